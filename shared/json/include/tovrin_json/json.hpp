@@ -1,0 +1,41 @@
+#pragma once
+// The project's one strict JSON reader. Unlike nlohmann's own parse it can refuse a member given
+// twice, caps nesting, and reports line and column for every refusal. Integer kinds are kept
+// (signed, unsigned, float) as nlohmann stores them.
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace tovrin_json {
+
+struct Options {
+  bool allow_duplicate_members = false;
+  // Arrays and objects nested deeper than this are refused.
+  std::size_t max_depth = 128;
+};
+
+enum class ErrorKind { Syntax, DuplicateMember, TooDeep };
+
+struct ParseError {
+  ErrorKind kind;
+  std::string message;  // what went wrong, without the position
+  std::size_t line;     // 1-based
+  std::size_t column;   // 1-based, in bytes
+  std::size_t offset;   // bytes read when the fault was seen
+
+  // "<message> at line <line> column <column>"
+  std::string to_string() const;
+};
+
+std::expected<nlohmann::json, ParseError> parse(std::string_view text, const Options& options = {});
+// Keeps the members' order as written.
+std::expected<nlohmann::ordered_json, ParseError> parse_ordered(std::string_view text, const Options& options = {});
+
+// Line and column (both 1-based) of a byte offset in text.
+std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t offset);
+
+}  // namespace tovrin_json

@@ -1,0 +1,180 @@
+#include "tovrin_json/json.hpp"
+
+#include <fmt/format.h>
+
+#include <iterator>
+#include <unordered_set>
+#include <vector>
+
+namespace tovrin_json {
+
+namespace {
+
+// Reports how far the lexer has read, so refusals raised from SAX callbacks have a position.
+struct CountingIterator {
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  const char* p = nullptr;
+  const char** seen = nullptr;
+
+  reference operator*() const { return *p; }
+  CountingIterator& operator++() {
+    ++p;
+    *seen = p;
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    auto old = *this;
+    ++*this;
+    return old;
+  }
+  bool operator==(const CountingIterator& o) const { return p == o.p; }
+};
+
+template <class Json>
+class Builder {
+ public:
+  using number_integer_t = typename Json::number_integer_t;
+  using number_unsigned_t = typename Json::number_unsigned_t;
+  using number_float_t = typename Json::number_float_t;
+  using string_t = typename Json::string_t;
+  using binary_t = typename Json::binary_t;
+
+  Builder(std::string_view text, const Options& options, const char** seen)
+      : text_(text), options_(options), seen_(seen) {}
+
+  bool null() { return value(nullptr); }
+  bool boolean(bool v) { return value(v); }
+  bool number_integer(number_integer_t v) { return value(v); }
+  bool number_unsigned(number_unsigned_t v) { return value(v); }
+  bool number_float(number_float_t v, const string_t&) { return value(v); }
+  bool string(string_t& v) { return value(std::move(v)); }
+  bool binary(binary_t& v) { return value(std::move(v)); }
+
+  bool start_object(std::size_t) {
+    if (!enter()) return false;
+    stack_.push_back(place(Json(Json::value_t::object)));
+    if (!options_.allow_duplicate_members) keys_.emplace_back();
+    return true;
+  }
+  bool key(string_t& k) {
+    if (!options_.allow_duplicate_members && !keys_.back().insert(k).second) {
+      fail(ErrorKind::DuplicateMember, fmt::format("duplicate member \"{}\"", k));
+      return false;
+    }
+    member_ = &(*stack_.back())[k];
+    return true;
+  }
+  bool end_object() {
+    stack_.pop_back();
+    if (!options_.allow_duplicate_members) keys_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    if (!enter()) return false;
+    stack_.push_back(place(Json(Json::value_t::array)));
+    return true;
+  }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
+    // nlohmann's text reads "[json.exception.parse_error.101] parse error at line 1, column 5: <what>".
+    std::string_view what = ex.what();
+    if (auto at = what.find(": "); at != std::string_view::npos) what.remove_prefix(at + 2);
+    error_ = make_error(ErrorKind::Syntax, std::string(what), position);
+    return false;
+  }
+
+  Json root;
+  std::optional<ParseError> error_;
+
+ private:
+  bool enter() {
+    if (stack_.size() >= options_.max_depth) {
+      fail(ErrorKind::TooDeep, fmt::format("nesting deeper than {} levels", options_.max_depth));
+      return false;
+    }
+    return true;
+  }
+  template <class V>
+  bool value(V&& v) {
+    place(Json(std::forward<V>(v)));
+    return true;
+  }
+  Json* place(Json&& v) {
+    if (stack_.empty()) {
+      root = std::move(v);
+      return &root;
+    }
+    if (stack_.back()->is_array()) {
+      stack_.back()->push_back(std::move(v));
+      return &stack_.back()->back();
+    }
+    *member_ = std::move(v);
+    return member_;
+  }
+  void fail(ErrorKind kind, std::string message) {
+    error_ = make_error(kind, std::move(message), static_cast<std::size_t>(*seen_ - text_.data()));
+  }
+  ParseError make_error(ErrorKind kind, std::string message, std::size_t offset) const {
+    auto [line, column] = line_column(text_, offset);
+    return ParseError{kind, std::move(message), line, column, offset};
+  }
+
+  std::string_view text_;
+  const Options& options_;
+  const char** seen_;
+  std::vector<Json*> stack_;
+  std::vector<std::unordered_set<std::string>> keys_;
+  Json* member_ = nullptr;
+};
+
+template <class Json>
+std::expected<Json, ParseError> parse_as(std::string_view text, const Options& options) {
+  const char* seen = text.data();
+  Builder<Json> builder(text, options, &seen);
+  CountingIterator first{text.data(), &seen};
+  CountingIterator last{text.data() + text.size(), &seen};
+  const bool ok = Json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true);
+  if (!ok || builder.error_) {
+    if (builder.error_) return std::unexpected(std::move(*builder.error_));
+    auto [line, column] = line_column(text, text.size());
+    return std::unexpected(ParseError{ErrorKind::Syntax, "unexpected end of input", line, column, text.size()});
+  }
+  return std::move(builder.root);
+}
+
+}  // namespace
+
+std::string ParseError::to_string() const { return fmt::format("{} at line {} column {}", message, line, column); }
+
+std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t offset) {
+  if (offset > text.size()) offset = text.size();
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  // The offset counts the byte that broke the rule; point at it, not past it.
+  const std::size_t column = offset > line_start ? offset - line_start : 1;
+  return {line, column};
+}
+
+std::expected<nlohmann::json, ParseError> parse(std::string_view text, const Options& options) {
+  return parse_as<nlohmann::json>(text, options);
+}
+
+std::expected<nlohmann::ordered_json, ParseError> parse_ordered(std::string_view text, const Options& options) {
+  return parse_as<nlohmann::ordered_json>(text, options);
+}
+
+}  // namespace tovrin_json

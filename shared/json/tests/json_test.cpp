@@ -1,0 +1,74 @@
+#include "tovrin_json/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using tovrin_json::ErrorKind;
+
+TEST(StrictJson, KeepsIntegerKindsAndMemberOrder) {
+  auto j = tovrin_json::parse_ordered(R"({"z":-1,"a":18446744073709551615,"m":1.5,"b":[true,null,"x"]})");
+  ASSERT_TRUE(j) << j.error().to_string();
+  EXPECT_TRUE((*j)["z"].is_number_integer() && !(*j)["z"].is_number_unsigned());
+  EXPECT_TRUE((*j)["a"].is_number_unsigned());
+  EXPECT_EQ((*j)["a"].get<std::uint64_t>(), 18446744073709551615ull);
+  EXPECT_TRUE((*j)["m"].is_number_float());
+  EXPECT_EQ(j->dump(), R"({"z":-1,"a":18446744073709551615,"m":1.5,"b":[true,null,"x"]})");
+}
+
+TEST(StrictJson, RefusesWithKindLineAndColumn) {
+  struct Case {
+    std::string text;
+    ErrorKind kind;
+    std::size_t line;
+    std::size_t column;
+  };
+  const Case cases[] = {
+      {"{\"a\":1,\n \"a\":2}", ErrorKind::DuplicateMember, 2, 4},
+      {"{\"a\":{\"b\":1,\"b\":1}}", ErrorKind::DuplicateMember, 1, 15},
+      {"[1,\n2,\n tru]", ErrorKind::Syntax, 3, 5},
+      {"{\"a\":1}x", ErrorKind::Syntax, 1, 8},
+      {"", ErrorKind::Syntax, 1, 1},
+      {"{\"a\":", ErrorKind::Syntax, 1, 5},
+      {"\"\xff\"", ErrorKind::Syntax, 1, 2},
+  };
+  for (const auto& c : cases) {
+    auto r = tovrin_json::parse(c.text);
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_EQ(r.error().kind, c.kind) << c.text;
+    EXPECT_EQ(r.error().line, c.line) << c.text;
+    EXPECT_EQ(r.error().column, c.column) << c.text << " -> " << r.error().to_string();
+    EXPECT_NE(r.error().to_string().find(" at line "), std::string::npos);
+  }
+}
+
+TEST(StrictJson, DuplicatesCanBeAllowedLastWins) {
+  auto r = tovrin_json::parse(R"({"a":1,"a":2})", {.allow_duplicate_members = true});
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["a"], 2);
+  // Same key in sibling objects is no duplicate.
+  EXPECT_TRUE(tovrin_json::parse(R"([{"a":1},{"a":1}])"));
+}
+
+TEST(StrictJson, CapsNestingWithoutExhaustingTheStack) {
+  const std::string deep(1'000'000, '[');
+  auto r = tovrin_json::parse(deep);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, ErrorKind::TooDeep);
+  EXPECT_EQ(r.error().column, 129u);
+
+  std::string ok(128, '[');
+  ok += std::string(128, ']');
+  EXPECT_TRUE(tovrin_json::parse(ok));
+  EXPECT_FALSE(tovrin_json::parse(ok, {.max_depth = 127}));
+}
+
+TEST(StrictJson, ArbitraryBytesNeverCrash) {
+  std::string text = R"({"k":[1,2,{"x":"y"}],"s":"\u00e9"})";
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) (void)tovrin_json::parse(text.substr(0, cut));
+  for (int b = 0; b < 256; ++b) {
+    std::string t = text;
+    t[text.size() / 2] = static_cast<char>(b);
+    (void)tovrin_json::parse(t);
+  }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tovrin_test_support {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& p) const { return path_ / p; }
+
+  // Writes a file (creating its folders) and returns its path.
+  std::filesystem::path write(const std::filesystem::path& relative, std::string_view bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& p);
+
+// Sets an environment variable for the scope and restores the old value after.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A temporary folder that is HOME for the scope.
+class TempHome {
+ public:
+  TempHome() : env_("HOME", dir_.path().string()) {}
+  const std::filesystem::path& path() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+  ScopedEnv env_;
+};
+
+// A clock that moves only when told; thread-safe.
+class FakeClock {
+ public:
+  explicit FakeClock(std::int64_t unix_seconds = 1'700'000'000) : now_(std::chrono::seconds(unix_seconds)) {}
+  std::chrono::system_clock::time_point now() const {
+    std::lock_guard lock(m_);
+    return std::chrono::system_clock::time_point(now_);
+  }
+  std::int64_t unix_seconds() const {
+    std::lock_guard lock(m_);
+    return std::chrono::duration_cast<std::chrono::seconds>(now_).count();
+  }
+  void advance(std::chrono::nanoseconds by) {
+    std::lock_guard lock(m_);
+    now_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(by);
+  }
+  void set_unix_seconds(std::int64_t s) {
+    std::lock_guard lock(m_);
+    now_ = std::chrono::seconds(s);
+  }
+
+ private:
+  mutable std::mutex m_;
+  std::chrono::system_clock::duration now_;
+};
+
+}  // namespace tovrin_test_support
