@@ -14,7 +14,8 @@ endif()
 
 # Warnings as errors for the project's own code only.
 function(tovrin_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  # Designated initializers leave members at their defaults on purpose.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
 endfunction()
 
 # tovrin_library(NAME <target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
