@@ -147,3 +147,34 @@ TEST_F(AtomicCore, ALeftoverStaysOnlyWhenItsRemovalFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AtomicRealFs, OperationsReportTheSystemsKinds) {
+  TempDir dir;
+  tovrin_atomic::RealFs real;
+  const auto file = dir.write("a", "x");
+  auto created = real.create_new(file, true);
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.error().kind, ErrorKind::AlreadyExists);
+  EXPECT_EQ(created.error().os_error, EEXIST);
+
+  ASSERT_TRUE(real.hard_link(file, dir / "b"));
+  EXPECT_EQ(read_file(dir / "b"), "x");
+  EXPECT_EQ(real.hard_link(file, dir / "b").error().kind, ErrorKind::AlreadyExists);
+  ASSERT_TRUE(real.remove(dir / "b"));
+  EXPECT_EQ(real.remove(dir / "b").error().kind, ErrorKind::NotFound);
+  EXPECT_EQ(real.sync_dir(dir / "missing").error().kind, ErrorKind::NotFound);
+  EXPECT_TRUE(real.sync_dir(dir.path()));
+  EXPECT_EQ(real.rename(dir / "missing", dir / "c").error().kind, ErrorKind::NotFound);
+
+  auto fresh = real.create_new(dir / "c", false);
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(real.sync(*fresh));
+  ASSERT_TRUE(real.set_permissions(*fresh, 0640));
+  struct ::stat st {};
+  ASSERT_EQ(::fstat(fresh->fd(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+}  // namespace
