@@ -11,18 +11,17 @@ std::expected<void, Failure> replace(AtomicFs& fs, const Request& request, std::
   std::filesystem::path temp;
   IoError last = IoError::with_kind(ErrorKind::AlreadyExists, "every temporary name was taken");
   for (std::uint32_t attempt = 0; attempt < request.create_attempts && !file.is_open(); ++attempt) {
-    const auto candidate = request.folder / request.temp_name();
-    auto created = request.create(fs, candidate);
+    temp = request.folder / request.temp_name();
+    auto created = request.create ? request.create(fs, temp) : fs.create_new(temp, false);
     if (created) {
       file = std::move(*created);
-      temp = candidate;
     } else if (created.error().kind == ErrorKind::AlreadyExists) {
       last = std::move(created.error());
     } else {
-      return std::unexpected(Failure{Stage::CreateTemp, std::move(created.error()), {}});
+      return std::unexpected(Failure{Stage::CreateTemp, std::move(created.error()), temp});
     }
   }
-  if (!file.is_open()) return std::unexpected(Failure{Stage::CreateTemp, std::move(last), {}});
+  if (!file.is_open()) return std::unexpected(Failure{Stage::CreateTemp, std::move(last), temp});
 
   const auto abandon = [&](Stage stage, IoError error) {
     file.close();

@@ -37,7 +37,6 @@ class AtomicCore : public ::testing::Test {
     r.target = dir.path() / "state.json";
     r.create_attempts = attempts;
     r.temp_name = [this] { return ".state.tmp" + std::to_string(names++); };
-    r.create = [](tovrin_atomic::AtomicFs& f, const std::filesystem::path& p) { return f.create_new(p, false); };
     return r;
   }
 };
@@ -48,6 +47,9 @@ TEST_F(AtomicCore, FlushesTheFileBeforeTheRenameAndTheFolderAfterIt) {
   EXPECT_EQ(read_file(dir / "state.json"), "new contents");
   EXPECT_EQ(fs.calls, (std::vector<std::string>{"create_new", "sync", "rename", "sync_dir"}));
   EXPECT_EQ(entries(dir.path()), 1u);
+  struct ::stat st {};
+  ASSERT_EQ(::stat((dir / "state.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "the replaced file's mode is not carried over by the core";
 }
 
 TEST_F(AtomicCore, TakenNamesMoveOnToTheNextUntilTheAttemptsRunOut) {
@@ -61,7 +63,7 @@ TEST_F(AtomicCore, TakenNamesMoveOnToTheNextUntilTheAttemptsRunOut) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().stage, Stage::CreateTemp);
   EXPECT_EQ(r.error().error.kind, ErrorKind::AlreadyExists);
-  EXPECT_TRUE(r.error().temp.empty());
+  EXPECT_EQ(r.error().temp, dir / ".state.tmp6") << "the last name tried";
   EXPECT_EQ(full.count("create_new"), 4);
 }
 

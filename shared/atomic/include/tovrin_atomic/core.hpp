@@ -25,16 +25,18 @@ enum class Stage {
 struct Failure {
   Stage stage;
   IoError error;
-  std::filesystem::path temp;  // the temporary file's path; empty when none was created
+  // The temporary file's path; at CreateTemp the last name tried, where nothing was created.
+  std::filesystem::path temp;
 };
 
 struct Request {
   std::filesystem::path folder;  // the target's folder, which holds the temporary file
   std::filesystem::path target;
   std::uint32_t create_attempts = 1;
-  // A fresh temporary file name for each attempt.
+  // Required: a fresh temporary file name for each attempt.
   std::function<std::string()> temp_name;
-  // Creates the temporary file exclusively; AlreadyExists moves on to the next name.
+  // Creates the temporary file exclusively; AlreadyExists moves on to the next name. When empty,
+  // AtomicFs::create_new makes an owner-only file.
   std::function<IoResult<File>(AtomicFs&, const std::filesystem::path&)> create;
   // Optional: runs after the contents are written, before the flush (modes, owners, attributes).
   std::function<IoResult<>(File&)> prepare;
