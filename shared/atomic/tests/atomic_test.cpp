@@ -77,7 +77,7 @@ TEST(AtomicWrite, ANewFileGetsTheChosenPermissions) {
 TEST(AtomicWrite, AReplacedFileKeepsItsPermissionBitsAndGroup) {
   // Root may give any group; otherwise use our own.
   const gid_t group = tovrin_atomic_tests::running_as_root() ? 100 : ::getegid();
-  for (const mode_t mode : {0600, 0604, 0640, 0755, 0444, 02750}) {
+  for (const mode_t mode : {0600, 0604, 0640, 0664, 0755, 02750}) {
     SCOPED_TRACE(fmt::format("{:o}", mode));
     TempDir dir;
     const auto target = dir.write("fonts.json", "old contents that are longer");

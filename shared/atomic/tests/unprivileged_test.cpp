@@ -124,6 +124,7 @@ TEST_F(AtomicUnprivileged, AnUnreadableFileWithAttributesIsNotReplaced) {
   r = write(target, "new");
   ASSERT_EQ(r.out, "ok\n");
   EXPECT_EQ(stat_format(target, "%a"), "200");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
   EXPECT_EQ(read_file(target), "new");
 }
 
