@@ -148,7 +148,9 @@ std::optional<LocaleId> parse_tag(std::string_view tag) {
 }
 
 std::optional<std::string> Provider::plural_rules(std::string_view name) const {
-  icu::Locale locale = resolve(icu::Locale(std::string(name).c_str()));
+  // The plural data has its own locale list, wider than the rest, and falls back to the root
+  // within it.
+  icu::Locale locale(std::string(name).c_str());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(locale, UPLURAL_TYPE_CARDINAL, status));
   if (U_FAILURE(status) || !rules) return std::nullopt;
