@@ -14,13 +14,13 @@ enum class HourCycle { H12, H24 };
 
 // A parsed locale identifier.
 struct Tag {
-  std::string language;   // 2 or 3 letters, lower case
-  std::string script;     // empty or title case (Latn)
-  std::string region;     // empty, 2 letters upper case or 3 digits
-  std::string numbering;  // empty or a numbering system such as arab
-  std::string calendar;   // empty or a calendar such as japanese
-  std::optional<Measurement> measurement;
-  std::optional<HourCycle> hour_cycle;
+  std::string language{};   // 2 or 3 letters, lower case
+  std::string script{};     // empty or title case (Latn)
+  std::string region{};     // empty, 2 letters upper case or 3 digits
+  std::string numbering{};  // empty or a numbering system such as arab
+  std::string calendar{};   // empty or a calendar such as japanese
+  std::optional<Measurement> measurement{};
+  std::optional<HourCycle> hour_cycle{};
 
   std::string bcp47() const;
   bool operator==(const Tag&) const = default;
@@ -34,11 +34,11 @@ using GroupChoice = std::variant<std::monostate, NoGrouping, char32_t>;
 
 // What the operating system says about the user's locale.
 struct SystemLocale {
-  std::string identifier;
+  std::string identifier{};
   bool uses_metric = true;
-  std::string decimal_separator;
-  std::string grouping_separator;
-  std::optional<std::string> hour_format;  // the locale's best pattern for the "j" skeleton
+  std::string decimal_separator{};
+  std::string grouping_separator{};
+  std::optional<std::string> hour_format{};  // the locale's best pattern for the "j" skeleton
 };
 
 struct Region {
