@@ -141,10 +141,8 @@ Region Region::from_parts(const Tag& tag) {
 }
 
 Region Region::default_region() {
-  Tag tag;
-  tag.language = "en";
-  tag.region = "US";
-  return from_parts(tag);
+  static const Region DEFAULT = from_parts(Tag{.language = "en", .region = "US"});
+  return DEFAULT;
 }
 
 Region Region::from_tag(std::string_view identifier) {
@@ -257,7 +255,7 @@ SystemLocale read_system_locale() {
     out.uses_metric = nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, loc)[0] != 2;
     freelocale(loc);
   } else {
-    out.decimal_separator = ".";
+    out.decimal_separator.assign(1, '.');
   }
 
   Region parsed = Region::from_tag(identifier);
