@@ -2,6 +2,7 @@
 #include <tovrin_i18n/bidi.hpp>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,26 @@ TEST(BidiWrap, DeepNestingIsClosedInOrder) {
   std::string wrapped = bidi::wrap(bidi::FSI, open + "x");
   EXPECT_EQ(wrapped, "\u2068" + open + "x" + close + "\u2069");
   EXPECT_TRUE(bidi::is_one_isolate(wrapped));
+}
+
+TEST(BidiWrap, AnyMixOfControlsComesOutAsOneBalancedIsolate) {
+  // Every sequence of up to four pieces from this alphabet; wrapping must always give one
+  // isolate, and wrapping its content again must change nothing.
+  const std::string_view alphabet[] = {"<", ">", "^", "/", "[", "]", "{", "}", "|", "a"};
+  std::vector<std::string> texts{""};
+  for (int length = 0; length < 4; ++length) {
+    std::vector<std::string> longer;
+    for (const auto& t : texts) {
+      if (t.size() != static_cast<std::size_t>(length)) continue;
+      for (auto piece : alphabet) longer.push_back(t + std::string(piece));
+    }
+    texts.insert(texts.end(), longer.begin(), longer.end());
+  }
+  for (const auto& sketch : texts) {
+    std::string wrapped = bidi::wrap(bidi::FSI, u(sketch));
+    ASSERT_TRUE(bidi::is_one_isolate(wrapped)) << sketch;
+    EXPECT_EQ(bidi::wrap(bidi::FSI, bidi::isolate_content(wrapped)), wrapped) << sketch;
+  }
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ struct DateFormat {
   std::string tag;  // the region's dates tag
   std::shared_ptr<Cache> cache;
   std::uint64_t generation = 0;
-  std::uint8_t style = 0;                   // date length asked of formatters; 0 is the default
-  std::optional<std::uint8_t> time_style;   // time length; unset writes no time
+  // Options for the formatters that will fill the cache: the date length (0 is the locale's
+  // default) and the time length (unset: no time).
+  std::uint8_t style = 0;
+  std::optional<std::uint8_t> time_style;
   std::optional<region::HourCycle> hour_cycle;
 
   explicit DateFormat(const region::Region& region);
