@@ -11,7 +11,6 @@
 
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 
 namespace tovrin_i18n::data {
 namespace {
@@ -169,7 +168,6 @@ std::optional<DecimalData> Provider::decimal_data(std::string_view tag, bool lat
   }
   locale = resolve(locale);
   if (auto data = load_decimal(locale)) return data;
-  status = U_ZERO_ERROR;
   icu::Locale plain(locale.getBaseName());
   if (std::string_view(plain.getName()) == locale.getName()) return std::nullopt;
   return load_decimal(plain);

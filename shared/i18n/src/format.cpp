@@ -236,44 +236,58 @@ Format::Format(const region::Region& region, bool latin, const data::Provider* p
   }
 }
 
-Written Format::parts_with(const Decimal& value, const std::optional<std::string>& group_override_text) const {
-  Written w;
-  if (!formatter) {
-    w.body = value.plain();
-    return w;
-  }
+// Lays the decimal out after whatever `out` holds; with `parts`, records where the integer part
+// ends and the first group and decimal separators.
+void Format::append_body(const Decimal& value, const std::string* group_text, std::string& out, Written* parts) const {
   const data::DecimalData& f = *formatter;
-  if (value.sign == Decimal::Sign::Minus) w.sign = f.minus;
-  if (value.sign == Decimal::Sign::Plus) w.sign = f.plus;
-
-  const std::string& group = group_override_text ? *group_override_text : f.group;
+  const std::string& group = group_text != nullptr ? *group_text : f.group;
   const std::string& decimal = decimal_override ? *decimal_override : f.decimal;
   std::size_t digits = value.integer.size();
   std::size_t primary = f.primary;
   std::size_t secondary = f.secondary == 0 ? primary : f.secondary;
   bool grouping = primary != 0 && digits >= primary + std::max<std::size_t>(1, f.min_grouping);
 
-  w.body.reserve(digits * 2 + value.fraction.size() * 2 + 8);
+  std::size_t start = out.size();
+  out.reserve(start + (digits + value.fraction.size()) * f.digits[0].size() + digits / 2 * group.size() + decimal.size());
   for (std::size_t i = 0; i < digits; ++i) {
-    w.body += f.digits[static_cast<std::size_t>(value.integer[i] - '0')];
+    out += f.digits[static_cast<std::size_t>(value.integer[i] - '0')];
     std::size_t magnitude = digits - 1 - i;
     if (grouping && magnitude >= primary && (magnitude - primary) % secondary == 0) {
-      if (w.group.empty()) w.group = group;
-      w.body += group;
+      if (parts != nullptr && parts->group.empty()) parts->group = group;
+      out += group;
     }
   }
-  w.integer = w.body;
+  if (parts != nullptr) parts->integer = out.substr(start);
   if (!value.fraction.empty()) {
-    w.decimal = decimal;
-    w.body += decimal;
-    for (char c : value.fraction) w.body += f.digits[static_cast<std::size_t>(c - '0')];
+    if (parts != nullptr) parts->decimal = decimal;
+    out += decimal;
+    for (char c : value.fraction) out += f.digits[static_cast<std::size_t>(c - '0')];
   }
+}
+
+const std::string& Format::sign_text(const Decimal& value) const {
+  static const std::string NONE;
+  if (value.sign == Decimal::Sign::Minus) return formatter->minus;
+  if (value.sign == Decimal::Sign::Plus) return formatter->plus;
+  return NONE;
+}
+
+Written Format::parts_with(const Decimal& value, const std::optional<std::string>& group_override_text) const {
+  Written w;
+  if (!formatter) {
+    w.body = value.plain();
+    return w;
+  }
+  w.sign = sign_text(value);
+  append_body(value, group_override_text ? &*group_override_text : nullptr, w.body, &w);
   return w;
 }
 
 std::string Format::write(const Decimal& value) const {
-  Written w = parts_with(value, group_override);
-  return w.sign + w.body;
+  if (!formatter) return value.plain();
+  std::string out = sign_text(value);
+  append_body(value, group_override ? &*group_override : nullptr, out, nullptr);
+  return out;
 }
 
 std::string Format::number(std::size_t fraction_digits, double value) const {
@@ -290,9 +304,13 @@ std::string Format::percent(std::size_t fraction_digits, double fraction) const 
     out.append(percent_prefix).append(special_text(value)).append(percent_suffix);
     return out;
   }
-  Written w = parts_with(*decimal, group_override);
-  out.reserve(w.sign.size() + percent_prefix.size() + w.body.size() + percent_suffix.size());
-  out.append(w.sign).append(percent_prefix).append(w.body).append(percent_suffix);
+  if (!formatter) {
+    out.append(percent_prefix).append(decimal->plain()).append(percent_suffix);
+    return out;
+  }
+  out.append(sign_text(*decimal)).append(percent_prefix);
+  append_body(*decimal, group_override ? &*group_override : nullptr, out, nullptr);
+  out.append(percent_suffix);
   return out;
 }
 

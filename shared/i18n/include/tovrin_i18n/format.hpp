@@ -75,6 +75,10 @@ class Format {
   std::optional<char32_t> typed_decimal;
   std::optional<char32_t> typed_group;
   bool dot_is_decimal = true;
+
+ private:
+  void append_body(const Decimal& value, const std::string* group, std::string& out, Written* parts) const;
+  const std::string& sign_text(const Decimal& value) const;
 };
 
 }  // namespace tovrin_i18n::format
