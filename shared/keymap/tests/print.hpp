@@ -19,6 +19,10 @@ namespace tovrin_keymap::command {
 inline void PrintTo(const CommandRef& r, std::ostream* os) { *os << r.key_text(); }
 }  // namespace tovrin_keymap::command
 
+namespace tovrin_keymap::keymap::binding {
+inline void PrintTo(const BindingError& e, std::ostream* os) { *os << e.to_string(); }
+}  // namespace tovrin_keymap::keymap::binding
+
 namespace tovrin_keymap::keymap {
 inline void PrintTo(const Problem& p, std::ostream* os) {
   *os << "Problem{" << static_cast<int>(p.kind) << ", " << p.key << ", " << p.text << "}";
