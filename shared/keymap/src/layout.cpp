@@ -46,9 +46,9 @@ void add(std::vector<Chord>& list, const Chord& chord) {
 
 }  // namespace
 
-void Layout::observe(Key physical, Mods mods, std::optional<char32_t> typed) {
-  if (!typed || mods.cmd || mods.ctrl || mods.alt) return;
-  const char32_t ch = *typed;
+void Layout::observe(Key physical, Mods mods, std::string_view typed) {
+  char32_t ch = 0;
+  if (mods.cmd || mods.ctrl || mods.alt || !text::single_char(typed, ch)) return;
   if (text::is_control(ch)) return;
   if (chord::is_punctuation(physical)) {
     if (!mods.shift) symbols[physical] = ch;

@@ -105,7 +105,7 @@ bool has_white_space(std::string_view s) {
 bool single_char(std::string_view s, char32_t& out) {
   if (s.empty()) return false;
   const auto d = decode(s, 0);
-  if (d.size != s.size()) return false;
+  if (d.size != s.size() || (d.ch == 0xFFFD && d.size == 1)) return false;
   out = d.ch;
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "tovrin_keymap/chord.hpp"
@@ -35,8 +36,8 @@ struct Layout {
 
   bool operator==(const Layout&) const = default;
 
-  // Learns only from one character typed without Cmd, Ctrl or Alt.
-  void observe(Key physical, Mods mods, std::optional<char32_t> text);
+  // Learns only from exactly one character (UTF-8) typed without Cmd, Ctrl or Alt.
+  void observe(Key physical, Mods mods, std::string_view text);
   std::optional<Chord> resolve(const KeyPress& press) const;
   std::vector<Chord> candidates(const KeyPress& press) const;
   // `fold` (every platform but macOS) compares with Ctrl folded into Cmd.
