@@ -198,3 +198,28 @@ TEST(KeymapDisplay, ChordsInGlyphsWordsAndSpeech) {
 
 }  // namespace
 }  // namespace tovrin_keymap::chord
+
+namespace tovrin_keymap::chord {
+namespace {
+
+// What is shown can be typed back: every chord in glyph style, and every chord without `cmd` in
+// word style (where `cmd` and `ctrl` look alike).
+TEST(KeymapDisplay, ShownChordsParseBack) {
+  for (unsigned bits = 0; bits < 16; ++bits) {
+    const Mods m{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+    for (std::size_t k = 0; k < KEY_COUNT; ++k) {
+      const Chord c{m, static_cast<Key>(k)};
+      for (const bool return_glyph : {false, true}) {
+        const auto glyphs = c.display_key_with(false, std::nullopt, return_glyph);
+        EXPECT_EQ(Chord::parse(glyphs), c) << glyphs;
+      }
+      if (!m.cmd) {
+        const auto words = c.display_key_with(true, std::nullopt, false);
+        EXPECT_EQ(Chord::parse(words), c) << words;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tovrin_keymap::chord

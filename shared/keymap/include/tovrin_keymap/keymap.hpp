@@ -116,7 +116,7 @@ class Filter {
  public:
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, Filter>)
-  Filter(const F& f)  // NOLINT: implicit on purpose, lambdas pass straight in
+  Filter(const F& f)  // implicit, so lambdas pass straight in
       : object_(&f), call_([](const void* o, const CommandRef& r, Rank rank) {
           return static_cast<bool>((*static_cast<const F*>(o))(r, rank));
         }) {}
