@@ -329,3 +329,13 @@ TEST(GatewayProcess, StopRequestEndsTheAppServers) {
   EXPECT_TRUE(WIFSIGNALED(r.status));
   EXPECT_NE(std::system(count.c_str()), 0);  // and ended with the gateway
 }
+
+TEST(GatewayPeers, TheSdkClientDrivesTheGatewayToSdkApps) {
+  tovrin_test_support::TempDir dir;
+  const std::string app = std::string(TOVRIN_MCP_PEERS) + "/app.mjs";
+  ASSERT_TRUE(tovrin_ai_agents::write(dir.path(), {{"sdkapp", "", TOVRIN_NODE, {app}},
+                                                   {"paged", "", TOVRIN_NODE, {app, "paged", "10"}}}));
+  const std::string command = std::string(TOVRIN_NODE) + " " + TOVRIN_MCP_PEERS + "/client.mjs " + TOVRIN_AI_MCP_EXE +
+                              " " + dir.path().string();
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
