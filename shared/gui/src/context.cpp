@@ -66,6 +66,7 @@ float ContextState::pixels_per_point() const {
 struct Context::Impl {
   mutable std::shared_mutex mutex;
   ContextState state;
+  Clock clock;
 
   std::mutex callback_mutex;
   std::shared_ptr<const std::function<void(const RepaintRequest&)>> repaint_callback;
@@ -91,7 +92,9 @@ Context::WriteGuard::~WriteGuard() {
 }
 ContextState& Context::WriteGuard::state() const { return impl_.state; }
 
-Context::Context() : impl_(std::make_shared<Impl>()) {}
+Context::Context(Clock clock) : impl_(std::make_shared<Impl>()) {
+  impl_->clock = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
+}
 
 // ---- Plug-ins ----
 
@@ -153,6 +156,7 @@ FullOutput Context::run(RawInput input, const std::function<void(const Context&)
 
 void Context::begin_pass(RawInput input) const {
   for (const auto& plugin : plugins_snapshot()) plugin->input_hook(*this, input);
+  const auto now = impl_->clock();
 
   write([&](ContextState& s) {
     if (s.pending_zoom) s.zoom_factor = clamp_zoom(*std::exchange(s.pending_zoom, std::nullopt));
@@ -170,6 +174,8 @@ void Context::begin_pass(RawInput input) const {
     if (!vs.in_frame) {
       vs.in_frame = true;
       vs.num_completed_passes = 0;
+      // This frame is the repaint that was due.
+      if (vs.repaint_at && *vs.repaint_at <= now) vs.repaint_at.reset();
     }
     // Output and commands given between passes (a copy asked by the platform side, a command from
     // another viewport's pass) belong to this pass's output; only shapes start afresh.
@@ -217,6 +223,7 @@ FullOutput Context::end_pass(bool* rerun) const {
 
   bool again = false;
   bool repaint_after_cut_short = false;
+  const auto now = impl_->clock();
   ViewportId id;
   FullOutput out = write([&](ContextState& s) {
     if (s.viewport_stack.empty()) {
@@ -245,11 +252,9 @@ FullOutput Context::end_pass(bool* rerun) const {
       if (a.layer.order != b.layer.order) return a.layer.order < b.layer.order;
       return rank(a) < rank(b);
     });
-    for (auto& l : vs.painted) {
-      if (std::find(vs.layer_order.begin(), vs.layer_order.end(), l.layer) == vs.layer_order.end()) {
-        vs.layer_order.push_back(l.layer);
-      }
-    }
+    // The order carries over to the next pass; layers not painted in this one are forgotten.
+    vs.layer_order.clear();
+    for (const auto& l : vs.painted) vs.layer_order.push_back(l.layer);
     o.layers = std::move(vs.painted);
     vs.painted.clear();
 
@@ -261,8 +266,7 @@ FullOutput Context::end_pass(bool* rerun) const {
     if (!again) {
       vs.in_frame = false;
       vs.frame_nr += 1;
-      vo.repaint_delay = vs.repaint_delay.value_or(NEVER);
-      vs.repaint_delay.reset();
+      if (vs.repaint_at) vo.repaint_delay = std::max(Duration::zero(), std::chrono::duration_cast<Duration>(*vs.repaint_at - now));
       repaint_after_cut_short = !vs.discard_reasons.empty();
     }
     o.viewport_output.emplace(id, std::move(vo));
@@ -270,13 +274,11 @@ FullOutput Context::end_pass(bool* rerun) const {
   });
 
   // A pass that wanted a rerun the frame had no room for is stale: draw again soon.
-  if (repaint_after_cut_short) request_repaint_of(id);
-  for (const auto& plugin : plugins_snapshot()) plugin->output_hook(*this, out);
   if (repaint_after_cut_short) {
-    // The request above lands in the next frame's record; the platform learns of it here too.
-    auto it = out.viewport_output.find(id);
-    if (it != out.viewport_output.end()) it->second.repaint_delay = Duration::zero();
+    request_repaint_of(id);
+    out.viewport_output[id].repaint_delay = Duration::zero();
   }
+  for (const auto& plugin : plugins_snapshot()) plugin->output_hook(*this, out);
   if (rerun != nullptr) *rerun = again;
   return out;
 }
@@ -329,19 +331,25 @@ void Context::request_repaint_after(Duration delay) const { request_repaint_afte
 
 void Context::request_repaint_after_for(Duration delay, ViewportId viewport) const {
   delay = std::max(delay, Duration::zero());
+  const auto now = impl_->clock();
+  // A delay too long for the clock is one that never comes.
+  if (delay >= std::chrono::duration_cast<Duration>(std::chrono::steady_clock::time_point::max() - now)) return;
+  const auto at = now + delay;
   std::optional<RepaintRequest> wake = write([&](ContextState& s) -> std::optional<RepaintRequest> {
     auto& vs = s.viewport(viewport);
-    if (vs.repaint_delay && *vs.repaint_delay <= delay) return std::nullopt;
-    vs.repaint_delay = delay;
+    if (vs.repaint_at && *vs.repaint_at <= at) return std::nullopt;
+    vs.repaint_at = at;
     return RepaintRequest{viewport, delay, vs.pass_nr};
   });
   if (wake) notify_repaint(*wake);
 }
 
 Duration Context::repaint_delay(ViewportId viewport) const {
+  const auto now = impl_->clock();
   return read([&](const ContextState& s) {
     const auto* vs = s.find_viewport(viewport);
-    return vs != nullptr && vs->repaint_delay ? *vs->repaint_delay : NEVER;
+    if (vs == nullptr || !vs->repaint_at) return NEVER;
+    return std::max(Duration::zero(), std::chrono::duration_cast<Duration>(*vs->repaint_at - now));
   });
 }
 

@@ -198,7 +198,7 @@ InputState InputState::next(const RawInput& input, float pixels_per_point_now, c
                    [&](const event::Rotate& r) {
                      if (std::isfinite(r.radians)) n.rotation_radians += r.radians;
                    },
-                   [&](const event::ModifiersChanged&) {},
+                   [&](const event::ModifiersChanged& m) { n.modifiers = m.modifiers; },
                    [](const auto&) {},
                },
                event);

@@ -53,8 +53,18 @@ TEST(GuiContext, WritesFromSeveralThreadsAreNotLost) {
   EXPECT_EQ(ctx.read([&](const gui::ContextState& s) { return *s.memory.data.get_temp<int>(id); }), 2000);
 }
 
+// A steady clock that moves only when told.
+struct ManualClock {
+  std::shared_ptr<std::atomic<std::int64_t>> ns = std::make_shared<std::atomic<std::int64_t>>(1'000'000'000);
+  Context::Clock clock() const {
+    return [ns = ns] { return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(ns->load())); };
+  }
+  void advance(Duration d) const { *ns += d.count(); }
+};
+
 TEST(GuiContext, TheEarliestRepaintWinsAndOnlyEarlierRequestsWakeTheLoop) {
-  Context ctx;
+  ManualClock time;
+  Context ctx(time.clock());
   std::mutex m;
   std::vector<gui::RepaintRequest> wakes;
   ctx.set_request_repaint_callback([&](const gui::RepaintRequest& r) {
@@ -64,9 +74,10 @@ TEST(GuiContext, TheEarliestRepaintWinsAndOnlyEarlierRequestsWakeTheLoop) {
   const auto child = ViewportId(gui::Id::make("child"));
 
   ctx.request_repaint_after(2s);
-  ctx.request_repaint_after(5s);  // later: ignored
+  ctx.request_repaint_after(5s);  // later: changes nothing
   ctx.request_repaint_after(500ms);
   ctx.request_repaint_after_for(3s, child);
+  ctx.request_repaint_after(gui::NEVER);
   EXPECT_EQ(ctx.repaint_delay(ViewportId::ROOT), 500ms);
   EXPECT_EQ(ctx.repaint_delay(child), 3s);
   ASSERT_EQ(wakes.size(), 3U);
@@ -74,11 +85,20 @@ TEST(GuiContext, TheEarliestRepaintWinsAndOnlyEarlierRequestsWakeTheLoop) {
   EXPECT_EQ(wakes[1].delay, 500ms);
   EXPECT_EQ(wakes[2].viewport, child);
 
-  // The frame reports the wish and starts the next one afresh.
+  // A frame before the repaint is due reports the time left; a later wish of the frame loses.
+  time.advance(100ms);
   auto out = ctx.run({}, [](const Context& c) { c.request_repaint_after(1s); });
-  EXPECT_EQ(out.viewport_output.at(ViewportId::ROOT).repaint_delay, 500ms);
+  EXPECT_EQ(out.viewport_output.at(ViewportId::ROOT).repaint_delay, 400ms);
+  EXPECT_EQ(ctx.repaint_delay(ViewportId::ROOT), 400ms);
+
+  // The frame at the asked time is the repaint: nothing more is wanted.
+  time.advance(400ms);
+  out = ctx.run({}, {});
+  EXPECT_EQ(out.viewport_output.at(ViewportId::ROOT).repaint_delay, gui::NEVER);
   EXPECT_EQ(ctx.repaint_delay(ViewportId::ROOT), gui::NEVER);
-  EXPECT_EQ(ctx.repaint_delay(child), 3s);
+  EXPECT_EQ(ctx.repaint_delay(child), 2500ms);
+
+  // Asked during a frame: reported by that frame, satisfied by the next.
   out = ctx.run({}, [](const Context& c) { c.request_repaint(); });
   EXPECT_EQ(out.viewport_output.at(ViewportId::ROOT).repaint_delay, Duration::zero());
   out = ctx.run({}, {});
@@ -221,6 +241,24 @@ TEST(GuiContext, ThePassOutputCarriesPlatformCommandsLayersAndViewportCommands) 
   EXPECT_EQ(order, (std::vector<gui::LayerId>{a, b}));
   EXPECT_TRUE(out.platform_output.commands.empty());
   EXPECT_EQ(out.platform_output.cursor_icon, gui::CursorIcon::Default);
+
+  // The kept order holds for the next pass without being given again; a layer that was not
+  // painted loses its place and comes back on top of its order.
+  out = ctx.run({}, [&](const Context& c) {
+    c.paint(b, rect(3));
+    c.paint(a, rect(2));
+  });
+  order.clear();
+  for (const auto& l : out.layers) order.push_back(l.layer);
+  EXPECT_EQ(order, (std::vector<gui::LayerId>{a, b}));
+  ctx.run({}, [&](const Context& c) { c.paint(b, rect(3)); });
+  out = ctx.run({}, [&](const Context& c) {
+    c.paint(a, rect(2));
+    c.paint(b, rect(3));
+  });
+  order.clear();
+  for (const auto& l : out.layers) order.push_back(l.layer);
+  EXPECT_EQ(order, (std::vector<gui::LayerId>{b, a}));
 }
 
 TEST(GuiContext, TextureChangesReachTheOutputOnce) {

@@ -195,6 +195,8 @@ TEST(GuiInputState, KeysStayDownAcrossPassesUntilReleasedOrFocusIsLost) {
   s = run({gui::event::Key{.key = gui::Key::A, .pressed = false}}, {});
   EXPECT_TRUE(s.key_released(gui::Key::A));
   EXPECT_FALSE(s.key_down(gui::Key::A));
+  s = run({gui::event::ModifiersChanged{shift}}, {});
+  EXPECT_TRUE(s.modifiers.shift);
   run({gui::event::Key{.key = gui::Key::B, .pressed = true}}, {});
   s = run({gui::event::WindowFocused{false}}, {});
   EXPECT_FALSE(s.key_down(gui::Key::B));

@@ -36,7 +36,10 @@ inline constexpr std::string_view MEMORY_STORAGE_KEY = "toolkit_memory";
 
 class Context {
  public:
-  Context();
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // `clock` times repaint requests; the steady clock unless a test gives its own.
+  explicit Context(Clock clock = {});
 
   // Copies share the state; two contexts are the same when they share it.
   friend bool operator==(const Context& a, const Context& b) { return a.impl_ == b.impl_; }
@@ -94,12 +97,13 @@ class Context {
   // ---- Repaint ----
 
   // Safe from any thread. The earliest request for a viewport wins; the wake callback hears of
-  // every request that brings the viewport's next pass forward.
+  // every request that brings the viewport's next pass forward. A request stays until a frame of
+  // the viewport begins at or after its time, and each frame's output tells how long is left.
   void request_repaint() const;
   void request_repaint_of(ViewportId viewport) const;
   void request_repaint_after(Duration delay) const;
   void request_repaint_after_for(Duration delay, ViewportId viewport) const;
-  // The earliest repaint asked for the viewport's next frame, NEVER when none.
+  // How long until the earliest repaint asked for the viewport, NEVER when none.
   Duration repaint_delay(ViewportId viewport) const;
   void set_request_repaint_callback(std::function<void(const RepaintRequest&)> callback) const;
 

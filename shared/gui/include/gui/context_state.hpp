@@ -2,6 +2,7 @@
 // The state behind a context's lock. Read and write closures of `Context` receive it; nothing else
 // reaches it.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,7 +32,8 @@ struct ViewportState {
   bool in_frame = false;
 
   std::vector<std::string> discard_reasons{};  // asked in the pass under way
-  std::optional<Duration> repaint_delay{};     // the earliest repaint wanted for the next frame
+  // When the earliest repaint asked for is due; kept until a frame begins at or after it.
+  std::optional<std::chrono::steady_clock::time_point> repaint_at{};
 
   PlatformOutput output{};
   std::vector<ViewportCommand> commands{};

@@ -106,6 +106,7 @@ class InputState {
   float predicted_dt = 1.0F / 60.0F;
   Rect screen_rect = Rect::from_min_size({}, {10000.0F, 10000.0F});
   float pixels_per_point = 1.0F;
+  // Held at the end of the pass: the platform's report, or its last modifiers event.
   Modifiers modifiers{};
   bool focused = true;
   std::optional<Theme> system_theme{};
