@@ -18,6 +18,14 @@ const std::uint64_t* as_u64(const tovrin_notation::Value& v, std::uint64_t& scra
 
 }  // namespace
 
+namespace detail {
+std::optional<tovrin_notation::Value> parse_stored(const std::string& text) {
+  auto parsed = tovrin_notation::parse(text, {.max_depth = 128});
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
+}
+}  // namespace detail
+
 IdTypeMap::IdTypeMap(const IdTypeMap& other) { *this = other; }
 
 IdTypeMap& IdTypeMap::operator=(const IdTypeMap& other) {
@@ -73,12 +81,12 @@ bool IdTypeMap::contains_live(MemoryKey key) const {
 
 tovrin_notation::Value IdTypeMap::to_stored() const {
   // (id, type hash, value) triples; sorted so that the same memory always writes the same text.
-  std::vector<std::pair<MemoryKey, tovrin_notation::Value>> entries;
+  std::vector<std::pair<MemoryKey, std::string>> entries;
   for (const auto& [key, element] : slots_) {
     if (const auto* boxed = std::get_if<Boxed>(&element)) {
-      if (auto stored = boxed->serialize()) entries.emplace_back(key, std::move(*stored));
+      if (auto stored = boxed->serialize()) entries.emplace_back(key, tovrin_notation::write_compact(*stored));
     } else {
-      entries.emplace_back(key, std::get<StoredForm>(element).value);
+      entries.emplace_back(key, std::get<StoredForm>(element).text);
     }
   }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
@@ -106,17 +114,19 @@ std::size_t IdTypeMap::load_stored(const tovrin_notation::Value& stored) {
     const std::uint64_t* type = nullptr;
     std::uint64_t id_scratch = 0;
     std::uint64_t type_scratch = 0;
+    const std::string* text = nullptr;
     if (t != nullptr && t->name.empty() && t->items.size() == 3) {
       id = as_u64(t->items[0], id_scratch);
       type = as_u64(t->items[1], type_scratch);
+      text = t->items[2].string();
     }
-    if (id == nullptr || type == nullptr) {
+    if (id == nullptr || type == nullptr || text == nullptr) {
       ++skipped;
       continue;
     }
     MemoryKey key{Id::from_hash(*id), *type};
     // A live temporary value of this run keeps its slot.
-    if (!slots_.contains(key)) slots_.emplace(key, StoredForm{t->items[2]});
+    if (!slots_.contains(key)) slots_.emplace(key, StoredForm{*text});
   }
   return skipped;
 }

@@ -178,23 +178,7 @@ TEST(GuiMemory, PersistedValuesRoundTripThroughTheStorageFile) {
   EXPECT_EQ(first.get_string(gui::MEMORY_STORAGE_KEY), second.get_string(gui::MEMORY_STORAGE_KEY));
 }
 
-TEST(GuiMemory, AStoredFormThatDoesNotDecodeAsTheAskedTypeIsDropped) {
-  gui::MemoryStorage storage;
-  {
-    gui::Context ctx;
-    ctx.data_mut([](IdTypeMap& m) { (void)m.insert_persisted(Id::make("n"), std::int64_t{300}); });
-    ctx.save_memory(storage);
-  }
-  // A type whose hash is the same as the stored one's but which cannot hold 300: simulated by
-  // decoding the stored form of an int64 as uint8 under a hand-made key.
-  gui::Context ctx;
-  ctx.load_memory(storage);
-  ctx.data_mut([](IdTypeMap& m) {
-    const auto key = MemoryKey::of<std::int64_t>(Id::make("n"));
-    ASSERT_TRUE(m.contains(key));
-    EXPECT_EQ(m.get_persisted<std::int64_t>(Id::make("n")), 300);
-  });
-
+TEST(GuiMemory, StoredIntegersDecodeOnlyWithinTheirTypesRange) {
   const std::pair<tovrin_notation::Value, bool> cases[] = {
       {std::uint64_t{255}, true}, {std::uint64_t{256}, false}, {std::int64_t{-1}, false}, {"text", false}, {1.0, false},
   };
@@ -211,17 +195,22 @@ TEST(GuiMemory, AStoredFormReadAsAnotherShapeIsDroppedAndTheRestLoads) {
   const auto int_hash = gui::TypeKey::of<int>().hash;
   const auto string_hash = gui::TypeKey::of<std::string>().hash;
   storage.set_string(gui::MEMORY_STORAGE_KEY,
-                     fmt::format("[({}, {}, \"not a number\"), ({}, {}, \"kept\"), (1, 2), \"junk\"]",
-                                 Id::make("x").value(), int_hash, Id::make("x").value(), string_hash));
+                     fmt::format(R"([({}, {}, "\"not a number\""), ({}, {}, "\"kept\""), (1, 2), (3, 4, 5), "junk", )"
+                                 R"(({}, {}, "[unclosed")])",
+                                 Id::make("x").value(), int_hash, Id::make("x").value(), string_hash,
+                                 Id::make("y").value(), string_hash));
   SinkScope logs;
   gui::Context ctx;
   ctx.load_memory(storage);
   ASSERT_EQ(logs.sink->lines.size(), 1U);
-  EXPECT_EQ(logs.sink->lines[0], "gui::context: 2 stored memory entries cannot be read and were skipped");
+  EXPECT_EQ(logs.sink->lines[0], "gui::context: 3 stored memory entries cannot be read and were skipped");
   ctx.data_mut([](IdTypeMap& m) {
     EXPECT_FALSE(m.get_persisted<int>(Id::make("x")));
     EXPECT_FALSE(m.contains(MemoryKey::of<int>(Id::make("x"))));
     EXPECT_EQ(m.get_persisted<std::string>(Id::make("x")), "kept");
+    // A value whose own text is broken costs only itself.
+    EXPECT_FALSE(m.get_persisted<std::string>(Id::make("y")));
+    EXPECT_FALSE(m.contains(MemoryKey::of<std::string>(Id::make("y"))));
   });
 }
 

@@ -123,10 +123,15 @@ class Boxed {
   std::unique_ptr<Concept> model_;
 };
 
-// A stored form read from the storage file and not yet claimed by a typed read.
+// A value read from the storage file and not yet claimed by a typed read: the notation text of
+// the one value, so that a value that cannot be read costs only itself.
 struct StoredForm {
-  tovrin_notation::Value value;
+  std::string text{};
 };
+
+namespace detail {
+std::optional<tovrin_notation::Value> parse_stored(const std::string& text);
+}  // namespace detail
 
 // What a memory slot holds; handed back when a slot is replaced or removed.
 using Element = std::variant<Boxed, StoredForm>;
@@ -217,7 +222,8 @@ class IdTypeMap {
   bool empty() const { return slots_.empty(); }
   void clear() { slots_.clear(); }
 
-  // The persisted part: live persisted values written out, unclaimed stored forms carried through.
+  // The persisted part as (id, type hash, value text) triples: live persisted values written out,
+  // unclaimed stored forms carried through.
   tovrin_notation::Value to_stored() const;
   // Replaces the map's stored forms and persisted values by what the storage holds; live
   // temporary values stay. Entries of a wrong shape are skipped and counted.
@@ -229,7 +235,9 @@ class IdTypeMap {
     auto it = slots_.find(MemoryKey::of<T>(id));
     if (it == slots_.end()) return nullptr;
     if (auto* boxed = std::get_if<Boxed>(&it->second)) return boxed->template get<T>();
-    auto decoded = Codec<T>::decode(std::get<StoredForm>(it->second).value);
+    auto stored = detail::parse_stored(std::get<StoredForm>(it->second).text);
+    std::optional<T> decoded;
+    if (stored) decoded = Codec<T>::decode(*stored);
     if (!decoded) {
       slots_.erase(it);
       return nullptr;
