@@ -77,7 +77,8 @@ class Context {
   // reached; a rerun starts from the same input facts without events. Returns the frame's output.
   FullOutput run(RawInput input, const std::function<void(const Context&)>& ui) const;
   // The same in two halves, for a platform layer that drives passes itself. `end_pass` tells in
-  // `rerun` whether the frame wants another pass.
+  // `rerun` whether the frame wants another pass; that pass must follow at once, from
+  // `input.for_rerun()`, since the frame stays open until a pass ends it.
   void begin_pass(RawInput input) const;
   FullOutput end_pass(bool* rerun = nullptr) const;
 
