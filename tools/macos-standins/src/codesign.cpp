@@ -130,8 +130,6 @@ Result assess(const config::Config& c, Args args) {
       originator = fmt::format("Developer ID Application: {} ({})", v->signer->name, v->signer->team);
       verdict = v->notarized;
       source = v->notarized ? "Notarized Developer ID" : "Unnotarized Developer ID";
-    } else {
-      source = "obsolete resource envelope";
     }
   } else if (v.error().message.ends_with("No such file or directory")) {
     return Result::fail(1, v.error().message);

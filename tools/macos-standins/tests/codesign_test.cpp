@@ -2,17 +2,21 @@
 
 #include <tovrin_macos_standins/common.hpp>
 #include <tovrin_macos_standins/plist.hpp>
+#include <tovrin_macos_standins/signing.hpp>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace fs = std::filesystem;
 using standin_test::run_program;
 using standin_test::Tools;
 using tovrin_test_support::read_file;
 using tovrin_tool_paths::Tool;
+
+namespace signing = tovrin_macos_standins::signing;
 
 namespace {
 
@@ -32,11 +36,15 @@ std::string team_only(const std::string& team) {
 
 std::string pub(const fs::path& key) { return tovrin_macos_standins::trim(read_file(key.string() + ".pub")); }
 
-class Signing : public ::testing::Test {
+class StandinSigning : public ::testing::Test {
  public:
   void SetUp() override {
-    for (const char* k : {"publisher", "stranger", "notary", "rogue-notary"})
-      ASSERT_EQ(run_program(standin_test::kit(), {"keygen", key(k).string()}).code, 0);
+    for (const char* k : {"publisher", "stranger", "notary", "rogue-notary"}) {
+      keys[k] = signing::generate_key();
+      const auto& pk = keys[k].public_key;
+      std::ofstream(key(k).string() + ".pub")
+          << tovrin_macos_standins::base64_encode(std::string(reinterpret_cast<const char*>(pk.data()), pk.size()));
+    }
     const nlohmann::json developer_id = {{"leaf_fields", {"1.2.840.113635.100.6.1.13"}},
                                          {"intermediate_fields", {"1.2.840.113635.100.6.2.6"}}};
     nlohmann::json publisher = developer_id;
@@ -54,28 +62,34 @@ class Signing : public ::testing::Test {
   fs::path app() const { return tools.scratch() / "Demo.app"; }
 
   void sign(const std::string& key_name, const std::string& signer, const fs::path& bundle) const {
-    const auto r = run_program(standin_test::kit(), {"sign", "--key", key(key_name).string(), "--signer", signer, bundle.string()});
-    ASSERT_EQ(r.code, 0) << r.err;
+    const auto r = signing::sign_bundle(bundle, keys.at(key_name), signer, std::nullopt);
+    ASSERT_TRUE(r) << r.error();
   }
   void notarize(const std::string& key_name, const fs::path& bundle) const {
-    const auto r = run_program(standin_test::kit(), {"notarize", "--key", key(key_name).string(), "--notary", "notary", bundle.string()});
-    ASSERT_EQ(r.code, 0) << r.err;
+    const auto r = signing::notarize_bundle(bundle, keys.at(key_name), "notary");
+    ASSERT_TRUE(r) << r.error();
   }
 
-  // The three checks of an install, then the assessment; each gives its exit code.
-  std::vector<int> checks(const fs::path& bundle, const std::vector<std::string>& ids = {"ai.brevant.demo"}) const {
+  // The three checks of an install, then the assessment.
+  std::vector<standin_test::Run> runs(const fs::path& bundle, const std::vector<std::string>& ids = {"ai.brevant.demo"}) const {
     return {
-        tools.run(Tool::Codesign, {"--verify", "--all-architectures", "--deep", "--strict", bundle.string()}).code,
-        tools.run(Tool::Codesign, {"--verify", "--all-architectures", "--strict", "-R", designated(TEAM, ids), bundle.string()}).code,
-        tools.run(Tool::Codesign, {"--verify", "--check-notarization", "-R=notarized", bundle.string()}).code,
-        tools.run(Tool::Spctl, {"--assess", "--type", "execute", "--ignore-cache", "--no-cache", "--raw", bundle.string()}).code,
+        tools.run(Tool::Codesign, {"--verify", "--all-architectures", "--deep", "--strict", bundle.string()}),
+        tools.run(Tool::Codesign, {"--verify", "--all-architectures", "--strict", "-R", designated(TEAM, ids), bundle.string()}),
+        tools.run(Tool::Codesign, {"--verify", "--check-notarization", "-R=notarized", bundle.string()}),
+        tools.run(Tool::Spctl, {"--assess", "--type", "execute", "--ignore-cache", "--no-cache", "--raw", bundle.string()}),
     };
   }
+  std::vector<int> checks(const fs::path& bundle, const std::vector<std::string>& ids = {"ai.brevant.demo"}) const {
+    std::vector<int> codes;
+    for (const auto& r : runs(bundle, ids)) codes.push_back(r.code);
+    return codes;
+  }
 
+  std::map<std::string, signing::KeyPair> keys;
   Tools tools;
 };
 
-TEST_F(Signing, ASignedNotarizedBundlePassesEveryCheck) {
+TEST_F(StandinSigning, ASignedNotarizedBundlePassesEveryCheck) {
   sign("publisher", "publisher", app());
   notarize("notary", app());
   EXPECT_EQ(checks(app()), (std::vector<int>{0, 0, 0, 0}));
@@ -96,29 +110,29 @@ TEST_F(Signing, ASignedNotarizedBundlePassesEveryCheck) {
   EXPECT_EQ(plist_dict_get_item(p->get(), "assessment:override"), nullptr);
 }
 
-TEST_F(Signing, ChecksRefuseWhatTheyShould) {
+TEST_F(StandinSigning, ChecksRefuseWhatTheyShould) {
   struct Case {
     const char* name;
-    std::function<void(const Signing&, const fs::path&)> make;
+    std::function<void(const StandinSigning&, const fs::path&)> make;
     std::vector<int> codes;  // integrity, identity, notarization, assessment
     std::string first_err;
   };
   const std::vector<Case> cases = {
-      {"unsigned", [](const Signing&, const fs::path&) {}, {1, 1, 1, 3}, "{}: code object is not signed at all\n"},
-      {"not notarized", [](const Signing& s, const fs::path& b) { s.sign("publisher", "publisher", b); }, {0, 0, 3, 3}, ""},
+      {"unsigned", [](const StandinSigning&, const fs::path&) {}, {1, 1, 1, 3}, "{}: code object is not signed at all\n"},
+      {"not notarized", [](const StandinSigning& s, const fs::path& b) { s.sign("publisher", "publisher", b); }, {0, 0, 3, 3}, ""},
       {"other team",
-       [](const Signing& s, const fs::path& b) { s.sign("stranger", "other-team", b); s.notarize("notary", b); },
+       [](const StandinSigning& s, const fs::path& b) { s.sign("stranger", "other-team", b); s.notarize("notary", b); },
        {0, 3, 0, 0}, ""},
-      {"untrusted signer", [](const Signing& s, const fs::path& b) { s.sign("stranger", "nobody", b); }, {1, 1, 1, 3},
+      {"untrusted signer", [](const StandinSigning& s, const fs::path& b) { s.sign("stranger", "nobody", b); }, {1, 1, 1, 3},
        "{}: CSSMERR_TP_NOT_TRUSTED\n"},
       {"signer name with another key",
-       [](const Signing& s, const fs::path& b) { s.sign("stranger", "publisher", b); s.notarize("notary", b); },
+       [](const StandinSigning& s, const fs::path& b) { s.sign("stranger", "publisher", b); s.notarize("notary", b); },
        {1, 1, 1, 3}, "{}: invalid signature (code or signature have been modified)\n"},
       {"untrusted notary",
-       [](const Signing& s, const fs::path& b) { s.sign("publisher", "publisher", b); s.notarize("rogue-notary", b); },
+       [](const StandinSigning& s, const fs::path& b) { s.sign("publisher", "publisher", b); s.notarize("rogue-notary", b); },
        {0, 0, 3, 3}, ""},
       {"ticket of an earlier seal",
-       [](const Signing& s, const fs::path& b) {
+       [](const StandinSigning& s, const fs::path& b) {
          s.sign("publisher", "publisher", b);
          s.notarize("notary", b);
          const std::string ticket = read_file(b / "Contents/CodeResources");
@@ -128,28 +142,28 @@ TEST_F(Signing, ChecksRefuseWhatTheyShould) {
        },
        {0, 0, 3, 3}, ""},
       {"modified after signing",
-       [](const Signing& s, const fs::path& b) {
+       [](const StandinSigning& s, const fs::path& b) {
          s.sign("publisher", "publisher", b);
          s.notarize("notary", b);
          std::ofstream(b / "Contents/MacOS/Demo", std::ios::app) << "echo tampered\n";
        },
        {1, 1, 1, 3}, "{}: a sealed resource is missing or invalid\nfile modified: {}/Contents/MacOS/Demo\n"},
       {"file added after signing",
-       [](const Signing& s, const fs::path& b) {
+       [](const StandinSigning& s, const fs::path& b) {
          s.sign("publisher", "publisher", b);
          s.notarize("notary", b);
          std::ofstream(b / "Contents/Resources/extra") << "x";
        },
        {1, 1, 1, 3}, "{}: a sealed resource is missing or invalid\nfile added: {}/Contents/Resources/extra\n"},
       {"file removed after signing",
-       [](const Signing& s, const fs::path& b) {
+       [](const StandinSigning& s, const fs::path& b) {
          s.sign("publisher", "publisher", b);
          s.notarize("notary", b);
          fs::remove(b / "Contents/Resources/notes.txt");
        },
        {1, 1, 1, 3}, "{}: a sealed resource is missing or invalid\nfile missing: {}/Contents/Resources/notes.txt\n"},
       {"link retargeted after signing",
-       [](const Signing& s, const fs::path& b) {
+       [](const StandinSigning& s, const fs::path& b) {
          fs::create_symlink("MacOS/Demo", b / "Contents/Program");
          s.sign("publisher", "publisher", b);
          s.notarize("notary", b);
@@ -158,7 +172,7 @@ TEST_F(Signing, ChecksRefuseWhatTheyShould) {
        },
        {1, 1, 1, 3}, "{}: a sealed resource is missing or invalid\nfile modified: {}/Contents/Program\n"},
       {"seal edited",
-       [](const Signing& s, const fs::path& b) {
+       [](const StandinSigning& s, const fs::path& b) {
          s.sign("publisher", "publisher", b);
          std::string seal = read_file(b / "Contents/_CodeSignature/CodeResources");
          seal[seal.find("<data>") + 10] ^= 1;
@@ -171,15 +185,17 @@ TEST_F(Signing, ChecksRefuseWhatTheyShould) {
     const fs::path b = tools.scratch() / ("case" + std::to_string(n++)) / "Demo.app";
     standin_test::make_bundle(b, "ai.brevant.demo", "Demo");
     c.make(*this, b);
-    EXPECT_EQ(checks(b), c.codes) << c.name;
-    const auto r = tools.run(Tool::Codesign, {"--verify", "--all-architectures", "--deep", "--strict", b.string()});
+    const auto r = runs(b);
+    std::vector<int> codes;
+    for (const auto& x : r) codes.push_back(x.code);
+    EXPECT_EQ(codes, c.codes) << c.name;
     std::string want = c.first_err;
     for (auto at = want.find("{}"); at != std::string::npos; at = want.find("{}")) want.replace(at, 2, b.string());
-    EXPECT_EQ(r.err, want) << c.name;
+    EXPECT_EQ(r[0].err, want) << c.name;
   }
 }
 
-TEST_F(Signing, IdentityRequirementNamesTeamAndIdentifiers) {
+TEST_F(StandinSigning, IdentityRequirementNamesTeamAndIdentifiers) {
   sign("publisher", "publisher", app());
   struct Case {
     std::string requirement;
@@ -199,7 +215,7 @@ TEST_F(Signing, IdentityRequirementNamesTeamAndIdentifiers) {
     EXPECT_EQ(tools.run(Tool::Codesign, {"--verify", "-R", c.requirement, app().string()}).code, c.code) << c.requirement;
 }
 
-TEST_F(Signing, RequirementArgumentErrors) {
+TEST_F(StandinSigning, RequirementArgumentErrors) {
   sign("publisher", "publisher", app());
   // Without "=" the argument names a file, as on the platform.
   const std::string text = designated(TEAM, {"ai.brevant.demo"}).substr(1);
@@ -228,7 +244,7 @@ TEST_F(Signing, RequirementArgumentErrors) {
   EXPECT_EQ(r.err, (tools.scratch() / "Gone.app").string() + ": No such file or directory\n");
 }
 
-TEST_F(Signing, GatekeeperStatusAndDisabledAssessments) {
+TEST_F(StandinSigning, GatekeeperStatusAndDisabledAssessments) {
   auto r = tools.run(Tool::Spctl, {"--status"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "assessments enabled\n");
@@ -247,7 +263,7 @@ TEST_F(Signing, GatekeeperStatusAndDisabledAssessments) {
   EXPECT_EQ(r.code, 2);
 }
 
-TEST_F(Signing, RejectedAssessmentSaysSo) {
+TEST_F(StandinSigning, RejectedAssessmentSaysSo) {
   sign("publisher", "publisher", app());
   const auto r = tools.run(Tool::Spctl, {"--assess", "--type", "execute", "--raw", app().string()});
   EXPECT_EQ(r.code, 3);
@@ -255,8 +271,11 @@ TEST_F(Signing, RejectedAssessmentSaysSo) {
   EXPECT_NE(r.out.find("<key>assessment:verdict</key>\n\t<false/>"), std::string::npos) << r.out;
 }
 
-TEST_F(Signing, OpensslVerifiesTheSealSignatureIndependently) {
-  sign("publisher", "publisher", app());
+TEST_F(StandinSigning, OpensslVerifiesTheSealSignatureTheKitMade) {
+  const fs::path kit_key = tools.scratch() / "kit.key";
+  ASSERT_EQ(run_program(standin_test::kit(), {"keygen", kit_key.string()}).code, 0);
+  const auto signed_by_kit = run_program(standin_test::kit(), {"sign", "--key", kit_key.string(), "--signer", "publisher", app().string()});
+  ASSERT_EQ(signed_by_kit.code, 0) << signed_by_kit.err;
   auto p = tovrin_macos_standins::plist::read(app() / "Contents/_CodeSignature/CodeResources");
   ASSERT_TRUE(p);
   const auto seal = tovrin_macos_standins::plist::data_at(p->get(), "seal");
@@ -266,7 +285,7 @@ TEST_F(Signing, OpensslVerifiesTheSealSignatureIndependently) {
   std::ofstream(dir / "seal", std::ios::binary) << *seal;
   std::ofstream(dir / "sig", std::ios::binary) << *sig;
   // An Ed25519 public key in SubjectPublicKeyInfo form is a fixed 12-byte prefix and the 32 key bytes.
-  const auto raw = tovrin_macos_standins::base64_decode(pub(key("publisher")));
+  const auto raw = tovrin_macos_standins::base64_decode(pub(kit_key));
   ASSERT_TRUE(raw);
   const std::string der = std::string("\x30\x2a\x30\x05\x06\x03\x2b\x65\x70\x03\x21\x00", 12) + *raw;
   std::ofstream(dir / "pub.pem") << "-----BEGIN PUBLIC KEY-----\n"

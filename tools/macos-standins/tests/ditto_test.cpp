@@ -10,7 +10,7 @@ using tovrin_tool_paths::Tool;
 
 namespace {
 
-class Ditto : public ::testing::Test {
+class StandinDitto : public ::testing::Test {
  protected:
   void SetUp() override {
     standin_test::make_bundle(src(), "ai.brevant.demo", "Demo");
@@ -22,7 +22,7 @@ class Ditto : public ::testing::Test {
   Tools tools;
 };
 
-TEST_F(Ditto, CopiesTheBundleWithModesLinksAndFolders) {
+TEST_F(StandinDitto, CopiesTheBundleWithModesLinksAndFolders) {
   const auto r = tools.run(Tool::Ditto, {"--norsrc", "--noextattr", "--noacl", src().string(), dst().string()});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -36,7 +36,7 @@ TEST_F(Ditto, CopiesTheBundleWithModesLinksAndFolders) {
                                                             src().string(), dst().string()}));
 }
 
-TEST_F(Ditto, Failures) {
+TEST_F(StandinDitto, Failures) {
   struct Case {
     const char* name;
     nlohmann::json settings;
@@ -57,7 +57,7 @@ TEST_F(Ditto, Failures) {
   }
 }
 
-TEST_F(Ditto, CopyFailsAfterTheConfiguredNumberOfFiles) {
+TEST_F(StandinDitto, CopyFailsAfterTheConfiguredNumberOfFiles) {
   tools.configure({{"faults", {{"ditto_fail_after_files", 2}}}});
   const auto r = tools.run(Tool::Ditto, {src().string(), dst().string()});
   EXPECT_EQ(r.code, 1);

@@ -42,7 +42,7 @@ void raw_image(const fs::path& out, const std::vector<std::tuple<std::string, in
   archive_write_free(w);
 }
 
-class Hdiutil : public ::testing::Test {
+class StandinHdiutil : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path app = src() / "Tovrin Demo.app";
@@ -50,7 +50,7 @@ class Hdiutil : public ::testing::Test {
     fs::create_symlink("MacOS/Demo", app / "Contents/Program");
     fs::permissions(app / "Contents/Resources", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                                     fs::perms::group_exec);
-    ASSERT_EQ(standin_test::run_program(standin_test::kit(), {"make-image", src().string(), image().string()}).code, 0);
+    ASSERT_TRUE(tovrin_macos_standins::disk_image::write(src(), image()));
     fs::permissions(app / "Contents/Resources", fs::perms::owner_all);
   }
   fs::path src() const { return tools.scratch() / "src"; }
@@ -60,7 +60,12 @@ class Hdiutil : public ::testing::Test {
   Tools tools;
 };
 
-TEST_F(Hdiutil, AttachExtractsWithModesAndLinksAndDetachLeavesTheFolderEmpty) {
+TEST_F(StandinHdiutil, AttachExtractsWithModesAndLinksAndDetachLeavesTheFolderEmpty) {
+  fs::permissions(src() / "Tovrin Demo.app/Contents/Resources", fs::perms(0550));
+  fs::remove(image());
+  const auto made = standin_test::run_program(standin_test::kit(), {"make-image", src().string(), image().string()});
+  ASSERT_EQ(made.code, 0) << made.err;
+  fs::permissions(src() / "Tovrin Demo.app/Contents/Resources", fs::perms::owner_all);
   fs::create_directories(mount());
   const auto a = tools.run(Tool::Hdiutil, attach_args(mount(), image()));
   ASSERT_EQ(a.code, 0) << a.err;
@@ -95,7 +100,7 @@ TEST_F(Hdiutil, AttachExtractsWithModesAndLinksAndDetachLeavesTheFolderEmpty) {
                                       "-mountpoint", mount().string(), image().string()}));
 }
 
-TEST_F(Hdiutil, BrokenImagesFailAsHdiutilDoesAndLeaveNothingBehind) {
+TEST_F(StandinHdiutil, BrokenImagesFailAsHdiutilDoesAndLeaveNothingBehind) {
   const std::string bytes = tovrin_test_support::read_file(image());
   struct Case {
     const char* name;
@@ -122,7 +127,7 @@ TEST_F(Hdiutil, BrokenImagesFailAsHdiutilDoesAndLeaveNothingBehind) {
   EXPECT_EQ(tools.run(Tool::Hdiutil, {"info", "-plist"}).out.find("image-path"), std::string::npos);
 }
 
-TEST_F(Hdiutil, UnsafeEntriesAreRefused) {
+TEST_F(StandinHdiutil, UnsafeEntriesAreRefused) {
   struct Case {
     const char* name;
     std::vector<std::tuple<std::string, int, std::string>> entries;
@@ -146,7 +151,7 @@ TEST_F(Hdiutil, UnsafeEntriesAreRefused) {
   EXPECT_EQ(tovrin_test_support::read_file(mount() / "d/l"), "x");
 }
 
-TEST_F(Hdiutil, SizeCapAndBusyMountFolder) {
+TEST_F(StandinHdiutil, SizeCapAndBusyMountFolder) {
   tools.configure({{"image_size_cap", 4}});
   auto r = tools.run(Tool::Hdiutil, attach_args(mount(), image()));
   EXPECT_EQ(r.code, 1);
@@ -161,7 +166,7 @@ TEST_F(Hdiutil, SizeCapAndBusyMountFolder) {
   EXPECT_EQ(tovrin_test_support::read_file(mount() / "already-here"), "x");
 }
 
-TEST_F(Hdiutil, AttachFailsTheFirstTimesWhenToldTo) {
+TEST_F(StandinHdiutil, AttachFailsTheFirstTimesWhenToldTo) {
   tools.configure({{"faults", {{"attach_fail_first", 2}}}});
   for (int i = 0; i < 2; ++i) {
     const auto r = tools.run(Tool::Hdiutil, attach_args(mount(), image()));
@@ -172,7 +177,7 @@ TEST_F(Hdiutil, AttachFailsTheFirstTimesWhenToldTo) {
   EXPECT_TRUE(fs::exists(mount() / "Tovrin Demo.app/Contents/Info.plist"));
 }
 
-TEST_F(Hdiutil, AFailedAttachCanLeaveADeviceWithoutVolume) {
+TEST_F(StandinHdiutil, AFailedAttachCanLeaveADeviceWithoutVolume) {
   tools.configure({{"faults", {{"attach_fail_first", 1}, {"attach_fail_leaves_device", true}}}});
   EXPECT_EQ(tools.run(Tool::Hdiutil, attach_args(mount(), image())).code, 1);
   const auto info = tools.run(Tool::Hdiutil, {"info", "-plist"});
@@ -182,7 +187,7 @@ TEST_F(Hdiutil, AFailedAttachCanLeaveADeviceWithoutVolume) {
   EXPECT_EQ(tools.run(Tool::Hdiutil, {"info", "-plist"}).out.find("dev-entry"), std::string::npos);
 }
 
-TEST_F(Hdiutil, BusyDetach) {
+TEST_F(StandinHdiutil, BusyDetach) {
   struct Case {
     const char* busy;
     int plain, forced;
@@ -207,7 +212,7 @@ TEST_F(Hdiutil, BusyDetach) {
   }
 }
 
-TEST_F(Hdiutil, UsageErrors) {
+TEST_F(StandinHdiutil, UsageErrors) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{}, "Usage: hdiutil <verb> <options>\n  verbs: attach, detach, info\n"},
       {{"create", "x"}, "hdiutil: unknown verb \"create\"\n"},

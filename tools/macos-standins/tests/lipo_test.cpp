@@ -31,7 +31,7 @@ std::string fat(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& slic
   return head + body;
 }
 
-TEST(Lipo, ReportsArchitectures) {
+TEST(StandinLipo, ReportsArchitectures) {
   Tools tools;
   struct Case {
     const char* name;
@@ -55,7 +55,7 @@ TEST(Lipo, ReportsArchitectures) {
   }
 }
 
-TEST(Lipo, ReportsTheArchitectureOfProgramsBuiltHere) {
+TEST(StandinLipo, ReportsTheArchitectureOfProgramsBuiltHere) {
   Tools tools;
   const auto r = tools.run(Tool::Lipo, {"-archs", STANDIN_EXE});
   EXPECT_EQ(r.code, 0);
@@ -67,7 +67,7 @@ TEST(Lipo, ReportsTheArchitectureOfProgramsBuiltHere) {
   EXPECT_EQ(tools.run(Tool::Lipo, {"-info", STANDIN_EXE}).out.find("Non-fat file: "), 0u);
 }
 
-TEST(Lipo, RefusesWhatIsNoProgram) {
+TEST(StandinLipo, RefusesWhatIsNoProgram) {
   Tools tools;
   const fs::path f = tools.scratch() / "f";
   struct Case {

@@ -23,7 +23,7 @@ std::string wait_for(const fs::path& p) {
   return fs::exists(p) ? read_file(p) : "";
 }
 
-class Open : public ::testing::Test {
+class StandinOpen : public ::testing::Test {
  protected:
   void SetUp() override {
     // An opener that records its arguments, one per line, and fails for links to fail.example.
@@ -48,7 +48,7 @@ class Open : public ::testing::Test {
   Tools tools;
 };
 
-TEST_F(Open, HandsLinksAndFilesToTheOpenerAsOneArgument) {
+TEST_F(StandinOpen, HandsLinksAndFilesToTheOpenerAsOneArgument) {
   const fs::path doc = tools.scratch() / "a folder/read me; $(touch pwned).txt";
   fs::create_directories(doc.parent_path());
   std::ofstream(doc) << "x";
@@ -71,7 +71,7 @@ TEST_F(Open, HandsLinksAndFilesToTheOpenerAsOneArgument) {
   EXPECT_FALSE(fs::exists("pwned"));
 }
 
-TEST_F(Open, Failures) {
+TEST_F(StandinOpen, Failures) {
   const fs::path gone = tools.scratch() / "gone.txt";
   struct Case {
     std::vector<std::string> args;
@@ -100,7 +100,7 @@ TEST_F(Open, Failures) {
   EXPECT_TRUE(r.err.starts_with("No application knows how to open URL https://example.com")) << r.err;
 }
 
-TEST_F(Open, StartsAnAppBundleWithItsArguments) {
+TEST_F(StandinOpen, StartsAnAppBundleWithItsArguments) {
   const fs::path out = tools.scratch() / "args.txt";
   const fs::path b = app("Tovrin Notes", out);
   auto r = tools.run(Tool::Open, {b.string(), "--args", "--profile", "two words", ""});
@@ -114,7 +114,7 @@ TEST_F(Open, StartsAnAppBundleWithItsArguments) {
   EXPECT_FALSE(fs::exists(opened()));  // an app is started, not handed to the opener
 }
 
-TEST_F(Open, BundlesWithoutAUsableProgramAreRefused) {
+TEST_F(StandinOpen, BundlesWithoutAUsableProgramAreRefused) {
   const fs::path out = tools.scratch() / "never.txt";
   const fs::path no_exe = app("Broken", out);
   fs::remove(no_exe / "Contents/MacOS/Broken");
@@ -129,7 +129,7 @@ TEST_F(Open, BundlesWithoutAUsableProgramAreRefused) {
   }
 }
 
-TEST_F(Open, OsascriptQuitsTheDesktopClientStartedByOpen) {
+TEST_F(StandinOpen, OsascriptQuitsTheDesktopClientStartedByOpen) {
   const fs::path out = tools.scratch() / "client.txt";
   app("Claude", out, "exec sleep 30\n");
   const std::string script(tovrin_macos_standins::osascript::RESTART_SCRIPT);
@@ -160,7 +160,7 @@ TEST_F(Open, OsascriptQuitsTheDesktopClientStartedByOpen) {
   EXPECT_EQ(tools.run(Tool::Osascript, {"-e", script}).code, 0);
 }
 
-TEST_F(Open, OsascriptRunsNoOtherScript) {
+TEST_F(StandinOpen, OsascriptRunsNoOtherScript) {
   const std::string script(tovrin_macos_standins::osascript::RESTART_SCRIPT);
   const std::vector<std::vector<std::string>> cases = {
       {"-e", "do shell script \"rm -rf ~\""},

@@ -7,7 +7,7 @@ namespace signing = tovrin_macos_standins::signing;
 
 namespace {
 
-TEST(Requirement, EvaluatesAgainstSignerIdentifierAndTicket) {
+TEST(StandinRequirement, EvaluatesAgainstSignerIdentifierAndTicket) {
   signing::Signer dev;
   dev.team = "ABCDE12345";
   dev.anchor = "apple generic";
@@ -48,7 +48,7 @@ TEST(Requirement, EvaluatesAgainstSignerIdentifierAndTicket) {
   }
 }
 
-TEST(Requirement, RefusesWhatItCannotRead) {
+TEST(StandinRequirement, RefusesWhatItCannotRead) {
   const char* cases[] = {
       "",
       "anchor",

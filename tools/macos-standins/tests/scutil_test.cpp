@@ -7,7 +7,7 @@ using tovrin_tool_paths::Tool;
 
 namespace {
 
-TEST(Scutil, PrintsTheConfiguredProxyAnswer) {
+TEST(StandinScutil, PrintsTheConfiguredProxyAnswer) {
   Tools tools;
   auto r = tools.run(Tool::Scutil, {"--proxy"});
   EXPECT_EQ(r.code, 0);
@@ -29,7 +29,7 @@ TEST(Scutil, PrintsTheConfiguredProxyAnswer) {
   }
 }
 
-TEST(Configuration, ABrokenFileStopsEveryTool) {
+TEST(StandinConfiguration, ABrokenFileStopsEveryTool) {
   Tools tools;
   const std::pair<nlohmann::json, std::string> cases[] = {
       {{{"scutil_answer", "x"}}, "scutil: standins.json: unknown key \"scutil_answer\"\n"},
