@@ -308,3 +308,55 @@ TEST_F(StandinSigning, OpensslVerifiesTheSealSignatureTheKitMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// A seal written and signed entirely by hand and by openssl, so the verifier is checked against another signer.
+TEST_F(StandinSigning, AcceptsASealSignedByOpenssl) {
+  const fs::path dir = tools.scratch();
+  ASSERT_EQ(run_program("/usr/bin/openssl", {"genpkey", "-algorithm", "ed25519", "-out", (dir / "k.pem").string()}).code, 0);
+  ASSERT_EQ(run_program("/usr/bin/openssl", {"pkey", "-in", (dir / "k.pem").string(), "-pubout", "-outform", "DER",
+                                             "-out", (dir / "k.der").string()}).code, 0);
+  const std::string der = read_file(dir / "k.der");
+  ASSERT_EQ(der.size(), 44u);
+
+  nlohmann::json trust = nlohmann::json::parse(read_file(tools.dir() / "trust.json"));
+  trust["signers"].push_back({{"name", "outside"},
+                              {"public_key", tovrin_macos_standins::base64_encode(der.substr(12))},
+                              {"team", TEAM},
+                              {"leaf_fields", {"1.2.840.113635.100.6.1.13"}},
+                              {"intermediate_fields", {"1.2.840.113635.100.6.2.6"}}});
+  std::ofstream(tools.dir() / "trust.json") << trust.dump();
+
+  std::string seal = "tovrin-standin-seal 1\nidentifier ai.brevant.demo\nsigner outside\n";
+  for (const char* f : {"Contents/Info.plist", "Contents/MacOS/Demo", "Contents/Resources/notes.txt"}) {
+    const auto d = run_program("/usr/bin/openssl", {"dgst", "-sha256", "-r", (app() / f).string()});
+    ASSERT_EQ(d.code, 0);
+    seal += "file " + d.out.substr(0, 64) + " " + f + "\n";
+  }
+  std::ofstream(dir / "seal", std::ios::binary) << seal;
+  ASSERT_EQ(run_program("/usr/bin/openssl", {"pkeyutl", "-sign", "-inkey", (dir / "k.pem").string(), "-rawin", "-in",
+                                             (dir / "seal").string(), "-out", (dir / "sig").string()}).code, 0);
+  fs::create_directories(app() / "Contents/_CodeSignature");
+  auto write_seal = [&](const std::string& s) {
+    std::ofstream(app() / "Contents/_CodeSignature/CodeResources")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        << "<key>seal</key><data>" << tovrin_macos_standins::base64_encode(s) << "</data>"
+        << "<key>signature</key><data>" << tovrin_macos_standins::base64_encode(read_file(dir / "sig")) << "</data>"
+        << "</dict></plist>\n";
+  };
+  write_seal(seal);
+  const auto ok = tools.run(Tool::Codesign, {"--verify", "--all-architectures", "--strict", "-R",
+                                             designated(TEAM, {"ai.brevant.demo"}), app().string()});
+  EXPECT_EQ(ok.code, 0) << ok.err;
+
+  // The same signature over a seal that names another identifier is refused.
+  std::string other = seal;
+  other.replace(other.find("ai.brevant.demo"), 15, "ai.brevant.evil");
+  write_seal(other);
+  const auto refused = tools.run(Tool::Codesign, {"--verify", app().string()});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err, app().string() + ": invalid signature (code or signature have been modified)\n");
+}
+
+}  // namespace
