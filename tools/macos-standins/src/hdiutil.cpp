@@ -42,7 +42,7 @@ Result attach(const config::Config& c, Args args) {
     } else if (a == "-quiet") {
       quiet = true;
     } else if (a == "-nobrowse" || a == "-readonly" || a == "-noautoopen" || a == "-noverify" ||
-               a == "-noautofsck" || a == "-plist") {
+               a == "-noautofsck") {
       // Accepted: the extracted tree is never shown, opened or written by the stand-in.
     } else if (a.starts_with("-")) {
       return Result::fail(1, fmt::format("hdiutil: attach: unknown option \"{}\"", a));

@@ -3,9 +3,7 @@
 
 #include <fmt/core.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <fstream>
 
 namespace tovrin_macos_standins {
 
@@ -110,8 +108,6 @@ Result run(const config::Config&, Args args) {
     return Result::fail(1, "fatal error: lipo: -archs accepts only one input file");
   std::string out;
   for (const auto& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    if (!in) return Result::fail(1, fmt::format("fatal error: lipo: can't open input file: {} ({})", f, errno_text(errno)));
     auto bytes = read_file(f);
     if (!bytes) return Result::fail(1, fmt::format("fatal error: lipo: can't open input file: {} ({})", f, bytes.error()));
     auto archs = architectures::of(*bytes);
