@@ -28,10 +28,10 @@ std::expected<std::string, std::string> read_file(const fs::path& p) {
   return s.str();
 }
 
-std::expected<void, std::string> write_file_atomic(const fs::path& p, std::string_view bytes) {
+std::expected<void, std::string> write_file_atomic(const fs::path& p, std::string_view bytes, unsigned mode) {
   std::random_device rd;
   const fs::path tmp = p.parent_path() / (".tmp-" + p.filename().string() + "-" + std::to_string(rd()));
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return std::unexpected(errno_text(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {

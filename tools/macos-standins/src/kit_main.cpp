@@ -54,9 +54,8 @@ int main(int argc, char** argv) {
   if (verb == "keygen" && args.size() == 1) {
     const auto key = signing::generate_key();
     const fs::path file = args[0];
-    if (auto w = standins::write_file_atomic(file, standins::base64_encode(key.seed) + "\n"); !w)
+    if (auto w = standins::write_file_atomic(file, standins::base64_encode(key.seed) + "\n", 0600); !w)
       return fail(file.string() + ": " + w.error());
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     const std::string pub(reinterpret_cast<const char*>(key.public_key.data()), key.public_key.size());
     if (auto w = standins::write_file_atomic(file.string() + ".pub", standins::base64_encode(pub) + "\n"); !w)
       return fail(file.string() + ".pub: " + w.error());

@@ -52,7 +52,10 @@ std::expected<int, std::string> run_opener(const config::Config& c, const std::s
   std::vector<char*> argv{const_cast<char*>(c.opener.c_str()), const_cast<char*>(target.c_str()), nullptr};
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
+  // Whatever the opener starts (a browser, a file manager) must not hold the caller's pipes open.
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const int rc = c.opener.find('/') == std::string::npos
                      ? ::posix_spawnp(&pid, c.opener.c_str(), &fa, nullptr, argv.data(), environ)

@@ -24,7 +24,8 @@ using Args = std::span<const std::string>;
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& p);
 // Writes through a temporary file beside `p` and a rename, so readers never see half a file.
-std::expected<void, std::string> write_file_atomic(const std::filesystem::path& p, std::string_view bytes);
+std::expected<void, std::string> write_file_atomic(const std::filesystem::path& p, std::string_view bytes,
+                                                   unsigned mode = 0644);
 
 std::string sha256_hex(std::string_view bytes);
 std::expected<std::string, std::string> sha256_file_hex(const std::filesystem::path& p);
