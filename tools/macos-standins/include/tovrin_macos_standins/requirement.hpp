@@ -18,20 +18,9 @@
 //   string  := '"' chars '"' (backslash escapes the next character) | bare word
 namespace tovrin_macos_standins::requirement {
 
+// A parsed requirement.
 struct Node;
 using Expr = std::unique_ptr<Node>;
-
-std::expected<Expr, std::string> parse(std::string_view text);
-
-struct Subject {
-  const signing::Signer* signer = nullptr;  // nothing: the signer is not trusted
-  std::string identifier;
-  bool notarized = false;
-};
-
-bool satisfied(const Node& e, const Subject& s);
-
-// A parsed requirement.
 struct Node {
   enum class Kind { Or, And, Not, AnchorApple, AnchorAppleGeneric, Notarized, Identifier, CertExists, CertEquals };
   Kind kind;
@@ -40,5 +29,16 @@ struct Node {
   std::string key;       // "field.<oid>" or "subject.<name>"
   std::string value;
 };
+
+std::expected<Expr, std::string> parse(std::string_view text);
+
+// What a requirement is tested against.
+struct Subject {
+  const signing::Signer* signer = nullptr;  // nothing: the signer is not trusted
+  std::string identifier;
+  bool notarized = false;
+};
+
+bool satisfied(const Node& e, const Subject& s);
 
 }  // namespace tovrin_macos_standins::requirement
