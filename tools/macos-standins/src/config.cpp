@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 #include <sstream>
 
 namespace tovrin_macos_standins::config {
@@ -58,7 +59,11 @@ std::expected<void, std::string> read_faults(const json& j, Faults& f) {
 std::expected<Config, std::string> load(const fs::path& folder) {
   Config c;
   c.folder = folder;
+  // An installed copy's folder is usually not writable by its users; they keep their state at home.
   c.state_folder = folder / "standins-state";
+  if (::access(folder.c_str(), W_OK) != 0)
+    if (const char* home = std::getenv("HOME"); home && *home)
+      c.state_folder = fs::path(home) / ".local/state/tovrin-macos-standins";
   if (const char* home = std::getenv("HOME"); home && *home)
     c.applications_folders = {"/Applications", fs::path(home) / "Applications"};
   else

@@ -36,7 +36,8 @@ struct Config {
 };
 
 // Reads folder/standins.json; a missing file gives the defaults. Relative paths in the file are taken
-// from `folder`.
+// from `folder`. The state folder defaults to folder/standins-state, or to
+// $HOME/.local/state/tovrin-macos-standins when `folder` is not writable.
 std::expected<Config, std::string> load(const std::filesystem::path& folder);
 
 }  // namespace tovrin_macos_standins::config
