@@ -1,6 +1,9 @@
 #include "harness.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 using standin_test::Tools;
 using tovrin_tool_paths::Tool;
@@ -43,6 +46,28 @@ TEST(StandinConfiguration, ABrokenFileStopsEveryTool) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, err);
   }
+}
+
+TEST(StandinConfiguration, AnUnwritableToolFolderKeepsStateAtHome) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+  namespace fs = std::filesystem;
+  tovrin_test_support::TempDir tmp;
+  fs::permissions(tmp.path(), fs::perms(0755));
+  const fs::path tools = tmp.path() / "tools";
+  const fs::path home = tmp.path() / "home";
+  fs::create_directories(tools);
+  fs::create_directories(home);
+  fs::create_symlink(STANDIN_EXE, tools / "hdiutil");
+  fs::permissions(tools, fs::perms(0555));
+  ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+
+  const auto r = standin_test::run_program(
+      "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/env", "HOME=" + home.string(),
+                           (tools / "hdiutil").string(), "info", "-plist"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(home / ".local/state/tovrin-macos-standins/lock"));
+  EXPECT_FALSE(fs::exists(tools / "standins-state"));
+  fs::permissions(tools, fs::perms(0755));
 }
 
 }  // namespace
