@@ -33,5 +33,11 @@ TEST(ToolPaths, DefaultOnThisPlatformIsTheBuiltLinkFolder) {
   const auto t = tp::ToolPaths::platform_default();
   EXPECT_EQ(t.path(tp::Tool::Hdiutil), tp::default_standins_dir() / "hdiutil");
   EXPECT_TRUE(tp::default_standins_dir().is_absolute());
+  // The build makes the links before anything that uses this table.
+  for (tp::Tool tool : tp::ALL_TOOLS) {
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_symlink(t.path(tool), ec)) << t.path(tool);
+    EXPECT_TRUE(std::filesystem::exists(t.path(tool), ec)) << t.path(tool);
+  }
 #endif
 }
