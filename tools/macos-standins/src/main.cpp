@@ -22,7 +22,7 @@ namespace {
 // The path the program was invoked by, without resolving the link: its folder holds the configuration.
 fs::path invoked_path(const char* argv0) {
   const std::string a = argv0 ? argv0 : "";
-  if (a.find('/') != std::string::npos) return fs::absolute(a);
+  if (a.find('/') != std::string::npos) return fs::absolute(a).lexically_normal();
   if (const char* path = std::getenv("PATH")) {
     std::string p = path;
     std::size_t i = 0;
@@ -76,7 +76,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (cfg->call_log) log_call(*cfg->call_log, tool, args);
-  const auto r = standins::dispatch(tool, *cfg, args);
+  standins::Result r;
+  try {
+    r = standins::dispatch(tool, *cfg, args);
+  } catch (const nlohmann::json::exception& e) {
+    // Only a hand-edited state file gets here: its records are written by the tools themselves.
+    r = standins::Result::fail(1, tool + ": the state in " + cfg->state_folder.string() + " is damaged (" + e.what() + ")");
+  }
   write_all(1, r.out);
   write_all(2, r.err);
   return r.code;
