@@ -159,8 +159,10 @@ Result assess(const config::Config& c, Args args) {
 }  // namespace
 
 Result run(const config::Config& c, Args args) {
-  if (args.size() == 1 && args[0] == "--status")
+  if (args.size() == 1 && args[0] == "--status") {
+    if (c.faults.assessments_disabled_on_stderr) return Result::fail(1, "assessments disabled");
     return Result::ok(c.faults.assessments_disabled ? "assessments disabled\n" : "assessments enabled\n");
+  }
   if (!args.empty() && (args[0] == "--assess" || args[0] == "-a")) return assess(c, args.subspan(1));
   return Result::fail(2, "Usage: spctl --status | spctl --assess [--type execute] [--raw] path");
 }

@@ -45,8 +45,13 @@ std::expected<void, std::string> read_faults(const json& j, Faults& f) {
       if (!v.is_number_unsigned()) return std::unexpected(wrong(key, "a whole number"));
       f.ditto_fail_after_files = v.get<std::uint64_t>();
     } else if (key == "assessments_disabled") {
-      if (!v.is_boolean()) return std::unexpected(wrong(key, "true or false"));
-      f.assessments_disabled = v.get<bool>();
+      if (v.is_boolean()) {
+        f.assessments_disabled = v.get<bool>();
+      } else if (v.is_string() && v.get<std::string>() == "stderr") {
+        f.assessments_disabled = f.assessments_disabled_on_stderr = true;
+      } else {
+        return std::unexpected(wrong(key, "true, false or \"stderr\""));
+      }
     } else {
       return std::unexpected(fmt::format("{}: unknown fault \"{}\"", FILE_NAME, key));
     }

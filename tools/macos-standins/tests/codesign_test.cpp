@@ -257,6 +257,12 @@ TEST_F(StandinSigning, GatekeeperStatusAndDisabledAssessments) {
   EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("<key>assessment:authority:override</key>"), std::string::npos);
 
+  tools.configure({{"trust_file", "trust.json"}, {"faults", {{"assessments_disabled", "stderr"}}}});
+  r = tools.run(Tool::Spctl, {"--status"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "assessments disabled\n");
+
   r = tools.run(Tool::Spctl, {"--assess", "--type", "install", app().string()});
   EXPECT_EQ(r.code, 2);
   r = tools.run(Tool::Spctl, {"--master-disable"});

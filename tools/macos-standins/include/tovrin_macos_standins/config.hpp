@@ -20,6 +20,7 @@ struct Faults {
   DetachBusy detach_busy = DetachBusy::Never;
   std::optional<std::uint64_t> ditto_fail_after_files;  // each copy fails once N files are copied
   bool assessments_disabled = false;
+  bool assessments_disabled_on_stderr = false;  // the answer some systems give: standard error, exit code 1
 };
 
 struct Config {
