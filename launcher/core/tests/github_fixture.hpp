@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace palevo_launcher_core::testing {
+namespace palevo_launcher_core::fixtures {
 
 inline nlohmann::json github_asset(const std::string& repo, const std::string& tag, const std::string& name,
                                    std::uint64_t size, const std::string& digest = "") {
@@ -54,4 +54,4 @@ inline nlohmann::json github_release(const std::string& repo, const std::string&
   };
 }
 
-}  // namespace palevo_launcher_core::testing
+}  // namespace palevo_launcher_core::fixtures

@@ -8,8 +8,8 @@
 namespace {
 
 using namespace palevo_launcher_core::release;
-using palevo_launcher_core::testing::github_asset;
-using palevo_launcher_core::testing::github_release;
+using palevo_launcher_core::fixtures::github_asset;
+using palevo_launcher_core::fixtures::github_release;
 using json = nlohmann::json;
 
 const std::string REPO = "wendmoor/nodric";

@@ -19,6 +19,9 @@
 namespace palevo_launcher_core::protocol {
 struct VersionTrack;
 }
+namespace palevo_launcher_core::catalog {
+struct TovrinApp;
+}
 
 namespace palevo_launcher_core::release {
 
@@ -112,6 +115,8 @@ bool is_nightly(const Release& release);
 bool nightly_version(const version::Version& version);
 std::optional<version::Version> canonical_nightly_version(const Release& release);
 bool is_nightly_track(const protocol::VersionTrack& track);
+// Developer builds of the maker's own apps never go through the ordinary track.
+bool ordinary_track_allowed(const catalog::TovrinApp& app, const protocol::VersionTrack& track);
 bool ordinary_release_allowed(const Release& release);
 // The newest ordinary release of a code-host list; none when it holds none.
 std::expected<std::optional<Release>, std::string> parse_github_release_list(std::string_view text, std::string_view repo);
@@ -120,6 +125,9 @@ std::optional<Release> choose_version_with_policy(const std::vector<Release>& re
 
 // What the back end asks the release source for.
 struct ReleaseQuery {
+  // From an app's row; `repo` is the app's repository after renames when a feed is at hand.
+  static ReleaseQuery for_app(const catalog::TovrinApp& app, std::optional<std::string_view> renamed_repo = {});
+
   std::string repo;
   std::optional<std::string> alt_repo;
   bool own_suite_app = false;  // the maker's own app: not community, not the launcher
