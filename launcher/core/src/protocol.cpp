@@ -113,3 +113,109 @@ std::optional<VersionTrack> track_from_json(const nlohmann::json& value) {
 }
 
 }  // namespace palevo_launcher_core::protocol
+
+namespace palevo_launcher_core::protocol {
+
+BackendOptions normalise_main_options(BackendOptions options, std::span<const catalog::TovrinApp> apps) {
+  std::erase_if(options.versions, [&](const auto& entry) {
+    const auto app = std::find_if(apps.begin(), apps.end(), [&](const auto& a) { return a.id == entry.first; });
+    return app != apps.end() && !app->community && app->id != catalog::LAUNCHER_APP_ID &&
+           release::is_nightly_track(entry.second);
+  });
+  catalog::TovrinApp launcher{};
+  launcher.id = catalog::LAUNCHER_APP_ID;
+  if (!release::ordinary_track_allowed(launcher, options.launcher_version)) options.launcher_version = Stable{};
+  return options;
+}
+
+BackendOptions normalise_developer_options(BackendOptions options, std::span<const catalog::TovrinApp> apps) {
+  options.prereleases = true;
+  options.launcher_version = Nightly{};
+  options.versions.clear();
+  for (const auto& app : apps) {
+    if (!app.community) options.versions.insert_or_assign(std::string(app.id), Nightly{});
+  }
+  options.install_locations = InstallLocations{};
+  return options;
+}
+
+bool recheck_due(const BackendOptions& before, const BackendOptions& after) {
+  return before.prereleases != after.prereleases || before.versions != after.versions ||
+         before.launcher_version != after.launcher_version || before.nightly_enabled != after.nightly_enabled;
+}
+
+std::string_view display_name(McpClient client) {
+  switch (client) {
+    case McpClient::ClaudeDesktop: return "Claude Desktop";
+    case McpClient::ClaudeCode: return "Claude Code";
+    case McpClient::Cursor: return "Cursor";
+    case McpClient::LmStudio: return "LM Studio";
+  }
+  return "";
+}
+
+std::string_view reveal_label(platform::Os os) {
+  switch (os) {
+    case platform::Os::Windows: return "Show in Explorer";
+    case platform::Os::MacOs: return "Show in Finder";
+    default: return "Show in Files";
+  }
+}
+
+namespace {
+// Time values are checked against "now" as the back end's clock tells it.
+bool in_future(const std::optional<std::int64_t>& t, std::int64_t now) { return t && *t > now; }
+constexpr std::int64_t VERIFIED_FRESH_SECONDS = 21599;
+}  // namespace
+
+bool NightlyStatus::check_failed(std::int64_t now) const { return problem.has_value() || in_future(failed_until, now); }
+
+bool NightlyStatus::verified_outdated(std::int64_t now) const {
+  if (outdated || in_future(outdated_before, now)) return true;
+  if (outdated_after && *outdated_after <= now) return true;
+  return last_verified && (*last_verified > now || now - *last_verified > VERIFIED_FRESH_SECONDS);
+}
+
+std::optional<std::int64_t> NightlyStatus::retry_minutes(std::int64_t now) const {
+  std::optional<std::int64_t> latest;
+  for (const auto& t : {retry_at, failed_until}) {
+    if (t && (!latest || *t > *latest)) latest = t;
+  }
+  if (!latest || *latest <= now) return std::nullopt;
+  const std::int64_t seconds = *latest - now;
+  return seconds / 60 + (seconds % 60 != 0 ? 1 : 0);
+}
+
+std::optional<std::string_view> NightlyStatus::verdict(std::int64_t now) const {
+  if (check_failed(now)) return "Couldn\u2019t verify the latest build.";
+  if (!last_verified) {
+    if (last_attempt) return "No verified build information.";
+    return std::nullopt;
+  }
+  if (verified_outdated(now)) return "Build info is outdated.";
+  return std::nullopt;
+}
+
+std::string not_installed(std::string_view app_name) { return std::string(app_name) + " isn't installed"; }
+std::string couldnt_show(std::string_view reason) { return "Couldn't show it: " + std::string(reason); }
+std::string couldnt_create_shortcut(std::string_view reason) {
+  return "Couldn't create the desktop shortcut: " + std::string(reason);
+}
+std::string cannot_restart_client(std::string_view client_name) {
+  return "the launcher can't restart " + std::string(client_name) + " here; restart it yourself";
+}
+std::string developer_storage_unavailable(std::string_view error) {
+  return "Developer build storage is unavailable: " + std::string(error);
+}
+std::string already_exists(std::string_view path) { return std::string(path) + " already exists"; }
+std::string go_back_waits(std::string_view app_name, std::string_view installed) {
+  return std::string(app_name) + " " + std::string(installed) +
+         " isn't published, so going back waits for your answer. Nothing was changed.";
+}
+
+std::int64_t unix_now(std::chrono::system_clock::time_point now) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  return seconds < 0 ? 0 : static_cast<std::int64_t>(seconds);
+}
+
+}  // namespace palevo_launcher_core::protocol
