@@ -165,6 +165,13 @@ std::optional<PackageKind> package_kind_from_json(const nlohmann::json& value) {
   return std::nullopt;
 }
 
+tovrin_notation::Value to_notation(PackageKind kind) { return tovrin_notation::Ident{std::string(name(kind))}; }
+
+std::optional<PackageKind> package_kind_from_notation(const tovrin_notation::Value& value) {
+  const auto* ident = value.get<tovrin_notation::Ident>();
+  return ident ? package_kind_from_name(ident->name) : std::nullopt;
+}
+
 std::optional<Arch> AssetName::arch() const {
   const auto dash = platform.rfind('-');
   const std::string_view piece = dash == std::string::npos ? std::string_view(platform)

@@ -139,8 +139,13 @@ TEST(PlatformNames, LabelsAndStoredKinds) {
     EXPECT_EQ(package_kind_from_name(name(k)), k);
     EXPECT_EQ(package_kind_from_json(to_json(k)), k);
     EXPECT_EQ(package_kind_from_json(nlohmann::json{{std::string(name(k)), nullptr}}), k);
+    EXPECT_EQ(tovrin_notation::write_compact(to_notation(k)), name(k));
+    EXPECT_EQ(package_kind_from_notation(*tovrin_notation::parse(name(k))), k);
   }
   EXPECT_EQ(to_json(PackageKind::PortableZip), "PortableZip");
+  for (const auto text : {"dmg", "\"Dmg\"", "Dmg(1)", "TARGZ"}) {
+    EXPECT_FALSE(package_kind_from_notation(*tovrin_notation::parse(text)).has_value()) << text;
+  }
   for (const auto& bad : {nlohmann::json("dmg"), nlohmann::json("DMG"), nlohmann::json("Zip"), nlohmann::json(2),
                           nlohmann::json{{"Dmg", 1}}, nlohmann::json{{"Dmg", nullptr}, {"Msi", nullptr}}}) {
     EXPECT_FALSE(package_kind_from_json(bad).has_value()) << bad;

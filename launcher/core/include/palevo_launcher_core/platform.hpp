@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <tovrin_notation/notation.hpp>
 
 #include "palevo_launcher_core/release.hpp"
 
@@ -48,6 +49,9 @@ std::optional<PackageKind> package_kind_from_name(std::string_view name);
 // JSON form: the name as a string; the reader also takes {"Name": null}.
 nlohmann::json to_json(PackageKind kind);
 std::optional<PackageKind> package_kind_from_json(const nlohmann::json& value);
+// Settings-text form: the bare name.
+tovrin_notation::Value to_notation(PackageKind kind);
+std::optional<PackageKind> package_kind_from_notation(const tovrin_notation::Value& value);
 
 struct AssetName {
   std::string stem;      // as the caller wrote it
