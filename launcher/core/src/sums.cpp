@@ -53,18 +53,16 @@ std::vector<SumEntry> parse_sha256sums(std::string_view text) {
 }
 
 Release release_from_sums(std::string_view repo, std::string_view tag, const std::vector<SumEntry>& sums) {
-  // Appended piece by piece: chained operator+ trips a false -Wrestrict in g++ 12 at -O3.
-  std::string base = download_base(repo);
-  base.append(tag).append("/");
+  const std::string base = download_base(repo) + std::string(tag) + "/";
   Release r;
   r.tag = std::string(tag);
   r.version = version::parse(tag);
   r.name = r.tag;
-  r.html_url = tag_page_prefix(repo).append(r.tag);
+  r.html_url = tag_page_prefix(repo) + r.tag;
   for (const SumEntry& e : sums) {
-    r.assets.push_back(Asset{.name = e.file_name, .size = 0, .url = std::string(base).append(e.file_name), .sha256 = e.digest});
+    r.assets.push_back(Asset{.name = e.file_name, .size = 0, .url = base + e.file_name, .sha256 = e.digest});
   }
-  r.assets.push_back(Asset{.name = std::string(SUMS_FILE_NAME), .size = 0, .url = std::string(base).append(SUMS_FILE_NAME),
+  r.assets.push_back(Asset{.name = std::string(SUMS_FILE_NAME), .size = 0, .url = base + std::string(SUMS_FILE_NAME),
                            .sha256 = std::nullopt});
   return r;
 }
