@@ -75,6 +75,8 @@ class RecordPrinter {
   RecordPrinter& field(std::string_view name, const T& v) {
     if (!first_) os_ << ", ";
     first_ = false;
+    // Fields named after C++ keywords carry a trailing underscore that their print leaves out.
+    if (name.ends_with('_')) name.remove_suffix(1);
     os_ << name << ": ";
     print_value(os_, v);
     return *this;
