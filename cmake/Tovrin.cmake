@@ -14,7 +14,9 @@ endif()
 
 # Warnings as errors for the project's own code only.
 function(tovrin_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  # Designated initializers leave members at their defaults on purpose; g++ 12 reports false
+  # -Wrestrict overlaps in optimised std::string concatenation.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
 endfunction()
 
 # tovrin_library(NAME <target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])

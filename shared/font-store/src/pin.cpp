@@ -1,0 +1,19 @@
+#include "tovrin_font_store/pin.hpp"
+
+#include "tovrin_font_store/source.hpp"
+
+#include <fmt/format.h>
+
+namespace tovrin_font_store::pin {
+
+std::array<std::string, 2> IndexPin::file_urls(std::string_view path) const {
+  const std::string encoded = source::encode_path(path);
+  return {fmt::format("https://{}/gh/{}@{}/{}", TOVRIN_FONT_INDEX_CDN_HOST, repo, commit, encoded),
+          fmt::format("https://{}/{}/{}/{}", TOVRIN_FONT_INDEX_RAW_HOST, repo, commit, encoded)};
+}
+
+IndexPin IndexPin::built_in() {
+  return IndexPin{TOVRIN_FONT_INDEX_REPO, TOVRIN_FONT_INDEX_COMMIT, TOVRIN_FONT_INDEX_SOURCES_SHA256};
+}
+
+}  // namespace tovrin_font_store::pin

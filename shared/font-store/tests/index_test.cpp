@@ -1,0 +1,200 @@
+#include "fixtures.hpp"
+#include "tovrin_font_store/index.hpp"
+#include "tovrin_font_store/source.hpp"
+#include "tovrin_font_store/verify.hpp"
+#include "tovrin_test_support/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace tovrin_font_store::index;
+using Doc = nlohmann::ordered_json;
+
+namespace {
+
+SourcePart part(const std::string& key, std::vector<std::string> family_names, std::vector<Language> langs = {}) {
+  SourcePart p;
+  p.source.key = key;
+  p.source.name = key + " name";
+  p.languages = std::move(langs);
+  for (auto& n : family_names) {
+    Family f;
+    f.family = n;
+    f.source = key;
+    p.families.push_back(std::move(f));
+  }
+  return p;
+}
+
+std::vector<std::string> names(const Index& i) {
+  std::vector<std::string> out;
+  for (const auto& f : i.families) out.push_back(f.family + "@" + f.source);
+  return out;
+}
+
+}  // namespace
+
+TEST(IndexAssembly, OrdersFamiliesAndMergesTablesFirstWins) {
+  auto first = part("one", {"beta", "alpha"}, {{"en", "English"}, {"fr", "French"}});
+  first.families[1].languages = {1, 7, 0};  // 7 is past the list: dropped
+  first.scripts = {{"Latn", "Latin"}};
+  first.samples = {{"Latn", {"first", "", ""}}};
+  auto second = part("two", {"Alpha"}, {{"de", "German"}, {"en", "Anglais"}});
+  second.families[0].languages = {0};
+  second.scripts = {{"Latn", "Latin (second)"}, {"Arab", "Arabic"}};
+  second.samples = {{"Latn", {"second", "", ""}}, {"Arab", {"arab", "", ""}}};
+  auto again = part("one", {"gamma"});
+  again.source.url = "https://x.example/i.json";
+
+  auto index = Index::assemble({first, second, again}, {{"s", "n", "given"}});
+  EXPECT_EQ(names(index), (std::vector<std::string>{"alpha@one", "Alpha@two", "beta@one"}));
+  ASSERT_EQ(index.problems.size(), 2u);
+  EXPECT_EQ(index.problems[0].message, "given");
+  EXPECT_EQ(index.problems[1], (SourceProblem{"https://x.example/i.json", "one name", "another source already has the ID one"}));
+  ASSERT_EQ(index.languages.size(), 3u);
+  EXPECT_EQ(index.languages[0].id, "de");
+  EXPECT_EQ(index.languages[1].name, "English");
+  EXPECT_EQ(index.families[0].languages, (std::vector<std::uint64_t>{2, 1}));  // fr, en
+  EXPECT_EQ(index.families[1].languages, (std::vector<std::uint64_t>{0}));
+  EXPECT_EQ(index.scripts[1].name, "Latin");
+  EXPECT_EQ(index.samples.at("Latn").text, "first");
+  EXPECT_EQ(index.samples.at("Arab").text, "arab");
+  EXPECT_EQ(index.source_samples.at(1).at("Latn").text, "second");
+  EXPECT_EQ(index.by_name.at("alpha"), (std::vector<std::size_t>{0, 1}));
+
+  auto merged = Index::merge({index});
+  EXPECT_EQ(names(merged), names(index));
+  EXPECT_EQ(merged.languages, index.languages);
+  EXPECT_EQ(merged.families, index.families);
+  EXPECT_EQ(merged.problems, index.problems);
+
+  EXPECT_TRUE(Index::assemble({}, {{"a", "b", "c"}}).families.empty());
+}
+
+TEST(IndexAssembly, PostScriptPairsAndMergeProblemOrder) {
+  auto p = part("one", {"a", "b"});
+  p.families[0].files = {FontFile{.path = "x.ttf", .postscript = {"Dup", "Dup"}}};
+  p.families[1].files = {FontFile{.path = "y.ttf", .postscript = {"Dup"}}};
+  auto index = Index::assemble({p}, {});
+  EXPECT_EQ(index.by_postscript.at("Dup"), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {1, 0}}));
+
+  auto a = Index::assemble({part("one", {"x"})}, {{"p1", "", ""}});
+  auto b = Index::assemble({part("one", {"y"})}, {{"p2", "", ""}});
+  auto merged = Index::merge({a, b});
+  ASSERT_EQ(merged.problems.size(), 3u);
+  EXPECT_EQ(merged.problems[0].source, "p1");
+  EXPECT_EQ(merged.problems[1].source, "p2");
+  EXPECT_EQ(merged.problems[2].message, "another source already has the ID one");
+  EXPECT_EQ(names(merged), std::vector<std::string>{"x@one"});
+}
+
+TEST(IndexQueries, AddressesNamesAndSamples) {
+  auto doc = fixtures::document();
+  doc["source_info"]["file_urls"] = {"https://a.example/{repo}/{ref}/{path}"};
+  doc["repo"] = "doc/repo";
+  doc["ref"] = "docref";
+  auto& fam = doc["families"][0];
+  fam["repo"] = "fam/repo";
+  fam["ref"] = "famref";
+  fam["sample_script"] = "Latn";
+  fam["license_file"] = {{"path", "OFL.txt"}, {"size", 10}, {"sha256", fixtures::SHA_B}, {"ref", "licref"}};
+  fam["files"][0]["ref"] = "fileref";
+  fam["files"].push_back(fixtures::font_file("fonts/Alpha-Bold.ttf", 700));
+  fam["files"][1]["sample_text"] = "Own text";
+  fam["files"][1]["sample_script"] = "Grek";
+  auto index = tovrin_font_store::source::parse(doc.dump());
+  ASSERT_TRUE(index) << index.error().message();
+  const auto& f = index->families[0];
+  EXPECT_EQ(index->urls(f, f.files[0].path, f.files[0].repo, f.files[0].ref),
+            std::vector<std::string>{"https://a.example/fam/repo/fileref/fonts/Alpha-Regular.ttf"});
+  EXPECT_EQ(index->license_urls(f), std::vector<std::string>{"https://a.example/fam/repo/licref/OFL.txt"});
+  Family stranger = f;
+  stranger.source = "nobody";
+  EXPECT_TRUE(index->urls(stranger, "a.ttf", {}, {}).empty());
+  Family bare = f;
+  bare.license_file.reset();
+  EXPECT_TRUE(index->license_urls(bare).empty());
+
+  EXPECT_EQ(index->families_named("ALPHA SANS").size(), 1u);
+  EXPECT_TRUE(index->families_named("nothing").empty());
+  EXPECT_EQ(index->sample_text(f, f.files[0]), "Hello");
+  EXPECT_EQ(index->sample_text(f, f.files[1]), "Own text");
+  FontFile greek = f.files[0];
+  greek.sample_script = "Grek";
+  EXPECT_FALSE(index->sample_text(f, greek));
+}
+
+TEST(IndexQueries, UserBytesPlainOrCompressed) {
+  const auto text = fixtures::document().dump();
+  auto plain = Index::from_user_bytes(text, "https://f.example/i.json");
+  ASSERT_TRUE(plain) << plain.error().message();
+  EXPECT_EQ(plain->sources[0].key, "user:f.example/acme/fonts");
+  EXPECT_EQ(Index::from_user_bytes("\x1f\x8b not gzip", "https://f.example/").error().kind, IndexError::Kind::Gzip);
+  EXPECT_EQ(Index::from_user_bytes("{", "https://f.example/").error().kind, IndexError::Kind::Read);
+}
+
+TEST(IndexQueries, FilesStillToInstall) {
+  tovrin_test_support::TempDir store;
+  std::vector<FontFile> requested = {FontFile{.path = "fonts/A.ttf", .sha256 = fixtures::SHA_A},
+                                     FontFile{.path = "fonts/B.ttf", .sha256 = fixtures::SHA_A}};
+  std::vector<InstalledFile> record = {{"A.ttf", fixtures::SHA_A}, {"B.ttf", fixtures::SHA_B}};
+  store.write("fam/A.ttf", "x");
+  store.write("fam/B.ttf", "x");
+  const auto folder = (store / "fam").string();
+  auto picked = files_to_install(requested, &record, folder);
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_EQ(picked[0]->path, "fonts/B.ttf");  // another digest
+  std::filesystem::remove(store / "fam/A.ttf");
+  EXPECT_EQ(files_to_install(requested, &record, folder).size(), 2u);  // deleted from the folder
+  std::filesystem::create_directory(store / "fam/A.ttf");
+  EXPECT_EQ(files_to_install(requested, &record, folder).size(), 2u);  // a folder in its place
+  EXPECT_EQ(files_to_install(requested, nullptr, folder).size(), 2u);
+}
+
+TEST(BuiltinIndex, DecodesOnceWithTwoSourcesInListOrder) {
+  const auto& index = Index::bundled();
+  ASSERT_TRUE(index) << index.error().message();
+  EXPECT_EQ(&index, &Index::bundled());
+  ASSERT_EQ(index->sources.size(), 2u);
+  EXPECT_EQ(index->sources[0].key, "google/fonts");
+  EXPECT_EQ(index->sources[1].key, "tovrin/extras");
+  EXPECT_GT(index->families.size(), 100u);
+  EXPECT_FALSE(index->families_named("Noto Sans").empty());
+  for (const auto& f : index->families) {
+    EXPECT_TRUE(tovrin_font_store::source::safe_dir(f.dir)) << f.dir;
+    EXPECT_FALSE(index->urls(f, f.files[0].path, f.files[0].repo, f.files[0].ref).empty()) << f.family;
+  }
+}
+
+TEST(BuiltinIndex, RefusesDataThatDoesNotMatch) {
+  const auto& real = builtin_data();
+  std::string changed(real.sources);
+  changed[changed.size() / 2] ^= 1;
+  BuiltinData data = real;
+  data.sources = changed;
+  EXPECT_EQ(Index::decode_builtin(data).error(), IndexError::digest());
+
+  data = real;
+  data.documents.pop_back();
+  auto missing = Index::decode_builtin(data);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "the index has an invalid entry: tovrin/extras is not compiled in");
+}
+
+TEST(BuiltinIndex, GeneratedFilesAgreeWithIndependentTools) {
+  const std::string dir = TOVRIN_BUILTIN_DIR;
+  // python3's json reads every document; sha256sum and gzip agree with the sources list.
+  const std::string check =
+      "cd " + dir + " && python3 -c '"
+      "import json,sys,hashlib,gzip\n"
+      "s=json.load(open(\"sources.json\"))\n"
+      "for e in s[\"indexes\"]:\n"
+      "  p=open(e[\"path\"],\"rb\").read(); g=open(e[\"gz_path\"],\"rb\").read()\n"
+      "  assert len(p)==e[\"size\"] and hashlib.sha256(p).hexdigest()==e[\"sha256\"]\n"
+      "  assert len(g)==e[\"gz_size\"] and hashlib.sha256(g).hexdigest()==e[\"gz_sha256\"]\n"
+      "  assert gzip.decompress(g)==p and json.loads(p)[\"version\"].startswith(\"1.\")\n"
+      "' && gzip -t index/*.gz";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+}
