@@ -367,6 +367,31 @@ TEST(ParseSizes, FullAndRangeChecks) {
                                                              "base.size.button: outside 16 to 48"}));
 }
 
+TEST(ParseSizes, DamagedDocumentsAreRefusedWithoutStopping) {
+  std::string text(COMPACT.text());
+  std::size_t refused = 0;
+  for (std::size_t at = 0; at < text.size(); at += 53) {
+    std::string cut = text.substr(0, at);
+    std::string flipped = text;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x5a);
+    std::string doubled = text.substr(0, at) + text.substr(at / 2);
+    for (const std::string* damaged : {&cut, &flipped, &doubled}) {
+      auto got = parse_sizes(*damaged);
+      if (!got) {
+        ++refused;
+        EXPECT_FALSE(got.error().empty());
+        EXPECT_FALSE(to_string(got.error()).empty());
+      }
+    }
+  }
+  EXPECT_GT(refused, 0u);
+  // Deep nesting is refused as a JSON fault, not by running out of stack.
+  std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  auto got = errors_of(deep);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0].starts_with("not JSON: ")) << got[0];
+}
+
 TEST(ParseSizes, OrderRules) {
   struct Case {
     std::vector<std::pair<const char*, double>> set;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -67,8 +68,10 @@ struct ErrorKind {
                             DanglingReference, ReferenceCycle, NeverSettles, OutOfRange, MustBe, NotOpaque>;
   Kind kind;
 
+  // Every kind converts implicitly, so errors read as `{path, ErrorKind::Missing{}}`.
   template <class K>
-  ErrorKind(K k) : kind(std::move(k)) {}  // NOLINT: every kind converts implicitly
+    requires(!std::is_same_v<std::decay_t<K>, ErrorKind> && std::is_constructible_v<Kind, K>)
+  ErrorKind(K k) : kind(std::move(k)) {}
 
   template <class K>
   bool is() const {
