@@ -1,0 +1,182 @@
+#include "tovrin_atomic/core.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "scripted_fs.hpp"
+#include "tovrin_test_support/test_support.hpp"
+
+namespace {
+
+using tovrin_atomic::ErrorKind;
+using tovrin_atomic::core::Request;
+using tovrin_atomic::core::Stage;
+using tovrin_atomic_tests::always;
+using tovrin_atomic_tests::first;
+using tovrin_atomic_tests::ScriptedFs;
+using tovrin_test_support::read_file;
+using tovrin_test_support::TempDir;
+
+std::span<const std::byte> bytes(std::string_view s) { return std::as_bytes(std::span(s)); }
+
+std::size_t entries(const std::filesystem::path& dir) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+class AtomicCore : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ScriptedFs fs;
+  int names = 0;
+
+  Request request(std::uint32_t attempts = 4) {
+    Request r;
+    r.folder = dir.path();
+    r.target = dir.path() / "state.json";
+    r.create_attempts = attempts;
+    r.temp_name = [this] { return ".state.tmp" + std::to_string(names++); };
+    return r;
+  }
+};
+
+TEST_F(AtomicCore, FlushesTheFileBeforeTheRenameAndTheFolderAfterIt) {
+  dir.write("state.json", "old");
+  ASSERT_TRUE(tovrin_atomic::core::replace(fs, request(), bytes("new contents")));
+  EXPECT_EQ(read_file(dir / "state.json"), "new contents");
+  EXPECT_EQ(fs.calls, (std::vector<std::string>{"create_new", "sync", "rename", "sync_dir"}));
+  EXPECT_EQ(entries(dir.path()), 1u);
+  struct ::stat st {};
+  ASSERT_EQ(::stat((dir / "state.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "the replaced file's mode is not carried over by the core";
+}
+
+TEST_F(AtomicCore, TakenNamesMoveOnToTheNextUntilTheAttemptsRunOut) {
+  fs.create_fault = first(2, EEXIST);
+  ASSERT_TRUE(tovrin_atomic::core::replace(fs, request(), bytes("x")));
+  EXPECT_EQ(fs.count("create_new"), 3);
+
+  ScriptedFs full;
+  full.create_fault = always(EEXIST);
+  auto r = tovrin_atomic::core::replace(full, request(4), bytes("x"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().stage, Stage::CreateTemp);
+  EXPECT_EQ(r.error().error.kind, ErrorKind::AlreadyExists);
+  EXPECT_EQ(r.error().temp, dir / ".state.tmp6") << "the last name tried";
+  EXPECT_EQ(full.count("create_new"), 4);
+}
+
+TEST_F(AtomicCore, OtherCreateFailuresStopAtOnce) {
+  fs.create_fault = always(EACCES);
+  auto r = tovrin_atomic::core::replace(fs, request(), bytes("x"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().stage, Stage::CreateTemp);
+  EXPECT_EQ(r.error().error.kind, ErrorKind::PermissionDenied);
+  EXPECT_EQ(fs.count("create_new"), 1);
+}
+
+TEST_F(AtomicCore, AFailureAfterCreationRemovesTheTemporaryFileAndKeepsTheTarget) {
+  struct Case {
+    const char* name;
+    ScriptedFs::Fault ScriptedFs::*fault;
+    Stage stage;
+    bool prepare_fails;
+  };
+  const Case cases[] = {
+      {"sync", &ScriptedFs::sync_fault, Stage::Sync, false},
+      {"rename", &ScriptedFs::rename_fault, Stage::Rename, false},
+      {"prepare", nullptr, Stage::Prepare, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir here;
+    here.write("state.json", "old");
+    ScriptedFs f;
+    if (c.fault) f.*c.fault = always(EIO);
+    auto req = request();
+    req.folder = here.path();
+    req.target = here / "state.json";
+    if (c.prepare_fails) {
+      req.prepare = [](tovrin_atomic::File&) -> tovrin_atomic::IoResult<> {
+        return std::unexpected(tovrin_atomic::IoError::with_kind(ErrorKind::Other, "refused"));
+      };
+    }
+    auto r = tovrin_atomic::core::replace(f, req, bytes("new"));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().stage, c.stage);
+    EXPECT_FALSE(r.error().temp.empty());
+    EXPECT_EQ(read_file(here / "state.json"), "old");
+    EXPECT_EQ(entries(here.path()), 1u) << "the temporary file stayed";
+    EXPECT_EQ(f.count("remove"), 1);
+  }
+}
+
+TEST_F(AtomicCore, RenameRetriesOnlyWhilePermissionIsRefused) {
+  auto req = request();
+  req.rename_first_pause_ms = 1;
+  req.rename_retries = 3;
+  fs.rename_fault = first(2, EACCES);
+  ASSERT_TRUE(tovrin_atomic::core::replace(fs, req, bytes("x")));
+  EXPECT_EQ(fs.count("rename"), 3);
+
+  ScriptedFs busy;
+  busy.rename_fault = always(EACCES);
+  auto r = tovrin_atomic::core::replace(busy, req, bytes("x"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(busy.count("rename"), 4);
+
+  ScriptedFs other;
+  other.rename_fault = always(EIO);
+  r = tovrin_atomic::core::replace(other, req, bytes("x"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(other.count("rename"), 1);
+}
+
+TEST_F(AtomicCore, AFolderThatCannotBeFlushedStillCountsAsWritten) {
+  fs.sync_dir_fault = always(EIO);
+  ASSERT_TRUE(tovrin_atomic::core::replace(fs, request(), bytes("done")));
+  EXPECT_EQ(read_file(dir / "state.json"), "done");
+}
+
+TEST_F(AtomicCore, ALeftoverStaysOnlyWhenItsRemovalFails) {
+  dir.write("state.json", "old");
+  fs.sync_fault = always(EIO);
+  fs.remove_fault = always(EACCES);
+  ASSERT_FALSE(tovrin_atomic::core::replace(fs, request(), bytes("new")));
+  EXPECT_EQ(read_file(dir / "state.json"), "old");
+  EXPECT_EQ(entries(dir.path()), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AtomicRealFs, OperationsReportTheSystemsKinds) {
+  TempDir dir;
+  tovrin_atomic::RealFs real;
+  const auto file = dir.write("a", "x");
+  auto created = real.create_new(file, true);
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.error().kind, ErrorKind::AlreadyExists);
+  EXPECT_EQ(created.error().os_error, EEXIST);
+
+  ASSERT_TRUE(real.hard_link(file, dir / "b"));
+  EXPECT_EQ(read_file(dir / "b"), "x");
+  EXPECT_EQ(real.hard_link(file, dir / "b").error().kind, ErrorKind::AlreadyExists);
+  ASSERT_TRUE(real.remove(dir / "b"));
+  EXPECT_EQ(real.remove(dir / "b").error().kind, ErrorKind::NotFound);
+  EXPECT_EQ(real.sync_dir(dir / "missing").error().kind, ErrorKind::NotFound);
+  EXPECT_TRUE(real.sync_dir(dir.path()));
+  EXPECT_EQ(real.rename(dir / "missing", dir / "c").error().kind, ErrorKind::NotFound);
+
+  auto fresh = real.create_new(dir / "c", false);
+  ASSERT_TRUE(fresh);
+  EXPECT_TRUE(real.sync(*fresh));
+  ASSERT_TRUE(real.set_permissions(*fresh, 0640));
+  struct ::stat st {};
+  ASSERT_EQ(::fstat(fresh->fd(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+}  // namespace
