@@ -62,9 +62,10 @@ std::uint8_t encode_channel(double v) {
 }
 
 Oklab Rgba::to_oklab() const {
-  double r = decode_channel(ch[0]);
-  double g = decode_channel(ch[1]);
-  double b = decode_channel(ch[2]);
+  return linear_to_oklab(decode_channel(ch[0]), decode_channel(ch[1]), decode_channel(ch[2]));
+}
+
+Oklab linear_to_oklab(double r, double g, double b) {
   double l = std::cbrt(0.4122214694707629 * r + 0.5363325372617349 * g + 0.0514459932675022 * b);
   double m = std::cbrt(0.2119034958178251 * r + 0.6806995506452344 * g + 0.1073969535369406 * b);
   double s = std::cbrt(0.0883024591900564 * r + 0.2817188391361215 * g + 0.6299787016738222 * b);

@@ -77,6 +77,32 @@ TEST(Oklab, MatchesPublishedReferenceValues) {
   }
 }
 
+// The colour space's own reference table is given from CIE XYZ (D65); the published XYZ to linear
+// sRGB matrix brings it to our input.
+TEST(Oklab, MatchesTheReferenceTableFromXyz) {
+  constexpr double M[3][3] = {{3.2404542, -1.5371385, -0.4985314},
+                              {-0.9692660, 1.8760108, 0.0415560},
+                              {0.0556434, -0.2040259, 1.0572252}};
+  struct Case {
+    double xyz[3];
+    Oklab want;
+  };
+  const Case cases[] = {
+      {{0.950, 1.000, 1.089}, {1.000, 0.000, 0.000}},
+      {{1.000, 0.000, 0.000}, {0.450, 1.236, -0.019}},
+      {{0.000, 1.000, 0.000}, {0.922, -0.671, 0.263}},
+      {{0.000, 0.000, 1.000}, {0.153, -1.415, -0.449}},
+  };
+  for (const auto& c : cases) {
+    double lin[3];
+    for (int i = 0; i < 3; ++i) lin[i] = M[i][0] * c.xyz[0] + M[i][1] * c.xyz[1] + M[i][2] * c.xyz[2];
+    Oklab got = tovrin_theme::color::linear_to_oklab(lin[0], lin[1], lin[2]);
+    EXPECT_NEAR(got.l, c.want.l, 2e-3) << c.xyz[0] << ' ' << c.xyz[1] << ' ' << c.xyz[2];
+    EXPECT_NEAR(got.a, c.want.a, 2e-3) << c.xyz[0] << ' ' << c.xyz[1] << ' ' << c.xyz[2];
+    EXPECT_NEAR(got.b, c.want.b, 2e-3) << c.xyz[0] << ' ' << c.xyz[1] << ' ' << c.xyz[2];
+  }
+}
+
 TEST(Oklab, AlphaIsIgnoredAndGreysAreAchromatic) {
   EXPECT_EQ(Rgba::rgba(10, 200, 30, 0).to_oklab(), Rgba::rgba(10, 200, 30, 255).to_oklab());
   for (int v : {0, 1, 17, 128, 200, 255}) {

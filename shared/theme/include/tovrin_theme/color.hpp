@@ -86,6 +86,8 @@ double decode_channel(std::uint8_t byte);
 // Linear light to byte: encode, clamp, round half away from zero. A NaN gives 0.
 std::uint8_t encode_channel(double linear);
 
+// OKLab of linear-light sRGB channels (any real values, for colours outside the gamut too).
+Oklab linear_to_oklab(double r, double g, double b);
 // Linear sRGB of an OKLCh colour, without gamut mapping.
 std::array<double, 3> oklch_to_linear(const Oklch& c);
 bool in_gamut(const Oklch& c);
