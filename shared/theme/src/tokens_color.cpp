@@ -21,7 +21,9 @@ constexpr std::array<ColorToken, COLOR_TOKEN_COUNT> ALL = [] {
   return out;
 }();
 
-Rgba& slot(ColorTokens& t, ColorToken k) {
+// Shared by get and set; `Table` is ColorTokens or const ColorTokens.
+template <class Table>
+auto& slot(Table& t, ColorToken k) {
   switch (k) {
 #define TOVRIN_THEME_SLOT(name, path, field) \
   case ColorToken::name:                     \
@@ -48,7 +50,7 @@ std::optional<ColorToken> from_path(std::string_view text) {
 
 std::ostream& operator<<(std::ostream& os, ColorToken t) { return os << path(t); }
 
-Rgba ColorTokens::get(ColorToken t) const { return slot(const_cast<ColorTokens&>(*this), t); }
+Rgba ColorTokens::get(ColorToken t) const { return slot(*this, t); }
 
 void ColorTokens::set(ColorToken t, Rgba c) { slot(*this, t) = c; }
 
