@@ -83,8 +83,8 @@ MemberRead read_member(std::string_view input, std::string& out, std::uint64_t c
       r.message = "unexpected end of file";
       break;
     }
-    if (rc == Z_BUF_ERROR) continue;
-    r.message = zs.msg != nullptr ? zs.msg : "inflate failed";
+    if (rc == Z_BUF_ERROR && got > 0) continue;
+    r.message = zs.msg != nullptr ? zs.msg : "the data cannot be inflated";
     break;
   }
   r.header_read = head.done == 1;
