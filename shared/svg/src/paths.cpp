@@ -29,14 +29,46 @@ pugi::xml_node parent_element(pugi::xml_node n) {
   pugi::xml_node p = n.parent();
   return is_element(p) ? p : pugi::xml_node();
 }
-pugi::xml_node previous_element(pugi::xml_node n) {
-  for (n = n.previous_sibling(); n; n = n.previous_sibling())
+
+// The work of selector matching, counted against the document's step budget: a step for every
+// simple test, for every attribute and sibling node visited and for every 64 bytes of names and
+// values read, so that neither long selectors nor large elements make one step expensive. Without
+// a counter nothing is counted.
+class Meter {
+ public:
+  explicit Meter(std::uint64_t* counter) : counter_(counter) {}
+  bool spend(std::uint64_t steps) {
+    if (counter_ == nullptr) return true;
+    *counter_ = unicode::saturating_add(*counter_, steps);
+    return *counter_ <= MATCH_STEP_BUDGET;
+  }
+  bool read(std::size_t bytes) { return spend(bytes / 64); }
+  bool exhausted() const { return counter_ != nullptr && *counter_ > MATCH_STEP_BUDGET; }
+
+ private:
+  std::uint64_t* counter_;
+};
+
+pugi::xml_node previous_element(pugi::xml_node n, Meter& meter) {
+  for (n = n.previous_sibling(); n && meter.spend(1); n = n.previous_sibling())
     if (is_element(n)) return n;
   return {};
 }
-pugi::xml_node next_element(pugi::xml_node n) {
-  for (n = n.next_sibling(); n; n = n.next_sibling())
+pugi::xml_node next_element(pugi::xml_node n, Meter& meter) {
+  for (n = n.next_sibling(); n && meter.spend(1); n = n.next_sibling())
     if (is_element(n)) return n;
+  return {};
+}
+
+std::string_view local_name(const char* qualified, Meter& meter) {
+  const std::string_view name = paths::local_name(qualified);
+  meter.read(name.size());
+  return name;
+}
+
+pugi::xml_attribute first_attribute(pugi::xml_node element, std::string_view local, Meter& meter) {
+  for (pugi::xml_attribute a = element.first_attribute(); a && meter.spend(1); a = a.next_attribute())
+    if (local_name(a.name(), meter) == local) return a;
   return {};
 }
 
@@ -296,57 +328,32 @@ class SheetReader {
   std::uint64_t& overflow_;
 };
 
-// Spends one step; false once the budget is gone, and then the candidate is not tested.
-bool step(std::uint64_t& counter) {
-  counter = unicode::saturating_add(counter, 1);
-  return counter <= MATCH_STEP_BUDGET;
+// Testing a compound costs at least a step per simple test in it.
+std::uint64_t weight(const CompoundSelector& c) {
+  std::uint64_t w = (c.tag ? 1 : 0) + (c.id ? 1 : 0) + c.classes.size() + c.attributes.size() + (c.first_child ? 1 : 0) +
+                    (c.last_child ? 1 : 0) + (c.root ? 1 : 0);
+  for (const auto& n : c.negations) w = unicode::saturating_add(w, weight(n));
+  return std::max<std::uint64_t>(w, 1);
 }
 
-bool selector_matches(const SimpleSelector& sel, pugi::xml_node element, std::uint64_t& counter) {
-  if (!step(counter)) return false;
-  if (sel.compounds.empty() || !sel.compounds.back().matches(element)) return false;
-  pugi::xml_node current = element;
-  for (std::size_t i = sel.combinators.size(); i-- > 0;) {
-    const CompoundSelector& left = sel.compounds[i];
-    pugi::xml_node taken;
-    switch (sel.combinators[i]) {
-      case ' ':
-        for (pugi::xml_node n = parent_element(current); n; n = parent_element(n)) {
-          if (!step(counter)) return false;
-          if (left.matches(n)) {
-            taken = n;
-            break;
-          }
-        }
-        break;
-      case '~':
-        for (pugi::xml_node n = previous_element(current); n; n = previous_element(n)) {
-          if (!step(counter)) return false;
-          if (left.matches(n)) {
-            taken = n;
-            break;
-          }
-        }
-        break;
-      case '>':
-      case '+': {
-        pugi::xml_node n = sel.combinators[i] == '>' ? parent_element(current) : previous_element(current);
-        if (n) {
-          if (!step(counter)) return false;
-          if (left.matches(n)) taken = n;
-        }
-        break;
-      }
-      default:
-        return false;
-    }
-    if (!taken) return false;
-    current = taken;
+// Whether t occurs in v, in time linear in both.
+bool contains(std::string_view v, std::string_view t) {
+  if (t.size() <= 16) return v.find(t) != NPOS;
+  std::vector<std::size_t> fail(t.size(), 0);
+  for (std::size_t i = 1, k = 0; i < t.size(); ++i) {
+    while (k > 0 && t[i] != t[k]) k = fail[k - 1];
+    if (t[i] == t[k]) ++k;
+    fail[i] = k;
   }
-  return true;
+  for (std::size_t i = 0, k = 0; i < v.size(); ++i) {
+    while (k > 0 && v[i] != t[k]) k = fail[k - 1];
+    if (v[i] == t[k] && ++k == t.size()) return true;
+  }
+  return false;
 }
 
-bool value_test(char32_t op, std::string_view v, std::string_view t) {
+bool value_test(char32_t op, std::string_view v, std::string_view t, Meter& meter) {
+  if (!meter.read(v.size() + t.size())) return false;
   switch (op) {
     case '=':
       return v == t;
@@ -368,7 +375,7 @@ bool value_test(char32_t op, std::string_view v, std::string_view t) {
     case '$':
       return !t.empty() && v.ends_with(t);
     case '*':
-      return !t.empty() && v.find(t) != NPOS;
+      return !t.empty() && contains(v, t);
     default:
       return false;
   }
@@ -384,6 +391,70 @@ bool has_class(std::string_view list, std::string_view cls) {
     i = e;
   }
   return false;
+}
+
+bool compound_matches(const CompoundSelector& c, pugi::xml_node element, Meter& meter) {
+  if (c.tag && *c.tag != "*" && local_name(element.name(), meter) != *c.tag) return false;
+  if (c.id) {
+    const pugi::xml_attribute a = first_attribute(element, "id", meter);
+    if (!a || !meter.read(c.id->size()) || std::string_view(a.value()) != *c.id) return false;
+  }
+  if (!c.classes.empty()) {
+    const std::string_view list = first_attribute(element, "class", meter).value();
+    for (const auto& cls : c.classes)
+      if (!meter.read(list.size()) || !has_class(list, cls)) return false;
+  }
+  if (c.first_child && previous_element(element, meter)) return false;
+  if (c.last_child && next_element(element, meter)) return false;
+  if (c.root && parent_element(element)) return false;
+  for (const auto& n : c.negations)
+    if (compound_matches(n, element, meter) || meter.exhausted()) return false;
+  for (const auto& t : c.attributes) {
+    const pugi::xml_attribute a = first_attribute(element, t.name, meter);
+    if (!a) return false;
+    if (t.test && !value_test(t.test->first, a.value(), t.test->second, meter)) return false;
+  }
+  return !meter.exhausted();
+}
+
+// Spends the steps of one compound test and then tests it; false once the budget is gone.
+bool test(const CompoundSelector& c, pugi::xml_node candidate, Meter& meter) {
+  return meter.spend(weight(c)) && compound_matches(c, candidate, meter);
+}
+
+bool selector_matches(const SimpleSelector& sel, pugi::xml_node element, std::uint64_t& counter) {
+  Meter meter(&counter);
+  if (sel.compounds.empty() || !test(sel.compounds.back(), element, meter)) return false;
+  pugi::xml_node current = element;
+  for (std::size_t i = sel.combinators.size(); i-- > 0;) {
+    const CompoundSelector& left = sel.compounds[i];
+    pugi::xml_node taken;
+    switch (sel.combinators[i]) {
+      case ' ':
+        for (pugi::xml_node n = parent_element(current); n && !taken; n = parent_element(n)) {
+          if (test(left, n, meter)) taken = n;
+          if (meter.exhausted()) return false;
+        }
+        break;
+      case '~':
+        for (pugi::xml_node n = previous_element(current, meter); n && !taken; n = previous_element(n, meter)) {
+          if (test(left, n, meter)) taken = n;
+          if (meter.exhausted()) return false;
+        }
+        break;
+      case '>':
+      case '+': {
+        const pugi::xml_node n = sel.combinators[i] == '>' ? parent_element(current) : previous_element(current, meter);
+        if (n && test(left, n, meter)) taken = n;
+        break;
+      }
+      default:
+        return false;
+    }
+    if (!taken) return false;
+    current = taken;
+  }
+  return true;
 }
 
 struct Key {
@@ -440,27 +511,8 @@ Specificity CompoundSelector::specificity() const {
 }
 
 bool CompoundSelector::matches(pugi::xml_node element) const {
-  if (tag && *tag != "*" && local_name(element.name()) != *tag) return false;
-  if (id) {
-    const pugi::xml_attribute a = first_attribute(element, "id");
-    if (!a || std::string_view(a.value()) != *id) return false;
-  }
-  if (!classes.empty()) {
-    const std::string_view list = first_attribute(element, "class").value();
-    for (const auto& cls : classes)
-      if (!has_class(list, cls)) return false;
-  }
-  if (first_child && previous_element(element)) return false;
-  if (last_child && next_element(element)) return false;
-  if (root && parent_element(element)) return false;
-  for (const auto& n : negations)
-    if (n.matches(element)) return false;
-  for (const auto& t : attributes) {
-    const pugi::xml_attribute a = first_attribute(element, t.name);
-    if (!a) return false;
-    if (t.test && !value_test(t.test->first, a.value(), t.test->second)) return false;
-  }
-  return true;
+  Meter unmetered(nullptr);
+  return compound_matches(*this, element, unmetered);
 }
 
 std::optional<CompoundSelector> parse_compound(std::string_view text) {
@@ -634,10 +686,8 @@ ComputedStyle computed_style(pugi::xml_node element, const ComputedStyle& parent
   for (std::size_t r = 0; r < rules.size(); ++r) {
     const CssRule& rule = rules[r];
     if (counter > MATCH_STEP_BUDGET) {
-      // Nothing can match any more; only the tests are still counted.
-      std::uint64_t left = 0;
-      for (std::size_t k = r; k < rules.size(); ++k) left += rules[k].selectors.size();
-      counter = unicode::saturating_add(counter, left);
+      // Nothing can match any more; the remaining tests are still counted.
+      counter = unicode::saturating_add(counter, rules.size() - r);
       break;
     }
     for (const SimpleSelector& sel : rule.selectors) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -357,6 +358,40 @@ TEST(PathsStyle, EverySelectorTestAndCombinatorStepCostsAStep) {
   style = computed_style(doc.by_id("r"), {}, *rules, EXTRAS, counter);
   EXPECT_EQ(style.count("fill"), 0u);
   EXPECT_EQ(counter, UINT64_MAX);
+}
+
+TEST(PathsStyle, LongSelectorsAndLargeElementsSpendStepsForTheirWork) {
+  struct Case {
+    const char* what;
+    std::string css;
+    std::function<void(pugi::xml_node)> element;
+    std::uint64_t at_least;
+  };
+  std::string long_compound = "rect";
+  for (int i = 0; i < 20'000; ++i) long_compound += "[x]";
+  std::string class_rules;
+  for (int i = 0; i < 100; ++i) class_rules += ".a" + std::to_string(i) + "{fill:red}";
+  const Case cases[] = {
+      {"a compound of 20,000 tests", long_compound + "{fill:red}", [](pugi::xml_node e) { e.append_attribute("x"); }, 20'000},
+      {"a 64 KiB class list read by 100 rules", class_rules,
+       [](pugi::xml_node e) { e.append_attribute("class").set_value(std::string(65'536, 'b').c_str()); }, 100 * 1024},
+      {"1,000 text nodes before the element", "rect:first-child{fill:red}",
+       [](pugi::xml_node e) {
+         for (int i = 0; i < 1000; ++i) e.parent().insert_child_before(pugi::node_pcdata, e).set_value("t");
+       },
+       1000},
+  };
+  for (const auto& c : cases) {
+    Doc doc("<svg><g><rect id='r'/></g></svg>");
+    c.element(doc.by_id("r"));
+    doc.root().prepend_child("style").append_child(pugi::node_pcdata).set_value(c.css.c_str());
+    std::vector<std::string> warnings;
+    const auto rules = parse_stylesheets(doc.root(), EXTRAS, "", warnings);
+    ASSERT_TRUE(rules) << c.what;
+    std::uint64_t counter = 0;
+    computed_style(doc.by_id("r"), {}, *rules, EXTRAS, counter);
+    EXPECT_GE(counter, c.at_least) << c.what;
+  }
 }
 
 TEST(PathsStyle, DeepDocumentsExhaustTheBudgetAndStopMatching) {
