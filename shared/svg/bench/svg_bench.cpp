@@ -32,6 +32,12 @@ void BM_GuardAmpersands(benchmark::State& state) {
 }
 BENCHMARK(BM_GuardAmpersands);
 
+void BM_GuardAmpersandRunsBeforeSemicolons(benchmark::State& state) {
+  // Every '&' starts a candidate whose name runs to a ';' 255 bytes on.
+  run_check(state, fill_to("<!DOCTYPE svg [<!ENTITY a \"x\">]><svg>", std::string(255, '&') + ";"));
+}
+BENCHMARK(BM_GuardAmpersandRunsBeforeSemicolons);
+
 void BM_GuardUnclosedComments(benchmark::State& state) { run_check(state, fill_to("<svg>", "<!--")); }
 BENCHMARK(BM_GuardUnclosedComments);
 

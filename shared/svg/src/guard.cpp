@@ -60,12 +60,6 @@ std::size_t char_boundary_forward(std::string_view s, std::size_t n) {
   return n;
 }
 
-bool holds_white_space(std::string_view s) {
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (unicode::white_space_at(s, i) != 0) return true;
-  return false;
-}
-
 void record_entity(std::string_view text, std::size_t after_keyword, EntityTable& table) {
   std::string_view rest = text.substr(unicode::skip_white_space(text, after_keyword));
   if (rest.empty() || rest.front() == '%') return;  // parameter entities
@@ -183,10 +177,25 @@ std::optional<std::string_view> References::next() {
       return std::nullopt;
     }
     pos_ = amp + 1;
-    const std::size_t semi = text_.substr(amp + 1, MAX_NAME + 1).find(';');
-    if (semi == NPOS || semi == 0) continue;
-    const std::string_view name = text_.substr(amp + 1, semi);
-    if (name.front() == '#' || holds_white_space(name)) continue;
+    if (!semi_known_ || (semi_ != NPOS && semi_ <= amp)) {
+      semi_ = text_.find(';', amp + 1);
+      semi_known_ = true;
+    }
+    if (semi_ == NPOS) {
+      pos_ = text_.size();
+      return std::nullopt;
+    }
+    const std::size_t length = semi_ - amp - 1;
+    if (length == 0 || length > MAX_NAME) continue;
+    if (!space_known_ || (space_ != NPOS && space_ <= amp)) {
+      space_ = amp + 1;
+      while (space_ < text_.size() && unicode::white_space_at(text_, space_) == 0) ++space_;
+      if (space_ >= text_.size()) space_ = NPOS;
+      space_known_ = true;
+    }
+    if (space_ != NPOS && space_ < semi_) continue;
+    const std::string_view name = text_.substr(amp + 1, length);
+    if (name.front() == '#') continue;
     return name;
   }
   return std::nullopt;

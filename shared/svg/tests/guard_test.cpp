@@ -73,7 +73,7 @@ TEST(GuardDeclarations, TheEntityTableKeepsEveryValueAndSkipsWhatCannotExpand) {
 TEST(GuardDeclarations, ReferencesSkipCharacterReferencesAndNamesWithSpaces) {
   std::vector<std::string_view> names;
   const std::string text =
-      "&a;&#38;&#x26;&b c;&;&d&e;" + std::string("&") + std::string(256, 'n') + ";&" + std::string(257, 'm') + ";";
+      "&a;&#38;&#x26;&b c;&x\xc2\xa0y;&;&d&e;" + std::string("&") + std::string(256, 'n') + ";&" + std::string(257, 'm') + ";";
   References refs(text);
   while (auto n = refs.next()) names.push_back(*n);
   ASSERT_EQ(names.size(), 4u);

@@ -35,6 +35,12 @@ class References {
  private:
   std::string_view text_;
   std::size_t pos_ = 0;
+  // The next ';' and the next white space at or after the current '&', found once and reused,
+  // so that a run of '&' costs no more than one pass.
+  std::size_t semi_ = 0;
+  std::size_t space_ = 0;
+  bool semi_known_ = false;
+  bool space_known_ = false;
 };
 inline References references(std::string_view text) { return References(text); }
 
