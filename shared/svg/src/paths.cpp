@@ -645,6 +645,13 @@ void push_warning(std::vector<std::string>& warnings, std::uint64_t& overflow, s
   }
 }
 
+std::optional<std::string> sheet_text(pugi::xml_node style) {
+  if (!is_text(style.first_child())) return std::nullopt;
+  std::string text;
+  for (pugi::xml_node t = style.first_child(); t && is_text(t); t = t.next_sibling()) text += t.value();
+  return text;
+}
+
 std::expected<std::vector<CssRule>, std::string> parse_stylesheets(pugi::xml_node root,
                                                                    std::span<const std::string_view> extras,
                                                                    std::string_view label,
@@ -658,12 +665,7 @@ std::expected<std::vector<CssRule>, std::string> parse_stylesheets(pugi::xml_nod
       const std::string_view m = trim(media.value());
       if (!m.empty() && m != "all" && m != "screen") continue;
     }
-    // Adjacent text and CDATA nodes are one text node of the document.
-    std::string sheet;
-    for (pugi::xml_node t = n.first_child(); t && is_text(t); t = t.next_sibling()) {
-      sheet += t.value();
-      if (sheet.size() > MAX_SHEET_BYTES) break;
-    }
+    const std::string sheet = sheet_text(n).value_or(std::string());
     if (sheet.size() > MAX_SHEET_BYTES) return std::unexpected(fatal_text(label, "CSS stylesheet exceeds the 1 MiB limit"));
     if (auto r = reader.read(strip_css_comments(sheet)); !r) return std::unexpected(fatal_text(label, r.error().message));
   }

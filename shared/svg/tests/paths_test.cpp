@@ -77,6 +77,14 @@ TEST(PathsSheets, WhichStyleElementsAreRead) {
   }
 }
 
+TEST(PathsSheets, SheetTextIsTheLeadingRunOfText) {
+  Doc doc("<svg><style>a{}<![CDATA[b{}]]>c{}<!-- x -->d{}</style><style><!-- x -->a{}</style><style/></svg>");
+  pugi::xml_node style = doc.root().first_child();
+  EXPECT_EQ(sheet_text(style), "a{}b{}c{}");
+  EXPECT_EQ(sheet_text(style.next_sibling()), std::nullopt);
+  EXPECT_EQ(sheet_text(style.next_sibling().next_sibling()), std::nullopt);
+}
+
 TEST(PathsSheets, SheetSizeLimit) {
   std::string css = "rect{fill:red}";
   css += std::string(1'048'576 - css.size(), ' ');

@@ -91,6 +91,10 @@ std::pair<std::string, bool> strip_important(std::string_view value);
 bool supported(std::span<const std::string_view> extras, std::string_view name);
 void push_warning(std::vector<std::string>& warnings, std::uint64_t& overflow, std::string text);
 
+// The text of a style element: its leading text and CDATA children, which the document model holds
+// as one text node; nothing when the first child is not text.
+std::optional<std::string> sheet_text(pugi::xml_node style);
+
 // CSS escapes resolved ("\72" and "\r" both give "r"), as a renderer reads them.
 std::string decode_css_escapes(std::string_view text);
 // Whether a text calls url(), in any letter case and through escapes.
