@@ -195,9 +195,9 @@ geom::Rect SpanLayout::rect(std::size_t index, geom::Scroll scroll) const {
   }
   float w = width;
   if (auto it = fits.find(index); it != fits.end()) w = std::isnan(width) ? it->second : std::min(width, it->second);
-  const auto y0 = static_cast<float>(top - scroll.y);
-  const auto x0 = static_cast<float>(-scroll.x);
-  return {{x0, y0}, {static_cast<float>(static_cast<double>(w) - scroll.x), static_cast<float>(static_cast<double>(y0) + height)}};
+  const double y0 = top - scroll.y;
+  return {{static_cast<float>(-scroll.x), static_cast<float>(y0)},
+          {static_cast<float>(static_cast<double>(w) - scroll.x), static_cast<float>(y0 + height)}};
 }
 
 std::optional<std::size_t> SpanLayout::hit(geom::Pos2 point, geom::Scroll scroll) const {
