@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tovrin_behavior/command.hpp"
+
 namespace tovrin_behavior::keys {
 namespace {
 
@@ -212,6 +214,11 @@ TEST(KeyIntents, IntentsCompareTextsByContentAndKeepTheirOrder) {
   set.insert(intent::EditCommand::Paste);
   EXPECT_EQ(set.bits, 0b100);
   EXPECT_TRUE(set.contains(intent::EditCommand::Paste));
+}
+
+TEST(CommandFlags, DebugFormPrintsBothFieldsInOrder) {
+  EXPECT_EQ(fmt::format("{}", command::CommandFlags{true, std::nullopt}), "CommandFlags { enabled: true, checked: None }");
+  EXPECT_EQ(fmt::format("{}", command::CommandFlags{false, true}), "CommandFlags { enabled: false, checked: Some(true) }");
 }
 
 TEST(KeyIntents, SplitDigitsKeepsOtherCharactersWhole) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "tovrin_behavior/flow.hpp"
 #include "tovrin_behavior/geom.hpp"
 
 namespace tovrin_behavior::grid {
@@ -57,9 +58,18 @@ struct GridCursor {
 
   static GridCursor make(geom::Rect body, bool right_to_left, std::span<const ColumnRule> rules,
                          const GridMeasure& measure, float column_gap, float row_gap);
+  static GridCursor make(const flow::Flow& flow, std::span<const ColumnRule> rules, const GridMeasure& measure,
+                         float column_gap, float row_gap) {
+    return make(flow.rect, flow.right_to_left, rules, measure, column_gap, row_gap);
+  }
   // Weight columns act as Auto, and the measured content is not used.
   static GridCursor sized_by_content(geom::Rect body, bool right_to_left, std::span<const ColumnRule> rules,
                                      const GridMeasure& measure, float column_gap, float row_gap);
+
+  static GridCursor sized_by_content(const flow::Flow& flow, std::span<const ColumnRule> rules,
+                                     const GridMeasure& measure, float column_gap, float row_gap) {
+    return sized_by_content(flow.rect, flow.right_to_left, rules, measure, column_gap, row_gap);
+  }
 
   // The next cell for a child of measured `size`; advances the cursor.
   geom::Rect cell(geom::Vec2 size);
