@@ -326,6 +326,12 @@ TEST(NavStep, OutlineOverAnItemSource) {
   EXPECT_EQ(step(NavShape::spatial(), with_layout, c, NavMove::Down, NO_MODS), StepResult::unplaced());
 }
 
+TEST(NavStep, ShapesFromLayoutTags) {
+  EXPECT_EQ(NavShape::from_tag(3, 4), NavShape::grid(4));
+  EXPECT_EQ(NavShape::from_tag(6, 0).kind, NavShape::Kind::Spatial);
+  EXPECT_EQ(NavShape::from_tag(7, 4).kind, NavShape::Kind::Linear);
+}
+
 TEST(TypeAhead, PausesLongerThanOneSecondStartAgain) {
   roving::TypeAhead t;
   EXPECT_EQ(t.push(U'a', 10.0), "a");

@@ -40,6 +40,10 @@ struct NavShape {
   Kind kind = Kind::Linear;
   std::size_t columns = 1;  // FlowGrid and Grid; 0 acts as 1
 
+  // From a layout's shape tag; unknown tags step linearly.
+  static constexpr NavShape from_tag(std::uint8_t tag, std::size_t columns) {
+    return tag <= static_cast<std::uint8_t>(Kind::Spatial) ? NavShape{static_cast<Kind>(tag), columns} : linear();
+  }
   static constexpr NavShape linear() { return {Kind::Linear, 1}; }
   static constexpr NavShape tree() { return {Kind::Tree, 1}; }
   static constexpr NavShape flow_grid(std::size_t c) { return {Kind::FlowGrid, c}; }
