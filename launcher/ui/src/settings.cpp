@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/theme.hpp"
 
 namespace palevo_launcher_ui::settings {
 
@@ -22,6 +23,10 @@ Effective effective_language(std::string_view stored, Lang system, const std::fu
   Lang chosen = Lang::from_code(stored).value_or(system);
   if (chosen->script && !has_script_font(chosen)) return {Lang{}, true};
   return {chosen, false};
+}
+
+Effective effective_language(std::string_view stored, Lang system) {
+  return effective_language(stored, system, [](Lang lang) { return theme::cjk_font(lang) != nullptr; });
 }
 
 }  // namespace palevo_launcher_ui::settings

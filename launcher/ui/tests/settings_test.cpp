@@ -64,6 +64,7 @@ TEST(ScriptFonts, FontconfigFindsAnInstalledScriptFont) {
   EXPECT_FALSE(data->bytes.empty());
   EXPECT_EQ(theme::cjk_font(L("ka")), data);
   EXPECT_FALSE(theme::cjk_font(L("de")));
+  EXPECT_EQ(settings::effective_language("ka", L("en")).lang, L("ka"));
 }
 
 }  // namespace

@@ -28,5 +28,7 @@ struct Effective {
 // system's; English when that language's script has no font here.
 Effective effective_language(std::string_view stored, i18n::lang::Lang system,
                              const std::function<bool(i18n::lang::Lang)>& has_script_font);
+// The same, asking this host's fonts.
+Effective effective_language(std::string_view stored, i18n::lang::Lang system);
 
 }  // namespace palevo_launcher_ui::settings

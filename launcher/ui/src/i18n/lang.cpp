@@ -37,7 +37,7 @@ std::size_t plural_bosnian(std::uint64_t n) {
 
 using enum ScriptFont;
 
-std::array<LangInfo, LANGUAGE_COUNT> LANGUAGES{{
+constinit std::array<LangInfo, LANGUAGE_COUNT> LANGUAGES{{
     {"en", "English", "English", "", 2, plural_one_other, std::nullopt},
     {"ru", "Русский", "Russian", embedded::RU, 3, plural_bosnian, std::nullopt},
     {"zh-CN", "简体中文", "Simplified Chinese", embedded::ZH_CN, 1, plural_none, SimplifiedChinese},
