@@ -1,11 +1,15 @@
 #include <benchmark/benchmark.h>
+#include <tovrin_i18n/catalog.hpp>
 #include <tovrin_i18n/format.hpp>
+#include <tovrin_i18n/matcher.hpp>
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_i18n/region.hpp>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace {
 std::atomic<std::size_t> allocations{0};
@@ -74,5 +78,46 @@ void BM_FormatPercent(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FormatPercent);
+
+// Family names of the size of a large font index: Latin, accented, Arabic and CJK names mixed.
+std::vector<std::string> family_names() {
+  const char* first[] = {"Noto", "Source", "Fira", "IBM Plex", "Libre", "Crimson", "École", "Straße", "خط", "思源"};
+  const char* second[] = {"Sans", "Serif", "Mono", "Display", "Text", "Rounded", "Condensed", "Naskh", "Kufi", "Gothic"};
+  const char* third[] = {"", " Arabic", " Devanagari", " JP", " Hebrew", " Georgian", " Thai", " Math", " UI", " Symbols"};
+  std::vector<std::string> names;
+  names.reserve(50000);
+  for (int i = 0; names.size() < 50000; ++i) {
+    names.push_back(std::string{first[i % 10]} + " " + second[(i / 10) % 10] + third[(i / 100) % 10] + " " +
+                    std::to_string(i / 1000));
+  }
+  return names;
+}
+
+void score_all(benchmark::State& state, std::string_view tag, std::string_view query) {
+  auto names = family_names();
+  auto m = matcher::Matcher::make(fold::Folder::make(tag), query);
+  for (auto _ : state) {
+    std::size_t hits = 0;
+    for (const auto& name : names) hits += m.score(name).has_value() ? 1 : 0;
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 50000);
+}
+BENCHMARK_CAPTURE(score_all, latin_query, "en", "sans mono");
+BENCHMARK_CAPTURE(score_all, accented_query, "en", "ecole");
+BENCHMARK_CAPTURE(score_all, arabic_words, "ar", "kufi خط");
+
+void BM_CatalogRead600Lines(benchmark::State& state) {
+  std::string text = "# Bench: generated rows.\n";
+  for (int i = 0; i < 440; ++i) text += "@id\tarea.word" + std::to_string(i) + "\tWort " + std::to_string(i) + "\n";
+  for (int i = 0; i < 100; ++i) text += "\tLabel {n} " + std::to_string(i) + "\tBeschriftung {n} " + std::to_string(i) + "\n";
+  for (int i = 0; i < 40; ++i) text += "@msg\tStep " + std::to_string(i) + " of {app} failed\tSchritt " + std::to_string(i) + " von {app}\n";
+  for (int i = 0; i < 20; ++i) text += "@plural\t{n} item" + std::to_string(i) + "|{n} items" + std::to_string(i) + "\t{n} Ding|{n} Dinge\n";
+  for (auto _ : state) {
+    auto parsed = catalog::parse_locale("de", text, "", 2);
+    benchmark::DoNotOptimize(parsed);
+  }
+}
+BENCHMARK(BM_CatalogRead600Lines);
 
 }  // namespace
