@@ -1,5 +1,6 @@
 #include "tovrin_ai_agents/registry.hpp"
 
+#include "tovrin_json/describe.hpp"
 #include "tovrin_json/json.hpp"
 
 #include <fmt/format.h>
@@ -20,22 +21,8 @@ using Json = nlohmann::json;
 template <class T>
 using Decoded = std::expected<T, std::string>;
 
-std::string describe(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
-    case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
-    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
-    case Json::value_t::number_float: return fmt::format("floating point `{}`", v.get<double>());
-    case Json::value_t::string: return fmt::format("string \"{}\"", v.get_ref<const std::string&>());
-    case Json::value_t::array: return "sequence";
-    default: return "map";
-  }
-}
-
-std::string invalid_type(const Json& v, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", describe(v), expected);
-}
+using tovrin_json::describe;
+using tovrin_json::invalid_type;
 
 Decoded<std::string> string(const Json& v) {
   if (!v.is_string()) return std::unexpected(invalid_type(v, "a string"));
@@ -83,8 +70,8 @@ Decoded<RawEntry> entry(const Json& v) {
       e.args = std::move(*a);
     }
   }
-  if (!id) return std::unexpected("missing field `id`");
-  if (!command) return std::unexpected("missing field `command`");
+  if (!id) return std::unexpected(tovrin_json::missing_field("id"));
+  if (!command) return std::unexpected(tovrin_json::missing_field("command"));
   return e;
 }
 
@@ -102,8 +89,8 @@ Decoded<std::vector<RawEntry>> entries(const Json& v) {
 Decoded<std::uint32_t> version(const Json& v) {
   if (v.is_number_unsigned() && v.get<std::uint64_t>() <= 0xFFFFFFFFull) return v.get<std::uint32_t>();
   if (v.is_number_integer() && !v.is_number_unsigned())
-    return std::unexpected(fmt::format("invalid value: {}, expected u32", describe(v)));
-  if (v.is_number_unsigned()) return std::unexpected(fmt::format("invalid value: {}, expected u32", describe(v)));
+    return std::unexpected(tovrin_json::invalid_value(v, "u32"));
+  if (v.is_number_unsigned()) return std::unexpected(tovrin_json::invalid_value(v, "u32"));
   return std::unexpected(invalid_type(v, "u32"));
 }
 
@@ -136,7 +123,7 @@ Decoded<AppsFile> apps_file(const Json& v) {
       f.apps = std::move(*list);
     }
   }
-  if (!has_version) return std::unexpected("missing field `version`");
+  if (!has_version) return std::unexpected(tovrin_json::missing_field("version"));
   return f;
 }
 

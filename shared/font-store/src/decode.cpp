@@ -1,5 +1,7 @@
 #include "decode.hpp"
 
+#include "tovrin_json/describe.hpp"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -7,25 +9,11 @@
 
 namespace tovrin_font_store::decode {
 
-std::string describe(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
-    case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
-    case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
-    case Json::value_t::number_float: return fmt::format("floating point `{}`", v.get<double>());
-    case Json::value_t::string: return fmt::format("string \"{}\"", v.get_ref<const std::string&>());
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
-  }
-}
+std::string describe(const Json& v) { return tovrin_json::describe(v); }
 
-std::string invalid_type(const Json& v, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", describe(v), expected);
-}
+std::string invalid_type(const Json& v, std::string_view expected) { return tovrin_json::invalid_type(v, expected); }
 
-std::string missing(std::string_view key) { return fmt::format("missing field `{}`", key); }
+std::string missing(std::string_view key) { return tovrin_json::missing_field(key); }
 
 Result<std::string> string(Json& v) {
   if (!v.is_string()) return std::unexpected(invalid_type(v, "a string"));
@@ -47,11 +35,11 @@ Result<bool> boolean(const Json& v) {
 Result<std::uint64_t> unsigned_int(const Json& v, std::string_view expected, std::uint64_t max) {
   if (v.is_number_unsigned()) {
     const auto n = v.get<std::uint64_t>();
-    if (n > max) return std::unexpected(fmt::format("invalid value: {}, expected {}", describe(v), expected));
+    if (n > max) return std::unexpected(tovrin_json::invalid_value(v, expected));
     return n;
   }
   if (v.is_number_integer())  // negative
-    return std::unexpected(fmt::format("invalid value: {}, expected {}", describe(v), expected));
+    return std::unexpected(tovrin_json::invalid_value(v, expected));
   return std::unexpected(invalid_type(v, expected));
 }
 
