@@ -2,6 +2,7 @@
 // The launcher's reading of a translation catalog: tab-separated rows of context, English source
 // and translation, forgiving of bad rows.
 
+#include "tovrin_i18n/catalog.hpp"
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -51,6 +52,6 @@ struct Catalog {
 std::string unescape(std::string_view field);
 
 // Double-quoted, with backslash escapes for quotes, backslashes and control characters.
-std::string quoted(std::string_view text);
+using tovrin_i18n::catalog::quoted;
 
 }  // namespace palevo_launcher_ui::i18n::catalog
