@@ -259,6 +259,8 @@ std::expected<std::optional<Record>, std::string> record_from_compact(std::strin
 }
 
 Manifest Manifest::load(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return {};
   std::ifstream in(file, std::ios::binary);
   if (!in) return {};
   std::ostringstream buffer;

@@ -26,6 +26,10 @@ TEST(Manifest, MissingFileIsEmptyAndSavesWithoutReleases) {
   EXPECT_TRUE(manifest.releases.empty());
   ASSERT_TRUE(manifest.save(dir / "data/installed.json"));
   EXPECT_EQ(read_file(dir / "data/installed.json"), "{\n  \"apps\": {}\n}");
+
+  fs::create_directories(dir / "folder/installed.json");
+  EXPECT_EQ(Manifest::load(dir / "folder/installed.json"), Manifest{});
+  EXPECT_FALSE(fs::exists(dir / "folder/installed.json.damaged")) << "nothing to set aside";
 }
 
 TEST(Manifest, WritesTheIndentedFormInKeyOrder) {
