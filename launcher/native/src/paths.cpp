@@ -1,10 +1,9 @@
 #include "palevo_launcher_native/paths.hpp"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
-#include <array>
+#include <random>
 #include <cstdlib>
 #include <system_error>
 
@@ -35,14 +34,11 @@ std::string quoted(const fs::path& p) { return fmt::format("\"{}\"", p.string())
 
 std::string temp_name() {
   static constexpr std::string_view ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::array<unsigned char, 6> bytes{};
-  if (::getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
-    // Entropy is only for spreading names; exclusive creation keeps writers apart anyway.
-    thread_local unsigned counter = static_cast<unsigned>(::getpid());
-    for (auto& b : bytes) b = static_cast<unsigned char>(++counter * 2654435761u >> 24);
-  }
+  // Names only need to differ; exclusive creation keeps two writers apart.
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, ALPHABET.size() - 1);
   std::string name = ".tmp";
-  for (auto b : bytes) name += ALPHABET[b % ALPHABET.size()];
+  for (int i = 0; i < 6; ++i) name += ALPHABET[pick(engine)];
   return name;
 }
 

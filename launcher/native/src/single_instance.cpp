@@ -172,7 +172,15 @@ struct ChannelState {
 
 Receiver::Receiver(std::shared_ptr<ChannelState> state) : state_(std::move(state)) {}
 
-Receiver::~Receiver() {
+Receiver& Receiver::operator=(Receiver&& other) noexcept {
+  if (this != &other) {
+    stop();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+void Receiver::stop() {
   if (!state_) return;
   {
     std::lock_guard lock(state_->mutex);
@@ -181,6 +189,7 @@ Receiver::~Receiver() {
     if (state_->listen_fd >= 0) ::shutdown(state_->listen_fd, SHUT_RDWR);
   }
   if (state_->listener.joinable()) state_->listener.join();
+  state_.reset();
 }
 
 std::optional<Request> Receiver::try_recv() {

@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +163,26 @@ TEST(WriteAtomic, FailuresNameTheStepAndLeaveTheTargetAlone) {
       << onto_folder.error();
   EXPECT_TRUE(fs::is_directory(dir / "taken/inside"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST(WriteAtomic, ConcurrentWritersEachLeaveAWholeFile) {
+  TempDir dir;
+  const auto target = dir / "state.json";
+  const std::string a(100'000, 'a'), b(50'000, 'b');
+  std::vector<std::thread> writers;
+  std::atomic<int> failures{0};
+  for (const auto* text : {&a, &b, &a, &b}) {
+    writers.emplace_back([&, text] {
+      for (int i = 0; i < 25; ++i) {
+        if (!write_atomic(target, *text)) ++failures;
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(failures.load(), 0);
+  const auto final_text = read_file(target);
+  EXPECT_TRUE(final_text == a || final_text == b);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(WriteAtomic, RelativeTargetsLandBesideTheCurrentFolder) {

@@ -302,6 +302,7 @@ class WithStandins : public ::testing::Test {
   fs::path apps() const { return tools_dir / "Applications"; }
   ToolPaths tools() const { return ToolPaths::standins(tools_dir.path()); }
 
+ public:
   static std::string wait_for_lines(const fs::path& p, std::size_t lines) {
     for (int i = 0; i < 600; ++i) {
       if (fs::exists(p)) {
@@ -313,6 +314,7 @@ class WithStandins : public ::testing::Test {
     return fs::exists(p) ? read_file(p) : "";
   }
 
+ protected:
   TempDir tools_dir;
 };
 
@@ -345,19 +347,26 @@ TEST_F(WithStandins, OpenerCommandsGoThroughTheToolTable) {
   EXPECT_THAT(log, ::testing::HasSubstr(nlohmann::json({"open", "-R", (tools_dir / "opened.txt").string()}).dump()));
 }
 
-TEST_F(WithStandins, AFailingLinkFallsBackOnceAndASlowOneDoesNot) {
+TEST(Opening, AFailingLinkFallsBackOnceAndASlowOneDoesNot) {
+  // A plain script in the opener's place: the watch is about the opener's exit, and a script
+  // starts fast enough to fail well within it even on a loaded machine.
+  TempDir tools_dir;
+  const auto opened = tools_dir / "opened.txt";
+  const auto open = tools_dir.write("open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() +
+                                                "'\ncase \"$1\" in fail:*) exit 1;; slow:*) sleep 3;; esac\n");
+  fs::permissions(open, fs::perms::owner_all);
+  const auto tools = ToolPaths::standins(tools_dir.path());
+
   auto sink = std::make_shared<RecordingSink>();
   auto previous = tovrin_log::set_sink(sink);
-  open_url_with_fallback("fail://chat/invite", "https://example.com/invite", tools());
-  auto opened_text = wait_for_lines(opened(), 2);
-  EXPECT_EQ(opened_text, "fail://chat/invite\nhttps://example.com/invite\n");
+  open_url_with_fallback("fail://chat/invite", "https://example.com/invite", tools);
+  EXPECT_EQ(WithStandins::wait_for_lines(opened, 2), "fail://chat/invite\nhttps://example.com/invite\n");
   EXPECT_EQ(sink->taken(), (std::vector<std::string>{
                                "couldn't open fail://chat/invite; falling back to https://example.com/invite"}));
 
-  fs::remove(opened());
-  EXPECT_TRUE(open_and_wait_success(opener("slow://chat", tools()), "slow://chat"));
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(read_file(opened()), "slow://chat\n");
+  fs::remove(opened);
+  EXPECT_TRUE(open_and_wait_success(opener("slow://chat", tools), "slow://chat"));
+  EXPECT_EQ(WithStandins::wait_for_lines(opened, 1), "slow://chat\n");
   EXPECT_EQ(sink->taken().size(), 1u);
 
   EXPECT_FALSE(open_and_wait_success(Command{"/nonexistent/open"}, "x://y"));

@@ -209,8 +209,17 @@ TEST_F(Holder, SlowAndSilentPeersDoNotHoldTheListener) {
 
 TEST_F(Holder, DroppingTheReceiverFreesThePort) {
   start();
+  // Assigning over a listening receiver stops its listener too.
+  const auto other_port = free_port();
+  auto other = bind_listener(other_port);
+  ASSERT_TRUE(other);
+  *receiver = listen(*other, *parse("1.0.0"), TOKEN, nullptr);
+  EXPECT_TRUE(receiver->listening());
+  auto freed = bind_listener(port);
+  ASSERT_TRUE(freed) << freed.error();
+  ::close(*freed);
   receiver.reset();
-  auto again = bind_listener(port);
+  auto again = bind_listener(other_port);
   ASSERT_TRUE(again) << again.error();
   ::close(*again);
 }

@@ -44,8 +44,8 @@ class Receiver {
  public:
   explicit Receiver(std::shared_ptr<ChannelState> state);
   Receiver(Receiver&&) noexcept = default;
-  Receiver& operator=(Receiver&&) noexcept = default;
-  ~Receiver();
+  Receiver& operator=(Receiver&& other) noexcept;
+  ~Receiver() { stop(); }
 
   std::optional<Request> try_recv();
   // Waits up to `timeout` for a request.
@@ -54,6 +54,7 @@ class Receiver {
   bool listening() const;
 
  private:
+  void stop();
   std::shared_ptr<ChannelState> state_;
 };
 
