@@ -1,0 +1,67 @@
+#pragma once
+// The launcher's record of what it installed: "installed.json" in the data folder.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "palevo_launcher_core/platform.hpp"
+
+namespace palevo_launcher_native::manifest {
+
+using palevo_launcher_core::platform::PackageKind;
+
+struct Record {
+  std::string version;
+  PackageKind kind = PackageKind::Dmg;
+  std::filesystem::path path;
+  std::int64_t installed_at = 0;
+  std::vector<std::filesystem::path> files;
+  bool needs_root = false;
+
+  // Paths compare by their components.
+  bool eq(const Record& other) const;
+  Record clone() const { return *this; }
+  bool operator==(const Record& other) const { return eq(other); }
+};
+
+struct InstalledRelease {
+  std::string tag;
+  std::string version;
+  std::string package;
+
+  bool eq(const InstalledRelease& other) const { return *this == other; }
+  InstalledRelease clone() const { return *this; }
+  bool operator==(const InstalledRelease&) const = default;
+};
+
+struct Manifest {
+  std::map<std::string, Record> apps;
+  std::map<std::string, InstalledRelease> releases;
+
+  // Never fails: what cannot be read is empty. A damaged file is first copied aside
+  // (FILE + ".damaged") and the records in it that can still be read are kept.
+  static Manifest load(const std::filesystem::path& file);
+  std::expected<void, std::string> save(const std::filesystem::path& file) const;
+
+  bool operator==(const Manifest&) const = default;
+};
+
+// The strict reader: any fault makes the whole document unreadable.
+std::expected<Manifest, std::string> parse(std::string_view bytes);
+// Every entry that reads on its own, from a document that the strict reader refuses.
+Manifest salvage(std::string_view bytes);
+// The indented form, without a final line break.
+std::expected<std::string, std::string> to_indented(const Manifest& manifest);
+// One record (or null) in compact form, and back.
+std::expected<std::string, std::string> record_to_compact(const std::optional<Record>& record);
+std::expected<std::optional<Record>, std::string> record_from_compact(std::string_view bytes);
+
+inline constexpr std::string_view INVALID_PATH = "path contains invalid UTF-8 characters";
+
+}  // namespace palevo_launcher_native::manifest

@@ -1,0 +1,51 @@
+#pragma once
+// Where the launcher keeps its files, and the writer of its own state files.
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace palevo_launcher_native::paths {
+
+// Ordinary releases, or the developer-builds channel with folders of its own.
+enum class Channel { Release, Developer };
+
+struct Paths {
+  std::filesystem::path data;   // records that must survive
+  std::filesystem::path cache;  // what can be fetched or rebuilt
+
+  // The portable folders when "portable.txt" lies beside the executable, else the per-user ones.
+  static std::expected<Paths, std::string> new_();
+  // As new_, with the part of each folder that exists in canonical form.
+  static std::expected<Paths, std::string> new_resolved();
+  // The same, for an executable at `executable` (none: its location is unknown).
+  static std::expected<Paths, std::string> new_(const std::optional<std::filesystem::path>& executable);
+  static std::expected<Paths, std::string> new_resolved(const std::optional<std::filesystem::path>& executable);
+
+  static Paths for_channel(Paths paths, Channel channel);
+
+  std::filesystem::path screenshot(std::string_view app_id, std::string_view name) const;
+
+  bool operator==(const Paths&) const = default;
+};
+
+// The running executable's path, when the platform can tell.
+std::optional<std::filesystem::path> current_exe();
+
+// The executable's folder + "PalevoLauncherData" when "portable.txt" is a regular file there.
+std::optional<std::filesystem::path> portable_root();
+std::optional<std::filesystem::path> portable_root(const std::optional<std::filesystem::path>& executable);
+
+// An absolute path with the part that exists replaced by its canonical form; anything doubtful
+// comes back unchanged.
+std::filesystem::path resolve_existing(const std::filesystem::path& path);
+
+// Replaces the whole file through a temporary file beside it; the result is owner-only and a link
+// at the target is replaced, not followed.
+std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::span<const std::byte> contents);
+std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::string_view contents);
+
+}  // namespace palevo_launcher_native::paths

@@ -1,0 +1,294 @@
+#include "palevo_launcher_native/manifest.hpp"
+
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "palevo_launcher_native/paths.hpp"
+#include "tovrin_json/json.hpp"
+#include "tovrin_log/log.hpp"
+#include "utf8.hpp"
+
+namespace palevo_launcher_native::manifest {
+namespace fs = std::filesystem;
+using nlohmann::json;
+using nlohmann::ordered_json;
+namespace platform = palevo_launcher_core::platform;
+
+namespace {
+
+constexpr tovrin_log::Logger LOG{"palevo_launcher_native::manifest"};
+
+// A member name given twice is refused everywhere except among the app identifiers of the two
+// maps, where the later entry wins.
+class DuplicateCheck : public nlohmann::json_sax<json> {
+ public:
+  bool duplicate = false;
+
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool string(string_t&) override { return value(); }
+  bool binary(binary_t&) override { return value(); }
+  bool start_object(std::size_t) override {
+    bool is_map = stack_.size() == 1 && !stack_.back().array &&
+                  (stack_.back().last_key == "apps" || stack_.back().last_key == "releases");
+    stack_.push_back(Level{{}, {}, is_map, false});
+    return true;
+  }
+  bool key(string_t& k) override {
+    auto& top = stack_.back();
+    if (!top.map && !top.keys.insert(k).second) {
+      duplicate = true;
+      return false;
+    }
+    top.last_key = k;
+    return true;
+  }
+  bool end_object() override { return pop(); }
+  bool start_array(std::size_t) override {
+    stack_.push_back(Level{{}, {}, false, true});
+    return true;
+  }
+  bool end_array() override { return pop(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  struct Level {
+    std::set<std::string> keys;
+    std::string last_key;
+    bool map;
+    bool array;
+  };
+  bool value() { return true; }
+  bool pop() {
+    stack_.pop_back();
+    return true;
+  }
+  std::vector<Level> stack_;
+};
+
+std::expected<json, std::string> read_json(std::string_view bytes, bool allow_duplicates) {
+  auto parsed = tovrin_json::parse(bytes, {.allow_duplicate_members = true, .max_depth = 128});
+  if (!parsed) return std::unexpected(parsed.error().to_string());
+  if (!allow_duplicates) {
+    DuplicateCheck check;
+    json::sax_parse(bytes.begin(), bytes.end(), &check);
+    if (check.duplicate) return std::unexpected(std::string("a member is given twice"));
+  }
+  return std::move(*parsed);
+}
+
+std::expected<std::string, std::string> text_of(const json& object, const char* name) {
+  auto it = object.find(name);
+  if (it == object.end()) return std::unexpected(fmt::format("missing \"{}\"", name));
+  if (!it->is_string()) return std::unexpected(fmt::format("\"{}\" is not a string", name));
+  return it->get<std::string>();
+}
+
+std::expected<Record, std::string> record_from_json(const json& value) {
+  if (!value.is_object()) return std::unexpected(std::string("a record is not an object"));
+  Record record;
+  auto version = text_of(value, "version");
+  if (!version) return std::unexpected(version.error());
+  record.version = *version;
+
+  auto kind_name = text_of(value, "kind");
+  if (!kind_name) return std::unexpected(kind_name.error());
+  auto kind = platform::package_kind_from_name(*kind_name);
+  if (!kind) return std::unexpected(fmt::format("unknown package kind \"{}\"", *kind_name));
+  record.kind = *kind;
+
+  auto path = text_of(value, "path");
+  if (!path) return std::unexpected(path.error());
+  record.path = fs::path(*path);
+
+  auto at = value.find("installed_at");
+  if (at == value.end()) return std::unexpected(std::string("missing \"installed_at\""));
+  if (at->is_number_integer() && !at->is_number_unsigned()) {
+    record.installed_at = at->get<std::int64_t>();
+  } else if (at->is_number_unsigned() &&
+             at->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    record.installed_at = static_cast<std::int64_t>(at->get<std::uint64_t>());
+  } else {
+    return std::unexpected(std::string("\"installed_at\" is not a 64-bit integer"));
+  }
+
+  if (auto files = value.find("files"); files != value.end()) {
+    if (!files->is_array()) return std::unexpected(std::string("\"files\" is not an array"));
+    for (const auto& f : *files) {
+      if (!f.is_string()) return std::unexpected(std::string("\"files\" holds something other than a string"));
+      record.files.emplace_back(f.get<std::string>());
+    }
+  }
+  if (auto root = value.find("needs_root"); root != value.end()) {
+    if (!root->is_boolean()) return std::unexpected(std::string("\"needs_root\" is not a boolean"));
+    record.needs_root = root->get<bool>();
+  }
+  return record;
+}
+
+std::expected<InstalledRelease, std::string> release_from_json(const json& value) {
+  if (!value.is_object()) return std::unexpected(std::string("a release is not an object"));
+  InstalledRelease release;
+  for (auto [field, name] : {std::pair{&release.tag, "tag"}, std::pair{&release.version, "version"},
+                             std::pair{&release.package, "package"}}) {
+    auto text = text_of(value, name);
+    if (!text) return std::unexpected(text.error());
+    *field = *text;
+  }
+  return release;
+}
+
+std::expected<ordered_json, std::string> record_to_json(const Record& record) {
+  const auto path_text = [](const fs::path& p) -> std::expected<std::string, std::string> {
+    if (!detail::valid_utf8(p.native())) return std::unexpected(std::string(INVALID_PATH));
+    return p.native();
+  };
+  auto path = path_text(record.path);
+  if (!path) return std::unexpected(path.error());
+  ordered_json files = ordered_json::array();
+  for (const auto& f : record.files) {
+    auto text = path_text(f);
+    if (!text) return std::unexpected(text.error());
+    files.push_back(*text);
+  }
+  ordered_json out = ordered_json::object();
+  out["version"] = record.version;
+  out["kind"] = std::string(platform::name(record.kind));
+  out["path"] = *path;
+  out["installed_at"] = record.installed_at;
+  out["files"] = std::move(files);
+  out["needs_root"] = record.needs_root;
+  return out;
+}
+
+std::string dump(const ordered_json& value, int indent) {
+  // Texts that are not UTF-8 (a version or tag from a damaged source) are written with
+  // replacement characters rather than refused.
+  return value.dump(indent, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+bool Record::eq(const Record& other) const {
+  return version == other.version && kind == other.kind && path == other.path &&
+         installed_at == other.installed_at && files == other.files && needs_root == other.needs_root;
+}
+
+std::expected<Manifest, std::string> parse(std::string_view bytes) {
+  auto document = read_json(bytes, false);
+  if (!document) return std::unexpected(document.error());
+  if (!document->is_object()) return std::unexpected(std::string("the manifest is not an object"));
+  Manifest manifest;
+  auto apps = document->find("apps");
+  if (apps == document->end()) return std::unexpected(std::string("missing \"apps\""));
+  if (!apps->is_object()) return std::unexpected(std::string("\"apps\" is not an object"));
+  for (const auto& [id, value] : apps->items()) {
+    auto record = record_from_json(value);
+    if (!record) return std::unexpected(fmt::format("app \"{}\": {}", id, record.error()));
+    manifest.apps.insert_or_assign(id, std::move(*record));
+  }
+  if (auto releases = document->find("releases"); releases != document->end()) {
+    if (!releases->is_object()) return std::unexpected(std::string("\"releases\" is not an object"));
+    for (const auto& [id, value] : releases->items()) {
+      auto release = release_from_json(value);
+      if (!release) return std::unexpected(fmt::format("release \"{}\": {}", id, release.error()));
+      manifest.releases.insert_or_assign(id, std::move(*release));
+    }
+  }
+  return manifest;
+}
+
+Manifest salvage(std::string_view bytes) {
+  Manifest manifest;
+  auto document = read_json(bytes, true);
+  if (!document || !document->is_object()) return manifest;
+  if (auto apps = document->find("apps"); apps != document->end() && apps->is_object()) {
+    for (const auto& [id, value] : apps->items()) {
+      if (auto record = record_from_json(value)) manifest.apps.insert_or_assign(id, std::move(*record));
+    }
+  }
+  if (auto releases = document->find("releases"); releases != document->end() && releases->is_object()) {
+    for (const auto& [id, value] : releases->items()) {
+      if (auto release = release_from_json(value)) manifest.releases.insert_or_assign(id, std::move(*release));
+    }
+  }
+  return manifest;
+}
+
+std::expected<std::string, std::string> to_indented(const Manifest& manifest) {
+  ordered_json out = ordered_json::object();
+  ordered_json apps = ordered_json::object();
+  for (const auto& [id, record] : manifest.apps) {
+    auto value = record_to_json(record);
+    if (!value) return std::unexpected(value.error());
+    apps[id] = std::move(*value);
+  }
+  out["apps"] = std::move(apps);
+  if (!manifest.releases.empty()) {
+    ordered_json releases = ordered_json::object();
+    for (const auto& [id, release] : manifest.releases) {
+      releases[id] = ordered_json{{"tag", release.tag}, {"version", release.version}, {"package", release.package}};
+    }
+    out["releases"] = std::move(releases);
+  }
+  return dump(out, 2);
+}
+
+std::expected<std::string, std::string> record_to_compact(const std::optional<Record>& record) {
+  if (!record) return std::string("null");
+  auto value = record_to_json(*record);
+  if (!value) return std::unexpected(value.error());
+  return dump(*value, -1);
+}
+
+std::expected<std::optional<Record>, std::string> record_from_compact(std::string_view bytes) {
+  auto document = read_json(bytes, false);
+  if (!document) return std::unexpected(document.error());
+  if (document->is_null()) return std::optional<Record>{};
+  auto record = record_from_json(*document);
+  if (!record) return std::unexpected(record.error());
+  return std::optional<Record>{std::move(*record)};
+}
+
+Manifest Manifest::load(const fs::path& file) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return {};
+  const auto bytes = std::move(buffer).str();
+  auto manifest = parse(bytes);
+  if (manifest) return std::move(*manifest);
+
+  // A save would replace the damaged file with only what is recorded from now on: keep the
+  // original beside it and carry over every entry that still reads.
+  fs::path aside = file;
+  aside += ".damaged";
+  auto kept = paths::write_atomic(aside, std::string_view(bytes));
+  auto salvaged = salvage(bytes);
+  if (kept) {
+    LOG.warn("{} is damaged ({}); kept a copy as {} and read {} of its apps", file.string(), manifest.error(),
+             aside.string(), salvaged.apps.size());
+  } else {
+    LOG.warn("{} is damaged ({}) and couldn't be copied aside: {}", file.string(), manifest.error(), kept.error());
+  }
+  return salvaged;
+}
+
+std::expected<void, std::string> Manifest::save(const fs::path& file) const {
+  auto text = to_indented(*this);
+  if (!text) return std::unexpected(text.error());
+  return paths::write_atomic(file, std::string_view(*text));
+}
+
+}  // namespace palevo_launcher_native::manifest

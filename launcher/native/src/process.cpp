@@ -1,0 +1,528 @@
+#include "palevo_launcher_native/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "tovrin_log/log.hpp"
+#include "utf8.hpp"
+
+extern char** environ;
+
+namespace palevo_launcher_native::process {
+namespace fs = std::filesystem;
+
+std::atomic<bool> DETECTION_STARTED{false};
+std::atomic<bool> DISCORD_HANDLER_DETECTED{false};
+
+namespace {
+
+constexpr tovrin_log::Logger LOG{"palevo_launcher_native::process"};
+
+using Clock = std::chrono::steady_clock;
+
+std::string os_error(int error_number) { return std::strerror(error_number); }
+
+// An owned descriptor.
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+  Fd& operator=(Fd&& o) noexcept {
+    reset();
+    fd = std::exchange(o.fd, -1);
+    return *this;
+  }
+  ~Fd() { reset(); }
+  void reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+enum class Streams { Null, Piped };
+
+struct Spawned {
+  pid_t pid = -1;
+  Fd out;
+  Fd err;
+};
+
+std::vector<std::string> child_environment(const Command& command) {
+  std::vector<std::string> entries;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) entries.emplace_back(*e);
+  for (const auto& [key, value] : command.env) {
+    std::erase_if(entries, [&](const std::string& entry) {
+      return entry.size() > key.size() && entry.compare(0, key.size(), key) == 0 && entry[key.size()] == '=';
+    });
+    if (value) entries.push_back(key + "=" + *value);
+  }
+  return entries;
+}
+
+// Starts the command with standard input on the null device. Piped output goes to two pipes whose
+// reading ends are ours; `own_group` puts the child in a new process group so that a time-out can
+// kill what it started too.
+std::expected<Spawned, int> start(const Command& command, Streams streams, bool own_group) {
+  std::array<int, 2> out{-1, -1}, err{-1, -1};
+  if (streams == Streams::Piped) {
+    if (::pipe2(out.data(), O_CLOEXEC) != 0) return std::unexpected(errno);
+    if (::pipe2(err.data(), O_CLOEXEC) != 0) {
+      int e = errno;
+      ::close(out[0]);
+      ::close(out[1]);
+      return std::unexpected(e);
+    }
+  }
+  Spawned spawned;
+  spawned.out = Fd(out[0]);
+  spawned.err = Fd(err[0]);
+  Fd out_write(out[1]), err_write(err[1]);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (streams == Streams::Piped) {
+    posix_spawn_file_actions_adddup2(&actions, out_write.fd, 1);
+    posix_spawn_file_actions_adddup2(&actions, err_write.fd, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  if (command.cwd) posix_spawn_file_actions_addchdir_np(&actions, command.cwd->c_str());
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGQUIT);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (own_group) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
+  posix_spawnattr_setflags(&attr, flags);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+
+  std::vector<std::string> argv_text;
+  argv_text.push_back(command.program);
+  argv_text.insert(argv_text.end(), command.args.begin(), command.args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  auto env_text = child_environment(command);
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  bool search = command.program.find('/') == std::string::npos;
+  int rc = search ? ::posix_spawnp(&spawned.pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data())
+                  : ::posix_spawn(&spawned.pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return std::unexpected(rc);
+  return spawned;
+}
+
+void wait_blocking(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void reap_in_background(pid_t pid) {
+  try {
+    std::thread([pid] { wait_blocking(pid); }).detach();
+  } catch (const std::system_error&) {
+    // Without a thread the child is reaped here, at the caller's cost.
+    wait_blocking(pid);
+  }
+}
+
+// Reads what is there without blocking; false once the pipe reached its end or failed.
+bool drain(Fd& fd, std::string& kept) {
+  char buffer[DISCARD_CHUNK];
+  while (true) {
+    ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
+    if (n > 0) {
+      std::size_t room = OUTPUT_CAP - std::min(OUTPUT_CAP, kept.size());
+      kept.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    fd.reset();
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string status_text(int wait_status) {
+  if (WIFEXITED(wait_status)) return fmt::format("exit status: {}", WEXITSTATUS(wait_status));
+  if (WIFSIGNALED(wait_status)) {
+    int sig = WTERMSIG(wait_status);
+    std::string text = fmt::format("signal: {}", sig);
+    if (const char* name = ::sigabbrev_np(sig)) text += fmt::format(" (SIG{})", name);
+    if (WCOREDUMP(wait_status)) text += " (core dumped)";
+    return text;
+  }
+  return fmt::format("unknown wait status: {}", wait_status);
+}
+
+std::string read_all(int fd) {
+  std::string kept;
+  if (fd < 0) return kept;
+  char buffer[DISCARD_CHUNK];
+  while (true) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    std::size_t room = OUTPUT_CAP - std::min(OUTPUT_CAP, kept.size());
+    kept.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+  }
+  ::close(fd);
+  return kept;
+}
+
+std::expected<RunOutput, std::string> run_command_with_output(Command command, std::string_view program,
+                                                              Limit limit) {
+  auto started = start(command, Streams::Piped, true);
+  if (!started) return std::unexpected(fmt::format("couldn't start {} ({})", program, os_error(started.error())));
+  const pid_t pid = started->pid;
+  const auto begin = Clock::now();
+  const auto whole_seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+  Fd out = std::move(started->out), err = std::move(started->err);
+  for (Fd* fd : {&out, &err}) ::fcntl(fd->fd, F_SETFL, ::fcntl(fd->fd, F_GETFL) | O_NONBLOCK);
+  std::string out_bytes, err_bytes;
+
+  std::optional<int> status;
+  while (true) {
+    if (!status) {
+      int st = 0;
+      pid_t r = ::waitpid(pid, &st, WNOHANG);
+      if (r == pid) {
+        status = st;
+      } else if (r < 0 && errno != EINTR) {
+        // Polling failed: treated as a time-out.
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        wait_blocking(pid);
+        return std::unexpected(fmt::format("{} didn't finish within {} seconds", program, whole_seconds));
+      }
+    }
+    if (status && out.fd < 0 && err.fd < 0) break;
+    const auto elapsed = Clock::now() - begin;
+    if (elapsed >= limit) {
+      // The group holds the child and whatever it started that stayed in it.
+      ::kill(-pid, SIGKILL);
+      if (!status) {
+        ::kill(pid, SIGKILL);
+        wait_blocking(pid);
+        return std::unexpected(fmt::format("{} didn't finish within {} seconds", program, whole_seconds));
+      }
+      return std::unexpected(fmt::format("{} exited, but its output was still being captured at the {} second deadline",
+                                         program, whole_seconds));
+    }
+    auto wait = std::min<Clock::duration>(POLL_INTERVAL, limit - elapsed);
+    std::array<pollfd, 2> fds{};
+    nfds_t count = 0;
+    for (Fd* fd : {&out, &err}) {
+      if (fd->fd >= 0) fds[count++] = pollfd{fd->fd, POLLIN, 0};
+    }
+    int timeout_ms = static_cast<int>(
+        std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+    if (count == 0) {
+      std::this_thread::sleep_for(wait);
+      continue;
+    }
+    int ready = ::poll(fds.data(), count, timeout_ms);
+    if (ready <= 0) continue;
+    if (out.fd >= 0) drain(out, out_bytes);
+    if (err.fd >= 0) drain(err, err_bytes);
+  }
+
+  RunOutput result;
+  result.status_text = status_text(*status);
+  result.stdout_text = detail::utf8_lossy(out_bytes);
+  result.stderr_text = detail::utf8_lossy(err_bytes);
+  result.exited = WIFEXITED(*status);
+  result.exit_code = result.exited ? static_cast<std::uint8_t>(WEXITSTATUS(*status)) : 0;
+  result.success = result.exited && result.exit_code == 0;
+  return result;
+}
+
+std::expected<RunOutput, std::string> run_with_output(std::string_view program, const std::vector<std::string>& args,
+                                                      Limit limit) {
+  Command command{std::string(program)};
+  command.args = args;
+  clean_appimage_env(command);
+  return run_command_with_output(std::move(command), program, limit);
+}
+
+std::expected<std::string, std::string> output_result(std::string_view program, const RunOutput& output) {
+  if (output.success) return output.stdout_text;
+  std::string_view err = output.stderr_text;
+  constexpr std::string_view SPACE = " \t\n\r\f\v";
+  auto first = err.find_first_not_of(SPACE);
+  if (first != std::string_view::npos) {
+    auto last = err.find_last_not_of(SPACE);
+    return std::unexpected(std::string(err.substr(first, last - first + 1)));
+  }
+  return std::unexpected(fmt::format("{} failed ({})", program, output.status_text));
+}
+
+std::expected<std::string, std::string> run(std::string_view program, const std::vector<std::string>& args,
+                                            Limit limit) {
+  auto output = run_with_output(program, args, limit);
+  if (!output) return std::unexpected(std::move(output.error()));
+  return output_result(program, *output);
+}
+
+void clean_appimage_env(Command& command) {
+  if (std::getenv("APPIMAGE") == nullptr) return;
+  for (auto name : APPIMAGE_LEAKS) command.remove_env(std::string(name));
+}
+
+bool in_sandbox() {
+  if (std::getenv("FLATPAK_ID") != nullptr) return true;
+  struct ::stat st{};
+  return ::stat("/.flatpak-info", &st) == 0;
+}
+
+std::vector<std::string> env_args(const std::vector<std::pair<std::string, std::string>>& env) {
+  std::vector<std::string> out;
+  for (const auto& [key, value] : env) out.push_back(fmt::format("--env={}={}", key, value));
+  return out;
+}
+
+Command binary_command(const fs::path& binary, const std::vector<std::string>& args,
+                       const std::vector<std::pair<std::string, std::string>>& env) {
+  Command command{in_sandbox() ? std::string("flatpak-spawn") : binary.string()};
+  clean_appimage_env(command);
+  if (command.program == "flatpak-spawn") {
+    command.arg("--host");
+    for (auto& a : env_args(env)) command.arg(std::move(a));
+    command.arg(binary.string());
+  } else if (!env.empty()) {
+    command.set_env(env.front().first, env.front().second);
+  }
+  for (const auto& a : args) command.arg(a);
+  if (binary.has_parent_path()) command.cwd = binary.parent_path();
+  return command;
+}
+
+Command flatpak_command() {
+  if (in_sandbox()) {
+    Command command{"flatpak-spawn"};
+    clean_appimage_env(command);
+    command.arg("--host").arg("flatpak");
+    return command;
+  }
+  Command command{"flatpak"};
+  clean_appimage_env(command);
+  return command;
+}
+
+// --- Opening and launching.
+
+std::expected<void, std::string> spawn_detached(Command command) {
+  auto started = start(command, Streams::Null, false);
+  if (!started) return std::unexpected(fmt::format("couldn't start it ({})", os_error(started.error())));
+  reap_in_background(started->pid);
+  return {};
+}
+
+Command opener(std::string_view target, const ToolPaths& tools) {
+  Command command{tools.path(tovrin_tool_paths::Tool::Open).string()};
+  command.arg(std::string(target));
+  clean_appimage_env(command);
+  return command;
+}
+
+std::expected<void, std::string> reveal(const fs::path& path, const ToolPaths& tools) {
+  Command command{tools.path(tovrin_tool_paths::Tool::Open).string()};
+  command.arg("-R").arg(path.string());
+  clean_appimage_env(command);
+  return spawn_detached(std::move(command));
+}
+
+std::expected<void, std::string> open_app(const fs::path& app, const std::vector<std::string>& args,
+                                          const ToolPaths& tools) {
+  Command command{tools.path(tovrin_tool_paths::Tool::Open).string()};
+  command.arg(app.string());
+  if (!args.empty()) {
+    command.arg("--args");
+    for (const auto& a : args) command.arg(a);
+  }
+  clean_appimage_env(command);
+  return spawn_detached(std::move(command));
+}
+
+bool open_and_wait_success(Command command, std::string_view target) {
+  auto started = start(command, Streams::Null, false);
+  if (!started) {
+    LOG.warn("couldn't start the opener for {}: {}", target, os_error(started.error()));
+    return false;
+  }
+  const pid_t pid = started->pid;
+  const auto begin = Clock::now();
+  while (true) {
+    int status = 0;
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (Clock::now() - begin >= OPEN_WATCH) {
+      reap_in_background(pid);
+      return true;
+    }
+    std::this_thread::sleep_for(OPEN_POLL);
+  }
+}
+
+void open_url_with_fallback(std::string primary, std::string fallback, const ToolPaths& tools) {
+  auto work = [primary = std::move(primary), fallback = std::move(fallback), tools]() {
+    if (open_and_wait_success(opener(primary, tools), primary)) return;
+    LOG.warn("couldn't open {}; falling back to {}", primary, fallback);
+    (void)spawn_detached(opener(fallback, tools));
+  };
+  try {
+    std::thread(std::move(work)).detach();
+  } catch (const std::system_error& e) {
+    LOG.warn("couldn't start the opener thread: {}", e.what());
+  }
+}
+
+std::expected<void, std::string> launch_binary(const fs::path& binary, const std::vector<std::string>& args) {
+  auto command = binary_command(binary, args, {});
+  auto started = start(command, Streams::Null, false);
+  if (!started) return std::unexpected(fmt::format("couldn't start it ({})", os_error(started.error())));
+  const pid_t pid = started->pid;
+  const auto begin = Clock::now();
+  while (true) {
+    int status = 0;
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+      return std::unexpected(fmt::format("The Developer Build exited during startup ({}).", status_text(status)));
+    }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      int e = errno;
+      reap_in_background(pid);
+      return std::unexpected(fmt::format("Couldn't observe Developer Build startup ({}).", os_error(e)));
+    }
+    if (Clock::now() - begin >= LAUNCH_WATCH) {
+      reap_in_background(pid);
+      return {};
+    }
+    std::this_thread::sleep_for(LAUNCH_POLL);
+  }
+}
+
+std::string pgrep_pattern(std::string_view name) {
+  constexpr std::string_view SPECIAL = "$()*+.?[\\]^{|}";
+  std::string pattern;
+  for (char c : name) {
+    if (SPECIAL.find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+bool is_running(std::string_view name) {
+  if (!detail::valid_utf8(name)) return false;
+  auto pattern = pgrep_pattern(name);
+  auto output = in_sandbox() ? run_with_output("flatpak-spawn", {"--host", "pgrep", "-f", "--", pattern},
+                                               PROCESS_QUERY_LIMIT)
+                             : run_with_output("pgrep", {"-f", "--", pattern}, PROCESS_QUERY_LIMIT);
+  return output && output_result("pgrep", *output).has_value();
+}
+
+std::expected<void, std::string> restart_claude_desktop(const ToolPaths& tools) {
+  const auto osascript = tools.path(tovrin_tool_paths::Tool::Osascript).string();
+  auto quit = run_with_output(osascript, {"-e", std::string(CLAUDE_RESTART_SCRIPT)}, QUIT_SCRIPT_LIMIT);
+  if (!quit) return std::unexpected(std::move(quit.error()));
+  if (auto r = output_result(osascript, *quit); !r) return std::unexpected(std::move(r.error()));
+  const auto open = tools.path(tovrin_tool_paths::Tool::Open).string();
+  auto reopen = run_with_output(open, {"-a", "Claude"}, REOPEN_LIMIT);
+  if (!reopen) return std::unexpected(std::move(reopen.error()));
+  if (auto r = output_result(open, *reopen); !r) return std::unexpected(std::move(r.error()));
+  return {};
+}
+
+std::vector<fs::path> discord_folders(const fs::path& system_applications) {
+  std::vector<fs::path> folders{system_applications};
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    folders.push_back(fs::path(home) / "Applications");
+  }
+  return folders;
+}
+
+bool discord_handler_present(const std::vector<fs::path>& folders) {
+  for (const auto& folder : folders) {
+    for (auto bundle : DISCORD_BUNDLES) {
+      std::ifstream in(folder / bundle / "Contents" / "Info.plist", std::ios::binary);
+      if (!in) continue;
+      std::ostringstream text;
+      text << in.rdbuf();
+      if (in.bad()) continue;
+      auto bytes = std::move(text).str();
+      if (!detail::valid_utf8(bytes)) continue;
+      if (bytes.find(DISCORD_SCHEME_MARKER) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+void ensure_discord_detection_started(fs::path system_applications) {
+  if (DETECTION_STARTED.exchange(true)) return;
+  try {
+    std::thread([folders = discord_folders(system_applications)] {
+      ::pthread_setname_np(::pthread_self(), "discord-detect");
+      DISCORD_HANDLER_DETECTED.store(discord_handler_present(folders));
+    }).detach();
+  } catch (const std::system_error&) {
+  }
+}
+
+}  // namespace palevo_launcher_native::process
+
+namespace palevo_launcher_native::packages {
+std::string flatpak_scope(const std::optional<std::string>& scope) {
+  if (!scope || *scope == "system") return "--system";
+  if (*scope == "user") return "--user";
+  return "--installation=" + *scope;
+}
+}  // namespace palevo_launcher_native::packages
+
+namespace palevo_launcher_native {
+std::int64_t unix_seconds(std::chrono::system_clock::time_point t) {
+  auto seconds = std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count();
+  return seconds < 0 ? 0 : static_cast<std::int64_t>(seconds);
+}
+std::int64_t now() { return unix_seconds(std::chrono::system_clock::now()); }
+}  // namespace palevo_launcher_native

@@ -1,0 +1,221 @@
+#include "palevo_launcher_native/manifest.hpp"
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "palevo_launcher_native/process.hpp"
+#include "tovrin_test_support/test_support.hpp"
+
+namespace fs = std::filesystem;
+using namespace palevo_launcher_native::manifest;
+using tovrin_test_support::read_file;
+using tovrin_test_support::TempDir;
+
+namespace {
+
+Record dmg_record() {
+  return Record{"1.4.0", PackageKind::Dmg, "/Applications/Tovrin Notes.app", 1700000000, {}, false};
+}
+
+TEST(Manifest, MissingFileIsEmptyAndSavesWithoutReleases) {
+  TempDir dir;
+  auto manifest = Manifest::load(dir / "installed.json");
+  EXPECT_TRUE(manifest.apps.empty());
+  EXPECT_TRUE(manifest.releases.empty());
+  ASSERT_TRUE(manifest.save(dir / "data/installed.json"));
+  EXPECT_EQ(read_file(dir / "data/installed.json"), "{\n  \"apps\": {}\n}");
+
+  fs::create_directories(dir / "folder/installed.json");
+  EXPECT_EQ(Manifest::load(dir / "folder/installed.json"), Manifest{});
+  EXPECT_FALSE(fs::exists(dir / "folder/installed.json.damaged")) << "nothing to set aside";
+}
+
+TEST(Manifest, WritesTheIndentedFormInKeyOrder) {
+  Manifest manifest;
+  manifest.apps["zeta"] = Record{"0.9.0-nightly.3", PackageKind::PortableZip, "/opt/zeta/zeta", -5,
+                                 {"/opt/zeta", "/opt/zeta/\"quoted\"\n"}, true};
+  manifest.apps["alpha"] = dmg_record();
+  manifest.releases["tovrin-paint"] = InstalledRelease{"v2.0.0", "2.0.0+build.1", "tovrin-paint"};
+  auto text = to_indented(manifest);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text,
+            "{\n"
+            "  \"apps\": {\n"
+            "    \"alpha\": {\n"
+            "      \"version\": \"1.4.0\",\n"
+            "      \"kind\": \"Dmg\",\n"
+            "      \"path\": \"/Applications/Tovrin Notes.app\",\n"
+            "      \"installed_at\": 1700000000,\n"
+            "      \"files\": [],\n"
+            "      \"needs_root\": false\n"
+            "    },\n"
+            "    \"zeta\": {\n"
+            "      \"version\": \"0.9.0-nightly.3\",\n"
+            "      \"kind\": \"PortableZip\",\n"
+            "      \"path\": \"/opt/zeta/zeta\",\n"
+            "      \"installed_at\": -5,\n"
+            "      \"files\": [\n"
+            "        \"/opt/zeta\",\n"
+            "        \"/opt/zeta/\\\"quoted\\\"\\n\"\n"
+            "      ],\n"
+            "      \"needs_root\": true\n"
+            "    }\n"
+            "  },\n"
+            "  \"releases\": {\n"
+            "    \"tovrin-paint\": {\n"
+            "      \"tag\": \"v2.0.0\",\n"
+            "      \"version\": \"2.0.0+build.1\",\n"
+            "      \"package\": \"tovrin-paint\"\n"
+            "    }\n"
+            "  }\n"
+            "}");
+  EXPECT_EQ(parse(*text), manifest);
+}
+
+TEST(Manifest, ReaderAcceptsWhatTheFormatAllows) {
+  auto read = parse(
+      " \r\n\t{\"extra\": [1, {\"x\": 2}], \"apps\": {\n"
+      "  \"b\": {\"version\": \"1\", \"kind\": \"Dmg\", \"path\": \"/old\", \"installed_at\": 1},\n"
+      "  \"a\": {\"installed_at\": 9223372036854775807, \"other\": null, \"path\": \"/a\", \"kind\": \"TarGz\","
+      "        \"version\": \"2\", \"needs_root\": true},\n"
+      "  \"b\": {\"version\": \"3\", \"kind\": \"Flatpak\", \"path\": \"/new\", \"installed_at\": -1}\n"
+      "}} \n");
+  ASSERT_TRUE(read) << read.error();
+  ASSERT_EQ(read->apps.size(), 2u);
+  EXPECT_EQ(read->apps.at("b").version, "3") << "the later entry wins";
+  EXPECT_EQ(read->apps.at("b").installed_at, -1);
+  EXPECT_EQ(read->apps.at("a").installed_at, INT64_MAX);
+  EXPECT_TRUE(read->apps.at("a").files.empty());
+  EXPECT_TRUE(read->apps.at("a").needs_root);
+  EXPECT_FALSE(read->apps.at("b").needs_root);
+  EXPECT_TRUE(read->releases.empty());
+  auto written = to_indented(*read);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->find("extra"), std::string::npos);
+  EXPECT_EQ(written->find("other"), std::string::npos);
+  EXPECT_NE(written->find("\"files\": []"), std::string::npos);
+}
+
+TEST(Manifest, StrictReaderRefusesWholeDocuments) {
+  const std::string record = R"({"version": "1", "kind": "Dmg", "path": "/p", "installed_at": 1})";
+  const std::string bad[] = {
+      R"({"releases": {}})",
+      R"({"apps": {"a": {"version": "1", "kind": "dmg", "path": "/p", "installed_at": 1}}})",
+      R"({"apps": {"a": {"version": "1", "kind": "Portable", "path": "/p", "installed_at": 1}}})",
+      R"({"apps": {"a": {"version": "1", "kind": "Zip", "path": "/p", "installed_at": 1}}})",
+      R"({"apps": {"a": {"version": "1", "kind": "Dmg", "path": "/p", "installed_at": 1.5}}})",
+      R"({"apps": {"a": {"version": "1", "kind": "Dmg", "path": "/p", "installed_at": 9223372036854775808}}})",
+      R"({"apps": {"a": {"version": "1", "kind": "Dmg", "path": "/p"}}})",
+      R"({"apps": {"a": {"version": "1", "kind": "Dmg", "path": "/p", "installed_at": 1, "files": [1]}}})",
+      R"({"apps": {"a": {"version": "1", "kind": "Dmg", "path": "/p", "installed_at": 1, "needs_root": 0}}})",
+      R"({"apps": {"a": {"version": "1", "version": "2", "kind": "Dmg", "path": "/p", "installed_at": 1}}})",
+      R"({"apps": {}, "apps": {}})",
+      R"({"apps": {}, "releases": {"x": {"tag": "v1", "version": "1"}}})",
+      "{\"apps\": {\"a\": " + record + "}} trailing",
+      "[]",
+      "",
+  };
+  for (const auto& text : bad) EXPECT_FALSE(parse(text)) << text;
+}
+
+TEST(Manifest, ADamagedFileIsSetAsideAndItsReadableEntriesSurvive) {
+  TempDir dir;
+  const std::string damaged =
+      R"({"apps": {)"
+      R"("good": {"version": "1.0.0", "kind": "Dmg", "path": "/Applications/Good.app", "installed_at": 5},)"
+      R"("bad": {"version": "1.0.0", "kind": "dmg", "path": "/Applications/Bad.app", "installed_at": 5}},)"
+      R"("releases": {"r": {"tag": "v1", "version": "1.0.0", "package": "pkg"}, "broken": {"tag": 1}}})";
+  const auto file = dir.write("installed.json", damaged);
+  auto manifest = Manifest::load(file);
+  EXPECT_EQ(read_file(dir / "installed.json.damaged"), damaged);
+  EXPECT_EQ(read_file(file), damaged) << "loading changes nothing in place";
+  ASSERT_EQ(manifest.apps.size(), 1u);
+  EXPECT_EQ(manifest.apps.at("good").path, "/Applications/Good.app");
+  ASSERT_EQ(manifest.releases.size(), 1u);
+
+  manifest.apps["new"] = dmg_record();
+  ASSERT_TRUE(manifest.save(file));
+  auto again = Manifest::load(file);
+  EXPECT_EQ(again.apps.size(), 2u);
+  EXPECT_TRUE(again.apps.contains("good"));
+  EXPECT_EQ(read_file(dir / "installed.json.damaged"), damaged);
+
+  // Not JSON at all: nothing can be read, and the bytes are still kept aside.
+  const auto garbled = dir.write("garbled/installed.json", "{\"apps\": {\"a\": {\"version\":");
+  EXPECT_EQ(Manifest::load(garbled), Manifest{});
+  EXPECT_EQ(read_file(dir / "garbled/installed.json.damaged"), "{\"apps\": {\"a\": {\"version\":");
+}
+
+TEST(Manifest, SaveRefusesPathsThatAreNotText) {
+  TempDir dir;
+  const auto file = dir.write("installed.json", "{\"apps\": {}}");
+  Manifest manifest;
+  manifest.apps["x"] = dmg_record();
+  manifest.apps["x"].files.push_back("/opt/\xff");
+  EXPECT_EQ(manifest.save(file).error(), "path contains invalid UTF-8 characters");
+  EXPECT_EQ(read_file(file), "{\"apps\": {}}");
+
+  Manifest bad_path;
+  bad_path.apps["x"] = dmg_record();
+  bad_path.apps["x"].path = "/\xc3";
+  EXPECT_EQ(to_indented(bad_path).error(), "path contains invalid UTF-8 characters");
+
+  // A save that cannot replace the file reports the writer's text and leaves the file alone.
+  fs::create_directories(dir / "blocked/installed.json/inside");
+  EXPECT_EQ(Manifest{}.save(dir / "blocked/installed.json").error().rfind("couldn't replace ", 0), 0u);
+}
+
+TEST(Manifest, RecordsCompareByValueAndPathComponents) {
+  auto a = dmg_record();
+  auto b = a.clone();
+  EXPECT_TRUE(a.eq(b));
+  b.path = "/Applications//Tovrin Notes.app";
+  EXPECT_TRUE(a.eq(b));
+  b.needs_root = true;
+  EXPECT_FALSE(a.eq(b));
+  InstalledRelease r{"v1", "1.0.0", "p"};
+  EXPECT_TRUE(r.eq(r.clone()));
+  EXPECT_FALSE(r.eq(InstalledRelease{"v1", "1.0.0", "q"}));
+}
+
+TEST(Manifest, CompactRecordForm) {
+  EXPECT_EQ(record_to_compact(std::nullopt), "null");
+  auto record = dmg_record();
+  record.files = {"/a"};
+  EXPECT_EQ(record_to_compact(record),
+            R"({"version":"1.4.0","kind":"Dmg","path":"/Applications/Tovrin Notes.app","installed_at":1700000000,)"
+            R"("files":["/a"],"needs_root":false})");
+  auto back = record_from_compact(*record_to_compact(record));
+  ASSERT_TRUE(back && *back);
+  EXPECT_TRUE((*back)->eq(record));
+  auto none = record_from_compact("null");
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
+}
+
+TEST(Manifest, PythonReadsTheSavedFile) {
+  TempDir dir;
+  Manifest manifest;
+  manifest.apps["tovrin-notes"] = dmg_record();
+  manifest.apps["tovrin-notes"].files = {"/tmp/ünïcode \"q\""};
+  manifest.releases["tovrin-paint"] = InstalledRelease{"v2.0.0", "2.0.0", "tovrin-paint"};
+  const auto file = dir / "installed.json";
+  ASSERT_TRUE(manifest.save(file));
+  auto out = palevo_launcher_native::process::run(
+      "python3",
+      {"-c",
+       "import json,sys\n"
+       "d=json.load(open(sys.argv[1],encoding='utf-8'))\n"
+       "r=d['apps']['tovrin-notes']\n"
+       "print(list(d), list(r), r['kind'], r['installed_at'], r['files'][0], d['releases']['tovrin-paint']['tag'])",
+       file.string()},
+      std::chrono::seconds(30));
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_EQ(*out,
+            "['apps', 'releases'] ['version', 'kind', 'path', 'installed_at', 'files', 'needs_root'] Dmg 1700000000 "
+            "/tmp/ünïcode \"q\" v2.0.0\n");
+}
+
+}  // namespace
