@@ -1,0 +1,288 @@
+#include "palevo_launcher_native/agents.hpp"
+
+#include "palevo_launcher_core/mcp_config.hpp"
+#include "tovrin_atomic/atomic.hpp"
+#include "tovrin_json/json.hpp"
+#include "tovrin_log/log.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <pwd.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace palevo_launcher_native::agents {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const tovrin_log::Logger LOG{"palevo_launcher_native::agents"};
+
+std::optional<fs::path> home() {
+  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h);
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return fs::path(pw->pw_dir);
+  return std::nullopt;
+}
+
+std::string system_text(int err) { return std::strerror(err); }
+
+bool is_dir(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_directory(p, ec);
+}
+
+bool is_regular(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+std::vector<fs::path> subfolders(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (is_dir(it->path())) out.push_back(it->path());
+  return out;
+}
+
+std::optional<std::string> read_whole(const fs::path& p, int& err) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) {
+    err = errno ? errno : EIO;
+    return std::nullopt;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) {
+    err = EIO;
+    return std::nullopt;
+  }
+  return s.str();
+}
+
+bool all_ascii_space(std::string_view s) { return s.find_first_not_of(" \t\n\f\r") == std::string_view::npos; }
+
+// Finds numbers whose written form would change when the file is written back.
+struct LexemeCheck : nlohmann::json_sax<nlohmann::json> {
+  bool lossy = false;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t v, const string_t& s) override {
+    lossy = lossy || nlohmann::json(v).dump() != s;
+    return true;
+  }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+std::vector<std::string> components(const std::string& path) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const auto slash = path.find('/', start);
+    const auto part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!part.empty() && part != ".") out.push_back(part);
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<fs::path> claude_desktop_dir() {
+  const char* local = std::getenv("LOCALAPPDATA");
+  if (local) {
+    auto data = subfolders(fs::path(local) / "Claude-Data");
+    if (!data.empty()) {
+      auto time_of = [](const fs::path& p) -> std::optional<fs::file_time_type> {
+        std::error_code ec;
+        auto t = fs::last_write_time(p, ec);
+        return ec ? std::nullopt : std::optional(t);
+      };
+      std::sort(data.begin(), data.end(), [&](const fs::path& a, const fs::path& b) {
+        const auto ta = time_of(a), tb = time_of(b);
+        if (ta.has_value() != tb.has_value()) return ta.has_value();
+        if (ta && *ta != *tb) return *ta > *tb;
+        return a < b;
+      });
+      return data.front();
+    }
+  }
+  const auto h = home();
+  if (h && is_dir(*h / "Library/Application Support/Claude")) return *h / "Library/Application Support/Claude";
+  if (local) {
+    std::vector<fs::path> candidates;
+    for (const auto& pkg : subfolders(fs::path(local) / "Packages")) {
+      if (!pkg.filename().string().starts_with("Claude_")) continue;
+      const auto candidate = pkg / "LocalCache" / "Roaming" / "Claude";
+      if (!is_dir(candidate)) continue;
+      bool left = false;
+      std::error_code ec;
+      for (auto it = fs::directory_iterator(candidate, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        left = left || it->path().filename().string().starts_with(".user-data-left.");
+      if (!left) candidates.push_back(candidate);
+    }
+    if (!candidates.empty()) return *std::min_element(candidates.begin(), candidates.end());
+  }
+  if (!h) return std::nullopt;
+  return *h / "Library/Application Support/Claude";
+}
+
+std::optional<ClientPaths> client_paths(McpClient client) {
+  const auto h = home();
+  if (!h) return std::nullopt;
+  switch (client) {
+    case McpClient::ClaudeDesktop: {
+      auto dir = claude_desktop_dir();
+      if (!dir) return std::nullopt;
+      return ClientPaths{*dir / "claude_desktop_config.json", *dir};
+    }
+    case McpClient::ClaudeCode: return ClientPaths{*h / ".claude.json", *h / ".claude"};
+    case McpClient::Cursor: return ClientPaths{*h / ".cursor" / "mcp.json", *h / ".cursor"};
+    case McpClient::LmStudio: return ClientPaths{*h / ".lmstudio" / "mcp.json", *h / ".lmstudio"};
+  }
+  return std::nullopt;
+}
+
+ConfigRead read_config(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return Missing{};
+    return Refused{fmt::format("couldn't read {} ({})", path.string(), system_text(errno))};
+  }
+  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > MAX_CONFIG_BYTES)
+    return Refused{fmt::format("{} is not a configuration file the launcher can change", path.string())};
+  int err = 0;
+  auto bytes = read_whole(path, err);
+  if (!bytes) return Refused{fmt::format("couldn't read {} ({})", path.string(), system_text(err))};
+  if (all_ascii_space(*bytes)) return Found{Json::object()};
+  auto parsed = tovrin_json::parse_ordered(*bytes);
+  // A repeated member or a number that would be written differently would be lost on the next
+  // write: such a file is left as the user keeps it.
+  if (!parsed && parsed.error().kind == tovrin_json::ErrorKind::DuplicateMember)
+    return Refused{fmt::format("{} repeats a member, so the launcher can't rewrite it without loss; it leaves it unchanged",
+                               path.string())};
+  if (!parsed || !parsed->is_object())
+    return Refused{fmt::format("{} is not valid JSON; the launcher leaves it unchanged", path.string())};
+  LexemeCheck lexemes;
+  nlohmann::json::sax_parse(*bytes, &lexemes);
+  if (lexemes.lossy)
+    return Refused{fmt::format(
+        "{} holds a number the launcher can't write back exactly, so it leaves the file unchanged", path.string())};
+  return Found{std::move(*parsed)};
+}
+
+bool ours(const Json& entry, const fs::path& gateway) {
+  if (!entry.is_object()) return false;
+  for (auto it = entry.begin(); it != entry.end(); ++it)
+    if (it.key() != "command" && it.key() != "args" && it.key() != "env") return false;
+  auto command = entry.find("command");
+  if (command == entry.end() || !command->is_string()) return false;
+  const auto& text = command->get_ref<const std::string&>();
+  const std::string gw = gateway.string();
+  if (text.empty() || text.front() != '/' || gw.empty() || gw.front() != '/') return false;
+  if (components(text) != components(gw)) return false;
+  auto args = entry.find("args");
+  if (args == entry.end() || *args != Json::array({"--stdio"})) return false;
+  auto env = entry.find("env");
+  return env == entry.end() || (env->is_object() && env->empty());
+}
+
+bool registered(const fs::path& config, const fs::path& gateway) {
+  auto read = read_config(config);
+  auto* found = std::get_if<Found>(&read);
+  if (!found) return false;
+  auto servers = found->object.find("mcpServers");
+  if (servers == found->object.end() || !servers->is_object()) return false;
+  auto ours_entry = servers->find(std::string(palevo_launcher_core::mcp_config::SERVER_NAME));
+  return ours_entry != servers->end() && ours(*ours_entry, gateway);
+}
+
+Json entry_for(const fs::path& gateway) {
+  return Json{{"command", gateway.string()}, {"args", {"--stdio"}}};
+}
+
+std::expected<void, std::string> write_config(const fs::path& path, const Json& object) {
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  const std::string text = object.dump(2, ' ', false, Json::error_handler_t::replace);
+  tovrin_atomic::RealFs real;
+  auto written = tovrin_atomic::atomic_write_custom(real, 0, 0, path, std::as_bytes(std::span(text.data(), text.size())));
+  if (!written) return std::unexpected(written.error().message);
+  return {};
+}
+
+std::optional<fs::path> locate_gateway() {
+  if (const char* p = std::getenv("PALEVO_LAUNCHER_GATEWAY_PATH"); p && *p) {
+    if (is_regular(p)) return fs::path(p);
+    return std::nullopt;
+  }
+  std::error_code ec;
+  const auto exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || !exe.has_parent_path()) return std::nullopt;
+  for (const char* name : {"tovrin-ai-mcp.exe", "tovrin-ai-mcp"})
+    if (is_regular(exe.parent_path() / name)) return exe.parent_path() / name;
+  return std::nullopt;
+}
+
+fs::path gateway_copy(const fs::path& agents_dir) { return agents_dir / "bin" / "tovrin-ai-mcp"; }
+
+std::expected<InstalledGateway, std::string> install_gateway(const fs::path& source, const fs::path& agents_dir) {
+  tovrin_atomic::RealFs real;
+  return install_gateway(source, agents_dir, real);
+}
+
+std::expected<InstalledGateway, std::string> install_gateway(const fs::path& source, const fs::path& agents_dir,
+                                                             tovrin_atomic::AtomicFs& afs) {
+  const fs::path dest = gateway_copy(agents_dir);
+  auto unreadable = [&](int err) {
+    return std::unexpected(fmt::format("couldn't read the Tovrin gateway at {} ({})", source.string(), system_text(err)));
+  };
+  struct stat src {}, dst {};
+  if (::stat(source.c_str(), &src) != 0) return unreadable(errno);
+  InstalledGateway result{dest, std::nullopt};
+  bool current = false;
+  if (::stat(dest.c_str(), &dst) == 0 && dst.st_size == src.st_size) {
+    int e1 = 0, e2 = 0;
+    auto a = read_whole(source, e1), b = read_whole(dest, e2);
+    current = a && b && *a == *b;
+  }
+  if (!current) {
+    int err = 0;
+    auto bytes = read_whole(source, err);
+    if (!bytes) return unreadable(err);
+    std::error_code ec;
+    fs::create_directories(dest.parent_path(), ec);
+    const tovrin_atomic::WriteOptions options{.default_permissions = false};
+    auto written = options.atomic_write_custom(afs, 0, 0, dest, std::as_bytes(std::span(bytes->data(), bytes->size())));
+    if (!written) {
+      if (!is_regular(dest)) return std::unexpected(written.error().message);
+      LOG.warn("the gateway copy at {} could not be refreshed and stays as it was: {}", dest.string(),
+               written.error().message);
+      result.kept_earlier_copy = written.error().message;
+    }
+  }
+  if (::stat(dest.c_str(), &dst) != 0)
+    return std::unexpected(fmt::format("couldn't read {} ({})", dest.string(), system_text(errno)));
+  if ((dst.st_mode & 0111) != 0111 && ::chmod(dest.c_str(), 0755) != 0)
+    return std::unexpected(fmt::format("couldn't make {} executable ({})", dest.string(), system_text(errno)));
+  return result;
+}
+
+}  // namespace palevo_launcher_native::agents
