@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tovrin_theme/builtins.hpp"
 #include "tovrin_theme/format/parse.hpp"
 
 namespace {
@@ -259,6 +260,27 @@ TEST(ThemeReader, ReferenceChecksRunLast) {
   // A body fault keeps the reference checks from running.
   doc["name"] = 1;
   EXPECT_EQ(errors_of(doc), "name: expected a string");
+}
+
+// Damaged copies of real themes are refused with errors, never with a crash.
+TEST(ThemeReader, DamagedThemesAreRefusedCleanly) {
+  std::string text(tovrin_theme::builtins::TEXTS[0].text);
+  for (std::size_t cut = 0; cut < text.size(); cut += 53) {
+    EXPECT_FALSE(parse(std::string_view(text).substr(0, cut)));
+  }
+  const char replacements[] = {'"', '{', '}', '[', ':', ',', '0', 'z', '\\', '\xff'};
+  std::size_t refused = 0;
+  for (std::size_t at = 0, k = 0; at < text.size(); at += 29, ++k) {
+    std::string damaged = text;
+    damaged[at] = replacements[k % sizeof replacements];
+    auto r = parse(damaged);
+    if (!r) {
+      ++refused;
+      EXPECT_FALSE(r.error().empty());
+      for (const auto& e : r.error()) EXPECT_FALSE(e.to_string().empty());
+    }
+  }
+  EXPECT_GT(refused, 0u);
 }
 
 }  // namespace
