@@ -2,11 +2,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "tovrin_theme/builtins.hpp"
 #include "tovrin_theme/color.hpp"
 #include "tovrin_theme/contrast.hpp"
 #include "tovrin_theme/derive.hpp"
+#include "tovrin_theme/format/parse.hpp"
 #include "tovrin_theme/format/sizes.hpp"
 #include "tovrin_theme/ramp.hpp"
+#include "tovrin_theme/resolve.hpp"
 #include "tovrin_theme/scale.hpp"
 #include "tovrin_theme/sizes.hpp"
 
@@ -54,5 +57,27 @@ void BM_MeasureAllRules(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MeasureAllRules);
+
+// Runs at start and on every theme switch: every built-in theme in each mode it offers.
+void BM_ResolveAllBuiltins(benchmark::State& state) {
+  using namespace tovrin_theme;
+  auto contrast = state.range(0) ? theme::Contrast::High : theme::Contrast::Standard;
+  const auto& themes = *builtins::BUILTINS;
+  resolve::AppSizes sizes;
+  for (auto _ : state) {
+    for (const auto& t : themes) {
+      for (bool dark : {false, true}) {
+        benchmark::DoNotOptimize(resolve::resolve_core(t, {dark, contrast}, std::nullopt, sizes));
+      }
+    }
+  }
+}
+BENCHMARK(BM_ResolveAllBuiltins)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ParseDefaultTheme(benchmark::State& state) {
+  auto text = tovrin_theme::builtins::TEXTS[0].text;
+  for (auto _ : state) benchmark::DoNotOptimize(tovrin_theme::format::parse::parse(text));
+}
+BENCHMARK(BM_ParseDefaultTheme)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "tovrin_theme/color.hpp"
 #include "tovrin_theme/detail/record.hpp"
+#include "tovrin_theme/ramp.hpp"
 #include "tovrin_theme/theme.hpp"
 #include "tovrin_theme/tokens/color.hpp"
 
@@ -180,5 +181,30 @@ std::vector<ContrastCheck> measure(const ColorTokens& tokens, std::span<const Co
 
 // Runs the 22 rules in order over the working tokens.
 void repair(ColorTokens& tokens, MoveMap& moves, const RepairContext& context);
+
+// ---- Derivation of a theme's colour tokens ----
+
+// What a derivation did, for diagnostics and for the contrast report of resolution.
+struct ColorSteps {
+  std::vector<ContrastCheck> checks_before;  // on `pinned`
+  std::vector<ContrastCheck> checks_after;   // on the returned tokens
+  std::array<ramp::Ramp, 6> ramps;           // good, warn, bad, info, neutral, accent
+  std::map<ColorToken, theme::PinLayer> pinned_by;
+  std::map<ColorToken, Anchoring> anchorings;
+  MoveMap moves;
+  ColorTokens derived;  // each token as it derives without its own pin
+  ColorTokens pinned;   // after pins and the first follow pass, before repair
+
+  friend bool operator==(const ColorSteps&, const ColorSteps&) = default;
+};
+
+// The 111 colour tokens of one mode, contrast and (optionally) app. Never fails.
+std::pair<ColorTokens, ColorSteps> colors(const theme::ThemeDef& theme, const theme::AppId* app, bool dark,
+                                          Contrast contrast);
+
+// Sets the tokens whose recipe reads other tokens, leaving pinned ones alone. Copies and shifts are
+// taken in the first pass only, except that the texts of contrast rules keep their repaired colour.
+void follow(ColorTokens& tokens, const ColorTokens& unpinned, const std::set<ColorToken>& pinned, bool dark,
+            bool first_pass);
 
 }  // namespace tovrin_theme::derive

@@ -11,6 +11,7 @@
 
 #include "tovrin_theme/color.hpp"
 #include "tovrin_theme/detail/record.hpp"
+#include "tovrin_theme/format.hpp"
 #include "tovrin_theme/id.hpp"
 #include "tovrin_theme/tokens.hpp"
 #include "tovrin_theme/tokens/color.hpp"
@@ -171,6 +172,9 @@ struct ThemeDef {
 
   // A copy re-seeded with `accent`, without the pins of tokens that follow the accent.
   ThemeDef with_accent(Rgba accent) const;
+
+  // The faults of the theme's references (circles, or values that never settle); empty when sound.
+  format::FormatErrors reference_errors() const;
 
   friend bool operator==(const ThemeDef&, const ThemeDef&) = default;
 };
