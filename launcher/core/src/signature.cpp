@@ -27,6 +27,7 @@ bool sodium_ready() {
 // Canonical standard base64 with padding and zero trailing bits, nothing else.
 std::optional<std::vector<std::uint8_t>> strict_base64(std::string_view text) {
   if (!sodium_ready()) return std::nullopt;
+  if (text.empty()) return std::vector<std::uint8_t>{};
   std::vector<std::uint8_t> out((text.size() + 3) / 4 * 3);
   std::size_t length = 0;
   const char* end = nullptr;
