@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <tovrin_test_support/test_support.hpp>
 
@@ -69,13 +70,24 @@ class SigningKey {
   hosted_catalog::PublicKey key_{};
 };
 
-// An independent TOML reader must take the text too.
-inline bool tomllib_accepts(std::string_view text) {
+// Whether an independent TOML reader takes each text; one reader run for all of them.
+inline std::vector<bool> tomllib_verdicts(const std::vector<std::string>& texts) {
   tovrin_test_support::TempDir dir;
-  const auto file = dir.write("doc.toml", text);
-  const std::string command = "python3 -c 'import sys, tomllib; tomllib.load(open(sys.argv[1], \"rb\"))' " +
-                              quoted(file) + " 2>/dev/null";
-  return std::system(command.c_str()) == 0;
+  std::string command =
+      "python3 -c 'import sys, tomllib\n"
+      "for p in sys.argv[1:]:\n"
+      " try:\n  tomllib.load(open(p, \"rb\")); print(1)\n"
+      " except tomllib.TOMLDecodeError:\n  print(0)'";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    command += " " + quoted(dir.write(std::to_string(i) + ".toml", texts[i]));
+  }
+  const std::string out = run(command);
+  std::vector<bool> verdicts;
+  for (const char c : out) {
+    if (c == '0' || c == '1') verdicts.push_back(c == '1');
+  }
+  EXPECT_EQ(verdicts.size(), texts.size()) << out;
+  return verdicts;
 }
 
 }  // namespace palevo_launcher_core::fixtures
