@@ -198,6 +198,10 @@ TEST_F(CatalogToml, AssetsAndPositionalRecords) {
   EXPECT_EQ(assets.back().name, "a299");
   EXPECT_EQ(assets.back().size_bytes, 0u);
 
+  const Feed largest = read_valid("[[apps]]\nid = \"x\"\n[apps.releases.stable]\ntag = \"v1\"\n"
+                                  "assets = [{ name = \"a\", download_url = \"u\", size_bytes = 9223372036854775807 }]\n");
+  EXPECT_EQ(largest.apps.at("x").stable->assets[0].size_bytes, 9223372036854775807u);
+
   const Feed pos = read_valid("[[apps]]\nid = \"x\"\nreleases.stable = [\"1.4.0\", \"First\"]\n");
   const auto& r = *pos.apps.at("x").stable;
   EXPECT_EQ(r.tag, "1.4.0");
