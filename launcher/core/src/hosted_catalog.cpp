@@ -47,107 +47,118 @@ class Fields {
   const toml::array* array_;
 };
 
-// A required field that is missing or mistyped makes the whole entry unreadable.
-struct Unreadable {};
+// Reads the values of one entry. A required field that is missing or mistyped, or any value of
+// the wrong type, makes the whole entry unreadable; the reader notes that and reads on harmlessly.
+class EntryReader {
+ public:
+  bool readable = true;
 
-std::string text(const toml::node* node) {
-  const auto* s = node ? node->as_string() : nullptr;
-  if (!s) throw Unreadable{};
-  return s->get();
-}
-
-std::optional<std::string> optional_text(const toml::node* node) {
-  if (!node) return std::nullopt;
-  return text(node);
-}
-
-std::vector<std::string> texts(const toml::node* node) {
-  const auto* a = node ? node->as_array() : nullptr;
-  if (!a) throw Unreadable{};
-  std::vector<std::string> out;
-  for (const toml::node& element : *a) out.push_back(text(&element));
-  return out;
-}
-
-std::vector<std::string> optional_texts(const toml::node* node) { return node ? texts(node) : std::vector<std::string>{}; }
-
-catalog::Rgb colour(const toml::node* node) {
-  const auto* a = node ? node->as_array() : nullptr;
-  if (!a || a->size() != 3) throw Unreadable{};
-  std::uint8_t c[3];
-  for (std::size_t i = 0; i < 3; ++i) {
-    const auto* v = a->get(i)->as_integer();
-    if (!v || v->get() < 0 || v->get() > 255) throw Unreadable{};
-    c[i] = static_cast<std::uint8_t>(v->get());
+  std::string text(const toml::node* node) {
+    const auto* s = node ? node->as_string() : nullptr;
+    if (!s) return unreadable<std::string>();
+    return s->get();
   }
-  return catalog::Rgb{c[0], c[1], c[2]};
-}
 
-template <typename T, typename Read>
-std::vector<T> list_of(const toml::node* node, Read read) {
-  if (!node) return {};
-  const auto* a = node->as_array();
-  if (!a) throw Unreadable{};
-  std::vector<T> out;
-  for (const toml::node& element : *a) out.push_back(read(element));
-  return out;
-}
+  std::optional<std::string> optional_text(const toml::node* node) {
+    if (!node) return std::nullopt;
+    return text(node);
+  }
 
-PageFeature read_feature(const toml::node& node) {
-  const auto f = Fields::of(node, 2, 2);
-  if (!f) throw Unreadable{};
-  return PageFeature{text(f->get(0, "title")), text(f->get(1, "text"))};
-}
+  std::vector<std::string> texts(const toml::node* node) {
+    const auto* a = node ? node->as_array() : nullptr;
+    if (!a) return unreadable<std::vector<std::string>>();
+    std::vector<std::string> out;
+    for (const toml::node& element : *a) out.push_back(text(&element));
+    return out;
+  }
 
-PageShot read_shot(const toml::node& node) {
-  const auto f = Fields::of(node, 3, 3);
-  if (!f) throw Unreadable{};
-  return PageShot{text(f->get(0, "key")), text(f->get(1, "caption")), text(f->get(2, "url"))};
-}
+  std::vector<std::string> optional_texts(const toml::node* node) {
+    return node ? texts(node) : std::vector<std::string>{};
+  }
 
-Page read_page(const toml::node& node) {
-  const auto f = Fields::of(node, 3, 5);
-  if (!f) throw Unreadable{};
-  Page page;
-  page.headline = text(f->get(0, "headline"));
-  page.about = text(f->get(1, "about"));
-  page.platforms = text(f->get(2, "platforms"));
-  page.features = list_of<PageFeature>(f->get(3, "features"), read_feature);
-  page.shots = list_of<PageShot>(f->get(4, "shots"), read_shot);
-  return page;
-}
+  catalog::Rgb colour(const toml::node* node) {
+    const auto* a = node ? node->as_array() : nullptr;
+    if (!a || a->size() != 3) return unreadable<catalog::Rgb>();
+    std::uint8_t c[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto* v = a->get(i)->as_integer();
+      if (!v || v->get() < 0 || v->get() > 255) return unreadable<catalog::Rgb>();
+      c[i] = static_cast<std::uint8_t>(v->get());
+    }
+    return catalog::Rgb{c[0], c[1], c[2]};
+  }
+
+  template <typename T>
+  std::vector<T> list_of(const toml::node* node, T (EntryReader::*read)(const toml::node&)) {
+    if (!node) return {};
+    const auto* a = node->as_array();
+    if (!a) return unreadable<std::vector<T>>();
+    std::vector<T> out;
+    for (const toml::node& element : *a) out.push_back((this->*read)(element));
+    return out;
+  }
+
+  PageFeature feature(const toml::node& node) {
+    const auto f = Fields::of(node, 2, 2);
+    if (!f) return unreadable<PageFeature>();
+    return PageFeature{text(f->get(0, "title")), text(f->get(1, "text"))};
+  }
+
+  PageShot shot(const toml::node& node) {
+    const auto f = Fields::of(node, 3, 3);
+    if (!f) return unreadable<PageShot>();
+    return PageShot{text(f->get(0, "key")), text(f->get(1, "caption")), text(f->get(2, "url"))};
+  }
+
+  Page page(const toml::node& node) {
+    const auto f = Fields::of(node, 3, 5);
+    if (!f) return unreadable<Page>();
+    Page p;
+    p.headline = text(f->get(0, "headline"));
+    p.about = text(f->get(1, "about"));
+    p.platforms = text(f->get(2, "platforms"));
+    p.features = list_of(f->get(3, "features"), &EntryReader::feature);
+    p.shots = list_of(f->get(4, "shots"), &EntryReader::shot);
+    return p;
+  }
+
+ private:
+  template <typename T>
+  T unreadable() {
+    readable = false;
+    return T{};
+  }
+};
 
 std::optional<Record> read_record(const toml::node& node) {
   const auto f = Fields::of(node, RECORD_FIELDS, RECORD_FIELDS);
   if (!f) return std::nullopt;
-  try {
-    Record r;
-    r.id = text(f->get(0, "id"));
-    r.name = text(f->get(1, "name"));
-    r.tagline = text(f->get(2, "tagline"));
-    r.color = colour(f->get(3, "color"));
-    r.ink_light = colour(f->get(4, "ink_light"));
-    r.ink_dark = colour(f->get(5, "ink_dark"));
-    r.repo = text(f->get(6, "repo"));
-    r.former_ids = optional_texts(f->get(7, "former_ids"));
-    r.former_names = optional_texts(f->get(8, "former_names"));
-    r.former_bundles = optional_texts(f->get(9, "former_bundles"));
-    r.kind = text(f->get(10, "kind"));
-    r.publisher = text(f->get(11, "publisher"));
-    r.msi_publisher = optional_text(f->get(12, "msi_publisher"));
-    r.bundle = optional_text(f->get(13, "bundle"));
-    r.site = optional_text(f->get(14, "site"));
-    r.mac_team = optional_text(f->get(15, "mac_team"));
-    r.mac_bundle_name = optional_text(f->get(16, "mac_bundle_name"));
-    r.icon_url = text(f->get(17, "icon_url"));
-    r.icon_sha256 = text(f->get(18, "icon_sha256"));
-    r.desktop_categories = texts(f->get(19, "desktop_categories"));
-    r.startup_wm_class = text(f->get(20, "startup_wm_class"));
-    if (const toml::node* page = f->get(21, "details")) r.details = read_page(*page);
-    return r;
-  } catch (const Unreadable&) {
-    return std::nullopt;
-  }
+  EntryReader in;
+  Record r;
+  r.id = in.text(f->get(0, "id"));
+  r.name = in.text(f->get(1, "name"));
+  r.tagline = in.text(f->get(2, "tagline"));
+  r.color = in.colour(f->get(3, "color"));
+  r.ink_light = in.colour(f->get(4, "ink_light"));
+  r.ink_dark = in.colour(f->get(5, "ink_dark"));
+  r.repo = in.text(f->get(6, "repo"));
+  r.former_ids = in.optional_texts(f->get(7, "former_ids"));
+  r.former_names = in.optional_texts(f->get(8, "former_names"));
+  r.former_bundles = in.optional_texts(f->get(9, "former_bundles"));
+  r.kind = in.text(f->get(10, "kind"));
+  r.publisher = in.text(f->get(11, "publisher"));
+  r.msi_publisher = in.optional_text(f->get(12, "msi_publisher"));
+  r.bundle = in.optional_text(f->get(13, "bundle"));
+  r.site = in.optional_text(f->get(14, "site"));
+  r.mac_team = in.optional_text(f->get(15, "mac_team"));
+  r.mac_bundle_name = in.optional_text(f->get(16, "mac_bundle_name"));
+  r.icon_url = in.text(f->get(17, "icon_url"));
+  r.icon_sha256 = in.text(f->get(18, "icon_sha256"));
+  r.desktop_categories = in.texts(f->get(19, "desktop_categories"));
+  r.startup_wm_class = in.text(f->get(20, "startup_wm_class"));
+  if (const toml::node* page = f->get(21, "details")) r.details = in.page(*page);
+  if (!in.readable) return std::nullopt;
+  return r;
 }
 
 bool has_control(std::string_view text) {

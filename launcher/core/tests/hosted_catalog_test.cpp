@@ -212,6 +212,8 @@ TEST_F(HostedVerify, DropsAndCountsBadEntriesOnly) {
   doc += replace_once(toml_entry(lumetto), "[1, 2, 3]", "[1, 2, 3, 4]");
   doc += "[[apps]]\nid = \"unreadable\"\n";  // required keys missing
   doc += replace_once(toml_entry(new_app("colour")), "[1, 2, 3]", "[1, 2, 256]");
+  doc += toml_entry(new_app("pagebad"), "details = { headline = \"h\", about = \"a\", platforms = \"p\", features = [{ title = \"t\" }] }\n");
+  doc += replace_once(toml_entry(new_app("dated")), "tagline = \"Something new\"", "tagline = 2027-01-01T00:00:00Z");
   doc += toml_entry(lumetto,
                     "details = { headline = \"h\", about = \"a\", platforms = \"p\", features = [[\"t\", \"x\"]] }\n");
   ASSERT_TRUE(fixtures::tomllib_verdicts({doc})[0]) << doc;
@@ -220,7 +222,7 @@ TEST_F(HostedVerify, DropsAndCountsBadEntriesOnly) {
   std::vector<std::string> ids;
   for (const auto& rec : r->records) ids.push_back(rec.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"qorvo", "zentra", "lumetto"}));
-  EXPECT_EQ(r->ignored, 5u);
+  EXPECT_EQ(r->ignored, 7u);
   ASSERT_TRUE(r->records[2].details);
   ASSERT_EQ(r->records[2].details->features.size(), 1u);
   EXPECT_EQ(r->records[2].details->features[0].text, "x");
