@@ -318,6 +318,10 @@ TEST(JsonFeed, KeysDifferingInCaseKeepTheLastInByteOrder) {
   const auto unicode = Feed::parse(R"({"release_info": {"apps": {"\u00c9LAN": {}}}})");
   ASSERT_TRUE(unicode);
   EXPECT_TRUE(unicode->apps.contains("\u00e9lan"));
+  // The full mapping, not the simple one: a capital I with dot above becomes two characters.
+  const auto full = Feed::parse(R"({"release_info": {"apps": {"\u0130ZMIR": {}}}})");
+  ASSERT_TRUE(full);
+  EXPECT_TRUE(full->apps.contains("i\u0307zmir"));
 }
 
 TEST(JsonFeed, AnswersFromAParsedFeed) {
