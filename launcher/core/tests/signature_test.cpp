@@ -129,7 +129,9 @@ TEST(CheckSignature, RefusesSignaturesOutsideTheStrictForm) {
   const std::string doc = "generated_at = \"2026-01-01T00:00:00Z\"\n";
   // Both satisfy the verification equation of a lax verifier.
   EXPECT_EQ(error_of(doc, signer.forge_noncanonical_s(doc), signer.key()), MISMATCH);
-  EXPECT_EQ(error_of(doc, signer.forge_small_order_r(doc), signer.key()), MISMATCH);
+  const std::string small_order = signer.forge_small_order_r(doc);
+  EXPECT_TRUE(signer.openssl_accepts(doc, small_order)) << "the forged signature must satisfy the equation";
+  EXPECT_EQ(error_of(doc, small_order, signer.key()), MISMATCH);
 }
 
 TEST(SignedCatalog, ChecksTheSignatureThenUtf8ThenTheCatalog) {

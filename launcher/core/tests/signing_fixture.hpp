@@ -64,6 +64,17 @@ class SigningKey {
     return run("python3 " + script() + " small-order-r " + quoted(dir_ / "key.der") + " " + quoted(doc));
   }
 
+  // Whether openssl, a verifier that lets a small-order R through, takes a signature.
+  bool openssl_accepts(std::string_view document, const std::string& signature) const {
+    const auto doc = dir_.write("checked", document);
+    const auto b64 = dir_.write("checked.b64", signature + "\n");
+    run("openssl base64 -d -A -in " + quoted(b64) + " -out " + quoted(dir_ / "checked.sig"));
+    const std::string pub = quoted(dir_.write("public.pem", public_pem_));
+    const std::string command = "openssl pkeyutl -verify -rawin -pubin -inkey " + pub + " -in " + quoted(doc) +
+                                " -sigfile " + quoted(dir_ / "checked.sig") + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+
  private:
   static std::string script() { return quoted(std::filesystem::path(TOVRIN_TEST_DIR) / "tests/tools/forge_ed25519.py"); }
 
