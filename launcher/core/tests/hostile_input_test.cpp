@@ -15,6 +15,9 @@
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/release.hpp"
 #include "palevo_launcher_core/time.hpp"
+#include "palevo_launcher_core/feed.hpp"
+#include "palevo_launcher_core/notices.hpp"
+#include "signing_fixture.hpp"
 
 namespace {
 
@@ -104,6 +107,39 @@ TEST(HostileInput, JpegHeaders) {
   for (int round = 0; round < 5000; ++round) {
     const std::string bytes = mutate(jpeg);
     (void)details::jpeg_dimensions(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
+}
+
+TEST(HostileInput, FeedAndSignedDocumentReaders) {
+  const std::string json = R"({"release_info": {"last_fetched": "2027-01-15T10:00:00Z", "apps": {"lumetto": {
+    "repo": "wendmoor/lumetto", "app_last_fetched": "2027-01-15T09:00:00Z", "latest_release": {"tag": "v1.4.0",
+    "assets": [{"name": "a.dmg", "size_bytes": 5, "download_url": "https://github.com/wendmoor/lumetto/releases/download/v1.4.0/a.dmg"}]}}}},
+    "app_renames": [{"old_name": "A", "old_name_lower": "a", "new_name": "\u00c9", "new_name_lower": "\u00c9"}],
+    "repo_renames": [["wendmoor/a", "wendmoor/b"]]})";
+  const std::string toml = "generated_at = \"2027-01-01T00:00:00Z\"\n[launcher.releases.stable]\ntag = \"v1\"\n"
+                           "[[apps]]\nid = \"lumetto\"\nname = \"Lumetto\"\ntagline = \"t\"\ncolor = [1, 2, 3]\n"
+                           "ink_light = [1, 2, 3]\nink_dark = [1, 2, 3]\nrepo = \"wendmoor/lumetto\"\nkind = \"official\"\n"
+                           "publisher = \"Palevo\"\nmac_team = \"W7DM2PLV4K\"\nicon_url = \"u\"\nicon_sha256 = \"s\"\n"
+                           "desktop_categories = []\nstartup_wm_class = \"w\"\n"
+                           "details = { headline = \"h\", about = \"a\", platforms = \"p\", shots = [[\"k\", \"c\", \"u\"]] }\n"
+                           "releases.stable = [\"v1.4.0\", \"n\", \"2027-01-01T00:00:00Z\"]\n"
+                           "[[announcements]]\nid = \"a\"\ntitle = \"T\"\nlink = \"https://x.example/\"\n";
+  const fixtures::QuickSigner signer;
+  ASSERT_TRUE(feed::Feed::parse_signed_catalog_with_key(toml, signer.sign(toml), signer.key()));
+  Mutator mutate(11);
+  const catalog::TovrinApp& lumetto = *catalog::builtin_app("lumetto");
+  for (int round = 0; round < 400; ++round) {
+    if (const auto f = feed::Feed::parse(mutate(json))) {
+      (void)f->answer(lumetto, 1'800'000'000);
+    }
+    const std::string doc = mutate(toml);
+    const std::string sig = signer.sign(doc);
+    if (const auto f = feed::Feed::parse_signed_catalog_with_key(doc, sig, signer.key())) {
+      (void)f->answer_prerelease(lumetto, 1'800'000'000);
+    }
+    (void)hosted_catalog::VerifiedCatalog::verify_with_key(doc, sig, signer.key());
+    (void)notices::Notices::verify_with_key(doc, sig, 1'800'000'000, signer.key());
+    (void)hosted_catalog::check_signature(doc, mutate(sig), 1048576, signer.key());
   }
 }
 

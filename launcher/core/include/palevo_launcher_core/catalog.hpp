@@ -40,6 +40,12 @@ struct TovrinApp {
   std::string bundle_id() const;
   // The names the app's macOS bundle may carry: bundle name, display name, former names; no repeats.
   std::vector<std::string_view> mac_bundle_names() const;
+
+  // The list in force: the activated hosted catalog's apps, else the built-in table. Whoever goes
+  // over all apps goes over this list, in its order.
+  static std::span<const TovrinApp> all();
+  // The row of an id (exact bytes) in the list in force, or none.
+  static const TovrinApp* by_id(std::string_view id);
 };
 
 inline constexpr std::string_view LAUNCHER_APP_ID = "palevo-launcher";
@@ -48,5 +54,8 @@ inline constexpr std::string_view LAUNCHER_APP_ID = "palevo-launcher";
 std::span<const TovrinApp> builtin_apps();
 // The built-in row of an id (exact bytes), or none.
 const TovrinApp* builtin_app(std::string_view id);
+
+// The verified hosted icon of an id, else its built-in icon, else none.
+std::optional<std::span<const std::uint8_t>> app_icon_png(std::string_view id);
 
 }  // namespace palevo_launcher_core::catalog

@@ -28,6 +28,9 @@ struct AppDetails {
   std::span<const Feature> features;
   std::span<const Shot> shots;
   std::string_view platforms;
+
+  // The activated hosted catalog's page of an id, else the built-in one, else none.
+  static const AppDetails* by_id(std::string_view id);
 };
 
 // The built-in details of an id (exact bytes), or none.
