@@ -209,6 +209,7 @@ std::optional<fs::path> Reader::resolve(const fs::path& file_dir, const Element&
     if (!env.home) return std::nullopt;
     std::size_t i = 1;
     while (i < text.size() && text[i] == '/') ++i;
+    if (i == text.size()) return *env.home;
     return *env.home / text.substr(i);
   }
   if (auto prefix = prefix_of(element.attrs)) {
