@@ -52,10 +52,12 @@ std::array<char, 4> tag_chars(std::uint32_t tag) {
 // Every read of one file goes through here, so that damaged lengths cannot make it read much.
 class Reader {
  public:
-  explicit Reader(int fd) : fd_(fd) {}
+  Reader(int fd, std::uint64_t file_len) : fd_(fd), file_len_(file_len) {}
   std::optional<std::string> read(std::uint64_t offset, std::uint64_t len) {
     if (len > MAX_FILE_READS - requested_) return std::nullopt;
     requested_ += len;
+    // A range past the end would come back short; refusing it first spares the buffer.
+    if (offset > file_len_ || len > file_len_ - offset) return std::nullopt;
     std::string out(len, '\0');
     std::uint64_t done = 0;
     while (done < len) {
@@ -69,6 +71,7 @@ class Reader {
 
  private:
   int fd_;
+  std::uint64_t file_len_;
   std::uint64_t requested_ = 0;
 };
 
@@ -372,8 +375,9 @@ std::vector<Face> file_faces(const std::filesystem::path& path, Source source) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
   off_t end = ::lseek(fd, 0, SEEK_END);
-  Reader reader(fd);
-  auto out = reader_faces(reader, end < 0 ? 0 : std::uint64_t(end), path, source);
+  const std::uint64_t len = end < 0 ? 0 : std::uint64_t(end);
+  Reader reader(fd, len);
+  auto out = reader_faces(reader, len, path, source);
   ::close(fd);
   return out;
 }
