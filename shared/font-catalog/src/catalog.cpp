@@ -25,13 +25,12 @@ constexpr std::uint64_t MAX_HISTORY_RECORDS = 4096;
 
 std::optional<FileTime> time_of(const struct stat& st) { return FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}; }
 
-std::string key_text(bool fold, const fs::path& p) { return fold ? env::fold_case(p.native()) : p.native(); }
+std::string key_text(bool fold, std::string_view p) { return fold ? env::fold_case(p) : std::string(p); }
 
 // Linux keeps thread names to 15 bytes.
-void name_thread(const char* name) {
-  char buf[16] = {};
-  std::snprintf(buf, sizeof buf, "%s", name);
-  pthread_setname_np(pthread_self(), buf);
+void name_thread(std::string_view name) {
+  std::string kept(name.substr(0, 15));
+  pthread_setname_np(pthread_self(), kept.c_str());
 }
 
 }  // namespace
@@ -77,13 +76,15 @@ void Walk::file(const fs::path& path, Source source, bool listed) {
 
 void Walk::dir(const fs::path& folder, Source source, unsigned depth) {
   fs::path folder_key = key(false, folder);
-  if (!seen_folders.insert(key_text(fold, folder_key)).second) return;
+  if (!seen_folders.insert(key_text(fold, folder_key.native())).second) return;
+  const std::string prefix = folder_key.native().ends_with('/') ? folder_key.native() : folder_key.native() + "/";
   stamps.emplace_back(folder, modified_time(folder));
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   if (ec) return;
   struct Item {
     fs::path path;
+    std::string name;
     bool folder;
     bool link;
   };
@@ -103,17 +104,18 @@ void Walk::dir(const fs::path& folder, Source source, unsigned depth) {
         is_folder = ::stat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
       }
     }
-    items.push_back({it->path(), is_folder, link});
+    items.push_back({it->path(), it->path().filename().native(), is_folder, link});
   }
+  // Entries of one folder differ only in their last component.
   std::sort(items.begin(), items.end(),
-            [](const Item& a, const Item& b) { return std::tie(a.path, a.folder) < std::tie(b.path, b.folder); });
+            [](const Item& a, const Item& b) { return std::tie(a.name, a.folder) < std::tie(b.name, b.folder); });
   for (const auto& item : items) {
     if (!item.folder) {
       // A plain entry's canonical path is its folder's joined with its name.
       if (item.link)
         file(item.path, source, false);
       else
-        record(key_text(fold, folder_key / item.path.filename()), item.path, source, false);
+        record(key_text(fold, prefix + item.name), item.path, source, false);
     } else if (depth < MAX_WALK_DEPTH) {
       dir(item.path, source, depth + 1);
     }
@@ -279,14 +281,18 @@ void Catalog::scan_now(bool refresh) {
   bool vanished = std::any_of(cache_.begin(), cache_.end(), [](const auto& e) { return !e.second.not_font; });
   const bool publishing = changed || vanished || revision_.load(std::memory_order_acquire) == 0;
   if (publishing) {
-    std::vector<const std::pair<const std::string, Cached>*> ordered;
+    std::vector<std::pair<fs::path, const Cached*>> ordered;
     ordered.reserve(next.size());
-    for (const auto& e : next) ordered.push_back(&e);
-    std::sort(ordered.begin(), ordered.end(),
-              [](const auto* a, const auto* b) { return fs::path(a->first) < fs::path(b->first); });
+    std::size_t count = 0;
+    for (const auto& [path, cached] : next) {
+      ordered.emplace_back(path, &cached);
+      count += cached.faces.size();
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     auto faces = std::make_shared<std::vector<Face>>();
-    for (const auto* e : ordered)
-      for (const auto& f : e->second.faces) faces->push_back(f);
+    faces->reserve(count);
+    for (const auto& [path, cached] : ordered)
+      for (const auto& f : cached->faces) faces->push_back(f);
     std::lock_guard lock(scanned_lock_);
     scanned_ = std::move(faces);
   }
