@@ -432,3 +432,22 @@ TEST(Snapshots, GlobalCatalogIsCreatedOnce) {
   EXPECT_EQ(a.get(), b.get());
   EXPECT_EQ(a->font_env().platform, env::Platform::Unix);
 }
+
+TEST(Walk, KeysFoldCaseOnlyWhenAsked) {
+  TempDir dir;
+  dir.write("fonts/A.ttf", "x");
+  dir.write("fonts/a.ttf", "x");
+  dir.write("fonts/\xC3\x89t\xC3\xA9.ttf", "x");  // Été
+  dir.write("fonts/\xC3\xA9t\xC3\xA9.ttf", "x");  // été
+  cat::Walk exact;
+  exact.dir(dir / "fonts", scan::Source::System, 0);
+  EXPECT_EQ(exact.files.size(), 4u);
+  cat::Walk folded;
+  folded.fold = true;
+  folded.dir(dir / "fonts", scan::Source::System, 0);
+  ASSERT_EQ(folded.files.size(), 2u);
+  EXPECT_EQ(folded.files[0].path, dir / "fonts/A.ttf");  // sorted by bytes: the first name met wins
+  EXPECT_EQ(cat::Walk::key(true, dir / "fonts/A.ttf"), fs::path(env::fold_case((dir / "fonts/a.ttf").string())));
+  ASSERT_EQ(folded.stamps.size(), 1u);
+  EXPECT_EQ(folded.stamps[0].first, dir / "fonts");
+}
