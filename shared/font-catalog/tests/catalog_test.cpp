@@ -310,15 +310,29 @@ TEST(Load, SharedBytesForFilesMemoryAndSuitcases) {
   EXPECT_EQ(a->first.get(), b->first.get());  // one read, one block
   EXPECT_EQ(a->second, 0u);
   EXPECT_EQ(b->second, 1u);
-  const std::string* first_block = a->first.get();
+  // While held, the bytes are shared even when the file changed on disk.
+  const std::string original = tovrin_test_support::read_file(coll);
+  m.dir.write("usr/share/fonts/Pair.ttc", original + "more");
+  auto held = c->load(faces[1]);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(*held->first, original);
   std::weak_ptr<const std::string> weak = a->first;
   a->first.reset();
   b->first.reset();
+  held->first.reset();
   EXPECT_TRUE(weak.expired());  // the catalog keeps nothing alive
   auto again = c->load(faces[0]);
   ASSERT_TRUE(again);
-  EXPECT_EQ(*again->first, tovrin_test_support::read_file(coll));
-  (void)first_block;
+  EXPECT_EQ(*again->first, original + "more");
+
+  // Concurrent loads of one file share one block.
+  again->first.reset();
+  std::vector<cat::Bytes> blocks(4);
+  std::vector<std::thread> loaders;
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    loaders.emplace_back([&, i] { blocks[i] = c->load(faces[i % 2]).value().first; });
+  for (auto& t : loaders) t.join();
+  for (const auto& block : blocks) EXPECT_EQ(block.get(), blocks[0].get());
 
   // Memory faces come from their own catalog only.
   auto added = c->add_bytes(fb::simple("Mem").bytes(), scan::Source::Memory);
