@@ -1,0 +1,34 @@
+#pragma once
+// The MCP server side: one JSON-RPC request object in, an optional reply object out.
+
+#include "tovrin_ai_mcp/hub.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovrin_ai_mcp::mcp {
+
+using Json = nlohmann::json;
+
+Json error_response(Json id, std::int32_t code, std::string_view message);
+Json initialize(const Json& request);
+
+class McpState {
+ public:
+  explicit McpState(std::shared_ptr<apps::Hub> hub) : hub_(std::move(hub)) {}
+  // Nothing means no reply is sent.
+  std::optional<Json> handle(const Json& request) const;
+  Json tools_list() const;
+  std::expected<Json, std::string> tools_call(const Json& request) const;
+
+ private:
+  std::shared_ptr<apps::Hub> hub_;
+};
+
+}  // namespace tovrin_ai_mcp::mcp

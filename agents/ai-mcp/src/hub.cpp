@@ -1,0 +1,273 @@
+#include "tovrin_ai_mcp/hub.hpp"
+
+#include "tovrin_ai_mcp/search.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace tovrin_ai_mcp::apps {
+
+void Slot::close() {
+  conn.reset();
+  std::lock_guard lock(cache_mutex);
+  cached_tools.reset();
+}
+
+tovrin_ai_agents::LoadedApps registry::discover() {
+  const auto dir = tovrin_ai_agents::agents_dir();
+  if (!dir) return {{}, {"no per-user configuration folder"}};
+  auto loaded = tovrin_ai_agents::load(*dir);
+  if (std::holds_alternative<tovrin_ai_agents::NoFile>(loaded)) return {{}, {std::string(TURNED_OFF)}};
+  if (auto* error = std::get_if<std::string>(&loaded)) return {{}, {*error}};
+  return std::get<tovrin_ai_agents::LoadedApps>(std::move(loaded));
+}
+
+Hub::Hub(std::vector<tovrin_ai_agents::AppEntry> apps, std::vector<std::string> notes)
+    : Hub(std::move(apps), std::move(notes), child::spawn, [] { return tovrin_ai_agents::switched_on(); }) {}
+
+Hub::Hub(std::vector<tovrin_ai_agents::AppEntry> apps, std::vector<std::string> notes, Connector connector,
+         std::function<bool()> on)
+    : apps_(std::move(apps)), notes_(std::move(notes)), connector_(std::move(connector)), switch_(std::move(on)) {
+  for (std::size_t i = 0; i < apps_.size(); ++i) slots_.push_back(std::make_unique<Slot>());
+}
+
+std::unique_ptr<Hub> Hub::with_connector(std::vector<tovrin_ai_agents::AppEntry> apps,
+                                         std::vector<std::string> notes, Connector connector) {
+  return std::unique_ptr<Hub>(new Hub(std::move(apps), std::move(notes), std::move(connector), [] { return true; }));
+}
+
+namespace {
+std::string trim_lower_ascii_space(std::string_view s) {
+  const auto b = s.find_first_not_of(" \t\r\n\f\v");
+  if (b == std::string_view::npos) return {};
+  const auto e = s.find_last_not_of(" \t\r\n\f\v");
+  return search::lower(s.substr(b, e - b + 1));
+}
+}  // namespace
+
+std::expected<std::size_t, std::string> Hub::index(std::string_view app) const {
+  if (apps_.empty())
+    return std::unexpected(fmt::format(
+        "no Tovrin app is available to agents (asked for `{}`); turn agents on in the Palevo Launcher", app));
+  const std::string wanted = trim_lower_ascii_space(app);
+  for (std::size_t i = 0; i < apps_.size(); ++i)
+    if (apps_[i].id == wanted) return i;
+  std::vector<std::string> ids;
+  for (const auto& a : apps_) ids.push_back(a.id);
+  return std::unexpected(fmt::format("no app `{}`; available: {}", app, fmt::join(ids, ", ")));
+}
+
+ToolList Hub::cached(Slot& slot) {
+  std::lock_guard lock(slot.cache_mutex);
+  return slot.cached_tools;
+}
+
+void Hub::clear_cache(Slot& slot) {
+  std::lock_guard lock(slot.cache_mutex);
+  slot.cached_tools.reset();
+}
+
+void Hub::after_release(Slot& slot) {
+  if (!slot.close_pending.load()) return;
+  std::unique_lock lock(slot.conn_mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  slot.close_pending = false;
+  if (!switch_()) slot.close();
+}
+
+std::expected<ToolList, std::string> Hub::ready(std::size_t i) {
+  Slot& slot = *slots_[i];
+  if (slot.conn && slot.conn->take_tools_changed()) clear_cache(slot);
+  if (!slot.conn || slot.conn->broken()) {
+    slot.close();
+    auto conn = connector_(apps_[i]);
+    if (!conn) return std::unexpected(std::move(conn.error()));
+    slot.conn = std::move(*conn);
+  }
+  if (auto list = cached(slot)) return list;
+  auto listed = slot.conn->list_tools();
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  auto list = std::make_shared<const std::vector<Json>>(std::move(*listed));
+  std::lock_guard lock(slot.cache_mutex);
+  slot.cached_tools = list;
+  return list;
+}
+
+std::expected<ToolList, std::string> Hub::tools(std::size_t i) {
+  if (i >= slots_.size()) return std::unexpected(std::string("no such app"));
+  Slot& slot = *slots_[i];
+  {
+    std::unique_lock quick(slot.conn_mutex, std::try_to_lock);
+    if (quick.owns_lock()) {
+      if (slot.conn && (slot.conn->take_tools_changed() || slot.conn->broken())) clear_cache(slot);
+      quick.unlock();
+      after_release(slot);
+    }
+  }
+  if (auto list = cached(slot)) return list;
+  std::expected<ToolList, std::string> result;
+  {
+    std::lock_guard lock(slot.conn_mutex);
+    if (!switch_()) {
+      slot.close();
+      return std::unexpected(std::string(TURNED_OFF));
+    }
+    result = ready(i);
+    if (!switch_()) slot.close();
+  }
+  after_release(slot);
+  return result;
+}
+
+std::expected<void, std::string> Hub::check_switch() {
+  if (switch_()) return {};
+  for (auto& s : slots_) {
+    s->close_pending = true;
+    std::unique_lock lock(s->conn_mutex, std::try_to_lock);
+    if (lock.owns_lock()) {
+      s->close();
+      s->close_pending = false;
+    }
+  }
+  return std::unexpected(std::string(TURNED_OFF));
+}
+
+Json Hub::list_apps() {
+  Json apps = Json::array();
+  for (std::size_t i = 0; i < apps_.size(); ++i) {
+    Slot& slot = *slots_[i];
+    Json a = {{"app", apps_[i].id}, {"name", apps_[i].name}};
+    std::unique_lock lock(slot.conn_mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      a["busy"] = true;
+      a["started"] = true;
+    } else {
+      a["started"] = slot.conn && !slot.conn->broken();
+      lock.unlock();
+      after_release(slot);
+    }
+    if (auto list = cached(slot)) a["tools"] = list->size();
+    apps.push_back(std::move(a));
+  }
+  Json out = {{"apps", std::move(apps)}};
+  if (!notes_.empty()) out["notes"] = notes_;
+  return out;
+}
+
+namespace {
+const Json* find_tool(const std::vector<Json>& tools, std::string_view name) {
+  for (const auto& t : tools)
+    if (t.is_object() && t.contains("name") && t["name"].is_string() && t["name"].get_ref<const std::string&>() == name)
+      return &t;
+  return nullptr;
+}
+std::string no_tool(std::string_view app, std::string_view tool) {
+  return fmt::format("{} has no tool `{}`; use tovrin_find_tools to look for one", app, tool);
+}
+}  // namespace
+
+std::expected<Json, std::string> Hub::find_tools(std::string_view query, const std::optional<std::string>& app,
+                                                 std::uint64_t limit) {
+  std::vector<std::size_t> which;
+  if (app) {
+    auto i = index(*app);
+    if (!i) return std::unexpected(std::move(i.error()));
+    which.push_back(*i);
+  } else {
+    for (std::size_t i = 0; i < apps_.size(); ++i) which.push_back(i);
+  }
+  std::vector<std::expected<ToolList, std::string>> lists(which.size());
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 0; k < which.size(); ++k)
+      threads.emplace_back([&, k] { lists[k] = tools(which[k]); });
+  }
+  std::vector<std::pair<std::size_t, ToolList>> kept;
+  Json unavailable = Json::array();
+  for (std::size_t k = 0; k < which.size(); ++k) {
+    if (lists[k]) {
+      kept.emplace_back(which[k], *lists[k]);
+    } else if (app) {
+      return std::unexpected(lists[k].error());
+    } else {
+      unavailable.push_back({{"app", apps_[which[k]].id}, {"error", lists[k].error()}});
+    }
+  }
+  auto ws = search::words(query);
+  if (ws.size() > 16) ws.resize(16);
+  const std::uint64_t wanted = std::clamp<std::uint64_t>(limit, 1, 50);
+  std::vector<search::Hit> hits;
+  for (const auto& [i, list] : kept)
+    for (const auto& tool : *list) {
+      const auto s = search::score(ws, tool);
+      if (s == 0) continue;
+      auto text = [&](const char* key) -> std::string_view {
+        auto it = tool.find(key);
+        return it != tool.end() && it->is_string() ? std::string_view(it->get_ref<const std::string&>())
+                                                   : std::string_view();
+      };
+      const bool has_description = tool.contains("description") && tool["description"].is_string();
+      hits.push_back({s, apps_[i].id, std::string(text("name")),
+                      search::summary(has_description ? text("description") : text("title"))});
+    }
+  std::stable_sort(hits.begin(), hits.end(), [](const search::Hit& a, const search::Hit& b) { return a.score > b.score; });
+  if (hits.size() > wanted) hits.resize(wanted);
+  Json out = {{"tools", Json::array()}};
+  for (auto& h : hits) out["tools"].push_back({{"app", h.app}, {"summary", h.summary}, {"tool", h.tool}});
+  if (hits.empty()) {
+    std::vector<std::string> commands;
+    for (const auto& [i, list] : kept)
+      for (const auto& tool : *list)
+        if (tool["name"].is_string() && tool["name"].get_ref<const std::string&>().find("command") != std::string::npos &&
+            commands.size() < 50)
+          commands.push_back(apps_[i].id + "/" + tool["name"].get<std::string>());
+    if (!commands.empty())
+      out["hint"] = fmt::format(
+          "No tool matched. These tools list or run an app's own commands; describe one and search its commands: {}",
+          fmt::join(commands, ", "));
+  }
+  if (!unavailable.empty()) out["unavailable"] = std::move(unavailable);
+  return out;
+}
+
+std::expected<Json, std::string> Hub::describe_tool(std::string_view app, std::string_view tool) {
+  auto i = index(app);
+  if (!i) return std::unexpected(std::move(i.error()));
+  auto list = tools(*i);
+  if (!list) return std::unexpected(std::move(list.error()));
+  if (const Json* t = find_tool(**list, tool)) return *t;
+  return std::unexpected(no_tool(app, tool));
+}
+
+std::expected<Json, std::string> Hub::call_tool(std::string_view app, std::string_view tool, const Json& arguments,
+                                                std::chrono::seconds timeout) {
+  auto i = index(app);
+  if (!i) return std::unexpected(std::move(i.error()));
+  auto list = tools(*i);
+  if (!list) return std::unexpected(std::move(list.error()));
+  if (!find_tool(**list, tool)) return std::unexpected(no_tool(app, tool));
+  Slot& slot = *slots_[*i];
+  std::expected<Json, std::string> result;
+  {
+    std::lock_guard lock(slot.conn_mutex);
+    if (!switch_()) {
+      slot.close();
+      return std::unexpected(std::string(TURNED_OFF));
+    }
+    auto fresh = ready(*i);
+    if (!fresh) {
+      result = std::unexpected(std::move(fresh.error()));
+    } else if (!find_tool(**fresh, tool)) {
+      result = std::unexpected(no_tool(app, tool));
+    } else {
+      result = slot.conn->call_tool(tool, arguments, timeout);
+    }
+    if (!switch_()) slot.close();
+  }
+  after_release(slot);
+  return result;
+}
+
+}  // namespace tovrin_ai_mcp::apps

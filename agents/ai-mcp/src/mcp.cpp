@@ -1,0 +1,76 @@
+#include "tovrin_ai_mcp/mcp.hpp"
+
+#include "tovrin_ai_mcp/tools.hpp"
+
+#include <fmt/format.h>
+
+namespace tovrin_ai_mcp::mcp {
+
+Json error_response(Json id, std::int32_t code, std::string_view message) {
+  return {{"error", {{"code", code}, {"message", message}}}, {"id", std::move(id)}, {"jsonrpc", "2.0"}};
+}
+
+Json initialize(const Json& request) {
+  std::string version = "2025-06-18";
+  if (auto p = request.find("params"); p != request.end() && p->is_object())
+    if (auto v = p->find("protocolVersion"); v != p->end() && v->is_string())
+      if (*v == "2025-06-18" || *v == "2025-11-25") version = v->get<std::string>();
+  return {{"capabilities", {{"tools", {{"listChanged", false}}}}},
+          {"instructions",
+           "Tovrin apps (Lumetto, Cinvara, Scribbo, ...). Start with tovrin_list_apps, find a tool with "
+           "tovrin_find_tools, read its parameters with tovrin_describe_tool, run it with tovrin_call_tool."},
+          {"protocolVersion", version},
+          {"serverInfo", {{"name", "tovrin-ai-mcp"}, {"version", "0.1.0"}}}};
+}
+
+Json McpState::tools_list() const { return {{"tools", apps::tools::definitions()}}; }
+
+std::expected<Json, std::string> McpState::tools_call(const Json& request) const {
+  auto p = request.find("params");
+  if (p == request.end() || !p->is_object()) return std::unexpected(std::string("`params` must be an object"));
+  auto name = p->find("name");
+  if (name == p->end() || !name->is_string()) return std::unexpected(std::string("`params.name` must be a string"));
+  Json arguments = Json::object();
+  if (auto a = p->find("arguments"); a != p->end()) arguments = *a;
+  const auto& n = name->get_ref<const std::string&>();
+  if (auto result = apps::tools::call(*hub_, n, arguments)) return std::move(*result);
+  return std::unexpected(fmt::format("unknown tool `{}`", n));
+}
+
+std::optional<Json> McpState::handle(const Json& request) const {
+  const auto id_it = request.find("id");
+  const bool notification = id_it == request.end();
+  bool valid = true;
+  Json id = nullptr;
+  if (!notification) {
+    if (id_it->is_number() || id_it->is_string())
+      id = *id_it;
+    else
+      valid = false;
+  }
+  const auto method_it = request.find("method");
+  const bool has_method = method_it != request.end() && method_it->is_string();
+  const auto version = request.find("jsonrpc");
+  if (version == request.end() || !version->is_string() || *version != "2.0") valid = false;
+  if (!valid || !has_method) return error_response(std::move(id), -32600, "Invalid Request");
+  if (notification) return std::nullopt;
+
+  const auto& method = method_it->get_ref<const std::string&>();
+  Json result;
+  if (method == "initialize") {
+    result = initialize(request);
+  } else if (method == "ping") {
+    result = Json::object();
+  } else if (method == "tools/list") {
+    result = tools_list();
+  } else if (method == "tools/call") {
+    auto r = tools_call(request);
+    if (!r) return error_response(std::move(id), -32602, r.error());
+    result = std::move(*r);
+  } else {
+    return error_response(std::move(id), -32601, fmt::format("unknown method `{}`", method));
+  }
+  return Json{{"id", std::move(id)}, {"jsonrpc", "2.0"}, {"result", std::move(result)}};
+}
+
+}  // namespace tovrin_ai_mcp::mcp

@@ -1,0 +1,135 @@
+#include "tovrin_ai_mcp/search.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <limits>
+
+namespace tovrin_ai_mcp::apps::search {
+
+namespace {
+
+bool is_word_char(UChar32 c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
+  const auto type = u_charType(c);
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+// Calls f(token) for each maximal run of word characters, in place.
+template <class F>
+void for_each_token(std::string_view s, F&& f) {
+  std::int32_t i = 0, start = -1;
+  const auto n = static_cast<std::int32_t>(s.size());
+  while (i < n) {
+    const std::int32_t at = i;
+    UChar32 c;
+    U8_NEXT(s.data(), i, n, c);
+    if (c >= 0 && is_word_char(c)) {
+      if (start < 0) start = at;
+    } else if (start >= 0) {
+      if (f(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)))) return;
+      start = -1;
+    }
+  }
+  if (start >= 0) f(s.substr(static_cast<std::size_t>(start)));
+}
+
+bool is_white(UChar32 c) { return u_isUWhiteSpace(c); }
+
+std::string_view string_member(const nlohmann::json& tool, const char* key) {
+  if (!tool.is_object()) return {};
+  auto it = tool.find(key);
+  if (it == tool.end() || !it->is_string()) return {};
+  return it->get_ref<const std::string&>();
+}
+
+}  // namespace
+
+std::string lower(std::string_view text) {
+  auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  u.toLower(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::vector<std::string> words(std::string_view text) {
+  std::vector<std::string> out;
+  for_each_token(text, [&](std::string_view t) {
+    out.push_back(lower(t));
+    return false;
+  });
+  return out;
+}
+
+std::string_view head(std::string_view text) {
+  std::int32_t i = 0;
+  const auto n = static_cast<std::int32_t>(text.size());
+  for (int chars = 0; i < n && chars < 2000; ++chars) U8_FWD_1(text.data(), i, n);
+  return text.substr(0, static_cast<std::size_t>(i));
+}
+
+std::uint32_t score(const std::vector<std::string>& ws, const nlohmann::json& tool) {
+  if (ws.empty()) return 1;
+  const std::string name = lower(head(string_member(tool, "name")));
+  const std::string label = name + " " + lower(head(string_member(tool, "title")));
+  const std::string description = lower(head(string_member(tool, "description")));
+  std::uint32_t total = 0;
+  for (const auto& w : ws) {
+    std::uint32_t points = 0;
+    bool equal = false, prefix = false;
+    for_each_token(label, [&](std::string_view t) {
+      equal = equal || t == w;
+      prefix = prefix || t.starts_with(w);
+      return equal;
+    });
+    if (equal) {
+      points = 3;
+    } else if (name.find(w) != std::string::npos || prefix) {
+      points = 2;
+    } else {
+      bool described = false;
+      for_each_token(description, [&](std::string_view t) { return described = t.starts_with(w); });
+      points = described ? 1 : 0;
+    }
+    total = total > std::numeric_limits<std::uint32_t>::max() - points ? std::numeric_limits<std::uint32_t>::max()
+                                                                        : total + points;
+  }
+  return total;
+}
+
+std::string summary(std::string_view d) {
+  if (auto stop = d.find_first_of(".\n"); stop != std::string_view::npos) d = d.substr(0, stop + 1);
+  // Trim Unicode white space at both ends.
+  const auto n = static_cast<std::int32_t>(d.size());
+  std::int32_t begin = 0, end = n;
+  while (begin < end) {
+    std::int32_t i = begin;
+    UChar32 c;
+    U8_NEXT(d.data(), i, end, c);
+    if (!is_white(c)) break;
+    begin = i;
+  }
+  while (end > begin) {
+    std::int32_t i = end;
+    UChar32 c;
+    U8_PREV(d.data(), begin, i, c);
+    if (!is_white(c)) break;
+    end = i;
+  }
+  d = d.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+  std::int32_t i = 0, chars = 0;
+  const auto m = static_cast<std::int32_t>(d.size());
+  std::int32_t cut = -1;
+  while (i < m) {
+    if (chars == 159) cut = i;
+    U8_FWD_1(d.data(), i, m);
+    if (++chars > 160) return std::string(d.substr(0, static_cast<std::size_t>(cut))) + "\u2026";
+  }
+  return std::string(d);
+}
+
+}  // namespace tovrin_ai_mcp::apps::search

@@ -1,0 +1,175 @@
+#include "tovrin_ai_mcp/child.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+using tovrin_ai_mcp::apps::child::Conn;
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The app's side of a connection, played by the test over two pipes.
+struct PipeApp {
+  int to_gateway[2];
+  int from_gateway[2];
+  std::unique_ptr<Conn> conn;
+  std::string pending;
+
+  explicit PipeApp(std::size_t max_line = tovrin_ai_mcp::apps::child::MAX_LINE) {
+    EXPECT_EQ(pipe2(to_gateway, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(from_gateway, O_CLOEXEC), 0);
+    conn = std::make_unique<Conn>(to_gateway[0], from_gateway[1], max_line);
+  }
+  ~PipeApp() {
+    conn.reset();
+    if (to_gateway[1] >= 0) close(to_gateway[1]);
+    close(from_gateway[0]);
+  }
+  void say(const std::string& text) { ASSERT_EQ(write(to_gateway[1], text.data(), text.size()), ssize_t(text.size())); }
+  void say(const Json& j) { say(std::string(j.dump() + "\n")); }
+  void say(const char* text) { say(std::string(text)); }
+  void hang_up() {
+    close(to_gateway[1]);
+    to_gateway[1] = -1;
+  }
+  Json heard() {
+    while (pending.find('\n') == std::string::npos) {
+      char buf[4096];
+      const auto n = read(from_gateway[0], buf, sizeof buf);
+      if (n <= 0) return nullptr;
+      pending.append(buf, static_cast<std::size_t>(n));
+    }
+    const auto nl = pending.find('\n');
+    Json j = Json::parse(pending.substr(0, nl));
+    pending.erase(0, nl + 1);
+    return j;
+  }
+};
+
+// Writes to an app that went away must fail, not end the test program.
+const bool sigpipe_ignored = [] { return signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+
+tovrin_ai_agents::AppEntry fake(const std::string& mode) {
+  return {"fake", "Fake App", TOVRIN_FAKE_APP, {mode}};
+}
+
+}  // namespace
+
+TEST(ChildConnection, AnswersTheAppsOwnRequestsWhileWaiting) {
+  PipeApp app;
+  std::thread gateway([&] {
+    auto r = app.conn->request("tools/call", {{"name", "x"}, {"arguments", Json::object()}}, 10s);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(*r, Json({{"content", Json::array()}}));
+  });
+  const Json req = app.heard();
+  EXPECT_EQ(req.dump(), R"({"id":1,"jsonrpc":"2.0","method":"tools/call","params":{"arguments":{},"name":"x"}})");
+  app.say(Json{{"jsonrpc", "2.0"}, {"id", "p1"}, {"method", "ping"}});
+  EXPECT_EQ(app.heard().dump(), R"({"id":"p1","jsonrpc":"2.0","result":{}})");
+  app.say(Json{{"jsonrpc", "2.0"}, {"id", 9}, {"method", "tools/list"}});
+  EXPECT_EQ(app.heard().dump(),
+            R"({"error":{"code":-32601,"message":"not supported by the Tovrin gateway"},"id":9,"jsonrpc":"2.0"})");
+  app.say(Json{{"jsonrpc", "2.0"}, {"method", "notifications/tools/list_changed"}});
+  app.say("\n  \t\nnot json\n{\"id\":1} trailing\n{\"id\":\"1\",\"result\":0}\n{\"id\":1.0,\"result\":0}\n");
+  app.say("{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{\"content\":[]}}\r\n");
+  gateway.join();
+  EXPECT_TRUE(app.conn->take_tools_changed());
+  EXPECT_FALSE(app.conn->take_tools_changed());
+  EXPECT_FALSE(app.conn->broken());
+}
+
+TEST(ChildConnection, ErrorsAndBreakage) {
+  {
+    PipeApp app;
+    std::thread t([&] {
+      app.heard();
+      app.say(Json{{"jsonrpc", "2.0"}, {"id", 1}, {"error", nullptr}});
+      app.heard();
+      app.say(Json{{"jsonrpc", "2.0"}, {"id", 2}, {"error", {{"message", "bad arguments"}}}});
+    });
+    EXPECT_EQ(app.conn->request("a", Json::object(), 10s).error(), "the app returned an error");
+    EXPECT_EQ(app.conn->request("b", Json::object(), 10s).error(), "bad arguments");
+    EXPECT_FALSE(app.conn->broken());  // an error answer leaves the connection usable
+    t.join();
+  }
+  {
+    PipeApp app;
+    EXPECT_EQ(app.conn->request("tools/list", Json::object(), 1s).error(), "the app did not answer `tools/list` within 1s");
+    // Once broken, nothing more is written.
+    EXPECT_EQ(app.conn->request("ping", Json::object(), 10s).error(), "the app did not answer `tools/list` within 1s");
+  }
+  {
+    PipeApp app;
+    app.say(std::string(67'108'865, 'x') + "\n");
+    EXPECT_EQ(app.conn->request("tools/list", Json::object(), 30s).error(),
+              "the app sent a message larger than 67108864 bytes");
+  }
+  {
+    PipeApp app;
+    app.hang_up();
+    EXPECT_EQ(app.conn->request("tools/list", Json::object(), 10s).error(), "the app closed its MCP connection");
+    EXPECT_EQ(*app.conn->broken(), "the app closed its MCP connection");
+  }
+}
+
+TEST(ChildConnection, TheLineCapIsExact) {
+  // The cap is a constructor input so the boundary is cheap to test; the real cap is exercised above.
+  std::string line = R"({"jsonrpc":"2.0","id":1,"result":{"pad":")";
+  line += std::string(1000 - line.size() - 3, 'p') + "\"}}";
+  ASSERT_EQ(line.size(), 1000u);
+  PipeApp fits(1000);
+  fits.say(line + "\n");
+  auto r = fits.conn->request("x", Json::object(), 10s);
+  ASSERT_TRUE(r) << r.error();
+  PipeApp over(999);
+  over.say(line + "\n");
+  EXPECT_EQ(over.conn->request("x", Json::object(), 10s).error(), "the app sent a message larger than 67108864 bytes");
+}
+
+TEST(ChildConnection, AnAppThatStopsReadingFailsSendsInsteadOfHanging) {
+  PipeApp app;
+  // Fill the pipe, then the queue of 64 lines behind the blocked writer.
+  const Json big = {{"pad", std::string(70'000, 'x')}};
+  std::optional<std::string> error;
+  for (int i = 0; i < 200 && !error; ++i)
+    if (auto r = app.conn->send(big); !r) error = r.error();
+  EXPECT_EQ(error, "writing to the app failed: it stopped reading");
+  EXPECT_EQ(app.conn->broken(), error);
+}
+
+TEST(ChildConnection, ToolListsArePagedUpToSixtyFourPages) {
+  auto exact = tovrin_ai_mcp::apps::child::spawn(fake("pages:64:0"));
+  ASSERT_TRUE(exact) << exact.error();
+  auto tools = (*exact)->list_tools();
+  ASSERT_TRUE(tools) << tools.error();
+  EXPECT_EQ(tools->size(), 64u);
+  auto over = tovrin_ai_mcp::apps::child::spawn(fake("pages:64:1"));
+  ASSERT_TRUE(over);
+  EXPECT_EQ((*over)->list_tools().error(), "the app lists its tools in more than 64 pages");
+}
+
+TEST(ChildConnection, StartingFailures) {
+  tovrin_ai_agents::AppEntry missing = {"gone", "Gone", "/nonexistent/server", {"mcp"}};
+  EXPECT_EQ(tovrin_ai_mcp::apps::child::spawn(missing).error(),
+            "could not start Gone (/nonexistent/server): No such file or directory");
+  EXPECT_EQ(tovrin_ai_mcp::apps::child::spawn(fake("no-init")).error(), "Fake App did not start its MCP server: nope");
+  auto quits = tovrin_ai_mcp::apps::child::spawn(fake("exit"));
+  ASSERT_TRUE(quits);
+  EXPECT_EQ((*quits)->list_tools().error(), "the app closed its MCP connection");
+}
+
+TEST(ChildConnection, ListsAndCallsARealChild) {
+  auto conn = tovrin_ai_mcp::apps::child::spawn(fake("normal"));
+  ASSERT_TRUE(conn) << conn.error();
+  auto tools = (*conn)->list_tools();
+  ASSERT_TRUE(tools);
+  EXPECT_EQ(tools->size(), 7u);  // the entry without a name is left out
+  auto echoed = (*conn)->call_tool("echo", {{"b", 1}, {"a", "x"}}, 10s);
+  ASSERT_TRUE(echoed) << echoed.error();
+  EXPECT_EQ((*echoed)["content"][0]["text"], R"({"a":"x","b":1})");
+}

@@ -1,0 +1,117 @@
+#include "tovrin_ai_mcp/hub.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+using namespace tovrin_ai_mcp::apps;
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+const bool sigpipe_ignored = [] { return signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+
+tovrin_ai_agents::AppEntry app(const std::string& id, const std::string& mode = "normal") {
+  return {id, id + " name", TOVRIN_FAKE_APP, {mode}};
+}
+
+std::unique_ptr<Hub> hub_of(std::vector<tovrin_ai_agents::AppEntry> apps, std::vector<std::string> notes = {}) {
+  return Hub::with_connector(std::move(apps), std::move(notes), child::spawn);
+}
+
+std::vector<std::string> hit_names(const Json& result) {
+  std::vector<std::string> out;
+  for (const auto& h : result["tools"]) out.push_back(h["app"].get<std::string>() + "/" + h["tool"].get<std::string>());
+  return out;
+}
+
+}  // namespace
+
+TEST(AppsHub, FindsAppsByTrimmedLowerCaseId) {
+  auto hub = hub_of({app("lumetto"), app("sonvel")});
+  EXPECT_EQ(hub->index(" Lumetto "), 0u);
+  EXPECT_EQ(hub->index("Sonvel name").error(), "no app `Sonvel name`; available: lumetto, sonvel");
+  auto empty = hub_of({}, {"a note"});
+  EXPECT_EQ(empty->index("Lumetto").error(),
+            "no Tovrin app is available to agents (asked for `Lumetto`); turn agents on in the Palevo Launcher");
+  EXPECT_EQ(empty->list_apps(), Json({{"apps", Json::array()}, {"notes", {"a note"}}}));
+  EXPECT_EQ(*empty->find_tools("", std::nullopt, 20), Json({{"tools", Json::array()}}));
+}
+
+TEST(AppsHub, SearchRanksAcrossAppsAndReportsWhatItCouldNotRead) {
+  auto hub = hub_of({app("lumetto"), app("broken", "no-init"), app("sonvel")});
+  auto found = hub->find_tools("blur", std::nullopt, 20);
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(hit_names(*found), (std::vector<std::string>{"lumetto/gaussian_blur", "sonvel/gaussian_blur"}));
+  EXPECT_EQ((*found)["tools"][0]["summary"], "Blur the image.");
+  EXPECT_EQ((*found)["unavailable"],
+            Json::array({{{"app", "broken"}, {"error", "broken name did not start its MCP server: nope"}}}));
+  EXPECT_FALSE(found->contains("hint"));
+
+  EXPECT_EQ(hub->find_tools("blur", "broken", 20).error(), "broken name did not start its MCP server: nope");
+  EXPECT_EQ((*hub->find_tools("", "lumetto", 0))["tools"].size(), 1u);
+  EXPECT_EQ((*hub->find_tools("", std::nullopt, 500))["tools"].size(), 14u);
+
+  auto none = hub->find_tools("zebra", std::nullopt, 20);
+  EXPECT_TRUE((*none)["tools"].empty());
+  EXPECT_EQ((*none)["hint"], "No tool matched. These tools list or run an app's own commands; describe one and search "
+                             "its commands: lumetto/run_command, sonvel/run_command");
+}
+
+TEST(AppsHub, DescribesAndCallsTools) {
+  auto hub = hub_of({app("lumetto")});
+  auto described = hub->describe_tool("lumetto", "echo");
+  ASSERT_TRUE(described) << described.error();
+  EXPECT_EQ((*described)["description"], "Returns its arguments.");
+  EXPECT_EQ(hub->describe_tool("Lumetto", "Echo").error(),
+            "Lumetto has no tool `Echo`; use tovrin_find_tools to look for one");
+  auto called = hub->call_tool("lumetto", "echo", {{"k", 1}}, 10s);
+  ASSERT_TRUE(called) << called.error();
+  EXPECT_EQ((*called)["content"][0]["text"], R"({"k":1})");
+  auto failed = hub->call_tool("lumetto", "fail", Json::object(), 10s);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ((*failed)["isError"], true);  // the app's own error result passes through
+}
+
+TEST(AppsHub, ATimedOutCallRestartsTheAppNextTime) {
+  auto hub = hub_of({app("lumetto")});
+  EXPECT_EQ(hub->call_tool("lumetto", "sleep", {{"seconds", 3}}, 1s).error(),
+            "the app did not answer `tools/call` within 1s");
+  EXPECT_EQ(hub->list_apps()["apps"][0]["started"], false);
+  auto again = hub->call_tool("lumetto", "echo", Json::object(), 10s);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(hub->list_apps()["apps"][0]["started"], true);
+}
+
+TEST(AppsHub, BusyAppsAnswerFromTheirCachedList) {
+  auto hub = hub_of({app("lumetto")});
+  ASSERT_TRUE(hub->tools(0));
+  std::thread call([&] { EXPECT_TRUE(hub->call_tool("lumetto", "sleep", {{"seconds", 2}}, 10s)); });
+  std::this_thread::sleep_for(300ms);
+  const auto listed = hub->list_apps()["apps"][0];
+  EXPECT_EQ(listed["busy"], true);
+  EXPECT_EQ(listed["started"], true);
+  EXPECT_EQ(listed["tools"], 7);
+  EXPECT_EQ((*hub->find_tools("blur", "lumetto", 5))["tools"].size(), 1u);
+  call.join();
+  EXPECT_FALSE(hub->list_apps()["apps"][0].contains("busy"));
+}
+
+TEST(AppsHub, AChangedToolListIsReadAgain) {
+  auto hub = hub_of({app("lumetto")});
+  EXPECT_EQ((*hub->tools(0))->size(), 7u);
+  ASSERT_TRUE(hub->call_tool("lumetto", "notify", Json::object(), 10s));
+  EXPECT_EQ((*hub->tools(0))->size(), 8u);
+  EXPECT_TRUE(hub->describe_tool("lumetto", "added_later"));
+}
+
+TEST(AppsHub, TurningAgentsOffClosesTheApps) {
+  auto hub = hub_of({app("lumetto")});
+  ASSERT_TRUE(hub->tools(0));
+  hub->set_switch([] { return false; });
+  EXPECT_EQ(hub->check_switch().error(), std::string(TURNED_OFF));
+  EXPECT_EQ(hub->list_apps()["apps"][0], Json({{"app", "lumetto"}, {"name", "lumetto name"}, {"started", false}}));
+  EXPECT_EQ(hub->tools(0).error(), std::string(TURNED_OFF));
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Operating systems, architectures and package kinds, and the grammar by which release asset file
+// names say which platform they are for.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <tovrin_notation/notation.hpp>
+
+#include "palevo_launcher_core/release.hpp"
+
+namespace palevo_launcher_core::platform {
+
+enum class Os : std::uint8_t { Windows, MacOs, Linux, FreeBsd };
+enum class Arch : std::uint8_t { X64, X86, Arm64, Riscv64 };
+
+enum class PackageKind : std::uint8_t { Msi, PortableZip, Dmg, AppImage, Deb, Rpm, ArchPkg, Flatpak, TarGz };
+inline constexpr PackageKind ALL_PACKAGE_KINDS[] = {PackageKind::Msi,     PackageKind::PortableZip, PackageKind::Dmg,
+                                                    PackageKind::AppImage, PackageKind::Deb,        PackageKind::Rpm,
+                                                    PackageKind::ArchPkg, PackageKind::Flatpak,    PackageKind::TarGz};
+
+struct Platform {
+  Os os;
+  Arch arch;
+  bool operator==(const Platform&) const = default;
+
+  // "macOS" for any Mac; otherwise os label, a space and arch label.
+  std::string label() const;
+};
+
+// The platform this build installs for: always the Mac, with the build's architecture.
+Platform build_platform();
+
+// Variant names, as written into stored forms and lookup keys.
+std::string_view name(Os os);
+std::string_view name(Arch arch);
+std::string_view name(PackageKind kind);
+std::string_view label(Os os);
+std::string_view label(Arch arch);
+
+// Stored kind names compare exactly; any other text is none.
+std::optional<PackageKind> package_kind_from_name(std::string_view name);
+// JSON form: the name as a string; the reader also takes {"Name": null}.
+nlohmann::json to_json(PackageKind kind);
+std::optional<PackageKind> package_kind_from_json(const nlohmann::json& value);
+// Settings-text form: the bare name.
+tovrin_notation::Value to_notation(PackageKind kind);
+std::optional<PackageKind> package_kind_from_notation(const tovrin_notation::Value& value);
+
+struct AssetName {
+  std::string stem;      // as the caller wrote it
+  std::string version;   // as written in the file name
+  std::string platform;  // such as "macos-aarch64"
+  PackageKind kind;
+
+  bool operator==(const AssetName&) const = default;
+
+  std::optional<Arch> arch() const;
+};
+
+// The rest after stem + separator, the stem compared without regard to ASCII case.
+std::optional<std::string_view> strip_stem_prefix(std::string_view text, std::string_view stem, char separator);
+
+std::optional<AssetName> parse_asset_name(std::string_view file_name, std::span<const std::string_view> stems);
+
+struct Picked {
+  const release::Asset* asset;
+  PackageKind kind;
+};
+
+// The asset to download for os/arch: the preferred kind outranks the platform candidate order.
+std::optional<Picked> pick_asset(const release::Release& release, std::span<const std::string_view> stems, Os os,
+                                 Arch arch, std::span<const PackageKind> preferred);
+
+}  // namespace palevo_launcher_core::platform

@@ -1,0 +1,250 @@
+#include "palevo_launcher_core/platform.hpp"
+
+#include <algorithm>
+
+#include "palevo_launcher_core/version.hpp"
+
+namespace palevo_launcher_core::platform {
+namespace {
+
+struct Ending {
+  std::string_view suffix;
+  PackageKind kind;
+};
+// Tried in this order: "-portable.zip" before anything that could end the same way.
+constexpr Ending ENDINGS[] = {
+    {"-portable.zip", PackageKind::PortableZip}, {".tar.gz", PackageKind::TarGz},     {".msi", PackageKind::Msi},
+    {".dmg", PackageKind::Dmg},                  {".AppImage", PackageKind::AppImage}, {".deb", PackageKind::Deb},
+    {".rpm", PackageKind::Rpm},                  {".pkg.tar.zst", PackageKind::ArchPkg}, {".flatpak", PackageKind::Flatpak},
+};
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool version_piece(std::string_view v) {
+  return !v.empty() && v[0] >= '0' && v[0] <= '9' && version::parse(v).has_value();
+}
+
+std::optional<std::string_view> underscore_platform(PackageKind kind, std::string_view token) {
+  const bool windows = kind == PackageKind::Msi || kind == PackageKind::PortableZip;
+  if (windows) {
+    if (token == "x64" || token == "x86_64") return "windows-x64";
+    if (token == "x86") return "windows-x86";
+    if (token == "arm64" || token == "aarch64") return "windows-arm64";
+  } else if (kind == PackageKind::Dmg) {
+    if (token == "x64" || token == "x86_64") return "macos-x86_64";
+    if (token == "arm64" || token == "aarch64") return "macos-aarch64";
+    if (token == "universal") return "macos-universal";
+  }
+  return std::nullopt;
+}
+
+std::span<const std::string_view> candidates(Os os, Arch arch) {
+  static constexpr std::string_view MAC_X64[] = {"macos-universal", "macos-x86_64"};
+  static constexpr std::string_view MAC_ARM[] = {"macos-universal", "macos-aarch64", "macos-arm64", "macos-x86_64"};
+  static constexpr std::string_view WIN_X64[] = {"windows-x64", "windows-x86"};
+  static constexpr std::string_view WIN_X86[] = {"windows-x86"};
+  static constexpr std::string_view WIN_ARM[] = {"windows-arm64", "windows-x64", "windows-x86"};
+  static constexpr std::string_view LINUX_X64[] = {"linux-x86_64"};
+  static constexpr std::string_view LINUX_ARM[] = {"linux-aarch64"};
+  static constexpr std::string_view LINUX_RISCV[] = {"linux-riscv64"};
+  static constexpr std::string_view BSD_X64[] = {"freebsd-x86_64"};
+  static constexpr std::string_view BSD_ARM[] = {"freebsd-aarch64"};
+  switch (os) {
+    case Os::MacOs:
+      if (arch == Arch::X64) return MAC_X64;
+      if (arch == Arch::Arm64) return MAC_ARM;
+      return {};
+    case Os::Windows:
+      if (arch == Arch::X64) return WIN_X64;
+      if (arch == Arch::X86) return WIN_X86;
+      if (arch == Arch::Arm64) return WIN_ARM;
+      return {};
+    case Os::Linux:
+      if (arch == Arch::X64) return LINUX_X64;
+      if (arch == Arch::Arm64) return LINUX_ARM;
+      if (arch == Arch::Riscv64) return LINUX_RISCV;
+      return {};
+    case Os::FreeBsd:
+      if (arch == Arch::X64) return BSD_X64;
+      if (arch == Arch::Arm64) return BSD_ARM;
+      return {};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string_view name(Os os) {
+  switch (os) {
+    case Os::Windows: return "Windows";
+    case Os::MacOs: return "MacOs";
+    case Os::Linux: return "Linux";
+    case Os::FreeBsd: return "FreeBsd";
+  }
+  return "";
+}
+
+std::string_view label(Os os) {
+  switch (os) {
+    case Os::Windows: return "Windows";
+    case Os::MacOs: return "macOS";
+    case Os::Linux: return "Linux";
+    case Os::FreeBsd: return "FreeBSD";
+  }
+  return "";
+}
+
+std::string_view name(Arch arch) {
+  switch (arch) {
+    case Arch::X64: return "X64";
+    case Arch::X86: return "X86";
+    case Arch::Arm64: return "Arm64";
+    case Arch::Riscv64: return "Riscv64";
+  }
+  return "";
+}
+
+std::string_view label(Arch arch) {
+  switch (arch) {
+    case Arch::X64: return "x64";
+    case Arch::X86: return "x86";
+    case Arch::Arm64: return "ARM64";
+    case Arch::Riscv64: return "RISC-V";
+  }
+  return "";
+}
+
+std::string_view name(PackageKind kind) {
+  switch (kind) {
+    case PackageKind::Msi: return "Msi";
+    case PackageKind::PortableZip: return "PortableZip";
+    case PackageKind::Dmg: return "Dmg";
+    case PackageKind::AppImage: return "AppImage";
+    case PackageKind::Deb: return "Deb";
+    case PackageKind::Rpm: return "Rpm";
+    case PackageKind::ArchPkg: return "ArchPkg";
+    case PackageKind::Flatpak: return "Flatpak";
+    case PackageKind::TarGz: return "TarGz";
+  }
+  return "";
+}
+
+std::string Platform::label() const {
+  if (os == Os::MacOs) return "macOS";
+  return std::string(platform::label(os)) + " " + std::string(platform::label(arch));
+}
+
+Platform build_platform() {
+#if defined(__aarch64__) || defined(_M_ARM64)
+  return {Os::MacOs, Arch::Arm64};
+#elif defined(__x86_64__) || defined(_M_X64)
+  return {Os::MacOs, Arch::X64};
+#elif defined(__i386__)
+  return {Os::MacOs, Arch::X86};
+#elif defined(__riscv) && __riscv_xlen == 64
+  return {Os::MacOs, Arch::Riscv64};
+#else
+#error "unsupported build architecture"
+#endif
+}
+
+std::optional<PackageKind> package_kind_from_name(std::string_view text) {
+  for (const PackageKind k : ALL_PACKAGE_KINDS) {
+    if (name(k) == text) return k;
+  }
+  return std::nullopt;
+}
+
+nlohmann::json to_json(PackageKind kind) { return std::string(name(kind)); }
+
+std::optional<PackageKind> package_kind_from_json(const nlohmann::json& value) {
+  if (value.is_string()) return package_kind_from_name(value.get_ref<const std::string&>());
+  if (value.is_object() && value.size() == 1 && value.begin().value().is_null()) {
+    return package_kind_from_name(value.begin().key());
+  }
+  return std::nullopt;
+}
+
+tovrin_notation::Value to_notation(PackageKind kind) { return tovrin_notation::Ident{std::string(name(kind))}; }
+
+std::optional<PackageKind> package_kind_from_notation(const tovrin_notation::Value& value) {
+  const auto* ident = value.get<tovrin_notation::Ident>();
+  return ident ? package_kind_from_name(ident->name) : std::nullopt;
+}
+
+std::optional<Arch> AssetName::arch() const {
+  const auto dash = platform.rfind('-');
+  const std::string_view piece = dash == std::string::npos ? std::string_view(platform)
+                                                           : std::string_view(platform).substr(dash + 1);
+  if (piece == "x64" || piece == "x86_64") return Arch::X64;
+  if (piece == "x86") return Arch::X86;
+  if (piece == "arm64" || piece == "aarch64") return Arch::Arm64;
+  if (piece == "riscv64") return Arch::Riscv64;
+  return std::nullopt;
+}
+
+std::optional<std::string_view> strip_stem_prefix(std::string_view text, std::string_view stem, char separator) {
+  if (text.size() <= stem.size() || text[stem.size()] != separator) return std::nullopt;
+  for (std::size_t i = 0; i < stem.size(); ++i) {
+    if (lower(text[i]) != lower(stem[i])) return std::nullopt;
+  }
+  return text.substr(stem.size() + 1);
+}
+
+std::optional<AssetName> parse_asset_name(std::string_view file_name, std::span<const std::string_view> stems) {
+  if (file_name.size() < 4) return std::nullopt;
+  const auto ending = std::find_if(std::begin(ENDINGS), std::end(ENDINGS),
+                                   [&](const Ending& e) { return file_name.ends_with(e.suffix); });
+  if (ending == std::end(ENDINGS)) return std::nullopt;
+  const PackageKind kind = ending->kind;
+  const std::string_view base = file_name.substr(0, file_name.size() - ending->suffix.size());
+
+  for (const std::string_view stem : stems) {
+    if (const auto rest = strip_stem_prefix(base, stem, '-')) {
+      const auto arch_dash = rest->rfind('-');
+      if (arch_dash == std::string_view::npos || arch_dash == 0) continue;
+      const auto os_dash = rest->rfind('-', arch_dash - 1);
+      if (os_dash == std::string_view::npos) continue;
+      const auto version = rest->substr(0, os_dash);
+      if (!version_piece(version)) continue;
+      return AssetName{std::string(stem), std::string(version), std::string(rest->substr(os_dash + 1)), kind};
+    }
+    if (const auto rest = strip_stem_prefix(base, stem, '_')) {
+      const auto underscore = rest->find('_');
+      if (underscore == std::string_view::npos) continue;
+      const auto version = rest->substr(0, underscore);
+      if (!version_piece(version)) continue;
+      const auto remainder = rest->substr(underscore + 1);
+      std::string_view token;
+      if (remainder == "x86_64" || remainder.starts_with("x86_64_")) {
+        token = "x86_64";
+      } else {
+        token = remainder.substr(0, remainder.find('_'));
+      }
+      const auto platform = underscore_platform(kind, token);
+      if (!platform) continue;
+      return AssetName{std::string(stem), std::string(version), std::string(*platform), kind};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Picked> pick_asset(const release::Release& release, std::span<const std::string_view> stems, Os os,
+                                 Arch arch, std::span<const PackageKind> preferred) {
+  std::vector<std::pair<const release::Asset*, AssetName>> readable;
+  for (const release::Asset& asset : release.assets) {
+    if (auto parsed = parse_asset_name(asset.name, stems)) readable.emplace_back(&asset, std::move(*parsed));
+  }
+  if (readable.empty()) return std::nullopt;
+  const auto wanted = candidates(os, arch);
+  for (const PackageKind kind : preferred) {
+    for (const std::string_view candidate : wanted) {
+      for (const auto& [asset, parsed] : readable) {
+        if (parsed.kind == kind && parsed.platform == candidate) return Picked{asset, kind};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace palevo_launcher_core::platform

@@ -1,0 +1,29 @@
+#include "palevo_launcher_core/rollback.hpp"
+
+#include "palevo_launcher_core/protocol.hpp"
+
+namespace palevo_launcher_core::rollback {
+
+std::optional<RestorePoint> restore_point(const std::vector<release::Release>& releases,
+                                          const status::Installed& installed, const release::Release& target,
+                                          bool no_fallback) {
+  if (!installed.version) return std::nullopt;
+  const version::Version& have = *installed.version;
+  for (const release::Release& r : releases) {
+    if (r.version && *r.version == have) return RestorePoint{RestorePoint::Kind::Exact, &r};
+  }
+  const auto newest = release::choose_version_with_policy(releases, protocol::Stable{}, false);
+  if (!newest || newest->tag != target.tag) return std::nullopt;
+  if (!have.pre.empty() || no_fallback || installed.origin != status::ORIGIN_SYSTEM_PACKAGE) return std::nullopt;
+  const release::Release* best = nullptr;
+  for (const release::Release& r : releases) {
+    if (release::is_nightly(r) || !r.version || r.version->pre.empty()) continue;
+    const auto& v = *r.version;
+    if (v.major != have.major || v.minor != have.minor || v.patch != have.patch) continue;
+    if (!best || version::compare_total(v, *best->version) >= 0) best = &r;
+  }
+  if (!best) return std::nullopt;
+  return RestorePoint{RestorePoint::Kind::Fallback, best};
+}
+
+}  // namespace palevo_launcher_core::rollback

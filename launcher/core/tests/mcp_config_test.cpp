@@ -1,0 +1,34 @@
+#include "palevo_launcher_core/mcp_config.hpp"
+#include "tovrin_test_support/test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using palevo_launcher_core::mcp_config::mcp_config;
+
+TEST(McpConfig, ThreeSnippetsForTheGateway) {
+  const std::string cmd = "/Users/ann/Library/Application Support/Palevo/mcp/bin/tovrin-ai-mcp";
+  EXPECT_EQ(mcp_config(0, cmd), "{\n  \"mcpServers\": {\n    \"Palevo\": {\n      \"args\": [\n        \"--stdio\"\n"
+                                "      ],\n      \"command\": \"" + cmd + "\"\n    }\n  }\n}");
+  EXPECT_EQ(mcp_config(1, cmd), "{\n  \"servers\": {\n    \"Palevo\": {\n      \"args\": [\n        \"--stdio\"\n"
+                                "      ],\n      \"command\": \"" + cmd + "\",\n      \"type\": \"stdio\"\n    }\n  }\n}");
+  EXPECT_EQ(mcp_config(2, cmd), "[mcp_servers.Palevo]\ncommand = \"" + cmd + "\"\nargs = [\"--stdio\"]\n");
+  EXPECT_EQ(mcp_config(7, cmd), mcp_config(2, cmd));
+  EXPECT_EQ(mcp_config(0, ""), mcp_config(0, "").substr(0, mcp_config(0, "").find("\"command\"")) + "\"command\": \"\"\n    }\n  }\n}");
+}
+
+TEST(McpConfig, OddCommandsStayValidForIndependentReaders) {
+  const std::string cmd = "/opt/we\"ird\\path/é\tx";
+  tovrin_test_support::TempDir dir;
+  dir.write("a.json", mcp_config(0, cmd));
+  dir.write("b.json", mcp_config(1, cmd));
+  dir.write("c.toml", mcp_config(2, cmd));
+  const std::string check = "python3 -c 'import json,tomllib,sys; d=sys.argv[1]; c=sys.argv[2];"
+                            "assert json.load(open(d+\"/a.json\"))[\"mcpServers\"][\"Palevo\"][\"command\"]==c;"
+                            "assert json.load(open(d+\"/b.json\"))[\"servers\"][\"Palevo\"][\"type\"]==\"stdio\";"
+                            "t=tomllib.load(open(d+\"/c.toml\",\"rb\"))[\"mcp_servers\"][\"Palevo\"];"
+                            "assert t[\"command\"]==c and t[\"args\"]==[\"--stdio\"]' " +
+                            dir.path().string() + " '" + cmd + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+}

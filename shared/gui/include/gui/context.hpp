@@ -1,0 +1,184 @@
+#pragma once
+// The toolkit context: a cheaply copied shared handle to one context's state, usable from several
+// threads. All state sits behind one reader-writer lock, reached only through read and write
+// closures; the lock is not re-entrant, so a closure must not call back into the context (doing so
+// stops the program instead of deadlocking).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+#include "gui/context_state.hpp"
+#include "gui/event.hpp"
+#include "gui/output.hpp"
+#include "gui/plugin.hpp"
+
+namespace gui {
+
+class Storage;
+
+// What the wake callback learns: which viewport wants a pass, and after how long.
+struct RepaintRequest {
+  ViewportId viewport;
+  Duration delay;
+  std::uint64_t current_pass_nr;  // the viewport's cumulative pass number when asked
+};
+
+// Seconds (a double, possibly negative, NaN or huge) as a repaint delay: NaN and negatives are 0,
+// what does not fit is NEVER.
+Duration delay_from_secs(double seconds);
+
+// The key of the context's memory in the storage file.
+inline constexpr std::string_view MEMORY_STORAGE_KEY = "toolkit_memory";
+
+class Context {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // `clock` times repaint requests; the steady clock unless a test gives its own.
+  explicit Context(Clock clock = {});
+
+  // Copies share the state; two contexts are the same when they share it.
+  friend bool operator==(const Context& a, const Context& b) { return a.impl_ == b.impl_; }
+  const void* identity() const { return impl_.get(); }
+
+  template <class F>
+  std::invoke_result_t<F, const ContextState&> read(F&& f) const {
+    ReadGuard guard(*this);
+    return std::forward<F>(f)(guard.state());
+  }
+  template <class F>
+  std::invoke_result_t<F, ContextState&> write(F&& f) const {
+    WriteGuard guard(*this);
+    return std::forward<F>(f)(guard.state());
+  }
+
+  // Shortcuts onto the state.
+  template <class F>
+  decltype(auto) input(F&& f) const { return read([&](const ContextState& s) -> decltype(auto) { return f(s.input()); }); }
+  template <class F>
+  decltype(auto) memory_mut(F&& f) const { return write([&](ContextState& s) -> decltype(auto) { return f(s.memory); }); }
+  template <class F>
+  decltype(auto) data_mut(F&& f) const { return write([&](ContextState& s) -> decltype(auto) { return f(s.memory.data); }); }
+  template <class F>
+  decltype(auto) options_mut(F&& f) const { return write([&](ContextState& s) -> decltype(auto) { return f(s.options); }); }
+  template <class F>
+  decltype(auto) output_mut(F&& f) const {
+    return write([&](ContextState& s) -> decltype(auto) { return f(s.viewport().output); });
+  }
+  Options options() const { return read([](const ContextState& s) { return s.options; }); }
+
+  // ---- Frames and passes ----
+
+  // One frame of a viewport: passes of `ui` until none asks to be discarded or `max_passes` is
+  // reached; a rerun starts from the same input facts without events. Returns the frame's output.
+  FullOutput run(RawInput input, const std::function<void(const Context&)>& ui) const;
+  // The same in two halves, for a platform layer that drives passes itself. `end_pass` tells in
+  // `rerun` whether the frame wants another pass; that pass must follow at once, from
+  // `input.for_rerun()`, since the frame stays open until a pass ends it.
+  void begin_pass(RawInput input) const;
+  FullOutput end_pass(bool* rerun = nullptr) const;
+
+  ViewportId viewport_id() const { return read([](const ContextState& s) { return s.viewport_id(); }); }
+  std::uint64_t cumulative_pass_nr_for(ViewportId viewport) const;
+  std::uint64_t cumulative_frame_nr_for(ViewportId viewport) const;
+  // Passes already completed in the current viewport's frame (0 in the first pass).
+  std::uint32_t current_pass_index() const;
+
+  // Asks to throw the current pass away and run it again within the frame; every call records
+  // its reason. The frame reruns while passes remain under `max_passes`.
+  void request_discard(std::string reason) const;
+  bool discard_requested() const;
+  // Whether a discard was asked and another pass fits in the frame.
+  bool will_discard() const;
+
+  // ---- Repaint ----
+
+  // Safe from any thread. The earliest request for a viewport wins; the wake callback hears of
+  // every request that brings the viewport's next pass forward. A request stays until a frame of
+  // the viewport begins at or after its time, and each frame's output tells how long is left.
+  void request_repaint() const;
+  void request_repaint_of(ViewportId viewport) const;
+  void request_repaint_after(Duration delay) const;
+  void request_repaint_after_for(Duration delay, ViewportId viewport) const;
+  // How long until the earliest repaint asked for the viewport, NEVER when none.
+  Duration repaint_delay(ViewportId viewport) const;
+  void set_request_repaint_callback(std::function<void(const RepaintRequest&)> callback) const;
+
+  // ---- Zoom ----
+
+  float zoom_factor() const;
+  // Takes effect when the next pass begins; every known viewport is asked to repaint.
+  void set_zoom_factor(float factor) const;
+  float pixels_per_point() const;
+
+  // ---- Output ----
+
+  void send_viewport_cmd(ViewportCommand command) const;
+  void send_viewport_cmd_to(ViewportId viewport, ViewportCommand command) const;
+  void copy_text(std::string text) const;
+  void copy_image(std::shared_ptr<const ColorImage> image) const;
+  void open_url(std::string url, bool new_tab) const;
+  void set_cursor_icon(CursorIcon icon) const;
+  // Adds a shape to a layer of the current viewport's pass; layers are drawn in `layer_order`.
+  void paint(LayerId layer, ClippedShape shape) const;
+  // The drawing order of layers within their orders (lowest first); layers painted but not
+  // listed go on top of their order in the order first painted.
+  void set_layer_order(std::vector<LayerId> order) const;
+  TextureId load_texture(std::string name, std::shared_ptr<const ColorImage> image, TextureOptions options) const;
+
+  // ---- Plug-ins ----
+
+  // Adds the plug-in unless one of the same type is there; calls its setup when added.
+  bool add_plugin(std::shared_ptr<Plugin> plugin) const;
+  template <class T>
+  std::shared_ptr<T> plugin() const {
+    return std::static_pointer_cast<T>(find_plugin(typeid(T)));
+  }
+  std::vector<std::string> plugin_names() const;
+
+  // ---- Storage ----
+
+  // Writes the persisted memory to the storage under MEMORY_STORAGE_KEY.
+  void save_memory(Storage& storage) const;
+  // Reads the persisted memory back; stored forms are decoded on their first typed read. Live
+  // temporary values stay. A stored memory that cannot be read is logged and skipped.
+  void load_memory(const Storage& storage) const;
+
+ private:
+  struct Impl;
+
+  class ReadGuard {
+   public:
+    explicit ReadGuard(const Context& ctx);
+    ~ReadGuard();
+    ReadGuard(const ReadGuard&) = delete;
+    ReadGuard& operator=(const ReadGuard&) = delete;
+    const ContextState& state() const;
+
+   private:
+    Impl& impl_;
+  };
+  class WriteGuard {
+   public:
+    explicit WriteGuard(const Context& ctx);
+    ~WriteGuard();
+    WriteGuard(const WriteGuard&) = delete;
+    WriteGuard& operator=(const WriteGuard&) = delete;
+    ContextState& state() const;
+
+   private:
+    Impl& impl_;
+  };
+
+  std::shared_ptr<Plugin> find_plugin(const std::type_info& type) const;
+  std::vector<std::shared_ptr<Plugin>> plugins_snapshot() const;
+  void notify_repaint(const RepaintRequest& request) const;
+
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace gui

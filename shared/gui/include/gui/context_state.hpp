@@ -1,0 +1,64 @@
+#pragma once
+// The state behind a context's lock. Read and write closures of `Context` receive it; nothing else
+// reaches it.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/id.hpp"
+#include "gui/input_state.hpp"
+#include "gui/memory.hpp"
+#include "gui/options.hpp"
+#include "gui/output.hpp"
+#include "gui/plugin.hpp"
+#include "gui/shape.hpp"
+#include "gui/texture.hpp"
+
+namespace gui {
+
+// One viewport's passes, frames, input and the output of the pass under way.
+struct ViewportState {
+  std::optional<ViewportId> parent{};
+  InputState input{};
+
+  std::uint64_t pass_nr = 0;              // passes completed, over the context's life
+  std::uint64_t frame_nr = 0;             // frames completed, over the context's life
+  std::uint32_t num_completed_passes = 0; // passes completed in the frame under way
+  bool in_frame = false;
+
+  std::vector<std::string> discard_reasons{};  // asked in the pass under way
+  // When the earliest repaint asked for is due; kept until a frame begins at or after it.
+  std::optional<std::chrono::steady_clock::time_point> repaint_at{};
+
+  PlatformOutput output{};
+  std::vector<ViewportCommand> commands{};
+  std::vector<LayerShapes> painted{};       // layers painted in the pass under way
+  std::vector<LayerId> layer_order{};       // drawing order within each order, kept across passes
+};
+
+struct ContextState {
+  Options options{};
+  Memory memory{};
+  TextureManager textures{};
+  float zoom_factor = 1.0F;
+  std::optional<float> pending_zoom{};  // applied when the next pass begins
+  std::map<ViewportId, ViewportState> viewports{};
+  std::vector<ViewportId> viewport_stack{};  // viewports whose pass is under way, innermost last
+  std::vector<std::shared_ptr<Plugin>> plugins{};
+
+  // The innermost viewport whose pass is under way, else the root viewport.
+  ViewportId viewport_id() const { return viewport_stack.empty() ? ViewportId::ROOT : viewport_stack.back(); }
+  ViewportState& viewport() { return viewports[viewport_id()]; }
+  ViewportState& viewport(ViewportId id) { return viewports[id]; }
+  const ViewportState* find_viewport(ViewportId id) const;
+  // The current viewport's state; an empty one before its first pass.
+  const InputState& input() const;
+  float pixels_per_point() const;
+};
+
+}  // namespace gui

@@ -1,0 +1,84 @@
+#pragma once
+// Images and the texture changes a pass hands to the renderer. The toolkit only books textures; the
+// renderer uploads them from the deltas in the pass output.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "gui/geometry.hpp"
+
+namespace gui {
+
+// Premultiplied RGBA pixels, row by row.
+struct ColorImage {
+  std::array<std::size_t, 2> size{0, 0};  // width, height
+  std::vector<Color32> pixels{};
+
+  static ColorImage filled(std::size_t width, std::size_t height, Color32 color) {
+    return {{width, height}, std::vector<Color32>(width * height, color)};
+  }
+  friend bool operator==(const ColorImage&, const ColorImage&) = default;
+};
+
+enum class TextureFilter : std::uint8_t { Nearest, Linear };
+enum class TextureWrap : std::uint8_t { ClampToEdge, Repeat, MirroredRepeat };
+
+struct TextureOptions {
+  TextureFilter magnification = TextureFilter::Linear;
+  TextureFilter minification = TextureFilter::Linear;
+  TextureWrap wrap = TextureWrap::ClampToEdge;
+  friend constexpr bool operator==(TextureOptions, TextureOptions) = default;
+};
+
+struct TextureId {
+  enum class Kind : std::uint8_t { Managed, User };
+  Kind kind = Kind::Managed;
+  std::uint64_t value = 0;
+  friend constexpr bool operator==(TextureId, TextureId) = default;
+};
+
+// A whole image (no position) or a region placed at `pos` in an existing texture.
+struct ImageDelta {
+  std::shared_ptr<const ColorImage> image{};
+  TextureOptions options{};
+  std::optional<std::array<std::size_t, 2>> pos{};
+};
+
+struct TexturesDelta {
+  std::vector<std::pair<TextureId, ImageDelta>> set{};  // in the order they were made
+  std::vector<TextureId> free{};                       // freed after this pass is drawn
+
+  bool empty() const { return set.empty() && free.empty(); }
+  void append(TexturesDelta&& later);
+};
+
+// Books the managed textures of a context and collects the changes for the next output.
+class TextureManager {
+ public:
+  struct Meta {
+    std::string name{};
+    std::array<std::size_t, 2> size{0, 0};
+    TextureOptions options{};
+  };
+
+  TextureId alloc(std::string name, std::shared_ptr<const ColorImage> image, TextureOptions options);
+  // False for an unknown texture or a region that does not fit inside it.
+  bool set(TextureId id, ImageDelta delta);
+  void free(TextureId id);
+  const Meta* meta(TextureId id) const;
+  std::size_t len() const { return metas_.size(); }
+  TexturesDelta take_delta() { return std::exchange(delta_, {}); }
+
+ private:
+  std::uint64_t next_ = 0;
+  std::unordered_map<std::uint64_t, Meta> metas_{};
+  TexturesDelta delta_{};
+};
+
+}  // namespace gui

@@ -1,0 +1,455 @@
+#include "gui/context.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <shared_mutex>
+
+#include <tovrin_log/log.hpp>
+#include <tovrin_notation/notation.hpp>
+
+#include "gui/storage.hpp"
+
+namespace gui {
+
+namespace {
+
+const tovrin_log::Logger LOG{"gui::context"};
+
+constexpr float MIN_ZOOM = 0.2F;
+constexpr float MAX_ZOOM = 5.0F;
+constexpr float KEYBOARD_ZOOM_STEP = 1.1F;
+
+// The contexts whose lock this thread holds: taking it again would deadlock, so it stops instead.
+thread_local std::vector<const void*> held_locks;
+
+void note_lock(const void* impl) {
+  if (std::find(held_locks.begin(), held_locks.end(), impl) != held_locks.end()) {
+    tovrin_log::fatal("gui::context", "the context lock is already held by this thread (it is not re-entrant)");
+  }
+  held_locks.push_back(impl);
+}
+
+void note_unlock(const void* impl) {
+  auto it = std::find(held_locks.rbegin(), held_locks.rend(), impl);
+  if (it != held_locks.rend()) held_locks.erase(std::next(it).base());
+}
+
+float clamp_zoom(float z) { return std::isfinite(z) ? std::clamp(z, MIN_ZOOM, MAX_ZOOM) : 1.0F; }
+
+}  // namespace
+
+Duration delay_from_secs(double seconds) {
+  if (std::isnan(seconds) || seconds <= 0.0) return Duration::zero();
+  const double ns = seconds * 1e9;
+  // Below the largest count with room to round; anything longer never comes anyway.
+  if (!(ns < 9.2e18)) return NEVER;
+  return Duration(static_cast<Duration::rep>(std::llround(ns)));
+}
+
+const ViewportState* ContextState::find_viewport(ViewportId id) const {
+  auto it = viewports.find(id);
+  return it == viewports.end() ? nullptr : &it->second;
+}
+
+const InputState& ContextState::input() const {
+  static const InputState EMPTY;
+  const auto* vs = find_viewport(viewport_id());
+  return vs != nullptr ? vs->input : EMPTY;
+}
+
+float ContextState::pixels_per_point() const {
+  const auto* vs = find_viewport(viewport_id());
+  return vs != nullptr ? vs->input.pixels_per_point : zoom_factor;
+}
+
+struct Context::Impl {
+  mutable std::shared_mutex mutex;
+  ContextState state;
+  Clock clock;
+
+  std::mutex callback_mutex;
+  std::shared_ptr<const std::function<void(const RepaintRequest&)>> repaint_callback;
+};
+
+Context::ReadGuard::ReadGuard(const Context& ctx) : impl_(*ctx.impl_) {
+  note_lock(&impl_);
+  impl_.mutex.lock_shared();
+}
+Context::ReadGuard::~ReadGuard() {
+  impl_.mutex.unlock_shared();
+  note_unlock(&impl_);
+}
+const ContextState& Context::ReadGuard::state() const { return impl_.state; }
+
+Context::WriteGuard::WriteGuard(const Context& ctx) : impl_(*ctx.impl_) {
+  note_lock(&impl_);
+  impl_.mutex.lock();
+}
+Context::WriteGuard::~WriteGuard() {
+  impl_.mutex.unlock();
+  note_unlock(&impl_);
+}
+ContextState& Context::WriteGuard::state() const { return impl_.state; }
+
+Context::Context(Clock clock) : impl_(std::make_shared<Impl>()) {
+  impl_->clock = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
+}
+
+// ---- Plug-ins ----
+
+bool Context::add_plugin(std::shared_ptr<Plugin> plugin) const {
+  if (!plugin) return false;
+  const bool added = write([&](ContextState& s) {
+    const auto& type = typeid(*plugin);
+    for (const auto& p : s.plugins) {
+      if (typeid(*p) == type) return false;
+    }
+    s.plugins.push_back(plugin);
+    return true;
+  });
+  if (added) plugin->setup(*this);
+  return added;
+}
+
+std::shared_ptr<Plugin> Context::find_plugin(const std::type_info& type) const {
+  return read([&](const ContextState& s) -> std::shared_ptr<Plugin> {
+    for (const auto& p : s.plugins) {
+      if (typeid(*p) == type) return p;
+    }
+    return nullptr;
+  });
+}
+
+std::vector<std::string> Context::plugin_names() const {
+  return read([](const ContextState& s) {
+    std::vector<std::string> names;
+    for (const auto& p : s.plugins) names.emplace_back(p->debug_name());
+    return names;
+  });
+}
+
+std::vector<std::shared_ptr<Plugin>> Context::plugins_snapshot() const {
+  return read([](const ContextState& s) { return s.plugins; });
+}
+
+// ---- Frames and passes ----
+
+FullOutput Context::run(RawInput input, const std::function<void(const Context&)>& ui) const {
+  const RawInput rerun_input = input.for_rerun();
+  FullOutput output;
+  bool first = true;
+  bool rerun = true;
+  while (rerun) {
+    begin_pass(first ? std::move(input) : rerun_input);
+    if (ui) ui(*this);
+    FullOutput pass = end_pass(&rerun);
+    if (first) {
+      output = std::move(pass);
+      first = false;
+    } else {
+      output.append(std::move(pass));
+    }
+  }
+  return output;
+}
+
+void Context::begin_pass(RawInput input) const {
+  for (const auto& plugin : plugins_snapshot()) plugin->input_hook(*this, input);
+  const auto now = impl_->clock();
+
+  write([&](ContextState& s) {
+    if (s.pending_zoom) s.zoom_factor = clamp_zoom(*std::exchange(s.pending_zoom, std::nullopt));
+    const ViewportId id = input.viewport_id;
+
+    // A root pass that lists the platform's viewports forgets the ones that are gone.
+    if (id == ViewportId::ROOT && !input.viewports.empty()) {
+      std::erase_if(s.viewports, [&](const auto& entry) {
+        return entry.first != ViewportId::ROOT && !input.viewports.contains(entry.first) &&
+               std::find(s.viewport_stack.begin(), s.viewport_stack.end(), entry.first) == s.viewport_stack.end();
+      });
+    }
+
+    auto& vs = s.viewport(id);
+    if (!vs.in_frame) {
+      vs.in_frame = true;
+      vs.num_completed_passes = 0;
+      // This frame is the repaint that was due.
+      if (vs.repaint_at && *vs.repaint_at <= now) vs.repaint_at.reset();
+    }
+    // Output and commands given between passes (a copy asked by the platform side, a command from
+    // another viewport's pass) belong to this pass's output; only shapes start afresh.
+    vs.discard_reasons.clear();
+    vs.painted.clear();
+    float native = 1.0F;
+    if (const auto* info = input.viewport()) {
+      vs.parent = info->parent;
+      if (info->native_pixels_per_point && std::isnormal(*info->native_pixels_per_point) &&
+          *info->native_pixels_per_point > 0.0F) {
+        native = *info->native_pixels_per_point;
+      }
+    }
+    vs.input = vs.input.next(input, native * s.zoom_factor, s.options.input);
+    s.viewport_stack.push_back(id);
+
+    if (s.options.zoom_with_keyboard) {
+      float zoom = s.pending_zoom.value_or(s.zoom_factor);
+      const auto before = zoom;
+      for (std::size_t n = vs.input.count_and_consume_key(Modifiers::command_only(), Key::Plus) +
+                           vs.input.count_and_consume_key(Modifiers::command_only(), Key::Equals) +
+                           vs.input.count_and_consume_key({.shift = true, .command = true}, Key::Plus) +
+                           vs.input.count_and_consume_key({.shift = true, .command = true}, Key::Equals);
+           n > 0; --n) {
+        zoom *= KEYBOARD_ZOOM_STEP;
+      }
+      for (std::size_t n = vs.input.count_and_consume_key(Modifiers::command_only(), Key::Minus); n > 0; --n) {
+        zoom /= KEYBOARD_ZOOM_STEP;
+      }
+      if (vs.input.count_and_consume_key(Modifiers::command_only(), Key::Num0) > 0) zoom = 1.0F;
+      if (zoom != before) s.pending_zoom = clamp_zoom(zoom);
+    }
+    for (const auto& shortcut : s.options.quit_shortcuts) {
+      if (vs.input.consume_shortcut(shortcut)) {
+        s.viewport(ViewportId::ROOT).commands.emplace_back(viewport_command::Close{});
+      }
+    }
+  });
+
+  for (const auto& plugin : plugins_snapshot()) plugin->on_begin_pass(*this);
+}
+
+FullOutput Context::end_pass(bool* rerun) const {
+  for (const auto& plugin : plugins_snapshot()) plugin->on_end_pass(*this);
+
+  bool again = false;
+  bool repaint_after_cut_short = false;
+  const auto now = impl_->clock();
+  ViewportId id;
+  FullOutput out = write([&](ContextState& s) {
+    if (s.viewport_stack.empty()) {
+      tovrin_log::fatal("gui::context", "end_pass without a pass under way");
+    }
+    id = s.viewport_stack.back();
+    s.viewport_stack.pop_back();
+    auto& vs = s.viewport(id);
+
+    FullOutput o;
+    o.platform_output = std::move(vs.output);
+    vs.output = {};
+    vs.pass_nr += 1;
+    vs.num_completed_passes += 1;
+    o.platform_output.num_completed_passes = vs.num_completed_passes;
+    o.platform_output.request_discard_reasons = vs.discard_reasons;
+    o.textures_delta = s.textures.take_delta();
+    o.pixels_per_point = vs.input.pixels_per_point;
+
+    // Layers: by order, then by the viewport's drawing order, then first painted.
+    auto rank = [&](const LayerShapes& l) {
+      auto it = std::find(vs.layer_order.begin(), vs.layer_order.end(), l.layer);
+      return it == vs.layer_order.end() ? vs.layer_order.size() : static_cast<std::size_t>(it - vs.layer_order.begin());
+    };
+    std::stable_sort(vs.painted.begin(), vs.painted.end(), [&](const LayerShapes& a, const LayerShapes& b) {
+      if (a.layer.order != b.layer.order) return a.layer.order < b.layer.order;
+      return rank(a) < rank(b);
+    });
+    // The order carries over to the next pass; layers not painted in this one are forgotten.
+    vs.layer_order.clear();
+    for (const auto& l : vs.painted) vs.layer_order.push_back(l.layer);
+    o.layers = std::move(vs.painted);
+    vs.painted.clear();
+
+    again = !vs.discard_reasons.empty() && vs.num_completed_passes < std::max<std::uint32_t>(s.options.max_passes, 1);
+    ViewportOutput vo;
+    vo.parent = vs.parent;
+    vo.commands = std::move(vs.commands);
+    vs.commands.clear();
+    if (!again) {
+      vs.in_frame = false;
+      vs.frame_nr += 1;
+      if (vs.repaint_at) vo.repaint_delay = std::max(Duration::zero(), std::chrono::duration_cast<Duration>(*vs.repaint_at - now));
+      repaint_after_cut_short = !vs.discard_reasons.empty();
+    }
+    o.viewport_output.emplace(id, std::move(vo));
+    return o;
+  });
+
+  // A pass that wanted a rerun the frame had no room for is stale: draw again soon.
+  if (repaint_after_cut_short) {
+    request_repaint_of(id);
+    out.viewport_output[id].repaint_delay = Duration::zero();
+  }
+  for (const auto& plugin : plugins_snapshot()) plugin->output_hook(*this, out);
+  if (rerun != nullptr) *rerun = again;
+  return out;
+}
+
+std::uint64_t Context::cumulative_pass_nr_for(ViewportId viewport) const {
+  return read([&](const ContextState& s) {
+    const auto* vs = s.find_viewport(viewport);
+    return vs != nullptr ? vs->pass_nr : 0;
+  });
+}
+
+std::uint64_t Context::cumulative_frame_nr_for(ViewportId viewport) const {
+  return read([&](const ContextState& s) {
+    const auto* vs = s.find_viewport(viewport);
+    return vs != nullptr ? vs->frame_nr : 0;
+  });
+}
+
+std::uint32_t Context::current_pass_index() const {
+  return read([](const ContextState& s) {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    return vs != nullptr && vs->in_frame ? vs->num_completed_passes : 0U;
+  });
+}
+
+void Context::request_discard(std::string reason) const {
+  write([&](ContextState& s) { s.viewport().discard_reasons.push_back(std::move(reason)); });
+}
+
+bool Context::discard_requested() const {
+  return read([](const ContextState& s) {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    return vs != nullptr && !vs->discard_reasons.empty();
+  });
+}
+
+bool Context::will_discard() const {
+  return read([](const ContextState& s) {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    if (vs == nullptr || vs->discard_reasons.empty()) return false;
+    return vs->num_completed_passes + 1 < std::max<std::uint32_t>(s.options.max_passes, 1);
+  });
+}
+
+// ---- Repaint ----
+
+void Context::request_repaint() const { request_repaint_after_for(Duration::zero(), viewport_id()); }
+void Context::request_repaint_of(ViewportId viewport) const { request_repaint_after_for(Duration::zero(), viewport); }
+void Context::request_repaint_after(Duration delay) const { request_repaint_after_for(delay, viewport_id()); }
+
+void Context::request_repaint_after_for(Duration delay, ViewportId viewport) const {
+  delay = std::max(delay, Duration::zero());
+  const auto now = impl_->clock();
+  // A delay too long for the clock is one that never comes.
+  if (delay >= std::chrono::duration_cast<Duration>(std::chrono::steady_clock::time_point::max() - now)) return;
+  const auto at = now + delay;
+  std::optional<RepaintRequest> wake = write([&](ContextState& s) -> std::optional<RepaintRequest> {
+    auto& vs = s.viewport(viewport);
+    if (vs.repaint_at && *vs.repaint_at <= at) return std::nullopt;
+    vs.repaint_at = at;
+    return RepaintRequest{viewport, delay, vs.pass_nr};
+  });
+  if (wake) notify_repaint(*wake);
+}
+
+Duration Context::repaint_delay(ViewportId viewport) const {
+  const auto now = impl_->clock();
+  return read([&](const ContextState& s) {
+    const auto* vs = s.find_viewport(viewport);
+    if (vs == nullptr || !vs->repaint_at) return NEVER;
+    return std::max(Duration::zero(), std::chrono::duration_cast<Duration>(*vs->repaint_at - now));
+  });
+}
+
+void Context::set_request_repaint_callback(std::function<void(const RepaintRequest&)> callback) const {
+  auto shared = callback ? std::make_shared<const std::function<void(const RepaintRequest&)>>(std::move(callback))
+                         : nullptr;
+  std::lock_guard lock(impl_->callback_mutex);
+  impl_->repaint_callback = std::move(shared);
+}
+
+void Context::notify_repaint(const RepaintRequest& request) const {
+  std::shared_ptr<const std::function<void(const RepaintRequest&)>> callback;
+  {
+    std::lock_guard lock(impl_->callback_mutex);
+    callback = impl_->repaint_callback;
+  }
+  if (callback) (*callback)(request);
+}
+
+// ---- Zoom ----
+
+float Context::zoom_factor() const { return read([](const ContextState& s) { return s.zoom_factor; }); }
+
+void Context::set_zoom_factor(float factor) const {
+  std::vector<ViewportId> known;
+  const bool changed = write([&](ContextState& s) {
+    const float z = clamp_zoom(factor);
+    if (z == s.pending_zoom.value_or(s.zoom_factor)) return false;
+    s.pending_zoom = z;
+    for (const auto& [id, vs] : s.viewports) known.push_back(id);
+    return true;
+  });
+  if (!changed) return;
+  if (known.empty()) known.push_back(ViewportId::ROOT);
+  for (auto id : known) request_repaint_of(id);
+}
+
+float Context::pixels_per_point() const { return read([](const ContextState& s) { return s.pixels_per_point(); }); }
+
+// ---- Output ----
+
+void Context::send_viewport_cmd(ViewportCommand command) const {
+  write([&](ContextState& s) { s.viewport().commands.push_back(std::move(command)); });
+}
+
+void Context::send_viewport_cmd_to(ViewportId viewport, ViewportCommand command) const {
+  write([&](ContextState& s) { s.viewport(viewport).commands.push_back(std::move(command)); });
+}
+
+void Context::copy_text(std::string text) const {
+  output_mut([&](PlatformOutput& o) { o.commands.emplace_back(command::CopyText{std::move(text)}); });
+}
+
+void Context::copy_image(std::shared_ptr<const ColorImage> image) const {
+  output_mut([&](PlatformOutput& o) { o.commands.emplace_back(command::CopyImage{std::move(image)}); });
+}
+
+void Context::open_url(std::string url, bool new_tab) const {
+  output_mut([&](PlatformOutput& o) { o.commands.emplace_back(command::OpenUrl{std::move(url), new_tab}); });
+}
+
+void Context::set_cursor_icon(CursorIcon icon) const {
+  output_mut([&](PlatformOutput& o) { o.cursor_icon = icon; });
+}
+
+void Context::paint(LayerId layer, ClippedShape shape) const {
+  write([&](ContextState& s) {
+    auto& painted = s.viewport().painted;
+    auto it = std::find_if(painted.begin(), painted.end(), [&](const LayerShapes& l) { return l.layer == layer; });
+    if (it == painted.end()) it = painted.insert(painted.end(), LayerShapes{layer, {}});
+    it->shapes.push_back(std::move(shape));
+  });
+}
+
+void Context::set_layer_order(std::vector<LayerId> order) const {
+  write([&](ContextState& s) { s.viewport().layer_order = std::move(order); });
+}
+
+TextureId Context::load_texture(std::string name, std::shared_ptr<const ColorImage> image,
+                                TextureOptions options) const {
+  return write([&](ContextState& s) { return s.textures.alloc(std::move(name), std::move(image), options); });
+}
+
+// ---- Storage ----
+
+void Context::save_memory(Storage& storage) const {
+  auto stored = read([](const ContextState& s) { return s.memory.data.to_stored(); });
+  storage.set_string(MEMORY_STORAGE_KEY, tovrin_notation::write_compact(stored));
+}
+
+void Context::load_memory(const Storage& storage) const {
+  auto text = storage.get_string(MEMORY_STORAGE_KEY);
+  if (!text) return;
+  auto parsed = tovrin_notation::parse(*text, {.max_depth = 128});
+  if (!parsed) {
+    LOG.warn("the stored memory cannot be read: {}", parsed.error().to_string());
+    return;
+  }
+  auto skipped = write([&](ContextState& s) { return s.memory.data.load_stored(*parsed); });
+  if (skipped > 0) LOG.warn("{} stored memory entries cannot be read and were skipped", skipped);
+}
+
+}  // namespace gui

@@ -1,0 +1,277 @@
+// Typed memory: exact types, take and restore, stored forms, and the round trip through the storage
+// file.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <tovrin_log/log.hpp>
+#include <tovrin_test_support/test_support.hpp>
+
+#include "gui/context.hpp"
+#include "gui/storage.hpp"
+
+namespace {
+
+using gui::Id;
+using gui::IdTypeMap;
+using gui::MemoryKey;
+
+struct Tween {
+  float from = 0.0F;
+  float to = 0.0F;
+  friend bool operator==(const Tween&, const Tween&) = default;
+};
+
+class RecordingSink : public tovrin_log::Sink {
+ public:
+  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
+  void write(const tovrin_log::Record& r) override { lines.emplace_back(std::string(r.target) + ": " + std::string(r.message)); }
+  std::vector<std::string> lines;
+};
+
+struct SinkScope {
+  std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+  std::shared_ptr<tovrin_log::Sink> old = tovrin_log::set_sink(sink);
+  ~SinkScope() { tovrin_log::set_sink(old); }
+};
+
+TEST(GuiMemory, SlotsAreKeyedByIdAndExactType) {
+  IdTypeMap m;
+  const Id id = Id::make("widget");
+  EXPECT_FALSE(m.get_temp<int>(id));
+  EXPECT_TRUE(m.empty());  // a read makes nothing
+
+  EXPECT_FALSE(m.insert_temp(id, 5));
+  EXPECT_FALSE(m.insert_temp(id, std::string("text")));
+  EXPECT_FALSE(m.insert_temp(id, Tween{1, 2}));
+  EXPECT_EQ(m.get_temp<int>(id), 5);
+  EXPECT_EQ(m.get_temp<std::string>(id), "text");
+  EXPECT_EQ(m.get_temp<Tween>(id), (Tween{1, 2}));
+  EXPECT_FALSE(m.get_temp<unsigned>(id));  // another type under the same id
+  EXPECT_FALSE(m.get_temp<int>(Id::make("other")));
+
+  // A second put wins and hands the first value back.
+  auto old = m.insert_temp(id, 6);
+  ASSERT_TRUE(old);
+  EXPECT_EQ(*std::get<gui::Boxed>(*old).get<int>(), 5);
+  EXPECT_EQ(m.get_temp<int>(id), 6);
+
+  // A copy read out is a copy.
+  auto copy = *m.get_temp<Tween>(id);
+  copy.to = 9;
+  EXPECT_NE(copy, (Tween{1, 2}));
+  EXPECT_EQ(m.get_temp<Tween>(id), (Tween{1, 2}));
+}
+
+TEST(GuiMemory, AValueOfAnotherTypeUnderAKeyIsNeverReadAsTheKeysType) {
+  // Two types whose hashes meet: simulated by storing a text under the key of an int.
+  IdTypeMap m;
+  const Id id = Id::make("collide");
+  const auto int_key = MemoryKey::of<int>(id);
+  EXPECT_FALSE(m.put(int_key, gui::Boxed::temp(std::string("not an int"))));
+  EXPECT_FALSE(m.get_temp<int>(id));
+  EXPECT_TRUE(m.contains_live(int_key));
+  // A typed default replaces the stranger.
+  m.get_temp_mut_or_default<int>(id) = 3;
+  EXPECT_EQ(m.get_temp<int>(id), 3);
+}
+
+TEST(GuiMemory, TakeAndRestoreMoveTheLiveValueOutAndBack) {
+  IdTypeMap m;
+  const Id id = Id::make("peek");
+  const auto key = MemoryKey::of<Tween>(id);
+  EXPECT_FALSE(m.take_temp(key));
+  EXPECT_FALSE(m.insert_temp(id, Tween{0, 1}));
+
+  auto taken = m.take_temp(key);
+  ASSERT_TRUE(taken);
+  EXPECT_FALSE(m.contains(key));  // the slot is empty while the value is out
+  EXPECT_EQ(*taken->get<Tween>(), (Tween{0, 1}));
+  EXPECT_EQ(taken->get<int>(), nullptr);
+
+  // Something stored meanwhile is displaced by the put-back and handed back.
+  EXPECT_FALSE(m.insert_temp(id, Tween{5, 5}));
+  auto displaced = m.restore(key, std::move(*taken));
+  ASSERT_TRUE(displaced);
+  EXPECT_EQ(*std::get<gui::Boxed>(*displaced).get<Tween>(), (Tween{5, 5}));
+  EXPECT_EQ(m.get_temp<Tween>(id), (Tween{0, 1}));
+
+  // Persisted values are not taken as temporary ones.
+  EXPECT_FALSE(m.insert_persisted(Id::make("kept"), 1.5));
+  EXPECT_FALSE(m.take_temp(MemoryKey::of<double>(Id::make("kept"))));
+  EXPECT_EQ(m.get_persisted<double>(Id::make("kept")), 1.5);
+}
+
+TEST(GuiMemory, ACopiedMapCopiesValuesButSharedHandlesStayShared) {
+  IdTypeMap m;
+  const Id id = Id::make("service");
+  auto shared = std::make_shared<int>(1);
+  EXPECT_FALSE(m.insert_temp(id, shared));
+  EXPECT_FALSE(m.insert_temp(id, 10));
+  IdTypeMap copy = m;
+  *copy.get_temp<std::shared_ptr<int>>(id).value() = 2;
+  copy.get_temp_mut_or_default<int>(id) = 11;
+  EXPECT_EQ(*shared, 2);
+  EXPECT_EQ(m.get_temp<int>(id), 10);
+}
+
+TEST(GuiMemory, PersistedValuesRoundTripThroughTheStorageFile) {
+  tovrin_test_support::TempDir dir;
+  const auto path = dir.path() / "data" / "app.ron";
+  const std::string unicode = "\xF0\x9F\x98\x80 caf\xC3\xA9 \"quoted\"\n";
+  const Id a = Id::make("scroll");
+  const Id b = Id::make("window").with("geometry");
+
+  {
+    // The application's own entry shares the file and must survive.
+    auto storage = gui::FileStorage::open(path);
+    storage.set_string("settings", "(language:\"auto\")");
+    gui::Context ctx;
+    ctx.data_mut([&](IdTypeMap& m) {
+      (void)m.insert_persisted(a, gui::Vec2{0, 120.5F});
+      (void)m.insert_persisted(a, unicode);
+      (void)m.insert_persisted(b, gui::Rect{{10, 20}, {410, 320}});
+      (void)m.insert_persisted(b, std::vector<std::optional<std::int64_t>>{1, std::nullopt, -3});
+      (void)m.insert_persisted(b, std::uint64_t{0xFFFFFFFFFFFFFFFFULL});
+      (void)m.insert_temp(b, Tween{1, 2});  // temporary: never written
+    });
+    ctx.save_memory(storage);
+    ASSERT_TRUE(storage.flush());
+  }
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600U);
+
+  auto storage = gui::FileStorage::open(path);
+  EXPECT_EQ(storage.get_string("settings"), "(language:\"auto\")");
+  gui::Context ctx;
+  ctx.data_mut([&](IdTypeMap& m) { (void)m.insert_temp(a, 42); });  // a live value of this run stays
+  ctx.load_memory(storage);
+  ctx.data_mut([&](IdTypeMap& m) {
+    // Stored forms are not live until a typed read claims them.
+    EXPECT_FALSE(m.contains_live(MemoryKey::of<gui::Vec2>(a)));
+    EXPECT_TRUE(m.contains(MemoryKey::of<gui::Vec2>(a)));
+    EXPECT_FALSE(m.get_temp<gui::Vec2>(a));
+    EXPECT_EQ(m.get_persisted<gui::Vec2>(a), (gui::Vec2{0, 120.5F}));
+    EXPECT_TRUE(m.contains_live(MemoryKey::of<gui::Vec2>(a)));
+    EXPECT_EQ(m.get_persisted<std::string>(a), unicode);
+    EXPECT_EQ(m.get_persisted<gui::Rect>(b), (gui::Rect{{10, 20}, {410, 320}}));
+    EXPECT_EQ((m.get_persisted<std::vector<std::optional<std::int64_t>>>(b)),
+              (std::vector<std::optional<std::int64_t>>{1, std::nullopt, -3}));
+    EXPECT_EQ(m.get_persisted<std::uint64_t>(b), 0xFFFFFFFFFFFFFFFFULL);
+    EXPECT_FALSE(m.get_temp<Tween>(b));
+    EXPECT_EQ(m.get_temp<int>(a), 42);
+  });
+
+  // Saving again without touching the values writes the same text: unclaimed forms carry through.
+  gui::MemoryStorage first;
+  gui::MemoryStorage second;
+  ctx.save_memory(first);
+  gui::Context fresh;
+  fresh.load_memory(storage);
+  fresh.save_memory(second);
+  EXPECT_EQ(first.get_string(gui::MEMORY_STORAGE_KEY), second.get_string(gui::MEMORY_STORAGE_KEY));
+}
+
+TEST(GuiMemory, StoredIntegersDecodeOnlyWithinTheirTypesRange) {
+  const std::pair<tovrin_notation::Value, bool> cases[] = {
+      {std::uint64_t{255}, true}, {std::uint64_t{256}, false}, {std::int64_t{-1}, false}, {"text", false}, {1.0, false},
+  };
+  for (const auto& [value, fits] : cases) {
+    EXPECT_EQ(gui::Codec<std::uint8_t>::decode(value).has_value(), fits) << tovrin_notation::write_compact(value);
+  }
+  EXPECT_EQ(gui::Codec<std::int8_t>::decode(std::int64_t{-128}), std::int8_t{-128});
+  EXPECT_FALSE(gui::Codec<std::int8_t>::decode(std::int64_t{-129}));
+  EXPECT_FALSE(gui::Codec<gui::Rect>::decode(tovrin_notation::Tuple{"", {1.0, 2.0}}));
+}
+
+TEST(GuiMemory, AStoredFormReadAsAnotherShapeIsDroppedAndTheRestLoads) {
+  gui::MemoryStorage storage;
+  const auto int_hash = gui::TypeKey::of<int>().hash;
+  const auto string_hash = gui::TypeKey::of<std::string>().hash;
+  storage.set_string(gui::MEMORY_STORAGE_KEY,
+                     fmt::format(R"([({}, {}, "\"not a number\""), ({}, {}, "\"kept\""), (1, 2), (3, 4, 5), "junk", )"
+                                 R"(({}, {}, "[unclosed")])",
+                                 Id::make("x").value(), int_hash, Id::make("x").value(), string_hash,
+                                 Id::make("y").value(), string_hash));
+  SinkScope logs;
+  gui::Context ctx;
+  ctx.load_memory(storage);
+  ASSERT_EQ(logs.sink->lines.size(), 1U);
+  EXPECT_EQ(logs.sink->lines[0], "gui::context: 3 stored memory entries cannot be read and were skipped");
+  ctx.data_mut([](IdTypeMap& m) {
+    EXPECT_FALSE(m.get_persisted<int>(Id::make("x")));
+    EXPECT_FALSE(m.contains(MemoryKey::of<int>(Id::make("x"))));
+    EXPECT_EQ(m.get_persisted<std::string>(Id::make("x")), "kept");
+    // A value whose own text is broken costs only itself.
+    EXPECT_FALSE(m.get_persisted<std::string>(Id::make("y")));
+    EXPECT_FALSE(m.contains(MemoryKey::of<std::string>(Id::make("y"))));
+  });
+}
+
+TEST(GuiMemory, UnreadableStoredMemoryIsLoggedAndChangesNothing) {
+  gui::MemoryStorage storage;
+  storage.set_string(gui::MEMORY_STORAGE_KEY, "[(1, 2, ");
+  SinkScope logs;
+  gui::Context ctx;
+  ctx.data_mut([](IdTypeMap& m) { (void)m.insert_persisted(Id::make("keep"), true); });
+  ctx.load_memory(storage);
+  ASSERT_EQ(logs.sink->lines.size(), 1U);
+  EXPECT_NE(logs.sink->lines[0].find("the stored memory cannot be read: "), std::string::npos);
+  EXPECT_NE(logs.sink->lines[0].find("line 1"), std::string::npos);
+  EXPECT_EQ(ctx.data_mut([](IdTypeMap& m) { return m.get_persisted<bool>(Id::make("keep")); }), true);
+}
+
+TEST(GuiStorage, TheFileIsAMapOfStrings) {
+  const std::pair<const char*, bool> cases[] = {
+      {"{}", true},
+      {"{\"a\": \"1\", \"b\": \"2\",}", true},
+      {"// comment\n{\"a\": \"1\"} /* end */", true},
+      {"[]", false},
+      {"{\"a\": 1}", false},
+      {"{\"a\": \"1\"} x", false},
+      {"(a: \"1\")", false},
+  };
+  for (const auto& [text, ok] : cases) EXPECT_EQ(gui::read_storage_text(text).has_value(), ok) << text;
+  auto map = gui::read_storage_text("{\"a\": \"1\", \"a\": \"2\"}");
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->at("a"), "2");
+
+  std::map<std::string, std::string, std::less<>> entries{{"settings", "(x:\"y\")"}, {"k", "\xE2\x82\xAC"}};
+  auto back = gui::read_storage_text(gui::write_storage_text(entries));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, entries);
+}
+
+TEST(GuiStorage, AMalformedFileIsLoggedAndLeftAloneUntilSomethingIsStored) {
+  tovrin_test_support::TempDir dir;
+  const auto path = dir.write("app.ron", "{\"settings\": 5}");
+  SinkScope logs;
+  auto storage = gui::FileStorage::open(path);
+  ASSERT_EQ(logs.sink->lines.size(), 1U);
+  EXPECT_EQ(logs.sink->lines[0].rfind("gui::storage: " + path.string() + ": ", 0), 0U);
+  EXPECT_FALSE(storage.get_string("settings"));
+  ASSERT_TRUE(storage.flush());
+  EXPECT_EQ(tovrin_test_support::read_file(path), "{\"settings\": 5}");
+
+  auto missing = gui::FileStorage::open(dir.path() / "none" / "app.ron");
+  EXPECT_TRUE(missing.entries().empty());
+  EXPECT_EQ(logs.sink->lines.size(), 1U);  // a missing file is no fault
+}
+
+TEST(GuiStorage, AFlushThatCannotWriteSaysWhere) {
+  tovrin_test_support::TempDir dir;
+  const auto blocker = dir.write("file", "x");
+  auto storage = gui::FileStorage::open(blocker / "app.ron");  // a folder that is a file
+  storage.set_string("k", "v");
+  auto result = storage.flush();
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().message.find(blocker.string()), std::string::npos);
+}
+
+}  // namespace

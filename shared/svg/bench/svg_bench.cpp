@@ -1,0 +1,142 @@
+// Adversarial inputs of about a megabyte through each stage; every one must stay near linear.
+#include "tovrin_svg/guard.hpp"
+#include "tovrin_svg/paths.hpp"
+#include "tovrin_svg/svgz.hpp"
+
+#include "gzip_bomb.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+using namespace tovrin_svg;
+
+constexpr std::size_t MIB = 1 << 20;
+
+std::string fill_to(std::string prefix, std::string_view unit, std::string_view suffix = "") {
+  while (prefix.size() + unit.size() + suffix.size() <= MIB) prefix += unit;
+  return prefix + std::string(suffix);
+}
+
+void run_check(benchmark::State& state, const std::string& text) {
+  const tree::ParseLimits limits;
+  for (auto _ : state) benchmark::DoNotOptimize(guard::check(text, limits));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_GuardAmpersands(benchmark::State& state) {
+  // With a declared entity the reference scan runs over every '&'.
+  run_check(state, fill_to("<!DOCTYPE svg [<!ENTITY a \"x\">]><svg>", "&"));
+}
+BENCHMARK(BM_GuardAmpersands);
+
+void BM_GuardAmpersandRunsBeforeSemicolons(benchmark::State& state) {
+  // Every '&' starts a candidate whose name runs to a ';' 255 bytes on.
+  run_check(state, fill_to("<!DOCTYPE svg [<!ENTITY a \"x\">]><svg>", std::string(255, '&') + ";"));
+}
+BENCHMARK(BM_GuardAmpersandRunsBeforeSemicolons);
+
+void BM_GuardUnclosedComments(benchmark::State& state) { run_check(state, fill_to("<svg>", "<!--")); }
+BENCHMARK(BM_GuardUnclosedComments);
+
+void BM_GuardUnclosedConstructsInADeclarationHead(benchmark::State& state) {
+  run_check(state, fill_to("<!DOCTYPE svg [<!ENTITY a '", "<!--<?<![CDATA[", "'>]><svg/>"));
+}
+BENCHMARK(BM_GuardUnclosedConstructsInADeclarationHead);
+
+void BM_GuardBillionLaughs(benchmark::State& state) {
+  std::string subset = "<!ENTITY l0 \"lol\">";
+  for (int i = 1; i <= 9; ++i) {
+    subset += "<!ENTITY l" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) subset += "&l" + std::to_string(i - 1) + ";";
+    subset += "\">";
+  }
+  run_check(state, fill_to("<!DOCTYPE svg [" + subset + "]><svg>", "&l9;", "</svg>"));
+}
+BENCHMARK(BM_GuardBillionLaughs);
+
+void BM_GuardQuadraticBlowUp(benchmark::State& state) {
+  run_check(state, fill_to("<!DOCTYPE svg [<!ENTITY a \"" + std::string(200'000, 'a') + "\">]><svg>", "&a;", "</svg>"));
+}
+BENCHMARK(BM_GuardQuadraticBlowUp);
+
+void BM_GuardDeepNesting(benchmark::State& state) { run_check(state, fill_to("<svg>", "<g>")); }
+BENCHMARK(BM_GuardDeepNesting);
+
+void BM_GuardAttributeFlood(benchmark::State& state) { run_check(state, fill_to("<svg", " a=''", "/>")); }
+BENCHMARK(BM_GuardAttributeFlood);
+
+void BM_GuardOrdinaryMegabyte(benchmark::State& state) {
+  run_check(state, fill_to("<svg xmlns=\"http://www.w3.org/2000/svg\">", "<g fill=\"red\"><path d=\"M0 0L10 10\"/></g>\n", "</svg>"));
+}
+BENCHMARK(BM_GuardOrdinaryMegabyte);
+
+void BM_SvgzGibibyteBomb(benchmark::State& state) {
+  const std::string bomb = tovrin_svg_testing::gzip_of_zeros(1024);
+  for (auto _ : state) benchmark::DoNotOptimize(svgz::text(bomb, MIB));
+}
+BENCHMARK(BM_SvgzGibibyteBomb)->Unit(benchmark::kMillisecond);
+
+void BM_SvgzPlainUtf8(benchmark::State& state) {
+  const std::string doc = fill_to("<svg>", "<g>\xc3\xa9</g>", "</svg>");
+  for (auto _ : state) benchmark::DoNotOptimize(svgz::text(doc, MIB));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_SvgzPlainUtf8);
+
+void BM_SvgzLatin1(benchmark::State& state) {
+  const std::string doc = fill_to("<?xml version='1.0' encoding='latin1'?><svg>", "\xe9\xe8", "</svg>");
+  for (auto _ : state) benchmark::DoNotOptimize(svgz::text(doc, MIB));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_SvgzLatin1);
+
+// 10,000 rules against 10,000 elements, walked as the parse path does: styles until the step
+// budget is spent.
+void BM_StylesheetRulesTimesElements(benchmark::State& state) {
+  std::string css;
+  for (int i = 0; i < 10'000; ++i) css += "g .c" + std::to_string(i) + " rect{fill:red}";
+  pugi::xml_document doc;
+  pugi::xml_node svg = doc.append_child("svg");
+  svg.append_child("style").append_child(pugi::node_pcdata).set_value(css.c_str());
+  pugi::xml_node g = svg.append_child("g");
+  for (int i = 0; i < 10'000; ++i) g.append_child("rect");
+  std::vector<std::string> warnings;
+  const auto rules = paths::parse_stylesheets(svg, paths::MARKER_PROPERTIES, "", warnings);
+  if (!rules) state.SkipWithError("sheet did not read");
+  for (auto _ : state) {
+    std::uint64_t counter = 0;
+    for (pugi::xml_node n = g.first_child(); n && counter <= paths::MATCH_STEP_BUDGET; n = n.next_sibling())
+      benchmark::DoNotOptimize(paths::computed_style(n, {}, *rules, paths::MARKER_PROPERTIES, counter));
+  }
+}
+BENCHMARK(BM_StylesheetRulesTimesElements)->Unit(benchmark::kMillisecond);
+
+void BM_StylesheetReadMegabyte(benchmark::State& state) {
+  std::string css;
+  for (int i = 0; css.size() < MIB - 200; ++i) css += "svg > g.a" + std::to_string(i % 9000) + "[x^='y'] { fill: red !important }\n";
+  pugi::xml_document doc;
+  pugi::xml_node svg = doc.append_child("svg");
+  svg.append_child("style").append_child(pugi::node_pcdata).set_value(css.c_str());
+  for (auto _ : state) {
+    std::vector<std::string> warnings;
+    benchmark::DoNotOptimize(paths::parse_stylesheets(svg, paths::MARKER_PROPERTIES, "", warnings));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * css.size()));
+}
+BENCHMARK(BM_StylesheetReadMegabyte)->Unit(benchmark::kMillisecond);
+
+void BM_StylesheetAtRuleFlood(benchmark::State& state) {
+  pugi::xml_document doc;
+  pugi::xml_node svg = doc.append_child("svg");
+  svg.append_child("style").append_child(pugi::node_pcdata).set_value(fill_to("", "@a;").c_str());
+  for (auto _ : state) {
+    std::vector<std::string> warnings;
+    benchmark::DoNotOptimize(paths::parse_stylesheets(svg, paths::MARKER_PROPERTIES, "", warnings));
+  }
+}
+BENCHMARK(BM_StylesheetAtRuleFlood)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The limits a document is parsed under and the refusals of the parse path, each with the
+// sentence the user sees.
+
+#include "tovrin_svg/svgz.hpp"
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace tovrin_svg::tree {
+
+struct ParseLimits {
+  std::uint64_t max_bytes = 1'048'576;
+  std::uint64_t scan_depth = 32;
+  std::uint64_t tree_depth = 32;
+  std::uint64_t entity_bytes = 16'777'216;
+  std::uint64_t attributes_per_element = 4'096;
+  std::uint64_t attributes_total = 268'435'456;
+  std::uint32_t xml_nodes = 10'000;
+  bool refuse_markup_entities = true;
+  bool allow_dtd = false;
+};
+
+struct EntityExpansion {
+  bool operator==(const EntityExpansion&) const = default;
+};
+struct EntityMarkup {
+  bool operator==(const EntityMarkup&) const = default;
+};
+struct TooDeep {
+  std::uint64_t limit;
+  bool operator==(const TooDeep&) const = default;
+};
+struct TooWide {
+  std::uint64_t limit;
+  bool operator==(const TooWide&) const = default;
+};
+struct StyleSheet {
+  std::string text;
+  bool operator==(const StyleSheet&) const = default;
+};
+struct Xml {
+  std::string message;
+  bool operator==(const Xml&) const = default;
+};
+struct Svg {
+  std::string message;
+  bool operator==(const Svg&) const = default;
+};
+
+struct Error {
+  std::variant<svgz::Error, EntityExpansion, EntityMarkup, TooDeep, TooWide, StyleSheet, Xml, Svg> value;
+
+  std::string to_string() const;
+  bool operator==(const Error&) const = default;
+};
+
+}  // namespace tovrin_svg::tree

@@ -1,0 +1,58 @@
+// Costs of the per-frame and per-resolution colour work, and of reading a size set.
+
+#include <benchmark/benchmark.h>
+
+#include "tovrin_theme/color.hpp"
+#include "tovrin_theme/contrast.hpp"
+#include "tovrin_theme/derive.hpp"
+#include "tovrin_theme/format/sizes.hpp"
+#include "tovrin_theme/ramp.hpp"
+#include "tovrin_theme/scale.hpp"
+#include "tovrin_theme/sizes.hpp"
+
+namespace {
+
+using tovrin_theme::color::Oklch;
+using tovrin_theme::color::Rgba;
+
+void BM_GamutMapOutside(benchmark::State& state) {
+  Oklch vivid{0.7, 0.4, 145};
+  for (auto _ : state) benchmark::DoNotOptimize(vivid.to_rgba());
+}
+BENCHMARK(BM_GamutMapOutside);
+
+void BM_EnsureContrast(benchmark::State& state) {
+  Rgba ink = Rgba::rgb(150, 170, 230);
+  Rgba bg = Rgba::rgb(250, 250, 250);
+  for (auto _ : state) benchmark::DoNotOptimize(tovrin_theme::contrast::ensure_contrast(ink, bg, 4.5));
+}
+BENCHMARK(BM_EnsureContrast);
+
+void BM_EasingAt(benchmark::State& state) {
+  float t = 0.37f;
+  for (auto _ : state) benchmark::DoNotOptimize(tovrin_theme::scale::at(tovrin_theme::scale::Easing::Standard, t));
+}
+BENCHMARK(BM_EasingAt);
+
+void BM_ChromaticRamp(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(tovrin_theme::ramp::Ramp::from_seed(Rgba::rgb(40, 100, 220), false, true));
+}
+BENCHMARK(BM_ChromaticRamp);
+
+void BM_ParseSizes(benchmark::State& state) {
+  auto text = tovrin_theme::sizes::COMFORTABLE.text();
+  for (auto _ : state) benchmark::DoNotOptimize(tovrin_theme::format::sizes::parse_sizes(text));
+}
+BENCHMARK(BM_ParseSizes);
+
+void BM_MeasureAllRules(benchmark::State& state) {
+  tovrin_theme::derive::ColorTokens tokens{};
+  tokens.surface.panel = Rgba::rgb(245, 245, 247);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        tovrin_theme::derive::measure(tokens, tovrin_theme::derive::CONTRAST_RULES, tovrin_theme::theme::Contrast::High));
+  }
+}
+BENCHMARK(BM_MeasureAllRules);
+
+}  // namespace
