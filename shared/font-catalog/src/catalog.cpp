@@ -4,7 +4,6 @@
 #include "tovrin_font_catalog/system.hpp"
 
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,11 +45,11 @@ std::string FontFileError::message() const {
     case Kind::Unreadable:
       return "the font file can't be read: " + error.message();
     case Kind::Oversized:
-      return fmt::format("the font file is {} bytes, more than the {} allowed", count, limit);
+      return "the font file is " + std::to_string(count) + " bytes, more than the " + std::to_string(limit) + " allowed";
     case Kind::NotAFont:
       return "not a font file, or a damaged one";
     case Kind::TooManyFaces:
-      return fmt::format("more than {} added font faces", limit);
+      return "more than " + std::to_string(limit) + " added font faces";
     case Kind::Gone:
       return "the font is no longer available";
   }
