@@ -1,0 +1,74 @@
+// A cold scan of a tree of 20,000 small fonts plus a CJK collection, and a warm rescan of the
+// same tree, which takes one file-information call per file and opens nothing.
+#include "../tests/font_builder.hpp"
+#include "tovrin_font_catalog/catalog.hpp"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace cat = tovrin_font_catalog::catalog;
+namespace env = tovrin_font_catalog::env;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int FONTS = 20'000;
+constexpr const char* CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+struct Tree {
+  fs::path root;
+  Tree() {
+    root = fs::temp_directory_path() / ("font-catalog-bench-" + std::to_string(::getpid()));
+    auto fonts = root / "usr/share/fonts";
+    for (int i = 0; i < FONTS; ++i) {
+      auto folder = fonts / ("f" + std::to_string(i / 500));
+      if (i % 500 == 0) fs::create_directories(folder);
+      auto family = "Family " + std::to_string(i / 4);
+      const char* styles[] = {"Regular", "Bold", "Italic", "Bold Italic"};
+      std::ofstream(folder / ("font" + std::to_string(i) + ".ttf"), std::ios::binary)
+          << font_builder::simple(family, styles[i % 4]).bytes();
+    }
+    std::error_code ec;
+    fs::create_symlink(CJK, fonts / "NotoSansCJK-Regular.ttc", ec);
+  }
+  ~Tree() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  std::shared_ptr<cat::Catalog> catalog() const {
+    env::FontEnv e;
+    e.platform = env::Platform::Unix;
+    e.root = root;
+    e.home = root / "home";
+    return cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(e), false);
+  }
+};
+
+const Tree& tree() {
+  static Tree t;
+  return t;
+}
+
+void ColdScan(benchmark::State& state) {
+  std::size_t faces = 0;
+  for (auto _ : state) {
+    auto c = tree().catalog();
+    c->scan_now(false);
+    faces = c->snapshot()->faces.size();
+  }
+  state.counters["faces"] = double(faces);
+}
+BENCHMARK(ColdScan)->Unit(benchmark::kMillisecond);
+
+void WarmRescan(benchmark::State& state) {
+  auto c = tree().catalog();
+  c->scan_now(false);
+  const auto revision = c->revision();
+  for (auto _ : state) c->scan_now(true);
+  if (c->revision() != revision) state.SkipWithError("an unchanged tree was published again");
+}
+BENCHMARK(WarmRescan)->Unit(benchmark::kMillisecond);
+
+}  // namespace

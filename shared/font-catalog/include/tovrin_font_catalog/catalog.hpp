@@ -1,0 +1,203 @@
+#pragma once
+// The catalog of installed font faces: the family index, its publication as immutable
+// snapshots, the folder scan with its cache, faces added from memory and face bytes.
+
+#include "tovrin_font_catalog/env.hpp"
+#include "tovrin_font_catalog/scan.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <shared_mutex>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tovrin_font_catalog::catalog {
+
+using scan::Face;
+using scan::FaceInfo;
+using scan::Source;
+
+// A file's modification time; compared by seconds and nanoseconds.
+struct FileTime {
+  std::int64_t sec = 0;
+  std::int64_t nsec = 0;
+  bool operator==(const FileTime&) const = default;
+};
+std::optional<FileTime> modified_time(const std::filesystem::path& path);
+
+struct Alias {
+  enum class Kind : std::uint8_t { Family, Legacy, Face };
+  Kind kind = Kind::Family;
+  std::uint32_t face = 0;
+  std::string legacy_style;  // Legacy only
+  bool operator==(const Alias&) const = default;
+};
+
+class Index {
+ public:
+  static Index build(const std::vector<Face>& memory, const std::vector<Face>& scanned);
+  std::optional<std::string_view> family_named(std::string_view key) const;
+
+  std::vector<Face> faces;
+  std::shared_ptr<const std::vector<FaceInfo>> infos = std::make_shared<const std::vector<FaceInfo>>();
+  std::shared_ptr<const std::vector<std::string>> family_names = std::make_shared<const std::vector<std::string>>();
+  std::unordered_map<std::string, std::vector<std::uint32_t>> families;
+  std::unordered_map<std::string, std::vector<Alias>> aliases;
+  std::unordered_map<std::string, std::uint32_t> postscript;
+  std::unordered_map<std::uint32_t, std::vector<FaceInfo>> duplicates;
+  std::unordered_map<std::string, std::uint64_t> digests;
+};
+
+// SipHash-1-3 with both keys zero.
+std::uint64_t siphash13(std::string_view bytes);
+
+struct Config {
+  bool font_service = true;
+};
+
+enum class Change : std::uint8_t { Added = 0, Removed = 1, Changed = 2 };
+
+struct ChangeRecord {
+  std::string key;
+  std::string name;
+  Change change;
+};
+
+struct History {
+  std::vector<std::pair<std::uint64_t, std::vector<ChangeRecord>>> entries;
+  std::uint64_t total = 0;
+  std::uint64_t floor = 0;
+};
+
+struct FontFileError {
+  enum class Kind { Unreadable, Oversized, NotAFont, TooManyFaces, Gone };
+  Kind kind;
+  std::error_code error;    // Unreadable
+  std::uint64_t count = 0;  // Oversized
+  std::uint64_t limit = 0;  // Oversized, TooManyFaces
+  std::string message() const;
+};
+
+struct AddLimits {
+  std::uint64_t max_bytes = 67'108'864;
+  std::uint64_t max_faces = 20'000;
+  std::uint32_t faces_per_data = 512;
+};
+
+struct Cached {
+  std::vector<Face> faces;
+  std::uint64_t len = 0;
+  std::optional<FileTime> modified;
+  // A file that is neither a font by name nor a suitcase, remembered so that it is not
+  // looked at again while its length and time stay the same.
+  bool not_font = false;
+};
+
+struct WalkEntry {
+  std::filesystem::path path;
+  Source source;
+  bool listed;
+};
+
+struct Walk {
+  bool fold = false;
+  std::vector<std::pair<std::filesystem::path, std::optional<FileTime>>> stamps;
+  std::vector<WalkEntry> files;
+  std::set<std::string> seen_folders;
+  std::set<std::string> seen_files;
+  std::uint64_t entries = 0;
+
+  static std::filesystem::path key(bool fold, const std::filesystem::path& path);
+  void dir(const std::filesystem::path& folder, Source source, unsigned depth);
+  void file(const std::filesystem::path& path, Source source, bool listed);
+
+ private:
+  void record(std::string key, const std::filesystem::path& path, Source source, bool listed);
+};
+
+std::vector<FaceInfo> read_faces(const std::filesystem::path& path, Source source);
+
+using Bytes = std::shared_ptr<const std::string>;
+
+class Catalog {
+ public:
+  explicit Catalog(env::FontEnv env);
+  Catalog(const Catalog&) = delete;
+  Catalog& operator=(const Catalog&) = delete;
+
+  static std::shared_ptr<Catalog> global();
+  static std::shared_ptr<Catalog> with_font_service(std::shared_ptr<Catalog> catalog, bool on);
+
+  const env::FontEnv& font_env() const { return env_; }
+
+  // Scanning and publication.
+  void scan_now(bool refresh);
+  void publish(Index index);
+  std::shared_ptr<const std::vector<Face>> scanned() const;
+
+  std::expected<std::vector<FaceInfo>, FontFileError> add_bytes(std::string bytes, Source source,
+                                                                const AddLimits& limits = {});
+  std::expected<std::pair<Bytes, std::uint32_t>, FontFileError> load(const FaceInfo& face);
+
+  // Snapshots and rescans.
+  bool ensure();  // true when this call ran the first scan
+  std::shared_ptr<const Index> snapshot();
+  std::vector<FaceInfo> scanned_faces();
+  std::size_t rescan();
+  bool installed_fonts_changed();
+  bool rescan_if_changed();
+  static void scan_in_background(const std::shared_ptr<Catalog>& catalog);
+  static std::shared_ptr<std::atomic<bool>> watch(const std::shared_ptr<Catalog>& catalog,
+                                                  std::chrono::milliseconds interval, std::function<void()> callback);
+
+  std::uint64_t revision() const { return revision_.load(std::memory_order_acquire); }
+  bool first_scan_done() const { return first_scan_.load(std::memory_order_acquire); }
+  History history() const;
+
+ private:
+  struct Added {
+    std::vector<Face> faces;
+    std::unordered_map<std::uint64_t, Bytes> blobs;
+    std::uint64_t next_id = 0;
+  };
+  struct Slot {
+    std::mutex lock;
+    std::weak_ptr<const std::string> bytes;
+  };
+
+  const env::FontEnv env_;
+  mutable std::shared_mutex config_lock_;
+  Config config_;
+  mutable std::shared_mutex current_lock_;
+  std::shared_ptr<const Index> current_;
+  std::mutex first_scan_lock_;
+  std::atomic<bool> first_scan_{false};
+  std::mutex scan_lock_;
+  std::unordered_map<std::string, Cached> cache_;
+  mutable std::mutex scanned_lock_;
+  std::shared_ptr<const std::vector<Face>> scanned_;
+  std::mutex stamp_lock_;
+  std::vector<std::pair<std::filesystem::path, std::optional<FileTime>>> folders_;
+  std::atomic<std::uint64_t> revision_{0};
+  std::mutex added_lock_;
+  Added added_;
+  std::mutex file_bytes_lock_;
+  std::map<std::filesystem::path, std::shared_ptr<Slot>> file_bytes_;
+  std::atomic<bool> background_started_{false};
+  mutable std::mutex history_lock_;
+  History history_;
+};
+
+}  // namespace tovrin_font_catalog::catalog

@@ -1,0 +1,92 @@
+#pragma once
+// Face records: reading the faces of font files, collections, suitcases and in-memory bytes,
+// their names, style keys, OS/2 facts and named instances.
+
+#include "tovrin_font_catalog/sfnt.hpp"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tovrin_font_catalog::scan {
+
+enum class OutlineKind : std::uint8_t { Glyf = 0, Cff = 1, Cff2 = 2, Varc = 3 };
+
+enum class Source : std::uint8_t { System = 0, Store = 1, Memory = 4 };
+
+struct LocalizedName {
+  std::string value;
+  std::optional<std::string> language;
+  bool operator==(const LocalizedName&) const = default;
+};
+
+struct FaceInfo {
+  std::string family;
+  std::string style;
+  std::optional<std::string> legacy_family;
+  std::optional<std::string> legacy_style;
+  std::vector<LocalizedName> localized_names;
+  std::optional<std::string> full_name;
+  std::optional<std::string> postscript_name;
+  float weight = 400;
+  float width = 100;
+  bool italic = false;
+  std::vector<std::pair<std::array<char, 4>, float>> coords;
+  bool variable = false;
+  OutlineKind outlines = OutlineKind::Glyf;
+  std::uint64_t code_pages = 0;
+  std::optional<std::uint16_t> weight_class;
+  std::uint16_t fs_type = 0;
+  std::uint16_t family_class = 0;
+  std::array<std::uint8_t, 10> panose{};
+  bool monospace = false;
+  std::optional<std::filesystem::path> path;
+  std::uint32_t index = 0;
+  Source source = Source::System;
+  std::optional<std::uint64_t> file_len;
+  std::optional<std::uint64_t> memory_id;
+};
+
+struct Keys {
+  std::vector<std::string> family_keys;
+  std::vector<std::string> style_keys;
+  std::vector<std::pair<std::string, std::string>> legacy_pairs;
+  std::vector<std::string> full_name_keys;
+  std::vector<std::string> postscript_keys;
+};
+
+struct Face {
+  FaceInfo info;
+  Keys keys;
+};
+
+// Naming-table strings.
+std::optional<std::string> name(const Font& font, std::initializer_list<std::uint16_t> ids);
+std::vector<std::string> all_names(const Font& font, std::uint16_t id);
+std::vector<std::pair<std::optional<std::string>, std::string>> localized(const Font& font, std::uint16_t id);
+
+// The one normalisation under which the catalog compares names: alphanumerics only, lowercased.
+std::string norm(std::string_view text);
+
+float style_weight(std::string_view style);
+float style_width(std::string_view style);
+bool style_italic(std::string_view style);
+
+void sort_dedup(std::vector<std::string>& keys);
+bool is_font_file(const std::filesystem::path& path);
+
+std::vector<Face> font_faces(const Font& font, OutlineKind outlines, std::uint32_t index,
+                             const std::optional<std::filesystem::path>& path, Source source);
+std::vector<Face> data_faces(std::string_view bytes, std::uint32_t limit,
+                             const std::optional<std::filesystem::path>& path, Source source);
+std::vector<Face> file_faces(const std::filesystem::path& path, Source source);
+
+// The smallest font holding the given tables, which the parser opens like the original.
+std::string sfnt_of(std::vector<std::pair<std::string, std::string>> tables);
+
+}  // namespace tovrin_font_catalog::scan

@@ -1,0 +1,487 @@
+#include "tovrin_font_catalog/catalog.hpp"
+
+#include "tovrin_font_catalog/suitcase.hpp"
+#include "tovrin_font_catalog/system.hpp"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+namespace tovrin_font_catalog::catalog {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::uint64_t MAX_WALK_ENTRIES = 200'000;
+constexpr unsigned MAX_WALK_DEPTH = 12;
+constexpr std::uint64_t MAX_LOAD = 536'870'912;
+constexpr std::size_t MAX_HISTORY_ENTRIES = 64;
+constexpr std::uint64_t MAX_HISTORY_RECORDS = 4096;
+
+std::optional<FileTime> time_of(const struct stat& st) { return FileTime{st.st_mtim.tv_sec, st.st_mtim.tv_nsec}; }
+
+std::string key_text(bool fold, std::string_view p) { return fold ? env::fold_case(p) : std::string(p); }
+
+// Linux keeps thread names to 15 bytes.
+void name_thread(std::string_view name) {
+  std::string kept(name.substr(0, 15));
+  pthread_setname_np(pthread_self(), kept.c_str());
+}
+
+}  // namespace
+
+std::optional<FileTime> modified_time(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return time_of(st);
+}
+
+std::string FontFileError::message() const {
+  switch (kind) {
+    case Kind::Unreadable:
+      return "the font file can't be read: " + error.message();
+    case Kind::Oversized:
+      return "the font file is " + std::to_string(count) + " bytes, more than the " + std::to_string(limit) + " allowed";
+    case Kind::NotAFont:
+      return "not a font file, or a damaged one";
+    case Kind::TooManyFaces:
+      return "more than " + std::to_string(limit) + " added font faces";
+    case Kind::Gone:
+      return "the font is no longer available";
+  }
+  return {};
+}
+
+// ---- walk
+
+fs::path Walk::key(bool fold, const fs::path& path) {
+  std::error_code ec;
+  fs::path canon = fs::canonical(path, ec);
+  const fs::path& p = ec ? path : canon;
+  return fold ? fs::path(env::fold_case(p.native())) : p;
+}
+
+void Walk::record(std::string key, const fs::path& path, Source source, bool listed) {
+  if (seen_files.insert(std::move(key)).second) files.push_back({path, source, listed});
+}
+
+void Walk::file(const fs::path& path, Source source, bool listed) {
+  record(key(fold, path).native(), path, source, listed);
+}
+
+void Walk::dir(const fs::path& folder, Source source, unsigned depth) {
+  fs::path folder_key = key(false, folder);
+  if (!seen_folders.insert(key_text(fold, folder_key.native())).second) return;
+  const std::string prefix = folder_key.native().ends_with('/') ? folder_key.native() : folder_key.native() + "/";
+  stamps.emplace_back(folder, modified_time(folder));
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec), end;
+  if (ec) return;
+  struct Item {
+    fs::path path;
+    std::string name;
+    bool folder;
+    bool link;
+  };
+  std::vector<Item> items;
+  for (; it != end; it.increment(ec)) {
+    if (ec) break;
+    if (++entries > MAX_WALK_ENTRIES) break;
+    std::error_code tec;
+    auto type = it->symlink_status(tec).type();
+    bool is_folder = false, link = false;
+    if (!tec) {
+      if (type == fs::file_type::directory) {
+        is_folder = true;
+      } else if (type == fs::file_type::symlink) {
+        link = true;
+        struct stat st {};
+        is_folder = ::stat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      }
+    }
+    items.push_back({it->path(), it->path().filename().native(), is_folder, link});
+  }
+  // Entries of one folder differ only in their last component.
+  std::sort(items.begin(), items.end(),
+            [](const Item& a, const Item& b) { return std::tie(a.name, a.folder) < std::tie(b.name, b.folder); });
+  for (const auto& item : items) {
+    if (!item.folder) {
+      // A plain entry's canonical path is its folder's joined with its name.
+      if (item.link)
+        file(item.path, source, false);
+      else
+        record(key_text(fold, prefix + item.name), item.path, source, false);
+    } else if (depth < MAX_WALK_DEPTH) {
+      dir(item.path, source, depth + 1);
+    }
+  }
+}
+
+std::vector<FaceInfo> read_faces(const fs::path& path, Source source) {
+  std::vector<FaceInfo> out;
+  for (auto& f : scan::file_faces(path, source)) out.push_back(std::move(f.info));
+  return out;
+}
+
+// ---- catalog record
+
+Catalog::Catalog(env::FontEnv env)
+    : env_(std::move(env)),
+      current_(std::make_shared<const Index>()),
+      scanned_(std::make_shared<const std::vector<Face>>()) {}
+
+std::shared_ptr<Catalog> Catalog::global() {
+  static const std::shared_ptr<Catalog> instance = std::make_shared<Catalog>(env::FontEnv::from_process());
+  return instance;
+}
+
+std::shared_ptr<Catalog> Catalog::with_font_service(std::shared_ptr<Catalog> catalog, bool on) {
+  std::unique_lock lock(catalog->config_lock_);
+  catalog->config_.font_service = on;
+  lock.unlock();
+  return catalog;
+}
+
+std::shared_ptr<const std::vector<Face>> Catalog::scanned() const {
+  std::lock_guard lock(scanned_lock_);
+  return scanned_;
+}
+
+History Catalog::history() const {
+  std::lock_guard lock(history_lock_);
+  return history_;
+}
+
+void Catalog::publish(Index index) {
+  std::lock_guard hist(history_lock_);
+  auto next = std::make_shared<const Index>(std::move(index));
+  std::shared_ptr<const Index> previous;
+  {
+    std::unique_lock lock(current_lock_);
+    previous = std::exchange(current_, next);
+  }
+  const std::uint64_t rev = revision_.fetch_add(1, std::memory_order_acq_rel) + 1;
+
+  auto named = [](const Index& idx, const std::string& key) {
+    auto n = idx.family_named(key);
+    return n ? std::string(*n) : key;
+  };
+  std::vector<ChangeRecord> changes;
+  for (const auto& [key, digest] : next->digests) {
+    auto old = previous->digests.find(key);
+    if (old == previous->digests.end())
+      changes.push_back({key, named(*next, key), Change::Added});
+    else if (old->second != digest)
+      changes.push_back({key, named(*next, key), Change::Changed});
+  }
+  for (const auto& [key, digest] : previous->digests)
+    if (!next->digests.contains(key)) changes.push_back({key, named(*previous, key), Change::Removed});
+
+  if (changes.empty()) return;
+  if (changes.size() > MAX_HISTORY_RECORDS) {
+    history_.entries.clear();
+    history_.total = 0;
+    history_.floor = rev;
+    return;
+  }
+  history_.total += changes.size();
+  history_.entries.emplace_back(rev, std::move(changes));
+  while (history_.entries.size() > MAX_HISTORY_ENTRIES || history_.total > MAX_HISTORY_RECORDS) {
+    history_.total -= history_.entries.front().second.size();
+    history_.floor = history_.entries.front().first;
+    history_.entries.erase(history_.entries.begin());
+  }
+}
+
+// ---- scan
+
+void Catalog::scan_now(bool refresh) {
+  std::unique_lock scan_lock(scan_lock_);
+  bool font_service;
+  {
+    std::shared_lock lock(config_lock_);
+    font_service = config_.font_service;
+  }
+  std::vector<std::pair<fs::path, Source>> roots;
+  for (auto& d : env::font_dirs(env_)) roots.emplace_back(std::move(d), Source::System);
+  if (auto store = env::font_store_dir(env_)) roots.emplace_back(std::move(*store), Source::Store);
+
+  std::vector<fs::path> listed;
+  if (font_service) {
+    std::lock_guard holder(system::imp::SHARED.lock);
+    auto& collection = system::imp::SHARED.collection;
+    if (!collection || refresh) {
+      auto fresh = system::FontCollection::from_system();
+      auto process_env = env::FontEnv::from_process();
+      if (auto store = env::font_store_dir(process_env)) {
+        std::error_code ec;
+        if (fs::is_directory(*store, ec)) {
+          system::imp::StoreWalk walk;
+          walk.dir(*store, 0);
+          for (const auto& f : walk.files) fresh->register_file(f);
+        }
+      }
+      collection = std::move(fresh);
+    }
+    collection->update();
+    listed = system::font_files(collection->family_names(), *collection);
+    std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+  }
+
+  Walk walk;
+  walk.fold = env_.platform == env::Platform::Windows;
+  for (const auto& [root, source] : roots) walk.dir(root, source, 0);
+  std::set<fs::path> parents;
+  for (const auto& path : listed) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      walk.dir(path, Source::System, 0);
+      continue;
+    }
+    if (path.has_parent_path() && parents.insert(path.parent_path()).second)
+      walk.stamps.emplace_back(path.parent_path(), modified_time(path.parent_path()));
+    walk.file(path, Source::System, true);
+  }
+
+  std::unordered_map<std::string, Cached> next;
+  next.reserve(walk.files.size());
+  bool changed = false;
+  for (const auto& entry : walk.files) {
+    struct stat st {};
+    if (::stat(entry.path.c_str(), &st) != 0) continue;
+    const std::uint64_t len = std::uint64_t(st.st_size);
+    const auto time = time_of(st);
+    Cached cached;
+    cached.len = len;
+    cached.modified = time;
+    auto old = cache_.extract(entry.path.native());
+    if (!old.empty() && old.mapped().len == len && old.mapped().modified == time) {
+      cached.faces = std::move(old.mapped().faces);
+      cached.not_font = old.mapped().not_font;
+    } else if (entry.listed || scan::is_font_file(entry.path)) {
+      cached.faces = scan::file_faces(entry.path, entry.source);
+      changed = true;
+    } else if (S_ISREG(st.st_mode) && st.st_size == 0 && suitcase::fork_len(entry.path) != 0) {
+      cached.faces = scan::file_faces(entry.path, entry.source);
+      changed = true;
+    } else {
+      // Not a font: remembered, so that it counts as changed neither now nor on the next scan.
+      cached.not_font = true;
+    }
+    for (auto& f : cached.faces) f.info.source = entry.source;
+    next.insert_or_assign(entry.path.native(), std::move(cached));
+  }
+
+  bool vanished = std::any_of(cache_.begin(), cache_.end(), [](const auto& e) { return !e.second.not_font; });
+  const bool publishing = changed || vanished || revision_.load(std::memory_order_acquire) == 0;
+  if (publishing) {
+    std::vector<std::pair<fs::path, const Cached*>> ordered;
+    ordered.reserve(next.size());
+    std::size_t count = 0;
+    for (const auto& [path, cached] : next) {
+      ordered.emplace_back(path, &cached);
+      count += cached.faces.size();
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto faces = std::make_shared<std::vector<Face>>();
+    faces->reserve(count);
+    for (const auto& [path, cached] : ordered)
+      for (const auto& f : cached->faces) faces->push_back(f);
+    std::lock_guard lock(scanned_lock_);
+    scanned_ = std::move(faces);
+  }
+  cache_ = std::move(next);
+  scan_lock.unlock();
+
+  {
+    std::lock_guard lock(stamp_lock_);
+    folders_ = std::move(walk.stamps);
+  }
+
+  if (publishing) {
+    std::lock_guard lock(added_lock_);
+    publish(Index::build(added_.faces, *scanned()));
+  }
+}
+
+std::expected<std::vector<FaceInfo>, FontFileError> Catalog::add_bytes(std::string bytes, Source source,
+                                                                       const AddLimits& limits) {
+  if (bytes.size() > limits.max_bytes)
+    return std::unexpected(FontFileError{FontFileError::Kind::Oversized, {}, bytes.size(), limits.max_bytes});
+  auto faces = scan::data_faces(bytes, limits.faces_per_data, std::nullopt, source);
+  if (faces.empty()) return std::unexpected(FontFileError{FontFileError::Kind::NotAFont});
+  std::lock_guard lock(added_lock_);
+  if (added_.faces.size() + faces.size() > limits.max_faces)
+    return std::unexpected(FontFileError{FontFileError::Kind::TooManyFaces, {}, 0, limits.max_faces});
+  const std::uint64_t id = added_.next_id++;
+  added_.blobs.emplace(id, std::make_shared<const std::string>(std::move(bytes)));
+  std::vector<FaceInfo> result;
+  result.reserve(faces.size());
+  for (auto& f : faces) {
+    f.info.memory_id = id;
+    result.push_back(f.info);
+    added_.faces.push_back(std::move(f));
+  }
+  publish(Index::build(added_.faces, *scanned()));
+  return result;
+}
+
+// ---- face bytes
+
+std::expected<std::pair<Bytes, std::uint32_t>, FontFileError> Catalog::load(const FaceInfo& face) {
+  using Kind = FontFileError::Kind;
+  if (face.memory_id) {
+    std::lock_guard lock(added_lock_);
+    auto it = added_.blobs.find(*face.memory_id);
+    if (it == added_.blobs.end()) return std::unexpected(FontFileError{Kind::Gone});
+    return std::pair{it->second, face.index};
+  }
+  if (!face.path) return std::unexpected(FontFileError{Kind::Gone});
+  const fs::path& path = *face.path;
+  {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && suitcase::fork_len(path) != 0) {
+      auto fonts = suitcase::read_fonts(path);
+      if (face.index >= fonts.size()) return std::unexpected(FontFileError{Kind::NotAFont});
+      return std::pair{std::make_shared<const std::string>(std::move(fonts[face.index])), std::uint32_t(0)};
+    }
+  }
+  std::shared_ptr<Slot> slot;
+  {
+    std::lock_guard lock(file_bytes_lock_);
+    for (auto it = file_bytes_.begin(); it != file_bytes_.end();) {
+      bool drop = false;
+      if (it->second.use_count() == 1) {
+        std::unique_lock slot_lock(it->second->lock, std::try_to_lock);
+        drop = slot_lock.owns_lock() && it->second->bytes.expired();
+      }
+      it = drop ? file_bytes_.erase(it) : std::next(it);
+    }
+    auto& entry = file_bytes_[path];
+    if (!entry) entry = std::make_shared<Slot>();
+    slot = entry;
+  }
+  std::lock_guard slot_lock(slot->lock);
+  if (auto live = slot->bytes.lock()) return std::pair{Bytes(live), face.index};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return std::unexpected(FontFileError{Kind::Unreadable, std::error_code(errno, std::generic_category())});
+  if (std::uint64_t(st.st_size) > MAX_LOAD)
+    return std::unexpected(FontFileError{Kind::Oversized, {}, std::uint64_t(st.st_size), MAX_LOAD});
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(FontFileError{Kind::Unreadable, std::error_code(errno, std::generic_category())});
+  std::string bytes;
+  bytes.resize(std::size_t(st.st_size) + 1);
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) {
+      if (bytes.size() > MAX_LOAD) break;
+      bytes.resize(std::min<std::uint64_t>(bytes.size() * 2, MAX_LOAD + 1));
+    }
+    ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      return std::unexpected(FontFileError{Kind::Unreadable, std::error_code(err, std::generic_category())});
+    }
+    if (n == 0) break;
+    done += std::size_t(n);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  if (done > MAX_LOAD) return std::unexpected(FontFileError{Kind::Oversized, {}, done, MAX_LOAD});
+  auto block = std::make_shared<const std::string>(std::move(bytes));
+  slot->bytes = block;
+  return std::pair{Bytes(block), face.index};
+}
+
+// ---- snapshots, rescans and background scans
+
+bool Catalog::ensure() {
+  if (first_scan_.load(std::memory_order_acquire)) return false;
+  std::lock_guard lock(first_scan_lock_);
+  if (first_scan_.load(std::memory_order_acquire)) return false;
+  scan_now(false);
+  first_scan_.store(true, std::memory_order_release);
+  return true;
+}
+
+std::shared_ptr<const Index> Catalog::snapshot() {
+  ensure();
+  std::shared_lock lock(current_lock_);
+  return current_;
+}
+
+std::vector<FaceInfo> Catalog::scanned_faces() {
+  ensure();
+  auto list = scanned();
+  std::vector<FaceInfo> out;
+  out.reserve(list->size());
+  for (const auto& f : *list) out.push_back(f.info);
+  return out;
+}
+
+std::size_t Catalog::rescan() {
+  if (!ensure()) scan_now(true);
+  std::shared_lock lock(current_lock_);
+  return current_->faces.size();
+}
+
+bool Catalog::installed_fonts_changed() {
+  if (!first_scan_.load(std::memory_order_acquire)) return false;
+  std::lock_guard lock(stamp_lock_);
+  for (const auto& [folder, stamped] : folders_)
+    if (modified_time(folder) != stamped) return true;
+  return false;
+}
+
+bool Catalog::rescan_if_changed() {
+  if (!installed_fonts_changed()) return false;
+  rescan();
+  return true;
+}
+
+void Catalog::scan_in_background(const std::shared_ptr<Catalog>& catalog) {
+  if (catalog->first_scan_done()) return;
+  if (catalog->background_started_.exchange(true)) return;
+  try {
+    std::thread([catalog] {
+      name_thread("font-catalog-scan");
+      try {
+        catalog->ensure();
+      } catch (...) {
+      }
+      if (!catalog->first_scan_done()) catalog->background_started_.store(false);
+    }).detach();
+  } catch (...) {
+    catalog->background_started_.store(false);
+  }
+}
+
+std::shared_ptr<std::atomic<bool>> Catalog::watch(const std::shared_ptr<Catalog>& catalog,
+                                                  std::chrono::milliseconds interval, std::function<void()> callback) {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::weak_ptr<Catalog> weak = catalog;
+  std::thread([weak, stop, interval, callback = std::move(callback)] {
+    name_thread("font-catalog-watch");
+    for (;;) {
+      std::this_thread::sleep_for(interval);
+      if (stop->load()) return;
+      auto strong = weak.lock();
+      if (!strong) return;
+      if (strong->installed_fonts_changed()) {
+        strong->rescan();
+        if (callback) callback();
+      }
+    }
+  }).detach();
+  return stop;
+}
+
+}  // namespace tovrin_font_catalog::catalog

@@ -1,0 +1,385 @@
+#include "tovrin_font_catalog/scan.hpp"
+#include "tovrin_font_catalog/suitcase.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <set>
+
+namespace tovrin_font_catalog::scan {
+namespace {
+
+constexpr std::uint64_t MAX_FILE_READS = 268'435'456;
+constexpr std::uint64_t MAX_COLLECTION = 256;
+constexpr std::uint64_t MAX_TABLE = 1'048'576;
+constexpr std::size_t MAX_LEGACY_PAIRS = 256;
+constexpr std::size_t MAX_AXES = 64;
+constexpr std::size_t MAX_INSTANCES = 512;
+constexpr float DEFAULT_TOLERANCE = 0.001f;
+// Enough of "post" to hold isFixedPitch.
+constexpr std::uint64_t POST_HEAD = 32;
+
+std::uint16_t be16(std::string_view d, std::size_t off) {
+  return std::uint16_t((std::uint8_t(d[off]) << 8) | std::uint8_t(d[off + 1]));
+}
+std::uint32_t be32(std::string_view d, std::size_t off) {
+  return (std::uint32_t(be16(d, off)) << 16) | be16(d, off + 2);
+}
+
+std::optional<OutlineKind> outline_kind(const Font& font) {
+  if (font.has_table("glyf")) return OutlineKind::Glyf;
+  if (font.has_table("CFF ")) return OutlineKind::Cff;
+  if (font.has_table("CFF2")) return OutlineKind::Cff2;
+  if (font.has_table("VARC")) return OutlineKind::Varc;
+  return std::nullopt;
+}
+
+std::string without_spaces(std::string s) {
+  std::erase(s, ' ');
+  return s;
+}
+
+void push_norm(std::vector<std::string>& keys, std::string_view s) { keys.push_back(norm(s)); }
+
+std::array<char, 4> tag_chars(std::uint32_t tag) {
+  return {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag)};
+}
+
+// Every read of one file goes through here, so that damaged lengths cannot make it read much.
+class Reader {
+ public:
+  Reader(int fd, std::uint64_t file_len) : fd_(fd), file_len_(file_len) {}
+  std::optional<std::string> read(std::uint64_t offset, std::uint64_t len) {
+    if (len > MAX_FILE_READS - requested_) return std::nullopt;
+    requested_ += len;
+    // A range past the end would come back short; refusing it first spares the buffer.
+    if (offset > file_len_ || len > file_len_ - offset) return std::nullopt;
+    std::string out(len, '\0');
+    std::uint64_t done = 0;
+    while (done < len) {
+      ssize_t n = ::pread(fd_, out.data() + done, len - done, off_t(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return std::nullopt;
+      done += std::uint64_t(n);
+    }
+    return out;
+  }
+
+ private:
+  int fd_;
+  std::uint64_t file_len_;
+  std::uint64_t requested_ = 0;
+};
+
+std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std::filesystem::path& path,
+                               Source source) {
+  std::vector<Face> out;
+  auto head = reader.read(0, 12);
+  if (!head) return out;
+  std::vector<std::uint64_t> offsets;
+  if (head->substr(0, 4) == "ttcf") {
+    std::uint64_t n = be32(*head, 8);
+    n = std::min<std::uint64_t>(n, file_len < 12 ? 0 : (file_len - 12) / 4);
+    n = std::min(n, MAX_COLLECTION);
+    if (auto list = reader.read(12, n * 4))
+      for (std::uint64_t i = 0; i < n; ++i) offsets.push_back(be32(*list, i * 4));
+  } else {
+    offsets.push_back(0);
+  }
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    const std::uint64_t at = offsets[i];
+    auto header = reader.read(at, 12);
+    if (!header) continue;
+    const std::uint64_t num_tables = be16(*header, 4);
+    auto records = reader.read(at + 12, num_tables * 16);
+    if (!records) continue;
+    auto find = [&](std::string_view tag) -> std::optional<std::pair<std::uint64_t, std::uint64_t>> {
+      for (std::uint64_t r = 0; r < num_tables; ++r)
+        if (records->compare(r * 16, 4, tag) == 0) return std::pair{std::uint64_t(be32(*records, r * 16 + 8)),
+                                                                      std::uint64_t(be32(*records, r * 16 + 12))};
+      return std::nullopt;
+    };
+    std::optional<OutlineKind> kind;
+    for (auto [tag, k] : {std::pair{"glyf", OutlineKind::Glyf}, std::pair{"CFF ", OutlineKind::Cff},
+                          std::pair{"CFF2", OutlineKind::Cff2}, std::pair{"VARC", OutlineKind::Varc}})
+      if (!kind && find(tag)) kind = k;
+    if (!kind) continue;
+    std::vector<std::pair<std::string, std::string>> tables;
+    auto name_rec = find("name");
+    if (!name_rec || name_rec->second > MAX_TABLE) continue;
+    auto name_bytes = reader.read(name_rec->first, name_rec->second);
+    if (!name_bytes) continue;
+    tables.emplace_back("name", std::move(*name_bytes));
+    for (const char* tag : {"fvar", "OS/2"}) {
+      auto rec = find(tag);
+      if (!rec || rec->second > MAX_TABLE) continue;
+      if (auto bytes = reader.read(rec->first, rec->second)) tables.emplace_back(tag, std::move(*bytes));
+    }
+    if (auto rec = find("post"); rec && rec->second >= POST_HEAD)
+      if (auto bytes = reader.read(rec->first, POST_HEAD)) tables.emplace_back("post", std::move(*bytes));
+    std::string minimal = sfnt_of(std::move(tables));
+    auto font = Font::open(minimal, 0);
+    if (!font) continue;
+    for (auto& face : font_faces(*font, *kind, std::uint32_t(i), path, source)) {
+      face.info.file_len = file_len;
+      out.push_back(std::move(face));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string sfnt_of(std::vector<std::pair<std::string, std::string>> tables) {
+  std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto put32 = [](std::string& s, std::uint32_t v) {
+    for (int sh : {24, 16, 8, 0}) s += char(v >> sh);
+  };
+  std::string out("\x00\x01\x00\x00", 4);
+  out += char(tables.size() >> 8);
+  out += char(tables.size());
+  out.append(6, '\0');
+  std::uint64_t offset = 12 + 16 * tables.size();
+  for (const auto& [tag, bytes] : tables) {
+    out.append(tag, 0, 4);
+    put32(out, 0);
+    put32(out, std::uint32_t(offset));
+    put32(out, std::uint32_t(bytes.size()));
+    offset += (bytes.size() + 3) / 4 * 4;
+  }
+  for (const auto& [tag, bytes] : tables) {
+    out += bytes;
+    out.append((4 - bytes.size() % 4) % 4, '\0');
+  }
+  return out;
+}
+
+std::vector<Face> font_faces(const Font& font, OutlineKind outlines, std::uint32_t index,
+                             const std::optional<std::filesystem::path>& path, Source source) {
+  // F1
+  auto family = name(font, {16, 1});
+  if (!family) return {};
+  std::string style = name(font, {17, 2}).value_or("Regular");
+  // F2
+  auto loc16 = localized(font, 16);
+  auto names17 = all_names(font, 17);
+  auto loc1 = localized(font, 1);
+  auto loc2 = localized(font, 2);
+  const bool typographic = name(font, {16}).has_value();
+  const auto& naming = typographic ? loc16 : loc1;
+
+  Face face;
+  FaceInfo& info = face.info;
+  Keys& keys = face.keys;
+  info.family = *family;
+  info.style = style;
+
+  // F3
+  auto take = [&](const std::optional<std::string>& lang, const std::string& value) {
+    if (value == info.family) return;
+    for (const auto& l : info.localized_names)
+      if (l.value == value) return;
+    info.localized_names.push_back({value, lang});
+  };
+  for (const auto& [lang, value] : naming) take(lang, value);
+  if (typographic)
+    for (const auto& [lang, value] : loc1) {
+      bool present = std::any_of(loc16.begin(), loc16.end(), [&](const auto& e) { return e.first == lang; });
+      if (!present) take(lang, value);
+    }
+
+  // F4
+  push_norm(keys.family_keys, info.family);
+  for (const auto& [lang, value] : naming) push_norm(keys.family_keys, value);
+  push_norm(keys.style_keys, style);
+  if (!names17.empty())
+    for (const auto& s : names17) push_norm(keys.style_keys, s);
+  else
+    for (const auto& [lang, value] : loc2) push_norm(keys.style_keys, value);
+
+  // F5
+  if (typographic) {
+    std::set<std::pair<std::string, std::string>> pairs;
+    for (const auto& [l1, v1] : loc1) {
+      for (const auto& [l2, v2] : loc2) {
+        if (pairs.size() >= MAX_LEGACY_PAIRS) break;
+        if (l1 != l2) continue;
+        auto a = norm(v1), b = norm(v2);
+        if (!a.empty() && !b.empty()) pairs.emplace(std::move(a), std::move(b));
+      }
+    }
+    keys.legacy_pairs.assign(pairs.begin(), pairs.end());
+  }
+
+  // F6
+  for (auto [id, list] : {std::pair{std::uint16_t(6), &keys.postscript_keys}, std::pair{std::uint16_t(4), &keys.full_name_keys}}) {
+    for (const auto& s : all_names(font, id)) push_norm(*list, s);
+    if (auto n = name(font, {id})) push_norm(*list, *n);
+  }
+  sort_dedup(keys.family_keys);
+  sort_dedup(keys.style_keys);
+  sort_dedup(keys.full_name_keys);
+  sort_dedup(keys.postscript_keys);
+
+  // F7
+  bool italic_bit = false;
+  auto os2 = font.table("OS/2");
+  if (os2 && os2->size() >= 78) {
+    std::uint16_t wc = be16(*os2, 4);
+    std::uint32_t w = wc >= 1 && wc <= 9 ? wc * 100u : wc;
+    info.weight = (w >= 1 && w <= 1000) ? float(w) : style_weight(style);
+    static constexpr float WIDTH_CLASSES[] = {50, 62.5, 75, 87.5, 100, 112.5, 125, 150, 200};
+    std::uint16_t wd = be16(*os2, 6);
+    info.width = (wd >= 1 && wd <= 9) ? WIDTH_CLASSES[wd - 1] : style_width(style);
+    std::uint16_t selection = be16(*os2, 62);
+    italic_bit = (selection & 0x0001) || (selection & 0x0200);
+    info.fs_type = be16(*os2, 8);
+    info.family_class = be16(*os2, 30);
+    for (std::size_t i = 0; i < 10; ++i) info.panose[i] = std::uint8_t((*os2)[32 + i]);
+    info.weight_class = wc;
+    info.code_pages = font.code_pages();
+  } else {
+    info.weight = style_weight(style);
+    info.width = style_width(style);
+  }
+
+  // F8
+  info.italic = italic_bit || style_italic(style);
+  auto post = font.table("post");
+  info.monospace = post && post->size() >= 32 && be32(*post, 12) != 0;
+  auto fvar = font.table("fvar");
+  info.variable = fvar && fvar->size() >= 10 && be16(*fvar, 8) != 0;
+  if (typographic) {
+    auto n1 = name(font, {1});
+    if (n1 && *n1 != info.family) {
+      info.legacy_family = std::move(n1);
+      info.legacy_style = name(font, {2});
+    }
+  }
+  info.full_name = name(font, {4});
+  info.postscript_name = name(font, {6});
+  info.outlines = outlines;
+  info.path = path;
+  info.index = index;
+  info.source = source;
+
+  std::vector<Face> instances;
+  // F9
+  auto axes = font.axes();
+  if (!axes.empty() && axes.size() <= MAX_AXES) {
+    std::string prefix = name(font, {25}).value_or(without_spaces(info.family));
+    std::vector<std::string> seen{norm(style)};
+    for (const auto& inst : font.instances(MAX_INSTANCES)) {
+      if (inst.coords.size() != axes.size() || inst.coords.size() > MAX_AXES) continue;
+      if (!std::all_of(inst.coords.begin(), inst.coords.end(), [](float c) { return std::isfinite(c); })) continue;
+      auto inst_name = name(font, {inst.subfamily_name_id});
+      if (!inst_name) continue;
+      std::string key = norm(*inst_name);
+      if (key.empty() || std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+      seen.push_back(key);
+      std::string generated = prefix + "-" + without_spaces(*inst_name);
+      bool at_default = true;
+      for (std::size_t a = 0; a < axes.size(); ++a)
+        if (!(std::fabs(inst.coords[a] - axes[a].default_value) <= DEFAULT_TOLERANCE)) at_default = false;
+      if (at_default) {
+        keys.style_keys.push_back(key);
+        push_norm(keys.postscript_keys, generated);
+        continue;
+      }
+      Face f;
+      f.info = info;
+      f.info.style = *inst_name;
+      f.info.legacy_family.reset();
+      f.info.legacy_style.reset();
+      f.info.full_name.reset();
+      std::optional<std::string> ps_name;
+      if (inst.postscript_name_id) ps_name = name(font, {*inst.postscript_name_id});
+      f.info.postscript_name = ps_name ? *ps_name : generated;
+      std::optional<float> wght, wdth, ital, slnt;
+      for (std::size_t a = 0; a < axes.size(); ++a) {
+        f.info.coords.emplace_back(tag_chars(axes[a].tag), inst.coords[a]);
+        if (axes[a].tag == tag_of("wght")) wght = inst.coords[a];
+        if (axes[a].tag == tag_of("wdth")) wdth = inst.coords[a];
+        if (axes[a].tag == tag_of("ital")) ital = inst.coords[a];
+        if (axes[a].tag == tag_of("slnt")) slnt = inst.coords[a];
+      }
+      f.info.weight = wght ? std::clamp(*wght, 1.0f, 1000.0f) : style_weight(*inst_name);
+      f.info.width = wdth ? std::clamp(*wdth, 25.0f, 400.0f) : style_width(*inst_name);
+      f.info.italic = style_italic(*inst_name) || (ital && *ital >= 0.5f) || (slnt && *slnt != 0.0f);
+      f.keys.family_keys = keys.family_keys;
+      push_norm(f.keys.style_keys, *inst_name);
+      for (const auto& s : all_names(font, inst.subfamily_name_id)) push_norm(f.keys.style_keys, s);
+      if (inst.postscript_name_id)
+        for (const auto& s : all_names(font, *inst.postscript_name_id)) push_norm(f.keys.postscript_keys, s);
+      push_norm(f.keys.postscript_keys, generated);
+      if (ps_name) push_norm(f.keys.postscript_keys, *ps_name);
+      sort_dedup(f.keys.style_keys);
+      sort_dedup(f.keys.postscript_keys);
+      instances.push_back(std::move(f));
+    }
+    sort_dedup(keys.style_keys);
+    sort_dedup(keys.postscript_keys);
+  }
+
+  // F10
+  std::vector<Face> out;
+  out.reserve(1 + instances.size());
+  out.push_back(std::move(face));
+  for (auto& f : instances) out.push_back(std::move(f));
+  return out;
+}
+
+std::vector<Face> data_faces(std::string_view bytes, std::uint32_t limit,
+                             const std::optional<std::filesystem::path>& path, Source source) {
+  std::uint64_t count = 0;
+  if (bytes.size() >= 12) {
+    auto sig = bytes.substr(0, 4);
+    if (sig == std::string_view("\x00\x01\x00\x00", 4) || sig == "OTTO" || sig == "true") {
+      count = 1;
+    } else if (sig == "ttcf") {
+      count = be32(bytes, 8);
+      if (12 + 4 * count > bytes.size()) count = 0;
+    }
+  }
+  std::vector<Face> out;
+  for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, limit); ++i) {
+    auto font = Font::open(bytes, std::uint32_t(i));
+    if (!font) continue;
+    auto kind = outline_kind(*font);
+    if (!kind) continue;
+    for (auto& f : font_faces(*font, *kind, std::uint32_t(i), path, source)) out.push_back(std::move(f));
+  }
+  return out;
+}
+
+std::vector<Face> file_faces(const std::filesystem::path& path, Source source) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+    if (std::uint64_t fork = suitcase::fork_len(path); fork != 0) {
+      if (fork > suitcase::MAX_FORK) return {};
+      std::vector<Face> out;
+      auto fonts = suitcase::read_fonts(path);
+      for (std::size_t k = 0; k < fonts.size(); ++k)
+        for (auto& f : data_faces(fonts[k], 1, path, source)) {
+          f.info.index = std::uint32_t(k);
+          f.info.file_len = fork;
+          out.push_back(std::move(f));
+        }
+      return out;
+    }
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  off_t end = ::lseek(fd, 0, SEEK_END);
+  const std::uint64_t len = end < 0 ? 0 : std::uint64_t(end);
+  Reader reader(fd, len);
+  auto out = reader_faces(reader, len, path, source);
+  ::close(fd);
+  return out;
+}
+
+}  // namespace tovrin_font_catalog::scan

@@ -1,0 +1,222 @@
+#include "tovrin_font_catalog/catalog.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace tovrin_font_catalog::catalog {
+namespace {
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+void put_u64(std::string& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) out += char(v >> (8 * i));
+}
+void put_u32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += char(v >> (8 * i));
+}
+
+// Copies of one face agree on all of this.
+std::string identity_key(const Face& f) {
+  std::string key;
+  auto part = [&](std::string_view s) {
+    put_u64(key, s.size());
+    key += s;
+  };
+  part(ascii_lower(f.info.family));
+  part(scan::norm(f.info.style));
+  if (f.keys.postscript_keys.empty()) {
+    key += '\0';
+  } else {
+    key += '\1';
+    part(f.keys.postscript_keys.front());
+  }
+  for (const auto& [tag, value] : f.info.coords) {
+    key.append(tag.data(), 4);
+    put_u32(key, std::bit_cast<std::uint32_t>(value));
+  }
+  return key;
+}
+
+// IEEE 754 totalOrder as an unsigned key.
+std::uint32_t total_order(float f) {
+  auto u = std::bit_cast<std::uint32_t>(f);
+  return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+std::string unicode_lower(std::string_view s) { return env::fold_case(s); }
+
+void hash_path(std::string& h, const std::filesystem::path& p) {
+  const std::string& s = p.native();
+  std::uint64_t count = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '/') continue;
+    bool after_sep = i > 0 && s[i - 1] == '/';
+    if (after_sep && s[i] == '.' && (i + 1 == s.size() || s[i + 1] == '/')) continue;
+    h += s[i];
+    ++count;
+  }
+  put_u64(h, count);
+}
+
+std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+}  // namespace
+
+std::uint64_t siphash13(std::string_view in) {
+  std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL, v2 = 0x6c7967656e657261ULL,
+                v3 = 0x7465646279746573ULL;
+  auto round = [&] {
+    v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
+    v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
+    v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
+    v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+  };
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t m = 0;
+    for (int k = 0; k < 8; ++k) m |= std::uint64_t(std::uint8_t(in[i + std::size_t(k)])) << (8 * k);
+    v3 ^= m;
+    round();
+    v0 ^= m;
+  }
+  std::uint64_t b = std::uint64_t(n) << 56;
+  for (std::size_t k = 0; i + k < n; ++k) b |= std::uint64_t(std::uint8_t(in[i + k])) << (8 * k);
+  v3 ^= b;
+  round();
+  v0 ^= b;
+  v2 ^= 0xff;
+  round();
+  round();
+  round();
+  return v0 ^ v1 ^ v2 ^ v3;
+}
+
+Index Index::build(const std::vector<Face>& memory, const std::vector<Face>& scanned) {
+  const std::uint32_t m = std::uint32_t(memory.size());
+  auto input = [&](std::uint32_t i) -> const Face& { return i < m ? memory[i] : scanned[i - m]; };
+  const std::uint32_t total = std::uint32_t(memory.size() + scanned.size());
+
+  std::unordered_map<std::string, std::size_t> group_of;
+  std::vector<std::vector<std::uint32_t>> groups;
+  for (std::uint32_t i = 0; i < total; ++i) {
+    auto [it, fresh] = group_of.try_emplace(identity_key(input(i)), groups.size());
+    if (fresh) {
+      groups.push_back({i});
+      continue;
+    }
+    auto& g = groups[it->second];
+    const Face& head = input(g.front());
+    if (g.front() >= m && head.info.source != Source::Store && input(i).info.source == Source::Store)
+      g.insert(g.begin(), i);
+    else
+      g.push_back(i);
+  }
+  std::sort(groups.begin(), groups.end());
+
+  Index idx;
+  idx.faces.reserve(groups.size());
+  for (const auto& g : groups) {
+    auto number = std::uint32_t(idx.faces.size());
+    idx.faces.push_back(input(g.front()));
+    if (g.size() > 1) {
+      auto& dups = idx.duplicates[number];
+      for (std::size_t k = 1; k < g.size(); ++k) dups.push_back(input(g[k]).info);
+    }
+  }
+
+  std::vector<std::string> names;
+  for (std::uint32_t i = 0; i < idx.faces.size(); ++i) {
+    const Face& f = idx.faces[i];
+    auto key = ascii_lower(f.info.family);
+    auto [fam, fresh] = idx.families.try_emplace(key);
+    fam->second.push_back(i);
+    if (fresh) names.push_back(f.info.family);
+    for (const auto& k : f.keys.family_keys) {
+      auto& list = idx.aliases[k];
+      bool present = std::any_of(list.begin(), list.end(), [&](const Alias& a) {
+        return a.kind == Alias::Kind::Family && ascii_lower(idx.faces[a.face].info.family) == key;
+      });
+      if (!present) list.push_back({Alias::Kind::Family, i, {}});
+    }
+    for (const auto& [family_key, style_key] : f.keys.legacy_pairs)
+      idx.aliases[family_key].push_back({Alias::Kind::Legacy, i, style_key});
+    for (const auto* list : {&f.keys.full_name_keys, &f.keys.postscript_keys})
+      for (const auto& k : *list) idx.aliases[k].push_back({Alias::Kind::Face, i, {}});
+    for (const auto& k : f.keys.postscript_keys) idx.postscript.try_emplace(k, i);
+  }
+
+  for (auto& [key, list] : idx.families) {
+    if (list.size() < 2) continue;
+    std::stable_sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const auto& x = idx.faces[a].info;
+      const auto& y = idx.faces[b].info;
+      auto kx = std::tuple(total_order(x.width), total_order(x.weight), x.italic);
+      auto ky = std::tuple(total_order(y.width), total_order(y.weight), y.italic);
+      return kx < ky;
+    });
+  }
+
+  if (names.size() >= 2) {
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (auto& n : names) keyed.emplace_back(unicode_lower(n), std::move(n));
+    std::sort(keyed.begin(), keyed.end());
+    names.clear();
+    for (auto& [lower, n] : keyed) names.push_back(std::move(n));
+  }
+  idx.family_names = std::make_shared<const std::vector<std::string>>(std::move(names));
+
+  std::vector<FaceInfo> infos;
+  infos.reserve(idx.faces.size());
+  for (const auto& f : idx.faces) infos.push_back(f.info);
+  idx.infos = std::make_shared<const std::vector<FaceInfo>>(std::move(infos));
+
+  std::string h;
+  for (const auto& [key, list] : idx.families) {
+    h.clear();
+    for (auto i : list) {
+      const FaceInfo& f = idx.faces[i].info;
+      h += f.family;
+      h += '\xFF';
+      h += f.style;
+      h += '\xFF';
+      put_u64(h, f.postscript_name ? 1 : 0);
+      if (f.postscript_name) {
+        h += *f.postscript_name;
+        h += '\xFF';
+      }
+      put_u64(h, f.path ? 1 : 0);
+      if (f.path) hash_path(h, *f.path);
+      put_u32(h, f.index);
+      put_u64(h, f.memory_id ? 1 : 0);
+      if (f.memory_id) put_u64(h, *f.memory_id);
+      put_u64(h, std::uint64_t(f.source));
+      h += char(f.italic ? 1 : 0);
+      put_u32(h, std::bit_cast<std::uint32_t>(f.weight));
+      put_u32(h, std::bit_cast<std::uint32_t>(f.width));
+      for (const auto& [tag, value] : f.coords) {
+        put_u64(h, 4);
+        h.append(tag.data(), 4);
+        put_u32(h, std::bit_cast<std::uint32_t>(value));
+      }
+    }
+    idx.digests.emplace(key, siphash13(h));
+  }
+  return idx;
+}
+
+std::optional<std::string_view> Index::family_named(std::string_view key) const {
+  if (families.empty()) return std::nullopt;
+  auto it = families.find(std::string(key));
+  if (it == families.end() || it->second.empty() || it->second.front() >= faces.size()) return std::nullopt;
+  return faces[it->second.front()].info.family;
+}
+
+}  // namespace tovrin_font_catalog::catalog

@@ -1,0 +1,124 @@
+#include "tovrin_font_catalog/scan.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+
+namespace tovrin_font_catalog::scan {
+namespace {
+
+constexpr std::size_t MAX_RECORDS = 512;
+constexpr std::size_t MAX_KEPT = 128;
+
+bool alphanumeric(UChar32 c) {
+  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
+  auto t = u_charType(c);
+  return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
+}
+
+void append_utf8(std::string& out, UChar32 c) {
+  char buf[4];
+  std::int32_t n = 0;
+  U8_APPEND_UNSAFE(buf, n, c);
+  out.append(buf, std::size_t(n));
+}
+
+template <std::size_t N>
+float first_word(std::string_view style, const std::pair<std::string_view, float> (&table)[N], float none) {
+  std::string key = norm(style);
+  for (const auto& [word, value] : table)
+    if (key.find(word) != std::string::npos) return value;
+  return none;
+}
+
+constexpr std::pair<std::string_view, float> WEIGHTS[] = {
+    {"extralight", 200}, {"ultralight", 200}, {"semibold", 600}, {"demibold", 600}, {"extrabold", 800},
+    {"ultrabold", 800},  {"hairline", 100},   {"thin", 100},     {"light", 300},    {"medium", 500},
+    {"bold", 700},       {"black", 900},      {"heavy", 900}};
+constexpr std::pair<std::string_view, float> WIDTHS[] = {
+    {"ultracondensed", 50}, {"extracondensed", 62.5}, {"semicondensed", 87.5}, {"condensed", 75},
+    {"narrow", 75},         {"ultraexpanded", 200},   {"extraexpanded", 150},  {"semiexpanded", 112.5},
+    {"expanded", 125},      {"extended", 125},        {"wide", 125}};
+
+}  // namespace
+
+std::optional<std::string> name(const Font& font, std::initializer_list<std::uint16_t> ids) {
+  for (auto id : ids) {
+    auto s = font.english_or_first(id);
+    if (s && !s->empty()) return s;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> all_names(const Font& font, std::uint16_t id) {
+  std::vector<std::string> out;
+  for (auto& r : font.names(id, MAX_RECORDS)) {
+    if (out.size() >= MAX_KEPT) break;
+    if (r.text.empty() || std::find(out.begin(), out.end(), r.text) != out.end()) continue;
+    out.push_back(std::move(r.text));
+  }
+  return out;
+}
+
+std::vector<std::pair<std::optional<std::string>, std::string>> localized(const Font& font, std::uint16_t id) {
+  std::vector<std::pair<std::optional<std::string>, std::string>> out;
+  for (auto& r : font.names(id, MAX_RECORDS)) {
+    if (out.size() >= MAX_KEPT) break;
+    if (r.text.empty()) continue;
+    std::pair<std::optional<std::string>, std::string> p{std::move(r.language), std::move(r.text)};
+    if (std::find(out.begin(), out.end(), p) != out.end()) continue;
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+std::string norm(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::int32_t i = 0, n = std::int32_t(std::min<std::size_t>(text.size(), INT32_MAX));
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  while (i < n) {
+    if (s[i] < 0x80) {
+      char c = char(s[i++]);
+      if (c >= 'A' && c <= 'Z') out += char(c - 'A' + 'a');
+      else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    if (c < 0 || !alphanumeric(c)) continue;
+    if (c == 0x0130) {
+      out += "i\u0307";
+      continue;
+    }
+    append_utf8(out, u_tolower(c));
+  }
+  return out;
+}
+
+float style_weight(std::string_view style) { return first_word(style, WEIGHTS, 400); }
+float style_width(std::string_view style) { return first_word(style, WIDTHS, 100); }
+
+bool style_italic(std::string_view style) {
+  std::string key = norm(style);
+  return key == "it" || key.find("italic") != std::string::npos || key.find("oblique") != std::string::npos;
+}
+
+void sort_dedup(std::vector<std::string>& keys) {
+  std::erase_if(keys, [](const std::string& k) { return k.empty(); });
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
+bool is_font_file(const std::filesystem::path& path) {
+  std::string name = path.filename().string();
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  std::string ext = name.substr(dot + 1);
+  for (auto& c : ext)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return ext == "ttf" || ext == "otf" || ext == "ttc" || ext == "otc";
+}
+
+}  // namespace tovrin_font_catalog::scan

@@ -1,0 +1,255 @@
+#include "tovrin_font_catalog/sfnt.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tovrin_font_catalog::scan {
+namespace {
+
+bool fits(std::string_view d, std::uint64_t off, std::uint64_t len) {
+  return off <= d.size() && len <= d.size() - off;
+}
+std::uint16_t be16(std::string_view d, std::uint64_t off) {
+  return std::uint16_t((std::uint8_t(d[off]) << 8) | std::uint8_t(d[off + 1]));
+}
+std::uint32_t be32(std::string_view d, std::uint64_t off) {
+  return (std::uint32_t(be16(d, off)) << 16) | be16(d, off + 2);
+}
+float fixed(std::uint32_t v) { return float(double(std::int32_t(v)) / 65536.0); }
+
+void put_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+// Unpaired surrogates become U+FFFD, as decoders of naming tables commonly do.
+std::string utf16be(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() / 2);
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+    char32_t u = be16(s, i);
+    if (u >= 0xD800 && u < 0xDC00 && i + 3 < s.size()) {
+      char32_t lo = be16(s, i + 2);
+      if (lo >= 0xDC00 && lo < 0xE000) {
+        put_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    if (u >= 0xD800 && u < 0xE000) u = 0xFFFD;
+    put_utf8(out, u);
+  }
+  return out;
+}
+
+constexpr char16_t MAC_ROMAN[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
+    0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
+    0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
+    0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
+    0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
+    0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
+    0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
+    0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
+    0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
+
+std::string mac_roman(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    auto b = std::uint8_t(ch);
+    put_utf8(out, b < 0x80 ? char32_t(b) : char32_t(MAC_ROMAN[b - 0x80]));
+  }
+  return out;
+}
+
+struct Lcid {
+  std::uint16_t id;
+  const char* tag;
+};
+// Windows language IDs, sorted for binary search.
+constexpr Lcid WINDOWS_LANGUAGES[] = {
+    {0x0401, "ar-SA"}, {0x0402, "bg-BG"}, {0x0403, "ca-ES"}, {0x0404, "zh-TW"}, {0x0405, "cs-CZ"},
+    {0x0406, "da-DK"}, {0x0407, "de-DE"}, {0x0408, "el-GR"}, {0x0409, "en-US"}, {0x040A, "es-ES"},
+    {0x040B, "fi-FI"}, {0x040C, "fr-FR"}, {0x040D, "he-IL"}, {0x040E, "hu-HU"}, {0x040F, "is-IS"},
+    {0x0410, "it-IT"}, {0x0411, "ja-JP"}, {0x0412, "ko-KR"}, {0x0413, "nl-NL"}, {0x0414, "nb-NO"},
+    {0x0415, "pl-PL"}, {0x0416, "pt-BR"}, {0x0418, "ro-RO"}, {0x0419, "ru-RU"}, {0x041A, "hr-HR"},
+    {0x041B, "sk-SK"}, {0x041C, "sq-AL"}, {0x041D, "sv-SE"}, {0x041E, "th-TH"}, {0x041F, "tr-TR"},
+    {0x0420, "ur-PK"}, {0x0421, "id-ID"}, {0x0422, "uk-UA"}, {0x0423, "be-BY"}, {0x0424, "sl-SI"},
+    {0x0425, "et-EE"}, {0x0426, "lv-LV"}, {0x0427, "lt-LT"}, {0x0429, "fa-IR"}, {0x042A, "vi-VN"},
+    {0x042B, "hy-AM"}, {0x042D, "eu-ES"}, {0x042F, "mk-MK"}, {0x0436, "af-ZA"}, {0x0437, "ka-GE"},
+    {0x0439, "hi-IN"}, {0x043E, "ms-MY"}, {0x043F, "kk-KZ"}, {0x0441, "sw-KE"}, {0x0445, "bn-IN"},
+    {0x0449, "ta-IN"}, {0x044A, "te-IN"}, {0x0450, "mn-MN"}, {0x0456, "gl-ES"}, {0x045A, "syr-SY"},
+    {0x0804, "zh-CN"}, {0x0807, "de-CH"}, {0x0809, "en-GB"}, {0x080A, "es-MX"}, {0x080C, "fr-BE"},
+    {0x0810, "it-CH"}, {0x0813, "nl-BE"}, {0x0814, "nn-NO"}, {0x0816, "pt-PT"}, {0x0C04, "zh-HK"},
+    {0x0C07, "de-AT"}, {0x0C09, "en-AU"}, {0x0C0A, "es-ES"}, {0x0C0C, "fr-CA"}, {0x1004, "zh-SG"},
+    {0x1009, "en-CA"}, {0x100C, "fr-CH"}, {0x1404, "zh-MO"}, {0x1409, "en-NZ"}, {0x1809, "en-IE"},
+};
+
+constexpr const char* MAC_LANGUAGES[] = {
+    "en", "fr", "de", "it", "nl", "sv", "es", "da", "pt", "no", "he", "ja", "ar", "fi", "el", "is", "mt",
+    "tr", "hr", "zh-Hant", "ur", "hi", "th", "ko", "lt", "pl", "hu", "et", "lv", "se", "fo", "fa", "ru",
+    "zh-Hans", "nl-BE", "ga", "sq", "ro", "cs", "sk", "sl", "yi", "sr", "mk", "bg", "uk", "be", "uz", "kk"};
+
+}  // namespace
+
+std::optional<std::string> name_language(std::uint16_t platform, std::uint16_t language_id) {
+  if (platform == 3) {
+    auto it = std::lower_bound(std::begin(WINDOWS_LANGUAGES), std::end(WINDOWS_LANGUAGES), language_id,
+                               [](const Lcid& l, std::uint16_t id) { return l.id < id; });
+    if (it != std::end(WINDOWS_LANGUAGES) && it->id == language_id) return std::string(it->tag);
+    return std::nullopt;
+  }
+  if (platform == 1 && language_id < std::size(MAC_LANGUAGES)) return std::string(MAC_LANGUAGES[language_id]);
+  return std::nullopt;
+}
+
+std::optional<Font> Font::open(std::string_view data, std::uint32_t index) {
+  if (data.size() < 12) return std::nullopt;
+  std::uint64_t dir = 0;
+  if (data.substr(0, 4) == "ttcf") {
+    std::uint32_t count = be32(data, 8);
+    if (index >= count) return std::nullopt;
+    std::uint64_t at = 12 + 4 * std::uint64_t(index);
+    if (!fits(data, at, 4)) return std::nullopt;
+    dir = be32(data, at);
+  } else if (index != 0) {
+    return std::nullopt;
+  }
+  if (!fits(data, dir, 12)) return std::nullopt;
+  std::uint32_t version = be32(data, dir);
+  if (version != 0x00010000 && version != tag_of("OTTO") && version != tag_of("true")) return std::nullopt;
+  Font f;
+  f.data_ = data;
+  f.dir_ = dir;
+  f.num_tables_ = be16(data, dir + 4);
+  if (!fits(data, dir + 12, 16 * std::uint64_t(f.num_tables_))) return std::nullopt;
+  return f;
+}
+
+std::optional<std::string_view> Font::table(std::string_view tag) const {
+  std::uint32_t want = tag_of(tag);
+  for (std::uint16_t i = 0; i < num_tables_; ++i) {
+    std::uint64_t rec = dir_ + 12 + 16 * std::uint64_t(i);
+    if (be32(data_, rec) != want) continue;
+    std::uint64_t off = be32(data_, rec + 8);
+    std::uint64_t len = be32(data_, rec + 12);
+    if (!fits(data_, off, len)) return std::nullopt;
+    return data_.substr(off, len);
+  }
+  return std::nullopt;
+}
+
+std::vector<NameRecord> Font::names(std::uint16_t name_id, std::size_t max_records) const {
+  std::vector<NameRecord> out;
+  auto t = table("name");
+  if (!t || t->size() < 6) return out;
+  std::string_view n = *t;
+  std::uint16_t format = be16(n, 0);
+  std::uint16_t count = be16(n, 2);
+  std::uint64_t storage = be16(n, 4);
+  if (!fits(n, 6, 12 * std::uint64_t(count))) return out;
+  std::uint64_t tags_at = 6 + 12 * std::uint64_t(count);
+  std::uint16_t tag_count = (format == 1 && fits(n, tags_at, 2)) ? be16(n, tags_at) : 0;
+  std::size_t looked = 0;
+  for (std::uint16_t i = 0; i < count && looked < max_records; ++i) {
+    std::uint64_t rec = 6 + 12 * std::uint64_t(i);
+    if (be16(n, rec + 6) != name_id) continue;
+    ++looked;
+    std::uint16_t platform = be16(n, rec), encoding = be16(n, rec + 2), lang = be16(n, rec + 4);
+    std::uint64_t len = be16(n, rec + 8), off = storage + be16(n, rec + 10);
+    if (!fits(n, off, len)) continue;
+    std::string_view raw = n.substr(off, len);
+    NameRecord r;
+    if (platform == 0 || (platform == 3 && (encoding == 0 || encoding == 1 || encoding == 10))) {
+      r.text = utf16be(raw);
+    } else if (platform == 1 && encoding == 0) {
+      r.text = mac_roman(raw);
+    } else {
+      continue;
+    }
+    if (lang >= 0x8000 && platform != 1 && format == 1) {
+      std::uint64_t k = lang - 0x8000u;
+      std::uint64_t at = tags_at + 2 + 4 * k;
+      if (k < tag_count && fits(n, at, 4)) {
+        std::uint64_t tlen = be16(n, at), toff = storage + be16(n, at + 2);
+        if (fits(n, toff, tlen)) r.language = utf16be(n.substr(toff, tlen));
+      }
+    } else if (platform == 1 || platform == 3) {
+      r.language = name_language(platform, lang);
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::optional<std::string> Font::english_or_first(std::uint16_t name_id) const {
+  auto all = names(name_id, 65536);
+  if (all.empty()) return std::nullopt;
+  for (const char* want : {"en-US", "en"})
+    for (auto& r : all)
+      if (r.language && *r.language == want) return std::move(r.text);
+  return std::move(all.front().text);
+}
+
+std::uint64_t Font::code_pages() const {
+  auto t = table("OS/2");
+  if (!t || t->size() < 2) return 0;
+  std::uint16_t version = be16(*t, 0);
+  if (version < 1 || t->size() < 86) return 0;
+  return (std::uint64_t(be32(*t, 82)) << 32) | be32(*t, 78);
+}
+
+std::vector<VarAxis> Font::axes() const {
+  std::vector<VarAxis> out;
+  auto t = table("fvar");
+  if (!t || t->size() < 16) return out;
+  std::uint64_t at = be16(*t, 4), count = be16(*t, 8), size = be16(*t, 10);
+  if (size < 20 || !fits(*t, at, count * size)) return out;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::uint64_t rec = at + i * size;
+    out.push_back({be32(*t, rec), fixed(be32(*t, rec + 8))});
+  }
+  return out;
+}
+
+std::vector<VarInstance> Font::instances(std::size_t max) const {
+  std::vector<VarInstance> out;
+  auto t = table("fvar");
+  if (!t || t->size() < 16) return out;
+  std::uint64_t at = be16(*t, 4), axes = be16(*t, 8), axis_size = be16(*t, 10);
+  std::uint64_t count = be16(*t, 12), size = be16(*t, 14);
+  if (axis_size < 20 || size < 4 + 4 * axes) return out;
+  std::uint64_t first = at + axes * axis_size;
+  if (!fits(*t, first, count * size)) return out;
+  for (std::uint64_t i = 0; i < count && out.size() < max; ++i) {
+    std::uint64_t rec = first + i * size;
+    VarInstance v;
+    v.subfamily_name_id = be16(*t, rec);
+    v.coords.reserve(axes);
+    for (std::uint64_t a = 0; a < axes; ++a) v.coords.push_back(fixed(be32(*t, rec + 4 + 4 * a)));
+    if (size >= 6 + 4 * axes) {
+      std::uint16_t ps = be16(*t, rec + 4 + 4 * axes);
+      if (ps != 0xFFFF) v.postscript_name_id = ps;
+    }
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
+}  // namespace tovrin_font_catalog::scan

@@ -1,0 +1,145 @@
+#include "tovrin_font_catalog/system.hpp"
+
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace tovrin_font_catalog::system {
+namespace fs = std::filesystem;
+
+namespace imp {
+
+Shared SHARED;
+
+namespace {
+constexpr std::uint64_t MAX_ENTRIES = 200'000;
+constexpr std::size_t MAX_FILES = 20'000;
+constexpr unsigned MAX_PARENT_DEPTH = 15;
+constexpr std::uint32_t MAX_COLLECTION_FONTS = 64;
+
+bool too_big_collection(const fs::path& p) {
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  unsigned char head[12];
+  ssize_t n = ::pread(fd, head, sizeof head, 0);
+  ::close(fd);
+  if (n != 12 || std::string_view(reinterpret_cast<char*>(head), 4) != "ttcf") return false;
+  std::uint32_t count = (std::uint32_t(head[8]) << 24) | (std::uint32_t(head[9]) << 16) |
+                        (std::uint32_t(head[10]) << 8) | head[11];
+  return count > MAX_COLLECTION_FONTS;
+}
+}  // namespace
+
+void StoreWalk::dir(const fs::path& folder, unsigned depth) {
+  std::error_code ec;
+  fs::path canon = fs::canonical(folder, ec);
+  if (!seen.insert(ec ? folder : canon).second) return;
+  fs::directory_iterator it(folder, ec), end;
+  if (ec) return;
+  for (; it != end; it.increment(ec)) {
+    if (ec) break;
+    ++entries;
+    if (entries > MAX_ENTRIES || files.size() > MAX_FILES - 1) break;
+    fs::path p = it->path();
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) continue;
+    if (S_ISREG(st.st_mode)) {
+      if (!too_big_collection(p)) files.push_back(std::move(p));
+    } else if (S_ISDIR(st.st_mode)) {
+      if (depth <= MAX_PARENT_DEPTH) dir(p, depth + 1);
+    }
+  }
+}
+
+}  // namespace imp
+
+namespace {
+
+class FcCollection final : public FontCollection {
+ public:
+  explicit FcCollection(FcConfig* config) : config_(config) {}
+  ~FcCollection() override { FcConfigDestroy(config_); }
+  FcCollection(const FcCollection&) = delete;
+  FcCollection& operator=(const FcCollection&) = delete;
+
+  void register_file(const fs::path& path) override {
+    FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(path.c_str()));
+  }
+  void update() override { FcConfigBuildFonts(config_); }
+
+  std::vector<std::string> family_names() override {
+    std::set<std::string> names;
+    FcPattern* pat = FcPatternCreate();
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (FcFontSet* set = FcFontList(config_, pat, os)) {
+      for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* s = nullptr;
+        for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &s) == FcResultMatch; ++k)
+          names.emplace(reinterpret_cast<const char*>(s));
+      }
+      FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    return {names.begin(), names.end()};
+  }
+
+  std::optional<std::vector<std::optional<fs::path>>> family_fonts(const std::string& name) override {
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    std::vector<std::pair<std::string, int>> fonts;
+    if (FcFontSet* set = FcFontList(config_, pat, os)) {
+      for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+          fonts.emplace_back(reinterpret_cast<const char*>(file), index);
+        else
+          fonts.emplace_back(std::string(), index);
+      }
+      FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    if (fonts.empty()) return std::nullopt;
+    // fontconfig lists in no stable order; file and face order stands in for the collection's.
+    std::sort(fonts.begin(), fonts.end());
+    std::vector<std::optional<fs::path>> out;
+    for (auto& [file, index] : fonts) {
+      if (file.empty())
+        out.emplace_back(std::nullopt);
+      else
+        out.emplace_back(fs::path(file));
+    }
+    return out;
+  }
+
+ private:
+  FcConfig* config_;
+};
+
+}  // namespace
+
+std::unique_ptr<FontCollection> FontCollection::from_system() {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) config = FcConfigCreate();
+  return std::make_unique<FcCollection>(config);
+}
+
+std::vector<fs::path> font_files(const std::vector<std::string>& names, FontCollection& collection) {
+  std::vector<fs::path> out;
+  for (const auto& n : names) {
+    auto fonts = collection.family_fonts(n);
+    if (!fonts) continue;
+    for (auto& f : *fonts)
+      if (f) out.push_back(std::move(*f));
+  }
+  return out;
+}
+
+}  // namespace tovrin_font_catalog::system

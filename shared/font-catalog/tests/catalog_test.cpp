@@ -1,0 +1,467 @@
+#include "font_builder.hpp"
+#include "tovrin_font_catalog/catalog.hpp"
+#include "tovrin_font_catalog/system.hpp"
+
+#include <gtest/gtest.h>
+#include <tovrin_test_support/test_support.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace cat = tovrin_font_catalog::catalog;
+namespace scan = tovrin_font_catalog::scan;
+namespace env = tovrin_font_catalog::env;
+namespace fb = font_builder;
+namespace fs = std::filesystem;
+using tovrin_test_support::TempDir;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A machine of our own under a temporary folder: system fonts in usr/share/fonts, the store
+// in the home's data folder.
+struct Machine {
+  TempDir dir;
+  env::FontEnv font_env() const {
+    env::FontEnv e;
+    e.platform = env::Platform::Unix;
+    e.root = dir.path();
+    e.home = dir / "home";
+    return e;
+  }
+  fs::path system() const { return dir / "usr/share/fonts"; }
+  fs::path store() const { return dir / "home/.local/share/tovrin-fonts"; }
+  std::shared_ptr<cat::Catalog> catalog() const {
+    return cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(font_env()), false);
+  }
+  fs::path font(const fs::path& at, const std::string& family, const std::string& style = "Regular") const {
+    fs::create_directories(at.parent_path());
+    auto bytes = fb::simple(family, style).bytes();
+    std::FILE* f = std::fopen(at.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return at;
+  }
+};
+
+std::vector<std::string> families(const cat::Index& idx) {
+  std::vector<std::string> out;
+  for (const auto& f : idx.faces) out.push_back(f.info.family + " " + f.info.style);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void set_time(const fs::path& p, std::int64_t sec) {
+  struct timespec times[2] = {{sec, 0}, {sec, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+TEST(Publication, RevisionsAndChangeJournal) {
+  cat::Catalog c(env::FontEnv{});
+  auto one = [](const std::string& path) {
+    scan::Face f;
+    f.info.family = "Acme";
+    f.info.path = path;
+    return f;
+  };
+  c.publish(cat::Index::build({}, {one("/a.ttf")}));
+  c.publish(cat::Index::build({}, {one("/b.ttf")}));
+  c.publish(cat::Index::build({}, {one("/b.ttf")}));
+  EXPECT_EQ(c.revision(), 3u);
+  auto h = c.history();
+  ASSERT_EQ(h.entries.size(), 2u);
+  EXPECT_EQ(h.entries[0].first, 1u);
+  EXPECT_EQ(h.entries[0].second[0].change, cat::Change::Added);
+  EXPECT_EQ(h.entries[1].first, 2u);
+  ASSERT_EQ(h.entries[1].second.size(), 1u);
+  EXPECT_EQ(h.entries[1].second[0].change, cat::Change::Changed);
+  EXPECT_EQ(h.entries[1].second[0].name, "Acme");
+  c.publish(cat::Index::build({}, {}));
+  h = c.history();
+  EXPECT_EQ(h.entries.back().second[0].change, cat::Change::Removed);
+  EXPECT_EQ(h.entries.back().second[0].name, "Acme");
+  EXPECT_EQ(h.total, 3u);
+}
+
+TEST(Publication, JournalLimits) {
+  cat::Catalog c(env::FontEnv{});
+  std::vector<scan::Face> many;
+  for (int i = 0; i < 4097; ++i) {
+    scan::Face f;
+    f.info.family = "F" + std::to_string(i);
+    many.push_back(f);
+  }
+  c.publish(cat::Index::build({}, many));
+  auto h = c.history();
+  EXPECT_TRUE(h.entries.empty());
+  EXPECT_EQ(h.total, 0u);
+  EXPECT_EQ(h.floor, 1u);
+
+  cat::Catalog d(env::FontEnv{});
+  for (int i = 0; i < 65; ++i) {
+    scan::Face f;
+    f.info.family = "Acme";
+    f.info.index = std::uint32_t(i);
+    d.publish(cat::Index::build({}, {f}));
+  }
+  h = d.history();
+  EXPECT_EQ(h.entries.size(), 64u);
+  EXPECT_EQ(h.entries.front().first, 2u);
+  EXPECT_EQ(h.floor, 1u);
+}
+
+TEST(FontFileErrors, Sentences) {
+  using K = cat::FontFileError::Kind;
+  EXPECT_EQ((cat::FontFileError{K::Oversized, {}, 536870913, 536870912}.message()),
+            "the font file is 536870913 bytes, more than the 536870912 allowed");
+  EXPECT_EQ((cat::FontFileError{K::NotAFont}.message()), "not a font file, or a damaged one");
+  EXPECT_EQ((cat::FontFileError{K::TooManyFaces, {}, 0, 20000}.message()), "more than 20000 added font faces");
+  EXPECT_EQ((cat::FontFileError{K::Gone}.message()), "the font is no longer available");
+  EXPECT_EQ((cat::FontFileError{K::Unreadable, std::make_error_code(std::errc::permission_denied)}.message()),
+            "the font file can't be read: Permission denied");
+}
+
+TEST(Scan, FirstScanPublishesThenOnlyChangesDo) {
+  Machine m;
+  auto c = m.catalog();
+  fs::create_directories(m.system());
+  c->scan_now(false);
+  EXPECT_EQ(c->revision(), 1u);  // published although empty
+  c->scan_now(true);
+  EXPECT_EQ(c->revision(), 1u);
+
+  auto a = m.font(m.system() / "a/Acme.ttf", "Acme");
+  set_time(a, 1'600'000'000);
+  c->scan_now(true);
+  EXPECT_EQ(c->revision(), 2u);
+  EXPECT_EQ(families(*c->snapshot()), std::vector<std::string>{"Acme Regular"});
+
+  // Rewritten with the same length and time: the old faces stay.
+  m.font(a, "Bcme");
+  set_time(a, 1'600'000'000);
+  c->scan_now(true);
+  EXPECT_EQ(c->revision(), 2u);
+  EXPECT_EQ(families(*c->snapshot()), std::vector<std::string>{"Acme Regular"});
+
+  // Touched: read again.
+  set_time(a, 1'600'000'001);
+  c->scan_now(true);
+  EXPECT_EQ(c->revision(), 3u);
+  EXPECT_EQ(families(*c->snapshot()), std::vector<std::string>{"Bcme Regular"});
+
+  // Deleted: published without reading anything.
+  fs::remove(a);
+  c->scan_now(true);
+  EXPECT_EQ(c->revision(), 4u);
+  EXPECT_TRUE(c->snapshot()->faces.empty());
+}
+
+TEST(Scan, FilesThatAreNotFontsDoNotCountAsChanges) {
+  Machine m;
+  auto c = m.catalog();
+  m.font(m.system() / "Acme.ttf", "Acme");
+  for (int i = 0; i < 5; ++i) m.dir.write("usr/share/fonts/misc/fonts.dir" + std::to_string(i), "not a font");
+  m.dir.write("usr/share/fonts/empty", "");
+  c->scan_now(false);
+  EXPECT_EQ(c->revision(), 1u);
+  c->scan_now(true);
+  c->scan_now(true);
+  EXPECT_EQ(c->revision(), 1u);
+  // A new text file, and one vanishing, change no face either.
+  m.dir.write("usr/share/fonts/README", "text");
+  fs::remove(m.system() / "misc/fonts.dir0");
+  c->scan_now(true);
+  EXPECT_EQ(c->revision(), 1u);
+  // A file that becomes a suitcase is read.
+  m.dir.write("usr/share/fonts/._empty", fb::apple_double(fb::resource_fork({fb::simple("Suit").bytes()})));
+  set_time(m.system() / "empty", 1'500'000'000);
+  c->scan_now(true);
+  EXPECT_EQ(c->revision(), 2u);
+  EXPECT_EQ(families(*c->snapshot()), (std::vector<std::string>{"Acme Regular", "Suit Regular"}));
+}
+
+TEST(Scan, SourcesLinksAndLoops) {
+  Machine m;
+  auto store_font = m.font(m.store() / "Acme.ttf", "Acme");
+  fs::create_directories(m.system());
+  fs::create_symlink(store_font, m.system() / "Acme-link.ttf");
+  fs::create_directory_symlink(m.system(), m.system() / "self");
+  m.font(m.store() / "Only.otf", "Only");
+  auto c = m.catalog();
+  auto faces = c->scanned_faces();
+  ASSERT_EQ(faces.size(), 2u);  // the linked font is read once, as a system font
+  for (const auto& f : faces) {
+    if (f.family == "Acme") {
+      EXPECT_EQ(f.source, scan::Source::System);
+      EXPECT_EQ(f.path, m.system() / "Acme-link.ttf");
+    } else {
+      EXPECT_EQ(f.source, scan::Source::Store);
+    }
+  }
+}
+
+TEST(Scan, DepthLimit) {
+  Machine m;
+  fs::path at = m.system();
+  for (int depth = 0; depth <= 20; ++depth) {
+    m.font(at / ("F" + std::to_string(depth) + ".ttf"), "Depth" + std::to_string(depth));
+    at /= "d";
+  }
+  auto c = m.catalog();
+  auto faces = c->scanned_faces();
+  std::set<std::string> found;
+  for (const auto& f : faces) found.insert(f.family);
+  EXPECT_EQ(found.size(), 13u);
+  EXPECT_TRUE(found.contains("Depth12"));
+  EXPECT_FALSE(found.contains("Depth13"));
+}
+
+TEST(Scan, SuitcasesByForkNotByName) {
+  Machine m;
+  auto fork = fb::apple_double(fb::resource_fork({fb::simple("Suit").bytes()}));
+  m.dir.write("usr/share/fonts/Suitcase", "");
+  m.dir.write("usr/share/fonts/._Suitcase", fork);
+  m.dir.write("usr/share/fonts/Long", "0123456789");
+  m.dir.write("usr/share/fonts/._Long", fork);
+  auto c = m.catalog();
+  auto faces = c->scanned_faces();
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_EQ(faces[0].family, "Suit");
+  EXPECT_EQ(faces[0].path, m.system() / "Suitcase");
+}
+
+TEST(Scan, ReadFacesOfOneFile) {
+  Machine m;
+  auto p = m.font(m.dir / "x/Acme.ttf", "Acme", "Bold");
+  auto infos = cat::read_faces(p, scan::Source::Store);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0].style, "Bold");
+  EXPECT_EQ(infos[0].source, scan::Source::Store);
+  EXPECT_TRUE(cat::read_faces(m.dir / "nothing.ttf", scan::Source::Store).empty());
+}
+
+TEST(Scan, FontServiceListsFontsOutsideTheFolders) {
+  Machine m;
+  auto outside = m.dir / "elsewhere";
+  // No extension: only the font service can name it.
+  fs::create_directories(outside);
+  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", outside / "servicefont");
+  auto conf = m.dir.write("fonts.conf", "<fontconfig><dir>" + outside.string() + "</dir></fontconfig>");
+  tovrin_test_support::ScopedEnv fc("FONTCONFIG_FILE", conf.string());
+  tovrin_test_support::ScopedEnv store("TOVRIN_FONT_STORE", (m.dir / "nostore").string());
+
+  auto off = m.catalog();
+  EXPECT_TRUE(off->scanned_faces().empty());
+  {
+    std::lock_guard lock(tovrin_font_catalog::system::imp::SHARED.lock);
+    EXPECT_FALSE(tovrin_font_catalog::system::imp::SHARED.collection);
+  }
+  auto on = cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(m.font_env()), true);
+  auto faces = on->scanned_faces();
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_EQ(faces[0].family, "DejaVu Sans");
+  EXPECT_EQ(faces[0].path, outside / "servicefont");
+}
+
+TEST(AddBytes, LimitsIdentifiersAndIndex) {
+  // The fonts panel's private catalog: no folders, no font service.
+  auto owner = cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(env::FontEnv{}), false);
+  cat::Catalog& c = *owner;
+  auto big = c.add_bytes(std::string(67'108'865, '\0'), scan::Source::Memory);
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.error().kind, cat::FontFileError::Kind::Oversized);
+  EXPECT_EQ(big.error().count, 67'108'865u);
+  EXPECT_EQ(big.error().limit, 67'108'864u);
+  auto junk = c.add_bytes("not a font at all", scan::Source::Memory);
+  ASSERT_FALSE(junk);
+  EXPECT_EQ(junk.error().kind, cat::FontFileError::Kind::NotAFont);
+  EXPECT_EQ(c.revision(), 0u);
+
+  auto first = c.add_bytes(fb::simple("One").bytes(), scan::Source::Memory);
+  auto second = c.add_bytes(fb::collection({fb::simple("Two"), fb::simple("Three")}), scan::Source::Memory);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ((*first)[0].memory_id, 0u);
+  EXPECT_EQ((*second)[1].memory_id, 1u);
+  EXPECT_EQ((*second)[1].index, 1u);
+  EXPECT_EQ(c.revision(), 2u);
+  EXPECT_EQ(c.snapshot()->faces.size(), 3u);
+
+  cat::AddLimits tight{.max_faces = 3};
+  auto over = c.add_bytes(fb::simple("Four").bytes(), scan::Source::Memory, tight);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().kind, cat::FontFileError::Kind::TooManyFaces);
+  EXPECT_EQ(over.error().limit, 3u);
+}
+
+TEST(Load, SharedBytesForFilesMemoryAndSuitcases) {
+  Machine m;
+  auto c = m.catalog();
+  auto coll = m.dir.write("usr/share/fonts/Pair.ttc", fb::collection({fb::simple("A"), fb::simple("B")}));
+  auto faces = c->scanned_faces();
+  ASSERT_EQ(faces.size(), 2u);
+  auto a = c->load(faces[0]);
+  auto b = c->load(faces[1]);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->first.get(), b->first.get());  // one read, one block
+  EXPECT_EQ(a->second, 0u);
+  EXPECT_EQ(b->second, 1u);
+  // While held, the bytes are shared even when the file changed on disk.
+  const std::string original = tovrin_test_support::read_file(coll);
+  m.dir.write("usr/share/fonts/Pair.ttc", original + "more");
+  auto held = c->load(faces[1]);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(*held->first, original);
+  std::weak_ptr<const std::string> weak = a->first;
+  a->first.reset();
+  b->first.reset();
+  held->first.reset();
+  EXPECT_TRUE(weak.expired());  // the catalog keeps nothing alive
+  auto again = c->load(faces[0]);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again->first, original + "more");
+
+  // Concurrent loads of one file share one block.
+  again->first.reset();
+  std::vector<cat::Bytes> blocks(4);
+  std::vector<std::thread> loaders;
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    loaders.emplace_back([&, i] { blocks[i] = c->load(faces[i % 2]).value().first; });
+  for (auto& t : loaders) t.join();
+  for (const auto& block : blocks) EXPECT_EQ(block.get(), blocks[0].get());
+
+  // Memory faces come from their own catalog only.
+  auto added = c->add_bytes(fb::simple("Mem").bytes(), scan::Source::Memory);
+  ASSERT_TRUE(added);
+  auto mem = c->load((*added)[0]);
+  ASSERT_TRUE(mem);
+  EXPECT_EQ(*mem->first, fb::simple("Mem").bytes());
+  cat::Catalog other(env::FontEnv{});
+  EXPECT_EQ(other.load((*added)[0]).error().kind, cat::FontFileError::Kind::Gone);
+  EXPECT_EQ(other.load(scan::FaceInfo{}).error().kind, cat::FontFileError::Kind::Gone);
+
+  // Suitcase faces get their own font, as face 0.
+  std::vector<std::string> three{fb::simple("S0").bytes(), fb::simple("S1").bytes(), fb::simple("S2").bytes()};
+  auto suit = m.dir.write("x/Suit", "");
+  m.dir.write("x/._Suit", fb::apple_double(fb::resource_fork(three)));
+  scan::FaceInfo info;
+  info.path = suit;
+  info.index = 2;
+  auto s2 = c->load(info);
+  ASSERT_TRUE(s2);
+  EXPECT_EQ(*s2->first, three[2]);
+  EXPECT_EQ(s2->second, 0u);
+  info.index = 3;
+  EXPECT_EQ(c->load(info).error().kind, cat::FontFileError::Kind::NotAFont);
+}
+
+TEST(Load, OversizedAndUnreadableFiles) {
+  Machine m;
+  auto c = m.catalog();
+  auto huge = m.dir / "huge.ttf";
+  { std::FILE* f = std::fopen(huge.c_str(), "w"); std::fclose(f); }
+  fs::resize_file(huge, 536'870'913);  // sparse: nothing is read
+  scan::FaceInfo info;
+  info.path = huge;
+  auto r = c->load(info);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, cat::FontFileError::Kind::Oversized);
+  EXPECT_EQ(r.error().count, 536'870'913u);
+  EXPECT_EQ(r.error().limit, 536'870'912u);
+  info.path = m.dir / "missing.ttf";
+  r = c->load(info);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "the font file can't be read: No such file or directory");
+}
+
+TEST(Snapshots, FirstScanOnceAndRescans) {
+  Machine m;
+  m.font(m.system() / "Acme.ttf", "Acme");
+  auto c = m.catalog();
+  EXPECT_FALSE(c->installed_fonts_changed());
+  EXPECT_EQ(c->revision(), 0u);
+  std::shared_ptr<const cat::Index> s1, s2;
+  std::thread t1([&] { s1 = c->snapshot(); });
+  std::thread t2([&] { s2 = c->snapshot(); });
+  t1.join();
+  t2.join();
+  EXPECT_EQ(s1.get(), s2.get());
+  EXPECT_EQ(c->revision(), 1u);
+  EXPECT_EQ(c->snapshot().get(), s1.get());
+  EXPECT_EQ(c->rescan(), 1u);
+  EXPECT_EQ(c->revision(), 1u);
+  EXPECT_FALSE(c->installed_fonts_changed());
+
+  // Touching a font file leaves its folder alone.
+  set_time(m.system() / "Acme.ttf", 1'400'000'000);
+  EXPECT_FALSE(c->installed_fonts_changed());
+  // A folder created where the scan stamped a missing one.
+  fs::create_directories(m.dir / "usr/local/share/fonts");
+  EXPECT_TRUE(c->installed_fonts_changed());
+  EXPECT_TRUE(c->rescan_if_changed());
+  EXPECT_FALSE(c->rescan_if_changed());
+  // A folder the scan entered, removed.
+  fs::remove_all(m.dir / "usr/local/share/fonts");
+  EXPECT_TRUE(c->installed_fonts_changed());
+}
+
+TEST(Snapshots, BackgroundScanAndWatch) {
+  Machine m;
+  m.font(m.system() / "Acme.ttf", "Acme");
+  auto c = m.catalog();
+  cat::Catalog::scan_in_background(c);
+  cat::Catalog::scan_in_background(c);
+  auto snap = c->snapshot();  // waits for the first scan if it runs
+  EXPECT_EQ(c->revision(), 1u);
+  cat::Catalog::scan_in_background(c);  // after the first scan: nothing starts
+  EXPECT_EQ(c->revision(), 1u);
+
+  std::atomic<int> calls{0};
+  auto stop = cat::Catalog::watch(c, 20ms, [&] { ++calls; });
+  m.font(m.system() / "Bcme.ttf", "Bcme");
+  for (int i = 0; i < 500 && calls.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_GE(calls.load(), 1);
+  EXPECT_EQ(c->snapshot()->faces.size(), 2u);
+  stop->store(true);
+
+  // A watch never keeps its catalog alive.
+  auto watched = m.catalog();
+  std::weak_ptr<cat::Catalog> weak = watched;
+  cat::Catalog::watch(watched, 10ms, [] {});
+  watched.reset();
+  EXPECT_TRUE(weak.expired());
+  std::this_thread::sleep_for(50ms);  // its thread ends at the next wake-up
+}
+
+TEST(Snapshots, GlobalCatalogIsCreatedOnce) {
+  std::shared_ptr<cat::Catalog> a, b;
+  std::thread t1([&] { a = cat::Catalog::global(); });
+  std::thread t2([&] { b = cat::Catalog::global(); });
+  t1.join();
+  t2.join();
+  EXPECT_EQ(a.get(), b.get());
+  EXPECT_EQ(a->font_env().platform, env::Platform::Unix);
+}
+
+TEST(Walk, KeysFoldCaseOnlyWhenAsked) {
+  TempDir dir;
+  dir.write("fonts/A.ttf", "x");
+  dir.write("fonts/a.ttf", "x");
+  dir.write("fonts/\xC3\x89t\xC3\xA9.ttf", "x");  // Été
+  dir.write("fonts/\xC3\xA9t\xC3\xA9.ttf", "x");  // été
+  cat::Walk exact;
+  exact.dir(dir / "fonts", scan::Source::System, 0);
+  EXPECT_EQ(exact.files.size(), 4u);
+  cat::Walk folded;
+  folded.fold = true;
+  folded.dir(dir / "fonts", scan::Source::System, 0);
+  ASSERT_EQ(folded.files.size(), 2u);
+  EXPECT_EQ(folded.files[0].path, dir / "fonts/A.ttf");  // sorted by bytes: the first name met wins
+  EXPECT_EQ(cat::Walk::key(true, dir / "fonts/A.ttf"), fs::path(env::fold_case((dir / "fonts/a.ttf").string())));
+  ASSERT_EQ(folded.stamps.size(), 1u);
+  EXPECT_EQ(folded.stamps[0].first, dir / "fonts");
+}

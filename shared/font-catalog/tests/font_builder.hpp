@@ -1,0 +1,283 @@
+#pragma once
+// Builds small OpenType fonts for tests: naming records, OS/2, fvar, post and an outline table.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace font_builder {
+
+inline void put16(std::string& s, std::uint32_t v) {
+  s += char(v >> 8);
+  s += char(v);
+}
+inline void put32(std::string& s, std::uint32_t v) {
+  put16(s, v >> 16);
+  put16(s, v & 0xFFFF);
+}
+inline std::uint32_t fixed(double v) { return std::uint32_t(std::int32_t(v * 65536.0)); }
+
+inline std::string utf16be(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned char b = static_cast<unsigned char>(utf8[i]);
+    char32_t c;
+    int n;
+    if (b < 0x80) { c = b; n = 1; }
+    else if (b < 0xE0) { c = b & 0x1F; n = 2; }
+    else if (b < 0xF0) { c = b & 0x0F; n = 3; }
+    else { c = b & 0x07; n = 4; }
+    for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0x3F);
+    i += std::size_t(n);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      put16(out, 0xD800 + (c >> 10));
+      put16(out, 0xDC00 + (c & 0x3FF));
+    } else {
+      put16(out, c);
+    }
+  }
+  return out;
+}
+
+struct Name {
+  std::uint16_t id;
+  std::string text;
+  std::uint16_t language = 0x0409;  // Windows en-US
+  std::uint16_t platform = 3;
+};
+
+struct Os2 {
+  std::uint16_t weight_class = 400;
+  std::uint16_t width_class = 5;
+  std::uint16_t fs_type = 0;
+  std::uint16_t family_class = 0;
+  std::uint8_t panose[10] = {};
+  std::uint16_t selection = 0x40;
+  std::uint32_t code_pages1 = 1;
+  std::uint32_t code_pages2 = 0;
+  std::uint16_t version = 4;
+};
+
+struct Axis {
+  std::string tag;
+  double min, def, max;
+};
+struct Instance {
+  std::uint16_t name_id;
+  std::vector<double> coords;
+  std::optional<std::uint16_t> ps_name_id;
+};
+
+struct Font {
+  std::vector<Name> names;
+  std::optional<Os2> os2 = Os2{};
+  std::vector<Axis> axes;
+  std::vector<Instance> instances;
+  bool with_ps_ids = false;
+  std::optional<std::string> outline = "glyf";
+  std::optional<bool> fixed_pitch;
+  std::vector<std::pair<std::string, std::string>> extra;
+
+  std::string name_table() const {
+    std::string recs, strings;
+    for (const auto& n : names) {
+      std::string enc = n.platform == 1 ? n.text : utf16be(n.text);
+      put16(recs, n.platform);
+      put16(recs, n.platform == 1 ? 0 : 1);
+      put16(recs, n.language);
+      put16(recs, n.id);
+      put16(recs, std::uint32_t(enc.size()));
+      put16(recs, std::uint32_t(strings.size()));
+      strings += enc;
+    }
+    std::string t;
+    put16(t, 0);
+    put16(t, std::uint32_t(names.size()));
+    put16(t, std::uint32_t(6 + recs.size()));
+    return t + recs + strings;
+  }
+
+  std::string os2_table() const {
+    const Os2& o = *os2;
+    std::string t;
+    put16(t, o.version);
+    put16(t, 500);  // xAvgCharWidth
+    put16(t, o.weight_class);
+    put16(t, o.width_class);
+    put16(t, o.fs_type);
+    while (t.size() < 30) t += '\0';
+    put16(t, o.family_class);
+    for (auto b : o.panose) t += char(b);
+    while (t.size() < 62) t += '\0';
+    put16(t, o.selection);
+    while (t.size() < 78) t += '\0';
+    if (o.version >= 1) {
+      put32(t, o.code_pages1);
+      put32(t, o.code_pages2);
+      while (t.size() < 96) t += '\0';
+    }
+    return t;
+  }
+
+  std::string fvar_table() const {
+    std::string t;
+    std::uint32_t inst_size = std::uint32_t(4 + 4 * axes.size() + (with_ps_ids ? 2 : 0));
+    put16(t, 1);
+    put16(t, 0);
+    put16(t, 16);
+    put16(t, 2);
+    put16(t, std::uint32_t(axes.size()));
+    put16(t, 20);
+    put16(t, std::uint32_t(instances.size()));
+    put16(t, inst_size);
+    for (const auto& a : axes) {
+      t += a.tag;
+      put32(t, fixed(a.min));
+      put32(t, fixed(a.def));
+      put32(t, fixed(a.max));
+      put16(t, 0);
+      put16(t, 256);
+    }
+    for (const auto& i : instances) {
+      put16(t, i.name_id);
+      put16(t, 0);
+      for (double c : i.coords) put32(t, fixed(c));
+      if (with_ps_ids) put16(t, i.ps_name_id.value_or(0xFFFF));
+    }
+    return t;
+  }
+
+  std::vector<std::pair<std::string, std::string>> tables() const {
+    std::vector<std::pair<std::string, std::string>> t;
+    if (!names.empty()) t.emplace_back("name", name_table());
+    if (os2) t.emplace_back("OS/2", os2_table());
+    if (!axes.empty()) t.emplace_back("fvar", fvar_table());
+    if (outline) t.emplace_back(*outline, std::string(16, '\0'));
+    if (fixed_pitch) {
+      std::string post;
+      put32(post, 0x00030000);
+      put32(post, 0);
+      put16(post, 0);
+      put16(post, 0);
+      put32(post, *fixed_pitch ? 1 : 0);
+      post.append(16, '\0');
+      t.emplace_back("post", post);
+    }
+    for (const auto& e : extra) t.push_back(e);
+    return t;
+  }
+
+  // The font's bytes, with table offsets counted from `base` (for collections).
+  std::string bytes(std::uint32_t base = 0) const {
+    auto t = tables();
+    std::string out;
+    put32(out, 0x00010000);
+    put16(out, std::uint32_t(t.size()));
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 0);
+    std::uint32_t offset = std::uint32_t(12 + 16 * t.size());
+    std::string data;
+    for (const auto& [tag, b] : t) {
+      out += tag;
+      put32(out, 0);
+      put32(out, base + offset + std::uint32_t(data.size()));
+      put32(out, std::uint32_t(b.size()));
+      data += b;
+      while (data.size() % 4) data += '\0';
+    }
+    return out + data;
+  }
+};
+
+inline std::string collection(const std::vector<Font>& fonts) {
+  std::string head = "ttcf";
+  put32(head, 0x00010000);
+  put32(head, std::uint32_t(fonts.size()));
+  std::uint32_t at = std::uint32_t(12 + 4 * fonts.size());
+  std::string body;
+  for (const auto& f : fonts) {
+    put32(head, at + std::uint32_t(body.size()));
+    body += f.bytes(at + std::uint32_t(body.size()));
+  }
+  return head + body;
+}
+
+// A typical font of one family and style.
+inline Font simple(const std::string& family, const std::string& style = "Regular") {
+  Font f;
+  f.names = {{1, family}, {2, style}, {4, family + " " + style}, {6, family + "-" + style}};
+  for (auto& c : f.names.back().text)
+    if (c == ' ') c = '-';
+  return f;
+}
+
+// A fork holding `fonts` as "sfnt" resources, preceded by a type with `other` resources.
+inline std::string resource_fork(const std::vector<std::string>& fonts, const std::string& other_type = {}) {
+  std::string data;
+  std::vector<std::uint32_t> offsets;
+  for (const auto& f : fonts) {
+    offsets.push_back(std::uint32_t(data.size()));
+    put32(data, std::uint32_t(f.size()));
+    data += f;
+  }
+  std::uint32_t data_at = 256;
+  std::uint32_t map_at = data_at + std::uint32_t(data.size());
+  std::string map(24, '\0');
+  put16(map, 28);  // type list offset
+  put16(map, 0);   // name list offset
+  std::string types, refs;
+  std::uint16_t type_count = other_type.empty() ? 1 : 2;
+  std::uint32_t refs_at = 2 + 8u * type_count;
+  put16(types, type_count - 1u);
+  if (!other_type.empty()) {
+    types += other_type;
+    put16(types, 0);
+    put16(types, refs_at);
+    put16(refs, 128);
+    put16(refs, 0xFFFF);
+    refs += char(0);
+    refs += char(0);
+    refs += char(0);
+    refs += char(0);
+    put32(refs, 0);
+  }
+  types += "sfnt";
+  put16(types, std::uint32_t(fonts.size()) - 1u);
+  put16(types, refs_at + std::uint32_t(refs.size()));
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    put16(refs, std::uint32_t(128 + i));
+    put16(refs, 0xFFFF);
+    refs += char(0);
+    refs += char(offsets[i] >> 16);
+    refs += char(offsets[i] >> 8);
+    refs += char(offsets[i]);
+    put32(refs, 0);
+  }
+  map += types + refs;
+  std::string fork;
+  put32(fork, data_at);
+  put32(fork, map_at);
+  put32(fork, std::uint32_t(data.size()));
+  put32(fork, std::uint32_t(map.size()));
+  fork.resize(data_at, '\0');
+  return fork + data + map;
+}
+
+// The AppleDouble companion file that carries `fork` as a resource fork.
+inline std::string apple_double(const std::string& fork) {
+  std::string out;
+  put32(out, 0x00051607);
+  put32(out, 0x00020000);
+  out.append(16, '\0');
+  put16(out, 1);
+  put32(out, 2);
+  put32(out, 38);
+  put32(out, std::uint32_t(fork.size()));
+  return out + fork;
+}
+
+}  // namespace font_builder
