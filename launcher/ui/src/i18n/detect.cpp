@@ -1,3 +1,4 @@
+#include "tovrin_i18n/i18n.hpp"
 #include "palevo_launcher_ui/i18n/detect.hpp"
 
 #include <pthread.h>
@@ -61,31 +62,7 @@ lang::Lang SystemCell::get() {
   return value_;
 }
 
-std::vector<std::string> preferred_languages() {
-  std::vector<std::string> out;
-  auto add = [&](std::string_view entry) {
-    if (!valid_utf8(entry)) return false;
-    if (!entry.empty()) out.emplace_back(entry);
-    return true;
-  };
-  if (auto list = variable("LANGUAGE")) {
-    std::string_view rest = *list;
-    for (;;) {
-      std::size_t colon = rest.find(':');
-      if (!add(rest.substr(0, colon))) return out;
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
-    }
-  }
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    auto value = variable(name);
-    if (value && !value->empty()) {
-      add(*value);
-      break;
-    }
-  }
-  return out;
-}
+std::vector<std::string> preferred_languages() { return tovrin_i18n::environment_languages(); }
 
 lang::Lang detect_from(const std::optional<std::string>& override_value, const std::vector<std::string>& preferred) {
   if (override_value && valid_utf8(*override_value)) {
