@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
 #include <tovrin_test_support/test_support.hpp>
 
 #include "tovrin_update/self_update/detect.hpp"
@@ -163,6 +164,91 @@ TEST(Versions, PretendVariable) {
     EXPECT_EQ(detect::current_version(LAUNCHER, "2.0.0")->to_string(), "2.0.0");
     EXPECT_EQ(detect::current_version(LAUNCHER, "bad"), std::nullopt);
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uid_t NOBODY = 65534;
+
+// What the probe answers for `path` when run as the unprivileged user.
+std::string as_nobody(const fs::path& path) {
+  const auto cmd = fmt::format("setpriv --reuid={0} --regid={0} --clear-groups '{1}' '{2}'", NOBODY,
+                               TOVRIN_UPDATE_DETECT_PROBE, path.string());
+  std::string out(64, '\0');
+  FILE* p = ::popen(cmd.c_str(), "r");
+  out.resize(std::fread(out.data(), 1, out.size(), p));
+  ::pclose(p);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// A folder tree the unprivileged user can reach.
+struct OpenDir : TempDir {
+  OpenDir() { fs::permissions(path(), fs::perms(0755)); }
+  fs::path folder(const fs::path& rel, unsigned mode, uid_t owner) const {
+    const auto p = path() / rel;
+    fs::create_directories(p);
+    EXPECT_EQ(::chown(p.c_str(), owner, owner), 0);
+    fs::permissions(p, fs::perms(mode));
+    return p;
+  }
+  fs::path file(const fs::path& rel, uid_t owner) const {
+    const auto p = write(rel, "binary");
+    EXPECT_EQ(::chown(p.c_str(), owner, owner), 0);
+    fs::permissions(p, fs::perms(0755));
+    return p;
+  }
+};
+
+TEST(Unprivileged, WriteAccessAndStickyOwnership) {
+  OpenDir d;
+  d.folder("ro", 0755, 0);
+  EXPECT_EQ(as_nobody(d.file("ro/palevo-launcher", NOBODY)), "none");
+  d.folder("mine", 0755, NOBODY);
+  EXPECT_EQ(as_nobody(d.file("mine/palevo-launcher", NOBODY)), "standalone");
+
+  // A sticky shared folder: another user's executable can't be replaced.
+  d.folder("shared", 01777, 0);
+  EXPECT_EQ(as_nobody(d.file("shared/palevo-launcher", 0)), "none");
+  d.folder("shared2", 01777, 0);
+  const auto own = d.file("shared2/palevo-launcher", NOBODY);
+  EXPECT_EQ(as_nobody(own), "standalone");
+  // ... nor can another user's file that belongs with it; a dotted or folder entry doesn't count.
+  d.folder("shared2/palevo-launcher-data", 0755, 0);
+  d.file("shared2/palevo-launcher-1.2.tar", 0);
+  EXPECT_EQ(as_nobody(own), "standalone");
+  d.file("shared2/palevo-launcher-helper", 0);
+  EXPECT_EQ(as_nobody(own), "none");
+}
+
+TEST(Unprivileged, ShareFoldersAndBundles) {
+  OpenDir d;
+  d.folder("p", 0755, NOBODY);
+  d.folder("p/bin", 0755, NOBODY);
+  const auto exe = d.file("p/bin/palevo-launcher", NOBODY);
+  // No share folder for the app: no share checks.
+  EXPECT_EQ(as_nobody(exe), "standalone");
+  d.folder("p/share", 0755, NOBODY);
+  d.folder("p/share/palevo-launcher", 0755, NOBODY);
+  d.folder("p/share/palevo-launcher/locked", 0755, 0);
+  EXPECT_EQ(as_nobody(exe), "none");
+  fs::permissions(d / "p/share/palevo-launcher/locked", fs::perms(0777));
+  EXPECT_EQ(as_nobody(exe), "standalone");
+  // A missing "applications" adds the share folder itself, which must be writable.
+  ASSERT_EQ(::chown((d / "p/share").c_str(), 0, 0), 0);
+  EXPECT_EQ(as_nobody(exe), "none");
+
+  d.folder("Applications", 0755, 0);
+  d.write("Applications/Palevo Launcher.app/Contents/Info.plist", info_plist("ai.brevant.palevo-launcher"));
+  const auto inside = d.file("Applications/Palevo Launcher.app/Contents/MacOS/palevo-launcher", NOBODY);
+  EXPECT_EQ(as_nobody(inside), "none");
+  ASSERT_EQ(::chown((d / "Applications").c_str(), NOBODY, NOBODY), 0);
+  // Replacing the bundle also needs write access inside it.
+  EXPECT_EQ(as_nobody(inside), "none");
+  ASSERT_EQ(::chown((d / "Applications/Palevo Launcher.app").c_str(), NOBODY, NOBODY), 0);
+  EXPECT_EQ(as_nobody(inside), "mac-app");
 }
 
 }  // namespace
