@@ -152,7 +152,7 @@ release::Release release_with(std::initializer_list<const char*> names) {
   return r;
 }
 
-TEST(PickAsset, KindOutranksTokenWhichOutranksOrder) {
+TEST(AssetChoice, KindOutranksTokenWhichOutranksOrder) {
   const std::vector<std::string> ids{"palevo-launcher"};
   auto r = release_with({"palevo-launcher-1.0.0-macos-arm64.dmg", "palevo-launcher-1.0.0-macos-universal.dmg",
                          "palevo-launcher-1.0.0-macos-x86_64.tar.gz"});
