@@ -169,10 +169,47 @@ std::expected<std::string, std::string> sha256_file(const std::filesystem::path&
 
 // ---- the client ----
 
+// One shared pool (connections, name lookups, TLS sessions) per connection kind.
+struct Http::Pools {
+  enum Kind { Text, Download, LoopbackText, LoopbackDownload, COUNT };
+  struct Pool {
+    CURLSH* share = nullptr;
+    std::mutex locks[CURL_LOCK_DATA_LAST];
+  };
+  Pool pools[COUNT];
+
+  Pools() {
+    for (auto& p : pools) {
+      p.share = curl_share_init();
+      curl_share_setopt(p.share, CURLSHOPT_LOCKFUNC, lock);
+      curl_share_setopt(p.share, CURLSHOPT_UNLOCKFUNC, unlock);
+      curl_share_setopt(p.share, CURLSHOPT_USERDATA, &p);
+      curl_share_setopt(p.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+      curl_share_setopt(p.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      curl_share_setopt(p.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+  }
+  ~Pools() {
+    for (auto& p : pools) curl_share_cleanup(p.share);
+  }
+  Pools(const Pools&) = delete;
+  Pools& operator=(const Pools&) = delete;
+
+  CURLSH* get(bool loopback, bool download) {
+    return pools[(loopback ? 2 : 0) + (download ? 1 : 0)].share;
+  }
+
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<Pool*>(user)->locks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Pool*>(user)->locks[data].unlock(); }
+};
+
 Http::Http(std::string user_agent) : Http(Options{.user_agent = std::move(user_agent)}) {}
 
 Http::Http(Options options) : options_(std::move(options)) {
   global_init();
+  pools_ = std::make_shared<Pools>();
   if (options_.pick_proxy) proxy_ = options_.pick_proxy();
 }
 
@@ -237,6 +274,7 @@ std::expected<std::optional<std::string>, std::string> Http::get_text(const std:
     char errbuf[CURL_ERROR_SIZE] = {};
     configure(easy.get(), options_, proxy_, loopback, errbuf);
     TextState state;
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, pools_->get(loopback, false));
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeouts.text_total.count()));
     if (loopback)
@@ -493,6 +531,7 @@ Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem:
     s.easy = easy.get();
     List headers(curl_slist_append(nullptr, "Accept-Encoding: identity"));
     if (have > 0) headers.reset(curl_slist_append(headers.release(), fmt::format("Range: bytes={}-", have).c_str()));
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, pools_->get(loopback, true));
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(easy.get(), CURLOPT_BUFFERSIZE, static_cast<long>(BODY_CHUNK));

@@ -144,6 +144,28 @@ TEST(GetText, AnswersAndLimits) {
   EXPECT_THAT(untrusting.get_text(server.url("/sums")).error(), testing::StartsWith("couldn't reach " + h + " ("));
 }
 
+TEST(GetText, OneClientSharedByThreads) {
+  TestServer server(true);
+  server.server().Get(R"(/n/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.matches[1].str(), "text/plain");
+  });
+  server.start();
+  Client c;
+  std::vector<std::thread> threads;
+  std::atomic<int> right{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10; ++i) {
+        const auto n = std::to_string(t * 100 + i);
+        auto got = c.http.get_text(server.url("/n/" + n));
+        if (got && *got && **got == n) ++right;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(right, 40);
+}
+
 TEST(GetText, PlainHttpOnlyToLoopback) {
   TestServer server(false);
   server.server().Get("/t", [](const httplib::Request& req, httplib::Response& res) {

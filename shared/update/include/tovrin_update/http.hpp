@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <span>
@@ -77,8 +78,11 @@ class Http {
   Attempt attempt(const std::string& url, const std::filesystem::path& part, std::uint64_t listed, std::uint64_t have,
                   const SharedStop& stop, const std::function<void(const Transfer&)>& progress) const;
 
+  struct Pools;
   Options options_;
   std::optional<proxy::Proxy> proxy_;
+  // Connection pools of the text, download, loopback text and loopback download connections.
+  std::shared_ptr<Pools> pools_;
 };
 
 void discard(const std::filesystem::path& destination, std::uint64_t listed_size);
