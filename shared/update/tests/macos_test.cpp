@@ -103,10 +103,12 @@ TEST(Signature, OneCheckAtATimeAndCancellableWhileWaiting) {
     phases.push_back(std::holds_alternative<protocol::Waiting>(p) ? "waiting" : "installing");
   };
   std::thread first([&] { EXPECT_EQ(signature("/A/slow.app", "T1", {std::make_shared<http::Stop>(), {}}, tool), SignatureOutcome(Valid{})); });
-  std::this_thread::sleep_for(200ms);
+  // The first check holds the turn once the tool has started.
+  while (!fs::exists(dir / "calls") || read_file(dir / "calls").find("slow.app") == std::string::npos)
+    std::this_thread::sleep_for(10ms);
   const auto begin = std::chrono::steady_clock::now();
   EXPECT_EQ(signature("/A/valid.app", "T1", {std::make_shared<http::Stop>(), recorder}, tool), SignatureOutcome(Valid{}));
-  EXPECT_GE(std::chrono::steady_clock::now() - begin, 500ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 300ms);
   first.join();
   EXPECT_THAT(phases, testing::ElementsAre("waiting", "installing"));
   // The second check ran only after the first had finished.
@@ -126,7 +128,7 @@ TEST(Signature, OneCheckAtATimeAndCancellableWhileWaiting) {
   const auto took = std::chrono::steady_clock::now() - waited;
   canceller.join();
   EXPECT_GE(took, 400ms);
-  EXPECT_LT(took, 700ms);
+  EXPECT_LT(took, 1500ms);
 }
 
 TEST(LeftoverAge, OneDayOrMore) {

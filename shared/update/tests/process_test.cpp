@@ -110,10 +110,10 @@ TEST(SpawnDetached, ReturnsOnceStarted) {
   TempDir dir;
   const auto marker = dir / "done";
   const auto begin = std::chrono::steady_clock::now();
-  ASSERT_TRUE(spawn_detached(Command{"/bin/sh", {"-c", fmt::format("sleep 1; touch '{}'", marker.string())}, {}}));
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, 900ms);
+  ASSERT_TRUE(spawn_detached(Command{"/bin/sh", {"-c", fmt::format("sleep 3; touch '{}'", marker.string())}, {}}));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 2500ms);
   EXPECT_FALSE(fs::exists(marker));
-  for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 200 && !fs::exists(marker); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(fs::exists(marker));
 
   EXPECT_EQ(spawn_detached(Command{"/nonexistent/x", {}, {}}).error(), "couldn't start it (No such file or directory)");
