@@ -13,6 +13,7 @@
 #include "log_capture.hpp"
 #include "tovrin_update/install/macos.hpp"
 #include "tovrin_update/install/tree.hpp"
+#include "tovrin_update/process.hpp"
 
 namespace {
 
@@ -147,6 +148,80 @@ TEST(ArchiveHelpers, DirectoriesAfterWhatTheyHold) {
   EXPECT_EQ(install::tree::invalid_entry("eof"), "invalid tar entry (eof)");
   EXPECT_EQ(install::tree::entry_failed("x"), "couldn't unpack archive entry (x)");
   EXPECT_EQ(install::tree::directory_failed("x"), "couldn't unpack archive directory (x)");
+}
+
+}  // namespace
+
+namespace {
+
+// A folder of the macOS tool stand-ins, trusting one signer of team ABCDE12345.
+struct StandinTools {
+  TempDir dir;
+  tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::standins(dir.path());
+  fs::path key = dir / "signer.key";
+
+  StandinTools() {
+    for (const char* name : {"hdiutil", "codesign"}) fs::create_symlink(TOVRIN_MACOS_STANDIN, dir / name);
+    kit({"keygen", key.string()});
+    const auto pub = read_file(fs::path(key.string() + ".pub"));
+    dir.write("trust.json", fmt::format(R"({{"signers": [{{"name": "publisher", "public_key": "{}", "team": "ABCDE12345"}}]}})",
+                                        pub.substr(0, pub.find_last_not_of("\n") + 1)));
+    dir.write("standins.json", R"({"trust_file": "trust.json"})");
+  }
+
+  static void kit(const std::vector<std::string>& args) {
+    std::string cmd = TOVRIN_MACOS_STANDIN_KIT;
+    for (const auto& a : args) cmd += " '" + a + "'";
+    ASSERT_EQ(std::system((cmd + " >/dev/null").c_str()), 0) << cmd;
+  }
+
+  fs::path signed_bundle(const TempDir& where) const {
+    const auto bundle = where / "Palevo Launcher.app";
+    where.write("Palevo Launcher.app/Contents/Info.plist",
+                "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                "<string>ai.brevant.palevo-launcher</string></dict></plist>");
+    where.write("Palevo Launcher.app/Contents/MacOS/palevo-launcher", "binary");
+    kit({"sign", "--key", key.string(), "--signer", "publisher", bundle.string()});
+    return bundle;
+  }
+};
+
+TEST(SignatureStandin, TeamAndDamageAsTheToolReportsThem) {
+  StandinTools s;
+  TempDir where;
+  const auto bundle = s.signed_bundle(where);
+  const auto codesign = s.tools.path(tovrin_tool_paths::Tool::Codesign);
+  const Reporter reporter{std::make_shared<http::Stop>(), {}};
+  EXPECT_EQ(signature(bundle, "ABCDE12345", reporter, codesign), SignatureOutcome(Valid{}));
+  EXPECT_EQ(signature(bundle, "ZZZZZ99999", reporter, codesign), SignatureOutcome(NotByTeam{}));
+  where.write("Palevo Launcher.app/Contents/MacOS/palevo-launcher", "tampered");
+  auto damaged = signature(bundle, "ABCDE12345", reporter, codesign);
+  ASSERT_TRUE(std::holds_alternative<Invalid>(damaged));
+  EXPECT_THAT(std::get<Invalid>(damaged).message, testing::HasSubstr("a sealed resource is missing or invalid"));
+}
+
+TEST(CloseImageStandin, DetachesAndRemovesTheMountFolder) {
+  StandinTools s;
+  TempDir where;
+  s.signed_bundle(where);
+  const auto image = s.dir / "launcher.dmg";
+  StandinTools::kit({"make-image", where.path().string(), image.string()});
+  const auto mount = s.dir / "mnt";
+  ASSERT_TRUE(tovrin_update::process::run(s.tools.path(tovrin_tool_paths::Tool::Hdiutil).string(),
+                                          {"attach", "-nobrowse", "-quiet", "-mountpoint", mount.string(), image.string()},
+                                          std::chrono::seconds(60)));
+  ASSERT_TRUE(fs::exists(mount / "Palevo Launcher.app" / "Contents" / "Info.plist"));
+  const Detach with_standin = [&](const fs::path& m) { return detach(m, s.tools); };
+  EXPECT_EQ(close_image(std::string("done"), mount, with_standin).value(), "done");
+  EXPECT_FALSE(fs::exists(mount));
+
+  // Nothing attached any more: the detach fails and the failure is carried along.
+  fs::create_directories(mount);
+  update_test::LogCapture log;
+  auto r = close_image(std::unexpected(std::string("copy failed")), mount, with_standin);
+  EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} "
+                                   "(hdiutil: detach failed - No such file or directory)",
+                                   mount.string()));
 }
 
 }  // namespace
