@@ -234,7 +234,17 @@ void configure(CURL* c, const Options& o, const std::optional<proxy::Proxy>& pro
     curl_easy_setopt(c, CURLOPT_PROXY, url.c_str());
     if (proxy->user) curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxy->user->c_str());
     if (proxy->password) curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxy->password->c_str());
-    const auto bypass = text::join(proxy->bypass, ",");
+    // In the client's own spelling: a domain suffix without its wildcard, an address without brackets.
+    std::vector<std::string> entries;
+    for (const auto& b : proxy->bypass) {
+      if (b.starts_with("*."))
+        entries.push_back(b.substr(1));
+      else if (b.size() > 2 && b.front() == '[' && b.back() == ']')
+        entries.push_back(b.substr(1, b.size() - 2));
+      else
+        entries.push_back(b);
+    }
+    const auto bypass = text::join(entries, ",");
     curl_easy_setopt(c, CURLOPT_NOPROXY, bypass.c_str());
   }
 }

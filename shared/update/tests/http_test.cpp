@@ -513,3 +513,63 @@ http {{
 }
 
 }  // namespace
+
+namespace {
+
+// Accepts one connection, keeps what it was sent first and hangs up: enough to see a proxy used.
+class FirstLineListener {
+ public:
+  FirstLineListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 4);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      const int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      char buf[1024];
+      const auto n = ::read(c, buf, sizeof buf);
+      if (n > 0) received_.assign(buf, static_cast<std::size_t>(n));
+      ::close(c);
+    });
+  }
+  ~FirstLineListener() {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    if (thread_.joinable()) thread_.join();
+  }
+  int port() const { return port_; }
+  std::string first_line() {
+    if (thread_.joinable()) thread_.join();
+    return received_.substr(0, received_.find("\r\n"));
+  }
+
+ private:
+  int fd_;
+  int port_;
+  std::thread thread_;
+  std::string received_;
+};
+
+TEST(Proxying, ChosenProxyCarriesRequestsExceptBypassedHosts) {
+  TestServer server(true);
+  server.server().Get("/t", [](const httplib::Request&, httplib::Response& res) { res.set_content("direct", "text/plain"); });
+  server.start();
+  FirstLineListener proxy_listener;
+  tovrin_update::proxy::Proxy chosen{.host = "127.0.0.1",
+                                     .port = static_cast<std::uint16_t>(proxy_listener.port()),
+                                     .bypass = {"localhost", "127.0.0.1", "[::1]", "*.internal.test"}};
+  Http http{Options{.user_agent = "x", .ca_file = update_test::TestCa::get().ca, .pick_proxy = [&] { return chosen; }}};
+  // localhost is bypassed: the request goes straight to the server.
+  EXPECT_EQ(http.get_text(server.url("/t")).value(), "direct");
+  // Anything else goes through the proxy, which hangs up here.
+  EXPECT_THAT(http.get_text("https://files.example.test/x").error(), testing::StartsWith("couldn't reach files.example.test ("));
+  EXPECT_EQ(proxy_listener.first_line(), "CONNECT files.example.test:443 HTTP/1.1");
+}
+
+}  // namespace
