@@ -184,9 +184,10 @@ std::string as_nobody(const fs::path& path) {
   return out;
 }
 
-// A folder tree the unprivileged user can reach.
+// A folder tree the unprivileged user can reach; building it takes root, as CI runs.
 struct OpenDir : TempDir {
   OpenDir() { fs::permissions(path(), fs::perms(0755)); }
+  static bool possible() { return ::geteuid() == 0; }
   fs::path folder(const fs::path& rel, unsigned mode, uid_t owner) const {
     const auto p = path() / rel;
     fs::create_directories(p);
@@ -203,6 +204,7 @@ struct OpenDir : TempDir {
 };
 
 TEST(Unprivileged, WriteAccessAndStickyOwnership) {
+  if (!OpenDir::possible()) GTEST_SKIP() << "needs root to hand files to another user";
   OpenDir d;
   d.folder("ro", 0755, 0);
   EXPECT_EQ(as_nobody(d.file("ro/palevo-launcher", NOBODY)), "none");
@@ -224,6 +226,7 @@ TEST(Unprivileged, WriteAccessAndStickyOwnership) {
 }
 
 TEST(Unprivileged, ShareFoldersAndBundles) {
+  if (!OpenDir::possible()) GTEST_SKIP() << "needs root to hand files to another user";
   OpenDir d;
   d.folder("p", 0755, NOBODY);
   d.folder("p/bin", 0755, NOBODY);
