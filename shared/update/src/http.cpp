@@ -357,8 +357,12 @@ struct DownloadState {
   }
 
   void end(Http::Attempt::Kind kind, std::string message) {
-    if (!outcome) outcome = Http::Attempt{kind, std::move(message), position > start};
+    if (!outcome) outcome = Http::Attempt{kind, std::move(message), grew()};
   }
+
+  // Progress means the part file grew: a body rewritten from the start that ends short of the old
+  // length is no progress, so a server that keeps answering at the wrong offset can't loop forever.
+  bool grew() const { return receiving && position > have; }
 
   void report() const {
     if (*progress) (*progress)(Transfer{Transfer::Phase::Receiving, position, total});
@@ -568,14 +572,14 @@ Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem:
       if (code != CURLE_OK) {
         ::fsync(s.fd);
         return {Attempt::Kind::Retry, fmt::format("the connection dropped: {}", error_text(code, errbuf)),
-                s.position > s.start};
+                s.grew()};
       }
       if (::fsync(s.fd) != 0)
         return {Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)), true};
       if (s.total != 0 && s.position < s.total)
         return {Attempt::Kind::Retry,
-                fmt::format("the connection closed early ({} of {} bytes)", s.position, s.total), s.position > s.start};
-      return {Attempt::Kind::Complete, {}, s.position > s.start};
+                fmt::format("the connection closed early ({} of {} bytes)", s.position, s.total), s.grew()};
+      return {Attempt::Kind::Complete, {}, s.grew()};
     }
     if (code != CURLE_OK) return {Attempt::Kind::Retry, fmt::format("couldn't connect: {}", error_text(code, errbuf))};
     if (s.redirect) {

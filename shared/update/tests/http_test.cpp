@@ -244,6 +244,29 @@ TEST(Download, ServerIgnoringTheRangeRestartsFromZero) {
   EXPECT_THAT(server.ranges(), testing::ElementsAre("bytes=29-"));
 }
 
+TEST(Download, PartialAnswersAtTheWrongOffsetEndPaused) {
+  const auto body = payload(10'000);
+  TestServer server(false);
+  server.server().Get("/f", [&](const httplib::Request& req, httplib::Response& res) {
+    server.record(req);
+    update_test::own_ranges(req);
+    res.status = 206;
+    res.set_header("Content-Range", fmt::format("bytes 500-{}/{}", body.size() - 1, body.size()));
+    res.set_content(body.substr(500), "application/octet-stream");
+  });
+  server.start();
+  TempDir dir;
+  Client c;
+  std::ofstream(part_path(dir / "f", body.size()), std::ios::binary) << body.substr(0, 1000);
+  EXPECT_EQ(c.http.download(server.url("/f"), dir / "f", body.size(), sha_of(body), std::make_shared<Stop>(), {}).error(),
+            "paused");
+  // The first answer grew the part (written from the start); the rewrites after it don't.
+  EXPECT_EQ(server.requests(), 8);
+  EXPECT_EQ(server.ranges().front(), "bytes=1000-");
+  EXPECT_EQ(server.ranges().back(), "bytes=9500-");
+  EXPECT_FALSE(fs::exists(dir / "f"));
+}
+
 TEST(Download, CompletePartAnd416AndOversizedPart) {
   const auto body = payload(5000);
   TestServer server(false);
