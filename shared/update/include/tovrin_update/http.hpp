@@ -1,0 +1,95 @@
+#pragma once
+// The update library's HTTP client: small text files, and resumable, size-capped, checksum-checked
+// downloads. Plain HTTP is refused except to loopback addresses with a port (a local server).
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <span>
+#include <string_view>
+#include <thread>
+
+#include "tovrin_update/proxy.hpp"
+#include "tovrin_update/stop.hpp"
+
+namespace tovrin_update::http {
+
+inline constexpr std::uint64_t UNKNOWN_SIZE_CAP = 17'179'869'184;  // 16 GiB
+inline constexpr std::uint64_t READ_SLACK = 1'048'576;
+inline constexpr std::size_t BODY_CHUNK = 262'144;
+inline constexpr std::size_t MAX_TEXT_BYTES = 4'194'304;
+
+struct Transfer {
+  enum class Phase { Receiving, Waiting };
+  Phase phase;
+  std::uint64_t done;
+  std::uint64_t total;  // 0: unknown
+  bool operator==(const Transfer&) const = default;
+};
+
+struct Timeouts {
+  std::chrono::milliseconds text_total{20'000};
+  std::chrono::milliseconds loopback_connect{5'000};
+  std::chrono::milliseconds connect{20'000};
+  std::chrono::milliseconds headers{60'000};
+  // A download body that delivers nothing for this long has stalled.
+  std::chrono::milliseconds body_idle{300'000};
+};
+
+struct Options {
+  std::string user_agent;
+  // Extra certificate authorities to trust (PEM); none uses the system's store only.
+  std::optional<std::filesystem::path> ca_file;
+  // Chooses the proxy once, when the client is built.
+  std::function<std::optional<proxy::Proxy>()> pick_proxy = [] { return proxy::pick(); };
+  // Sleeps one slice of a retry wait.
+  std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds d) {
+    std::this_thread::sleep_for(d);
+  };
+  Timeouts timeouts;
+};
+
+class Http {
+ public:
+  explicit Http(std::string user_agent);
+  explicit Http(Options options);
+
+  // The body, none on 404, else a failure sentence.
+  std::expected<std::optional<std::string>, std::string> get_text(const std::string& url) const;
+
+  // Downloads `url` to `destination`, resuming a part file, and hands it over only when its
+  // SHA-256 matches `sha256`.
+  std::expected<void, std::string> download(const std::string& url, const std::filesystem::path& destination,
+                                            std::uint64_t listed_size, std::string_view sha256,
+                                            const SharedStop& stop,
+                                            const std::function<void(const Transfer&)>& progress) const;
+
+  const std::optional<proxy::Proxy>& proxy() const { return proxy_; }
+
+  // One request's result inside a download.
+  struct Attempt;
+
+ private:
+  Attempt attempt(const std::string& url, const std::filesystem::path& part, std::uint64_t listed, std::uint64_t have,
+                  const SharedStop& stop, const std::function<void(const Transfer&)>& progress) const;
+
+  struct Pools;
+  Options options_;
+  std::optional<proxy::Proxy> proxy_;
+  // Connection pools of the text, download, loopback text and loopback download connections.
+  std::shared_ptr<Pools> pools_;
+};
+
+void discard(const std::filesystem::path& destination, std::uint64_t listed_size);
+std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path);
+std::string hex(std::span<const unsigned char> bytes);
+std::filesystem::path part_path(const std::filesystem::path& destination, std::uint64_t listed_size);
+bool is_loopback(std::string_view url);
+std::string host(std::string_view url);
+
+}  // namespace tovrin_update::http

@@ -1,0 +1,54 @@
+#pragma once
+// Which proxy the update client goes through: the usual environment variables, else the macOS
+// network settings as "scutil --proxy" prints them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovrin_tool_paths/tool_paths.hpp>
+
+namespace tovrin_update::proxy {
+
+enum class Protocol { Http, Https, Socks4, Socks4a, Socks5, Socks5h };
+std::string_view display(Protocol protocol);
+std::uint16_t default_port(Protocol protocol);
+
+// The client's proxy value.
+struct Proxy {
+  Protocol protocol = Protocol::Http;
+  std::string host;
+  std::optional<std::uint16_t> port;
+  std::optional<std::string> user;
+  std::optional<std::string> password;
+  std::vector<std::string> bypass;  // hosts reached directly
+
+  std::uint16_t effective_port() const { return port.value_or(default_port(protocol)); }
+  // scheme://host:port, the form the client is configured with.
+  std::string url() const;
+  bool operator==(const Proxy&) const = default;
+};
+
+// The client's reading of a proxy address: [scheme://][user[:password]@]host[:port][/].
+std::optional<Proxy> parse_address(std::string_view address);
+// The client's reading of one bypass entry (a host, a domain suffix, an address or a range).
+std::optional<std::string> parse_bypass(std::string_view entry);
+
+inline constexpr std::string_view LOOPBACK_BYPASS[] = {"localhost", "127.0.0.1", "[::1]"};
+
+struct SystemProxy {
+  std::string host;
+  std::vector<std::string> exceptions;
+  std::string source = "macOS proxy settings";
+  std::optional<std::uint16_t> port;
+  bool operator==(const SystemProxy&) const = default;
+};
+
+std::optional<SystemProxy> parse_scutil(std::string_view printout);
+
+// The proxy to use, or none for direct connections. Never fails.
+std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools = tovrin_tool_paths::ToolPaths::platform_default());
+
+}  // namespace tovrin_update::proxy

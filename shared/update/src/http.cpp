@@ -1,0 +1,702 @@
+#include "tovrin_update/http.hpp"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include <fmt/format.h>
+#include <tovrin_log/log.hpp>
+
+#include "text.hpp"
+
+namespace tovrin_update::http {
+namespace {
+
+constexpr std::string_view TARGET = "tovrin_update::http";
+constexpr int MAX_REDIRECTS = 10;
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using Easy = std::unique_ptr<CURL, CurlDeleter>;
+using List = std::unique_ptr<curl_slist, ListDeleter>;
+
+std::optional<std::uint64_t> decimal(std::string_view s) {
+  s = text::trim(s);
+  if (s.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+bool hex_digest(std::string_view s) {
+  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+         });
+}
+
+bool visible_text(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return (c >= 0x20 && c < 0x7f) || c == '\t'; });
+}
+
+// The response headers of the current hop, lower-case names.
+struct Headers {
+  std::vector<std::pair<std::string, std::string>> items;
+  std::optional<std::string> get(std::string_view name) const {
+    for (const auto& [k, v] : items)
+      if (k == name) return v;
+    return std::nullopt;
+  }
+};
+
+// Adds one raw header line; a status line starts a new response.
+void add_header_line(Headers& headers, std::string_view line) {
+  if (line.starts_with("HTTP/")) {
+    headers.items.clear();
+    return;
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return;
+  auto value = line.substr(colon + 1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  headers.items.emplace_back(text::ascii_lower(line.substr(0, colon)), std::string(value));
+}
+
+std::string error_text(CURLcode code, const char* buffer) {
+  if (buffer && buffer[0]) return buffer;
+  return curl_easy_strerror(code);
+}
+
+// What the user sees for a refused plain-HTTP address.
+struct Refused {
+  std::string host;
+};
+
+bool plain_http(std::string_view url) { return !text::ascii_lower(url.substr(0, 8)).starts_with("https://"); }
+
+}  // namespace
+
+// ---- pure helpers ----
+
+std::string host(std::string_view url) {
+  const auto sep = url.find("://");
+  if (sep == std::string_view::npos) return std::string(url);
+  auto rest = url.substr(sep + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+  return std::string(rest);
+}
+
+bool is_loopback(std::string_view url) {
+  if (!url.starts_with("http://")) return false;
+  auto authority = url.substr(7);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  const auto colon = authority.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  const auto name = authority.substr(0, colon);
+  if (name != "127.0.0.1" && name != "localhost" && name != "[::1]") return false;
+  auto port = authority.substr(colon + 1);
+  if (!port.empty() && port.front() == '+') port.remove_prefix(1);
+  if (port.empty() || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  const auto trimmed = port.substr(std::min(port.find_first_not_of('0'), port.size()));
+  return trimmed.size() <= 5 && (trimmed.empty() || std::stoul(std::string(trimmed)) <= 65535);
+}
+
+std::filesystem::path part_path(const std::filesystem::path& destination, std::uint64_t listed_size) {
+  return destination.parent_path() / fmt::format("{}.{}.part", destination.filename().string(), listed_size);
+}
+
+void discard(const std::filesystem::path& destination, std::uint64_t listed_size) {
+  std::error_code ec;
+  std::filesystem::remove(part_path(destination, listed_size), ec);
+  std::filesystem::remove(destination, ec);
+}
+
+std::string hex(std::span<const unsigned char> bytes) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (auto b : bytes) {
+    out += DIGITS[b >> 4];
+    out += DIGITS[b & 0xF];
+  }
+  return out;
+}
+
+std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(fmt::format("couldn't read {} ({})", path.string(), std::strerror(errno)));
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
+  unsigned char buf[8192];
+  while (true) {
+    const auto n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      return std::unexpected(fmt::format("couldn't read {} ({})", path.string(), std::strerror(e)));
+    }
+    if (n == 0) break;
+    EVP_DigestUpdate(ctx.get(), buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(ctx.get(), digest, &len);
+  return hex(std::span(digest, len));
+}
+
+// ---- the client ----
+
+// One shared pool (connections, name lookups, TLS sessions) per connection kind.
+struct Http::Pools {
+  enum Kind { Text, Download, LoopbackText, LoopbackDownload, COUNT };
+  struct Pool {
+    CURLSH* share = nullptr;
+    std::mutex locks[CURL_LOCK_DATA_LAST];
+  };
+  Pool pools[COUNT];
+
+  Pools() {
+    for (auto& p : pools) {
+      p.share = curl_share_init();
+      curl_share_setopt(p.share, CURLSHOPT_LOCKFUNC, lock);
+      curl_share_setopt(p.share, CURLSHOPT_UNLOCKFUNC, unlock);
+      curl_share_setopt(p.share, CURLSHOPT_USERDATA, &p);
+      curl_share_setopt(p.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+      curl_share_setopt(p.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      curl_share_setopt(p.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+  }
+  ~Pools() {
+    for (auto& p : pools) curl_share_cleanup(p.share);
+  }
+  Pools(const Pools&) = delete;
+  Pools& operator=(const Pools&) = delete;
+
+  CURLSH* get(bool loopback, bool download) {
+    return pools[(loopback ? 2 : 0) + (download ? 1 : 0)].share;
+  }
+
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<Pool*>(user)->locks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Pool*>(user)->locks[data].unlock(); }
+};
+
+Http::Http(std::string user_agent) : Http(Options{.user_agent = std::move(user_agent)}) {}
+
+Http::Http(Options options) : options_(std::move(options)) {
+  global_init();
+  pools_ = std::make_shared<Pools>();
+  if (options_.pick_proxy) proxy_ = options_.pick_proxy();
+}
+
+namespace {
+
+// One connection kind's settings on a fresh handle.
+void configure(CURL* c, const Options& o, const std::optional<proxy::Proxy>& proxy, bool loopback, char* errbuf) {
+  curl_easy_setopt(c, CURLOPT_USERAGENT, o.user_agent.c_str());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (o.ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, o.ca_file->c_str());
+  // Plain HTTP only on the loopback connections.
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, loopback ? "http,https" : "https");
+  if (loopback || !proxy) {
+    // An empty proxy also keeps the environment's proxy variables out.
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+  } else {
+    const auto url = proxy->url();
+    curl_easy_setopt(c, CURLOPT_PROXY, url.c_str());
+    if (proxy->user) curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxy->user->c_str());
+    if (proxy->password) curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxy->password->c_str());
+    // In the client's own spelling: a domain suffix without its wildcard, an address without brackets.
+    std::vector<std::string> entries;
+    for (const auto& b : proxy->bypass) {
+      if (b.starts_with("*."))
+        entries.push_back(b.substr(1));
+      else if (b.size() > 2 && b.front() == '[' && b.back() == ']')
+        entries.push_back(b.substr(1, b.size() - 2));
+      else
+        entries.push_back(b);
+    }
+    const auto bypass = text::join(entries, ",");
+    curl_easy_setopt(c, CURLOPT_NOPROXY, bypass.c_str());
+  }
+}
+
+struct TextState {
+  Headers headers;
+  std::string body;
+  bool too_large = false;
+};
+
+size_t text_header(char* data, size_t size, size_t n, void* user) {
+  add_header_line(static_cast<TextState*>(user)->headers, std::string_view(data, size * n));
+  return size * n;
+}
+
+size_t text_write(char* data, size_t size, size_t n, void* user) {
+  auto* s = static_cast<TextState*>(user);
+  if (s->body.size() + size * n > MAX_TEXT_BYTES) {
+    s->too_large = true;
+    return 0;
+  }
+  s->body.append(data, size * n);
+  return size * n;
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, std::string> Http::get_text(const std::string& first_url) const {
+  const bool loopback = is_loopback(first_url);
+  std::string url = first_url;
+  for (int hop = 0;; ++hop) {
+    if (hop > MAX_REDIRECTS)
+      return std::unexpected(fmt::format("couldn't reach {} (too many redirects)", host(first_url)));
+    if (!loopback && plain_http(url))
+      return std::unexpected(fmt::format("couldn't reach {} (refused plain HTTP to {})", host(first_url), host(url)));
+    Easy easy(curl_easy_init());
+    char errbuf[CURL_ERROR_SIZE] = {};
+    configure(easy.get(), options_, proxy_, loopback, errbuf);
+    TextState state;
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, pools_->get(loopback, false));
+    curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeouts.text_total.count()));
+    if (loopback)
+      curl_easy_setopt(easy.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.timeouts.loopback_connect.count()));
+    curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, text_header);
+    curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, text_write);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &state);
+    const auto code = curl_easy_perform(easy.get());
+    long status = 0;
+    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (state.too_large)
+      return std::unexpected(fmt::format("unreadable answer (the answer is larger than {} bytes)", MAX_TEXT_BYTES));
+    if (code != CURLE_OK) {
+      if (status >= 200)
+        return std::unexpected(fmt::format("unreadable answer ({})", error_text(code, errbuf)));
+      return std::unexpected(fmt::format("couldn't reach {} ({})", host(first_url), error_text(code, errbuf)));
+    }
+    char* location = nullptr;
+    curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &location);
+    if (status >= 300 && status < 400 && location) {
+      url = location;
+      continue;
+    }
+    if (status == 404) return std::optional<std::string>{};
+    if (status != 200) return std::unexpected(fmt::format("{} answered HTTP {}", host(first_url), status));
+    if (!text::valid_utf8(state.body))
+      return std::unexpected(std::string("unreadable answer (stream did not contain valid UTF-8)"));
+    return std::optional<std::string>(std::move(state.body));
+  }
+}
+
+// ---- downloads ----
+
+struct Http::Attempt {
+  enum class Kind { Complete, Retry, Fatal, Stopped };
+  Kind kind;
+  std::string message;
+  bool wrote = false;
+};
+
+namespace {
+
+struct DownloadState {
+  const Options* options;
+  const SharedStop* stop;
+  const std::function<void(const Transfer&)>* progress;
+  std::filesystem::path part;
+  std::uint64_t listed = 0;
+  std::uint64_t have = 0;  // part length when the attempt began
+  bool ranged = false;
+
+  Headers headers;
+  long status = 0;
+  bool redirect = false;
+  bool receiving = false;  // headers accepted, body going to the part file
+  bool complete = false;   // 416 to a ranged request
+  std::optional<Http::Attempt> outcome;
+  int fd = -1;
+  std::uint64_t position = 0;
+  std::uint64_t start = 0;
+  std::uint64_t total = 0;
+  std::uint64_t permitted = 0;
+  std::chrono::steady_clock::time_point began;
+  bool headers_done = false;
+  CURL* easy = nullptr;
+
+  ~DownloadState() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  void end(Http::Attempt::Kind kind, std::string message) {
+    if (!outcome) outcome = Http::Attempt{kind, std::move(message), grew()};
+  }
+
+  // Progress means the part file grew: a body rewritten from the start that ends short of the old
+  // length is no progress, so a server that keeps answering at the wrong offset can't loop forever.
+  bool grew() const { return receiving && position > have; }
+
+  void report() const {
+    if (*progress) (*progress)(Transfer{Transfer::Phase::Receiving, position, total});
+  }
+
+  bool stopped() {
+    if (auto s = (*stop)->check(); !s) {
+      end(Http::Attempt::Kind::Stopped, s.error());
+      return true;
+    }
+    return false;
+  }
+
+  // The headers of a final response: decide what happens to its body. False aborts the transfer.
+  bool accept_headers() {
+    headers_done = true;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 100 && status < 200) {
+      headers_done = false;
+      return true;
+    }
+    if (status >= 300 && status < 400 && headers.get("location")) {
+      redirect = true;
+      return true;
+    }
+    if (status == 401 || status == 403) {
+      end(Http::Attempt::Kind::Retry, fmt::format("the server refused the download (HTTP {})", status));
+      return false;
+    }
+    if (status == 404 || status == 410) {
+      end(Http::Attempt::Kind::Fatal, "the file is no longer on the release page");
+      return false;
+    }
+    if (status == 416 && ranged) {
+      complete = true;
+      return false;
+    }
+    if (status != 200 && status != 206) {
+      end(Http::Attempt::Kind::Retry, fmt::format("HTTP {}", status));
+      return false;
+    }
+    std::uint64_t range_start = 0;
+    if (status == 200) {
+      const auto length = headers.get("content-length");
+      const auto n = length ? decimal(*length) : std::nullopt;
+      total = n && *n > 0 ? *n : listed;
+    } else {
+      auto range = headers.get("content-range");
+      std::optional<std::uint64_t> parsed_start;
+      std::optional<std::uint64_t> parsed_total;
+      bool star = false;
+      if (range) {
+        const auto r = text::trim(*range);
+        if (r.starts_with("bytes ")) {
+          const auto spec = r.substr(6);
+          const auto slash = spec.find('/');
+          if (slash != std::string_view::npos) {
+            const auto span = spec.substr(0, slash);
+            const auto dash = span.find('-');
+            if (dash != std::string_view::npos) parsed_start = decimal(span.substr(0, dash));
+            const auto after = spec.substr(slash + 1);
+            if (text::trim(after) == "*")
+              star = true;
+            else
+              parsed_total = decimal(after);
+          }
+        }
+      }
+      if (!parsed_start || (!star && !parsed_total)) {
+        end(Http::Attempt::Kind::Retry, "the server sent an unreadable partial response");
+        return false;
+      }
+      range_start = *parsed_start;
+      total = star ? listed : *parsed_total;
+    }
+    if (listed != 0 && total != listed) {
+      end(Http::Attempt::Kind::Fatal, fmt::format("the server offered {} bytes, but the release lists {}", total, listed));
+      return false;
+    }
+    if (auto encoding = headers.get("content-encoding"); encoding && visible_text(*encoding) &&
+                                                         text::ascii_lower(*encoding) != "identity") {
+      end(Http::Attempt::Kind::Fatal,
+          fmt::format("unexpected Content-Encoding '{}' on binary artifact download", *encoding));
+      return false;
+    }
+    permitted = total != 0 ? total : UNKNOWN_SIZE_CAP;
+    if (status == 206 && range_start == have) {
+      if (have > permitted) {
+        end(Http::Attempt::Kind::Fatal, fmt::format("the download exceeds the permitted size of {} bytes", permitted));
+        return false;
+      }
+      fd = ::open(part.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      position = have;
+    } else {
+      fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      position = 0;
+    }
+    start = position;
+    if (fd < 0) {
+      end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)));
+      return false;
+    }
+    receiving = true;
+    report();
+    return true;
+  }
+
+  bool write_chunk(const char* data, std::size_t n) {
+    if (stopped()) return false;
+    if (position + n > permitted) {
+      end(Http::Attempt::Kind::Fatal, fmt::format("the server sent more than the permitted size of {} bytes", permitted));
+      return false;
+    }
+    std::size_t done = 0;
+    while (done < n) {
+      const auto w = ::write(fd, data + done, n - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        const auto reason = w == 0 ? std::string("write zero") : std::string(std::strerror(errno));
+        end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({}). Is the disk full?", reason));
+        return false;
+      }
+      done += static_cast<std::size_t>(w);
+    }
+    position += n;
+    report();
+    return true;
+  }
+};
+
+size_t download_header(char* data, size_t size, size_t n, void* user) {
+  auto* s = static_cast<DownloadState*>(user);
+  const std::string_view line(data, size * n);
+  add_header_line(s->headers, line);
+  if (line == "\r\n" || line == "\n") {
+    if (!s->accept_headers()) return 0;
+  }
+  return size * n;
+}
+
+size_t download_write(char* data, size_t size, size_t n, void* user) {
+  auto* s = static_cast<DownloadState*>(user);
+  if (!s->receiving) return size * n;  // a redirect's body
+  return s->write_chunk(data, size * n) ? size * n : 0;
+}
+
+int download_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* s = static_cast<DownloadState*>(user);
+  if (s->stopped()) return 1;
+  if (!s->headers_done && std::chrono::steady_clock::now() - s->began > s->options->timeouts.headers) {
+    s->end(Http::Attempt::Kind::Retry, "couldn't connect: no response headers in time");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem::path& part, std::uint64_t listed,
+                            std::uint64_t have, const SharedStop& stop,
+                            const std::function<void(const Transfer&)>& progress) const {
+  const bool loopback = is_loopback(first_url);
+  std::string url = first_url;
+  for (int hop = 0;; ++hop) {
+    if (hop > MAX_REDIRECTS) return {Attempt::Kind::Retry, "couldn't connect: too many redirects"};
+    if (!loopback && plain_http(url))
+      return {Attempt::Kind::Fatal, fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", host(url))};
+    Easy easy(curl_easy_init());
+    char errbuf[CURL_ERROR_SIZE] = {};
+    configure(easy.get(), options_, proxy_, loopback, errbuf);
+    DownloadState s;
+    s.options = &options_;
+    s.stop = &stop;
+    s.progress = &progress;
+    s.part = part;
+    s.listed = listed;
+    s.have = have;
+    s.ranged = have > 0;
+    s.began = std::chrono::steady_clock::now();
+    s.easy = easy.get();
+    List headers(curl_slist_append(nullptr, "Accept-Encoding: identity"));
+    if (have > 0) headers.reset(curl_slist_append(headers.release(), fmt::format("Range: bytes={}-", have).c_str()));
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, pools_->get(loopback, true));
+    curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(easy.get(), CURLOPT_BUFFERSIZE, static_cast<long>(BODY_CHUNK));
+    curl_easy_setopt(easy.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.timeouts.connect.count()));
+    // A body that stalls this long ends the attempt.
+    curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_TIME,
+                     std::max(1L, static_cast<long>(options_.timeouts.body_idle.count() / 1000)));
+    curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, download_header);
+    curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &s);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, download_write);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &s);
+    curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, download_progress);
+    curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &s);
+    curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
+    const auto code = curl_easy_perform(easy.get());
+
+    if (s.outcome) {
+      if (s.receiving && s.outcome->kind == Attempt::Kind::Stopped) ::fsync(s.fd);
+      return *s.outcome;
+    }
+    if (s.complete) return {Attempt::Kind::Complete, {}};
+    if (s.receiving) {
+      if (code != CURLE_OK) {
+        ::fsync(s.fd);
+        return {Attempt::Kind::Retry, fmt::format("the connection dropped: {}", error_text(code, errbuf)),
+                s.grew()};
+      }
+      if (::fsync(s.fd) != 0)
+        return {Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)), true};
+      if (s.total != 0 && s.position < s.total)
+        return {Attempt::Kind::Retry,
+                fmt::format("the connection closed early ({} of {} bytes)", s.position, s.total), s.grew()};
+      return {Attempt::Kind::Complete, {}, s.grew()};
+    }
+    if (code != CURLE_OK) return {Attempt::Kind::Retry, fmt::format("couldn't connect: {}", error_text(code, errbuf))};
+    if (s.redirect) {
+      char* location = nullptr;
+      curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &location);
+      if (!location) return {Attempt::Kind::Retry, fmt::format("HTTP {}", s.status)};
+      url = location;
+      continue;
+    }
+    // A final response whose header end was never seen.
+    return {Attempt::Kind::Retry, fmt::format("HTTP {}", s.status)};
+  }
+}
+
+std::expected<void, std::string> Http::download(const std::string& url, const std::filesystem::path& destination,
+                                                 std::uint64_t listed, std::string_view sha256, const SharedStop& stop,
+                                                 const std::function<void(const Transfer&)>& progress) const {
+  if (!hex_digest(sha256))
+    return std::unexpected(
+        std::string("the release publishes no valid checksum for this file, so it wasn't downloaded"));
+  const auto folder = destination.parent_path();
+  if (!folder.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return std::unexpected(fmt::format("couldn't create {} ({})", folder.string(), ec.message()));
+  }
+  const auto expected = text::ascii_lower(sha256);
+  const auto report = [&](Transfer t) {
+    if (progress) progress(t);
+  };
+
+  {
+    // A verified file already in place needs no request; it gets a fresh time so clean-ups spare it.
+    struct stat st {};
+    if (::stat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      const int fd = ::open(destination.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        const bool touched = ::futimens(fd, nullptr) == 0;
+        ::close(fd);
+        if (touched) {
+          if (auto have = sha256_file(destination); have && *have == expected) {
+            report({Transfer::Phase::Receiving, listed, listed});
+            return {};
+          }
+        }
+      }
+    }
+  }
+
+  const auto part = part_path(destination, listed);
+  const auto finish = [&](std::string message, bool warn) -> std::expected<void, std::string> {
+    if (message == "cancelled") {
+      std::error_code ec;
+      std::filesystem::remove(part, ec);
+    } else if (message != "paused" && warn) {
+      tovrin_log::warn(TARGET, "download of {} failed: {}", url, message);
+    }
+    return std::unexpected(std::move(message));
+  };
+  const auto part_length = [&]() -> std::uint64_t {
+    struct stat st {};
+    return ::stat(part.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  };
+
+  int counter = 0;
+  bool mismatch = false;
+  while (true) {
+    // The attempt loop; leaves for verification.
+    while (true) {
+      if (auto s = stop->check(); !s) return finish(s.error(), true);
+      auto have = part_length();
+      if (counter > 7) {
+        tovrin_log::warn(TARGET, "{}: no progress after {} attempts; pausing", url, counter);
+        return finish("paused", true);
+      }
+      if (counter >= 1) {
+        report({Transfer::Phase::Waiting, have, listed});
+        auto remaining = std::chrono::milliseconds(std::min(1 << (counter - 1), 30) * 1000);
+        while (remaining.count() > 0) {
+          if (auto s = stop->check(); !s) return finish(s.error(), true);
+          const auto slice = std::min(remaining, std::chrono::milliseconds(100));
+          options_.sleep(slice);
+          remaining -= slice;
+        }
+        if (auto s = stop->check(); !s) return finish(s.error(), true);
+      }
+      if (listed != 0 && have == listed) break;
+      if (listed != 0 && have > listed) {
+        std::error_code ec;
+        std::filesystem::remove(part, ec);
+        if (ec) return finish(fmt::format("couldn't save the download ({})", ec.message()), true);
+        continue;
+      }
+      auto outcome = attempt(url, part, listed, have, stop, progress);
+      if (outcome.kind == Attempt::Kind::Complete) break;
+      if (outcome.kind == Attempt::Kind::Fatal || outcome.kind == Attempt::Kind::Stopped)
+        return finish(outcome.message, true);
+      tovrin_log::info(TARGET, "{}: {}; retrying", url, outcome.message);
+      counter = outcome.wrote ? 1 : counter + 1;
+    }
+
+    auto digest = sha256_file(part);
+    if (digest && *digest == expected) {
+      if (auto s = stop->check(); !s) return finish(s.error(), false);
+      std::error_code ec;
+      std::filesystem::rename(part, destination, ec);
+      if (ec) return std::unexpected(fmt::format("couldn't save the download ({})", ec.message()));
+      return {};
+    }
+    std::error_code ec;
+    std::filesystem::remove(part, ec);
+    if (mismatch)
+      return std::unexpected(std::string("the download doesn't match its published checksum, so it wasn't installed"));
+    mismatch = true;
+    tovrin_log::warn(TARGET, "checksum mismatch for {}; downloading again from the start", url);
+    counter = 0;
+  }
+}
+
+}  // namespace tovrin_update::http

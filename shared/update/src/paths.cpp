@@ -1,0 +1,64 @@
+#include "tovrin_update/paths.hpp"
+
+#include <fmt/format.h>
+
+#include <random>
+#include <system_error>
+
+#include <tovrin_atomic/core.hpp>
+
+namespace tovrin_update::paths {
+namespace {
+
+std::string random_temp_name() {
+  static constexpr std::string_view ALNUM = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, ALNUM.size() - 1);
+  std::string name = ".tmp";
+  for (int i = 0; i < 6; ++i) name += ALNUM[pick(rng)];
+  return name;
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::span<const std::byte> bytes) {
+  if (target.empty() || !target.has_filename() || target == target.root_path())
+    return std::unexpected(std::string("no parent folder"));
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return std::unexpected(fmt::format("couldn't create {} ({})", folder.string(), ec.message()));
+
+  tovrin_atomic::RealFs fs;
+  tovrin_atomic::core::Request request{
+      .folder = folder,
+      .target = target,
+      // A clash of random names is retried; anything else at the name is never opened.
+      .create_attempts = 8,
+      .temp_name = random_temp_name,
+  };
+  auto done = tovrin_atomic::core::replace(fs, request, bytes);
+  if (done) return {};
+  const auto& f = done.error();
+  switch (f.stage) {
+    case tovrin_atomic::core::Stage::CreateTemp:
+      return std::unexpected(
+          fmt::format("couldn't create a temporary file in {} ({})", folder.string(), f.error.message));
+    case tovrin_atomic::core::Stage::Write:
+    case tovrin_atomic::core::Stage::Prepare:
+      return std::unexpected(fmt::format("couldn't write {} ({})", f.temp.string(), f.error.message));
+    case tovrin_atomic::core::Stage::Sync:
+      return std::unexpected(fmt::format("couldn't sync {} ({})", f.temp.string(), f.error.message));
+    case tovrin_atomic::core::Stage::Rename:
+      return std::unexpected(fmt::format("couldn't replace {} ({})", target.string(), f.error.message));
+  }
+  return {};
+}
+
+std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::string_view bytes) {
+  return write_atomic(target, std::as_bytes(std::span(bytes.data(), bytes.size())));
+}
+
+}  // namespace tovrin_update::paths

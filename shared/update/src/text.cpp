@@ -1,0 +1,166 @@
+#include "text.hpp"
+
+#include <cstdint>
+
+namespace tovrin_update::text {
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is invalid.
+std::size_t sequence_length(std::string_view s, std::size_t i, char32_t* out = nullptr) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  if (c < 0x80) {
+    if (out) *out = c;
+    return 1;
+  }
+  std::size_t n;
+  char32_t cp;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) {
+    // Still tell how many leading bytes form a valid prefix, for the replacement rule below.
+    return 0;
+  }
+  for (std::size_t k = 1; k < n; ++k) {
+    const unsigned char t = b(i + k);
+    if ((t & 0xC0) != 0x80) return 0;
+    if (k == 1) {
+      if (c == 0xE0 && t < 0xA0) return 0;
+      if (c == 0xED && t > 0x9F) return 0;
+      if (c == 0xF0 && t < 0x90) return 0;
+      if (c == 0xF4 && t > 0x8F) return 0;
+    }
+    cp = (cp << 6) | (t & 0x3F);
+  }
+  if (out) *out = cp;
+  return n;
+}
+
+// Bytes of the longest valid-so-far prefix of a broken sequence (at least 1): one U+FFFD for it.
+std::size_t broken_length(std::string_view s, std::size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  std::size_t n = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 1;
+  std::size_t k = 1;
+  for (; k < n && i + k < s.size(); ++k) {
+    const unsigned char t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80) break;
+    if (k == 1 && ((c == 0xE0 && t < 0xA0) || (c == 0xED && t > 0x9F) || (c == 0xF0 && t < 0x90) ||
+                   (c == 0xF4 && t > 0x8F)))
+      break;
+  }
+  return k;
+}
+
+bool is_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (true) {
+    auto at = s.find(sep, start);
+    if (at == std::string_view::npos) {
+      out.push_back(s.substr(start));
+      return out;
+    }
+    out.push_back(s.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += sep;
+    out += parts[i];
+  }
+  return out;
+}
+
+std::string_view trim_start(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char32_t cp;
+    auto n = sequence_length(s, i, &cp);
+    if (n == 0 || !is_space(cp)) break;
+    i += n;
+  }
+  return s.substr(i);
+}
+
+std::string_view trim(std::string_view s) {
+  s = trim_start(s);
+  while (!s.empty()) {
+    // Find the start of the last character.
+    std::size_t start = s.size() - 1;
+    while (start > 0 && s.size() - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    char32_t cp;
+    auto n = sequence_length(s, start, &cp);
+    if (n != s.size() - start || !is_space(cp)) break;
+    s = s.substr(0, start);
+  }
+  return s;
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool iequals_ascii(std::string_view a, std::string_view b) { return a.size() == b.size() && ascii_lower(a) == ascii_lower(b); }
+
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    auto n = sequence_length(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    if (auto n = sequence_length(s, i); n != 0) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += broken_length(s, i);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string_view> lines(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (start < s.size()) {
+    auto at = s.find('\n', start);
+    std::string_view line = s.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+    if (at != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out.push_back(line);
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  return out;
+}
+
+}  // namespace tovrin_update::text

@@ -1,0 +1,23 @@
+#pragma once
+// Small text helpers the library's modules share.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrin_update::text {
+
+std::vector<std::string_view> split(std::string_view s, char sep);
+std::string join(const std::vector<std::string>& parts, std::string_view sep);
+// Trims Unicode white space from both ends (the text is taken as UTF-8).
+std::string_view trim(std::string_view s);
+std::string_view trim_start(std::string_view s);
+std::string ascii_lower(std::string_view s);
+bool iequals_ascii(std::string_view a, std::string_view b);
+bool valid_utf8(std::string_view s);
+// Decodes UTF-8, every invalid sequence becoming U+FFFD.
+std::string utf8_lossy(std::string_view s);
+// Lines split at "\n", a "\r" before it belonging to the break; a last line without "\n" counts.
+std::vector<std::string_view> lines(std::string_view s);
+
+}  // namespace tovrin_update::text

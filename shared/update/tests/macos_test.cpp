@@ -1,0 +1,227 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+#include <tovrin_test_support/test_support.hpp>
+
+#include "log_capture.hpp"
+#include "tovrin_update/install/macos.hpp"
+#include "tovrin_update/install/tree.hpp"
+#include "tovrin_update/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tovrin_update;
+using namespace tovrin_update::install::macos;
+using namespace std::chrono_literals;
+using tovrin_test_support::read_file;
+using tovrin_test_support::TempDir;
+
+Detach detach_result(std::expected<void, std::string> r) {
+  return [r](const fs::path&) { return r; };
+}
+
+TEST(CloseImage, DetachFailureExtendsOnlyAFailure) {
+  TempDir dir;
+  fs::create_directories(dir / "mnt");
+  update_test::LogCapture log;
+  auto r = close_image(std::unexpected(std::string("copy failed")), dir / "mnt",
+                       detach_result(std::unexpected(std::string("busy"))));
+  EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} (busy)", (dir / "mnt").string()));
+  r = close_image(std::string("/Applications/X.app"), dir / "mnt", detach_result(std::unexpected(std::string("busy"))));
+  EXPECT_EQ(r.value(), "/Applications/X.app");
+  EXPECT_THAT(log.messages(), testing::Each(fmt::format("couldn't detach the disk image at {} (busy)", (dir / "mnt").string())));
+  EXPECT_TRUE(fs::exists(dir / "mnt"));
+}
+
+TEST(CloseImage, RemovesOnlyAnEmptyMountFolder) {
+  TempDir dir;
+  fs::create_directories(dir / "empty");
+  dir.write("full/left.txt", "x");
+  update_test::LogCapture log;
+  EXPECT_EQ(close_image(std::string("ok"), dir / "empty", detach_result({})).value(), "ok");
+  EXPECT_FALSE(fs::exists(dir / "empty"));
+  EXPECT_EQ(close_image(std::unexpected(std::string("bad")), dir / "full", detach_result({})).error(), "bad");
+  EXPECT_TRUE(fs::exists(dir / "full" / "left.txt"));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0].message, testing::StartsWith(fmt::format("couldn't remove the empty folder {} (", (dir / "full").string())));
+  EXPECT_EQ(log.lines()[0].target, "tovrin_update::install::macos");
+}
+
+// A code-signing tool stand-in: records its arguments, then exits as the bundle's name says.
+fs::path fake_codesign(const TempDir& dir) {
+  const auto tool = dir.write("codesign", fmt::format(R"SH(#!/bin/sh
+printf '%s\n' "$@" >> '{}'
+case "$5" in
+  *valid*) exit 0 ;;
+  *other-team*) echo 'test-requirement: code failed to satisfy specified code requirement(s)' >&2; exit 3 ;;
+  *damaged*) echo "$5: invalid signature (code or signature have been modified)" >&2; exit 1 ;;
+  *slow*) sleep 1; exit 0 ;;
+  *) echo 'codesign: usage' >&2; exit 2 ;;
+esac
+)SH",
+                                                           (dir / "calls").string()));
+  fs::permissions(tool, fs::perms(0755));
+  return tool;
+}
+
+TEST(Signature, MapsTheToolsOutcomes) {
+  TempDir dir;
+  const auto tool = fake_codesign(dir);
+  const Reporter reporter{std::make_shared<http::Stop>(), {}};
+  EXPECT_EQ(signature("/A/valid.app", "ABCDE12345", reporter, tool), SignatureOutcome(Valid{}));
+  EXPECT_EQ(read_file(dir / "calls"),
+            "--verify\n--deep\n-R\n=anchor apple generic and certificate leaf[subject.OU] = \"ABCDE12345\"\n/A/valid.app\n");
+  EXPECT_EQ(signature("/A/other-team.app", "ABCDE12345", reporter, tool), SignatureOutcome(NotByTeam{}));
+  EXPECT_EQ(signature("/A/damaged.app", "ABCDE12345", reporter, tool),
+            SignatureOutcome(Invalid{"/A/damaged.app: invalid signature (code or signature have been modified)"}));
+  EXPECT_EQ(signature("/A/x.app", "ABCDE12345", reporter, tool), SignatureOutcome(Failed{"codesign: usage"}));
+  EXPECT_EQ(signature("/A/x.app", "ABCDE12345", reporter, dir / "missing"),
+            SignatureOutcome(Failed{fmt::format("couldn't start {} (No such file or directory)", (dir / "missing").string())}));
+
+  fs::remove(dir / "calls");
+  EXPECT_EQ(signature("/A/valid.app", "ABCDE-1234", reporter, tool), SignatureOutcome(NotByTeam{}));
+  EXPECT_EQ(signature("/A/valid.app", "", reporter, tool), SignatureOutcome(NotByTeam{}));
+  EXPECT_EQ(signature(std::string("/A/\xFF.app"), "ABCDE12345", reporter, tool),
+            SignatureOutcome(Failed{"unusual characters in the app's path"}));
+  EXPECT_FALSE(fs::exists(dir / "calls"));
+}
+
+TEST(Signature, OneCheckAtATimeAndCancellableWhileWaiting) {
+  TempDir dir;
+  const auto tool = fake_codesign(dir);
+  std::mutex m;
+  std::vector<std::string> phases;
+  const auto recorder = [&](const protocol::JobPhase& p) {
+    std::lock_guard lock(m);
+    phases.push_back(std::holds_alternative<protocol::Waiting>(p) ? "waiting" : "installing");
+  };
+  std::thread first([&] { EXPECT_EQ(signature("/A/slow.app", "T1", {std::make_shared<http::Stop>(), {}}, tool), SignatureOutcome(Valid{})); });
+  // The first check holds the turn once the tool has started.
+  while (!fs::exists(dir / "calls") || read_file(dir / "calls").find("slow.app") == std::string::npos)
+    std::this_thread::sleep_for(10ms);
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(signature("/A/valid.app", "T1", {std::make_shared<http::Stop>(), recorder}, tool), SignatureOutcome(Valid{}));
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, 300ms);
+  first.join();
+  EXPECT_THAT(phases, testing::ElementsAre("waiting", "installing"));
+  // The second check ran only after the first had finished.
+  EXPECT_THAT(read_file(dir / "calls"), testing::EndsWith("/A/slow.app\n--verify\n--deep\n-R\n=anchor apple generic and certificate leaf[subject.OU] = \"T1\"\n/A/valid.app\n"));
+
+  auto held = SIGNATURE_CHECKS.try_take();
+  ASSERT_TRUE(held);
+  auto stop = std::make_shared<http::Stop>();
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(200ms);
+    stop->pause();  // a pause doesn't end the wait
+    std::this_thread::sleep_for(200ms);
+    stop->cancel();
+  });
+  const auto waited = std::chrono::steady_clock::now();
+  EXPECT_EQ(signature("/A/valid.app", "T1", {stop, {}}, tool), SignatureOutcome(Cancelled{}));
+  const auto took = std::chrono::steady_clock::now() - waited;
+  canceller.join();
+  EXPECT_GE(took, 400ms);
+  EXPECT_LT(took, 1500ms);
+}
+
+TEST(LeftoverAge, OneDayOrMore) {
+  constexpr std::int64_t NOW = 1'700'000'000;
+  EXPECT_FALSE(old_enough(NOW - 86399, NOW));
+  EXPECT_TRUE(old_enough(NOW - 86400, NOW));
+  EXPECT_FALSE(old_enough(NOW + 5, NOW));
+  EXPECT_FALSE(old_enough(std::unexpected(std::string("gone")), NOW));
+  EXPECT_TRUE(old_enough(INT64_MIN, NOW));
+}
+
+TEST(ArchiveHelpers, DirectoriesAfterWhatTheyHold) {
+  std::vector<std::string> dirs{"a", "a/b/c", "b", "a/b", "a/b\xC3\xA9"};
+  std::sort(dirs.begin(), dirs.end(), [](const auto& x, const auto& y) { return install::tree::directory_before(x, y); });
+  EXPECT_THAT(dirs, testing::ElementsAre("b", "a/b\xC3\xA9", "a/b/c", "a/b", "a"));
+  EXPECT_EQ(install::tree::invalid_entry("eof"), "invalid tar entry (eof)");
+  EXPECT_EQ(install::tree::entry_failed("x"), "couldn't unpack archive entry (x)");
+  EXPECT_EQ(install::tree::directory_failed("x"), "couldn't unpack archive directory (x)");
+}
+
+}  // namespace
+
+namespace {
+
+// A folder of the macOS tool stand-ins, trusting one signer of team ABCDE12345.
+struct StandinTools {
+  TempDir dir;
+  tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::standins(dir.path());
+  fs::path key = dir / "signer.key";
+
+  StandinTools() {
+    for (const char* name : {"hdiutil", "codesign"}) fs::create_symlink(TOVRIN_MACOS_STANDIN, dir / name);
+    kit({"keygen", key.string()});
+    const auto pub = read_file(fs::path(key.string() + ".pub"));
+    dir.write("trust.json", fmt::format(R"({{"signers": [{{"name": "publisher", "public_key": "{}", "team": "ABCDE12345"}}]}})",
+                                        pub.substr(0, pub.find_last_not_of("\n") + 1)));
+    dir.write("standins.json", R"({"trust_file": "trust.json"})");
+  }
+
+  static void kit(const std::vector<std::string>& args) {
+    std::string cmd = TOVRIN_MACOS_STANDIN_KIT;
+    for (const auto& a : args) cmd += " '" + a + "'";
+    ASSERT_EQ(std::system((cmd + " >/dev/null").c_str()), 0) << cmd;
+  }
+
+  fs::path signed_bundle(const TempDir& where) const {
+    const auto bundle = where / "Palevo Launcher.app";
+    where.write("Palevo Launcher.app/Contents/Info.plist",
+                "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                "<string>ai.brevant.palevo-launcher</string></dict></plist>");
+    where.write("Palevo Launcher.app/Contents/MacOS/palevo-launcher", "binary");
+    kit({"sign", "--key", key.string(), "--signer", "publisher", bundle.string()});
+    return bundle;
+  }
+};
+
+TEST(SignatureStandin, TeamAndDamageAsTheToolReportsThem) {
+  StandinTools s;
+  TempDir where;
+  const auto bundle = s.signed_bundle(where);
+  const auto codesign = s.tools.path(tovrin_tool_paths::Tool::Codesign);
+  const Reporter reporter{std::make_shared<http::Stop>(), {}};
+  EXPECT_EQ(signature(bundle, "ABCDE12345", reporter, codesign), SignatureOutcome(Valid{}));
+  EXPECT_EQ(signature(bundle, "ZZZZZ99999", reporter, codesign), SignatureOutcome(NotByTeam{}));
+  where.write("Palevo Launcher.app/Contents/MacOS/palevo-launcher", "tampered");
+  auto damaged = signature(bundle, "ABCDE12345", reporter, codesign);
+  ASSERT_TRUE(std::holds_alternative<Invalid>(damaged));
+  EXPECT_THAT(std::get<Invalid>(damaged).message, testing::HasSubstr("a sealed resource is missing or invalid"));
+}
+
+TEST(CloseImageStandin, DetachesAndRemovesTheMountFolder) {
+  StandinTools s;
+  TempDir where;
+  s.signed_bundle(where);
+  const auto image = s.dir / "launcher.dmg";
+  StandinTools::kit({"make-image", where.path().string(), image.string()});
+  const auto mount = s.dir / "mnt";
+  ASSERT_TRUE(tovrin_update::process::run(s.tools.path(tovrin_tool_paths::Tool::Hdiutil).string(),
+                                          {"attach", "-nobrowse", "-quiet", "-mountpoint", mount.string(), image.string()},
+                                          std::chrono::seconds(60)));
+  ASSERT_TRUE(fs::exists(mount / "Palevo Launcher.app" / "Contents" / "Info.plist"));
+  const Detach with_standin = [&](const fs::path& m) { return detach(m, s.tools); };
+  EXPECT_EQ(close_image(std::string("done"), mount, with_standin).value(), "done");
+  EXPECT_FALSE(fs::exists(mount));
+
+  // Nothing attached any more: the detach fails and the failure is carried along.
+  fs::create_directories(mount);
+  update_test::LogCapture log;
+  auto r = close_image(std::unexpected(std::string("copy failed")), mount, with_standin);
+  EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} "
+                                   "(hdiutil: detach failed - No such file or directory)",
+                                   mount.string()));
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+#include <tovrin_test_support/test_support.hpp>
+
+#include "log_capture.hpp"
+#include "tovrin_update/proxy.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tovrin_update::proxy;
+using tovrin_test_support::ScopedEnv;
+using tovrin_test_support::TempDir;
+
+// Every proxy variable unset for the scope, then the given ones set.
+class ProxyEnv {
+ public:
+  explicit ProxyEnv(std::initializer_list<std::pair<std::string, std::string>> set) {
+    for (const char* n : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy", "NO_PROXY",
+                          "no_proxy"})
+      envs_.push_back(std::make_unique<ScopedEnv>(n, std::nullopt));
+    for (const auto& [n, v] : set) envs_.push_back(std::make_unique<ScopedEnv>(n, v));
+  }
+
+ private:
+  std::vector<std::unique_ptr<ScopedEnv>> envs_;
+};
+
+// The scutil stand-in, printing `printout` for "--proxy".
+tovrin_tool_paths::ToolPaths scutil_printing(const TempDir& dir, const std::string& printout) {
+  fs::create_symlink(TOVRIN_MACOS_STANDIN, dir / "scutil");
+  dir.write("standins.json", nlohmann::json{{"scutil_proxy", printout}}.dump());
+  return tovrin_tool_paths::ToolPaths::standins(dir.path());
+}
+
+const std::string PRINTOUT = R"(<dictionary> {
+  ExceptionsList : <array> {
+    0 : *.local
+    1 : 169.254/16
+  }
+  FTPPassive : 1
+  HTTPEnable : 1
+  HTTPPort : 8080
+  HTTPProxy : plain.example
+  HTTPSEnable : 1
+  HTTPSPort : 3128
+  HTTPSProxy : secure.example
+}
+)";
+
+TEST(ParseScutil, PrefersHttpsAndCollectsExceptions) {
+  auto p = parse_scutil(PRINTOUT);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, (SystemProxy{"secure.example", {"*.local", "169.254/16"}, "macOS proxy settings", 3128}));
+}
+
+TEST(ParseScutil, RefusedKindsAndEdgeForms) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> host;
+    std::optional<std::uint16_t> port;
+  };
+  const Case cases[] = {
+      {"HTTPSEnable : 1\nHTTPSProxy : a\nHTTPSPort : 99999\nHTTPEnable : 1\nHTTPProxy : b\nHTTPPort : 81\n", "b", 81},
+      {"HTTPSEnable : 1\nHTTPSProxy : user@a\nHTTPEnable : 1\nHTTPProxy : b\n", "b", std::nullopt},
+      {"HTTPSEnable : 1\nHTTPSProxy : a/b\n", std::nullopt, std::nullopt},
+      {"HTTPEnable : 1\r\nHTTPProxy : only\r\n", "only", std::nullopt},
+      {"HTTPEnable : 0\nHTTPProxy : off\n", std::nullopt, std::nullopt},
+      {"HTTPEnable : yes\nHTTPProxy : off\n", std::nullopt, std::nullopt},
+      {"HTTPEnable : 1\nHTTPProxy : p\nHTTPPort : +80\n", "p", 80},
+      {"HTTPEnable : 1\nHTTPProxy : p\nHTTPPort : +\n", std::nullopt, std::nullopt},
+      // Trimmed, the line holds no " : ", so there is no port line at all.
+      {"HTTPEnable : 1\nHTTPProxy : p\nHTTPPort : \n", "p", std::nullopt},
+      {"HTTPEnable : 1\nHTTPProxy : p\nHTTPPort : 8o\n", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {"<dictionary> {\n}\n", std::nullopt, std::nullopt},
+      // The first occurrence of a key counts, nested or not.
+      {"HTTPEnable : 1\nHTTPProxy : top\nsub : <dictionary> {\n HTTPProxy : nested\n}\n", "top", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto p = parse_scutil(c.text);
+    ASSERT_EQ(p.has_value(), c.host.has_value()) << c.text;
+    if (p) {
+      EXPECT_EQ(p->host, *c.host) << c.text;
+      EXPECT_EQ(p->port, c.port) << c.text;
+    }
+  }
+  auto same_line = parse_scutil("ExceptionsList : <array> { }\nHTTPEnable : 1\nHTTPProxy : h\n");
+  ASSERT_TRUE(same_line);
+  EXPECT_TRUE(same_line->exceptions.empty());
+}
+
+TEST(Pick, EnvironmentOrderAndBypassList) {
+  TempDir dir;
+  const auto tools = scutil_printing(dir, PRINTOUT);
+  {
+    ProxyEnv env({{"HTTPS_PROXY", "http://secure:3128"}, {"http_proxy", "http://plain:80"}});
+    EXPECT_EQ(pick(tools)->host, "secure");
+  }
+  {
+    ProxyEnv env({{"HTTPS_PROXY", "http://secure:3128"}, {"ALL_PROXY", "socks5h://u:pw@all"}});
+    update_test::LogCapture log;
+    auto p = pick(tools);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->protocol, Protocol::Socks5h);
+    EXPECT_EQ(p->user, "u");
+    EXPECT_EQ(p->password, "pw");
+    EXPECT_EQ(p->effective_port(), 1080);
+    EXPECT_THAT(log.messages(), testing::ElementsAre("HTTP proxy: SOCKS5h all:1080 (from environment variables)"));
+  }
+  {
+    ProxyEnv env({{"HTTP_PROXY", "not a proxy"}, {"http_proxy", "corp:8080"}, {"NO_PROXY", "  intra.example ,, .corp.example"}});
+    auto p = pick(tools);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->host, "corp");
+    EXPECT_EQ(p->protocol, Protocol::Http);
+    EXPECT_THAT(p->bypass, testing::ElementsAre("intra.example", ".corp.example", "localhost", "127.0.0.1", "[::1]"));
+  }
+  {
+    ProxyEnv env({{"https_proxy", "corp"}, {"no_proxy", "lower.example"}});
+    EXPECT_THAT(pick(tools)->bypass, testing::ElementsAre("lower.example", "localhost", "127.0.0.1", "[::1]"));
+  }
+}
+
+TEST(Pick, SystemSettingsThroughScutil) {
+  ProxyEnv env({});
+  {
+    TempDir dir;
+    update_test::LogCapture log;
+    auto p = pick(scutil_printing(dir, PRINTOUT));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(*p, (Proxy{Protocol::Http, "secure.example", 3128, std::nullopt, std::nullopt,
+                         {"localhost", "127.0.0.1", "[::1]", "*.local", "169.254/16"}}));
+    EXPECT_THAT(log.messages(), testing::ElementsAre("HTTP proxy: HTTP secure.example:3128 (from macOS proxy settings)"));
+  }
+  {
+    TempDir dir;
+    auto p = pick(scutil_printing(dir, "HTTPEnable : 1\nHTTPProxy : plain\n"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->effective_port(), 80);
+  }
+  {
+    TempDir dir;
+    EXPECT_EQ(pick(scutil_printing(dir, "<dictionary> {\n}\n")), std::nullopt);
+  }
+  // No tool at all: a direct connection.
+  EXPECT_EQ(pick(tovrin_tool_paths::ToolPaths::standins("/nonexistent")), std::nullopt);
+}
+
+TEST(ProxyAddress, ClientGrammar) {
+  EXPECT_EQ(parse_address("https://[::1]:8443/")->host, "[::1]");
+  EXPECT_EQ(parse_address("host:8080")->port, 8080);
+  EXPECT_EQ(parse_address("ftp://host"), std::nullopt);
+  EXPECT_EQ(parse_address("host:99999"), std::nullopt);
+  EXPECT_EQ(parse_address("http://"), std::nullopt);
+  EXPECT_EQ(parse_address("http://h:1")->url(), "http://h:1");
+}
+
+}  // namespace

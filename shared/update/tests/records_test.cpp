@@ -1,0 +1,152 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include <fmt/format.h>
+#include <tovrin_test_support/test_support.hpp>
+
+#include "log_capture.hpp"
+#include "tovrin_update/self_update/records.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tovrin_update;
+using namespace tovrin_update::self_update;
+using tovrin_test_support::read_file;
+using tovrin_test_support::TempDir;
+
+constexpr std::int64_t NOW = 1'700'000'000;
+Clock at(std::int64_t t) {
+  return [t] { return t; };
+}
+
+release::Release rel(std::string tag) { return {.tag = tag, .version = version::parse(tag)}; }
+
+TEST(SelfUpdateRecord, WrittenAndReadWithinADay) {
+  TempDir dir;
+  const paths::Paths p{dir / "data", dir / "cache"};
+  dir.write("data/logs/self-update-error.txt", "old failure");
+  dir.write("data/self-update-done.txt", "0.1.0");
+  replace::mark_installed(p.data, rel("v0.21.0"), at(NOW));
+  EXPECT_EQ(read_file(p.data / "self-update.txt"), fmt::format("v0.21.0\n{}\n0.21.0\n", NOW));
+  EXPECT_FALSE(fs::exists(p.data / "logs" / "self-update-error.txt"));
+  EXPECT_FALSE(fs::exists(p.data / "self-update-done.txt"));
+
+  EXPECT_TRUE(detect::just_updated_to(p, rel("v0.21.0"), at(NOW + 86399)));
+  EXPECT_FALSE(detect::just_updated_to(p, rel("v0.21.0"), at(NOW + 86400)));
+  EXPECT_FALSE(detect::just_updated_to(p, rel("v0.21.0"), at(NOW - 1)));
+  EXPECT_FALSE(detect::just_updated_to(p, rel("0.21.0"), at(NOW)));
+}
+
+TEST(SelfUpdateRecord, MalformedRecordsGiveFalse) {
+  TempDir dir;
+  const paths::Paths p{dir.path(), dir / "cache"};
+  struct Case {
+    std::string content;
+    bool want;
+  };
+  const Case cases[] = {
+      {fmt::format("v1\r\n{}\r\n1.0.0\r\n", NOW), true},
+      {fmt::format("v1\n+{}", NOW), true},
+      {"v1\n", false},
+      {"v1\nsoon\n1.0.0\n", false},
+      {"v1\n12a\n", false},
+      {"v1\n-9223372036854775808\n", false},
+      {"v1\n99999999999999999999\n", false},
+      {fmt::format("v1\xFF\n{}\n", NOW), false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    dir.write("self-update.txt", c.content);
+    EXPECT_EQ(detect::just_updated_to(p, rel("v1"), at(NOW)), c.want) << c.content;
+  }
+  fs::remove(dir / "self-update.txt");
+  EXPECT_FALSE(detect::just_updated_to(p, rel("v1"), at(NOW)));
+}
+
+TEST(SelfUpdateRecord, WriteFailureIsLoggedAndTheOldRecordsStillGo) {
+  TempDir dir;
+  dir.write("data/self-update-done.txt", "0.1.0");
+  fs::create_directories(dir / "data" / "self-update.txt" / "x");
+  update_test::LogCapture log;
+  replace::mark_installed(dir / "data", rel("v1.0.0"), at(NOW));
+  EXPECT_FALSE(fs::exists(dir / "data" / "self-update-done.txt"));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_THAT(log.lines()[0].message, testing::StartsWith("couldn't record the self-update: couldn't replace "));
+  EXPECT_EQ(log.lines()[0].target, "tovrin_update::self_update::replace");
+}
+
+TEST(SchedulingOutcome, FailureRemovesTheRecord) {
+  TempDir dir;
+  replace::mark_installed(dir.path(), rel("v1.0.0"), at(NOW));
+  auto ok = replace::unmark_unless_scheduled(Restart(process::Command{"/bin/true", {}, {}}), dir.path());
+  EXPECT_TRUE(ok);
+  helper::record_done(dir.path(), "1.0.0");
+  EXPECT_TRUE(fs::exists(dir / "self-update.txt"));
+  EXPECT_EQ(read_file(dir / "self-update-done.txt"), "1.0.0");
+  auto failed = replace::unmark_unless_scheduled(std::unexpected(std::string("no")), dir.path());
+  EXPECT_EQ(failed.error(), "no");
+  EXPECT_FALSE(fs::exists(dir / "self-update.txt"));
+}
+
+TEST(FailureRecord, ReadOnceShortenedAndNeverThroughALink) {
+  TempDir dir;
+  const paths::Paths p{dir.path(), dir / "cache"};
+  const auto file = dir / "logs" / "self-update-error.txt";
+  const std::string ellipsis = "\xE2\x80\xA6";
+  struct Case {
+    std::string content;
+    std::string want;
+  };
+  const Case cases[] = {
+      {std::string(5000, 'a'), std::string(4096, 'a') + ellipsis},
+      {std::string(4096, 'b'), std::string(4096, 'b')},
+      // A two-byte character cut at the limit.
+      {std::string(4095, 'c') + "\xC3\xA9tail", std::string(4095, 'c') + ellipsis},
+      {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+  };
+  for (const auto& c : cases) {
+    dir.write("logs/self-update-error.txt", c.content);
+    EXPECT_EQ(helper::take_failure(p), c.want);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(helper::take_failure(p), std::nullopt);
+  }
+  const auto target = dir.write("elsewhere.txt", "secret");
+  fs::create_symlink(target, file);
+  EXPECT_EQ(helper::take_failure(p), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(file));
+}
+
+TEST(Restart, RelaunchWaitsForTheOldProcessThenStartsTheNewOne) {
+  TempDir dir;
+  const auto marker = dir / "started";
+  tovrin_test_support::ScopedEnv pretend("PALEVO_LAUNCHER_PRETEND_VERSION", "9.9.9");
+  tovrin_test_support::ScopedEnv own("MY_APP_PRETEND_VERSION", "9.9.9");
+  // A stand-in for the old launcher, which ends a moment later.
+  const pid_t old = ::fork();
+  if (old == 0) {
+    ::usleep(600'000);
+    ::_exit(0);
+  }
+  const auto script = fmt::format("echo \"${{PALEVO_LAUNCHER_PRETEND_VERSION-none}} ${{MY_APP_PRETEND_VERSION-none}} $1\" > '{}'",
+                                  marker.string());
+  auto restart = relaunch::relaunch_after_exit("my-app", old, {"/bin/sh", "-c", script, "sh", "arg one"});
+  ASSERT_TRUE(std::move(restart).run());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(marker));
+  int status;
+  ::waitpid(old, &status, 0);
+  for (int i = 0; i < 100 && (!fs::exists(marker) || read_file(marker).empty()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(read_file(marker), "none none arg one\n");
+
+  auto broken = Restart(process::Command{"/nonexistent", {}, {}});
+  EXPECT_EQ(std::move(broken).run().error(), "couldn't schedule the restart (couldn't start it (No such file or directory))");
+}
+
+}  // namespace
