@@ -99,7 +99,10 @@ void AreaStore::move_to_top(LayerId layer) {
 }
 
 void AreaStore::set_sublayer(LayerId parent, LayerId child) {
-  if (parent == child) return;
+  // A link that closes a cycle would leave its layers without a root to be drawn from.
+  for (std::optional<LayerId> up = parent; up; up = parent_of(*up)) {
+    if (*up == child) return;
+  }
   parents_[child] = parent;
 }
 
