@@ -193,7 +193,7 @@ std::vector<Shape> dashed_line(const std::vector<Pos2>& points, Stroke stroke, f
         seg -= left;
         a = cut;
         if (drawing) {
-          current.push_back(cut);
+          if (current.empty() || current.back() != cut) current.push_back(cut);
           out.push_back(Shape::line(std::move(current), PathStroke::from(stroke)));
           current.clear();
           left = gap_length;
