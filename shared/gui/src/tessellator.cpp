@@ -110,8 +110,6 @@ void fill_convex(const std::vector<Pos2>& input, Color32 color, float feather, M
   if (feather > 0.0F) {
     const float sign = signed_area(pts) >= 0.0F ? 1.0F : -1.0F;
     const auto normals = vertex_normals(pts, true, sign);
-    out.vertices.reserve(out.vertices.size() + 2 * n);
-    out.indices.reserve(out.indices.size() + 3 * (n - 2) + 6 * n);
     for (std::size_t i = 0; i < n; ++i) {
       const Vec2 off = normals[i] * (feather * 0.5F);
       out.colored_vertex(pts[i] - off, color);
@@ -231,8 +229,16 @@ Tessellator::Tessellator(float pixels_per_point, TessellationOptions options)
       feather_(options.feathering ? std::max(0.0F, options.feathering_size_in_pixels) / pixels_per_point_ : 0.0F) {}
 
 Mesh& Tessellator::mesh_for(Rect clip, TextureId texture, std::vector<ClippedPrimitive>& out) {
-  if (out.empty() || out.back().clip_rect != clip || out.back().mesh.texture != texture) {
-    out.push_back({clip, Mesh{{}, {}, texture}});
+  if (out.size() <= sealed_ || out.back().clip_rect != clip || out.back().mesh.texture != texture) {
+    Mesh mesh;
+    if (spare_ != nullptr && !spare_->empty()) {
+      mesh = std::move(spare_->back());
+      spare_->pop_back();
+      mesh.vertices.clear();
+      mesh.indices.clear();
+    }
+    mesh.texture = texture;
+    out.push_back({clip, std::move(mesh)});
   }
   return out.back().mesh;
 }
@@ -377,22 +383,32 @@ std::vector<ClippedPrimitive> tessellate_shapes(float pixels_per_point, const Te
 std::vector<ClippedPrimitive> tessellate_layers(float pixels_per_point, const TessellationOptions& options,
                                                 const std::vector<LayerShapes>& layers) {
   std::vector<ClippedPrimitive> out;
+  tessellate_layers_into(pixels_per_point, options, layers, out);
+  return out;
+}
+
+void tessellate_layers_into(float pixels_per_point, const TessellationOptions& options,
+                            const std::vector<LayerShapes>& layers, std::vector<ClippedPrimitive>& out) {
+  std::vector<Mesh> spare;
+  spare.reserve(out.size());
+  for (auto& p : out) spare.push_back(std::move(p.mesh));
+  out.clear();
   for (const auto& layer : layers) {
     const auto scale = layer.transform ? layer.transform->scaling : 1.0F;
     // A scaled layer is tessellated at its own pixel density so its edges stay one pixel soft.
     Tessellator t(pixels_per_point * scale, options);
-    std::vector<ClippedPrimitive> local;
-    for (const auto& s : layer.shapes) t.tessellate_clipped_shape(s, local);
-    for (auto& p : local) {
-      if (layer.transform) {
-        p.clip_rect = layer.transform->apply(p.clip_rect);
-        for (auto& v : p.mesh.vertices) v.pos = layer.transform->apply(v.pos);
-      }
-      out.push_back(std::move(p));
+    t.reuse(&spare);
+    // Layers never share a mesh: each may have its own transform.
+    const std::size_t first = out.size();
+    t.seal(first);
+    for (const auto& s : layer.shapes) t.tessellate_clipped_shape(s, out);
+    if (!layer.transform) continue;
+    for (auto i = first; i < out.size(); ++i) {
+      out[i].clip_rect = layer.transform->apply(out[i].clip_rect);
+      for (auto& v : out[i].mesh.vertices) v.pos = layer.transform->apply(v.pos);
     }
   }
   std::erase_if(out, [](const ClippedPrimitive& p) { return p.mesh.indices.empty(); });
-  return out;
 }
 
 }  // namespace gui

@@ -36,6 +36,10 @@ class Tessellator {
   void tessellate_clipped_shape(const ClippedShape& shape, std::vector<ClippedPrimitive>& out);
   // The feather width in points (0 when feathering is off).
   float feather() const { return feather_; }
+  // New meshes take their memory from these (emptied) meshes first: a frame costs no fresh pages.
+  void reuse(std::vector<Mesh>* spare) { spare_ = spare; }
+  // Primitives before this index of the output are never appended to.
+  void seal(std::size_t count) { sealed_ = count; }
 
  private:
   void shape(const Shape& s, Rect clip, std::vector<ClippedPrimitive>& out);
@@ -46,6 +50,8 @@ class Tessellator {
   float pixels_per_point_;
   TessellationOptions options_;
   float feather_;
+  std::vector<Mesh>* spare_ = nullptr;
+  std::size_t sealed_ = 0;
 };
 
 std::vector<ClippedPrimitive> tessellate_shapes(float pixels_per_point, const TessellationOptions& options,
@@ -53,6 +59,9 @@ std::vector<ClippedPrimitive> tessellate_shapes(float pixels_per_point, const Te
 // All layers in their order, each through its layer transform.
 std::vector<ClippedPrimitive> tessellate_layers(float pixels_per_point, const TessellationOptions& options,
                                                 const std::vector<LayerShapes>& layers);
+// The same into `out`, whose previous primitives lend their memory to the new ones.
+void tessellate_layers_into(float pixels_per_point, const TessellationOptions& options,
+                            const std::vector<LayerShapes>& layers, std::vector<ClippedPrimitive>& out);
 
 // Building blocks, also for callers that make their own meshes.
 namespace tessellate {
