@@ -14,6 +14,8 @@ namespace gui::gl {
 
 namespace {
 
+static_assert(sizeof(Color32) == 4 && sizeof(Vertex) == 20, "vertices go to the GPU as they are");
+
 constexpr const char* VERTEX_SHADER = R"(#version 330 core
 uniform vec2 u_screen_size;
 layout(location = 0) in vec2 a_pos;
@@ -185,7 +187,15 @@ void Renderer::set_texture(TextureId id, const ImageDelta& delta) {
                  GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter_of(delta.options.magnification));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter_of(delta.options.minification));
+  GLint min_filter = filter_of(delta.options.minification);
+  if (delta.options.mipmap_mode) {
+    const bool near = delta.options.minification == TextureFilter::Nearest;
+    const bool near_mip = *delta.options.mipmap_mode == TextureFilter::Nearest;
+    min_filter = near ? (near_mip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_LINEAR)
+                      : (near_mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap_of(delta.options.wrap));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap_of(delta.options.wrap));
 }
@@ -204,6 +214,12 @@ TextureId Renderer::register_native_texture(std::uint32_t gl_name) {
 }
 
 std::size_t Renderer::texture_count() const { return impl_->textures.size(); }
+
+std::size_t Renderer::max_texture_side() const {
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+  return static_cast<std::size_t>(std::max(side, 0));
+}
 
 void Renderer::paint_primitives(std::array<std::uint32_t, 2> size_px, float ppp,
                                 std::span<const ClippedPrimitive> primitives) {

@@ -238,6 +238,31 @@ TEST_F(Render, ClipRectanglesAndFreedTexturesAreHonoured) {
   ASSERT_EQ(out.textures_delta.free.size(), 1U);
   (void)surface_->render(out, gui::BLACK);
   EXPECT_EQ(surface_->renderer().texture_count(), 0U);
+  EXPECT_GE(surface_->renderer().max_texture_side(), 2048U);
+}
+
+TEST_F(Render, MipmappedTexturesAverageWhenShrunk) {
+  // A fine black-and-white checker shrunk 16 times: grey with mipmaps, black or white without.
+  gui::ColorImage fine = gui::ColorImage::filled(64, 64, gui::BLACK);
+  for (std::size_t i = 0; i < fine.pixels.size(); ++i) {
+    if ((i % 64 + i / 64) % 2 == 0) fine.pixels[i] = gui::WHITE;
+  }
+  for (bool mipmaps : {true, false}) {
+    gui::Context ctx;
+    std::optional<gui::TextureHandle> texture;
+    gui::TextureOptions options{gui::TextureFilter::Nearest, gui::TextureFilter::Nearest};
+    if (mipmaps) options.mipmap_mode = gui::TextureFilter::Linear;
+    auto out = run(ctx, [&](const gui::Context& c) {
+      texture = c.load_texture("fine", std::make_shared<gui::ColorImage>(fine), options);
+      gui::Painter(c, MAIN, Rect::everything()).image(texture->id(), {{10, 10}, {14, 14}}, {{0, 0}, {1, 1}}, gui::WHITE);
+    });
+    const auto px = surface_->render(out, gui::BLACK).pixels[11 * W + 11];
+    if (mipmaps) {
+      EXPECT_NEAR(px.r, 128, 8);
+    } else {
+      EXPECT_TRUE(px.r < 8 || px.r > 247) << int(px.r);
+    }
+  }
 }
 
 }  // namespace

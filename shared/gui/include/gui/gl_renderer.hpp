@@ -39,6 +39,8 @@ class Renderer {
                                  std::span<const ClippedPrimitive> primitives, const TexturesDelta& delta);
 
   std::size_t texture_count() const;
+  // The largest texture side the GL context takes, for the platform's input.
+  std::size_t max_texture_side() const;
 
  private:
   struct Impl;

@@ -35,7 +35,9 @@ struct TextureOptions {
   TextureFilter magnification = TextureFilter::Linear;
   TextureFilter minification = TextureFilter::Linear;
   TextureWrap wrap = TextureWrap::ClampToEdge;
-  friend constexpr bool operator==(TextureOptions, TextureOptions) = default;
+  // Sampled through mipmaps, chosen this way, when set.
+  std::optional<TextureFilter> mipmap_mode{};
+  friend bool operator==(const TextureOptions&, const TextureOptions&) = default;
 };
 
 struct TextureId {
