@@ -28,7 +28,12 @@ const AreaState* AreaStore::get(Id area) const {
 }
 
 void AreaStore::set_state(LayerId layer, AreaState state, double now) {
-  if (!is_visible(layer) && !state.last_became_visible_at) state.last_became_visible_at = now;
+  if (!state.last_became_visible_at) {
+    // An area that stays shown keeps the time it appeared.
+    const auto* old = get(layer.id);
+    if (is_visible(layer) && old != nullptr) state.last_became_visible_at = old->last_became_visible_at;
+    if (!state.last_became_visible_at) state.last_became_visible_at = now;
+  }
   states_[layer.id] = state;
   mark_visible(layer);
 }

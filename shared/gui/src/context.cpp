@@ -485,7 +485,8 @@ std::vector<LayerId> Context::layer_order() const {
 std::optional<AreaState> Context::area_state(Id area) const {
   return read([&](const ContextState& s) -> std::optional<AreaState> {
     const auto* vs = s.find_viewport(s.viewport_id());
-    if (vs == nullptr) return std::nullopt;
+    // Every viewport that ran a pass has its area store; asking before that is a caller's bug.
+    if (vs == nullptr) tovrin_log::fatal("gui::areas", "Memory broken: no area for the current viewport");
     const auto* st = vs->areas.get(area);
     if (st == nullptr) return std::nullopt;
     return *st;

@@ -139,6 +139,7 @@ class Context {
   std::optional<LayerId> layer_id_at(Pos2 pos) const;
   // The current viewport's layers in drawing order, lowest first.
   std::vector<LayerId> layer_order() const;
+  // Stops the program when the current viewport has never run a pass (it has no area store).
   std::optional<AreaState> area_state(Id area) const;
   // Stores an area's state; the layer counts as shown this pass.
   void set_area_state(LayerId layer, AreaState state) const;
