@@ -143,4 +143,9 @@ TEST(GuiAreas, TheContextOrdersOutputLayersAndCarriesLayerTransforms) {
   });
 }
 
+TEST(GuiAreasDeathTest, AViewportWithoutAreasIsABrokenMemory) {
+  gui::Context ctx;
+  EXPECT_DEATH((void)ctx.area_state(gui::Id::make("a")), "Memory broken: no area for the current viewport");
+}
+
 }  // namespace

@@ -75,7 +75,7 @@ void expect_matches_golden(const gui::ColorImage& actual, const std::string& nam
   }
 }
 
-class Render : public ::testing::Test {
+class GuiRender : public ::testing::Test {
  protected:
   void SetUp() override {
     auto s = gui::headless::Surface::create(W, H);
@@ -118,7 +118,7 @@ void paint_shapes(const gui::Context& ctx) {
   p.extend(gui::dashed_line({{200, 100}, {310, 100}, {310, 190}}, {2, {80, 80, 80, 255}}, 8, 4, 0));
 }
 
-TEST_F(Render, ShapesWithFourRadiiAndEachStrokeKind) {
+TEST_F(GuiRender, ShapesWithFourRadiiAndEachStrokeKind) {
   gui::Context ctx;
   auto out = run(ctx, paint_shapes);
   auto image = surface_->render(out, PAPER);
@@ -128,7 +128,7 @@ TEST_F(Render, ShapesWithFourRadiiAndEachStrokeKind) {
   EXPECT_EQ(surface_->render(run(again, paint_shapes), PAPER), image);
 }
 
-TEST_F(Render, LayersInOrderUnderAModalLayer) {
+TEST_F(GuiRender, LayersInOrderUnderAModalLayer) {
   gui::Context ctx;
   const gui::LayerId back = gui::LayerId::background();
   const gui::LayerId a{gui::Order::Middle, gui::Id::make("a")};
@@ -157,7 +157,7 @@ TEST_F(Render, LayersInOrderUnderAModalLayer) {
   expect_matches_golden(surface_->render(out, gui::BLACK), "layers_modal");
 }
 
-TEST_F(Render, TexturedMeshAndTextureBrush) {
+TEST_F(GuiRender, TexturedMeshAndTextureBrush) {
   gui::Context ctx;
   // A 4×4 checker, drawn with nearest filtering so its squares stay crisp.
   gui::ColorImage checker = gui::ColorImage::filled(4, 4, gui::WHITE);
@@ -190,7 +190,7 @@ TEST_F(Render, TexturedMeshAndTextureBrush) {
   expect_matches_golden(surface_->render(out, PAPER), "textured_mesh");
 }
 
-TEST_F(Render, EachStrokeKindLiesOnItsSideOfTheEdge) {
+TEST_F(GuiRender, EachStrokeKindLiesOnItsSideOfTheEdge) {
   // A 6-point stroke on a rectangle whose left edge is at x = 100: which columns turn red.
   struct Case {
     StrokeKind kind;
@@ -217,7 +217,7 @@ TEST_F(Render, EachStrokeKindLiesOnItsSideOfTheEdge) {
   }
 }
 
-TEST_F(Render, ClipRectanglesAndFreedTexturesAreHonoured) {
+TEST_F(GuiRender, ClipRectanglesAndFreedTexturesAreHonoured) {
   gui::Context ctx;
   std::optional<gui::TextureHandle> texture;
   auto out = run(ctx, [&](const gui::Context& c) {
@@ -241,7 +241,7 @@ TEST_F(Render, ClipRectanglesAndFreedTexturesAreHonoured) {
   EXPECT_GE(surface_->renderer().max_texture_side(), 2048U);
 }
 
-TEST_F(Render, MipmappedTexturesAverageWhenShrunk) {
+TEST_F(GuiRender, MipmappedTexturesAverageWhenShrunk) {
   // A fine black-and-white checker shrunk 16 times: grey with mipmaps, black or white without.
   gui::ColorImage fine = gui::ColorImage::filled(64, 64, gui::BLACK);
   for (std::size_t i = 0; i < fine.pixels.size(); ++i) {
