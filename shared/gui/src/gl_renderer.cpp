@@ -9,10 +9,13 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <tovrin_log/log.hpp>
 
 namespace gui::gl {
 
 namespace {
+
+const tovrin_log::Logger LOG{"gui::gl"};
 
 static_assert(sizeof(Color32) == 4 && sizeof(Vertex) == 20, "vertices go to the GPU as they are");
 
@@ -164,14 +167,22 @@ std::expected<Renderer, std::string> Renderer::create() {
 void Renderer::set_texture(TextureId id, const ImageDelta& delta) {
   if (!delta.image) return;
   const auto& img = *delta.image;
-  if (img.pixels.size() != img.size[0] * img.size[1] || img.size[0] == 0 || img.size[1] == 0) return;
+  if (img.pixels.size() != img.size[0] * img.size[1] || img.size[0] == 0 || img.size[1] == 0) {
+    LOG.warn("texture {}: an image of {}×{} pixels with {} pixels given is not uploaded", id.value, img.size[0],
+             img.size[1], img.pixels.size());
+    return;
+  }
   auto& textures = impl_->textures;
   auto it = textures.find(key_of(id));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (delta.pos) {
     if (it == textures.end()) return;
     const auto [x, y] = *delta.pos;
-    if (x + img.size[0] > it->second.size[0] || y + img.size[1] > it->second.size[1]) return;
+    if (x > it->second.size[0] || img.size[0] > it->second.size[0] - x || y > it->second.size[1] ||
+        img.size[1] > it->second.size[1] - y) {
+      LOG.warn("texture {}: a region at {},{} does not fit; not uploaded", id.value, x, y);
+      return;
+    }
     glBindTexture(GL_TEXTURE_2D, it->second.name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(img.size[0]),
                     static_cast<GLsizei>(img.size[1]), GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
