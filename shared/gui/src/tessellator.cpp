@@ -131,10 +131,25 @@ void fill_convex(const std::vector<Pos2>& input, Color32 color, float feather, M
 
 void stroke(const std::vector<Pos2>& input, bool closed, float width, Color32 color, float feather, Mesh& out) {
   if (!(width > 0.0F) || is_transparent(color)) return;
-  const auto pts = dedup(input, closed);
+  auto pts = dedup(input, closed);
+  if (pts.size() < 2) return;
+  closed = closed && pts.size() >= 3;
+  // The ends of an open line fade across them too: each end point becomes a solid point half a
+  // fringe inside and a clear one half a fringe outside.
+  std::vector<bool> clear_row(pts.size() + 2, false);
+  if (!closed && feather > 0.0F && pts.front().distance(pts[1]) > feather && pts.back().distance(pts[pts.size() - 2]) > feather) {
+    const Vec2 d0 = normalized(pts[1] - pts[0]) * (feather * 0.5F);
+    const Vec2 d1 = normalized(pts.back() - pts[pts.size() - 2]) * (feather * 0.5F);
+    const Pos2 first = pts.front();
+    const Pos2 last = pts.back();
+    pts.front() = first + d0;
+    pts.back() = last - d1;
+    pts.insert(pts.begin(), first - d0);
+    pts.push_back(last + d1);
+    clear_row.front() = true;
+    clear_row[pts.size() - 1] = true;
+  }
   const std::size_t n = pts.size();
-  if (n < 2) return;
-  closed = closed && n >= 3;
   const float sign = closed && signed_area(pts) < 0.0F ? -1.0F : 1.0F;
   const auto normals = vertex_normals(pts, closed, sign);
   const auto base = static_cast<std::uint32_t>(out.vertices.size());
@@ -159,7 +174,7 @@ void stroke(const std::vector<Pos2>& input, bool closed, float width, Color32 co
     const Color32 faded = gamma_multiply(color, width / feather);
     for (std::size_t i = 0; i < n; ++i) {
       out.colored_vertex(pts[i] + normals[i] * feather, TRANSPARENT);
-      out.colored_vertex(pts[i], faded);
+      out.colored_vertex(pts[i], clear_row[i] ? TRANSPARENT : faded);
       out.colored_vertex(pts[i] - normals[i] * feather, TRANSPARENT);
     }
     for (std::uint32_t i = 0; i < segments; ++i) {
@@ -175,9 +190,10 @@ void stroke(const std::vector<Pos2>& input, bool closed, float width, Color32 co
   const float inner = (width - feather) * 0.5F;
   const float outer = (width + feather) * 0.5F;
   for (std::size_t i = 0; i < n; ++i) {
+    const Color32 c = clear_row[i] ? TRANSPARENT : color;
     out.colored_vertex(pts[i] + normals[i] * outer, TRANSPARENT);
-    out.colored_vertex(pts[i] + normals[i] * inner, color);
-    out.colored_vertex(pts[i] - normals[i] * inner, color);
+    out.colored_vertex(pts[i] + normals[i] * inner, c);
+    out.colored_vertex(pts[i] - normals[i] * inner, c);
     out.colored_vertex(pts[i] - normals[i] * outer, TRANSPARENT);
   }
   for (std::uint32_t i = 0; i < segments; ++i) {

@@ -94,6 +94,15 @@ TEST(GuiTessellator, FeatheringAddsATransparentFringeAcrossTheEdge) {
     const bool outer = !(Rect{{10, 10}, {20, 20}}).contains(v.pos);
     EXPECT_EQ(v.color, outer ? Color32{} : RED);
   }
+  // The ends of an open line fade across them as its sides do.
+  Mesh line;
+  gui::tessellate::stroke({{0, 0}, {10, 0}}, false, 2.0F, RED, 1.0F, line);
+  expect_rect_near(line.bounds(), {{-0.5F, -1.5F}, {10.5F, 1.5F}});
+  for (const auto& v : line.vertices) {
+    if (v.pos.x < 0.0F || v.pos.x > 10.0F) {
+      EXPECT_EQ(v.color, Color32{});
+    }
+  }
   // Both windings fade outwards.
   for (bool clockwise : {true, false}) {
     std::vector<Pos2> pts{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
