@@ -240,21 +240,22 @@ FullOutput Context::end_pass(bool* rerun) const {
     vs.num_completed_passes += 1;
     o.platform_output.num_completed_passes = vs.num_completed_passes;
     o.platform_output.request_discard_reasons = vs.discard_reasons;
-    o.textures_delta = s.textures.take_delta();
+    o.textures_delta = s.textures->write([](TextureManager& m) { return m.take_delta(); });
     o.pixels_per_point = vs.input.pixels_per_point;
 
-    // Layers: by order, then by the viewport's drawing order, then first painted.
+    // Layers: by order, then by the viewport's drawing order (sublayers over their parents).
+    const auto order = vs.areas.drawing_order();
     auto rank = [&](const LayerShapes& l) {
-      auto it = std::find(vs.layer_order.begin(), vs.layer_order.end(), l.layer);
-      return it == vs.layer_order.end() ? vs.layer_order.size() : static_cast<std::size_t>(it - vs.layer_order.begin());
+      auto it = std::find(order.begin(), order.end(), l.layer);
+      return it == order.end() ? order.size() : static_cast<std::size_t>(it - order.begin());
     };
     std::stable_sort(vs.painted.begin(), vs.painted.end(), [&](const LayerShapes& a, const LayerShapes& b) {
       if (a.layer.order != b.layer.order) return a.layer.order < b.layer.order;
       return rank(a) < rank(b);
     });
-    // The order carries over to the next pass; layers not painted in this one are forgotten.
-    vs.layer_order.clear();
-    for (const auto& l : vs.painted) vs.layer_order.push_back(l.layer);
+    for (auto& l : vs.painted) l.transform = vs.areas.transform(l.layer);
+    // The order carries over to the next pass; layers shown in neither pass are forgotten.
+    vs.areas.end_pass();
     o.layers = std::move(vs.painted);
     vs.painted.clear();
 
@@ -415,22 +416,99 @@ void Context::set_cursor_icon(CursorIcon icon) const {
   output_mut([&](PlatformOutput& o) { o.cursor_icon = icon; });
 }
 
-void Context::paint(LayerId layer, ClippedShape shape) const {
-  write([&](ContextState& s) {
+std::size_t Context::paint(LayerId layer, ClippedShape shape) const {
+  return write([&](ContextState& s) {
+    auto& vs = s.viewport();
+    auto& painted = vs.painted;
+    auto it = std::find_if(painted.begin(), painted.end(), [&](const LayerShapes& l) { return l.layer == layer; });
+    if (it == painted.end()) {
+      it = painted.insert(painted.end(), LayerShapes{layer, {}, std::nullopt});
+      vs.areas.mark_visible(layer);
+    }
+    it->shapes.push_back(std::move(shape));
+    return it->shapes.size() - 1;
+  });
+}
+
+bool Context::repaint_shape(LayerId layer, std::size_t index, ClippedShape shape) const {
+  return write([&](ContextState& s) {
     auto& painted = s.viewport().painted;
     auto it = std::find_if(painted.begin(), painted.end(), [&](const LayerShapes& l) { return l.layer == layer; });
-    if (it == painted.end()) it = painted.insert(painted.end(), LayerShapes{layer, {}});
-    it->shapes.push_back(std::move(shape));
+    if (it == painted.end() || index >= it->shapes.size()) return false;
+    it->shapes[index] = std::move(shape);
+    return true;
   });
 }
 
 void Context::set_layer_order(std::vector<LayerId> order) const {
-  write([&](ContextState& s) { s.viewport().layer_order = std::move(order); });
+  write([&](ContextState& s) { s.viewport().areas.set_order(order); });
 }
 
-TextureId Context::load_texture(std::string name, std::shared_ptr<const ColorImage> image,
-                                TextureOptions options) const {
-  return write([&](ContextState& s) { return s.textures.alloc(std::move(name), std::move(image), options); });
+void Context::move_to_top(LayerId layer) const {
+  write([&](ContextState& s) { s.viewport().areas.move_to_top(layer); });
+}
+
+void Context::set_sublayer(LayerId parent, LayerId child) const {
+  write([&](ContextState& s) { s.viewport().areas.set_sublayer(parent, child); });
+}
+
+void Context::set_transform_layer(LayerId layer, TSTransform transform) const {
+  write([&](ContextState& s) { s.viewport().areas.set_transform(layer, transform); });
+}
+
+void Context::set_modal_layer(std::optional<LayerId> layer) const {
+  write([&](ContextState& s) { s.viewport().areas.set_modal_layer(layer); });
+}
+
+bool Context::is_above_modal_layer(LayerId layer) const {
+  return read([&](const ContextState& s) {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    return vs == nullptr || vs->areas.is_above_modal_layer(layer);
+  });
+}
+
+std::optional<LayerId> Context::layer_id_at(Pos2 pos) const {
+  return read([&](const ContextState& s) -> std::optional<LayerId> {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    if (vs == nullptr) return std::nullopt;
+    return vs->areas.layer_at(pos);
+  });
+}
+
+std::vector<LayerId> Context::layer_order() const {
+  return read([&](const ContextState& s) {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    return vs == nullptr ? std::vector<LayerId>{} : vs->areas.drawing_order();
+  });
+}
+
+std::optional<AreaState> Context::area_state(Id area) const {
+  return read([&](const ContextState& s) -> std::optional<AreaState> {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    // Every viewport that ran a pass has its area store; asking before that is a caller's bug.
+    if (vs == nullptr) tovrin_log::fatal("gui::areas", "Memory broken: no area for the current viewport");
+    const auto* st = vs->areas.get(area);
+    if (st == nullptr) return std::nullopt;
+    return *st;
+  });
+}
+
+void Context::set_area_state(LayerId layer, AreaState state) const {
+  write([&](ContextState& s) {
+    auto& vs = s.viewport();
+    vs.areas.set_state(layer, state, vs.input.time);
+  });
+}
+
+TextureHandle Context::load_texture(std::string name, std::shared_ptr<const ColorImage> image,
+                                    TextureOptions options) const {
+  auto manager = tex_manager();
+  auto id = manager->write([&](TextureManager& m) { return m.alloc(std::move(name), std::move(image), options); });
+  return TextureHandle(std::move(manager), id);
+}
+
+std::shared_ptr<SharedTextures> Context::tex_manager() const {
+  return read([](const ContextState& s) { return s.textures; });
 }
 
 // ---- Storage ----

@@ -34,15 +34,85 @@ bool TextureManager::set(TextureId id, ImageDelta delta) {
   return true;
 }
 
+bool TextureManager::retain(TextureId id) {
+  if (id.kind != TextureId::Kind::Managed) return false;
+  auto it = metas_.find(id.value);
+  if (it == metas_.end()) return false;
+  it->second.retain_count += 1;
+  return true;
+}
+
 void TextureManager::free(TextureId id) {
   if (id.kind != TextureId::Kind::Managed) return;
-  if (metas_.erase(id.value) > 0) delta_.free.push_back(id);
+  auto it = metas_.find(id.value);
+  if (it == metas_.end()) return;
+  if (--it->second.retain_count > 0) return;
+  metas_.erase(it);
+  delta_.free.push_back(id);
 }
 
 const TextureManager::Meta* TextureManager::meta(TextureId id) const {
   if (id.kind != TextureId::Kind::Managed) return nullptr;
   auto it = metas_.find(id.value);
   return it == metas_.end() ? nullptr : &it->second;
+}
+
+TextureHandle::TextureHandle(const TextureHandle& other) : manager_(other.manager_), id_(other.id_) {
+  if (manager_) manager_->write([&](TextureManager& m) { m.retain(id_); });
+}
+
+TextureHandle& TextureHandle::operator=(const TextureHandle& other) {
+  if (this == &other) return *this;
+  TextureHandle copy(other);
+  *this = std::move(copy);
+  return *this;
+}
+
+TextureHandle::TextureHandle(TextureHandle&& other) noexcept
+    : manager_(std::move(other.manager_)), id_(other.id_) {}
+
+TextureHandle& TextureHandle::operator=(TextureHandle&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  manager_ = std::move(other.manager_);
+  id_ = other.id_;
+  return *this;
+}
+
+TextureHandle::~TextureHandle() { release(); }
+
+void TextureHandle::release() {
+  if (!manager_) return;
+  manager_->write([&](TextureManager& m) { m.free(id_); });
+  manager_.reset();
+}
+
+std::array<std::size_t, 2> TextureHandle::size() const {
+  if (!manager_) return {0, 0};
+  return manager_->read([&](const TextureManager& m) {
+    const auto* meta = m.meta(id_);
+    return meta != nullptr ? meta->size : std::array<std::size_t, 2>{0, 0};
+  });
+}
+
+std::string TextureHandle::name() const {
+  if (!manager_) return {};
+  return manager_->read([&](const TextureManager& m) {
+    const auto* meta = m.meta(id_);
+    return meta != nullptr ? meta->name : std::string{};
+  });
+}
+
+bool TextureHandle::set(ColorImage image, TextureOptions options) {
+  if (!manager_) return false;
+  auto shared = std::make_shared<const ColorImage>(std::move(image));
+  return manager_->write([&](TextureManager& m) { return m.set(id_, ImageDelta{shared, options, std::nullopt}); });
+}
+
+bool TextureHandle::set_partial(std::array<std::size_t, 2> pos, ColorImage image, TextureOptions options) {
+  if (!manager_) return false;
+  auto shared = std::make_shared<const ColorImage>(std::move(image));
+  return manager_->write([&](TextureManager& m) { return m.set(id_, ImageDelta{shared, options, pos}); });
 }
 
 }  // namespace gui

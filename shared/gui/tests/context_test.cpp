@@ -264,20 +264,21 @@ TEST(GuiContext, ThePassOutputCarriesPlatformCommandsLayersAndViewportCommands) 
 TEST(GuiContext, TextureChangesReachTheOutputOnce) {
   Context ctx;
   auto image = std::make_shared<const gui::ColorImage>(gui::ColorImage::filled(4, 4, {255, 0, 0, 255}));
-  gui::TextureId id;
-  auto out = ctx.run({}, [&](const Context& c) { id = c.load_texture("red", image, {}); });
+  std::optional<gui::TextureHandle> handle;
+  auto out = ctx.run({}, [&](const Context& c) { handle = c.load_texture("red", image, {}); });
+  const auto id = handle->id();
   ASSERT_EQ(out.textures_delta.set.size(), 1U);
   EXPECT_EQ(out.textures_delta.set[0].first, id);
 
   auto patch = std::make_shared<const gui::ColorImage>(gui::ColorImage::filled(2, 2, {0, 0, 255, 255}));
   auto too_big = std::make_shared<const gui::ColorImage>(gui::ColorImage::filled(3, 3, {0, 0, 255, 255}));
   out = ctx.run({}, [&](const Context& c) {
-    c.write([&](gui::ContextState& s) {
-      EXPECT_TRUE(s.textures.set(id, {patch, {}, std::array<std::size_t, 2>{2, 2}}));
-      EXPECT_FALSE(s.textures.set(id, {too_big, {}, std::array<std::size_t, 2>{2, 2}}));
-      EXPECT_FALSE(s.textures.set(gui::TextureId{gui::TextureId::Kind::Managed, 99}, {patch, {}, std::nullopt}));
-      s.textures.free(id);
+    c.tex_manager()->write([&](gui::TextureManager& m) {
+      EXPECT_TRUE(m.set(id, {patch, {}, std::array<std::size_t, 2>{2, 2}}));
+      EXPECT_FALSE(m.set(id, {too_big, {}, std::array<std::size_t, 2>{2, 2}}));
+      EXPECT_FALSE(m.set(gui::TextureId{gui::TextureId::Kind::Managed, 99}, {patch, {}, std::nullopt}));
     });
+    handle.reset();
   });
   EXPECT_EQ(out.textures_delta.set.size(), 1U);
   EXPECT_EQ(out.textures_delta.free, std::vector<gui::TextureId>{id});

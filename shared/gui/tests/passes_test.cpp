@@ -132,14 +132,16 @@ TEST(GuiPasses, TheRerunsShapesReplaceTheDiscardedPassesWhileCommandsAddUp) {
   const gui::LayerId layer{gui::Order::Middle, gui::Id::make("panel")};
   auto out = ctx.run({}, [&](const Context& c) {
     const auto pass = c.current_pass_index();
-    c.paint(layer, {gui::Rect::everything(), {gui::shape::Text{{0, 0}, "pass " + std::to_string(pass)}}});
+    auto galley = std::make_shared<gui::Galley>();
+    galley->text = "pass " + std::to_string(pass);
+    c.paint(layer, {gui::Rect::everything(), {gui::shape::Text{.galley = galley}}});
     c.open_url("https://example.org/" + std::to_string(pass), false);
     c.send_viewport_cmd(gui::viewport_command::Title{"t" + std::to_string(pass)});
     if (pass == 0) c.request_discard("again");
   });
   auto shapes = out.flat_shapes();
   ASSERT_EQ(shapes.size(), 1U);
-  EXPECT_EQ(std::get<gui::shape::Text>(shapes[0].shape.v).text, "pass 1");
+  EXPECT_EQ(std::get<gui::shape::Text>(shapes[0].shape.v).galley->text, "pass 1");
   EXPECT_EQ(out.platform_output.commands.size(), 2U);
   EXPECT_EQ(out.viewport_output.at(ViewportId::ROOT).commands.size(), 2U);
 }

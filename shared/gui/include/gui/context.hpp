@@ -123,12 +123,30 @@ class Context {
   void copy_image(std::shared_ptr<const ColorImage> image) const;
   void open_url(std::string url, bool new_tab) const;
   void set_cursor_icon(CursorIcon icon) const;
-  // Adds a shape to a layer of the current viewport's pass; layers are drawn in `layer_order`.
-  void paint(LayerId layer, ClippedShape shape) const;
-  // The drawing order of layers within their orders (lowest first); layers painted but not
-  // listed go on top of their order in the order first painted.
+  // Adds a shape to a layer of the current viewport's pass and counts the layer as shown; the
+  // result is the shape's index within the layer's shapes of this pass.
+  std::size_t paint(LayerId layer, ClippedShape shape) const;
+  // Replaces a shape painted in this pass; false when the layer has no shape at that index.
+  bool repaint_shape(LayerId layer, std::size_t index, ClippedShape shape) const;
+  // The drawing order of layers within their orders (lowest first); layers not listed keep their
+  // own order above the listed ones, and new layers go on top of their order.
   void set_layer_order(std::vector<LayerId> order) const;
-  TextureId load_texture(std::string name, std::shared_ptr<const ColorImage> image, TextureOptions options) const;
+  void move_to_top(LayerId layer) const;
+  void set_sublayer(LayerId parent, LayerId child) const;
+  void set_transform_layer(LayerId layer, TSTransform transform) const;
+  void set_modal_layer(std::optional<LayerId> layer) const;
+  bool is_above_modal_layer(LayerId layer) const;
+  std::optional<LayerId> layer_id_at(Pos2 pos) const;
+  // The current viewport's layers in drawing order, lowest first.
+  std::vector<LayerId> layer_order() const;
+  // Stops the program when the current viewport has never run a pass (it has no area store).
+  std::optional<AreaState> area_state(Id area) const;
+  // Stores an area's state; the layer counts as shown this pass.
+  void set_area_state(LayerId layer, AreaState state) const;
+
+  // A new texture from an image; it is freed when the last copy of the handle goes.
+  TextureHandle load_texture(std::string name, std::shared_ptr<const ColorImage> image, TextureOptions options) const;
+  std::shared_ptr<SharedTextures> tex_manager() const;
 
   // ---- Plug-ins ----
 

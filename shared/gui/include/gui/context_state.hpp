@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/areas.hpp"
 #include "gui/id.hpp"
 #include "gui/input_state.hpp"
 #include "gui/memory.hpp"
@@ -38,13 +39,13 @@ struct ViewportState {
   PlatformOutput output{};
   std::vector<ViewportCommand> commands{};
   std::vector<LayerShapes> painted{};       // layers painted in the pass under way
-  std::vector<LayerId> layer_order{};       // drawing order within each order, kept across passes
+  AreaStore areas{};                        // area states and the drawing order, kept across passes
 };
 
 struct ContextState {
   Options options{};
   Memory memory{};
-  TextureManager textures{};
+  std::shared_ptr<SharedTextures> textures = std::make_shared<SharedTextures>();
   float zoom_factor = 1.0F;
   std::optional<float> pending_zoom{};  // applied when the next pass begins
   std::map<ViewportId, ViewportState> viewports{};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/keys.hpp"
+#include "gui/tessellator.hpp"
 
 namespace gui {
 
@@ -33,6 +34,8 @@ struct Options {
   std::vector<KeyboardShortcut> quit_shortcuts{{Modifiers::command_only(), Key::Q}};
   // Passes one frame may take when passes ask to be discarded (at least 1).
   std::uint32_t max_passes = 2;
+  // How the renderer's meshes are made from the shapes.
+  TessellationOptions tessellation{};
 };
 
 }  // namespace gui

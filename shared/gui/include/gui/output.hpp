@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gui/access.hpp"
+#include "gui/areas.hpp"
 #include "gui/geometry.hpp"
 #include "gui/id.hpp"
 #include "gui/shape.hpp"
@@ -134,6 +135,7 @@ struct ViewportOutput {
 struct LayerShapes {
   LayerId layer{};
   std::vector<ClippedShape> shapes{};  // in the order they were painted
+  std::optional<TSTransform> transform{};  // from the layer's space to the viewport's
 };
 
 struct FullOutput {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -33,7 +35,9 @@ struct TextureOptions {
   TextureFilter magnification = TextureFilter::Linear;
   TextureFilter minification = TextureFilter::Linear;
   TextureWrap wrap = TextureWrap::ClampToEdge;
-  friend constexpr bool operator==(TextureOptions, TextureOptions) = default;
+  // Sampled through mipmaps, chosen this way, when set.
+  std::optional<TextureFilter> mipmap_mode{};
+  friend bool operator==(const TextureOptions&, const TextureOptions&) = default;
 };
 
 struct TextureId {
@@ -58,27 +62,77 @@ struct TexturesDelta {
   void append(TexturesDelta&& later);
 };
 
-// Books the managed textures of a context and collects the changes for the next output.
+// Books the managed textures of a context and collects the changes for the next output. Each
+// texture counts its handles; it is freed when the last one lets go.
 class TextureManager {
  public:
   struct Meta {
     std::string name{};
     std::array<std::size_t, 2> size{0, 0};
     TextureOptions options{};
+    std::size_t retain_count = 1;
   };
 
+  // Managed id 0 stays for the default texture, whose texel (0, 0) is opaque white.
   TextureId alloc(std::string name, std::shared_ptr<const ColorImage> image, TextureOptions options);
+  // One more handle of a live texture; false for an unknown one.
+  bool retain(TextureId id);
   // False for an unknown texture or a region that does not fit inside it.
   bool set(TextureId id, ImageDelta delta);
+  // Lets go of one handle; the texture is freed with its last.
   void free(TextureId id);
   const Meta* meta(TextureId id) const;
   std::size_t len() const { return metas_.size(); }
   TexturesDelta take_delta() { return std::exchange(delta_, {}); }
 
  private:
-  std::uint64_t next_ = 0;
+  std::uint64_t next_ = 1;
   std::unordered_map<std::uint64_t, Meta> metas_{};
   TexturesDelta delta_{};
+};
+
+// A context's texture manager behind its own lock, shared by the context and every handle.
+class SharedTextures {
+ public:
+  template <class F>
+  decltype(auto) write(F&& f) {
+    std::unique_lock lock(mutex_);
+    return std::forward<F>(f)(manager_);
+  }
+  template <class F>
+  decltype(auto) read(F&& f) const {
+    std::shared_lock lock(mutex_);
+    return std::forward<F>(f)(manager_);
+  }
+
+ private:
+  mutable std::shared_mutex mutex_;
+  TextureManager manager_;
+};
+
+// A managed texture kept alive while any copy of its handle lives.
+class TextureHandle {
+ public:
+  TextureHandle(std::shared_ptr<SharedTextures> manager, TextureId id) : manager_(std::move(manager)), id_(id) {}
+  TextureHandle(const TextureHandle& other);
+  TextureHandle& operator=(const TextureHandle& other);
+  TextureHandle(TextureHandle&& other) noexcept;
+  TextureHandle& operator=(TextureHandle&& other) noexcept;
+  ~TextureHandle();
+
+  TextureId id() const { return id_; }
+  // Size in pixels; zero once freed.
+  std::array<std::size_t, 2> size() const;
+  std::string name() const;
+  // The whole texture becomes the image. False for an image whose pixels do not match its size.
+  bool set(ColorImage image, TextureOptions options);
+  // The image replaces the region whose top-left pixel is at `pos`; false when it does not fit.
+  bool set_partial(std::array<std::size_t, 2> pos, ColorImage image, TextureOptions options);
+
+ private:
+  void release();
+  std::shared_ptr<SharedTextures> manager_;
+  TextureId id_{};
 };
 
 }  // namespace gui

@@ -1,0 +1,287 @@
+#include "gui/gl_renderer.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+#include <fmt/format.h>
+#include <tovrin_log/log.hpp>
+
+namespace gui::gl {
+
+namespace {
+
+const tovrin_log::Logger LOG{"gui::gl"};
+
+static_assert(sizeof(Color32) == 4 && sizeof(Vertex) == 20, "vertices go to the GPU as they are");
+
+constexpr const char* VERTEX_SHADER = R"(#version 330 core
+uniform vec2 u_screen_size;
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  gl_Position = vec4(2.0 * a_pos.x / u_screen_size.x - 1.0, 1.0 - 2.0 * a_pos.y / u_screen_size.y, 0.0, 1.0);
+  v_uv = a_uv;
+  v_color = a_color;
+}
+)";
+
+// Colours and texels are both premultiplied, so their product is too.
+constexpr const char* FRAGMENT_SHADER = R"(#version 330 core
+uniform sampler2D u_sampler;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 f_color;
+void main() {
+  f_color = v_color * texture(u_sampler, v_uv);
+}
+)";
+
+std::uint64_t key_of(TextureId id) { return (id.value << 1U) | (id.kind == TextureId::Kind::User ? 1U : 0U); }
+
+GLint filter_of(TextureFilter f) { return f == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR; }
+
+GLint wrap_of(TextureWrap w) {
+  switch (w) {
+    case TextureWrap::Repeat: return GL_REPEAT;
+    case TextureWrap::MirroredRepeat: return GL_MIRRORED_REPEAT;
+    case TextureWrap::ClampToEdge: break;
+  }
+  return GL_CLAMP_TO_EDGE;
+}
+
+std::expected<GLuint, std::string> compile(GLenum kind, const char* source) {
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok == 0) {
+    std::string log(1024, '\0');
+    GLsizei len = 0;
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), &len, log.data());
+    log.resize(static_cast<std::size_t>(len));
+    glDeleteShader(shader);
+    return std::unexpected(fmt::format("the shader does not compile: {}", log));
+  }
+  return shader;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  GLuint program = 0;
+  GLuint vao = 0;
+  GLuint vbo = 0;
+  GLuint ebo = 0;
+  GLint u_screen_size = -1;
+  GLint u_sampler = -1;
+  struct Texture {
+    GLuint name = 0;
+    bool owned = true;
+    std::array<std::size_t, 2> size{0, 0};
+  };
+  std::unordered_map<std::uint64_t, Texture> textures;
+  GLuint white = 0;  // stands in for the default texture until one is uploaded
+  std::uint64_t next_user = 0;
+
+  ~Impl() {
+    for (auto& [key, t] : textures) {
+      if (t.owned) glDeleteTextures(1, &t.name);
+    }
+    if (white != 0) glDeleteTextures(1, &white);
+    if (ebo != 0) glDeleteBuffers(1, &ebo);
+    if (vbo != 0) glDeleteBuffers(1, &vbo);
+    if (vao != 0) glDeleteVertexArrays(1, &vao);
+    if (program != 0) glDeleteProgram(program);
+  }
+
+  GLuint texture_name(TextureId id) const {
+    auto it = textures.find(key_of(id));
+    if (it != textures.end()) return it->second.name;
+    return id == DEFAULT_TEXTURE ? white : 0;
+  }
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::Renderer(Renderer&&) noexcept = default;
+Renderer& Renderer::operator=(Renderer&&) noexcept = default;
+Renderer::~Renderer() = default;
+
+std::expected<Renderer, std::string> Renderer::create() {
+  if (epoxy_gl_version() < 33) {
+    return std::unexpected(fmt::format("OpenGL 3.3 is needed; the context offers {}.{}", epoxy_gl_version() / 10,
+                                       epoxy_gl_version() % 10));
+  }
+  auto impl = std::make_unique<Impl>();
+  auto vs = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
+  if (!vs) return std::unexpected(vs.error());
+  auto fs = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
+  if (!fs) {
+    glDeleteShader(*vs);
+    return std::unexpected(fs.error());
+  }
+  impl->program = glCreateProgram();
+  glAttachShader(impl->program, *vs);
+  glAttachShader(impl->program, *fs);
+  glLinkProgram(impl->program);
+  glDeleteShader(*vs);
+  glDeleteShader(*fs);
+  GLint linked = 0;
+  glGetProgramiv(impl->program, GL_LINK_STATUS, &linked);
+  if (linked == 0) return std::unexpected(std::string("the shader program does not link"));
+  impl->u_screen_size = glGetUniformLocation(impl->program, "u_screen_size");
+  impl->u_sampler = glGetUniformLocation(impl->program, "u_sampler");
+
+  glGenVertexArrays(1, &impl->vao);
+  glGenBuffers(1, &impl->vbo);
+  glGenBuffers(1, &impl->ebo);
+  glBindVertexArray(impl->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, impl->vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl->ebo);
+  const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(offsetof(Vertex, color)));
+  glBindVertexArray(0);
+
+  const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
+  glGenTextures(1, &impl->white);
+  glBindTexture(GL_TEXTURE_2D, impl->white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+  return Renderer(std::move(impl));
+}
+
+void Renderer::set_texture(TextureId id, const ImageDelta& delta) {
+  if (!delta.image) return;
+  const auto& img = *delta.image;
+  if (img.pixels.size() != img.size[0] * img.size[1] || img.size[0] == 0 || img.size[1] == 0) {
+    LOG.warn("texture {}: an image of {}×{} pixels with {} pixels given is not uploaded", id.value, img.size[0],
+             img.size[1], img.pixels.size());
+    return;
+  }
+  auto& textures = impl_->textures;
+  auto it = textures.find(key_of(id));
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (delta.pos) {
+    if (it == textures.end()) return;
+    const auto [x, y] = *delta.pos;
+    if (x > it->second.size[0] || img.size[0] > it->second.size[0] - x || y > it->second.size[1] ||
+        img.size[1] > it->second.size[1] - y) {
+      LOG.warn("texture {}: a region at {},{} does not fit; not uploaded", id.value, x, y);
+      return;
+    }
+    glBindTexture(GL_TEXTURE_2D, it->second.name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(img.size[0]),
+                    static_cast<GLsizei>(img.size[1]), GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+  } else {
+    if (it == textures.end()) {
+      Impl::Texture t;
+      glGenTextures(1, &t.name);
+      it = textures.emplace(key_of(id), t).first;
+    }
+    it->second.size = img.size;
+    glBindTexture(GL_TEXTURE_2D, it->second.name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(img.size[0]), static_cast<GLsizei>(img.size[1]), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter_of(delta.options.magnification));
+  GLint min_filter = filter_of(delta.options.minification);
+  if (delta.options.mipmap_mode) {
+    const bool near = delta.options.minification == TextureFilter::Nearest;
+    const bool near_mip = *delta.options.mipmap_mode == TextureFilter::Nearest;
+    min_filter = near ? (near_mip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_LINEAR)
+                      : (near_mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap_of(delta.options.wrap));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap_of(delta.options.wrap));
+}
+
+void Renderer::free_texture(TextureId id) {
+  auto it = impl_->textures.find(key_of(id));
+  if (it == impl_->textures.end()) return;
+  if (it->second.owned) glDeleteTextures(1, &it->second.name);
+  impl_->textures.erase(it);
+}
+
+TextureId Renderer::register_native_texture(std::uint32_t gl_name) {
+  TextureId id{TextureId::Kind::User, impl_->next_user++};
+  impl_->textures[key_of(id)] = Impl::Texture{gl_name, false, {0, 0}};
+  return id;
+}
+
+std::size_t Renderer::texture_count() const { return impl_->textures.size(); }
+
+std::size_t Renderer::max_texture_side() const {
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+  return static_cast<std::size_t>(std::max(side, 0));
+}
+
+void Renderer::paint_primitives(std::array<std::uint32_t, 2> size_px, float ppp,
+                                std::span<const ClippedPrimitive> primitives) {
+  if (size_px[0] == 0 || size_px[1] == 0) return;
+  if (!(std::isfinite(ppp) && ppp > 0.0F)) ppp = 1.0F;
+  const auto w = static_cast<GLsizei>(size_px[0]);
+  const auto h = static_cast<GLsizei>(size_px[1]);
+  glViewport(0, 0, w, h);
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_SCISSOR_TEST);
+  glUseProgram(impl_->program);
+  glUniform2f(impl_->u_screen_size, static_cast<float>(size_px[0]) / ppp, static_cast<float>(size_px[1]) / ppp);
+  glUniform1i(impl_->u_sampler, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(impl_->vao);
+  glBindBuffer(GL_ARRAY_BUFFER, impl_->vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->ebo);
+
+  for (const auto& p : primitives) {
+    if (p.mesh.indices.empty()) continue;
+    // The clip rectangle in whole pixels, inside the framebuffer (GL counts rows from the bottom).
+    auto px = [&](float v, float hi) { return std::clamp(v * ppp, 0.0F, hi); };
+    const float x0 = std::round(px(p.clip_rect.min.x, static_cast<float>(w)));
+    const float y0 = std::round(px(p.clip_rect.min.y, static_cast<float>(h)));
+    const float x1 = std::round(px(p.clip_rect.max.x, static_cast<float>(w)));
+    const float y1 = std::round(px(p.clip_rect.max.y, static_cast<float>(h)));
+    if (x1 <= x0 || y1 <= y0) continue;
+    const GLuint tex = impl_->texture_name(p.mesh.texture);
+    if (tex == 0) continue;  // not uploaded (yet): nothing sensible to draw
+    glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(h) - y1), static_cast<GLsizei>(x1 - x0),
+              static_cast<GLsizei>(y1 - y0));
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.mesh.vertices.size() * sizeof(Vertex)),
+                 p.mesh.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.mesh.indices.size() * sizeof(std::uint32_t)),
+                 p.mesh.indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(p.mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::paint_and_update_textures(std::array<std::uint32_t, 2> size_px, float ppp,
+                                         std::span<const ClippedPrimitive> primitives, const TexturesDelta& delta) {
+  for (const auto& [id, image] : delta.set) set_texture(id, image);
+  paint_primitives(size_px, ppp, primitives);
+  for (auto id : delta.free) free_texture(id);
+}
+
+}  // namespace gui::gl

@@ -1,0 +1,268 @@
+// Golden images: whole scenes drawn headless and compared with committed PNGs. A missing golden is
+// written from the rendering (to be looked at and committed); a mismatch writes the rendering and
+// a diff image beside the build.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fmt/format.h>
+
+#include "gui/context.hpp"
+#include "gui/headless.hpp"
+#include "gui/painter.hpp"
+#include "gui/png.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gui::Color32;
+using gui::CornerRadius;
+using gui::Pos2;
+using gui::Rect;
+using gui::Stroke;
+using gui::StrokeKind;
+
+constexpr std::uint32_t W = 320;
+constexpr std::uint32_t H = 200;
+constexpr Color32 PAPER{240, 240, 236, 255};
+
+// Channels may drift by a few steps between drivers; more than that on more than a sprinkle of
+// pixels is a real change.
+constexpr int CHANNEL_TOLERANCE = 3;
+constexpr double PIXEL_FRACTION_TOLERANCE = 0.001;
+
+struct Comparison {
+  std::size_t differing = 0;
+  gui::ColorImage diff;
+};
+
+Comparison compare(const gui::ColorImage& a, const gui::ColorImage& b) {
+  Comparison c;
+  c.diff = gui::ColorImage::filled(a.size[0], a.size[1], {0, 0, 0, 255});
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    const auto p = a.pixels[i];
+    const auto q = b.pixels[i];
+    const int d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+    if (d > CHANNEL_TOLERANCE) {
+      ++c.differing;
+      c.diff.pixels[i] = {255, static_cast<std::uint8_t>(std::min(255, d * 4)), 0, 255};
+    } else {
+      const auto l = static_cast<std::uint8_t>((p.r + p.g + p.b) / 12);
+      c.diff.pixels[i] = {l, l, l, 255};
+    }
+  }
+  return c;
+}
+
+void expect_matches_golden(const gui::ColorImage& actual, const std::string& name) {
+  const fs::path golden = fs::path(TOVRIN_TEST_DIR) / "tests" / "golden" / (name + ".png");
+  const fs::path out_dir = fs::path(TOVRIN_BINARY_DIR) / "gui_render_failures";
+  if (!fs::exists(golden)) {
+    ASSERT_TRUE(gui::png::write_file(golden, actual).has_value());
+    FAIL() << "no golden image yet; wrote " << golden << " from this rendering: look at it and commit it";
+  }
+  auto expected = gui::png::read_file(golden);
+  ASSERT_TRUE(expected.has_value()) << expected.error();
+  ASSERT_EQ(expected->size, actual.size) << name;
+  auto c = compare(*expected, actual);
+  const double limit = PIXEL_FRACTION_TOLERANCE * static_cast<double>(actual.pixels.size());
+  if (static_cast<double>(c.differing) > limit) {
+    fs::create_directories(out_dir);
+    (void)gui::png::write_file(out_dir / (name + ".actual.png"), actual);
+    (void)gui::png::write_file(out_dir / (name + ".diff.png"), c.diff);
+    ADD_FAILURE() << name << ": " << c.differing << " pixels differ from the golden image; see " << out_dir;
+  }
+}
+
+class GuiRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto s = gui::headless::Surface::create(W, H);
+    ASSERT_TRUE(s.has_value()) << s.error();
+    surface_.emplace(std::move(*s));
+  }
+  std::optional<gui::headless::Surface> surface_;
+};
+
+gui::FullOutput run(const gui::Context& ctx, const std::function<void(const gui::Context&)>& ui) {
+  gui::RawInput input;
+  input.screen_rect = Rect{{0, 0}, {static_cast<float>(W), static_cast<float>(H)}};
+  return ctx.run(input, ui);
+}
+
+const gui::LayerId MAIN{gui::Order::Middle, gui::Id::make("main")};
+
+void paint_shapes(const gui::Context& ctx) {
+  gui::Painter p(ctx, MAIN, Rect::everything());
+  const Color32 ink{30, 60, 140, 255};
+  const Stroke line{6.0F, {200, 60, 40, 255}};
+  // One rectangle per stroke kind, each with four different corner radii.
+  const CornerRadius radii{4, 12, 20, 0};
+  const StrokeKind kinds[] = {StrokeKind::Inside, StrokeKind::Middle, StrokeKind::Outside};
+  for (int i = 0; i < 3; ++i) {
+    const float x = 20.0F + 100.0F * static_cast<float>(i);
+    const Rect r{{x, 20}, {x + 80, 80}};
+    p.add({gui::shape::Rect{.rect = r, .corner_radius = radii, .fill = ink, .stroke = line, .stroke_kind = kinds[i]}});
+    // The bare outline shows where the stroke lies against the rectangle's edge.
+    p.rect_stroke(r, radii, {1.0F, gui::WHITE}, StrokeKind::Middle);
+  }
+  // A soft shadow under a card.
+  const Rect card{{20, 110}, {110, 180}};
+  p.add(gui::Shadow{{4, 6}, 16, 2, {0, 0, 0, 110}}.as_shape(card, CornerRadius::same(8)));
+  p.rect_filled(card, CornerRadius::same(8), gui::WHITE);
+  p.circle_filled({160, 145}, 28, {40, 150, 90, 255});
+  p.circle_stroke({160, 145}, 28, {3, {10, 70, 40, 255}});
+  p.add(gui::Shape::convex_polygon({{210, 115}, {300, 125}, {280, 180}, {220, 170}}, {250, 200, 60, 255},
+                                   gui::PathStroke{4, {120, 80, 0, 255}, StrokeKind::Outside}));
+  p.extend(gui::dashed_line({{200, 100}, {310, 100}, {310, 190}}, {2, {80, 80, 80, 255}}, 8, 4, 0));
+}
+
+TEST_F(GuiRender, ShapesWithFourRadiiAndEachStrokeKind) {
+  gui::Context ctx;
+  auto out = run(ctx, paint_shapes);
+  auto image = surface_->render(out, PAPER);
+  expect_matches_golden(image, "shapes");
+  // The same frame again gives the very same pixels.
+  gui::Context again;
+  EXPECT_EQ(surface_->render(run(again, paint_shapes), PAPER), image);
+}
+
+TEST_F(GuiRender, LayersInOrderUnderAModalLayer) {
+  gui::Context ctx;
+  const gui::LayerId back = gui::LayerId::background();
+  const gui::LayerId a{gui::Order::Middle, gui::Id::make("a")};
+  const gui::LayerId b{gui::Order::Middle, gui::Id::make("b")};
+  const gui::LayerId cover{gui::Order::Foreground, gui::Id::make("cover")};
+  const gui::LayerId modal{gui::Order::Foreground, gui::Id::make("modal")};
+  const gui::LayerId tip{gui::Order::Tooltip, gui::Id::make("tip")};
+  auto ui = [&](const gui::Context& c) {
+    // Painted out of order on purpose: orders and the drawing order decide, not painting order.
+    gui::Painter(c, tip, Rect::everything()).rect_filled({{200, 120}, {300, 150}}, CornerRadius::same(4), {250, 230, 120, 255});
+    gui::Painter(c, modal, Rect::everything()).rect_filled({{90, 50}, {230, 150}}, CornerRadius::same(10), gui::WHITE);
+    gui::Painter(c, cover, Rect::everything()).rect_filled({{0, 0}, {W, H}}, {}, {0, 0, 0, 120});
+    gui::Painter(c, b, Rect::everything()).rect_filled({{60, 30}, {160, 110}}, {}, {40, 120, 220, 255});
+    gui::Painter(c, a, Rect::everything()).rect_filled({{20, 20}, {120, 100}}, {}, {220, 70, 50, 255});
+    gui::Painter(c, back, Rect::everything()).rect_filled({{0, 0}, {W, H}}, {}, PAPER);
+    c.set_layer_order({a, b, cover, modal});
+    c.set_modal_layer(modal);
+  };
+  run(ctx, ui);
+  auto out = run(ctx, ui);
+  std::vector<gui::LayerId> drawn;
+  for (const auto& l : out.layers) drawn.push_back(l.layer);
+  EXPECT_EQ(drawn, (std::vector<gui::LayerId>{back, a, b, cover, modal, tip}));
+  EXPECT_FALSE(ctx.is_above_modal_layer(b));
+  EXPECT_TRUE(ctx.is_above_modal_layer(tip));
+  expect_matches_golden(surface_->render(out, gui::BLACK), "layers_modal");
+}
+
+TEST_F(GuiRender, TexturedMeshAndTextureBrush) {
+  gui::Context ctx;
+  // A 4×4 checker, drawn with nearest filtering so its squares stay crisp.
+  gui::ColorImage checker = gui::ColorImage::filled(4, 4, gui::WHITE);
+  for (std::size_t y = 0; y < 4; ++y) {
+    for (std::size_t x = 0; x < 4; ++x) {
+      if ((x + y) % 2 == 1) checker.pixels[y * 4 + x] = {20, 90, 160, 255};
+    }
+  }
+  std::optional<gui::TextureHandle> texture;
+  gui::TextureOptions nearest{gui::TextureFilter::Nearest, gui::TextureFilter::Nearest, gui::TextureWrap::Repeat};
+  auto out = run(ctx, [&](const gui::Context& c) {
+    texture = c.load_texture("checker", std::make_shared<gui::ColorImage>(checker), nearest);
+    gui::Painter p(c, MAIN, Rect::everything());
+    gui::Mesh mesh;
+    mesh.texture = texture->id();
+    // A quad with a skewed edge, its texture repeated twice, tinted red at one corner.
+    mesh.vertices = {{{20, 20}, {0, 0}, gui::WHITE},
+                     {{150, 30}, {2, 0}, gui::WHITE},
+                     {{30, 180}, {0, 2}, {230, 60, 60, 255}},
+                     {{140, 170}, {2, 2}, gui::WHITE}};
+    mesh.indices = {0, 1, 2, 2, 1, 3};
+    p.add({mesh});
+    // The same texture through a rounded-rectangle brush, half transparent.
+    p.add({gui::shape::Rect{.rect = {{170, 30}, {298, 170}},
+                            .corner_radius = {30, 0, 0, 30},
+                            .fill = {128, 128, 128, 128},
+                            .brush = gui::Brush{texture->id(), {{0, 0}, {1, 1}}}}});
+  });
+  ASSERT_EQ(out.textures_delta.set.size(), 1U);
+  expect_matches_golden(surface_->render(out, PAPER), "textured_mesh");
+}
+
+TEST_F(GuiRender, EachStrokeKindLiesOnItsSideOfTheEdge) {
+  // A 6-point stroke on a rectangle whose left edge is at x = 100: which columns turn red.
+  struct Case {
+    StrokeKind kind;
+    int first_red;
+    int last_red;
+  };
+  for (auto c : {Case{StrokeKind::Inside, 100, 105}, Case{StrokeKind::Middle, 97, 102}, Case{StrokeKind::Outside, 94, 99}}) {
+    gui::Context ctx;
+    auto out = run(ctx, [&](const gui::Context& cx) {
+      gui::Painter(cx, MAIN, Rect::everything())
+          .add({gui::shape::Rect{.rect = {{100, 50}, {200, 150}},
+                                 .fill = {0, 0, 255, 255},
+                                 .stroke = {6, {255, 0, 0, 255}},
+                                 .stroke_kind = c.kind}});
+    });
+    auto image = surface_->render(out, gui::BLACK);
+    for (int x = 90; x < 110; ++x) {
+      const auto px = image.pixels[100 * W + static_cast<std::size_t>(x)];
+      const bool red = px.r > 200 && px.b < 60;
+      EXPECT_EQ(red, x >= c.first_red && x <= c.last_red)
+          << "kind " << static_cast<int>(c.kind) << " column " << x << " = " << int(px.r) << "," << int(px.g) << ","
+          << int(px.b);
+    }
+  }
+}
+
+TEST_F(GuiRender, ClipRectanglesAndFreedTexturesAreHonoured) {
+  gui::Context ctx;
+  std::optional<gui::TextureHandle> texture;
+  auto out = run(ctx, [&](const gui::Context& c) {
+    texture = c.load_texture("red", std::make_shared<gui::ColorImage>(gui::ColorImage::filled(2, 2, {255, 0, 0, 255})),
+                             {});
+    gui::Painter(c, MAIN, Rect::everything())
+        .with_clip_rect({{0, 0}, {100, 100}})
+        .image(texture->id(), {{50, 50}, {150, 150}}, {{0, 0}, {1, 1}}, gui::WHITE);
+  });
+  auto image = surface_->render(out, gui::BLACK);
+  auto at = [&](std::size_t x, std::size_t y) { return image.pixels[y * W + x]; };
+  EXPECT_EQ(at(75, 75), (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(at(125, 75), gui::BLACK);  // outside the clip rectangle
+  EXPECT_EQ(at(75, 125), gui::BLACK);
+  EXPECT_EQ(surface_->renderer().texture_count(), 1U);
+  texture.reset();
+  out = run(ctx, [](const gui::Context&) {});
+  ASSERT_EQ(out.textures_delta.free.size(), 1U);
+  (void)surface_->render(out, gui::BLACK);
+  EXPECT_EQ(surface_->renderer().texture_count(), 0U);
+  EXPECT_GE(surface_->renderer().max_texture_side(), 2048U);
+}
+
+TEST_F(GuiRender, MipmappedTexturesAverageWhenShrunk) {
+  // A fine black-and-white checker shrunk 16 times: grey with mipmaps, black or white without.
+  gui::ColorImage fine = gui::ColorImage::filled(64, 64, gui::BLACK);
+  for (std::size_t i = 0; i < fine.pixels.size(); ++i) {
+    if ((i % 64 + i / 64) % 2 == 0) fine.pixels[i] = gui::WHITE;
+  }
+  for (bool mipmaps : {true, false}) {
+    gui::Context ctx;
+    std::optional<gui::TextureHandle> texture;
+    gui::TextureOptions options{gui::TextureFilter::Nearest, gui::TextureFilter::Nearest};
+    if (mipmaps) options.mipmap_mode = gui::TextureFilter::Linear;
+    auto out = run(ctx, [&](const gui::Context& c) {
+      texture = c.load_texture("fine", std::make_shared<gui::ColorImage>(fine), options);
+      gui::Painter(c, MAIN, Rect::everything()).image(texture->id(), {{10, 10}, {14, 14}}, {{0, 0}, {1, 1}}, gui::WHITE);
+    });
+    const auto px = surface_->render(out, gui::BLACK).pixels[11 * W + 11];
+    if (mipmaps) {
+      EXPECT_NEAR(px.r, 128, 8);
+    } else {
+      EXPECT_TRUE(px.r < 8 || px.r > 247) << int(px.r);
+    }
+  }
+}
+
+}  // namespace
