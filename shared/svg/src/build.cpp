@@ -337,6 +337,7 @@ class Builder {
   std::uint64_t built_ = 0;
   bool overflow_ = false;
   std::unordered_set<pugi::xml_node_struct*> active_;
+  std::unordered_set<pugi::xml_node_struct*> linking_;
   std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<const Tree>> images_;
   std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<Group>> contents_;
   std::unordered_map<pugi::xml_node_struct*, std::shared_ptr<ClipPath>> clips_;
@@ -425,20 +426,23 @@ void Builder::rewrite() {
   }
 }
 
+// A definition reached again while its own content is being built is a cycle: the renderer draws
+// nothing through it, and the model holds no link that would loop.
 std::shared_ptr<Group> Builder::content_of(pugi::xml_node e) {
+  if (active_.contains(e.internal_object())) return nullptr;
   if (const auto it = contents_.find(e.internal_object()); it != contents_.end()) return it->second;
   auto g = std::make_shared<Group>();
-  contents_[e.internal_object()] = g;
-  if (!active_.insert(e.internal_object()).second) return g;
+  active_.insert(e.internal_object());
   build_children(e, style_of(e, {}), *g);
   active_.erase(e.internal_object());
+  contents_[e.internal_object()] = g;
   return g;
 }
 
 std::shared_ptr<ClipPath> Builder::clip_of(pugi::xml_node e, int depth) {
   if (const auto it = clips_.find(e.internal_object()); it != clips_.end()) return it->second;
+  if (!linking_.insert(e.internal_object()).second) return nullptr;
   auto c = std::make_shared<ClipPath>();
-  clips_[e.internal_object()] = c;
   c->content = content_of(e);
   if (depth < 64) {
     const paths::ComputedStyle s = style_of(e, {});
@@ -446,13 +450,15 @@ std::shared_ptr<ClipPath> Builder::clip_of(pugi::xml_node e, int depth) {
       if (const pugi::xml_node t = target(it->second); t && paths::local_name(t.name()) == "clipPath")
         c->clip = clip_of(t, depth + 1);
   }
+  linking_.erase(e.internal_object());
+  clips_[e.internal_object()] = c;
   return c;
 }
 
 std::shared_ptr<Mask> Builder::mask_of(pugi::xml_node e, int depth) {
   if (const auto it = masks_.find(e.internal_object()); it != masks_.end()) return it->second;
+  if (!linking_.insert(e.internal_object()).second) return nullptr;
   auto m = std::make_shared<Mask>();
-  masks_[e.internal_object()] = m;
   m->content = content_of(e);
   if (depth < 64) {
     const paths::ComputedStyle s = style_of(e, {});
@@ -460,6 +466,8 @@ std::shared_ptr<Mask> Builder::mask_of(pugi::xml_node e, int depth) {
       if (const pugi::xml_node t = target(it->second); t && paths::local_name(t.name()) == "mask")
         m->mask = mask_of(t, depth + 1);
   }
+  linking_.erase(e.internal_object());
+  masks_[e.internal_object()] = m;
   return m;
 }
 
@@ -564,6 +572,7 @@ std::optional<Pattern> Builder::pattern_of(std::string_view value, const Rect& b
     source = next;
   }
   p.content = content_of(source);
+  if (!p.content) return std::nullopt;
   return p;
 }
 
@@ -717,6 +726,7 @@ void Builder::build(pugi::xml_node e, const paths::ComputedStyle& parent, std::v
                                           return c == ',' || c == ' ' || g_ascii_isalpha(c);
                                         })) + 1;
         const std::shared_ptr<Group> content = content_of(t);
+        if (!content) continue;
         for (std::uint64_t v = 0; v < vertices && count(); ++v) group->children.push_back(content);
       }
     }

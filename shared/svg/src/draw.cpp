@@ -59,6 +59,9 @@ double area(const Rect& r) {
   const double a = std::ceil(r.width) * std::ceil(r.height);
   return std::isnan(a) ? INFINITY : a;
 }
+// Sizes in sentences are plain decimals.
+std::uint64_t plain_count(double v) { return v >= 1.8e19 ? U64_MAX : v > 0 ? static_cast<std::uint64_t>(v) : 0; }
+
 // Halves away from zero.
 double round_half(double v) { return std::round(v); }
 
@@ -227,7 +230,7 @@ std::expected<Profile, std::string> Walk::group(const Group& g, const Transform&
     const double need = c.used + 4 * layer + k * 5 * layer;
     if (need > limit_)
       return std::unexpected(memory(
-          fmt::format("a group with {} clip or mask layers of {} px", static_cast<std::uint64_t>(k), layer), need,
+          fmt::format("a group with {} clip or mask layers of {} px", static_cast<std::uint64_t>(k), plain_count(layer)), need,
           limit_));
   }
 
@@ -257,7 +260,7 @@ std::expected<Profile, std::string> Walk::group(const Group& g, const Transform&
     const double need = c.used + (static_cast<double>(n) + factor) * buffer + 4 * layer;
     if (need > limit_)
       return std::unexpected(memory(
-          fmt::format("a filter with {} primitives over a region of {} px", n, std::min(r, 1e18)), need, limit_));
+          fmt::format("a filter with {} primitives over a region of {} px", n, plain_count(std::min(r, 1e18))), need, limit_));
     Profile fprof;
     fprof.peak = (static_cast<double>(n) + factor) * buffer + 4 * layer;
     for (std::size_t i = 0; i < n; ++i) {
@@ -326,7 +329,7 @@ std::expected<Profile, std::string> Walk::path(const Path& p, const Transform& i
     const double tile = tw * th;
     const double need = c.used + 4 * tile;
     if (need > limit_)
-      return std::unexpected(memory(fmt::format("a pattern tile of {} × {} px", tw, th), need, limit_));
+      return std::unexpected(memory(fmt::format("a pattern tile of {} × {} px", plain_count(tw), plain_count(th)), need, limit_));
     if (c.patterns >= MAX_PATTERNS) return std::unexpected(limit("patterns are nested too deeply", MAX_PATTERNS));
     if (c.layers + 1 > MAX_LAYERS) return std::unexpected(limit("layers are nested too deeply", MAX_LAYERS));
     Canvas pc = c;

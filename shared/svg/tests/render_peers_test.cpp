@@ -91,3 +91,29 @@ TEST(RenderPeers, RewrittenIconsDrawLikeTheOriginals) {
 }
 
 }  // namespace
+
+namespace {
+
+const fs::path FIXTURES = "/usr/libexec/installed-tests/RSVG/fixtures";
+
+TEST(RenderPeers, TheRenderersHostileFixturesAreRefusedOrDrawnWithinLimits) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"errors/323-nested-use.svg", "the SVG's elements are nested more than 32 levels deep"},
+      {"errors/515-too-many-elements.svgz", "the SVG is larger than the 1048576 byte limit"},
+      {"errors/515-pattern-billion-laughs.svg", "invalid SVG: document type declarations are not accepted"},
+  };
+  for (const auto& [file, sentence] : refused) {
+    auto tree = parse(tovrin_test_support::read_file(FIXTURES / file), {}, {});
+    ASSERT_FALSE(tree) << file;
+    EXPECT_EQ(tree.error().to_string(), sentence) << file;
+  }
+  // Reference cycles through masks and patterns end instead of looping.
+  for (const char* file : {"crash/mask-cycles.svg", "render-crash/721-pattern-cycle-from-child.svg",
+                           "render-crash/721-pattern-cycle-from-other-child.svg"}) {
+    auto tree = parse(tovrin_test_support::read_file(FIXTURES / file), {}, {});
+    ASSERT_TRUE(tree) << file << ": " << tree.error().to_string();
+    EXPECT_TRUE(tovrin_svg::tree::draw::render(*tree, {}, 64, 64, 0, 67'108'864)) << file;
+  }
+}
+
+}  // namespace
