@@ -705,7 +705,13 @@ void Builder::build(pugi::xml_node e, const paths::ComputedStyle& parent, std::v
     if (name == "image") {
       Image img;
       img.bbox = box;
-      if (const auto it = images_.find(e.internal_object()); it != images_.end()) img.svg = it->second;
+      if (const auto it = images_.find(e.internal_object()); it != images_.end()) {
+        img.svg = it->second;
+        // The embedded drawing is fitted into the image's box.
+        img.transform = Transform::scale(box.width / img.svg->width, box.height / img.svg->height)
+                            .then(Transform::translate(box.x, box.y));
+        img.bbox = {0, 0, img.svg->width, img.svg->height};
+      }
       group->children.push_back(std::move(img));
     } else {
       Path p;
