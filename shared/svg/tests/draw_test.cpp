@@ -1,0 +1,272 @@
+#include "tovrin_svg/draw.hpp"
+#include "tovrin_svg/parse.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+
+namespace {
+
+using namespace tovrin_svg::tree;
+using namespace tovrin_svg::tree::draw;
+
+constexpr std::uint64_t ICON_LIMIT = 67'108'864;
+
+std::shared_ptr<Group> group_of(std::vector<Node> children, Rect box) {
+  auto g = std::make_shared<Group>();
+  g->children = std::move(children);
+  g->layer_bbox = box;
+  return g;
+}
+
+Path square(double side) { return Path{.bbox = {0, 0, side, side}}; }
+
+Tree drawing(std::vector<Node> children) {
+  Tree t;
+  t.width = t.height = 100;
+  t.root.children = std::move(children);
+  t.document = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'/>";
+  return t;
+}
+
+TEST(DrawLimits, TargetPixmap) {
+  const Tree empty = drawing({});
+  EXPECT_TRUE(render(empty, {}, 4096, 4096, 0, ICON_LIMIT));
+  EXPECT_EQ(render(empty, {}, 4097, 4096, 0, ICON_LIMIT).error(),
+            "the target pixmap needs about 65 MiB, over the 64 MiB limit");
+  EXPECT_EQ(render(empty, {}, 4096, 4097, 0, ICON_LIMIT).error(),
+            "the target pixmap needs about 65 MiB, over the 64 MiB limit");
+  EXPECT_EQ(render(empty, {}, 0, 16, 0, ICON_LIMIT).error(), "the 0×16 px target pixmap could not be allocated");
+  EXPECT_EQ(render(empty, {}, 16, 0, 0, ICON_LIMIT).error(), "the 16×0 px target pixmap could not be allocated");
+  // Past what the rasteriser can hold, its refusal is the same sentence.
+  EXPECT_EQ(render(empty, {}, 40'000, 1, 0, ICON_LIMIT).error(),
+            "the 40000×1 px target pixmap could not be allocated");
+}
+
+TEST(DrawLimits, AGroupWithOpacityCountsAPaddedLayer) {
+  auto g = group_of({square(100)}, {0, 0, 100, 100});
+  g->opacity = 0.5;
+  Walk walk(50'000);
+  Canvas canvas{40'000, 10'000, 250'000};
+  const auto p = walk.nodes({g}, {}, canvas);
+  ASSERT_FALSE(p);
+  EXPECT_EQ(p.error(), "a group with 0 clip or mask layers of 10816 px needs about 1 MiB, over the 0 MiB limit");
+  Walk roomy(1e9);
+  EXPECT_EQ(roomy.nodes({g}, {}, canvas)->peak, 4 * 104 * 104);
+}
+
+TEST(DrawLimits, ClipAndMaskChains) {
+  std::vector<std::shared_ptr<ClipPath>> clips;
+  for (int i = 0; i < 17; ++i) {
+    auto c = std::make_shared<ClipPath>();
+    c->content = group_of({square(1)}, {0, 0, 1, 1});
+    if (!clips.empty()) c->clip = clips.back();
+    clips.push_back(c);
+  }
+  Walk walk(1e12);
+  EXPECT_EQ(*walk.clip_links(*clips[1], 0), 2u);
+  EXPECT_EQ(*walk.clip_links(*clips[15], 0), 16u);
+  Walk fresh(1e12);
+  EXPECT_EQ(fresh.clip_links(*clips[16], 0).error(), "clip-paths are chained or nested too deeply (limit 16)");
+
+  std::vector<std::shared_ptr<Mask>> masks;
+  for (int i = 0; i < 17; ++i) {
+    auto m = std::make_shared<Mask>();
+    if (!masks.empty()) m->mask = masks.back();
+    masks.push_back(m);
+  }
+  Walk w2(1e12);
+  EXPECT_EQ(*w2.mask_links(*masks[15], 0), 16u);
+  Walk w3(1e12);
+  EXPECT_EQ(w3.mask_links(*masks[16], 0).error(), "masks are chained too deeply (limit 16)");
+}
+
+TEST(DrawLimits, Filters) {
+  auto g = group_of({square(10)}, {0, 0, 10, 10});
+  auto f = std::make_shared<Filter>();
+  f->region = {0, 0, 1000, 1000};
+  f->primitives.resize(65);
+  g->filters.push_back(f);
+  Walk walk(1);  // any memory estimate would fail first
+  EXPECT_EQ(walk.nodes({g}, {}, {}).error(), "a filter has too many primitives (limit 64)");
+
+  Primitive morph{.kind = PrimitiveKind::Morphology, .rx = 200, .ry = 200};
+  f->primitives = {morph};
+  Group root;
+  root.children.push_back(g);
+  std::uint64_t budget = COST_VISITS;
+  EXPECT_EQ(filter_cost(root, {}, 0, budget, COST_DEPTH), 1'000'000ull * (400 * 400 - 256));
+  EXPECT_EQ(render(drawing({g}), {}, 10, 10, 0, ICON_LIMIT).error(),
+            "the drawing's filters are too costly to render (a large morphology radius, convolution kernel or "
+            "turbulence octave count, or patterns nested too deep)");
+}
+
+TEST(DrawLimits, PatternsAndImages) {
+  // 3,000 elements of pattern content, used by 1,000 paths at one scale: walked once.
+  std::vector<Node> content(3000, Node{square(1)});
+  Pattern pattern{.rect = {0, 0, 10, 10}, .content = group_of(std::move(content), {0, 0, 10, 10})};
+  std::vector<Node> paths;
+  for (int i = 0; i < 1000; ++i) {
+    Path p = square(10);
+    p.fill = pattern;
+    p.transform = Transform::translate(i, 0);
+    paths.push_back(p);
+  }
+  const Tree many = drawing(std::move(paths));
+  EXPECT_TRUE(check(many, {}, 100, 100, 0, ICON_LIMIT));
+  // Each use still checks its memory.
+  EXPECT_EQ(check(many, Transform::scale(1000, 1000), 100, 100, 0, ICON_LIMIT).error(),
+            "a pattern tile of 10000 × 10000 px needs about 382 MiB, over the 64 MiB limit");
+  // Tiles under a pixel cost nothing.
+  EXPECT_TRUE(check(many, Transform::scale(0.04, 0.04), 100, 100, 0, 0));
+
+  const Tree raster = drawing({Image{.bbox = {0, 0, 1e6, 1e6}}});
+  EXPECT_TRUE(check(raster, {}, 100, 100, 0, 40'000));
+}
+
+TEST(DrawLimits, NestingAndElementCounts) {
+  Node inner = square(1);
+  for (int i = 0; i < 201; ++i) {
+    auto g = group_of({inner}, {0, 0, 1, 1});
+    g->opacity = 0.5;
+    inner = g;
+  }
+  EXPECT_EQ(check(drawing({inner}), {}, 10, 10, 0, ICON_LIMIT).error(), "layers are nested too deeply (limit 200)");
+
+  Node plain = square(1);
+  for (int i = 0; i < 2101; ++i) plain = group_of({plain}, {0, 0, 1, 1});
+  EXPECT_EQ(check(drawing({plain}), {}, 10, 10, 0, ICON_LIMIT).error(), "groups are nested too deeply (limit 2100)");
+
+  // 1,000 uses of one group of 2,000 nodes (itself and 1,999 paths).
+  auto block = group_of(std::vector<Node>(1999, Node{square(1)}), {0, 0, 1, 1});
+  std::vector<Node> uses(1000, Node{block});
+  EXPECT_TRUE(check(drawing(uses), {}, 10, 10, 0, ICON_LIMIT));
+  uses.push_back(square(1));
+  EXPECT_EQ(check(drawing(uses), {}, 10, 10, 0, ICON_LIMIT).error(),
+            "the drawing has more than 2000000 elements to check");
+}
+
+std::expected<Tree, Error> parsed(const std::string& text, const ParseLimits& limits = {}) {
+  return parse(text, limits, {});
+}
+
+TEST(DrawParse, UseFanOutIsBounded) {
+  // Ten levels of ten uses each: ten billion instances from a few kilobytes.
+  std::string body = "<defs><rect id='l0' width='1' height='1'/>";
+  for (int level = 1; level <= 10; ++level) {
+    body += fmt::format("<g id='l{}'>", level);
+    for (int i = 0; i < 10; ++i) body += fmt::format("<use href='#l{}'/>", level - 1);
+    body += "</g>";
+  }
+  body += "</defs><use href='#l10'/>";
+  const std::string doc = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" + body + "</svg>";
+  EXPECT_LT(doc.size(), 2700u);
+  auto tree = parsed(doc);
+  ASSERT_TRUE(tree) << tree.error().to_string();
+  // The cost pass's visit budget runs out first.
+  EXPECT_EQ(render(*tree, {}, 10, 10, 0, ICON_LIMIT).error(),
+            "the drawing's filters are too costly to render (a large morphology radius, convolution kernel or "
+            "turbulence octave count, or patterns nested too deep)");
+  EXPECT_EQ(check(*tree, {}, 10, 10, 0, ICON_LIMIT).error(), "the drawing has more than 2000000 elements to check");
+}
+
+TEST(DrawParse, ReferencesOutsideTheDocumentAreRestricted) {
+  const std::string inner_ok = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>";
+  std::string deep = "<svg xmlns='http://www.w3.org/2000/svg'>";
+  for (int i = 0; i < 40; ++i) deep += "<g>";
+  for (int i = 0; i < 40; ++i) deep += "</g>";
+  deep += "</svg>";
+  const auto b64 = [](const std::string& s) {
+    static const char* T = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string o;
+    std::size_t i = 0;
+    for (; i + 2 < s.size(); i += 3) {
+      const unsigned v = (unsigned char)s[i] << 16 | (unsigned char)s[i + 1] << 8 | (unsigned char)s[i + 2];
+      o += {T[v >> 18], T[(v >> 12) & 63], T[(v >> 6) & 63], T[v & 63]};
+    }
+    if (i + 1 == s.size()) {
+      const unsigned v = (unsigned char)s[i] << 16;
+      o += {T[v >> 18], T[(v >> 12) & 63], '=', '='};
+    } else if (i + 2 == s.size()) {
+      const unsigned v = (unsigned char)s[i] << 16 | (unsigned char)s[i + 1] << 8;
+      o += {T[v >> 18], T[(v >> 12) & 63], T[(v >> 6) & 63], '='};
+    }
+    return o;
+  };
+  const std::string png_1x1 =
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+  const std::string doc = fmt::format(
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='10' height='10'>"
+      "<image id='ok' width='4' height='4' href='data:image/svg+xml;base64,{}'/>"
+      "<image id='deep' width='4' height='4' href='data:image/svg+xml;base64,{}'/>"
+      "<image id='png' width='1' height='1' xlink:href='data:image/png;base64,{}'/>"
+      "<image id='gif' width='1' height='1' href='data:image/gif;base64,R0lGODlhAQABAAAAACw='/>"
+      "<image id='file' width='1' height='1' href='file:///etc/passwd'/>"
+      "<use id='remote' href='http://example.invalid/a.svg#x'/>"
+      "</svg>",
+      b64(inner_ok), b64(deep), png_1x1);
+  auto tree = parsed(doc);
+  ASSERT_TRUE(tree) << tree.error().to_string();
+  const std::string& out = tree->document;
+  EXPECT_NE(out.find("id=\"ok\" width=\"4\" height=\"4\" href=\"data:image/svg+xml;base64,"), std::string::npos) << out;
+  EXPECT_NE(out.find("data:image/png;base64"), std::string::npos);
+  EXPECT_EQ(out.find("passwd"), std::string::npos);
+  EXPECT_EQ(out.find("example.invalid"), std::string::npos);
+  EXPECT_EQ(out.find("image/gif"), std::string::npos);
+  EXPECT_EQ(out.find("R0lGOD"), std::string::npos);
+  // Only the harmless embedded document became part of the model.
+  int embedded = 0;
+  for (const Node& n : tree->root.children)
+    if (const auto* g = std::get_if<std::shared_ptr<Group>>(&n))
+      for (const Node& c : (*g)->children)
+        if (const auto* i = std::get_if<Image>(&c)) embedded += i->svg != nullptr;
+  EXPECT_EQ(embedded, 1);
+
+  // No budget left for embedded images: they are dropped.
+  ParserOptions none;
+  none.image_depth = 0;
+  auto flat = parse(doc, {}, none);
+  ASSERT_TRUE(flat);
+  EXPECT_EQ(flat->document.find("image/svg+xml"), std::string::npos);
+}
+
+TEST(DrawParse, RewrittenDocumentHasNoDoctypeAndPinsSheetReferences) {
+  ParseLimits allow;
+  allow.allow_dtd = true;
+  auto tree = parsed(
+      "<?xml version='1.0' encoding='UTF-8'?><!DOCTYPE svg><svg xmlns='http://www.w3.org/2000/svg' width='10' "
+      "height='10'><style>rect { fill: url(#p) }</style><pattern id='p' width='1' height='1'/>"
+      "<rect width='10' height='10'/></svg>",
+      allow);
+  ASSERT_TRUE(tree) << tree.error().to_string();
+  EXPECT_EQ(tree->document.find("DOCTYPE"), std::string::npos);
+  EXPECT_NE(tree->document.find("fill:url(#p) !important"), std::string::npos) << tree->document;
+  EXPECT_NE(tree->document.find("clip-path:none !important"), std::string::npos);
+}
+
+TEST(DrawRender, PremultipliedRgba) {
+  auto tree = parsed(
+      "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='2'>"
+      "<rect width='2' height='2' fill='#ff0000'/><rect x='2' width='2' height='2' fill='#0000ff' opacity='0.5'/>"
+      "</svg>");
+  ASSERT_TRUE(tree) << tree.error().to_string();
+  auto pix = render(*tree, Transform::scale(2, 2), 8, 4, 0, ICON_LIMIT);
+  ASSERT_TRUE(pix) << pix.error();
+  ASSERT_EQ(pix->pixels.size(), 8u * 4 * 4);
+  const std::uint8_t* red = &pix->pixels[(1 * 8 + 1) * 4];
+  EXPECT_EQ(std::vector<int>(red, red + 4), (std::vector<int>{255, 0, 0, 255}));
+  const std::uint8_t* blue = &pix->pixels[(1 * 8 + 6) * 4];
+  EXPECT_EQ(blue[0], 0);
+  EXPECT_EQ(blue[1], 0);
+  EXPECT_NEAR(blue[2], 128, 1);
+  EXPECT_NEAR(blue[3], 128, 1);
+
+  // The renderer refuses what it cannot convert: the invalid-SVG sentence.
+  auto bad = parsed("<html/>");
+  ASSERT_FALSE(bad);
+  EXPECT_TRUE(bad.error().to_string().starts_with("invalid SVG: "));
+}
+
+}  // namespace
