@@ -164,3 +164,42 @@ TEST_F(SettingsFile, TheToolkitReadsWhatTheLauncherWrites) {
 }
 
 }  // namespace
+
+#include <palevo_launcher_ui/settings_record.hpp>
+
+namespace {
+
+namespace settings = palevo_launcher_ui::settings;
+
+TEST_F(SettingsFile, TheRecordRoundTripsThroughTheFileToTheSameBytes) {
+  const auto p = dir_.write("app.ron", "{\"toolkit_memory\": \"(focus: None)\"}");
+  auto file = sf::RonFile::read(p);
+  EXPECT_EQ(settings::read_from(file), std::nullopt);
+  settings::Settings record;
+  record.language = "ja";
+  record.launch_flags["a.app"] = "--title \"x\"\n";
+  record.versions["b.app"] = palevo_launcher_core::protocol::Pinned{"1.4.0"};
+  settings::write_to(file, record);
+  ASSERT_TRUE(file.write(p).has_value());
+  const std::string first = read_file(p);
+
+  auto again = sf::RonFile::read(p);
+  EXPECT_EQ(settings::read_from(again), record);
+  settings::write_to(again, *settings::read_from(again));
+  ASSERT_TRUE(again.write(p).has_value());
+  EXPECT_EQ(read_file(p), first);
+  EXPECT_EQ(again.get_string("toolkit_memory"), "(focus: None)");
+}
+
+TEST_F(SettingsFile, ASettingsTextThatNoLongerDecodesSurvivesTheNextWrite) {
+  const auto p = dir_.write("app.ron", "{\"settings\": \"(theme:Sepia)\"}");
+  auto file = sf::RonFile::read(p);
+  EXPECT_EQ(settings::read_from(file), std::nullopt);
+  settings::write_to(file, settings::Settings{});
+  ASSERT_TRUE(file.write(p).has_value());
+  auto again = sf::RonFile::read(p);
+  EXPECT_EQ(again.get_string("settings_unreadable"), "(theme:Sepia)");
+  EXPECT_EQ(settings::read_from(again), settings::Settings{});
+}
+
+}  // namespace
