@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <atomic>
 #include <cstdio>
 #include <csignal>
 #include <stdexcept>
@@ -244,6 +247,51 @@ TEST_F(LogFile, ALineBeyondTheCapIsReplacedByTheCapLine) {
   tee.write("later\n");
   EXPECT_EQ(read_file(*file), std::string(60, 'a') +
                                   "\nlog file reached 100 bytes; later records go to standard error only\n");
+}
+
+TEST(Sink, AWriteErrorGivesTheFileUpSilently) {
+  auto sink = std::make_shared<lg::Sink>();
+  sink->fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(sink->fd, 0);
+  lg::Tee tee(sink, false);
+  EXPECT_EQ(tee.write("one\n"), 4U);
+  EXPECT_TRUE(sink->closed);
+  EXPECT_EQ(sink->fd, -1);
+  EXPECT_EQ(tee.write("two\n"), 4U);
+  EXPECT_TRUE(sink->early.empty());
+}
+
+TEST_F(LogFile, LinesFromManyThreadsAreNeitherLostNorDoubledWhileTheFileOpens) {
+  auto sink = std::make_shared<lg::Sink>();
+  lg::Tee tee(sink, false);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      while (!go) std::this_thread::yield();
+      for (int i = 0; i < 300; ++i) tee.write(fmt::format("thread-line {} {}\n", t, i));
+    });
+  }
+  go = true;
+  lg::Logs logs(sink);
+  auto file = logs.open(dir_.path() / "data", "1");
+  for (auto& t : threads) t.join();
+  ASSERT_TRUE(file.has_value());
+  const std::string text = read_file(*file);
+  std::uint64_t dropped = 0;
+  if (auto at = text.find(" earlier log lines were dropped"); at != std::string::npos) {
+    dropped = std::stoull(text.substr(text.rfind('\n', at) + 1));
+  }
+  EXPECT_EQ(static_cast<std::uint64_t>(grep_count("thread-line", *file)) + dropped, 1200U);
+  for (int t = 0; t < 4; ++t) {
+    std::size_t last = 0;
+    for (int i = 0; i < 300; ++i) {  // each thread's lines in order, once each
+      const auto at = text.find(fmt::format("thread-line {} {}\n", t, i));
+      if (at == std::string::npos) continue;
+      EXPECT_GE(at, last);
+      last = at;
+    }
+  }
 }
 
 TEST(PanicHook, AnUncaughtExceptionIsWrittenIntoTheLog) {
