@@ -289,6 +289,8 @@ Filter Filter::parse(std::string_view directives) {
     }
     f.directives_.insert_or_assign(std::string(name), *level);
   }
+  // An empty filter still lets errors through, as the directive syntax's own default does.
+  if (f.directives_.empty()) f.directives_.emplace(std::string(), LevelFilter::Error);
   return f;
 }
 

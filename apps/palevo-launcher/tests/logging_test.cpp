@@ -110,6 +110,11 @@ TEST(Filter, DirectivesMatchTheMostSpecificPrefix) {
   EXPECT_FALSE(custom.enabled(Level::Error, "palevo_launcher"));
   EXPECT_FALSE(custom.enabled(Level::Error, "other"));  // no directive matches
   EXPECT_TRUE(lg::Filter::parse("gui").enabled(Level::Trace, "gui::x"));
+  for (const char* empty : {"", " , ", "=info"}) {
+    const auto f = lg::Filter::parse(empty);
+    EXPECT_TRUE(f.enabled(Level::Error, "anything")) << empty;
+    EXPECT_FALSE(f.enabled(Level::Warn, "anything")) << empty;
+  }
 }
 
 TEST(Filter, TheWireIsCappedAtDebugAndItsTraceNeverPasses) {
