@@ -1,0 +1,147 @@
+#include "palevo_launcher_app/settings_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <palevo_launcher_native/paths.hpp>
+#include <tovrin_log/log.hpp>
+
+namespace palevo_launcher_app::settings_file {
+
+namespace {
+
+const tovrin_log::Logger LOG{LOG_TARGET};
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    char32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      n = 1, cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 2, cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 3, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n >= s.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    static constexpr char32_t MIN[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < MIN[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> read_all(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+// A malformed file keeps what the user or the toolkit had; the next write would replace it.
+void keep_aside(const std::filesystem::path& path) {
+  for (int n = 1; n < 100; ++n) {
+    auto aside = path;
+    aside += n == 1 ? std::string(".malformed") : fmt::format(".malformed.{}", n);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+      LOG.warn("{}: cannot keep the malformed file aside: {}", path.string(), ec.message());
+    } else {
+      LOG.warn("{}: the malformed file was kept as {}", path.string(), aside.string());
+    }
+    return;
+  }
+  LOG.warn("{}: too many malformed files kept aside; this one stays in place", path.string());
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> path(const std::optional<std::filesystem::path>& portable_root,
+                                          const std::optional<std::filesystem::path>& home) {
+  if (portable_root) return *portable_root / "data" / FILE_NAME;
+  if (!home || home->empty()) return std::nullopt;
+  std::string folder(BUNDLE_ID);
+  for (char& c : folder) {
+    if (c == ' ' || (c >= '\t' && c <= '\r')) c = '-';
+  }
+  return *home / "Library" / "Application Support" / folder / FILE_NAME;
+}
+
+std::optional<std::filesystem::path> path() {
+  std::optional<std::filesystem::path> home;
+  if (const char* h = std::getenv("HOME"); h != nullptr && *h != '\0') home = h;
+  return path(palevo_launcher_native::paths::portable_root(), home);
+}
+
+RonFile RonFile::read(const std::filesystem::path& path) {
+  RonFile file;
+  auto text = read_all(path);
+  if (!text || !valid_utf8(*text)) return file;
+  auto entries = gui::read_storage_text(*text);
+  if (!entries) {
+    LOG.warn("{}: {}", path.string(), entries.error().message);
+    keep_aside(path);
+    return file;
+  }
+  for (auto& [k, v] : *entries) file.entries_.insert_or_assign(k, std::move(v));
+  return file;
+}
+
+std::optional<std::string> RonFile::get_string(std::string_view key) const {
+  auto it = entries_.find(std::string(key));
+  if (it == entries_.end()) return std::nullopt;
+  return it->second;
+}
+
+void RonFile::set_string(std::string_view key, std::string value) {
+  entries_.insert_or_assign(std::string(key), std::move(value));
+}
+
+std::string RonFile::text() const {
+  // Sorted, so that the same map always gives the same bytes.
+  std::map<std::string, std::string, std::less<>> sorted(entries_.begin(), entries_.end());
+  return gui::write_storage_text(sorted);
+}
+
+std::expected<void, std::string> RonFile::write(const std::filesystem::path& path) const {
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return std::unexpected(fmt::format("{}: {}", path.parent_path().string(), ec.message()));
+  }
+  return palevo_launcher_native::paths::write_atomic(path, text());
+}
+
+}  // namespace palevo_launcher_app::settings_file

@@ -1,0 +1,104 @@
+#pragma once
+// The launcher's settings record and its stored text: one compact line of the settings notation
+// kept under the key "settings" of the toolkit's storage.
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gui/storage.hpp>
+#include <palevo_launcher_core/platform.hpp>
+#include <palevo_launcher_core/protocol.hpp>
+
+namespace palevo_launcher_ui::theme {
+
+enum class ThemeChoice : std::uint8_t { System, Dark, Light };
+
+}  // namespace palevo_launcher_ui::theme
+
+namespace palevo_launcher_ui::settings {
+
+inline constexpr std::string_view STORAGE_KEY = "settings";
+// Where a stored text that no longer decodes is kept, so that the next write does not lose it.
+inline constexpr std::string_view UNREADABLE_KEY = "settings_unreadable";
+
+using palevo_launcher_core::platform::PackageKind;
+using palevo_launcher_core::protocol::InstallLocations;
+using palevo_launcher_core::protocol::VersionTrack;
+
+enum class ViewMode : std::uint8_t { Grid, Table };
+enum class Filter : std::uint8_t { All, Installed, Updates, NotInstalled, Hidden };
+enum class SortKey : std::uint8_t { Suite, Name, Status, Installed, Latest, Released, Frequent };
+// Hour, FourHours and Day all mean "check on its own"; only Never turns the checks off.
+enum class CheckEvery : std::uint8_t { Hour, FourHours, Day, Never };
+
+struct FontSettings {
+  std::string sample;
+  std::string preset = "sentence";
+  std::uint16_t size = 36;
+  bool hide_download_note = false;
+
+  bool operator==(const FontSettings&) const = default;
+};
+
+struct Settings {
+  InstallLocations install_locations;
+  ViewMode view = ViewMode::Grid;
+  Filter filter = Filter::All;
+  SortKey sort = SortKey::Suite;
+  bool sort_descending = false;
+  theme::ThemeChoice theme = theme::ThemeChoice::System;
+  std::string language = "auto";
+  bool close_to_tray = true;
+  bool show_on_current_desktop = true;
+  bool hide_from_dock_when_hidden = false;
+  CheckEvery check_every = CheckEvery::Hour;
+  bool auto_update = false;
+  bool batch_updates = false;
+  bool notify = true;
+  bool prereleases = false;
+  bool nightly_enabled = false;
+  std::map<std::string, VersionTrack> versions;
+  VersionTrack launcher_version;
+  std::uint8_t simultaneous_downloads = 1;  // 0: no limit
+  std::vector<PackageKind> preferred_kinds;  // most preferred first
+  // None: the stored text predates the field.
+  std::optional<bool> preferred_kinds_explicit = false;
+  std::set<std::string> dismissed_notices;
+  std::set<std::string> read_notices;
+  std::map<std::string, std::string> notified;
+  std::optional<std::int64_t> last_check;  // seconds since 1970-01-01 UTC
+  bool hide_community_apps = false;
+  std::set<std::string> hidden;
+  bool tray_hint_shown = false;
+  std::map<std::string, std::uint32_t> launches;
+  std::vector<std::string> pinned;
+  std::map<std::string, std::string> launch_flags;
+  FontSettings fonts;
+
+  bool operator==(const Settings&) const = default;
+};
+
+struct DecodeError {
+  std::string message;
+  const std::string& to_string() const { return message; }
+};
+
+// The stored text: one line, no whitespace outside strings, every field in declaration order.
+// Fails only for a text that is not UTF-8.
+std::expected<std::string, std::string> encode(const Settings& settings);
+// Nothing of a text that fails is used.
+std::expected<Settings, DecodeError> decode(std::string_view text);
+
+// None when nothing is stored or the text does not decode; an undecodable text is copied under
+// UNREADABLE_KEY before anything can replace it.
+std::optional<Settings> read_from(gui::Storage& storage);
+// On an encoding failure the stored text stays as it was.
+void write_to(gui::Storage& storage, const Settings& settings);
+
+}  // namespace palevo_launcher_ui::settings
