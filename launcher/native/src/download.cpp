@@ -263,7 +263,7 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
           return false;
         }
         cap = total == 0 ? NO_TOTAL_CAP : total;
-        if (s == 206 && start == have) {
+        if (s == 206 && ranged && start == have) {
           if (cap < have) {
             result = {Outcome::Fatal, fmt::format("the download exceeds the permitted size of {} bytes", cap)};
             return false;
