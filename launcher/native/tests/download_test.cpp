@@ -305,3 +305,44 @@ TEST(DownloadFiles, CleanRemovesOnlyStaleFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// nginx serves byte ranges of a static file: a partial file is resumed with a 206 and finished.
+TEST(DownloadNginx, ResumesFromAPartialFile) {
+  if (!fs::exists("/usr/sbin/nginx")) GTEST_FAIL() << "nginx is not installed";
+  std::vector<std::unique_ptr<ScopedEnv>> env;
+  for (auto v : palevo_launcher_native::proxy::ENV_VARIABLES) {
+    env.push_back(std::make_unique<ScopedEnv>(std::string(v), std::nullopt));
+  }
+  tovrin_test_support::TempDir dir;
+  const std::string asset = asset_bytes(2'000'000);
+  dir.write("www/App-2.0.dmg", asset);
+  const int port = http_peers::free_port();
+  fs::create_directories(dir / "logs");
+  dir.write("nginx.conf", fmt::format("daemon off;\nmaster_process off;\nworker_processes 1;\npid {0}/nginx.pid;\n"
+                                      "error_log {0}/logs/error.log;\nevents {{ worker_connections 16; }}\n"
+                                      "http {{\n  access_log {0}/logs/access.log;\n  client_body_temp_path {0}/tmp;\n"
+                                      "  server {{\n    listen 127.0.0.1:{1};\n    root {0}/www;\n  }}\n}}\n",
+                                      dir.path().string(), port));
+  http_peers::Child nginx({"/usr/sbin/nginx", "-p", dir.path().string(), "-c", (dir / "nginx.conf").string()});
+  ASSERT_TRUE(nginx.started());
+  ASSERT_TRUE(http_peers::wait_for_port(port));
+
+  const auto target = dir / "downloads" / "App-2.0.dmg";
+  fs::create_directories(target.parent_path());
+  std::ofstream(http::part_path(target, asset.size()), std::ios::binary) << asset.substr(0, 700'000);
+  auto c = http::Http::create();
+  http::StopFlag stop{0};
+  std::vector<http::Transfer> reports;
+  const std::string digest = sha(asset, dir);
+  auto got = c.download(fmt::format("http://127.0.0.1:{}/App-2.0.dmg", port), target, asset.size(), digest, stop,
+                        [&](const http::Transfer& t) { reports.push_back(t); });
+  ASSERT_TRUE(got) << got.error();
+  EXPECT_EQ(read_file(target), asset);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(std::get<http::transfer::Progress>(reports.front()).received, 700'000u);
+  EXPECT_NE(read_file(dir / "logs" / "access.log").find("\" 206 "), std::string::npos);
+}
+
+}  // namespace
