@@ -181,6 +181,16 @@ TEST_F(Download, WrongDigestRetriesOnceThenDeletes) {
             "the download doesn't match its published checksum, so it wasn't installed");
 }
 
+// A partial file with wrong bytes is resumed, fails the digest, and is fetched again whole.
+TEST_F(Download, CorruptedPartialFileNeverBecomesTheTarget) {
+  const auto part = http::part_path(target, asset.size());
+  fs::create_directories(part.parent_path());
+  std::ofstream(part) << std::string(1000, 'x');
+  ASSERT_TRUE(run(asset.size(), digest));
+  EXPECT_EQ(read_file(target), asset);
+  EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=1000-", ""}));
+}
+
 TEST_F(Download, BadAnswersAreFatal) {
   struct Case {
     std::function<void(httplib::Response&)> answer;
