@@ -1,0 +1,107 @@
+// Downloads a 256 MiB asset from nginx on loopback with SHA-256 verification, next to the same
+// transfer by the curl command and the same hash by sha256sum. Compare the bytes_per_second of
+// each pair.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "../tests/http_peers.hpp"
+#include "palevo_launcher_native/http.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace http = palevo_launcher_native::http;
+constexpr std::size_t ASSET = 256u << 20;
+
+struct Peer {
+  fs::path dir;
+  int port = 0;
+  std::string digest;
+  std::unique_ptr<http_peers::Child> nginx;
+
+  Peer() {
+    char tmpl[] = "/tmp/download-bench-XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    fs::create_directories(dir / "www");
+    fs::create_directories(dir / "logs");
+    {
+      std::ofstream out(dir / "www" / "asset.dmg", std::ios::binary);
+      std::string block(1 << 20, '\0');
+      for (std::size_t i = 0; i < ASSET / block.size(); ++i) {
+        for (std::size_t j = 0; j < block.size(); j += 64) block[j] = static_cast<char>(i + j);
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+      }
+    }
+    digest = http::sha256_file(dir / "www" / "asset.dmg").value();
+    port = http_peers::free_port();
+    std::ofstream(dir / "nginx.conf") << fmt::format(
+        "daemon off;\nmaster_process off;\nworker_processes 1;\npid {0}/nginx.pid;\nerror_log {0}/logs/error.log;\n"
+        "events {{ worker_connections 16; }}\nhttp {{\n  access_log off;\n  sendfile on;\n"
+        "  server {{\n    listen 127.0.0.1:{1};\n    root {0}/www;\n  }}\n}}\n",
+        dir.string(), port);
+    nginx = std::make_unique<http_peers::Child>(
+        std::vector<std::string>{"/usr/sbin/nginx", "-p", dir.string(), "-c", (dir / "nginx.conf").string()});
+    http_peers::wait_for_port(port);
+  }
+  ~Peer() {
+    nginx.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string url() const { return fmt::format("http://127.0.0.1:{}/asset.dmg", port); }
+};
+
+Peer& peer() {
+  static Peer p;
+  return p;
+}
+
+void BM_DownloadVerified(benchmark::State& state) {
+  auto& p = peer();
+  auto client = http::Http::create();
+  const auto target = p.dir / "downloads" / "asset.dmg";
+  http::StopFlag stop{0};
+  for (auto _ : state) {
+    http::discard(target, ASSET);
+    auto got = client.download(p.url(), target, ASSET, p.digest, stop, [](const http::Transfer&) {});
+    if (!got) state.SkipWithError(got.error().c_str());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ASSET));
+}
+
+void BM_CurlCommand(benchmark::State& state) {
+  auto& p = peer();
+  const std::string cmd = "curl -s -o /dev/null " + p.url();
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ASSET));
+}
+
+void BM_Sha256File(benchmark::State& state) {
+  auto& p = peer();
+  for (auto _ : state) benchmark::DoNotOptimize(http::sha256_file(p.dir / "www" / "asset.dmg"));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ASSET));
+}
+
+void BM_Sha256sumCommand(benchmark::State& state) {
+  auto& p = peer();
+  const std::string cmd = "sha256sum " + (p.dir / "www" / "asset.dmg").string() + " > /dev/null";
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("sha256sum failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ASSET));
+}
+
+BENCHMARK(BM_DownloadVerified)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Sha256File)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Sha256sumCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace

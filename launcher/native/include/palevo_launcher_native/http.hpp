@@ -1,0 +1,208 @@
+#pragma once
+// The launcher's one HTTP client, the verified resumable downloads and the small shared URL and
+// header helpers.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "palevo_launcher_native/github_budget.hpp"
+#include "palevo_launcher_native/proxy.hpp"
+#include "tovrin_tool_paths/tool_paths.hpp"
+
+namespace palevo_launcher_native::http {
+
+inline constexpr std::uint64_t TEXT_CAP = 4'194'304;
+inline constexpr std::uint64_t API_CAP = 16'777'216;
+inline constexpr std::uint64_t NO_TOTAL_CAP = 17'179'869'184;
+inline constexpr std::size_t BLOCK = 262'144;
+inline constexpr std::uint64_t BODY_SLACK = 1'048'576;
+inline constexpr int MAX_REDIRECTS = 10;
+inline constexpr int NO_PROGRESS_ATTEMPTS = 8;
+inline constexpr std::string_view TOKEN_VARIABLE = "PALEVO_LAUNCHER_GITHUB_TOKEN";
+inline constexpr std::string_view CHECKSUM_MISMATCH =
+    "the download doesn't match its published checksum, so it wasn't installed";
+
+enum class Ca { BuiltIn, System };
+
+struct Agent {
+  std::optional<std::chrono::milliseconds> whole;    // the whole request
+  std::optional<std::chrono::milliseconds> connect;
+  std::optional<std::chrono::milliseconds> head;     // from sending to the answer's head
+  std::optional<std::chrono::milliseconds> body;     // receiving the body
+  bool use_proxy = true;
+  bool follow = true;
+  Ca ca = Ca::BuiltIn;
+};
+
+struct Options {
+  // The code host's API origin, with the scheme and without the trailing "/".
+  std::string api_origin = "https://api.github.com";
+  // A CA bundle that replaces the built-in root list (and the system verifier).
+  std::optional<std::filesystem::path> ca_file;
+  std::function<std::int64_t()> now;                          // wall-clock Unix seconds
+  std::function<void(std::chrono::milliseconds)> sleep;       // pauses between download attempts
+  tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::platform_default();
+  Agent general{.whole = std::chrono::seconds(20)};
+  Agent feed{.whole = std::chrono::seconds(10), .connect = std::chrono::seconds(5)};
+  Agent no_redirect{.whole = std::chrono::seconds(20), .follow = false};
+  Agent transfer{.connect = std::chrono::seconds(20), .head = std::chrono::seconds(60),
+                 .body = std::chrono::seconds(300)};
+  Agent loopback{.whole = std::chrono::seconds(20), .connect = std::chrono::seconds(5), .use_proxy = false};
+  Agent loopback_transfer{.connect = std::chrono::seconds(20), .head = std::chrono::seconds(60),
+                          .body = std::chrono::seconds(300), .use_proxy = false, .ca = Ca::System};
+};
+
+struct Header {
+  std::string name;  // lower case
+  std::string value;
+};
+
+// One answer: status, headers (raw values) and the body read so far.
+struct Answer {
+  long status = 0;
+  std::string url;
+  std::vector<Header> headers;
+  std::string body;
+  std::optional<std::string> read_error;
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+namespace api {
+struct Fresh {
+  std::string body;
+  std::optional<std::string> etag;
+};
+struct NotModified {};
+struct NotFound {};
+struct RateLimited {
+  std::optional<std::int64_t> until;
+};
+struct OverBudget {
+  std::int64_t until;
+};
+}  // namespace api
+using ApiAnswer = std::variant<api::Fresh, api::NotModified, api::NotFound, api::RateLimited, api::OverBudget>;
+
+struct FetchError {
+  std::optional<std::int64_t> retry_after;
+  std::string message;
+  bool too_many_requests = false;
+};
+
+namespace transfer {
+struct Progress {
+  std::uint64_t received = 0;
+  std::uint64_t total = 0;
+};
+struct Retrying {
+  std::uint64_t received = 0;
+  std::uint64_t total = 0;
+};
+}  // namespace transfer
+using Transfer = std::variant<transfer::Progress, transfer::Retrying>;
+
+// 0 continue, 1 pause, 2 cancel.
+using StopFlag = std::atomic<std::uint8_t>;
+inline constexpr std::uint8_t STOP_PAUSE = 1;
+inline constexpr std::uint8_t STOP_CANCEL = 2;
+
+struct Prepared;  // an agent with its transport settings
+
+class Http {
+ public:
+  // Picks the proxy, reads the token variable and starts with a private 30-request budget.
+  static Http create(Options options = {});
+  static Http with_budget(Http http, github_budget::GitHubBudget budget);
+  Http clone() const { return *this; }
+
+  const std::optional<std::string>& token() const { return token_; }
+  github_budget::GitHubBudget& budget() const { return *budget_; }
+  const Prepared& general() const { return *general_; }
+  const Prepared& feed() const { return *feed_; }
+  const Prepared& no_redirect() const { return *no_redirect_; }
+  const Prepared& transfer() const { return *transfer_; }
+  const Prepared& loopback() const { return *loopback_; }
+  const Prepared& loopback_transfer() const { return *loopback_transfer_; }
+
+  std::pair<std::string, const Prepared*> request(std::string url, const Prepared* agent) const {
+    return {std::move(url), agent};
+  }
+
+  std::expected<ApiAnswer, std::string> get_api_as(const std::string& url, const std::optional<std::string>& etag,
+                                                   std::uint8_t priority) const;
+  std::expected<std::optional<std::string>, std::string> get_text(const std::string& url) const;
+  std::expected<std::optional<std::string>, std::string> get_bytes(const std::string& url, std::uint64_t cap) const;
+  static std::expected<std::optional<std::string>, FetchError> get_bytes_with(const Prepared& agent,
+                                                                              const std::string& url,
+                                                                              std::uint64_t cap);
+  std::expected<std::string, FetchError> get_feed(const std::string& url) const;
+  std::expected<std::optional<std::string>, std::string> redirect_target(const std::string& url) const;
+
+  std::expected<void, std::string> download(const std::string& url, const std::filesystem::path& target,
+                                            std::uint64_t expected_size, std::string_view expected_sha256,
+                                            const StopFlag& stop,
+                                            const std::function<void(const Transfer&)>& progress) const;
+
+ private:
+  Http() = default;
+  std::int64_t now() const;
+
+  std::optional<std::string> token_;
+  std::string api_prefix_;
+  std::function<std::int64_t()> now_;
+  std::function<void(std::chrono::milliseconds)> sleep_;
+  std::shared_ptr<const Prepared> general_, feed_, no_redirect_, transfer_, loopback_, loopback_transfer_;
+  std::shared_ptr<github_budget::GitHubBudget> budget_;
+};
+
+// How a request goes: the agent's settings plus the chosen proxy and CA.
+struct Prepared {
+  Agent agent;
+  std::optional<proxy::Proxy> proxy;
+  std::optional<std::filesystem::path> ca_file;
+};
+
+struct Request {
+  std::string method = "GET";
+  std::vector<std::pair<std::string, std::string>> headers;
+  bool decode = true;             // offer gzip and decode it
+  std::uint64_t collect_cap = 0;  // keep at most this many body bytes + 1 in Answer::body
+  // Streams the body instead of collecting it: false stops the transfer.
+  std::function<bool(const Answer& head, std::string_view block)> on_body;
+};
+
+// Sends one request, following redirects as the agent says (never from https to http). The error
+// is the transport's; an error after the head arrived lands in Answer::read_error instead.
+std::expected<Answer, std::string> send(const Prepared& agent, const std::string& url, const Request& request);
+
+std::string host(std::string_view url);
+bool is_loopback(std::string_view url);
+std::expected<std::string, std::string> read_text_capped(const Answer& answer, std::uint64_t cap);
+std::expected<std::string, std::string> read_bytes_capped(const Answer& answer, std::uint64_t cap);
+std::optional<std::int64_t> header_number(const Answer& answer, std::string_view name);
+std::optional<std::string> content_length_text(const Answer& answer);
+std::optional<std::uint64_t> parse_unsigned(std::string_view text);
+std::optional<std::int64_t> parse_signed(std::string_view text);
+std::optional<std::int64_t> nightly_retry_after(std::int64_t now, std::string_view value);
+std::string unreadable_nightly(std::string_view reason);
+bool visible_ascii(std::string_view text);
+
+std::filesystem::path part_path(const std::filesystem::path& target, std::uint64_t expected_size);
+std::optional<std::uint64_t> partial_bytes(const std::filesystem::path& target, std::uint64_t expected_size);
+void discard(const std::filesystem::path& target, std::uint64_t expected_size);
+std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path);
+std::string hex(std::string_view bytes);
+void clean_downloads(const std::filesystem::path& folder, std::int64_t part_age, std::int64_t other_age);
+
+}  // namespace palevo_launcher_native::http

@@ -1,0 +1,54 @@
+#pragma once
+// Which proxy the HTTP client's connections use: the standard environment variables, else the
+// system-wide settings as `scutil --proxy` prints them, else none.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tovrin_tool_paths/tool_paths.hpp"
+
+namespace palevo_launcher_native::proxy {
+
+inline constexpr std::string_view SYSTEM_SOURCE = "macOS proxy settings";
+inline constexpr std::string_view LOOPBACK_ENTRIES[] = {"localhost", "127.0.0.1", "[::1]"};
+inline constexpr std::string_view ENV_VARIABLES[] = {"ALL_PROXY",   "all_proxy",  "HTTPS_PROXY",
+                                                     "https_proxy", "HTTP_PROXY", "http_proxy"};
+
+struct SystemProxy {
+  std::string host;
+  std::optional<std::uint16_t> port;
+  std::vector<std::string> exceptions;
+  std::string_view source = SYSTEM_SOURCE;
+  bool operator==(const SystemProxy&) const = default;
+};
+
+enum class Protocol { Http, Https, Socks4, Socks4a, Socks5, Socks5h };
+std::string_view protocol_name(Protocol p);  // "HTTP", "SOCKS5h", ...
+std::uint16_t default_port(Protocol p);
+
+struct Proxy {
+  Protocol protocol = Protocol::Http;
+  std::string host;
+  std::uint16_t port = 80;
+  std::optional<std::string> user;
+  std::optional<std::string> password;
+  bool resolve_locally = false;
+  std::vector<std::string> no_proxy;
+  bool operator==(const Proxy&) const = default;
+
+  // The transport's form: "socks5://user:pw@host:port".
+  std::string url() const;
+};
+
+std::optional<SystemProxy> parse_scutil(std::string_view text);
+// A proxy address as the environment variables hold it; none when it does not parse.
+std::optional<Proxy> parse_address(std::string_view text);
+// Whether the transport's no-proxy matcher accepts the entry.
+bool valid_no_proxy_entry(std::string_view entry);
+
+std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools = tovrin_tool_paths::ToolPaths::platform_default());
+
+}  // namespace palevo_launcher_native::proxy

@@ -1,0 +1,533 @@
+#include "palevo_launcher_native/http.hpp"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "palevo_launcher_core/time.hpp"
+#include "palevo_launcher_native/process.hpp"
+#include "tovrin_log/log.hpp"
+#include "utf8.hpp"
+
+#ifndef PALEVO_LAUNCHER_VERSION
+#define PALEVO_LAUNCHER_VERSION "0.0.0"
+#endif
+
+namespace palevo_launcher_native::http {
+namespace {
+
+const tovrin_log::Logger LOG{"palevo_launcher_native::http"};
+constexpr std::string_view USER_AGENT = "PalevoLauncher/" PALEVO_LAUNCHER_VERSION;
+constexpr std::int64_t I64_MAX = std::numeric_limits<std::int64_t>::max();
+
+std::string_view trim(std::string_view s) {
+  const auto ws = " \t\r\n\f\v";
+  auto b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return out;
+}
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  return __builtin_add_overflow(a, b, &r) ? (b > 0 ? I64_MAX : std::numeric_limits<std::int64_t>::min()) : r;
+}
+
+struct Exchange {
+  const Request* request = nullptr;
+  const Agent* agent = nullptr;
+  Answer answer;
+  bool follow_this = false;
+  bool head_done = false;
+  bool capped = false;
+  bool stopped = false;
+  std::optional<std::string> timeout;
+  std::chrono::steady_clock::time_point start;
+  std::chrono::steady_clock::time_point body_start;
+};
+
+size_t on_header(char* data, size_t size, size_t n, void* user) {
+  auto* x = static_cast<Exchange*>(user);
+  std::string_view line(data, size * n);
+  if (line.starts_with("HTTP/")) {
+    x->answer.headers.clear();
+    return size * n;
+  }
+  auto colon = line.find(':');
+  if (colon != std::string_view::npos) {
+    x->answer.headers.push_back({lower(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
+  }
+  return size * n;
+}
+
+void finish_head(Exchange& x, CURL* easy) {
+  if (x.head_done) return;
+  x.head_done = true;
+  x.body_start = std::chrono::steady_clock::now();
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &x.answer.status);
+  x.follow_this = x.agent->follow && x.answer.status >= 300 && x.answer.status < 400 &&
+                  x.answer.header("location").has_value();
+}
+
+struct WriteCtx {
+  Exchange* x;
+  CURL* easy;
+};
+
+size_t on_write(char* data, size_t size, size_t n, void* user) {
+  auto* ctx = static_cast<WriteCtx*>(user);
+  Exchange& x = *ctx->x;
+  finish_head(x, ctx->easy);
+  const size_t len = size * n;
+  if (x.follow_this) return len;
+  if (x.request->on_body) {
+    if (!x.request->on_body(x.answer, std::string_view(data, len))) {
+      x.stopped = true;
+      return 0;
+    }
+    return len;
+  }
+  const std::uint64_t keep = x.request->collect_cap == std::numeric_limits<std::uint64_t>::max()
+                                 ? x.request->collect_cap
+                                 : x.request->collect_cap + 1;
+  const std::uint64_t room = keep - std::min<std::uint64_t>(keep, x.answer.body.size());
+  x.answer.body.append(data, static_cast<size_t>(std::min<std::uint64_t>(room, len)));
+  if (x.answer.body.size() >= keep && keep != std::numeric_limits<std::uint64_t>::max()) {
+    x.capped = true;
+    return 0;
+  }
+  return len;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* x = static_cast<Exchange*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  if (!x->head_done && x->agent->head && now - x->start > *x->agent->head) {
+    x->timeout = fmt::format("no answer within {} ms", x->agent->head->count());
+    return 1;
+  }
+  if (x->head_done && x->agent->body && now - x->body_start > *x->agent->body) {
+    x->timeout = fmt::format("the body took longer than {} ms", x->agent->body->count());
+    return 1;
+  }
+  return 0;
+}
+
+std::optional<std::string> resolve(const std::string& base, const std::string& location) {
+  CURLU* u = curl_url();
+  if (!u) return std::nullopt;
+  std::optional<std::string> out;
+  if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
+    char* s = nullptr;
+    if (curl_url_get(u, CURLUPART_URL, &s, 0) == CURLUE_OK && s) {
+      out = s;
+      curl_free(s);
+    }
+  }
+  curl_url_cleanup(u);
+  return out;
+}
+
+std::expected<Answer, std::string> send_once(const Prepared& prepared, const std::string& url, const Request& request,
+                                             Exchange& x) {
+  global_init();
+  CURL* easy = curl_easy_init();
+  if (!easy) return std::unexpected("the transport could not start");
+  char errbuf[CURL_ERROR_SIZE] = {};
+  curl_slist* list = nullptr;
+  bool has_accept = false;
+  for (const auto& [k, v] : request.headers) {
+    if (lower(k) == "accept") has_accept = true;
+    list = curl_slist_append(list, fmt::format("{}: {}", k, v).c_str());
+  }
+  if (!has_accept) list = curl_slist_append(list, "Accept: */*");
+  const Agent& a = prepared.agent;
+  WriteCtx ctx{&x, easy};
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, std::string(USER_AGENT).c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(BLOCK));
+  if (request.method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  if (request.decode) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
+  if (a.whole) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(a.whole->count()));
+  if (a.connect) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.connect->count()));
+  std::string proxy_url, no_proxy;
+  if (a.use_proxy && prepared.proxy) {
+    proxy_url = prepared.proxy->url();
+    for (const auto& e : prepared.proxy->no_proxy) no_proxy += (no_proxy.empty() ? "" : ",") + e;
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy_url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, no_proxy.c_str());
+  } else {
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");  // the transport must not read proxy variables itself
+  }
+  if (prepared.ca_file) curl_easy_setopt(easy, CURLOPT_CAINFO, prepared.ca_file->c_str());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &x);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_write);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ctx);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &x);
+  x.start = std::chrono::steady_clock::now();
+  const CURLcode rc = curl_easy_perform(easy);
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  if (status != 0) finish_head(x, easy);
+  curl_slist_free_all(list);
+  curl_easy_cleanup(easy);
+  x.answer.url = url;
+  if (rc != CURLE_OK && !x.capped && !x.stopped) {
+    std::string why = x.timeout ? *x.timeout : (errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc));
+    if (!x.head_done) return std::unexpected(std::move(why));
+    x.answer.read_error = std::move(why);
+  }
+  return std::move(x.answer);
+}
+
+std::string reach_error(std::string_view url, std::string_view why) {
+  return fmt::format("{} {} ({})", "couldn't reach", host(url), why);
+}
+
+std::expected<std::string, std::string> read_capped(const Answer& answer, std::uint64_t cap) {
+  if (answer.read_error) return std::unexpected(*answer.read_error);
+  if (cap != std::numeric_limits<std::uint64_t>::max() && answer.body.size() > cap) {
+    return std::unexpected(fmt::format("the answer is larger than {} bytes", cap));
+  }
+  return answer.body;
+}
+
+std::optional<std::int64_t> header_signed(const Answer& a, std::string_view name) {
+  auto v = a.header(name);
+  if (!v || !visible_ascii(*v)) return std::nullopt;
+  return parse_signed(*v);
+}
+
+FetchError status_error(const Answer& a, std::string_view url) {
+  return FetchError{.retry_after = header_signed(a, "retry-after"),
+                    .message = fmt::format("{} answered HTTP {}", host(url), a.status),
+                    .too_many_requests = a.status == 429};
+}
+
+}  // namespace
+
+std::optional<std::string> Answer::header(std::string_view name) const {
+  const std::string key = lower(name);
+  for (const auto& h : headers) {
+    if (h.name == key) return h.value;
+  }
+  return std::nullopt;
+}
+
+std::expected<Answer, std::string> send(const Prepared& agent, const std::string& first_url, const Request& request) {
+  std::string url = first_url;
+  for (int hop = 0;; ++hop) {
+    Exchange x;
+    x.request = &request;
+    x.agent = &agent.agent;
+    auto answer = send_once(agent, url, request, x);
+    if (!answer || !x.follow_this) return answer;
+    if (hop == MAX_REDIRECTS) return std::unexpected(fmt::format("more than {} redirects", MAX_REDIRECTS));
+    auto next = resolve(url, *answer->header("location"));
+    if (!next) return std::unexpected("a redirect named an unreadable location");
+    if (url.starts_with("https://") && !next->starts_with("https://")) {
+      return std::unexpected("refused a redirect from https to an insecure address");
+    }
+    url = std::move(*next);
+  }
+}
+
+// --- Small shared functions.
+
+bool visible_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == '\t' || (c >= 0x20 && c < 0x7f); });
+}
+
+std::string host(std::string_view url) {
+  auto p = url.find("://");
+  if (p == std::string_view::npos) return std::string(url);
+  auto rest = url.substr(p + 3);
+  return std::string(rest.substr(0, rest.find('/')));
+}
+
+bool is_loopback(std::string_view url) {
+  if (!url.starts_with("http://")) return false;
+  auto rest = url.substr(7);
+  auto authority = rest.substr(0, rest.find_first_of("/?#"));
+  for (std::string_view name : {"localhost", "127.0.0.1", "[::1]"}) {
+    if (!authority.starts_with(name) || authority.size() <= name.size() || authority[name.size()] != ':') continue;
+    auto port = authority.substr(name.size() + 1);
+    auto v = parse_unsigned(port);
+    if (!port.empty() && port.find_first_of(" \t") == std::string_view::npos && v && *v <= 65535) return true;
+  }
+  return false;
+}
+
+std::expected<std::string, std::string> read_bytes_capped(const Answer& answer, std::uint64_t cap) {
+  return read_capped(answer, cap);
+}
+
+std::expected<std::string, std::string> read_text_capped(const Answer& answer, std::uint64_t cap) {
+  auto bytes = read_capped(answer, cap);
+  if (bytes && !detail::valid_utf8(*bytes)) return std::unexpected("stream did not contain valid UTF-8");
+  return bytes;
+}
+
+std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc{} || p != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<std::int64_t> parse_signed(std::string_view text) {
+  text = trim(text);
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('-')) return std::nullopt;
+  }
+  if (text.empty()) return std::nullopt;
+  std::int64_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc{} || p != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<std::int64_t> header_number(const Answer& answer, std::string_view name) {
+  return header_signed(answer, name);
+}
+
+std::optional<std::string> content_length_text(const Answer& answer) {
+  auto v = answer.header("content-length");
+  if (!v || !visible_ascii(*v)) return std::nullopt;
+  return v;
+}
+
+std::string unreadable_nightly(std::string_view reason) { return fmt::format("unreadable Nightly answer ({})", reason); }
+
+std::optional<std::int64_t> nightly_retry_after(std::int64_t now, std::string_view value) {
+  value = trim(value);
+  if (!value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    std::uint64_t secs = 0;
+    auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), secs);
+    if (ec != std::errc{} || secs > static_cast<std::uint64_t>(I64_MAX)) return I64_MAX;
+    return saturating_add(now, static_cast<std::int64_t>(secs));
+  }
+  std::vector<std::string_view> parts;
+  std::size_t i = 0;
+  while (i < value.size()) {
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
+    auto j = i;
+    while (j < value.size() && value[j] != ' ' && value[j] != '\t') ++j;
+    if (j > i) parts.push_back(value.substr(i, j - i));
+    i = j;
+  }
+  if (parts.size() != 6) return std::nullopt;
+  static constexpr std::string_view days[] = {"Mon,", "Tue,", "Wed,", "Thu,", "Fri,", "Sat,", "Sun,"};
+  static constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (std::find(std::begin(days), std::end(days), parts[0]) == std::end(days)) return std::nullopt;
+  auto m = std::find(std::begin(months), std::end(months), parts[2]);
+  if (m == std::end(months)) return std::nullopt;
+  const unsigned month = static_cast<unsigned>(m - std::begin(months)) + 1;
+  if (parts[1].size() != 2 || parts[3].size() != 4 || parts[4].size() != 8 || parts[4][2] != ':' ||
+      parts[4][5] != ':' || parts[5] != "GMT") {
+    return std::nullopt;
+  }
+  auto t = palevo_launcher_core::time::parse_rfc3339(
+      fmt::format("{}-{:02}-{}T{}Z", parts[3], month, parts[1], parts[4]));
+  if (!t) return std::nullopt;
+  auto civil = palevo_launcher_core::time::civil_from_unix(*t);
+  if (fmt::format("{:04}", civil.year) != parts[3] || civil.month != month ||
+      fmt::format("{:02}", civil.day) != parts[1]) {
+    return std::nullopt;
+  }
+  return std::max(now, *t);
+}
+
+// --- The client.
+
+Http Http::create(Options options) {
+  Http h;
+  auto picked = proxy::pick(options.tools);
+  auto make = [&](const Agent& a) {
+    return std::make_shared<const Prepared>(Prepared{a, picked, options.ca_file});
+  };
+  h.general_ = make(options.general);
+  h.feed_ = make(options.feed);
+  h.no_redirect_ = make(options.no_redirect);
+  h.transfer_ = make(options.transfer);
+  h.loopback_ = make(options.loopback);
+  h.loopback_transfer_ = make(options.loopback_transfer);
+  if (const char* raw = std::getenv(std::string(TOKEN_VARIABLE).c_str())) {
+    std::string_view t = trim(raw);
+    if (detail::valid_utf8(raw) && !t.empty()) h.token_ = std::string(t);
+  }
+  h.api_prefix_ = options.api_origin + "/";
+  h.now_ = options.now ? std::move(options.now) : [] { return palevo_launcher_native::now(); };
+  h.sleep_ = options.sleep ? std::move(options.sleep) : [](std::chrono::milliseconds d) {
+    std::this_thread::sleep_for(d);
+  };
+  h.budget_ = std::make_shared<github_budget::GitHubBudget>(std::nullopt, github_budget::DEFAULT_LIMIT);
+  return h;
+}
+
+Http Http::with_budget(Http http, github_budget::GitHubBudget budget) {
+  http.budget_ = std::make_shared<github_budget::GitHubBudget>(std::move(budget));
+  return http;
+}
+
+std::int64_t Http::now() const { return now_(); }
+
+std::expected<ApiAnswer, std::string> Http::get_api_as(const std::string& url_in,
+                                                       const std::optional<std::string>& etag,
+                                                       std::uint8_t priority) const {
+  const bool api = url_in.starts_with(api_prefix_);
+  if (!token_ && api) {
+    auto d = budget_->take(priority, now());
+    if (d.refused) return api::OverBudget{d.until};
+  }
+  auto [url, agent] = request(url_in, token_ && api ? no_redirect_.get() : general_.get());
+  Request req;
+  req.headers = {{"Accept", "application/vnd.github+json"}, {"X-GitHub-Api-Version", "2022-11-28"}};
+  if (etag) req.headers.emplace_back("If-None-Match", *etag);
+  if (token_ && api) req.headers.emplace_back("Authorization", fmt::format("Bearer {}", *token_));
+  req.collect_cap = API_CAP;
+  auto answer = send(*agent, url, req);
+  if (!answer) return std::unexpected(fmt::format("{} GitHub ({})", "couldn't reach", answer.error()));
+  const Answer& a = *answer;
+  const std::int64_t t = now();
+  budget_->observe(header_signed(a, "x-ratelimit-remaining"), header_signed(a, "x-ratelimit-reset"), t);
+  switch (a.status) {
+    case 200: {
+      auto body = read_text_capped(a, API_CAP);
+      if (!body) return std::unexpected(fmt::format("unreadable answer from GitHub ({})", body.error()));
+      std::optional<std::string> tag = a.header("etag");
+      if (tag && !visible_ascii(*tag)) tag.reset();
+      return api::Fresh{std::move(*body), std::move(tag)};
+    }
+    case 304: return api::NotModified{};
+    case 404: return api::NotFound{};
+    case 403:
+    case 429: {
+      std::optional<std::string> remaining = a.header("x-ratelimit-remaining");
+      if (remaining && !visible_ascii(*remaining)) remaining.reset();
+      auto reset = header_signed(a, "x-ratelimit-reset");
+      auto retry = header_signed(a, "retry-after");
+      std::optional<std::int64_t> retry_at;
+      if (retry) retry_at = saturating_add(t, std::max<std::int64_t>(*retry, 0));
+      if (remaining && trim(*remaining) == "0") {
+        std::optional<std::int64_t> until;
+        if (retry_at && reset) until = std::max(*retry_at, *reset);
+        else if (retry_at) until = retry_at;
+        else until = reset;
+        return api::RateLimited{until};
+      }
+      if (retry_at) return api::RateLimited{retry_at};
+      if (a.status == 429) return api::RateLimited{saturating_add(t, 60)};
+      return std::unexpected(fmt::format("GitHub refused the request (HTTP {})", a.status));
+    }
+    default: return std::unexpected(fmt::format("GitHub answered HTTP {}", a.status));
+  }
+}
+
+std::expected<std::optional<std::string>, std::string> Http::get_text(const std::string& url_in) const {
+  auto [url, agent] = request(url_in, is_loopback(url_in) ? loopback_.get() : general_.get());
+  Request req;
+  req.collect_cap = TEXT_CAP;
+  auto answer = send(*agent, url, req);
+  if (!answer) return std::unexpected(reach_error(url, answer.error()));
+  if (answer->status == 404) return std::nullopt;
+  if (answer->status != 200) return std::unexpected(fmt::format("{} answered HTTP {}", host(url), answer->status));
+  auto text = read_text_capped(*answer, TEXT_CAP);
+  if (!text) return std::unexpected(fmt::format("unreadable answer ({})", text.error()));
+  return std::move(*text);
+}
+
+std::expected<std::optional<std::string>, std::string> Http::get_bytes(const std::string& url_in,
+                                                                       std::uint64_t cap) const {
+  auto [url, agent] = request(url_in, is_loopback(url_in) ? loopback_.get() : general_.get());
+  auto got = get_bytes_with(*agent, url, cap);
+  if (!got) return std::unexpected(std::move(got.error().message));
+  return std::move(*got);
+}
+
+std::expected<std::optional<std::string>, FetchError> Http::get_bytes_with(const Prepared& agent,
+                                                                           const std::string& url,
+                                                                           std::uint64_t cap) {
+  Request req;
+  req.collect_cap = cap;
+  auto answer = send(agent, url, req);
+  if (!answer) return std::unexpected(FetchError{.message = reach_error(url, answer.error())});
+  const Answer& a = *answer;
+  if (a.status == 404) return std::nullopt;
+  if (a.status != 200) return std::unexpected(status_error(a, url));
+  const auto too_big = FetchError{.message = fmt::format("{} sent more than {} bytes", host(url), cap)};
+  if (auto cl = content_length_text(a)) {
+    if (auto n = parse_unsigned(*cl); n && *n > cap) return std::unexpected(too_big);
+  }
+  auto body = read_bytes_capped(a, cap);
+  if (!body) {
+    if (body.error().find("larger than") != std::string::npos) return std::unexpected(too_big);
+    return std::unexpected(FetchError{.message = fmt::format("unreadable answer ({})", body.error())});
+  }
+  return std::move(*body);
+}
+
+std::expected<std::string, FetchError> Http::get_feed(const std::string& url) const {
+  const Prepared& agent = is_loopback(url) ? *loopback_ : *feed_;
+  Request req;
+  req.headers = {{"Accept", "application/json"}};
+  req.collect_cap = TEXT_CAP;
+  auto answer = send(agent, url, req);
+  if (!answer) return std::unexpected(FetchError{.message = reach_error(url, answer.error())});
+  if (answer->status != 200) return std::unexpected(status_error(*answer, url));
+  auto text = read_text_capped(*answer, TEXT_CAP);
+  if (!text) return std::unexpected(FetchError{.message = fmt::format("unreadable answer ({})", text.error())});
+  return std::move(*text);
+}
+
+std::expected<std::optional<std::string>, std::string> Http::redirect_target(const std::string& url) const {
+  Request req;
+  req.method = "HEAD";
+  auto answer = send(*no_redirect_, url, req);
+  if (!answer) return std::unexpected(reach_error(url, answer.error()));
+  if (answer->status >= 300 && answer->status < 400) {
+    auto loc = answer->header("location");
+    if (loc && visible_ascii(*loc)) return loc;
+    return std::nullopt;
+  }
+  if (answer->status == 404) return std::nullopt;
+  return std::unexpected(fmt::format("{} answered HTTP {}", host(url), answer->status));
+}
+
+}  // namespace palevo_launcher_native::http

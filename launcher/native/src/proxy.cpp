@@ -1,0 +1,253 @@
+#include "palevo_launcher_native/proxy.hpp"
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <utility>
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include "palevo_launcher_native/process.hpp"
+#include "tovrin_log/log.hpp"
+#include "utf8.hpp"
+
+namespace palevo_launcher_native::proxy {
+namespace {
+
+const tovrin_log::Logger LOG{"palevo_launcher_native::proxy"};
+constexpr auto SCUTIL_LIMIT = std::chrono::seconds(3);
+
+std::string_view trim(std::string_view s) {
+  const auto ws = " \t\r\n\f\v";
+  auto b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  auto e = s.find_last_not_of(ws);
+  return s.substr(b, e - b + 1);
+}
+
+std::optional<std::uint16_t> parse_port(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  std::uint32_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc{} || p != s.data() + s.size() || v > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(v);
+}
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+const std::string* lookup(const Pairs& pairs, std::string_view key) {
+  for (const auto& [k, v] : pairs) {
+    if (k == key) return &v;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> env(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+std::string curl_part(CURLU* u, CURLUPart part) {
+  char* out = nullptr;
+  if (curl_url_get(u, part, &out, CURLU_URLDECODE) != CURLUE_OK || !out) return {};
+  std::string s(out);
+  curl_free(out);
+  return s;
+}
+
+std::string encode(std::string_view s) {
+  char* e = curl_easy_escape(nullptr, s.data(), static_cast<int>(s.size()));
+  std::string out = e ? e : "";
+  curl_free(e);
+  return out;
+}
+
+}  // namespace
+
+std::string_view protocol_name(Protocol p) {
+  switch (p) {
+    case Protocol::Http: return "HTTP";
+    case Protocol::Https: return "HTTPS";
+    case Protocol::Socks4: return "SOCKS4";
+    case Protocol::Socks4a: return "SOCKS4a";
+    case Protocol::Socks5: return "SOCKS5";
+    case Protocol::Socks5h: return "SOCKS5h";
+  }
+  return "HTTP";
+}
+
+std::uint16_t default_port(Protocol p) {
+  switch (p) {
+    case Protocol::Http: return 80;
+    case Protocol::Https: return 443;
+    default: return 1080;
+  }
+}
+
+std::string Proxy::url() const {
+  static constexpr std::string_view schemes[] = {"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
+  std::string creds;
+  if (user) {
+    creds = encode(*user);
+    if (password) creds += ":" + encode(*password);
+    creds += "@";
+  }
+  return fmt::format("{}://{}{}:{}", schemes[static_cast<int>(protocol)], creds, host, port);
+}
+
+std::optional<SystemProxy> parse_scutil(std::string_view text) {
+  Pairs pairs;
+  std::vector<std::string> exceptions;
+  bool in_list = false;
+  while (!text.empty()) {
+    auto nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = trim(line);
+    auto sep = line.find(" : ");
+    if (!in_list) {
+      if (sep == std::string_view::npos) continue;
+      auto key = trim(line.substr(0, sep));
+      auto value = trim(line.substr(sep + 3));
+      if (key == "ExceptionsList" && value.starts_with("<array>")) {
+        in_list = !value.ends_with("}");
+        continue;
+      }
+      pairs.emplace_back(std::string(key), std::string(value));
+    } else {
+      if (line.starts_with("}")) {
+        in_list = false;
+        continue;
+      }
+      if (sep == std::string_view::npos) continue;
+      auto value = trim(line.substr(sep + 3));
+      if (!value.empty()) exceptions.emplace_back(value);
+    }
+  }
+  for (std::string_view scheme : {"HTTPS", "HTTP"}) {
+    const std::string s(scheme);
+    auto enable = lookup(pairs, s + "Enable");
+    if (!enable || *enable != "1") continue;
+    auto host = lookup(pairs, s + "Proxy");
+    if (!host || host->empty() || host->find_first_of(" /@") != std::string::npos) continue;
+    std::optional<std::uint16_t> port;
+    if (auto p = lookup(pairs, s + "Port")) {
+      port = parse_port(*p);
+      if (!port) continue;
+    }
+    return SystemProxy{.host = *host, .port = port, .exceptions = exceptions};
+  }
+  return std::nullopt;
+}
+
+std::optional<Proxy> parse_address(std::string_view text) {
+  text = trim(text);
+  if (text.empty()) return std::nullopt;
+  std::string address(text);
+  if (address.find("://") == std::string::npos) address = "http://" + address;
+  CURLU* u = curl_url();
+  if (!u) return std::nullopt;
+  std::optional<Proxy> result;
+  if (curl_url_set(u, CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    const std::string scheme = curl_part(u, CURLUPART_SCHEME);
+    static constexpr std::pair<std::string_view, Protocol> known[] = {
+        {"http", Protocol::Http},       {"https", Protocol::Https},   {"socks4", Protocol::Socks4},
+        {"socks4a", Protocol::Socks4a}, {"socks5", Protocol::Socks5}, {"socks5h", Protocol::Socks5h}};
+    for (auto [name, proto] : known) {
+      if (scheme != name) continue;
+      Proxy p;
+      p.protocol = proto;
+      p.host = curl_part(u, CURLUPART_HOST);
+      auto port_text = curl_part(u, CURLUPART_PORT);
+      if (port_text.empty()) {
+        p.port = default_port(proto);
+      } else if (auto port = parse_port(port_text)) {
+        p.port = *port;
+      } else {
+        break;
+      }
+      char* user = nullptr;
+      if (curl_url_get(u, CURLUPART_USER, &user, CURLU_URLDECODE) == CURLUE_OK && user) {
+        p.user = user;
+        curl_free(user);
+      }
+      char* pw = nullptr;
+      if (curl_url_get(u, CURLUPART_PASSWORD, &pw, CURLU_URLDECODE) == CURLUE_OK && pw) {
+        p.password = pw;
+        curl_free(pw);
+      }
+      p.resolve_locally = proto == Protocol::Socks4 || proto == Protocol::Socks5;
+      if (!p.host.empty()) result = std::move(p);
+      break;
+    }
+  }
+  curl_url_cleanup(u);
+  return result;
+}
+
+bool valid_no_proxy_entry(std::string_view entry) {
+  if (entry.empty()) return false;
+  if (entry == "*") return true;
+  for (char c : entry) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '-' || c == '_' || c == ':' || c == '[' || c == ']' || c == '/' || c == '*';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools) {
+  for (std::string_view var : ENV_VARIABLES) {
+    const std::string name(var);
+    auto value = env(name.c_str());
+    if (!value) continue;
+    auto found = parse_address(*value);
+    if (!found) continue;
+    Proxy p = *found;
+    std::optional<std::string> no_proxy;
+    for (const char* n : {"NO_PROXY", "no_proxy"}) {
+      auto v = env(n);
+      if (v && detail::valid_utf8(*v)) {
+        no_proxy = std::move(v);
+        break;
+      }
+    }
+    if (no_proxy) {
+      std::string_view rest = *no_proxy;
+      while (true) {
+        auto comma = rest.find(',');
+        auto piece = trim(rest.substr(0, comma));
+        if (!piece.empty() && valid_no_proxy_entry(piece)) p.no_proxy.emplace_back(piece);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+      }
+    }
+    for (auto entry : LOOPBACK_ENTRIES) p.no_proxy.emplace_back(entry);
+    LOG.info("HTTP proxy: {} {}:{} (from environment variables)", protocol_name(p.protocol), p.host, p.port);
+    return p;
+  }
+
+  const auto& scutil = tools.path(tovrin_tool_paths::Tool::Scutil);
+  auto ran = process::run_with_output(scutil.string(), {"--proxy"}, SCUTIL_LIMIT);
+  if (!ran) return std::nullopt;
+  auto out = process::output_result(scutil.string(), *ran);
+  if (!out) return std::nullopt;
+  auto system = parse_scutil(*out);
+  if (!system) return std::nullopt;
+  Proxy p;
+  p.protocol = Protocol::Http;
+  p.host = system->host;
+  p.port = system->port.value_or(default_port(Protocol::Http));
+  for (auto entry : LOOPBACK_ENTRIES) p.no_proxy.emplace_back(entry);
+  for (const auto& e : system->exceptions) {
+    if (valid_no_proxy_entry(e)) p.no_proxy.push_back(e);
+  }
+  LOG.info("HTTP proxy: {} {}:{} (from {})", protocol_name(p.protocol), p.host, p.port, system->source);
+  return p;
+}
+
+}  // namespace palevo_launcher_native::proxy

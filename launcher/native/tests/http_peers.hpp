@@ -1,0 +1,137 @@
+#pragma once
+// Real peers for the HTTP tests: an in-process server, a test certificate authority made by the
+// openssl command, and programs (nginx, tinyproxy) started on free loopback ports.
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "tovrin_test_support/test_support.hpp"
+
+extern char** environ;
+
+namespace http_peers {
+
+inline int free_port() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+inline bool wait_for_port(int port, std::chrono::seconds limit = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    if (ok) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// A child program, stopped by its id when the test ends.
+class Child {
+ public:
+  explicit Child(std::vector<std::string> argv) {
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    if (posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = -1;
+  }
+  Child(const Child&) = delete;
+  ~Child() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int st = 0;
+      ::waitpid(pid_, &st, 0);
+    }
+  }
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A certificate authority and a certificate for 127.0.0.1 signed by it.
+struct TestCa {
+  tovrin_test_support::TempDir dir;
+  std::filesystem::path ca_cert = dir / "ca.pem";
+  std::filesystem::path cert = dir / "server.pem";
+  std::filesystem::path key = dir / "server.key";
+  bool ok = false;
+
+  TestCa() {
+    const std::string d = dir.path().string();
+    const std::string script =
+        "cd '" + d + "' && "
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA "
+        "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign >/dev/null 2>&1 && "
+        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1 >/dev/null 2>&1 && "
+        "printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && "
+        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
+        "-extfile ext.cnf >/dev/null 2>&1";
+    ok = std::system(script.c_str()) == 0;
+  }
+};
+
+// An in-process server on a free loopback port, plain or TLS.
+class Server {
+ public:
+  Server() : server_(std::make_unique<httplib::Server>()) {}
+  Server(const TestCa& ca)
+      : server_(std::make_unique<httplib::SSLServer>(ca.cert.c_str(), ca.key.c_str())), tls_(true) {}
+  ~Server() { stop(); }
+
+  httplib::Server& operator*() { return *server_; }
+  httplib::Server* operator->() { return server_.get(); }
+
+  void start(const char* address = "127.0.0.1") {
+    port_ = server_->bind_to_any_port(address);
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    address_ = address;
+  }
+  void stop() {
+    if (thread_.joinable()) {
+      server_->stop();
+      thread_.join();
+    }
+  }
+  std::string url(std::string_view path) const {
+    return std::string(tls_ ? "https://" : "http://") + address_ + ":" + std::to_string(port_) + std::string(path);
+  }
+  int port() const { return port_; }
+
+ private:
+  std::unique_ptr<httplib::Server> server_;
+  bool tls_ = false;
+  int port_ = 0;
+  std::string address_;
+  std::thread thread_;
+};
+
+}  // namespace http_peers

@@ -1,0 +1,247 @@
+#include "palevo_launcher_native/http.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "http_peers.hpp"
+#include "tovrin_test_support/test_support.hpp"
+
+namespace {
+
+namespace http = palevo_launcher_native::http;
+using http_peers::Server;
+using tovrin_test_support::ScopedEnv;
+
+constexpr std::int64_t NOW = 1'700'000'000;
+
+// No proxy variable and no token leaks in from the machine running the tests.
+struct CleanEnv {
+  std::vector<std::unique_ptr<ScopedEnv>> vars;
+  explicit CleanEnv(std::optional<std::string> token = std::nullopt) {
+    for (auto v : palevo_launcher_native::proxy::ENV_VARIABLES) {
+      vars.push_back(std::make_unique<ScopedEnv>(std::string(v), std::nullopt));
+    }
+    vars.push_back(std::make_unique<ScopedEnv>(std::string(http::TOKEN_VARIABLE), token));
+  }
+};
+
+http::Options options(std::string api_origin = "https://api.example.invalid",
+                      std::optional<std::filesystem::path> ca = std::nullopt) {
+  http::Options o;
+  o.api_origin = std::move(api_origin);
+  o.ca_file = std::move(ca);
+  o.now = [] { return NOW; };
+  return o;
+}
+
+TEST(HttpHelpers, LoopbackAndHost) {
+  for (auto [url, expected] : std::vector<std::pair<const char*, bool>>{{"http://localhost:8080/x", true},
+                                                                        {"http://[::1]:65535", true},
+                                                                        {"http://127.0.0.1:+80?q", true},
+                                                                        {"http://localhost/x", false},
+                                                                        {"https://localhost:8080/", false},
+                                                                        {"http://127.0.0.2:80/", false},
+                                                                        {"http://[::1]:65536", false},
+                                                                        {"http://localhost:/", false}}) {
+    EXPECT_EQ(http::is_loopback(url), expected) << url;
+  }
+  EXPECT_EQ(http::host("https://h.example:8443/a/b"), "h.example:8443");
+  EXPECT_EQ(http::host("no-scheme/here"), "no-scheme/here");
+}
+
+TEST(HttpHelpers, RetryAfterDates) {
+  const std::int64_t now = 1'700'000'000;  // Tue, 14 Nov 2023 22:13:20 GMT
+  EXPECT_EQ(http::nightly_retry_after(now, " 30 "), now + 30);
+  EXPECT_EQ(http::nightly_retry_after(now, "Wed, 15 Nov 2023 00:00:00 GMT"), 1'700'006'400);
+  EXPECT_EQ(http::nightly_retry_after(now, "Mon, 15 Nov 2023 00:00:00 GMT"), 1'700'006'400);  // weekday not checked
+  EXPECT_EQ(http::nightly_retry_after(now, "Wed, 01 Nov 2023 00:00:00 GMT"), now);
+  EXPECT_EQ(http::nightly_retry_after(now, "Sat, 31 Feb 2024 00:00:00 GMT"), std::nullopt);
+  EXPECT_EQ(http::nightly_retry_after(now, "Wed, 15 NOV 2023 00:00:00 GMT"), std::nullopt);
+  EXPECT_EQ(http::nightly_retry_after(now, "99999999999999999999999"), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(http::parse_signed(" -5 "), -5);
+  EXPECT_EQ(http::parse_signed("+-5"), std::nullopt);
+  EXPECT_EQ(http::parse_unsigned("+7"), 7u);
+  EXPECT_EQ(http::parse_unsigned("-7"), std::nullopt);
+}
+
+TEST(HttpToken, TrimmedAndOnlyWhenUsable) {
+  EXPECT_EQ((CleanEnv(" tok \n"), http::Http::create(options()).token()), "tok");
+  EXPECT_EQ((CleanEnv("   "), http::Http::create(options()).token()), std::nullopt);
+  EXPECT_EQ((CleanEnv("\xff\xfe"), http::Http::create(options()).token()), std::nullopt);
+}
+
+// The API origin over TLS with a test certificate authority.
+class HttpApi : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ca.ok);
+    api->Get("/repos/x", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(m);
+      seen.push_back(req.get_header_value("Authorization"));
+      reply(req, res);
+    });
+    api.start();
+    plain->Get("/other", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(m);
+      seen.push_back(req.get_header_value("Authorization"));
+      res.set_content("ok", "text/plain");
+    });
+    plain.start();
+  }
+  std::string origin() const {
+    auto u = api.url("");
+    return u;
+  }
+  http::Http client(std::optional<std::string> token) {
+    CleanEnv env(std::move(token));
+    return http::Http::create(options(origin(), ca.ca_cert));
+  }
+
+  http_peers::TestCa ca;
+  Server api{ca};
+  Server plain;
+  std::mutex m;
+  std::vector<std::string> seen;
+  std::function<void(const httplib::Request&, httplib::Response&)> reply = [](auto&, auto& res) {
+    res.set_header("ETag", "\"v1\"");
+    res.set_header("x-ratelimit-remaining", "57");
+    res.set_header("x-ratelimit-reset", std::to_string(NOW + 100));
+    res.set_content("[]", "application/json");
+  };
+};
+
+TEST_F(HttpApi, TokenGoesOnlyToTheApiOrigin) {
+  auto c = client(" secret ");
+  auto fresh = c.get_api_as(api.url("/repos/x"), std::nullopt, 0);
+  ASSERT_TRUE(fresh) << fresh.error();
+  auto& f = std::get<http::api::Fresh>(*fresh);
+  EXPECT_EQ(f.body, "[]");
+  EXPECT_EQ(f.etag, "\"v1\"");
+  EXPECT_EQ(c.budget().state().github, (std::pair<std::int64_t, std::int64_t>{57, NOW + 100}));
+  EXPECT_TRUE(c.budget().state().asked.empty());  // a token spends no budget
+  ASSERT_TRUE(c.get_api_as(plain.url("/other"), std::nullopt, 0));
+  ASSERT_TRUE(c.get_text(plain.url("/other")));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Bearer secret", "", ""}));
+}
+
+TEST_F(HttpApi, RefusedBudgetSendsNothing) {
+  auto c = http::Http::with_budget(client(std::nullopt), {std::nullopt, 1});
+  ASSERT_TRUE(c.get_api_as(api.url("/repos/x"), "\"v0\"", 0));
+  auto over = c.get_api_as(api.url("/repos/x"), std::nullopt, 0);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(std::get<http::api::OverBudget>(*over).until, NOW + 3600);
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(HttpApi, RateLimitAnswers) {
+  struct Case {
+    int status;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::int64_t> until;  // none: an error is expected
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {403, {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", std::to_string(NOW + 500)}}, NOW + 500, ""},
+      {403,
+       {{"x-ratelimit-remaining", " 0"}, {"x-ratelimit-reset", std::to_string(NOW + 50)}, {"retry-after", "120"}},
+       NOW + 120,
+       ""},
+      {403, {}, std::nullopt, "GitHub refused the request (HTTP 403)"},
+      {429, {}, NOW + 60, ""},
+      {429, {{"retry-after", "-5"}}, NOW, ""},
+      {500, {}, std::nullopt, "GitHub answered HTTP 500"},
+  };
+  auto c = client("t");
+  for (const auto& k : cases) {
+    reply = [&](auto&, httplib::Response& res) {
+      res.status = k.status;
+      for (const auto& [n, v] : k.headers) res.set_header(n, v);
+    };
+    auto got = c.get_api_as(api.url("/repos/x"), std::nullopt, 0);
+    if (k.until) {
+      ASSERT_TRUE(got) << got.error();
+      EXPECT_EQ(std::get<http::api::RateLimited>(*got).until, k.until) << k.status;
+    } else {
+      ASSERT_FALSE(got);
+      EXPECT_EQ(got.error(), k.error);
+    }
+  }
+}
+
+TEST_F(HttpApi, ApiBodyCapIsSixteenMebibytes) {
+  auto c = client("t");
+  for (std::size_t extra : {0, 1}) {
+    reply = [&](auto&, httplib::Response& res) { res.set_content(std::string(http::API_CAP + extra, 'a'), "x/y"); };
+    auto got = c.get_api_as(api.url("/repos/x"), std::nullopt, 0);
+    EXPECT_EQ(got.has_value(), extra == 0);
+    if (!got) {
+      EXPECT_EQ(got.error(), "unreadable answer from GitHub (the answer is larger than 16777216 bytes)");
+    }
+  }
+}
+
+TEST_F(HttpApi, RedirectsNeverLeaveHttps) {
+  api->Get("/down", [this](auto&, httplib::Response& res) { res.set_redirect(plain.url("/other")); });
+  auto c = client(std::nullopt);
+  auto got = c.get_text(api.url("/down"));
+  ASSERT_FALSE(got);
+  EXPECT_NE(got.error().find("couldn't reach 127.0.0.1"), std::string::npos) << got.error();
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST(HttpFetch, StatusesCapsAndRedirects) {
+  CleanEnv env;
+  Server s;
+  s->Get("/text", [](auto&, httplib::Response& res) { res.set_content("héllo", "text/plain"); });
+  s->Get("/binary", [](auto&, httplib::Response& res) { res.set_content("\xff\xfe", "x/y"); });
+  s->Get("/busy", [](auto&, httplib::Response& res) {
+    res.status = 429;
+    res.set_header("Retry-After", " 7 ");
+  });
+  s->Get("/hop", [](auto&, httplib::Response& res) { res.set_redirect("/text"); });
+  s->Get("/loop", [](auto&, httplib::Response& res) { res.set_redirect("/loop"); });
+  s->Get("/latest", [](auto&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Location", "/releases/tag/v1");
+  });
+  s->Get("/odd", [](auto&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Location", "/r\xc3\xa9");
+  });
+  s->Get("/big", [](auto&, httplib::Response& res) { res.set_content(std::string(100, 'b'), "x/y"); });
+  s->Get("/chunked", [](auto&, httplib::Response& res) {
+    res.set_chunked_content_provider("x/y", [](size_t, httplib::DataSink& sink) {
+      sink.write(std::string(100, 'c').data(), 100);
+      sink.done();
+      return true;
+    });
+  });
+  s.start();
+  auto c = http::Http::create(options());
+  EXPECT_EQ(c.get_text(s.url("/text")).value(), "héllo");
+  EXPECT_EQ(c.get_text(s.url("/hop")).value(), "héllo");
+  EXPECT_EQ(c.get_text(s.url("/nothing")).value(), std::nullopt);
+  EXPECT_EQ(c.get_text(s.url("/binary")).error(), "unreadable answer (stream did not contain valid UTF-8)");
+  EXPECT_EQ(c.get_text(s.url("/busy")).error(), http::host(s.url("")) + " answered HTTP 429");
+  EXPECT_NE(c.get_text(s.url("/loop")).error().find("more than 10 redirects"), std::string::npos);
+
+  auto busy = http::Http::get_bytes_with(c.general(), s.url("/busy"), 10);
+  EXPECT_EQ(busy.error().retry_after, 7);
+  EXPECT_TRUE(busy.error().too_many_requests);
+  const std::string too_big = http::host(s.url("")) + " sent more than 99 bytes";
+  EXPECT_EQ(http::Http::get_bytes_with(c.general(), s.url("/big"), 99).error().message, too_big);
+  EXPECT_EQ(http::Http::get_bytes_with(c.general(), s.url("/chunked"), 99).error().message, too_big);
+  EXPECT_EQ(http::Http::get_bytes_with(c.general(), s.url("/chunked"), 100).value()->size(), 100u);
+
+  EXPECT_EQ(c.redirect_target(s.url("/latest")).value(), "/releases/tag/v1");
+  EXPECT_EQ(c.redirect_target(s.url("/odd")).value(), std::nullopt);
+  EXPECT_EQ(c.redirect_target(s.url("/text")).error(), http::host(s.url("")) + " answered HTTP 200");
+  EXPECT_EQ(c.get_feed(s.url("/text")).value(), "héllo");
+
+  const auto dead = "http://127.0.0.1:" + std::to_string(http_peers::free_port()) + "/x";
+  EXPECT_TRUE(c.get_text(dead).error().starts_with("couldn't reach 127.0.0.1:"));
+}
+
+}  // namespace
