@@ -1,8 +1,12 @@
 #include "palevo_launcher_native/nightly.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include <fmt/format.h>
+
+#include "utf8.hpp"
 
 namespace palevo_launcher_native::nightly {
 
@@ -54,6 +58,22 @@ Verification verified_descriptor(const core::catalog::TovrinApp& app, core::rele
   if (!collected) return collected.error();
   if (!*collected) return NotOffered{};
   return VerifiedRelease{std::move(release), std::move((*collected)->second), std::move((*collected)->first)};
+}
+
+std::expected<core::status::Installed, std::string> owned_installation(const core::catalog::TovrinApp& app,
+                                                                      const manifest::Record& record,
+                                                                      const paths::Paths& channel, Os os, Arch arch,
+                                                                      const std::optional<std::filesystem::path>& home) {
+  const auto adapter = nightly_profile::for_app(app, os, arch);
+  if (!adapter) return std::unexpected(std::string(nightly_profile::NO_PROFILE));
+  if (auto ok = adapter->validate_record(channel, record, home); !ok) return std::unexpected(ok.error());
+  struct stat st{};
+  if (::stat(record.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::unexpected(std::string(EXECUTABLE_MISSING));
+  if (!detail::valid_utf8(record.path.native())) return std::unexpected(std::string(LOSSY_PROGRAM));
+  core::status::Installed installed;
+  installed.location = record.path.native();
+  installed.version = core::version::parse(record.version);
+  return installed;
 }
 
 std::optional<PackageKind> select_kind(const std::vector<PackageKind>& listed, Os os,

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "palevo_launcher_native/nightly_unix.hpp"
 #include "utf8.hpp"
 
 namespace palevo_launcher_native::nightly_profile {
@@ -141,6 +142,27 @@ Result<std::vector<std::string>> Adapter::launch_arguments(const fs::path& data,
   std::vector<std::string> out{"--launch-profile", "nightly-v1", "--profile-root", root->native(), "--"};
   out.insert(out.end(), extra.begin(), extra.end());
   return out;
+}
+
+Result<void> Adapter::validate_profile(const paths::Paths& channel, const std::optional<fs::path>& home) const {
+  if (auto ok = validate_paths(channel); !ok) return ok;
+  if (auto ok = nightly_unix::validate_namespaces(*this, channel, home); !ok) return ok;
+  auto root = profile_root(channel.data);
+  if (!root) return std::unexpected(root.error());
+  return validate_tree(channel.data, *root);
+}
+
+Result<void> Adapter::validate_record(const paths::Paths& channel, const manifest::Record& record,
+                                      const std::optional<fs::path>& home) const {
+  if (auto ok = validate_paths(channel); !ok) return ok;
+  const bool linux_kind = record.kind >= PackageKind::AppImage && record.kind <= PackageKind::TarGz;
+  const bool kind_ok = os == Os::Linux ? linux_kind : record.kind == PackageKind::PortableZip;
+  const auto version = core::version::parse(record.version);
+  if (!kind_ok || !version || !nightly_first(*version)) return fail(NOT_VALID_COPY);
+  const auto portable = os == Os::Linux ? PackageKind::TarGz : PackageKind::PortableZip;
+  if (record.kind != portable || record.needs_root) return fail(NOT_PORTABLE_COPY);
+  if (auto ok = validate_tree(channel.data, channel.data / "apps" / id); !ok) return ok;
+  return nightly_unix::validate_record(*this, channel, record, home);
 }
 
 Result<void> Adapter::bind_release_for_kind(PackageKind kind, const core::release::Release& release,

@@ -1,6 +1,7 @@
 #include "palevo_launcher_native/nightly_unix.hpp"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -363,6 +365,141 @@ Result<void> verify_archive_digest(const fs::path& archive, std::string_view exp
     if (std::tolower(static_cast<unsigned char>(expected[i])) != hex[i]) return fail(ARCHIVE_CHANGED);
   }
   return {};
+}
+
+std::optional<fs::path> home_folder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home);
+  if (const auto* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir) return fs::path(entry->pw_dir);
+  return std::nullopt;
+}
+
+namespace {
+
+bool component_prefix(const fs::path& prefix, const fs::path& path) {
+  auto p = path.begin();
+  for (auto q = prefix.begin(); q != prefix.end(); ++q, ++p) {
+    if (q->empty()) continue;
+    if (p == path.end() || *p != *q) return false;
+  }
+  return true;
+}
+
+std::string upper_first(std::string_view id) {
+  std::string out(id);
+  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  return out;
+}
+
+std::string lowered(std::string_view text) {
+  std::string out = detail::utf8_lossy(text);
+  for (auto& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+Result<void> validate_namespaces(const Adapter& adapter, const paths::Paths& channel, const std::optional<fs::path>& home) {
+  if (!home || home->empty()) return fail(NO_HOME);
+  const auto n = adapter.compact_name();
+  const auto c = upper_first(adapter.id);
+  const auto* row = core::catalog::TovrinApp::by_id(adapter.id);
+  const auto s = row ? row->bundle_id() : "ai.brevant." + adapter.id;
+  std::set<fs::path> protected_paths;
+  for (const auto* folder : {"Library/Application Support", "Library/Caches", "Library/Preferences"}) {
+    protected_paths.insert(*home / folder / n);
+    protected_paths.insert(*home / folder / c);
+  }
+  protected_paths.insert(*home / "Library/Caches" / s);
+  protected_paths.insert(*home / "Library/Preferences" / (s + ".plist"));
+  protected_paths.insert(*home / "Library/Saved Application State" / (s + ".savedState"));
+  protected_paths.insert(*home / "Library/WebKit" / s);
+  protected_paths.insert(*home / "Library/HTTPStorages" / s);
+  protected_paths.insert(*home / "Applications" / (n + ".app"));
+  protected_paths.insert(fs::path("/Applications") / (n + ".app"));
+
+  const auto data = channel.data.has_filename() ? channel.data : channel.data.parent_path();
+  const auto versioned = data.parent_path();
+  if (versioned.empty() || versioned == data) return fail(NO_STABLE_OWNER);
+  const auto stable = versioned.parent_path();
+  if (stable.empty() || stable == versioned) return fail(NO_STABLE_OWNER);
+  protected_paths.insert(stable / "apps" / adapter.id);
+
+  const auto manifest_file = stable / "installed.json";
+  struct stat st{};
+  if (::lstat(manifest_file.c_str(), &st) != 0) {
+    if (errno != ENOENT) return os_error(manifest_file, errno);
+  } else {
+    auto facts = regular(manifest_file);
+    if (!facts) return std::unexpected(facts.error());
+    if (facts->size > MAX_STATE_BYTES) return fail(STABLE_TOO_LARGE);
+    auto bytes = read_bounded(manifest_file, MAX_STATE_BYTES + 1);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (bytes->size() > MAX_STATE_BYTES) return fail(STABLE_GREW);
+    auto stable_manifest = manifest::parse(*bytes);
+    if (!stable_manifest) return fail(STABLE_UNREADABLE);
+    if (auto it = stable_manifest->apps.find(adapter.id); it != stable_manifest->apps.end()) protected_paths.insert(it->second.path);
+  }
+
+  std::vector<fs::path> resolved;
+  for (const auto& path : protected_paths) {
+    auto r = resolved_missing(path);
+    if (!r) return std::unexpected(r.error());
+    resolved.push_back(std::move(*r));
+  }
+  for (const auto* folder : {&channel.data, &channel.cache}) {
+    auto r = resolved_missing(*folder);
+    if (!r) return std::unexpected(r.error());
+    for (const auto& p : resolved) {
+      if (component_prefix(p, *r) || component_prefix(*r, p)) return fail(OVERLAP);
+    }
+  }
+  return {};
+}
+
+Result<void> validate_record(const Adapter& adapter, const paths::Paths& channel, const manifest::Record& record,
+                             const std::optional<fs::path>& home) {
+  if (auto ok = validate_namespaces(adapter, channel, home); !ok) return ok;
+  const auto copy = channel.data / "apps" / adapter.id;
+  if (auto ok = directory(copy); !ok) return ok;
+  if (adapter.os == Os::Linux && record.kind == manifest::PackageKind::AppImage) {
+    const auto program = copy / (adapter.id + "-nightly.AppImage");
+    if (record.path != program || record.files.size() != 1 || record.files.front() != program) return fail(APPIMAGE_NOT_OWNED);
+    auto facts = regular(program);
+    if (!facts) return std::unexpected(facts.error());
+    if (!(facts->mode & 0111)) return fail(APPIMAGE_NOT_EXECUTABLE);
+    return {};
+  }
+  // Counted before any recorded file is touched.
+  if (record.path != copy / adapter.executable() || record.files.size() > MAX_RECORDED_FILES ||
+      std::find(record.files.begin(), record.files.end(), record.path) == record.files.end())
+    return fail(NOT_OWNED);
+  std::vector<std::string> remainders;
+  std::set<std::string> seen;
+  for (const auto& file : record.files) {
+    if (!component_prefix(copy, file) || file == copy) return fail(ESCAPES);
+    const auto rest = file.lexically_relative(copy).string();
+    if (auto ok = safe_relative(rest); !ok) return ok;
+    if (!seen.insert(lowered(rest)).second) return fail(COLLIDING);
+    if (!file.has_parent_path()) return fail(NO_RECORDED_PARENT);
+    if (auto ok = directory(file.parent_path()); !ok) return ok;
+    if (auto facts = regular(file); !facts) return std::unexpected(facts.error());
+    remainders.push_back(rest);
+  }
+  if (auto ok = layout(adapter, remainders, remainders); !ok) return ok;
+  if (auto ok = verify_content(adapter, copy, remainders); !ok) return ok;
+  return verify_structure(adapter, copy, record.version);
+}
+
+Result<void> approve(const Adapter& adapter, const fs::path& data, const manifest::Record& record, const Tools& tools) {
+  if (adapter.os == Os::Linux && record.kind == manifest::PackageKind::AppImage) {
+    auto facts = regular(record.path);
+    if (!facts) return std::unexpected(facts.error());
+    if (!(facts->mode & 0111)) return fail(APPIMAGE_NOT_EXECUTABLE);
+    return {};
+  }
+  return verify_program(adapter, data / "apps" / adapter.id, record.version, tools);
 }
 
 }  // namespace palevo_launcher_native::nightly_unix

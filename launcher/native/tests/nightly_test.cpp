@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "../../core/tests/nightly_fixture.hpp"
+#include "tovrin_test_support/test_support.hpp"
+
+namespace fs = std::filesystem;
+using tovrin_test_support::TempDir;
 
 namespace core = palevo_launcher_core;
 using namespace palevo_launcher_native::nightly;
@@ -97,6 +101,28 @@ TEST(NightlyArtifacts, SelectsTheKindToInstall) {
   EXPECT_EQ(select_kind(all, Os::Linux, {K::TarGz}, owned, std::nullopt, debian), K::Deb);
   owned.package_source = "snap";
   EXPECT_EQ(select_kind(all, Os::Linux, {K::TarGz}, owned, std::nullopt, debian), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NightlyArtifacts, OwnedInstallationOnlyAfterTheRecordCheck) {
+  TempDir tmp;
+  const palevo_launcher_native::paths::Paths channel{tmp.path() / "data/pre-release/v1", tmp.path() / "cache/pre-release/v1"};
+  const auto copy = channel.data / "apps/nodric";
+  const auto program = copy / "nodric";
+  Record record{"1.4.0-nightly.3", PackageKind::TarGz, program, 1, {program}, false};
+  fs::create_directories(copy);
+  tmp.write("elsewhere", "x");
+  fs::create_symlink(tmp.path() / "elsewhere", program);
+  const auto& app = *core::catalog::TovrinApp::by_id("nodric");
+  auto linked = owned_installation(app, record, channel, Os::Linux, Arch::X64, tmp.path());
+  ASSERT_FALSE(linked);
+  EXPECT_EQ(linked.error(), "The nightly file is an alias, hardlink or non-regular file.") << "refused before its metadata is read";
+
+  EXPECT_EQ(owned_installation(app, record, channel, Os::MacOs, Arch::X64, tmp.path()).error(),
+            palevo_launcher_native::nightly_profile::NO_PROFILE);
 }
 
 }  // namespace

@@ -243,4 +243,99 @@ TEST(NightlyArchiveChecks, ProgramSignatureAndAssessment) {
   }
 }
 
+// A home folder and a launcher data folder with the developer channel below it.
+struct Channel {
+  TempDir tmp;
+  fs::path home = tmp.path() / "home";
+  palevo_launcher_native::paths::Paths paths{tmp.path() / "data/pre-release/v1", tmp.path() / "cache/pre-release/v1"};
+  Channel() { fs::create_directories(home); }
+};
+
+TEST(NightlyArchiveChecks, ChannelNeverReachesTheStableApp) {
+  Channel c;
+  const auto adapter = mac();
+  EXPECT_TRUE(validate_namespaces(adapter, c.paths, c.home)) << error_of(validate_namespaces(adapter, c.paths, c.home));
+  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, std::nullopt)), NO_HOME);
+
+  const auto support = c.home / "Library/Application Support/Lumetto";
+  const palevo_launcher_native::paths::Paths inside{support / "x/pre-release/v1", c.paths.cache};
+  EXPECT_EQ(error_of(validate_namespaces(adapter, inside, c.home)), OVERLAP) << "neither folder exists yet";
+  const palevo_launcher_native::paths::Paths above{c.home / "Library/pre-release/v1", c.paths.cache};
+  fs::create_directories(c.home / "Library");
+  EXPECT_TRUE(validate_namespaces(adapter, above, c.home));
+  const palevo_launcher_native::paths::Paths beside{c.home / "Library/Application Support/pre-release/v1", c.paths.cache};
+  EXPECT_TRUE(validate_namespaces(adapter, beside, c.home));
+  fs::create_directory_symlink(c.paths.cache, c.home / "Library/Caches");
+  fs::create_directories(c.paths.cache / "Lumetto");
+  const palevo_launcher_native::paths::Paths aliased{c.paths.data, c.paths.cache / "Lumetto/pre-release/v1"};
+  EXPECT_EQ(error_of(validate_namespaces(adapter, aliased, c.home)), OVERLAP) << "the same folder through a link";
+
+  fs::remove(c.home / "Library/Caches");
+  fs::create_symlink(c.tmp.path() / "nowhere", c.home / "Library/WebKit");
+  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, c.home)), PROTECTED_DANGLING);
+  fs::remove(c.home / "Library/WebKit");
+
+  // The stable launcher's record of the app's installed copy is protected as well.
+  c.tmp.write("data/installed.json", R"({"apps":{"lumetto":{"version":"1.0.0","kind":"Dmg","path":")" +
+                                         (c.tmp.path() / "data/pre-release").string() +
+                                         R"(","installed_at":1,"files":[],"needs_root":false}}})");
+  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, c.home)), OVERLAP);
+  c.tmp.write("data/installed.json", "{");
+  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, c.home)), STABLE_UNREADABLE);
+}
+
+// The build of Bundle installed as the channel's copy of lumetto, and its record.
+struct Installed : Channel {
+  fs::path copy = paths.data / "apps/lumetto";
+  palevo_launcher_native::manifest::Record record;
+  Installed() {
+    Bundle b;
+    fs::create_directories(copy);
+    fs::copy(b.root.path(), copy, fs::copy_options::recursive);
+    record.version = std::string(VERSION);
+    record.kind = palevo_launcher_native::manifest::PackageKind::PortableZip;
+    record.path = copy / PROGRAM;
+    for (const auto& f : b.files()) record.files.push_back(copy / f);
+  }
+};
+
+TEST(NightlyArchiveChecks, RecordOwnsExactlyTheInstalledCopy) {
+  Installed i;
+  const auto adapter = mac();
+  auto ok = validate_record(adapter, i.paths, i.record, i.home);
+  EXPECT_TRUE(ok) << ok.error();
+  EXPECT_TRUE(adapter.validate_record(i.paths, i.record, i.home));
+
+  auto many = i.record;
+  many.files.resize(MAX_RECORDED_FILES + 1, i.tmp.path() / "does-not-matter");
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, many, i.home)), NOT_OWNED);
+  auto outside = i.record;
+  outside.files.push_back(i.tmp.path() / "elsewhere");
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, outside, i.home)), ESCAPES);
+  auto colliding = i.record;
+  colliding.files.push_back(i.copy / (B + "/Contents/info.plist"));
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, colliding, i.home)), COLLIDING);
+  auto elsewhere = i.record;
+  elsewhere.path = i.copy / "Other";
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, elsewhere, i.home)), NOT_OWNED);
+
+  auto root_needed = i.record;
+  root_needed.needs_root = true;
+  EXPECT_EQ(error_of(adapter.validate_record(i.paths, root_needed, i.home)), palevo_launcher_native::nightly_profile::NOT_PORTABLE_COPY);
+  auto stable = i.record;
+  stable.version = "1.2.0";
+  EXPECT_EQ(error_of(adapter.validate_record(i.paths, stable, i.home)), palevo_launcher_native::nightly_profile::NOT_VALID_COPY);
+  auto linux = adapter;
+  linux.os = Os::Linux;
+  auto deb = i.record;
+  deb.kind = palevo_launcher_native::manifest::PackageKind::Deb;
+  EXPECT_EQ(error_of(linux.validate_record(i.paths, deb, i.home)), palevo_launcher_native::nightly_profile::NOT_PORTABLE_COPY);
+  EXPECT_EQ(error_of(linux.validate_record(i.paths, i.record, i.home)), palevo_launcher_native::nightly_profile::NOT_VALID_COPY);
+
+  fs::remove(i.copy / BADGE);
+  fs::create_symlink(i.copy / PLIST, i.copy / BADGE);
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, i.record, i.home)), NOT_PLAIN);
+  EXPECT_TRUE(fs::is_symlink(i.copy / BADGE)) << "checks change nothing";
+}
+
 }  // namespace

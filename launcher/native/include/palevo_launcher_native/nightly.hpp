@@ -57,6 +57,11 @@ std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, 
     const std::vector<palevo_launcher_core::nightly::Artifact>& artifacts, Os os, Arch arch,
     std::string_view maker_team = nightly_profile::MAKER_TEAM);
 
+// The developer copy this launcher installed, as the channel's manifest records it.
+std::expected<palevo_launcher_core::status::Installed, std::string> owned_installation(
+    const palevo_launcher_core::catalog::TovrinApp& app, const manifest::Record& record, const paths::Paths& channel,
+    Os os, Arch arch, const std::optional<std::filesystem::path>& home);
+
 struct SystemKinds {
   std::vector<PackageKind> kinds;
   bool arch_packages = false;

@@ -14,6 +14,7 @@
 #include "palevo_launcher_core/nightly.hpp"
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/release.hpp"
+#include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::nightly_profile {
@@ -47,6 +48,8 @@ inline constexpr std::string_view PAYLOAD_MISMATCH =
     "The nightly payload does not match its source-owned target and exact release.";
 inline constexpr std::string_view TEAM_DIFFERS =
     "The macOS Nightly signing team differs from the stable app's; existing copies and data were left unchanged.";
+inline constexpr std::string_view NOT_VALID_COPY = "The saved copy is not a valid nightly installation.";
+inline constexpr std::string_view NOT_PORTABLE_COPY = "The saved copy is not a private nightly portable installation.";
 inline constexpr std::string_view NO_ADAPTER = "This app, target or profile has no separate nightly adapter.";
 
 std::string_view os_text(Os os);
@@ -73,6 +76,11 @@ struct Adapter {
   Result<std::filesystem::path> profile_root(const std::filesystem::path& data) const;
   Result<std::vector<std::string>> launch_arguments(const std::filesystem::path& data,
                                                     const std::vector<std::string>& extra) const;
+  // `home` is the user's home folder, none when unknown; the checks of the stable app's
+  // namespaces need it.
+  Result<void> validate_profile(const paths::Paths& channel, const std::optional<std::filesystem::path>& home) const;
+  Result<void> validate_record(const paths::Paths& channel, const manifest::Record& record,
+                               const std::optional<std::filesystem::path>& home) const;
   Result<void> bind_release_for_kind(PackageKind kind, const palevo_launcher_core::release::Release& release,
                                      const palevo_launcher_core::release::Asset& asset) const;
 };

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/paths.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 
 namespace palevo_launcher_native::nightly_unix {
@@ -53,6 +56,19 @@ inline constexpr std::string_view UNUSUAL_PATH = "couldn't check the app's unusu
 inline constexpr std::string_view NO_IDENTITY = "no valid macOS bundle identity is configured, so the app wasn't installed";
 inline constexpr std::string_view NO_AFFIRMATIVE =
     "macOS didn't return an affirmative policy assessment, so the app wasn't installed";
+inline constexpr std::string_view NO_HOME = "No home directory is available for the nightly isolation check.";
+inline constexpr std::string_view NO_STABLE_OWNER = "The nightly data folder has no stable namespace owner.";
+inline constexpr std::string_view STABLE_TOO_LARGE = "The stable ownership record is too large to check safely.";
+inline constexpr std::string_view STABLE_GREW = "The stable ownership record grew beyond its check limit.";
+inline constexpr std::string_view STABLE_UNREADABLE = "The stable ownership record cannot be checked safely.";
+inline constexpr std::string_view OVERLAP =
+    "The nightly namespace overlaps the stable app's data or installation; nothing was changed.";
+inline constexpr std::string_view APPIMAGE_NOT_OWNED = "The nightly AppImage record does not own this program location.";
+inline constexpr std::string_view APPIMAGE_NOT_EXECUTABLE = "The nightly AppImage is not executable.";
+inline constexpr std::string_view NOT_OWNED = "The nightly record does not own this program location.";
+inline constexpr std::string_view ESCAPES = "The nightly record escapes its program folder.";
+inline constexpr std::string_view COLLIDING = "The nightly record contains colliding files.";
+inline constexpr std::string_view NO_RECORDED_PARENT = "Missing recorded parent.";
 inline constexpr std::string_view ARCHIVE_CHANGED =
     "The authenticated Nightly archive changed before replacement; the installed copy was left unchanged.";
 
@@ -83,6 +99,16 @@ Result<void> verify_program(const Adapter& adapter, const std::filesystem::path&
                             const Tools& tools = {});
 Result<void> verify_mac_signature(const Adapter& adapter, const std::filesystem::path& bundle, const Tools& tools = {});
 Result<void> verify_archive_digest(const std::filesystem::path& archive, std::string_view expected);
+
+// `home` is the user's home folder; none when it is unknown.
+Result<void> validate_namespaces(const Adapter& adapter, const paths::Paths& channel,
+                                 const std::optional<std::filesystem::path>& home);
+Result<void> validate_record(const Adapter& adapter, const paths::Paths& channel, const manifest::Record& record,
+                             const std::optional<std::filesystem::path>& home);
+Result<void> approve(const Adapter& adapter, const std::filesystem::path& data, const manifest::Record& record,
+                     const Tools& tools = {});
+// HOME, else the account's home folder.
+std::optional<std::filesystem::path> home_folder();
 
 // The requirement text handed to `codesign -R`; it begins with "=" so that it is read as text.
 std::string signing_requirement(std::string_view team, std::string_view bundle_id);
