@@ -247,6 +247,15 @@ Result<void> validate_paths(const paths::Paths& paths) {
   return {};
 }
 
+Result<void> validate_download(const paths::Paths& paths, const core::release::Asset& asset) {
+  if (auto ok = validate_paths(paths); !ok) return ok;
+  if (!core::release::valid_file_name(asset.name)) return fail(UNSAFE_DOWNLOAD);
+  const auto target = paths.cache / "downloads" / asset.name;
+  if (auto ok = validate_file(target); !ok) return ok;
+  // The HTTP client writes beside the target until the download is complete.
+  return validate_file(target.parent_path() / fmt::format("{}.{}.part", asset.name, asset.size));
+}
+
 Result<Adapter> configured_for_new_install(Adapter adapter, std::string_view maker_team) {
   if (adapter.os != Os::MacOs) return adapter;
   const auto* row = core::catalog::TovrinApp::by_id(adapter.id);

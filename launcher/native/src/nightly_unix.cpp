@@ -339,8 +339,11 @@ Result<void> verify_mac_signature(const Adapter& adapter, const fs::path& bundle
 
 Result<void> verify_archive_digest(const fs::path& archive, std::string_view expected) {
   if (expected.size() != 64) return fail(ARCHIVE_CHANGED);
+  auto unreadable = [&](int code) {
+    return std::unexpected(fmt::format("couldn't read {} ({} (os error {}))", archive.string(), std::strerror(code), code));
+  };
   const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return os_error(archive, errno);
+  if (fd < 0) return unreadable(errno);
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
   std::array<char, 65536> buffer{};
@@ -350,7 +353,7 @@ Result<void> verify_archive_digest(const fs::path& archive, std::string_view exp
       if (errno == EINTR) continue;
       const int code = errno;
       ::close(fd);
-      return os_error(archive, code);
+      return unreadable(code);
     }
     if (n == 0) break;
     EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(n));

@@ -163,4 +163,20 @@ TEST(NightlyProfile, BindingChecksTheExactRelease) {
   EXPECT_EQ(error_of(adapter.bind_release_for_kind(PackageKind::PortableZip, unversioned, asset)), NO_EXACT_VERSION);
 }
 
+TEST(NightlyProfile, DownloadGuardCoversThePartialFile) {
+  TempDir tmp;
+  const Paths paths{tmp.path() / "data/pre-release/v1", tmp.path() / "cache/pre-release/v1"};
+  core::release::Asset asset;
+  asset.name = "lumetto-1.2.0-nightly.7-macos-aarch64-nightly.zip";
+  asset.size = 42;
+  EXPECT_TRUE(validate_download(paths, asset));
+  auto unsafe = asset;
+  unsafe.name = "../escape.zip";
+  EXPECT_EQ(error_of(validate_download(paths, unsafe)), UNSAFE_DOWNLOAD);
+  fs::create_directories(paths.cache / "downloads");
+  tmp.write("outside", "x");
+  fs::create_symlink(tmp.path() / "outside", paths.cache / "downloads" / (asset.name + ".42.part"));
+  EXPECT_EQ(error_of(validate_download(paths, asset)), FILE_ALIAS);
+}
+
 }  // namespace

@@ -50,6 +50,7 @@ inline constexpr std::string_view TEAM_DIFFERS =
     "The macOS Nightly signing team differs from the stable app's; existing copies and data were left unchanged.";
 inline constexpr std::string_view NOT_VALID_COPY = "The saved copy is not a valid nightly installation.";
 inline constexpr std::string_view NOT_PORTABLE_COPY = "The saved copy is not a private nightly portable installation.";
+inline constexpr std::string_view UNSAFE_DOWNLOAD = "The nightly download has an unsafe filename.";
 inline constexpr std::string_view NO_ADAPTER = "This app, target or profile has no separate nightly adapter.";
 
 std::string_view os_text(Os os);
@@ -91,6 +92,8 @@ std::optional<Adapter> for_app(const palevo_launcher_core::catalog::TovrinApp& a
 Result<void> validate_file(const std::filesystem::path& path);
 Result<void> validate_tree(const std::filesystem::path& root, const std::filesystem::path& path);
 Result<void> validate_paths(const paths::Paths& paths);
+// The channel guard, a safe asset file name, and both the download and its partial file.
+Result<void> validate_download(const paths::Paths& paths, const palevo_launcher_core::release::Asset& asset);
 
 // `maker_team` is the build's code-signing team setting.
 Result<Adapter> configured_for_new_install(Adapter adapter, std::string_view maker_team = MAKER_TEAM);
