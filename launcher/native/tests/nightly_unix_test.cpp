@@ -1,5 +1,7 @@
 #include "palevo_launcher_native/nightly_unix.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -120,6 +122,10 @@ TEST(NightlyArchiveChecks, ContentAndStructure) {
   EXPECT_EQ(error_of(verify_content(adapter, b.root.path(), b.files())), EXECUTABLE_RESOURCE);
   fs::create_hard_link(b.root.path() / BADGE, b.root.path() / "second");
   EXPECT_EQ(error_of(verify_content(adapter, b.root.path(), {BADGE})), NOT_PLAIN);
+
+  const auto fifo = b.root.path() / B / "Contents/Resources/docs/NOTICE";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(error_of(verify_content(adapter, b.root.path(), {B + "/Contents/Resources/docs/NOTICE"})), NOT_PLAIN);
 
   fs::permissions(b.root.path() / PROGRAM, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(error_of(verify_structure(adapter, b.root.path(), VERSION)), PROGRAM_NOT_EXECUTABLE);
@@ -318,6 +324,13 @@ TEST(NightlyArchiveChecks, RecordOwnsExactlyTheInstalledCopy) {
   auto elsewhere = i.record;
   elsewhere.path = i.copy / "Other";
   EXPECT_EQ(error_of(validate_record(adapter, i.paths, elsewhere, i.home)), NOT_OWNED);
+
+  EXPECT_TRUE(adapter.validate_profile(i.paths, i.home));
+  fs::create_directories(i.tmp.path() / "elsewhere-profiles");
+  fs::create_directory_symlink(i.tmp.path() / "elsewhere-profiles", i.paths.data / "profiles");
+  EXPECT_EQ(error_of(adapter.validate_profile(i.paths, i.home)), palevo_launcher_native::nightly_profile::TREE_ALIAS);
+  EXPECT_EQ(error_of(adapter.validate_record(i.paths, i.record, i.home)), palevo_launcher_native::nightly_profile::TREE_ALIAS);
+  fs::remove(i.paths.data / "profiles");
 
   auto root_needed = i.record;
   root_needed.needs_root = true;
