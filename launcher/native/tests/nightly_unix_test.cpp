@@ -231,6 +231,20 @@ TEST(NightlyArchiveChecks, ProgramSignatureAndAssessment) {
     EXPECT_TRUE(changed.starts_with("macOS verification did not succeed (signature integrity: ")) << changed;
   }
   {
+    // The installed copy is approved by the same checks, from the channel's data folder.
+    SignedBundle b("W7DM2PLV4K", true);
+    TempDir data;
+    fs::create_directories(data.path() / "apps/lumetto");
+    fs::copy(b.root.path(), data.path() / "apps/lumetto", fs::copy_options::recursive);
+    palevo_launcher_native::manifest::Record record;
+    record.version = std::string(VERSION);
+    record.kind = palevo_launcher_native::manifest::PackageKind::PortableZip;
+    auto approved = approve(mac(), data.path(), record, b.standins());
+    EXPECT_TRUE(approved) << approved.error();
+    record.version = "1.2.0-nightly.8";
+    EXPECT_EQ(error_of(approve(mac(), data.path(), record, b.standins())), IDENTITY_MISMATCH);
+  }
+  {
     SignedBundle b("OTHERTEAM1", true);
     const auto wrong = error_of(verify_program(mac(), b.root.path(), VERSION, b.standins()));
     EXPECT_TRUE(wrong.starts_with("macOS verification did not succeed (developer identity: ")) << wrong;
