@@ -1,0 +1,75 @@
+#pragma once
+// Which published payloads of a developer build fit this app and platform, which kind to install,
+// and the developer copy the launcher owns.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "palevo_launcher_core/catalog.hpp"
+#include "palevo_launcher_core/nightly.hpp"
+#include "palevo_launcher_core/release.hpp"
+#include "palevo_launcher_core/status.hpp"
+#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/paths.hpp"
+
+namespace palevo_launcher_native::nightly {
+
+using nightly_profile::Adapter;
+using nightly_profile::Arch;
+using nightly_profile::Os;
+using nightly_profile::PackageKind;
+
+inline constexpr std::string_view PAYLOAD_MISSING = "The verified nightly payload is missing from the selected release.";
+inline constexpr std::string_view EXECUTABLE_MISSING = "The recorded nightly executable is missing.";
+inline constexpr std::string_view LOSSY_PROGRAM = "The nightly program path cannot be represented without loss.";
+
+struct VerifiedArtifact {
+  palevo_launcher_core::release::Asset asset;
+  std::optional<palevo_launcher_core::nightly::Download> download;
+  PackageKind kind = PackageKind::PortableZip;
+
+  bool operator==(const VerifiedArtifact&) const = default;
+  VerifiedArtifact clone() const { return *this; }
+};
+
+struct VerifiedRelease {
+  palevo_launcher_core::release::Release release;
+  std::vector<VerifiedArtifact> artifacts;
+  Adapter adapter;
+};
+
+struct NotOffered {};
+
+using Verification = std::variant<std::string, NotOffered, VerifiedRelease>;
+
+Verification verified_descriptor(const palevo_launcher_core::catalog::TovrinApp& app,
+                                 palevo_launcher_core::release::Release release, std::string_view descriptor, Os os,
+                                 Arch arch, std::string_view maker_team = nightly_profile::MAKER_TEAM);
+
+std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, std::string> collect_artifacts(
+    const palevo_launcher_core::catalog::TovrinApp& app, const palevo_launcher_core::release::Release& release,
+    const std::vector<palevo_launcher_core::nightly::Artifact>& artifacts, Os os, Arch arch,
+    std::string_view maker_team = nightly_profile::MAKER_TEAM);
+
+// The developer copy this launcher installed, as the channel's manifest records it.
+std::expected<palevo_launcher_core::status::Installed, std::string> owned_installation(
+    const palevo_launcher_core::catalog::TovrinApp& app, const manifest::Record& record, const paths::Paths& channel,
+    Os os, Arch arch, const std::optional<std::filesystem::path>& home);
+
+struct SystemKinds {
+  std::vector<PackageKind> kinds;
+  bool arch_packages = false;
+};
+
+std::optional<PackageKind> select_kind(const std::vector<PackageKind>& listed, Os os,
+                                       const std::vector<PackageKind>& preferred,
+                                       const std::optional<palevo_launcher_core::status::Installed>& owned,
+                                       const std::optional<manifest::Record>& channel_record, const SystemKinds& system);
+
+}  // namespace palevo_launcher_native::nightly

@@ -1,0 +1,108 @@
+#pragma once
+// Directory handles for developer-build transactions: every object is reached relative to an
+// open directory, one checked name at a time, and no link is ever followed.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace palevo_launcher_native::nightly_fs {
+
+template <typename T>
+using Result = std::expected<T, std::string>;
+
+inline constexpr std::string_view NOT_TEXTUAL = "A Nightly path is not textual.";
+inline constexpr std::string_view UNSAFE_PATH = "A Nightly transaction path is unsafe.";
+inline constexpr std::string_view NOT_ONE_NAME = "A Nightly operation needs one child name.";
+inline constexpr std::string_view NOT_ABSOLUTE = "A Nightly directory is not absolute and unambiguous.";
+inline constexpr std::string_view AMBIGUOUS = "An ambiguous Nightly directory was refused.";
+inline constexpr std::string_view NON_DIRECTORY = "A Nightly namespace contains a non-directory.";
+inline constexpr std::string_view NOT_REGULAR = "A Nightly transaction file is not regular.";
+inline constexpr std::string_view NOT_PRIVATE = "Nightly metadata is not a private regular file.";
+inline constexpr std::string_view ALIAS = "A Nightly transaction encountered an alias, shared or non-regular file.";
+inline constexpr std::string_view ARRIVING_DIRECTORY = "An arriving Nightly directory was preserved.";
+inline constexpr std::string_view ARRIVING_OBJECT = "An arriving Nightly object was left unchanged.";
+
+// Device and node numbers as decimal text. The device keeps every bit the system reports.
+struct Identity {
+  std::string device;
+  std::string node;
+
+  bool operator==(const Identity&) const = default;
+};
+
+// The device is the full unsigned number `stat` gives here; truncating it could make two
+// file systems look alike.
+Identity unix_identity(std::uint64_t device, std::uint64_t node);
+
+// Compact {"device":"…","node":"…"}.
+nlohmann::ordered_json identity_to_json(const Identity& id);
+std::string identity_to_text(const Identity& id);
+// The object form (both members, nothing else, strings only) or an array of two strings.
+Result<Identity> identity_from_json(const nlohmann::json& value);
+
+// Exactly one safe path component.
+Result<void> name(std::string_view text);
+// A safe relative path.
+Result<void> relative(std::string_view text);
+
+// An open file descriptor owned by the caller; closed when dropped.
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : fd_(fd) {}
+  File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  int fd() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_ = -1;
+};
+
+struct EntryInfo {
+  Identity id;
+  bool directory = false;
+};
+
+class Dir {
+ public:
+  static Result<Dir> open(std::string_view absolute);
+  static Result<Dir> ensure(std::string_view absolute);
+
+  Result<Dir> child(std::string_view child_name) const;
+  Result<Dir> walk(std::string_view relative_path) const;
+  Result<Dir> mkdir(std::string_view child_name) const;
+  Result<File> file(std::string_view child_name, bool create_new) const;
+  Result<File> update(std::string_view child_name, bool create) const;
+  Result<std::optional<EntryInfo>> info(std::string_view child_name) const;
+  Result<Identity> id() const;
+  static Result<Identity> file_id(const File& file);
+  Result<void> sync() const;
+  Result<bool> prune(std::string_view child_name, const Identity& expected) const;
+  Result<void> remove(std::string_view child_name, const Identity& expected, bool directory) const;
+  Result<void> replace(std::string_view from, std::string_view to) const;
+
+  const std::string& path() const { return path_; }
+  int fd() const { return fd_ ? fd_->fd() : -1; }
+
+ private:
+  Dir(std::string path, std::shared_ptr<File> fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+  static Result<Dir> root();
+
+  std::string path_;
+  std::shared_ptr<File> fd_;
+};
+
+}  // namespace palevo_launcher_native::nightly_fs

@@ -1,0 +1,116 @@
+#pragma once
+// Whether a tree of files is exactly one developer build for macOS and nothing else: its paths,
+// shape, property list, architecture, signature and the archive it came in.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/paths.hpp"
+#include "tovrin_tool_paths/tool_paths.hpp"
+
+namespace palevo_launcher_native::nightly_unix {
+
+using nightly_profile::Adapter;
+
+template <typename T>
+using Result = std::expected<T, std::string>;
+
+inline constexpr std::size_t MAX_RECORDED_FILES = 10'000;
+inline constexpr std::uint64_t MAX_STATE_BYTES = 1'048'576;
+
+inline constexpr std::string_view NON_TEXTUAL = "The nightly archive contains a non-textual path.";
+inline constexpr std::string_view UNSAFE = "The nightly archive contains an unsafe path or alias.";
+inline constexpr std::string_view NOT_PLAIN = "The nightly file is an alias, hardlink or non-regular file.";
+inline constexpr std::string_view DIR_NOT_ABSOLUTE = "The nightly directory is not absolute.";
+inline constexpr std::string_view DIR_ALIAS = "The nightly directory contains an alias or non-directory.";
+inline constexpr std::string_view PROTECTED_AMBIGUOUS = "A protected storage path is not absolute and unambiguous.";
+inline constexpr std::string_view PROTECTED_DANGLING = "A protected storage path contains a dangling alias.";
+inline constexpr std::string_view PROTECTED_ROOTLESS = "A protected storage path has no existing ancestor.";
+inline constexpr std::string_view NOT_UNIX = "This is not a Unix nightly flavor.";
+inline constexpr std::string_view NO_PROGRAM = "The nightly archive is missing its source-owned GUI executable.";
+inline constexpr std::string_view NO_BIN = "The nightly archive is missing the program its launcher script starts.";
+inline constexpr std::string_view NO_BADGE = "The nightly archive is missing its declared badge resource.";
+inline constexpr std::string_view OUTSIDE_FLAVOR = "The nightly archive contains content outside its dedicated GUI flavor.";
+inline constexpr std::string_view STRAY_TOOL = "The nightly bundle contains an unexpected command-line executable.";
+inline constexpr std::string_view EXECUTABLE_RESOURCE = "The nightly archive contains an unexpected executable notice or resource.";
+inline constexpr std::string_view PROGRAM_NOT_EXECUTABLE = "The nightly GUI program is not executable.";
+inline constexpr std::string_view NOT_HERE = "This nightly adapter is not available on the current platform.";
+inline constexpr std::string_view PLIST_TOO_LARGE = "The nightly Info.plist is too large to check safely.";
+inline constexpr std::string_view PLIST_GREW = "The nightly Info.plist grew beyond its check limit.";
+inline constexpr std::string_view NO_DICTIONARY = "The nightly bundle has no plist dictionary.";
+inline constexpr std::string_view IDENTITY_MISMATCH =
+    "The nightly bundle identity, full version or association policy does not match.";
+inline constexpr std::string_view LOSSY_EXECUTABLE = "The nightly executable path cannot be checked losslessly.";
+inline constexpr std::string_view WRONG_ARCH = "The nightly bundle is not the source-owned aarch64 target.";
+inline constexpr std::string_view UNKNOWN_APP = "Unknown nightly app.";
+inline constexpr std::string_view UNUSUAL_PATH = "couldn't check the app's unusual path, so it wasn't installed";
+inline constexpr std::string_view NO_IDENTITY = "no valid macOS bundle identity is configured, so the app wasn't installed";
+inline constexpr std::string_view NO_AFFIRMATIVE =
+    "macOS didn't return an affirmative policy assessment, so the app wasn't installed";
+inline constexpr std::string_view NO_HOME = "No home directory is available for the nightly isolation check.";
+inline constexpr std::string_view NO_STABLE_OWNER = "The nightly data folder has no stable namespace owner.";
+inline constexpr std::string_view STABLE_TOO_LARGE = "The stable ownership record is too large to check safely.";
+inline constexpr std::string_view STABLE_GREW = "The stable ownership record grew beyond its check limit.";
+inline constexpr std::string_view STABLE_UNREADABLE = "The stable ownership record cannot be checked safely.";
+inline constexpr std::string_view OVERLAP =
+    "The nightly namespace overlaps the stable app's data or installation; nothing was changed.";
+inline constexpr std::string_view APPIMAGE_NOT_OWNED = "The nightly AppImage record does not own this program location.";
+inline constexpr std::string_view APPIMAGE_NOT_EXECUTABLE = "The nightly AppImage is not executable.";
+inline constexpr std::string_view NOT_OWNED = "The nightly record does not own this program location.";
+inline constexpr std::string_view ESCAPES = "The nightly record escapes its program folder.";
+inline constexpr std::string_view COLLIDING = "The nightly record contains colliding files.";
+inline constexpr std::string_view NO_RECORDED_PARENT = "Missing recorded parent.";
+inline constexpr std::string_view ARCHIVE_CHANGED =
+    "The authenticated Nightly archive changed before replacement; the installed copy was left unchanged.";
+
+struct FileFacts {
+  mode_t mode = 0;
+  std::uint64_t size = 0;
+};
+
+// Where the checks run their tools, and the build's signing team.
+struct Tools {
+  tovrin_tool_paths::ToolPaths paths = tovrin_tool_paths::ToolPaths::platform_default();
+  std::string maker_team = std::string(nightly_profile::MAKER_TEAM);
+};
+
+Result<void> safe_relative(std::string_view path);
+Result<FileFacts> regular(const std::filesystem::path& path);
+Result<void> directory(const std::filesystem::path& path);
+Result<std::filesystem::path> resolved_missing(const std::filesystem::path& path);
+bool notice(std::string_view name);
+
+Result<void> layout(const Adapter& adapter, const std::vector<std::string>& files, const std::vector<std::string>& names);
+Result<void> verify_content(const Adapter& adapter, const std::filesystem::path& root,
+                            const std::vector<std::string>& files);
+Result<void> verify_structure(const Adapter& adapter, const std::filesystem::path& root, std::string_view version);
+Result<void> verify_mac_metadata(const Adapter& adapter, const std::filesystem::path& root, std::string_view version);
+bool exact_full_version(std::string_view text, std::string_view expected);
+Result<void> verify_program(const Adapter& adapter, const std::filesystem::path& root, std::string_view version,
+                            const Tools& tools = {});
+Result<void> verify_mac_signature(const Adapter& adapter, const std::filesystem::path& bundle, const Tools& tools = {});
+Result<void> verify_archive_digest(const std::filesystem::path& archive, std::string_view expected);
+
+// `home` is the user's home folder; none when it is unknown.
+Result<void> validate_namespaces(const Adapter& adapter, const paths::Paths& channel,
+                                 const std::optional<std::filesystem::path>& home);
+Result<void> validate_record(const Adapter& adapter, const paths::Paths& channel, const manifest::Record& record,
+                             const std::optional<std::filesystem::path>& home);
+Result<void> approve(const Adapter& adapter, const std::filesystem::path& data, const manifest::Record& record,
+                     const Tools& tools = {});
+// HOME, else the account's home folder.
+std::optional<std::filesystem::path> home_folder();
+
+// The requirement text handed to `codesign -R`; it begins with "=" so that it is read as text.
+std::string signing_requirement(std::string_view team, std::string_view bundle_id);
+
+}  // namespace palevo_launcher_native::nightly_unix

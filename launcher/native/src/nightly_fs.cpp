@@ -1,0 +1,275 @@
+#include "palevo_launcher_native/nightly_fs.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "utf8.hpp"
+
+namespace palevo_launcher_native::nightly_fs {
+
+namespace {
+
+std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+
+std::unexpected<std::string> os_error(int code) {
+  return std::unexpected(fmt::format("{} (os error {})", std::strerror(code), code));
+}
+
+std::vector<std::string_view> split(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (true) {
+    const auto slash = text.find('/', start);
+    pieces.push_back(text.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return pieces;
+}
+
+// The components of an absolute path, or none when it is not absolute or climbs.
+std::optional<std::vector<std::string_view>> absolute_components(std::string_view path) {
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  std::vector<std::string_view> out;
+  for (auto piece : split(path)) {
+    if (piece.empty() || piece == ".") continue;
+    if (piece == "..") return std::nullopt;
+    out.push_back(piece);
+  }
+  return out;
+}
+
+std::string joined(const std::string& parent, std::string_view child) {
+  if (parent == "/") return "/" + std::string(child);
+  return parent + "/" + std::string(child);
+}
+
+Result<std::optional<EntryInfo>> classify(const struct stat& st) {
+  const auto id = unix_identity(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+  if (S_ISDIR(st.st_mode)) return std::optional<EntryInfo>{EntryInfo{id, true}};
+  if (S_ISREG(st.st_mode) && st.st_nlink == 1) return std::optional<EntryInfo>{EntryInfo{id, false}};
+  return fail(ALIAS);
+}
+
+}  // namespace
+
+Identity unix_identity(std::uint64_t device, std::uint64_t node) {
+  return Identity{fmt::format("{}", device), fmt::format("{}", node)};
+}
+
+nlohmann::ordered_json identity_to_json(const Identity& id) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["device"] = id.device;
+  out["node"] = id.node;
+  return out;
+}
+
+std::string identity_to_text(const Identity& id) { return identity_to_json(id).dump(); }
+
+Result<Identity> identity_from_json(const nlohmann::json& value) {
+  if (value.is_array()) {
+    if (value.size() != 2) return fail(fmt::format("invalid length {}, expected struct Identity with 2 elements", value.size()));
+    if (!value[0].is_string() || !value[1].is_string()) return fail("invalid type: expected a string");
+    return Identity{value[0].get<std::string>(), value[1].get<std::string>()};
+  }
+  if (!value.is_object()) return fail("invalid type: expected struct Identity");
+  std::optional<std::string> device;
+  std::optional<std::string> node;
+  for (const auto& [key, member] : value.items()) {
+    if (key != "device" && key != "node") return fail(fmt::format("unknown field `{}`, expected `device` or `node`", key));
+    if (!member.is_string()) return fail("invalid type: expected a string");
+    (key == "device" ? device : node) = member.get<std::string>();
+  }
+  if (!device) return fail("missing field `device`");
+  if (!node) return fail("missing field `node`");
+  return Identity{*device, *node};
+}
+
+Result<void> relative(std::string_view text) {
+  if (!detail::valid_utf8(text)) return fail(NOT_TEXTUAL);
+  if (text.empty() || text.find('\0') != std::string_view::npos || text.find(':') != std::string_view::npos ||
+      text.find('\\') != std::string_view::npos)
+    return fail(UNSAFE_PATH);
+  for (auto piece : split(text)) {
+    if (piece.empty() || piece == "." || piece == "..") return fail(UNSAFE_PATH);
+    if (piece.back() == ' ' || piece.back() == '.') return fail(UNSAFE_PATH);
+  }
+  return {};
+}
+
+Result<void> name(std::string_view text) {
+  if (auto ok = relative(text); !ok) return ok;
+  if (text.find('/') != std::string_view::npos) return fail(NOT_ONE_NAME);
+  return {};
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<Dir> Dir::root() {
+  const int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return os_error(errno);
+  return Dir("/", std::make_shared<File>(fd));
+}
+
+Result<Dir> Dir::open(std::string_view absolute) {
+  const auto parts = absolute_components(absolute);
+  if (!parts) return fail(NOT_ABSOLUTE);
+  auto dir = root();
+  for (auto part : *parts) {
+    if (!dir) return dir;
+    dir = dir->child(part);
+  }
+  return dir;
+}
+
+Result<Dir> Dir::ensure(std::string_view absolute) {
+  const auto parts = absolute_components(absolute);
+  if (!parts) return fail(AMBIGUOUS);
+  auto dir = root();
+  for (auto part : *parts) {
+    if (!dir) return dir;
+    auto found = dir->info(part);
+    if (!found) return std::unexpected(found.error());
+    if (!*found) {
+      dir = dir->mkdir(part);
+    } else if ((*found)->directory) {
+      dir = dir->child(part);
+    } else {
+      return fail(NON_DIRECTORY);
+    }
+  }
+  return dir;
+}
+
+Result<Dir> Dir::child(std::string_view child_name) const {
+  if (auto ok = name(child_name); !ok) return std::unexpected(ok.error());
+  const std::string c(child_name);
+  const int fd = ::openat(fd_->fd(), c.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return os_error(errno);
+  return Dir(joined(path_, child_name), std::make_shared<File>(fd));
+}
+
+Result<Dir> Dir::walk(std::string_view relative_path) const {
+  if (relative_path.empty()) return *this;
+  if (auto ok = relative(relative_path); !ok) return std::unexpected(ok.error());
+  Result<Dir> dir = *this;
+  for (auto piece : split(relative_path)) {
+    dir = dir->child(piece);
+    if (!dir) return dir;
+  }
+  return dir;
+}
+
+Result<Dir> Dir::mkdir(std::string_view child_name) const {
+  if (auto ok = name(child_name); !ok) return std::unexpected(ok.error());
+  const std::string c(child_name);
+  if (::mkdirat(fd_->fd(), c.c_str(), 0700) != 0) return os_error(errno);
+  return child(child_name);
+}
+
+Result<File> Dir::file(std::string_view child_name, bool create_new) const {
+  if (auto ok = name(child_name); !ok) return std::unexpected(ok.error());
+  const std::string c(child_name);
+  const int flags = create_new ? (O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                               : (O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::openat(fd_->fd(), c.c_str(), flags, 0600);
+  if (fd < 0) return os_error(errno);
+  File file(fd);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return os_error(errno);
+  if (!S_ISREG(st.st_mode)) return fail(NOT_REGULAR);
+  return file;
+}
+
+Result<File> Dir::update(std::string_view child_name, bool create) const {
+  if (auto ok = name(child_name); !ok) return std::unexpected(ok.error());
+  const std::string c(child_name);
+  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
+  const int fd = ::openat(fd_->fd(), c.c_str(), flags, 0600);
+  if (fd < 0) return os_error(errno);
+  File file(fd);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return os_error(errno);
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return fail(NOT_PRIVATE);
+  return file;
+}
+
+Result<std::optional<EntryInfo>> Dir::info(std::string_view child_name) const {
+  if (auto ok = name(child_name); !ok) return std::unexpected(ok.error());
+  const std::string c(child_name);
+  struct stat st{};
+  if (::fstatat(fd_->fd(), c.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::optional<EntryInfo>{};
+    return os_error(errno);
+  }
+  return classify(st);
+}
+
+Result<Identity> Dir::id() const {
+  struct stat st{};
+  if (::fstat(fd_->fd(), &st) != 0) return os_error(errno);
+  return unix_identity(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+}
+
+Result<Identity> Dir::file_id(const File& file) {
+  struct stat st{};
+  if (::fstat(file.fd(), &st) != 0) return os_error(errno);
+  return unix_identity(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+}
+
+Result<void> Dir::sync() const {
+  // Linux has no F_FULLFSYNC; fsync of the directory is its strongest barrier.
+  while (::fsync(fd_->fd()) != 0) {
+    if (errno != EINTR) return os_error(errno);
+  }
+  return {};
+}
+
+Result<bool> Dir::prune(std::string_view child_name, const Identity& expected) const {
+  auto found = info(child_name);
+  if (!found) return std::unexpected(found.error());
+  if (!*found) return true;
+  if (!(*found)->directory || (*found)->id != expected) return fail(ARRIVING_DIRECTORY);
+  const std::string c(child_name);
+  if (::unlinkat(fd_->fd(), c.c_str(), AT_REMOVEDIR) == 0) return true;
+  if (errno == EEXIST || errno == ENOTEMPTY) return false;
+  return os_error(errno);
+}
+
+Result<void> Dir::remove(std::string_view child_name, const Identity& expected, bool directory) const {
+  auto found = info(child_name);
+  if (!found) return std::unexpected(found.error());
+  if (!*found) return {};
+  if ((*found)->id != expected || (*found)->directory != directory) return fail(ARRIVING_OBJECT);
+  const std::string c(child_name);
+  if (::unlinkat(fd_->fd(), c.c_str(), directory ? AT_REMOVEDIR : 0) != 0) return os_error(errno);
+  return {};
+}
+
+Result<void> Dir::replace(std::string_view from, std::string_view to) const {
+  if (auto ok = name(from); !ok) return ok;
+  if (auto ok = name(to); !ok) return ok;
+  const std::string f(from);
+  const std::string t(to);
+  if (::renameat(fd_->fd(), f.c_str(), fd_->fd(), t.c_str()) != 0) return os_error(errno);
+  return {};
+}
+
+}  // namespace palevo_launcher_native::nightly_fs

@@ -1,0 +1,368 @@
+#include "palevo_launcher_native/nightly_unix.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tovrin_test_support/test_support.hpp"
+
+namespace fs = std::filesystem;
+using namespace palevo_launcher_native::nightly_unix;
+using palevo_launcher_native::nightly_profile::Arch;
+using palevo_launcher_native::nightly_profile::Os;
+using tovrin_test_support::read_file;
+using tovrin_test_support::TempDir;
+
+namespace {
+
+constexpr std::string_view VERSION = "1.2.0-nightly.7";
+const std::string B = "Lumetto Nightly.app";
+const std::string PROGRAM = B + "/Contents/MacOS/Lumetto";
+const std::string BADGE = B + "/Contents/Resources/lumetto-nightly.icns";
+const std::string PLIST = B + "/Contents/Info.plist";
+
+std::string error_of(const auto& result) { return result ? std::string("(ok)") : result.error(); }
+
+Adapter mac() { return Adapter{"lumetto", "Lumetto", "wendmoor/lumetto", Os::MacOs, Arch::Arm64}; }
+
+std::string info_plist(std::string_view version, std::string_view extra = "") {
+  return fmt::format(
+      R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+<key>CFBundleIdentifier</key><string>ai.brevant.lumetto.nightly</string>
+<key>CFBundleExecutable</key><string>Lumetto</string>
+<key>LumettoVersion</key><string>{}</string>{}
+</dict></plist>
+)",
+      version, extra);
+}
+
+// A thin 64-bit Mach-O header for arm64.
+std::string arm64_program() {
+  std::string header(32, '\0');
+  const unsigned char start[] = {0xcf, 0xfa, 0xed, 0xfe, 0x0c, 0x00, 0x00, 0x01};
+  std::copy(std::begin(start), std::end(start), header.begin());
+  return header;
+}
+
+// The unpacked tree of one developer build.
+struct Bundle {
+  TempDir root;
+  Bundle() {
+    root.write(PROGRAM, arm64_program());
+    fs::permissions(root.path() / PROGRAM, fs::perms::owner_all);
+    root.write(BADGE, "icns");
+    root.write(PLIST, info_plist(VERSION));
+    root.write(B + "/Contents/Resources/docs/LICENSE", "text");
+  }
+  std::vector<std::string> files() const {
+    return {PROGRAM, BADGE, PLIST, B + "/Contents/Resources/docs/LICENSE"};
+  }
+  std::vector<std::string> names() const {
+    auto out = files();
+    for (const auto& d : {B, B + "/Contents", B + "/Contents/MacOS", B + "/Contents/Resources", B + "/Contents/Resources/docs"})
+      out.push_back(d);
+    return out;
+  }
+};
+
+TEST(NightlyArchiveChecks, SafeRelativePaths) {
+  EXPECT_TRUE(safe_relative("a b/c.d e"));
+  for (std::string_view bad : {"", "/a", "a/", "a//b", "./a", "a/../b", "a.", "a ", "a:b", "a\\b"}) {
+    EXPECT_EQ(error_of(safe_relative(bad)), UNSAFE) << bad;
+  }
+  EXPECT_EQ(error_of(safe_relative("\xc3")), NON_TEXTUAL);
+  EXPECT_TRUE(notice("OFL-Inter.txt"));
+  EXPECT_FALSE(notice("OFL-.txt"));
+  EXPECT_FALSE(notice("license"));
+}
+
+TEST(NightlyArchiveChecks, LayoutAllowsOnlyTheBundleShape) {
+  Bundle b;
+  const auto adapter = mac();
+  EXPECT_TRUE(layout(adapter, b.files(), b.names())) << error_of(layout(adapter, b.files(), b.names()));
+
+  auto with = [&](const std::string& extra, bool as_file) {
+    auto files = b.files();
+    auto names = b.names();
+    if (as_file) files.push_back(extra);
+    names.push_back(extra);
+    return error_of(layout(adapter, files, names));
+  };
+  EXPECT_EQ(with(B + "/Contents/Resources/other.icns", true), OUTSIDE_FLAVOR);
+  EXPECT_EQ(with(B + "/Contents/Resources/docs/NOTICE", true), "(ok)");
+  EXPECT_EQ(with(B + "/Contents/Resources/docs/sub", false), OUTSIDE_FLAVOR);
+  EXPECT_EQ(with(B + "/Contents/Resources/docs/sub/NOTICE", true), OUTSIDE_FLAVOR);
+  EXPECT_EQ(with("Other.app", false), OUTSIDE_FLAVOR);
+  EXPECT_EQ(with(B + "/Contents/../../escape", true), UNSAFE);
+
+  auto files = b.files();
+  files.push_back(B + "/Contents/MacOS/helper");
+  EXPECT_EQ(error_of(layout(adapter, files, b.files())), STRAY_TOOL);
+  EXPECT_EQ(error_of(layout(adapter, {PROGRAM}, {PROGRAM})), NO_BADGE);
+  EXPECT_EQ(error_of(layout(adapter, {BADGE}, {BADGE})), NO_PROGRAM);
+  auto windows = adapter;
+  windows.os = Os::Windows;
+  EXPECT_EQ(error_of(layout(windows, b.files(), b.names())), NOT_UNIX);
+}
+
+TEST(NightlyArchiveChecks, ContentAndStructure) {
+  Bundle b;
+  const auto adapter = mac();
+  EXPECT_TRUE(verify_content(adapter, b.root.path(), b.files()));
+  EXPECT_TRUE(verify_structure(adapter, b.root.path(), VERSION)) << error_of(verify_structure(adapter, b.root.path(), VERSION));
+
+  fs::permissions(b.root.path() / B / "Contents/Resources/docs/LICENSE", fs::perms::owner_exec, fs::perm_options::add);
+  EXPECT_EQ(error_of(verify_content(adapter, b.root.path(), b.files())), EXECUTABLE_RESOURCE);
+  fs::create_hard_link(b.root.path() / BADGE, b.root.path() / "second");
+  EXPECT_EQ(error_of(verify_content(adapter, b.root.path(), {BADGE})), NOT_PLAIN);
+
+  const auto fifo = b.root.path() / B / "Contents/Resources/docs/NOTICE";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(error_of(verify_content(adapter, b.root.path(), {B + "/Contents/Resources/docs/NOTICE"})), NOT_PLAIN);
+
+  fs::permissions(b.root.path() / PROGRAM, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(error_of(verify_structure(adapter, b.root.path(), VERSION)), PROGRAM_NOT_EXECUTABLE);
+}
+
+TEST(NightlyArchiveChecks, PropertyListIdentityVersionAndAssociations) {
+  Bundle b;
+  const auto adapter = mac();
+  struct Case {
+    std::string plist;
+    std::string_view expected;
+  };
+  const std::vector<Case> cases = {
+      {info_plist(VERSION), "(ok)"},
+      {info_plist("1.2.0-nightly.7+b.1"), IDENTITY_MISMATCH},
+      {info_plist(VERSION, "<key>CFBundleURLTypes</key><array/>"), IDENTITY_MISMATCH},
+      {info_plist(VERSION, "<key>CFBundleDocumentTypes</key><array/>"), IDENTITY_MISMATCH},
+      {R"(<?xml version="1.0"?><plist version="1.0"><array/></plist>)", NO_DICTIONARY},
+  };
+  for (const auto& c : cases) {
+    b.root.write(PLIST, c.plist);
+    EXPECT_EQ(error_of(verify_mac_metadata(adapter, b.root.path(), VERSION)), c.expected) << c.plist;
+  }
+  b.root.write(PLIST, info_plist("1.2.0-beta.7"));
+  EXPECT_EQ(error_of(verify_mac_metadata(adapter, b.root.path(), "1.2.0-beta.7")), IDENTITY_MISMATCH);
+  EXPECT_FALSE(exact_full_version("1.2.0-nightlyx.1", "1.2.0-nightlyx.1"));
+  b.root.write(PLIST, std::string(MAX_STATE_BYTES + 1, ' '));
+  EXPECT_EQ(error_of(verify_mac_metadata(adapter, b.root.path(), VERSION)), PLIST_TOO_LARGE);
+}
+
+TEST(NightlyArchiveChecks, ArchiveDigestIgnoresCaseOnly) {
+  TempDir tmp;
+  tmp.write("a.zip", "abc");
+  const std::string digest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+  EXPECT_TRUE(verify_archive_digest(tmp.path() / "a.zip", digest));
+  std::string upper = digest;
+  for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(verify_archive_digest(tmp.path() / "a.zip", upper));
+  EXPECT_EQ(error_of(verify_archive_digest(tmp.path() / "a.zip", digest.substr(1))), ARCHIVE_CHANGED);
+  tmp.write("a.zip", "abd");
+  EXPECT_EQ(error_of(verify_archive_digest(tmp.path() / "a.zip", digest)), ARCHIVE_CHANGED);
+}
+
+TEST(NightlyArchiveChecks, DirectoryChainsAndProtectedPaths) {
+  TempDir tmp;
+  fs::create_directories(tmp.path() / "real/inside");
+  fs::create_directory_symlink(tmp.path() / "real", tmp.path() / "link");
+  fs::create_symlink(tmp.path() / "gone", tmp.path() / "dangling");
+  EXPECT_TRUE(directory(tmp.path() / "real/inside/missing/deeper"));
+  EXPECT_EQ(error_of(directory(tmp.path() / "link/inside")), DIR_ALIAS);
+  EXPECT_EQ(error_of(directory("relative")), DIR_NOT_ABSOLUTE);
+
+  const auto real = fs::canonical(tmp.path() / "real");
+  EXPECT_EQ(resolved_missing(tmp.path() / "link/missing/x").value(), real / "missing/x");
+  EXPECT_EQ(error_of(resolved_missing(tmp.path() / "dangling/x")), PROTECTED_DANGLING);
+  EXPECT_EQ(error_of(resolved_missing(tmp.path() / "a/../b")), PROTECTED_AMBIGUOUS);
+}
+
+// Signs the bundle with the stand-ins' kit and runs the whole program check through the stand-in tools.
+struct SignedBundle : Bundle {
+  TempDir tools;
+  std::string kit = STANDIN_KIT;
+
+  void sh(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+  std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+  SignedBundle(std::string_view team, bool notarize) {
+    for (auto name : {"codesign", "spctl", "lipo"}) fs::create_symlink(STANDIN_EXE, tools.path() / name);
+    sh(kit + " keygen " + q(tools.path() / "signer.key"));
+    sh(kit + " keygen " + q(tools.path() / "notary.key"));
+    nlohmann::json trust = {
+        {"signers",
+         {{{"name", "publisher"},
+           {"public_key", trim(read_file(tools.path() / "signer.key.pub"))},
+           {"team", team},
+           {"anchor", "apple generic"},
+           {"leaf_fields", {"1.2.840.113635.100.6.1.13"}},
+           {"intermediate_fields", {"1.2.840.113635.100.6.2.6"}}}}},
+        {"notaries", {{{"name", "notary"}, {"public_key", trim(read_file(tools.path() / "notary.key.pub"))}}}}};
+    tools.write("trust.json", trust.dump());
+    tools.write("standins.json", nlohmann::json{{"trust_file", "trust.json"}}.dump());
+    sh(kit + " sign --key " + q(tools.path() / "signer.key") + " --signer publisher " + q(root.path() / B));
+    if (notarize) sh(kit + " notarize --key " + q(tools.path() / "notary.key") + " --notary notary " + q(root.path() / B));
+  }
+  static std::string trim(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+  }
+  Tools standins() const { return Tools{tovrin_tool_paths::ToolPaths::standins(tools.path()), "W7DM2PLV4K"}; }
+};
+
+TEST(NightlyArchiveChecks, ProgramSignatureAndAssessment) {
+  EXPECT_TRUE(signing_requirement("T", "x").starts_with("=anchor apple generic and "));
+  {
+    SignedBundle b("W7DM2PLV4K", true);
+    auto ok = verify_program(mac(), b.root.path(), VERSION, b.standins());
+    EXPECT_TRUE(ok) << ok.error();
+    auto other_team = b.standins();
+    other_team.maker_team = "ABCDEFGHIJ";
+    EXPECT_EQ(error_of(verify_mac_signature(mac(), b.root.path() / B, other_team)), palevo_launcher_native::nightly_profile::TEAM_DIFFERS);
+    b.root.write(BADGE, "changed");
+    const auto changed = error_of(verify_program(mac(), b.root.path(), VERSION, b.standins()));
+    EXPECT_TRUE(changed.starts_with("macOS verification did not succeed (signature integrity: ")) << changed;
+  }
+  {
+    // The installed copy is approved by the same checks, from the channel's data folder.
+    SignedBundle b("W7DM2PLV4K", true);
+    TempDir data;
+    fs::create_directories(data.path() / "apps/lumetto");
+    fs::copy(b.root.path(), data.path() / "apps/lumetto", fs::copy_options::recursive);
+    palevo_launcher_native::manifest::Record record;
+    record.version = std::string(VERSION);
+    record.kind = palevo_launcher_native::manifest::PackageKind::PortableZip;
+    auto approved = approve(mac(), data.path(), record, b.standins());
+    EXPECT_TRUE(approved) << approved.error();
+    record.version = "1.2.0-nightly.8";
+    EXPECT_EQ(error_of(approve(mac(), data.path(), record, b.standins())), IDENTITY_MISMATCH);
+  }
+  {
+    SignedBundle b("OTHERTEAM1", true);
+    const auto wrong = error_of(verify_program(mac(), b.root.path(), VERSION, b.standins()));
+    EXPECT_TRUE(wrong.starts_with("macOS verification did not succeed (developer identity: ")) << wrong;
+  }
+  {
+    SignedBundle b("W7DM2PLV4K", false);
+    const auto unnotarized = error_of(verify_program(mac(), b.root.path(), VERSION, b.standins()));
+    EXPECT_TRUE(unnotarized.starts_with("macOS verification did not succeed (notarization: ")) << unnotarized;
+  }
+  {
+    SignedBundle b("W7DM2PLV4K", true);
+    b.root.write(PROGRAM, std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(11, '\0') + std::string("\x3e\x00", 2) +
+                              std::string(44, '\0'));
+    fs::permissions(b.root.path() / PROGRAM, fs::perms::owner_all);
+    EXPECT_EQ(error_of(verify_program(mac(), b.root.path(), VERSION, b.standins())), WRONG_ARCH);
+  }
+}
+
+// A home folder and a launcher data folder with the developer channel below it.
+struct Channel {
+  TempDir tmp;
+  fs::path home = tmp.path() / "home";
+  palevo_launcher_native::paths::Paths paths{tmp.path() / "data/pre-release/v1", tmp.path() / "cache/pre-release/v1"};
+  Channel() { fs::create_directories(home); }
+};
+
+TEST(NightlyArchiveChecks, ChannelNeverReachesTheStableApp) {
+  Channel c;
+  const auto adapter = mac();
+  EXPECT_TRUE(validate_namespaces(adapter, c.paths, c.home)) << error_of(validate_namespaces(adapter, c.paths, c.home));
+  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, std::nullopt)), NO_HOME);
+
+  const auto support = c.home / "Library/Application Support/Lumetto";
+  const palevo_launcher_native::paths::Paths inside{support / "x/pre-release/v1", c.paths.cache};
+  EXPECT_EQ(error_of(validate_namespaces(adapter, inside, c.home)), OVERLAP) << "neither folder exists yet";
+  const palevo_launcher_native::paths::Paths above{c.home / "Library/pre-release/v1", c.paths.cache};
+  fs::create_directories(c.home / "Library");
+  EXPECT_TRUE(validate_namespaces(adapter, above, c.home));
+  const palevo_launcher_native::paths::Paths beside{c.home / "Library/Application Support/pre-release/v1", c.paths.cache};
+  EXPECT_TRUE(validate_namespaces(adapter, beside, c.home));
+  fs::create_directory_symlink(c.paths.cache, c.home / "Library/Caches");
+  fs::create_directories(c.paths.cache / "Lumetto");
+  const palevo_launcher_native::paths::Paths aliased{c.paths.data, c.paths.cache / "Lumetto/pre-release/v1"};
+  EXPECT_EQ(error_of(validate_namespaces(adapter, aliased, c.home)), OVERLAP) << "the same folder through a link";
+
+  fs::remove(c.home / "Library/Caches");
+  fs::create_symlink(c.tmp.path() / "nowhere", c.home / "Library/WebKit");
+  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, c.home)), PROTECTED_DANGLING);
+  fs::remove(c.home / "Library/WebKit");
+
+  // The stable launcher's record of the app's installed copy is protected as well.
+  c.tmp.write("data/installed.json", R"({"apps":{"lumetto":{"version":"1.0.0","kind":"Dmg","path":")" +
+                                         (c.tmp.path() / "data/pre-release").string() +
+                                         R"(","installed_at":1,"files":[],"needs_root":false}}})");
+  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, c.home)), OVERLAP);
+  c.tmp.write("data/installed.json", "{");
+  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, c.home)), STABLE_UNREADABLE);
+}
+
+// The build of Bundle installed as the channel's copy of lumetto, and its record.
+struct Installed : Channel {
+  fs::path copy = paths.data / "apps/lumetto";
+  palevo_launcher_native::manifest::Record record;
+  Installed() {
+    Bundle b;
+    fs::create_directories(copy);
+    fs::copy(b.root.path(), copy, fs::copy_options::recursive);
+    record.version = std::string(VERSION);
+    record.kind = palevo_launcher_native::manifest::PackageKind::PortableZip;
+    record.path = copy / PROGRAM;
+    for (const auto& f : b.files()) record.files.push_back(copy / f);
+  }
+};
+
+TEST(NightlyArchiveChecks, RecordOwnsExactlyTheInstalledCopy) {
+  Installed i;
+  const auto adapter = mac();
+  auto ok = validate_record(adapter, i.paths, i.record, i.home);
+  EXPECT_TRUE(ok) << ok.error();
+  EXPECT_TRUE(adapter.validate_record(i.paths, i.record, i.home));
+
+  auto many = i.record;
+  many.files.resize(MAX_RECORDED_FILES + 1, i.tmp.path() / "does-not-matter");
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, many, i.home)), NOT_OWNED);
+  auto outside = i.record;
+  outside.files.push_back(i.tmp.path() / "elsewhere");
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, outside, i.home)), ESCAPES);
+  auto colliding = i.record;
+  colliding.files.push_back(i.copy / (B + "/Contents/info.plist"));
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, colliding, i.home)), COLLIDING);
+  auto elsewhere = i.record;
+  elsewhere.path = i.copy / "Other";
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, elsewhere, i.home)), NOT_OWNED);
+
+  EXPECT_TRUE(adapter.validate_profile(i.paths, i.home));
+  fs::create_directories(i.tmp.path() / "elsewhere-profiles");
+  fs::create_directory_symlink(i.tmp.path() / "elsewhere-profiles", i.paths.data / "profiles");
+  EXPECT_EQ(error_of(adapter.validate_profile(i.paths, i.home)), palevo_launcher_native::nightly_profile::TREE_ALIAS);
+  EXPECT_EQ(error_of(adapter.validate_record(i.paths, i.record, i.home)), palevo_launcher_native::nightly_profile::TREE_ALIAS);
+  fs::remove(i.paths.data / "profiles");
+
+  auto root_needed = i.record;
+  root_needed.needs_root = true;
+  EXPECT_EQ(error_of(adapter.validate_record(i.paths, root_needed, i.home)), palevo_launcher_native::nightly_profile::NOT_PORTABLE_COPY);
+  auto stable = i.record;
+  stable.version = "1.2.0";
+  EXPECT_EQ(error_of(adapter.validate_record(i.paths, stable, i.home)), palevo_launcher_native::nightly_profile::NOT_VALID_COPY);
+  auto linux = adapter;
+  linux.os = Os::Linux;
+  auto deb = i.record;
+  deb.kind = palevo_launcher_native::manifest::PackageKind::Deb;
+  EXPECT_EQ(error_of(linux.validate_record(i.paths, deb, i.home)), palevo_launcher_native::nightly_profile::NOT_PORTABLE_COPY);
+  EXPECT_EQ(error_of(linux.validate_record(i.paths, i.record, i.home)), palevo_launcher_native::nightly_profile::NOT_VALID_COPY);
+
+  fs::remove(i.copy / BADGE);
+  fs::create_symlink(i.copy / PLIST, i.copy / BADGE);
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, i.record, i.home)), NOT_PLAIN);
+  EXPECT_TRUE(fs::is_symlink(i.copy / BADGE)) << "checks change nothing";
+}
+
+}  // namespace
