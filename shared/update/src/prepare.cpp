@@ -10,6 +10,7 @@
 
 #include "text.hpp"
 #include "tovrin_update/install.hpp"
+#include "tovrin_update/install/dmg.hpp"
 #include "tovrin_update/self_update/replace.hpp"
 
 #ifndef TOVRIN_UPDATE_TEAM_ID
@@ -203,8 +204,13 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
   auto replaced = [&]() -> Scheduled {
     std::expected<std::vector<std::string>, std::string> command = Fail(std::string());
     if (const auto* mac = std::get_if<MacApp>(&install)) {
-      (void)mac;
-      return Fail(fmt::format("this copy of {} can't update itself; download the new version instead", app.name));
+      const install::macos::Signing signing{std::string(expected_team()), release.version, false};
+      auto bundle = install::macos::install_dmg(app, file, install::macos::Target{mac->bundle, true}, std::nullopt,
+                                                false, paths, signing, install::macos::Reporter{stop, progress});
+      if (bundle)
+        command = std::vector<std::string>{"/usr/bin/open", *bundle};
+      else
+        command = Fail(bundle.error());
     } else if (const auto* standalone = std::get_if<Standalone>(&install)) {
       auto done = replace::replace_standalone(app, paths.cache, file, standalone->executable);
       if (done) command = std::vector<std::string>{standalone->executable.string()};

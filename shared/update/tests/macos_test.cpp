@@ -11,6 +11,7 @@
 #include <tovrin_test_support/test_support.hpp>
 
 #include "log_capture.hpp"
+#include "tovrin_update/install/dmg.hpp"
 #include "tovrin_update/install/macos.hpp"
 #include "tovrin_update/install/tree.hpp"
 #include "tovrin_update/process.hpp"
@@ -222,6 +223,132 @@ TEST(CloseImageStandin, DetachesAndRemovesTheMountFolder) {
   EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} "
                                    "(hdiutil: detach failed - No such file or directory)",
                                    mount.string()));
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in image holding a signed "Palevo Launcher.app" of the given version.
+struct Image {
+  StandinTools s;
+  TempDir where;
+  fs::path image = s.dir / "launcher.dmg";
+  const tovrin_update::app::App app{.id = "palevo-launcher", .name = "Palevo Launcher"};
+
+  explicit Image(const std::string& version = "2.0.0") {
+    for (const char* name : {"ditto"}) fs::create_symlink(TOVRIN_MACOS_STANDIN, s.dir / name);
+    where.write("Palevo Launcher.app/Contents/Info.plist",
+                fmt::format("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                            "<string>ai.brevant.palevo-launcher</string><key>CFBundleShortVersionString</key>"
+                            "<string>{}</string></dict></plist>",
+                            version));
+    where.write("Palevo Launcher.app/Contents/MacOS/palevo-launcher", "new binary");
+    StandinTools::kit({"sign", "--key", s.key.string(), "--signer", "publisher", (where / "Palevo Launcher.app").string()});
+    StandinTools::kit({"make-image", where.path().string(), image.string()});
+  }
+  tovrin_update::install::macos::Tools tools() const { return {s.tools, [](std::chrono::seconds) {}}; }
+};
+
+struct OldBundle {
+  TempDir apps;
+  fs::path bundle = apps / "Palevo Launcher.app";
+  OldBundle() {
+    apps.write("Palevo Launcher.app/Contents/Info.plist",
+               "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+               "<string>ai.brevant.palevo-launcher</string><key>CFBundleShortVersionString</key>"
+               "<string>1.0.0</string></dict></plist>");
+    apps.write("Palevo Launcher.app/Contents/MacOS/palevo-launcher", "old binary");
+  }
+};
+
+using tovrin_update::install::macos::install_dmg;
+using tovrin_update::install::macos::Signing;
+using tovrin_update::install::macos::Target;
+
+TEST(DiskImageInstall, InstallsOverTheOldBundleWithSignatureAndVersionChecks) {
+  Image img;
+  OldBundle old;
+  TempDir cache;
+  const tovrin_update::paths::Paths paths{cache / "data", cache / "cache"};
+  const Reporter reporter{std::make_shared<http::Stop>(), {}};
+  const Signing signing{"ABCDE12345", tovrin_update::version::parse("2.0.0"), false};
+  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false, paths, signing, reporter,
+                          img.tools());
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(*done, old.bundle.string());
+  EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "new binary");
+  // Nothing left beside the bundle, and the mount folder is gone and detached.
+  EXPECT_EQ(std::distance(fs::directory_iterator(old.apps.path()), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_empty(paths.cache));
+}
+
+TEST(DiskImageInstall, RefusalsKeepTheOldBundle) {
+  struct Case {
+    Signing signing;
+    std::string sentence;
+  };
+  const std::vector<Case> cases{
+      {{"ZZZZZ99999", std::nullopt, false}, "the app isn't signed by its developer, so it wasn't installed"},
+      {{"ABCDE12345", tovrin_update::version::parse("2.1.0"), false},
+       "the app inside isn't version 2.1.0, so it wasn't installed"},
+  };
+  Image img;
+  for (const auto& c : cases) {
+    OldBundle old;
+    TempDir cache;
+    const tovrin_update::paths::Paths paths{cache / "data", cache / "cache"};
+    auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false, paths, c.signing,
+                            Reporter{std::make_shared<http::Stop>(), {}}, img.tools());
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error(), c.sentence);
+    EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "old binary");
+    EXPECT_EQ(std::distance(fs::directory_iterator(old.apps.path()), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(DiskImageInstall, ACorruptImageIsRefusedAfterEveryAttempt) {
+  Image img;
+  OldBundle old;
+  TempDir cache;
+  img.s.dir.write("broken.dmg", "not an image");
+  const tovrin_update::paths::Paths paths{cache / "data", cache / "cache"};
+  int waits = 0;
+  tovrin_update::install::macos::Tools tools{img.s.tools, [&](std::chrono::seconds) { ++waits; }};
+  auto done = install_dmg(img.app, img.s.dir / "broken.dmg", Target{old.bundle, true}, std::nullopt, false, paths,
+                          Signing{}, Reporter{std::make_shared<http::Stop>(), {}}, tools);
+  ASSERT_FALSE(done);
+  EXPECT_THAT(done.error(), testing::StartsWith("couldn't open the disk image: "));
+  EXPECT_EQ(waits, 6);
+  EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "old binary");
+  EXPECT_TRUE(fs::is_empty(paths.cache));
+}
+
+TEST(DiskImageInstall, AnotherAppAtTheDestinationIsNotOverwritten) {
+  Image img;
+  OldBundle old;
+  old.apps.write("Palevo Launcher.app/Contents/Info.plist",
+                 "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                 "<string>com.example.other</string></dict></plist>");
+  TempDir cache;
+  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false,
+                          {cache / "data", cache / "cache"}, Signing{}, Reporter{std::make_shared<http::Stop>(), {}},
+                          img.tools());
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error(), fmt::format("{} already exists and wasn't installed by Palevo Launcher", old.bundle.string()));
+}
+
+TEST(DiskImageInstall, ReadBundleTakesTheAppsOwnVersionKeyFirst) {
+  TempDir dir;
+  dir.write("A.app/Contents/Info.plist",
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+            "<string>ai.brevant.palevo-launcher</string><key>Palevo LauncherVersion</key><string>2.1.0-beta.1</string>"
+            "<key>CFBundleShortVersionString</key><string>2.1.0</string></dict></plist>");
+  const tovrin_update::app::App app{.id = "palevo-launcher", .name = "Palevo Launcher"};
+  auto read = tovrin_update::install::macos::read_bundle(app, dir / "A.app");
+  ASSERT_TRUE(read && read->version);
+  EXPECT_EQ(read->version->to_string(), "2.1.0-beta.1");
+  EXPECT_FALSE(tovrin_update::install::macos::read_bundle(app, dir / "missing.app"));
 }
 
 }  // namespace
