@@ -303,14 +303,19 @@ Outcome copy_app(const app::App& app, const fs::path& mount, const std::optional
     if (signing.refuse_while_running)
       if (auto free = install::not_running(app, process::running(destination)); !free) return Fail(free.error());
 
+    const auto move = [&](const fs::path& from, const fs::path& to, unsigned flags) {
+      const int rc = tools.rename ? tools.rename(from, to, flags)
+                                  : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
+      return rc == 0 ? std::error_code() : std::error_code(errno, std::system_category());
+    };
     std::error_code ec;
     if (!fs::exists(destination, ec)) {
-      fs::rename(staged, destination, ec);
+      ec = move(staged, destination, 0);
       if (ec) return Fail(fmt::format("couldn't put the new copy in place ({})", ec.message()));
       return shown(destination);
     }
     // Exchange in one step where the file system can, so that the old copy is never missing.
-    if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0) {
+    if (!move(staged, destination, RENAME_EXCHANGE)) {
       fs::remove_all(staged, ec);
       return shown(destination);
     }
@@ -322,20 +327,19 @@ Outcome copy_app(const app::App& app, const fs::path& mount, const std::optional
       return Fail(fmt::format("couldn't create a backup folder in {} ({})", shown(parent), ec.message()));
     }
     const auto old = backup / "old";
-    fs::rename(destination, old, ec);
+    ec = move(destination, old, 0);
     if (ec) {
       std::error_code ignored;
       fs::remove_all(backup, ignored);
       return Fail(fmt::format("couldn't move the old copy aside ({})", ec.message()));
     }
-    fs::rename(staged, destination, ec);
+    ec = move(staged, destination, 0);
     if (!ec) {
       std::error_code ignored;
       fs::remove_all(backup, ignored);
       return shown(destination);
     }
-    std::error_code back;
-    fs::rename(old, destination, back);
+    const auto back = move(old, destination, 0);
     if (!back) {
       std::error_code ignored;
       fs::remove(backup, ignored);

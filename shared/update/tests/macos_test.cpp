@@ -352,3 +352,57 @@ TEST(DiskImageInstall, ReadBundleTakesTheAppsOwnVersionKeyFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DiskImageInstall, AFailedSwapRestoresTheOldBundle) {
+  Image img;
+  TempDir cache;
+  const tovrin_update::paths::Paths paths{cache / "data", cache / "cache"};
+  struct Case {
+    const char* name;
+    int fail_from;  // the rename calls from which on every plain rename fails
+    std::string sentence;
+  };
+  for (const Case& c : {Case{"new copy can't move in", 2, "couldn't put the new copy in place (Input/output error)"},
+                       Case{"old copy can't move aside", 1, "couldn't move the old copy aside (Input/output error)"}}) {
+    OldBundle old;
+    auto tools = img.tools();
+    int plain = 0;
+    tools.rename = [&](const fs::path& from, const fs::path& to, unsigned flags) {
+      if (flags != 0) {
+        errno = EINVAL;  // a file system without exchange
+        return -1;
+      }
+      if (++plain >= c.fail_from && from.filename() != "old") {
+        errno = EIO;
+        return -1;
+      }
+      return ::rename(from.c_str(), to.c_str());
+    };
+    auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false, paths,
+                            Signing{"ABCDE12345", std::nullopt, false}, Reporter{std::make_shared<http::Stop>(), {}},
+                            tools);
+    ASSERT_FALSE(done) << c.name;
+    EXPECT_EQ(done.error(), c.sentence) << c.name;
+    EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "old binary") << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(old.apps.path()), fs::directory_iterator()), 1) << c.name;
+  }
+  // Without a fault, the fallback road installs too.
+  OldBundle old;
+  auto tools = img.tools();
+  tools.rename = [](const fs::path& from, const fs::path& to, unsigned flags) {
+    if (flags != 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+  };
+  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false, paths, Signing{},
+                          Reporter{std::make_shared<http::Stop>(), {}}, tools);
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "new binary");
+  EXPECT_EQ(std::distance(fs::directory_iterator(old.apps.path()), fs::directory_iterator()), 1);
+}
+
+}  // namespace

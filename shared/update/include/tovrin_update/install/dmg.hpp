@@ -38,6 +38,8 @@ struct Installed {
 struct Tools {
   tovrin_tool_paths::ToolPaths paths = tovrin_tool_paths::ToolPaths::platform_default();
   std::function<void(std::chrono::seconds)> sleep = [](std::chrono::seconds s) { std::this_thread::sleep_for(s); };
+  // renameat2(2) in the current folder by default: 0, or -1 with errno.
+  std::function<int(const std::filesystem::path& from, const std::filesystem::path& to, unsigned flags)> rename;
 };
 
 // The bundle at `bundle` when it is a readable bundle of `app`.
