@@ -32,6 +32,30 @@ constexpr std::string_view TARGET = "tovrin_update::install::macos";
 
 std::mutex DISK_IMAGES;
 
+// The mount folders this process's installs are using right now.
+std::mutex MOUNTS_MUTEX;
+std::vector<fs::path> MOUNTS_IN_USE;
+
+class InUse {
+ public:
+  explicit InUse(fs::path mount) : mount_(std::move(mount)) {
+    std::lock_guard lock(MOUNTS_MUTEX);
+    MOUNTS_IN_USE.push_back(mount_);
+  }
+  ~InUse() {
+    std::lock_guard lock(MOUNTS_MUTEX);
+    auto it = std::find(MOUNTS_IN_USE.begin(), MOUNTS_IN_USE.end(), mount_);
+    if (it == MOUNTS_IN_USE.end()) return;
+    *it = std::move(MOUNTS_IN_USE.back());
+    MOUNTS_IN_USE.pop_back();
+  }
+  InUse(const InUse&) = delete;
+  InUse& operator=(const InUse&) = delete;
+
+ private:
+  fs::path mount_;
+};
+
 std::string shown(const fs::path& p) { return text::utf8_lossy(p.native()); }
 
 std::string random6() {
@@ -173,6 +197,60 @@ void clear_staging(const app::App& app, const fs::path& folder) {
     }
     tovrin_log::info(TARGET, "removed {}, left by an install that ended partway", shown(it->path()));
   }
+}
+
+std::optional<std::uint32_t> decimal_u32(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    if (v > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(v);
+}
+
+// Mount folders of installs that ended partway; never fails the install.
+void clear_mounts(const app::App& app, const fs::path& cache, const Tools& tools,
+                  const std::function<std::expected<void, std::string>(const fs::path&)>& detach_image) {
+  std::error_code ec;
+  fs::directory_iterator it(cache, ec);
+  if (ec) return;
+  std::vector<fs::path> in_use;
+  {
+    std::lock_guard lock(MOUNTS_MUTEX);
+    in_use = MOUNTS_IN_USE;
+  }
+  const auto prefix = fmt::format("mount-{}-", app.id);
+  std::optional<std::optional<std::vector<std::uint32_t>>> running;
+  for (fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const auto name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    std::string_view rest = std::string_view(name).substr(prefix.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos) continue;
+    const auto pid = decimal_u32(rest.substr(0, dash));
+    const auto time = rest.substr(dash + 1);
+    if (!pid || time.empty() || !std::all_of(time.begin(), time.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    if (*pid == static_cast<std::uint32_t>(::getpid())) {
+      if (std::find(in_use.begin(), in_use.end(), it->path()) != in_use.end()) continue;
+    } else {
+      if (!running) running = running_processes();
+      if (!*running || std::find((*running)->begin(), (*running)->end(), *pid) != (*running)->end()) continue;
+    }
+    auto cleared = detach_image(it->path());
+    std::error_code rm;
+    if (cleared && (!fs::remove(it->path(), rm) || rm))
+      cleared = Fail(rm ? rm.message() : std::string("it isn't empty"));
+    if (cleared)
+      tovrin_log::info(TARGET, "removed {}, left by an install that ended partway", shown(it->path()));
+    else
+      tovrin_log::warn(TARGET, "couldn't clear {}, left by an install that ended partway ({})", shown(it->path()),
+                       cleared.error());
+  }
+  (void)tools;
 }
 
 bool version_matches(const version::Version& have, const version::Version& want) {
@@ -366,6 +444,7 @@ Outcome install_dmg(const app::App& app, const fs::path& image, const std::optio
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const auto nanos = std::max<std::int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(), 0);
   const auto mount = paths.cache / fmt::format("mount-{}-{}-{}", app.id, ::getpid(), nanos);
+  const InUse registered(mount);
   std::error_code ec;
   fs::create_directories(mount, ec);
   if (ec) return Fail(fmt::format("couldn't create a folder to open the disk image in ({})", ec.message()));
@@ -377,6 +456,7 @@ Outcome install_dmg(const app::App& app, const fs::path& image, const std::optio
   std::expected<std::string, std::string> attached;
   {
     std::lock_guard lock(DISK_IMAGES);
+    clear_mounts(app, paths.cache, tools, detach_image);
     static constexpr std::array<int, 6> WAITS{1, 2, 4, 8, 16, 32};
     for (std::size_t attempt = 0;; ++attempt) {
       attached = process::run(tools.paths.path(Tool::Hdiutil).string(),

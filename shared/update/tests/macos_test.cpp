@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -403,6 +406,33 @@ TEST(DiskImageInstall, AFailedSwapRestoresTheOldBundle) {
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "new binary");
   EXPECT_EQ(std::distance(fs::directory_iterator(old.apps.path()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DiskImageInstall, StaleMountFoldersAreClearedBeforeAttaching) {
+  Image img;
+  OldBundle old;
+  TempDir cache;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  int status;
+  ::waitpid(gone, &status, 0);
+  const std::vector<std::string> stale{fmt::format("mount-palevo-launcher-{}-17", gone),
+                                       fmt::format("mount-palevo-launcher-{}-18", ::getpid())};
+  const std::vector<std::string> kept{"mount-palevo-launcher-12-", "mount-palevo-launcher--5",
+                                      "mount-palevo-launcher-12-3a", "mount-palevo-launcher-1-9"};
+  for (const auto& name : stale) fs::create_directories(cache / "cache" / name);
+  for (const auto& name : kept) fs::create_directories(cache / "cache" / name);
+  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false,
+                          {cache / "data", cache / "cache"}, Signing{}, Reporter{std::make_shared<http::Stop>(), {}},
+                          img.tools());
+  ASSERT_TRUE(done) << done.error();
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(cache / "cache" / name)) << name;
+  // Process 1 always runs.
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(cache / "cache" / name)) << name;
 }
 
 }  // namespace
