@@ -172,15 +172,48 @@ std::optional<std::vector<std::uint32_t>> running_processes() {
   return pids;
 }
 
+// A staging folder of an older install: ".{id}-" and 6 letters or digits, holding only the bundle, a day old.
+bool left_by_old_install(const app::App& app, const fs::path& path, std::string_view name, std::int64_t now) {
+  const auto prefix = fmt::format(".{}-", app.id);
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + 6) return false;
+  for (char c : name.substr(prefix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  std::error_code ec;
+  fs::directory_iterator it(path, ec);
+  if (ec || it == fs::directory_iterator()) return false;
+  const auto only = it->path();
+  it.increment(ec);
+  if (ec || it != fs::directory_iterator()) return false;
+  if (only.filename() != fmt::format("{}.app", app.name) || !fs::is_directory(fs::symlink_status(only))) return false;
+  struct stat st {};
+  std::expected<std::int64_t, std::string> modified = std::unexpected(std::string("unreadable"));
+  if (::lstat(path.c_str(), &st) == 0) modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  return old_enough(modified, now);
+}
+
 // Staging folders of installs that ended partway; never fails the install.
 void clear_staging(const app::App& app, const fs::path& folder) {
+  const auto now = static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                 std::chrono::system_clock::now().time_since_epoch())
+                                                 .count());
   const auto prefix = fmt::format(".{}-staging-", app.id);
   std::optional<std::optional<std::vector<std::uint32_t>>> running;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::uint32_t pid = 0;
     if (!it->is_directory(ec) || it->is_symlink(ec)) continue;
-    if (!clearable_staging(it->path().filename().string(), prefix, pid)) continue;
+    const auto name = it->path().filename().string();
+    if (left_by_old_install(app, it->path(), name, now)) {
+      std::error_code rm;
+      fs::remove_all(it->path(), rm);
+      if (!rm)
+        tovrin_log::info(TARGET, "removed {}, left by an install that ended partway", shown(it->path()));
+      else if (fs::exists(fs::symlink_status(it->path())))
+        tovrin_log::warn(TARGET, "couldn't remove {}, left by an install that ended partway ({})", shown(it->path()),
+                         rm.message());
+      continue;
+    }
+    if (!clearable_staging(name, prefix, pid)) continue;
     if (pid == static_cast<std::uint32_t>(::getpid())) continue;
     if (!running) running = running_processes();
     if (!*running || std::find((*running)->begin(), (*running)->end(), pid) != (*running)->end()) continue;

@@ -436,3 +436,29 @@ TEST(DiskImageInstall, StaleMountFoldersAreClearedBeforeAttaching) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DiskImageInstall, LeftoversOfOlderInstallsAreClearedOnlyWhenOldAndAlone) {
+  Image img;
+  OldBundle old;
+  TempDir cache;
+  const auto make = [&](const std::string& name, bool extra, int hours_ago) {
+    old.apps.write(name + "/Palevo Launcher.app/Contents/Info.plist", "x");
+    if (extra) old.apps.write(name + "/other", "x");
+    const auto when = fs::file_time_type::clock::now() - std::chrono::hours(hours_ago);
+    fs::last_write_time(old.apps / name, when);
+  };
+  make(".palevo-launcher-ab12CD", false, 25);
+  make(".palevo-launcher-young1", false, 1);
+  make(".palevo-launcher-extra1", true, 25);
+  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false,
+                          {cache / "data", cache / "cache"}, Signing{}, Reporter{std::make_shared<http::Stop>(), {}},
+                          img.tools());
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_FALSE(fs::exists(old.apps / ".palevo-launcher-ab12CD"));
+  EXPECT_TRUE(fs::exists(old.apps / ".palevo-launcher-young1"));
+  EXPECT_TRUE(fs::exists(old.apps / ".palevo-launcher-extra1"));
+}
+
+}  // namespace
