@@ -236,8 +236,16 @@ std::expected<void, std::string> commit(std::vector<Staged>& staged, const Renam
     if (s.existed) {
       // A hard link keeps the old file under a second name at no cost.
       const auto backup = s.pair.destination.parent_path() / random_name(".backup");
-      if (::link(s.pair.destination.c_str(), backup.c_str()) == 0) s.backup = backup;
-      else err = errno;
+      if (::link(s.pair.destination.c_str(), backup.c_str()) == 0) {
+        s.backup = backup;
+      } else {
+        // Where the file system has no hard links, a copy serves.
+        std::error_code ec;
+        if (fs::copy_file(s.pair.destination, backup, fs::copy_options::none, ec) && !ec)
+          s.backup = backup;
+        else
+          err = ec ? ec.value() : EIO;
+      }
     }
     if (err == 0 && (rename ? rename(s.temporary, s.pair.destination)
                             : ::rename(s.temporary.c_str(), s.pair.destination.c_str())) != 0)
