@@ -4,6 +4,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -77,6 +78,12 @@ inline std::string raw_header(const std::string& name, const std::string& size_f
   h[156] = type;
   h.replace(257, 6, "ustar");
   h.replace(263, 2, "00");
+  h.replace(148, 8, "        ");
+  unsigned sum = 0;
+  for (unsigned char c : h) sum += c;
+  char field[8];
+  std::snprintf(field, sizeof field, "%06o", sum);
+  h.replace(148, 7, std::string(field, 6) + '\0');
   return h;
 }
 

@@ -144,7 +144,7 @@ TEST(StandaloneReplace, ClimbingEntriesAreSkippedAndNothingLandsOutside) {
   EXPECT_FALSE(fs::exists(in.cache / "evil"));
 }
 
-TEST(StandaloneReplace, PrescanRefusesBadHeadersBeforeWriting) {
+TEST(StandaloneReplace, HeaderLimitsRefuseTheArchive) {
   struct Case {
     std::string tar;
     std::string sentence;
@@ -153,6 +153,7 @@ TEST(StandaloneReplace, PrescanRefusesBadHeadersBeforeWriting) {
       {update_test::raw_header("x", "12345678901z", '0'), "invalid tar header"},
       {update_test::raw_header("././@LongLink", "04000001", 'L'), "archive has an oversized metadata record"},
       {update_test::raw_header("pax", "04000001", 'x'), "archive has an oversized metadata record"},
+      {update_test::raw_header("huge", "20000000001", '0'), "archive exceeds maximum unpacked size"},
   };
   for (const auto& c : cases) {
     Installed in;
