@@ -13,10 +13,6 @@
 #include "tovrin_update/install/dmg.hpp"
 #include "tovrin_update/self_update/replace.hpp"
 
-#ifndef TOVRIN_UPDATE_TEAM_ID
-#define TOVRIN_UPDATE_TEAM_ID "ABCDE12345"
-#endif
-
 namespace tovrin_update::self_update {
 namespace {
 
