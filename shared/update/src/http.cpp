@@ -177,6 +177,7 @@ struct Http::Pools {
     std::mutex locks[CURL_LOCK_DATA_LAST];
   };
   Pool pools[COUNT];
+  List connect_to;
 
   Pools() {
     for (auto& p : pools) {
@@ -210,13 +211,17 @@ Http::Http(std::string user_agent) : Http(Options{.user_agent = std::move(user_a
 Http::Http(Options options) : options_(std::move(options)) {
   global_init();
   pools_ = std::make_shared<Pools>();
+  for (const auto& entry : options_.connect_to)
+    pools_->connect_to.reset(curl_slist_append(pools_->connect_to.release(), entry.c_str()));
   if (options_.pick_proxy) proxy_ = options_.pick_proxy();
 }
 
 namespace {
 
 // One connection kind's settings on a fresh handle.
-void configure(CURL* c, const Options& o, const std::optional<proxy::Proxy>& proxy, bool loopback, char* errbuf) {
+void configure(CURL* c, const Options& o, const std::optional<proxy::Proxy>& proxy, bool loopback, char* errbuf,
+               curl_slist* connect_to) {
+  if (connect_to) curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to);
   curl_easy_setopt(c, CURLOPT_USERAGENT, o.user_agent.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -282,7 +287,7 @@ std::expected<std::optional<std::string>, std::string> Http::get_text(const std:
       return std::unexpected(fmt::format("couldn't reach {} (refused plain HTTP to {})", host(first_url), host(url)));
     Easy easy(curl_easy_init());
     char errbuf[CURL_ERROR_SIZE] = {};
-    configure(easy.get(), options_, proxy_, loopback, errbuf);
+    configure(easy.get(), options_, proxy_, loopback, errbuf, pools_->connect_to.get());
     TextState state;
     curl_easy_setopt(easy.get(), CURLOPT_SHARE, pools_->get(loopback, false));
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
@@ -532,7 +537,7 @@ Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem:
       return {Attempt::Kind::Fatal, fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", host(url))};
     Easy easy(curl_easy_init());
     char errbuf[CURL_ERROR_SIZE] = {};
-    configure(easy.get(), options_, proxy_, loopback, errbuf);
+    configure(easy.get(), options_, proxy_, loopback, errbuf, pools_->connect_to.get());
     DownloadState s;
     s.options = &options_;
     s.stop = &stop;

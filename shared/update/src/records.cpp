@@ -62,7 +62,7 @@ namespace relaunch {
 
 Restart relaunch_after_exit(std::string_view app_id, std::int64_t pid, const std::vector<std::string>& command_line) {
   static constexpr std::string_view SCRIPT =
-      "pid=$1; shift; n=0; while kill -0 \"$pid\" 2>/dev/null && [ \"$n\" -lt 600 ]; do sleep 0.1; n=$((n+1)); done; "
+      "pid=$1; shift; i=0; while kill -0 \"$pid\" 2>/dev/null && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; "
       "exec \"$@\"";
   process::Command command{"/bin/sh", {"-c", std::string(SCRIPT), "sh", std::to_string(pid)}, {}};
   command.args.insert(command.args.end(), command_line.begin(), command_line.end());

@@ -15,7 +15,7 @@ void sh(const std::string& command) {
 
 TestCa::TestCa() {
   const auto d = dir_.path().string();
-  dir_.write("ext.cnf", "subjectAltName=DNS:localhost,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
+  dir_.write("ext.cnf", "subjectAltName=DNS:localhost,DNS:github.com,IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
   sh(fmt::format("cd '{}' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
                  "-keyout ca.key -out ca.pem -days 2 -subj '/CN=Update Test CA' "
                  "-addext 'basicConstraints=critical,CA:TRUE' -addext 'keyUsage=critical,keyCertSign,cRLSign' 2>/dev/null",

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <tovrin_test_support/test_support.hpp>
 
 #include "log_capture.hpp"
+#include "tovrin_update/install/dmg.hpp"
 #include "tovrin_update/install/macos.hpp"
 #include "tovrin_update/install/tree.hpp"
 #include "tovrin_update/process.hpp"
@@ -222,6 +226,239 @@ TEST(CloseImageStandin, DetachesAndRemovesTheMountFolder) {
   EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} "
                                    "(hdiutil: detach failed - No such file or directory)",
                                    mount.string()));
+}
+
+}  // namespace
+
+namespace {
+
+// A stand-in image holding a signed "Palevo Launcher.app" of the given version.
+struct Image {
+  StandinTools s;
+  TempDir where;
+  fs::path image = s.dir / "launcher.dmg";
+  const tovrin_update::app::App app{.id = "palevo-launcher", .name = "Palevo Launcher"};
+
+  explicit Image(const std::string& version = "2.0.0") {
+    for (const char* name : {"ditto"}) fs::create_symlink(TOVRIN_MACOS_STANDIN, s.dir / name);
+    where.write("Palevo Launcher.app/Contents/Info.plist",
+                fmt::format("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                            "<string>ai.brevant.palevo-launcher</string><key>CFBundleShortVersionString</key>"
+                            "<string>{}</string></dict></plist>",
+                            version));
+    where.write("Palevo Launcher.app/Contents/MacOS/palevo-launcher", "new binary");
+    StandinTools::kit({"sign", "--key", s.key.string(), "--signer", "publisher", (where / "Palevo Launcher.app").string()});
+    StandinTools::kit({"make-image", where.path().string(), image.string()});
+  }
+  tovrin_update::install::macos::Tools tools() const { return {s.tools, [](std::chrono::seconds) {}}; }
+};
+
+struct OldBundle {
+  TempDir apps;
+  fs::path bundle = apps / "Palevo Launcher.app";
+  OldBundle() {
+    apps.write("Palevo Launcher.app/Contents/Info.plist",
+               "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+               "<string>ai.brevant.palevo-launcher</string><key>CFBundleShortVersionString</key>"
+               "<string>1.0.0</string></dict></plist>");
+    apps.write("Palevo Launcher.app/Contents/MacOS/palevo-launcher", "old binary");
+  }
+};
+
+using tovrin_update::install::macos::install_dmg;
+using tovrin_update::install::macos::Signing;
+using tovrin_update::install::macos::Target;
+
+TEST(DiskImageInstall, InstallsOverTheOldBundleWithSignatureAndVersionChecks) {
+  Image img;
+  OldBundle old;
+  TempDir cache;
+  const tovrin_update::paths::Paths paths{cache / "data", cache / "cache"};
+  const Reporter reporter{std::make_shared<http::Stop>(), {}};
+  const Signing signing{"ABCDE12345", tovrin_update::version::parse("2.0.0"), false};
+  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false, paths, signing, reporter,
+                          img.tools());
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(*done, old.bundle.string());
+  EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "new binary");
+  // Nothing left beside the bundle, and the mount folder is gone and detached.
+  EXPECT_EQ(std::distance(fs::directory_iterator(old.apps.path()), fs::directory_iterator()), 1);
+  EXPECT_TRUE(fs::is_empty(paths.cache));
+}
+
+TEST(DiskImageInstall, RefusalsKeepTheOldBundle) {
+  struct Case {
+    Signing signing;
+    std::string sentence;
+  };
+  const std::vector<Case> cases{
+      {{"ZZZZZ99999", std::nullopt, false}, "the app isn't signed by its developer, so it wasn't installed"},
+      {{"ABCDE12345", tovrin_update::version::parse("2.1.0"), false},
+       "the app inside isn't version 2.1.0, so it wasn't installed"},
+  };
+  Image img;
+  for (const auto& c : cases) {
+    OldBundle old;
+    TempDir cache;
+    const tovrin_update::paths::Paths paths{cache / "data", cache / "cache"};
+    auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false, paths, c.signing,
+                            Reporter{std::make_shared<http::Stop>(), {}}, img.tools());
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error(), c.sentence);
+    EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "old binary");
+    EXPECT_EQ(std::distance(fs::directory_iterator(old.apps.path()), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(DiskImageInstall, ACorruptImageIsRefusedAfterEveryAttempt) {
+  Image img;
+  OldBundle old;
+  TempDir cache;
+  img.s.dir.write("broken.dmg", "not an image");
+  const tovrin_update::paths::Paths paths{cache / "data", cache / "cache"};
+  int waits = 0;
+  tovrin_update::install::macos::Tools tools{img.s.tools, [&](std::chrono::seconds) { ++waits; }};
+  auto done = install_dmg(img.app, img.s.dir / "broken.dmg", Target{old.bundle, true}, std::nullopt, false, paths,
+                          Signing{}, Reporter{std::make_shared<http::Stop>(), {}}, tools);
+  ASSERT_FALSE(done);
+  EXPECT_THAT(done.error(), testing::StartsWith("couldn't open the disk image: "));
+  EXPECT_EQ(waits, 6);
+  EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "old binary");
+  EXPECT_TRUE(fs::is_empty(paths.cache));
+}
+
+TEST(DiskImageInstall, AnotherAppAtTheDestinationIsNotOverwritten) {
+  Image img;
+  OldBundle old;
+  old.apps.write("Palevo Launcher.app/Contents/Info.plist",
+                 "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                 "<string>com.example.other</string></dict></plist>");
+  TempDir cache;
+  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false,
+                          {cache / "data", cache / "cache"}, Signing{}, Reporter{std::make_shared<http::Stop>(), {}},
+                          img.tools());
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error(), fmt::format("{} already exists and wasn't installed by Palevo Launcher", old.bundle.string()));
+}
+
+TEST(DiskImageInstall, ReadBundleTakesTheAppsOwnVersionKeyFirst) {
+  TempDir dir;
+  dir.write("A.app/Contents/Info.plist",
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+            "<string>ai.brevant.palevo-launcher</string><key>Palevo LauncherVersion</key><string>2.1.0-beta.1</string>"
+            "<key>CFBundleShortVersionString</key><string>2.1.0</string></dict></plist>");
+  const tovrin_update::app::App app{.id = "palevo-launcher", .name = "Palevo Launcher"};
+  auto read = tovrin_update::install::macos::read_bundle(app, dir / "A.app");
+  ASSERT_TRUE(read && read->version);
+  EXPECT_EQ(read->version->to_string(), "2.1.0-beta.1");
+  EXPECT_FALSE(tovrin_update::install::macos::read_bundle(app, dir / "missing.app"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DiskImageInstall, AFailedSwapRestoresTheOldBundle) {
+  Image img;
+  TempDir cache;
+  const tovrin_update::paths::Paths paths{cache / "data", cache / "cache"};
+  struct Case {
+    const char* name;
+    int fail_from;  // the rename calls from which on every plain rename fails
+    std::string sentence;
+  };
+  for (const Case& c : {Case{"new copy can't move in", 2, "couldn't put the new copy in place (Input/output error)"},
+                       Case{"old copy can't move aside", 1, "couldn't move the old copy aside (Input/output error)"}}) {
+    OldBundle old;
+    auto tools = img.tools();
+    int plain = 0;
+    tools.rename = [&](const fs::path& from, const fs::path& to, unsigned flags) {
+      if (flags != 0) {
+        errno = EINVAL;  // a file system without exchange
+        return -1;
+      }
+      if (++plain >= c.fail_from && from.filename() != "old") {
+        errno = EIO;
+        return -1;
+      }
+      return ::rename(from.c_str(), to.c_str());
+    };
+    auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false, paths,
+                            Signing{"ABCDE12345", std::nullopt, false}, Reporter{std::make_shared<http::Stop>(), {}},
+                            tools);
+    ASSERT_FALSE(done) << c.name;
+    EXPECT_EQ(done.error(), c.sentence) << c.name;
+    EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "old binary") << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(old.apps.path()), fs::directory_iterator()), 1) << c.name;
+  }
+  // Without a fault, the fallback road installs too.
+  OldBundle old;
+  auto tools = img.tools();
+  tools.rename = [](const fs::path& from, const fs::path& to, unsigned flags) {
+    if (flags != 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+  };
+  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false, paths, Signing{},
+                          Reporter{std::make_shared<http::Stop>(), {}}, tools);
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "new binary");
+  EXPECT_EQ(std::distance(fs::directory_iterator(old.apps.path()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DiskImageInstall, StaleMountFoldersAreClearedBeforeAttaching) {
+  Image img;
+  OldBundle old;
+  TempDir cache;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  int status;
+  ::waitpid(gone, &status, 0);
+  const std::vector<std::string> stale{fmt::format("mount-palevo-launcher-{}-17", gone),
+                                       fmt::format("mount-palevo-launcher-{}-18", ::getpid())};
+  const std::vector<std::string> kept{"mount-palevo-launcher-12-", "mount-palevo-launcher--5",
+                                      "mount-palevo-launcher-12-3a", "mount-palevo-launcher-1-9"};
+  for (const auto& name : stale) fs::create_directories(cache / "cache" / name);
+  for (const auto& name : kept) fs::create_directories(cache / "cache" / name);
+  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false,
+                          {cache / "data", cache / "cache"}, Signing{}, Reporter{std::make_shared<http::Stop>(), {}},
+                          img.tools());
+  ASSERT_TRUE(done) << done.error();
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(cache / "cache" / name)) << name;
+  // Process 1 always runs.
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(cache / "cache" / name)) << name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DiskImageInstall, LeftoversOfOlderInstallsAreClearedOnlyWhenOldAndAlone) {
+  Image img;
+  OldBundle old;
+  TempDir cache;
+  const auto make = [&](const std::string& name, bool extra, int hours_ago) {
+    old.apps.write(name + "/Palevo Launcher.app/Contents/Info.plist", "x");
+    if (extra) old.apps.write(name + "/other", "x");
+    const auto when = fs::file_time_type::clock::now() - std::chrono::hours(hours_ago);
+    fs::last_write_time(old.apps / name, when);
+  };
+  make(".palevo-launcher-ab12CD", false, 25);
+  make(".palevo-launcher-young1", false, 1);
+  make(".palevo-launcher-extra1", true, 25);
+  auto done = install_dmg(img.app, img.image, Target{old.bundle, true}, std::nullopt, false,
+                          {cache / "data", cache / "cache"}, Signing{}, Reporter{std::make_shared<http::Stop>(), {}},
+                          img.tools());
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_FALSE(fs::exists(old.apps / ".palevo-launcher-ab12CD"));
+  EXPECT_TRUE(fs::exists(old.apps / ".palevo-launcher-young1"));
+  EXPECT_TRUE(fs::exists(old.apps / ".palevo-launcher-extra1"));
 }
 
 }  // namespace

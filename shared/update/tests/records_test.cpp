@@ -150,3 +150,22 @@ TEST(Restart, RelaunchWaitsForTheOldProcessThenStartsTheNewOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Restart, TheCommandIsTheWaitingShellScript) {
+  tovrin_test_support::ScopedEnv pretend("PALEVO_LAUNCHER_PRETEND_VERSION", "9.9.9");
+  auto restart = tovrin_update::self_update::relaunch::relaunch_after_exit("palevo-launcher", 4711,
+                                                                          {"/usr/bin/open", "/Applications/A b.app"});
+  const auto& cmd = restart.command();
+  EXPECT_EQ(cmd.program, "/bin/sh");
+  const std::string script =
+      "pid=$1; shift; i=0; while kill -0 \"$pid\" 2>/dev/null && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; "
+      "exec \"$@\"";
+  EXPECT_EQ(script.size(), 113U);
+  EXPECT_EQ(cmd.args, (std::vector<std::string>{"-c", script, "sh", "4711", "/usr/bin/open", "/Applications/A b.app"}));
+  const auto env = cmd.environment();
+  for (const auto& e : env) EXPECT_FALSE(e.starts_with("PALEVO_LAUNCHER_PRETEND_VERSION=")) << e;
+}
+
+}  // namespace

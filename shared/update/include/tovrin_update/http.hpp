@@ -13,6 +13,7 @@
 #include <span>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "tovrin_update/proxy.hpp"
 #include "tovrin_update/stop.hpp"
@@ -52,6 +53,9 @@ struct Options {
     std::this_thread::sleep_for(d);
   };
   Timeouts timeouts;
+  // Connects a host and port elsewhere ("HOST:PORT:OTHER-HOST:OTHER-PORT"); the certificate is
+  // still checked for the named host.
+  std::vector<std::string> connect_to;
 };
 
 class Http {

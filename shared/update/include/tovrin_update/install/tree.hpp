@@ -18,3 +18,22 @@ std::string entry_failed(std::string_view error);
 std::string directory_failed(std::string_view error);
 
 }  // namespace tovrin_update::install::tree
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+
+namespace tovrin_update::install::tree {
+
+inline constexpr std::uint64_t MAX_DECOMPRESSED = 3'221'225'472;  // 3 GiB
+inline constexpr std::uint64_t MAX_DECLARED = 2'147'483'648;      // 2 GiB
+inline constexpr std::uint64_t MAX_ENTRIES = 50'000;
+inline constexpr std::uint64_t MAX_METADATA = 1'048'576;
+
+// The bounded header walk over a tar.gz, before anything is written.
+std::expected<void, std::string> prescan(const std::filesystem::path& archive);
+
+// Unpacks a tar.gz into `staging`, never writing outside it or through a link.
+std::expected<void, std::string> unpack(const std::filesystem::path& archive, const std::filesystem::path& staging);
+
+}  // namespace tovrin_update::install::tree

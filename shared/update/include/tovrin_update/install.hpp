@@ -1,0 +1,24 @@
+#pragma once
+// Checks the installation steps share: the published download address, whether the app runs, and
+// the root of an unpacked archive.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "tovrin_update/app.hpp"
+#include "tovrin_update/release.hpp"
+
+namespace tovrin_update::install {
+
+// Nothing when the asset's address is the one its release publishes, else the message.
+std::expected<void, std::string> check_download_link(const app::App& app, const release::Release& release,
+                                                     const release::Asset& asset);
+
+// Nothing when the app doesn't run; `running` is the answer of asking, or the failure text.
+std::expected<void, std::string> not_running(const app::App& app, const std::expected<bool, std::string>& running);
+
+// The only entry of `folder` when that is a folder (links not followed), else `folder` itself.
+std::expected<std::filesystem::path, std::string> single_top_folder(const std::filesystem::path& folder);
+
+}  // namespace tovrin_update::install

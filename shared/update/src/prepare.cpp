@@ -1,0 +1,231 @@
+#include "tovrin_update/self_update/prepare.hpp"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <limits>
+
+#include <fmt/format.h>
+#include <tovrin_log/log.hpp>
+
+#include "text.hpp"
+#include "tovrin_update/install.hpp"
+#include "tovrin_update/install/dmg.hpp"
+#include "tovrin_update/self_update/replace.hpp"
+
+namespace tovrin_update::self_update {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::string_view TARGET = "tovrin_update::self_update::replace";
+constexpr std::string_view SUMS = "SHA256SUMS.txt";
+constexpr std::string_view MARKER = "/releases/download/";
+
+using Fail = std::unexpected<std::string>;
+
+bool same_in_every_part(std::string_view text, const version::Version& v) {
+  auto read = version::parse(text);
+  return read && *read == v;
+}
+
+std::string replace_plus(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.substr(i, 3) == "%2B") {
+      out += '+';
+      i += 3;
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
+
+std::optional<std::uint64_t> record_size(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::string_view strip_cr(std::string_view s) {
+  if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+  return s;
+}
+
+void remove_quietly(const fs::path& p) {
+  std::error_code ec;
+  fs::remove(p, ec);
+}
+
+bool newer(const version::Version& release, const version::Version& running) {
+  if (version::is_local_build(running)) {
+    return std::tie(release.major, release.minor, release.patch) >
+           std::tie(running.major, running.minor, running.patch);
+  }
+  return release > running;
+}
+
+// Keeps a download of the same file and size for resuming; throws any other away.
+void settle_old_download(const paths::Paths& paths, const release::Asset& asset) {
+  auto text = helper::read_record(paths.cache / DOWNLOAD_RECORD);
+  if (!text) return;
+  std::string_view rest = *text;
+  auto cut = rest.find('\n');
+  const auto name = strip_cr(rest.substr(0, cut));
+  std::optional<std::uint64_t> size;
+  if (cut != std::string_view::npos) {
+    rest.remove_prefix(cut + 1);
+    size = record_size(strip_cr(rest.substr(0, rest.find('\n'))));
+  }
+  if (name == asset.name && size && *size == asset.size) return;
+  if (!release::valid_file_name(name)) return;
+  const auto file = paths.cache / "downloads" / std::string(name);
+  if (size)
+    http::discard(file, *size);
+  else
+    remove_quietly(file);
+}
+
+std::expected<std::string, std::string> digest(const app::App&, const release::Release& release,
+                                               const release::Asset& asset, const http::Http& http) {
+  if (asset.sha256) return *asset.sha256;
+  const auto none = fmt::format(
+      "the release publishes no checksum for {}, so it can't be verified and wasn't installed. Try again later, or "
+      "report it on GitHub.",
+      asset.name);
+  const release::Asset* sums = nullptr;
+  for (const auto& a : release.assets)
+    if (a.name == SUMS) {
+      sums = &a;
+      break;
+    }
+  if (!sums) return Fail(none);
+  auto text = http.get_text(sums->url);
+  if (!text) return Fail(fmt::format("couldn't fetch the release's checksums ({}). Try again", text.error()));
+  if (!*text) return Fail(none);
+  for (const auto& [sha, name] : release::parse_sha256sums(**text))
+    if (name == asset.name) return sha;
+  return Fail(none);
+}
+
+// The checks of steps before anything is downloaded.
+std::expected<const release::Asset*, std::string> choose(const app::App& app, const Install& install,
+                                                         const release::Release& release, platform::Os os,
+                                                         platform::Arch arch,
+                                                         std::optional<std::string_view> built_in) {
+  if (built_in && release.version) {
+    if (auto running = detect::current_version(app, *built_in); running && !newer(*release.version, *running))
+      return Fail(fmt::format("{} {} is not newer than currently running version {}", app.name,
+                              release.version->to_string(), running->to_string()));
+  }
+  const auto kind = package_kind(install);
+  const std::vector<std::string> ids{app.id};
+  const std::array<platform::PackageKind, 1> kinds{kind};
+  auto picked = platform::pick_asset(release, ids, os, arch, kinds);
+  if (!picked)
+    return Fail(fmt::format("{} {} has no {} for {}", app.name, release.version_label(), platform::display(kind),
+                            platform::display_platform(os, arch)));
+  const auto* asset = picked->first;
+  const auto mismatch = fmt::format("{}'s download does not match the advertised version {}.", app.name,
+                                    release.version_label());
+  if (release.version) {
+    std::vector<std::string> names{app.id};
+    names.insert(names.end(), app.former_ids.begin(), app.former_ids.end());
+    if (auto parsed = platform::parse_asset_name(asset->name, names);
+        parsed && !same_in_every_part(parsed->version, *release.version))
+      return Fail(mismatch);
+  }
+  if (auto at = asset->url.find(MARKER); at != std::string::npos) {
+    std::string_view rest = std::string_view(asset->url).substr(at + MARKER.size());
+    const auto slash = rest.find('/');
+    const auto tag = replace_plus(rest.substr(0, slash));
+    std::string file;
+    if (slash != std::string_view::npos) {
+      auto after = rest.substr(slash + 1);
+      file = replace_plus(after.substr(0, after.find('/')));
+    }
+    const bool tag_ok =
+        !tag.empty() && (tag == release.tag || (release.version && same_in_every_part(tag, *release.version)));
+    if (!tag_ok) return Fail(mismatch);
+    if (!file.empty() && file != asset->name)
+      return Fail(
+          fmt::format("{}'s download URL filename does not match selected asset {}.", app.name, asset->name));
+  }
+  if (auto linked = install::check_download_link(app, release, *asset); !linked) return Fail(linked.error());
+  return asset;
+}
+
+}  // namespace
+
+std::string_view expected_team() { return TOVRIN_UPDATE_TEAM_ID; }
+
+Scheduled prepare_update_with_options(const app::App& app, const Install& install, const release::Release& release,
+                                      platform::Os os, platform::Arch arch, const http::Http& http,
+                                      const paths::Paths& paths, const http::SharedStop& stop,
+                                      const Progress& progress, const Ready& ready,
+                                      std::optional<std::string_view> built_in_version) {
+  auto chosen = choose(app, install, release, os, arch, built_in_version);
+  if (!chosen) return Fail(chosen.error());
+  const auto& asset = **chosen;
+
+  settle_old_download(paths, asset);
+  const auto record = paths.cache / DOWNLOAD_RECORD;
+  bool recorded = true;
+  if (auto written = paths::write_atomic(record, fmt::format("{}\n{}\n", asset.name, asset.size)); !written) {
+    tovrin_log::warn(TARGET, "couldn't record the self-update download: {}", written.error());
+    recorded = false;
+  }
+  if (!release::valid_file_name(asset.name)) return Fail(std::string("the release has an unexpected file name"));
+
+  auto sha = digest(app, release, asset, http);
+  if (!sha) return Fail(sha.error());
+  const auto file = paths.cache / "downloads" / asset.name;
+  auto downloaded = http.download(asset.url, file, asset.size, *sha, stop, [&](const http::Transfer& t) {
+    if (t.phase == http::Transfer::Phase::Waiting)
+      progress(protocol::WaitingToRetry{t.done, t.total});
+    else
+      progress(protocol::Downloading{t.done, t.total});
+  });
+  if (!downloaded) return Fail(downloaded.error());
+  progress(protocol::Verifying{});
+  if (auto agreed = ready(); !agreed) return Fail(agreed.error());
+  progress(protocol::Installing{});
+
+  replace::mark_installed(paths.data, release);
+  const auto pid = static_cast<std::int64_t>(::getpid());
+
+  auto replaced = [&]() -> Scheduled {
+    std::expected<std::vector<std::string>, std::string> command = Fail(std::string());
+    if (const auto* mac = std::get_if<MacApp>(&install)) {
+      const install::macos::Signing signing{std::string(expected_team()), release.version, false};
+      auto bundle = install::macos::install_dmg(app, file, install::macos::Target{mac->bundle, true}, std::nullopt,
+                                                false, paths, signing, install::macos::Reporter{stop, progress});
+      if (bundle)
+        command = std::vector<std::string>{"/usr/bin/open", *bundle};
+      else
+        command = Fail(bundle.error());
+    } else if (const auto* standalone = std::get_if<Standalone>(&install)) {
+      auto done = replace::replace_standalone(app, paths.cache, file, standalone->executable);
+      if (done) command = std::vector<std::string>{standalone->executable.string()};
+      else command = Fail(done.error());
+    } else {
+      return Fail(fmt::format("this copy of {} can't update itself; download the new version instead", app.name));
+    }
+    const bool keep = recorded && !command && !command.error().starts_with("couldn't open the disk image");
+    if (!keep) {
+      remove_quietly(file);
+      remove_quietly(record);
+    }
+    if (!command) return Fail(command.error());
+    return relaunch::relaunch_after_exit(app.id, pid, *command);
+  }();
+
+  auto outcome = replace::unmark_unless_scheduled(std::move(replaced), paths.data);
+  if (outcome) helper::record_done(paths.data, release.version_label());
+  return outcome;
+}
+
+}  // namespace tovrin_update::self_update
