@@ -77,19 +77,34 @@ bool is_strong(char32_t c) {
   return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_LEFT_TO_RIGHT;
 }
 
-// Byte offsets where a line may break, by the Unicode line-breaking rules.
+// Byte offsets where a line may break, by the Unicode line-breaking rules. Opening the line
+// iterator loads its rules, so each thread keeps one.
 std::vector<bool> break_opportunities(std::string_view text) {
   std::vector<bool> ok(text.size() + 1, false);
+  struct Iterator {
+    UBreakIterator* bi = nullptr;
+    Iterator() {
+      UErrorCode err = U_ZERO_ERROR;
+      bi = ubrk_open(UBRK_LINE, "", nullptr, 0, &err);
+      if (U_FAILURE(err)) bi = nullptr;
+    }
+    ~Iterator() {
+      if (bi != nullptr) ubrk_close(bi);
+    }
+  };
+  thread_local Iterator it;
+  if (it.bi == nullptr) {
+    ok.assign(ok.size(), true);  // without rules, any boundary will do
+    return ok;
+  }
   UErrorCode err = U_ZERO_ERROR;
   UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &err);
-  UBreakIterator* bi = ubrk_open(UBRK_LINE, "", nullptr, 0, &err);
   if (U_SUCCESS(err)) {
-    ubrk_setUText(bi, ut, &err);
-    for (int32_t p = ubrk_first(bi); p != UBRK_DONE; p = ubrk_next(bi)) {
+    ubrk_setUText(it.bi, ut, &err);
+    for (int32_t p = ubrk_first(it.bi); U_SUCCESS(err) && p != UBRK_DONE; p = ubrk_next(it.bi)) {
       if (p >= 0 && static_cast<std::size_t>(p) <= text.size()) ok[static_cast<std::size_t>(p)] = true;
     }
   }
-  if (bi != nullptr) ubrk_close(bi);
   if (ut != nullptr) utext_close(ut);
   return ok;
 }
@@ -309,7 +324,8 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
     }
     // Greedy wrapping at the last opportunity that fits; a word wider than the row breaks anywhere.
     std::size_t start = 0;
-    std::optional<std::size_t> last_break;
+    constexpr std::size_t NO_BREAK = std::numeric_limits<std::size_t>::max();
+    std::size_t last_break = NO_BREAK;
     float x = 0.0F;
     auto emit = [&](std::size_t from, std::size_t to) {
       RowPlan r;
@@ -324,10 +340,10 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
       const auto& c = cs[i];
       if (i > start && c.break_before) last_break = i;
       if (i > start && x + c.lead + c.advance > max_w && !c.is_space) {
-        const std::size_t brk = last_break.value_or(i);
+        const std::size_t brk = last_break == NO_BREAK ? i : last_break;
         emit(start, brk);
         start = brk;
-        last_break.reset();
+        last_break = NO_BREAK;
         x = 0.0F;
         for (std::size_t k = brk; k < i; ++k) x += cs[k].lead + cs[k].advance;
       }
