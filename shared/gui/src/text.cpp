@@ -121,6 +121,14 @@ struct Builder {
   std::vector<RowMetrics> metrics;  // per section
   std::vector<float> line_heights;  // per section, points
 
+  bool paragraph_rtl(std::size_t c0, std::size_t c1) const {
+    if (job.right_to_left) return *job.right_to_left;
+    for (std::size_t i = c0; i < c1; ++i) {
+      if (is_strong(chars[i])) return is_rtl(chars[i]);
+    }
+    return false;
+  }
+
   std::size_t char_at_byte(std::size_t b) const {
     return static_cast<std::size_t>(std::lower_bound(offsets.begin(), offsets.end(), b) - offsets.begin());
   }
@@ -151,10 +159,7 @@ struct Builder {
 
   // Shapes characters [c0, c1) of one paragraph into clusters in logical order.
   void shape(std::size_t c0, std::size_t c1, const std::vector<bool>& breaks, std::vector<Cluster>& out) {
-    bool rtl = false;
-    for (std::size_t i = c0; i < c1; ++i) {
-      if (is_strong(chars[i])) { rtl = is_rtl(chars[i]); break; }
-    }
+    bool rtl = paragraph_rtl(c0, c1);
     std::vector<FaceInstance*> face(c1 - c0, nullptr);
     std::vector<bool> dir(c1 - c0, false);
     FaceInstance* prev = nullptr;
@@ -318,10 +323,7 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
     std::vector<Cluster> cs;
     b.shape(p0, p1, breaks, cs);
     const std::size_t para_section = p0 < n ? b.char_section[p0] : (n > 0 ? b.char_section[n - 1] : 0);
-    bool para_rtl = false;
-    for (std::size_t i = p0; i < p1; ++i) {
-      if (is_strong(b.chars[i])) { para_rtl = is_rtl(b.chars[i]); break; }
-    }
+    const bool para_rtl = b.paragraph_rtl(p0, p1);
     // Greedy wrapping at the last opportunity that fits; a word wider than the row breaks anywhere.
     std::size_t start = 0;
     constexpr std::size_t NO_BREAK = std::numeric_limits<std::size_t>::max();
@@ -400,6 +402,7 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
     row.ends_with_newline = r.ends_with_newline;
     float row_h = r.clusters.empty() ? b.line_heights[r.empty_section] : 0.0F;
     for (const auto& c : r.clusters) row_h = std::max(row_h, b.line_heights[c.section]);
+    if (galley->rows.empty()) row_h = std::max(row_h, job.first_row_min_height);
     const float w = width_of(r.clusters, true) / ppp;
     float x0 = 0.0F;
     if (job.halign == Align::Center) x0 = (frame_w - w) * 0.5F;
@@ -492,7 +495,7 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
         const float share = cw / static_cast<float>(count);
         const std::size_t ci = c.char_begin + k;
         placed.push_back({c.overflow ? *job.wrap.overflow_character : b.chars[ci], {cx + share * static_cast<float>(k), baseline},
-                          share, ci});
+                          share, ci, static_cast<std::uint8_t>(c.rtl ? 1 : 0)});
       }
       pen += c.advance;
     }
@@ -507,6 +510,10 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
     galley->rows.push_back(std::move(row));
   }
   galley->mesh_bounds = bounds;
+  if (job.round_output_to_gui) {
+    galley->rect.max = {galley->rect.min.x + std::ceil(galley->rect.width() - 0.001F),
+                        galley->rect.min.y + std::ceil(galley->rect.height() - 0.001F)};
+  }
   return galley;
 }
 

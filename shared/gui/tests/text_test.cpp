@@ -243,4 +243,33 @@ TEST_F(Text, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(g->rows[0].glyphs[3].chr, U'b');
 }
 
+TEST_F(Text, RightToLeftRunsAndRequestSettings) {
+  // Arabic runs read right to left: later characters stand further left, at an odd level.
+  auto arabic = fonts.layout(gui::LayoutJob::simple("abc \u0633\u0644\u0627\u0645", FontId::proportional(14), gui::BLACK, INFINITY), 1.0F);
+  const auto& gl = arabic->rows[0].glyphs;
+  ASSERT_EQ(gl.size(), 8U);
+  EXPECT_EQ(gl[0].level, 0);
+  EXPECT_EQ(gl[4].level, 1);
+  EXPECT_LT(gl[0].pos.x, gl[1].pos.x);
+  EXPECT_GT(gl[4].pos.x, gl[5].pos.x);
+  EXPECT_GT(gl[4].pos.x, gl[2].pos.x);  // the Arabic word follows the Latin one in a left-to-right paragraph
+  // A right-to-left paragraph starts at the right: the Latin word, first in the text, stands right
+  // of the Arabic one.
+  auto job = gui::LayoutJob::simple("abc \u0633\u0644\u0627\u0645", FontId::proportional(14), gui::BLACK, INFINITY);
+  job.right_to_left = true;
+  const auto rtl_galley = fonts.layout(job, 1.0F);
+  const auto& rtl = rtl_galley->rows[0].glyphs;
+  EXPECT_GT(rtl[0].pos.x, rtl[4].pos.x);
+
+  auto tall = gui::LayoutJob::simple("x\ny", FontId::proportional(10), gui::BLACK, INFINITY);
+  tall.first_row_min_height = 40;
+  auto g = fonts.layout(tall, 1.0F);
+  EXPECT_FLOAT_EQ(g->rows[0].rect.height(), 40.0F);
+  EXPECT_LT(g->rows[1].rect.height(), 40.0F);
+  // Output sizes come rounded up to whole points unless asked otherwise.
+  EXPECT_EQ(g->rect.width(), std::ceil(g->rect.width()));
+  tall.round_output_to_gui = false;
+  EXPECT_NE(fonts.layout(tall, 1.0F)->rect.width(), g->rect.width());
+}
+
 }  // namespace

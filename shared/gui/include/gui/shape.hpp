@@ -123,6 +123,7 @@ struct PlacedGlyph {
   Pos2 pos{};
   float advance = 0.0F;
   std::size_t char_index = 0;
+  std::uint8_t level = 0;  // bidi embedding level: odd runs right to left
   friend bool operator==(const PlacedGlyph&, const PlacedGlyph&) = default;
 };
 struct GalleyRow {

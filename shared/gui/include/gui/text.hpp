@@ -57,6 +57,11 @@ struct LayoutJob {
   TextWrapping wrap{};
   bool break_on_newline = true;
   Align halign = Align::Min;
+  float first_row_min_height = 0.0F;
+  // The galley's size rounded up to whole points, so that widgets sized by it stay on the grid.
+  bool round_output_to_gui = true;
+  // Paragraph direction; unset takes it from each paragraph's first strong character.
+  std::optional<bool> right_to_left{};
 
   // One section over the whole text.
   static LayoutJob simple(std::string text, FontId font, Color32 color, float wrap_width);
