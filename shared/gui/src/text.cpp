@@ -448,7 +448,11 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
       if (fmt.background.a > 0) row.visuals.add_colored_rect({{cx, box_top}, {cx + cw, box_top + lh}}, fmt.background);
       float gx = pen;
       for (const auto& g : c.glyphs) {
-        const float tweak_y = g.face != nullptr ? (g.face->tweak.y_offset_factor * fmt.font_id.size + g.face->tweak.y_offset) * ppp : 0.0F;
+        float tweak_y = 0.0F;
+        if (g.face != nullptr) {
+          tweak_y = (g.face->tweak.y_offset_factor * fmt.font_id.size + g.face->tweak.y_offset) * ppp;
+          if (!g.face->tweak.on_baseline) tweak_y += (g.face->ascent * g.size_px / ppp - m.ascent) * ppp;
+        }
         if (auto ag = access.glyph(g.face, g.gid, g.size_px); ag && ag->size[0] > 0) {
           const float left = (std::round(gx + g.x_off) + static_cast<float>(ag->left)) / ppp;
           const float top = (std::round(baseline * ppp - g.y_off + tweak_y) - static_cast<float>(ag->top)) / ppp;

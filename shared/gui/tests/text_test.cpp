@@ -272,4 +272,23 @@ TEST_F(Text, RightToLeftRunsAndRequestSettings) {
   EXPECT_NE(fonts.layout(tall, 1.0F)->rect.width(), g->rect.width());
 }
 
+TEST_F(Text, TweaksMoveAndScaleAFace) {
+  auto top_of = [&](gui::FontTweak tweak) {
+    auto d = defs_with({{"DejaVuSans", DEJAVU}}, FontFamily::proportional());
+    auto data = *d.font_data["DejaVuSans"];
+    data.tweak = tweak;
+    d.font_data["DejaVuSans"] = std::make_shared<const gui::FontData>(data);
+    fonts.set_definitions(std::move(d));
+    auto g = fonts.layout(gui::LayoutJob::simple("H", FontId::proportional(20), gui::BLACK, INFINITY), 1.0F);
+    return g->mesh_bounds;
+  };
+  const auto plain = top_of({});
+  const auto moved = top_of({.y_offset_factor = 0.5F, .y_offset = 2.0F});
+  EXPECT_NEAR(moved.min.y - plain.min.y, 12.0F, 1.0F);
+  const auto big = top_of({.scale = 2.0F});
+  EXPECT_NEAR(big.height(), 2 * plain.height(), 2.5F);  // a pixel of coverage either side
+  // The first face off the baseline hangs from its own ascent, which is where it already sits.
+  EXPECT_NEAR(top_of({.on_baseline = false}).min.y, plain.min.y, 1.0F);
+}
+
 }  // namespace

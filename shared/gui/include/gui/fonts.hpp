@@ -26,6 +26,9 @@ struct FontTweak {
   float scale = 1.0F;
   float y_offset_factor = 0.0F;  // times the font size, downwards
   float y_offset = 0.0F;         // points, downwards
+  // Off: a fallback face hangs from the top of the row's first face by its own ascent instead of
+  // sharing the row's baseline.
+  bool on_baseline = true;
   friend bool operator==(const FontTweak&, const FontTweak&) = default;
 };
 
