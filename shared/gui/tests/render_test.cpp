@@ -12,6 +12,7 @@
 #include "gui/headless.hpp"
 #include "gui/painter.hpp"
 #include "gui/png.hpp"
+#include "gui/text.hpp"
 
 namespace {
 
@@ -263,6 +264,156 @@ TEST_F(GuiRender, MipmappedTexturesAverageWhenShrunk) {
       EXPECT_TRUE(px.r < 8 || px.r > 247) << int(px.r);
     }
   }
+}
+
+
+// ---- Text ----
+
+const std::string FONTS = "/usr/share/fonts/";
+
+void add_face(gui::FontDefinitions& d, const std::string& name, const std::string& path, std::uint32_t index = 0) {
+  auto data = gui::FontData::from_file(FONTS + path, index);
+  ASSERT_TRUE(data.has_value()) << path;
+  d.font_data[name] = std::make_shared<const gui::FontData>(std::move(*data));
+  d.families[gui::FontFamily::proportional()].push_back(name);
+}
+
+gui::FontDefinitions script_fonts() {
+  gui::FontDefinitions d;
+  add_face(d, "DejaVuSans", "truetype/dejavu/DejaVuSans.ttf");
+  add_face(d, "NotoSansGeorgian", "truetype/noto/NotoSansGeorgian-Regular.ttf");
+  add_face(d, "NotoSansArabic", "truetype/noto/NotoSansArabic-Regular.ttf");
+  add_face(d, "NotoSansCJK", "opentype/noto/NotoSansCJK-Regular.ttc");
+  return d;
+}
+
+TEST_F(GuiRender, TextInSixScripts) {
+  gui::Context ctx;
+  gui::set_fonts(ctx, script_fonts());
+  const Color32 ink{20, 30, 60, 255};
+  auto ui = [&](const gui::Context& c) {
+    gui::Painter p(c, MAIN, Rect::everything());
+    const char* lines[] = {"Latin: The quick fox", "Кириллица: съешь же", "Ελληνικά: γράμματα",
+                           "ქართული ენა", "العربية لغة", "漢字とかな 한국어"};
+    float y = 6;
+    for (const char* line : lines) {
+      auto g = gui::layout(c, gui::LayoutJob::simple(line, gui::FontId::proportional(16), gui::PLACEHOLDER_COLOR, W - 20));
+      p.galley({10, y}, g, ink);
+      y += g->rect.height() + 6;
+    }
+  };
+  auto out = run(ctx, ui);
+  expect_matches_golden(surface_->render(out, PAPER), "text_scripts");
+}
+
+TEST_F(GuiRender, TextFormatsAndElision) {
+  gui::Context ctx;
+  gui::set_fonts(ctx, script_fonts());
+  auto ui = [&](const gui::Context& c) {
+    gui::Painter p(c, MAIN, Rect::everything());
+    gui::LayoutJob job;
+    const auto f = gui::FontId::proportional(18);
+    job.append("plain ", 0, {.font_id = f});
+    job.append("italic ", 0, {.font_id = f, .color = Color32{180, 40, 40, 255}, .italics = true});
+    job.append("under", 0, {.font_id = f, .underline = {1.5F, {30, 90, 200, 255}}});
+    job.append(" struck", 0, {.font_id = f, .strikethrough = {1.5F, {0, 0, 0, 255}}});
+    job.append(" big", 4, {.font_id = gui::FontId::proportional(28), .background = {250, 220, 90, 255}});
+    job.wrap.max_width = 300;
+    p.galley({10, 10}, gui::layout(c, job), gui::BLACK);
+    auto elided = gui::LayoutJob::simple("A long line that cannot fit in this narrow space", gui::FontId::proportional(16),
+                                         gui::BLACK, 200);
+    elided.wrap.max_rows = 1;
+    p.galley({10, 110}, gui::layout(c, elided), gui::BLACK);
+    auto centred = gui::LayoutJob::simple("centred\nrows", gui::FontId::proportional(16), gui::BLACK, 300);
+    centred.halign = gui::Align::Center;
+    p.galley({10, 140}, gui::layout(c, centred), {0, 100, 0, 255});
+  };
+  auto out = run(ctx, ui);
+  expect_matches_golden(surface_->render(out, PAPER), "text_formats");
+}
+
+// Answers with the CJK face for any character it covers, counting its calls.
+class CjkProvider : public gui::FontProvider {
+ public:
+  int calls = 0;
+  std::optional<gui::FontInsert> font_for_missing(const gui::FontFamily& family, std::u32string_view) override {
+    ++calls;
+    auto data = gui::FontData::from_file(FONTS + "opentype/noto/NotoSansCJK-Regular.ttc");
+    if (!data) return std::nullopt;
+    return gui::FontInsert{"NotoSansCJK", std::move(*data), {{family, gui::FontPriority::Lowest}}};
+  }
+};
+
+TEST_F(GuiRender, MissingCharacterAppearsInTheNextPass) {
+  gui::Context ctx;
+  gui::FontDefinitions d;
+  add_face(d, "DejaVuSans", "truetype/dejavu/DejaVuSans.ttf");
+  gui::set_fonts(ctx, std::move(d));
+  auto provider = std::make_shared<CjkProvider>();
+  gui::set_font_providers(ctx, {provider});
+  std::shared_ptr<const gui::Galley> shown;
+  auto ui = [&](const gui::Context& c) {
+    shown = gui::layout(c, gui::LayoutJob::simple("Tokyo 東京", gui::FontId::proportional(24), gui::BLACK, INFINITY));
+    gui::Painter(c, MAIN, Rect::everything()).galley({10, 10}, shown, gui::BLACK);
+  };
+  auto first = run(ctx, ui);
+  EXPECT_EQ(provider->calls, 0);
+  EXPECT_FALSE(gui::fonts(ctx)->has_glyph(gui::FontFamily::proportional(), U'東'));
+  // The layout noted the missing characters and asked for another pass.
+  EXPECT_LT(ctx.repaint_delay(gui::ViewportId::ROOT), gui::Duration::max());
+  const auto before = shown;
+  auto second = run(ctx, ui);
+  EXPECT_EQ(provider->calls, 1);  // one face answers both characters
+  EXPECT_TRUE(gui::fonts(ctx)->has_glyph(gui::FontFamily::proportional(), U'東'));
+  EXPECT_NE(*before, *shown);
+  (void)surface_->render(first, PAPER);
+  expect_matches_golden(surface_->render(second, PAPER), "text_provider");
+  // A third pass asks nothing more.
+  (void)run(ctx, ui);
+  EXPECT_EQ(provider->calls, 1);
+}
+
+TEST(GuiText, LayoutsAreCachedWhilePassesUseThem) {
+  gui::Context ctx;
+  gui::FontDefinitions d;
+  add_face(d, "DejaVuSans", "truetype/dejavu/DejaVuSans.ttf");
+  gui::set_fonts(ctx, std::move(d));
+  const auto job = gui::LayoutJob::simple("cached", gui::FontId::proportional(14), gui::BLACK, INFINITY);
+  std::shared_ptr<const gui::Galley> a;
+  std::shared_ptr<const gui::Galley> b;
+  (void)run(ctx, [&](const gui::Context& c) {
+    a = gui::layout(c, job);
+    b = gui::layout(c, job);
+  });
+  EXPECT_EQ(a, b);
+  (void)run(ctx, [&](const gui::Context& c) { b = gui::layout(c, job); });
+  EXPECT_EQ(a, b);
+  // Skipped for a whole pass, it is dropped; so is everything when the fonts change.
+  (void)run(ctx, [](const gui::Context&) {});
+  (void)run(ctx, [&](const gui::Context& c) { b = gui::layout(c, job); });
+  EXPECT_NE(a, b);
+  a = b;
+  (void)run(ctx, [&](const gui::Context& c) {
+    gui::FontDefinitions mono;
+    add_face(mono, "DejaVuSansMono", "truetype/dejavu/DejaVuSansMono.ttf");
+    gui::set_fonts(c, std::move(mono));
+    b = gui::layout(c, job);
+  });
+  EXPECT_NE(a, b);
+  EXPECT_NE(*a, *b);
+}
+
+TEST(GuiText, SystemFontsCoverWhatTheyClaim) {
+  auto face = gui::system_font_for(U'東');
+  ASSERT_TRUE(face.has_value());
+  gui::Fonts fonts(std::make_shared<gui::SharedTextures>());
+  gui::FontDefinitions d;
+  d.font_data[face->name] = std::make_shared<const gui::FontData>(face->data);
+  d.families[gui::FontFamily::proportional()] = {face->name};
+  fonts.set_definitions(std::move(d));
+  EXPECT_TRUE(fonts.has_glyph(gui::FontFamily::proportional(), U'東'));
+  // A character no font has (a noncharacter) finds nothing.
+  EXPECT_FALSE(gui::system_font_for(U'\uFFFF').has_value());
 }
 
 }  // namespace

@@ -116,9 +116,23 @@ struct Mesh {
 // Laid-out text, made by the text layer: rows of glyph quads in galley space (the galley's
 // top-left corner at the origin). Glyph vertices coloured PLACEHOLDER_COLOR take the colour of
 // the text shape that paints them.
+// One character of a row: where its pen position lies on the baseline, how far it advances, and
+// which character of the text it is (characters an overflow mark replaced are absent).
+struct PlacedGlyph {
+  char32_t chr = 0;
+  Pos2 pos{};
+  float advance = 0.0F;
+  std::size_t char_index = 0;
+  std::uint8_t level = 0;  // bidi embedding level: odd runs right to left
+  friend bool operator==(const PlacedGlyph&, const PlacedGlyph&) = default;
+};
 struct GalleyRow {
   Rect rect{};
   Mesh visuals{};
+  std::vector<PlacedGlyph> glyphs{};
+  std::size_t char_begin = 0;  // characters of the text on this row: [char_begin, char_end)
+  std::size_t char_end = 0;
+  bool ends_with_newline = false;
   friend bool operator==(const GalleyRow&, const GalleyRow&) = default;
 };
 struct Galley {
@@ -126,6 +140,8 @@ struct Galley {
   Rect rect{};         // the laid-out size, in galley space
   Rect mesh_bounds{};  // what the glyphs cover; not finite for an empty galley
   std::vector<GalleyRow> rows{};
+  bool elided = false;  // rows or width ran out and text was cut
+  std::size_t num_chars = 0;  // characters of `text`
   friend bool operator==(const Galley&, const Galley&) = default;
 };
 

@@ -1,0 +1,189 @@
+#pragma once
+// Fonts of a context: font data by name, ordered face lists per family, providers asked for faces
+// at run time, and the glyph atlas that glyphs are rasterised into on demand, at whatever size and
+// pixels-per-point text is laid out with. Nothing is baked ahead: a face costs its parse when a
+// character first needs it, a glyph its rasterisation when it is first drawn.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/geometry.hpp"
+#include "gui/texture.hpp"
+
+namespace gui {
+
+class Context;
+
+// Nudges for a face that sits too big, too small or off the baseline beside others.
+struct FontTweak {
+  float scale = 1.0F;
+  float y_offset_factor = 0.0F;  // times the font size, downwards
+  float y_offset = 0.0F;         // points, downwards
+  // Off: a fallback face hangs from the top of the row's first face by its own ascent instead of
+  // sharing the row's baseline.
+  bool on_baseline = true;
+  friend bool operator==(const FontTweak&, const FontTweak&) = default;
+};
+
+// An OpenType variation axis value ("wght" 600) or feature value ("tnum" 1).
+struct FontVariation {
+  std::array<char, 4> tag{};
+  float value = 0.0F;
+  static FontVariation make(std::string_view tag4, float value);
+  friend auto operator<=>(const FontVariation&, const FontVariation&) = default;
+  friend bool operator==(const FontVariation&, const FontVariation&) = default;
+};
+struct FontFeature {
+  std::array<char, 4> tag{};
+  std::uint32_t value = 1;
+  static FontFeature make(std::string_view tag4, std::uint32_t value = 1);
+  friend bool operator==(const FontFeature&, const FontFeature&) = default;
+};
+
+struct FontData {
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes{};
+  std::uint32_t index = 0;  // face within a collection
+  std::vector<FontVariation> variations{};
+  FontTweak tweak{};
+
+  static FontData from_owned(std::vector<std::uint8_t> bytes);
+  // The whole file; an error names the file when it cannot be read.
+  static std::optional<FontData> from_file(const std::string& path, std::uint32_t index = 0);
+  friend bool operator==(const FontData&, const FontData&) = default;
+};
+
+struct FontFamily {
+  enum class Kind : std::uint8_t { Proportional, Monospace, Name };
+  Kind kind = Kind::Proportional;
+  std::string name{};
+
+  static FontFamily proportional() { return {Kind::Proportional, {}}; }
+  static FontFamily monospace() { return {Kind::Monospace, {}}; }
+  static FontFamily named(std::string n) { return {Kind::Name, std::move(n)}; }
+  std::string to_string() const;
+  friend auto operator<=>(const FontFamily&, const FontFamily&) = default;
+};
+
+struct FontDefinitions {
+  std::map<std::string, std::shared_ptr<const FontData>> font_data{};
+  // The first face of a family that has a glyph for a character draws it.
+  std::map<FontFamily, std::vector<std::string>> families{};
+  friend bool operator==(const FontDefinitions&, const FontDefinitions&) = default;
+};
+
+enum class FontPriority : std::uint8_t { Highest, Lowest };
+
+// A face to add at run time, to each listed family at the front or the back of its list.
+struct FontInsert {
+  std::string name{};
+  FontData data{};
+  std::vector<std::pair<FontFamily, FontPriority>> families{};
+};
+
+// Asked by the fonts of a context for faces they lack: once per family when the family is first
+// used, and for a run of text whose first character no face of the family covers.
+class FontProvider {
+ public:
+  virtual ~FontProvider() = default;
+  virtual std::vector<FontInsert> fonts_for_family(const FontFamily& /*family*/) { return {}; }
+  virtual std::optional<FontInsert> font_for_missing(const FontFamily& /*family*/, std::u32string_view /*text*/) {
+    return std::nullopt;
+  }
+};
+
+// Installed system fonts, found through fontconfig: the best face that covers a character.
+struct SystemFace {
+  std::string name{};  // "Family Style"
+  std::string path{};
+  FontData data{};
+};
+std::optional<SystemFace> system_font_for(char32_t c, std::string_view language = {});
+
+// Answers missing characters from the installed system fonts; each face is added once, at the
+// back of the family that lacked it.
+class SystemFontProvider : public FontProvider {
+ public:
+  std::optional<FontInsert> font_for_missing(const FontFamily& family, std::u32string_view text) override;
+};
+
+struct FontId {
+  float size = 14.0F;  // points
+  FontFamily family{};
+  static FontId proportional(float size) { return {size, FontFamily::proportional()}; }
+  static FontId monospace(float size) { return {size, FontFamily::monospace()}; }
+  friend bool operator==(const FontId&, const FontId&) = default;
+};
+
+// Where a rasterised glyph lies in the atlas, and how it sits against the pen position (physical
+// pixels, y down from the baseline).
+struct AtlasGlyph {
+  std::array<std::uint32_t, 2> min{0, 0};
+  std::array<std::uint32_t, 2> size{0, 0};
+  int left = 0;
+  int top = 0;
+};
+
+struct Galley;
+struct LayoutJob;
+namespace text_detail {
+struct Access;
+}
+
+// Everything text needs of one context. Thread-safe; layouts run under its lock.
+class Fonts {
+ public:
+  explicit Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_side = 8192);
+  ~Fonts();
+  Fonts(const Fonts&) = delete;
+  Fonts& operator=(const Fonts&) = delete;
+
+  // Replaces every face and family list; laid-out text and rasterised glyphs are dropped.
+  void set_definitions(FontDefinitions definitions);
+  FontDefinitions definitions() const;
+  void add_font(FontInsert insert);
+  void set_providers(std::vector<std::shared_ptr<FontProvider>> providers);
+
+  // Whether some face of the family (providers aside) draws the character.
+  bool has_glyph(const FontFamily& family, char32_t c) const;
+  // Whether every character of the UTF-8 text has a glyph in the family.
+  bool has_glyphs(const FontFamily& family, std::string_view text) const;
+  // Height of one row of the family's text at `size` points: the first face's ascent, descent and
+  // gap, rounded to physical pixels.
+  float row_height(const FontId& font, float pixels_per_point) const;
+  // Changes whenever faces, family lists or the atlas layout change, so that anything cached
+  // from earlier layouts can tell it is stale.
+  std::uint64_t generation() const;
+
+  bool has_missing() const;
+  // Characters that no face covered in layouts since the last call.
+  std::vector<std::pair<FontFamily, char32_t>> take_missing();
+  // Asks the providers about missing characters; true when a face was added.
+  bool resolve_missing();
+
+  std::shared_ptr<const Galley> layout(const LayoutJob& job, float pixels_per_point);
+
+  TextureId atlas_texture() const;
+  std::array<std::size_t, 2> atlas_size() const;
+  // Faces parsed so far (a face is parsed when a character first needs it).
+  std::size_t loaded_face_count() const;
+
+ private:
+  friend struct text_detail::Access;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The fonts of a context; made with no faces on first use.
+std::shared_ptr<Fonts> fonts(const Context& ctx);
+void set_fonts(const Context& ctx, FontDefinitions definitions);
+void add_font(const Context& ctx, FontInsert insert);
+void set_font_providers(const Context& ctx, std::vector<std::shared_ptr<FontProvider>> providers);
+
+}  // namespace gui

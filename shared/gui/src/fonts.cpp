@@ -1,0 +1,642 @@
+#include "gui/fonts.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
+#include <hb.h>
+#include <fontconfig/fontconfig.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include <tovrin_log/log.hpp>
+
+#include "gui/context.hpp"
+#include "gui/text.hpp"
+#include "text_internal.hpp"
+
+namespace gui {
+
+namespace {
+
+const tovrin_log::Logger LOG{"gui::fonts"};
+
+std::array<char, 4> tag_of(std::string_view s) {
+  std::array<char, 4> t{' ', ' ', ' ', ' '};
+  for (std::size_t i = 0; i < 4 && i < s.size(); ++i) t[i] = s[i];
+  return t;
+}
+
+hb_tag_t hb_tag(const std::array<char, 4>& t) { return HB_TAG(t[0], t[1], t[2], t[3]); }
+
+constexpr std::uint32_t ATLAS_WIDTH = 1024;
+constexpr std::uint32_t ATLAS_START_HEIGHT = 256;
+constexpr std::uint32_t PAD = 1;
+// A white block in the corner, so that backgrounds and lines share the glyphs' texture.
+constexpr std::uint32_t WHITE_SIDE = 3;
+
+}  // namespace
+
+FontVariation FontVariation::make(std::string_view tag4, float value) { return {tag_of(tag4), value}; }
+FontFeature FontFeature::make(std::string_view tag4, std::uint32_t value) { return {tag_of(tag4), value}; }
+
+FontData FontData::from_owned(std::vector<std::uint8_t> bytes) {
+  return {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), 0, {}, {}};
+}
+
+std::optional<FontData> FontData::from_file(const std::string& path, std::uint32_t index) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const auto size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+  auto d = from_owned(std::move(bytes));
+  d.index = index;
+  return d;
+}
+
+std::string FontFamily::to_string() const {
+  switch (kind) {
+    case Kind::Proportional: return "Proportional";
+    case Kind::Monospace: return "Monospace";
+    case Kind::Name: return name;
+  }
+  return name;
+}
+
+// ---- System fonts ----
+
+std::optional<SystemFace> system_font_for(char32_t c, std::string_view language) {
+  static std::mutex fc_mutex;  // fontconfig's configuration is not safe to share across threads
+  std::lock_guard lock(fc_mutex);
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) return std::nullopt;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, c);
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  if (!language.empty()) {
+    const std::string lang(language);
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
+  }
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+  std::optional<SystemFace> found;
+  for (int i = 0; set != nullptr && i < set->nfont && !found; ++i) {
+    FcPattern* f = set->fonts[i];
+    FcCharSet* cs = nullptr;
+    if (FcPatternGetCharSet(f, FC_CHARSET, 0, &cs) != FcResultMatch || FcCharSetHasChar(cs, c) == FcFalse) continue;
+    FcChar8* format = nullptr;
+    if (FcPatternGetString(f, FC_FONTFORMAT, 0, &format) == FcResultMatch) {
+      const std::string_view fmt_name(reinterpret_cast<const char*>(format));
+      if (fmt_name != "TrueType" && fmt_name != "CFF") continue;
+    }
+    FcChar8* file = nullptr;
+    FcChar8* family = nullptr;
+    FcChar8* style = nullptr;
+    int index = 0;
+    if (FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch) continue;
+    FcPatternGetInteger(f, FC_INDEX, 0, &index);
+    FcPatternGetString(f, FC_FAMILY, 0, &family);
+    FcPatternGetString(f, FC_STYLE, 0, &style);
+    const std::string path(reinterpret_cast<const char*>(file));
+    auto data = FontData::from_file(path, static_cast<std::uint32_t>(std::max(index, 0)));
+    if (!data) continue;
+    const std::string fam = family != nullptr ? reinterpret_cast<const char*>(family) : path;
+    const std::string sty = style != nullptr ? reinterpret_cast<const char*>(style) : "Regular";
+    found = SystemFace{fam + " " + sty, path, std::move(*data)};
+  }
+  if (set != nullptr) FcFontSetDestroy(set);
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return found;
+}
+
+std::optional<FontInsert> SystemFontProvider::font_for_missing(const FontFamily& family, std::u32string_view text) {
+  if (text.empty()) return std::nullopt;
+  auto face = system_font_for(text.front());
+  if (!face) return std::nullopt;
+  return FontInsert{face->name, std::move(face->data), {{family, FontPriority::Lowest}}};
+}
+
+// ---- Faces ----
+
+namespace text_detail {
+
+FaceInstance::~FaceInstance() {
+  if (hb != nullptr) hb_font_destroy(hb);
+  if (ft != nullptr) FT_Done_Face(ft);
+}
+
+}  // namespace text_detail
+
+using text_detail::FaceInstance;
+
+struct Fonts::Impl {
+  mutable std::mutex mutex;
+  std::shared_ptr<SharedTextures> textures;
+  std::size_t max_side;
+  FT_Library ft = nullptr;
+  FontDefinitions defs;
+  std::vector<std::shared_ptr<FontProvider>> providers;
+  std::set<FontFamily> families_asked;
+  std::uint64_t generation = 1;
+
+  struct Loaded {
+    std::shared_ptr<const FontData> data;
+    FT_Face coverage = nullptr;  // no variations: only asked which glyphs exist
+    bool failed = false;
+    std::map<std::vector<FontVariation>, std::unique_ptr<FaceInstance>> instances;
+  };
+  std::map<std::string, Loaded> loaded;
+
+  // Missing characters: recorded by layouts, answered by providers once each.
+  std::vector<std::pair<FontFamily, char32_t>> missing;
+  std::set<std::pair<FontFamily, char32_t>> asked;
+
+  // Atlas.
+  TextureId atlas_id{};
+  ColorImage atlas;
+  std::uint32_t cursor_x = 0, cursor_y = 0, shelf_h = 0;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> dirty_rows;  // [begin, end)
+  bool atlas_resized = false;
+  struct GlyphKey {
+    const FaceInstance* face;
+    std::uint32_t gid;
+    std::int32_t size_64;
+    bool operator==(const GlyphKey&) const = default;
+  };
+  struct GlyphKeyHash {
+    std::size_t operator()(const GlyphKey& k) const noexcept {
+      return std::hash<const void*>{}(k.face) ^ (std::size_t{k.gid} * 0x9E3779B97F4A7C15ULL) ^
+             (static_cast<std::size_t>(k.size_64) << 20U);
+    }
+  };
+  std::unordered_map<GlyphKey, AtlasGlyph, GlyphKeyHash> glyphs;
+
+  ~Impl() {
+    loaded.clear();
+    if (ft != nullptr) FT_Done_FreeType(ft);
+  }
+
+  void drop_face(Loaded& l) {
+    for (auto& [v, inst] : l.instances) std::erase_if(glyphs, [&](const auto& g) { return g.first.face == inst.get(); });
+    l.instances.clear();
+    if (l.coverage != nullptr) FT_Done_Face(l.coverage);
+    l.coverage = nullptr;
+  }
+
+  void reset_atlas() {
+    glyphs.clear();
+    atlas = ColorImage::filled(ATLAS_WIDTH, ATLAS_START_HEIGHT, Color32{});
+    for (std::uint32_t y = 0; y < WHITE_SIDE; ++y)
+      for (std::uint32_t x = 0; x < WHITE_SIDE; ++x) atlas.pixels[y * ATLAS_WIDTH + x] = WHITE_TEXEL;
+    cursor_x = WHITE_SIDE + PAD;
+    cursor_y = 0;
+    shelf_h = WHITE_SIDE;
+    atlas_resized = true;
+    ++generation;
+  }
+  static constexpr Color32 WHITE_TEXEL{255, 255, 255, 255};
+
+  Loaded* face(const std::string& name) {
+    auto it = loaded.find(name);
+    auto d = defs.font_data.find(name);
+    if (d == defs.font_data.end()) return nullptr;
+    if (it != loaded.end() && it->second.data != d->second) {
+      drop_face(it->second);
+      loaded.erase(it);
+      it = loaded.end();
+    }
+    if (it == loaded.end()) {
+      Loaded l;
+      l.data = d->second;
+      const auto& bytes = l.data->bytes;
+      if (!bytes || FT_New_Memory_Face(ft, bytes->data(), static_cast<FT_Long>(bytes->size()),
+                                       static_cast<FT_Long>(l.data->index), &l.coverage) != 0) {
+        LOG.warn("font \"{}\" cannot be read; its characters fall back to other faces", name);
+        l.failed = true;
+        l.coverage = nullptr;
+      }
+      it = loaded.emplace(name, std::move(l)).first;
+    }
+    return it->second.failed ? nullptr : &it->second;
+  }
+
+  bool covers(const std::string& name, char32_t c) {
+    Loaded* l = face(name);
+    return l != nullptr && FT_Get_Char_Index(l->coverage, c) != 0;
+  }
+
+  FaceInstance* instance(const std::string& name, const std::vector<FontVariation>& extra) {
+    Loaded* l = face(name);
+    if (l == nullptr) return nullptr;
+    // The face's own coordinates first; the format's override them, but only on axes the face has.
+    std::vector<FontVariation> vars = l->data->variations;
+    for (const auto& v : extra) {
+      auto it = std::find_if(vars.begin(), vars.end(), [&](const FontVariation& o) { return o.tag == v.tag; });
+      if (it != vars.end()) it->value = v.value;
+      else vars.push_back(v);
+    }
+    std::vector<FontVariation> applied;
+    FT_MM_Var* mm = nullptr;
+    if (!vars.empty() && FT_HAS_MULTIPLE_MASTERS(l->coverage) && FT_Get_MM_Var(l->coverage, &mm) == 0) {
+      for (const auto& v : vars) {
+        for (FT_UInt a = 0; a < mm->num_axis; ++a) {
+          if (mm->axis[a].tag == hb_tag(v.tag)) applied.push_back(v);
+        }
+      }
+    }
+    std::sort(applied.begin(), applied.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
+    auto found = l->instances.find(applied);
+    if (found != l->instances.end()) {
+      if (mm != nullptr) FT_Done_MM_Var(ft, mm);
+      return found->second.get();
+    }
+    auto inst = std::make_unique<FaceInstance>();
+    inst->data = l->data;
+    inst->tweak = l->data->tweak;
+    const auto& bytes = *l->data->bytes;
+    if (FT_New_Memory_Face(ft, bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(l->data->index),
+                           &inst->ft) != 0) {
+      if (mm != nullptr) FT_Done_MM_Var(ft, mm);
+      return nullptr;
+    }
+    if (!applied.empty()) {
+      std::vector<FT_Fixed> coords(mm->num_axis);
+      for (FT_UInt a = 0; a < mm->num_axis; ++a) {
+        coords[a] = mm->axis[a].def;
+        for (const auto& v : applied) {
+          if (mm->axis[a].tag == hb_tag(v.tag)) {
+            const double clamped = std::clamp(static_cast<double>(v.value), mm->axis[a].minimum / 65536.0,
+                                              mm->axis[a].maximum / 65536.0);
+            coords[a] = static_cast<FT_Fixed>(std::lround(clamped * 65536.0));
+          }
+        }
+      }
+      FT_Set_Var_Design_Coordinates(inst->ft, mm->num_axis, coords.data());
+    }
+    if (mm != nullptr) FT_Done_MM_Var(ft, mm);
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* hface = hb_face_create(blob, l->data->index);
+    hb_blob_destroy(blob);
+    inst->hb = hb_font_create(hface);
+    inst->upem = std::max(1U, hb_face_get_upem(hface));
+    hb_face_destroy(hface);
+    hb_font_set_scale(inst->hb, static_cast<int>(inst->upem), static_cast<int>(inst->upem));
+    if (!applied.empty()) {
+      std::vector<hb_variation_t> hv;
+      for (const auto& v : applied) hv.push_back({hb_tag(v.tag), v.value});
+      hb_font_set_variations(inst->hb, hv.data(), static_cast<unsigned>(hv.size()));
+    }
+    hb_font_extents_t ext{};
+    hb_font_get_h_extents(inst->hb, &ext);
+    inst->ascent = static_cast<float>(ext.ascender) / static_cast<float>(inst->upem);
+    inst->descent = static_cast<float>(-ext.descender) / static_cast<float>(inst->upem);
+    inst->line_gap = static_cast<float>(ext.line_gap) / static_cast<float>(inst->upem);
+    auto* raw = inst.get();
+    l->instances.emplace(std::move(applied), std::move(inst));
+    return raw;
+  }
+
+  void ask_family(const FontFamily& family) {
+    if (!families_asked.insert(family).second) return;
+    for (const auto& p : providers) {
+      for (auto& insert : p->fonts_for_family(family)) add(std::move(insert));
+    }
+  }
+
+  void add(FontInsert insert) {
+    defs.font_data[insert.name] = std::make_shared<const FontData>(std::move(insert.data));
+    for (const auto& [family, priority] : insert.families) {
+      auto& names = defs.families[family];
+      std::erase(names, insert.name);
+      if (priority == FontPriority::Highest) names.insert(names.begin(), insert.name);
+      else names.push_back(insert.name);
+    }
+    ++generation;
+  }
+
+  const std::vector<std::string>& family_faces(const FontFamily& family) {
+    ask_family(family);
+    static const std::vector<std::string> NONE;
+    auto it = defs.families.find(family);
+    return it == defs.families.end() ? NONE : it->second;
+  }
+
+  // The face of the family that draws `c`: the first in its list that covers it.
+  std::optional<std::string> face_for(const FontFamily& family, char32_t c) {
+    for (const auto& name : family_faces(family)) {
+      if (covers(name, c)) return name;
+    }
+    return std::nullopt;
+  }
+
+  void note_missing(const FontFamily& family, char32_t c) {
+    if (asked.insert({family, c}).second) missing.emplace_back(family, c);
+  }
+
+  bool place(std::uint32_t w, std::uint32_t h, std::uint32_t& x, std::uint32_t& y) {
+    if (w + PAD > ATLAS_WIDTH) return false;
+    if (cursor_x + w + PAD > ATLAS_WIDTH) {
+      cursor_x = 0;
+      cursor_y += shelf_h + PAD;
+      shelf_h = 0;
+    }
+    while (cursor_y + h + PAD > atlas.size[1]) {
+      const std::size_t grown = atlas.size[1] * 2;
+      if (grown > max_side) return false;
+      atlas.pixels.resize(ATLAS_WIDTH * grown, Color32{});
+      atlas.size[1] = grown;
+      atlas_resized = true;
+      ++generation;  // texture coordinates of earlier glyphs no longer hold
+    }
+    x = cursor_x;
+    y = cursor_y;
+    cursor_x += w + PAD;
+    shelf_h = std::max(shelf_h, h);
+    return true;
+  }
+
+  std::optional<AtlasGlyph> glyph(FaceInstance* inst, std::uint32_t gid, float size_px) {
+    const GlyphKey key{inst, gid, static_cast<std::int32_t>(std::lround(size_px * 64.0F))};
+    if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
+    if (FT_Set_Char_Size(inst->ft, 0, key.size_64, 72, 72) != 0) return std::nullopt;
+    if (FT_Load_Glyph(inst->ft, gid, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
+    FT_GlyphSlot slot = inst->ft->glyph;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return std::nullopt;
+    const FT_Bitmap& bm = slot->bitmap;
+    AtlasGlyph g;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.size = {bm.width, bm.rows};
+    if (bm.width > 0 && bm.rows > 0) {
+      std::uint32_t x = 0;
+      std::uint32_t y = 0;
+      if (!place(bm.width, bm.rows, x, y)) {
+        // Full at the largest side: start over; the next pass lays everything out again.
+        reset_atlas();
+        if (!place(bm.width, bm.rows, x, y)) return std::nullopt;
+      }
+      g.min = {x, y};
+      for (unsigned r = 0; r < bm.rows; ++r) {
+        const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
+        for (unsigned col = 0; col < bm.width; ++col) {
+          std::uint8_t a = 0;
+          if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) a = src[col];
+          else if (bm.pixel_mode == FT_PIXEL_MODE_MONO) a = ((src[col / 8] >> (7 - col % 8)) & 1U) != 0 ? 255 : 0;
+          atlas.pixels[(y + r) * ATLAS_WIDTH + x + col] = {a, a, a, a};
+        }
+      }
+      const auto band = std::pair{y, y + bm.rows};
+      dirty_rows = dirty_rows ? std::pair{std::min(dirty_rows->first, band.first), std::max(dirty_rows->second, band.second)}
+                              : band;
+    }
+    glyphs.emplace(key, g);
+    return g;
+  }
+
+  void upload() {
+    if (atlas_resized) {
+      textures->write([&](TextureManager& m) {
+        m.set(atlas_id, {std::make_shared<const ColorImage>(atlas), TextureOptions{}, std::nullopt});
+      });
+      atlas_resized = false;
+      dirty_rows.reset();
+      return;
+    }
+    if (!dirty_rows) return;
+    const auto [y0, y1] = *dirty_rows;
+    auto band = std::make_shared<ColorImage>();
+    band->size = {ATLAS_WIDTH, y1 - y0};
+    band->pixels.assign(atlas.pixels.begin() + static_cast<std::ptrdiff_t>(y0) * ATLAS_WIDTH,
+                        atlas.pixels.begin() + static_cast<std::ptrdiff_t>(y1) * ATLAS_WIDTH);
+    textures->write([&](TextureManager& m) {
+      m.set(atlas_id, {std::move(band), TextureOptions{}, std::array<std::size_t, 2>{0, y0}});
+    });
+    dirty_rows.reset();
+  }
+};
+
+Fonts::Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_side) : impl_(std::make_unique<Impl>()) {
+  impl_->textures = std::move(textures);
+  impl_->max_side = std::max<std::size_t>(max_texture_side, ATLAS_START_HEIGHT);
+  if (FT_Init_FreeType(&impl_->ft) != 0) tovrin_log::fatal("gui::fonts", "FreeType cannot start");
+  impl_->reset_atlas();
+  impl_->atlas_resized = false;
+  impl_->atlas_id = impl_->textures->write([&](TextureManager& m) {
+    return m.alloc("font atlas", std::make_shared<const ColorImage>(impl_->atlas), TextureOptions{});
+  });
+}
+
+Fonts::~Fonts() {
+  if (impl_->textures) impl_->textures->write([&](TextureManager& m) { m.free(impl_->atlas_id); });
+}
+
+void Fonts::set_definitions(FontDefinitions definitions) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->defs = std::move(definitions);
+  for (auto& [name, l] : impl_->loaded) impl_->drop_face(l);
+  impl_->loaded.clear();
+  impl_->families_asked.clear();
+  impl_->asked.clear();
+  impl_->missing.clear();
+  impl_->reset_atlas();
+}
+
+FontDefinitions Fonts::definitions() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->defs;
+}
+
+void Fonts::add_font(FontInsert insert) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->add(std::move(insert));
+}
+
+void Fonts::set_providers(std::vector<std::shared_ptr<FontProvider>> providers) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->providers = std::move(providers);
+  impl_->families_asked.clear();
+  impl_->asked.clear();
+  ++impl_->generation;
+}
+
+bool Fonts::has_glyph(const FontFamily& family, char32_t c) const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->face_for(family, c).has_value();
+}
+
+bool Fonts::has_glyphs(const FontFamily& family, std::string_view text) const {
+  std::lock_guard lock(impl_->mutex);
+  for (char32_t c : text_detail::decode_utf8(text)) {
+    if (c == U'\n' || c == U'\r') continue;
+    if (!impl_->face_for(family, c)) return false;
+  }
+  return true;
+}
+
+float Fonts::row_height(const FontId& font, float pixels_per_point) const {
+  std::lock_guard lock(impl_->mutex);
+  return text_detail::row_metrics(*this, font, {}, pixels_per_point).row_height;
+}
+
+std::uint64_t Fonts::generation() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->generation;
+}
+
+bool Fonts::has_missing() const {
+  std::lock_guard lock(impl_->mutex);
+  return !impl_->missing.empty();
+}
+
+std::vector<std::pair<FontFamily, char32_t>> Fonts::take_missing() {
+  std::lock_guard lock(impl_->mutex);
+  return std::exchange(impl_->missing, {});
+}
+
+bool Fonts::resolve_missing() {
+  std::vector<std::pair<FontFamily, char32_t>> missing;
+  std::vector<std::shared_ptr<FontProvider>> providers;
+  {
+    std::lock_guard lock(impl_->mutex);
+    missing = std::exchange(impl_->missing, {});
+    providers = impl_->providers;
+  }
+  bool added = false;
+  // Providers may be slow (they read files); they run outside the lock.
+  for (const auto& [family, c] : missing) {
+    {
+      std::lock_guard lock(impl_->mutex);
+      if (impl_->face_for(family, c)) continue;  // an earlier answer covered it
+    }
+    const std::u32string text(1, c);
+    for (const auto& p : providers) {
+      auto insert = p->font_for_missing(family, text);
+      if (!insert) continue;
+      std::lock_guard lock(impl_->mutex);
+      LOG.debug("adding face \"{}\" to {} for U+{:04X}", insert->name, family.to_string(), static_cast<std::uint32_t>(c));
+      impl_->add(std::move(*insert));
+      added = true;
+      break;
+    }
+  }
+  return added;
+}
+
+TextureId Fonts::atlas_texture() const { return impl_->atlas_id; }
+
+std::array<std::size_t, 2> Fonts::atlas_size() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->atlas.size;
+}
+
+std::size_t Fonts::loaded_face_count() const {
+  std::lock_guard lock(impl_->mutex);
+  return static_cast<std::size_t>(std::count_if(impl_->loaded.begin(), impl_->loaded.end(),
+                                                [](const auto& l) { return !l.second.failed; }));
+}
+
+// ---- What layout needs of the fonts, under their lock ----
+
+namespace text_detail {
+
+std::vector<char32_t> decode_utf8(std::string_view s, std::vector<std::size_t>* offsets) {
+  std::vector<char32_t> out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t c = 0xFFFD;
+    if (len != 0 && i + len <= s.size()) {
+      char32_t v = len == 1 ? b : len == 2 ? (b & 0x1FU) : len == 3 ? (b & 0x0FU) : (b & 0x07U);
+      bool ok = true;
+      for (std::size_t k = 1; k < len; ++k) {
+        const auto cb = static_cast<unsigned char>(s[i + k]);
+        if ((cb & 0xC0U) != 0x80U) { ok = false; break; }
+        v = (v << 6U) | (cb & 0x3FU);
+      }
+      static constexpr char32_t MIN_OF_LEN[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (ok && v >= MIN_OF_LEN[len] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) c = v;
+      else if (!ok) len = 1;
+    } else {
+      len = 1;
+    }
+    if (offsets != nullptr) offsets->push_back(i);
+    out.push_back(c);
+    i += len;
+  }
+  if (offsets != nullptr) offsets->push_back(s.size());
+  return out;
+}
+
+Access::Access(Fonts& f) : impl(*f.impl_) {}
+
+std::optional<std::string> Access::face_for(const FontFamily& family, char32_t c) { return impl.face_for(family, c); }
+const std::vector<std::string>& Access::family_faces(const FontFamily& family) { return impl.family_faces(family); }
+FaceInstance* Access::instance(const std::string& name, const std::vector<FontVariation>& vars) {
+  return impl.instance(name, vars);
+}
+void Access::note_missing(const FontFamily& family, char32_t c) { impl.note_missing(family, c); }
+std::optional<AtlasGlyph> Access::glyph(FaceInstance* face, std::uint32_t gid, float size_px) {
+  return impl.glyph(face, gid, size_px);
+}
+std::array<std::size_t, 2> Access::atlas_size() const { return impl.atlas.size; }
+TextureId Access::atlas_id() const { return impl.atlas_id; }
+void Access::upload() { impl.upload(); }
+std::uint64_t Access::generation() const { return impl.generation; }
+
+RowMetrics row_metrics(const Fonts& fonts, const FontId& font, const std::vector<FontVariation>& vars, float ppp) {
+  Access a(const_cast<Fonts&>(fonts));
+  RowMetrics m;
+  const float size = font.size;
+  const auto& names = a.family_faces(font.family);
+  FaceInstance* first = nullptr;
+  for (const auto& n : names) {
+    first = a.instance(n, vars);
+    if (first != nullptr) break;
+  }
+  if (first == nullptr) {
+    m.ascent = size * 0.8F;
+    m.descent = size * 0.2F;
+  } else {
+    const float s = size * first->tweak.scale;
+    m.ascent = first->ascent * s;
+    m.descent = first->descent * s;
+    m.line_gap = first->line_gap * s;
+  }
+  const float h = m.ascent + m.descent + m.line_gap;
+  m.row_height = std::ceil(h * ppp - 0.01F) / ppp;
+  return m;
+}
+
+}  // namespace text_detail
+
+std::shared_ptr<const Galley> Fonts::layout(const LayoutJob& job, float pixels_per_point) {
+  std::lock_guard lock(impl_->mutex);
+  text_detail::Access access(*this);
+  const auto height = impl_->atlas.size[1];
+  auto g = text_detail::layout_galley(*this, access, job, pixels_per_point);
+  // The atlas grew under this layout: its texture coordinates were made for the old height.
+  if (impl_->atlas.size[1] != height) g = text_detail::layout_galley(*this, access, job, pixels_per_point);
+  impl_->upload();
+  return g;
+}
+
+}  // namespace gui

@@ -1,0 +1,692 @@
+#include "gui/text.hpp"
+
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "gui/context.hpp"
+#include "gui/plugin.hpp"
+#include "text_internal.hpp"
+
+namespace gui {
+
+LayoutJob LayoutJob::simple(std::string text, FontId font, Color32 color, float wrap_width) {
+  LayoutJob job;
+  job.append(text, 0.0F, TextFormat{.font_id = std::move(font), .color = color});
+  job.wrap.max_width = wrap_width;
+  return job;
+}
+
+LayoutJob LayoutJob::single_line(std::string text, FontId font, Color32 color) {
+  LayoutJob job = simple(std::move(text), std::move(font), color, std::numeric_limits<float>::infinity());
+  job.break_on_newline = false;
+  return job;
+}
+
+void LayoutJob::append(std::string_view more, float leading_space, TextFormat format) {
+  const std::size_t begin = text.size();
+  text.append(more);
+  sections.push_back({leading_space, begin, text.size(), std::move(format)});
+}
+
+namespace text_detail {
+namespace {
+
+struct ShapedGlyph {
+  FaceInstance* face = nullptr;
+  std::uint32_t gid = 0;
+  float x_off = 0.0F;  // pixels
+  float y_off = 0.0F;
+  float advance = 0.0F;
+  float size_px = 0.0F;
+};
+
+struct Cluster {
+  std::size_t byte_begin = 0;
+  std::size_t char_begin = 0;
+  std::size_t char_count = 0;
+  float lead = 0.0F;     // pixels before it (a section's leading space)
+  float advance = 0.0F;  // pixels, letter spacing included
+  std::size_t section = 0;
+  bool rtl = false;
+  bool break_before = false;
+  bool is_space = false;
+  bool overflow = false;
+  std::vector<ShapedGlyph> glyphs;  // in visual order
+};
+
+bool is_mark_like(char32_t c) {
+  const auto t = u_charType(static_cast<UChar32>(c));
+  return t == U_NON_SPACING_MARK || t == U_ENCLOSING_MARK || t == U_COMBINING_SPACING_MARK || c == 0x200D ||
+         (c >= 0xFE00 && c <= 0xFE0F);
+}
+
+bool is_rtl(char32_t c) {
+  const auto d = u_charDirection(static_cast<UChar32>(c));
+  return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+}
+bool is_strong(char32_t c) {
+  const auto d = u_charDirection(static_cast<UChar32>(c));
+  return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_LEFT_TO_RIGHT;
+}
+
+// Byte offsets where a line may break, by the Unicode line-breaking rules. Opening the line
+// iterator loads its rules, so each thread keeps one.
+std::vector<bool> break_opportunities(std::string_view text) {
+  std::vector<bool> ok(text.size() + 1, false);
+  struct Iterator {
+    UBreakIterator* bi = nullptr;
+    Iterator() {
+      UErrorCode err = U_ZERO_ERROR;
+      bi = ubrk_open(UBRK_LINE, "", nullptr, 0, &err);
+      if (U_FAILURE(err)) bi = nullptr;
+    }
+    ~Iterator() {
+      if (bi != nullptr) ubrk_close(bi);
+    }
+  };
+  thread_local Iterator it;
+  if (it.bi == nullptr) {
+    ok.assign(ok.size(), true);  // without rules, any boundary will do
+    return ok;
+  }
+  UErrorCode err = U_ZERO_ERROR;
+  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &err);
+  if (U_SUCCESS(err)) {
+    ubrk_setUText(it.bi, ut, &err);
+    for (int32_t p = ubrk_first(it.bi); U_SUCCESS(err) && p != UBRK_DONE; p = ubrk_next(it.bi)) {
+      if (p >= 0 && static_cast<std::size_t>(p) <= text.size()) ok[static_cast<std::size_t>(p)] = true;
+    }
+  }
+  if (ut != nullptr) utext_close(ut);
+  return ok;
+}
+
+struct Builder {
+  Fonts& fonts;
+  Access& a;
+  const LayoutJob& job;
+  float ppp;
+  std::vector<char32_t> chars;
+  std::vector<std::size_t> offsets;  // byte offset of each character, then the text's length
+  std::vector<std::size_t> char_section;
+  std::vector<TextFormat> formats;  // per section (a default one when the job has none)
+  std::vector<RowMetrics> metrics;  // per section
+  std::vector<float> line_heights;  // per section, points
+
+  bool paragraph_rtl(std::size_t c0, std::size_t c1) const {
+    if (job.right_to_left) return *job.right_to_left;
+    for (std::size_t i = c0; i < c1; ++i) {
+      if (is_strong(chars[i])) return is_rtl(chars[i]);
+    }
+    return false;
+  }
+
+  std::size_t char_at_byte(std::size_t b) const {
+    return static_cast<std::size_t>(std::lower_bound(offsets.begin(), offsets.end(), b) - offsets.begin());
+  }
+
+  void prepare() {
+    chars = decode_utf8(job.text, &offsets);
+    if (job.sections.empty()) formats.push_back(TextFormat{});
+    for (const auto& s : job.sections) formats.push_back(s.format);
+    char_section.assign(chars.size(), 0);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      const std::size_t b = offsets[i];
+      std::size_t found = 0;
+      for (std::size_t s = 0; s < job.sections.size(); ++s) {
+        if (job.sections[s].byte_begin <= b) found = s;
+        if (job.sections[s].byte_begin <= b && b < job.sections[s].byte_end) break;
+      }
+      char_section[i] = found;
+    }
+    for (const auto& f : formats) {
+      metrics.push_back(row_metrics(fonts, f.font_id, f.variations, ppp));
+      line_heights.push_back(f.line_height.value_or(metrics.back().row_height));
+    }
+  }
+
+  float size_px(const TextFormat& f, const FaceInstance* face) const {
+    return f.font_id.size * ppp * (face != nullptr ? face->tweak.scale : 1.0F);
+  }
+
+  // Shapes characters [c0, c1) of one paragraph into clusters in logical order.
+  void shape(std::size_t c0, std::size_t c1, const std::vector<bool>& breaks, std::vector<Cluster>& out) {
+    bool rtl = paragraph_rtl(c0, c1);
+    std::vector<FaceInstance*> face(c1 - c0, nullptr);
+    std::vector<bool> dir(c1 - c0, false);
+    FaceInstance* prev = nullptr;
+    for (std::size_t i = c0; i < c1; ++i) {
+      const auto& fmt = formats[char_section[i]];
+      const char32_t c = chars[i];
+      if (is_strong(c)) rtl = is_rtl(c);
+      dir[i - c0] = rtl;
+      FaceInstance* f = nullptr;
+      if (prev != nullptr && is_mark_like(c) && i > c0 && char_section[i] == char_section[i - 1]) {
+        f = prev;
+      } else if (auto name = a.face_for(fmt.font_id.family, c)) {
+        f = a.instance(*name, fmt.variations);
+      } else {
+        if (!u_isspace(static_cast<UChar32>(c)) && u_isprint(static_cast<UChar32>(c))) a.note_missing(fmt.font_id.family, c);
+        for (const auto& n : a.family_faces(fmt.font_id.family)) {
+          if ((f = a.instance(n, fmt.variations)) != nullptr) break;
+        }
+      }
+      face[i - c0] = f;
+      prev = f;
+    }
+    std::size_t run = c0;
+    while (run < c1) {
+      std::size_t end = run + 1;
+      while (end < c1 && face[end - c0] == face[run - c0] && dir[end - c0] == dir[run - c0] &&
+             char_section[end] == char_section[run]) {
+        ++end;
+      }
+      shape_run(run, end, face[run - c0], dir[run - c0], breaks, out);
+      run = end;
+    }
+  }
+
+  void shape_run(std::size_t c0, std::size_t c1, FaceInstance* face, bool rtl, const std::vector<bool>& breaks,
+                 std::vector<Cluster>& out) {
+    const std::size_t section = char_section[c0];
+    const auto& fmt = formats[section];
+    const std::size_t first = out.size();
+    auto new_cluster = [&](std::size_t byte) {
+      Cluster c;
+      c.byte_begin = byte;
+      c.char_begin = char_at_byte(byte);
+      c.section = section;
+      c.rtl = rtl;
+      out.push_back(std::move(c));
+    };
+    if (face == nullptr) {
+      // No face at all for the family: the characters take room for cursors but draw nothing.
+      for (std::size_t i = c0; i < c1; ++i) new_cluster(offsets[i]);
+    } else {
+      hb_buffer_t* buf = hb_buffer_create();
+      hb_buffer_add_utf8(buf, job.text.data(), static_cast<int>(job.text.size()), static_cast<unsigned>(offsets[c0]),
+                         static_cast<int>(offsets[c1] - offsets[c0]));
+      hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+      hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
+      hb_buffer_guess_segment_properties(buf);
+      std::vector<hb_feature_t> feats;
+      for (const auto& f : fmt.features) {
+        feats.push_back({HB_TAG(f.tag[0], f.tag[1], f.tag[2], f.tag[3]), f.value, HB_FEATURE_GLOBAL_START,
+                         HB_FEATURE_GLOBAL_END});
+      }
+      hb_shape(face->hb, buf, feats.data(), static_cast<unsigned>(feats.size()));
+      unsigned n = 0;
+      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+      const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+      const float px = size_px(fmt, face);
+      const float scale = px / static_cast<float>(face->upem);
+      for (unsigned k = 0; k < n; ++k) {
+        const unsigned g = rtl ? n - 1 - k : k;
+        ShapedGlyph sg{face, info[g].codepoint, static_cast<float>(pos[g].x_offset) * scale,
+                       static_cast<float>(pos[g].y_offset) * scale, static_cast<float>(pos[g].x_advance) * scale, px};
+        if (out.size() == first || out.back().byte_begin != info[g].cluster) new_cluster(info[g].cluster);
+        auto& gl = out.back().glyphs;
+        if (rtl) gl.insert(gl.begin(), sg);
+        else gl.push_back(sg);
+        out.back().advance += sg.advance;
+      }
+      hb_buffer_destroy(buf);
+    }
+    for (std::size_t k = first; k < out.size(); ++k) {
+      auto& c = out[k];
+      const std::size_t end_char = k + 1 < out.size() ? out[k + 1].char_begin : c1;
+      c.char_count = end_char - c.char_begin;
+      c.advance += fmt.extra_letter_spacing * ppp * static_cast<float>(c.char_count);
+      c.is_space = c.char_count > 0 && u_isspace(static_cast<UChar32>(chars[c.char_begin]));
+      c.break_before = job.wrap.break_anywhere || breaks[c.byte_begin];
+      if (c.char_begin < chars.size() && (c.char_begin == 0 || char_section[c.char_begin - 1] != c.section) &&
+          section < job.sections.size() && offsets[c.char_begin] == job.sections[section].byte_begin) {
+        c.lead = job.sections[section].leading_space * ppp;
+      }
+    }
+  }
+
+  std::optional<Cluster> overflow_cluster(std::size_t section, std::size_t at_char) {
+    const auto& fmt = formats[section];
+    const char32_t oc = *job.wrap.overflow_character;
+    auto name = a.face_for(fmt.font_id.family, oc);
+    if (!name) return std::nullopt;
+    FaceInstance* face = a.instance(*name, fmt.variations);
+    if (face == nullptr) return std::nullopt;
+    hb_buffer_t* buf = hb_buffer_create();
+    const auto u = static_cast<hb_codepoint_t>(oc);
+    hb_buffer_add_utf32(buf, &u, 1, 0, 1);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(face->hb, buf, nullptr, 0);
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    Cluster c;
+    c.section = section;
+    c.char_begin = at_char;
+    c.overflow = true;
+    const float px = size_px(fmt, face);
+    const float scale = px / static_cast<float>(face->upem);
+    for (unsigned k = 0; k < n; ++k) {
+      c.glyphs.push_back({face, info[k].codepoint, static_cast<float>(pos[k].x_offset) * scale,
+                          static_cast<float>(pos[k].y_offset) * scale, static_cast<float>(pos[k].x_advance) * scale, px});
+      c.advance += c.glyphs.back().advance;
+    }
+    hb_buffer_destroy(buf);
+    return c;
+  }
+};
+
+struct RowPlan {
+  std::vector<Cluster> clusters;
+  std::size_t char_begin = 0;
+  std::size_t char_end = 0;
+  std::size_t empty_section = 0;  // the format of an empty row
+  bool ends_with_newline = false;
+  bool rtl_base = false;
+};
+
+float width_of(const std::vector<Cluster>& cs, bool trim_spaces) {
+  std::size_t n = cs.size();
+  if (trim_spaces) {
+    while (n > 0 && cs[n - 1].is_space) --n;
+  }
+  float w = 0.0F;
+  for (std::size_t i = 0; i < n; ++i) w += cs[i].lead + cs[i].advance;
+  return w;
+}
+
+}  // namespace
+
+std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const LayoutJob& job, float ppp) {
+  Builder b{fonts, access, job, ppp, {}, {}, {}, {}, {}, {}};
+  b.prepare();
+  const auto breaks = break_opportunities(job.text);
+  const float max_w = job.wrap.max_width * ppp;
+  const std::size_t max_rows = std::max<std::size_t>(job.wrap.max_rows, 1);
+
+  std::vector<RowPlan> rows;
+  bool elided = false;
+  std::size_t p0 = 0;
+  const std::size_t n = b.chars.size();
+  while (!elided) {
+    std::size_t p1 = p0;
+    while (p1 < n && !(job.break_on_newline && b.chars[p1] == U'\n')) ++p1;
+    std::vector<Cluster> cs;
+    b.shape(p0, p1, breaks, cs);
+    const std::size_t para_section = p0 < n ? b.char_section[p0] : (n > 0 ? b.char_section[n - 1] : 0);
+    const bool para_rtl = b.paragraph_rtl(p0, p1);
+    // Greedy wrapping at the last opportunity that fits; a word wider than the row breaks anywhere.
+    std::size_t start = 0;
+    constexpr std::size_t NO_BREAK = std::numeric_limits<std::size_t>::max();
+    std::size_t last_break = NO_BREAK;
+    float x = 0.0F;
+    auto emit = [&](std::size_t from, std::size_t to) {
+      RowPlan r;
+      r.clusters.assign(cs.begin() + static_cast<std::ptrdiff_t>(from), cs.begin() + static_cast<std::ptrdiff_t>(to));
+      r.char_begin = from < cs.size() ? cs[from].char_begin : p1;
+      r.char_end = to < cs.size() ? cs[to].char_begin : p1;
+      r.empty_section = para_section;
+      r.rtl_base = para_rtl;
+      rows.push_back(std::move(r));
+    };
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+      const auto& c = cs[i];
+      if (i > start && c.break_before) last_break = i;
+      if (i > start && x + c.lead + c.advance > max_w && !c.is_space) {
+        const std::size_t brk = last_break == NO_BREAK ? i : last_break;
+        emit(start, brk);
+        start = brk;
+        last_break = NO_BREAK;
+        x = 0.0F;
+        for (std::size_t k = brk; k < i; ++k) x += cs[k].lead + cs[k].advance;
+      }
+      x += c.lead + c.advance;
+    }
+    emit(start, cs.size());
+    const bool more = p1 < n;
+    if (more) rows.back().ends_with_newline = true;
+    if (rows.size() > max_rows) {
+      rows.resize(max_rows);
+      rows.back().ends_with_newline = false;
+      elided = true;
+      break;
+    }
+    if (!more) break;
+    if (rows.size() == max_rows) {
+      elided = true;  // text continues past the last row allowed
+      rows.back().ends_with_newline = false;
+      break;
+    }
+    p0 = p1 + 1;
+  }
+
+  if (elided && job.wrap.overflow_character) {
+    auto& last = rows.back();
+    const std::size_t section = !last.clusters.empty() ? last.clusters.back().section : last.empty_section;
+    if (auto oc = b.overflow_cluster(section, last.char_end)) {
+      while (!last.clusters.empty() && (last.clusters.back().is_space || width_of(last.clusters, false) + oc->advance > max_w)) {
+        last.clusters.pop_back();
+      }
+      last.char_end = last.clusters.empty() ? last.char_begin : last.clusters.back().char_begin + last.clusters.back().char_count;
+      oc->char_begin = last.char_end;
+      last.clusters.push_back(std::move(*oc));
+    }
+  }
+
+  auto galley = std::make_shared<Galley>();
+  galley->text = job.text;
+  galley->num_chars = n;
+  galley->elided = elided;
+  galley->mesh_bounds = Rect::nothing();
+  float widest = 0.0F;
+  for (const auto& r : rows) widest = std::max(widest, width_of(r.clusters, true) / ppp);
+  const float frame_w = std::isfinite(job.wrap.max_width) ? job.wrap.max_width : widest;
+  const auto atlas = access.atlas_size();
+  const TextureId atlas_id = access.atlas_id();
+  float y = 0.0F;
+  Rect bounds = Rect::nothing();
+  for (auto& r : rows) {
+    GalleyRow row;
+    row.visuals.texture = atlas_id;
+    row.char_begin = r.char_begin;
+    row.char_end = r.char_end;
+    row.ends_with_newline = r.ends_with_newline;
+    float row_h = r.clusters.empty() ? b.line_heights[r.empty_section] : 0.0F;
+    for (const auto& c : r.clusters) row_h = std::max(row_h, b.line_heights[c.section]);
+    if (galley->rows.empty()) row_h = std::max(row_h, job.first_row_min_height);
+    const float w = width_of(r.clusters, true) / ppp;
+    float x0 = 0.0F;
+    if (job.halign == Align::Center) x0 = (frame_w - w) * 0.5F;
+    else if (job.halign == Align::Max) x0 = frame_w - w;
+    x0 = std::round(x0 * ppp) / ppp;
+    row.rect = {{x0, y}, {x0 + w, y + row_h}};
+
+    // Visual order: right-to-left stretches reversed, the whole row first when its paragraph is.
+    std::vector<std::size_t> order(r.clusters.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (r.rtl_base) std::reverse(order.begin(), order.end());
+    for (std::size_t i = 0; i < order.size();) {
+      std::size_t j = i;
+      const bool flip = r.rtl_base ? !r.clusters[order[i]].rtl : r.clusters[order[i]].rtl;
+      while (j < order.size() && (r.rtl_base ? !r.clusters[order[j]].rtl : r.clusters[order[j]].rtl) == flip) ++j;
+      if (flip) std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j));
+      i = j;
+    }
+
+    // Bottom-aligned sections share one baseline: as far above the row's bottom as the deepest
+    // of them needs.
+    float below = 0.0F;
+    for (const auto& c : r.clusters) {
+      const auto& m = b.metrics[c.section];
+      const float lh = b.line_heights[c.section];
+      if (b.formats[c.section].valign == Align::Max) below = std::max(below, (lh + m.descent - m.ascent) * 0.5F);
+    }
+    float pen = x0 * ppp;
+    std::vector<PlacedGlyph> placed;
+    for (std::size_t oi : order) {
+      const auto& c = r.clusters[oi];
+      const auto& fmt = b.formats[c.section];
+      const auto& m = b.metrics[c.section];
+      const float lh = b.line_heights[c.section];
+      float box_top = y;
+      if (fmt.valign == Align::Max) box_top = y + row_h - lh;
+      else if (fmt.valign == Align::Center) box_top = y + (row_h - lh) * 0.5F;
+      const float baseline = fmt.valign == Align::Max ? y + row_h - below
+                                                      : box_top + (lh - (m.ascent + m.descent)) * 0.5F + m.ascent;
+      pen += c.lead;
+      const float cx = pen / ppp;
+      const float cw = c.advance / ppp;
+      if (fmt.background.a > 0) row.visuals.add_colored_rect({{cx, box_top}, {cx + cw, box_top + lh}}, fmt.background);
+      float gx = pen;
+      for (const auto& g : c.glyphs) {
+        float tweak_y = 0.0F;
+        if (g.face != nullptr) {
+          tweak_y = (g.face->tweak.y_offset_factor * fmt.font_id.size + g.face->tweak.y_offset) * ppp;
+          if (!g.face->tweak.on_baseline) tweak_y += (g.face->ascent * g.size_px / ppp - m.ascent) * ppp;
+        }
+        if (auto ag = access.glyph(g.face, g.gid, g.size_px); ag && ag->size[0] > 0) {
+          const float left = (std::round(gx + g.x_off) + static_cast<float>(ag->left)) / ppp;
+          const float top = (std::round(baseline * ppp - g.y_off + tweak_y) - static_cast<float>(ag->top)) / ppp;
+          const float gw = static_cast<float>(ag->size[0]) / ppp;
+          const float gh = static_cast<float>(ag->size[1]) / ppp;
+          const Rect uv{{static_cast<float>(ag->min[0]) / static_cast<float>(atlas[0]),
+                         static_cast<float>(ag->min[1]) / static_cast<float>(atlas[1])},
+                        {static_cast<float>(ag->min[0] + ag->size[0]) / static_cast<float>(atlas[0]),
+                         static_cast<float>(ag->min[1] + ag->size[1]) / static_cast<float>(atlas[1])}};
+          const Rect quad{{left, top}, {left + gw, top + gh}};
+          if (fmt.italics) {
+            // Slanted by a fifth of the height above the baseline.
+            const auto base = static_cast<std::uint32_t>(row.visuals.vertices.size());
+            const float s_top = (baseline - top) * 0.2F;
+            const float s_bot = (baseline - quad.max.y) * 0.2F;
+            row.visuals.vertices.push_back({{quad.min.x + s_top, quad.min.y}, uv.min, fmt.color});
+            row.visuals.vertices.push_back({{quad.max.x + s_top, quad.min.y}, {uv.max.x, uv.min.y}, fmt.color});
+            row.visuals.vertices.push_back({{quad.min.x + s_bot, quad.max.y}, {uv.min.x, uv.max.y}, fmt.color});
+            row.visuals.vertices.push_back({{quad.max.x + s_bot, quad.max.y}, uv.max, fmt.color});
+            row.visuals.add_triangle(base, base + 1, base + 2);
+            row.visuals.add_triangle(base + 2, base + 1, base + 3);
+          } else {
+            row.visuals.add_rect_with_uv(quad, uv, fmt.color);
+          }
+          bounds.min = {std::min(bounds.min.x, quad.min.x), std::min(bounds.min.y, quad.min.y)};
+          bounds.max = {std::max(bounds.max.x, quad.max.x), std::max(bounds.max.y, quad.max.y)};
+        }
+        gx += g.advance;
+      }
+      if (!fmt.underline.is_empty()) {
+        const float uy = baseline + m.descent * 0.5F;
+        row.visuals.add_colored_rect({{cx, uy - fmt.underline.width * 0.5F}, {cx + cw, uy + fmt.underline.width * 0.5F}},
+                                     fmt.underline.color);
+      }
+      if (!fmt.strikethrough.is_empty()) {
+        const float sy = baseline - m.ascent * 0.3F;
+        row.visuals.add_colored_rect(
+            {{cx, sy - fmt.strikethrough.width * 0.5F}, {cx + cw, sy + fmt.strikethrough.width * 0.5F}},
+            fmt.strikethrough.color);
+      }
+      // Characters of a cluster share its width evenly; the overflow mark stands after the kept text.
+      const std::size_t count = c.overflow ? 1 : c.char_count;
+      for (std::size_t k = 0; k < count; ++k) {
+        const float share = cw / static_cast<float>(count);
+        const std::size_t ci = c.char_begin + k;
+        placed.push_back({c.overflow ? *job.wrap.overflow_character : b.chars[ci], {cx + share * static_cast<float>(k), baseline},
+                          share, ci, static_cast<std::uint8_t>(c.rtl ? 1 : 0)});
+      }
+      pen += c.advance;
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const PlacedGlyph& l, const PlacedGlyph& rr) {
+      return l.char_index < rr.char_index;
+    });
+    row.glyphs = std::move(placed);
+    galley->rect = galley->rows.empty() ? row.rect
+                                        : Rect{{std::min(galley->rect.min.x, row.rect.min.x), 0.0F},
+                                               {std::max(galley->rect.max.x, row.rect.max.x), row.rect.max.y}};
+    y += row_h;
+    galley->rows.push_back(std::move(row));
+  }
+  galley->mesh_bounds = bounds;
+  if (job.round_output_to_gui) {
+    galley->rect.max = {galley->rect.min.x + std::ceil(galley->rect.width() - 0.001F),
+                        galley->rect.min.y + std::ceil(galley->rect.height() - 0.001F)};
+  }
+  return galley;
+}
+
+}  // namespace text_detail
+
+// ---- Cursors ----
+
+std::size_t char_count(const Galley& galley) { return galley.num_chars; }
+
+namespace {
+float cursor_x(const GalleyRow& row, std::size_t index) {
+  for (const auto& g : row.glyphs) {
+    if (g.char_index >= index) return g.pos.x;
+  }
+  if (row.glyphs.empty()) return row.rect.min.x;
+  const auto& last = row.glyphs.back();
+  return last.pos.x + last.advance;
+}
+}  // namespace
+
+Rect pos_from_cursor(const Galley& galley, CCursor cursor) {
+  if (galley.rows.empty()) return {};
+  for (std::size_t r = 0; r < galley.rows.size(); ++r) {
+    const auto& row = galley.rows[r];
+    const bool last = r + 1 == galley.rows.size();
+    const bool wraps_here = !last && !row.ends_with_newline && galley.rows[r + 1].char_begin == cursor.index;
+    if (cursor.index < row.char_begin) continue;
+    if (cursor.index < row.char_end || (cursor.index == row.char_end && !(wraps_here && cursor.prefer_next_row)) || last) {
+      if (cursor.index > row.char_end && !last) continue;
+      const float x = cursor_x(row, std::min(cursor.index, row.char_end));
+      return {{x, row.rect.min.y}, {x, row.rect.max.y}};
+    }
+  }
+  const auto& row = galley.rows.back();
+  const float x = cursor_x(row, row.char_end);
+  return {{x, row.rect.min.y}, {x, row.rect.max.y}};
+}
+
+CCursor cursor_from_pos(const Galley& galley, Vec2 pos) {
+  if (galley.rows.empty()) return {};
+  std::size_t r = 0;
+  while (r + 1 < galley.rows.size() && pos.y >= galley.rows[r].rect.max.y) ++r;
+  const auto& row = galley.rows[r];
+  std::size_t index = row.char_end;
+  for (const auto& g : row.glyphs) {
+    if (g.char_index >= row.char_end) break;  // the overflow mark
+    if (pos.x < g.pos.x + g.advance * 0.5F) {
+      index = g.char_index;
+      break;
+    }
+  }
+  // After the last character of a wrapped row the cursor stays on that row; before the first
+  // character of a continued row it belongs to that row.
+  const bool continued = r > 0 && !galley.rows[r - 1].ends_with_newline;
+  return {index, continued && index == row.char_begin};
+}
+
+// ---- The per-pass cache ----
+
+namespace {
+
+std::uint64_t hash_job(const LayoutJob& job) {
+  std::uint64_t h = 1469598103934665603ULL;
+  auto mix = [&](const void* p, std::size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
+  };
+  mix(job.text.data(), job.text.size());
+  for (const auto& s : job.sections) {
+    mix(&s.byte_begin, sizeof s.byte_begin);
+    mix(&s.byte_end, sizeof s.byte_end);
+    mix(&s.format.font_id.size, sizeof(float));
+    mix(s.format.font_id.family.name.data(), s.format.font_id.family.name.size());
+    mix(&s.format.color, sizeof(Color32));
+  }
+  mix(&job.wrap.max_width, sizeof(float));
+  mix(&job.wrap.max_rows, sizeof(std::size_t));
+  return h;
+}
+
+class FontsPlugin final : public Plugin {
+ public:
+  explicit FontsPlugin(std::shared_ptr<SharedTextures> textures) : fonts_(std::make_shared<Fonts>(std::move(textures))) {}
+  std::string_view debug_name() const override { return "gui::fonts"; }
+
+  void on_begin_pass(const Context& ctx) override {
+    // Characters missing from every face in the last pass get their faces now, so that they
+    // show in this pass.
+    if (fonts_->resolve_missing()) ctx.request_repaint();
+    const auto viewport = ctx.viewport_id();
+    const auto pass = ctx.cumulative_pass_nr_for(viewport);
+    std::lock_guard lock(mutex_);
+    for (auto it = cache_.begin(); it != cache_.end();) {
+      auto& [key, entries] = *it;
+      if (std::get<0>(key) == viewport) {
+        std::erase_if(entries, [&](const Entry& e) { return e.last_pass + 1 < pass; });
+      }
+      it = entries.empty() ? cache_.erase(it) : std::next(it);
+    }
+  }
+
+  std::shared_ptr<const Galley> layout(const Context& ctx, const LayoutJob& job) {
+    const auto viewport = ctx.viewport_id();
+    const auto pass = ctx.cumulative_pass_nr_for(viewport);
+    const float ppp = ctx.pixels_per_point();
+    const Key key{viewport, std::bit_cast<std::uint32_t>(ppp), hash_job(job)};
+    const auto gen_before = fonts_->generation();
+    {
+      std::lock_guard lock(mutex_);
+      if (generation_ != gen_before) {
+        cache_.clear();
+        generation_ = gen_before;
+      }
+      if (auto it = cache_.find(key); it != cache_.end()) {
+        for (auto& e : it->second) {
+          if (e.job == job) {
+            e.last_pass = pass;
+            return e.galley;
+          }
+        }
+      }
+    }
+    const std::size_t atlas_h = fonts_->atlas_size()[1];
+    auto galley = fonts_->layout(job, ppp);
+    if (fonts_->atlas_size()[1] != atlas_h) {
+      // Glyphs laid out earlier in this pass point into an atlas of the old height.
+      ctx.request_discard("font atlas grew");
+    }
+    if (fonts_->has_missing()) ctx.request_repaint();
+    std::lock_guard lock(mutex_);
+    const auto gen_after = fonts_->generation();
+    if (gen_after != generation_) {
+      cache_.clear();
+      generation_ = gen_after;
+    }
+    cache_[key].push_back({job, galley, pass});
+    return galley;
+  }
+
+  const std::shared_ptr<Fonts>& fonts() const { return fonts_; }
+
+ private:
+  using Key = std::tuple<ViewportId, std::uint32_t, std::uint64_t>;
+  struct Entry {
+    LayoutJob job;
+    std::shared_ptr<const Galley> galley;
+    std::uint64_t last_pass = 0;
+  };
+  std::shared_ptr<Fonts> fonts_;
+  std::mutex mutex_;
+  std::uint64_t generation_ = 0;
+  std::map<Key, std::vector<Entry>> cache_;
+};
+
+std::shared_ptr<FontsPlugin> plugin_of(const Context& ctx) {
+  if (auto p = ctx.plugin<FontsPlugin>()) return p;
+  ctx.add_plugin(std::make_shared<FontsPlugin>(ctx.tex_manager()));
+  return ctx.plugin<FontsPlugin>();
+}
+
+}  // namespace
+
+std::shared_ptr<Fonts> fonts(const Context& ctx) { return plugin_of(ctx)->fonts(); }
+void set_fonts(const Context& ctx, FontDefinitions definitions) { fonts(ctx)->set_definitions(std::move(definitions)); }
+void add_font(const Context& ctx, FontInsert insert) { fonts(ctx)->add_font(std::move(insert)); }
+void set_font_providers(const Context& ctx, std::vector<std::shared_ptr<FontProvider>> providers) {
+  fonts(ctx)->set_providers(std::move(providers));
+}
+
+std::shared_ptr<const Galley> layout(const Context& ctx, const LayoutJob& job) { return plugin_of(ctx)->layout(ctx, job); }
+
+}  // namespace gui

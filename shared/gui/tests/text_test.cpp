@@ -1,0 +1,294 @@
+// Fonts and layout against real faces from the system's font packages.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "gui/context.hpp"
+#include "gui/fonts.hpp"
+#include "gui/text.hpp"
+
+namespace {
+
+using gui::CCursor;
+using gui::FontFamily;
+using gui::FontId;
+
+const std::string DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string DEJAVU_MONO = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+const std::string INTER = "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf";
+const std::string NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+gui::FontDefinitions defs_with(std::vector<std::pair<std::string, std::string>> faces, FontFamily family) {
+  gui::FontDefinitions d;
+  for (auto& [name, path] : faces) {
+    auto data = gui::FontData::from_file(path);
+    EXPECT_TRUE(data.has_value()) << path;
+    if (data) d.font_data[name] = std::make_shared<const gui::FontData>(std::move(*data));
+    d.families[family].push_back(name);
+  }
+  return d;
+}
+
+class Text : public ::testing::Test {
+ protected:
+  std::shared_ptr<gui::SharedTextures> textures = std::make_shared<gui::SharedTextures>();
+  gui::Fonts fonts{textures};
+  void SetUp() override {
+    auto d = defs_with({{"DejaVuSans", DEJAVU}}, FontFamily::proportional());
+    auto mono = gui::FontData::from_file(DEJAVU_MONO);
+    ASSERT_TRUE(mono.has_value());
+    d.font_data["DejaVuSansMono"] = std::make_shared<const gui::FontData>(std::move(*mono));
+    d.families[FontFamily::monospace()] = {"DejaVuSansMono"};
+    fonts.set_definitions(std::move(d));
+  }
+  std::shared_ptr<const gui::Galley> lay(std::string text, float width, std::size_t max_rows = SIZE_MAX,
+                                         bool anywhere = false) {
+    auto job = gui::LayoutJob::simple(std::move(text), FontId::monospace(10), gui::BLACK, width);
+    job.wrap.max_rows = max_rows;
+    job.wrap.break_anywhere = anywhere;
+    return fonts.layout(job, 1.0F);
+  }
+};
+
+TEST_F(Text, CoverageRowHeightAndGeneration) {
+  EXPECT_TRUE(fonts.has_glyph(FontFamily::proportional(), U'Ж'));
+  EXPECT_TRUE(fonts.has_glyphs(FontFamily::proportional(), "Grüße, Ελλάδα"));
+  EXPECT_FALSE(fonts.has_glyph(FontFamily::proportional(), U'漢'));
+  EXPECT_FALSE(fonts.has_glyph(FontFamily::named("nothing"), U'a'));
+  // DejaVu: ascent 0.928 + descent 0.236 of the size, rounded up to whole pixels.
+  EXPECT_FLOAT_EQ(fonts.row_height(FontId::proportional(20), 1.0F), 24.0F);
+  EXPECT_FLOAT_EQ(fonts.row_height(FontId::proportional(20), 2.0F), 23.5F);
+
+  const auto before = fonts.generation();
+  auto cjk = gui::FontData::from_file(NOTO_CJK);
+  ASSERT_TRUE(cjk.has_value());
+  fonts.add_font({"NotoCJK", std::move(*cjk), {{FontFamily::proportional(), gui::FontPriority::Lowest}}});
+  EXPECT_NE(fonts.generation(), before);
+  EXPECT_TRUE(fonts.has_glyph(FontFamily::proportional(), U'漢'));
+  // Lowest priority: Latin still comes from the first face.
+  EXPECT_EQ(fonts.definitions().families.at(FontFamily::proportional()),
+            (std::vector<std::string>{"DejaVuSans", "NotoCJK"}));
+  fonts.add_font({"NotoCJK", *gui::FontData::from_file(NOTO_CJK), {{FontFamily::proportional(), gui::FontPriority::Highest}}});
+  EXPECT_EQ(fonts.definitions().families.at(FontFamily::proportional()),
+            (std::vector<std::string>{"NotoCJK", "DejaVuSans"}));
+}
+
+TEST_F(Text, UnreadableFontFallsBackToTheNextFace) {
+  auto d = defs_with({{"DejaVuSans", DEJAVU}}, FontFamily::proportional());
+  d.font_data["Broken"] = std::make_shared<const gui::FontData>(gui::FontData::from_owned({1, 2, 3, 4}));
+  d.families[FontFamily::proportional()].insert(d.families[FontFamily::proportional()].begin(), "Broken");
+  fonts.set_definitions(std::move(d));
+  EXPECT_TRUE(fonts.has_glyph(FontFamily::proportional(), U'a'));
+  auto g = fonts.layout(gui::LayoutJob::simple("ab", FontId::proportional(12), gui::BLACK, INFINITY), 1.0F);
+  ASSERT_EQ(g->rows.size(), 1U);
+  EXPECT_FALSE(g->rows[0].visuals.is_empty());
+}
+
+struct Row {
+  std::string text;
+  bool newline;
+};
+
+std::vector<Row> rows_of(const gui::Galley& g) {
+  std::vector<Row> out;
+  std::vector<char32_t> chars;
+  for (const auto& r : g.rows) {
+    std::string s;
+    for (const auto& gl : r.glyphs) {
+      char buf[5] = {};
+      char32_t c = gl.chr;
+      if (c < 0x80) buf[0] = static_cast<char>(c);
+      else if (c == U'…') { s += "…"; continue; }
+      else buf[0] = '?';
+      s += buf;
+    }
+    out.push_back({s, r.ends_with_newline});
+  }
+  return out;
+}
+
+TEST_F(Text, WrappingAndElision) {
+  // Monospace DejaVu at 10 points advances 6.02 points a character.
+  struct Case {
+    std::string text;
+    float width;
+    std::size_t max_rows;
+    bool anywhere;
+    std::vector<std::string> rows;
+    bool elided;
+  };
+  const std::vector<Case> cases = {
+      {"hello world", INFINITY, SIZE_MAX, false, {"hello world"}, false},
+      {"hello world", 40, SIZE_MAX, false, {"hello ", "world"}, false},
+      {"hello world", 40, SIZE_MAX, true, {"hello ", "world"}, false},
+      {"abcdefghij", 40, SIZE_MAX, false, {"abcdef", "ghij"}, false},
+      {"ab cdefghij", 40, SIZE_MAX, true, {"ab cde", "fghij"}, false},
+      {"one\ntwo", INFINITY, SIZE_MAX, false, {"one", "two"}, false},
+      {"one\n", INFINITY, SIZE_MAX, false, {"one", ""}, false},
+      {"", INFINITY, SIZE_MAX, false, {""}, false},
+      {"hello world again", 40, 2, false, {"hello ", "world…"}, true},
+      {"hello world", 40, 1, false, {"hello…"}, true},
+      {"one\ntwo\nthree", INFINITY, 2, false, {"one", "two…"}, true},
+      {"a-b well-known", 50, SIZE_MAX, false, {"a-b ", "well-", "known"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " @" + std::to_string(c.width));
+    auto g = lay(c.text, c.width, c.max_rows, c.anywhere);
+    std::vector<std::string> got;
+    for (const auto& r : rows_of(*g)) got.push_back(r.text);
+    EXPECT_EQ(got, c.rows);
+    EXPECT_EQ(g->elided, c.elided);
+    for (const auto& r : g->rows) {
+      if (std::isfinite(c.width)) {
+        EXPECT_LE(r.rect.width(), c.width + 0.01F);
+      }
+    }
+  }
+}
+
+TEST_F(Text, RowsStackAndNewlinesAreMarked) {
+  auto g = lay("ab\ncd efgh", 30);
+  ASSERT_EQ(g->rows.size(), 3U);
+  EXPECT_TRUE(g->rows[0].ends_with_newline);
+  EXPECT_FALSE(g->rows[1].ends_with_newline);
+  const float h = fonts.row_height(FontId::monospace(10), 1.0F);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(g->rows[i].rect.min.y, h * static_cast<float>(i));
+  EXPECT_FLOAT_EQ(g->rect.height(), 3 * h);
+  EXPECT_EQ(g->rows[0].char_begin, 0U);
+  EXPECT_EQ(g->rows[0].char_end, 2U);
+  EXPECT_EQ(g->rows[1].char_begin, 3U);
+  EXPECT_EQ(g->rows[2].char_begin, 6U);
+  EXPECT_EQ(g->num_chars, 10U);
+}
+
+TEST_F(Text, CursorToPositionAndBack) {
+  auto g = lay("ab\ncd efgh", 30);
+  const float adv = g->rows[0].glyphs[1].pos.x - g->rows[0].glyphs[0].pos.x;
+  ASSERT_GT(adv, 5.0F);
+  const float h = g->rows[0].rect.height();
+  struct Case {
+    CCursor cursor;
+    float x;
+    std::size_t row;
+  };
+  const std::vector<Case> cases = {
+      {{0, false}, 0, 0},
+      {{2, false}, 2 * adv, 0},  // end of the first row, before the newline
+      {{3, false}, 0, 1},
+      {{6, false}, 3 * adv, 1},  // the wrap point, end of the row it ends
+      {{6, true}, 0, 2},         // the same index at the start of the next row
+      {{10, false}, 4 * adv, 2},
+      {{99, false}, 4 * adv, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cursor.index);
+    const auto r = gui::pos_from_cursor(*g, c.cursor);
+    EXPECT_NEAR(r.min.x, c.x, 0.01F);
+    EXPECT_NEAR(r.min.y, h * static_cast<float>(c.row), 0.01F);
+    EXPECT_NEAR(r.height(), h, 0.01F);
+    if (c.cursor.index <= 10) {
+      EXPECT_EQ(gui::cursor_from_pos(*g, {r.min.x + 0.1F, r.center().y}), c.cursor);
+    }
+  }
+  EXPECT_EQ(gui::cursor_from_pos(*g, {-5, -5}), (CCursor{0, false}));
+  EXPECT_EQ(gui::cursor_from_pos(*g, {500, 500}), (CCursor{10, false}));
+  EXPECT_EQ(gui::cursor_from_pos(*g, {adv * 0.4F, h * 0.5F}), (CCursor{0, false}));
+  EXPECT_EQ(gui::cursor_from_pos(*g, {adv * 0.6F, h * 0.5F}), (CCursor{1, false}));
+}
+
+TEST_F(Text, AlignmentSpacingAndSections) {
+  auto job = gui::LayoutJob::simple("ab", FontId::monospace(10), gui::BLACK, 100);
+  job.halign = gui::Align::Max;
+  auto right = fonts.layout(job, 1.0F);
+  EXPECT_NEAR(right->rows[0].rect.max.x, 100.0F, 1.0F);
+  job.halign = gui::Align::Center;
+  auto center = fonts.layout(job, 1.0F);
+  EXPECT_NEAR(center->rows[0].rect.center().x, 50.0F, 1.0F);
+
+  gui::LayoutJob spaced;
+  spaced.append("ab", 0, {.font_id = FontId::monospace(10), .extra_letter_spacing = 4});
+  spaced.append("cd", 10, {.font_id = FontId::monospace(20)});
+  auto g = fonts.layout(spaced, 1.0F);
+  const auto& gl = g->rows[0].glyphs;
+  ASSERT_EQ(gl.size(), 4U);
+  const auto plain = lay("ab", INFINITY);
+  const float adv = plain->rows[0].glyphs[1].pos.x;
+  EXPECT_NEAR(gl[1].pos.x, adv + 4, 0.01F);
+  EXPECT_NEAR(gl[2].pos.x, 2 * (adv + 4) + 10, 0.01F);
+  // The taller section sets the row; both share one baseline at the bottom.
+  EXPECT_FLOAT_EQ(g->rows[0].rect.height(), fonts.row_height(FontId::monospace(20), 1.0F));
+  EXPECT_FLOAT_EQ(gl[0].pos.y, gl[3].pos.y);
+}
+
+TEST_F(Text, TabularFiguresAndOpticalSize) {
+  auto d = defs_with({{"Inter", INTER}}, FontFamily::proportional());
+  fonts.set_definitions(std::move(d));
+  auto width = [&](const std::string& text, std::vector<gui::FontFeature> features, std::vector<gui::FontVariation> vars) {
+    gui::LayoutJob job;
+    job.append(text, 0, {.font_id = FontId::proportional(40), .variations = std::move(vars), .features = std::move(features)});
+    return fonts.layout(job, 1.0F)->rows[0].rect.width();
+  };
+  EXPECT_NE(width("111", {}, {}), width("000", {}, {}));
+  EXPECT_FLOAT_EQ(width("111", {gui::FontFeature::make("tnum")}, {}), width("000", {gui::FontFeature::make("tnum")}, {}));
+  // An axis the face lacks is left alone rather than failing the face.
+  EXPECT_FLOAT_EQ(width("Hamburg", {}, {gui::FontVariation::make("zzzz", 14)}), width("Hamburg", {}, {}));
+  EXPECT_GT(width("Hamburg", {}, {gui::FontVariation::make("wght", 800)}), width("Hamburg", {}, {}));
+}
+
+TEST_F(Text, InvalidUtf8BecomesReplacementCharacters) {
+  auto g = lay(std::string("a\xFF\xC3") + "b", INFINITY);
+  ASSERT_EQ(g->rows[0].glyphs.size(), 4U);
+  EXPECT_EQ(g->rows[0].glyphs[1].chr, U'\uFFFD');
+  EXPECT_EQ(g->rows[0].glyphs[3].chr, U'b');
+}
+
+TEST_F(Text, RightToLeftRunsAndRequestSettings) {
+  // Arabic runs read right to left: later characters stand further left, at an odd level.
+  auto arabic = fonts.layout(gui::LayoutJob::simple("abc \u0633\u0644\u0627\u0645", FontId::proportional(14), gui::BLACK, INFINITY), 1.0F);
+  const auto& gl = arabic->rows[0].glyphs;
+  ASSERT_EQ(gl.size(), 8U);
+  EXPECT_EQ(gl[0].level, 0);
+  EXPECT_EQ(gl[4].level, 1);
+  EXPECT_LT(gl[0].pos.x, gl[1].pos.x);
+  EXPECT_GT(gl[4].pos.x, gl[5].pos.x);
+  EXPECT_GT(gl[4].pos.x, gl[2].pos.x);  // the Arabic word follows the Latin one in a left-to-right paragraph
+  // A right-to-left paragraph starts at the right: the Latin word, first in the text, stands right
+  // of the Arabic one.
+  auto job = gui::LayoutJob::simple("abc \u0633\u0644\u0627\u0645", FontId::proportional(14), gui::BLACK, INFINITY);
+  job.right_to_left = true;
+  const auto rtl_galley = fonts.layout(job, 1.0F);
+  const auto& rtl = rtl_galley->rows[0].glyphs;
+  EXPECT_GT(rtl[0].pos.x, rtl[4].pos.x);
+
+  auto tall = gui::LayoutJob::simple("x\ny", FontId::proportional(10), gui::BLACK, INFINITY);
+  tall.first_row_min_height = 40;
+  auto g = fonts.layout(tall, 1.0F);
+  EXPECT_FLOAT_EQ(g->rows[0].rect.height(), 40.0F);
+  EXPECT_LT(g->rows[1].rect.height(), 40.0F);
+  // Output sizes come rounded up to whole points unless asked otherwise.
+  EXPECT_EQ(g->rect.width(), std::ceil(g->rect.width()));
+  tall.round_output_to_gui = false;
+  EXPECT_NE(fonts.layout(tall, 1.0F)->rect.width(), g->rect.width());
+}
+
+TEST_F(Text, TweaksMoveAndScaleAFace) {
+  auto top_of = [&](gui::FontTweak tweak) {
+    auto d = defs_with({{"DejaVuSans", DEJAVU}}, FontFamily::proportional());
+    auto data = *d.font_data["DejaVuSans"];
+    data.tweak = tweak;
+    d.font_data["DejaVuSans"] = std::make_shared<const gui::FontData>(data);
+    fonts.set_definitions(std::move(d));
+    auto g = fonts.layout(gui::LayoutJob::simple("H", FontId::proportional(20), gui::BLACK, INFINITY), 1.0F);
+    return g->mesh_bounds;
+  };
+  const auto plain = top_of({});
+  const auto moved = top_of({.y_offset_factor = 0.5F, .y_offset = 2.0F});
+  EXPECT_NEAR(moved.min.y - plain.min.y, 12.0F, 1.0F);
+  const auto big = top_of({.scale = 2.0F});
+  EXPECT_NEAR(big.height(), 2 * plain.height(), 2.5F);  // a pixel of coverage either side
+  // The first face off the baseline hangs from its own ascent, which is where it already sits.
+  EXPECT_NEAR(top_of({.on_baseline = false}).min.y, plain.min.y, 1.0F);
+}
+
+}  // namespace
