@@ -1,0 +1,48 @@
+#pragma once
+// Fetches the maker's signed app catalog, keeps a verified copy for offline starts, collects
+// verified icons, and publishes the result once per process.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <palevo_launcher_core/hosted_catalog.hpp>
+
+#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/paths.hpp"
+
+namespace palevo_launcher_native::hosted_catalog {
+
+inline constexpr std::uint64_t CATALOG_CAP = 1'048'576;
+inline constexpr std::uint64_t SIGNATURE_CAP = 128;
+inline constexpr std::uint64_t ICON_CAP = 262'144;
+inline constexpr std::uint64_t CACHE_CAP = 6'291'712;
+inline constexpr std::string_view CACHE_FILE = "launcher-catalog.json";
+
+// Where the catalog comes from and who must have signed it; the defaults are the pinned ones.
+struct Source {
+  std::string site_origin{palevo_launcher_core::hosted_catalog::SITE_ORIGIN};
+  std::optional<palevo_launcher_core::hosted_catalog::PublicKey> key;  // none: the pinned key
+};
+
+struct Loaded {
+  palevo_launcher_core::hosted_catalog::VerifiedCatalog catalog;
+  std::unordered_map<std::string, std::vector<std::uint8_t>> icons;
+};
+
+inline std::once_flag LOADED;
+
+// The whole file, or none when it is missing, larger than `cap` or grows past it while read.
+std::optional<std::string> read_capped(const std::filesystem::path& path, std::uint64_t cap);
+
+// One load without publishing: network first, then the verified cache; none when neither verifies.
+std::optional<Loaded> load(const paths::Paths& folders, const http::Http* client, const Source& source = {});
+
+// The first call in the process loads and publishes; later calls return at once.
+void load_once(const paths::Paths& folders, const http::Http* client);
+
+}  // namespace palevo_launcher_native::hosted_catalog
