@@ -7,6 +7,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -199,14 +204,24 @@ TEST_F(HttpPeer, ServiceDownMemory) {
   EXPECT_EQ(missing.error().message(), "HTTP 404");
   EXPECT_FALSE(c.service_is_down(tls("/")));
 
-  // Nothing listens on the port of a server that is stopped.
-  httplib::Server gone;
-  int port = gone.bind_to_any_port("127.0.0.1");
-  gone.stop();
+  // A port that was free a moment ago: nothing listens there, so the connection is refused.
+  int port = 0;
+  {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    ::close(fd);
+  }
   std::string dead = fmt::format("http://127.0.0.1:{}/v1/faces/x.woff2", port);
   auto refused = c.get_from_service(dead, 100, {}, {});
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().text, "the preview service is down");
+  EXPECT_NE(refused.error().text, "timed out");
 
   auto copy = c;
   auto again = copy.get(fmt::format("HTTP://127.0.0.1:{}/other", port), 100, {});
