@@ -1,0 +1,344 @@
+#include "tovrin_font_store/http.hpp"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <variant>
+
+namespace tovrin_font_store::http {
+namespace {
+
+constexpr std::size_t READ_BUFFER = 65'536;
+constexpr auto POLL = std::chrono::milliseconds{20};
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lowered(std::string_view s) {
+  std::string out{s};
+  for (char& c : out) c = lower(c);
+  return out;
+}
+
+std::string_view authority_of(std::string_view rest) {
+  return rest.substr(0, std::min(rest.find_first_of("/?#"), rest.size()));
+}
+
+struct Progress {
+  std::uint64_t received;
+};
+struct Done {
+  Result result;
+};
+using Msg = std::variant<Progress, Done>;
+
+// Unbounded; closed when the fetch side lets go of it.
+struct Channel {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<Msg> queue;
+  bool closed = false;
+
+  void send(Msg msg) {
+    {
+      std::lock_guard lock{mutex};
+      queue.push_back(std::move(msg));
+    }
+    ready.notify_one();
+  }
+  void close() {
+    {
+      std::lock_guard lock{mutex};
+      closed = true;
+    }
+    ready.notify_one();
+  }
+};
+
+struct Sender {
+  std::shared_ptr<Channel> channel;
+  explicit Sender(std::shared_ptr<Channel> c) : channel(std::move(c)) {}
+  Sender(Sender&&) noexcept = default;
+  Sender(const Sender&) = delete;
+  ~Sender() {
+    if (channel) channel->close();
+  }
+  void send(Msg msg) const { channel->send(std::move(msg)); }
+};
+
+struct Transfer {
+  std::uint64_t max_bytes;
+  const std::atomic<bool>* stop;
+  const Sender* sender;
+  std::chrono::steady_clock::time_point started;
+  std::chrono::milliseconds head_limit;
+  Bytes body;
+  bool head_seen = false;
+  long status = 0;
+  enum class Abort { None, Cancelled, TooLarge, TimedOut } abort = Abort::None;
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::string_view line{data, size * count};
+  if (line.starts_with("HTTP/")) {
+    auto space = line.find(' ');
+    t->status = space == std::string_view::npos ? 0 : std::atol(std::string{line.substr(space + 1, 3)}.c_str());
+  } else if (line == "\r\n" || line == "\n") {
+    t->head_seen = true;
+  }
+  return size * count;
+}
+
+std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  if (t->stop->load()) {
+    t->abort = Transfer::Abort::Cancelled;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  std::uint64_t total = t->body.size();
+  if (n > t->max_bytes - total) {
+    t->abort = Transfer::Abort::TooLarge;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  t->body.append(data, n);
+  t->sender->send(Progress{t->body.size()});
+  return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  // Checked here too so that a cancel does not wait for the next body bytes or a time limit.
+  if (t->stop->load()) {
+    t->abort = Transfer::Abort::Cancelled;
+    return 1;
+  }
+  if (!t->head_seen && std::chrono::steady_clock::now() - t->started > t->head_limit) {
+    t->abort = Transfer::Abort::TimedOut;
+    return 1;
+  }
+  return 0;
+}
+
+void fetch(std::shared_ptr<const Agent> agent, std::string url, std::uint64_t max_bytes,
+           std::shared_ptr<std::atomic<bool>> stop, Sender sender) {
+  Transfer t{.max_bytes = max_bytes,
+             .stop = stop.get(),
+             .sender = &sender,
+             .started = std::chrono::steady_clock::now(),
+             .head_limit = agent->connect + agent->response,
+             .body = {}};
+  if (stop->load()) {
+    sender.send(Done{std::unexpected(FetchError{FetchError::Kind::Cancelled})});
+    return;
+  }
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) {
+    sender.send(Done{std::unexpected(FetchError{FetchError::Kind::Failed, 0, "can't start the download"})});
+    return;
+  }
+  char error[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, USER_AGENT);
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(READ_BUFFER));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(agent->connect.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(agent->total.count()));
+  const char* protocols = agent->https_only ? "https" : "http,https";
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  if (agent->loopback) {
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  } else {
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+  }
+  if (!agent->ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, agent->ca_file.c_str());
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_write);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  // A declared length over the cap is refused before any body byte is read.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(std::min<std::uint64_t>(max_bytes, std::numeric_limits<curl_off_t>::max())));
+
+  CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  std::string library_text = error[0] != '\0' ? error : curl_easy_strerror(code);
+  curl_easy_cleanup(curl);
+
+  auto fail = [&](FetchError e) { sender.send(Done{std::unexpected(std::move(e))}); };
+  if (t.abort == Transfer::Abort::Cancelled) return fail({FetchError::Kind::Cancelled});
+  if (t.abort == Transfer::Abort::TooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    return fail({FetchError::Kind::TooLarge, max_bytes});
+  }
+  if (t.abort == Transfer::Abort::TimedOut || code == CURLE_OPERATION_TIMEDOUT) {
+    return fail({FetchError::Kind::Failed, 0, "timed out"});
+  }
+  if (code == CURLE_HTTP_RETURNED_ERROR && status >= 400 && status <= 599) {
+    return fail({FetchError::Kind::Failed, 0, fmt::format("HTTP {}", status)});
+  }
+  if (code == CURLE_RECV_ERROR || code == CURLE_PARTIAL_FILE || code == CURLE_BAD_CONTENT_ENCODING) {
+    if (!t.body.empty() || t.head_seen) {
+      return fail({FetchError::Kind::Failed, 0, "reading the response failed: " + library_text});
+    }
+  }
+  if (code != CURLE_OK) return fail({FetchError::Kind::Failed, 0, library_text});
+  sender.send(Done{std::move(t.body)});
+}
+
+void init_curl() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+std::string FetchError::message() const {
+  switch (kind) {
+    case Kind::Cancelled: return "cancelled";
+    case Kind::TooLarge: return fmt::format("the response is larger than {} bytes", cap);
+    case Kind::Failed: return text;
+  }
+  return text;
+}
+
+std::string service_origin(std::string_view url) {
+  std::string_view scheme;
+  std::string_view rest = url;
+  if (auto at = url.find("://"); at != std::string_view::npos) {
+    scheme = url.substr(0, at);
+    rest = url.substr(at + 3);
+  }
+  return lowered(scheme) + "://" + lowered(authority_of(rest));
+}
+
+bool is_loopback_http(std::string_view url, bool allow_loopback_http) {
+  if (!allow_loopback_http || url.size() < 7 || lowered(url.substr(0, 7)) != "http://") return false;
+  std::string_view authority = authority_of(url.substr(7));
+  if (authority.find('@') != std::string_view::npos) return false;
+  std::string_view host;
+  if (authority.starts_with('[')) {
+    auto close = authority.find(']', 1);
+    host = authority.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+  } else {
+    host = authority.substr(0, authority.find(':'));
+  }
+  std::string h = lowered(host);
+  return h == "127.0.0.1" || h == "::1";
+}
+
+Client Client::build(std::chrono::milliseconds connect, std::chrono::milliseconds response,
+                     std::chrono::milliseconds total, bool https_only, Options options) {
+  init_curl();
+  Client client;
+  Agent base{.https_only = https_only, .loopback = false, .connect = connect, .response = response,
+             .total = total, .ca_file = options.ca_file};
+  client.agent_ = std::make_shared<const Agent>(base);
+  base.https_only = false;
+  base.loopback = true;
+  client.loopback_agent_ = std::make_shared<const Agent>(base);
+  client.down_ = std::make_shared<Down>();
+  client.https_only_ = https_only;
+  client.clock_ = std::move(options.now_ms);
+  return client;
+}
+
+std::uint64_t Client::now_ms() const {
+  if (clock_) return clock_();
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
+}
+
+Result Client::request(std::string_view url, std::uint64_t max_bytes, const Cancel& cancel,
+                       const ProgressFn& progress, bool allow_loopback_http) const {
+  if (cancel.is_set()) return std::unexpected(FetchError{FetchError::Kind::Cancelled});
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto channel = std::make_shared<Channel>();
+  auto agent = is_loopback_http(url, allow_loopback_http) ? loopback_agent_ : agent_;
+  try {
+    std::thread thread{[agent, address = std::string{url}, max_bytes, stop, sender = Sender{channel}]() mutable {
+      pthread_setname_np(pthread_self(), "font-store-fetch");
+      fetch(std::move(agent), std::move(address), max_bytes, std::move(stop), std::move(sender));
+    }};
+    thread.detach();
+  } catch (const std::system_error& e) {
+    return std::unexpected(
+        FetchError{FetchError::Kind::Failed, 0, fmt::format("can't start the download: {}", e.code().message())});
+  }
+
+  for (;;) {
+    std::optional<Msg> msg;
+    bool closed = false;
+    {
+      std::unique_lock lock{channel->mutex};
+      channel->ready.wait_for(lock, POLL, [&] { return !channel->queue.empty() || channel->closed; });
+      if (!channel->queue.empty()) {
+        msg = std::move(channel->queue.front());
+        channel->queue.pop_front();
+      } else {
+        closed = channel->closed;
+      }
+    }
+    if (msg) {
+      if (auto* done = std::get_if<Done>(&*msg)) return std::move(done->result);
+      if (progress) progress(std::get<Progress>(*msg).received);
+    } else if (closed) {
+      return std::unexpected(FetchError{FetchError::Kind::Failed, 0, "the download stopped unexpectedly"});
+    }
+    if (cancel.is_set()) {
+      stop->store(true);
+      return std::unexpected(FetchError{FetchError::Kind::Cancelled});
+    }
+  }
+}
+
+Result Client::get_from_service(std::string_view url, std::uint64_t max_bytes, const Cancel& cancel,
+                                const ProgressFn& progress) const {
+  if (service_is_down(url)) {
+    return std::unexpected(FetchError{FetchError::Kind::Failed, 0, "the preview service is down"});
+  }
+  Result result = request(url, max_bytes, cancel, progress, true);
+  if (!result && result.error().kind == FetchError::Kind::Failed && !result.error().text.starts_with("HTTP ")) {
+    mark_service_down(url);
+  }
+  return result;
+}
+
+Result Client::get(std::string_view url, std::uint64_t max_bytes, const Cancel& cancel) const {
+  return get_from_service(url, max_bytes, cancel, [](std::uint64_t) {});
+}
+
+bool Client::service_is_down(std::string_view url) const {
+  std::string origin = service_origin(url);
+  std::lock_guard lock{down_->mutex};
+  auto it = down_->until.find(origin);
+  return it != down_->until.end() && now_ms() < it->second;
+}
+
+void Client::mark_service_down(std::string_view url) const {
+  std::uint64_t until = now_ms() + SERVICE_DOWN_MS;
+  std::string origin = service_origin(url);
+  std::lock_guard lock{down_->mutex};
+  std::uint64_t now = now_ms();
+  std::erase_if(down_->until, [now](const auto& entry) { return entry.second <= now; });
+  down_->until[origin] = until;
+}
+
+}  // namespace tovrin_font_store::http

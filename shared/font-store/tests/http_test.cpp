@@ -1,0 +1,244 @@
+#include "tovrin_font_store/http.hpp"
+
+#include <tovrin_test_support/test_support.hpp>
+
+#include <httplib.h>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace tovrin_font_store::http {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A certificate authority made at test time and a certificate for 127.0.0.1 signed by it.
+struct TestCa {
+  tovrin_test_support::TempDir dir;
+  std::string ca_cert = (dir.path() / "ca.pem").string();
+  std::string cert = (dir.path() / "server.pem").string();
+  std::string key = (dir.path() / "server.key").string();
+  bool ok = false;
+
+  TestCa() {
+    const std::string script =
+        "cd '" + dir.path().string() + "' && "
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA "
+        "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign >/dev/null 2>&1 && "
+        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1 >/dev/null 2>&1 && "
+        "printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && "
+        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
+        "-extfile ext.cnf >/dev/null 2>&1";
+    ok = std::system(script.c_str()) == 0;
+  }
+};
+
+class HttpPeer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ca_ = new TestCa; }
+  static void TearDownTestSuite() {
+    delete ca_;
+    ca_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(ca_->ok);
+    tls_ = std::make_unique<httplib::SSLServer>(ca_->cert.c_str(), ca_->key.c_str());
+    plain_ = std::make_unique<httplib::Server>();
+    for (httplib::Server* s : {static_cast<httplib::Server*>(tls_.get()), plain_.get()}) route(*s);
+    tls_port_ = tls_->bind_to_any_port("127.0.0.1");
+    plain_port_ = plain_->bind_to_any_port("127.0.0.1");
+    threads_.emplace_back([this] { tls_->listen_after_bind(); });
+    threads_.emplace_back([this] { plain_->listen_after_bind(); });
+    while (!tls_->is_running() || !plain_->is_running()) std::this_thread::sleep_for(1ms);
+  }
+
+  void TearDown() override {
+    release_ = true;
+    tls_->stop();
+    plain_->stop();
+    for (auto& t : threads_) t.join();
+  }
+
+  void route(httplib::Server& s) {
+    s.Get("/ten", [](const httplib::Request&, httplib::Response& res) { res.set_content("0123456789", "font/woff2"); });
+    s.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("font/woff2", [](std::size_t, httplib::DataSink& sink) {
+        sink.write("0123456789", 10);
+        sink.done();
+        return true;
+      });
+    });
+    s.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      for (int i = 0; i < 1000 && !release_; ++i) std::this_thread::sleep_for(5ms);
+      res.set_content("late", "text/plain");
+    });
+  }
+
+  std::string tls(const std::string& path) const { return fmt::format("https://127.0.0.1:{}{}", tls_port_, path); }
+  std::string plain(const std::string& path) const { return fmt::format("http://127.0.0.1:{}{}", plain_port_, path); }
+
+  Client client(bool https_only = true, std::chrono::milliseconds total = 10s) const {
+    return Client::build(5s, 5s, total, https_only, Options{.ca_file = ca_->ca_cert, .now_ms = [this] { return now_; }});
+  }
+
+  static inline TestCa* ca_ = nullptr;
+  std::unique_ptr<httplib::SSLServer> tls_;
+  std::unique_ptr<httplib::Server> plain_;
+  int tls_port_ = 0;
+  int plain_port_ = 0;
+  std::vector<std::thread> threads_;
+  std::atomic<bool> release_{false};
+  std::uint64_t now_ = 1'000'000;
+};
+
+TEST_F(HttpPeer, BodyUpToTheCap) {
+  auto c = client();
+  for (const char* path : {"/ten", "/chunked"}) {
+    std::vector<std::uint64_t> seen;
+    auto whole = c.request(tls(path), 10, {}, [&](std::uint64_t n) { seen.push_back(n); }, false);
+    ASSERT_TRUE(whole) << path << ": " << whole.error().message();
+    EXPECT_EQ(*whole, "0123456789");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 10u);
+
+    auto over = c.request(tls(path), 9, {}, {}, false);
+    ASSERT_FALSE(over) << path;
+    EXPECT_EQ(over.error(), (FetchError{FetchError::Kind::TooLarge, 9}));
+    EXPECT_EQ(over.error().message(), "the response is larger than 9 bytes");
+  }
+  auto empty = c.request(tls("/empty"), 10, {}, {}, false);
+  ASSERT_TRUE(empty) << empty.error().message();
+  EXPECT_TRUE(empty->empty());
+}
+
+TEST_F(HttpPeer, ErrorStatusAndTimeOut) {
+  auto missing = client().request(tls("/missing"), 100, {}, {}, false);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "HTTP 404");
+
+  auto slow = Client::build(100ms, 100ms, 10s, true, Options{.ca_file = ca_->ca_cert, .now_ms = {}})
+                  .request(tls("/slow"), 100, {}, {}, false);
+  ASSERT_FALSE(slow);
+  EXPECT_EQ(slow.error().message(), "timed out");
+  slow = client(true, 300ms).request(tls("/slow"), 100, {}, {}, false);
+  ASSERT_FALSE(slow);
+  EXPECT_EQ(slow.error().message(), "timed out");
+}
+
+TEST_F(HttpPeer, CancelStopsWithoutWaitingForTheServer) {
+  Cancel already;
+  already.set();
+  EXPECT_EQ(client().request(tls("/ten"), 100, already, {}, false).error().kind, FetchError::Kind::Cancelled);
+
+  Cancel cancel;
+  std::thread canceller{[cancel] {
+    std::this_thread::sleep_for(100ms);
+    cancel.set();
+  }};
+  auto r = client().request(tls("/slow"), 100, cancel, {}, false);
+  canceller.join();
+  // The server is still holding the answer back, so only the cancel can have ended the request.
+  EXPECT_FALSE(release_.load());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "cancelled");
+}
+
+TEST_F(HttpPeer, LoopbackRule) {
+  auto c = client(true);
+  auto refused = c.request(plain("/ten"), 100, {}, {}, false);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().text, "");
+  EXPECT_FALSE(refused.error().text.starts_with("HTTP "));
+
+  auto allowed = c.request(plain("/ten"), 100, {}, {}, true);
+  ASSERT_TRUE(allowed) << allowed.error().message();
+  EXPECT_EQ(*allowed, "0123456789");
+
+  auto by_name = c.request(fmt::format("http://localhost:{}/ten", plain_port_), 100, {}, {}, true);
+  EXPECT_FALSE(by_name);
+}
+
+TEST(LoopbackRule, Table) {
+  struct Case {
+    const char* url;
+    bool allow;
+    bool loopback;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"http://127.0.0.1:8080/x", true, true},
+           {"HTTP://[::1]:9/x", true, true},
+           {"http://[::1", true, true},
+           {"http://127.0.0.1/x", false, false},
+           {"http://localhost/x", true, false},
+           {"http://127.0.0.2/x", true, false},
+           {"http://user@127.0.0.1/x", true, false},
+           {"https://127.0.0.1/x", true, false},
+           {"http://127.0.0.1.evil.example/x", true, false},
+       }) {
+    EXPECT_EQ(is_loopback_http(c.url, c.allow), c.loopback) << c.url;
+  }
+}
+
+TEST(ServiceOrigin, Table) {
+  EXPECT_EQ(service_origin("HTTPS://Fonts.Example:8443/a?b"), "https://fonts.example:8443");
+  EXPECT_EQ(service_origin("a/b"), "://a");
+  EXPECT_EQ(service_origin("http://u@h#f"), "http://u@h");
+}
+
+TEST_F(HttpPeer, ServiceDownMemory) {
+  auto c = client();
+  auto missing = c.get_from_service(tls("/missing"), 100, {}, {});
+  EXPECT_EQ(missing.error().message(), "HTTP 404");
+  EXPECT_FALSE(c.service_is_down(tls("/")));
+
+  // A port that was free a moment ago: nothing listens there, so the connection is refused.
+  int port = 0;
+  {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    ::close(fd);
+  }
+  std::string dead = fmt::format("http://127.0.0.1:{}/v1/faces/x.woff2", port);
+  auto refused = c.get_from_service(dead, 100, {}, {});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().text, "the preview service is down");
+  EXPECT_NE(refused.error().text, "timed out");
+
+  auto copy = c;
+  auto again = copy.get(fmt::format("HTTP://127.0.0.1:{}/other", port), 100, {});
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message(), "the preview service is down");
+  EXPECT_TRUE(c.get_from_service(plain("/ten"), 100, {}, {}));
+
+  now_ += SERVICE_DOWN_MS - 1;
+  EXPECT_TRUE(c.service_is_down(dead));
+  now_ += 1;
+  EXPECT_FALSE(c.service_is_down(dead));
+
+  Cancel cancel;
+  cancel.set();
+  c.get_from_service(dead, 100, cancel, {});
+  EXPECT_FALSE(c.service_is_down(dead));
+}
+
+}  // namespace
+}  // namespace tovrin_font_store::http
