@@ -1,0 +1,40 @@
+#pragma once
+// Putting app bundles in place and taking them away again.
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "palevo_launcher_core/version.hpp"
+#include "palevo_launcher_native/detect.hpp"
+
+namespace palevo_launcher_native::install {
+
+// Success when a new file can be made and removed in `folder`, else the system's error.
+std::expected<void, std::string> write_probe(const std::filesystem::path& folder);
+
+}  // namespace palevo_launcher_native::install
+
+namespace palevo_launcher_native::install::macos {
+
+// "/Applications" when it is writable, else the home folder's; none without a home folder.
+std::optional<std::filesystem::path> default_applications_dir();
+std::optional<std::filesystem::path> default_applications_dir(const detect::Roots& roots);
+
+// Renames `path` into home + ".Trash"; an item already there under that name is never replaced.
+std::expected<void, std::string> move_to_trash(const std::filesystem::path& path);
+std::expected<void, std::string> move_to_trash(const std::filesystem::path& path,
+                                               const std::optional<std::filesystem::path>& home);
+
+// Whether a staged copy's version answers for the release's expected one.
+bool version_accepted(const std::optional<palevo_launcher_core::version::Version>& staged,
+                      const palevo_launcher_core::version::Version& expected);
+
+// Puts `staged` at `target`. Where the system can exchange two names at once, a crash at any
+// point leaves either the old or the new copy at `target`; elsewhere the old copy is moved aside
+// into a backup folder and restored when the new one cannot be put in place.
+std::expected<void, std::string> swap_into_place(const std::filesystem::path& staged,
+                                                 const std::filesystem::path& target);
+
+}  // namespace palevo_launcher_native::install::macos
