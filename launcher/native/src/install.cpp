@@ -7,12 +7,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "utf8.hpp"
+
+#include "palevo_launcher_native/process.hpp"
 
 namespace fs = std::filesystem;
 
@@ -159,6 +163,167 @@ std::expected<void, std::string> swap_into_place(const fs::path& staged, const f
   }
   return std::unexpected(fmt::format("couldn't put the new copy in place ({}); couldn't restore the old copy ({}); it was kept at {}",
                                      first, system_error(errno), detail::utf8_lossy(old.native())));
+}
+
+
+namespace {
+
+using tovrin_tool_paths::Tool;
+
+// One image attaches at a time in the whole launcher.
+std::mutex DISK_IMAGES;
+
+bool valid_utf8(const fs::path& path) { return detail::utf8_lossy(path.native()) == path.native(); }
+
+std::expected<void, std::string> run_tool(const Environment& env, Tool tool, const std::vector<std::string>& args,
+                                          process::Limit limit) {
+  std::string program = env.tools.path(tool).string();
+  auto output = env.run(program, args, limit);
+  if (!output) return std::unexpected(output.error());
+  auto result = process::output_result(program, *output);
+  if (!result) return std::unexpected(result.error());
+  return {};
+}
+
+bool is_directory_itself(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+std::vector<std::string> identifiers_of(const detect::TovrinApp& app) {
+  std::vector<std::string> ids{app.bundle_id()};
+  for (std::string_view former : app.former_bundles) ids.emplace_back(former);
+  return ids;
+}
+
+}  // namespace
+
+std::expected<void, std::string> check_and_swap(const detect::TovrinApp& app, const fs::path& staged,
+                                                const fs::path& target, const detect::Installed& staged_state,
+                                                const Check& check, const Environment& env) {
+  if (!check.team) return std::unexpected("no macOS signing team was supplied, so the app wasn't installed");
+  auto ids = identifiers_of(app);
+  if (auto verified = macos_verify::verify_identifiers_with(*check.team, ids, staged, env.run, env.tools); !verified)
+    return verified;
+  if (check.expected && !version_accepted(staged_state.version, *check.expected))
+    return std::unexpected(
+        fmt::format("the app inside isn't version {}, so it wasn't installed", check.expected->to_string()));
+  return swap_into_place(staged, target);
+}
+
+void detach(const fs::path& mount, const Environment& env) {
+  if (!valid_utf8(mount)) return;
+  std::error_code ec;
+  if (!fs::is_directory(fs::status(mount / ".", ec))) return;
+  if (run_tool(env, Tool::Hdiutil, {"detach", mount.string(), "-quiet"}, std::chrono::seconds(60))) return;
+  (void)run_tool(env, Tool::Hdiutil, {"detach", mount.string(), "-force", "-quiet"}, std::chrono::seconds(60));
+}
+
+std::expected<fs::path, std::string> install_dmg(const detect::TovrinApp& app, const fs::path& image,
+                                                 const std::optional<detect::Installed>& current,
+                                                 const std::optional<fs::path>& install_folder,
+                                                 const std::optional<fs::path>& replace_approved,
+                                                 const paths::Paths& paths, const Check& check,
+                                                 const Environment& env) {
+  std::error_code ec;
+  fs::path mount = paths.cache / fmt::format("mount-{}-{}-{}", app.id, getpid(), since_epoch<std::chrono::nanoseconds>());
+  fs::create_directories(mount, ec);
+  if (ec)
+    return std::unexpected(fmt::format("couldn't create a folder to open the disk image in ({})", ec.message()));
+  if (!valid_utf8(image) || !valid_utf8(mount)) {
+    fs::remove(mount, ec);
+    return std::unexpected("unusual characters in the cache folder's path");
+  }
+
+  const std::vector<std::string> attach_args{"attach", "-nobrowse",  "-readonly",   "-noautoopen", "-noverify",
+                                             "-mountpoint", mount.string(), image.string()};
+  std::expected<void, std::string> attached;
+  {
+    std::lock_guard lock(DISK_IMAGES);
+    attached = run_tool(env, Tool::Hdiutil, attach_args, std::chrono::seconds(300));
+    for (int retry = 0; !attached && retry < 4; ++retry) {
+      detach(mount, env);
+      std::this_thread::sleep_for(std::chrono::seconds(1 << retry));
+      attached = run_tool(env, Tool::Hdiutil, attach_args, std::chrono::seconds(300));
+    }
+  }
+  if (!attached) {
+    fs::remove(mount, ec);
+    return std::unexpected(fmt::format("couldn't open the disk image: {}", attached.error()));
+  }
+
+  std::optional<fs::path> staging;
+  auto installed = [&]() -> std::expected<fs::path, std::string> {
+    std::optional<fs::path> found;
+    for (std::string_view name : detect::name_list(app)) {
+      fs::path candidate = mount / fmt::format("{}.app", name);
+      if (is_directory_itself(candidate)) {
+        found = candidate;
+        break;
+      }
+    }
+    if (!found) return std::unexpected("the disk image does not contain an app directory");
+    if (!detect::macos::read_bundle(app, *found)) return std::unexpected("the disk image doesn't contain the app");
+
+    fs::path target;
+    if (current && current->origin == palevo_launcher_core::status::ORIGIN_APP_BUNDLE) {
+      target = current->location;
+    } else {
+      fs::path folder;
+      if (install_folder) {
+        folder = *install_folder;
+      } else {
+        auto default_dir = default_applications_dir(env.roots);
+        if (!default_dir) return std::unexpected("no home folder");
+        folder = *default_dir;
+        if (folder != "/Applications") {
+          std::error_code made;
+          fs::create_directories(folder, made);
+          if (made)
+            return std::unexpected(fmt::format("couldn't create {} ({})", detail::utf8_lossy(folder.native()),
+                                               made.message()));
+        }
+      }
+      target = folder / found->filename();
+    }
+
+    auto foreign = [&] {
+      return std::unexpected(fmt::format("{} already exists and wasn't installed by Palevo Launcher",
+                                         detail::utf8_lossy(target.native())));
+    };
+    if (replace_approved) {
+      if (target.compare(*replace_approved) != 0) return foreign();
+    } else {
+      std::error_code seen;
+      auto status = fs::symlink_status(target, seen);
+      if (fs::exists(status) && (fs::is_symlink(status) || !detect::macos::read_bundle(app, target))) return foreign();
+    }
+
+    fs::path folder = target.parent_path();
+    auto made = fresh_folder(folder, ".palevo-launcher-");
+    if (!made)
+      return std::unexpected(fmt::format("couldn't create a staging folder in {} ({})",
+                                         detail::utf8_lossy(folder.native()), system_error(made.error())));
+    staging = *made;
+    fs::path staged = *staging / found->filename();
+    if (!valid_utf8(*found) || !valid_utf8(staged)) return std::unexpected("unusual characters in a path");
+
+    if (auto copied = run_tool(env, Tool::Ditto, {"--norsrc", "--noextattr", "--noacl", found->string(), staged.string()},
+                               std::chrono::seconds(600));
+        !copied)
+      return std::unexpected(fmt::format("couldn't copy the app: {}", copied.error()));
+    if (!is_directory_itself(staged)) return std::unexpected("the copied app is not an app directory");
+    auto state = detect::macos::read_bundle(app, staged);
+    if (!state) return std::unexpected("the copied app is incomplete");
+    if (auto swapped = check_and_swap(app, staged, target, *state, check, env); !swapped)
+      return std::unexpected(swapped.error());
+    return target;
+  }();
+
+  if (staging) fs::remove_all(*staging, ec);
+  detach(mount, env);
+  fs::remove(mount, ec);
+  return installed;
 }
 
 }  // namespace palevo_launcher_native::install::macos

@@ -8,6 +8,8 @@
 
 #include "palevo_launcher_core/version.hpp"
 #include "palevo_launcher_native/detect.hpp"
+#include "palevo_launcher_native/macos_verify.hpp"
+#include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::install {
 
@@ -36,5 +38,33 @@ bool version_accepted(const std::optional<palevo_launcher_core::version::Version
 // into a backup folder and restored when the new one cannot be put in place.
 std::expected<void, std::string> swap_into_place(const std::filesystem::path& staged,
                                                  const std::filesystem::path& target);
+
+// What an installed copy must prove: the publisher's team, and the release's version when known.
+struct Check {
+  std::optional<std::string> team;
+  std::optional<palevo_launcher_core::version::Version> expected;
+};
+
+// The tools the install runs and where it looks for homes; the defaults are the platform's.
+struct Environment {
+  macos_verify::Runner run = process::run_with_output;
+  tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::platform_default();
+  detect::Roots roots = detect::Roots::current();
+};
+
+// Verifies the staged copy and puts it at `target`.
+std::expected<void, std::string> check_and_swap(const detect::TovrinApp& app, const std::filesystem::path& staged,
+                                                const std::filesystem::path& target, const detect::Installed& staged_state,
+                                                const Check& check, const Environment& env = {});
+
+// Detaches the image mounted at `mount`; the outcome is not reported.
+void detach(const std::filesystem::path& mount, const Environment& env = {});
+
+// Installs the app bundle of a verified disk image; the installed bundle's path.
+std::expected<std::filesystem::path, std::string> install_dmg(
+    const detect::TovrinApp& app, const std::filesystem::path& image, const std::optional<detect::Installed>& current,
+    const std::optional<std::filesystem::path>& install_folder,
+    const std::optional<std::filesystem::path>& replace_approved, const paths::Paths& paths, const Check& check,
+    const Environment& env = {});
 
 }  // namespace palevo_launcher_native::install::macos
