@@ -1,0 +1,71 @@
+#include "palevo_launcher_native/install_plan.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace palevo_launcher_native;
+using namespace palevo_launcher_native::install;
+using palevo_launcher_core::catalog::TovrinApp;
+using palevo_launcher_core::status::Installed;
+using K = PackageKind;
+
+namespace {
+
+TovrinApp app_with_team() {
+  TovrinApp app{};
+  app.id = "lumetto";
+  app.mac_team = "TEAM1";
+  return app;
+}
+
+Installed origin(std::uint8_t number) {
+  Installed state;
+  state.origin = number;
+  return state;
+}
+
+const std::vector<K> LINUX = {K::AppImage, K::Deb, K::Rpm, K::Flatpak, K::TarGz};
+
+TEST(ChooseKinds, PreferredFirstThenThePlatformsOrder) {
+  TovrinApp app = app_with_team();
+  EXPECT_EQ(choose_kinds_on(app, std::nullopt, std::nullopt, {}, LINUX, false), LINUX);
+  const std::vector<K> preferred = {K::Msi, K::Rpm, K::Msi, K::Deb};
+  EXPECT_EQ(choose_kinds_on(app, std::nullopt, std::nullopt, preferred, LINUX, false),
+            (std::vector<K>{K::Rpm, K::Deb, K::AppImage, K::Flatpak, K::TarGz}));
+  const std::vector<K> none = {K::Msi};
+  EXPECT_EQ(choose_kinds_on(app, std::nullopt, std::nullopt, none, LINUX, false), LINUX);
+}
+
+TEST(ChooseKinds, DiskImagesNeedASigningTeam) {
+  TovrinApp app = app_with_team();
+  const std::vector<K> mac = {K::Dmg};
+  EXPECT_EQ(choose_kinds_on(app, std::nullopt, std::nullopt, {}, mac, false), mac);
+  EXPECT_EQ(choose_kinds_on(app, origin(1), std::nullopt, {}, mac, false), mac);
+  app.mac_team.reset();
+  EXPECT_TRUE(choose_kinds_on(app, std::nullopt, std::nullopt, {}, mac, false).empty());
+  EXPECT_TRUE(choose_kinds_on(app, origin(1), std::nullopt, {}, mac, false).empty());
+}
+
+TEST(ChooseKinds, AnInstalledCopyKeepsItsKind) {
+  TovrinApp app = app_with_team();
+  const std::vector<K> preferred = {K::TarGz};
+  EXPECT_EQ(choose_kinds_on(app, origin(3), std::nullopt, preferred, LINUX, false), (std::vector<K>{K::Deb}));
+  EXPECT_EQ(choose_kinds_on(app, origin(0), manifest::Record{"1.0.0", K::AppImage, "/x", 0, {}, false}, preferred,
+                            LINUX, false),
+            (std::vector<K>{K::AppImage}));
+  // Without a record the preferences decide.
+  EXPECT_EQ(choose_kinds_on(app, origin(0), std::nullopt, preferred, LINUX, false).front(), K::TarGz);
+
+  Installed flatpak = origin(6);
+  EXPECT_EQ(choose_kinds_on(app, flatpak, std::nullopt, {}, LINUX, false), (std::vector<K>{K::Flatpak}));
+  flatpak.updates_held = true;
+  EXPECT_TRUE(choose_kinds_on(app, flatpak, std::nullopt, {}, LINUX, false).empty());
+
+  Installed arch = origin(5);
+  arch.package_name = "other";
+  EXPECT_TRUE(choose_kinds_on(app, arch, std::nullopt, {}, LINUX, true).empty());
+  arch.package_name = "ai.brevant.lumetto";
+  EXPECT_EQ(choose_kinds_on(app, arch, std::nullopt, {}, LINUX, true), (std::vector<K>{K::ArchPkg}));
+  EXPECT_EQ(choose_kinds_on(app, arch, std::nullopt, {}, LINUX, false), LINUX);
+}
+
+}  // namespace
