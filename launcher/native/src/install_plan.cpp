@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include "palevo_launcher_native/install.hpp"
+#include "palevo_launcher_native/process.hpp"
+
 namespace palevo_launcher_native::install {
 
 std::vector<PackageKind> choose_kinds_on(const palevo_launcher_core::catalog::TovrinApp& app,
@@ -51,6 +56,41 @@ std::vector<PackageKind> choose_kinds_on(const palevo_launcher_core::catalog::To
     if (std::ranges::find(out, kind) == out.end()) out.push_back(kind);
   }
   return out;
+}
+
+std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
+                                           const palevo_launcher_core::status::Installed& current) {
+  return uninstall(app, current, [](std::string_view location) { return process::is_running(location); },
+                   detect::Roots::current().home);
+}
+
+std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
+                                           const palevo_launcher_core::status::Installed& current,
+                                           const RunningCheck& is_running,
+                                           const std::optional<std::filesystem::path>& home) {
+  static constexpr std::string_view ORIGIN_LABELS[] = {"Windows Installer", "Debian package", "RPM package",
+                                                       "Arch package",      "Flatpak",        "AppImage"};
+  auto elsewhere = [&](std::uint8_t origin) {
+    return std::unexpected(fmt::format("{} can't be removed from here", ORIGIN_LABELS[origin - 2]));
+  };
+  auto running = [&] { return std::unexpected(fmt::format("{} is running. Quit it, then try again.", app.name)); };
+  switch (current.origin) {
+    case 0:
+    case 1:
+      if (is_running(current.location)) return running();
+      return macos::move_to_trash(current.location, home);
+    case 2:
+    case 7:
+      if (is_running(current.location)) return running();
+      return elsewhere(current.origin);
+    case 3:
+    case 4:
+    case 5:
+    case 6: return elsewhere(current.origin);
+    default:
+      return std::unexpected(fmt::format(
+          "{} was installed outside the launcher. Update or remove it the way it was installed.", app.name));
+  }
 }
 
 }  // namespace palevo_launcher_native::install

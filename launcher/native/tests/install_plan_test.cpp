@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tovrin_test_support/test_support.hpp"
+
+namespace fs = std::filesystem;
+
 using namespace palevo_launcher_native;
 using namespace palevo_launcher_native::install;
 using palevo_launcher_core::catalog::TovrinApp;
@@ -66,6 +70,46 @@ TEST(ChooseKinds, AnInstalledCopyKeepsItsKind) {
   arch.package_name = "ai.brevant.lumetto";
   EXPECT_EQ(choose_kinds_on(app, arch, std::nullopt, {}, LINUX, true), (std::vector<K>{K::ArchPkg}));
   EXPECT_EQ(choose_kinds_on(app, arch, std::nullopt, {}, LINUX, false), LINUX);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Uninstall, TrashesOwnCopiesAndRefusesTheRest) {
+  tovrin_test_support::TempDir dir;
+  TovrinApp app = app_with_team();
+  app.name = "Lumetto";
+  fs::path bundle = dir.write("Applications/Lumetto.app/Contents/Info.plist", "x").parent_path().parent_path();
+  Installed installed = origin(1);
+  installed.location = bundle.string();
+
+  std::vector<std::string> asked;
+  bool running = true;
+  auto check = [&](std::string_view location) {
+    asked.emplace_back(location);
+    return running;
+  };
+  EXPECT_EQ(uninstall(app, installed, check, dir.path()).error(), "Lumetto is running. Quit it, then try again.");
+  EXPECT_TRUE(fs::exists(bundle));
+  running = false;
+  fs::create_directories(dir.path() / ".Trash");
+  ASSERT_TRUE(uninstall(app, installed, check, dir.path()));
+  EXPECT_TRUE(fs::exists(dir.path() / ".Trash/Lumetto.app/Contents/Info.plist"));
+  EXPECT_EQ(asked, (std::vector<std::string>{bundle.string(), bundle.string()}));
+
+  const std::pair<std::uint8_t, std::string> refusals[] = {
+      {2, "Windows Installer can't be removed from here"},
+      {3, "Debian package can't be removed from here"},
+      {4, "RPM package can't be removed from here"},
+      {5, "Arch package can't be removed from here"},
+      {6, "Flatpak can't be removed from here"},
+      {7, "AppImage can't be removed from here"},
+      {8, "Lumetto was installed outside the launcher. Update or remove it the way it was installed."},
+  };
+  for (const auto& [number, sentence] : refusals) {
+    EXPECT_EQ(uninstall(app, origin(number), check, dir.path()).error(), sentence);
+  }
 }
 
 }  // namespace

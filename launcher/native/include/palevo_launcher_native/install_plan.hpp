@@ -1,7 +1,12 @@
 #pragma once
 // Which package kinds an install tries, in order.
 
+#include <expected>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <span>
 #include <vector>
 
@@ -21,5 +26,14 @@ std::vector<PackageKind> choose_kinds_on(const palevo_launcher_core::catalog::To
                                          const std::optional<manifest::Record>& entry,
                                          std::span<const PackageKind> preferred, std::span<const PackageKind> platform,
                                          bool admits_arch);
+
+// Takes an installed app away, to the Trash where the launcher may; the others are refused with why.
+using RunningCheck = std::function<bool(std::string_view location)>;
+std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
+                                           const palevo_launcher_core::status::Installed& current);
+std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
+                                           const palevo_launcher_core::status::Installed& current,
+                                           const RunningCheck& is_running,
+                                           const std::optional<std::filesystem::path>& home);
 
 }  // namespace palevo_launcher_native::install
