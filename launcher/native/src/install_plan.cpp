@@ -1,11 +1,13 @@
 #include "palevo_launcher_native/install_plan.hpp"
 
 #include <algorithm>
+#include <system_error>
 
 #include <fmt/format.h>
 
 #include "palevo_launcher_native/install.hpp"
 #include "palevo_launcher_native/process.hpp"
+#include "utf8.hpp"
 
 namespace palevo_launcher_native::install {
 
@@ -91,6 +93,93 @@ std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::
       return std::unexpected(fmt::format(
           "{} was installed outside the launcher. Update or remove it the way it was installed.", app.name));
   }
+}
+
+namespace {
+
+// No C0 or C1 control characters, nor DEL.
+bool printable(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    if (byte == 0xC2 && i + 1 < text.size()) {
+      auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Host Host::current() { return Host{process::in_sandbox(), detect::Roots::current().home}; }
+
+std::expected<std::optional<std::filesystem::path>, std::string> destination(
+    const palevo_launcher_core::catalog::TovrinApp& app, PackageKind kind,
+    const std::optional<palevo_launcher_core::status::Installed>& current, const std::optional<manifest::Record>& entry,
+    const palevo_launcher_core::protocol::InstallLocations& locations, const Host& host) {
+  namespace fs = std::filesystem;
+  if (kind == PackageKind::PortableZip && entry && entry->kind == PackageKind::PortableZip) return std::nullopt;
+  if (current) {
+    fs::path location = current->location;
+    if (kind == PackageKind::Msi && location.is_absolute()) return location.parent_path();
+    if (kind == PackageKind::AppImage && entry && entry->kind == PackageKind::AppImage) return entry->path.parent_path();
+    return std::nullopt;
+  }
+  auto text = locations.folder(app.id);
+  if (!text) return std::nullopt;
+  bool accepts = kind == PackageKind::Msi || kind == PackageKind::PortableZip || kind == PackageKind::Dmg ||
+                 kind == PackageKind::AppImage;
+  if (!accepts || host.sandboxed) return std::unexpected("custom install folders aren't supported on this system");
+
+  fs::path folder;
+  if (*text == "~" || text->starts_with("~/")) {
+    if (!host.home) return std::unexpected("no home folder");
+    folder = *text == "~" ? *host.home : *host.home / text->substr(2);
+  } else {
+    folder = fs::path(std::string(*text));
+  }
+  auto fail = [&](std::string_view reason) {
+    return std::unexpected(
+        fmt::format("couldn't use install folder {}: {}", detail::utf8_lossy(folder.native()), reason));
+  };
+  if (!printable(*text)) return fail("the path contains invalid characters");
+  if (!folder.is_absolute()) return fail("choose an absolute path");
+  std::error_code ec;
+  if (!fs::is_directory(fs::status(folder, ec)))
+    return fail("the folder is unavailable. Create it or reconnect its drive first");
+  if (kind == PackageKind::Msi) return folder / std::string(app.name);
+  if (auto probe = write_probe(folder); !probe) return fail(probe.error());
+  return folder;
+}
+
+std::expected<std::optional<std::filesystem::path>, std::string> occupied(
+    const palevo_launcher_core::catalog::TovrinApp& app, PackageKind kind,
+    const std::optional<palevo_launcher_core::status::Installed>& current, const std::optional<manifest::Record>& entry,
+    const palevo_launcher_core::protocol::InstallLocations& locations, const paths::Paths& paths, const Host& host) {
+  namespace fs = std::filesystem;
+  if (current || entry) return std::nullopt;
+  auto chosen = destination(app, kind, std::nullopt, std::nullopt, locations, host);
+  if (!chosen) return std::unexpected(chosen.error());
+  std::vector<fs::path> candidates;
+  switch (kind) {
+    case PackageKind::Msi:
+      if (*chosen) candidates.push_back(**chosen);
+      break;
+    case PackageKind::Dmg:
+      if (*chosen)
+        for (std::string_view name : detect::name_list(app)) candidates.push_back(**chosen / fmt::format("{}.app", name));
+      break;
+    case PackageKind::PortableZip:
+      candidates.push_back(chosen->value_or(paths.data / "apps") / std::string(app.id));
+      break;
+    default: break;
+  }
+  for (const fs::path& candidate : candidates) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+  }
+  return std::nullopt;
 }
 
 }  // namespace palevo_launcher_native::install

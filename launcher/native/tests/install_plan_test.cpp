@@ -1,5 +1,8 @@
 #include "palevo_launcher_native/install_plan.hpp"
 
+#include <array>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tovrin_test_support/test_support.hpp"
@@ -110,6 +113,71 @@ TEST(Uninstall, TrashesOwnCopiesAndRefusesTheRest) {
   for (const auto& [number, sentence] : refusals) {
     EXPECT_EQ(uninstall(app, origin(number), check, dir.path()).error(), sentence);
   }
+}
+
+}  // namespace
+
+namespace {
+
+using palevo_launcher_core::protocol::InstallLocations;
+
+TEST(Destination, ChecksTheChosenFolder) {
+  tovrin_test_support::TempDir dir;
+  TovrinApp app = app_with_team();
+  app.name = "Lumetto";
+  Host host{false, dir.path()};
+  fs::create_directories(dir.path() / "Apps");
+  auto in = [](std::string folder) { return InstallLocations{std::move(folder), {}}; };
+  auto wrapped = [&](const fs::path& folder, std::string_view reason) {
+    return fmt::format("couldn't use install folder {}: {}", folder.string(), reason);
+  };
+
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, {}, host), std::nullopt);
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~/Apps"), host), dir.path() / "Apps");
+  EXPECT_EQ(destination(app, K::Msi, std::nullopt, std::nullopt, in("~/Apps"), host), dir.path() / "Apps/Lumetto");
+  InstallLocations per_app{std::string("/nowhere"), {{"lumetto", (dir.path() / "Apps").string()}}};
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, per_app, host), dir.path() / "Apps");
+
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("Apps"), host).error(),
+            wrapped("Apps", "choose an absolute path"));
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("/nowhere/at/all"), host).error(),
+            wrapped("/nowhere/at/all", "the folder is unavailable. Create it or reconnect its drive first"));
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in((dir.path() / "A\x01pps").string()), host).error(),
+            wrapped(dir.path() / "A\x01pps", "the path contains invalid characters"));
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in((dir.path() / "A\xC2\x85").string()), host).error(),
+            wrapped(dir.path() / "A\xC2\x85", "the path contains invalid characters"));
+  EXPECT_EQ(destination(app, K::Deb, std::nullopt, std::nullopt, in("~/Apps"), host).error(),
+            "custom install folders aren't supported on this system");
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~/Apps"), Host{true, dir.path()}).error(),
+            "custom install folders aren't supported on this system");
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~"), Host{}).error(), "no home folder");
+
+  // An installed copy decides by itself.
+  Installed msi = origin(2);
+  msi.location = "/opt/Lumetto/Lumetto.exe";
+  EXPECT_EQ(destination(app, K::Msi, msi, std::nullopt, in("/ignored"), host), fs::path("/opt/Lumetto"));
+  EXPECT_EQ(destination(app, K::Dmg, origin(1), std::nullopt, in("/ignored"), host), std::nullopt);
+}
+
+TEST(Occupied, FindsWhatAFreshInstallWouldOverwrite) {
+  tovrin_test_support::TempDir dir;
+  TovrinApp app = app_with_team();
+  app.name = "Lumetto";
+  constexpr std::array<std::string_view, 1> FORMER = {"Lumen"};
+  app.former_names = FORMER;
+  Host host{false, dir.path()};
+  paths::Paths paths{dir.path() / "data", dir.path() / "cache"};
+  InstallLocations apps{(dir.path() / "Apps").string(), {}};
+  fs::create_directories(dir.path() / "Apps");
+
+  EXPECT_EQ(occupied(app, K::Dmg, std::nullopt, std::nullopt, apps, paths, host), std::nullopt);
+  fs::create_symlink("/nowhere", dir.path() / "Apps/Lumen.app");
+  EXPECT_EQ(occupied(app, K::Dmg, std::nullopt, std::nullopt, apps, paths, host), dir.path() / "Apps/Lumen.app");
+  EXPECT_EQ(occupied(app, K::Dmg, origin(1), std::nullopt, apps, paths, host), std::nullopt);
+  EXPECT_EQ(occupied(app, K::Dmg, std::nullopt, std::nullopt, {}, paths, host), std::nullopt);
+
+  fs::create_directories(dir.path() / "data/apps/lumetto");
+  EXPECT_EQ(occupied(app, K::PortableZip, std::nullopt, std::nullopt, {}, paths, host), dir.path() / "data/apps/lumetto");
 }
 
 }  // namespace
