@@ -18,7 +18,7 @@
 #include <fmt/format.h>
 
 #include "palevo_launcher_core/version.hpp"
-#include "palevo_launcher_native/install_macos_verify.hpp"
+#include "palevo_launcher_native/macos_verify.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "utf8.hpp"
 

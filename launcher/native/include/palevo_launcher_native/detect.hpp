@@ -1,0 +1,60 @@
+#pragma once
+// Whether a suite app is installed, where, and at which version.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "palevo_launcher_core/catalog.hpp"
+#include "palevo_launcher_core/status.hpp"
+#include "palevo_launcher_native/manifest.hpp"
+
+namespace palevo_launcher_native::detect {
+
+using palevo_launcher_core::catalog::TovrinApp;
+using palevo_launcher_core::status::Installed;
+
+// Where app bundles are looked for. The defaults are the system's folder and the user's own.
+struct Roots {
+  std::filesystem::path system_applications = "/Applications";
+  std::optional<std::filesystem::path> home;  // none: the home folder is unknown
+
+  static Roots current();
+};
+
+// The launcher's record first, then the bundles on disk.
+std::optional<Installed> detect(const TovrinApp& app, const manifest::Manifest& manifest);
+std::optional<Installed> detect(const TovrinApp& app, const manifest::Manifest& manifest, const Roots& roots);
+
+// Bundle-name stem first, then the display name, then former names.
+std::vector<std::string_view> name_list(const TovrinApp& app);
+
+}  // namespace palevo_launcher_native::detect
+
+namespace palevo_launcher_native::detect::macos {
+
+std::vector<std::filesystem::path> candidates(const TovrinApp& app);
+std::vector<std::filesystem::path> candidates(const TovrinApp& app, const Roots& roots);
+
+// None when the bundle is missing, unreadable or another app's.
+std::optional<Installed> read_bundle(const TovrinApp& app, const std::filesystem::path& bundle);
+
+std::optional<Installed> detect(const TovrinApp& app);
+std::optional<Installed> detect(const TovrinApp& app, const Roots& roots);
+
+}  // namespace palevo_launcher_native::detect::macos
+
+namespace palevo_launcher_native::plist {
+
+// The top level of a property list dictionary: each key with its text, or none when the value
+// is not a string.
+using TopLevel = std::map<std::string, std::optional<std::string>>;
+
+// Binary, XML or the older ASCII form, told apart by the first bytes. None when the bytes do
+// not parse or the root is not a dictionary.
+std::optional<TopLevel> read_dictionary(std::string_view bytes);
+
+}  // namespace palevo_launcher_native::plist

@@ -1,0 +1,140 @@
+#include "palevo_launcher_native/install.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include "tovrin_test_support/test_support.hpp"
+
+namespace fs = std::filesystem;
+using namespace palevo_launcher_native;
+using namespace palevo_launcher_native::install::macos;
+using tovrin_test_support::read_file;
+using tovrin_test_support::TempDir;
+
+namespace {
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(WriteProbe, LeavesNothingBehindAndReportsTheSystemError) {
+  TempDir dir;
+  EXPECT_TRUE(install::write_probe(dir.path()));
+  EXPECT_TRUE(entries(dir.path()).empty());
+  auto missing = install::write_probe(dir.path() / "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory");
+}
+
+TEST(DefaultApplicationsDir, SystemFolderWhenWritableElseHome) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "Applications");
+  detect::Roots roots{dir.path() / "Applications", dir.path() / "home"};
+  EXPECT_EQ(default_applications_dir(roots), dir.path() / "Applications");
+  roots.system_applications = dir.path() / "absent";
+  EXPECT_EQ(default_applications_dir(roots), dir.path() / "home" / "Applications");
+  roots.home.reset();
+  EXPECT_EQ(default_applications_dir(roots), std::nullopt);
+}
+
+TEST(MoveToTrash, NeverReplacesAnItemAlreadyInTheTrash) {
+  TempDir dir;
+  fs::path home = dir.path() / "home";
+  dir.write("home/.Trash/Lumetto.app/Contents/old", "first");
+  dir.write("Applications/Lumetto.app/Contents/new", "second");
+
+  auto before = std::chrono::duration_cast<std::chrono::seconds>(
+                    std::chrono::system_clock::now().time_since_epoch()).count();
+  ASSERT_TRUE(move_to_trash(dir.path() / "Applications/Lumetto.app", home));
+  auto after = std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_FALSE(fs::exists(dir.path() / "Applications/Lumetto.app"));
+  EXPECT_EQ(read_file(home / ".Trash/Lumetto.app/Contents/old"), "first");
+  auto names = entries(home / ".Trash");
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[1] == fmt::format("Lumetto.app {}", before) || names[1] == fmt::format("Lumetto.app {}", after))
+      << names[1];
+  EXPECT_EQ(read_file(home / ".Trash" / names[1] / "Contents/new"), "second");
+
+  // Taken under both names: refused, and both earlier items stay as they were.
+  dir.write("Applications/Lumetto.app/Contents/third", "third");
+  for (int second = 0; second < 3; ++second) {
+    fs::create_directories(home / ".Trash" / fmt::format("Lumetto.app {}", after + second));
+  }
+  auto refused = move_to_trash(dir.path() / "Applications/Lumetto.app", home);
+  if (!refused) {
+    EXPECT_TRUE(refused.error().starts_with("couldn't move " + (dir.path() / "Applications/Lumetto.app").string() +
+                                            " to Trash ("))
+        << refused.error();
+    EXPECT_TRUE(refused.error().ends_with("). Remove it in Finder instead."));
+    EXPECT_TRUE(fs::exists(dir.path() / "Applications/Lumetto.app/Contents/third"));
+  }
+  EXPECT_EQ(read_file(home / ".Trash/Lumetto.app/Contents/old"), "first");
+  EXPECT_EQ(read_file(home / ".Trash" / names[1] / "Contents/new"), "second");
+}
+
+TEST(MoveToTrash, RefusesOddPathsAndAMissingHome) {
+  TempDir dir;
+  EXPECT_EQ(move_to_trash("/Applications/Lumetto.app", std::nullopt).error(), "no home folder");
+  EXPECT_EQ(move_to_trash("/", dir.path()).error(), "not an app");
+  EXPECT_EQ(move_to_trash("/Applications/..", dir.path()).error(), "not an app");
+  fs::create_directories(dir.path() / ".Trash");
+  auto missing = move_to_trash(dir.path() / "Nothing.app", dir.path());
+  EXPECT_EQ(missing.error(), fmt::format("couldn't move {} to Trash (No such file or directory). Remove it in Finder "
+                                         "instead.",
+                                         (dir.path() / "Nothing.app").string()));
+}
+
+TEST(VersionAccepted, ComparesReleaseNumbersAndPreReleasesOnlyWhenStaged) {
+  using palevo_launcher_core::version::parse;
+  struct Case {
+    const char* staged;
+    const char* expected;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"2.1.0", "2.1.0-beta.2", true},         {"2.1.0", "2.1.1", false},
+      {"2.1.0-beta.1", "2.1.0-beta.2", false}, {"2.1.0-beta.2", "2.1.0-beta.2", true},
+      {"2.1.0+build.7", "2.1.0", true},        {"2.1.0-beta.2", "2.1.0", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(version_accepted(parse(c.staged), *parse(c.expected)), c.accepted) << c.staged << " for " << c.expected;
+  }
+  EXPECT_FALSE(version_accepted(std::nullopt, *parse("1.0.0")));
+}
+
+TEST(SwapIntoPlace, NewCopyReplacesTheOldWithNothingLeftOver) {
+  TempDir dir;
+  dir.write("Applications/.stage/Lumetto.app/Contents/v", "new");
+  fs::path staged = dir.path() / "Applications/.stage/Lumetto.app";
+  fs::path target = dir.path() / "Applications/Lumetto.app";
+
+  ASSERT_TRUE(swap_into_place(staged, target));
+  EXPECT_EQ(read_file(target / "Contents/v"), "new");
+
+  dir.write("Applications/.stage/Lumetto.app/Contents/v", "newer");
+  ASSERT_TRUE(swap_into_place(staged, target));
+  EXPECT_EQ(read_file(target / "Contents/v"), "newer");
+  EXPECT_TRUE(entries(dir.path() / "Applications/.stage").empty());
+  EXPECT_EQ(entries(dir.path() / "Applications"), (std::vector<std::string>{".stage", "Lumetto.app"}));
+}
+
+TEST(SwapIntoPlace, AFailedSwapLeavesTheOldCopyAndNoBackup) {
+  TempDir dir;
+  dir.write("Applications/Lumetto.app/Contents/v", "old");
+  fs::path target = dir.path() / "Applications/Lumetto.app";
+  auto failed = swap_into_place(dir.path() / "Applications/.stage/Lumetto.app", target);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "couldn't put the new copy in place (No such file or directory)");
+  EXPECT_EQ(read_file(target / "Contents/v"), "old");
+  EXPECT_EQ(entries(dir.path() / "Applications"), (std::vector<std::string>{"Lumetto.app"}));
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "palevo_launcher_native/macos_verify.hpp"
+
+#include <deque>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+using namespace palevo_launcher_native;
+using namespace palevo_launcher_native::install::macos_verify;
+using process::RunOutput;
+
+namespace {
+
+RunOutput ok(std::string out = "", std::string err = "") {
+  return RunOutput{"exit status: 0", std::move(out), std::move(err), true, 0, true};
+}
+RunOutput exited(std::uint8_t code, std::string out = "", std::string err = "") {
+  return RunOutput{fmt::format("exit status: {}", code), std::move(out), std::move(err), true, code, code == 0};
+}
+
+const std::string AFFIRMATIVE = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>assessment:authority</key><dict><key>assessment:authority:source</key><string>Notarized Developer ID</string></dict>
+<key>assessment:override</key><false/>
+<key>assessment:verdict</key><true/>
+</dict></plist>)";
+
+// Answers each run in turn and records what was asked.
+struct FakeTools {
+  std::deque<std::expected<RunOutput, std::string>> answers;
+  std::vector<std::vector<std::string>> calls;
+
+  Runner runner() {
+    return [this](std::string_view program, const std::vector<std::string>& args, process::Limit limit) {
+      EXPECT_EQ(limit, std::chrono::seconds(60));
+      std::vector<std::string> call{std::string(program)};
+      call.insert(call.end(), args.begin(), args.end());
+      calls.push_back(call);
+      if (answers.empty()) return std::expected<RunOutput, std::string>(ok());
+      auto next = answers.front();
+      answers.pop_front();
+      return next;
+    };
+  }
+};
+
+const std::vector<std::string> IDS = {"ai.brevant.lumetto", "ai.brevant.lumen"};
+
+TEST(Requirement, JoinsIdentifiersInOrder) {
+  const std::string prefix =
+      "=anchor apple generic and certificate 1[field.1.2.840.113635.100.6.2.6] exists and certificate "
+      "leaf[field.1.2.840.113635.100.6.1.13] exists and certificate leaf[subject.OU]=";
+  EXPECT_EQ(prefix.size(), 173u);
+  EXPECT_EQ(requirement_text("TEAM1", std::vector<std::string>{"a.b"}),
+            prefix + "\"TEAM1\" and (identifier \"a.b\")");
+  EXPECT_EQ(requirement_text("T", IDS),
+            prefix + "\"T\" and (identifier \"ai.brevant.lumetto\" or identifier \"ai.brevant.lumen\")");
+}
+
+TEST(Verify, RunsTheToolsInOrderAndAcceptsAnAffirmativeAssessment) {
+  FakeTools tools;
+  tools.answers = {ok(), ok(), ok(), ok("assessments enabled\n"), ok(AFFIRMATIVE)};
+  auto paths = tovrin_tool_paths::ToolPaths::system();
+  ASSERT_TRUE(verify_identifiers_with("TEAM1", IDS, "/Apps/Lumetto.app", tools.runner(), paths));
+  ASSERT_EQ(tools.calls.size(), 5u);
+  EXPECT_EQ(tools.calls[0], (std::vector<std::string>{"/usr/bin/codesign", "--verify", "--all-architectures", "--deep",
+                                                      "--strict", "/Apps/Lumetto.app"}));
+  EXPECT_EQ(tools.calls[1][4], "-R");
+  EXPECT_EQ(tools.calls[1][5], requirement_text("TEAM1", IDS));
+  EXPECT_EQ(tools.calls[2], (std::vector<std::string>{"/usr/bin/codesign", "--verify", "--check-notarization",
+                                                      "-R=notarized", "/Apps/Lumetto.app"}));
+  EXPECT_EQ(tools.calls[3], (std::vector<std::string>{"/usr/sbin/spctl", "--status"}));
+  EXPECT_EQ(tools.calls[4], (std::vector<std::string>{"/usr/sbin/spctl", "--assess", "--type", "execute",
+                                                      "--ignore-cache", "--no-cache", "--raw", "/Apps/Lumetto.app"}));
+}
+
+TEST(Verify, RefusesBadInputsBeforeAnyToolRuns) {
+  struct Case {
+    std::string team;
+    std::vector<std::string> ids;
+    std::string path;
+    std::string error;
+  };
+  const std::string team_error = "no valid macOS signing team is configured, so the app wasn't installed";
+  const std::string id_error = "no valid macOS bundle identity is configured, so the app wasn't installed";
+  const Case cases[] = {
+      {"", IDS, "/a.app", team_error},
+      {"TEAM 1", IDS, "/a.app", team_error},
+      {"TEAM-1", IDS, "/a.app", team_error},
+      {"TEAM1", {"ai.brevant.lumetto", "ai/brevant"}, "/a.app", id_error},
+      {"TEAM1", {"ai brevant"}, "/a.app", id_error},
+      {"TEAM1", {""}, "/a.app", id_error},
+      {"TEAM1", IDS, "/a\xff.app", "couldn't check the app's unusual path, so it wasn't installed"},
+  };
+  for (const Case& c : cases) {
+    FakeTools tools;
+    auto result = verify_identifiers_with(c.team, c.ids, c.path, tools.runner());
+    ASSERT_FALSE(result) << c.team;
+    EXPECT_EQ(result.error(), c.error);
+    EXPECT_TRUE(tools.calls.empty());
+  }
+}
+
+TEST(Verify, StopsAtTheFirstFailure) {
+  struct Case {
+    std::deque<std::expected<RunOutput, std::string>> answers;
+    std::size_t runs;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{exited(1, "", "  code object is not signed at all\n")},
+       1,
+       "macOS verification did not succeed (signature integrity: code object is not signed at all), so the app "
+       "wasn't installed"},
+      {{ok(), std::unexpected(std::string("timed out"))},
+       2,
+       "macOS verification did not succeed (developer identity: timed out), so the app wasn't installed"},
+      {{ok(), ok(), exited(3)},
+       3,
+       "macOS verification did not succeed (notarization: exit status: 3), so the app wasn't installed"},
+      {{ok(), ok(), ok(), exited(1, "", "assessments disabled")}, 4, ""},
+      {{ok(), ok(), ok(), std::unexpected(std::string("no spctl"))},
+       4,
+       "couldn't determine Gatekeeper status (no spctl), so the app wasn't installed"},
+      {{ok(), ok(), ok(), ok("assessments enabled"), exited(3, "", "rejected\n")},
+       5,
+       "macOS verification did not succeed (macOS policy: rejected), so the app wasn't installed"},
+      {{ok(), ok(), ok(), ok("assessments enabled"), std::unexpected(std::string("gone"))},
+       5,
+       "macOS verification did not succeed (macOS policy: gone), so the app wasn't installed"},
+      {{ok(), ok(), ok(), ok("assessments enabled"), ok("<plist><dict/></plist>")},
+       5,
+       "macOS didn't return an affirmative policy assessment, so the app wasn't installed"},
+  };
+  for (const Case& c : cases) {
+    FakeTools tools;
+    tools.answers = c.answers;
+    auto result = verify_identifiers_with("TEAM1", IDS, "/a.app", tools.runner());
+    EXPECT_EQ(result ? std::string() : result.error(), c.error);
+    EXPECT_EQ(tools.calls.size(), c.runs) << c.error;
+  }
+}
+
+TEST(AssessmentStatus, ReadsTheAnswer) {
+  const std::string unknown = "macOS returned an unknown Gatekeeper status, so the app wasn't installed";
+  struct Case {
+    RunOutput output;
+    std::expected<bool, std::string> expected;
+  };
+  const Case cases[] = {
+      {ok("assessments enabled\n"), false},
+      {ok("assessments disabled\n"), true},
+      {exited(1, "", "assessments disabled\n"), true},
+      {exited(2, "assessments disabled"),
+       std::unexpected("couldn't determine Gatekeeper status (exit status: 2), so the app wasn't installed")},
+      {ok("assessments enabled", "warning"), std::unexpected(unknown)},
+      {exited(1, "assessments enabled", "warning"),
+       std::unexpected("couldn't determine Gatekeeper status (warning), so the app wasn't installed")},
+      {ok("something else"), std::unexpected(unknown)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(assessment_status(c.output), c.expected) << c.output.stdout_text;
+}
+
+TEST(AssessmentAccepted, NeedsEveryPartOfAnAffirmativeVerdict) {
+  auto with = [](std::string_view from, std::string_view to) {
+    std::string text = AFFIRMATIVE;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  EXPECT_TRUE(assessment_accepted(AFFIRMATIVE));
+  EXPECT_TRUE(assessment_accepted(with("<key>assessment:override</key><false/>", "")));
+  EXPECT_FALSE(assessment_accepted(with("Notarized Developer ID", "")));
+  EXPECT_FALSE(assessment_accepted(with("<key>assessment:verdict</key><true/>",
+                                        "<key>assessment:verdict</key><string>true</string>")));
+  EXPECT_FALSE(assessment_accepted(with("<key>assessment:override</key><false/>",
+                                        "<key>assessment:override</key><true/>")));
+  EXPECT_FALSE(assessment_accepted(with("<key>assessment:override</key><false/>",
+                                        "<key>assessment:override</key><string>no</string>")));
+  EXPECT_FALSE(assessment_accepted(with("<key>assessment:authority:source</key>",
+                                        "<key>assessment:authority:override</key><true/><key>assessment:authority:source</key>")));
+  EXPECT_FALSE(assessment_accepted("not a plist"));
+}
+
+}  // namespace
