@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "code_host_peer.hpp"
 #include "http_peers.hpp"
+#include "palevo_launcher_native/process.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace {
@@ -117,14 +117,9 @@ class Source : public ::testing::Test {
 
   // The cache file as an independent reader sees it.
   std::string python(const std::string& program) {
-    const std::string cmd = fmt::format("python3 -c '{}' '{}'", program, cache_path.string());
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-      ::pclose(p);
-    }
-    return out;
+    auto out = palevo_launcher_native::process::run("python3", {"-c", program, cache_path.string()},
+                                                    std::chrono::seconds(30));
+    return out ? *out : out.error();
   }
 
   // One certificate authority for every case: making keys is the slow part.
