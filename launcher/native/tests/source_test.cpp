@@ -206,6 +206,17 @@ TEST_F(Source, CorruptCacheFileGivesAnEmptyCacheAndIsReplacedOnSave) {
   EXPECT_EQ(again->snapshot(), s->snapshot());
 }
 
+TEST_F(Source, FailedSaveKeepsTheListAndTheOldFile) {
+  serve(APP, {code_host_peer::release(APP, "v2.0.0")});
+  dir.write("cache", "a file where the cache folder should be");
+  auto s = make();
+  auto list = s->versions(query());
+  ASSERT_TRUE(list) << list.error();
+  EXPECT_EQ(s->snapshot().versions.at(APP).second, *list);
+  EXPECT_EQ(tovrin_test_support::read_file(dir / "cache"), "a file where the cache folder should be");
+  EXPECT_EQ(source::Endpoints{}.web, "https://github.com");
+}
+
 // --- remembered answers ---
 
 TEST_F(Source, EntryKeysKeepTheirFlagsApart) {
