@@ -105,6 +105,22 @@ class CodeHost {
   // Answers a request itself when it returns true.
   std::function<bool(const httplib::Request&, httplib::Response&)> intercept;
 
+  void answer_with(std::function<bool(const httplib::Request&, httplib::Response&)> f) {
+    std::lock_guard lock(mutex);
+    intercept = std::move(f);
+  }
+  std::vector<std::string> requests_seen() {
+    std::lock_guard lock(mutex);
+    return log;
+  }
+  void forget_requests() {
+    std::lock_guard lock(mutex);
+    log.clear();
+  }
+  std::int64_t left() {
+    std::lock_guard lock(mutex);
+    return remaining;
+  }
   std::size_t requests() {
     std::lock_guard lock(mutex);
     return log.size();

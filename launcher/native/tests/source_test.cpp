@@ -269,16 +269,16 @@ TEST_F(Source, EntityTagsMakeTheSecondAskCheap) {
   EXPECT_EQ(e->release->assets.at(0).name, "App-v2.0.0.dmg");
 
   clock += 100;
-  const auto remaining = host.remaining;
+  const auto remaining = host.left();
   auto second = s->latest(query(), false);
   EXPECT_EQ(second, first);
-  EXPECT_EQ(host.remaining, remaining) << "a 304 costs no rate limit";
+  EXPECT_EQ(host.left(), remaining) << "a 304 costs no rate limit";
   EXPECT_EQ(host.requests(), 2u);
   EXPECT_EQ(s->entry(query(), false)->fetched_at, NOW + 100);
 
   auto pre = s->latest(query(), true);
   EXPECT_EQ(tag_of(pre), "v2.1.0-beta.1");
-  EXPECT_EQ(host.log.back(), "/repos/wendmoor/nodric/releases?per_page=30");
+  EXPECT_EQ(host.requests_seen().back(), "/repos/wendmoor/nodric/releases?per_page=30");
   EXPECT_TRUE(s->entry(query(), true)->etag);
   EXPECT_EQ(s->latest(query(), true), pre);
 
@@ -311,12 +311,12 @@ TEST_F(Source, ScanReadsFurtherPagesOnlyPastFullPagesOfNightlies) {
     for (int i = c.nightlies; i > 0; --i) rs.push_back(code_host_peer::nightly(APP, i));
     if (c.ordinary) rs.push_back(code_host_peer::release(APP, *c.ordinary));
     serve(APP, rs);
-    host.log.clear();
+    host.forget_requests();
     std::filesystem::remove(cache_path);
     auto s = make();
     auto got = s->latest(query(APP, c.wide), true);
     EXPECT_EQ(tag_of(got), c.expected) << c.nightlies;
-    EXPECT_EQ(host.log, c.pages) << c.nightlies;
+    EXPECT_EQ(host.requests_seen(), c.pages) << c.nightlies;
     const auto e = s->entry(query(), true);
     if (c.expected.starts_with("<failed")) {
       EXPECT_EQ(e, std::nullopt);
@@ -333,11 +333,11 @@ TEST_F(Source, ListChangingDuringTheScanFallsBackToTheRememberedAnswer) {
   std::vector<nlohmann::json> rs;
   for (int i = 100; i > 0; --i) rs.push_back(code_host_peer::nightly(APP, i));
   serve(APP, rs);
-  host.intercept = [](const httplib::Request& q, httplib::Response& res) {
+  host.answer_with([](const httplib::Request& q, httplib::Response& res) {
     if (q.get_param_value("page") != "3") return false;
     res.status = 304;
     return true;
-  };
+  });
   auto s = make();
   const std::string changed =
       "GitHub's release list changed while it was read; the newest ordinary release is unknown.";
@@ -350,14 +350,14 @@ TEST_F(Source, ListChangingDuringTheScanFallsBackToTheRememberedAnswer) {
 }
 
 TEST_F(Source, NotModifiedWithoutASavedAnswerAndNotFound) {
-  host.intercept = [](const httplib::Request&, httplib::Response& res) {
+  host.answer_with([](const httplib::Request&, httplib::Response& res) {
     res.status = 304;
     return true;
-  };
+  });
   auto s = make(1000, "https://127.0.0.1:1");
   EXPECT_EQ(tag_of(s->latest(query(), true)),
             failed("GitHub said nothing changed, but there's no saved answer"));
-  host.intercept = nullptr;
+  host.answer_with(nullptr);
   // A repository the host doesn't know: no release, remembered as such.
   auto none = s->latest(query("wendmoor/gone"), true);
   EXPECT_EQ(tag_of(none), "<none>");
@@ -383,11 +383,11 @@ TEST_F(Source, ReleasePagesAnswerWhenTheApiCannot) {
     std::lock_guard lock(host.mutex);
     host.repos[APP].sums["v3.1.0"] = std::string(64, 'a') + "  App-v3.1.0.dmg\nnot a line\n";
   }
-  host.intercept = [](const httplib::Request& q, httplib::Response& res) {
+  host.answer_with([](const httplib::Request& q, httplib::Response& res) {
     if (!q.path.starts_with("/repos/")) return false;
     res.status = 502;
     return true;
-  };
+  });
   auto s = make();
   auto got = s->latest(query(), false);
   ASSERT_EQ(tag_of(got), "v3.1.0");
@@ -429,11 +429,11 @@ TEST_F(Source, ReleasePagesRedirects) {
        failed(api_reason), Origin::Cache},
   };
   serve(APP, {});
-  host.intercept = [](const httplib::Request& q, httplib::Response& res) {
+  host.answer_with([](const httplib::Request& q, httplib::Response& res) {
     if (!q.path.starts_with("/repos/")) return false;
     res.status = 500;
     return true;
-  };
+  });
   for (const auto& c : cases) {
     {
       std::lock_guard lock(host.mutex);
@@ -455,10 +455,10 @@ TEST_F(Source, ReleasePagesRedirects) {
 
 TEST_F(Source, UnreachableWebSiteIsLeftAloneForAMinute) {
   Refuser web;
-  host.intercept = [](const httplib::Request&, httplib::Response& res) {
+  host.answer_with([](const httplib::Request&, httplib::Response& res) {
     res.status = 500;
     return true;
-  };
+  });
   auto s = make(1000, web.origin());
   EXPECT_EQ(tag_of(s->latest(query(), false)), failed("GitHub answered HTTP 500"));
   EXPECT_EQ(web.visits.load(), 1);
@@ -560,7 +560,7 @@ TEST_F(Source, VersionListsArePagedCachedAndSaved) {
   ASSERT_EQ(list->size(), 200u);
   EXPECT_EQ(list->front().tag, "v9.0.0-nightly.100");
   EXPECT_EQ(list->back().tag, "v1.51.0");
-  EXPECT_EQ(host.log, (std::vector<std::string>{"/repos/wendmoor/nodric/releases?per_page=100",
+  EXPECT_EQ(host.requests_seen(), (std::vector<std::string>{"/repos/wendmoor/nodric/releases?per_page=100",
                                                 "/repos/wendmoor/nodric/releases?per_page=100&page=2"}));
   EXPECT_EQ(python("import json,sys; v=json.load(open(sys.argv[1]))[\"versions\"][\"wendmoor/nodric\"]; "
                    "print(v[0], len(v[1]), v[1][0][\"tag\"], v[1][0][\"assets\"][0][\"name\"])"),
@@ -602,11 +602,11 @@ TEST_F(Source, VersionListEdges) {
   std::vector<nlohmann::json> many;
   for (int i = 100; i > 0; --i) many.push_back(code_host_peer::nightly("wendmoor/busy", i));
   serve("wendmoor/busy", many);
-  host.intercept = [](const httplib::Request& q, httplib::Response& res) {
+  host.answer_with([](const httplib::Request& q, httplib::Response& res) {
     if (q.get_param_value("page") != "2") return false;
     res.status = 404;
     return true;
-  };
+  });
   EXPECT_EQ(s->versions(query("wendmoor/busy")).error(), "GitHub returned no version list. Try again.");
 }
 
