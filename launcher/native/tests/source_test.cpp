@@ -453,6 +453,16 @@ TEST_F(Source, ReleasePagesRedirects) {
   EXPECT_EQ(got.origin, Origin::Cache);
 }
 
+TEST_F(Source, ANightlyPublishedAsLatestIsNeverRemembered) {
+  serve(APP, {code_host_peer::release(APP, "v9.0.0-nightly.4", false), code_host_peer::release(APP, "v1.0.0")});
+  auto s = make();
+  auto got = s->latest(query(), false);
+  EXPECT_EQ(tag_of(got), failed("A Nightly is not an ordinary release, so it was not cached here."));
+  EXPECT_EQ(got.origin, Origin::Cache);
+  EXPECT_EQ(host.requests_to("/wendmoor/nodric/releases/latest"), 1u) << "the pages were asked too";
+  EXPECT_TRUE(s->snapshot().entries.empty());
+}
+
 TEST_F(Source, UnreachableWebSiteIsLeftAloneForAMinute) {
   Refuser web;
   host.answer_with([](const httplib::Request&, httplib::Response& res) {
