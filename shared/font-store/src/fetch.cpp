@@ -25,7 +25,8 @@ std::string_view last_part(std::string_view path) {
 
 Check digest_check(std::string sha256) {
   return [sha256 = std::move(sha256)](std::string_view bytes) -> std::expected<void, verify::VerifyError> {
-    if (verify::sha256_hex(bytes) != sha256) return std::unexpected(verify::VerifyError{verify::VerifyError::Kind::Sha256Mismatch});
+    if (verify::sha256_hex(bytes) != sha256)
+      return std::unexpected(verify::VerifyError{verify::VerifyError::Kind::Sha256Mismatch});
     return {};
   };
 }
@@ -97,8 +98,8 @@ Result<Index> FontStore::fetch_indexes(const pin::IndexPin& pin, const http::Can
     const std::uint64_t size = gz ? *entry.gz_size : entry.size;
     const std::string& sha = gz ? *entry.gz_sha256 : entry.sha256;
     auto outcome = [&]() -> Result<Index> {
-      auto bytes = fetch(to_vector(pin.file_urls(path)), 0, size, entry.name, cancel, {},
-                         size_and_digest_check(size, sha));
+      auto bytes =
+          fetch(to_vector(pin.file_urls(path)), 0, size, entry.name, cancel, {}, size_and_digest_check(size, sha));
       if (!bytes) return std::unexpected(std::move(bytes.error()));
       auto read = entry.read(*bytes, gz);
       if (!read) return std::unexpected(Error::index(std::move(read.error())));

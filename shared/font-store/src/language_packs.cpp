@@ -113,8 +113,7 @@ int remove_at(int dir, const char* name) {
   }
   int first = 0;
   for (const auto& n : names)
-    if (int error = remove_at(::dirfd(listing), n.c_str()); error != 0 && error != ENOENT && first == 0)
-      first = error;
+    if (int error = remove_at(::dirfd(listing), n.c_str()); error != 0 && error != ENOENT && first == 0) first = error;
   ::closedir(listing);
   if (::unlinkat(dir, name, AT_REMOVEDIR) != 0) return first != 0 ? first : errno;
   return 0;

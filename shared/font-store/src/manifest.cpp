@@ -105,8 +105,7 @@ std::optional<Manifest> parse_manifest(std::string_view text) {
   if (!tree || !tree->is_object()) return std::nullopt;
   Manifest m;
   std::uint64_t version = 0;
-  if (!get_unsigned(member(*tree, "version"), std::numeric_limits<std::uint32_t>::max(), version))
-    return std::nullopt;
+  if (!get_unsigned(member(*tree, "version"), std::numeric_limits<std::uint32_t>::max(), version)) return std::nullopt;
   m.version = std::uint32_t(version);
   const Json* families = member(*tree, "families");
   if (!families || !families->is_array()) return std::nullopt;
@@ -178,8 +177,8 @@ Manifest FontStore::read_manifest(const Lock&) const { return load_manifest(true
 Result<> FontStore::write_manifest(const std::vector<InstalledFamily>& families) const {
   auto text = manifest_json(Manifest{1, families});
   if (!text)
-    return std::unexpected(Error::io(
-        "saving manifest.json", tovrin_atomic::IoError::with_kind(tovrin_atomic::ErrorKind::Other, text.error())));
+    return std::unexpected(Error::io("saving manifest.json",
+                                     tovrin_atomic::IoError::with_kind(tovrin_atomic::ErrorKind::Other, text.error())));
   return write_file(MANIFEST_FILE, *text);
 }
 

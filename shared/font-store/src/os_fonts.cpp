@@ -69,9 +69,8 @@ bool flatpak_grants_fonts(std::string_view metadata, const fs::path& data_home, 
       std::size_t item_start = 0;
       while (item_start <= rest.size()) {
         const auto semicolon = rest.find(';', item_start);
-        std::string item =
-            trim_white_space(rest.substr(item_start, semicolon == std::string_view::npos ? std::string_view::npos
-                                                                                         : semicolon - item_start));
+        std::string item = trim_white_space(rest.substr(
+            item_start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - item_start));
         item_start = semicolon == std::string_view::npos ? rest.size() + 1 : semicolon + 1;
         if (item.empty()) continue;
         const bool negation = item.front() == '!';
@@ -95,13 +94,18 @@ bool flatpak_grants_fonts(std::string_view metadata, const fs::path& data_home, 
   for (const auto& [location, writable] : granted) {
     if (!writable) continue;
     std::optional<fs::path> folder;
-    if (location == "xdg-data") folder = data_home;
-    else if (location == "host") folder = fs::path("/");
-    else if (location == "home") folder = home;
-    else if (location.starts_with("xdg-data/")) folder = data_home / location.substr(9);
+    if (location == "xdg-data")
+      folder = data_home;
+    else if (location == "host")
+      folder = fs::path("/");
+    else if (location == "home")
+      folder = home;
+    else if (location.starts_with("xdg-data/"))
+      folder = data_home / location.substr(9);
     else if (location.starts_with("~/")) {
       if (home) folder = *home / location.substr(2);
-    } else if (absolute(location)) folder = fs::path(location);
+    } else if (absolute(location))
+      folder = fs::path(location);
     if (folder && at_or_below(fonts, *folder)) return true;
   }
   return false;
@@ -119,9 +123,12 @@ std::variant<OsFontFolder, std::string> OsFontFolder::for_env(const FontEnv& env
       if (var("SNAP")) return std::string("the Snap build can't write the user font folder");
       if (env.sandbox_host) {
         std::optional<fs::path> data_home;
-        if (auto host = var("HOST_XDG_DATA_HOME"); host && absolute(*host)) data_home = fs::path(*host);
-        else if (env.home) data_home = *env.home / ".local/share";
-        else return std::string(NO_HOME);
+        if (auto host = var("HOST_XDG_DATA_HOME"); host && absolute(*host))
+          data_home = fs::path(*host);
+        else if (env.home)
+          data_home = *env.home / ".local/share";
+        else
+          return std::string(NO_HOME);
         const fs::path info = (env.root.empty() ? fs::path("/") : env.root) / ".flatpak-info";
         std::optional<std::string> metadata;
         struct ::stat st {};

@@ -41,8 +41,7 @@ std::optional<Settings> parse_settings(std::string_view text) {
   if (!tree) return std::nullopt;
   // The fields in file order; the top level may be an object or an array of them in this order.
   const Json* fields[5] = {};
-  static constexpr const char* KEYS[5] = {"network", "user_sources", "preview_service", "previews",
-                                          "tovrin_apps_only"};
+  static constexpr const char* KEYS[5] = {"network", "user_sources", "preview_service", "previews", "tovrin_apps_only"};
   if (tree->is_object()) {
     for (int i = 0; i < 5; ++i)
       if (auto it = tree->find(KEYS[i]); it != tree->end()) fields[i] = &*it;
@@ -57,9 +56,12 @@ std::optional<Settings> parse_settings(std::string_view text) {
   if (const Json* v = fields[0]; v && !v->is_null()) {
     if (!v->is_string()) return std::nullopt;
     const auto& word = v->get_ref<const std::string&>();
-    if (word == "on") s.network = Network::On;
-    else if (word == "off") s.network = Network::Off;
-    else return std::nullopt;
+    if (word == "on")
+      s.network = Network::On;
+    else if (word == "off")
+      s.network = Network::Off;
+    else
+      return std::nullopt;
   }
   if (const Json* v = fields[1]) {
     if (!v->is_array()) return std::nullopt;
@@ -134,7 +136,8 @@ std::pair<std::optional<std::string>, PreviewServiceOrigin> FontStore::preview_s
   }
   const Settings s = settings();
   if (s.preview_service)
-    if (auto url = normalize_service_url(*s.preview_service)) return {std::move(url), PreviewServiceOrigin::FromSettings};
+    if (auto url = normalize_service_url(*s.preview_service))
+      return {std::move(url), PreviewServiceOrigin::FromSettings};
   if (!s.unreadable && default_preview_service)
     if (auto url = normalize_service_url(*default_preview_service))
       return {std::move(url), PreviewServiceOrigin::FromDefault};
@@ -144,8 +147,8 @@ std::pair<std::optional<std::string>, PreviewServiceOrigin> FontStore::preview_s
 Result<> FontStore::write_settings(const Settings& settings) const {
   auto text = settings_json(settings);
   if (!text)
-    return std::unexpected(Error::io(
-        "saving the setting", tovrin_atomic::IoError::with_kind(tovrin_atomic::ErrorKind::Other, text.error())));
+    return std::unexpected(Error::io("saving the setting",
+                                     tovrin_atomic::IoError::with_kind(tovrin_atomic::ErrorKind::Other, text.error())));
   return write_file(SETTINGS_FILE, *text);
 }
 
@@ -200,9 +203,8 @@ Result<> FontStore::add_user_source(std::string_view address) const {
 }
 
 Result<> FontStore::remove_user_source(std::string_view address) const {
-  auto written = change_settings([&](Settings& s) {
-    std::erase_if(s.user_sources, [&](const UserSource& u) { return u.url == address; });
-  });
+  auto written = change_settings(
+      [&](Settings& s) { std::erase_if(s.user_sources, [&](const UserSource& u) { return u.url == address; }); });
   if (written) {
     std::error_code ec;
     fs::remove(user_cache(address), ec);

@@ -110,7 +110,6 @@ std::string lossy_utf8(std::string_view s) {
   return out;
 }
 
-
 // --- the error
 
 Error Error::not_https(std::string_view address) { return {Kind::NotHttps, shown_address(address), {}, {}, {}}; }
@@ -302,8 +301,8 @@ Result<> FontStore::write_file(std::string_view name, std::string_view bytes) co
   fs::create_directories(root, ec);
   if (ec) return std::unexpected(Error::os("creating the font store folder", ec.value()));
   tovrin_atomic::RealFs real;
-  auto written = tovrin_atomic::atomic_write_custom(real, 0, 0, root / name,
-                                                    std::as_bytes(std::span(bytes.data(), bytes.size())));
+  auto written =
+      tovrin_atomic::atomic_write_custom(real, 0, 0, root / name, std::as_bytes(std::span(bytes.data(), bytes.size())));
   if (!written) return std::unexpected(Error::io(fmt::format("saving {}", name), std::move(written.error())));
   return {};
 }

@@ -100,8 +100,7 @@ Result<fs::path> Stage::write(std::string_view name, std::string_view bytes) con
   const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(Error::io(context, last_error()));
   tovrin_atomic::File file(fd);
-  if (auto written = tovrin_atomic::write_all(file, std::as_bytes(std::span(bytes.data(), bytes.size())));
-      !written) {
+  if (auto written = tovrin_atomic::write_all(file, std::as_bytes(std::span(bytes.data(), bytes.size()))); !written) {
     auto e = written.error();
     if (e.kind == tovrin_atomic::ErrorKind::WriteZero) e.message = "failed to write whole buffer";
     return std::unexpected(Error::io(context, std::move(e)));
@@ -209,8 +208,8 @@ void clear_stale_stages(const fs::path& store_root, std::chrono::system_clock::t
     const fs::path entry = it->path();
     struct ::stat st {};
     if (::lstat(entry.c_str(), &st) != 0) continue;
-    const auto changed = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+    const auto changed =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
     if (changed > now || now - changed <= STALE_STAGE_AGE) continue;
     std::error_code ignored;

@@ -49,8 +49,10 @@ class FetchPeer : public ::testing::Test {
         std::lock_guard lock(mutex_);
         auto& bodies = is_preview ? preview_bodies_ : bodies_;
         ++hits_[(is_preview ? "preview:" : "") + req.path];
-        if (auto it = bodies.find(req.path); it != bodies.end()) res.set_content(it->second, "application/octet-stream");
-        else res.status = 404;
+        if (auto it = bodies.find(req.path); it != bodies.end())
+          res.set_content(it->second, "application/octet-stream");
+        else
+          res.status = 404;
       });
     }
     port_ = tls_->bind_to_any_port("127.0.0.1");
@@ -81,7 +83,9 @@ class FetchPeer : public ::testing::Test {
     return hits_[path];
   }
   // Published at the second of the pin's two addresses only.
-  void publish(const std::string& path, std::string body) { serve(fmt::format("/{}/{}/{}", REPO, COMMIT, path), std::move(body)); }
+  void publish(const std::string& path, std::string body) {
+    serve(fmt::format("/{}/{}/{}", REPO, COMMIT, path), std::move(body));
+  }
   std::string url(const std::string& path) const { return fmt::format("https://{}{}", host_, path); }
   std::string preview_url() const { return fmt::format("http://127.0.0.1:{}", preview_port_); }
 
@@ -107,8 +111,9 @@ class FetchPeer : public ::testing::Test {
 };
 
 Doc entry_for(const std::string& source, const std::string& name, const std::string& path, const std::string& body) {
-  return {{"source", source}, {"name", name}, {"curated", true}, {"path", path}, {"size", body.size()},
-          {"sha256", verify::sha256_hex(body)}, {"commit", COMMIT}, {"families", 1}, {"files", 1}};
+  return {{"source", source}, {"name", name},        {"curated", true},
+          {"path", path},     {"size", body.size()}, {"sha256", verify::sha256_hex(body)},
+          {"commit", COMMIT}, {"families", 1},       {"files", 1}};
 }
 
 Doc user_document(const std::string& id, const std::string& family) {
@@ -127,7 +132,8 @@ TEST_F(FetchPeer, IndexesFromThePinnedListAndUserSourcesAreMergedAndCached) {
   broken["gz_path"] = "indexes/broken.json.gz";
   broken["gz_size"] = damaged_gz.size();
   broken["gz_sha256"] = verify::sha256_hex(damaged_gz);
-  const std::string list = Doc{{"version", "1.0"}, {"schema", 1},
+  const std::string list = Doc{{"version", "1.0"},
+                               {"schema", 1},
                                {"indexes", {entry_for("acme/fonts", "Acme", "indexes/acme.json", acme), broken}}}
                                .dump();
   publish("sources.json", list);
@@ -215,7 +221,8 @@ TEST_F(FetchPeer, MirrorMismatchAloneIsNeverARejection) {
   EXPECT_TRUE(store_.mirror_urls(false, "files", sha).empty());
   serve_preview("/v1/files/" + sha, "stale bytes");
   auto check = [&](std::string_view b) -> std::expected<void, verify::VerifyError> {
-    if (verify::sha256_hex(b) != sha) return std::unexpected(verify::VerifyError{verify::VerifyError::Kind::Sha256Mismatch});
+    if (verify::sha256_hex(b) != sha)
+      return std::unexpected(verify::VerifyError{verify::VerifyError::Kind::Sha256Mismatch});
     return {};
   };
 
@@ -224,9 +231,10 @@ TEST_F(FetchPeer, MirrorMismatchAloneIsNeverARejection) {
   auto failed = store_.fetch(urls, 1, 100, "A.ttf", {}, {}, check);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind, Error::Kind::Download);
-  EXPECT_EQ(failed.error().message(),
-            fmt::format("downloading A.ttf failed: 127.0.0.1:{}: the file's sha256 doesn't match the index; {}: HTTP 404",
-                        preview_port_, host_));
+  EXPECT_EQ(
+      failed.error().message(),
+      fmt::format("downloading A.ttf failed: 127.0.0.1:{}: the file's sha256 doesn't match the index; {}: HTTP 404",
+                  preview_port_, host_));
 
   serve("/bad", "other bytes");
   serve("/good", body);
@@ -237,7 +245,8 @@ TEST_F(FetchPeer, MirrorMismatchAloneIsNeverARejection) {
             "A.ttf was rejected: the file's sha256 doesn't match the index");
   urls.push_back(url("/good"));
   std::uint64_t progressed = 0;
-  auto got = store_.fetch(urls, 1, 100, "A.ttf", {}, [&](std::uint64_t n) { progressed = n; }, check);
+  auto got = store_.fetch(
+      urls, 1, 100, "A.ttf", {}, [&](std::uint64_t n) { progressed = n; }, check);
   ASSERT_TRUE(got) << got.error().message();
   EXPECT_EQ(*got, body);
   EXPECT_EQ(progressed, body.size());

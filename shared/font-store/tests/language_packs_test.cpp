@@ -83,7 +83,8 @@ TEST_F(Removals, NothingIsDeletedUnlessEverythingIsInOrder) {
       {"version 2", record(R"(["1-1"])", 2)},
       {"removals not a list", record(R"("1-1")")},
       {"pack without size",
-       record(R"(["1-1"])", 1, R"({"locale": "de", "name": "n", "release": "1", "version": "1", "licence": "MIT", "sha256": "s"})")},
+       record(R"(["1-1"])", 1,
+              R"({"locale": "de", "name": "n", "release": "1", "version": "1", "licence": "MIT", "sha256": "s"})")},
       {"not json", "{"},
   };
   add("1-1");

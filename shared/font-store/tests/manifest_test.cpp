@@ -20,15 +20,14 @@ InstalledFile file(std::string name) {
 }
 
 InstalledFamily family(std::string name, std::string dir) {
-  return InstalledFamily{std::move(name), "acme/fonts", std::move(dir), "OFL", "OFL.txt", {file("Serif-Bold.ttf")},
-                         std::nullopt};
+  return InstalledFamily{std::move(name),          "acme/fonts", std::move(dir), "OFL", "OFL.txt",
+                         {file("Serif-Bold.ttf")}, std::nullopt};
 }
 
 std::string family_json(const std::string& name, const std::string& dir, const std::string& file_name,
                         const std::string& extra = "") {
   return R"({"family": ")" + name + R"(", "dir": ")" + dir + R"(", "license": "OFL", )" + extra +
-         R"("files": [{"name": ")" + file_name +
-         R"(", "path": "p", "size": 1, "sha256": "s", "commit": ""}]})";
+         R"("files": [{"name": ")" + file_name + R"(", "path": "p", "size": 1, "sha256": "s", "commit": ""}]})";
 }
 
 std::string manifest_json_text(const std::vector<std::string>& families, int version = 1) {
@@ -46,8 +45,7 @@ class Manifest_ : public ::testing::Test {
 TEST_F(Manifest_, MissingFileFindsNothing) {
   EXPECT_EQ(store.read_manifest(), Manifest{});
   EXPECT_FALSE(store.installed_family("acme/fonts", "Serif"));
-  EXPECT_EQ(store.set_available_to_all_choice("acme/fonts", "Serif", true).error().message(),
-            "Serif is not installed");
+  EXPECT_EQ(store.set_available_to_all_choice("acme/fonts", "Serif", true).error().message(), "Serif is not installed");
   EXPECT_FALSE(fs::exists(dir / "manifest.json"));
 }
 

@@ -140,8 +140,10 @@ TEST(OsFontFolder, FlatpakGrantTable) {
 TEST(OsFontFolder, OwnsOnlyTheStoresUnlinkedCopies) {
   TempDir dir;
   const OsFontFolder mac{dir / "Library/Fonts", false, false, false};
-  LedgerFile copy{"Serif-Bold.ttf", mac.path_for("serif", "Serif-Bold.ttf"), std::string(64, 'a'), {},
-                  Mechanism::Copy, State::Active, std::nullopt, std::nullopt};
+  LedgerFile copy{"Serif-Bold.ttf",     mac.path_for("serif", "Serif-Bold.ttf"),
+                  std::string(64, 'a'), {},
+                  Mechanism::Copy,      State::Active,
+                  std::nullopt,         std::nullopt};
   EXPECT_TRUE(mac.owns("serif", copy));
   LedgerFile two_part = copy;
   two_part.path = mac.path_for("ofl/serif", "Serif-Bold.ttf");
@@ -152,8 +154,8 @@ TEST(OsFontFolder, OwnsOnlyTheStoresUnlinkedCopies) {
   present.mechanism = Mechanism::Present;
   EXPECT_FALSE(mac.owns("serif", present));
   EXPECT_FALSE(mac.owns("Serif", copy));
-  for (std::string bad : {std::string(".Serif.ttf"), std::string("Serif."), std::string(201, 'a'),
-                          std::string("Serif Bold.ttf")}) {
+  for (std::string bad :
+       {std::string(".Serif.ttf"), std::string("Serif."), std::string(201, 'a'), std::string("Serif Bold.ttf")}) {
     LedgerFile f = copy;
     f.store_file = bad;
     f.path = mac.path_for("serif", bad);

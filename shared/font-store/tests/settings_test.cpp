@@ -25,8 +25,8 @@ std::string python(const std::string& script, const fs::path& file) {
   TempDir dir;
   auto path = dir.write("check.py", script);
   std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(("python3 '" + path.string() + "' '" + file.string() + "'").c_str(), "r"),
-                                             ::pclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+      ::popen(("python3 '" + path.string() + "' '" + file.string() + "'").c_str(), "r"), ::pclose);
   char buffer[4096];
   while (auto n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
   return out;
@@ -98,11 +98,12 @@ TEST_F(Settings_, SettersWriteTheExactFormatThatPythonReadsBack) {
   ASSERT_TRUE(store.set_preview_service("https://Preview.example/\xC3\xA9//"));
   ASSERT_TRUE(store.set_tovrin_apps_only(true));
   ASSERT_TRUE(store.disable_network());
-  EXPECT_EQ(read_file(dir / "settings.json"),
-            "{\n  \"network\": \"off\",\n  \"user_sources\": [\n    {\n      \"url\": \"https://fonts.example/index.json\",\n"
-            "      \"added_at\": 1700000000,\n      \"last_sha256\": null\n    }\n  ],\n"
-            "  \"preview_service\": \"https://Preview.example/\xC3\xA9\",\n  \"previews\": true,\n"
-            "  \"tovrin_apps_only\": true\n}");
+  EXPECT_EQ(
+      read_file(dir / "settings.json"),
+      "{\n  \"network\": \"off\",\n  \"user_sources\": [\n    {\n      \"url\": \"https://fonts.example/index.json\",\n"
+      "      \"added_at\": 1700000000,\n      \"last_sha256\": null\n    }\n  ],\n"
+      "  \"preview_service\": \"https://Preview.example/\xC3\xA9\",\n  \"previews\": true,\n"
+      "  \"tovrin_apps_only\": true\n}");
   const std::string printed = python(
       "import json, sys\n"
       "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
@@ -197,8 +198,7 @@ TEST_F(Settings_, PreviewServiceOrigin) {
             std::pair(std::optional<std::string>("https://chosen.example"), PreviewServiceOrigin::FromSettings));
   auto refused = store.set_preview_service("http://localhost:80");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(),
-            "http://localhost:80 is not an https URL, or an http URL to 127.0.0.1 or [::1]");
+  EXPECT_EQ(refused.error().message(), "http://localhost:80 is not an https URL, or an http URL to 127.0.0.1 or [::1]");
 
   {
     ScopedEnv blank("TOVRIN_FONT_PREVIEW_URL", "   ");
@@ -211,7 +211,8 @@ TEST_F(Settings_, PreviewServiceOrigin) {
   }
   {
     ScopedEnv env("TOVRIN_FONT_PREVIEW_URL", "http://elsewhere.example");
-    EXPECT_EQ(store.preview_service_and_source(), std::pair(std::optional<std::string>(), PreviewServiceOrigin::NoService));
+    EXPECT_EQ(store.preview_service_and_source(),
+              std::pair(std::optional<std::string>(), PreviewServiceOrigin::NoService));
   }
   ASSERT_TRUE(store.set_preview_service(std::nullopt));
   EXPECT_EQ(store.preview_service_and_source().second, PreviewServiceOrigin::FromDefault);

@@ -192,8 +192,8 @@ TEST(StoreNames, SafeFileName) {
   for (const char* ok : {"Serif-Bold.ttf", "Roboto[wdth,wght].ttf", "a", "OFL.txt", "x+y_z.otf"})
     EXPECT_TRUE(safe_file_name(ok)) << ok;
   for (std::string bad : {std::string(), std::string(".hidden"), std::string("end."), std::string("a/b"),
-                          std::string("a\\b"), std::string("a b"), std::string("caf\xC3\xA9.ttf"),
-                          std::string("a\nb"), std::string(201, 'a'), std::string("..")})
+                          std::string("a\\b"), std::string("a b"), std::string("caf\xC3\xA9.ttf"), std::string("a\nb"),
+                          std::string(201, 'a'), std::string("..")})
     EXPECT_FALSE(safe_file_name(bad)) << bad;
   EXPECT_TRUE(safe_file_name(std::string(200, 'a')));
 }

@@ -148,7 +148,11 @@ index::FontFile font(std::string path, char sha) {
 TEST(MergeEntry, UpdatesTheMatchingEntryAndKeepsTheManifestSorted) {
   Manifest m;
   m.families.push_back({"zeta", "acme/fonts", "zeta", "OFL", std::nullopt, {}, std::nullopt});
-  m.families.push_back({"Serif", "acme/fonts", "serif", "OFL", "OLD.txt",
+  m.families.push_back({"Serif",
+                        "acme/fonts",
+                        "serif",
+                        "OFL",
+                        "OLD.txt",
                         {{"B.ttf", "old/B.ttf", 1, std::string(64, '0'), "", {}},
                          {"C.ttf", "old/C.ttf", 1, std::string(64, '0'), "", {}}},
                         true});
