@@ -213,6 +213,7 @@ TEST_F(FetchPeer, NetworkOffFetchesAndWritesNothing) {
 }
 
 TEST_F(FetchPeer, MirrorMismatchAloneIsNeverARejection) {
+  EXPECT_TRUE(store_.mirror_urls(true, "files", std::string(64, 'a')).empty());
   store_.default_preview_service = preview_url();
   const std::string body = "font bytes";
   const std::string sha = verify::sha256_hex(body);
