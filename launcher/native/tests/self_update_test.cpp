@@ -1,6 +1,12 @@
 #include "palevo_launcher_native/self_update.hpp"
+#include "palevo_launcher_native/http.hpp"
 
+#include <cstdlib>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include "http_peers.hpp"
 
 #include "tovrin_test_support/test_support.hpp"
 #include "tovrin_update/self_update/records.hpp"
@@ -119,6 +125,78 @@ TEST(SelfUpdate, LibraryRefusalsPassUnchanged) {
   EXPECT_EQ(got.error(), "Palevo Launcher 2.0.0-rc.1+b.7 has no Disk image (.dmg) for macOS");
   EXPECT_TRUE(phases.empty());
   EXPECT_FALSE(asked);
+}
+
+// A certificate for the code host's name, so that its release links can be served on loopback.
+struct CodeHostCa {
+  TempDir dir;
+  bool ok = false;
+  CodeHostCa() {
+    dir.write("ext.cnf", "subjectAltName=DNS:github.com\n");
+    const std::string script = fmt::format(
+        "cd '{}' && "
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA "
+        "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign >/dev/null 2>&1 && "
+        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=github.com >/dev/null 2>&1 && "
+        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
+        "-extfile ext.cnf >/dev/null 2>&1",
+        dir.path().string());
+    ok = std::system(script.c_str()) == 0;
+  }
+};
+
+TEST(SelfUpdate, DownloadsAndVerifiesThenAsksBeforeReplacing) {
+  CodeHostCa ca;
+  ASSERT_TRUE(ca.ok);
+  httplib::SSLServer server((ca.dir.path() / "server.pem").c_str(), (ca.dir.path() / "server.key").c_str());
+  const std::string body(300'000, 'L');
+  const std::string name = "palevo-launcher-2.0.0-macos-universal.dmg";
+  const std::string base = "/wendmoor/tovrin-launcher/releases/download/v2.0.0/";
+  std::vector<std::string> agents;
+  std::mutex m;
+  server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard lock(m);
+      agents.push_back(req.get_header_value("User-Agent"));
+    }
+    if (req.path == base + name) return res.set_content(body, "application/octet-stream");
+    res.status = 404;
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  TempDir dir;
+  const paths::Paths folders{dir.path() / "data", dir.path() / "cache"};
+  dir.write("digest-of", body);
+  Asset dmg{name, body.size(), "https://github.com" + base + name, http::sha256_file(dir.path() / "digest-of").value()};
+  Release r{.tag = "v2.0.0", .version = palevo_launcher_core::version::parse("2.0.0"), .assets = {dmg}};
+
+  self_update::Settings settings{.version = "1.0.0"};
+  settings.http.ca_file = ca.dir.path() / "ca.pem";
+  settings.http.pick_proxy = [] { return std::optional<lib::proxy::Proxy>(); };
+  settings.http.connect_to.push_back(fmt::format("github.com:443:127.0.0.1:{}", port));
+  std::vector<JobPhase> phases;
+  auto got = self_update::update(
+      lib::self_update::MacApp{dir.path() / "Palevo Launcher.app"}, r, "wendmoor/tovrin-launcher",
+      palevo_launcher_core::platform::Os::MacOs, palevo_launcher_core::platform::Arch::Arm64, folders,
+      std::make_shared<lib::http::Stop>(), [&](const JobPhase& p) { phases.push_back(p); },
+      [&]() -> std::expected<void, std::string> {
+        EXPECT_EQ(phases.back(), JobPhase{JobPhase::Verifying{}});
+        return std::unexpected(std::string("another install is running"));
+      },
+      settings);
+  server.stop();
+  serving.join();
+
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error(), "another install is running");
+  ASSERT_FALSE(phases.empty());
+  EXPECT_EQ(phases.front().value.index(), 0u);  // downloading
+  EXPECT_EQ(phases.back(), JobPhase{JobPhase::Verifying{}});
+  EXPECT_EQ(tovrin_test_support::read_file(folders.cache / "downloads" / name), body);
+  ASSERT_FALSE(agents.empty());
+  EXPECT_EQ(agents.front(), "Palevo-Launcher/SelfUpdate");
 }
 
 }  // namespace
