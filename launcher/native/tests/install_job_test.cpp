@@ -356,4 +356,31 @@ TEST(InstallJob, DeveloperBuildsAreCompletedByTheChannel) {
   EXPECT_EQ(unknown.error(), "The nightly profile has no known app.");
 }
 
+TEST(InstallJob, OnlyDiskImagesOfSignedAppsInstallHere) {
+  Flow f;
+  struct Case {
+    std::string ext;
+    PackageKind kind;
+    bool team;
+    std::string expected;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"deb", PackageKind::Deb, true, "Debian package (.deb) isn't supported on this system"},
+           {"AppImage", PackageKind::AppImage, true, "AppImage isn't supported on this system"},
+           {"dmg", PackageKind::Dmg, false,
+            "Palevo Launcher has no macOS signing team recorded for this app, so it wasn't installed here"}}) {
+    f.app.mac_team = c.team ? std::optional<std::string_view>("TEAM1") : std::nullopt;
+    auto r = f.request("1.0.0", "1.0.0", c.ext);
+    r.kind = c.kind;
+    r.pre_download = {};
+    // Already downloaded and matching its digest: nothing is fetched.
+    const std::string rel = "cache/downloads/" + r.asset.name;
+    f.dir.write(rel, std::string(r.asset.size, 'x'));
+    r.asset.sha256 = http::sha256_file(f.dir.path() / rel).value();
+    EXPECT_EQ(f.error_of(r), c.expected);
+    // A failed install keeps its download for the next attempt.
+    EXPECT_TRUE(fs::exists(f.dir.path() / rel));
+  }
+}
+
 }  // namespace
