@@ -102,4 +102,25 @@ TEST(Launch, MissingCopiesAndFailedStartsAreExplained) {
   EXPECT_EQ(refused.error(), "Couldn't open Lumetto: couldn't start it (Permission denied)");
 }
 
+TEST(Launch, FlatpaksRunThroughTheFlatpakCommand) {
+  Launches l;
+  l.dir.write("bin/flatpak", "#!/bin/sh\nprintf '%s\\n' \"$*\" > '" + l.marker.string() + ".tmp' && mv '" +
+                                 l.marker.string() + ".tmp' '" + l.marker.string() + "'\n");
+  fs::permissions(l.dir.path() / "bin/flatpak", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  tovrin_test_support::ScopedEnv search("PATH", (l.dir.path() / "bin").string() + ":" + (path ? path : ""));
+
+  auto flatpak = l.at("/var/lib/flatpak/app/ai.brevant.Lumetto", 6);
+  flatpak.package_name = "ai.brevant.Lumetto";
+  ASSERT_TRUE(launch(l.app, flatpak, {"--x"}, l.settings));
+  EXPECT_EQ(l.started(), "run --env=TOVRIN_VERSIONS_FILE=" + (l.dir.path() / "pins/versions.json").string() +
+                             " ai.brevant.Lumetto --x\n");
+
+  fs::remove(l.marker);
+  flatpak.package_name.reset();
+  l.settings.pins.reset();
+  ASSERT_TRUE(launch(l.app, flatpak, {}, l.settings));
+  EXPECT_EQ(l.started(), "run ai.brevant.lumetto\n");
+}
+
 }  // namespace
