@@ -167,7 +167,8 @@ TEST(InstallJob, WaitsForItsTurnAndStopsWhenAsked) {
   Job j = f.job();
   std::string result;
   std::thread worker([&] { result = f.error_of(f.request("1.0.0", "1.0.0"), j); });
-  while (f.queue.snapshot().waiting.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 2000 && f.queue.snapshot().waiting.empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   f.stop = http::STOP_CANCEL;
   worker.join();
   EXPECT_EQ(result, "cancelled");
