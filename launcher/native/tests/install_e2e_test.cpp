@@ -1,14 +1,14 @@
 // A release served over loopback HTTPS travels the whole disk-image road: plan, download, verify,
 // install, detect, update with a swap, launch and remove; a tampered copy is refused.
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <thread>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "http_peers.hpp"
 #include "palevo_launcher_core/platform.hpp"
@@ -207,7 +207,8 @@ TEST(InstallRoad, InstallUpdateLaunchAndRemoveFromALoopbackRelease) {
   // A file slipped into the bundle after signing is refused; the installed copy stays as it was.
   auto tampered = road.install(road.publish("1.2.0", true));
   ASSERT_FALSE(tampered);
-  EXPECT_TRUE(tampered.error().starts_with("macOS verification did not succeed (signature integrity: ")) << tampered.error();
+  EXPECT_TRUE(tampered.error().starts_with("macOS verification did not succeed (signature integrity: "))
+      << tampered.error();
   EXPECT_TRUE(tampered.error().ends_with("), so the app wasn't installed")) << tampered.error();
   EXPECT_EQ(detect::macos::detect(road.app, road.roots())->version, parse("1.1.0"));
   EXPECT_EQ(road.entries(road.applications), std::vector<std::string>{"Lumetto.app"});
@@ -220,7 +221,8 @@ TEST(InstallRoad, InstallUpdateLaunchAndRemoveFromALoopbackRelease) {
   ASSERT_TRUE(launched) << launched.error();
   EXPECT_EQ(road.launched(), "1.1.0 --hello\n");
 
-  auto removed = uninstall(road.app, *installed, [](std::string_view) { return false; }, road.home);
+  auto removed = uninstall(
+      road.app, *installed, [](std::string_view) { return false; }, road.home);
   ASSERT_TRUE(removed) << removed.error();
   EXPECT_EQ(road.entries(road.applications), std::vector<std::string>{});
   EXPECT_EQ(road.entries(road.home / ".Trash"), std::vector<std::string>{"Lumetto.app"});

@@ -1,9 +1,10 @@
-#include <thread>
+#include "palevo_launcher_native/install_job.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "palevo_launcher_native/install_job.hpp"
+#include <thread>
+
 #include "tovrin_log/log.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
@@ -41,14 +42,12 @@ struct Flow {
     j.progress = [this](const JobPhase& p) { phases.push_back(p); };
     j.host = Host{false, dir.path() / "home"};
     j.downloads = &queue;
-    j.is_running = [this](std::string_view location) {
-      return std::ranges::find(running, location) != running.end();
-    };
+    j.is_running = [this](std::string_view location) { return std::ranges::find(running, location) != running.end(); };
     return j;
   }
 
-  Request request(std::string_view version, std::string_view asset_version,
-                  std::string_view kind_ext = "dmg", std::string url = {}) {
+  Request request(std::string_view version, std::string_view asset_version, std::string_view kind_ext = "dmg",
+                  std::string url = {}) {
     std::string name = fmt::format("lumetto-{}-macos-universal.{}", asset_version, kind_ext);
     if (url.empty()) url = fmt::format("https://github.com/wendmoor/lumetto/releases/download/{}/{}", version, name);
     Asset asset{name, 10, url, std::string(64, 'a')};
@@ -153,8 +152,9 @@ TEST(InstallJob, RunningAppsAndRepositoryCopiesAreLeftAlone) {
   repo.updates_held = true;
   repo.package_name = "ai.brevant.Lumetto";
   flatpak.current = repo;
-  EXPECT_EQ(f.error_of(flatpak),
-            "Lumetto was installed from a Flatpak repository. Update it with flatpak update --system ai.brevant.Lumetto");
+  EXPECT_EQ(
+      f.error_of(flatpak),
+      "Lumetto was installed from a Flatpak repository. Update it with flatpak update --system ai.brevant.Lumetto");
 }
 
 TEST(InstallJob, WaitsForItsTurnAndStopsWhenAsked) {

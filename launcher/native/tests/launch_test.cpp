@@ -1,9 +1,9 @@
 #include "palevo_launcher_native/launch.hpp"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "tovrin_test_support/test_support.hpp"
 
@@ -31,8 +31,8 @@ struct Launches {
   }
 
   std::string script() const {
-    return "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$*\" \"${TOVRIN_VERSIONS_FILE-unset}\" \"$(pwd)\" > '" +
-           marker.string() + ".tmp' && mv '" + marker.string() + ".tmp' '" + marker.string() + "'\n";
+    return "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$*\" \"${TOVRIN_VERSIONS_FILE-unset}\" \"$(pwd)\" > '" + marker.string() +
+           ".tmp' && mv '" + marker.string() + ".tmp' '" + marker.string() + "'\n";
   }
 
   fs::path program(const std::string& rel) {
@@ -78,8 +78,8 @@ TEST(Launch, ProgramsRunInTheirFolderKnowingThePinsFile) {
   fs::path program = l.program("bin/.app");
   auto ok = launch(l.app, l.at(program, 0), {"--x"}, l.settings);
   ASSERT_TRUE(ok) << ok.error();
-  EXPECT_EQ(l.started(), "--x|" + (l.dir.path() / "pins/versions.json").string() + "|" + (l.dir.path() / "bin").string() +
-                             "\n");
+  EXPECT_EQ(l.started(),
+            "--x|" + (l.dir.path() / "pins/versions.json").string() + "|" + (l.dir.path() / "bin").string() + "\n");
 
   fs::remove(l.marker);
   l.settings.pins.reset();

@@ -1,13 +1,12 @@
 #include "palevo_launcher_native/self_update.hpp"
-#include "palevo_launcher_native/http.hpp"
-
-#include <cstdlib>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "http_peers.hpp"
+#include <cstdlib>
 
+#include "http_peers.hpp"
+#include "palevo_launcher_native/http.hpp"
 #include "tovrin_test_support/test_support.hpp"
 #include "tovrin_update/self_update/records.hpp"
 
@@ -56,12 +55,14 @@ TEST(SelfUpdate, OffersOnlyTheKindTheLauncherWasInstalledFrom) {
   using palevo_launcher_core::platform::Os;
   const lib::self_update::Install bundle = lib::self_update::MacApp{"/Applications/Palevo Launcher.app"};
   const lib::self_update::Install portable = lib::self_update::PortableInstall{"/opt/palevo"};
-  auto both = release({asset("palevo-launcher-2.0.0-macos-universal.zip"), asset("palevo-launcher-2.0.0-macos-universal.dmg")});
+  auto both =
+      release({asset("palevo-launcher-2.0.0-macos-universal.zip"), asset("palevo-launcher-2.0.0-macos-universal.dmg")});
   auto zip_only = release({asset("palevo-launcher-2.0.0-macos-universal.zip")});
   auto linux_only = release({asset("palevo-launcher-2.0.0-linux-x86_64.AppImage")});
   EXPECT_TRUE(self_update::installs_from(bundle, both, Os::MacOs, Arch::Arm64));
   EXPECT_FALSE(self_update::installs_from(bundle, zip_only, Os::MacOs, Arch::Arm64));
-  EXPECT_TRUE(self_update::installs_from(lib::self_update::AppImageInstall{"/opt/palevo.AppImage"}, linux_only, Os::Linux, Arch::X64));
+  EXPECT_TRUE(self_update::installs_from(lib::self_update::AppImageInstall{"/opt/palevo.AppImage"}, linux_only,
+                                         Os::Linux, Arch::X64));
   EXPECT_FALSE(self_update::installs_from(bundle, linux_only, Os::MacOs, Arch::Arm64));
 
   struct Case {
@@ -69,14 +70,14 @@ TEST(SelfUpdate, OffersOnlyTheKindTheLauncherWasInstalledFrom) {
     palevo_launcher_core::platform::PackageKind kind;
   };
   using palevo_launcher_core::platform::PackageKind;
-  for (const auto& c : std::vector<Case>{{bundle, PackageKind::Dmg},
-                                         {lib::self_update::MsiInstall{}, PackageKind::Msi},
-                                         {portable, PackageKind::PortableZip},
-                                         {lib::self_update::AppImageInstall{}, PackageKind::AppImage},
-                                         {lib::self_update::PackageInstall{"/usr", lib::platform::PackageKind::Rpm},
-                                          PackageKind::Rpm},
-                                         {lib::self_update::FlatpakInstall{}, PackageKind::Flatpak},
-                                         {lib::self_update::Standalone{}, PackageKind::TarGz}})
+  for (const auto& c :
+       std::vector<Case>{{bundle, PackageKind::Dmg},
+                         {lib::self_update::MsiInstall{}, PackageKind::Msi},
+                         {portable, PackageKind::PortableZip},
+                         {lib::self_update::AppImageInstall{}, PackageKind::AppImage},
+                         {lib::self_update::PackageInstall{"/usr", lib::platform::PackageKind::Rpm}, PackageKind::Rpm},
+                         {lib::self_update::FlatpakInstall{}, PackageKind::Flatpak},
+                         {lib::self_update::Standalone{}, PackageKind::TarGz}})
     EXPECT_EQ(self_update::package_kind(c.install), c.kind);
 }
 
@@ -137,7 +138,8 @@ struct CodeHostCa {
         "cd '{}' && "
         "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA "
         "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign >/dev/null 2>&1 && "
-        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=github.com >/dev/null 2>&1 && "
+        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=github.com >/dev/null 2>&1 "
+        "&& "
         "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
         "-extfile ext.cnf >/dev/null 2>&1",
         dir.path().string());
