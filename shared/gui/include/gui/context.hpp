@@ -199,6 +199,8 @@ class Context {
   // Only for the focused widget: the navigation keys it keeps while it holds focus.
   void set_focus_lock_filter(Id id, EventFilter filter) const;
   void set_focus_policy(Id id, FocusPolicy policy) const;
+  // The modal layer of the current viewport, if any.
+  std::optional<LayerId> top_modal_layer() const;
   // The same, for a given viewport (none when it has no focus state).
   std::optional<Id> focused_in(ViewportId viewport) const;
   // Reads or changes a viewport's focus state under the lock.
