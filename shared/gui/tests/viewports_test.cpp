@@ -102,6 +102,8 @@ TEST(GuiViewports, ImmediateViewportsRunTheirOwnPassInsideTheParentsPass) {
   EXPECT_EQ(after, ViewportId::ROOT);
   ASSERT_TRUE(info);
   EXPECT_TRUE(info->close_requested);
+  EXPECT_EQ(ctx.input_for(POPUP, [](const gui::InputState& i) { return i.raw.viewport_id; }), POPUP);
+  EXPECT_EQ(ctx.input_for(ViewportId::from_hash(99), [](const gui::InputState& i) { return i.raw.viewports.size(); }), 0U);
 
   // The popup's own frame went to the platform, with what the window should be.
   ASSERT_EQ(renderer.outputs.size(), 1U);
