@@ -151,22 +151,9 @@ void begin_interaction(ContextState& s, ViewportId id) {
   it.drag_started_id.reset();
   it.drag_stopped_id.reset();
 
-  it.access_clicks.clear();
 
   auto& focus = s.memory.focus[id];
   focus.begin_pass(vs.input.events);
-  // Accessibility nodes of widgets carry the widget's id.
-  for (const auto& event : vs.input.events) {
-    const auto* action = std::get_if<event::AccessibilityAction>(&event);
-    if (action == nullptr) continue;
-    const Id target = Id::from_hash(action->request.target.value);
-    switch (action->request.action) {
-      case access::Action::Click: it.access_clicks.push_back(target); break;
-      case access::Action::Focus: focus.request_focus(target); break;
-      case access::Action::Blur: focus.surrender_focus(target); break;
-      default: break;
-    }
-  }
 
   // A widget that is gone cannot be dragged on.
   if (it.dragged_id && !it.prev_pass.contains(*it.dragged_id)) it.dragged_id.reset();
@@ -292,10 +279,6 @@ Response ResponseAccess::make(const Context& ctx, ViewportId viewport, const Vie
     if (released != nullptr && released->click && !global.contains(released->click->pos)) r.clicked_elsewhere_ = true;
   }
   if (w.enabled && w.sense.senses_click()) {
-    if (std::find(it.access_clicks.begin(), it.access_clicks.end(), id) != it.access_clicks.end()) {
-      r.synthesized_click_ = true;
-      r.clicks_.push_back(Click{w.rect.center(), PointerButton::Primary, 1, {}});
-    }
     for (const auto& c : it.clicks) {
       if (c.id != id) continue;
       r.clicks_.push_back(c.click);
@@ -384,7 +367,6 @@ Response Response::union_with(const Response& other) const {
   r.contains_pointer_ = contains_pointer_ || other.contains_pointer_;
   r.hovered_ = hovered_ || other.hovered_;
   r.clicked_elsewhere_ = clicked_elsewhere_ && other.clicked_elsewhere_;
-  r.synthesized_click_ = synthesized_click_ || other.synthesized_click_;
   r.clicks_.insert(r.clicks_.end(), other.clicks_.begin(), other.clicks_.end());
   r.drag_started_ = drag_started_ || other.drag_started_;
   r.dragged_ = dragged_ || other.dragged_;

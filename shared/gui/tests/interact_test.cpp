@@ -204,23 +204,6 @@ TEST(GuiInteract, ADragSurfaceOverAButtonTakesThePressAlone) {
   EXPECT_FALSE(out.at("button").clicked());
 }
 
-TEST(GuiInteract, AssistiveTechnologyClicksAndFocusesWidgetsByTheirNode) {
-  Harness h({{.name = "b", .rect = rect(0, 0, 40, 40)}, {.name = "label", .rect = rect(0, 50, 40, 40), .sense = Sense::hover()}});
-  h.pass();
-  auto action = [](gui::access::Action a, const char* name) -> Event {
-    return gui::event::AccessibilityAction{{a, gui::access::NodeId{Harness::id(name).value()}, std::nullopt}};
-  };
-  auto out = h.pass({action(gui::access::Action::Click, "b"), action(gui::access::Action::Click, "label")});
-  EXPECT_TRUE(out.at("b").clicked());
-  EXPECT_TRUE(out.at("b").synthesized_click());
-  EXPECT_FALSE(out.at("label").clicked());
-
-  h.pass({action(gui::access::Action::Focus, "b")});
-  EXPECT_EQ(h.ctx.focused(), Harness::id("b"));
-  h.pass({action(gui::access::Action::Blur, "b")});
-  EXPECT_EQ(h.ctx.focused(), std::nullopt);
-}
-
 // ---- Hover over layers ----
 
 struct HoverCase {

@@ -131,8 +131,6 @@ struct Interaction {
   std::optional<PointerButton> drag_button{};
 
   std::vector<WidgetClick> clicks{};
-  // Widgets that assistive technology asked to click this pass.
-  std::vector<Id> access_clicks{};
   std::optional<Id> drag_started_id{};
   std::optional<Id> drag_stopped_id{};
 };
