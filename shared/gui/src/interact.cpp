@@ -254,22 +254,18 @@ std::optional<Pos2> to_layer(const AreaStore& areas, LayerId layer, std::optiona
 }  // namespace
 
 struct ResponseAccess {
-  static Response make(const Context& ctx, ViewportId viewport, const ViewportState& vs, const Focus* focus,
-                       const WidgetRect& w);
+  static Response make(const Context& ctx, ViewportId viewport, const ViewportState& vs, const WidgetRect& w);
 };
 
 namespace {
 
-Response make_response(const ContextState& s, const Context& ctx, ViewportId viewport, const ViewportState& vs,
-                       const WidgetRect& w) {
-  auto f = s.memory.focus.find(viewport);
-  return ResponseAccess::make(ctx, viewport, vs, f == s.memory.focus.end() ? nullptr : &f->second, w);
+Response make_response(const Context& ctx, ViewportId viewport, const ViewportState& vs, const WidgetRect& w) {
+  return ResponseAccess::make(ctx, viewport, vs, w);
 }
 
 }  // namespace
 
-Response ResponseAccess::make(const Context& ctx, ViewportId viewport, const ViewportState& vs, const Focus* focus,
-                              const WidgetRect& w) {
+Response ResponseAccess::make(const Context& ctx, ViewportId viewport, const ViewportState& vs, const WidgetRect& w) {
   Response r(ctx, viewport, w);
   const auto& it = vs.interaction;
   const auto& pointer = vs.input.pointer;
@@ -283,9 +279,6 @@ Response ResponseAccess::make(const Context& ctx, ViewportId viewport, const Vie
     if (released != nullptr && released->click && !global.contains(released->click->pos)) r.clicked_elsewhere_ = true;
   }
   if (w.enabled && w.sense.senses_click()) {
-    // Space or Enter activates the focused widget as a click would.
-    r.synthesized_click_ = focus != nullptr && focus->has_focus(id) &&
-                           (vs.input.key_pressed(Key::Space) || vs.input.key_pressed(Key::Enter));
     for (const auto& c : it.clicks) {
       if (c.id != id) continue;
       r.clicks_.push_back(c.click);
@@ -320,7 +313,6 @@ const Focus* focus_of(const ContextState& s, ViewportId viewport) {
 }  // namespace
 
 bool Response::clicked_by(PointerButton button) const {
-  if (button == PointerButton::Primary && synthesized_click_) return true;
   return std::any_of(clicks_.begin(), clicks_.end(), [button](const Click& c) { return c.button == button; });
 }
 
@@ -375,7 +367,6 @@ Response Response::union_with(const Response& other) const {
   r.contains_pointer_ = contains_pointer_ || other.contains_pointer_;
   r.hovered_ = hovered_ || other.hovered_;
   r.clicked_elsewhere_ = clicked_elsewhere_ && other.clicked_elsewhere_;
-  r.synthesized_click_ = synthesized_click_ || other.synthesized_click_;
   r.clicks_.insert(r.clicks_.end(), other.clicks_.begin(), other.clicks_.end());
   r.drag_started_ = drag_started_ || other.drag_started_;
   r.dragged_ = dragged_ || other.dragged_;
@@ -407,7 +398,7 @@ Response Context::create_widget(WidgetRect widget, bool allow_focus) const {
       if (can_focus && vs.areas.is_above_modal_layer(merged.layer_id)) focus.interested_in_focus(merged.id, merged.layer_id);
       if (!can_focus) focus.surrender_focus(merged.id);
     }
-    return make_response(s, *this, viewport, vs, merged);
+    return make_response(*this, viewport, vs, merged);
   });
 }
 
@@ -419,7 +410,7 @@ std::optional<Response> Context::read_response(Id id) const {
     const auto* w = vs->interaction.this_pass.get(id);
     if (w == nullptr) w = vs->interaction.prev_pass.get(id);
     if (w == nullptr) return std::nullopt;
-    return make_response(s, *this, viewport, *vs, *w);
+    return make_response(*this, viewport, *vs, *w);
   });
 }
 

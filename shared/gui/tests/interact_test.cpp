@@ -134,25 +134,6 @@ TEST(GuiInteract, SecondaryClickAndDoubleAndTripleClicks) {
   EXPECT_FALSE(r.double_clicked());
 }
 
-TEST(GuiInteract, SpaceOrEnterClicksTheFocusedWidgetOnly) {
-  Harness h({{.name = "a", .rect = rect(0, 0, 40, 40)},
-             {.name = "b", .rect = rect(50, 0, 40, 40)},
-             {.name = "label", .rect = rect(100, 0, 40, 40), .sense = Sense::focusable_noninteractive()}});
-  h.pass();
-  h.ctx.request_focus(Harness::id("a"));
-  for (Key k : {Key::Space, Key::Enter}) {
-    auto out = h.pass({key(k)});
-    EXPECT_TRUE(out.at("a").clicked());
-    EXPECT_TRUE(out.at("a").synthesized_click());
-    EXPECT_EQ(out.at("a").interact_pointer_pos(), std::nullopt);
-    EXPECT_FALSE(out.at("b").clicked());
-  }
-  h.ctx.request_focus(Harness::id("label"));
-  EXPECT_FALSE(h.pass({key(Key::Space)}).at("label").clicked());
-  h.ctx.request_focus(Harness::id("a"));
-  EXPECT_FALSE(h.pass({key(Key::A)}).at("a").clicked());
-}
-
 TEST(GuiInteract, DisabledWidgetsAreNeitherHoveredNorClicked) {
   Harness h({{.name = "b", .rect = rect(0, 0, 40, 40), .enabled = false}});
   h.pass();

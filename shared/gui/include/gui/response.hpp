@@ -38,9 +38,6 @@ class Response {
   bool middle_clicked() const { return clicked_by(PointerButton::Middle); }
   bool double_clicked() const { return click_count(PointerButton::Primary) == 2; }
   bool triple_clicked() const { return click_count(PointerButton::Primary) == 3; }
-  // Clicked without the pointer: Space or Enter on the focused widget. `clicked` reports it too,
-  // without a pointer position.
-  bool synthesized_click() const { return synthesized_click_; }
   // A click of this pass (any button) landed outside this widget.
   bool clicked_elsewhere() const { return clicked_elsewhere_; }
   const std::vector<Click>& clicks() const { return clicks_; }
@@ -83,7 +80,6 @@ class Response {
   bool contains_pointer_ = false;
   bool hovered_ = false;
   bool clicked_elsewhere_ = false;
-  bool synthesized_click_ = false;
   std::vector<Click> clicks_{};
   bool drag_started_ = false;
   bool dragged_ = false;
