@@ -151,12 +151,14 @@ void begin_interaction(ContextState& s, ViewportId id) {
   it.drag_started_id.reset();
   it.drag_stopped_id.reset();
 
-
   auto& focus = s.memory.focus[id];
   focus.begin_pass(vs.input.events);
 
-  // A widget that is gone cannot be dragged on.
-  if (it.dragged_id && !it.prev_pass.contains(*it.dragged_id)) it.dragged_id.reset();
+  // A widget that is gone cannot be dragged on, nor start a drag again from the same press.
+  if (it.dragged_id && !it.prev_pass.contains(*it.dragged_id)) {
+    it.dragged_id.reset();
+    it.potential_drag_id.reset();
+  }
 
   const auto& pointer = vs.input.pointer;
   for (const auto& event : pointer.pointer_events()) {

@@ -170,6 +170,24 @@ TEST(GuiInteract, DragStartsContinuesAndStopsAcrossPasses) {
   EXPECT_EQ(h.ctx.dragged_id(), std::nullopt);
 }
 
+TEST(GuiInteract, ADragEndsWhenItsWidgetIsGone) {
+  Harness h({{.name = "handle", .rect = rect(0, 0, 40, 40), .sense = Sense::drag()}});
+  h.pass();
+  h.pass({press(10, 10)});
+  h.pass({move(30, 10)});
+  ASSERT_EQ(h.ctx.dragged_id(), Harness::id("handle"));
+  h.specs().clear();
+  h.pass({move(40, 10)});
+  h.pass({move(50, 10)});
+  EXPECT_EQ(h.ctx.dragged_id(), std::nullopt);
+  // Shown again while the same press is held, it does not start a second drag.
+  h.specs().push_back({.name = "handle", .rect = rect(0, 0, 40, 40), .sense = Sense::drag()});
+  h.pass({move(60, 10)});
+  auto r = h.pass({move(70, 10)}).at("handle");
+  EXPECT_FALSE(r.drag_started());
+  EXPECT_FALSE(r.dragged());
+}
+
 TEST(GuiInteract, AWholeDragWithinOnePassStartsAndStops) {
   Harness h({{.name = "handle", .rect = rect(0, 0, 40, 40), .sense = Sense::click_and_drag()}});
   h.pass();
