@@ -99,9 +99,14 @@ TEST(GuiInteract, ClicksLandOnTheWidgetThePressBeganOn) {
       {"press and release inside", {press(20, 20), release(21, 21)}, true, false},
       {"press and release on the corner", {press(57, 37), release(60, 40)}, true, false},
       {"press outside, release inside", {press(100, 100), release(20, 20)}, false, false},
-      {"press inside, release outside after moving far", {press(20, 20), move(200, 200), release(200, 200)}, false, false},
-      {"secondary button", {press(20, 20, gui::PointerButton::Secondary), release(20, 20, gui::PointerButton::Secondary)},
-       false, false},
+      {"press inside, release outside after moving far",
+       {press(20, 20), move(200, 200), release(200, 200)},
+       false,
+       false},
+      {"secondary button",
+       {press(20, 20, gui::PointerButton::Secondary), release(20, 20, gui::PointerButton::Secondary)},
+       false,
+       false},
       {"click elsewhere", {press(300, 300), release(300, 300)}, false, true},
   };
   for (const auto& c : cases) {
@@ -320,8 +325,8 @@ TEST(GuiInteract, TabOrderSkipsWidgetsThatCannotTakeFocusAndWraps) {
   h.pass();
   const Modifiers shift{.shift = true};
   const std::vector<std::pair<Event, const char*>> steps{
-      {key(Key::Tab), "a"},         {key(Key::Tab), "b"},          {key(Key::Tab), "c"},
-      {key(Key::Tab), "a"},         {key(Key::Tab, shift), "c"},   {key(Key::Tab, shift), "b"},
+      {key(Key::Tab), "a"}, {key(Key::Tab), "b"},        {key(Key::Tab), "c"},
+      {key(Key::Tab), "a"}, {key(Key::Tab, shift), "c"}, {key(Key::Tab, shift), "b"},
   };
   for (const auto& [event, expected] : steps) {
     h.pass({event});
@@ -476,7 +481,8 @@ TEST(GuiInteract, ARegistrationOnAnotherLayerMovesTheRecord) {
   const LayerId top{Order::Foreground, Id::make("top")};
   gui::WidgetRects records;
   auto w = [](const char* name, LayerId layer) {
-    return WidgetRect{Id::make(name), std::nullopt, layer, rect(0, 0, 1, 1), rect(0, 0, 1, 1), Sense::click(), true, true};
+    return WidgetRect{Id::make(name),   std::nullopt,   layer, rect(0, 0, 1, 1),
+                      rect(0, 0, 1, 1), Sense::click(), true,  true};
   };
   records.insert(w("a", LayerId::background()));
   records.insert(w("b", LayerId::background()));
