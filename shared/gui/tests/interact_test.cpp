@@ -40,7 +40,7 @@ Event key(Key k, Modifiers m = {}) { return gui::event::Key{k, std::nullopt, tru
 Rect rect(float x, float y, float w, float h) { return Rect::from_min_size({x, y}, {w, h}); }
 
 // A widget as a test declares it; registered in declaration order every pass.
-struct Spec {
+struct Decl {
   std::string name;
   LayerId layer = LayerId::background();
   Rect rect{};
@@ -52,7 +52,7 @@ struct Spec {
 // Runs passes of a fixed set of widgets and keeps each pass's responses by name.
 class Harness {
  public:
-  explicit Harness(std::vector<Spec> specs) : specs_(std::move(specs)) {}
+  explicit Harness(std::vector<Decl> decls) : decls_(std::move(decls)) {}
 
   Context ctx;
   std::function<void(const Context&)> extra;  // runs after the widgets
@@ -66,7 +66,7 @@ class Harness {
     std::map<std::string, Response> out;
     ctx.run(std::move(in), [&](const Context& c) {
       out.clear();
-      for (const auto& s : specs_) {
+      for (const auto& s : decls_) {
         out.insert_or_assign(s.name, c.create_widget(widget(s)));
       }
       if (extra) extra(c);
@@ -75,13 +75,13 @@ class Harness {
   }
 
   static Id id(const std::string& name) { return Id::make(name); }
-  static WidgetRect widget(const Spec& s) {
+  static WidgetRect widget(const Decl& s) {
     return WidgetRect{id(s.name), std::nullopt, s.layer, s.rect, s.rect, s.sense, s.enabled, s.visible};
   }
-  std::vector<Spec>& specs() { return specs_; }
+  std::vector<Decl>& decls() { return decls_; }
 
  private:
-  std::vector<Spec> specs_;
+  std::vector<Decl> decls_;
   double time_ = 0.0;
 };
 
@@ -181,12 +181,12 @@ TEST(GuiInteract, ADragEndsWhenItsWidgetIsGone) {
   h.pass({press(10, 10)});
   h.pass({move(30, 10)});
   ASSERT_EQ(h.ctx.dragged_id(), Harness::id("handle"));
-  h.specs().clear();
+  h.decls().clear();
   h.pass({move(40, 10)});
   h.pass({move(50, 10)});
   EXPECT_EQ(h.ctx.dragged_id(), std::nullopt);
   // Shown again while the same press is held, it does not start a second drag.
-  h.specs().push_back({.name = "handle", .rect = rect(0, 0, 40, 40), .sense = Sense::drag()});
+  h.decls().push_back({.name = "handle", .rect = rect(0, 0, 40, 40), .sense = Sense::drag()});
   h.pass({move(60, 10)});
   auto r = h.pass({move(70, 10)}).at("handle");
   EXPECT_FALSE(r.drag_started());
@@ -427,7 +427,7 @@ TEST(GuiInteract, AFocusedWidgetThatIsNoLongerRegisteredLosesFocus) {
   h.ctx.request_focus(Harness::id("a"));
   h.pass();
   EXPECT_EQ(h.ctx.focused(), Harness::id("a"));
-  h.specs().clear();
+  h.decls().clear();
   h.pass();
   EXPECT_EQ(h.ctx.focused(), std::nullopt);
 }
@@ -436,7 +436,7 @@ TEST(GuiInteract, DisabledWidgetsDropFocusUnlessTheCallerKeepsIt) {
   Harness h({{.name = "a", .rect = rect(0, 0, 10, 10)}});
   h.pass();
   h.ctx.request_focus(Harness::id("a"));
-  h.specs()[0].enabled = false;
+  h.decls()[0].enabled = false;
   h.pass();
   EXPECT_EQ(h.ctx.focused(), std::nullopt);
 
@@ -502,7 +502,7 @@ TEST(GuiInteract, RecordsOfThisPassAndTheLastAndReadResponse) {
   h.pass();
   bool seen_now = true;
   bool seen_before = false;
-  h.specs().clear();
+  h.decls().clear();
   h.extra = [&](const Context& c) {
     seen_now = c.widget_rect(Harness::id("a")).has_value();
     seen_before = c.prev_pass_widget_rect(Harness::id("a")).has_value();
