@@ -94,7 +94,8 @@ void pick_targets(WidgetHits& hits) {
     hits.drag = *top;
     return;
   }
-  auto below = std::find_if(std::next(top), list.rend(), [&](const WidgetRect& w) { return takes(w) && w.sense.senses_drag(); });
+  auto below =
+      std::find_if(std::next(top), list.rend(), [&](const WidgetRect& w) { return takes(w) && w.sense.senses_drag(); });
   if (below != list.rend()) hits.drag = *below;
 }
 
@@ -142,7 +143,8 @@ void focus_on_press(Focus& focus, const WidgetHits& hits) {
 
 void begin_interaction(ContextState& s, ViewportId id) {
   // Focus of viewports the platform no longer has goes with them.
-  std::erase_if(s.memory.focus, [&](const auto& entry) { return !s.viewports.contains(entry.first) && entry.first != id; });
+  std::erase_if(s.memory.focus,
+                [&](const auto& entry) { return !s.viewports.contains(entry.first) && entry.first != id; });
   auto& vs = s.viewport(id);
   auto& it = vs.interaction;
   it.prev_pass = std::move(it.this_pass);
@@ -151,25 +153,14 @@ void begin_interaction(ContextState& s, ViewportId id) {
   it.drag_started_id.reset();
   it.drag_stopped_id.reset();
 
-  it.access_clicks.clear();
-
   auto& focus = s.memory.focus[id];
   focus.begin_pass(vs.input.events);
-  // Accessibility nodes of widgets carry the widget's id.
-  for (const auto& event : vs.input.events) {
-    const auto* action = std::get_if<event::AccessibilityAction>(&event);
-    if (action == nullptr) continue;
-    const Id target = Id::from_hash(action->request.target.value);
-    switch (action->request.action) {
-      case access::Action::Click: it.access_clicks.push_back(target); break;
-      case access::Action::Focus: focus.request_focus(target); break;
-      case access::Action::Blur: focus.surrender_focus(target); break;
-      default: break;
-    }
-  }
 
-  // A widget that is gone cannot be dragged on.
-  if (it.dragged_id && !it.prev_pass.contains(*it.dragged_id)) it.dragged_id.reset();
+  // A widget that is gone cannot be dragged on, nor start a drag again from the same press.
+  if (it.dragged_id && !it.prev_pass.contains(*it.dragged_id)) {
+    it.dragged_id.reset();
+    it.potential_drag_id.reset();
+  }
 
   const auto& pointer = vs.input.pointer;
   for (const auto& event : pointer.pointer_events()) {
@@ -292,10 +283,6 @@ Response ResponseAccess::make(const Context& ctx, ViewportId viewport, const Vie
     if (released != nullptr && released->click && !global.contains(released->click->pos)) r.clicked_elsewhere_ = true;
   }
   if (w.enabled && w.sense.senses_click()) {
-    if (std::find(it.access_clicks.begin(), it.access_clicks.end(), id) != it.access_clicks.end()) {
-      r.synthesized_click_ = true;
-      r.clicks_.push_back(Click{w.rect.center(), PointerButton::Primary, 1, {}});
-    }
     for (const auto& c : it.clicks) {
       if (c.id != id) continue;
       r.clicks_.push_back(c.click);
@@ -362,9 +349,13 @@ bool Response::lost_focus() const {
   });
 }
 
-void Response::request_focus() const { ctx_.focus_mut(viewport_, [&](Focus& f) { f.request_focus(widget_.id); }); }
+void Response::request_focus() const {
+  ctx_.focus_mut(viewport_, [&](Focus& f) { f.request_focus(widget_.id); });
+}
 
-void Response::surrender_focus() const { ctx_.focus_mut(viewport_, [&](Focus& f) { f.surrender_focus(widget_.id); }); }
+void Response::surrender_focus() const {
+  ctx_.focus_mut(viewport_, [&](Focus& f) { f.surrender_focus(widget_.id); });
+}
 
 const Response& Response::on_hover_cursor(CursorIcon icon) const {
   if (hovered_) ctx_.set_cursor_icon(icon);
@@ -374,7 +365,8 @@ const Response& Response::on_hover_cursor(CursorIcon icon) const {
 Response Response::union_with(const Response& other) const {
   Response r = *this;
   auto join = [](Rect a, Rect b) {
-    return Rect{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)}, {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
+    return Rect{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
+                {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
   };
   r.widget_.rect = join(widget_.rect, other.widget_.rect);
   r.widget_.interact_rect = join(widget_.interact_rect, other.widget_.interact_rect);
@@ -384,7 +376,6 @@ Response Response::union_with(const Response& other) const {
   r.contains_pointer_ = contains_pointer_ || other.contains_pointer_;
   r.hovered_ = hovered_ || other.hovered_;
   r.clicked_elsewhere_ = clicked_elsewhere_ && other.clicked_elsewhere_;
-  r.synthesized_click_ = synthesized_click_ || other.synthesized_click_;
   r.clicks_.insert(r.clicks_.end(), other.clicks_.begin(), other.clicks_.end());
   r.drag_started_ = drag_started_ || other.drag_started_;
   r.dragged_ = dragged_ || other.dragged_;
@@ -413,7 +404,8 @@ Response Context::create_widget(WidgetRect widget, bool allow_focus) const {
     const bool can_focus =
         merged.enabled && merged.visible && merged.sense.is_focusable() && merged.layer_id.allow_interaction();
     if (allow_focus) {
-      if (can_focus && vs.areas.is_above_modal_layer(merged.layer_id)) focus.interested_in_focus(merged.id, merged.layer_id);
+      if (can_focus && vs.areas.is_above_modal_layer(merged.layer_id))
+        focus.interested_in_focus(merged.id, merged.layer_id);
       if (!can_focus) focus.surrender_focus(merged.id);
     }
     return make_response(*this, viewport, vs, merged);

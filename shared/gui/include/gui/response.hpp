@@ -13,7 +13,8 @@ namespace gui {
 
 class Response {
  public:
-  Response(Context ctx, ViewportId viewport, const WidgetRect& widget) : ctx_(std::move(ctx)), viewport_(viewport), widget_(widget) {}
+  Response(Context ctx, ViewportId viewport, const WidgetRect& widget)
+      : ctx_(std::move(ctx)), viewport_(viewport), widget_(widget) {}
 
   const Context& ctx() const { return ctx_; }
   ViewportId viewport() const { return viewport_; }
@@ -38,8 +39,6 @@ class Response {
   bool middle_clicked() const { return clicked_by(PointerButton::Middle); }
   bool double_clicked() const { return click_count(PointerButton::Primary) == 2; }
   bool triple_clicked() const { return click_count(PointerButton::Primary) == 3; }
-  // Clicked without the pointer: assistive technology asked for it. `clicked` reports it too.
-  bool synthesized_click() const { return synthesized_click_; }
   // A click of this pass (any button) landed outside this widget.
   bool clicked_elsewhere() const { return clicked_elsewhere_; }
   const std::vector<Click>& clicks() const { return clicks_; }
@@ -82,7 +81,6 @@ class Response {
   bool contains_pointer_ = false;
   bool hovered_ = false;
   bool clicked_elsewhere_ = false;
-  bool synthesized_click_ = false;
   std::vector<Click> clicks_{};
   bool drag_started_ = false;
   bool dragged_ = false;
