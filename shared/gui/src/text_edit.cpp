@@ -223,7 +223,7 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
     if (pointer.button_pressed(PointerButton::Primary)) {
       if (response.is_pointer_button_down_on() && pointer.press_origin()) {
         press_at = pointer_to_layer(*pointer.press_origin());
-      } else if (response.clicked() && !response.synthesized_click()) {
+      } else if (response.clicked()) {
         press_at = response.interact_pointer_pos();
       }
     }
