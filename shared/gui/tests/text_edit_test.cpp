@@ -393,3 +393,50 @@ TEST_F(Field, CaretBlinksByTheStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Field, PlacementHintAndLayouterHook) {
+  // One 14-point line in a 24-point field is centred; a lower field grows to the line.
+  pass();
+  const float line = out->galley->rect.height();
+  EXPECT_FLOAT_EQ(out->response.rect().height(), 24.0F);
+  EXPECT_NEAR(out->galley_pos.y + line * 0.5F, 22.0F, 0.01F);
+  where = Rect::from_min_size({10.0F, 10.0F}, {300.0F, 4.0F});
+  pass();
+  EXPECT_FLOAT_EQ(out->response.rect().height(), line + 4.0F);  // the default margins, 2 above and 2 below
+
+  // The hint shows only while the text is empty; the layouter sees the text and the wrap width.
+  std::vector<std::pair<std::string, float>> asked;
+  make = [&](std::string& s) {
+    return TextEdit::multiline(s).hint_text("Search apps").desired_width(200.0F).margin(gui::Margin::symmetric(10.0F, 0.0F)).layouter(
+        [&](const Context& c, std::string_view shown, float wrap) {
+          asked.emplace_back(std::string(shown), wrap);
+          return gui::layout(c, gui::LayoutJob::simple(std::string(shown), gui::FontId::monospace(14.0F), gui::BLACK, wrap));
+        });
+  };
+  auto texts = [&] {
+    std::vector<std::string> t;
+    for (const auto& layer : full.layers) {
+      for (const auto& cs : layer.shapes) {
+        if (const auto* s = std::get_if<gui::shape::Text>(&cs.shape.v); s && !s->galley->text.empty()) t.push_back(s->galley->text);
+      }
+    }
+    return t;
+  };
+  pass();
+  EXPECT_EQ(texts(), std::vector<std::string>{"Search apps"});
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back(), (std::pair<std::string, float>{"", 180.0F}));
+  EXPECT_FLOAT_EQ(out->response.rect().width(), 200.0F);
+  buffer = "typed";
+  pass();
+  EXPECT_EQ(texts(), std::vector<std::string>{"typed"});
+  auto info = gui::text_field_info(ctx, id);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->value, "typed");
+  EXPECT_TRUE(info->multiline);
+  EXPECT_FALSE(info->password);
+}
+
+}  // namespace
