@@ -446,3 +446,25 @@ TEST_F(Field, PlacementHintAndLayouterHook) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Field, KeyFilterDecidesWhoGetsTab) {
+  where = Rect::from_min_size({10.0F, 10.0F}, {300.0F, 80.0F});
+  make = [](std::string& s) { return TextEdit::multiline(s); };
+  focus();
+  pass({key(Key::Tab)});
+  EXPECT_EQ(buffer, "");  // Tab is left to focus moves
+  make = [](std::string& s) { return TextEdit::multiline(s).event_filter(gui::EventFilter{true, true, true, false}); };
+  pass();
+  pass({key(Key::Tab), text("x")});
+  EXPECT_EQ(buffer, "\tx");
+  EXPECT_TRUE(ctx.has_focus(id));
+  // A field that is not interactive gives focus up and takes nothing.
+  make = [](std::string& s) { return TextEdit::multiline(s).interactive(false); };
+  pass({text("y")});
+  EXPECT_FALSE(ctx.has_focus(id));
+  EXPECT_EQ(buffer, "\tx");
+}
+
+}  // namespace
