@@ -492,7 +492,7 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
           case Key::Enter:
             if (multiline_ && return_key_ && m.matches_logically(*return_key_)) {
               if (editable) replace_selection("\n", TextEditUndoer::EditKind::Other);
-            } else if (!multiline_) {
+            } else if (!multiline_ && editable) {
               ctx.surrender_focus(id);
             }
             break;

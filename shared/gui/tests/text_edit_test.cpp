@@ -295,6 +295,9 @@ TEST_F(Field, ReadOnlyTextSelectsAndCopiesButNeverChanges) {
   pass({key(Key::A, CMD), gui::event::Copy{}});
   EXPECT_EQ(copied(), std::vector<std::string>{"read only"});
   EXPECT_FALSE(full.platform_output.ime.has_value());
+  // Enter ends an edit; a text that cannot be edited keeps its focus.
+  pass({key(Key::Enter)});
+  EXPECT_TRUE(ctx.has_focus(id));
 }
 
 TEST_F(Field, EnterAndReturnKey) {
