@@ -1,0 +1,187 @@
+// Stops a child process at every step of a developer-build transaction that writes, then recovers
+// in the parent: the copy is always exactly the old one or exactly the new one.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "nightly_channel.hpp"
+
+using namespace nightly_test;
+
+namespace {
+
+int stop_at = 0;
+int passed = 0;
+
+void stop_hook(std::string_view) {
+  if (++passed == stop_at) ::kill(::getpid(), SIGKILL);
+}
+
+struct Outcome {
+  bool killed = false;
+  int points = 0;  // steps passed, when the child ran to its end
+  std::string failure;
+};
+
+// Runs `op` in a child process that is killed at its `at`-th step (0: never).
+Outcome in_child(const std::function<std::string()>& op, int at) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {false, 0, "pipe failed"};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    stop_at = at;
+    passed = 0;
+    nt::fault::set_hook(stop_hook);
+    const auto failure = op();
+    const auto report = fmt::format("{}\n{}", passed, failure);
+    (void)!::write(fds[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return {true, 0, {}};
+  Outcome out;
+  const auto nl = got.find('\n');
+  if (nl == std::string::npos) return {false, 0, "the child reported nothing"};
+  out.points = std::stoi(got.substr(0, nl));
+  out.failure = got.substr(nl + 1);
+  return out;
+}
+
+struct State {
+  std::optional<Tree> tree;
+  std::optional<Record> record;
+};
+
+struct Scenario {
+  std::string name;
+  std::optional<Tree> before;
+  std::optional<Tree> after;
+};
+
+const std::vector<Scenario>& scenarios() {
+  static const std::vector<Scenario> all{
+      {"first install", std::nullopt, build("new", true)},
+      {"update", build("old", false), build("new", true)},
+      {"removal", build("old", true), std::nullopt},
+  };
+  return all;
+}
+
+State state_of(const Channel& c, const std::optional<Tree>& tree, std::string_view version) {
+  if (!tree) return {};
+  return {tree, c.record(std::string(version), *tree)};
+}
+
+// A fresh channel holding the scenario's starting copy.
+struct Trial {
+  Channel c;
+  State old;
+  State next;
+  explicit Trial(const Scenario& s) : old(state_of(c, s.before, "1.2.0-nightly.7")), next(state_of(c, s.after, "1.2.0-nightly.8")) {
+    if (old.tree) {
+      auto ok = change(c, std::nullopt, old.tree, old.record);
+      EXPECT_TRUE(ok) << error_of(ok);
+    }
+  }
+  std::function<std::string()> operation() const {
+    return [this] { return error_of(change(c, old.record, next.tree, next.record)); };
+  }
+  std::function<std::string()> recovery() const {
+    return [this] { return error_of(c.lease()); };
+  }
+
+  // After recovery: idle, and exactly one of the two states, in the folder and the manifest alike.
+  void check(const std::string& where) const {
+    SCOPED_TRACE(where);
+    auto lease = c.lease();
+    ASSERT_TRUE(lease) << error_of(lease);
+    EXPECT_FALSE(fs::exists(c.journal()));
+    EXPECT_FALSE(fs::exists(c.slot()));
+    EXPECT_FALSE(fs::exists(c.pending()));
+    const auto tree = c.installed();
+    const auto record = c.manifest_record();
+    const bool is_old = tree == old.tree && record == old.record;
+    const bool is_new = tree == next.tree && record == next.record;
+    EXPECT_TRUE(is_old || is_new) << "a mix of the old and the new copy";
+  }
+};
+
+class NightlyCrash : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  void SetUp() override {
+    if (!nt::fault::enabled()) GTEST_SKIP() << "this build has no fault points";
+  }
+};
+
+TEST_P(NightlyCrash, EveryStepRecoversToTheOldOrTheNewCopy) {
+  const auto& scenario = scenarios()[GetParam()];
+  int total = 0;
+  {
+    Trial run(scenario);
+    const auto whole = in_child(run.operation(), 0);
+    ASSERT_FALSE(whole.killed);
+    ASSERT_EQ(whole.failure, "(ok)");
+    total = whole.points;
+    ASSERT_GT(total, 10);
+    run.check("uninterrupted");
+  }
+  for (int at = 1; at <= total; ++at) {
+    Trial run(scenario);
+    const auto first = in_child(run.operation(), at);
+    ASSERT_TRUE(first.killed) << scenario.name << " step " << at;
+    // Every third run also loses its recovery part-way, at a step that moves along the matrix.
+    if (at % 3 == 0) {
+      const auto second = in_child(run.recovery(), 1 + at % 11);
+      if (!second.killed) {
+        EXPECT_EQ(second.failure, "(ok)") << scenario.name << " step " << at;
+      }
+    }
+    run.check(fmt::format("{}: stopped at step {} of {}", scenario.name, at, total));
+    if (HasFatalFailure() || HasNonfatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, NightlyCrash, ::testing::Values(0u, 1u, 2u),
+                         [](const auto& info) {
+                           std::string name = scenarios()[info.param].name;
+                           for (auto& ch : name) if (ch == ' ') ch = '_';
+                           return name;
+                         });
+
+TEST(NightlyCrashSoak, RandomStopsStayRecoverable) {
+  if (!nt::fault::enabled()) GTEST_SKIP() << "this build has no fault points";
+  const auto seed = std::random_device{}();
+  SCOPED_TRACE(fmt::format("seed {}", seed));
+  std::mt19937 random(seed);
+  for (int round = 0; round < 12; ++round) {
+    const auto& scenario = scenarios()[random() % scenarios().size()];
+    Trial run(scenario);
+    const int at = 1 + static_cast<int>(random() % 150);
+    const auto first = in_child(run.operation(), at);
+    if (first.killed) {
+      const auto second = in_child(run.recovery(), 1 + static_cast<int>(random() % 40));
+      if (!second.killed) {
+        EXPECT_EQ(second.failure, "(ok)");
+      }
+    } else {
+      EXPECT_EQ(first.failure, "(ok)");
+    }
+    run.check(fmt::format("{}: round {}, stopped at step {}", scenario.name, round, at));
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
