@@ -292,7 +292,6 @@ Result<void> Lease::append_entry(const File& journal, const Entry& entry) const 
   const auto old_end = static_cast<std::uint64_t>(end);
   if (saturating_add(saturating_add(old_end, line.size()), reserve) > MAX_METADATA_BYTES) return fail(JOURNAL_FULL);
 
-  fault::point("journal append");
   // Tests stop the process between the two halves to leave a cut-off line behind.
   const std::size_t cut = fault::enabled() ? line.size() / 2 : line.size();
   auto written = write_all(journal.fd(), std::string_view(line).substr(0, cut));

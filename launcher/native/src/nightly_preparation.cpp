@@ -432,7 +432,6 @@ Result<void> Preparation::move_file(const Dir& from, std::string_view from_name,
   auto source = from.info(from_name);
   if (!source) return std::unexpected(source.error());
   if (!*source || (*source)->id != expected) return fail(SOURCE_CHANGED);
-  fault::point("before move");
   const std::string a(from_name);
   const std::string b(to_name);
   // Never replaces: an occupied destination fails and nothing moves.

@@ -146,6 +146,7 @@ inline nt::Result<void> stage(nt::Preparation& prep, const Tree& tree) {
     if (auto ok = prep.admit_node(node_path); !ok) return ok;
     auto file = dir->file(name, true);
     if (!file) return std::unexpected(file.error());
+    nt::fault::point("staged file created");
     if (::write(file->fd(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
       return std::unexpected(std::string("short write"));
     }

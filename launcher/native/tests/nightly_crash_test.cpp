@@ -71,11 +71,17 @@ struct Scenario {
   std::optional<Tree> after;
 };
 
+// The smallest trees that still need new folders moved in and emptied folders pruned.
+Tree with_license(Tree tree, std::string_view tag) {
+  tree[DOCS + "/LICENSE"] = fmt::format("license {}", tag);
+  return tree;
+}
+
 const std::vector<Scenario>& scenarios() {
   static const std::vector<Scenario> all{
-      {"first install", std::nullopt, build("new", true)},
-      {"update", build("old", false), build("new", true)},
-      {"removal", build("old", true), std::nullopt},
+      {"first install", std::nullopt, build("new", false)},
+      {"update", build("old", false), with_license(build("new", false), "new")},
+      {"removal", with_license(build("old", false), "old"), std::nullopt},
   };
   return all;
 }
@@ -91,10 +97,15 @@ struct Trial {
   State old;
   State next;
   explicit Trial(const Scenario& s) : old(state_of(c, s.before, "1.2.0-nightly.7")), next(state_of(c, s.after, "1.2.0-nightly.8")) {
-    if (old.tree) {
-      auto ok = change(c, std::nullopt, old.tree, old.record);
-      EXPECT_TRUE(ok) << error_of(ok);
-    }
+    if (!old.tree) return;
+    // What an earlier install left: the copy, its record, and the lock files.
+    for (const auto& [path, bytes] : *old.tree) c.tmp.write(fs::relative(c.copy / path, c.tmp.path()), bytes);
+    fs::permissions(c.copy / PROGRAM, fs::perms::owner_all);
+    palevo_launcher_native::manifest::Manifest m;
+    m.apps.emplace("lumetto", *old.record);
+    c.tmp.write(fs::relative(c.paths.data / "installed.json", c.tmp.path()),
+                palevo_launcher_native::manifest::to_indented(m).value());
+    for (const auto& dir : {c.paths.data, c.paths.data / "apps", c.copy}) fs::permissions(dir, fs::perms::owner_all);
   }
   std::function<std::string()> operation() const {
     return [this] { return error_of(change(c, old.record, next.tree, next.record)); };
