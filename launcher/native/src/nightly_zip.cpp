@@ -214,6 +214,13 @@ class Utf8Names {
   locale_t previous_ = LC_GLOBAL_LOCALE;
 };
 
+std::string reader_error(struct archive* a) {
+  const char* text = archive_error_string(a);
+  std::string out = text ? text : "the Zip reader failed";
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
 Result<void> copy_data(struct archive* a, int fd, std::uint64_t declared) {
   std::array<char, BUFFER> buffer{};
   std::uint64_t written = 0;
@@ -224,8 +231,7 @@ Result<void> copy_data(struct archive* a, int fd, std::uint64_t declared) {
     const auto n = archive_read_data(a, buffer.data(), want);
     if (n < 0) {
       if (archive_errno(a) == EINTR) continue;
-      const char* text = archive_error_string(a);
-      return std::unexpected(std::string(text ? text : "the Zip reader failed"));
+      return std::unexpected(reader_error(a));
     }
     if (n == 0) break;
     read_total += static_cast<std::uint64_t>(n);
@@ -258,8 +264,7 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
   std::unique_ptr<struct archive, ArchiveFree> a(archive_read_new());
   archive_read_support_format_zip_seekable(a.get());
   if (archive_read_open_fd(a.get(), file.fd(), 65'536) != ARCHIVE_OK) {
-    const char* text = archive_error_string(a.get());
-    return std::unexpected(std::string(text ? text : "the Zip reader could not open the archive"));
+    return std::unexpected(reader_error(a.get()));
   }
 
   Inventory inventory;
@@ -267,10 +272,7 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
     struct archive_entry* header = nullptr;
     const int rc = archive_read_next_header(a.get(), &header);
     if (rc == ARCHIVE_EOF) return invalid("fewer entries than its central directory lists");
-    if (rc < ARCHIVE_WARN) {
-      const char* text = archive_error_string(a.get());
-      return std::unexpected(std::string(text ? text : "the Zip reader failed"));
-    }
+    if (rc < ARCHIVE_WARN) return std::unexpected(reader_error(a.get()));
     if (const char* seen = archive_entry_pathname(header)) {
       const std::string_view got(seen);
       if (got != entry.raw_name && got != entry.raw_name + "/") return invalid("entries out of order");

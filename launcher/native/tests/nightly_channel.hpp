@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "nightly_bundle.hpp"
 #include "palevo_launcher_native/nightly_transaction.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
@@ -37,10 +38,10 @@ inline Adapter mac(std::string id = "lumetto", std::string name = "Lumetto") {
 // Program-relative path -> bytes.
 using Tree = std::map<std::string, std::string>;
 
-inline const std::string B = "Lumetto Nightly.app";
-inline const std::string PROGRAM = B + "/Contents/MacOS/Lumetto";
-inline const std::string BADGE = B + "/Contents/Resources/lumetto-nightly.icns";
-inline const std::string PLIST = B + "/Contents/Info.plist";
+using nightly_bundle::B;
+using nightly_bundle::BADGE;
+using nightly_bundle::PLIST;
+using nightly_bundle::PROGRAM;
 inline const std::string DOCS = B + "/Contents/Resources/docs";
 
 inline Tree build(std::string_view tag, bool with_docs) {
