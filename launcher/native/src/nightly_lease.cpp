@@ -33,10 +33,12 @@ void point(std::string_view step) {
   if (const auto hook = current_hook.load()) hook(step);
 }
 bool enabled() { return true; }
+bool hooked() { return current_hook.load() != nullptr; }
 #else
 void set_hook(Hook) {}
 void point(std::string_view) {}
 bool enabled() { return false; }
+bool hooked() { return false; }
 #endif
 
 }  // namespace fault
@@ -293,7 +295,7 @@ Result<void> Lease::append_entry(const File& journal, const Entry& entry) const 
   if (saturating_add(saturating_add(old_end, line.size()), reserve) > MAX_METADATA_BYTES) return fail(JOURNAL_FULL);
 
   // Tests stop the process between the two halves to leave a cut-off line behind.
-  const std::size_t cut = fault::enabled() ? line.size() / 2 : line.size();
+  const std::size_t cut = fault::hooked() ? line.size() / 2 : line.size();
   auto written = write_all(journal.fd(), std::string_view(line).substr(0, cut));
   if (written && cut < line.size()) {
     fault::point("journal append half-written");
@@ -457,7 +459,7 @@ Result<manifest::Manifest> Lease::publish(const std::optional<manifest::Record>&
   if (!pending_id) return std::unexpected(pending_id.error());
   fault::point("pending manifest created");
 
-  auto steps = [&]() -> Result<void> {
+  auto written = [&]() -> Result<void> {
     const auto journal = journal_name(adapter_.id);
     auto present = storage_.info(journal);
     if (!present) return std::unexpected(present.error());
@@ -474,10 +476,10 @@ Result<manifest::Manifest> Lease::publish(const std::optional<manifest::Record>&
     fault::point("manifest replaced");
     return storage_.sync();
   }();
-  if (!steps) {
+  if (!written) {
     *file = File();
     (void)storage_.remove(pending, *pending_id, false);
-    return std::unexpected(steps.error());
+    return std::unexpected(written.error());
   }
   return std::move(*current);
 }

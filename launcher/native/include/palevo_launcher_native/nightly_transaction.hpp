@@ -402,6 +402,8 @@ using Hook = void (*)(std::string_view step);
 void set_hook(Hook hook);
 void point(std::string_view step);
 bool enabled();
+// A hook is set: journal lines are then written in two halves, so a stop can fall between them.
+bool hooked();
 }  // namespace fault
 
 }  // namespace palevo_launcher_native::nightly_transaction
