@@ -318,7 +318,8 @@ class Lease {
 };
 
 // One open transaction of one app: staging into the preparation slot, the sealed plan, and the
-// moves that put the new copy in place or the old one back.
+// moves that put the new copy in place or the old one back. It borrows the lease that made it,
+// which must stay where it is while the preparation lives.
 class Preparation {
  public:
   // Called by apply with a step number; a failure stops apply.
