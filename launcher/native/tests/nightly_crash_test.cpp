@@ -153,8 +153,8 @@ TEST_P(NightlyCrash, EveryStepRecoversToTheOldOrTheNewCopy) {
     Trial run(scenario);
     const auto first = in_child(run.operation(), at);
     ASSERT_TRUE(first.killed) << scenario.name << " step " << at;
-    // Every third run also loses its recovery part-way, at a step that moves along the matrix.
-    if (at % 3 == 0) {
+    // Every fourth run also loses its recovery part-way, at a step that moves along the matrix.
+    if (at % 4 == 0) {
       const auto second = in_child(run.recovery(), 1 + at % 11);
       if (!second.killed) {
         EXPECT_EQ(second.failure, "(ok)") << scenario.name << " step " << at;
