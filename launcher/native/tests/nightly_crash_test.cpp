@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -29,12 +30,17 @@ struct Outcome {
   std::string failure;
 };
 
-// Runs `op` in a child process that is killed at its `at`-th step (0: never).
-Outcome in_child(const std::function<std::string()>& op, int at) {
+struct Child {
+  pid_t pid = -1;
+  int report = -1;
+};
+
+// Starts `op` in a child process that is killed at its `at`-th step (0: never).
+Child start_child(const std::function<std::string()>& op, int at) {
   int fds[2];
-  if (::pipe(fds) != 0) return {false, 0, "pipe failed"};
-  const pid_t child = ::fork();
-  if (child == 0) {
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
     ::close(fds[0]);
     stop_at = at;
     passed = 0;
@@ -45,12 +51,17 @@ Outcome in_child(const std::function<std::string()>& op, int at) {
     ::_exit(0);
   }
   ::close(fds[1]);
+  return {pid, fds[0]};
+}
+
+Outcome finish_child(const Child& child) {
+  if (child.pid < 0) return {false, 0, "fork failed"};
   std::string got;
   char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
+  for (ssize_t n; (n = ::read(child.report, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+  ::close(child.report);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  ::waitpid(child.pid, &status, 0);
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return {true, 0, {}};
   Outcome out;
   const auto nl = got.find('\n');
@@ -59,6 +70,8 @@ Outcome in_child(const std::function<std::string()>& op, int at) {
   out.failure = got.substr(nl + 1);
   return out;
 }
+
+Outcome in_child(const std::function<std::string()>& op, int at) { return finish_child(start_child(op, at)); }
 
 struct State {
   std::optional<Tree> tree;
@@ -149,18 +162,28 @@ TEST_P(NightlyCrash, EveryStepRecoversToTheOldOrTheNewCopy) {
     ASSERT_GT(total, 10);
     run.check("uninterrupted");
   }
-  for (int at = 1; at <= total; ++at) {
-    Trial run(scenario);
-    const auto first = in_child(run.operation(), at);
-    ASSERT_TRUE(first.killed) << scenario.name << " step " << at;
-    // Every fourth run also loses its recovery part-way, at a step that moves along the matrix.
-    if (at % 4 == 0) {
-      const auto second = in_child(run.recovery(), 1 + at % 11);
-      if (!second.killed) {
-        EXPECT_EQ(second.failure, "(ok)") << scenario.name << " step " << at;
-      }
+  // Two stops at a time: each child works in a channel of its own.
+  constexpr int WIDTH = 2;
+  for (int first_at = 1; first_at <= total; first_at += WIDTH) {
+    std::vector<std::unique_ptr<Trial>> runs;
+    std::vector<Child> children;
+    for (int at = first_at; at < first_at + WIDTH && at <= total; ++at) {
+      runs.push_back(std::make_unique<Trial>(scenario));
+      children.push_back(start_child(runs.back()->operation(), at));
     }
-    run.check(fmt::format("{}: stopped at step {} of {}", scenario.name, at, total));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const int at = first_at + static_cast<int>(i);
+      const auto first = finish_child(children[i]);
+      ASSERT_TRUE(first.killed) << scenario.name << " step " << at;
+      // Every fourth run also loses its recovery part-way, at a step that moves along the matrix.
+      if (at % 4 == 0) {
+        const auto second = in_child(runs[i]->recovery(), 1 + at % 11);
+        if (!second.killed) {
+          EXPECT_EQ(second.failure, "(ok)") << scenario.name << " step " << at;
+        }
+      }
+      runs[i]->check(fmt::format("{}: stopped at step {} of {}", scenario.name, at, total));
+    }
     if (HasFatalFailure() || HasNonfatalFailure()) return;
   }
 }
