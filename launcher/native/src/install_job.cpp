@@ -305,10 +305,11 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
       NightlyRequest nightly{.adapter = *profile,
                              .version = label,
                              .current = request.entry,
-                             .paths = channel.paths,
+                             .channel = channel.paths,
                              .sha256 = got->sha256,
                              .lease = channel.lease,
-                             .register_record = channel.register_record};
+                             .register_record = channel.register_record,
+                             .home = channel.home};
       return channel.complete(got->path, nightly);
     }
     if (request.kind != PackageKind::Dmg)

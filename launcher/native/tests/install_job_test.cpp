@@ -330,7 +330,7 @@ TEST(InstallJob, DeveloperBuildsAreCompletedByTheChannel) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].version, "1.2.0-nightly.7");
   EXPECT_EQ(seen[0].sha256, *artifact.asset.sha256);
-  EXPECT_EQ(seen[0].paths, channel.paths);
+  EXPECT_EQ(seen[0].channel, channel.paths);
   EXPECT_TRUE(fs::exists(archive));  // kept for the next attempt
 
   channel.still_current = [] { return Result<void>(std::unexpected(std::string("The build changed."))); };
