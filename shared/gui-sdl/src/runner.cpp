@@ -573,8 +573,6 @@ void Runner::run_viewports() {
     apply_platform(out);
     if (auto it = out.viewport_output.find(id); it != out.viewport_output.end()) apply_commands(w, it->second.commands);
     paint(w, out, false);
-    // The viewport stays while the root pass keeps showing it.
-    shown_[id] = std::move(v);
   }
   SDL_GL_MakeCurrent(root_.sdl, gl_);
 }
@@ -635,9 +633,10 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     if (!(root_.needs_pass || viewport_due || (repaint_at_ && *repaint_at_ <= Clock::now()))) continue;
 
     const bool close_asked = root_.close_requested;
+    auto out = pass(root_, ui);
+    // Asked in this pass: this very frame is read back.
     const bool screenshot = screenshot_wanted_;
     screenshot_wanted_ = false;
-    auto out = pass(root_, ui);
     root_.close_requested = false;
     apply_platform(out);
     std::vector<gui::ViewportCommand> commands;
@@ -649,7 +648,6 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     });
     const bool keep = apply_commands(root_, commands);
     paint(root_, out, screenshot);
-    if (screenshot) ctx_.request_repaint();
     if (!keep || (close_asked && !cancelled)) {
       running_ = false;
       break;
@@ -660,6 +658,7 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     if (auto it = out.viewport_output.find(gui::ViewportId::ROOT); it != out.viewport_output.end()) {
       delay = std::min(delay, it->second.repaint_delay);
     }
+    // The application takes its screenshot in the next pass.
     if (screenshot) delay = gui::Duration::zero();
     repaint_at_.reset();
     if (delay != gui::NEVER && delay < std::chrono::hours(24 * 365)) {

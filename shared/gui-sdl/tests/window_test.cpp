@@ -94,6 +94,20 @@ class TestApp : public gui_sdl::App {
     seen_.shown = true;
   }
 
+  // Shown while set; its passes are counted.
+  std::atomic<bool>* show_viewport = nullptr;
+  std::atomic<int>* viewport_passes = nullptr;
+
+  void logic(const gui::Context&, gui_sdl::Frame& frame) override {
+    if (show_viewport == nullptr || !show_viewport->load()) return;
+    frame.show_viewport(gui::ViewportId::from_hash(42), gui_sdl::ViewportSpec{"gui-sdl tool window", {200, 120}},
+                        [this](const gui::Context& c) {
+                          ++*viewport_passes;
+                          const auto screen = c.input([](const gui::InputState& in) { return in.screen_rect; });
+                          gui::Painter(c, gui::LayerId::background(), screen).rect_filled(screen, {}, RED);
+                        });
+  }
+
   void save(gui::Storage& storage) override { storage.set_string("test_app", "saved"); }
 
  private:
@@ -174,6 +188,7 @@ TEST_F(WindowRun, ClicksTypingClipboardLinksScreenshotAndACancelledClose) {
   };
   std::string clipboard;
   bool still_running_after_cancel = false;
+  gui_sdl::Waker waker;
   std::thread driver([&] {
     const auto quit_anyway = [] { tovrin_quit::terminate_later(); };
     if (!wait_for([&] { return seen.shown.load(); })) return quit_anyway();
@@ -192,8 +207,8 @@ TEST_F(WindowRun, ClicksTypingClipboardLinksScreenshotAndACancelledClose) {
       return seen.typed == "hello";
     });
     clipboard = gui_sdl_test::run_tool(display(), {"xclip", "-o", "-selection", "clipboard"}).value_or("");
-    // A tiny move brings the pointer back so the screenshot frame has settled input.
     seen.want_screenshot = true;
+    waker.wake();
     wait_for([&] {
       std::lock_guard lock(seen.mutex);
       return seen.screenshot.has_value();
@@ -208,7 +223,7 @@ TEST_F(WindowRun, ClicksTypingClipboardLinksScreenshotAndACancelledClose) {
     if (!wait_for([&] { return seen.close_requests.load() >= 2; })) quit_anyway();
   });
   gui::Context ctx;
-  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, gui_sdl::Waker{}, creator(seen));
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker, creator(seen));
   driver.join();
   ASSERT_TRUE(result) << result.error().message;
 
@@ -341,6 +356,42 @@ TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
   EXPECT_NEAR(after->min.x - before->min.x, 100.0F, 2.0F);
   EXPECT_NEAR(after->min.y - before->min.y, 80.0F, 2.0F);
   EXPECT_TRUE(seen.maximized.load());
+}
+
+TEST_F(WindowRun, NativeViewportsOpenWindowsOfTheirOwnAndEmbeddedOnesDoNot) {
+  for (const bool native : {true, false}) {
+    Seen seen;
+    std::atomic<bool> show{true};
+    std::atomic<int> viewport_passes{0};
+    auto o = options("gui-sdl viewports");
+    o.native_viewports = native;
+    gui_sdl::Waker waker;
+    bool opened = false;
+    bool closed = false;
+    std::thread driver([&] {
+      if (!wait_for([&] { return seen.shown.load() && viewport_passes.load() > 0; })) return tovrin_quit::terminate_later();
+      opened = gui_sdl_test::run_tool(display(), {"xdotool", "search", "--name", "^gui-sdl tool window$"}).has_value();
+      show = false;
+      waker.wake();
+      closed = wait_for([&] {
+        return !gui_sdl_test::run_tool(display(), {"xdotool", "search", "--name", "^gui-sdl tool window$"}).has_value();
+      }, 5s);
+      tovrin_quit::terminate_later();
+    });
+    gui::Context ctx;
+    auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker,
+                               [&](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                                 auto app = std::make_unique<TestApp>(seen);
+                                 app->show_viewport = &show;
+                                 app->viewport_passes = &viewport_passes;
+                                 return app;
+                               });
+    driver.join();
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_GT(viewport_passes.load(), 0) << native;
+    EXPECT_EQ(opened, native);
+    EXPECT_TRUE(closed);
+  }
 }
 
 TEST(WindowSystemError, NoDisplayGivesTheWindowSystemsErrorText) {

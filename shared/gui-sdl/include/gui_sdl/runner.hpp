@@ -88,7 +88,7 @@ class Frame {
   std::uint64_t keymap_generation() const;
 
   void set_hit_regions(std::optional<hit::CaptionRegions> regions);
-  // The next painted frame is read back before it is shown; take it in a later pass.
+  // This pass's frame is read back before it is shown; take it in the next pass.
   void request_screenshot();
   std::optional<gui::ColorImage> take_screenshot();
   void set_opacity(float opacity);
