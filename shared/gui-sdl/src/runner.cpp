@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <thread>
 #include <variant>
 
@@ -99,11 +100,6 @@ struct Window {
   }
 };
 
-struct ShownViewport {
-  ViewportSpec spec;
-  std::function<void(const gui::Context&)> ui;
-};
-
 }  // namespace
 
 class Runner {
@@ -140,19 +136,12 @@ class Runner {
       record("attention");
     }
   }
-  void set_color_cursor(std::shared_ptr<const ColorCursor> cursor) { color_cursor_ = std::move(cursor); }
-  void show_viewport(gui::ViewportId id, const ViewportSpec& spec, std::function<void(const gui::Context&)> ui) {
-    if (!options_.native_viewports) {
-      ui(ctx_);
-      return;
-    }
-    shown_[id] = ShownViewport{spec, std::move(ui)};
-  }
-  bool native_viewports() const { return options_.native_viewports; }
 
  private:
   std::optional<RunError> open_root();
   std::optional<RunError> open_window(Window& w, const std::string& title, gui::Vec2 size, const WindowOptions* opts);
+  void render_immediate(gui::ImmediateViewport& viewport);
+  gui::ViewportInfo info_of(Window& w);
   void handle(const SDL_Event& e);
   Window* window_by_sdl_id(Uint32 id);
   Window* current_window() {
@@ -167,7 +156,7 @@ class Runner {
   // False when the window is to close.
   bool apply_commands(Window& w, const std::vector<gui::ViewportCommand>& commands);
   void paint(Window& w, const gui::FullOutput& out, bool screenshot);
-  void run_viewports();
+  void close_unshown_viewports();
   void save();
   void record(const std::string& what) {
     if (options_.on_window_command) options_.on_window_command(what);
@@ -183,7 +172,7 @@ class Runner {
   std::optional<gui::FileStorage> storage_;
   Window root_;
   std::map<gui::ViewportId, std::unique_ptr<Window>> viewports_;
-  std::map<gui::ViewportId, ShownViewport> shown_;
+  std::set<gui::ViewportId> rendered_;
   SDL_GLContext gl_ = nullptr;
   std::optional<gui::gl::Renderer> renderer_;
   std::vector<gui::ClippedPrimitive> primitives_;
@@ -193,8 +182,7 @@ class Runner {
   bool running_ = true;
   bool screenshot_wanted_ = false;
   std::optional<gui::ColorImage> screenshot_;
-  std::shared_ptr<const ColorCursor> color_cursor_;
-  std::map<const ColorCursor*, std::pair<std::shared_ptr<const ColorCursor>, SDL_Cursor*>> color_cursors_;
+  std::map<const gui::ColorImage*, std::pair<gui::CustomCursor, SDL_Cursor*>> color_cursors_;
   std::map<SDL_SystemCursor, SDL_Cursor*> system_cursors_;
   std::optional<std::string> pending_paste_;
   std::uint64_t keymap_generation_ = 0;
@@ -215,11 +203,6 @@ void Frame::request_screenshot() { runner_.request_screenshot(); }
 std::optional<gui::ColorImage> Frame::take_screenshot() { return runner_.take_screenshot(); }
 void Frame::set_opacity(float opacity) { runner_.set_opacity(opacity); }
 void Frame::request_attention() { runner_.request_attention(); }
-void Frame::set_color_cursor(std::shared_ptr<const ColorCursor> cursor) { runner_.set_color_cursor(std::move(cursor)); }
-void Frame::show_viewport(gui::ViewportId id, const ViewportSpec& spec, std::function<void(const gui::Context&)> ui) {
-  runner_.show_viewport(id, spec, std::move(ui));
-}
-bool Frame::native_viewports() const { return runner_.native_viewports(); }
 
 gui::FileStorage open_storage(const std::filesystem::path& path) {
   if (auto text = read_text(path)) {
@@ -356,17 +339,8 @@ void Runner::handle(const SDL_Event& e) {
   if (outcome.keymap_changed) root_.needs_pass = true;
 }
 
-void Runner::fill_input(Window& w) {
+gui::ViewportInfo Runner::info_of(Window& w) {
   const auto [wpx, hpx] = w.size_px();
-  const float ppp = native_ppp_ * ctx_.zoom_factor();
-  w.input.viewport_id = w.id;
-  w.input.screen_rect = gui::Rect{{0.0F, 0.0F}, {static_cast<float>(wpx) / ppp, static_cast<float>(hpx) / ppp}};
-  w.input.time = std::chrono::duration<double>(Clock::now() - start_).count();
-  w.input.max_texture_side = renderer_ ? renderer_->max_texture_side() : 2048;
-  if (pending_paste_ && w.id == gui::ViewportId::ROOT) {
-    w.input.events.emplace_back(gui::event::Paste{std::move(*pending_paste_)});
-    pending_paste_.reset();
-  }
   gui::ViewportInfo info;
   if (w.id != gui::ViewportId::ROOT) info.parent = gui::ViewportId::ROOT;
   info.title = w.title;
@@ -393,9 +367,24 @@ void Runner::fill_input(Window& w) {
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) {
     info.monitor_size = gui::Vec2{static_cast<float>(mode.w) / native_ppp_, static_cast<float>(mode.h) / native_ppp_};
   }
+  return info;
+}
+
+void Runner::fill_input(Window& w) {
+  const auto [wpx, hpx] = w.size_px();
+  const float ppp = native_ppp_ * ctx_.zoom_factor();
+  w.input.viewport_id = w.id;
+  w.input.screen_rect = gui::Rect{{0.0F, 0.0F}, {static_cast<float>(wpx) / ppp, static_cast<float>(hpx) / ppp}};
+  w.input.time = std::chrono::duration<double>(Clock::now() - start_).count();
+  w.input.max_texture_side = renderer_ ? renderer_->max_texture_side() : 2048;
+  if (pending_paste_ && w.id == gui::ViewportId::ROOT) {
+    w.input.events.emplace_back(gui::event::Paste{std::move(*pending_paste_)});
+    pending_paste_.reset();
+  }
+  // Every window the runner has, so that a parent learns about its children.
   w.input.viewports.clear();
-  w.input.viewports[w.id] = info;
-  if (w.id != gui::ViewportId::ROOT) w.input.viewports[gui::ViewportId::ROOT] = gui::ViewportInfo{};
+  w.input.viewports[gui::ViewportId::ROOT] = info_of(root_);
+  for (auto& [id, child] : viewports_) w.input.viewports[id] = info_of(*child);
 }
 
 gui::FullOutput Runner::pass(Window& w, const std::function<void(const gui::Context&)>& ui) {
@@ -405,10 +394,10 @@ gui::FullOutput Runner::pass(Window& w, const std::function<void(const gui::Cont
   w.input.modifiers = input.modifiers;
   w.input.focused = input.focused;
   app_->raw_input_hook(ctx_, input);
+  const auto outer = in_pass_viewport_;
   in_pass_viewport_ = w.id;
-  color_cursor_.reset();
   auto out = ctx_.run(std::move(input), ui);
-  in_pass_viewport_ = gui::ViewportId::ROOT;
+  in_pass_viewport_ = outer;
   w.needs_pass = false;
   return out;
 }
@@ -423,15 +412,16 @@ void Runner::apply_platform(const gui::FullOutput& out) {
       links::open(url->url, options_.app_scheme, options_.spawner);
     }
   }
-  if (color_cursor_) {
-    auto it = color_cursors_.find(color_cursor_.get());
+  if (p.custom_cursor && p.custom_cursor->image) {
+    const auto& cursor = *p.custom_cursor;
+    auto it = color_cursors_.find(cursor.image.get());
     if (it == color_cursors_.end()) {
       SDL_Cursor* made = nullptr;
-      if (SDL_Surface* s = surface_of(color_cursor_->image)) {
-        made = SDL_CreateColorCursor(s, color_cursor_->hotspot[0], color_cursor_->hotspot[1]);
+      if (SDL_Surface* s = surface_of(*cursor.image)) {
+        made = SDL_CreateColorCursor(s, cursor.hotspot[0], cursor.hotspot[1]);
         SDL_FreeSurface(s);
       }
-      it = color_cursors_.emplace(color_cursor_.get(), std::make_pair(color_cursor_, made)).first;
+      it = color_cursors_.emplace(cursor.image.get(), std::make_pair(cursor, made)).first;
     }
     if (it->second.second != nullptr) {
       SDL_ShowCursor(SDL_ENABLE);
@@ -544,37 +534,49 @@ void Runner::paint(Window& w, const gui::FullOutput& out, bool screenshot) {
   SDL_GL_SwapWindow(w.sdl);
 }
 
-void Runner::run_viewports() {
-  // Windows of viewports not shown in this frame close.
+void Runner::render_immediate(gui::ImmediateViewport& viewport) {
+  auto& slot = viewports_[viewport.id];
+  if (!slot) {
+    slot = std::make_unique<Window>();
+    slot->id = viewport.id;
+    const auto& b = viewport.builder;
+    WindowOptions opts;
+    opts.title = b.title.value_or("");
+    opts.inner_size = b.inner_size.value_or(gui::Vec2{400.0F, 300.0F});
+    opts.min_inner_size = b.min_inner_size;
+    opts.position = b.position;
+    opts.visible = b.visible.value_or(true);
+    opts.decorations = b.decorations.value_or(true);
+    opts.resizable = b.resizable.value_or(true);
+    if (auto error = open_window(*slot, opts.title, opts.inner_size, &opts)) {
+      // Without a window the toolkit draws the viewport inside its parent.
+      LOG.warn("{}", error->message);
+      viewports_.erase(viewport.id);
+      return;
+    }
+  }
+  Window& w = *slot;
+  rendered_.insert(viewport.id);
+  auto out = pass(w, viewport.ui);
+  w.close_requested = false;
+  apply_platform(out);
+  if (auto it = out.viewport_output.find(viewport.id); it != out.viewport_output.end()) {
+    apply_commands(w, it->second.commands);
+  }
+  paint(w, out, false);
+  SDL_GL_MakeCurrent(root_.sdl, gl_);
+}
+
+void Runner::close_unshown_viewports() {
   for (auto it = viewports_.begin(); it != viewports_.end();) {
-    if (!shown_.contains(it->first)) {
+    if (!rendered_.contains(it->first)) {
       SDL_DestroyWindow(it->second->sdl);
       it = viewports_.erase(it);
     } else {
       ++it;
     }
   }
-  auto shown = std::move(shown_);
-  shown_.clear();
-  for (auto& [id, v] : shown) {
-    auto& slot = viewports_[id];
-    if (!slot) {
-      slot = std::make_unique<Window>();
-      slot->id = id;
-      if (auto error = open_window(*slot, v.spec.title, v.spec.inner_size, nullptr)) {
-        LOG.warn("{}", error->message);
-        viewports_.erase(id);
-        continue;
-      }
-    }
-    Window& w = *slot;
-    auto out = pass(w, v.ui);
-    w.close_requested = false;
-    apply_platform(out);
-    if (auto it = out.viewport_output.find(id); it != out.viewport_output.end()) apply_commands(w, it->second.commands);
-    paint(w, out, false);
-  }
-  SDL_GL_MakeCurrent(root_.sdl, gl_);
+  rendered_.clear();
 }
 
 void Runner::save() {
@@ -605,6 +607,11 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     if (std::this_thread::get_id() != main_thread) waker.wake();
   });
   waker_.attach(wake_event_);
+  if (options_.native_viewports) {
+    ctx_.set_embed_viewports(false);
+    ctx_.set_immediate_viewport_renderer(
+        [this](const gui::Context&, gui::ImmediateViewport& viewport) { render_immediate(viewport); });
+  }
 
   const auto ui = [this](const gui::Context& c) {
     app_->logic(c, frame_);
@@ -652,7 +659,7 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
       running_ = false;
       break;
     }
-    run_viewports();
+    close_unshown_viewports();
 
     gui::Duration delay = ctx_.repaint_delay(gui::ViewportId::ROOT);
     if (auto it = out.viewport_output.find(gui::ViewportId::ROOT); it != out.viewport_output.end()) {
@@ -674,6 +681,10 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
 void Runner::shutdown() {
   waker_.detach();
   ctx_.set_request_repaint_callback({});
+  if (options_.native_viewports) {
+    ctx_.set_immediate_viewport_renderer({});
+    ctx_.set_embed_viewports(true);
+  }
   if (gl_ != nullptr && root_.sdl != nullptr) SDL_GL_MakeCurrent(root_.sdl, gl_);
   app_.reset();
   renderer_.reset();

@@ -98,14 +98,16 @@ class TestApp : public gui_sdl::App {
   std::atomic<bool>* show_viewport = nullptr;
   std::atomic<int>* viewport_passes = nullptr;
 
-  void logic(const gui::Context&, gui_sdl::Frame& frame) override {
+  void logic(const gui::Context& ctx, gui_sdl::Frame&) override {
     if (show_viewport == nullptr || !show_viewport->load()) return;
-    frame.show_viewport(gui::ViewportId::from_hash(42), gui_sdl::ViewportSpec{"gui-sdl tool window", {200, 120}},
-                        [this](const gui::Context& c) {
-                          ++*viewport_passes;
-                          const auto screen = c.input([](const gui::InputState& in) { return in.screen_rect; });
-                          gui::Painter(c, gui::LayerId::background(), screen).rect_filled(screen, {}, RED);
-                        });
+    gui::ViewportBuilder builder;
+    builder.title = "gui-sdl tool window";
+    builder.inner_size = gui::Vec2{200, 120};
+    ctx.show_viewport_immediate(gui::ViewportId::from_hash(42), builder, [this](const gui::Context& c, gui::ViewportClass) {
+      ++*viewport_passes;
+      const auto screen = c.input([](const gui::InputState& in) { return in.screen_rect; });
+      gui::Painter(c, gui::LayerId::background(), screen).rect_filled(screen, {}, RED);
+    });
   }
 
   void save(gui::Storage& storage) override { storage.set_string("test_app", "saved"); }

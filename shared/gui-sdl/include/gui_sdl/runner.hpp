@@ -45,7 +45,8 @@ struct RunOptions {
   std::chrono::seconds autosave_interval{30};
   // Links of this scheme are opened besides http and https.
   std::string app_scheme;
-  // Immediate viewports as windows of their own; embedded in the parent by default.
+  // Immediate viewports (`Context::show_viewport_immediate`) as windows of their own on the one
+  // shared GL context; embedded in their parent by default.
   bool native_viewports = false;
   // Physical pixels per point; by default the desktop's (Xft.dpi, GDK_SCALE, else 1).
   std::optional<float> pixels_per_point;
@@ -62,18 +63,6 @@ struct RunError {
   Kind kind = Kind::WindowSystem;
   std::string message;
   const std::string& to_string() const { return message; }
-};
-
-// An extra window shown in a pass: its title and size when it opens.
-struct ViewportSpec {
-  std::string title;
-  gui::Vec2 inner_size{400.0F, 300.0F};
-};
-
-// A cursor image: premultiplied-free RGBA pixels and the hot spot in pixels.
-struct ColorCursor {
-  gui::ColorImage image;
-  std::array<int, 2> hotspot{0, 0};
 };
 
 class Runner;
@@ -93,12 +82,6 @@ class Frame {
   std::optional<gui::ColorImage> take_screenshot();
   void set_opacity(float opacity);
   void request_attention();
-  // Shown instead of the system cursor in this frame.
-  void set_color_cursor(std::shared_ptr<const ColorCursor> cursor);
-  // Runs `ui` for the viewport: in a window of its own with native viewports, else right away
-  // inside this pass.
-  void show_viewport(gui::ViewportId id, const ViewportSpec& spec, std::function<void(const gui::Context&)> ui);
-  bool native_viewports() const;
 
  private:
   friend class Runner;
