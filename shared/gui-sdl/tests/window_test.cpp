@@ -38,6 +38,7 @@ struct Seen {
   std::mutex mutex;
   std::vector<gui::Pos2> clicks;
   std::string typed;
+  std::string pasted;
   std::optional<gui::ColorImage> screenshot;
   std::optional<gui::Rect> inner_rect;
   std::vector<tovrin_behavior::monitor::Monitor> monitors;
@@ -62,6 +63,7 @@ class TestApp : public gui_sdl::App {
           ctx.open_url("file:///etc/passwd", false);
         }
         if (const auto* t = std::get_if<gui::event::Text>(&e)) seen_.typed += t->text;
+        if (const auto* p = std::get_if<gui::event::Paste>(&e)) seen_.pasted += p->text;
       }
       if (const auto* info = raw.viewport()) {
         seen_.inner_rect = info->inner_rect;
@@ -191,6 +193,7 @@ TEST_F(WindowRun, ClicksTypingClipboardLinksScreenshotAndACancelledClose) {
   std::string clipboard;
   bool still_running_after_cancel = false;
   gui_sdl::Waker waker;
+  tovrin_test_support::TempDir paste_dir;
   std::thread driver([&] {
     const auto quit_anyway = [] { tovrin_quit::terminate_later(); };
     if (!wait_for([&] { return seen.shown.load(); })) return quit_anyway();
@@ -209,6 +212,18 @@ TEST_F(WindowRun, ClicksTypingClipboardLinksScreenshotAndACancelledClose) {
       return seen.typed == "hello";
     });
     clipboard = gui_sdl_test::run_tool(display(), {"xclip", "-o", "-selection", "clipboard"}).value_or("");
+    const auto offered = paste_dir.write("offered.txt", "from xclip");
+    const pid_t xclip = gui_sdl_test::start_tool(
+        display(), {"xclip", "-quiet", "-selection", "clipboard", offered.string()});
+    wait_for([&] {
+      return gui_sdl_test::run_tool(display(), {"xclip", "-o", "-selection", "clipboard"}).value_or("") == "from xclip";
+    }, 5s);
+    gui_sdl_test::run_tool(display(), {"xdotool", "key", "ctrl+v"});
+    wait_for([&] {
+      std::lock_guard lock(seen.mutex);
+      return !seen.pasted.empty();
+    }, 5s);
+    gui_sdl_test::stop(xclip);
     seen.want_screenshot = true;
     waker.wake();
     wait_for([&] {
@@ -235,6 +250,7 @@ TEST_F(WindowRun, ClicksTypingClipboardLinksScreenshotAndACancelledClose) {
   EXPECT_NEAR(seen.clicks[0].y, 70.0F, 1.0F);
   EXPECT_EQ(seen.typed, "hello");
   EXPECT_EQ(clipboard, "copied from the app");
+  EXPECT_EQ(seen.pasted, "from xclip");
   EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.org/notes"}}));
   EXPECT_EQ(seen.close_requests.load(), 2);
   EXPECT_TRUE(still_running_after_cancel);
@@ -394,6 +410,14 @@ TEST_F(WindowRun, NativeViewportsOpenWindowsOfTheirOwnAndEmbeddedOnesDoNot) {
     EXPECT_EQ(opened, native);
     EXPECT_TRUE(closed);
   }
+}
+
+TEST_F(WindowRun, DesktopScaleComesFromXftDpiOfTheServerAndIsOneUnderPlainXvfb) {
+  EXPECT_FALSE(tovrin_window::system::xft_dpi_resource(display().c_str()));
+  ASSERT_TRUE(gui_sdl_test::set_resources(display(), "Xft.antialias:\t1\nXft.dpi:\t144\n"));
+  auto dpi = tovrin_window::system::xft_dpi_resource(display().c_str());
+  ASSERT_TRUE(dpi);
+  EXPECT_EQ(tovrin_window::system::scale_from(*dpi, std::nullopt), 1.5F);
 }
 
 TEST(WindowSystemError, NoDisplayGivesTheWindowSystemsErrorText) {

@@ -1,5 +1,6 @@
 #include "xvfb.hpp"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -41,7 +42,7 @@ std::optional<Xvfb> Xvfb::start(int width, int height) {
   int fds[2];
   if (::pipe(fds) != 0) return std::nullopt;
   const pid_t pid = spawn("", {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset",
                                "+extension", "GLX"},
                           -1, fds[1]);
   ::close(fds[1]);
@@ -113,6 +114,16 @@ bool send_close_request(const std::string& display, unsigned long window) {
   XFlush(d);
   XCloseDisplay(d);
   return ok != 0;
+}
+
+bool set_resources(const std::string& display, const std::string& text) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return false;
+  XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  XSync(d, False);
+  XCloseDisplay(d);
+  return true;
 }
 
 }  // namespace gui_sdl_test

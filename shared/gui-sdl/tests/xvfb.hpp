@@ -34,4 +34,7 @@ void stop(pid_t pid);
 // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
 bool send_close_request(const std::string& display, unsigned long window);
 
+// Sets the server's resource text (RESOURCE_MANAGER on the root window), as xrdb does.
+bool set_resources(const std::string& display, const std::string& text);
+
 }  // namespace gui_sdl_test

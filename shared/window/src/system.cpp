@@ -100,9 +100,10 @@ std::optional<double> number(std::string_view text) {
   return v;
 }
 
-// "Xft.dpi" from the X server's resource text (what `xrdb -query` prints).
-std::optional<std::string> xft_dpi_resource() {
-  Display* display = XOpenDisplay(nullptr);
+}  // namespace
+
+std::optional<std::string> xft_dpi_resource(const char* display_name) {
+  Display* display = XOpenDisplay(display_name);
   if (display == nullptr) return std::nullopt;
   std::optional<std::string> out;
   if (const char* resources = XResourceManagerString(display); resources != nullptr) {
@@ -119,8 +120,6 @@ std::optional<std::string> xft_dpi_resource() {
   return out;
 }
 
-}  // namespace
-
 float scale_from(std::optional<std::string_view> xft_dpi, std::optional<std::string_view> gdk_scale) {
   if (xft_dpi) {
     if (auto dpi = number(*xft_dpi); dpi && *dpi >= 24.0 && *dpi <= 960.0) return static_cast<float>(*dpi / 96.0);
@@ -133,7 +132,7 @@ float scale_from(std::optional<std::string_view> xft_dpi, std::optional<std::str
 
 float desktop_scale() {
   static const float SCALE = [] {
-    auto dpi = xft_dpi_resource();
+    auto dpi = xft_dpi_resource(nullptr);
     const char* gdk = std::getenv("GDK_SCALE");
     std::optional<std::string_view> gdk_scale;
     if (gdk != nullptr) gdk_scale = gdk;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,9 @@ bool on_main_thread();
 // Physical pixels per point of the desktop: X11 reports no density to SDL, so it comes from the
 // X resources' "Xft.dpi" (over 96), else from GDK_SCALE, else 1.
 float desktop_scale();
+// "Xft.dpi" from the X server's resources (what `xrdb -query` prints); none without a display
+// (null: $DISPLAY) or without the resource.
+std::optional<std::string> xft_dpi_resource(const char* display_name);
 // The same from given values, for the runner's tests and for callers that read them elsewhere.
 float scale_from(std::optional<std::string_view> xft_dpi, std::optional<std::string_view> gdk_scale);
 
