@@ -39,6 +39,9 @@ struct Seen {
   std::vector<gui::Pos2> clicks;
   std::string typed;
   std::string pasted;
+  std::optional<tovrin_behavior::geom::Pos2> desktop_pointer;
+  std::optional<tovrin_window::system::HeldButtons> held;
+  std::optional<gui::Rect> click_inner;
   std::optional<gui::ColorImage> screenshot;
   std::optional<gui::Rect> inner_rect;
   std::vector<tovrin_behavior::monitor::Monitor> monitors;
@@ -58,6 +61,10 @@ class TestApp : public gui_sdl::App {
       for (const auto& e : raw.events) {
         if (const auto* b = std::get_if<gui::event::PointerButton>(&e); b != nullptr && b->pressed) {
           seen_.clicks.push_back(b->pos);
+          tovrin_window::system::SdlWindows desktop;
+          seen_.desktop_pointer = desktop.desktop_pointer();
+          seen_.held = desktop.buttons_held();
+          seen_.click_inner = raw.viewport() != nullptr ? raw.viewport()->inner_rect : std::nullopt;
           ctx.copy_text("copied from the app");
           ctx.open_url("https://example.org/notes", false);
           ctx.open_url("file:///etc/passwd", false);
@@ -249,6 +256,12 @@ TEST_F(WindowRun, ClicksTypingClipboardLinksScreenshotAndACancelledClose) {
   EXPECT_NEAR(seen.clicks[0].x, 70.0F, 1.0F);
   EXPECT_NEAR(seen.clicks[0].y, 70.0F, 1.0F);
   EXPECT_EQ(seen.typed, "hello");
+  // The window system's own answer for the pointer agrees with the click on the desktop.
+  ASSERT_TRUE(seen.desktop_pointer);
+  ASSERT_TRUE(seen.click_inner);
+  EXPECT_NEAR(seen.desktop_pointer->x, seen.click_inner->min.x + 70.0F, 1.0F);
+  EXPECT_NEAR(seen.desktop_pointer->y, seen.click_inner->min.y + 70.0F, 1.0F);
+  ASSERT_TRUE(seen.held);
   EXPECT_EQ(clipboard, "copied from the app");
   EXPECT_EQ(seen.pasted, "from xclip");
   EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.org/notes"}}));
