@@ -336,6 +336,8 @@ TEST_F(WindowRun, WakerRepaintsFromAnotherThreadCommandsAreAppliedAndAMalformedS
 }
 
 TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
+  // Without a window manager the commands are checked as recorded (the waker test).
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
   const pid_t openbox = gui_sdl_test::start_tool(display(), {"openbox", "--sm-disable"});
   ASSERT_GT(openbox, 0);
   // Openbox takes over the screen once it is up.
