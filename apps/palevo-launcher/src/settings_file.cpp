@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <gui/storage_aside.hpp>
 #include <palevo_launcher_native/paths.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -68,24 +69,6 @@ std::optional<std::string> read_all(const std::filesystem::path& path) {
   return out;
 }
 
-// A malformed file keeps what the user or the toolkit had; the next write would replace it.
-void keep_aside(const std::filesystem::path& path) {
-  for (int n = 1; n < 100; ++n) {
-    auto aside = path;
-    aside += n == 1 ? std::string(".malformed") : fmt::format(".malformed.{}", n);
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
-    std::filesystem::rename(path, aside, ec);
-    if (ec) {
-      LOG.warn("{}: cannot keep the malformed file aside: {}", path.string(), ec.message());
-    } else {
-      LOG.warn("{}: the malformed file was kept as {}", path.string(), aside.string());
-    }
-    return;
-  }
-  LOG.warn("{}: too many malformed files kept aside; this one stays in place", path.string());
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> path(const std::optional<std::filesystem::path>& portable_root,
@@ -112,7 +95,7 @@ RonFile RonFile::read(const std::filesystem::path& path) {
   auto entries = gui::read_storage_text(*text);
   if (!entries) {
     LOG.warn("{}: {}", path.string(), entries.error().message);
-    keep_aside(path);
+    gui::keep_malformed_aside(path);
     return file;
   }
   for (auto& [k, v] : *entries) file.entries_.insert_or_assign(k, std::move(v));

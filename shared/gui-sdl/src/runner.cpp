@@ -1,0 +1,715 @@
+#include "gui_sdl/runner.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <thread>
+#include <variant>
+
+#include <gui/gl_renderer.hpp>
+#include <gui/storage_aside.hpp>
+#include <gui/tessellator.hpp>
+#include <tovrin_log/log.hpp>
+#include <tovrin_platform/clipboard.hpp>
+#include <tovrin_quit/quit.hpp>
+#include <tovrin_window/system.hpp>
+
+#include "gui_sdl/translate.hpp"
+
+namespace gui_sdl {
+
+namespace {
+
+const tovrin_log::Logger LOG{"gui_sdl::runner"};
+
+using Clock = std::chrono::steady_clock;
+
+std::string sdl_error(std::string_view what) {
+  const char* e = SDL_GetError();
+  return fmt::format("{}: {}", what, (e != nullptr && *e != '\0') ? e : "unknown error");
+}
+
+std::optional<std::string> read_text(const std::filesystem::path& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return std::nullopt;
+  return out;
+}
+
+SDL_SystemCursor system_cursor(gui::CursorIcon icon) {
+  using gui::CursorIcon;
+  switch (icon) {
+    case CursorIcon::Text: case CursorIcon::VerticalText: return SDL_SYSTEM_CURSOR_IBEAM;
+    case CursorIcon::Wait: return SDL_SYSTEM_CURSOR_WAIT;
+    case CursorIcon::Progress: return SDL_SYSTEM_CURSOR_WAITARROW;
+    case CursorIcon::Crosshair: case CursorIcon::Cell: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case CursorIcon::PointingHand: case CursorIcon::Grab: case CursorIcon::Grabbing: return SDL_SYSTEM_CURSOR_HAND;
+    case CursorIcon::NoDrop: case CursorIcon::NotAllowed: return SDL_SYSTEM_CURSOR_NO;
+    case CursorIcon::Move: case CursorIcon::AllScroll: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case CursorIcon::ResizeHorizontal: case CursorIcon::ResizeColumn: case CursorIcon::ResizeEast:
+    case CursorIcon::ResizeWest: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case CursorIcon::ResizeVertical: case CursorIcon::ResizeNorth: case CursorIcon::ResizeSouth:
+      return SDL_SYSTEM_CURSOR_SIZENS;
+    case CursorIcon::ResizeNeSw: case CursorIcon::ResizeNorthEast: case CursorIcon::ResizeSouthWest:
+      return SDL_SYSTEM_CURSOR_SIZENESW;
+    case CursorIcon::ResizeNwSe: case CursorIcon::ResizeNorthWest: case CursorIcon::ResizeSouthEast:
+      return SDL_SYSTEM_CURSOR_SIZENWSE;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+  }
+}
+
+SDL_Surface* surface_of(const gui::ColorImage& image) {
+  if (image.size[0] == 0 || image.size[1] == 0 || image.pixels.size() != image.size[0] * image.size[1]) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.size[0]), static_cast<int>(image.size[1]),
+                                                  32, SDL_PIXELFORMAT_RGBA32);
+  if (s == nullptr) return nullptr;
+  for (std::size_t y = 0; y < image.size[1]; ++y) {
+    std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * static_cast<std::size_t>(s->pitch),
+                image.pixels.data() + y * image.size[0], image.size[0] * 4);
+  }
+  return s;
+}
+
+// One native window: the root or an immediate viewport.
+struct Window {
+  SDL_Window* sdl = nullptr;
+  gui::ViewportId id;
+  gui::RawInput input;
+  translate::State state;
+  hit::Sink sink;
+  bool close_requested = false;
+  bool needs_pass = true;
+  std::string title;
+
+  Uint32 sdl_id() const { return SDL_GetWindowID(sdl); }
+  std::array<std::uint32_t, 2> size_px() const {
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(sdl, &w, &h);
+    return {static_cast<std::uint32_t>(std::max(w, 1)), static_cast<std::uint32_t>(std::max(h, 1))};
+  }
+};
+
+}  // namespace
+
+class Runner {
+ public:
+  Runner(const std::string& app_name, RunOptions options, gui::Context ctx, Waker waker)
+      : app_name_(app_name), options_(std::move(options)), ctx_(std::move(ctx)), waker_(std::move(waker)), frame_(*this) {}
+  ~Runner() { shutdown(); }
+
+  std::expected<void, RunError> run(const AppCreator& create);
+
+  // Frame's side.
+  const Waker& waker() const { return waker_; }
+  gui::Storage* storage() { return storage_ ? &*storage_ : nullptr; }
+  float native_ppp() const { return native_ppp_; }
+  std::uint64_t keymap_generation() const { return keymap_generation_; }
+  void set_hit_regions(std::optional<hit::CaptionRegions> regions) {
+    if (Window* w = current_window()) w->sink.publish(std::move(regions), native_ppp_ * ctx_.zoom_factor());
+  }
+  void request_screenshot() { screenshot_wanted_ = true; }
+  std::optional<gui::ColorImage> take_screenshot() {
+    auto out = std::move(screenshot_);
+    screenshot_.reset();
+    return out;
+  }
+  void set_opacity(float opacity) {
+    if (Window* w = current_window()) {
+      SDL_SetWindowOpacity(w->sdl, opacity);
+      record(fmt::format("opacity {}", opacity));
+    }
+  }
+  void request_attention() {
+    if (Window* w = current_window()) {
+      SDL_FlashWindow(w->sdl, SDL_FLASH_UNTIL_FOCUSED);
+      record("attention");
+    }
+  }
+
+ private:
+  std::optional<RunError> open_root();
+  std::optional<RunError> open_window(Window& w, const std::string& title, gui::Vec2 size, const WindowOptions* opts);
+  void render_immediate(gui::ImmediateViewport& viewport);
+  gui::ViewportInfo info_of(Window& w);
+  void handle(const SDL_Event& e);
+  Window* window_by_sdl_id(Uint32 id);
+  Window* current_window() {
+    const auto id = in_pass_viewport_;
+    if (id == gui::ViewportId::ROOT) return root_.sdl != nullptr ? &root_ : nullptr;
+    auto it = viewports_.find(id);
+    return it != viewports_.end() ? it->second.get() : nullptr;
+  }
+  gui::FullOutput pass(Window& w, const std::function<void(const gui::Context&)>& ui);
+  void fill_input(Window& w);
+  void apply_platform(const gui::FullOutput& out);
+  // False when the window is to close.
+  bool apply_commands(Window& w, const std::vector<gui::ViewportCommand>& commands);
+  void paint(Window& w, const gui::FullOutput& out, bool screenshot);
+  void close_unshown_viewports();
+  void save();
+  void record(const std::string& what) {
+    if (options_.on_window_command) options_.on_window_command(what);
+  }
+  void shutdown();
+
+  std::string app_name_;
+  RunOptions options_;
+  gui::Context ctx_;
+  Waker waker_;
+  Frame frame_;
+  std::unique_ptr<App> app_;
+  std::optional<gui::FileStorage> storage_;
+  Window root_;
+  std::map<gui::ViewportId, std::unique_ptr<Window>> viewports_;
+  std::set<gui::ViewportId> rendered_;
+  SDL_GLContext gl_ = nullptr;
+  std::optional<gui::gl::Renderer> renderer_;
+  std::vector<gui::ClippedPrimitive> primitives_;
+  float native_ppp_ = 1.0F;
+  Uint32 wake_event_ = 0;
+  bool sdl_up_ = false;
+  bool running_ = true;
+  bool screenshot_wanted_ = false;
+  std::optional<gui::ColorImage> screenshot_;
+  std::map<const gui::ColorImage*, std::pair<gui::CustomCursor, SDL_Cursor*>> color_cursors_;
+  std::map<SDL_SystemCursor, SDL_Cursor*> system_cursors_;
+  std::optional<std::string> pending_paste_;
+  std::uint64_t keymap_generation_ = 0;
+  std::optional<Clock::time_point> repaint_at_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point last_save_ = Clock::now();
+  gui::ViewportId in_pass_viewport_ = gui::ViewportId::ROOT;
+  std::thread::id main_thread_ = std::this_thread::get_id();
+  tovrin_platform::clipboard::facade::Clipboard clipboard_{std::make_unique<tovrin_platform::clipboard::SdlClipboard>()};
+};
+
+const Waker& Frame::waker() const { return runner_.waker(); }
+gui::Storage* Frame::storage() const { return runner_.storage(); }
+float Frame::native_pixels_per_point() const { return runner_.native_ppp(); }
+std::uint64_t Frame::keymap_generation() const { return runner_.keymap_generation(); }
+void Frame::set_hit_regions(std::optional<hit::CaptionRegions> regions) { runner_.set_hit_regions(std::move(regions)); }
+void Frame::request_screenshot() { runner_.request_screenshot(); }
+std::optional<gui::ColorImage> Frame::take_screenshot() { return runner_.take_screenshot(); }
+void Frame::set_opacity(float opacity) { runner_.set_opacity(opacity); }
+void Frame::request_attention() { runner_.request_attention(); }
+
+gui::FileStorage open_storage(const std::filesystem::path& path) {
+  if (auto text = read_text(path)) {
+    if (auto entries = gui::read_storage_text(*text); !entries) {
+      LOG.warn("{}: {}", path.string(), entries.error().message);
+      gui::keep_malformed_aside(path);
+    }
+  }
+  return gui::FileStorage::open(path);
+}
+
+std::optional<RunError> Runner::open_window(Window& w, const std::string& title, gui::Vec2 size,
+                                            const WindowOptions* opts) {
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  int x = SDL_WINDOWPOS_UNDEFINED;
+  int y = SDL_WINDOWPOS_UNDEFINED;
+  if (opts != nullptr) {
+    flags |= opts->visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (!opts->decorations) flags |= SDL_WINDOW_BORDERLESS;
+    if (opts->resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (opts->position) {
+      x = static_cast<int>(std::lround(opts->position->x * native_ppp_));
+      y = static_cast<int>(std::lround(opts->position->y * native_ppp_));
+    }
+  } else {
+    flags |= SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+  }
+  const int w_px = std::max(1, static_cast<int>(std::lround(size.x * native_ppp_)));
+  const int h_px = std::max(1, static_cast<int>(std::lround(size.y * native_ppp_)));
+  w.sdl = SDL_CreateWindow(title.c_str(), x, y, w_px, h_px, flags);
+  if (w.sdl == nullptr) return RunError{RunError::Kind::WindowSystem, sdl_error("cannot open a window")};
+  w.title = title;
+  if (opts != nullptr) {
+    if (opts->min_inner_size) {
+      SDL_SetWindowMinimumSize(w.sdl, static_cast<int>(std::lround(opts->min_inner_size->x * native_ppp_)),
+                               static_cast<int>(std::lround(opts->min_inner_size->y * native_ppp_)));
+    }
+    if (SDL_Surface* icon = surface_of(opts->icon)) {
+      SDL_SetWindowIcon(w.sdl, icon);
+      SDL_FreeSurface(icon);
+    }
+  }
+  hit::install(w.sdl, w.sink);
+  return std::nullopt;
+}
+
+std::optional<RunError> Runner::open_root() {
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, app_name_.c_str());
+  if (!options_.window.app_id.empty()) {
+    // SDL reads the window class from its own variables when it creates a window.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", options_.window.app_id.c_str(), 1);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.window.app_id.c_str(), 1);
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    return RunError{RunError::Kind::WindowSystem, sdl_error("cannot start the window system")};
+  }
+  sdl_up_ = true;
+  // SDL falls back to drivers without any screen; a window there would never be seen.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      SDL_getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+      (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+    return RunError{RunError::Kind::WindowSystem, "cannot open a window: no X11 or Wayland display can be reached"};
+  }
+  wake_event_ = SDL_RegisterEvents(1);
+  native_ppp_ = options_.pixels_per_point.value_or(tovrin_window::system::desktop_scale());
+  if (!std::isnormal(native_ppp_) || native_ppp_ <= 0.0F) native_ppp_ = 1.0F;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+
+  root_.id = gui::ViewportId::ROOT;
+  if (auto error = open_window(root_, options_.window.title, options_.window.inner_size, &options_.window)) return error;
+  gl_ = SDL_GL_CreateContext(root_.sdl);
+  if (gl_ == nullptr) return RunError{RunError::Kind::WindowSystem, sdl_error("cannot create an OpenGL 3.3 context")};
+  SDL_GL_MakeCurrent(root_.sdl, gl_);
+  SDL_GL_SetSwapInterval(1);
+  auto renderer = gui::gl::Renderer::create();
+  if (!renderer) return RunError{RunError::Kind::WindowSystem, renderer.error()};
+  renderer_.emplace(std::move(*renderer));
+  return std::nullopt;
+}
+
+Window* Runner::window_by_sdl_id(Uint32 id) {
+  if (root_.sdl != nullptr && root_.sdl_id() == id) return &root_;
+  for (auto& [vid, w] : viewports_) {
+    if (w->sdl != nullptr && w->sdl_id() == id) return w.get();
+  }
+  return nullptr;
+}
+
+void Runner::handle(const SDL_Event& e) {
+  if (e.type == wake_event_) {
+    waker_.take();
+    root_.needs_pass = true;
+    return;
+  }
+  if (e.type == tovrin_quit::quit_event_type()) {
+    running_ = false;
+    return;
+  }
+  if (e.type == SDL_QUIT) {
+    // The desktop asks the application to end: the same as closing the root window.
+    root_.close_requested = true;
+    root_.needs_pass = true;
+    return;
+  }
+  Uint32 window_id = 0;
+  switch (e.type) {
+    case SDL_WINDOWEVENT: window_id = e.window.windowID; break;
+    case SDL_KEYDOWN: case SDL_KEYUP: window_id = e.key.windowID; break;
+    case SDL_TEXTINPUT: window_id = e.text.windowID; break;
+    case SDL_TEXTEDITING: window_id = e.edit.windowID; break;
+    case SDL_TEXTEDITING_EXT: window_id = e.editExt.windowID; break;
+    case SDL_MOUSEMOTION: window_id = e.motion.windowID; break;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: window_id = e.button.windowID; break;
+    case SDL_MOUSEWHEEL: window_id = e.wheel.windowID; break;
+    case SDL_DROPFILE: case SDL_DROPTEXT: case SDL_DROPBEGIN: case SDL_DROPCOMPLETE: window_id = e.drop.windowID; break;
+    default: break;
+  }
+  Window* w = window_id != 0 ? window_by_sdl_id(window_id) : &root_;
+  if (w == nullptr) w = &root_;
+  const float ppp = native_ppp_ * ctx_.zoom_factor();
+  const auto outcome = translate::event(e, ppp, w->state, w->input);
+  if (outcome.close_requested) w->close_requested = true;
+  if (outcome.keymap_changed) ++keymap_generation_;
+  if (outcome.needs_pass || outcome.close_requested) w->needs_pass = true;
+  // Keyboard layout changes concern every window.
+  if (outcome.keymap_changed) root_.needs_pass = true;
+}
+
+gui::ViewportInfo Runner::info_of(Window& w) {
+  const auto [wpx, hpx] = w.size_px();
+  gui::ViewportInfo info;
+  if (w.id != gui::ViewportId::ROOT) info.parent = gui::ViewportId::ROOT;
+  info.title = w.title;
+  info.close_requested = w.close_requested;
+  info.native_pixels_per_point = native_ppp_;
+  const Uint32 flags = SDL_GetWindowFlags(w.sdl);
+  info.minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
+  info.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+  info.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  info.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+  int x = 0;
+  int y = 0;
+  SDL_GetWindowPosition(w.sdl, &x, &y);
+  const gui::Pos2 origin{static_cast<float>(x) / native_ppp_, static_cast<float>(y) / native_ppp_};
+  info.inner_rect = gui::Rect::from_min_size(origin, {static_cast<float>(wpx) / native_ppp_, static_cast<float>(hpx) / native_ppp_});
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(w.sdl, &top, &left, &bottom, &right) == 0) {
+    info.outer_rect = gui::Rect{{origin.x - static_cast<float>(left) / native_ppp_, origin.y - static_cast<float>(top) / native_ppp_},
+                                {info.inner_rect->max.x + static_cast<float>(right) / native_ppp_,
+                                 info.inner_rect->max.y + static_cast<float>(bottom) / native_ppp_}};
+  }
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(w.sdl);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) {
+    info.monitor_size = gui::Vec2{static_cast<float>(mode.w) / native_ppp_, static_cast<float>(mode.h) / native_ppp_};
+  }
+  return info;
+}
+
+void Runner::fill_input(Window& w) {
+  const auto [wpx, hpx] = w.size_px();
+  const float ppp = native_ppp_ * ctx_.zoom_factor();
+  w.input.viewport_id = w.id;
+  w.input.screen_rect = gui::Rect{{0.0F, 0.0F}, {static_cast<float>(wpx) / ppp, static_cast<float>(hpx) / ppp}};
+  w.input.time = std::chrono::duration<double>(Clock::now() - start_).count();
+  w.input.max_texture_side = renderer_ ? renderer_->max_texture_side() : 2048;
+  if (pending_paste_ && w.id == gui::ViewportId::ROOT) {
+    w.input.events.emplace_back(gui::event::Paste{std::move(*pending_paste_)});
+    pending_paste_.reset();
+  }
+  // Every window the runner has, so that a parent learns about its children.
+  w.input.viewports.clear();
+  w.input.viewports[gui::ViewportId::ROOT] = info_of(root_);
+  for (auto& [id, child] : viewports_) w.input.viewports[id] = info_of(*child);
+}
+
+gui::FullOutput Runner::pass(Window& w, const std::function<void(const gui::Context&)>& ui) {
+  fill_input(w);
+  gui::RawInput input = std::move(w.input);
+  w.input = gui::RawInput{};
+  w.input.modifiers = input.modifiers;
+  w.input.focused = input.focused;
+  app_->raw_input_hook(ctx_, input);
+  const auto outer = in_pass_viewport_;
+  in_pass_viewport_ = w.id;
+  auto out = ctx_.run(std::move(input), ui);
+  in_pass_viewport_ = outer;
+  w.needs_pass = false;
+  return out;
+}
+
+void Runner::apply_platform(const gui::FullOutput& out) {
+  const auto& p = out.platform_output;
+  for (const auto& command : p.commands) {
+    if (const auto* copy = std::get_if<gui::command::CopyText>(&command)) {
+      auto written = clipboard_.write({tovrin_platform::clipboard::types::Flavor::text(copy->text)});
+      if (!written) LOG.debug("copy failed: {}", written.error().message);
+    } else if (const auto* url = std::get_if<gui::command::OpenUrl>(&command)) {
+      links::open(url->url, options_.app_scheme, options_.spawner);
+    }
+  }
+  if (p.custom_cursor && p.custom_cursor->image) {
+    const auto& cursor = *p.custom_cursor;
+    auto it = color_cursors_.find(cursor.image.get());
+    if (it == color_cursors_.end()) {
+      SDL_Cursor* made = nullptr;
+      if (SDL_Surface* s = surface_of(*cursor.image)) {
+        made = SDL_CreateColorCursor(s, cursor.hotspot[0], cursor.hotspot[1]);
+        SDL_FreeSurface(s);
+      }
+      it = color_cursors_.emplace(cursor.image.get(), std::make_pair(cursor, made)).first;
+    }
+    if (it->second.second != nullptr) {
+      SDL_ShowCursor(SDL_ENABLE);
+      SDL_SetCursor(it->second.second);
+    }
+  } else if (p.cursor_icon == gui::CursorIcon::None) {
+    SDL_ShowCursor(SDL_DISABLE);
+  } else {
+    const auto which = system_cursor(p.cursor_icon);
+    auto it = system_cursors_.find(which);
+    if (it == system_cursors_.end()) it = system_cursors_.emplace(which, SDL_CreateSystemCursor(which)).first;
+    SDL_ShowCursor(SDL_ENABLE);
+    if (it->second != nullptr && SDL_GetCursor() != it->second) SDL_SetCursor(it->second);
+  }
+  if (p.ime) {
+    const float ppp = out.pixels_per_point;
+    SDL_Rect rect{static_cast<int>(p.ime->cursor_rect.min.x * ppp), static_cast<int>(p.ime->cursor_rect.min.y * ppp),
+                  std::max(1, static_cast<int>(p.ime->cursor_rect.width() * ppp)),
+                  std::max(1, static_cast<int>(p.ime->cursor_rect.height() * ppp))};
+    SDL_SetTextInputRect(&rect);
+  }
+}
+
+bool Runner::apply_commands(Window& w, const std::vector<gui::ViewportCommand>& commands) {
+  namespace vc = gui::viewport_command;
+  bool keep = true;
+  const float ppp = native_ppp_;
+  for (const auto& command : commands) {
+    std::visit(
+        [&](const auto& c) {
+          using T = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<T, vc::Close>) {
+            keep = false;
+            record("close");
+          } else if constexpr (std::is_same_v<T, vc::CancelClose>) {
+          } else if constexpr (std::is_same_v<T, vc::Title>) {
+            SDL_SetWindowTitle(w.sdl, c.title.c_str());
+            w.title = c.title;
+            record("title " + c.title);
+          } else if constexpr (std::is_same_v<T, vc::Visible>) {
+            c.visible ? SDL_ShowWindow(w.sdl) : SDL_HideWindow(w.sdl);
+            record(c.visible ? "show" : "hide");
+          } else if constexpr (std::is_same_v<T, vc::Focus>) {
+            SDL_RaiseWindow(w.sdl);
+            record("focus");
+          } else if constexpr (std::is_same_v<T, vc::Minimized>) {
+            c.minimized ? SDL_MinimizeWindow(w.sdl) : SDL_RestoreWindow(w.sdl);
+            record(c.minimized ? "minimize" : "restore");
+          } else if constexpr (std::is_same_v<T, vc::Maximized>) {
+            c.maximized ? SDL_MaximizeWindow(w.sdl) : SDL_RestoreWindow(w.sdl);
+            record(c.maximized ? "maximize" : "restore");
+          } else if constexpr (std::is_same_v<T, vc::Fullscreen>) {
+            SDL_SetWindowFullscreen(w.sdl, c.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            record(c.fullscreen ? "fullscreen" : "windowed");
+          } else if constexpr (std::is_same_v<T, vc::OuterPosition>) {
+            const int x = static_cast<int>(std::lround(c.pos.x * ppp));
+            const int y = static_cast<int>(std::lround(c.pos.y * ppp));
+            SDL_SetWindowPosition(w.sdl, x, y);
+            record(fmt::format("move {} {}", x, y));
+          } else if constexpr (std::is_same_v<T, vc::InnerSize>) {
+            const int x = static_cast<int>(std::lround(c.size.x * ppp));
+            const int y = static_cast<int>(std::lround(c.size.y * ppp));
+            SDL_SetWindowSize(w.sdl, x, y);
+            record(fmt::format("resize {} {}", x, y));
+          } else if constexpr (std::is_same_v<T, vc::Level>) {
+            SDL_SetWindowAlwaysOnTop(w.sdl, c.level == gui::WindowLevel::AlwaysOnTop ? SDL_TRUE : SDL_FALSE);
+            record(c.level == gui::WindowLevel::AlwaysOnTop ? "always on top" : "normal level");
+          } else if constexpr (std::is_same_v<T, vc::StartDrag>) {
+            // Moving is left to the window manager through the hit regions.
+            record("start drag");
+          } else if constexpr (std::is_same_v<T, vc::RequestPaste>) {
+            if (SDL_HasClipboardText() == SDL_TRUE) {
+              if (char* text = SDL_GetClipboardText()) {
+                pending_paste_ = std::string(text);
+                SDL_free(text);
+                w.needs_pass = true;
+              }
+            }
+          }
+        },
+        command);
+  }
+  return keep;
+}
+
+void Runner::paint(Window& w, const gui::FullOutput& out, bool screenshot) {
+  SDL_GL_MakeCurrent(w.sdl, gl_);
+  const auto size = w.size_px();
+  glViewport(0, 0, static_cast<GLsizei>(size[0]), static_cast<GLsizei>(size[1]));
+  const auto c = app_->clear_color();
+  glClearColor(c[0], c[1], c[2], c[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  gui::tessellate_layers_into(out.pixels_per_point, ctx_.options().tessellation, out.layers, primitives_);
+  renderer_->paint_and_update_textures(size, out.pixels_per_point, primitives_, out.textures_delta);
+  if (screenshot) {
+    gui::ColorImage image;
+    image.size = {size[0], size[1]};
+    image.pixels.resize(static_cast<std::size_t>(size[0]) * size[1]);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, static_cast<GLsizei>(size[0]), static_cast<GLsizei>(size[1]), GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+    for (std::size_t y = 0; y < size[1] / 2; ++y) {
+      std::swap_ranges(image.pixels.begin() + static_cast<std::ptrdiff_t>(y * size[0]),
+                       image.pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * size[0]),
+                       image.pixels.begin() + static_cast<std::ptrdiff_t>((size[1] - 1 - y) * size[0]));
+    }
+    screenshot_ = std::move(image);
+  }
+  SDL_GL_SwapWindow(w.sdl);
+}
+
+void Runner::render_immediate(gui::ImmediateViewport& viewport) {
+  auto& slot = viewports_[viewport.id];
+  if (!slot) {
+    slot = std::make_unique<Window>();
+    slot->id = viewport.id;
+    const auto& b = viewport.builder;
+    WindowOptions opts;
+    opts.title = b.title.value_or("");
+    opts.inner_size = b.inner_size.value_or(gui::Vec2{400.0F, 300.0F});
+    opts.min_inner_size = b.min_inner_size;
+    opts.position = b.position;
+    opts.visible = b.visible.value_or(true);
+    opts.decorations = b.decorations.value_or(true);
+    opts.resizable = b.resizable.value_or(true);
+    if (auto error = open_window(*slot, opts.title, opts.inner_size, &opts)) {
+      // Without a window the toolkit draws the viewport inside its parent.
+      LOG.warn("{}", error->message);
+      viewports_.erase(viewport.id);
+      return;
+    }
+  }
+  Window& w = *slot;
+  rendered_.insert(viewport.id);
+  auto out = pass(w, viewport.ui);
+  w.close_requested = false;
+  apply_platform(out);
+  if (auto it = out.viewport_output.find(viewport.id); it != out.viewport_output.end()) {
+    apply_commands(w, it->second.commands);
+  }
+  paint(w, out, false);
+  SDL_GL_MakeCurrent(root_.sdl, gl_);
+}
+
+void Runner::close_unshown_viewports() {
+  for (auto it = viewports_.begin(); it != viewports_.end();) {
+    if (!rendered_.contains(it->first)) {
+      SDL_DestroyWindow(it->second->sdl);
+      it = viewports_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  rendered_.clear();
+}
+
+void Runner::save() {
+  if (!app_) return;
+  if (storage_) {
+    app_->save(*storage_);
+    ctx_.save_memory(*storage_);
+    if (auto flushed = storage_->flush(); !flushed) LOG.warn("cannot save {}: {}", storage_->path().string(), flushed.error().message);
+  }
+  last_save_ = Clock::now();
+}
+
+std::expected<void, RunError> Runner::run(const AppCreator& create) {
+  if (auto error = open_root()) return std::unexpected(std::move(*error));
+  if (options_.storage_path) {
+    storage_.emplace(open_storage(*options_.storage_path));
+    ctx_.load_memory(*storage_);
+  }
+  CreationContext creation{ctx_, waker_, storage()};
+  auto app = create(creation);
+  if (!app) return std::unexpected(RunError{RunError::Kind::Creation, app.error()});
+  app_ = std::move(*app);
+
+  const auto main_thread = main_thread_;
+  const Waker waker = waker_;
+  ctx_.set_request_repaint_callback([main_thread, waker](const gui::RepaintRequest&) {
+    // Requests made during our own passes are read from the frame's output.
+    if (std::this_thread::get_id() != main_thread) waker.wake();
+  });
+  waker_.attach(wake_event_);
+  if (options_.native_viewports) {
+    ctx_.set_embed_viewports(false);
+    ctx_.set_immediate_viewport_renderer(
+        [this](const gui::Context&, gui::ImmediateViewport& viewport) { render_immediate(viewport); });
+  }
+
+  const auto ui = [this](const gui::Context& c) {
+    app_->logic(c, frame_);
+    app_->ui(c, frame_);
+  };
+  while (running_) {
+    // Sleep until an event, a wake or the earliest repaint.
+    const bool due = root_.needs_pass || (repaint_at_ && *repaint_at_ <= Clock::now());
+    SDL_Event e;
+    bool got = false;
+    if (due) {
+      got = SDL_PollEvent(&e) != 0;
+    } else if (repaint_at_) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*repaint_at_ - Clock::now()).count();
+      got = SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(left, 0, 1'000'000))) != 0;
+    } else {
+      got = SDL_WaitEvent(&e) != 0;
+    }
+    while (got) {
+      handle(e);
+      got = SDL_PollEvent(&e) != 0;
+    }
+    if (!running_) break;
+    bool viewport_due = false;
+    for (auto& [id, w] : viewports_) viewport_due = viewport_due || w->needs_pass;
+    if (!(root_.needs_pass || viewport_due || (repaint_at_ && *repaint_at_ <= Clock::now()))) continue;
+
+    const bool close_asked = root_.close_requested;
+    auto out = pass(root_, ui);
+    // Asked in this pass: this very frame is read back.
+    const bool screenshot = screenshot_wanted_;
+    screenshot_wanted_ = false;
+    root_.close_requested = false;
+    apply_platform(out);
+    std::vector<gui::ViewportCommand> commands;
+    if (auto it = out.viewport_output.find(gui::ViewportId::ROOT); it != out.viewport_output.end()) {
+      commands = it->second.commands;
+    }
+    const bool cancelled = std::any_of(commands.begin(), commands.end(), [](const gui::ViewportCommand& c) {
+      return std::holds_alternative<gui::viewport_command::CancelClose>(c);
+    });
+    const bool keep = apply_commands(root_, commands);
+    paint(root_, out, screenshot);
+    if (!keep || (close_asked && !cancelled)) {
+      running_ = false;
+      break;
+    }
+    close_unshown_viewports();
+
+    gui::Duration delay = ctx_.repaint_delay(gui::ViewportId::ROOT);
+    if (auto it = out.viewport_output.find(gui::ViewportId::ROOT); it != out.viewport_output.end()) {
+      delay = std::min(delay, it->second.repaint_delay);
+    }
+    // The application takes its screenshot in the next pass.
+    if (screenshot) delay = gui::Duration::zero();
+    repaint_at_.reset();
+    if (delay != gui::NEVER && delay < std::chrono::hours(24 * 365)) {
+      repaint_at_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(delay);
+    }
+    if (storage_ && Clock::now() - last_save_ >= options_.autosave_interval) save();
+  }
+  save();
+  app_->on_exit();
+  return {};
+}
+
+void Runner::shutdown() {
+  waker_.detach();
+  ctx_.set_request_repaint_callback({});
+  if (options_.native_viewports) {
+    ctx_.set_immediate_viewport_renderer({});
+    ctx_.set_embed_viewports(true);
+  }
+  if (gl_ != nullptr && root_.sdl != nullptr) SDL_GL_MakeCurrent(root_.sdl, gl_);
+  app_.reset();
+  renderer_.reset();
+  for (auto& [id, w] : viewports_) SDL_DestroyWindow(w->sdl);
+  viewports_.clear();
+  for (auto& [p, entry] : color_cursors_) {
+    if (entry.second != nullptr) SDL_FreeCursor(entry.second);
+  }
+  color_cursors_.clear();
+  for (auto& [k, cursor] : system_cursors_) {
+    if (cursor != nullptr) SDL_FreeCursor(cursor);
+  }
+  system_cursors_.clear();
+  if (gl_ != nullptr) SDL_GL_DeleteContext(gl_);
+  gl_ = nullptr;
+  if (root_.sdl != nullptr) SDL_DestroyWindow(root_.sdl);
+  root_.sdl = nullptr;
+  if (sdl_up_) SDL_Quit();
+  sdl_up_ = false;
+}
+
+std::expected<void, RunError> run(const std::string& app_name, RunOptions options, const gui::Context& ctx,
+                                  const Waker& waker, const AppCreator& create) {
+  Runner runner(app_name, std::move(options), ctx, waker);
+  return runner.run(create);
+}
+
+}  // namespace gui_sdl

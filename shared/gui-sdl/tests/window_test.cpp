@@ -1,0 +1,472 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+#include <gui/painter.hpp>
+#include <gui/png.hpp>
+#include <gui/storage.hpp>
+#include <tovrin_quit/quit.hpp>
+#include <tovrin_test_support/test_support.hpp>
+#include <tovrin_window/system.hpp>
+
+#include "gui_sdl/runner.hpp"
+#include "xvfb.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using gui_sdl_test::Xvfb;
+
+const gui::Color32 BACKGROUND{30, 60, 90, 255};
+const gui::Color32 RED{220, 30, 30, 255};
+
+// What the test app saw, shared with the thread that drives the window.
+struct Seen {
+  std::atomic<bool> shown{false};
+  std::atomic<int> passes{0};
+  std::atomic<int> close_requests{0};
+  std::atomic<bool> want_screenshot{false};
+  std::atomic<bool> maximize{false};
+  std::atomic<bool> commands{false};
+  std::atomic<bool> maximized{false};
+  std::atomic<bool> cancel_close{true};
+  std::mutex mutex;
+  std::vector<gui::Pos2> clicks;
+  std::string typed;
+  std::string pasted;
+  std::optional<tovrin_behavior::geom::Pos2> desktop_pointer;
+  std::optional<tovrin_window::system::HeldButtons> held;
+  std::optional<gui::Rect> click_inner;
+  std::optional<gui::ColorImage> screenshot;
+  std::optional<gui::Rect> inner_rect;
+  std::vector<tovrin_behavior::monitor::Monitor> monitors;
+  float native_ppp = 0.0F;
+  std::optional<gui_sdl::hit::CaptionRegions> regions;
+};
+
+class TestApp : public gui_sdl::App {
+ public:
+  explicit TestApp(Seen& seen) : seen_(seen) {}
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame& frame) override {
+    ++seen_.passes;
+    const auto raw = ctx.input([](const gui::InputState& in) { return in.raw; });
+    {
+      std::lock_guard lock(seen_.mutex);
+      for (const auto& e : raw.events) {
+        if (const auto* b = std::get_if<gui::event::PointerButton>(&e); b != nullptr && b->pressed) {
+          seen_.clicks.push_back(b->pos);
+          tovrin_window::system::SdlWindows desktop;
+          seen_.desktop_pointer = desktop.desktop_pointer();
+          seen_.held = desktop.buttons_held();
+          seen_.click_inner = raw.viewport() != nullptr ? raw.viewport()->inner_rect : std::nullopt;
+          ctx.copy_text("copied from the app");
+          ctx.open_url("https://example.org/notes", false);
+          ctx.open_url("file:///etc/passwd", false);
+        }
+        if (const auto* t = std::get_if<gui::event::Text>(&e)) seen_.typed += t->text;
+        if (const auto* p = std::get_if<gui::event::Paste>(&e)) seen_.pasted += p->text;
+      }
+      if (const auto* info = raw.viewport()) {
+        seen_.inner_rect = info->inner_rect;
+        seen_.maximized = info->maximized.value_or(false);
+      }
+      if (auto shot = frame.take_screenshot()) seen_.screenshot = std::move(*shot);
+      seen_.native_ppp = frame.native_pixels_per_point();
+      if (seen_.monitors.empty()) seen_.monitors = tovrin_window::system::SdlWindows().monitors();
+      frame.set_hit_regions(seen_.regions);
+    }
+    if (const auto* info = raw.viewport(); info != nullptr && info->close_requested) {
+      ++seen_.close_requests;
+      if (seen_.cancel_close.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::CancelClose{});
+    }
+    if (seen_.want_screenshot.exchange(false)) frame.request_screenshot();
+    if (seen_.maximize.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Maximized{true});
+    if (seen_.commands.exchange(false)) {
+      ctx.send_viewport_cmd(gui::viewport_command::Title{"renamed"});
+      ctx.send_viewport_cmd(gui::viewport_command::Level{gui::WindowLevel::AlwaysOnTop});
+      ctx.send_viewport_cmd(gui::viewport_command::InnerSize{{400, 300}});
+      ctx.send_viewport_cmd(gui::viewport_command::Maximized{true});
+      frame.set_opacity(0.5F);
+      frame.request_attention();
+    }
+    const auto screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
+    gui::Painter painter(ctx, gui::LayerId::background(), screen);
+    painter.rect_filled(screen, gui::CornerRadius{}, BACKGROUND);
+    painter.rect_filled(gui::Rect{{20, 20}, {120, 120}}, gui::CornerRadius{}, RED);
+    painter.circle_filled({220, 120}, 40, gui::Color32{240, 240, 240, 255});
+    seen_.shown = true;
+  }
+
+  // Shown while set; its passes are counted.
+  std::atomic<bool>* show_viewport = nullptr;
+  std::atomic<int>* viewport_passes = nullptr;
+
+  void logic(const gui::Context& ctx, gui_sdl::Frame&) override {
+    if (show_viewport == nullptr || !show_viewport->load()) return;
+    gui::ViewportBuilder builder;
+    builder.title = "gui-sdl tool window";
+    builder.inner_size = gui::Vec2{200, 120};
+    ctx.show_viewport_immediate(gui::ViewportId::from_hash(42), builder, [this](const gui::Context& c, gui::ViewportClass) {
+      ++*viewport_passes;
+      const auto screen = c.input([](const gui::InputState& in) { return in.screen_rect; });
+      gui::Painter(c, gui::LayerId::background(), screen).rect_filled(screen, {}, RED);
+    });
+  }
+
+  void save(gui::Storage& storage) override { storage.set_string("test_app", "saved"); }
+
+ private:
+  Seen& seen_;
+};
+
+gui_sdl::RunOptions options(const std::string& title) {
+  gui_sdl::RunOptions o;
+  o.window.title = title;
+  o.window.app_id = "gui-sdl-test";
+  o.window.inner_size = {320, 240};
+  o.window.min_inner_size = gui::Vec2{200, 150};
+  o.window.icon = gui::ColorImage::filled(16, 16, RED);
+  return o;
+}
+
+template <class F>
+bool wait_for(F&& done, std::chrono::milliseconds limit = 10s) {
+  const auto deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+unsigned long window_of(const std::string& display, const std::string& title) {
+  unsigned long id = 0;
+  wait_for([&] {
+    auto out = gui_sdl_test::run_tool(display, {"xdotool", "search", "--name", "^" + title + "$"});
+    if (out && !out->empty()) id = std::stoul(*out);
+    return id != 0;
+  });
+  return id;
+}
+
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto started = Xvfb::start()) xvfb_.emplace(std::move(*started));
+    ASSERT_TRUE(xvfb_) << "Xvfb did not start";
+    display_env_.emplace("DISPLAY", xvfb_->display());
+    wayland_env_.emplace("WAYLAND_DISPLAY", std::nullopt);
+  }
+  void TearDown() override {
+    display_env_.reset();
+    xvfb_.reset();
+  }
+  const std::string& display() const { return xvfb_->display(); }
+
+  std::optional<Xvfb> xvfb_;
+  std::optional<tovrin_test_support::ScopedEnv> display_env_;
+  std::optional<tovrin_test_support::ScopedEnv> wayland_env_;
+};
+
+gui_sdl::AppCreator creator(Seen& seen) {
+  return [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+    return std::make_unique<TestApp>(seen);
+  };
+}
+
+double mean_difference(const gui::ColorImage& a, const gui::ColorImage& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    sum += std::abs(a.pixels[i].r - b.pixels[i].r) + std::abs(a.pixels[i].g - b.pixels[i].g) +
+           std::abs(a.pixels[i].b - b.pixels[i].b);
+  }
+  return sum / (3.0 * static_cast<double>(a.pixels.size()));
+}
+
+TEST_F(WindowRun, ClicksTypingClipboardLinksScreenshotAndACancelledClose) {
+  Seen seen;
+  std::vector<std::vector<std::string>> spawned;
+  auto o = options("gui-sdl input");
+  o.spawner = [&](const std::vector<std::string>& argv) {
+    spawned.push_back(argv);
+    return true;
+  };
+  std::string clipboard;
+  bool still_running_after_cancel = false;
+  gui_sdl::Waker waker;
+  tovrin_test_support::TempDir paste_dir;
+  std::thread driver([&] {
+    const auto quit_anyway = [] { tovrin_quit::terminate_later(); };
+    if (!wait_for([&] { return seen.shown.load(); })) return quit_anyway();
+    const auto id = window_of(display(), "gui-sdl input");
+    if (id == 0) return quit_anyway();
+    const auto wid = std::to_string(id);
+    gui_sdl_test::run_tool(display(), {"xdotool", "windowfocus", wid});
+    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "70", "70", "click", "1"});
+    wait_for([&] {
+      std::lock_guard lock(seen.mutex);
+      return !seen.clicks.empty();
+    });
+    gui_sdl_test::run_tool(display(), {"xdotool", "type", "--delay", "30", "hello"});
+    wait_for([&] {
+      std::lock_guard lock(seen.mutex);
+      return seen.typed == "hello";
+    });
+    clipboard = gui_sdl_test::run_tool(display(), {"xclip", "-o", "-selection", "clipboard"}).value_or("");
+    const auto offered = paste_dir.write("offered.txt", "from xclip");
+    const pid_t xclip = gui_sdl_test::start_tool(
+        display(), {"xclip", "-quiet", "-selection", "clipboard", offered.string()});
+    wait_for([&] {
+      return gui_sdl_test::run_tool(display(), {"xclip", "-o", "-selection", "clipboard"}).value_or("") == "from xclip";
+    }, 5s);
+    gui_sdl_test::run_tool(display(), {"xdotool", "key", "ctrl+v"});
+    wait_for([&] {
+      std::lock_guard lock(seen.mutex);
+      return !seen.pasted.empty();
+    }, 5s);
+    gui_sdl_test::stop(xclip);
+    seen.want_screenshot = true;
+    waker.wake();
+    wait_for([&] {
+      std::lock_guard lock(seen.mutex);
+      return seen.screenshot.has_value();
+    });
+    gui_sdl_test::send_close_request(display(), id);
+    wait_for([&] { return seen.close_requests.load() >= 1; });
+    const int passes = seen.passes.load();
+    std::this_thread::sleep_for(200ms);
+    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "80", "80"});
+    still_running_after_cancel = wait_for([&] { return seen.passes.load() > passes; }, 5s);
+    gui_sdl_test::send_close_request(display(), id);
+    if (!wait_for([&] { return seen.close_requests.load() >= 2; })) quit_anyway();
+  });
+  gui::Context ctx;
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker, creator(seen));
+  driver.join();
+  ASSERT_TRUE(result) << result.error().message;
+
+  std::lock_guard lock(seen.mutex);
+  ASSERT_EQ(seen.clicks.size(), 1U);
+  EXPECT_NEAR(seen.clicks[0].x, 70.0F, 1.0F);
+  EXPECT_NEAR(seen.clicks[0].y, 70.0F, 1.0F);
+  EXPECT_EQ(seen.typed, "hello");
+  // The window system's own answer for the pointer agrees with the click on the desktop.
+  ASSERT_TRUE(seen.desktop_pointer);
+  ASSERT_TRUE(seen.click_inner);
+  EXPECT_NEAR(seen.desktop_pointer->x, seen.click_inner->min.x + 70.0F, 1.0F);
+  EXPECT_NEAR(seen.desktop_pointer->y, seen.click_inner->min.y + 70.0F, 1.0F);
+  ASSERT_TRUE(seen.held);
+  EXPECT_EQ(clipboard, "copied from the app");
+  EXPECT_EQ(seen.pasted, "from xclip");
+  EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.org/notes"}}));
+  EXPECT_EQ(seen.close_requests.load(), 2);
+  EXPECT_TRUE(still_running_after_cancel);
+  EXPECT_EQ(seen.native_ppp, 1.0F);
+  ASSERT_EQ(seen.monitors.size(), 1U);
+  EXPECT_EQ(seen.monitors[0].size, (std::array<std::uint32_t, 2>{1024, 768}));
+
+  ASSERT_TRUE(seen.screenshot);
+  ASSERT_EQ(seen.screenshot->size, (std::array<std::size_t, 2>{320, 240}));
+  const auto golden_path = std::filesystem::path(TOVRIN_TEST_DIR) / "tests" / "golden" / "window.png";
+  auto golden = gui::png::read_file(golden_path);
+  if (!golden) {
+    const auto actual = std::filesystem::path(TOVRIN_BINARY_DIR) / "gui_sdl_window_actual.png";
+    (void)gui::png::write_file(actual, *seen.screenshot);
+    FAIL() << "no golden at " << golden_path << "; this run's image is " << actual;
+  }
+  ASSERT_EQ(golden->size, seen.screenshot->size);
+  EXPECT_LT(mean_difference(*golden, *seen.screenshot), 2.0);
+  // Spot checks that do not depend on the golden.
+  EXPECT_EQ(seen.screenshot->pixels[70 * 320 + 70], RED);
+  EXPECT_EQ(seen.screenshot->pixels[200 * 320 + 10], BACKGROUND);
+}
+
+TEST_F(WindowRun, WakerRepaintsFromAnotherThreadCommandsAreAppliedAndAMalformedStoreIsKeptAside) {
+  tovrin_test_support::TempDir dir;
+  const auto store = dir.path() / "app.ron";
+  dir.write("app.ron", "{\"half\": ");
+  dir.write("app.ron.malformed", "an older one");
+  Seen seen;
+  std::vector<std::string> commands;
+  std::mutex commands_mutex;
+  auto o = options("gui-sdl waker");
+  o.storage_path = store;
+  o.on_window_command = [&](const std::string& c) {
+    std::lock_guard lock(commands_mutex);
+    commands.push_back(c);
+  };
+  gui_sdl::Waker waker;
+  bool idle_while_nothing_asked = false;
+  bool woken = false;
+  std::thread driver([&] {
+    if (!wait_for([&] { return seen.shown.load(); })) return tovrin_quit::terminate_later();
+    std::this_thread::sleep_for(300ms);
+    const int settled = seen.passes.load();
+    std::this_thread::sleep_for(300ms);
+    idle_while_nothing_asked = seen.passes.load() == settled;
+    seen.commands = true;
+    waker.wake();
+    woken = wait_for([&] { return seen.passes.load() > settled; }, 5s);
+    wait_for([&] {
+      std::lock_guard lock(commands_mutex);
+      return !commands.empty();
+    });
+    tovrin_quit::terminate_later();
+  });
+  gui::Context ctx;
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker, creator(seen));
+  driver.join();
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_TRUE(idle_while_nothing_asked);
+  EXPECT_TRUE(woken);
+  EXPECT_EQ(commands, (std::vector<std::string>{"opacity 0.5", "attention", "title renamed", "always on top",
+                                                 "resize 400 300", "maximize"}));
+
+  EXPECT_EQ(tovrin_test_support::read_file(dir.path() / "app.ron.malformed"), "an older one");
+  EXPECT_EQ(tovrin_test_support::read_file(dir.path() / "app.ron.malformed.2"), "{\"half\": ");
+  auto saved = gui::read_storage_text(tovrin_test_support::read_file(store));
+  ASSERT_TRUE(saved) << saved.error().message;
+  EXPECT_EQ(saved->at("test_app"), "saved");
+}
+
+TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
+  // Without a window manager the commands are checked as recorded (the waker test).
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  const pid_t openbox = gui_sdl_test::start_tool(display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+  // Openbox takes over the screen once it is up.
+  std::this_thread::sleep_for(500ms);
+  Seen seen;
+  seen.regions = gui_sdl::hit::CaptionRegions{{}, {gui::Rect{{0, 0}, {320, 40}}}, {{gui::Rect{{280, 0}, {320, 40}}}}};
+  auto o = options("gui-sdl drag");
+  o.window.decorations = false;
+  o.window.position = gui::Pos2{100, 100};
+  std::optional<gui::Rect> before;
+  std::optional<gui::Rect> after;
+  std::thread driver([&] {
+    if (!wait_for([&] { return seen.shown.load(); })) return tovrin_quit::terminate_later();
+    const auto id = window_of(display(), "gui-sdl drag");
+    const auto wid = std::to_string(id);
+    std::this_thread::sleep_for(300ms);
+    {
+      std::lock_guard lock(seen.mutex);
+      before = seen.inner_rect;
+    }
+    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "150", "20", "mousedown", "1"});
+    for (int step = 1; step <= 10; ++step) {
+      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove_relative", "--", "10", "8"});
+      std::this_thread::sleep_for(20ms);
+    }
+    gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"});
+    // A move of the window reaches the app as a pass with the new position.
+    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "160", "100"});
+    wait_for([&] {
+      std::lock_guard lock(seen.mutex);
+      return seen.inner_rect && before && seen.inner_rect->min != before->min;
+    }, 5s);
+    {
+      std::lock_guard lock(seen.mutex);
+      after = seen.inner_rect;
+    }
+    seen.maximize = true;
+    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "161", "101"});
+    wait_for([&] { return seen.maximized.load(); }, 5s);
+    tovrin_quit::terminate_later();
+  });
+  gui::Context ctx;
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, gui_sdl::Waker{}, creator(seen));
+  driver.join();
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->min.x - before->min.x, 100.0F, 2.0F);
+  EXPECT_NEAR(after->min.y - before->min.y, 80.0F, 2.0F);
+  EXPECT_TRUE(seen.maximized.load());
+}
+
+TEST_F(WindowRun, NativeViewportsOpenWindowsOfTheirOwnAndEmbeddedOnesDoNot) {
+  for (const bool native : {true, false}) {
+    Seen seen;
+    std::atomic<bool> show{true};
+    std::atomic<int> viewport_passes{0};
+    auto o = options("gui-sdl viewports");
+    o.native_viewports = native;
+    gui_sdl::Waker waker;
+    bool opened = false;
+    bool closed = false;
+    std::thread driver([&] {
+      if (!wait_for([&] { return seen.shown.load() && viewport_passes.load() > 0; })) return tovrin_quit::terminate_later();
+      opened = gui_sdl_test::run_tool(display(), {"xdotool", "search", "--name", "^gui-sdl tool window$"}).has_value();
+      show = false;
+      waker.wake();
+      closed = wait_for([&] {
+        return !gui_sdl_test::run_tool(display(), {"xdotool", "search", "--name", "^gui-sdl tool window$"}).has_value();
+      }, 5s);
+      tovrin_quit::terminate_later();
+    });
+    gui::Context ctx;
+    auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker,
+                               [&](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                                 auto app = std::make_unique<TestApp>(seen);
+                                 app->show_viewport = &show;
+                                 app->viewport_passes = &viewport_passes;
+                                 return app;
+                               });
+    driver.join();
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_GT(viewport_passes.load(), 0) << native;
+    EXPECT_EQ(opened, native);
+    EXPECT_TRUE(closed);
+  }
+}
+
+TEST_F(WindowRun, DesktopScaleComesFromXftDpiOfTheServerAndIsOneUnderPlainXvfb) {
+  EXPECT_FALSE(tovrin_window::system::xft_dpi_resource(display().c_str()));
+  ASSERT_TRUE(gui_sdl_test::set_resources(display(), "Xft.antialias:\t1\nXft.dpi:\t144\n"));
+  auto dpi = tovrin_window::system::xft_dpi_resource(display().c_str());
+  ASSERT_TRUE(dpi);
+  EXPECT_EQ(tovrin_window::system::scale_from(*dpi, std::nullopt), 1.5F);
+}
+
+TEST(WindowSystemError, NoDisplayGivesTheWindowSystemsErrorText) {
+  tovrin_test_support::ScopedEnv display("DISPLAY", ":59999");
+  tovrin_test_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+  Seen seen;
+  bool created = false;
+  gui::Context ctx;
+  auto result = gui_sdl::run("gui-sdl test", options("gui-sdl none"), ctx, gui_sdl::Waker{},
+                             [&](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               created = true;
+                               return std::make_unique<TestApp>(seen);
+                             });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, gui_sdl::RunError::Kind::WindowSystem);
+  EXPECT_FALSE(result.error().message.empty());
+  EXPECT_FALSE(created);
+}
+
+TEST_F(WindowRun, ACreationFailureIsReturnedAndTheMalformedStoreRuleAppliesWithoutAWindow) {
+  gui::Context ctx;
+  auto result = gui_sdl::run("gui-sdl test", options("gui-sdl fail"), ctx, gui_sdl::Waker{},
+                             [](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::unexpected("no back end");
+                             });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, gui_sdl::RunError::Kind::Creation);
+  EXPECT_EQ(result.error().message, "no back end");
+
+  tovrin_test_support::TempDir dir;
+  dir.write("app.ron", "{\"ok\": \"yes\"}");
+  auto storage = gui_sdl::open_storage(dir.path() / "app.ron");
+  EXPECT_EQ(storage.get_string("ok"), "yes");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "app.ron.malformed"));
+}
+
+}  // namespace

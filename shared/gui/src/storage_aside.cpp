@@ -1,0 +1,31 @@
+#include "gui/storage_aside.hpp"
+
+#include <string>
+
+#include <fmt/format.h>
+#include <tovrin_log/log.hpp>
+
+namespace gui {
+
+namespace {
+const tovrin_log::Logger LOG{"gui::storage"};
+}
+
+void keep_malformed_aside(const std::filesystem::path& path) {
+  for (int n = 1; n < 100; ++n) {
+    auto aside = path;
+    aside += n == 1 ? std::string(".malformed") : fmt::format(".malformed.{}", n);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+      LOG.warn("{}: cannot keep the malformed file aside: {}", path.string(), ec.message());
+    } else {
+      LOG.warn("{}: the malformed file was kept as {}", path.string(), aside.string());
+    }
+    return;
+  }
+  LOG.warn("{}: too many malformed files kept aside; this one stays in place", path.string());
+}
+
+}  // namespace gui

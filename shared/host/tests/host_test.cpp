@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <future>
+#include <limits>
+#include <mutex>
+#include <pthread.h>
+
+#include <tovrin_i18n/i18n.hpp>
+#include <tovrin_settings/remember.hpp>
+
+#include "tovrin_host/host.hpp"
+
+namespace {
+
+using tovrin_host::Host;
+using tovrin_host::HostBuilder;
+using tovrin_settings::remember::RememberedSection;
+
+std::shared_ptr<const tovrin_i18n::I18n> service_preferring(std::string tag) {
+  tovrin_i18n::I18n::Options options;
+  options.preferred_languages = [tag] { return std::vector<std::string>{tag}; };
+  return std::make_shared<tovrin_i18n::I18n>(std::move(options));
+}
+
+TEST(HostBuilder, LanguageComesFromTheBuilderThenTheServiceThenZero) {
+  Host plain = HostBuilder{}.build();
+  EXPECT_EQ(plain.lang, 0U);
+  EXPECT_NE(plain.sections, nullptr);
+  EXPECT_NE(plain.commands, nullptr);
+  EXPECT_NE(plain.jobs, nullptr);
+  EXPECT_NE(plain.files, nullptr);
+
+  auto service = service_preferring("de");
+  Host from_service = HostBuilder{.i18n = service}.build();
+  EXPECT_EQ(from_service.lang, service->system_lang());
+
+  Host explicit_lang = HostBuilder{.lang = 3, .i18n = service}.build();
+  EXPECT_EQ(explicit_lang.lang, 3U);
+}
+
+TEST(HostBuilder, GenerationsRiseByOneAndWithLangAlwaysMakesANewOne) {
+  Host a = HostBuilder{.app_id = "palevo-launcher"}.build();
+  Host b = HostBuilder{}.build();
+  EXPECT_EQ(b.generation, a.generation + 1);
+  EXPECT_NE(a.generation, 0U);
+
+  Host same = a.with_lang(a.lang);
+  EXPECT_GT(same.generation, b.generation);
+  EXPECT_EQ(same.app_id, "palevo-launcher");
+  EXPECT_EQ(same.sections, a.sections);
+  EXPECT_EQ(same.jobs, a.jobs);
+  Host other = a.with_lang(2);
+  EXPECT_EQ(other.lang, 2U);
+  EXPECT_GT(other.generation, same.generation);
+}
+
+TEST(HostSettings, SectionsReadDefaultsReplaceWholeAndKeepCase) {
+  Host host = HostBuilder{}.build();
+  EXPECT_EQ(host.setting<RememberedSection>(), RememberedSection{});
+
+  RememberedSection first;
+  first.set("a", toml::value<bool>(true));
+  first.set("b", toml::value<std::int64_t>(7));
+  host.set_setting(first);
+  RememberedSection second;
+  second.set("c", toml::value<std::string>("x"));
+  host.set_setting(second);
+  EXPECT_EQ(host.setting<RememberedSection>(), second);
+
+  host.sections->write("Remembered", toml::table{{"z", 1}});
+  EXPECT_EQ(host.setting<RememberedSection>(), second);
+  EXPECT_TRUE(host.sections->read("Remembered").has_value());
+}
+
+struct Broken {
+  static constexpr std::string_view KEY = "broken";
+  int value = 5;
+  std::expected<toml::table, std::string> to_toml() const { return std::unexpected("no table"); }
+  static std::expected<Broken, std::string> from_toml(const toml::table& t) {
+    if (!t.contains("value")) return std::unexpected("missing value");
+    return Broken{static_cast<int>(t["value"].value_or(0))};
+  }
+};
+
+TEST(HostSettings, UnreadableTableGivesDefaultAndStaysStoredUnstorableIsNotStored) {
+  Host host = HostBuilder{}.build();
+  host.sections->write("broken", toml::table{{"other", 1}});
+  EXPECT_EQ(host.setting<Broken>().value, 5);
+  EXPECT_EQ(host.sections->read("broken")->size(), 1U);
+
+  host.set_setting(Broken{9});
+  EXPECT_TRUE(host.sections->read("broken")->contains("other"));
+}
+
+TEST(ThreadJobs, RunsEachJobOnItsOwnNamedThread) {
+  tovrin_host::ThreadJobs jobs;
+  std::promise<std::string> name;
+  auto got = name.get_future();
+  jobs.spawn("font-licence", [&name] {
+    char buf[32] = {};
+    pthread_getname_np(pthread_self(), buf, sizeof buf);
+    name.set_value(buf);
+  });
+  ASSERT_EQ(got.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(got.get(), "font-licence");
+
+  std::promise<void> after_throw;
+  jobs.spawn("font-jobs", [] { throw std::runtime_error("boom"); });
+  jobs.spawn("font-jobs", [&after_throw] { after_throw.set_value(); });
+  EXPECT_EQ(after_throw.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+TEST(Wake, NoneDoesNothingAndCopiesShareTheCallback) {
+  tovrin_host::Wake::none()();
+  int calls = 0;
+  tovrin_host::Wake wake([&calls] { ++calls; });
+  auto copy = wake;
+  copy();
+  wake();
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(WindowInfo, ComparesFloatsNumerically) {
+  tovrin_host::target::WindowInfo a{800, 600, 1, 1, 1, 0, 0, 0};
+  auto b = a;
+  EXPECT_EQ(a, b);
+  b.zoom = -0.0F;
+  a.zoom = 0.0F;
+  EXPECT_EQ(a, b);
+  a.inner_width = b.inner_width = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_NE(a, b);
+  b = a;
+  a.inner_width = b.inner_width = 1;
+  b.fullscreen = 1;
+  EXPECT_NE(a, b);
+}
+
+}  // namespace
