@@ -155,6 +155,7 @@ FullOutput Context::run(RawInput input, const std::function<void(const Context&)
 }
 
 void Context::begin_pass(RawInput input) const {
+  read([&](const ContextState& s) { access::filter_requests(s.access, input); });
   for (const auto& plugin : plugins_snapshot()) plugin->input_hook(*this, input);
   const auto now = impl_->clock();
 
@@ -191,6 +192,7 @@ void Context::begin_pass(RawInput input) const {
     }
     vs.input = vs.input.next(input, native * s.zoom_factor, s.options.input);
     s.viewport_stack.push_back(id);
+    access::begin_pass(s.access, id, input.viewport() != nullptr ? input.viewport()->title : std::nullopt);
 
     if (s.options.zoom_with_keyboard) {
       float zoom = s.pending_zoom.value_or(s.zoom_factor);
@@ -235,6 +237,7 @@ FullOutput Context::end_pass(bool* rerun) const {
 
     FullOutput o;
     o.platform_output = std::move(vs.output);
+    o.platform_output.accessibility_update = access::end_pass(s.access, id);
     vs.output = {};
     vs.pass_nr += 1;
     vs.num_completed_passes += 1;

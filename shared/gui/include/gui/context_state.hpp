@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/access_tree.hpp"
 #include "gui/areas.hpp"
 #include "gui/id.hpp"
 #include "gui/input_state.hpp"
@@ -51,6 +52,7 @@ struct ContextState {
   std::map<ViewportId, ViewportState> viewports{};
   std::vector<ViewportId> viewport_stack{};  // viewports whose pass is under way, innermost last
   std::vector<std::shared_ptr<Plugin>> plugins{};
+  access::AccessState access{};
 
   // The innermost viewport whose pass is under way, else the root viewport.
   ViewportId viewport_id() const { return viewport_stack.empty() ? ViewportId::ROOT : viewport_stack.back(); }
