@@ -6,6 +6,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "gui/context.hpp"
+#include "gui/interact.hpp"
 
 namespace gui::access {
 
@@ -268,6 +269,43 @@ void begin_pass(AccessState& a, ViewportId viewport, std::optional<std::string> 
   a.building.insert_or_assign(viewport, std::move(tree));
 }
 
+void route_requests(ContextState& s, ViewportId viewport) {
+  auto& vs = s.viewport(viewport);
+  auto& focus = s.memory.focus[viewport];
+  for (const auto& e : vs.input.events) {
+    const auto* req = std::get_if<event::AccessibilityAction>(&e);
+    if (req == nullptr) continue;
+    const Id id = Id::from_hash(req->request.target.value);
+    const WidgetRect* w = vs.interaction.prev_pass.get(id);
+    if (w == nullptr || !w->enabled || !w->visible) continue;
+    switch (req->request.action) {
+      case Action::Click:
+        if (w->sense.senses_click()) vs.interaction.clicks.push_back({id, Click{w->rect.center(), PointerButton::Primary, 1, {}}});
+        break;
+      case Action::Focus:
+        if (w->sense.is_focusable()) focus.request_focus(id);
+        break;
+      case Action::Blur:
+        focus.surrender_focus(id);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void widget_node(ContextState& s, const WidgetRect& widget) {
+  auto it = s.access.building.find(s.viewport_id());
+  if (it == s.access.building.end()) return;
+  if (widget.parent_id) it->second.register_parent(node_id(widget.id), node_id(*widget.parent_id));
+  Node& n = it->second.node(node_id(widget.id));
+  n.bounds = widget.rect;
+  n.hidden = !widget.visible;
+  n.disabled = !widget.enabled;
+  if (widget.enabled && widget.sense.is_focusable()) n.add_action(Action::Focus);
+  if (widget.enabled && widget.sense.senses_click()) n.add_action(Action::Click);
+}
+
 void filter_requests(const AccessState& a, RawInput& input) {
   auto sent = a.sent.find(input.viewport_id);
   static const std::unordered_map<std::uint64_t, SentNode> NONE;
@@ -284,12 +322,13 @@ void filter_requests(const AccessState& a, RawInput& input) {
   });
 }
 
-std::optional<TreeUpdate> end_pass(AccessState& a, ViewportId viewport) {
+std::optional<TreeUpdate> end_pass(AccessState& a, ViewportId viewport, std::optional<Id> focused_widget) {
   auto it = a.building.find(viewport);
   if (it == a.building.end()) {
     a.sent.erase(viewport);
     return std::nullopt;
   }
+  if (!it->second.focus && focused_widget) it->second.focus = node_id(*focused_widget);
   TreeUpdate update = it->second.finish();
   a.building.erase(it);
 

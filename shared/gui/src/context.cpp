@@ -217,6 +217,7 @@ void Context::begin_pass(RawInput input) const {
       }
     }
     detail::begin_interaction(s, id);
+    access::route_requests(s, id);
   });
 
   for (const auto& plugin : plugins_snapshot()) plugin->on_begin_pass(*this);
@@ -239,7 +240,7 @@ FullOutput Context::end_pass(bool* rerun) const {
 
     FullOutput o;
     o.platform_output = std::move(vs.output);
-    o.platform_output.accessibility_update = access::end_pass(s.access, id);
+    o.platform_output.accessibility_update = access::end_pass(s.access, id, s.memory.focus[id].focused());
     vs.output = {};
     vs.pass_nr += 1;
     vs.num_completed_passes += 1;

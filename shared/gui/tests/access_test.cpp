@@ -8,6 +8,7 @@
 #include "gui/access_json.hpp"
 #include "gui/access_tree.hpp"
 #include "gui/context.hpp"
+#include "gui/response.hpp"
 
 namespace {
 
@@ -237,6 +238,74 @@ TEST_F(AccessTree, RequestsBeforeAnyTreeWasSentAreDropped) {
     any = c.input([](const InputState& in) { return has_request(in, node_id(OK), Action::Click); });
   });
   EXPECT_FALSE(any);
+}
+
+// Widgets of the toolkit get their nodes from registration, and assistive requests act on them
+// as pointer and keyboard would.
+TEST_F(AccessTree, WidgetsHaveNodesAndTakeClicksAndFocusFromRequests) {
+  set_enabled(ctx, true);
+  const Id area = Id::make("area");
+  const Id save = Id::make("save");
+  const Id off = Id::make("off");
+  names[area.value()] = "area";
+  names[save.value()] = "save";
+  names[off.value()] = "off";
+  const Rect r{{0, 0}, {40, 20}};
+  bool clicked = false;
+  bool off_clicked = false;
+  auto widgets = [&](const Context& c) {
+    c.register_access_parent(save, area);
+    clicked = c.create_widget({save, area, LayerId::background(), r, r, Sense::click(), true, true}).clicked();
+    off_clicked = c.create_widget({off, area, LayerId::background(), r, r, Sense::click(), false, true}).clicked();
+  };
+  auto first = ctx.run(input(), widgets);
+  const auto got = nlohmann::json::parse(dump(*first.platform_output.accessibility_update));
+  const auto want = nlohmann::json::parse(R"({"root": "window", "focus": "window", "nodes": [
+      {"id": "window", "role": "Window", "label": "Réglages 設定", "children": ["area"]},
+      {"id": "area", "role": "Unknown", "children": ["save", "off"]},
+      {"id": "save", "role": "Unknown", "bounds": [0.0, 0.0, 40.0, 20.0], "actions": ["Focus", "Click"]},
+      {"id": "off", "role": "Unknown", "bounds": [0.0, 0.0, 40.0, 20.0], "flags": ["disabled"]}]})");
+  EXPECT_EQ(got, want) << got.dump(2);
+  EXPECT_FALSE(clicked);
+
+  auto second = ctx.run(input({request(save, Action::Click), request(save, Action::Focus), request(off, Action::Click)}),
+                        widgets);
+  EXPECT_TRUE(clicked);
+  EXPECT_FALSE(off_clicked);
+  // The focus moves in the pass after the request; the tree follows the toolkit's focus.
+  auto third = ctx.run(input(), widgets);
+  EXPECT_TRUE(ctx.has_focus(save));
+  EXPECT_EQ(third.platform_output.accessibility_update->focus, node_id(save));
+  EXPECT_FALSE(clicked);
+}
+
+TEST_F(AccessTree, ScrollRequestsReachOnlyNodesThatScroll) {
+  set_enabled(ctx, true);
+  const Id view = Id::make("view");
+  auto ui2 = [&](const Context& c) {
+    with_node(c, view, [](Node& n) {
+      n.role = Role::ScrollView;
+      for (Action a : {Action::ScrollUp, Action::ScrollDown, Action::SetScrollOffset}) n.add_action(a);
+    });
+    ui(c);
+  };
+  ctx.run(input(), ui2);
+  std::vector<ActionRequest> seen;
+  ctx.run(input({request(OK, Action::ScrollDown), request(view, Action::ScrollDown),
+                 request(view, Action::SetScrollOffset, Vec2{0, 40}), request(view, Action::ScrollLeft),
+                 request(OK, Action::ScrollIntoView)}),
+          [&](const Context& c) {
+            c.input([&](const InputState& in) {
+              for (const auto& e : in.events) {
+                if (const auto* a = std::get_if<event::AccessibilityAction>(&e)) seen.push_back(a->request);
+              }
+            });
+            ui2(c);
+          });
+  const std::vector<ActionRequest> want{{Action::ScrollDown, node_id(view), std::nullopt},
+                                        {Action::SetScrollOffset, node_id(view), Vec2{0, 40}},
+                                        {Action::ScrollIntoView, node_id(OK), std::nullopt}};
+  EXPECT_EQ(seen, want);
 }
 
 }  // namespace

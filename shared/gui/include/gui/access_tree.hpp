@@ -23,6 +23,7 @@ class Context;
 struct ContextState;
 struct RawInput;
 class InputState;
+struct WidgetRect;
 
 namespace access {
 
@@ -94,9 +95,14 @@ std::optional<std::string_view> refusal(const std::unordered_map<std::uint64_t, 
 // ---- Pass hooks, run by the context ----
 
 void begin_pass(AccessState& a, ViewportId viewport, std::optional<std::string> title);
+// Click and focus requests aimed at a widget of the last pass act on it as a press would.
+void route_requests(ContextState& s, ViewportId viewport);
+// A registered widget's node: its bounds, and the click and focus actions its sense allows.
+void widget_node(ContextState& s, const WidgetRect& widget);
 // Drops the requests of `input` that the viewport's last sent tree refuses.
 void filter_requests(const AccessState& a, RawInput& input);
-std::optional<TreeUpdate> end_pass(AccessState& a, ViewportId viewport);
+// The focus is the node named with `set_focus`, else the focused widget's node, else the window.
+std::optional<TreeUpdate> end_pass(AccessState& a, ViewportId viewport, std::optional<Id> focused_widget = std::nullopt);
 
 }  // namespace access
 }  // namespace gui
