@@ -101,6 +101,8 @@ unsigned ifaces_of(const AccessNode& n) {
   if (is_entry_role(n.role) || n.role == Role::Label || n.role == Role::Paragraph || n.role == Role::Heading) m |= TEXT;
   if (is_entry_role(n.role) && n.role != Role::PasswordInput) m |= EDITABLE;
   if (n.numeric_value) m |= VALUE;
+  // A live region's text is what assistive technology announces when it changes.
+  if (n.live && *n.live != gui::access::Live::Off) m |= TEXT;
   return m;
 }
 
@@ -872,11 +874,16 @@ void Bridge::Impl::emit_changes(ViewportId v, Window& old, Window& now) {
     if (a.label != b.label) g_object_notify(G_OBJECT(object), "accessible-name");
     if (a.description != b.description) g_object_notify(G_OBJECT(object), "accessible-description");
     if (a.numeric_value != b.numeric_value && (e->ifaces & VALUE) != 0) g_object_notify(G_OBJECT(object), "accessible-value");
-    if (a.value != b.value && (e->ifaces & TEXT) != 0) {
-      const auto before = a.value.value_or("");
-      const auto after = b.value.value_or("");
-      g_signal_emit_by_name(object, "text-remove", 0, static_cast<gint>(char_count(before)), before.c_str());
-      g_signal_emit_by_name(object, "text-insert", 0, static_cast<gint>(char_count(after)), after.c_str());
+    const bool text_changed = a.value != b.value || (!b.value && !a.value && a.label != b.label);
+    if (text_changed && (e->ifaces & TEXT) != 0) {
+      const auto before = text_of(old, *oe);
+      const auto after = text_of(now, *e);
+      if (!before.empty()) {
+        g_signal_emit_by_name(object, "text-remove", 0, static_cast<gint>(char_count(before)), before.c_str());
+      }
+      if (!after.empty()) {
+        g_signal_emit_by_name(object, "text-insert", 0, static_cast<gint>(char_count(after)), after.c_str());
+      }
     }
     AtkStateSet* was = atk_state_set_new();
     AtkStateSet* is = atk_state_set_new();

@@ -50,6 +50,28 @@ AtspiAccessible* find(AtspiAccessible* a, const std::string& name) {
   return nullptr;
 }
 
+// What the bus announced from the status bar: a screen reader speaks these.
+std::string announced;
+
+void on_event(AtspiEvent* event, void* /*data*/) {
+  if (event->source != nullptr && role_of(event->source) == "status bar" && G_VALUE_HOLDS_STRING(&event->any_data)) {
+    const char* text = g_value_get_string(&event->any_data);
+    out << "event\t" << event->type << "\t" << (text != nullptr ? text : "") << "\n";
+    if (text != nullptr) announced = text;
+  }
+  g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+// Serves the client's bus connection for a while, so events arrive.
+void pump(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 int fail(const char* why) {
   out << "error\t" << why << "\n";
   return 1;
@@ -62,6 +84,8 @@ int main(int argc, char** argv) {
   out.open(argv[1], std::ios::app);
   if (atspi_init() < 0) return fail("atspi_init");
 
+  AtspiEventListener* listener = atspi_event_listener_new(on_event, nullptr, nullptr);
+  atspi_event_listener_register(listener, "object:text-changed:insert", nullptr);
   AtspiAccessible* desktop = atspi_get_desktop(0);
   AtspiAccessible* app = nullptr;
   for (int tries = 0; tries < 150 && app == nullptr; ++tries) {
@@ -101,13 +125,16 @@ int main(int argc, char** argv) {
 
   for (int tries = 0; tries < 100; ++tries) {
     atspi_accessible_clear_cache(app);
-    if (AtspiAccessible* status = find(app, "Installed")) {
+    AtspiAccessible* status = find(app, "Installed");
+    if (status != nullptr && announced == "Installed") {
       out << "announced\t" << role_of(status) << "\tInstalled\n";
       g_object_unref(status);
       g_object_unref(app);
+      g_object_unref(listener);
       return 0;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (status != nullptr) g_object_unref(status);
+    pump(100);
   }
   return fail("the click brought no status");
 }
