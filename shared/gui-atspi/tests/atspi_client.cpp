@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -112,6 +113,45 @@ int main(int argc, char** argv) {
     g_object_unref(text);
   }
   g_object_unref(token);
+
+  // What a careless or hostile client may send: none of it may reach the application.
+  if (AtspiAccessible* nightly = find(app, "Nightly")) {
+    if (AtspiAction* a = atspi_accessible_get_action_iface(nightly)) {
+      atspi_action_do_action(a, 0, nullptr);
+      atspi_action_do_action(a, 7, nullptr);
+      g_object_unref(a);
+    }
+    g_object_unref(nightly);
+  }
+  if (AtspiAccessible* volume = find(app, "Volume")) {
+    if (AtspiValue* v = atspi_accessible_get_value_iface(volume)) {
+      out << "volume\t" << atspi_value_get_current_value(v, nullptr) << "\n";
+      atspi_value_set_current_value(v, std::numeric_limits<double>::quiet_NaN(), nullptr);
+      atspi_value_set_current_value(v, std::numeric_limits<double>::infinity(), nullptr);
+      g_object_unref(v);
+    }
+    g_object_unref(volume);
+  }
+  if (AtspiAccessible* search = find(app, "Search")) {
+    if (AtspiText* t = atspi_accessible_get_text_iface(search)) {
+      out << "search from before the start\t" << take(atspi_text_get_text(t, -5, 1000, nullptr)) << "\n";
+      out << "search\t" << take(atspi_text_get_text(t, 1, 1000, nullptr)) << "\n";
+      out << "caret past the end\t" << atspi_text_set_caret_offset(t, 999, nullptr) << "\n";
+      g_object_unref(t);
+    }
+    if (AtspiEditableText* e = atspi_accessible_get_editable_text_iface(search)) {
+      atspi_editable_text_set_text_contents(e, "typed into a read-only field", nullptr);
+      g_object_unref(e);
+    }
+    g_object_unref(search);
+  }
+  if (AtspiAccessible* token = find(app, "Token")) {
+    if (AtspiEditableText* e = atspi_accessible_get_editable_text_iface(token)) {
+      atspi_editable_text_set_text_contents(e, "guess", nullptr);
+      g_object_unref(e);
+    }
+    g_object_unref(token);
+  }
 
   AtspiAccessible* install = find(app, "Install");
   if (install == nullptr) return fail("no Install button");

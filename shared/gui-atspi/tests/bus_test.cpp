@@ -58,7 +58,9 @@ TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
   for (const char* line : {"toolkit\tgui\n", "0\tapplication\tPalevo Probe\n", "1\tframe\tRéglages — 設定\n",
                            "2\tpanel\tПриложения\n", "3\tpush button\tInstall\n", "3\tlabel\tПривет, мир\n",
                            "3\tlabel\t設定を保存しました\n", "3\tpassword text\tToken\n", "3\tcheck box\tNightly\n",
-                           "action\tclick\n", "event\tobject:text-changed:insert\tInstalled\n", "announced\tstatus bar\tInstalled\n", "app\tclicks\t1\n"}) {
+                           "action\tclick\n", "event\tobject:text-changed:insert\tInstalled\n", "announced\tstatus bar\tInstalled\n", "app\tclicks\t1\n",
+                           "3\tslider\tVolume\n", "volume\t3\n", "3\tentry\tSearch\n", "search\tbc\n",
+                           "caret past the end\t0\n", "app\tother requests\t0\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
   // The password's characters never reach the bus, nor does the hidden node.

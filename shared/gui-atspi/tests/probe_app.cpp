@@ -34,6 +34,8 @@ const Id TOKEN = Id::make("token");
 const Id NIGHTLY = Id::make("nightly");
 const Id HIDDEN = Id::make("hidden");
 const Id STATUS = Id::make("status");
+const Id VOLUME = Id::make("volume");
+const Id SEARCH = Id::make("search");
 
 }  // namespace
 
@@ -51,13 +53,32 @@ int main(int argc, char** argv) {
   }
 
   int clicks = 0;
+  int others = 0;  // requests that should never have reached the application
   auto ui = [&](const Context& c) {
     if (c.input([](const InputState& in) { return has_request(in, node_id(INSTALL), Action::Click); })) ++clicks;
+    for (Id id : {NIGHTLY, VOLUME, SEARCH, TOKEN}) {
+      others += static_cast<int>(c.input([&](const InputState& in) { return requests_for(in, node_id(id)).size(); }));
+    }
     with_node(c, APPS, [](Node& n) {
       n.role = Role::Group;
       n.label = "Приложения";
     });
-    for (Id id : {INSTALL, GREETING, SAVED, TOKEN, NIGHTLY, HIDDEN}) register_parent(c, id, APPS);
+    for (Id id : {INSTALL, GREETING, SAVED, TOKEN, NIGHTLY, HIDDEN, VOLUME, SEARCH}) register_parent(c, id, APPS);
+    with_node(c, VOLUME, [](Node& n) {
+      n.role = Role::Slider;
+      n.label = "Volume";
+      n.numeric_value = 3;
+      n.min_numeric_value = 0;
+      n.max_numeric_value = 10;
+      n.add_action(Action::SetValue);
+    });
+    with_node(c, SEARCH, [](Node& n) {
+      n.role = Role::TextInput;
+      n.label = "Search";
+      n.value = "abc";
+      n.read_only = true;
+      n.add_action(Action::SetValue);
+    });
     with_node(c, INSTALL, [](Node& n) {
       n.role = Role::Button;
       n.label = "Install";
@@ -83,6 +104,7 @@ int main(int argc, char** argv) {
       n.role = Role::CheckBox;
       n.label = "Nightly";
       n.toggled = Toggled::True;
+      n.disabled = true;
       n.add_action(Action::Click);
     });
     with_node(c, HIDDEN, [](Node& n) {
@@ -129,6 +151,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the client did not finish\n");
     return 1;
   }
-  std::ofstream(argv[2], std::ios::app) << "app\tclicks\t" << clicks << "\n";
+  std::ofstream(argv[2], std::ios::app) << "app\tclicks\t" << clicks << "\napp\tother requests\t" << others << "\n";
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
