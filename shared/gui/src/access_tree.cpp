@@ -299,7 +299,9 @@ void widget_node(ContextState& s, const WidgetRect& widget) {
   if (it == s.access.building.end()) return;
   if (widget.parent_id) it->second.register_parent(node_id(widget.id), node_id(*widget.parent_id));
   Node& n = it->second.node(node_id(widget.id));
-  n.bounds = widget.rect;
+  // Bounds are in the viewport's space; a widget's rectangle is in its layer's.
+  const auto transform = s.viewport().areas.transform(widget.layer_id);
+  n.bounds = transform ? transform->apply(widget.rect) : widget.rect;
   n.hidden = !widget.visible;
   n.disabled = !widget.enabled;
   if (widget.enabled && widget.sense.is_focusable()) n.add_action(Action::Focus);

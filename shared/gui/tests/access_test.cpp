@@ -277,6 +277,14 @@ TEST_F(AccessTree, WidgetsHaveNodesAndTakeClicksAndFocusFromRequests) {
   EXPECT_TRUE(ctx.has_focus(save));
   EXPECT_EQ(third.platform_output.accessibility_update->focus, node_id(save));
   EXPECT_FALSE(clicked);
+
+  // A zoomed layer's widget is placed where it shows.
+  const LayerId popup{Order::Foreground, Id::make("popup")};
+  auto zoomed = ctx.run(input(), [&](const Context& c) {
+    c.set_transform_layer(popup, TSTransform{2.0F, {100, 0}});
+    c.create_widget({save, std::nullopt, popup, r, r, Sense::hover(), true, true});
+  });
+  EXPECT_EQ(zoomed.platform_output.accessibility_update->find(node_id(save))->bounds, (Rect{{100, 0}, {180, 40}}));
 }
 
 TEST_F(AccessTree, ScrollRequestsReachOnlyNodesThatScroll) {
