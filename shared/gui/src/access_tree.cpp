@@ -43,6 +43,8 @@ void mask(Node& n) {
   if (!n.character_lengths.empty()) {
     std::fill(n.character_lengths.begin(), n.character_lengths.end(), static_cast<std::uint8_t>(BULLET.size()));
   }
+  // Word starts would tell where the spaces are.
+  if (!n.word_starts.empty()) n.word_starts = {0};
 }
 
 bool finite(const ActionData& data) {

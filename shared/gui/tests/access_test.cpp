@@ -83,8 +83,9 @@ class AccessTree : public ::testing::Test {
     register_parent(c, PASSWORD_RUN, PASSWORD);
     with_node(c, PASSWORD_RUN, [](Node& n) {
       n.role = Role::TextRun;
-      n.value = "hü";
-      n.character_lengths = {1, 2};
+      n.value = "h ü";
+      n.character_lengths = {1, 1, 2};
+      n.word_starts = {0, 2};
     });
     with_node(c, RUN, [](Node& n) {
       n.role = Role::TextRun;
@@ -145,7 +146,8 @@ TEST_F(AccessTree, ScriptedFrameDumpsAsExpected) {
        "actions": ["Click"]},
       {"id": "password", "role": "PasswordInput", "label": "Token", "value": "•••••••",
        "actions": ["Focus", "SetValue"], "children": ["password run"]},
-      {"id": "password run", "role": "TextRun", "value": "••", "character_lengths": [3, 3]},
+      {"id": "password run", "role": "TextRun", "value": "•••", "character_lengths": [3, 3, 3],
+       "word_starts": [0]},
       {"id": "run", "role": "TextRun", "value": "ab  cd", "text_direction": "ltr",
        "character_lengths": [1, 1, 1, 1, 1, 1], "character_positions": [0.0, 5.0, 10.0, 15.0, 20.0, 25.0],
        "character_widths": [5.0, 5.0, 5.0, 5.0, 5.0, 5.0], "word_starts": [0, 4]},
