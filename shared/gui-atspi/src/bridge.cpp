@@ -227,13 +227,21 @@ AtkObject* Bridge::Impl::object_for(ViewportId v, NodeId id) {
 }
 
 std::string Bridge::Impl::text_of(Window& w, const Entry& e) {
-  if (e.node.value) return *e.node.value;
   std::string text;
-  for (NodeId c : e.node.children) {
-    Entry* ce = w.find(c);
-    if (ce != nullptr && ce->node.role == Role::TextRun && ce->node.value) text += *ce->node.value;
+  if (e.node.value) {
+    text = *e.node.value;
+  } else {
+    for (NodeId c : e.node.children) {
+      Entry* ce = w.find(c);
+      if (ce != nullptr && ce->node.role == Role::TextRun && ce->node.value) text += *ce->node.value;
+    }
+    if (text.empty() && !is_entry_role(e.node.role) && e.node.label) return *e.node.label;
   }
-  if (text.empty() && !is_entry_role(e.node.role) && e.node.label) return *e.node.label;
+  if (e.node.role == Role::PasswordInput) {
+    std::string dots;
+    for (std::size_t i = char_count(text); i > 0; --i) dots += "\xE2\x80\xA2";
+    return dots;
+  }
   return text;
 }
 
@@ -702,7 +710,10 @@ void editable_init(gpointer iface, gpointer /*data*/) {
 void value_get_value_and_text(AtkValue* v, gdouble* value, gchar** text) {
   auto f = found(v);
   if (value != nullptr) *value = f && f->entry->node.numeric_value ? *f->entry->node.numeric_value : 0.0;
-  if (text != nullptr) *text = f && f->entry->node.value ? g_strdup(f->entry->node.value->c_str()) : nullptr;
+  if (text != nullptr) {
+    const bool shown = f && f->entry->node.value && f->entry->node.role != Role::PasswordInput;
+    *text = shown ? g_strdup(f->entry->node.value->c_str()) : nullptr;
+  }
 }
 
 AtkRange* value_get_range(AtkValue* v) {
@@ -976,12 +987,6 @@ void Bridge::update(ViewportId viewport, const gui::access::TreeUpdate& update, 
   for (const auto& [id, n] : update.nodes) {
     Entry e;
     e.node = n;
-    // A password's text never leaves, whatever the tree holds.
-    if (n.role == Role::PasswordInput && e.node.value) {
-      std::string dots;
-      for (std::size_t i = char_count(*e.node.value); i > 0; --i) dots += "\xE2\x80\xA2";
-      e.node.value = std::move(dots);
-    }
     e.ifaces = ifaces_of(e.node);
     next.nodes.emplace(id.value, std::move(e));
   }
