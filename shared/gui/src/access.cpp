@@ -39,6 +39,13 @@ void Node::add_action(Action action) {
 
 void Node::remove_action(Action action) { std::erase(actions, action); }
 
+bool Node::scrolls() const {
+  return std::any_of(actions.begin(), actions.end(), [](Action a) {
+    return a == Action::ScrollDown || a == Action::ScrollLeft || a == Action::ScrollRight || a == Action::ScrollUp ||
+           a == Action::SetScrollOffset;
+  });
+}
+
 const Node* TreeUpdate::find(NodeId id) const {
   for (const auto& [nid, node] : nodes) {
     if (nid == id) return &node;

@@ -312,6 +312,13 @@ TEST_F(AccessTree, ScrollRequestsReachOnlyNodesThatScroll) {
             });
             ui2(c);
           });
+  Node button;
+  button.add_action(Action::Focus);
+  button.add_action(Action::Click);
+  Node scroller;
+  scroller.add_action(Action::SetScrollOffset);
+  EXPECT_FALSE(button.scrolls());  // focusable is not scrolling
+  EXPECT_TRUE(scroller.scrolls());
   const std::vector<ActionRequest> want{{Action::ScrollDown, node_id(view), std::nullopt},
                                         {Action::SetScrollOffset, node_id(view), Vec2{0, 40}},
                                         {Action::ScrollIntoView, node_id(OK), std::nullopt}};

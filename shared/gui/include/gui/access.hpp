@@ -147,6 +147,9 @@ struct Node {
   void add_action(Action action);
   void remove_action(Action action);
   void clear_actions() { actions.clear(); }
+  // Whether the node scrolls its content: it offers a scroll by line or to an offset. This, not
+  // whether it takes focus, is what decides that scroll requests aimed at it are its own.
+  bool scrolls() const;
 
   friend bool operator==(const Node&, const Node&) = default;
 };
