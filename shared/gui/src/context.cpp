@@ -240,7 +240,6 @@ FullOutput Context::end_pass(bool* rerun) const {
 
     FullOutput o;
     o.platform_output = std::move(vs.output);
-    o.platform_output.accessibility_update = access::end_pass(s.access, id, s.memory.focus[id].focused());
     vs.output = {};
     vs.pass_nr += 1;
     vs.num_completed_passes += 1;
@@ -262,6 +261,7 @@ FullOutput Context::end_pass(bool* rerun) const {
     for (auto& l : vs.painted) l.transform = vs.areas.transform(l.layer);
     // A keyboard focus move shows in the next pass.
     if (detail::end_interaction(s, id, o) && !(vs.repaint_at && *vs.repaint_at <= now)) vs.repaint_at = now;
+    o.platform_output.accessibility_update = access::end_pass(s.access, id, s.memory.focus[id].focused());
     // The order carries over to the next pass; layers shown in neither pass are forgotten.
     vs.areas.end_pass();
     o.layers = std::move(vs.painted);
