@@ -141,6 +141,8 @@ void focus_on_press(Focus& focus, const WidgetHits& hits) {
 }  // namespace
 
 void begin_interaction(ContextState& s, ViewportId id) {
+  // Focus of viewports the platform no longer has goes with them.
+  std::erase_if(s.memory.focus, [&](const auto& entry) { return !s.viewports.contains(entry.first) && entry.first != id; });
   auto& vs = s.viewport(id);
   auto& it = vs.interaction;
   it.prev_pass = std::move(it.this_pass);
@@ -152,8 +154,11 @@ void begin_interaction(ContextState& s, ViewportId id) {
   auto& focus = s.memory.focus[id];
   focus.begin_pass(vs.input.events);
 
-  // A widget that is gone cannot be dragged on.
-  if (it.dragged_id && !it.prev_pass.contains(*it.dragged_id)) it.dragged_id.reset();
+  // A widget that is gone cannot be dragged on, nor start a drag again from the same press.
+  if (it.dragged_id && !it.prev_pass.contains(*it.dragged_id)) {
+    it.dragged_id.reset();
+    it.potential_drag_id.reset();
+  }
 
   const auto& pointer = vs.input.pointer;
   for (const auto& event : pointer.pointer_events()) {
@@ -181,6 +186,14 @@ void begin_interaction(ContextState& s, ViewportId id) {
       it.potential_drag_id.reset();
       it.press_button.reset();
     }
+  }
+  // A release the platform never delivered leaves no press to act on.
+  if (it.press_button && !pointer.any_down()) {
+    if (it.dragged_id) it.drag_stopped_id = it.dragged_id;
+    it.dragged_id.reset();
+    it.potential_click_id.reset();
+    it.potential_drag_id.reset();
+    it.press_button.reset();
   }
   if (!it.dragged_id && it.potential_drag_id && it.press_button && pointer.is_decidedly_dragging()) {
     it.dragged_id = it.potential_drag_id;
@@ -524,6 +537,13 @@ void Context::interested_in_focus(Id id, LayerId layer) const {
 
 void Context::set_focus_lock_filter(Id id, EventFilter filter) const {
   write([&](ContextState& s) { s.memory.focus[s.viewport_id()].set_focus_lock_filter(id, filter); });
+}
+
+std::optional<LayerId> Context::top_modal_layer() const {
+  return read([](const ContextState& s) -> std::optional<LayerId> {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    return vs == nullptr ? std::nullopt : vs->areas.modal_layer();
+  });
 }
 
 void Context::set_focus_policy(Id id, FocusPolicy policy) const {

@@ -170,6 +170,24 @@ TEST(GuiInteract, DragStartsContinuesAndStopsAcrossPasses) {
   EXPECT_EQ(h.ctx.dragged_id(), std::nullopt);
 }
 
+TEST(GuiInteract, ADragEndsWhenItsWidgetIsGone) {
+  Harness h({{.name = "handle", .rect = rect(0, 0, 40, 40), .sense = Sense::drag()}});
+  h.pass();
+  h.pass({press(10, 10)});
+  h.pass({move(30, 10)});
+  ASSERT_EQ(h.ctx.dragged_id(), Harness::id("handle"));
+  h.specs().clear();
+  h.pass({move(40, 10)});
+  h.pass({move(50, 10)});
+  EXPECT_EQ(h.ctx.dragged_id(), std::nullopt);
+  // Shown again while the same press is held, it does not start a second drag.
+  h.specs().push_back({.name = "handle", .rect = rect(0, 0, 40, 40), .sense = Sense::drag()});
+  h.pass({move(60, 10)});
+  auto r = h.pass({move(70, 10)}).at("handle");
+  EXPECT_FALSE(r.drag_started());
+  EXPECT_FALSE(r.dragged());
+}
+
 TEST(GuiInteract, AWholeDragWithinOnePassStartsAndStops) {
   Harness h({{.name = "handle", .rect = rect(0, 0, 40, 40), .sense = Sense::click_and_drag()}});
   h.pass();
@@ -218,10 +236,11 @@ TEST(GuiInteract, HoverGoesToTheTopmostLayerAndAreasShieldWhatLiesBehind) {
   Harness h({{.name = "back", .rect = rect(0, 0, 400, 400)},
              {.name = "in_window", .layer = window, .rect = rect(110, 110, 40, 40)},
              {.name = "label", .layer = window, .rect = rect(100, 200, 100, 20), .sense = Sense::hover()},
+             {.name = "under_tip_area", .layer = window, .rect = rect(175, 175, 20, 20)},
              {.name = "tip", .layer = tooltip, .rect = rect(130, 130, 40, 40)}});
   h.extra = [&](const Context& c) {
     c.set_area_state(window, {.pivot_pos = Pos2{100, 100}, .size = gui::Vec2{200, 200}});
-    c.set_area_state(tooltip, {.pivot_pos = Pos2{130, 130}, .size = gui::Vec2{40, 40}, .interactable = false});
+    c.set_area_state(tooltip, {.pivot_pos = Pos2{130, 130}, .size = gui::Vec2{60, 60}, .interactable = false});
   };
   h.pass();
   const std::vector<HoverCase> cases{
@@ -232,6 +251,7 @@ TEST(GuiInteract, HoverGoesToTheTopmostLayerAndAreasShieldWhatLiesBehind) {
       {"tooltip over the window widget", {140, 140}, {"tip"}},
       {"tooltip area is not interactable but its widget is", {165, 165}, {"tip"}},
       {"edge of the window widget", {150, 150}, {"tip"}},
+      {"an area that takes no input lets the pointer through", {180, 180}, {"under_tip_area"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -450,6 +470,25 @@ TEST(GuiInteract, RegisteringAgainWidensTheSenseInPlace) {
   h.pass({press(10, 10)});
   h.pass({move(10, 40)});
   EXPECT_EQ(h.ctx.dragged_id(), Harness::id("w"));
+}
+
+TEST(GuiInteract, ARegistrationOnAnotherLayerMovesTheRecord) {
+  const LayerId top{Order::Foreground, Id::make("top")};
+  gui::WidgetRects records;
+  auto w = [](const char* name, LayerId layer) {
+    return WidgetRect{Id::make(name), std::nullopt, layer, rect(0, 0, 1, 1), rect(0, 0, 1, 1), Sense::click(), true, true};
+  };
+  records.insert(w("a", LayerId::background()));
+  records.insert(w("b", LayerId::background()));
+  records.insert(w("c", LayerId::background()));
+  records.insert(w("a", top));
+  ASSERT_EQ(records.layer(LayerId::background()).size(), 2U);
+  EXPECT_EQ(records.layer(LayerId::background())[0].id, Id::make("b"));
+  EXPECT_EQ(records.get(Id::make("c"))->id, Id::make("c"));
+  EXPECT_EQ(records.get(Id::make("a"))->layer_id, top);
+  EXPECT_EQ(records.layers(), (std::vector<LayerId>{LayerId::background(), top}));
+  records.insert(w("b", LayerId::background()));
+  EXPECT_EQ(records.size(), 3U);
 }
 
 TEST(GuiInteract, RecordsOfThisPassAndTheLastAndReadResponse) {

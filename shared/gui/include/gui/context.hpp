@@ -199,6 +199,8 @@ class Context {
   // Only for the focused widget: the navigation keys it keeps while it holds focus.
   void set_focus_lock_filter(Id id, EventFilter filter) const;
   void set_focus_policy(Id id, FocusPolicy policy) const;
+  // The modal layer of the current viewport, if any.
+  std::optional<LayerId> top_modal_layer() const;
   // The same, for a given viewport (none when it has no focus state).
   std::optional<Id> focused_in(ViewportId viewport) const;
   // Reads or changes a viewport's focus state under the lock.
@@ -213,6 +215,15 @@ class Context {
   std::vector<ViewportId> viewport_stack() const;
   // The viewport that showed the current one (itself for the root).
   ViewportId parent_viewport_id() const;
+  // Reads a viewport's input state (an empty one before its first pass).
+  template <class F>
+  decltype(auto) input_for(ViewportId viewport, F&& f) const {
+    return read([&](const ContextState& s) -> decltype(auto) {
+      static const InputState EMPTY;
+      const auto* vs = s.find_viewport(viewport);
+      return f(vs != nullptr ? vs->input : EMPTY);
+    });
+  }
   // What the platform reported of a viewport in the current viewport's raw input.
   std::optional<ViewportInfo> viewport_info(ViewportId viewport) const;
   // Whether viewports are drawn inside their parent window instead of native windows of their own.
