@@ -263,6 +263,11 @@ void begin_pass(AccessState& a, ViewportId viewport, std::optional<std::string> 
   }
   PassTree tree;
   tree.root = node_id(viewport);
+  // A tree is about as large as the one before: grow once, not node by node.
+  if (auto sent = a.sent.find(viewport); sent != a.sent.end()) {
+    tree.nodes.reserve(sent->second.size() + 1);
+    tree.index.reserve(sent->second.size() + 1);
+  }
   Node root;
   root.role = Role::Window;
   root.label = std::move(title);
