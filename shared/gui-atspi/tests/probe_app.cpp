@@ -18,9 +18,6 @@
 
 extern char** environ;
 
-// GLib and the bus library keep process-lifetime allocations that the leak checker would report.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 using namespace gui;
