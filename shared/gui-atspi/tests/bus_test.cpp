@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
+#include <filesystem>
 #include <thread>
 
 #include <tovrin_test_support/test_support.hpp>
@@ -34,8 +37,21 @@ TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
   std::string runner = "dbus-run-session";
   std::string dashes = "--";
   char* args[] = {runner.data(), dashes.data(), probe.data(), client.data(), file.data(), nullptr};
+  // The accessibility bus puts its socket in the runtime folder: one of its own keeps this session
+  // apart from any other on the machine.
+  const auto runtime = dir / "runtime";
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  std::vector<std::string> env_text{"XDG_RUNTIME_DIR=" + runtime.string()};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string_view(*e).starts_with("XDG_RUNTIME_DIR=")) continue;
+    env_text.emplace_back(*e);
+  }
+  std::vector<char*> env;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawnp(&pid, "dbus-run-session", nullptr, nullptr, args, environ), 0);
+  ASSERT_EQ(posix_spawnp(&pid, "dbus-run-session", nullptr, nullptr, args, env.data()), 0);
 
   int status = 0;
   bool ended = false;
