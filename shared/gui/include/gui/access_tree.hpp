@@ -70,6 +70,7 @@ bool is_enabled(const Context& ctx);
 // ---- Building, on the state behind the lock ----
 
 // The node of `id` in the current viewport's tree, made when missing; null when no tree is built.
+// The pointer holds until the next node is made.
 Node* node(ContextState& s, Id id);
 void register_parent(ContextState& s, Id child, Id parent);
 void set_focus(ContextState& s, Id id);
