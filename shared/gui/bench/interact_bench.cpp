@@ -15,7 +15,8 @@ gui::LayerId layer(int i) { return {gui::Order::Middle, gui::Id::make(static_cas
 
 void ui(const gui::Context& c) {
   for (int l = 0; l < LAYERS; ++l) {
-    c.set_area_state(layer(l), {.pivot_pos = gui::Pos2{static_cast<float>(l) * 10.0F, 0.0F}, .size = gui::Vec2{400, 400}});
+    c.set_area_state(layer(l),
+                     {.pivot_pos = gui::Pos2{static_cast<float>(l) * 10.0F, 0.0F}, .size = gui::Vec2{400, 400}});
     for (int i = 0; i < PER_LAYER; ++i) {
       const auto r = gui::Rect::from_min_size({static_cast<float>(i % 10) * 40.0F, static_cast<float>(i / 10) * 40.0F},
                                               {38.0F, 38.0F});
