@@ -156,6 +156,7 @@ FullOutput Context::run(RawInput input, const std::function<void(const Context&)
 }
 
 void Context::begin_pass(RawInput input) const {
+  read([&](const ContextState& s) { access::filter_requests(s.access, input); });
   for (const auto& plugin : plugins_snapshot()) plugin->input_hook(*this, input);
   const auto now = impl_->clock();
 
@@ -192,6 +193,7 @@ void Context::begin_pass(RawInput input) const {
     }
     vs.input = vs.input.next(input, native * s.zoom_factor, s.options.input);
     s.viewport_stack.push_back(id);
+    access::begin_pass(s.access, id, input.viewport() != nullptr ? input.viewport()->title : std::nullopt);
 
     if (s.options.zoom_with_keyboard) {
       float zoom = s.pending_zoom.value_or(s.zoom_factor);
@@ -215,6 +217,7 @@ void Context::begin_pass(RawInput input) const {
       }
     }
     detail::begin_interaction(s, id);
+    access::route_requests(s, id);
   });
 
   for (const auto& plugin : plugins_snapshot()) plugin->on_begin_pass(*this);
@@ -258,6 +261,7 @@ FullOutput Context::end_pass(bool* rerun) const {
     for (auto& l : vs.painted) l.transform = vs.areas.transform(l.layer);
     // A keyboard focus move shows in the next pass.
     if (detail::end_interaction(s, id, o) && !(vs.repaint_at && *vs.repaint_at <= now)) vs.repaint_at = now;
+    o.platform_output.accessibility_update = access::end_pass(s.access, id, s.memory.focus[id].focused());
     // The order carries over to the next pass; layers shown in neither pass are forgotten.
     vs.areas.end_pass();
     o.layers = std::move(vs.painted);

@@ -400,6 +400,7 @@ Response Context::create_widget(WidgetRect widget, bool allow_focus) const {
     const auto viewport = s.viewport_id();
     auto& vs = s.viewport(viewport);
     const WidgetRect merged = vs.interaction.this_pass.insert(widget);
+    access::widget_node(s, merged);
     auto& focus = s.memory.focus[viewport];
     const bool can_focus =
         merged.enabled && merged.visible && merged.sense.is_focusable() && merged.layer_id.allow_interaction();
@@ -457,7 +458,10 @@ WidgetRects Context::prev_pass_widget_rects() const {
 }
 
 void Context::register_access_parent(Id child, Id parent) const {
-  write([&](ContextState& s) { s.viewport().interaction.this_pass.set_parent(child, parent); });
+  write([&](ContextState& s) {
+    s.viewport().interaction.this_pass.set_parent(child, parent);
+    access::register_parent(s, child, parent);
+  });
 }
 
 WidgetHits Context::hits() const {

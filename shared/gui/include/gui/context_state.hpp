@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/access_tree.hpp"
 #include "gui/areas.hpp"
 #include "gui/interact.hpp"
 #include "gui/id.hpp"
@@ -62,6 +63,7 @@ struct ContextState {
   std::vector<std::shared_ptr<Plugin>> plugins{};
   bool embed_viewports = true;
   std::shared_ptr<const std::function<void(const Context&, ImmediateViewport&)>> immediate_renderer{};
+  access::AccessState access{};
 
   // The innermost viewport whose pass is under way, else the root viewport.
   ViewportId viewport_id() const { return viewport_stack.empty() ? ViewportId::ROOT : viewport_stack.back(); }

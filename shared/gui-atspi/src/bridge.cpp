@@ -1,0 +1,1042 @@
+#include "gui_atspi/bridge.hpp"
+
+#include <atk-bridge.h>
+#include <atk/atk.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/format.h>
+#include <tovrin_log/log.hpp>
+
+#include <gui/access_tree.hpp>
+
+#include "gui_atspi/roles.hpp"
+
+namespace gui_atspi {
+
+namespace {
+
+using gui::ViewportId;
+using gui::access::Action;
+using gui::access::ActionRequest;
+using gui::access::NodeId;
+using gui::access::Role;
+using AccessNode = gui::access::Node;
+
+const tovrin_log::Logger LOG{"gui_atspi"};
+
+// Which optional ATK interfaces a node's object implements; one GType per combination.
+enum Iface : unsigned { ACTION = 1U, TEXT = 2U, EDITABLE = 4U, VALUE = 8U };
+constexpr unsigned IFACE_COMBINATIONS = 16;
+
+struct Entry {
+  AccessNode node;
+  AtkObject* object = nullptr;  // made when the bus first asks for the node
+  unsigned ifaces = 0;
+  bool exposed = false;
+  std::optional<NodeId> exposed_parent{};  // none for the window
+};
+
+struct Window {
+  NodeId root{};
+  NodeId focus{};
+  WindowGeometry geometry{};
+  std::unordered_map<std::uint64_t, Entry> nodes{};
+
+  Entry* find(NodeId id) {
+    auto it = nodes.find(id.value);
+    return it == nodes.end() ? nullptr : &it->second;
+  }
+};
+
+// The ATK objects carry no pointer back: a node object finds its entry by viewport and node id,
+// so an object the bus still holds after its node went is harmless.
+struct GuiNode {
+  AtkObject parent;
+  std::uint64_t viewport;
+  std::uint64_t id;
+  gboolean defunct;
+};
+struct GuiNodeClass {
+  AtkObjectClass parent_class;
+};
+struct GuiApp {
+  AtkObject parent;
+};
+struct GuiAppClass {
+  AtkObjectClass parent_class;
+};
+
+bool is_entry_role(Role r) {
+  return r == Role::TextInput || r == Role::MultilineTextInput || r == Role::SearchInput ||
+         r == Role::PasswordInput || r == Role::SpinButton || r == Role::ComboBox;
+}
+
+// What assistive technology may ask as an ATK action, in the order offered.
+constexpr std::array<std::pair<Action, const char*>, 11> ACTION_NAMES{{
+    {Action::Click, "click"},
+    {Action::Focus, "focus"},
+    {Action::Expand, "expand"},
+    {Action::Collapse, "collapse"},
+    {Action::Increment, "increment"},
+    {Action::Decrement, "decrement"},
+    {Action::ShowContextMenu, "menu"},
+    {Action::ScrollUp, "scroll-up"},
+    {Action::ScrollDown, "scroll-down"},
+    {Action::ScrollLeft, "scroll-left"},
+    {Action::ScrollRight, "scroll-right"},
+}};
+
+unsigned ifaces_of(const AccessNode& n) {
+  unsigned m = 0;
+  bool acts = !n.custom_actions.empty();
+  for (const auto& [a, name] : ACTION_NAMES) acts = acts || n.has_action(a);
+  if (acts) m |= ACTION;
+  if (is_entry_role(n.role) || n.role == Role::Label || n.role == Role::Paragraph || n.role == Role::Heading) m |= TEXT;
+  if (is_entry_role(n.role) && n.role != Role::PasswordInput) m |= EDITABLE;
+  if (n.numeric_value) m |= VALUE;
+  // A live region's text is what assistive technology announces when it changes.
+  if (n.live && *n.live != gui::access::Live::Off) m |= TEXT;
+  return m;
+}
+
+bool transparent(const AccessNode& n) {
+  return (n.role == Role::Unknown || n.role == Role::GenericContainer) && (!n.label || n.label->empty()) &&
+         n.actions.empty() && n.custom_actions.empty();
+}
+
+std::size_t char_count(const std::string& s) {
+  return static_cast<std::size_t>(g_utf8_strlen(s.c_str(), static_cast<gssize>(s.size())));
+}
+
+}  // namespace
+
+struct Bridge::Impl {
+  Options options;
+  AtkObject* app = nullptr;
+  std::map<ViewportId, Window> windows{};
+  std::map<ViewportId, std::vector<gui::Event>> pending{};
+  std::map<guint, std::pair<guint, gulong>> listeners{};  // listener id -> signal, emission hook
+  guint next_listener = 1;
+
+  Window* window(ViewportId v) {
+    auto it = windows.find(v);
+    return it == windows.end() ? nullptr : &it->second;
+  }
+  Entry* find(ViewportId v, NodeId id) {
+    Window* w = window(v);
+    return w == nullptr ? nullptr : w->find(id);
+  }
+
+  std::vector<NodeId> exposed_children(Window& w, NodeId id, std::unordered_set<std::uint64_t>& seen);
+  std::vector<NodeId> exposed_children(Window& w, NodeId id) {
+    std::unordered_set<std::uint64_t> seen{id.value};
+    return exposed_children(w, id, seen);
+  }
+  void expose(Window& w);
+  AtkObject* object_for(ViewportId v, NodeId id);
+  std::string text_of(Window& w, const Entry& e);
+  void request(ViewportId v, ActionRequest r) {
+    pending[v].emplace_back(gui::event::AccessibilityAction{std::move(r)});
+    if (options.on_request) options.on_request();
+  }
+  void drop(AtkObject* object);
+  void emit_changes(ViewportId v, Window& old, Window& now);
+};
+
+namespace {
+
+Bridge::Impl* g_impl = nullptr;  // ATK's callbacks carry no user data
+
+GType node_base_type();
+GType node_type(unsigned ifaces);
+
+struct Found {
+  ViewportId viewport;
+  Window* window;
+  Entry* entry;
+};
+
+std::optional<Found> found(gpointer obj) {
+  auto* n = reinterpret_cast<GuiNode*>(obj);
+  if (g_impl == nullptr || n->defunct) return std::nullopt;
+  const ViewportId v = ViewportId::from_hash(n->viewport);
+  Window* w = g_impl->window(v);
+  if (w == nullptr) return std::nullopt;
+  Entry* e = w->find(NodeId{n->id});
+  if (e == nullptr || !e->exposed) return std::nullopt;
+  return Found{v, w, e};
+}
+
+}  // namespace
+
+std::vector<NodeId> Bridge::Impl::exposed_children(Window& w, NodeId id, std::unordered_set<std::uint64_t>& seen) {
+  std::vector<NodeId> out;
+  Entry* e = w.find(id);
+  if (e == nullptr) return out;
+  for (NodeId c : e->node.children) {
+    Entry* ce = w.find(c);
+    if (ce == nullptr || ce->node.hidden || ce->node.role == Role::TextRun || !seen.insert(c.value).second) continue;
+    if (transparent(ce->node)) {
+      for (NodeId g : exposed_children(w, c, seen)) out.push_back(g);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+void Bridge::Impl::expose(Window& w) {
+  for (auto& [id, e] : w.nodes) {
+    e.exposed = false;
+    e.exposed_parent.reset();
+  }
+  Entry* root = w.find(w.root);
+  if (root == nullptr) return;
+  root->exposed = true;
+  std::vector<NodeId> stack{w.root};
+  while (!stack.empty()) {
+    const NodeId p = stack.back();
+    stack.pop_back();
+    for (NodeId c : exposed_children(w, p)) {
+      Entry* ce = w.find(c);
+      if (ce->exposed) continue;
+      ce->exposed = true;
+      ce->exposed_parent = p;
+      stack.push_back(c);
+    }
+  }
+}
+
+AtkObject* Bridge::Impl::object_for(ViewportId v, NodeId id) {
+  Entry* e = find(v, id);
+  if (e == nullptr || !e->exposed) return nullptr;
+  if (e->object == nullptr) {
+    auto* n = static_cast<GuiNode*>(g_object_new(node_type(e->ifaces), nullptr));
+    n->viewport = v.value();
+    n->id = id.value;
+    e->object = ATK_OBJECT(n);
+  }
+  return e->object;
+}
+
+std::string Bridge::Impl::text_of(Window& w, const Entry& e) {
+  std::string text;
+  if (e.node.value) {
+    text = *e.node.value;
+  } else {
+    for (NodeId c : e.node.children) {
+      Entry* ce = w.find(c);
+      if (ce != nullptr && ce->node.role == Role::TextRun && ce->node.value) text += *ce->node.value;
+    }
+    if (text.empty() && !is_entry_role(e.node.role) && e.node.label) return *e.node.label;
+  }
+  if (e.node.role == Role::PasswordInput) {
+    std::string dots;
+    for (std::size_t i = char_count(text); i > 0; --i) dots += "\xE2\x80\xA2";
+    return dots;
+  }
+  return text;
+}
+
+void Bridge::Impl::drop(AtkObject* object) {
+  auto* n = reinterpret_cast<GuiNode*>(object);
+  n->defunct = TRUE;
+  atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+  g_object_unref(object);
+}
+
+namespace {
+
+// ---- AtkObject ----
+
+const gchar* node_get_name(AtkObject* obj) {
+  auto f = found(obj);
+  if (!f) return nullptr;
+  const auto& n = f->entry->node;
+  if (n.label && !n.label->empty()) return n.label->c_str();
+  if ((n.role == Role::Label || n.role == Role::Heading || n.role == Role::Paragraph) && n.value) return n.value->c_str();
+  if (f->entry->node.role == Role::Window) return g_impl->options.application_name.c_str();
+  return nullptr;
+}
+
+const gchar* node_get_description(AtkObject* obj) {
+  auto f = found(obj);
+  if (!f || !f->entry->node.description) return nullptr;
+  return f->entry->node.description->c_str();
+}
+
+AtkObject* node_get_parent(AtkObject* obj) {
+  auto f = found(obj);
+  if (!f) return nullptr;
+  if (!f->entry->exposed_parent) return g_impl->app;
+  return g_impl->object_for(f->viewport, *f->entry->exposed_parent);
+}
+
+gint node_get_n_children(AtkObject* obj) {
+  auto f = found(obj);
+  if (!f) return 0;
+  return static_cast<gint>(g_impl->exposed_children(*f->window, NodeId{reinterpret_cast<GuiNode*>(obj)->id}).size());
+}
+
+AtkObject* node_ref_child(AtkObject* obj, gint i) {
+  auto f = found(obj);
+  if (!f || i < 0) return nullptr;
+  auto kids = g_impl->exposed_children(*f->window, NodeId{reinterpret_cast<GuiNode*>(obj)->id});
+  if (static_cast<std::size_t>(i) >= kids.size()) return nullptr;
+  AtkObject* child = g_impl->object_for(f->viewport, kids[static_cast<std::size_t>(i)]);
+  return child != nullptr ? ATK_OBJECT(g_object_ref(child)) : nullptr;
+}
+
+gint node_get_index_in_parent(AtkObject* obj) {
+  auto f = found(obj);
+  if (!f) return -1;
+  const NodeId me{reinterpret_cast<GuiNode*>(obj)->id};
+  if (!f->entry->exposed_parent) {
+    gint i = 0;
+    for (const auto& [v, w] : g_impl->windows) {
+      if (v == f->viewport) return i;
+      ++i;
+    }
+    return -1;
+  }
+  auto kids = g_impl->exposed_children(*f->window, *f->entry->exposed_parent);
+  auto it = std::find(kids.begin(), kids.end(), me);
+  return it == kids.end() ? -1 : static_cast<gint>(it - kids.begin());
+}
+
+AtkRole node_get_role(AtkObject* obj) {
+  auto f = found(obj);
+  return f ? atk_role(f->entry->node.role) : ATK_ROLE_INVALID;
+}
+
+void fill_states(AtkStateSet* set, const AccessNode& n, bool focused, bool root) {
+  atk_state_set_add_state(set, ATK_STATE_VISIBLE);
+  atk_state_set_add_state(set, ATK_STATE_SHOWING);
+  if (!n.disabled) {
+    atk_state_set_add_state(set, ATK_STATE_ENABLED);
+    atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+  }
+  if (n.has_action(Action::Focus)) atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
+  if (focused && !root) atk_state_set_add_state(set, ATK_STATE_FOCUSED);
+  if (root) atk_state_set_add_state(set, ATK_STATE_ACTIVE);
+  if (n.toggled) {
+    atk_state_set_add_state(set, ATK_STATE_CHECKABLE);
+    if (*n.toggled == gui::access::Toggled::True) atk_state_set_add_state(set, ATK_STATE_CHECKED);
+    if (*n.toggled == gui::access::Toggled::Mixed) atk_state_set_add_state(set, ATK_STATE_INDETERMINATE);
+  }
+  if (n.selected) {
+    atk_state_set_add_state(set, ATK_STATE_SELECTABLE);
+    if (*n.selected) atk_state_set_add_state(set, ATK_STATE_SELECTED);
+  }
+  if (n.expanded) {
+    atk_state_set_add_state(set, ATK_STATE_EXPANDABLE);
+    if (*n.expanded) atk_state_set_add_state(set, ATK_STATE_EXPANDED);
+  }
+  if (is_entry_role(n.role)) {
+    if (!n.read_only && !n.disabled) atk_state_set_add_state(set, ATK_STATE_EDITABLE);
+    atk_state_set_add_state(set, n.role == Role::MultilineTextInput ? ATK_STATE_MULTI_LINE : ATK_STATE_SINGLE_LINE);
+  }
+  if (n.read_only) atk_state_set_add_state(set, ATK_STATE_READ_ONLY);
+  if (n.required) atk_state_set_add_state(set, ATK_STATE_REQUIRED);
+  if (n.invalid) atk_state_set_add_state(set, ATK_STATE_INVALID_ENTRY);
+  if (n.busy) atk_state_set_add_state(set, ATK_STATE_BUSY);
+  if (n.modal) atk_state_set_add_state(set, ATK_STATE_MODAL);
+  if (n.has_popup) atk_state_set_add_state(set, ATK_STATE_HAS_POPUP);
+}
+
+AtkStateSet* node_ref_state_set(AtkObject* obj) {
+  AtkStateSet* set = atk_state_set_new();
+  auto f = found(obj);
+  if (!f) {
+    atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
+    return set;
+  }
+  const NodeId me{reinterpret_cast<GuiNode*>(obj)->id};
+  fill_states(set, f->entry->node, f->window->focus == me, me == f->window->root);
+  return set;
+}
+
+AtkRelationSet* node_ref_relation_set(AtkObject* obj) {
+  AtkRelationSet* set = atk_relation_set_new();
+  auto f = found(obj);
+  if (!f) return set;
+  const auto& n = f->entry->node;
+  for (auto [list, type] : {std::pair{&n.labelled_by, ATK_RELATION_LABELLED_BY},
+                            {&n.described_by, ATK_RELATION_DESCRIBED_BY},
+                            {&n.controls, ATK_RELATION_CONTROLLER_FOR},
+                            {&n.flow_to, ATK_RELATION_FLOWS_TO}}) {
+    std::vector<AtkObject*> targets;
+    for (NodeId t : *list) {
+      if (AtkObject* o = g_impl->object_for(f->viewport, t)) targets.push_back(o);
+    }
+    if (targets.empty()) continue;
+    AtkRelation* rel = atk_relation_new(targets.data(), static_cast<gint>(targets.size()), type);
+    atk_relation_set_add(set, rel);
+    g_object_unref(rel);
+  }
+  return set;
+}
+
+AtkAttributeSet* add_attribute(AtkAttributeSet* set, const char* name, const std::string& value) {
+  auto* a = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+  a->name = g_strdup(name);
+  a->value = g_strdup(value.c_str());
+  return g_slist_prepend(set, a);
+}
+
+AtkAttributeSet* node_get_attributes(AtkObject* obj) {
+  AtkAttributeSet* set = nullptr;
+  auto f = found(obj);
+  if (!f) return set;
+  const auto& n = f->entry->node;
+  set = add_attribute(set, "toolkit", g_impl->options.toolkit_name);
+  if (n.placeholder) set = add_attribute(set, "placeholder-text", *n.placeholder);
+  if (n.keyboard_shortcut) set = add_attribute(set, "keyshortcuts", *n.keyboard_shortcut);
+  if (n.level) set = add_attribute(set, "level", std::to_string(*n.level));
+  if (n.position_in_set) set = add_attribute(set, "posinset", std::to_string(*n.position_in_set));
+  if (n.size_of_set) set = add_attribute(set, "setsize", std::to_string(*n.size_of_set));
+  if (n.sort_direction) {
+    static constexpr const char* SORT[] = {"ascending", "descending", "other"};
+    set = add_attribute(set, "sort", SORT[static_cast<int>(*n.sort_direction)]);
+  }
+  if (n.current && *n.current != gui::access::Current::False) {
+    static constexpr const char* CURRENT[] = {"false", "true", "page", "step", "location", "date", "time"};
+    set = add_attribute(set, "current", CURRENT[static_cast<int>(*n.current)]);
+  }
+  if (n.live && *n.live != gui::access::Live::Off) {
+    const std::string how = *n.live == gui::access::Live::Assertive ? "assertive" : "polite";
+    set = add_attribute(set, "live", how);
+    set = add_attribute(set, "container-live", how);
+  }
+  if (n.live_atomic) {
+    set = add_attribute(set, "atomic", "true");
+    set = add_attribute(set, "container-atomic", "true");
+  }
+  return set;
+}
+
+void node_init(GTypeInstance* instance, gpointer /*klass*/) {
+  auto* n = reinterpret_cast<GuiNode*>(instance);
+  n->viewport = 0;
+  n->id = 0;
+  n->defunct = FALSE;
+}
+
+void node_class_init(gpointer klass, gpointer /*data*/) {
+  auto* k = ATK_OBJECT_CLASS(klass);
+  k->get_name = node_get_name;
+  k->get_description = node_get_description;
+  k->get_parent = node_get_parent;
+  k->get_n_children = node_get_n_children;
+  k->ref_child = node_ref_child;
+  k->get_index_in_parent = node_get_index_in_parent;
+  k->get_role = node_get_role;
+  k->ref_state_set = node_ref_state_set;
+  k->ref_relation_set = node_ref_relation_set;
+  k->get_attributes = node_get_attributes;
+}
+
+// ---- AtkComponent ----
+
+void component_get_extents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
+  *x = *y = *w = *h = 0;
+  auto f = found(c);
+  if (!f || !f->entry->node.bounds) return;
+  const auto& b = *f->entry->node.bounds;
+  const float s = f->window->geometry.pixels_per_point;
+  float ox = 0.0F;
+  float oy = 0.0F;
+  if (coords == ATK_XY_SCREEN) {
+    ox = f->window->geometry.origin.x;
+    oy = f->window->geometry.origin.y;
+  }
+  auto px = [](float v) { return std::isfinite(v) ? static_cast<gint>(std::lround(std::clamp(v, -1e9F, 1e9F))) : 0; };
+  *x = px(ox + b.min.x * s);
+  *y = px(oy + b.min.y * s);
+  *w = px(b.width() * s);
+  *h = px(b.height() * s);
+}
+
+gboolean component_grab_focus(AtkComponent* c) {
+  auto f = found(c);
+  if (!f || !f->entry->node.has_action(Action::Focus)) return FALSE;
+  g_impl->request(f->viewport, {Action::Focus, NodeId{reinterpret_cast<GuiNode*>(c)->id}, std::nullopt});
+  return TRUE;
+}
+
+gboolean component_scroll_to(AtkComponent* c, AtkScrollType /*type*/) {
+  auto f = found(c);
+  if (!f) return FALSE;
+  g_impl->request(f->viewport, {Action::ScrollIntoView, NodeId{reinterpret_cast<GuiNode*>(c)->id}, std::nullopt});
+  return TRUE;
+}
+
+AtkLayer component_get_layer(AtkComponent* c) {
+  auto f = found(c);
+  return f && !f->entry->exposed_parent ? ATK_LAYER_WINDOW : ATK_LAYER_WIDGET;
+}
+
+void component_init(gpointer iface, gpointer /*data*/) {
+  auto* i = static_cast<AtkComponentIface*>(iface);
+  i->get_extents = component_get_extents;
+  i->grab_focus = component_grab_focus;
+  i->scroll_to = component_scroll_to;
+  i->get_layer = component_get_layer;
+}
+
+// ---- AtkAction ----
+
+struct Offered {
+  std::vector<std::pair<Action, const char*>> actions;
+  std::vector<const gui::access::CustomAction*> custom;
+  std::size_t size() const { return actions.size() + custom.size(); }
+};
+
+Offered offered(const AccessNode& n) {
+  Offered o;
+  for (const auto& entry : ACTION_NAMES) {
+    if (n.has_action(entry.first)) o.actions.push_back(entry);
+  }
+  for (const auto& c : n.custom_actions) o.custom.push_back(&c);
+  return o;
+}
+
+gint action_get_n_actions(AtkAction* a) {
+  auto f = found(a);
+  return f ? static_cast<gint>(offered(f->entry->node).size()) : 0;
+}
+
+const gchar* action_get_name(AtkAction* a, gint i) {
+  auto f = found(a);
+  if (!f || i < 0) return nullptr;
+  auto o = offered(f->entry->node);
+  const auto k = static_cast<std::size_t>(i);
+  if (k < o.actions.size()) return o.actions[k].second;
+  if (k < o.size()) return o.custom[k - o.actions.size()]->description.c_str();
+  return nullptr;
+}
+
+gboolean action_do_action(AtkAction* a, gint i) {
+  auto f = found(a);
+  if (!f || i < 0) return FALSE;
+  auto o = offered(f->entry->node);
+  const auto k = static_cast<std::size_t>(i);
+  const NodeId me{reinterpret_cast<GuiNode*>(a)->id};
+  if (k < o.actions.size()) {
+    g_impl->request(f->viewport, {o.actions[k].first, me, std::nullopt});
+    return TRUE;
+  }
+  if (k < o.size()) {
+    g_impl->request(f->viewport, {Action::CustomAction, me, gui::access::ActionData{o.custom[k - o.actions.size()]->id}});
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void action_init(gpointer iface, gpointer /*data*/) {
+  auto* i = static_cast<AtkActionIface*>(iface);
+  i->get_n_actions = action_get_n_actions;
+  i->get_name = action_get_name;
+  i->get_localized_name = action_get_name;
+  i->do_action = action_do_action;
+}
+
+// ---- AtkText ----
+
+std::string text_of(const Found& f) { return g_impl->text_of(*f.window, *f.entry); }
+
+// The text position of a character offset: inside a run when the text is made of runs.
+std::optional<gui::access::TextPosition> position_at(const Found& f, NodeId me, gint offset) {
+  if (offset < 0) return std::nullopt;
+  auto off = static_cast<std::size_t>(offset);
+  std::size_t at = 0;
+  bool runs = false;
+  for (NodeId c : f.entry->node.children) {
+    Entry* ce = f.window->find(c);
+    if (ce == nullptr || ce->node.role != Role::TextRun) continue;
+    runs = true;
+    const std::size_t len = !ce->node.character_lengths.empty() ? ce->node.character_lengths.size()
+                            : ce->node.value                    ? char_count(*ce->node.value)
+                                                                : 0;
+    if (off <= at + len) return gui::access::TextPosition{c, off - at};
+    at += len;
+  }
+  if (runs) return std::nullopt;
+  if (off > char_count(text_of(f))) return std::nullopt;
+  return gui::access::TextPosition{me, off};
+}
+
+std::optional<gint> offset_of(const Found& f, NodeId me, const gui::access::TextPosition& p) {
+  if (p.node == me) return static_cast<gint>(p.character_index);
+  std::size_t at = 0;
+  for (NodeId c : f.entry->node.children) {
+    Entry* ce = f.window->find(c);
+    if (ce == nullptr || ce->node.role != Role::TextRun) continue;
+    if (c == p.node) return static_cast<gint>(at + p.character_index);
+    at += !ce->node.character_lengths.empty() ? ce->node.character_lengths.size()
+          : ce->node.value                    ? char_count(*ce->node.value)
+                                              : 0;
+  }
+  return std::nullopt;
+}
+
+gchar* text_slice(const std::string& text, gint start, gint end) {
+  const auto len = static_cast<glong>(char_count(text));
+  glong s = std::clamp<glong>(start, 0, len);
+  glong e = end < 0 ? len : std::clamp<glong>(end, s, len);
+  return g_utf8_substring(text.c_str(), s, e);
+}
+
+gchar* text_get_text(AtkText* t, gint start, gint end) {
+  auto f = found(t);
+  return f ? text_slice(text_of(*f), start, end) : g_strdup("");
+}
+
+gint text_get_character_count(AtkText* t) {
+  auto f = found(t);
+  return f ? static_cast<gint>(char_count(text_of(*f))) : 0;
+}
+
+gunichar text_get_character_at_offset(AtkText* t, gint offset) {
+  auto f = found(t);
+  if (!f) return 0;
+  const auto text = text_of(*f);
+  if (offset < 0 || static_cast<std::size_t>(offset) >= char_count(text)) return 0;
+  return g_utf8_get_char(g_utf8_offset_to_pointer(text.c_str(), offset));
+}
+
+gint text_get_caret_offset(AtkText* t) {
+  auto f = found(t);
+  if (!f || !f->entry->node.text_selection) return -1;
+  return offset_of(*f, NodeId{reinterpret_cast<GuiNode*>(t)->id}, f->entry->node.text_selection->focus).value_or(-1);
+}
+
+gboolean select_range(AtkText* t, gint start, gint end) {
+  auto f = found(t);
+  if (!f) return FALSE;
+  const NodeId me{reinterpret_cast<GuiNode*>(t)->id};
+  auto a = position_at(*f, me, start);
+  auto b = position_at(*f, me, end);
+  if (!a || !b) return FALSE;
+  g_impl->request(f->viewport, {Action::SetTextSelection, me, gui::access::ActionData{gui::access::TextSelection{*a, *b}}});
+  return TRUE;
+}
+
+gboolean text_set_caret_offset(AtkText* t, gint offset) { return select_range(t, offset, offset); }
+
+gint text_get_n_selections(AtkText* t) {
+  auto f = found(t);
+  if (!f || !f->entry->node.text_selection) return 0;
+  const auto& s = *f->entry->node.text_selection;
+  return s.anchor == s.focus ? 0 : 1;
+}
+
+gchar* text_get_selection(AtkText* t, gint n, gint* start, gint* end) {
+  *start = *end = 0;
+  auto f = found(t);
+  if (!f || n != 0 || !f->entry->node.text_selection) return nullptr;
+  const NodeId me{reinterpret_cast<GuiNode*>(t)->id};
+  auto a = offset_of(*f, me, f->entry->node.text_selection->anchor);
+  auto b = offset_of(*f, me, f->entry->node.text_selection->focus);
+  if (!a || !b) return nullptr;
+  *start = std::min(*a, *b);
+  *end = std::max(*a, *b);
+  return text_slice(text_of(*f), *start, *end);
+}
+
+gboolean text_set_selection(AtkText* t, gint n, gint start, gint end) { return n == 0 && select_range(t, start, end); }
+gboolean text_add_selection(AtkText* t, gint start, gint end) { return select_range(t, start, end); }
+
+gchar* text_get_string_at_offset(AtkText* t, gint offset, AtkTextGranularity granularity, gint* start, gint* end) {
+  *start = *end = 0;
+  auto f = found(t);
+  if (!f) return g_strdup("");
+  const auto text = text_of(*f);
+  const auto len = static_cast<gint>(char_count(text));
+  if (offset < 0 || offset > len) return g_strdup("");
+  if (granularity == ATK_TEXT_GRANULARITY_CHAR) {
+    *start = offset;
+    *end = std::min(offset + 1, len);
+  } else if (granularity == ATK_TEXT_GRANULARITY_WORD) {
+    auto at = [&](gint i) { return g_utf8_get_char(g_utf8_offset_to_pointer(text.c_str(), i)); };
+    gint s = std::min(offset, len);
+    while (s > 0 && !g_unichar_isspace(at(s - 1))) --s;
+    gint e = s;
+    while (e < len && !g_unichar_isspace(at(e))) ++e;
+    *start = s;
+    *end = e;
+  } else {
+    *end = len;
+  }
+  return text_slice(text, *start, *end);
+}
+
+void text_init(gpointer iface, gpointer /*data*/) {
+  auto* i = static_cast<AtkTextIface*>(iface);
+  i->get_text = text_get_text;
+  i->get_character_count = text_get_character_count;
+  i->get_character_at_offset = text_get_character_at_offset;
+  i->get_caret_offset = text_get_caret_offset;
+  i->set_caret_offset = text_set_caret_offset;
+  i->get_n_selections = text_get_n_selections;
+  i->get_selection = text_get_selection;
+  i->set_selection = text_set_selection;
+  i->add_selection = text_add_selection;
+  i->get_string_at_offset = text_get_string_at_offset;
+}
+
+// ---- AtkEditableText ----
+
+void editable_set_text_contents(AtkEditableText* t, const gchar* text) {
+  auto f = found(t);
+  if (!f || text == nullptr || !g_utf8_validate(text, -1, nullptr)) return;
+  g_impl->request(f->viewport, {Action::SetValue, NodeId{reinterpret_cast<GuiNode*>(t)->id},
+                                gui::access::ActionData{std::string(text)}});
+}
+
+void editable_init(gpointer iface, gpointer /*data*/) {
+  static_cast<AtkEditableTextIface*>(iface)->set_text_contents = editable_set_text_contents;
+}
+
+// ---- AtkValue ----
+
+void value_get_value_and_text(AtkValue* v, gdouble* value, gchar** text) {
+  auto f = found(v);
+  if (value != nullptr) *value = f && f->entry->node.numeric_value ? *f->entry->node.numeric_value : 0.0;
+  if (text != nullptr) {
+    const bool shown = f && f->entry->node.value && f->entry->node.role != Role::PasswordInput;
+    *text = shown ? g_strdup(f->entry->node.value->c_str()) : nullptr;
+  }
+}
+
+AtkRange* value_get_range(AtkValue* v) {
+  auto f = found(v);
+  if (!f || !f->entry->node.min_numeric_value || !f->entry->node.max_numeric_value) return nullptr;
+  return atk_range_new(*f->entry->node.min_numeric_value, *f->entry->node.max_numeric_value, nullptr);
+}
+
+gdouble value_get_increment(AtkValue* v) {
+  auto f = found(v);
+  return f && f->entry->node.numeric_value_step ? *f->entry->node.numeric_value_step : 0.0;
+}
+
+void value_set_value(AtkValue* v, gdouble value) {
+  auto f = found(v);
+  if (!f || !std::isfinite(value)) return;
+  g_impl->request(f->viewport, {Action::SetValue, NodeId{reinterpret_cast<GuiNode*>(v)->id}, gui::access::ActionData{value}});
+}
+
+void value_init(gpointer iface, gpointer /*data*/) {
+  auto* i = static_cast<AtkValueIface*>(iface);
+  i->get_value_and_text = value_get_value_and_text;
+  i->get_range = value_get_range;
+  i->get_increment = value_get_increment;
+  i->set_value = value_set_value;
+}
+
+// ---- Types ----
+
+GType node_base_type() {
+  static GType type = 0;
+  if (type == 0) {
+    GTypeInfo info{};
+    info.class_size = sizeof(GuiNodeClass);
+    info.class_init = node_class_init;
+    info.instance_size = sizeof(GuiNode);
+    info.instance_init = node_init;
+    type = g_type_register_static(ATK_TYPE_OBJECT, "GuiAtspiNode", &info, GTypeFlags{});
+    const GInterfaceInfo component{component_init, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
+  }
+  return type;
+}
+
+GType node_type(unsigned ifaces) {
+  static std::array<GType, IFACE_COMBINATIONS> types{};
+  GType& type = types.at(ifaces);
+  if (type == 0) {
+    GTypeInfo info{};
+    info.class_size = sizeof(GuiNodeClass);
+    info.instance_size = sizeof(GuiNode);
+    const auto name = fmt::format("GuiAtspiNode{}", ifaces);
+    type = g_type_register_static(node_base_type(), name.c_str(), &info, GTypeFlags{});
+    const GInterfaceInfo action{action_init, nullptr, nullptr};
+    const GInterfaceInfo text{text_init, nullptr, nullptr};
+    const GInterfaceInfo editable{editable_init, nullptr, nullptr};
+    const GInterfaceInfo value{value_init, nullptr, nullptr};
+    if ((ifaces & ACTION) != 0) g_type_add_interface_static(type, ATK_TYPE_ACTION, &action);
+    if ((ifaces & TEXT) != 0) g_type_add_interface_static(type, ATK_TYPE_TEXT, &text);
+    if ((ifaces & EDITABLE) != 0) g_type_add_interface_static(type, ATK_TYPE_EDITABLE_TEXT, &editable);
+    if ((ifaces & VALUE) != 0) g_type_add_interface_static(type, ATK_TYPE_VALUE, &value);
+  }
+  return type;
+}
+
+// The application object: the windows are its children.
+const gchar* app_get_name(AtkObject* /*obj*/) { return g_impl != nullptr ? g_impl->options.application_name.c_str() : ""; }
+AtkRole app_get_role(AtkObject* /*obj*/) { return ATK_ROLE_APPLICATION; }
+AtkObject* app_get_parent(AtkObject* /*obj*/) { return nullptr; }
+gint app_get_index_in_parent(AtkObject* /*obj*/) { return -1; }
+gint app_get_n_children(AtkObject* /*obj*/) { return g_impl != nullptr ? static_cast<gint>(g_impl->windows.size()) : 0; }
+AtkObject* app_ref_child(AtkObject* /*obj*/, gint i) {
+  if (g_impl == nullptr || i < 0 || static_cast<std::size_t>(i) >= g_impl->windows.size()) return nullptr;
+  auto it = std::next(g_impl->windows.begin(), i);
+  AtkObject* o = g_impl->object_for(it->first, it->second.root);
+  return o != nullptr ? ATK_OBJECT(g_object_ref(o)) : nullptr;
+}
+
+void app_class_init(gpointer klass, gpointer /*data*/) {
+  auto* k = ATK_OBJECT_CLASS(klass);
+  k->get_name = app_get_name;
+  k->get_role = app_get_role;
+  k->get_parent = app_get_parent;
+  k->get_index_in_parent = app_get_index_in_parent;
+  k->get_n_children = app_get_n_children;
+  k->ref_child = app_ref_child;
+}
+
+GType app_type() {
+  static GType type = 0;
+  if (type == 0) {
+    GTypeInfo info{};
+    info.class_size = sizeof(GuiAppClass);
+    info.class_init = app_class_init;
+    info.instance_size = sizeof(GuiApp);
+    type = g_type_register_static(ATK_TYPE_OBJECT, "GuiAtspiApplication", &info, GTypeFlags{});
+  }
+  return type;
+}
+
+// ---- AtkUtil: the bridge learns of object signals through emission hooks ----
+
+guint util_add_listener(GSignalEmissionHook listener, const gchar* event_type) {
+  if (g_impl == nullptr || event_type == nullptr) return 0;
+  gchar** parts = g_strsplit(event_type, ":", 3);
+  guint id = 0;
+  if (g_strv_length(parts) == 3) {
+    const GType type = g_type_from_name(parts[1]);
+    std::string signal = parts[2];
+    if (auto cut = signal.find("::"); cut != std::string::npos) signal.resize(cut);
+    const guint signal_id = type != 0 ? g_signal_lookup(signal.c_str(), type) : 0;
+    if (signal_id != 0) {
+      const gulong hook = g_signal_add_emission_hook(signal_id, 0, listener, nullptr, nullptr);
+      id = g_impl->next_listener++;
+      g_impl->listeners.emplace(id, std::pair{signal_id, hook});
+    }
+  }
+  g_strfreev(parts);
+  return id;
+}
+
+void util_remove_listener(guint id) {
+  if (g_impl == nullptr) return;
+  auto it = g_impl->listeners.find(id);
+  if (it == g_impl->listeners.end()) return;
+  g_signal_remove_emission_hook(it->second.first, it->second.second);
+  g_impl->listeners.erase(it);
+}
+
+AtkObject* util_get_root() { return g_impl != nullptr ? g_impl->app : nullptr; }
+const gchar* util_get_toolkit_name() { return g_impl != nullptr ? g_impl->options.toolkit_name.c_str() : "gui"; }
+const gchar* util_get_toolkit_version() { return g_impl != nullptr ? g_impl->options.toolkit_version.c_str() : ""; }
+
+// The state bits a change notification is sent for.
+constexpr std::array<AtkStateType, 19> WATCHED{
+    ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_FOCUSABLE, ATK_STATE_FOCUSED, ATK_STATE_CHECKABLE,
+    ATK_STATE_CHECKED, ATK_STATE_INDETERMINATE, ATK_STATE_SELECTABLE, ATK_STATE_SELECTED, ATK_STATE_EXPANDABLE,
+    ATK_STATE_EXPANDED, ATK_STATE_EDITABLE, ATK_STATE_READ_ONLY, ATK_STATE_REQUIRED, ATK_STATE_INVALID_ENTRY,
+    ATK_STATE_BUSY, ATK_STATE_MODAL, ATK_STATE_HAS_POPUP, ATK_STATE_ACTIVE,
+};
+
+}  // namespace
+
+void Bridge::Impl::emit_changes(ViewportId v, Window& old, Window& now) {
+  // Nodes that left (or changed kind) leave the bus first.
+  for (auto& [id, e] : old.nodes) {
+    if (e.object == nullptr) continue;
+    Entry* ne = now.find(NodeId{id});
+    if (ne != nullptr && ne->object == e.object) continue;
+    if (e.exposed_parent) {
+      if (Entry* p = now.find(*e.exposed_parent); p != nullptr && p->object != nullptr) {
+        g_signal_emit_by_name(p->object, "children-changed::remove", -1, e.object);
+      }
+    }
+    drop(e.object);
+    e.object = nullptr;
+  }
+  // What the bus has seen, compared node by node.
+  std::vector<std::pair<NodeId, AtkObject*>> seen;
+  for (auto& [id, e] : now.nodes) {
+    if (e.object != nullptr) seen.emplace_back(NodeId{id}, e.object);
+  }
+  for (auto [id, object] : seen) {
+    Entry* e = now.find(id);
+    Entry* oe = old.find(id);
+    if (e == nullptr || oe == nullptr) continue;
+    const auto& a = oe->node;
+    const auto& b = e->node;
+    if (a.label != b.label) g_object_notify(G_OBJECT(object), "accessible-name");
+    if (a.description != b.description) g_object_notify(G_OBJECT(object), "accessible-description");
+    if (a.numeric_value != b.numeric_value && (e->ifaces & VALUE) != 0) g_object_notify(G_OBJECT(object), "accessible-value");
+    const bool text_changed = a.value != b.value || (!b.value && !a.value && a.label != b.label);
+    if (text_changed && (e->ifaces & TEXT) != 0) {
+      const auto before = text_of(old, *oe);
+      const auto after = text_of(now, *e);
+      if (!before.empty()) {
+        g_signal_emit_by_name(object, "text-remove", 0, static_cast<gint>(char_count(before)), before.c_str());
+      }
+      if (!after.empty()) {
+        g_signal_emit_by_name(object, "text-insert", 0, static_cast<gint>(char_count(after)), after.c_str());
+      }
+    }
+    AtkStateSet* was = atk_state_set_new();
+    AtkStateSet* is = atk_state_set_new();
+    fill_states(was, a, old.focus == id, id == old.root);
+    fill_states(is, b, now.focus == id, id == now.root);
+    for (AtkStateType st : WATCHED) {
+      const gboolean before = atk_state_set_contains_state(was, st);
+      const gboolean after = atk_state_set_contains_state(is, st);
+      if (before != after) atk_object_notify_state_change(object, st, after);
+    }
+    g_object_unref(was);
+    g_object_unref(is);
+
+    auto kids_before = exposed_children(old, id);
+    auto kids_after = exposed_children(now, id);
+    if (kids_before != kids_after) {
+      for (NodeId k : kids_before) {
+        if (std::find(kids_after.begin(), kids_after.end(), k) != kids_after.end()) continue;
+        if (Entry* ke = now.find(k); ke != nullptr && ke->object != nullptr) {
+          g_signal_emit_by_name(object, "children-changed::remove", -1, ke->object);
+        }
+      }
+      for (std::size_t i = 0; i < kids_after.size(); ++i) {
+        if (std::find(kids_before.begin(), kids_before.end(), kids_after[i]) != kids_before.end()) continue;
+        if (AtkObject* ko = object_for(v, kids_after[i])) {
+          g_signal_emit_by_name(object, "children-changed::add", static_cast<gint>(i), ko);
+        }
+      }
+    }
+  }
+  // Focus moves to a node the bus may not have seen yet.
+  if (now.focus != old.focus && now.focus != now.root) {
+    if (Entry* fe = now.find(now.focus); fe != nullptr && fe->object == nullptr) {
+      if (AtkObject* fo = object_for(v, now.focus)) atk_object_notify_state_change(fo, ATK_STATE_FOCUSED, TRUE);
+    }
+  }
+}
+
+Bridge::Bridge(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+std::expected<std::unique_ptr<Bridge>, Error> Bridge::start(Options options) {
+  if (g_impl != nullptr) return std::unexpected(Error{"an accessibility bridge already runs in this process"});
+  // The interface types must exist before the bridge looks them up by name.
+  for (GType t : {atk_object_get_type(), atk_component_get_type(), atk_action_get_type(), atk_text_get_type(),
+                  atk_editable_text_get_type(), atk_value_get_type(), atk_selection_get_type(),
+                  atk_document_get_type(), atk_table_get_type(), atk_hypertext_get_type(), atk_image_get_type()}) {
+    static_cast<void>(t);
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->options = std::move(options);
+  impl->app = ATK_OBJECT(g_object_new(app_type(), nullptr));
+  g_impl = impl.get();
+
+  auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
+  util->add_global_event_listener = util_add_listener;
+  util->remove_global_event_listener = util_remove_listener;
+  util->get_root = util_get_root;
+  util->get_toolkit_name = util_get_toolkit_name;
+  util->get_toolkit_version = util_get_toolkit_version;
+  g_type_class_unref(util);
+
+  if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+    g_object_unref(impl->app);
+    g_impl = nullptr;
+    return std::unexpected(Error{"the accessibility bus cannot be reached"});
+  }
+  LOG.info("exporting the accessibility tree of \"{}\"", impl->options.application_name);
+  return std::unique_ptr<Bridge>(new Bridge(std::move(impl)));
+}
+
+Bridge::~Bridge() {
+  atk_bridge_adaptor_cleanup();
+  for (auto& [v, w] : impl_->windows) {
+    for (auto& [id, e] : w.nodes) {
+      if (e.object != nullptr) impl_->drop(e.object);
+    }
+  }
+  impl_->windows.clear();
+  for (const auto& [id, hook] : impl_->listeners) g_signal_remove_emission_hook(hook.first, hook.second);
+  impl_->listeners.clear();
+  g_object_unref(impl_->app);
+  g_impl = nullptr;
+}
+
+void Bridge::update(ViewportId viewport, const gui::access::TreeUpdate& update, WindowGeometry geometry) {
+  Window next;
+  next.root = update.tree ? update.tree->root : gui::access::node_id(viewport);
+  next.focus = update.focus;
+  next.geometry = geometry;
+  for (const auto& [id, n] : update.nodes) {
+    Entry e;
+    e.node = n;
+    e.ifaces = ifaces_of(e.node);
+    next.nodes.emplace(id.value, std::move(e));
+  }
+  impl_->expose(next);
+
+  const bool fresh = !impl_->windows.contains(viewport);
+  Window old = fresh ? Window{} : std::move(impl_->windows[viewport]);
+  // Objects carry over where the node stays exposed with the same interfaces.
+  for (auto& [id, e] : old.nodes) {
+    if (e.object == nullptr) continue;
+    Entry* ne = next.find(NodeId{id});
+    if (ne != nullptr && ne->exposed && ne->ifaces == e.ifaces) ne->object = e.object;
+  }
+  impl_->windows[viewport] = std::move(next);
+  Window& now = impl_->windows[viewport];
+  if (fresh) {
+    if (AtkObject* w = impl_->object_for(viewport, now.root)) {
+      const auto index = std::distance(impl_->windows.begin(), impl_->windows.find(viewport));
+      g_signal_emit_by_name(impl_->app, "children-changed::add", static_cast<gint>(index), w);
+    }
+  }
+  impl_->emit_changes(viewport, old, now);
+}
+
+void Bridge::remove(ViewportId viewport) {
+  auto it = impl_->windows.find(viewport);
+  if (it == impl_->windows.end()) return;
+  Window old = std::move(it->second);
+  impl_->windows.erase(it);
+  if (Entry* root = old.find(old.root); root != nullptr && root->object != nullptr) {
+    g_signal_emit_by_name(impl_->app, "children-changed::remove", -1, root->object);
+  }
+  for (auto& [id, e] : old.nodes) {
+    if (e.object != nullptr) impl_->drop(e.object);
+  }
+  impl_->pending.erase(viewport);
+}
+
+void Bridge::iterate() {
+  // Bounded, so a flood of calls cannot starve the frame.
+  for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE) != FALSE; ++i) {
+  }
+}
+
+std::vector<gui::Event> Bridge::take_events(ViewportId viewport) {
+  auto it = impl_->pending.find(viewport);
+  if (it == impl_->pending.end()) return {};
+  auto events = std::move(it->second);
+  impl_->pending.erase(it);
+  return events;
+}
+
+}  // namespace gui_atspi

@@ -1,0 +1,153 @@
+// A small application for the end-to-end test: it exports a tree with non-Latin names, serves the
+// bus once per frame, starts the assistive client given on its command line and runs until the
+// client ends. It prints how often its button was clicked through the bus.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gui/access_tree.hpp>
+#include <gui/context.hpp>
+#include <gui_atspi/bridge.hpp>
+
+extern char** environ;
+
+namespace {
+
+using namespace gui;
+using namespace gui::access;
+
+const Id APPS = Id::make("apps");
+const Id INSTALL = Id::make("install");
+const Id GREETING = Id::make("greeting");
+const Id SAVED = Id::make("saved");
+const Id TOKEN = Id::make("token");
+const Id NIGHTLY = Id::make("nightly");
+const Id HIDDEN = Id::make("hidden");
+const Id STATUS = Id::make("status");
+const Id VOLUME = Id::make("volume");
+const Id SEARCH = Id::make("search");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: gui_atspi_probe CLIENT OUTPUT\n");
+    return 2;
+  }
+  Context ctx;
+  set_enabled(ctx, true);
+  auto bridge = gui_atspi::Bridge::start({.application_name = "Palevo Probe"});
+  if (!bridge) {
+    std::fprintf(stderr, "%s\n", bridge.error().message.c_str());
+    return 2;
+  }
+
+  int clicks = 0;
+  int others = 0;  // requests that should never have reached the application
+  auto ui = [&](const Context& c) {
+    if (c.input([](const InputState& in) { return has_request(in, node_id(INSTALL), Action::Click); })) ++clicks;
+    for (Id id : {NIGHTLY, VOLUME, SEARCH, TOKEN}) {
+      others += static_cast<int>(c.input([&](const InputState& in) { return requests_for(in, node_id(id)).size(); }));
+    }
+    with_node(c, APPS, [](Node& n) {
+      n.role = Role::Group;
+      n.label = "Приложения";
+    });
+    for (Id id : {INSTALL, GREETING, SAVED, TOKEN, NIGHTLY, HIDDEN, VOLUME, SEARCH}) register_parent(c, id, APPS);
+    with_node(c, VOLUME, [](Node& n) {
+      n.role = Role::Slider;
+      n.label = "Volume";
+      n.numeric_value = 3;
+      n.min_numeric_value = 0;
+      n.max_numeric_value = 10;
+      n.add_action(Action::SetValue);
+    });
+    with_node(c, SEARCH, [](Node& n) {
+      n.role = Role::TextInput;
+      n.label = "Search";
+      n.value = "abc";
+      n.read_only = true;
+      n.add_action(Action::SetValue);
+    });
+    with_node(c, INSTALL, [](Node& n) {
+      n.role = Role::Button;
+      n.label = "Install";
+      n.bounds = Rect{{10, 10}, {90, 30}};
+      n.add_action(Action::Click);
+      n.add_action(Action::Focus);
+    });
+    with_node(c, GREETING, [](Node& n) {
+      n.role = Role::Label;
+      n.label = "Привет, мир";
+    });
+    with_node(c, SAVED, [](Node& n) {
+      n.role = Role::Label;
+      n.label = "設定を保存しました";
+    });
+    with_node(c, TOKEN, [](Node& n) {
+      n.role = Role::PasswordInput;
+      n.label = "Token";
+      n.value = "hunter2";
+      n.add_action(Action::Focus);
+    });
+    with_node(c, NIGHTLY, [](Node& n) {
+      n.role = Role::CheckBox;
+      n.label = "Nightly";
+      n.toggled = Toggled::True;
+      n.disabled = true;
+      n.add_action(Action::Click);
+    });
+    with_node(c, HIDDEN, [](Node& n) {
+      n.role = Role::Button;
+      n.label = "Behind the modal";
+      n.hidden = true;
+    });
+    with_node(c, STATUS, [&](Node& n) {
+      n.role = Role::Status;
+      n.live = Live::Polite;
+      n.live_atomic = true;
+      if (clicks > 0) n.label = "Installed";
+    });
+    set_focus(c, INSTALL);
+  };
+
+  pid_t client = 0;
+  char* args[] = {argv[1], argv[2], nullptr};
+  if (posix_spawn(&client, argv[1], nullptr, nullptr, args, environ) != 0) {
+    std::fprintf(stderr, "cannot start the client\n");
+    return 2;
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool ended = false;
+  while (std::chrono::steady_clock::now() < deadline) {
+    RawInput in;
+    in.viewports[ViewportId::ROOT].title = "Réglages — 設定";
+    in.events = (*bridge)->take_events(ViewportId::ROOT);
+    auto out = ctx.run(std::move(in), ui);
+    if (out.platform_output.accessibility_update) {
+      (*bridge)->update(ViewportId::ROOT, *out.platform_output.accessibility_update);
+    }
+    (*bridge)->iterate();
+    if (waitpid(client, &status, WNOHANG) == client) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!ended) {
+    kill(client, SIGKILL);
+    waitpid(client, &status, 0);
+    std::fprintf(stderr, "the client did not finish\n");
+    return 1;
+  }
+  std::ofstream(argv[2], std::ios::app) << "app\tclicks\t" << clicks << "\napp\tother requests\t" << others << "\n";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}

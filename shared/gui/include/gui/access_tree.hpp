@@ -1,0 +1,110 @@
+#pragma once
+// The accessibility tree a context builds while accessibility is on: one tree per pass and
+// viewport, a node per widget id made on first use, parents from registrations, and the update
+// handed out with the pass's output. Requests from assistive technology are checked against the
+// tree the platform last received before any code of the pass sees them.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "gui/access.hpp"
+#include "gui/id.hpp"
+
+namespace gui {
+
+class Context;
+struct ContextState;
+struct RawInput;
+class InputState;
+struct WidgetRect;
+
+namespace access {
+
+inline NodeId node_id(Id id) { return NodeId{id.value()}; }
+inline NodeId node_id(ViewportId viewport) { return NodeId{viewport.id().value()}; }
+
+// The tree of one viewport's pass under way.
+struct PassTree {
+  NodeId root{};
+  std::vector<std::pair<NodeId, Node>> nodes{};                // in creation order, the root first
+  std::unordered_map<std::uint64_t, std::size_t> index{};      // node id -> place in `nodes`
+  std::unordered_map<std::uint64_t, NodeId> parent_of{};       // registered and implied parents
+  std::optional<NodeId> focus{};
+
+  Node* find(NodeId id);
+  const Node* find(NodeId id) const;
+  Node& node(NodeId id);  // made on first use, as a child of its registered parent or the root
+  void register_parent(NodeId child, NodeId parent);
+  TreeUpdate finish();
+};
+
+// What the request checks need of a node the platform received.
+struct SentNode {
+  Role role = Role::Unknown;
+  bool disabled = false;
+  bool read_only = false;
+  bool secret = false;  // a password field or text inside one
+  std::uint32_t actions = 0;  // bit per Action
+  std::vector<std::int32_t> custom_actions{};
+  std::size_t characters = 0;
+};
+
+struct AccessState {
+  bool enabled = false;
+  std::map<ViewportId, PassTree> building{};
+  std::map<ViewportId, std::unordered_map<std::uint64_t, SentNode>> sent{};
+};
+
+// ---- Switching ----
+
+void set_enabled(const Context& ctx, bool enabled);
+bool is_enabled(const Context& ctx);
+
+// ---- Building, on the state behind the lock ----
+
+// The node of `id` in the current viewport's tree, made when missing; null when no tree is built.
+// The pointer holds until the next node is made.
+Node* node(ContextState& s, Id id);
+void register_parent(ContextState& s, Id child, Id parent);
+void set_focus(ContextState& s, Id id);
+
+// ---- Building, through the context (each takes the write lock once) ----
+
+// Runs `f` on the node of `id`; false (and `f` not run) when no tree is built this pass.
+bool with_node(const Context& ctx, Id id, const std::function<void(Node&)>& f);
+void register_parent(const Context& ctx, Id child, Id parent);
+void set_focus(const Context& ctx, Id id);
+// Whether a tree is built for the current viewport's pass.
+bool is_building(const Context& ctx);
+
+// ---- Requests ----
+
+// The accessibility requests of this pass aimed at `target`.
+std::vector<ActionRequest> requests_for(const InputState& input, NodeId target);
+bool has_request(const InputState& input, NodeId target, Action action);
+// Why a request from outside is refused; none when it may pass.
+std::optional<std::string_view> refusal(const std::unordered_map<std::uint64_t, SentNode>& sent,
+                                        const ActionRequest& request);
+
+// ---- Pass hooks, run by the context ----
+
+void begin_pass(AccessState& a, ViewportId viewport, std::optional<std::string> title);
+// Click and focus requests aimed at a widget of the last pass act on it as a press would.
+void route_requests(ContextState& s, ViewportId viewport);
+// A registered widget's node: its bounds, and the click and focus actions its sense allows.
+void widget_node(ContextState& s, const WidgetRect& widget);
+// Drops the requests of `input` that the viewport's last sent tree refuses.
+void filter_requests(const AccessState& a, RawInput& input);
+// The focus is the node named with `set_focus`, else the focused widget's node, else the window.
+std::optional<TreeUpdate> end_pass(AccessState& a, ViewportId viewport, std::optional<Id> focused_widget = std::nullopt);
+
+}  // namespace access
+}  // namespace gui
+

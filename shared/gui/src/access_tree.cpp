@@ -1,0 +1,376 @@
+#include "gui/access_tree.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <tovrin_log/log.hpp>
+
+#include "gui/context.hpp"
+#include "gui/interact.hpp"
+
+namespace gui::access {
+
+namespace {
+
+const tovrin_log::Logger LOG{"gui::access"};
+
+constexpr std::string_view BULLET = "\xE2\x80\xA2";  // U+2022, what a password shows instead of its text
+
+std::size_t count_characters(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+  }));
+}
+
+std::uint32_t bit(Action a) { return std::uint32_t{1} << static_cast<unsigned>(a); }
+
+bool is_text_entry(Role role) {
+  return role == Role::TextInput || role == Role::MultilineTextInput || role == Role::SearchInput ||
+         role == Role::PasswordInput || role == Role::SpinButton || role == Role::ComboBox;
+}
+
+// A password's characters never leave the toolkit: the platform learns only how many there are.
+void mask(Node& n) {
+  std::size_t count = !n.character_lengths.empty() ? n.character_lengths.size()
+                      : n.value                    ? count_characters(*n.value)
+                                                   : 0;
+  if (n.value) {
+    std::string shown;
+    shown.reserve(count * BULLET.size());
+    for (std::size_t i = 0; i < count; ++i) shown += BULLET;
+    n.value = std::move(shown);
+  }
+  if (!n.character_lengths.empty()) {
+    std::fill(n.character_lengths.begin(), n.character_lengths.end(), static_cast<std::uint8_t>(BULLET.size()));
+  }
+  // Word starts would tell where the spaces are.
+  if (!n.word_starts.empty()) n.word_starts = {0};
+}
+
+bool finite(const ActionData& data) {
+  if (const auto* d = std::get_if<double>(&data)) return std::isfinite(*d);
+  if (const auto* p = std::get_if<Pos2>(&data)) return std::isfinite(p->x) && std::isfinite(p->y);
+  if (const auto* v = std::get_if<Vec2>(&data)) return std::isfinite(v->x) && std::isfinite(v->y);
+  return true;
+}
+
+}  // namespace
+
+// ---- PassTree ----
+
+Node* PassTree::find(NodeId id) {
+  auto it = index.find(id.value);
+  return it == index.end() ? nullptr : &nodes[it->second].second;
+}
+
+const Node* PassTree::find(NodeId id) const {
+  auto it = index.find(id.value);
+  return it == index.end() ? nullptr : &nodes[it->second].second;
+}
+
+Node& PassTree::node(NodeId id) {
+  if (auto it = index.find(id.value); it != index.end()) return nodes[it->second].second;
+  NodeId parent = root;
+  if (auto p = parent_of.find(id.value); p != parent_of.end()) parent = p->second;
+  node(parent);  // registrations never form a cycle, so this ends at the root
+  const std::size_t at = nodes.size();
+  nodes.emplace_back(id, Node{});
+  index.emplace(id.value, at);
+  nodes[index.at(parent.value)].second.children.push_back(id);
+  return nodes[at].second;
+}
+
+void PassTree::register_parent(NodeId child, NodeId parent) {
+  if (child == root || child == parent) return;
+  // Refuse a parent that lies below the child: the tree must stay a tree.
+  NodeId up = parent;
+  for (std::size_t steps = 0; up != root && steps <= parent_of.size(); ++steps) {
+    if (up == child) return;
+    auto p = parent_of.find(up.value);
+    if (p == parent_of.end()) break;
+    up = p->second;
+  }
+  NodeId old = root;
+  if (auto p = parent_of.find(child.value); p != parent_of.end()) old = p->second;
+  parent_of[child.value] = parent;
+  if (find(child) == nullptr || old == parent) return;
+  if (Node* o = find(old)) std::erase(o->children, child);
+  node(parent).children.push_back(child);
+}
+
+TreeUpdate PassTree::finish() {
+  // Text inside a password field is masked with the field.
+  std::vector<NodeId> stack;
+  for (const auto& [id, n] : nodes) {
+    if (n.role == Role::PasswordInput) stack.push_back(id);
+  }
+  std::vector<bool> seen(nodes.size(), false);
+  while (!stack.empty()) {
+    const NodeId id = stack.back();
+    stack.pop_back();
+    auto it = index.find(id.value);
+    if (it == index.end() || seen[it->second]) continue;
+    seen[it->second] = true;
+    Node& n = nodes[it->second].second;
+    mask(n);
+    for (NodeId c : n.children) stack.push_back(c);
+  }
+
+  TreeUpdate update;
+  update.focus = focus && find(*focus) != nullptr ? *focus : root;
+  update.tree = Tree{root};
+  update.nodes = std::move(nodes);
+  nodes.clear();
+  index.clear();
+  return update;
+}
+
+// ---- Switching ----
+
+void set_enabled(const Context& ctx, bool enabled) {
+  ctx.write([&](ContextState& s) {
+    s.access.enabled = enabled;
+    if (!enabled) s.access.sent.clear();
+  });
+}
+
+bool is_enabled(const Context& ctx) {
+  return ctx.read([](const ContextState& s) { return s.access.enabled; });
+}
+
+// ---- Building ----
+
+Node* node(ContextState& s, Id id) {
+  auto it = s.access.building.find(s.viewport_id());
+  if (it == s.access.building.end()) return nullptr;
+  return &it->second.node(node_id(id));
+}
+
+void register_parent(ContextState& s, Id child, Id parent) {
+  auto it = s.access.building.find(s.viewport_id());
+  if (it != s.access.building.end()) it->second.register_parent(node_id(child), node_id(parent));
+}
+
+void set_focus(ContextState& s, Id id) {
+  auto it = s.access.building.find(s.viewport_id());
+  if (it != s.access.building.end()) it->second.focus = node_id(id);
+}
+
+bool with_node(const Context& ctx, Id id, const std::function<void(Node&)>& f) {
+  return ctx.write([&](ContextState& s) {
+    Node* n = node(s, id);
+    if (n == nullptr) return false;
+    f(*n);
+    return true;
+  });
+}
+
+void register_parent(const Context& ctx, Id child, Id parent) {
+  ctx.write([&](ContextState& s) { register_parent(s, child, parent); });
+}
+
+void set_focus(const Context& ctx, Id id) {
+  ctx.write([&](ContextState& s) { set_focus(s, id); });
+}
+
+bool is_building(const Context& ctx) {
+  return ctx.read([](const ContextState& s) { return s.access.building.contains(s.viewport_id()); });
+}
+
+// ---- Requests ----
+
+std::vector<ActionRequest> requests_for(const InputState& input, NodeId target) {
+  std::vector<ActionRequest> found;
+  for (const auto& e : input.events) {
+    if (const auto* a = std::get_if<event::AccessibilityAction>(&e); a != nullptr && a->request.target == target) {
+      found.push_back(a->request);
+    }
+  }
+  return found;
+}
+
+bool has_request(const InputState& input, NodeId target, Action action) {
+  return std::any_of(input.events.begin(), input.events.end(), [&](const Event& e) {
+    const auto* a = std::get_if<event::AccessibilityAction>(&e);
+    return a != nullptr && a->request.target == target && a->request.action == action;
+  });
+}
+
+std::optional<std::string_view> refusal(const std::unordered_map<std::uint64_t, SentNode>& sent,
+                                        const ActionRequest& request) {
+  auto it = sent.find(request.target.value);
+  if (it == sent.end()) return "no such node";
+  const SentNode& n = it->second;
+  const Action a = request.action;
+  if (request.data && !finite(*request.data)) return "a coordinate or number is not finite";
+
+  if (n.disabled && a != Action::Focus && a != Action::Blur && a != Action::ScrollIntoView) return "the node is disabled";
+  const bool edits = a == Action::SetValue || a == Action::ReplaceSelectedText || a == Action::Increment ||
+                     a == Action::Decrement;
+  if (n.read_only && edits) return "the node is read-only";
+  if (n.secret && (a == Action::SetValue || a == Action::ReplaceSelectedText)) return "the node is a password field";
+
+  switch (a) {
+    case Action::CustomAction: {
+      const auto* id = request.data ? std::get_if<std::int32_t>(&*request.data) : nullptr;
+      if (id == nullptr || std::find(n.custom_actions.begin(), n.custom_actions.end(), *id) == n.custom_actions.end()) {
+        return "the node has no such custom action";
+      }
+      return std::nullopt;
+    }
+    case Action::SetTextSelection: {
+      const auto* sel = request.data ? std::get_if<TextSelection>(&*request.data) : nullptr;
+      if (sel == nullptr) return "no selection given";
+      for (const auto& pos : {sel->anchor, sel->focus}) {
+        auto p = sent.find(pos.node.value);
+        if (p == sent.end() || pos.character_index > p->second.characters) return "an offset lies outside the text";
+      }
+      return std::nullopt;
+    }
+    case Action::ReplaceSelectedText:
+      if (!request.data || !std::holds_alternative<std::string>(*request.data)) return "no text given";
+      if (!is_text_entry(n.role)) return "the node takes no text";
+      return std::nullopt;
+    case Action::SetValue:
+      if (!request.data || !(std::holds_alternative<std::string>(*request.data) ||
+                             std::holds_alternative<double>(*request.data))) {
+        return "no value given";
+      }
+      break;
+    case Action::ScrollToPoint:
+      if (!request.data || !std::holds_alternative<Pos2>(*request.data)) return "no point given";
+      return std::nullopt;
+    case Action::SetScrollOffset:
+      if (!request.data || !std::holds_alternative<Vec2>(*request.data)) return "no offset given";
+      break;
+    case Action::ScrollIntoView:
+    case Action::Blur:
+    case Action::SetSequentialFocusNavigationStartingPoint:
+      return std::nullopt;
+    default:
+      break;
+  }
+  if ((n.actions & bit(a)) == 0) return "the node does not offer the action";
+  return std::nullopt;
+}
+
+// ---- Pass hooks ----
+
+void begin_pass(AccessState& a, ViewportId viewport, std::optional<std::string> title) {
+  if (!a.enabled) {
+    a.building.erase(viewport);
+    return;
+  }
+  PassTree tree;
+  tree.root = node_id(viewport);
+  // A tree is about as large as the one before: grow once, not node by node.
+  if (auto sent = a.sent.find(viewport); sent != a.sent.end()) {
+    tree.nodes.reserve(sent->second.size() + 1);
+    tree.index.reserve(sent->second.size() + 1);
+  }
+  Node root;
+  root.role = Role::Window;
+  root.label = std::move(title);
+  tree.nodes.emplace_back(tree.root, std::move(root));
+  tree.index.emplace(tree.root.value, 0);
+  a.building.insert_or_assign(viewport, std::move(tree));
+}
+
+void route_requests(ContextState& s, ViewportId viewport) {
+  auto& vs = s.viewport(viewport);
+  auto& focus = s.memory.focus[viewport];
+  for (const auto& e : vs.input.events) {
+    const auto* req = std::get_if<event::AccessibilityAction>(&e);
+    if (req == nullptr) continue;
+    const Id id = Id::from_hash(req->request.target.value);
+    const WidgetRect* w = vs.interaction.prev_pass.get(id);
+    if (w == nullptr || !w->enabled || !w->visible) continue;
+    switch (req->request.action) {
+      case Action::Click:
+        if (w->sense.senses_click()) vs.interaction.clicks.push_back({id, Click{w->rect.center(), PointerButton::Primary, 1, {}}});
+        break;
+      case Action::Focus:
+        if (w->sense.is_focusable()) focus.request_focus(id);
+        break;
+      case Action::Blur:
+        focus.surrender_focus(id);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void widget_node(ContextState& s, const WidgetRect& widget) {
+  auto it = s.access.building.find(s.viewport_id());
+  if (it == s.access.building.end()) return;
+  if (widget.parent_id) it->second.register_parent(node_id(widget.id), node_id(*widget.parent_id));
+  Node& n = it->second.node(node_id(widget.id));
+  // Bounds are in the viewport's space; a widget's rectangle is in its layer's.
+  const auto transform = s.viewport().areas.transform(widget.layer_id);
+  n.bounds = transform ? transform->apply(widget.rect) : widget.rect;
+  n.hidden = !widget.visible;
+  n.disabled = !widget.enabled;
+  if (widget.enabled && widget.sense.is_focusable()) n.add_action(Action::Focus);
+  if (widget.enabled && widget.sense.senses_click()) n.add_action(Action::Click);
+}
+
+void filter_requests(const AccessState& a, RawInput& input) {
+  auto sent = a.sent.find(input.viewport_id);
+  static const std::unordered_map<std::uint64_t, SentNode> NONE;
+  const auto& nodes = sent == a.sent.end() ? NONE : sent->second;
+  std::erase_if(input.events, [&](const Event& e) {
+    const auto* req = std::get_if<event::AccessibilityAction>(&e);
+    if (req == nullptr) return false;
+    auto why = refusal(nodes, req->request);
+    if (why) {
+      LOG.debug("dropped the {} request for node {:#x}: {}", action_name(req->request.action), req->request.target.value,
+                *why);
+    }
+    return why.has_value();
+  });
+}
+
+std::optional<TreeUpdate> end_pass(AccessState& a, ViewportId viewport, std::optional<Id> focused_widget) {
+  auto it = a.building.find(viewport);
+  if (it == a.building.end()) {
+    a.sent.erase(viewport);
+    return std::nullopt;
+  }
+  if (!it->second.focus && focused_widget) it->second.focus = node_id(*focused_widget);
+  TreeUpdate update = it->second.finish();
+  a.building.erase(it);
+
+  auto& sent = a.sent[viewport];
+  sent.clear();
+  for (const auto& [id, n] : update.nodes) {
+    SentNode s;
+    s.role = n.role;
+    s.disabled = n.disabled;
+    s.read_only = n.read_only;
+    for (Action act : n.actions) s.actions |= bit(act);
+    for (const auto& c : n.custom_actions) s.custom_actions.push_back(c.id);
+    s.characters = !n.character_lengths.empty() ? n.character_lengths.size() : n.value ? count_characters(*n.value) : 0;
+    sent.emplace(id.value, std::move(s));
+  }
+  // Secrecy follows the tree down from each password field.
+  std::unordered_map<std::uint64_t, std::size_t> at;
+  for (std::size_t i = 0; i < update.nodes.size(); ++i) at.emplace(update.nodes[i].first.value, i);
+  std::vector<NodeId> stack;
+  for (const auto& [id, n] : update.nodes) {
+    if (n.role == Role::PasswordInput) stack.push_back(id);
+  }
+  while (!stack.empty()) {
+    const NodeId id = stack.back();
+    stack.pop_back();
+    auto s = sent.find(id.value);
+    if (s == sent.end() || s->second.secret) continue;
+    s->second.secret = true;
+    if (auto n = at.find(id.value); n != at.end()) {
+      for (NodeId c : update.nodes[n->second].second.children) stack.push_back(c);
+    }
+  }
+  return update;
+}
+
+}  // namespace gui::access

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "gui/access_json.hpp"
+#include "gui/access_tree.hpp"
+#include "gui/context.hpp"
+#include "gui/response.hpp"
+
+namespace {
+
+using namespace gui;
+using namespace gui::access;
+
+const Id OK = Id::make("ok");
+const Id CHECK = Id::make("check");
+const Id PANEL = Id::make("panel");
+const Id PASSWORD = Id::make("password");
+const Id PASSWORD_RUN = Id::make("password run");
+const Id RUN = Id::make("run");
+const Id STATUS = Id::make("status");
+const Id SLIDER = Id::make("slider");
+
+class AccessTree : public ::testing::Test {
+ protected:
+  Context ctx;
+
+  std::map<std::uint64_t, std::string> names{
+      {node_id(ViewportId::ROOT).value, "window"}, {OK.value(), "ok"}, {CHECK.value(), "check"},
+      {PANEL.value(), "panel"}, {PASSWORD.value(), "password"}, {PASSWORD_RUN.value(), "password run"},
+      {RUN.value(), "run"}, {STATUS.value(), "status"}, {SLIDER.value(), "slider"}};
+
+  std::string dump(const TreeUpdate& u) {
+    return to_json(u, [&](NodeId id) -> std::optional<std::string> {
+      auto it = names.find(id.value);
+      if (it == names.end()) return std::nullopt;
+      return it->second;
+    });
+  }
+
+  static RawInput input(std::vector<Event> events = {}) {
+    RawInput in;
+    in.viewports[ViewportId::ROOT].title = "Réglages 設定";
+    in.events = std::move(events);
+    return in;
+  }
+
+  static Event request(Id target, Action action, std::optional<ActionData> data = std::nullopt) {
+    return event::AccessibilityAction{ActionRequest{action, node_id(target), std::move(data)}};
+  }
+
+  // The scripted interface: a panel holding a button, a check box, a password field with its
+  // text, a text run, a slider and a live status node.
+  void ui(const Context& c) {
+    register_parent(c, OK, PANEL);
+    with_node(c, PANEL, [](Node& n) { n.role = Role::Group; });
+    with_node(c, OK, [](Node& n) {
+      n.role = Role::Button;
+      n.label = "OK";
+      n.bounds = Rect{{10, 20}, {60, 40}};
+      n.add_action(Action::Focus);
+      n.add_action(Action::Click);
+      n.add_action(Action::Click);
+    });
+    register_parent(c, CHECK, PANEL);
+    with_node(c, CHECK, [](Node& n) {
+      n.role = Role::CheckBox;
+      n.label = "Nightly builds";
+      n.toggled = Toggled::Mixed;
+      n.disabled = true;
+      n.add_action(Action::Click);
+    });
+    with_node(c, PASSWORD, [](Node& n) {
+      n.role = Role::PasswordInput;
+      n.label = "Token";
+      n.value = "hunter2";
+      n.add_action(Action::Focus);
+      n.add_action(Action::SetValue);
+    });
+    register_parent(c, PASSWORD_RUN, PASSWORD);
+    with_node(c, PASSWORD_RUN, [](Node& n) {
+      n.role = Role::TextRun;
+      n.value = "h ü";
+      n.character_lengths = {1, 1, 2};
+      n.word_starts = {0, 2};
+    });
+    with_node(c, RUN, [](Node& n) {
+      n.role = Role::TextRun;
+      n.value = "ab  cd";
+      n.character_lengths = {1, 1, 1, 1, 1, 1};
+      n.character_positions = {0, 5, 10, 15, 20, 25};
+      n.character_widths = {5, 5, 5, 5, 5, 5};
+      n.word_starts = {0, 4};
+      n.text_direction = TextDirection::LeftToRight;
+    });
+    with_node(c, SLIDER, [](Node& n) {
+      n.role = Role::Slider;
+      n.label = "Volume";
+      n.numeric_value = 3;
+      n.min_numeric_value = 0;
+      n.max_numeric_value = 10;
+      n.read_only = true;
+      n.add_action(Action::SetValue);
+      n.custom_actions = {{7, "Reset"}};
+      n.add_action(Action::CustomAction);
+    });
+    with_node(c, STATUS, [](Node& n) {
+      n.role = Role::Status;
+      n.live = Live::Assertive;
+      n.live_atomic = true;
+      n.label = "Update installed";
+    });
+    set_focus(c, OK);
+  }
+
+  FullOutput frame(std::vector<Event> events = {}) {
+    return ctx.run(input(std::move(events)), [&](const Context& c) { ui(c); });
+  }
+};
+
+TEST_F(AccessTree, NoTreeWhileAccessibilityIsOff) {
+  bool built = true;
+  auto out = ctx.run(input(), [&](const Context& c) { built = with_node(c, OK, [](Node& n) { n.role = Role::Button; }); });
+  EXPECT_FALSE(built);
+  EXPECT_FALSE(out.platform_output.accessibility_update.has_value());
+}
+
+TEST_F(AccessTree, ScriptedFrameDumpsAsExpected) {
+  set_enabled(ctx, true);
+  auto out = frame();
+  ASSERT_TRUE(out.platform_output.accessibility_update.has_value());
+  const auto got = nlohmann::json::parse(dump(*out.platform_output.accessibility_update));
+  const auto want = nlohmann::json::parse(R"({
+    "root": "window",
+    "focus": "ok",
+    "nodes": [
+      {"id": "window", "role": "Window", "label": "Réglages 設定",
+       "children": ["panel", "password", "run", "slider", "status"]},
+      {"id": "panel", "role": "Group", "children": ["ok", "check"]},
+      {"id": "ok", "role": "Button", "label": "OK", "bounds": [10.0, 20.0, 60.0, 40.0],
+       "actions": ["Focus", "Click"]},
+      {"id": "check", "role": "CheckBox", "label": "Nightly builds", "toggled": "mixed", "flags": ["disabled"],
+       "actions": ["Click"]},
+      {"id": "password", "role": "PasswordInput", "label": "Token", "value": "•••••••",
+       "actions": ["Focus", "SetValue"], "children": ["password run"]},
+      {"id": "password run", "role": "TextRun", "value": "•••", "character_lengths": [3, 3, 3],
+       "word_starts": [0]},
+      {"id": "run", "role": "TextRun", "value": "ab  cd", "text_direction": "ltr",
+       "character_lengths": [1, 1, 1, 1, 1, 1], "character_positions": [0.0, 5.0, 10.0, 15.0, 20.0, 25.0],
+       "character_widths": [5.0, 5.0, 5.0, 5.0, 5.0, 5.0], "word_starts": [0, 4]},
+      {"id": "slider", "role": "Slider", "label": "Volume", "numeric_value": 3.0, "min_numeric_value": 0.0,
+       "max_numeric_value": 10.0, "flags": ["read_only"], "actions": ["SetValue", "CustomAction"],
+       "custom_actions": [[7, "Reset"]]},
+      {"id": "status", "role": "Status", "label": "Update installed", "live": "assertive",
+       "flags": ["live_atomic"]}
+    ]
+  })");
+  EXPECT_EQ(got, want) << got.dump(2);
+}
+
+TEST_F(AccessTree, EachPassBuildsItsOwnTree) {
+  set_enabled(ctx, true);
+  frame();
+  auto out = ctx.run(input(), [&](const Context& c) {
+    with_node(c, OK, [](Node& n) { n.role = Role::Button; });
+  });
+  const auto& u = *out.platform_output.accessibility_update;
+  ASSERT_EQ(u.nodes.size(), 2U);
+  EXPECT_EQ(u.nodes[0].second.children, std::vector<NodeId>{node_id(OK)});
+  EXPECT_EQ(u.focus, node_id(ViewportId::ROOT));  // no focus named: the window has it
+
+  set_enabled(ctx, false);
+  EXPECT_FALSE(frame().platform_output.accessibility_update.has_value());
+}
+
+TEST_F(AccessTree, ParentsMoveChildrenAndNeverMakeCycles) {
+  set_enabled(ctx, true);
+  const Id a = Id::make("a");
+  const Id b = Id::make("b");
+  names[a.value()] = "a";
+  names[b.value()] = "b";
+  auto out = ctx.run(input(), [&](const Context& c) {
+    with_node(c, a, [](Node& n) { n.role = Role::Group; });
+    with_node(c, b, [](Node& n) { n.role = Role::Button; });
+    register_parent(c, b, a);  // after the node was made: moves it
+    register_parent(c, a, b);  // would make a loop: refused
+    register_parent(c, a, a);
+  });
+  const auto got = nlohmann::json::parse(dump(*out.platform_output.accessibility_update));
+  const auto want = nlohmann::json::parse(R"({"root": "window", "focus": "window", "nodes": [
+      {"id": "window", "role": "Window", "label": "Réglages 設定", "children": ["a"]},
+      {"id": "a", "role": "Group", "children": ["b"]},
+      {"id": "b", "role": "Button"}]})");
+  EXPECT_EQ(got, want) << got.dump(2);
+}
+
+TEST_F(AccessTree, RequestsReachTheNextPassAndBadOnesAreDropped) {
+  set_enabled(ctx, true);
+  frame();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<Event> sent{
+      request(OK, Action::Click),                                                  // passes
+      request(OK, Action::ScrollToPoint, Pos2{inf, 0}),                            // not finite
+      request(Id::make("nowhere"), Action::Click),                                 // unknown node
+      request(CHECK, Action::Click),                                               // disabled
+      request(PASSWORD, Action::SetValue, std::string("x")),                       // password
+      request(SLIDER, Action::SetValue, 4.0),                                      // read-only
+      request(SLIDER, Action::CustomAction, std::int32_t{7}),                      // passes
+      request(SLIDER, Action::CustomAction, std::int32_t{8}),                      // no such custom action
+      request(OK, Action::Expand),                                                 // not offered
+      request(RUN, Action::SetTextSelection, TextSelection{{node_id(RUN), 2}, {node_id(RUN), 6}}),  // passes
+      request(RUN, Action::SetTextSelection, TextSelection{{node_id(RUN), 2}, {node_id(RUN), 7}}),  // outside
+      request(OK, Action::SetScrollOffset, Vec2{0, std::numeric_limits<float>::quiet_NaN()}),
+      request(SLIDER, Action::SetValue, nan),
+  };
+  std::vector<ActionRequest> seen;
+  ctx.run(input(sent), [&](const Context& c) {
+    for (Id id : {OK, CHECK, PASSWORD, SLIDER, RUN}) {
+      for (auto& r : c.input([&](const InputState& in) { return requests_for(in, node_id(id)); })) seen.push_back(r);
+    }
+    EXPECT_TRUE(c.input([](const InputState& in) { return has_request(in, node_id(OK), Action::Click); }));
+    ui(c);
+  });
+  const std::vector<ActionRequest> want{
+      {Action::Click, node_id(OK), std::nullopt},
+      {Action::CustomAction, node_id(SLIDER), std::int32_t{7}},
+      {Action::SetTextSelection, node_id(RUN), TextSelection{{node_id(RUN), 2}, {node_id(RUN), 6}}},
+  };
+  EXPECT_EQ(seen, want);
+}
+
+TEST_F(AccessTree, RequestsBeforeAnyTreeWasSentAreDropped) {
+  set_enabled(ctx, true);
+  bool any = true;
+  ctx.run(input({request(OK, Action::Click)}), [&](const Context& c) {
+    any = c.input([](const InputState& in) { return has_request(in, node_id(OK), Action::Click); });
+  });
+  EXPECT_FALSE(any);
+}
+
+// Widgets of the toolkit get their nodes from registration, and assistive requests act on them
+// as pointer and keyboard would.
+TEST_F(AccessTree, WidgetsHaveNodesAndTakeClicksAndFocusFromRequests) {
+  set_enabled(ctx, true);
+  const Id area = Id::make("area");
+  const Id save = Id::make("save");
+  const Id off = Id::make("off");
+  names[area.value()] = "area";
+  names[save.value()] = "save";
+  names[off.value()] = "off";
+  const Rect r{{0, 0}, {40, 20}};
+  bool clicked = false;
+  bool off_clicked = false;
+  auto widgets = [&](const Context& c) {
+    c.register_access_parent(save, area);
+    clicked = c.create_widget({save, area, LayerId::background(), r, r, Sense::click(), true, true}).clicked();
+    off_clicked = c.create_widget({off, area, LayerId::background(), r, r, Sense::click(), false, true}).clicked();
+  };
+  auto first = ctx.run(input(), widgets);
+  const auto got = nlohmann::json::parse(dump(*first.platform_output.accessibility_update));
+  const auto want = nlohmann::json::parse(R"({"root": "window", "focus": "window", "nodes": [
+      {"id": "window", "role": "Window", "label": "Réglages 設定", "children": ["area"]},
+      {"id": "area", "role": "Unknown", "children": ["save", "off"]},
+      {"id": "save", "role": "Unknown", "bounds": [0.0, 0.0, 40.0, 20.0], "actions": ["Focus", "Click"]},
+      {"id": "off", "role": "Unknown", "bounds": [0.0, 0.0, 40.0, 20.0], "flags": ["disabled"]}]})");
+  EXPECT_EQ(got, want) << got.dump(2);
+  EXPECT_FALSE(clicked);
+
+  auto second = ctx.run(input({request(save, Action::Click), request(save, Action::Focus), request(off, Action::Click)}),
+                        widgets);
+  EXPECT_TRUE(clicked);
+  EXPECT_FALSE(off_clicked);
+  // The focus moves in the pass after the request; the tree follows the toolkit's focus.
+  auto third = ctx.run(input(), widgets);
+  EXPECT_TRUE(ctx.has_focus(save));
+  EXPECT_EQ(third.platform_output.accessibility_update->focus, node_id(save));
+  EXPECT_FALSE(clicked);
+
+  // A zoomed layer's widget is placed where it shows.
+  const LayerId popup{Order::Foreground, Id::make("popup")};
+  auto zoomed = ctx.run(input(), [&](const Context& c) {
+    c.set_transform_layer(popup, TSTransform{2.0F, {100, 0}});
+    c.create_widget({save, std::nullopt, popup, r, r, Sense::hover(), true, true});
+  });
+  EXPECT_EQ(zoomed.platform_output.accessibility_update->find(node_id(save))->bounds, (Rect{{100, 0}, {180, 40}}));
+}
+
+TEST_F(AccessTree, ScrollRequestsReachOnlyNodesThatScroll) {
+  set_enabled(ctx, true);
+  const Id view = Id::make("view");
+  auto ui2 = [&](const Context& c) {
+    with_node(c, view, [](Node& n) {
+      n.role = Role::ScrollView;
+      for (Action a : {Action::ScrollUp, Action::ScrollDown, Action::SetScrollOffset}) n.add_action(a);
+    });
+    ui(c);
+  };
+  ctx.run(input(), ui2);
+  std::vector<ActionRequest> seen;
+  ctx.run(input({request(OK, Action::ScrollDown), request(view, Action::ScrollDown),
+                 request(view, Action::SetScrollOffset, Vec2{0, 40}), request(view, Action::ScrollLeft),
+                 request(OK, Action::ScrollIntoView)}),
+          [&](const Context& c) {
+            c.input([&](const InputState& in) {
+              for (const auto& e : in.events) {
+                if (const auto* a = std::get_if<event::AccessibilityAction>(&e)) seen.push_back(a->request);
+              }
+            });
+            ui2(c);
+          });
+  Node button;
+  button.add_action(Action::Focus);
+  button.add_action(Action::Click);
+  Node scroller;
+  scroller.add_action(Action::SetScrollOffset);
+  EXPECT_FALSE(button.scrolls());  // focusable is not scrolling
+  EXPECT_TRUE(scroller.scrolls());
+  const std::vector<ActionRequest> want{{Action::ScrollDown, node_id(view), std::nullopt},
+                                        {Action::SetScrollOffset, node_id(view), Vec2{0, 40}},
+                                        {Action::ScrollIntoView, node_id(OK), std::nullopt}};
+  EXPECT_EQ(seen, want);
+}
+
+}  // namespace
