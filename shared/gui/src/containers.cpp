@@ -149,15 +149,15 @@ const Id PANEL_ROOM_ID = Id::make("gui::panel_room");
 
 void set_room(const Context& ctx, Rect r) {
   const auto p = pass_nr(ctx);
-  ctx.data_mut([&](IdTypeMap& d) { d.get_temp_mut_or_default<PanelRoom>(PANEL_ROOM_ID.with(ctx.viewport_id().value())) = {p, r}; });
+  const Id key = PANEL_ROOM_ID.with(ctx.viewport_id().value());
+  ctx.data_mut([&](IdTypeMap& d) { d.get_temp_mut_or_default<PanelRoom>(key) = {p, r}; });
 }
 }  // namespace
 
 Rect available_rect(const Context& ctx) {
   const auto p = pass_nr(ctx);
-  const auto room = ctx.data_mut([&](IdTypeMap& d) {
-    return d.get_temp_mut_or_default<PanelRoom>(PANEL_ROOM_ID.with(ctx.viewport_id().value()));
-  });
+  const Id key = PANEL_ROOM_ID.with(ctx.viewport_id().value());
+  const auto room = ctx.data_mut([&](IdTypeMap& d) { return d.get_temp_mut_or_default<PanelRoom>(key); });
   return room.pass == p ? room.rect : screen_rect(ctx);
 }
 
@@ -439,9 +439,8 @@ const Id POPUP_ID = Id::make("gui::open_popup");
 
 template <class F>
 decltype(auto) with_open(const Context& ctx, F&& f) {
-  return ctx.data_mut([&](IdTypeMap& d) -> decltype(auto) {
-    return f(d.get_temp_mut_or_default<OpenPopup>(POPUP_ID.with(ctx.viewport_id().value())));
-  });
+  const Id key = POPUP_ID.with(ctx.viewport_id().value());
+  return ctx.data_mut([&](IdTypeMap& d) -> decltype(auto) { return f(d.get_temp_mut_or_default<OpenPopup>(key)); });
 }
 }  // namespace
 
@@ -473,12 +472,14 @@ bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float
     });
   });
   ctx.move_to_top(area.layer());
-  const bool focus_first = with_open(ctx, [&](OpenPopup& o) { return std::exchange(o.focus_first, false); });
+  const bool focus_first = with_open(ctx, [&](OpenPopup& o) { return o.focus_first; });
   if (focus_first) {
     // Keyboard users land on the first entry; the arrows move from there.
-    for (const auto& w : ctx.widget_rects().layer(area.layer())) {
+    const WidgetRects widgets = ctx.widget_rects();
+    for (const auto& w : widgets.layer(area.layer())) {
       if (w.sense.is_focusable() && w.enabled && w.visible) {
         ctx.request_focus(w.id);
+        with_open(ctx, [&](OpenPopup& o) { o.focus_first = false; });
         break;
       }
     }
@@ -506,8 +507,9 @@ Response Ui::menu_button(std::string text, const std::function<void(Ui&)>& add) 
   popup::below_widget(ctx_, popup_id, r, spacing().menu_width, [&](Ui& ui) {
     add(ui);
     // A click on an entry ends the menu.
-    if (click_pos(ctx_) && ui.ctx().widget_rects().layer(ui.layer_id()).size() > 0) {
-      for (const auto& w : ui.ctx().widget_rects().layer(ui.layer_id())) {
+    if (click_pos(ctx_)) {
+      const WidgetRects widgets = ui.ctx().widget_rects();
+      for (const auto& w : widgets.layer(ui.layer_id())) {
         auto resp = ui.ctx().read_response(w.id);
         if (resp && w.sense.senses_click() && resp->clicked()) ui.close_menu();
       }
@@ -552,7 +554,8 @@ InnerResponse<bool> ComboBox::show_ui(Ui& ui, const std::function<void(Ui&)>& ad
         add(list);
       });
       // Choosing an entry ends the popup.
-      for (const auto& wr : pu.ctx().widget_rects().layer(pu.layer_id())) {
+      const WidgetRects widgets = pu.ctx().widget_rects();
+      for (const auto& wr : widgets.layer(pu.layer_id())) {
         auto resp = pu.ctx().read_response(wr.id);
         if (resp && wr.sense.senses_click() && resp->clicked() && wr.id != pu.id().with("gui::vbar")) pu.close_menu();
       }

@@ -212,7 +212,7 @@ Ui::Ui(Context ctx, LayerId layer, Id id, UiBuilder b)
 
 Ui::Ui(const Ui& parent, UiBuilder b)
     : ctx_(parent.ctx_),
-      id_(b.global_id.value_or(parent.id_.with(b.id_salt ? hash::bytes(*b.id_salt) : parent.next_auto_salt_))),
+      id_(b.global_id.value_or(b.id_salt ? parent.id_.with(std::string_view(*b.id_salt)) : parent.id_.with(parent.next_auto_salt_))),
       painter_(parent.painter_),
       style_(b.style.value_or(parent.style_)),
       placer_(b.max_rect.value_or(parent.available_rect_before_wrap()), b.layout.value_or(parent.layout())),

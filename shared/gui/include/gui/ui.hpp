@@ -379,7 +379,11 @@ auto Ui::indent(std::string_view salt, F&& add) -> InnerResponse<std::invoke_res
   b.max_rect = r;
   return scope_builder(std::move(b), [&](Ui& child) {
     // The indent itself counts as used, so the parent takes it.
-    child.placer_.expand_to_include_rect(Rect{{r.min.x - indent, r.min.y}, {r.min.x, r.min.y}});
+    struct Widen {
+      Ui& ui;
+      Rect indent;
+      ~Widen() { ui.placer_.expand_to_include_rect(indent); }
+    } widen{child, Rect{{r.min.x - indent, r.min.y}, {r.min.x, r.min.y}}};
     return std::forward<F>(add)(child);
   });
 }
