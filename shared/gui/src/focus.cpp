@@ -53,9 +53,7 @@ void Focus::begin_pass(const std::vector<Event>& events) {
     const EventFilter filter = focused_ ? focused_->filter : EventFilter{};
     if (filter.matches(event)) continue;
     switch (key->key) {
-      case Key::Tab:
-        direction_ = key->modifiers.shift ? FocusDirection::Previous : FocusDirection::Next;
-        break;
+      case Key::Tab: direction_ = key->modifiers.shift ? FocusDirection::Previous : FocusDirection::Next; break;
       case Key::ArrowUp: direction_ = FocusDirection::Up; break;
       case Key::ArrowDown: direction_ = FocusDirection::Down; break;
       case Key::ArrowLeft: direction_ = FocusDirection::Left; break;
@@ -77,10 +75,22 @@ std::optional<float> distance_towards(FocusDirection dir, Rect from, Rect to) {
   float ahead = 0.0F;
   float aside = 0.0F;
   switch (dir) {
-    case FocusDirection::Up: ahead = a.y - b.y; aside = b.x - a.x; break;
-    case FocusDirection::Down: ahead = b.y - a.y; aside = b.x - a.x; break;
-    case FocusDirection::Left: ahead = a.x - b.x; aside = b.y - a.y; break;
-    case FocusDirection::Right: ahead = b.x - a.x; aside = b.y - a.y; break;
+    case FocusDirection::Up:
+      ahead = a.y - b.y;
+      aside = b.x - a.x;
+      break;
+    case FocusDirection::Down:
+      ahead = b.y - a.y;
+      aside = b.x - a.x;
+      break;
+    case FocusDirection::Left:
+      ahead = a.x - b.x;
+      aside = b.y - a.y;
+      break;
+    case FocusDirection::Right:
+      ahead = b.x - a.x;
+      aside = b.y - a.y;
+      break;
     default: return std::nullopt;
   }
   if (!(ahead > 0.0F) || !std::isfinite(aside)) return std::nullopt;

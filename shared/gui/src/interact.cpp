@@ -94,7 +94,8 @@ void pick_targets(WidgetHits& hits) {
     hits.drag = *top;
     return;
   }
-  auto below = std::find_if(std::next(top), list.rend(), [&](const WidgetRect& w) { return takes(w) && w.sense.senses_drag(); });
+  auto below =
+      std::find_if(std::next(top), list.rend(), [&](const WidgetRect& w) { return takes(w) && w.sense.senses_drag(); });
   if (below != list.rend()) hits.drag = *below;
 }
 
@@ -142,7 +143,8 @@ void focus_on_press(Focus& focus, const WidgetHits& hits) {
 
 void begin_interaction(ContextState& s, ViewportId id) {
   // Focus of viewports the platform no longer has goes with them.
-  std::erase_if(s.memory.focus, [&](const auto& entry) { return !s.viewports.contains(entry.first) && entry.first != id; });
+  std::erase_if(s.memory.focus,
+                [&](const auto& entry) { return !s.viewports.contains(entry.first) && entry.first != id; });
   auto& vs = s.viewport(id);
   auto& it = vs.interaction;
   it.prev_pass = std::move(it.this_pass);
@@ -154,8 +156,11 @@ void begin_interaction(ContextState& s, ViewportId id) {
   auto& focus = s.memory.focus[id];
   focus.begin_pass(vs.input.events);
 
-  // A widget that is gone cannot be dragged on.
-  if (it.dragged_id && !it.prev_pass.contains(*it.dragged_id)) it.dragged_id.reset();
+  // A widget that is gone cannot be dragged on, nor start a drag again from the same press.
+  if (it.dragged_id && !it.prev_pass.contains(*it.dragged_id)) {
+    it.dragged_id.reset();
+    it.potential_drag_id.reset();
+  }
 
   const auto& pointer = vs.input.pointer;
   for (const auto& event : pointer.pointer_events()) {
@@ -344,9 +349,13 @@ bool Response::lost_focus() const {
   });
 }
 
-void Response::request_focus() const { ctx_.focus_mut(viewport_, [&](Focus& f) { f.request_focus(widget_.id); }); }
+void Response::request_focus() const {
+  ctx_.focus_mut(viewport_, [&](Focus& f) { f.request_focus(widget_.id); });
+}
 
-void Response::surrender_focus() const { ctx_.focus_mut(viewport_, [&](Focus& f) { f.surrender_focus(widget_.id); }); }
+void Response::surrender_focus() const {
+  ctx_.focus_mut(viewport_, [&](Focus& f) { f.surrender_focus(widget_.id); });
+}
 
 const Response& Response::on_hover_cursor(CursorIcon icon) const {
   if (hovered_) ctx_.set_cursor_icon(icon);
@@ -356,7 +365,8 @@ const Response& Response::on_hover_cursor(CursorIcon icon) const {
 Response Response::union_with(const Response& other) const {
   Response r = *this;
   auto join = [](Rect a, Rect b) {
-    return Rect{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)}, {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
+    return Rect{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
+                {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
   };
   r.widget_.rect = join(widget_.rect, other.widget_.rect);
   r.widget_.interact_rect = join(widget_.interact_rect, other.widget_.interact_rect);
@@ -394,7 +404,8 @@ Response Context::create_widget(WidgetRect widget, bool allow_focus) const {
     const bool can_focus =
         merged.enabled && merged.visible && merged.sense.is_focusable() && merged.layer_id.allow_interaction();
     if (allow_focus) {
-      if (can_focus && vs.areas.is_above_modal_layer(merged.layer_id)) focus.interested_in_focus(merged.id, merged.layer_id);
+      if (can_focus && vs.areas.is_above_modal_layer(merged.layer_id))
+        focus.interested_in_focus(merged.id, merged.layer_id);
       if (!can_focus) focus.surrender_focus(merged.id);
     }
     return make_response(*this, viewport, vs, merged);

@@ -18,8 +18,10 @@ std::vector<ViewportCommand> ViewportBuilder::patch(const ViewportBuilder& next)
   if (changed(title, next.title)) out.emplace_back(viewport_command::Title{*next.title});
   if (changed(position, next.position)) out.emplace_back(viewport_command::OuterPosition{*next.position});
   if (changed(inner_size, next.inner_size)) out.emplace_back(viewport_command::InnerSize{*next.inner_size});
-  if (changed(min_inner_size, next.min_inner_size)) out.emplace_back(viewport_command::MinInnerSize{*next.min_inner_size});
-  if (changed(max_inner_size, next.max_inner_size)) out.emplace_back(viewport_command::MaxInnerSize{*next.max_inner_size});
+  if (changed(min_inner_size, next.min_inner_size))
+    out.emplace_back(viewport_command::MinInnerSize{*next.min_inner_size});
+  if (changed(max_inner_size, next.max_inner_size))
+    out.emplace_back(viewport_command::MaxInnerSize{*next.max_inner_size});
   if (changed(resizable, next.resizable)) out.emplace_back(viewport_command::Resizable{*next.resizable});
   if (changed(visible, next.visible)) out.emplace_back(viewport_command::Visible{*next.visible});
   if (changed(decorations, next.decorations)) out.emplace_back(viewport_command::Decorations{*next.decorations});
@@ -62,8 +64,9 @@ void Context::set_embed_viewports(bool embed) const {
 }
 
 void Context::set_immediate_viewport_renderer(std::function<void(const Context&, ImmediateViewport&)> renderer) const {
-  auto shared = renderer ? std::make_shared<const std::function<void(const Context&, ImmediateViewport&)>>(std::move(renderer))
-                         : nullptr;
+  auto shared =
+      renderer ? std::make_shared<const std::function<void(const Context&, ImmediateViewport&)>>(std::move(renderer))
+               : nullptr;
   write([&](ContextState& s) { s.immediate_renderer = std::move(shared); });
 }
 
@@ -79,8 +82,9 @@ void Context::show_viewport_immediate_impl(ViewportId id, ViewportBuilder builde
                           std::find(s.viewport_stack.begin(), s.viewport_stack.end(), id) != s.viewport_stack.end();
     if (embedded) {
       // Commands meant for a window that is drawn inside its parent have nowhere to go.
-      if (auto it = s.viewports.find(id); it != s.viewports.end() && id != ViewportId::ROOT &&
-                                          std::find(s.viewport_stack.begin(), s.viewport_stack.end(), id) == s.viewport_stack.end()) {
+      if (auto it = s.viewports.find(id);
+          it != s.viewports.end() && id != ViewportId::ROOT &&
+          std::find(s.viewport_stack.begin(), s.viewport_stack.end(), id) == s.viewport_stack.end()) {
         it->second.commands.clear();
       }
       return Plan{parent, nullptr};

@@ -40,7 +40,7 @@ Event key(Key k, Modifiers m = {}) { return gui::event::Key{k, std::nullopt, tru
 Rect rect(float x, float y, float w, float h) { return Rect::from_min_size({x, y}, {w, h}); }
 
 // A widget as a test declares it; registered in declaration order every pass.
-struct Spec {
+struct Decl {
   std::string name;
   LayerId layer = LayerId::background();
   Rect rect{};
@@ -52,7 +52,7 @@ struct Spec {
 // Runs passes of a fixed set of widgets and keeps each pass's responses by name.
 class Harness {
  public:
-  explicit Harness(std::vector<Spec> specs) : specs_(std::move(specs)) {}
+  explicit Harness(std::vector<Decl> decls) : decls_(std::move(decls)) {}
 
   Context ctx;
   std::function<void(const Context&)> extra;  // runs after the widgets
@@ -66,7 +66,7 @@ class Harness {
     std::map<std::string, Response> out;
     ctx.run(std::move(in), [&](const Context& c) {
       out.clear();
-      for (const auto& s : specs_) {
+      for (const auto& s : decls_) {
         out.insert_or_assign(s.name, c.create_widget(widget(s)));
       }
       if (extra) extra(c);
@@ -75,13 +75,13 @@ class Harness {
   }
 
   static Id id(const std::string& name) { return Id::make(name); }
-  static WidgetRect widget(const Spec& s) {
+  static WidgetRect widget(const Decl& s) {
     return WidgetRect{id(s.name), std::nullopt, s.layer, s.rect, s.rect, s.sense, s.enabled, s.visible};
   }
-  std::vector<Spec>& specs() { return specs_; }
+  std::vector<Decl>& decls() { return decls_; }
 
  private:
-  std::vector<Spec> specs_;
+  std::vector<Decl> decls_;
   double time_ = 0.0;
 };
 
@@ -99,9 +99,14 @@ TEST(GuiInteract, ClicksLandOnTheWidgetThePressBeganOn) {
       {"press and release inside", {press(20, 20), release(21, 21)}, true, false},
       {"press and release on the corner", {press(57, 37), release(60, 40)}, true, false},
       {"press outside, release inside", {press(100, 100), release(20, 20)}, false, false},
-      {"press inside, release outside after moving far", {press(20, 20), move(200, 200), release(200, 200)}, false, false},
-      {"secondary button", {press(20, 20, gui::PointerButton::Secondary), release(20, 20, gui::PointerButton::Secondary)},
-       false, false},
+      {"press inside, release outside after moving far",
+       {press(20, 20), move(200, 200), release(200, 200)},
+       false,
+       false},
+      {"secondary button",
+       {press(20, 20, gui::PointerButton::Secondary), release(20, 20, gui::PointerButton::Secondary)},
+       false,
+       false},
       {"click elsewhere", {press(300, 300), release(300, 300)}, false, true},
   };
   for (const auto& c : cases) {
@@ -170,6 +175,24 @@ TEST(GuiInteract, DragStartsContinuesAndStopsAcrossPasses) {
   EXPECT_EQ(h.ctx.dragged_id(), std::nullopt);
 }
 
+TEST(GuiInteract, ADragEndsWhenItsWidgetIsGone) {
+  Harness h({{.name = "handle", .rect = rect(0, 0, 40, 40), .sense = Sense::drag()}});
+  h.pass();
+  h.pass({press(10, 10)});
+  h.pass({move(30, 10)});
+  ASSERT_EQ(h.ctx.dragged_id(), Harness::id("handle"));
+  h.decls().clear();
+  h.pass({move(40, 10)});
+  h.pass({move(50, 10)});
+  EXPECT_EQ(h.ctx.dragged_id(), std::nullopt);
+  // Shown again while the same press is held, it does not start a second drag.
+  h.decls().push_back({.name = "handle", .rect = rect(0, 0, 40, 40), .sense = Sense::drag()});
+  h.pass({move(60, 10)});
+  auto r = h.pass({move(70, 10)}).at("handle");
+  EXPECT_FALSE(r.drag_started());
+  EXPECT_FALSE(r.dragged());
+}
+
 TEST(GuiInteract, AWholeDragWithinOnePassStartsAndStops) {
   Harness h({{.name = "handle", .rect = rect(0, 0, 40, 40), .sense = Sense::click_and_drag()}});
   h.pass();
@@ -218,10 +241,11 @@ TEST(GuiInteract, HoverGoesToTheTopmostLayerAndAreasShieldWhatLiesBehind) {
   Harness h({{.name = "back", .rect = rect(0, 0, 400, 400)},
              {.name = "in_window", .layer = window, .rect = rect(110, 110, 40, 40)},
              {.name = "label", .layer = window, .rect = rect(100, 200, 100, 20), .sense = Sense::hover()},
+             {.name = "under_tip_area", .layer = window, .rect = rect(175, 175, 20, 20)},
              {.name = "tip", .layer = tooltip, .rect = rect(130, 130, 40, 40)}});
   h.extra = [&](const Context& c) {
     c.set_area_state(window, {.pivot_pos = Pos2{100, 100}, .size = gui::Vec2{200, 200}});
-    c.set_area_state(tooltip, {.pivot_pos = Pos2{130, 130}, .size = gui::Vec2{40, 40}, .interactable = false});
+    c.set_area_state(tooltip, {.pivot_pos = Pos2{130, 130}, .size = gui::Vec2{60, 60}, .interactable = false});
   };
   h.pass();
   const std::vector<HoverCase> cases{
@@ -232,6 +256,7 @@ TEST(GuiInteract, HoverGoesToTheTopmostLayerAndAreasShieldWhatLiesBehind) {
       {"tooltip over the window widget", {140, 140}, {"tip"}},
       {"tooltip area is not interactable but its widget is", {165, 165}, {"tip"}},
       {"edge of the window widget", {150, 150}, {"tip"}},
+      {"an area that takes no input lets the pointer through", {180, 180}, {"under_tip_area"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,8 +325,8 @@ TEST(GuiInteract, TabOrderSkipsWidgetsThatCannotTakeFocusAndWraps) {
   h.pass();
   const Modifiers shift{.shift = true};
   const std::vector<std::pair<Event, const char*>> steps{
-      {key(Key::Tab), "a"},         {key(Key::Tab), "b"},          {key(Key::Tab), "c"},
-      {key(Key::Tab), "a"},         {key(Key::Tab, shift), "c"},   {key(Key::Tab, shift), "b"},
+      {key(Key::Tab), "a"}, {key(Key::Tab), "b"},        {key(Key::Tab), "c"},
+      {key(Key::Tab), "a"}, {key(Key::Tab, shift), "c"}, {key(Key::Tab, shift), "b"},
   };
   for (const auto& [event, expected] : steps) {
     h.pass({event});
@@ -402,7 +427,7 @@ TEST(GuiInteract, AFocusedWidgetThatIsNoLongerRegisteredLosesFocus) {
   h.ctx.request_focus(Harness::id("a"));
   h.pass();
   EXPECT_EQ(h.ctx.focused(), Harness::id("a"));
-  h.specs().clear();
+  h.decls().clear();
   h.pass();
   EXPECT_EQ(h.ctx.focused(), std::nullopt);
 }
@@ -411,7 +436,7 @@ TEST(GuiInteract, DisabledWidgetsDropFocusUnlessTheCallerKeepsIt) {
   Harness h({{.name = "a", .rect = rect(0, 0, 10, 10)}});
   h.pass();
   h.ctx.request_focus(Harness::id("a"));
-  h.specs()[0].enabled = false;
+  h.decls()[0].enabled = false;
   h.pass();
   EXPECT_EQ(h.ctx.focused(), std::nullopt);
 
@@ -452,12 +477,32 @@ TEST(GuiInteract, RegisteringAgainWidensTheSenseInPlace) {
   EXPECT_EQ(h.ctx.dragged_id(), Harness::id("w"));
 }
 
+TEST(GuiInteract, ARegistrationOnAnotherLayerMovesTheRecord) {
+  const LayerId top{Order::Foreground, Id::make("top")};
+  gui::WidgetRects records;
+  auto w = [](const char* name, LayerId layer) {
+    return WidgetRect{Id::make(name),   std::nullopt,   layer, rect(0, 0, 1, 1),
+                      rect(0, 0, 1, 1), Sense::click(), true,  true};
+  };
+  records.insert(w("a", LayerId::background()));
+  records.insert(w("b", LayerId::background()));
+  records.insert(w("c", LayerId::background()));
+  records.insert(w("a", top));
+  ASSERT_EQ(records.layer(LayerId::background()).size(), 2U);
+  EXPECT_EQ(records.layer(LayerId::background())[0].id, Id::make("b"));
+  EXPECT_EQ(records.get(Id::make("c"))->id, Id::make("c"));
+  EXPECT_EQ(records.get(Id::make("a"))->layer_id, top);
+  EXPECT_EQ(records.layers(), (std::vector<LayerId>{LayerId::background(), top}));
+  records.insert(w("b", LayerId::background()));
+  EXPECT_EQ(records.size(), 3U);
+}
+
 TEST(GuiInteract, RecordsOfThisPassAndTheLastAndReadResponse) {
   Harness h({{.name = "a", .rect = rect(0, 0, 10, 10)}});
   h.pass();
   bool seen_now = true;
   bool seen_before = false;
-  h.specs().clear();
+  h.decls().clear();
   h.extra = [&](const Context& c) {
     seen_now = c.widget_rect(Harness::id("a")).has_value();
     seen_before = c.prev_pass_widget_rect(Harness::id("a")).has_value();

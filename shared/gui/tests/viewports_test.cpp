@@ -39,15 +39,16 @@ struct Seen {
   ViewportClass kind = ViewportClass::Root;
 };
 
-Seen look(const Context& c, ViewportClass kind) { return {c.viewport_id(), c.parent_viewport_id(), c.viewport_stack(), kind}; }
+Seen look(const Context& c, ViewportClass kind) {
+  return {c.viewport_id(), c.parent_viewport_id(), c.viewport_stack(), kind};
+}
 
 TEST(GuiViewports, EmbeddedViewportsRunInTheParentsPass) {
   Context ctx;
   EXPECT_TRUE(ctx.embed_viewports());
   std::optional<Seen> seen;
-  auto out = ctx.run({}, [&](const Context& c) {
-    seen = c.show_viewport_immediate(POPUP, ViewportBuilder{.title = "Popup"}, look);
-  });
+  auto out = ctx.run(
+      {}, [&](const Context& c) { seen = c.show_viewport_immediate(POPUP, ViewportBuilder{.title = "Popup"}, look); });
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->kind, ViewportClass::Embedded);
   EXPECT_EQ(seen->viewport, ViewportId::ROOT);
@@ -70,8 +71,8 @@ struct HeadlessRenderer {
       if (skip) return;
       RawInput in;
       in.viewport_id = vp.id;
-      in.viewports[vp.id] = gui::ViewportInfo{.parent = vp.parent, .close_requested = true,
-                                              .inner_rect = Rect::from_min_size({50, 60}, {200, 100})};
+      in.viewports[vp.id] = gui::ViewportInfo{
+          .parent = vp.parent, .close_requested = true, .inner_rect = Rect::from_min_size({50, 60}, {200, 100})};
       outputs.push_back(c.run(std::move(in), vp.ui));
     });
   }
@@ -102,6 +103,9 @@ TEST(GuiViewports, ImmediateViewportsRunTheirOwnPassInsideTheParentsPass) {
   EXPECT_EQ(after, ViewportId::ROOT);
   ASSERT_TRUE(info);
   EXPECT_TRUE(info->close_requested);
+  EXPECT_EQ(ctx.input_for(POPUP, [](const gui::InputState& i) { return i.raw.viewport_id; }), POPUP);
+  EXPECT_EQ(ctx.input_for(ViewportId::from_hash(99), [](const gui::InputState& i) { return i.raw.viewports.size(); }),
+            0U);
 
   // The popup's own frame went to the platform, with what the window should be.
   ASSERT_EQ(renderer.outputs.size(), 1U);
@@ -117,9 +121,11 @@ TEST(GuiViewports, ImmediateViewportsRunTheirOwnPassInsideTheParentsPass) {
 
   // A changed builder reaches the existing window as commands.
   ctx.run({}, [&](const Context& c) {
-    c.show_viewport_immediate(POPUP, ViewportBuilder{.title = "Renamed", .inner_size = gui::Vec2{200, 100},
-                                                    .window_level = gui::WindowLevel::AlwaysOnTop},
-                              [](const Context&, ViewportClass) {});
+    c.show_viewport_immediate(
+        POPUP,
+        ViewportBuilder{
+            .title = "Renamed", .inner_size = gui::Vec2{200, 100}, .window_level = gui::WindowLevel::AlwaysOnTop},
+        [](const Context&, ViewportClass) {});
   });
   ASSERT_EQ(renderer.outputs.size(), 2U);
   const auto& commands = renderer.outputs[1].viewport_output.at(POPUP).commands;
@@ -178,10 +184,9 @@ TEST(GuiViewports, BuilderPatchesOnlyWhatTheNextBuilderChanges) {
                              .visible = true,
                              .mouse_passthrough = true};
   EXPECT_EQ(first.patch(next),
-            (std::vector<gui::ViewportCommand>{gui::viewport_command::InnerSize{{120, 100}},
-                                               gui::viewport_command::MaxInnerSize{{1e30F, 1e30F}},
-                                               gui::viewport_command::Visible{true},
-                                               gui::viewport_command::MousePassthrough{true}}));
+            (std::vector<gui::ViewportCommand>{
+                gui::viewport_command::InnerSize{{120, 100}}, gui::viewport_command::MaxInnerSize{{1e30F, 1e30F}},
+                gui::viewport_command::Visible{true}, gui::viewport_command::MousePassthrough{true}}));
 }
 
 TEST(GuiViewports, CursorIconsByNameAndACustomCursorImage) {
@@ -193,9 +198,7 @@ TEST(GuiViewports, CursorIconsByNameAndACustomCursorImage) {
 
   Context ctx;
   auto image = std::make_shared<const gui::ColorImage>(gui::ColorImage::filled(16, 16, {255, 0, 0, 255}));
-  auto out = ctx.run({}, [&](const Context& c) {
-    c.set_cursor_image({image, {3, 4}});
-  });
+  auto out = ctx.run({}, [&](const Context& c) { c.set_cursor_image({image, {3, 4}}); });
   ASSERT_TRUE(out.platform_output.custom_cursor);
   EXPECT_EQ(out.platform_output.custom_cursor->hotspot, (std::array<std::uint16_t, 2>{3, 4}));
   // Each pass asks again; a pass that does not shows the named icon.

@@ -215,6 +215,15 @@ class Context {
   std::vector<ViewportId> viewport_stack() const;
   // The viewport that showed the current one (itself for the root).
   ViewportId parent_viewport_id() const;
+  // Reads a viewport's input state (an empty one before its first pass).
+  template <class F>
+  decltype(auto) input_for(ViewportId viewport, F&& f) const {
+    return read([&](const ContextState& s) -> decltype(auto) {
+      static const InputState EMPTY;
+      const auto* vs = s.find_viewport(viewport);
+      return f(vs != nullptr ? vs->input : EMPTY);
+    });
+  }
   // What the platform reported of a viewport in the current viewport's raw input.
   std::optional<ViewportInfo> viewport_info(ViewportId viewport) const;
   // Whether viewports are drawn inside their parent window instead of native windows of their own.

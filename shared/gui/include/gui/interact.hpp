@@ -41,7 +41,10 @@ struct Sense {
   constexpr bool interactive() const { return senses_click() || senses_drag(); }
   constexpr bool contains(Sense o) const { return (bits & o.bits) == o.bits; }
   friend constexpr Sense operator|(Sense a, Sense b) { return {static_cast<std::uint8_t>(a.bits | b.bits)}; }
-  constexpr Sense& operator|=(Sense o) { bits = static_cast<std::uint8_t>(bits | o.bits); return *this; }
+  constexpr Sense& operator|=(Sense o) {
+    bits = static_cast<std::uint8_t>(bits | o.bits);
+    return *this;
+  }
   friend constexpr bool operator==(Sense, Sense) = default;
 };
 

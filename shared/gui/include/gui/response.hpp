@@ -13,7 +13,8 @@ namespace gui {
 
 class Response {
  public:
-  Response(Context ctx, ViewportId viewport, const WidgetRect& widget) : ctx_(std::move(ctx)), viewport_(viewport), widget_(widget) {}
+  Response(Context ctx, ViewportId viewport, const WidgetRect& widget)
+      : ctx_(std::move(ctx)), viewport_(viewport), widget_(widget) {}
 
   const Context& ctx() const { return ctx_; }
   ViewportId viewport() const { return viewport_; }
