@@ -44,32 +44,35 @@ std::optional<Pos2> click_pos(const Context& ctx) {
 // ---- Frame ----
 
 Frame Frame::group(const Style& s) {
-  return {Margin::same(6.0F), {}, CornerRadius::same(4), {}, {}, s.visuals.widgets.noninteractive.bg_stroke};
+  return {Margin::same(6.0F), Margin::same(0.0F), CornerRadius::same(4), {}, {}, s.visuals.widgets.noninteractive.bg_stroke};
 }
 Frame Frame::window(const Style& s) {
-  return {s.spacing.window_margin, {}, s.visuals.window_corner_radius, s.visuals.window_shadow, s.visuals.window_fill,
+  return {s.spacing.window_margin, Margin::same(0.0F), s.visuals.window_corner_radius, s.visuals.window_shadow, s.visuals.window_fill,
           s.visuals.window_stroke};
 }
 Frame Frame::popup(const Style& s) {
-  return {s.spacing.menu_margin, {}, CornerRadius::same(6), s.visuals.popup_shadow, s.visuals.window_fill,
+  return {s.spacing.menu_margin, Margin::same(0.0F), CornerRadius::same(6), s.visuals.popup_shadow, s.visuals.window_fill,
           s.visuals.window_stroke};
 }
 Frame Frame::side_top_panel(const Style& s) {
-  return {Margin::symmetric(8.0F, 2.0F), {}, {}, {}, s.visuals.panel_fill, {}};
+  return {Margin::symmetric(8.0F, 2.0F), Margin::same(0.0F), {}, {}, s.visuals.panel_fill, {}};
 }
-Frame Frame::central_panel(const Style& s) { return {Margin::same(8.0F), {}, {}, {}, s.visuals.panel_fill, {}}; }
+Frame Frame::central_panel(const Style& s) { return {Margin::same(8.0F), Margin::same(0.0F), {}, {}, s.visuals.panel_fill, {}}; }
 
 void Frame::paint(const Painter& painter, Rect content) const {
   const Rect r = expand(content, inner_margin);
-  std::vector<Shape> shapes;
-  if (shadow.color != Color32{}) shapes.push_back(shadow.as_shape(r, corner_radius));
-  shapes.push_back({shape::Rect{.rect = r, .corner_radius = corner_radius, .fill = fill, .stroke = stroke,
-                                .stroke_kind = StrokeKind::Inside}});
-  painter.add({shape::List{std::move(shapes)}});
+  if (shadow.color != Color32{}) painter.add(shadow.as_shape(r, corner_radius));
+  painter.add(body_shape(r));
+}
+
+Shape Frame::body_shape(Rect r) const {
+  return {shape::Rect{.rect = r, .corner_radius = corner_radius, .fill = fill, .stroke = stroke, .stroke_kind = StrokeKind::Inside}};
 }
 
 InnerResponse<void> Frame::show(Ui& ui, const std::function<void(Ui&)>& add) const {
-  const ShapeIdx where = ui.painter().add(Shape{});
+  // Placeholders, filled once the content's size is known.
+  const ShapeIdx shadow_at = ui.painter().add(Shape{});
+  const ShapeIdx body_at = ui.painter().add(Shape{});
   Rect room = shrink(shrink(ui.available_rect_before_wrap(), outer_margin), inner_margin);
   room.max.x = std::max(room.max.x, room.min.x);
   room.max.y = std::max(room.max.y, room.min.y);
@@ -79,11 +82,8 @@ InnerResponse<void> Frame::show(Ui& ui, const std::function<void(Ui&)>& add) con
     add(child);
     const Rect content = child.min_rect();
     const Rect r = expand(content, inner_margin);
-    std::vector<Shape> shapes;
-    if (shadow.color != Color32{}) shapes.push_back(shadow.as_shape(r, corner_radius));
-    shapes.push_back({shape::Rect{.rect = r, .corner_radius = corner_radius, .fill = fill, .stroke = stroke,
-                                  .stroke_kind = StrokeKind::Inside}});
-    ui.painter().set(where, {shape::List{std::move(shapes)}});
+    if (shadow.color != Color32{}) ui.painter().set(shadow_at, shadow.as_shape(r, corner_radius));
+    ui.painter().set(body_at, body_shape(r));
     // The margins count as used, so the parent takes the whole frame.
     UiAccess::placer(child).expand_to_include_rect(expand(r, outer_margin));
   });
@@ -240,7 +240,7 @@ std::optional<InnerResponse<void>> Window::show(const Context& ctx, const std::f
   area.movable(!fixed_pos_).constrain(true).order(Order::Middle);
   if (fixed_pos_) area.fixed_pos(*fixed_pos_);
   area.default_pos(default_pos_.value_or(Pos2{screen_rect(ctx).min.x + 32.0F, screen_rect(ctx).min.y + 32.0F}));
-  if (default_size_) area.default_width(default_size_->x + st->spacing.window_margin.sum().x);
+  if (default_size_) area.default_width(default_size_->x + margin_sum(st->spacing.window_margin).x);
   bool close = false;
   auto r = area.show(ctx, [&](Ui& ui) {
     Frame::window(ui.style()).show(ui, [&](Ui& inner) {
@@ -464,7 +464,7 @@ bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float
   auto shown = area.show(ctx, [&](Ui& ui) {
     UiAccess::set_menu(ui, popup_id);
     Frame::menu(*st).show(ui, [&](Ui& inner) {
-      inner.set_min_width(std::max(0.0F, min_width - st->spacing.menu_margin.sum().x));
+      inner.set_min_width(std::max(0.0F, min_width - margin_sum(st->spacing.menu_margin).x));
       inner.set_max_width(std::max(min_width, st->spacing.menu_width));
       UiBuilder b;
       b.layout = Layout::top_down(Align::Min).with_cross_justify(true);

@@ -31,6 +31,7 @@ void PlatformOutput::append(PlatformOutput&& later) {
   cursor_icon = later.cursor_icon;
   custom_cursor = std::move(later.custom_cursor);
   ime = std::move(later.ime);
+  if (later.ime_reset) ime_reset = later.ime_reset;
   accessibility_update = std::move(later.accessibility_update);
   num_completed_passes = later.num_completed_passes;
   for (auto& r : later.request_discard_reasons) request_discard_reasons.push_back(std::move(r));

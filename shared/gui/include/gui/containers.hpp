@@ -15,8 +15,8 @@ namespace gui {
 
 // A background, outline and margins around content.
 struct Frame {
-  Margin inner_margin{};
-  Margin outer_margin{};
+  Margin inner_margin = Margin::same(0.0F);
+  Margin outer_margin = Margin::same(0.0F);
   CornerRadius corner_radius{};
   Shadow shadow{};
   Color32 fill{};
@@ -39,6 +39,9 @@ struct Frame {
   InnerResponse<void> show(Ui& ui, const std::function<void(Ui&)>& add) const;
   // Paints the frame around a content rectangle.
   void paint(const Painter& painter, Rect content) const;
+
+ private:
+  Shape body_shape(Rect r) const;
 };
 
 // A region on a layer of its own, at a fixed or remembered place. The first pass in which an area

@@ -16,6 +16,7 @@
 #include "gui/areas.hpp"
 #include "gui/geometry.hpp"
 #include "gui/id.hpp"
+#include "gui/ime.hpp"
 #include "gui/shape.hpp"
 #include "gui/texture.hpp"
 
@@ -48,7 +49,22 @@ struct ImeOutput {
   Id owner{};
   Rect rect{};         // the text field
   Rect cursor_rect{};  // the caret
+  // The text around the caret, for input methods that read it; never given for a password field.
+  std::optional<ImeSurrounding> surrounding{};
+  bool composing = false;
+  // A password field: the input method should not learn or suggest.
+  bool secret = false;
+  // What changed in the input context since the platform was last told (none: nothing).
+  std::optional<ImeContextUpdate> context_update{};
   friend bool operator==(const ImeOutput&, const ImeOutput&) = default;
+};
+
+// A request that the platform reset its input method (discard marked text) for a widget; the
+// platform answers with an `ImeResetDone` event carrying the same identity.
+struct ImeReset {
+  Id widget{};
+  ImeResetId id{};
+  friend bool operator==(const ImeReset&, const ImeReset&) = default;
 };
 
 namespace command {
@@ -75,6 +91,8 @@ struct PlatformOutput {
   // Shown in place of `cursor_icon` when set.
   std::optional<CustomCursor> custom_cursor{};
   std::optional<ImeOutput> ime{};
+  // Kept over later passes of the frame that ask for none.
+  std::optional<ImeReset> ime_reset{};
   std::optional<access::TreeUpdate> accessibility_update{};
   std::uint32_t num_completed_passes = 0;
   std::vector<std::string> request_discard_reasons{};  // why passes of this frame were rerun

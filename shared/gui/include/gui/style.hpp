@@ -12,6 +12,7 @@
 #include "gui/event.hpp"
 #include "gui/fonts.hpp"
 #include "gui/geometry.hpp"
+#include "gui/margin.hpp"
 #include "gui/shape.hpp"
 
 namespace gui {
@@ -106,17 +107,8 @@ struct Visuals {
   friend bool operator==(const Visuals&, const Visuals&) = default;
 };
 
-struct Margin {
-  float left = 0.0F;
-  float right = 0.0F;
-  float top = 0.0F;
-  float bottom = 0.0F;
-  static constexpr Margin same(float m) { return {m, m, m, m}; }
-  static constexpr Margin symmetric(float x, float y) { return {x, x, y, y}; }
-  constexpr Vec2 sum() const { return {left + right, top + bottom}; }
-  constexpr Vec2 left_top() const { return {left, top}; }
-  friend constexpr bool operator==(Margin, Margin) = default;
-};
+// Both sides of a margin per axis.
+constexpr Vec2 margin_sum(Margin m) { return {m.left + m.right, m.top + m.bottom}; }
 
 Rect expand(Rect r, Margin m);
 Rect shrink(Rect r, Margin m);
@@ -134,6 +126,7 @@ struct Spacing {
   float icon_spacing = 4.0F;       // between such an icon and its text
   float tooltip_width = 500.0F;
   float combo_width = 100.0F;
+  float text_edit_width = 280.0F;
   float combo_height = 200.0F;     // most a combo box popup takes before it scrolls
   float scroll_bar_width = 8.0F;
   float scroll_bar_inner_margin = 4.0F;

@@ -130,6 +130,8 @@ struct InnerResponse<void> {
 };
 
 class Ui;
+class TextEdit;
+struct TextEditOutput;
 
 // Anything that places itself in a ui: `Response ui(Ui&) &&`.
 template <class W>
@@ -294,6 +296,11 @@ class Ui {
   Response spinner();
   Response separator();
   Response image(std::string uri, Vec2 size);
+  // A text field in this ui's look, as wide as the style's text edit width (or the room left).
+  Response text_edit_singleline(std::string& text);
+  Response text_edit_multiline(std::string& text);
+  // Places a field as the caller set it up; `text_edit_style` gives the look of this ui.
+  TextEditOutput add_text_edit(TextEdit edit);
   // A header that opens and closes the contents below it; the open state is kept under its id.
   std::optional<Response> collapsing(std::string heading, const std::function<void(Ui&)>& add);
   // A button that opens a popup menu below it.
