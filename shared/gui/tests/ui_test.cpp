@@ -268,3 +268,29 @@ TEST(GuiUi, ClipRectsFollowScrollAreasAndChildrenInheritThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiUi, TextFieldsArePlacedAtTheCursorAndTakeTypedText) {
+  Frames f;
+  std::string name = "Pal";
+  Rect label{};
+  Rect field{};
+  Rect after{};
+  auto page = [&](gui::Ui& ui) {
+    ui.horizontal([&](gui::Ui& r) {
+      label = r.label("Name").rect();
+      field = r.text_edit_singleline(name).rect();
+    });
+    after = ui.label("below").rect();
+  };
+  f.frame(page);
+  EXPECT_EQ(field.min.x, label.max.x + SPACING.x);
+  EXPECT_LE(field.max.x, 400.0F);
+  EXPECT_GE(after.min.y, field.max.y + SPACING.y);
+  f.frame(page, Frames::click_at(field.center()));
+  f.frame(page, {gui::event::Text{"evo"}});
+  EXPECT_EQ(name, "Palevo");
+}
+
+}  // namespace
