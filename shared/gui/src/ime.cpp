@@ -29,7 +29,8 @@ const Id TRACKER_ID = Id::make("gui.ime.context_tracker");
 }  // namespace
 
 ImeResetId new_reset_id(const Context& ctx) {
-  const auto serial = ctx.data_mut([](IdTypeMap& d) { return ++d.get_temp_mut_or_default<ResetCounter>(COUNTER_ID).last; });
+  const auto serial =
+      ctx.data_mut([](IdTypeMap& d) { return ++d.get_temp_mut_or_default<ResetCounter>(COUNTER_ID).last; });
   return ImeResetId{static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(ctx.identity())), serial};
 }
 

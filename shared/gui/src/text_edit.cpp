@@ -1,6 +1,7 @@
 #include "gui/text_edit.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -56,7 +57,9 @@ std::optional<TextEditState> TextEditState::load(const Context& ctx, Id id) {
   return ctx.read([&](const ContextState& s) { return s.memory.data.get_temp<TextEditState>(id); });
 }
 
-TextEditState TextEditState::load_or_default(const Context& ctx, Id id) { return load(ctx, id).value_or(TextEditState{}); }
+TextEditState TextEditState::load_or_default(const Context& ctx, Id id) {
+  return load(ctx, id).value_or(TextEditState{});
+}
 
 void TextEditState::store(const Context& ctx, Id id) const {
   auto old = ctx.data_mut([&](IdTypeMap& d) { return d.insert_temp(id, *this); });
@@ -84,9 +87,12 @@ std::string mask(std::size_t chars) {
 
 float align_factor(Align a) {
   switch (a) {
-    case Align::Min: return 0.0F;
-    case Align::Center: return 0.5F;
-    case Align::Max: return 1.0F;
+    case Align::Min:
+      return 0.0F;
+    case Align::Center:
+      return 0.5F;
+    case Align::Max:
+      return 1.0F;
   }
   return 0.0F;
 }
@@ -117,8 +123,10 @@ std::optional<TextFieldInfo> text_field_info(const Context& ctx, Id id) {
 // ---- The widget ----
 
 TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, Rect clip) {
-  const Id id = id_.value_or(Id::make("text_edit").with(static_cast<std::uint64_t>(std::hash<float>{}(max_rect.min.x) * 31U +
-                                                                                  std::hash<float>{}(max_rect.min.y))));
+  // Without an id of its own a field is known by where it stands.
+  const Id id = id_.value_or(Id::make("text_edit")
+                                 .with(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(max_rect.min.x)))
+                                 .with(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(max_rect.min.y))));
   const bool editable = text_ != nullptr;
   std::string& text = editable ? *text_ : read_only_text_;
   const bool interactive = interactive_ && enabled_;
@@ -168,8 +176,8 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
   auto do_layout = [&]() -> std::shared_ptr<const Galley> {
     const std::string s = shown_text();
     if (layouter_) return layouter_(ctx, s, wrap_width);
-    auto job = multiline_ ? LayoutJob::simple(s, font_, text_color, wrap_width)
-                          : LayoutJob::single_line(s, font_, text_color);
+    auto job =
+        multiline_ ? LayoutJob::simple(s, font_, text_color, wrap_width) : LayoutJob::single_line(s, font_, text_color);
     return layout(ctx, job);
   };
 
@@ -185,8 +193,8 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
   const Rect rect = field_rect(*galley);
 
   const Sense sense = interactive ? Sense::click_and_drag() : Sense::hover();
-  Response response = ctx.create_widget(
-      WidgetRect{id, access_parent_, layer, rect, rect.intersect(clip), sense, enabled_, true}, true);
+  Response response =
+      ctx.create_widget(WidgetRect{id, access_parent_, layer, rect, rect.intersect(clip), sense, enabled_, true}, true);
 
   const bool focused_before = ctx.has_focus(id);
   const Rect content{{rect.min.x + margin_.left, rect.min.y + margin_.top},
@@ -215,9 +223,7 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
   if (interactive) {
     if (response.hovered()) ctx.set_cursor_icon(CursorIcon::Text);
     const auto pointer = ctx.input([](const InputState& i) { return i.pointer; });
-    auto cursor_at = [&](Pos2 layer_pos) {
-      return from_shown(cursor_from_pos(*galley, layer_pos - galley_pos).index);
-    };
+    auto cursor_at = [&](Pos2 layer_pos) { return from_shown(cursor_from_pos(*galley, layer_pos - galley_pos).index); };
     // A press of this pass: still held, or already a click when it came up within the pass.
     std::optional<Pos2> press_at;
     if (pointer.button_pressed(PointerButton::Primary)) {
@@ -323,7 +329,8 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
       const auto shown = to_shown(from);
       for (std::size_t r = 0; r < galley->rows.size(); ++r) {
         const auto& row = galley->rows[r];
-        if (shown <= row.char_end || r + 1 == galley->rows.size()) return from_shown(end ? row.char_end : row.char_begin);
+        if (shown <= row.char_end || r + 1 == galley->rows.size())
+          return from_shown(end ? row.char_end : row.char_begin);
       }
       return from;
     };
@@ -374,7 +381,9 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
         state.composition->cursor.reset();
         if (pe->cursor) {
           const auto& pt = pe->text;
-          auto chars_before = [&](std::size_t byte) { return tc::char_count(std::string_view(pt).substr(0, std::min(byte, pt.size()))); };
+          auto chars_before = [&](std::size_t byte) {
+            return tc::char_count(std::string_view(pt).substr(0, std::min(byte, pt.size())));
+          };
           state.composition->cursor = std::pair{chars_before(pe->cursor->first), chars_before(pe->cursor->second)};
         }
         state.ime_enabled = true;
@@ -465,7 +474,8 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
               to = up ? 0 : n;
             } else {
               const bool page = k->key == Key::PageUp || k->key == Key::PageDown;
-              const float rows = page ? std::max(1.0F, std::floor(content.height() / std::max(row_height, 1.0F))) : 1.0F;
+              const float rows =
+                  page ? std::max(1.0F, std::floor(content.height() / std::max(row_height, 1.0F))) : 1.0F;
               to = row_move(caret, up ? -rows : rows);
             }
             move_to(to, shift);
@@ -482,12 +492,13 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
           case Key::Enter:
             if (multiline_ && return_key_ && m.matches_logically(*return_key_)) {
               if (editable) replace_selection("\n", TextEditUndoer::EditKind::Other);
-            } else if (!multiline_) {
+            } else if (!multiline_ && editable) {
               ctx.surrender_focus(id);
             }
             break;
           case Key::Tab:
-            if (multiline_ && filter_.tab && editable && !m.any()) replace_selection("\t", TextEditUndoer::EditKind::Typing);
+            if (multiline_ && filter_.tab && editable && !m.any())
+              replace_selection("\t", TextEditUndoer::EditKind::Typing);
             break;
           default:
             break;
@@ -618,7 +629,8 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
   info.read_only = !editable;
   info.characters = tc::char_count(text);
   info.value = password_ ? mask(info.characters) : text;
-  if (state.cursor_range) info.selection = std::pair{state.cursor_range->secondary.index, state.cursor_range->primary.index};
+  if (state.cursor_range)
+    info.selection = std::pair{state.cursor_range->secondary.index, state.cursor_range->primary.index};
   {
     auto old = ctx.data_mut([&](IdTypeMap& d) { return d.insert_temp(id.with(INFO_SALT), std::move(info)); });
   }

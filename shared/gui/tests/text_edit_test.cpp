@@ -2,6 +2,8 @@
 // selection by keys and pointer, undo and redo, password fields, the character limit and the
 // input method's output.
 
+#include "gui/text_edit.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +14,6 @@
 #include "gui/context.hpp"
 #include "gui/fonts.hpp"
 #include "gui/ime.hpp"
-#include "gui/text_edit.hpp"
 
 namespace {
 
@@ -242,11 +243,10 @@ TEST_F(Field, UndoAndRedo) {
 TEST_F(Field, PasswordTextGoesNowhereElse) {
   std::vector<std::string> laid_out;
   make = [&](std::string& s) {
-    return TextEdit::singleline(s).password(true).layouter(
-        [&](const Context& c, std::string_view shown, float) {
-          laid_out.emplace_back(shown);
-          return gui::layout(c, gui::LayoutJob::single_line(std::string(shown), gui::FontId::monospace(14.0F), gui::BLACK));
-        });
+    return TextEdit::singleline(s).password(true).layouter([&](const Context& c, std::string_view shown, float) {
+      laid_out.emplace_back(shown);
+      return gui::layout(c, gui::LayoutJob::single_line(std::string(shown), gui::FontId::monospace(14.0F), gui::BLACK));
+    });
   };
   focus();
   pass({text("s3cr\u00e9t")});
@@ -295,6 +295,9 @@ TEST_F(Field, ReadOnlyTextSelectsAndCopiesButNeverChanges) {
   pass({key(Key::A, CMD), gui::event::Copy{}});
   EXPECT_EQ(copied(), std::vector<std::string>{"read only"});
   EXPECT_FALSE(full.platform_output.ime.has_value());
+  // Enter ends an edit; a text that cannot be edited keeps its focus.
+  pass({key(Key::Enter)});
+  EXPECT_TRUE(ctx.has_focus(id));
 }
 
 TEST_F(Field, EnterAndReturnKey) {
@@ -371,7 +374,8 @@ TEST_F(Field, CaretBlinksByTheStyle) {
   auto caret_drawn = [&] {
     for (const auto& layer : full.layers) {
       for (const auto& cs : layer.shapes) {
-        if (const auto* l = std::get_if<gui::shape::LineSegment>(&cs.shape.v); l && l->stroke.width == 3.0F) return true;
+        if (const auto* l = std::get_if<gui::shape::LineSegment>(&cs.shape.v); l && l->stroke.width == 3.0F)
+          return true;
       }
     }
     return false;
@@ -409,17 +413,22 @@ TEST_F(Field, PlacementHintAndLayouterHook) {
   // The hint shows only while the text is empty; the layouter sees the text and the wrap width.
   std::vector<std::pair<std::string, float>> asked;
   make = [&](std::string& s) {
-    return TextEdit::multiline(s).hint_text("Search apps").desired_width(200.0F).margin(gui::Margin::symmetric(10.0F, 0.0F)).layouter(
-        [&](const Context& c, std::string_view shown, float wrap) {
+    return TextEdit::multiline(s)
+        .hint_text("Search apps")
+        .desired_width(200.0F)
+        .margin(gui::Margin::symmetric(10.0F, 0.0F))
+        .layouter([&](const Context& c, std::string_view shown, float wrap) {
           asked.emplace_back(std::string(shown), wrap);
-          return gui::layout(c, gui::LayoutJob::simple(std::string(shown), gui::FontId::monospace(14.0F), gui::BLACK, wrap));
+          return gui::layout(
+              c, gui::LayoutJob::simple(std::string(shown), gui::FontId::monospace(14.0F), gui::BLACK, wrap));
         });
   };
   auto texts = [&] {
     std::vector<std::string> t;
     for (const auto& layer : full.layers) {
       for (const auto& cs : layer.shapes) {
-        if (const auto* s = std::get_if<gui::shape::Text>(&cs.shape.v); s && !s->galley->text.empty()) t.push_back(s->galley->text);
+        if (const auto* s = std::get_if<gui::shape::Text>(&cs.shape.v); s && !s->galley->text.empty())
+          t.push_back(s->galley->text);
       }
     }
     return t;
@@ -437,6 +446,28 @@ TEST_F(Field, PlacementHintAndLayouterHook) {
   EXPECT_EQ(info->value, "typed");
   EXPECT_TRUE(info->multiline);
   EXPECT_FALSE(info->password);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Field, KeyFilterDecidesWhoGetsTab) {
+  where = Rect::from_min_size({10.0F, 10.0F}, {300.0F, 80.0F});
+  make = [](std::string& s) { return TextEdit::multiline(s); };
+  focus();
+  pass({key(Key::Tab)});
+  EXPECT_EQ(buffer, "");  // Tab is left to focus moves
+  make = [](std::string& s) { return TextEdit::multiline(s).event_filter(gui::EventFilter{true, true, true, false}); };
+  pass();
+  pass({key(Key::Tab), text("x")});
+  EXPECT_EQ(buffer, "\tx");
+  EXPECT_TRUE(ctx.has_focus(id));
+  // A field that is not interactive gives focus up and takes nothing.
+  make = [](std::string& s) { return TextEdit::multiline(s).interactive(false); };
+  pass({text("y")});
+  EXPECT_FALSE(ctx.has_focus(id));
+  EXPECT_EQ(buffer, "\tx");
 }
 
 }  // namespace

@@ -172,33 +172,99 @@ class TextEdit {
     return TextEdit(nullptr, std::string(text), multiline);
   }
 
-  TextEdit& id(Id id) { id_ = id; return *this; }
-  TextEdit& font(FontId font) { font_ = std::move(font); return *this; }
-  TextEdit& text_color(Color32 color) { text_color_ = color; return *this; }
-  TextEdit& hint_text(std::string hint) { hint_ = std::move(hint); return *this; }
-  TextEdit& layouter(TextLayouter layouter) { layouter_ = std::move(layouter); return *this; }
-  TextEdit& char_limit(std::size_t limit) { char_limit_ = limit; return *this; }
-  TextEdit& password(bool on) { password_ = on; return *this; }
+  TextEdit& id(Id id) {
+    id_ = id;
+    return *this;
+  }
+  TextEdit& font(FontId font) {
+    font_ = std::move(font);
+    return *this;
+  }
+  TextEdit& text_color(Color32 color) {
+    text_color_ = color;
+    return *this;
+  }
+  TextEdit& hint_text(std::string hint) {
+    hint_ = std::move(hint);
+    return *this;
+  }
+  TextEdit& layouter(TextLayouter layouter) {
+    layouter_ = std::move(layouter);
+    return *this;
+  }
+  TextEdit& char_limit(std::size_t limit) {
+    char_limit_ = limit;
+    return *this;
+  }
+  TextEdit& password(bool on) {
+    password_ = on;
+    return *this;
+  }
   // A field that is not interactive takes no pointer or keyboard input.
-  TextEdit& interactive(bool on) { interactive_ = on; return *this; }
-  TextEdit& enabled(bool on) { enabled_ = on; return *this; }
-  TextEdit& desired_width(float width) { desired_width_ = width; return *this; }
-  TextEdit& desired_rows(std::size_t rows) { desired_rows_ = rows; return *this; }
-  TextEdit& min_size(Vec2 size) { min_size_ = size; return *this; }
-  TextEdit& margin(Margin margin) { margin_ = margin; return *this; }
-  TextEdit& frame(bool on) { frame_ = on; return *this; }
-  TextEdit& horizontal_align(Align align) { halign_ = align; return *this; }
-  TextEdit& vertical_align(Align align) { valign_ = align; return *this; }
+  TextEdit& interactive(bool on) {
+    interactive_ = on;
+    return *this;
+  }
+  TextEdit& enabled(bool on) {
+    enabled_ = on;
+    return *this;
+  }
+  TextEdit& desired_width(float width) {
+    desired_width_ = width;
+    return *this;
+  }
+  TextEdit& desired_rows(std::size_t rows) {
+    desired_rows_ = rows;
+    return *this;
+  }
+  TextEdit& min_size(Vec2 size) {
+    min_size_ = size;
+    return *this;
+  }
+  TextEdit& margin(Margin margin) {
+    margin_ = margin;
+    return *this;
+  }
+  TextEdit& frame(bool on) {
+    frame_ = on;
+    return *this;
+  }
+  TextEdit& horizontal_align(Align align) {
+    halign_ = align;
+    return *this;
+  }
+  TextEdit& vertical_align(Align align) {
+    valign_ = align;
+    return *this;
+  }
   // The navigation keys the field keeps while focused; by default the horizontal arrows, and the
   // vertical ones too in a multi-line field.
-  TextEdit& event_filter(EventFilter filter) { filter_ = filter; return *this; }
+  TextEdit& event_filter(EventFilter filter) {
+    filter_ = filter;
+    return *this;
+  }
   // The modifiers that, with Enter, break the line in a multi-line field (none: plain Enter).
   // Without a return key Enter never breaks lines.
-  TextEdit& return_key(std::optional<Modifiers> modifiers) { return_key_ = modifiers; return *this; }
-  TextEdit& style(TextEditStyle style) { style_ = std::move(style); return *this; }
-  TextEdit& caret_visible(bool visible) { caret_visible_ = visible; return *this; }
-  TextEdit& clip_text(bool clip) { clip_text_ = clip; return *this; }
-  TextEdit& access_parent(Id parent) { access_parent_ = parent; return *this; }
+  TextEdit& return_key(std::optional<Modifiers> modifiers) {
+    return_key_ = modifiers;
+    return *this;
+  }
+  TextEdit& style(TextEditStyle style) {
+    style_ = std::move(style);
+    return *this;
+  }
+  TextEdit& caret_visible(bool visible) {
+    caret_visible_ = visible;
+    return *this;
+  }
+  TextEdit& clip_text(bool clip) {
+    clip_text_ = clip;
+    return *this;
+  }
+  TextEdit& access_parent(Id parent) {
+    access_parent_ = parent;
+    return *this;
+  }
 
   // Shows the field with its top-left corner at `max_rect`'s, as wide as `desired_width` (else
   // `max_rect`'s width) and at least as high as `max_rect`, growing to its text. Rectangles are in
