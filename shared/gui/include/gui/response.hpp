@@ -64,6 +64,8 @@ class Response {
   // The widget changed the value it shows (widgets mark it themselves).
   bool changed() const { return changed_; }
   void mark_changed() { changed_ = true; }
+  // A keyboard activation of the focused widget (Enter or Space) counts as a click of it.
+  void add_keyboard_click(Click click) { clicks_.push_back(click); }
 
   // Shows the cursor while the widget is hovered.
   const Response& on_hover_cursor(CursorIcon icon) const;

@@ -1,0 +1,69 @@
+#pragma once
+// Images named by URI. The application hands over encoded bytes under a "bytes://" name; the
+// first use decodes them (PNG, JPEG, or SVG through the SVG guard and renderer) into a texture that
+// every later use shares. A picture whose pixel count passes the context's cap is refused before
+// it is decoded, so a remote picture cannot exhaust memory.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/ui.hpp"
+
+namespace gui {
+
+namespace images {
+
+inline constexpr std::uint64_t DEFAULT_MAX_PIXELS = 4096ULL * 4096ULL;
+inline constexpr std::string_view BYTES_SCHEME = "bytes://";
+
+enum class Format : std::uint8_t { Png, Jpeg, Svg, Unknown };
+// By the bytes' signature; an SVG by an XML or svg start (or the name's ".svg").
+Format sniff(std::span<const std::uint8_t> bytes, std::string_view uri);
+
+// Decodes at most `max_pixels` pixels. An SVG is drawn at `svg_size` pixels (its own size when 0).
+std::expected<ColorImage, std::string> decode(std::span<const std::uint8_t> bytes, std::string_view uri,
+                                              std::array<std::uint32_t, 2> svg_size, std::uint64_t max_pixels);
+
+// Registers bytes under a "bytes://" name; registering other bytes under the name forgets the
+// decoded image.
+void include_bytes(const Context& ctx, std::string uri, std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+void forget(const Context& ctx, std::string_view uri);
+void set_max_pixels(const Context& ctx, std::uint64_t max_pixels);
+
+struct Loaded {
+  TextureHandle texture;
+  Vec2 size;  // pixels
+};
+// The texture of a named image, decoded on first use (an SVG at `size_hint` points times the
+// pixels per point). Errors are kept too, so a broken picture is not decoded again every pass.
+std::expected<std::shared_ptr<const Loaded>, std::string> load(const Context& ctx, std::string_view uri,
+                                                               Vec2 size_hint = {});
+// How many times bytes were decoded, for checking the cache.
+std::uint64_t decode_count(const Context& ctx);
+
+}  // namespace images
+
+// Paints a named image into a rectangle with a tint; a missing or broken image paints a cross.
+void paint_image(const Ui& ui, std::string_view uri, Rect rect, Color32 tint);
+
+struct Image {
+  std::string uri{};
+  std::optional<Vec2> size{};
+  std::optional<float> max_width{};
+  Color32 tint = WHITE;
+  Sense sense = Sense::hover();
+
+  explicit Image(std::string u) : uri(std::move(u)) {}
+  Image& fit_to_exact_size(Vec2 s) { size = s; return *this; }
+  Image& with_max_width(float w) { max_width = w; return *this; }
+  Image& with_tint(Color32 c) { tint = c; return *this; }
+  Image& with_sense(Sense s) { sense = s; return *this; }
+  Response ui(Ui& ui) &&;
+};
+
+}  // namespace gui

@@ -1,0 +1,691 @@
+#include "gui/containers.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace gui {
+
+struct UiAccess {
+  static void set_menu(Ui& ui, Id id) { ui.menu_id_ = id; }
+  static Placer& placer(Ui& ui) { return ui.placer_; }
+};
+
+namespace {
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+Rect screen_rect(const Context& ctx) {
+  return ctx.input([](const InputState& in) { return in.screen_rect; });
+}
+
+bool consume_key(const Context& ctx, Key key) {
+  return ctx.write([&](ContextState& s) { return s.viewport().input.count_and_consume_key(Modifiers{}, key) > 0; });
+}
+
+std::uint64_t pass_nr(const Context& ctx) { return ctx.cumulative_pass_nr_for(ctx.viewport_id()); }
+
+Rect union_of(Rect a, Rect b) {
+  return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)}, {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
+}
+
+// A click released in this pass that did not end a drag: where it was.
+std::optional<Pos2> click_pos(const Context& ctx) {
+  return ctx.input([](const InputState& in) -> std::optional<Pos2> {
+    for (const auto& e : in.pointer.pointer_events()) {
+      if (const auto* r = std::get_if<pointer_event::Released>(&e); r != nullptr && r->click) return r->click->pos;
+    }
+    return std::nullopt;
+  });
+}
+
+}  // namespace
+
+// ---- Frame ----
+
+Frame Frame::group(const Style& s) {
+  return {Margin::same(6.0F), Margin::same(0.0F), CornerRadius::same(4), {}, {}, s.visuals.widgets.noninteractive.bg_stroke};
+}
+Frame Frame::window(const Style& s) {
+  return {s.spacing.window_margin, Margin::same(0.0F), s.visuals.window_corner_radius, s.visuals.window_shadow, s.visuals.window_fill,
+          s.visuals.window_stroke};
+}
+Frame Frame::popup(const Style& s) {
+  return {s.spacing.menu_margin, Margin::same(0.0F), CornerRadius::same(6), s.visuals.popup_shadow, s.visuals.window_fill,
+          s.visuals.window_stroke};
+}
+Frame Frame::side_top_panel(const Style& s) {
+  return {Margin::symmetric(8.0F, 2.0F), Margin::same(0.0F), {}, {}, s.visuals.panel_fill, {}};
+}
+Frame Frame::central_panel(const Style& s) { return {Margin::same(8.0F), Margin::same(0.0F), {}, {}, s.visuals.panel_fill, {}}; }
+
+void Frame::paint(const Painter& painter, Rect content) const {
+  const Rect r = expand(content, inner_margin);
+  if (shadow.color != Color32{}) painter.add(shadow.as_shape(r, corner_radius));
+  painter.add(body_shape(r));
+}
+
+Shape Frame::body_shape(Rect r) const {
+  return {shape::Rect{.rect = r, .corner_radius = corner_radius, .fill = fill, .stroke = stroke, .stroke_kind = StrokeKind::Inside}};
+}
+
+InnerResponse<void> Frame::show(Ui& ui, const std::function<void(Ui&)>& add) const {
+  // Placeholders, filled once the content's size is known.
+  const ShapeIdx shadow_at = ui.painter().add(Shape{});
+  const ShapeIdx body_at = ui.painter().add(Shape{});
+  Rect room = shrink(shrink(ui.available_rect_before_wrap(), outer_margin), inner_margin);
+  room.max.x = std::max(room.max.x, room.min.x);
+  room.max.y = std::max(room.max.y, room.min.y);
+  UiBuilder b;
+  b.max_rect = room;
+  auto result = ui.scope_builder(std::move(b), [&](Ui& child) {
+    add(child);
+    const Rect content = child.min_rect();
+    const Rect r = expand(content, inner_margin);
+    if (shadow.color != Color32{}) ui.painter().set(shadow_at, shadow.as_shape(r, corner_radius));
+    ui.painter().set(body_at, body_shape(r));
+    // The margins count as used, so the parent takes the whole frame.
+    UiAccess::placer(child).expand_to_include_rect(expand(r, outer_margin));
+  });
+  return {{}, result.response};
+}
+
+// ---- Area ----
+
+InnerResponse<void> Area::show(const Context& ctx, const std::function<void(Ui&)>& add) const {
+  const LayerId lay = layer();
+  const Rect screen = screen_rect(ctx);
+  const auto state = ctx.area_state(id_);
+  const bool sizing = !state || !state->size;
+  Pos2 pos = fixed_pos_.value_or(state && state->pivot_pos ? *state->pivot_pos : default_pos_.value_or(screen.min));
+  if (fixed_pos_) pos = *fixed_pos_;
+  const Vec2 size = state && state->size ? *state->size : Vec2{};
+  Pos2 left_top{pos.x - pivot_.x * size.x, pos.y - pivot_.y * size.y};
+  if (constrain_) {
+    left_top.x = std::max(screen.min.x, std::min(left_top.x, screen.max.x - size.x));
+    left_top.y = std::max(screen.min.y, std::min(left_top.y, screen.max.y - size.y));
+  }
+  // Moving happens on the area's own background, under its widgets.
+  Response move{ctx, ctx.viewport_id(), WidgetRect{}};
+  const Rect last = Rect::from_min_size(left_top, size);
+  if (movable_ && !sizing && !fixed_pos_) {
+    WidgetRect w{id_.with("gui::area_move"), std::nullopt, lay, last, last.intersect(screen), Sense::drag(), true, true};
+    move = ctx.create_widget(w, false);
+    if (move.dragged()) {
+      left_top = left_top + move.drag_delta();
+      pos = pos + move.drag_delta();
+    }
+  }
+  UiBuilder b;
+  b.max_rect = Rect{left_top, {left_top.x + default_width_.value_or(std::max(0.0F, screen.max.x - left_top.x)),
+                               std::max(left_top.y, screen.max.y)}};
+  b.sizing_pass = sizing;
+  b.access_parent = id_;
+  Ui ui(ctx, lay, id_, std::move(b));
+  ui.set_clip_rect(screen);
+  if (sense_.interactive() && !sizing) (void)ui.interact(last, id_.with("gui::area_bg"), sense_);
+  add(ui);
+  const Rect used = ui.min_rect();
+  AreaState st;
+  st.pivot_pos = pos;
+  st.pivot = pivot_;
+  st.size = used.size();
+  st.interactable = interactable_;
+  if (state) st.last_became_visible_at = state->last_became_visible_at;
+  ctx.set_area_state(lay, st);
+  if (sizing) ctx.request_discard("an area learned its size");
+  Response r = ctx.create_widget(WidgetRect{id_, std::nullopt, lay, used, used, Sense::hover(), true, !sizing}, false);
+  return {{}, r};
+}
+
+// ---- Panels ----
+
+namespace {
+struct PanelRoom {
+  std::uint64_t pass = ~std::uint64_t{0};
+  Rect rect{};
+};
+const Id PANEL_ROOM_ID = Id::make("gui::panel_room");
+
+void set_room(const Context& ctx, Rect r) {
+  const auto p = pass_nr(ctx);
+  const Id key = PANEL_ROOM_ID.with(ctx.viewport_id().value());
+  ctx.data_mut([&](IdTypeMap& d) { d.get_temp_mut_or_default<PanelRoom>(key) = {p, r}; });
+}
+}  // namespace
+
+Rect available_rect(const Context& ctx) {
+  const auto p = pass_nr(ctx);
+  const Id key = PANEL_ROOM_ID.with(ctx.viewport_id().value());
+  const auto room = ctx.data_mut([&](IdTypeMap& d) { return d.get_temp_mut_or_default<PanelRoom>(key); });
+  return room.pass == p ? room.rect : screen_rect(ctx);
+}
+
+InnerResponse<void> Panel::show(const Context& ctx, const std::function<void(Ui&)>& add) const {
+  const Rect room = available_rect(ctx);
+  const auto st = style(ctx);
+  const Frame frame = frame_.value_or(Frame::side_top_panel(*st));
+  const Id id = Id::make(id_);
+  const LayerId lay{Order::Background, id};
+  const bool side = side_ == PanelSide::Left || side_ == PanelSide::Right;
+  Rect max = room;
+  if (exact_ || default_) {
+    const float s = exact_.value_or(*default_);
+    if (side_ == PanelSide::Left) max.max.x = max.min.x + s;
+    if (side_ == PanelSide::Right) max.min.x = max.max.x - s;
+    if (side_ == PanelSide::Top) max.max.y = max.min.y + s;
+    if (side_ == PanelSide::Bottom) max.min.y = max.max.y - s;
+  }
+  UiBuilder b;
+  b.max_rect = shrink(max, frame.inner_margin);
+  b.layout = side_ == PanelSide::Bottom ? Layout::bottom_up() : Layout::top_down();
+  b.access_parent = id;
+  Ui ui(ctx, lay, id, std::move(b));
+  ui.set_clip_rect(max);
+  const ShapeIdx where = ui.painter().add(Shape{});
+  add(ui);
+  Rect content = expand(ui.min_rect(), frame.inner_margin);
+  Rect panel = max;
+  if (!exact_) {
+    // The panel is as big as its content, at least its default size.
+    if (side_ == PanelSide::Left) panel.max.x = std::max(panel.max.x * (default_ ? 1.0F : 0.0F), content.max.x);
+    if (side_ == PanelSide::Right) panel.min.x = std::min(default_ ? panel.min.x : INF, content.min.x);
+    if (side_ == PanelSide::Top) panel.max.y = default_ ? std::max(panel.max.y, content.max.y) : content.max.y;
+    if (side_ == PanelSide::Bottom) panel.min.y = default_ ? std::min(panel.min.y, content.min.y) : content.min.y;
+    if (side_ == PanelSide::Left && !default_) panel.max.x = content.max.x;
+  }
+  if (side) {
+    panel.min.y = room.min.y;
+    panel.max.y = room.max.y;
+  } else {
+    panel.min.x = room.min.x;
+    panel.max.x = room.max.x;
+  }
+  ui.painter().set(where, Shape::rect_filled(panel, frame.corner_radius, frame.fill));
+  const Stroke line = st->visuals.widgets.noninteractive.bg_stroke;
+  Rect rest = room;
+  switch (side_) {
+    case PanelSide::Left: rest.min.x = panel.max.x; ui.painter().line_segment({panel.max.x, panel.min.y}, panel.max, line); break;
+    case PanelSide::Right: rest.max.x = panel.min.x; ui.painter().line_segment(panel.min, {panel.min.x, panel.max.y}, line); break;
+    case PanelSide::Top: rest.min.y = panel.max.y; ui.painter().line_segment({panel.min.x, panel.max.y}, panel.max, line); break;
+    case PanelSide::Bottom: rest.max.y = panel.min.y; ui.painter().line_segment(panel.min, {panel.max.x, panel.min.y}, line); break;
+  }
+  set_room(ctx, rest);
+  return {{}, ui.interact(panel, id.with("gui::panel"), Sense::hover())};
+}
+
+InnerResponse<void> CentralPanel::show(const Context& ctx, const std::function<void(Ui&)>& add) const {
+  const Rect room = available_rect(ctx);
+  const auto st = style(ctx);
+  const Frame frame = frame_.value_or(Frame::central_panel(*st));
+  const Id id = Id::make("central_panel");
+  UiBuilder b;
+  b.max_rect = shrink(room, frame.inner_margin);
+  b.access_parent = id;
+  Ui ui(ctx, LayerId{Order::Background, id}, id, std::move(b));
+  ui.set_clip_rect(room);
+  ui.painter().rect_filled(room, frame.corner_radius, frame.fill);
+  add(ui);
+  set_room(ctx, Rect{room.min, room.min});
+  return {{}, ui.interact(room, id.with("gui::panel"), Sense::hover())};
+}
+
+// ---- Windows ----
+
+std::optional<InnerResponse<void>> Window::show(const Context& ctx, const std::function<void(Ui&)>& add) const {
+  if (open_ != nullptr && !*open_) return std::nullopt;
+  const Id id = id_.value_or(Id::make(title_));
+  const auto st = style(ctx);
+  Area area(id);
+  area.movable(!fixed_pos_).constrain(true).order(Order::Middle);
+  if (fixed_pos_) area.fixed_pos(*fixed_pos_);
+  area.default_pos(default_pos_.value_or(Pos2{screen_rect(ctx).min.x + 32.0F, screen_rect(ctx).min.y + 32.0F}));
+  if (default_size_) area.default_width(default_size_->x + margin_sum(st->spacing.window_margin).x);
+  bool close = false;
+  auto r = area.show(ctx, [&](Ui& ui) {
+    Frame::window(ui.style()).show(ui, [&](Ui& inner) {
+      if (default_size_) {
+        inner.set_min_width(default_size_->x);
+      }
+      if (title_bar_) {
+        inner.horizontal([&](Ui& row) {
+          row.strong(title_);
+          if (open_ != nullptr) {
+            row.with_layout(Layout::right_to_left(), [&](Ui& right) {
+              if (right.add(Button(RichText("✕")).with_frame(false)).clicked()) close = true;
+            });
+          }
+        });
+        inner.separator();
+      }
+      if (default_size_) inner.set_min_height(default_size_->y);
+      add(inner);
+    });
+  });
+  if (close && open_ != nullptr) *open_ = false;
+  return r;
+}
+
+void show_embedded_viewport(const Context& ctx, ViewportId id, const ViewportBuilder& builder, bool* open,
+                            const std::function<void(Ui&)>& add) {
+  Window w(builder.title.value_or(std::string{}));
+  w.id(id.id()).open(open);
+  if (builder.inner_size) w.default_size(*builder.inner_size);
+  if (builder.position) w.default_pos(*builder.position);
+  (void)w.show(ctx, add);
+}
+
+// ---- Scroll areas ----
+
+ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) const {
+  const Context& ctx = ui.ctx();
+  const Id id = salt_ ? ui.make_persistent_id(*salt_) : ui.next_auto_id();
+  ScrollState state = ctx.data_mut([&](IdTypeMap& d) { return d.get_temp_mut_or_default<ScrollState>(id); });
+  if (offset_y_) state.offset.y = *offset_y_;
+  const Spacing& sp = ui.spacing();
+  const float bar_room = sp.scroll_bar_width + sp.scroll_bar_inner_margin + sp.scroll_bar_outer_margin;
+  const Rect avail = ui.available_rect_before_wrap();
+  const float max_w = std::min(avail.width(), max_width_);
+  const float max_h = std::min(avail.height(), max_height_);
+  // Solid bars take room beside the content when the content overflowed in the last pass.
+  const bool had_v = bars_ && scroll_y_ && state.content_size.y > state.inner_rect.height() + 0.5F;
+  const bool had_h = bars_ && scroll_x_ && state.content_size.x > state.inner_rect.width() + 0.5F;
+  const float inner_w_max = std::max(0.0F, max_w - (had_v ? bar_room : 0.0F));
+  const float inner_h_max = std::max(0.0F, max_h - (had_h ? bar_room : 0.0F));
+
+  const Pos2 origin = avail.min - state.offset;
+  UiBuilder b;
+  b.id_salt = "gui::scroll_content";
+  b.max_rect = Rect::from_min_size(origin, {scroll_x_ ? INF : inner_w_max, scroll_y_ ? INF : inner_h_max});
+  if (!std::isfinite(b.max_rect->max.x)) b.max_rect->max.x = INF;
+  Ui content(ui.new_child(std::move(b)));
+  const Rect clip{avail.min, {avail.min.x + inner_w_max, avail.min.y + inner_h_max}};
+  content.shrink_clip_rect(clip);
+  add(content);
+  const Vec2 content_size = content.min_rect().max - origin;
+
+  Vec2 inner{inner_w_max, inner_h_max};
+  if ((shrink_x_ || !std::isfinite(inner.x)) && scroll_x_) inner.x = std::min(inner.x, content_size.x);
+  if (!scroll_x_ && (shrink_x_ || !std::isfinite(inner.x))) inner.x = std::min(inner.x, content.min_rect().max.x - avail.min.x);
+  if ((shrink_y_ || !std::isfinite(inner.y)) && scroll_y_) inner.y = std::min(inner.y, content_size.y);
+  if (!scroll_y_ && (shrink_y_ || !std::isfinite(inner.y))) inner.y = std::min(inner.y, content.min_rect().max.y - avail.min.y);
+  const Rect inner_rect = Rect::from_min_size(avail.min, inner);
+  const Vec2 max_offset{std::max(0.0F, content_size.x - inner.x), std::max(0.0F, content_size.y - inner.y)};
+
+  // The wheel over the area scrolls it; what it used is taken from the pass's scroll so that an
+  // outer area does not scroll too.
+  Vec2 offset = state.offset;
+  const auto pointer = ctx.input([](const InputState& in) { return in.pointer.hover_pos(); });
+  if (pointer && inner_rect.contains(*pointer) && ui.clip_rect().contains(*pointer) &&
+      ctx.layer_id_at(*pointer).value_or(ui.layer_id()) == ui.layer_id()) {
+    ctx.write([&](ContextState& s) {
+      Vec2& delta = s.viewport().input.raw_scroll_delta;
+      if (scroll_x_ && delta.x != 0.0F) {
+        const float before = offset.x;
+        offset.x = std::clamp(offset.x - delta.x, 0.0F, max_offset.x);
+        delta.x -= before - offset.x;
+      }
+      if (scroll_y_ && delta.y != 0.0F) {
+        const float before = offset.y;
+        offset.y = std::clamp(offset.y - delta.y, 0.0F, max_offset.y);
+        delta.y -= before - offset.y;
+      }
+    });
+  }
+
+  Rect outer = inner_rect;
+  const Visuals& vis = ui.visuals();
+  auto bar = [&](bool vertical) {
+    const float content_len = vertical ? content_size.y : content_size.x;
+    const float view_len = vertical ? inner.y : inner.x;
+    if (!bars_ || !(content_len > view_len + 0.5F)) return;
+    Rect track = vertical ? Rect{{inner_rect.max.x + sp.scroll_bar_inner_margin, inner_rect.min.y},
+                                 {inner_rect.max.x + sp.scroll_bar_inner_margin + sp.scroll_bar_width, inner_rect.max.y}}
+                          : Rect{{inner_rect.min.x, inner_rect.max.y + sp.scroll_bar_inner_margin},
+                                 {inner_rect.max.x, inner_rect.max.y + sp.scroll_bar_inner_margin + sp.scroll_bar_width}};
+    outer = union_of(outer, track);
+    const float track_len = vertical ? track.height() : track.width();
+    const float thumb_len = std::clamp(track_len * view_len / content_len, std::min(12.0F, track_len), track_len);
+    float& off = vertical ? offset.y : offset.x;
+    const float max_off = vertical ? max_offset.y : max_offset.x;
+    Response thumb_r = ui.interact(track, id.with(vertical ? "gui::vbar" : "gui::hbar"), Sense::click_and_drag());
+    if (thumb_r.dragged()) {
+      const float d = vertical ? thumb_r.drag_delta().y : thumb_r.drag_delta().x;
+      off = std::clamp(off + d * content_len / track_len, 0.0F, max_off);
+    } else if (thumb_r.clicked() && thumb_r.interact_pointer_pos()) {
+      // A click on the track moves the thumb's middle there.
+      const Pos2 p = *thumb_r.interact_pointer_pos();
+      const float at = (vertical ? p.y - track.min.y : p.x - track.min.x) - thumb_len * 0.5F;
+      off = std::clamp(at / std::max(1.0F, track_len - thumb_len) * max_off, 0.0F, max_off);
+    }
+    const float start = max_off > 0.0F ? off / max_off * (track_len - thumb_len) : 0.0F;
+    const Rect thumb = vertical ? Rect::from_min_size({track.min.x, track.min.y + start}, {track.width(), thumb_len})
+                                : Rect::from_min_size({track.min.x + start, track.min.y}, {thumb_len, track.height()});
+    if (ui.is_visible()) {
+      const CornerRadius radius = CornerRadius::same(static_cast<std::uint8_t>(sp.scroll_bar_width * 0.5F));
+      ui.painter().rect_filled(track, radius, vis.extreme_bg_color);
+      ui.painter().rect_filled(thumb, radius, ui.widget_visuals(thumb_r).bg_fill);
+    }
+  };
+  if (scroll_y_) bar(true);
+  if (scroll_x_) bar(false);
+  if (offset != state.offset) ctx.request_repaint();
+
+  state.offset = offset;
+  state.content_size = content_size;
+  state.inner_rect = inner_rect;
+  ctx.data_mut([&](IdTypeMap& d) { d.get_temp_mut_or_default<ScrollState>(id) = state; });
+  ui.allocate_rect(outer, Sense::hover());
+  return {id, state, inner_rect, content_size};
+}
+
+ScrollAreaOutput ScrollArea::show_rows(Ui& ui, float row_height, std::size_t rows,
+                                       const std::function<void(Ui&, std::size_t, std::size_t)>& add) const {
+  const Id id = salt_ ? ui.make_persistent_id(*salt_) : ui.next_auto_id();
+  const ScrollState state = ui.ctx().data_mut([&](IdTypeMap& d) { return d.get_temp_mut_or_default<ScrollState>(id); });
+  return show(ui, [&](Ui& content) {
+    const float spacing = content.spacing().item_spacing.y;
+    const float step = row_height + spacing;
+    const float view = std::min(ui.available_height(), max_height_);
+    const float top = offset_y_.value_or(state.offset.y);
+    const auto first = static_cast<std::size_t>(std::max(0.0F, std::floor(top / step)));
+    const std::size_t begin = std::min(first, rows);
+    const float shown = std::isfinite(view) ? view : static_cast<float>(rows) * step;
+    const std::size_t end = std::min(rows, begin + static_cast<std::size_t>(std::ceil(shown / step)) + 1);
+    if (begin > 0) content.add_space(static_cast<float>(begin) * step);
+    add(content, begin, end);
+    if (end < rows) content.add_space(static_cast<float>(rows - end) * step - spacing);
+  });
+}
+
+// ---- Modals ----
+
+ModalResponse Modal::show(const Context& ctx, const std::function<void(Ui&)>& add) const {
+  const auto st = style(ctx);
+  const Rect screen = screen_rect(ctx);
+  const Area backdrop_area = Area(id_.with("gui::backdrop")).order(Order::Foreground).fixed_pos(screen.min);
+  const LayerId backdrop_layer = backdrop_area.layer();
+  const Area content_area =
+      Area(id_).order(Order::Foreground).fixed_pos(screen.center()).pivot(Align2::center_center()).constrain(true);
+  // Everything beneath the backdrop is out of reach while the modal shows.
+  ctx.set_modal_layer(backdrop_layer);
+  Response backdrop{ctx, ctx.viewport_id(), WidgetRect{}};
+  {
+    UiBuilder b;
+    b.max_rect = screen;
+    Ui ui(ctx, backdrop_layer, id_.with("gui::backdrop"), std::move(b));
+    ui.painter().rect_filled(screen, {}, backdrop_.value_or(st->visuals.modal_backdrop));
+    backdrop = ui.interact(screen, id_.with("gui::backdrop_click"), Sense::click());
+    ctx.set_area_state(backdrop_layer, AreaState{screen.min, Align2::left_top(), screen.size(), true, std::nullopt});
+  }
+  ctx.move_to_top(backdrop_layer);
+  auto inner = content_area.show(ctx, [&](Ui& ui) { frame_.value_or(Frame::window(*st)).show(ui, add); });
+  ctx.move_to_top(content_area.layer());
+  const bool escape = consume_key(ctx, Key::Escape);
+  const bool outside = backdrop.clicked() && !(inner.response.rect().contains(backdrop.interact_pointer_pos().value_or(Pos2{})));
+  return {inner.response, escape || outside};
+}
+
+// ---- Popups ----
+
+namespace popup {
+
+namespace {
+struct OpenPopup {
+  std::optional<Id> id{};
+  bool focus_first = false;
+};
+const Id POPUP_ID = Id::make("gui::open_popup");
+
+template <class F>
+decltype(auto) with_open(const Context& ctx, F&& f) {
+  const Id key = POPUP_ID.with(ctx.viewport_id().value());
+  return ctx.data_mut([&](IdTypeMap& d) -> decltype(auto) { return f(d.get_temp_mut_or_default<OpenPopup>(key)); });
+}
+}  // namespace
+
+bool is_open(const Context& ctx, Id id) { return with_open(ctx, [&](OpenPopup& o) { return o.id == id; }); }
+void open(const Context& ctx, Id id) { with_open(ctx, [&](OpenPopup& o) { o = {id, true}; }); }
+void close(const Context& ctx, Id id) {
+  with_open(ctx, [&](OpenPopup& o) {
+    if (o.id == id) o = {};
+  });
+}
+void toggle(const Context& ctx, Id id) {
+  if (is_open(ctx, id)) close(ctx, id);
+  else open(ctx, id);
+}
+
+bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float min_width,
+                  const std::function<void(Ui&)>& add) {
+  if (!is_open(ctx, popup_id)) return false;
+  const auto st = style(ctx);
+  const Area area = Area(popup_id).order(Order::Foreground).fixed_pos({widget.rect().min.x, widget.rect().max.y + 2.0F}).constrain(true);
+  auto shown = area.show(ctx, [&](Ui& ui) {
+    UiAccess::set_menu(ui, popup_id);
+    Frame::menu(*st).show(ui, [&](Ui& inner) {
+      inner.set_min_width(std::max(0.0F, min_width - margin_sum(st->spacing.menu_margin).x));
+      inner.set_max_width(std::max(min_width, st->spacing.menu_width));
+      UiBuilder b;
+      b.layout = Layout::top_down(Align::Min).with_cross_justify(true);
+      inner.scope_builder(std::move(b), add);
+    });
+  });
+  ctx.move_to_top(area.layer());
+  const bool focus_first = with_open(ctx, [&](OpenPopup& o) { return o.focus_first; });
+  if (focus_first) {
+    // Keyboard users land on the first entry; the arrows move from there.
+    const WidgetRects widgets = ctx.widget_rects();
+    for (const auto& w : widgets.layer(area.layer())) {
+      if (w.sense.is_focusable() && w.enabled && w.visible) {
+        ctx.request_focus(w.id);
+        with_open(ctx, [&](OpenPopup& o) { o.focus_first = false; });
+        break;
+      }
+    }
+  }
+  const auto click = click_pos(ctx);
+  const Rect popup_rect = shown.response.rect();
+  if (click && !widget.rect().contains(*click) && !popup_rect.contains(*click)) close(ctx, popup_id);
+  if (consume_key(ctx, Key::Escape)) {
+    close(ctx, popup_id);
+    widget.request_focus();
+  }
+  return true;
+}
+
+}  // namespace popup
+
+void Ui::close_menu() const {
+  if (menu_id_) popup::close(ctx_, *menu_id_);
+}
+
+Response Ui::menu_button(std::string text, const std::function<void(Ui&)>& add) {
+  const Id popup_id = next_auto_id().with("gui::menu");
+  Response r = button(std::move(text));
+  if (r.clicked()) popup::toggle(ctx_, popup_id);
+  popup::below_widget(ctx_, popup_id, r, spacing().menu_width, [&](Ui& ui) {
+    add(ui);
+    // A click on an entry ends the menu.
+    if (click_pos(ctx_)) {
+      const WidgetRects widgets = ui.ctx().widget_rects();
+      for (const auto& w : widgets.layer(ui.layer_id())) {
+        auto resp = ui.ctx().read_response(w.id);
+        if (resp && w.sense.senses_click() && resp->clicked()) ui.close_menu();
+      }
+    }
+  });
+  return r;
+}
+
+// ---- Combo boxes ----
+
+InnerResponse<bool> ComboBox::show_ui(Ui& ui, const std::function<void(Ui&)>& add) const {
+  const Id id = ui.make_persistent_id(salt_);
+  const Id popup_id = id.with("gui::popup");
+  const Spacing& sp = ui.spacing();
+  const float w = width_.value_or(sp.combo_width);
+  const bool open = popup::is_open(ui.ctx(), popup_id);
+  auto [rect, response] = [&] {
+    auto [space_id, r] = ui.allocate_space({w, sp.interact_size.y});
+    (void)space_id;
+    return std::pair{r, ui.interact(r, id, Sense::click())};
+  }();
+  if (response.clicked()) popup::toggle(ui.ctx(), popup_id);
+  if (ui.is_visible()) {
+    const WidgetVisuals& v = open ? ui.visuals().widgets.open : ui.widget_visuals(response);
+    ui.painter().add({shape::Rect{.rect = expand(rect, v.expansion), .corner_radius = v.corner_radius, .fill = v.weak_bg_fill,
+                                  .stroke = v.bg_stroke, .stroke_kind = StrokeKind::Inside}});
+    const float icon = sp.icon_width;
+    TextWrapping wrap;
+    wrap.max_width = std::max(0.0F, rect.width() - sp.button_padding.x * 2.0F - icon - sp.icon_spacing);
+    wrap.max_rows = 1;
+    auto galley = layout(ui.ctx(), RichText(selected_).into_job(ui, TextStyle::button(), v.text_color(), wrap));
+    ui.painter().galley({rect.min.x + sp.button_padding.x, rect.center().y - galley->rect.height() * 0.5F}, galley, v.text_color());
+    const Pos2 c{rect.max.x - sp.button_padding.x - icon * 0.5F, rect.center().y};
+    ui.painter().add(Shape::convex_polygon({{c.x - icon * 0.35F, c.y - icon * 0.2F}, {c.x + icon * 0.35F, c.y - icon * 0.2F},
+                                            {c.x, c.y + icon * 0.25F}},
+                                           v.fg_stroke.color, {}));
+  }
+  bool shown = false;
+  if (popup::is_open(ui.ctx(), popup_id)) {
+    shown = popup::below_widget(ui.ctx(), popup_id, response, w, [&](Ui& pu) {
+      ScrollArea::vertical().id_salt("gui::combo_scroll").max_height(height_.value_or(sp.combo_height)).show(pu, [&](Ui& list) {
+        add(list);
+      });
+      // Choosing an entry ends the popup.
+      const WidgetRects widgets = pu.ctx().widget_rects();
+      for (const auto& wr : widgets.layer(pu.layer_id())) {
+        auto resp = pu.ctx().read_response(wr.id);
+        if (resp && wr.sense.senses_click() && resp->clicked() && wr.id != pu.id().with("gui::vbar")) pu.close_menu();
+      }
+    });
+  }
+  return {shown, response};
+}
+
+Response ComboBox::show_index(Ui& ui, std::string salt, std::size_t* index, const std::vector<std::string>& labels) {
+  const std::string shown = *index < labels.size() ? labels[*index] : std::string{};
+  bool changed = false;
+  auto r = ComboBox::from_id_salt(std::move(salt)).selected_text(shown).show_ui(ui, [&](Ui& list) {
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      if (list.selectable_value(*index, i, labels[i]).changed()) changed = true;
+    }
+  });
+  Response resp = r.response;
+  if (changed) resp.mark_changed();
+  return resp;
+}
+
+// ---- Collapsing headers ----
+
+CollapsingHeader::Output CollapsingHeader::show(Ui& ui, const std::function<void(Ui&)>& add) const {
+  const Id id = ui.make_persistent_id(salt_.value_or(heading_));
+  bool open = ui.ctx().data_mut([&](IdTypeMap& d) {
+    if (auto v = d.get_temp<bool>(id)) return *v;
+    (void)d.insert_temp(id, default_open_);
+    return default_open_;
+  });
+  const Spacing& sp = ui.spacing();
+  auto galley = layout(ui.ctx(), RichText(heading_).into_job(ui, TextStyle::button(), ui.visuals().text_color(), {}));
+  const float w = std::isfinite(ui.available_width()) ? ui.available_width() : sp.icon_width + sp.icon_spacing + galley->rect.width();
+  auto [rect, response] = ui.allocate_exact_size({w, std::max(sp.interact_size.y, galley->rect.height())}, Sense::click());
+  if (response.clicked()) {
+    open = !open;
+    ui.ctx().data_mut([&](IdTypeMap& d) { (void)d.insert_temp(id, open); });
+    response.mark_changed();
+  }
+  const float openness = animate_bool(ui.ctx(), id.with("gui::openness"), open);
+  if (ui.is_visible()) {
+    const WidgetVisuals& v = ui.widget_visuals(response);
+    if (response.hovered()) ui.painter().rect_filled(rect, v.corner_radius, v.weak_bg_fill);
+    const Pos2 c{rect.min.x + sp.icon_width * 0.5F, rect.center().y};
+    const float s = sp.icon_width * 0.3F;
+    // A triangle pointing right when closed, down when open.
+    const float a = openness * std::numbers::pi_v<float> * 0.5F;
+    auto rot = [&](float x, float y) { return Pos2{c.x + x * std::cos(a) - y * std::sin(a), c.y + x * std::sin(a) + y * std::cos(a)}; };
+    ui.painter().add(Shape::convex_polygon({rot(-s, -s), rot(s, 0), rot(-s, s)}, v.fg_stroke.color, {}));
+    ui.painter().galley({rect.min.x + sp.icon_width + sp.icon_spacing, rect.center().y - galley->rect.height() * 0.5F}, galley,
+                        v.text_color());
+  }
+  if (open) ui.indent(heading_, [&](Ui& body) { add(body); });
+  return {response, open};
+}
+
+std::optional<Response> Ui::collapsing(std::string heading, const std::function<void(Ui&)>& add) {
+  auto out = CollapsingHeader(std::move(heading)).show(*this, add);
+  return out.header;
+}
+
+// ---- Tables ----
+
+std::vector<float> Table::widths(float width, float spacing) const {
+  std::vector<float> w(columns_.size(), 0.0F);
+  float fixed = 0.0F;
+  std::size_t remainders = 0;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const Column& c = columns_[i];
+    if (c.kind == Column::Kind::Remainder) {
+      ++remainders;
+      continue;
+    }
+    w[i] = std::max(c.width, c.min_width);
+    fixed += w[i];
+  }
+  const float gaps = columns_.empty() ? 0.0F : spacing * static_cast<float>(columns_.size() - 1);
+  const float left = std::isfinite(width) ? std::max(0.0F, width - fixed - gaps) : 0.0F;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (columns_[i].kind == Column::Kind::Remainder) w[i] = std::max(columns_[i].min_width, left / static_cast<float>(remainders));
+  }
+  return w;
+}
+
+TableRow::TableRow(Ui& ui, const std::vector<float>& widths, float height, std::size_t index, bool striped)
+    : ui_(&ui), widths_(&widths), height_(height), index_(index) {
+  const float gap = ui.spacing().item_spacing.x;
+  const float total = std::accumulate(widths.begin(), widths.end(), 0.0F) +
+                      (widths.empty() ? 0.0F : gap * static_cast<float>(widths.size() - 1));
+  row_rect_ = ui.allocate_space({total, height}).second;
+  if (striped && index % 2 == 1 && ui.is_visible()) ui.painter().rect_filled(row_rect_, {}, ui.visuals().faint_bg_color);
+}
+
+Response TableRow::col(const std::function<void(Ui&)>& add) {
+  const float gap = ui_->spacing().item_spacing.x;
+  float x = row_rect_.min.x;
+  for (std::size_t i = 0; i < next_ && i < widths_->size(); ++i) x += (*widths_)[i] + gap;
+  const float w = next_ < widths_->size() ? (*widths_)[next_] : 0.0F;
+  ++next_;
+  const Rect cell{{x, row_rect_.min.y}, {x + w, row_rect_.min.y + height_}};
+  UiBuilder b;
+  b.max_rect = cell;
+  b.layout = Layout::left_to_right(Align::Center);
+  b.id_salt = std::to_string(index_) + "/" + std::to_string(next_);
+  Ui cell_ui = ui_->new_child(std::move(b));
+  cell_ui.shrink_clip_rect(cell);
+  add(cell_ui);
+  return cell_ui.interact(cell, cell_ui.id(), Sense::hover());
+}
+
+void Table::show(Ui& ui, const std::function<void(TableRow&)>& header, std::size_t rows,
+                 const std::function<void(TableRow&)>& row) const {
+  const float gap = ui.spacing().item_spacing.x;
+  const float bar = ui.spacing().scroll_bar_width + ui.spacing().scroll_bar_inner_margin;
+  const auto w = widths(ui.available_width() - bar, gap);
+  ui.scope_builder(UiBuilder{}.id(salt_), [&](Ui& t) {
+    t.spacing_mut().item_spacing.y = 0.0F;
+    if (header) {
+      TableRow hr(t, w, header_height_, 0, false);
+      header(hr);
+      t.separator();
+    }
+    ScrollArea::vertical().id_salt("gui::table_body").max_height(max_height_).auto_shrink(false, true).show_rows(
+        t, row_height_, rows, [&](Ui& body, std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) {
+            TableRow r(body, w, row_height_, i, striped_);
+            row(r);
+          }
+        });
+  });
+}
+
+}  // namespace gui

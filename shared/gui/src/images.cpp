@@ -1,0 +1,295 @@
+#include "gui/images.hpp"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include <fmt/format.h>
+#include <jpeglib.h>
+
+#include "gui/png.hpp"
+#include "tovrin_svg/draw.hpp"
+#include "tovrin_svg/parse.hpp"
+
+namespace gui {
+
+namespace images {
+
+namespace {
+
+// The renderer's working memory for one picture: its own pixels and room for a few layers.
+constexpr std::uint64_t SVG_MEMORY_FLOOR = 67'108'864;
+
+std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
+  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+std::expected<void, std::string> check_pixels(std::uint64_t w, std::uint64_t h, std::uint64_t max_pixels) {
+  if (w == 0 || h == 0) return std::unexpected(std::string("the image has no pixels"));
+  if (w * h > max_pixels) {
+    return std::unexpected(fmt::format("the image is {} × {} pixels, more than the {} pixels allowed", w, h, max_pixels));
+  }
+  return {};
+}
+
+std::expected<ColorImage, std::string> decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels) {
+  // The header's size is checked before anything is allocated for the pixels.
+  if (bytes.size() < 24 || !std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) {
+    return std::unexpected(std::string("not a readable PNG image: no header"));
+  }
+  if (auto ok = check_pixels(be32(bytes, 16), be32(bytes, 20), max_pixels); !ok) return std::unexpected(ok.error());
+  return png::decode(bytes);
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpeg_fail(j_common_ptr cinfo) {
+  auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, e->message);
+  std::longjmp(e->jump, 1);
+}
+
+void jpeg_quiet(j_common_ptr /*cinfo*/, int /*level*/) {}
+
+// Kept free of objects with destructors between setjmp and the library's calls.
+bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels, ColorImage& out, std::string& error) {
+  jpeg_decompress_struct cinfo{};
+  JpegError err{};
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpeg_fail;
+  err.mgr.emit_message = jpeg_quiet;
+  std::vector<std::uint8_t> row;
+  if (setjmp(err.jump) != 0) {
+    jpeg_destroy_decompress(&cinfo);
+    error = fmt::format("not a readable JPEG image: {}", err.message);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  if (auto ok = check_pixels(cinfo.image_width, cinfo.image_height, max_pixels); !ok) {
+    jpeg_destroy_decompress(&cinfo);
+    error = ok.error();
+    return false;
+  }
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  const std::size_t w = cinfo.output_width;
+  const std::size_t h = cinfo.output_height;
+  const std::size_t channels = static_cast<std::size_t>(cinfo.output_components);
+  out.size = {w, h};
+  out.pixels.resize(w * h);
+  row.resize(w * channels);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const std::size_t y = cinfo.output_scanline;
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_read_scanlines(&cinfo, rows, 1);
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::uint8_t* p = row.data() + x * channels;
+      Color32 c{};
+      if (cmyk) {
+        // Adobe writes CMYK inverted: each channel already holds 255 minus the ink.
+        const unsigned k = p[3];
+        c = {static_cast<std::uint8_t>(p[0] * k / 255), static_cast<std::uint8_t>(p[1] * k / 255),
+             static_cast<std::uint8_t>(p[2] * k / 255), 255};
+      } else if (channels >= 3) {
+        c = {p[0], p[1], p[2], 255};
+      } else {
+        c = {p[0], p[0], p[0], 255};
+      }
+      out.pixels[y * w + x] = c;
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+std::expected<ColorImage, std::string> decode_svg(std::span<const std::uint8_t> bytes, std::array<std::uint32_t, 2> size,
+                                                  std::uint64_t max_pixels) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  auto tree = tovrin_svg::tree::parse(text, {}, {});
+  if (!tree) return std::unexpected(fmt::format("not a drawable SVG image: {}", tree.error().to_string()));
+  if (!(tree->width > 0.0) || !(tree->height > 0.0)) return std::unexpected(std::string("the SVG image has no size"));
+  std::uint64_t w = size[0];
+  std::uint64_t h = size[1];
+  if (w == 0 || h == 0) {
+    w = static_cast<std::uint64_t>(std::ceil(std::min(tree->width, 1e9)));
+    h = static_cast<std::uint64_t>(std::ceil(std::min(tree->height, 1e9)));
+  }
+  if (auto ok = check_pixels(w, h, max_pixels); !ok) return std::unexpected(ok.error());
+  const auto fit = tovrin_svg::tree::Transform::scale(static_cast<double>(w) / tree->width, static_cast<double>(h) / tree->height);
+  auto pix = tovrin_svg::tree::draw::render(*tree, fit, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 0,
+                                            std::max(SVG_MEMORY_FLOOR, max_pixels * 16));
+  if (!pix) return std::unexpected(fmt::format("the SVG image cannot be drawn: {}", pix.error()));
+  ColorImage img;
+  img.size = {pix->width, pix->height};
+  img.pixels.resize(img.size[0] * img.size[1]);
+  for (std::size_t i = 0; i < img.pixels.size(); ++i) {
+    const std::uint8_t* p = pix->pixels.data() + i * 4;
+    img.pixels[i] = {p[0], p[1], p[2], p[3]};
+  }
+  return img;
+}
+
+struct Store {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>, std::less<>> bytes;
+  std::map<std::string, std::expected<std::shared_ptr<const Loaded>, std::string>, std::less<>> loaded;
+  std::uint64_t max_pixels = DEFAULT_MAX_PIXELS;
+  std::uint64_t decodes = 0;
+};
+struct StoreSlot {
+  std::shared_ptr<Store> store = std::make_shared<Store>();
+};
+const Id STORE_ID = Id::make("gui::images");
+
+std::shared_ptr<Store> store_of(const Context& ctx) {
+  return ctx.data_mut([](IdTypeMap& d) { return d.get_temp_mut_or_default<StoreSlot>(STORE_ID).store; });
+}
+
+void drop_decoded(Store& s, std::string_view uri) {
+  for (auto it = s.loaded.lower_bound(uri); it != s.loaded.end() && it->first.starts_with(uri);) {
+    it = s.loaded.erase(it);
+  }
+}
+
+}  // namespace
+
+Format sniff(std::span<const std::uint8_t> b, std::string_view uri) {
+  static constexpr std::uint8_t PNG_SIG[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() >= 8 && std::equal(std::begin(PNG_SIG), std::end(PNG_SIG), b.begin())) return Format::Png;
+  if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
+  std::string_view text(reinterpret_cast<const char*>(b.data()), std::min<std::size_t>(b.size(), 512));
+  const auto start = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  if (start != std::string_view::npos && (text.substr(start).starts_with("<?xml") || text.substr(start).starts_with("<svg"))) {
+    return Format::Svg;
+  }
+  if (b.size() >= 2 && b[0] == 0x1F && b[1] == 0x8B && uri.ends_with(".svgz")) return Format::Svg;
+  if (uri.ends_with(".svg")) return Format::Svg;
+  return Format::Unknown;
+}
+
+std::expected<ColorImage, std::string> decode(std::span<const std::uint8_t> bytes, std::string_view uri,
+                                              std::array<std::uint32_t, 2> svg_size, std::uint64_t max_pixels) {
+  switch (sniff(bytes, uri)) {
+    case Format::Png: return decode_png(bytes, max_pixels);
+    case Format::Jpeg: {
+      ColorImage img;
+      std::string error;
+      if (!decode_jpeg_raw(bytes, max_pixels, img, error)) return std::unexpected(error);
+      return img;
+    }
+    case Format::Svg: return decode_svg(bytes, svg_size, max_pixels);
+    case Format::Unknown: break;
+  }
+  return std::unexpected(std::string("the image is neither PNG, JPEG nor SVG"));
+}
+
+void include_bytes(const Context& ctx, std::string uri, std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+  auto s = store_of(ctx);
+  std::lock_guard lock(s->mutex);
+  auto& slot = s->bytes[uri];
+  if (slot != bytes) drop_decoded(*s, uri);
+  slot = std::move(bytes);
+}
+
+void forget(const Context& ctx, std::string_view uri) {
+  auto s = store_of(ctx);
+  std::lock_guard lock(s->mutex);
+  if (auto it = s->bytes.find(uri); it != s->bytes.end()) s->bytes.erase(it);
+  drop_decoded(*s, uri);
+}
+
+void set_max_pixels(const Context& ctx, std::uint64_t max_pixels) {
+  auto s = store_of(ctx);
+  std::lock_guard lock(s->mutex);
+  s->max_pixels = max_pixels;
+}
+
+std::uint64_t decode_count(const Context& ctx) {
+  auto s = store_of(ctx);
+  std::lock_guard lock(s->mutex);
+  return s->decodes;
+}
+
+std::expected<std::shared_ptr<const Loaded>, std::string> load(const Context& ctx, std::string_view uri, Vec2 size_hint) {
+  if (!uri.starts_with(BYTES_SCHEME)) return std::unexpected(fmt::format("{}: only bytes:// images are loaded", uri));
+  auto s = store_of(ctx);
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  std::uint64_t max_pixels = 0;
+  std::string key;
+  {
+    std::lock_guard lock(s->mutex);
+    auto it = s->bytes.find(uri);
+    if (it == s->bytes.end()) return std::unexpected(fmt::format("{}: no such image", uri));
+    bytes = it->second;
+    max_pixels = s->max_pixels;
+    // Pixel images decode once whatever their size; an SVG once per drawn size.
+    std::array<std::uint32_t, 2> px{0, 0};
+    if (sniff(*bytes, uri) == Format::Svg && size_hint.x > 0.0F && size_hint.y > 0.0F) {
+      const float ppp = ctx.pixels_per_point();
+      px = {static_cast<std::uint32_t>(std::ceil(std::min(size_hint.x * ppp, 1e6F))),
+            static_cast<std::uint32_t>(std::ceil(std::min(size_hint.y * ppp, 1e6F)))};
+    }
+    key = px[0] == 0 ? std::string(uri) : fmt::format("{}#{}x{}", uri, px[0], px[1]);
+    if (auto l = s->loaded.find(key); l != s->loaded.end()) return l->second;
+  }
+  std::array<std::uint32_t, 2> px{0, 0};
+  if (auto hash = key.find('#', uri.size()); hash != std::string::npos) {
+    std::sscanf(key.c_str() + hash + 1, "%ux%u", &px[0], &px[1]);
+  }
+  auto img = decode(*bytes, uri, px, max_pixels);
+  std::expected<std::shared_ptr<const Loaded>, std::string> result;
+  if (img) {
+    const Vec2 size{static_cast<float>(img->size[0]), static_cast<float>(img->size[1])};
+    auto tex = ctx.load_texture(std::string(uri), std::make_shared<const ColorImage>(std::move(*img)), {});
+    result = std::make_shared<const Loaded>(Loaded{std::move(tex), size});
+  } else {
+    result = std::unexpected(fmt::format("{}: {}", uri, img.error()));
+  }
+  std::lock_guard lock(s->mutex);
+  ++s->decodes;
+  // Bytes replaced while decoding make this result stale: keep it out of the cache.
+  if (auto it = s->bytes.find(uri); it != s->bytes.end() && it->second == bytes) s->loaded.insert_or_assign(key, result);
+  return result;
+}
+
+}  // namespace images
+
+void paint_image(const Ui& ui, std::string_view uri, Rect rect, Color32 tint) {
+  if (!ui.is_visible()) return;
+  auto loaded = images::load(ui.ctx(), uri, rect.size());
+  if (!loaded) {
+    const Stroke s{1.0F, ui.visuals().weak_text_color()};
+    ui.painter().rect_stroke(rect, {}, s, StrokeKind::Inside);
+    ui.painter().line_segment(rect.min, rect.max, s);
+    ui.painter().line_segment({rect.min.x, rect.max.y}, {rect.max.x, rect.min.y}, s);
+    return;
+  }
+  ui.painter().image((*loaded)->texture.id(), rect, Rect{{0, 0}, {1, 1}}, tint);
+}
+
+Response Image::ui(Ui& ui) && {
+  Vec2 s{};
+  if (size) {
+    s = *size;
+  } else if (auto loaded = images::load(ui.ctx(), uri); loaded) {
+    s = (*loaded)->size / ui.ctx().pixels_per_point();
+  } else {
+    s = {ui.spacing().interact_size.y, ui.spacing().interact_size.y};
+  }
+  if (max_width && s.x > *max_width && s.x > 0.0F) s = s * (*max_width / s.x);
+  auto [rect, response] = ui.allocate_exact_size(s, sense);
+  paint_image(ui, uri, rect, tint);
+  return response;
+}
+
+}  // namespace gui

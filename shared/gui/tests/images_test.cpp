@@ -1,0 +1,165 @@
+// Named images: PNG, JPEG (made by the cjpeg tool) and SVG decoded once into textures, the pixel
+// cap checked before decoding, and what a broken picture reports.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "gui/images.hpp"
+#include "gui/png.hpp"
+#include "tovrin_test_support/test_support.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::shared_ptr<const Bytes> shared(Bytes b) { return std::make_shared<const Bytes>(std::move(b)); }
+std::shared_ptr<const Bytes> shared(const std::string& s) { return shared(Bytes(s.begin(), s.end())); }
+
+Bytes png_of(std::size_t w, std::size_t h, gui::Color32 c) { return gui::png::encode(gui::ColorImage::filled(w, h, c)); }
+
+// A JPEG from the independent encoder of libjpeg-turbo's tools.
+Bytes jpeg_of(std::size_t w, std::size_t h, std::array<std::uint8_t, 3> rgb) {
+  tovrin_test_support::TempDir dir;
+  std::string ppm = fmt::format("P6\n{} {}\n255\n", w, h);
+  for (std::size_t i = 0; i < w * h; ++i) ppm.append(reinterpret_cast<const char*>(rgb.data()), 3);
+  dir.write("in.ppm", ppm);
+  const auto in = dir.path() / "in.ppm";
+  const auto out = dir.path() / "out.jpg";
+  const std::string cmd = fmt::format("cjpeg -quality 95 -outfile '{}' '{}'", out.string(), in.string());
+  if (std::system(cmd.c_str()) != 0) return {};
+  const std::string bytes = tovrin_test_support::read_file(out);
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+const std::string SVG = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#0000ff"/></svg>)";
+
+TEST(GuiImages, EachFormatDecodesByItsSignature) {
+  auto png = gui::images::decode(png_of(3, 2, {10, 20, 30, 255}), "bytes://a", {0, 0}, 1000);
+  ASSERT_TRUE(png.has_value()) << png.error();
+  EXPECT_EQ(png->size, (std::array<std::size_t, 2>{3, 2}));
+  EXPECT_EQ(png->pixels[0], (gui::Color32{10, 20, 30, 255}));
+
+  const Bytes jpg = jpeg_of(8, 4, {200, 30, 30});
+  ASSERT_FALSE(jpg.empty()) << "cjpeg failed";
+  auto jpeg = gui::images::decode(jpg, "bytes://b", {0, 0}, 1000);
+  ASSERT_TRUE(jpeg.has_value()) << jpeg.error();
+  EXPECT_EQ(jpeg->size, (std::array<std::size_t, 2>{8, 4}));
+  EXPECT_NEAR(jpeg->pixels[5].r, 200, 6);
+  EXPECT_NEAR(jpeg->pixels[5].g, 30, 6);
+
+  const Bytes svg(SVG.begin(), SVG.end());
+  auto drawn = gui::images::decode(svg, "bytes://c", {20, 20}, 1000);
+  ASSERT_TRUE(drawn.has_value()) << drawn.error();
+  EXPECT_EQ(drawn->size, (std::array<std::size_t, 2>{20, 20}));
+  EXPECT_EQ(drawn->pixels[210], (gui::Color32{0, 0, 255, 255}));
+  auto own = gui::images::decode(svg, "bytes://c", {0, 0}, 1000);
+  ASSERT_TRUE(own.has_value());
+  EXPECT_EQ(own->size, (std::array<std::size_t, 2>{10, 10}));
+}
+
+TEST(GuiImages, PicturesOverThePixelCapAreRefusedBeforeDecoding) {
+  // A PNG header that claims 100000 × 100000 pixels, with no pixel data behind it.
+  Bytes huge = png_of(1, 1, gui::WHITE);
+  huge[16] = 0, huge[17] = 1, huge[18] = 0x86, huge[19] = 0xA0;
+  huge[20] = 0, huge[21] = 1, huge[22] = 0x86, huge[23] = 0xA0;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::array<std::uint32_t, 2> svg_size;
+  };
+  const Case cases[] = {
+      {"png", png_of(20, 20, gui::WHITE), {0, 0}},
+      {"png header", huge, {0, 0}},
+      {"jpeg", jpeg_of(20, 20, {1, 2, 3}), {0, 0}},
+      {"svg", Bytes(SVG.begin(), SVG.end()), {500, 500}},
+  };
+  for (const auto& c : cases) {
+    auto r = gui::images::decode(c.bytes, "bytes://x", c.svg_size, 399);
+    ASSERT_FALSE(r.has_value()) << c.name;
+    EXPECT_NE(r.error().find("more than the 399 pixels allowed"), std::string::npos) << c.name << ": " << r.error();
+  }
+}
+
+TEST(GuiImages, BrokenPicturesSayWhatIsWrong) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* says;
+  };
+  Bytes truncated_png = png_of(4, 4, gui::WHITE);
+  truncated_png.resize(40);
+  Bytes truncated_jpeg = jpeg_of(16, 16, {9, 9, 9});
+  truncated_jpeg.resize(20);
+  const std::string bad_svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect";
+  const std::string entity_svg =
+      "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><text>&b;</text></svg>";
+  const Case cases[] = {
+      {"garbage", {1, 2, 3, 4}, "neither PNG, JPEG nor SVG"},
+      {"truncated png", truncated_png, "PNG"},
+      {"truncated jpeg", truncated_jpeg, "JPEG"},
+      {"unclosed svg", Bytes(bad_svg.begin(), bad_svg.end()), "SVG"},
+      {"svg with a document type", Bytes(entity_svg.begin(), entity_svg.end()), "SVG"},
+  };
+  for (const auto& c : cases) {
+    auto r = gui::images::decode(c.bytes, "bytes://x", {0, 0}, 1'000'000);
+    ASSERT_FALSE(r.has_value()) << c.name;
+    EXPECT_NE(r.error().find(c.says), std::string::npos) << c.name << ": " << r.error();
+  }
+}
+
+TEST(GuiImages, NamedImagesDecodeOnceAndAgainOnlyWhenTheirBytesChange) {
+  gui::Context ctx;
+  gui::images::include_bytes(ctx, "bytes://icon.png", shared(png_of(4, 2, gui::WHITE)));
+  auto a = gui::images::load(ctx, "bytes://icon.png");
+  auto b = gui::images::load(ctx, "bytes://icon.png");
+  ASSERT_TRUE(a.has_value()) << a.error();
+  ASSERT_TRUE(b.has_value());
+  EXPECT_EQ(a->get(), b->get());
+  EXPECT_EQ((*a)->size, (gui::Vec2{4, 2}));
+  EXPECT_EQ(gui::images::decode_count(ctx), 1U);
+
+  gui::images::include_bytes(ctx, "bytes://icon.png", shared(png_of(6, 6, gui::WHITE)));
+  auto c = gui::images::load(ctx, "bytes://icon.png");
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ((*c)->size, (gui::Vec2{6, 6}));
+  EXPECT_EQ(gui::images::decode_count(ctx), 2U);
+
+  // A broken picture's error is kept, not decoded again every pass.
+  gui::images::include_bytes(ctx, "bytes://broken", shared(Bytes{1, 2, 3}));
+  EXPECT_FALSE(gui::images::load(ctx, "bytes://broken").has_value());
+  EXPECT_FALSE(gui::images::load(ctx, "bytes://broken").has_value());
+  EXPECT_EQ(gui::images::decode_count(ctx), 3U);
+
+  // An SVG is drawn once per size.
+  gui::images::include_bytes(ctx, "bytes://logo.svg", shared(SVG));
+  ASSERT_TRUE(gui::images::load(ctx, "bytes://logo.svg", {16, 16}).has_value());
+  ASSERT_TRUE(gui::images::load(ctx, "bytes://logo.svg", {16, 16}).has_value());
+  auto big = gui::images::load(ctx, "bytes://logo.svg", {32, 32});
+  ASSERT_TRUE(big.has_value());
+  EXPECT_EQ((*big)->size, (gui::Vec2{32, 32}));
+  EXPECT_EQ(gui::images::decode_count(ctx), 5U);
+
+  auto missing = gui::images::load(ctx, "bytes://nothing");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "bytes://nothing: no such image");
+  auto remote = gui::images::load(ctx, "https://tovrin.example/a.png");
+  ASSERT_FALSE(remote.has_value());
+  gui::images::forget(ctx, "bytes://icon.png");
+  EXPECT_FALSE(gui::images::load(ctx, "bytes://icon.png").has_value());
+}
+
+TEST(GuiImages, TheCapOfTheContextAppliesToNamedImages) {
+  gui::Context ctx;
+  gui::images::set_max_pixels(ctx, 10);
+  gui::images::include_bytes(ctx, "bytes://big.png", shared(png_of(4, 4, gui::WHITE)));
+  auto r = gui::images::load(ctx, "bytes://big.png");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_NE(r.error().find("more than the 10 pixels allowed"), std::string::npos) << r.error();
+}
+
+}  // namespace

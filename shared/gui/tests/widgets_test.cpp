@@ -1,0 +1,425 @@
+// Widgets under synthetic input: combo box selection, menus by keyboard, scrolling with the wheel,
+// check boxes, collapsing headers, modals, tooltips, links, animation and the styles.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "gui/widgets.hpp"
+#include "widgets_harness.hpp"
+
+namespace {
+
+using gui::Pos2;
+using gui::Rect;
+using widgets_test::Frames;
+using widgets_test::rect;
+
+TEST(GuiWidgets, ComboBoxOpensOnClickAndAClickedEntrySelectsAndCloses) {
+  Frames f;
+  std::size_t choice = 0;
+  const std::vector<std::string> labels{"Stable", "Beta", "Nightly"};
+  Rect combo{};
+  bool changed = false;
+  std::map<std::string, Rect> entries;
+  auto page = [&](gui::Ui& ui) {
+    auto r = gui::ComboBox::from_id_salt("channel").selected_text(labels[choice]).show_ui(ui, [&](gui::Ui& list) {
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        auto e = list.selectable_value(choice, i, labels[i]);
+        entries[labels[i]] = e.rect();
+        if (e.changed()) changed = true;
+      }
+    });
+    combo = r.response.rect();
+  };
+  f.frame(page);
+  EXPECT_TRUE(entries.empty()) << "closed combo boxes build no entries";
+  f.frame(page, Frames::click_at(combo.center()));
+  ASSERT_EQ(entries.size(), 3U);
+  EXPECT_GE(entries["Stable"].min.y, combo.max.y) << "the popup opens below the box";
+  const Pos2 nightly = entries["Nightly"].center();
+  entries.clear();
+  f.frame(page, Frames::click_at(nightly));
+  EXPECT_EQ(choice, 2U);
+  EXPECT_TRUE(changed);
+  entries.clear();
+  f.frame(page);
+  EXPECT_TRUE(entries.empty()) << "choosing closes the popup";
+}
+
+TEST(GuiWidgets, ComboBoxClosesOnAClickElsewhereAndOnEscape) {
+  Frames f;
+  std::size_t choice = 1;
+  Rect combo{};
+  bool open = false;
+  auto page = [&](gui::Ui& ui) {
+    auto r = gui::ComboBox::from_id_salt("c").selected_text("x").show_ui(ui, [&](gui::Ui& l) {
+      l.selectable_value(choice, std::size_t{0}, "zero");
+    });
+    combo = r.response.rect();
+    open = r.inner;
+  };
+  f.frame(page);
+  f.frame(page, Frames::click_at(combo.center()));
+  EXPECT_TRUE(open);
+  f.frame(page, Frames::click_at({390, 290}));
+  f.frame(page);
+  EXPECT_FALSE(open);
+  f.frame(page, Frames::click_at(combo.center()));
+  EXPECT_TRUE(open);
+  f.frame(page, Frames::key(gui::Key::Escape));
+  f.frame(page);
+  EXPECT_FALSE(open);
+  EXPECT_EQ(choice, 1U);
+}
+
+TEST(GuiWidgets, MenusTakeTheKeyboardArrowsMoveAndEnterActivates) {
+  Frames f;
+  std::vector<std::string> activated;
+  Rect menu{};
+  std::map<std::string, bool> focused;
+  auto page = [&](gui::Ui& ui) {
+    menu = ui.menu_button("File", [&](gui::Ui& m) {
+      for (const char* item : {"Open", "Save", "Quit"}) {
+        auto r = m.button(item);
+        focused[item] = r.has_focus();
+        if (r.clicked()) {
+          activated.emplace_back(item);
+          m.close_menu();
+        }
+      }
+    }).rect();
+  };
+  f.frame(page);
+  f.frame(page, Frames::click_at(menu.center()));
+  f.frame(page);
+  EXPECT_TRUE(focused["Open"]) << "the first entry takes focus when the menu opens";
+  f.frame(page, Frames::key(gui::Key::ArrowDown));
+  f.frame(page);
+  EXPECT_TRUE(focused["Save"]);
+  EXPECT_FALSE(focused["Open"]);
+  f.frame(page, Frames::key(gui::Key::Enter));
+  EXPECT_EQ(activated, std::vector<std::string>{"Save"});
+  focused.clear();
+  f.frame(page);
+  EXPECT_TRUE(focused.empty()) << "activating an entry closes the menu";
+}
+
+TEST(GuiWidgets, TheWheelScrollsTheAreaUnderThePointerWithinItsContent) {
+  Frames f;
+  gui::ScrollAreaOutput out;
+  Rect first_row{};
+  auto page = [&](gui::Ui& ui) {
+    out = gui::ScrollArea::vertical().max_height(100).show(ui, [&](gui::Ui& s) {
+      for (int i = 0; i < 50; ++i) {
+        auto r = s.label(fmt::format("row {}", i));
+        if (i == 0) first_row = r.rect();
+      }
+    });
+  };
+  f.frame(page);
+  EXPECT_EQ(out.inner_rect.height(), 100.0F);
+  EXPECT_GT(out.content_size.y, 500.0F);
+  EXPECT_EQ(out.state.offset.y, 0.0F);
+  f.frame(page, Frames::wheel_at({20, 50}, -60));
+  EXPECT_EQ(out.state.offset.y, 60.0F);
+  f.frame(page);
+  EXPECT_EQ(first_row.min.y, -60.0F) << "the content moved up by the offset";
+  // The wheel outside the area scrolls nothing.
+  f.frame(page, Frames::wheel_at({20, 250}, -60));
+  EXPECT_EQ(out.state.offset.y, 60.0F);
+  // Scrolling stops at the end of the content, and at its start.
+  f.frame(page, Frames::wheel_at({20, 50}, -100000));
+  EXPECT_EQ(out.state.offset.y, out.content_size.y - 100.0F);
+  f.frame(page, Frames::wheel_at({20, 50}, 100000));
+  EXPECT_EQ(out.state.offset.y, 0.0F);
+}
+
+TEST(GuiWidgets, InnerScrollAreasTakeTheWheelBeforeOuterOnes) {
+  Frames f;
+  gui::ScrollAreaOutput outer;
+  gui::ScrollAreaOutput inner;
+  auto page = [&](gui::Ui& ui) {
+    outer = gui::ScrollArea::vertical().id_salt("outer").max_height(200).show(ui, [&](gui::Ui& s) {
+      inner = gui::ScrollArea::vertical().id_salt("inner").max_height(60).show(s, [&](gui::Ui& in) {
+        for (int i = 0; i < 20; ++i) in.label(fmt::format("inner {}", i));
+      });
+      for (int i = 0; i < 40; ++i) s.label(fmt::format("outer {}", i));
+    });
+  };
+  f.frame(page);
+  f.frame(page, Frames::wheel_at({20, 30}, -30));
+  EXPECT_EQ(inner.state.offset.y, 30.0F);
+  EXPECT_EQ(outer.state.offset.y, 0.0F);
+}
+
+TEST(GuiWidgets, DraggingTheSolidBarScrollsByTheContentsProportion) {
+  Frames f;
+  gui::ScrollAreaOutput out;
+  auto page = [&](gui::Ui& ui) {
+    out = gui::ScrollArea::vertical().max_height(100).show(ui, [&](gui::Ui& s) {
+      for (int i = 0; i < 50; ++i) s.label(fmt::format("row {}", i));
+    });
+  };
+  f.frame(page);
+  f.frame(page);  // the bar takes its room once the overflow is known
+  const float bar_x = out.inner_rect.max.x + 4.0F + 4.0F;
+  f.frame(page, {gui::event::PointerMoved{{bar_x, 5}}, gui::event::PointerButton{{bar_x, 5}, gui::PointerButton::Primary, true, {}}});
+  f.frame(page, {gui::event::PointerMoved{{bar_x, 15}}});
+  f.frame(page, {gui::event::PointerMoved{{bar_x, 25}}});
+  f.frame(page, {gui::event::PointerButton{{bar_x, 25}, gui::PointerButton::Primary, false, {}}});
+  EXPECT_GT(out.state.offset.y, 20.0F * out.content_size.y / 100.0F - 1.0F);
+}
+
+TEST(GuiWidgets, CheckBoxesAndCollapsingHeadersToggle) {
+  Frames f;
+  bool on = false;
+  bool changed = false;
+  Rect box{};
+  Rect header{};
+  bool body_shown = false;
+  auto page = [&](gui::Ui& ui) {
+    auto r = ui.checkbox(on, "Follow nightly builds");
+    box = r.rect();
+    changed = r.changed();
+    body_shown = false;
+    header = gui::CollapsingHeader("Advanced").show(ui, [&](gui::Ui&) { body_shown = true; }).header.rect();
+  };
+  f.frame(page);
+  EXPECT_FALSE(body_shown);
+  f.frame(page, Frames::click_at(box.center()));
+  EXPECT_TRUE(on);
+  EXPECT_TRUE(changed);
+  f.frame(page, Frames::click_at(header.center()));
+  f.frame(page);
+  EXPECT_TRUE(body_shown);
+  EXPECT_TRUE(on);
+}
+
+TEST(GuiWidgets, SafeLinksAreOnlyWebAddressesAndTheAppsOwnScheme) {
+  struct Case {
+    const char* url;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"https://tovrin.example/releases", true},
+      {"http://tovrin.example", true},
+      {"HTTPS://tovrin.example/x?y#z", true},
+      {"palevo://open/settings", true},
+      {"javascript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"https:tovrin.example", false},
+      {"https://", false},
+      {"https://user@evil.example/", false},
+      {"https://tovrin.example/a b", false},
+      {"https://tovrin.example/\n", false},
+      {"other://x", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gui::is_safe_link(c.url, "palevo"), c.safe) << c.url;
+  EXPECT_FALSE(gui::is_safe_link("palevo://x", "")) << "no app scheme, no app links";
+}
+
+TEST(GuiWidgets, HyperlinksOpenSafeAddressesAndShowUnsafeOnesAsText) {
+  Frames f;
+  gui::set_app_link_scheme(f.ctx, "palevo");
+  Rect safe{};
+  Rect unsafe{};
+  bool unsafe_clickable = true;
+  auto page = [&](gui::Ui& ui) {
+    safe = ui.hyperlink_to("Releases", "https://tovrin.example/releases").rect();
+    auto r = ui.hyperlink_to("Trap", "javascript:alert(1)");
+    unsafe = r.rect();
+    unsafe_clickable = r.sense().senses_click();
+  };
+  f.frame(page);
+  auto opened = [](const gui::FullOutput& out) {
+    std::vector<std::string> urls;
+    for (const auto& c : out.platform_output.commands) {
+      if (const auto* o = std::get_if<gui::command::OpenUrl>(&c)) urls.push_back(o->url);
+    }
+    return urls;
+  };
+  EXPECT_EQ(opened(f.frame(page, Frames::click_at(safe.center()))), std::vector<std::string>{"https://tovrin.example/releases"});
+  EXPECT_TRUE(opened(f.frame(page, Frames::click_at(unsafe.center()))).empty());
+  EXPECT_FALSE(unsafe_clickable);
+}
+
+TEST(GuiWidgets, ModalsShieldThePageAndAskToCloseOnEscapeOrABackdropClick) {
+  Frames f;
+  int page_clicks = 0;
+  Rect page_button{};
+  bool should_close = false;
+  auto run = [&](const gui::Context& c) {
+    gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
+      auto r = ui.button("Behind");
+      page_button = r.rect();
+      if (r.clicked()) ++page_clicks;
+    });
+    auto m = gui::Modal(gui::Id::make("confirm")).show(c, [&](gui::Ui& ui) { ui.label("Remove the app?"); });
+    should_close = m.should_close;
+  };
+  f.frame_ctx(run);
+  f.frame_ctx(run);
+  EXPECT_FALSE(should_close);
+  f.frame_ctx(run, Frames::click_at(page_button.center()));
+  EXPECT_EQ(page_clicks, 0) << "the backdrop takes the click";
+  EXPECT_TRUE(should_close);
+  f.frame_ctx(run);
+  EXPECT_FALSE(should_close);
+  f.frame_ctx(run, Frames::key(gui::Key::Escape));
+  EXPECT_TRUE(should_close);
+}
+
+TEST(GuiWidgets, AnEscapePressAddedToThePassReachesCodeThatReadsIt) {
+  Frames f;
+  bool seen_before = true;
+  bool seen_after = false;
+  bool modal_close = false;
+  f.frame_ctx([&](const gui::Context& c) {
+    seen_before = c.input([](const gui::InputState& in) { return in.key_pressed(gui::Key::Escape); });
+    gui::push_key_press(c, gui::Key::Escape);
+    seen_after = c.input([](const gui::InputState& in) { return in.key_pressed(gui::Key::Escape); });
+    modal_close = gui::Modal(gui::Id::make("m")).show(c, [](gui::Ui& ui) { ui.label("x"); }).should_close;
+  });
+  EXPECT_FALSE(seen_before);
+  EXPECT_TRUE(seen_after);
+  EXPECT_TRUE(modal_close);
+}
+
+TEST(GuiWidgets, TooltipsShowAfterTheDelayWhileHovered) {
+  Frames f;
+  Rect button{};
+  bool tooltip_layer = false;
+  auto frame = [&](std::vector<gui::Event> ev, double dt) {
+    auto out = f.frame([&](gui::Ui& ui) { button = gui::on_hover_text(ui.button("Hover"), "Explains").rect(); }, std::move(ev), dt);
+    tooltip_layer = false;
+    for (const auto& l : out.layers) tooltip_layer |= l.layer.order == gui::Order::Tooltip && !l.shapes.empty();
+  };
+  frame({}, 0.1);
+  frame({gui::event::PointerMoved{button.center()}}, 0.1);
+  EXPECT_FALSE(tooltip_layer);
+  frame({}, 0.2);
+  EXPECT_FALSE(tooltip_layer);
+  frame({}, 0.4);
+  EXPECT_TRUE(tooltip_layer);
+}
+
+TEST(GuiWidgets, AnimatedValuesMoveToTheirTargetOverTheAnimationTime) {
+  Frames f;
+  const gui::Id id = gui::Id::make("fade");
+  std::vector<float> values;
+  auto step = [&](bool target, double dt) {
+    f.frame_ctx([&](const gui::Context& c) { values.push_back(gui::animate_bool_with_time(c, id, target, 1.0F)); }, {}, dt);
+  };
+  step(false, 0.1);
+  step(true, 0.25);
+  step(true, 0.25);
+  step(true, 0.25);
+  step(true, 1.0);
+  ASSERT_EQ(values.size(), 5U);
+  EXPECT_EQ(values[0], 0.0F) << "a new value starts at its target";
+  EXPECT_EQ(values[1], 0.0F);
+  EXPECT_NEAR(values[2], 0.25F, 1e-4);
+  EXPECT_NEAR(values[3], 0.5F, 1e-4);
+  EXPECT_EQ(values[4], 1.0F);
+}
+
+TEST(GuiStyle, ThePreferenceChoosesTheLookAndSystemFollowsThePlatform) {
+  gui::Context ctx;
+  auto run = [&](std::optional<gui::Theme> system) {
+    gui::RawInput in;
+    in.system_theme = system;
+    bool dark = false;
+    ctx.run(in, [&](const gui::Context& c) { dark = gui::style(c)->visuals.dark_mode; });
+    return dark;
+  };
+  EXPECT_TRUE(run(std::nullopt)) << "dark without a report";
+  EXPECT_FALSE(run(gui::Theme::Light));
+  gui::set_theme_preference(ctx, gui::ThemePreference::Dark);
+  EXPECT_TRUE(run(gui::Theme::Light));
+  gui::set_theme_preference(ctx, gui::ThemePreference::Light);
+  EXPECT_FALSE(run(gui::Theme::Dark));
+  gui::all_styles_mut(ctx, [](gui::Style& s) { s.text_styles[gui::TextStyle::named("price")] = gui::FontId::monospace(20); });
+  EXPECT_EQ(gui::style_of(ctx, gui::Theme::Dark)->font_of(gui::TextStyle::named("price")), gui::FontId::monospace(20));
+  EXPECT_EQ(gui::style_of(ctx, gui::Theme::Light)->font_of(gui::TextStyle::named("nothing")),
+            gui::style_of(ctx, gui::Theme::Light)->font_of(gui::TextStyle::body()));
+}
+
+TEST(GuiStyle, CoverageCurves) {
+  using C = gui::AlphaFromCoverage;
+  for (float c : {0.0F, 0.25F, 0.5F, 1.0F}) {
+    EXPECT_FLOAT_EQ(C::linear().alpha(c), c);
+    EXPECT_FLOAT_EQ(C::two_coverage_minus_coverage_sq().alpha(c), 2 * c - c * c);
+    EXPECT_FLOAT_EQ(C::with_gamma(2.0F).alpha(c), c * c);
+  }
+  EXPECT_EQ(C::linear().alpha(2.0F), 1.0F);
+  EXPECT_EQ(C::linear().alpha(-1.0F), 0.0F);
+}
+
+TEST(GuiWidgets, DisabledWidgetsAreDrawnAtTheDisabledOpacity) {
+  Frames f;
+  float opacity = 1.0F;
+  f.frame([&](gui::Ui& ui) {
+    ui.add_enabled_ui(false, [&](gui::Ui& d) { opacity = d.painter().opacity(); });
+  });
+  EXPECT_FLOAT_EQ(opacity, gui::Visuals::light().disabled_alpha);
+}
+
+TEST(GuiWidgets, PanelsTakeTheEdgesAndTheCentralPanelTheRest) {
+  Frames f;
+  Rect left{};
+  Rect top{};
+  Rect central{};
+  f.frame_ctx([&](const gui::Context& c) {
+    top = gui::Panel::top("top").exact_size(30).show(c, [](gui::Ui& ui) { ui.label("Title"); }).response.rect();
+    left = gui::Panel::left("nav").exact_size(80).show(c, [](gui::Ui& ui) { ui.label("Apps"); }).response.rect();
+    central = gui::available_rect(c);
+    gui::CentralPanel{}.show(c, [](gui::Ui& ui) { ui.label("Page"); });
+  });
+  EXPECT_EQ(top, rect(0, 0, 400, 30));
+  EXPECT_EQ(left, rect(0, 30, 80, 270));
+  EXPECT_EQ(central, rect(80, 30, 320, 270));
+}
+
+TEST(GuiWidgets, WindowsCloseWithTheirCloseButton) {
+  Frames f;
+  bool open = true;
+  std::optional<Rect> shown;
+  auto run = [&](const gui::Context& c) {
+    auto r = gui::Window("Viewport").default_pos({40, 40}).open(&open).show(c, [](gui::Ui& ui) { ui.label("inside"); });
+    shown = r ? std::optional<Rect>(r->response.rect()) : std::nullopt;
+  };
+  f.frame_ctx(run);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->min, (Pos2{40, 40}));
+  // The close button sits at the right end of the title bar.
+  const Pos2 close{shown->max.x - 12.0F, shown->min.y + 14.0F};
+  f.frame_ctx(run, Frames::click_at(close));
+  EXPECT_FALSE(open);
+  f.frame_ctx(run);
+  EXPECT_FALSE(shown.has_value());
+}
+
+TEST(GuiWidgets, TablesGiveTheRemainderToTheLastColumnAndBuildOnlyVisibleRows) {
+  gui::Table t("apps");
+  t.column(gui::Column::exact(40)).column(gui::Column::initial(100)).column(gui::Column::remainder().at_least(20));
+  EXPECT_EQ(t.widths(300, 8), (std::vector<float>{40, 100, 144}));
+  EXPECT_EQ(t.widths(100, 8), (std::vector<float>{40, 100, 20}));
+  Frames f;
+  std::size_t built = 0;
+  Rect cell{};
+  f.frame([&](gui::Ui& ui) {
+    t.max_height(100).show(
+        ui, [](gui::TableRow& h) { h.col([](gui::Ui& c) { c.strong("Name"); }); }, 1000,
+        [&](gui::TableRow& r) {
+          ++built;
+          auto resp = r.col([&](gui::Ui& c) { c.label(fmt::format("app {}", r.index())); });
+          if (r.index() == 0) cell = resp.rect();
+        });
+  });
+  EXPECT_LT(built, 20U);
+  EXPECT_EQ(cell.width(), 40.0F);
+}
+
+}  // namespace
