@@ -30,6 +30,11 @@ namespace tovrin_font_catalog::env {
 struct FontEnv;
 }
 
+namespace tovrin_font_store::store::os_fonts {
+struct Ledger;
+struct LedgerFamily;
+}  // namespace tovrin_font_store::store::os_fonts
+
 namespace tovrin_font_store::service {
 
 // One reason why a family cannot be copied into the system font folder.
@@ -264,6 +269,26 @@ class FontStore {
   std::optional<InstalledFamily> installed_family(std::string_view source, std::string_view family) const;
   Result<> set_available_to_all_choice(std::string_view source, std::string_view family,
                                        std::optional<bool> choice) const;
+
+  // "os-fonts.json" of the store folder `root`; a missing file is an empty ledger.
+  static Result<os_fonts::Ledger> read_ledger(const std::filesystem::path& root);
+  // Writes version 1 with these families; the ledger cache is emptied first, whatever happens.
+  Result<> write_ledger(const std::vector<os_fonts::LedgerFamily>& families) const;
+  // The ledger as recorded, read again only when the file's size or time changed or this
+  // process wrote it; none when it can't be read. No lock is taken.
+  std::shared_ptr<const os_fonts::Ledger> cached_ledger() const;
+  // Store file names of a shared family that have no valid copy in the system folder yet.
+  std::vector<std::string> pending_files(std::string_view source, std::string_view family) const;
+  // The (source, family) of a shared family whose store folder holds one of `paths`, or with no
+  // paths the one named `family`.
+  std::optional<std::pair<std::string, std::string>> available_family_holding(
+      std::string_view family, const std::vector<std::filesystem::path>& paths) const;
+
+  // Copies an installed family into the system font folder and records the copies; returns the
+  // copies' paths. Refuses the whole family when any font would clash.
+  Result<std::vector<std::filesystem::path>> share(std::string_view source, std::string_view family) const;
+  // Shares again a family that is shared already; failures are dropped.
+  void reshare(std::string_view source, std::string_view family) const;
 
   // Downloads one file from the first address that gives bytes passing `check`; the first
   // `service_count` addresses are the preview service's.
