@@ -332,4 +332,83 @@ void FontStore::reshare(std::string_view source, std::string_view family) const 
   (void)share(source, family);
 }
 
+namespace {
+
+bool listed(const std::optional<std::vector<std::string>>& only, const std::string& name) {
+  return !only || std::find(only->begin(), only->end(), name) != only->end();
+}
+
+}  // namespace
+
+Result<std::vector<fs::path>> FontStore::unshare_locked(const OsFontFolder& folder, std::string_view source,
+                                                        std::string_view family,
+                                                        const std::optional<std::vector<std::string>>& only) const {
+  auto read = read_ledger(root);
+  if (!read) return std::unexpected(read.error());
+  Ledger ledger = std::move(*read);
+  ledger.settle(folder);
+  std::vector<fs::path> gone, left;
+  std::optional<Error> failure;
+  if (auto* f = find_family(ledger.families, source, family)) {
+    std::vector<LedgerFile> kept;
+    for (auto& e : f->files) {
+      if (!listed(only, e.store_file)) {
+        kept.push_back(std::move(e));
+        continue;
+      }
+      if (e.mechanism == Mechanism::Present) continue;
+      auto removed = remove_if_unchanged(folder, f->dir, e);
+      if (!removed) {
+        if (!failure) failure = std::move(removed.error());
+        kept.push_back(std::move(e));
+      } else {
+        (*removed ? gone : left).push_back(e.path);
+      }
+    }
+    f->files = std::move(kept);
+  }
+  std::erase_if(ledger.families, [](const LedgerFamily& f) { return f.files.empty(); });
+  if (auto written = write_ledger(ledger.families); !written) return std::unexpected(written.error());
+  prune_dirs(folder.path, gone);
+  if (failure) return std::unexpected(std::move(*failure));
+  return left;
+}
+
+Result<std::vector<fs::path>> FontStore::withdraw(std::string_view source, std::string_view family) const {
+  if (for_app) return std::unexpected(Error::user_only());
+  if (const auto* reason = std::get_if<std::string>(&os_folder)) return std::unexpected(Error::message_text(*reason));
+  const OsFontFolder& folder = std::get<OsFontFolder>(os_folder);
+  Result<std::vector<fs::path>> left;
+  {
+    auto held = lock();
+    if (!held) return std::unexpected(held.error());
+    left = unshare_locked(folder, source, family, std::nullopt);
+  }
+  if (!left) return left;
+  folder.refresh();
+  if (catalog) catalog->rescan();
+  return left;
+}
+
+Result<> FontStore::withdraw_for_removal(std::string_view source, std::string_view family,
+                                         const std::optional<std::vector<std::string>>& only) const {
+  auto read = read_ledger(root);
+  if (!read) return std::unexpected(read.error());
+  const auto* f = find_family(read->families, source, family);
+  if (!f || f->files.empty()) return {};
+  if (only && std::none_of(f->files.begin(), f->files.end(),
+                           [&](const LedgerFile& e) { return listed(only, e.store_file); }))
+    return {};
+  if (for_app && std::any_of(f->files.begin(), f->files.end(), [&](const LedgerFile& e) {
+        return e.mechanism == Mechanism::Copy && listed(only, e.store_file);
+      }))
+    return std::unexpected(Error::user_only());
+  const auto* folder = std::get_if<OsFontFolder>(&os_folder);
+  if (!folder) return {};
+  auto left = unshare_locked(*folder, source, family, only);
+  if (!left) return std::unexpected(left.error());
+  folder->refresh();
+  return {};
+}
+
 }  // namespace tovrin_font_store::store

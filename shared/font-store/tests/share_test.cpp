@@ -181,6 +181,49 @@ TEST(Share, MacFolderNamesAndPruning) {
   EXPECT_TRUE(fs::exists(s.folder().path));
 }
 
+TEST(Withdraw, DeletesUnchangedCopiesAndKeepsEditedOnes) {
+  Sharing s;
+  s.use_catalog();
+  ASSERT_TRUE(s.store.share("s", "Kufi"));
+  s.dir.write(s.target("Kufi-Bold.ttf").lexically_relative(s.dir.path()), "edited");
+  auto left = s.store.withdraw("s", "Kufi");
+  ASSERT_TRUE(left) << left.error().message();
+  EXPECT_EQ(*left, std::vector{s.target("Kufi-Bold.ttf")});
+  EXPECT_FALSE(fs::exists(s.target("Kufi-Regular.ttf")));
+  EXPECT_EQ(read_file(s.target("Kufi-Bold.ttf")), "edited");
+  EXPECT_TRUE(s.ledger().families.empty());
+
+  // The family folder goes with its last copy; the user's folder never does.
+  fs::remove(s.target("Kufi-Bold.ttf"));
+  ASSERT_TRUE(s.store.share("s", "Kufi"));
+  ASSERT_TRUE(s.store.withdraw("s", "Kufi"));
+  EXPECT_FALSE(fs::exists(s.target("Kufi-Bold.ttf").parent_path()));
+  EXPECT_TRUE(fs::exists(s.folder().path));
+  EXPECT_TRUE(s.store.withdraw("s", "Kufi"));
+}
+
+TEST(Withdraw, ForRemovalOnlyTheNamedFiles) {
+  Sharing s;
+  s.use_catalog();
+  ASSERT_TRUE(s.store.share("s", "Kufi"));
+  {
+    auto held = s.store.lock();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(s.store.withdraw_for_removal("s", "Kufi", std::vector<std::string>{}));
+    EXPECT_TRUE(s.store.withdraw_for_removal("s", "Kufi", std::vector<std::string>{"Other.ttf"}));
+    EXPECT_EQ(s.ledger().families[0].files.size(), 2u);
+    EXPECT_TRUE(s.store.withdraw_for_removal("s", "Kufi", std::vector<std::string>{"Kufi-Bold.ttf"}));
+  }
+  EXPECT_FALSE(fs::exists(s.target("Kufi-Bold.ttf")));
+  EXPECT_TRUE(fs::exists(s.target("Kufi-Regular.ttf")));
+  EXPECT_EQ(s.store.pending_files("s", "Kufi"), std::vector<std::string>{"Kufi-Bold.ttf"});
+
+  auto app = FontStore::make(s.store.root, true);
+  app.os_folder = s.store.os_folder;
+  EXPECT_EQ(app.withdraw("s", "Kufi").error().kind, Error::Kind::UserOnly);
+  EXPECT_EQ(app.withdraw_for_removal("s", "Kufi", std::nullopt).error().kind, Error::Kind::UserOnly);
+}
+
 TEST(Share, NoFolderOrNoFamily) {
   Sharing s;
   s.store.os_folder = std::string("no folder here");

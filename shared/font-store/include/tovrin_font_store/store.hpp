@@ -290,6 +290,17 @@ class FontStore {
   // Shares again a family that is shared already; failures are dropped.
   void reshare(std::string_view source, std::string_view family) const;
 
+  // Takes a family's copies out of the system font folder; returns the files left in place
+  // because they are not the store's or were changed since.
+  Result<std::vector<std::filesystem::path>> withdraw(std::string_view source, std::string_view family) const;
+  // The same under a lock the caller holds; `only` limits it to those store file names.
+  Result<std::vector<std::filesystem::path>> unshare_locked(const os_fonts::OsFontFolder& folder,
+                                                            std::string_view source, std::string_view family,
+                                                            const std::optional<std::vector<std::string>>& only) const;
+  // Withdraws the copies of files about to be removed from the store; the caller holds the lock.
+  Result<> withdraw_for_removal(std::string_view source, std::string_view family,
+                                const std::optional<std::vector<std::string>>& only) const;
+
   // Downloads one file from the first address that gives bytes passing `check`; the first
   // `service_count` addresses are the preview service's.
   Result<http::Bytes> fetch(const std::vector<std::string>& urls, std::size_t service_count, std::uint64_t limit,
