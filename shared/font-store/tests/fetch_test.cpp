@@ -328,5 +328,91 @@ TEST_F(LegalText, RecordedFilesAreCheckedAndThePreviewServiceAskedFirst) {
   EXPECT_EQ(**store_.legal_text(index_, family_, false, {}), text);
 }
 
+// An index family of two real fonts served from the loopback server.
+struct Served {
+  index::Index index;
+  index::Family family;
+  std::string regular = read_file("/usr/share/fonts/truetype/noto/NotoKufiArabic-Regular.ttf");
+  std::string bold = read_file("/usr/share/fonts/truetype/noto/NotoKufiArabic-Bold.ttf");
+  std::string licence = "Open Font License";
+
+  explicit Served(const std::string& base) {
+    index::FontSource source;
+    source.key = "s";
+    source.file_urls = {base + "/files/{path}"};
+    index.sources.push_back(source);
+    family.family = "Kufi";
+    family.source = "s";
+    family.dir = "kufi";
+    family.license = "OFL";
+    family.license_file = index::LicenseFile{"kufi/OFL.txt", licence.size(), verify::sha256_hex(licence), {}, {}};
+    for (const auto& [path, body] : {std::pair{"kufi/Kufi-Regular.ttf", regular}, std::pair{"kufi/Kufi-Bold.ttf", bold}}) {
+      index::FontFile file;
+      file.path = path;
+      file.size = body.size();
+      file.sha256 = verify::sha256_hex(body);
+      family.files.push_back(file);
+    }
+  }
+  std::vector<const index::FontFile*> all() const { return {&family.files[0], &family.files[1]}; }
+};
+
+TEST_F(FetchPeer, InstallsWithProgressThenRemoves) {
+  Served served(url(""));
+  serve("/files/kufi/Kufi-Regular.ttf", served.regular);
+  serve("/files/kufi/Kufi-Bold.ttf", served.bold);
+  serve("/files/kufi/OFL.txt", served.licence);
+
+  // Cancelled during the last download: the store stays as it was.
+  {
+    http::Cancel cancel;
+    auto cancelled = store_.install(served.index, served.family, served.all(), cancel, [&](Progress p) {
+      if (p.file == 1) cancel.set();
+    });
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error().message(), "cancelled");
+    EXPECT_FALSE(fs::exists(dir_ / "kufi"));
+    EXPECT_FALSE(store_.installed_family("s", "Kufi"));
+  }
+
+  std::vector<Progress> seen;
+  auto entry = store_.install(served.index, served.family, served.all(), http::Cancel{},
+                              [&](Progress p) { seen.push_back(p); });
+  ASSERT_TRUE(entry) << entry.error().message();
+  EXPECT_EQ(entry->files.size(), 2u);
+  EXPECT_EQ(entry->license_file, "OFL.txt");
+  EXPECT_EQ(read_file(dir_ / "kufi/Kufi-Bold.ttf"), served.bold);
+  EXPECT_EQ(read_file(dir_ / "kufi/OFL.txt"), served.licence);
+  const std::uint64_t total = served.regular.size() + served.bold.size();
+  ASSERT_FALSE(seen.empty());
+  for (const auto& p : seen) {
+    EXPECT_EQ(p.files, 2u);
+    EXPECT_EQ(p.total, total);
+    EXPECT_EQ(p.done <= served.regular.size(), p.file == 0 || p.done == served.regular.size()) << p.done;
+  }
+  EXPECT_EQ(seen.back().done, total);
+
+  // In place: no network needed.
+  ASSERT_TRUE(store_.disable_network());
+  auto again = store_.install(served.index, served.family, served.all(), http::Cancel{}, {});
+  ASSERT_TRUE(again) << again.error().message();
+  EXPECT_EQ(*again, *entry);
+  ASSERT_TRUE(store_.enable_network());
+
+  EXPECT_TRUE(store_.remove_files("s", "Kufi", {"Other.ttf"}));
+  ASSERT_TRUE(store_.remove_files("s", "Kufi", {"Kufi-Bold.ttf"}));
+  EXPECT_FALSE(fs::exists(dir_ / "kufi/Kufi-Bold.ttf"));
+  EXPECT_EQ(store_.installed_family("s", "Kufi")->files.size(), 1u);
+  ASSERT_TRUE(store_.remove_files("s", "Kufi", {"Kufi-Regular.ttf"}));
+  EXPECT_FALSE(fs::exists(dir_ / "kufi"));
+  EXPECT_FALSE(store_.installed_family("s", "Kufi"));
+
+  ASSERT_TRUE(store_.install(served.index, served.family, served.all(), http::Cancel{}, {}));
+  EXPECT_EQ(store_.remove_family("t", "Kufi").error().message(), "Kufi is not installed");
+  ASSERT_TRUE(store_.remove_family("s", "kufi"));
+  EXPECT_FALSE(fs::exists(dir_ / "kufi"));
+  EXPECT_TRUE(store_.read_manifest().families.empty());
+}
+
 }  // namespace
 }  // namespace tovrin_font_store::store

@@ -214,6 +214,15 @@ struct StoreOptions {
   std::function<std::uint64_t()> now_s;
 };
 
+// How far an install's downloads are.
+struct Progress {
+  std::uint32_t file = 0;
+  std::uint32_t files = 0;
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  bool operator==(const Progress&) const = default;
+};
+
 // A check of downloaded bytes.
 using Check = std::function<std::expected<void, verify::VerifyError>(std::string_view)>;
 
@@ -300,6 +309,14 @@ class FontStore {
   // Withdraws the copies of files about to be removed from the store; the caller holds the lock.
   Result<> withdraw_for_removal(std::string_view source, std::string_view family,
                                 const std::optional<std::vector<std::string>>& only) const;
+
+  // Downloads the chosen files of an index family (and its licence) and commits them to the
+  // family's folder and the manifest; returns the updated entry.
+  Result<InstalledFamily> install(const index::Index& index, const index::Family& family,
+                                  const std::vector<const index::FontFile*>& files, const http::Cancel& cancel,
+                                  const std::function<void(Progress)>& progress) const;
+  Result<> remove_family(std::string_view source, std::string_view family) const;
+  Result<> remove_files(std::string_view source, std::string_view family, const std::vector<std::string>& names) const;
 
   // Downloads one file from the first address that gives bytes passing `check`; the first
   // `service_count` addresses are the preview service's.
