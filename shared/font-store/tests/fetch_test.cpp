@@ -1,6 +1,9 @@
 #include "tovrin_font_store/sources.hpp"
 #include "tovrin_font_store/store.hpp"
 
+#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_font_catalog/env.hpp>
+
 #include "fixtures.hpp"
 #include "test_ca.hpp"
 
@@ -11,7 +14,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -336,7 +341,15 @@ struct Served {
   std::string bold = read_file("/usr/share/fonts/truetype/noto/NotoKufiArabic-Bold.ttf");
   std::string licence = "Open Font License";
 
-  explicit Served(const std::string& base) {
+  Served(const std::string& base, std::string regular_bytes, std::string bold_bytes)
+      : regular(std::move(regular_bytes)), bold(std::move(bold_bytes)) {
+    set_up(base);
+  }
+  explicit Served(const std::string& base) { set_up(base); }
+  Served& operator=(Served&&) = default;
+  Served(Served&&) = default;
+
+  void set_up(const std::string& base) {
     index::FontSource source;
     source.key = "s";
     source.file_urls = {base + "/files/{path}"};
@@ -412,6 +425,67 @@ TEST_F(FetchPeer, InstallsWithProgressThenRemoves) {
   ASSERT_TRUE(store_.remove_family("s", "kufi"));
   EXPECT_FALSE(fs::exists(dir_ / "kufi"));
   EXPECT_TRUE(store_.read_manifest().families.empty());
+}
+
+// The whole life of a family under a temporary home: install, share, withdraw (an edited copy
+// stays), remove; once with each platform's font folder.
+TEST_F(FetchPeer, InstallShareWithdrawRemoveUnderATemporaryHome) {
+  using tovrin_font_catalog::env::Platform;
+  for (const Platform platform : {Platform::Unix, Platform::MacOs}) {
+    SCOPED_TRACE(int(platform));
+    TempDir home;
+    tovrin_font_catalog::env::FontEnv env;
+    env.home = home.path();
+    env.platform = platform;
+    auto store = FontStore::make(home / "store", false, StoreOptions{.http = {.ca_file = ca_->ca_cert, .now_ms = {}}});
+    store.network_default = true;
+    store.os_folder = os_fonts::OsFontFolder::for_env(env);
+    store.catalog = std::make_shared<tovrin_font_catalog::catalog::Catalog>(env);
+    const auto& folder = std::get<os_fonts::OsFontFolder>(store.os_folder);
+
+    // Renamed so that no font of this machine already carries the family's names.
+    Served served(url(""));
+    for (auto* body : {&served.regular, &served.bold}) {
+      for (auto at = body->find("NotoKufiArabic"); at != std::string::npos; at = body->find("NotoKufiArabic", at))
+        body->replace(at, 4, "Test");
+      const std::string wide_from{'\0', 'N', '\0', 'o', '\0', 't', '\0', 'o', '\0', 'K'};
+      const std::string wide_to{'\0', 'T', '\0', 'e', '\0', 's', '\0', 't', '\0', 'K'};
+      for (auto at = body->find(wide_from); at != std::string::npos; at = body->find(wide_from, at))
+        body->replace(at, wide_from.size(), wide_to);
+    }
+    served = Served(url(""), served.regular, served.bold);
+    serve("/files/kufi/Kufi-Regular.ttf", served.regular);
+    serve("/files/kufi/Kufi-Bold.ttf", served.bold);
+    serve("/files/kufi/OFL.txt", served.licence);
+
+    std::uint64_t last = 0;
+    ASSERT_TRUE(store.install(served.index, served.family, served.all(), http::Cancel{},
+                              [&](Progress p) { last = p.done; }));
+    EXPECT_EQ(last, served.regular.size() + served.bold.size());
+    auto shared = store.share("s", "Kufi");
+    ASSERT_TRUE(shared) << shared.error().message();
+    ASSERT_EQ(shared->size(), 2u);
+    if (platform == Platform::MacOs) {
+      EXPECT_EQ((*shared)[0], home / "Library/Fonts/Tovrin-kufi-Kufi-Bold.ttf");
+    } else {
+      EXPECT_EQ((*shared)[0], folder.path_for("kufi", "Kufi-Bold.ttf"));
+      const std::string listed = (home / "fc-list.txt").string();
+      const std::string command = fmt::format(
+          "env HOME='{0}' XDG_DATA_HOME='{0}/.local/share' XDG_CACHE_HOME='{0}/cache' fc-list --format "
+          "'%{{file}}\\n' > '{1}'",
+          home.path().string(), listed);
+      ASSERT_EQ(std::system(command.c_str()), 0);
+      EXPECT_NE(read_file(listed).find((*shared)[1].string()), std::string::npos);
+    }
+    { std::ofstream((*shared)[1], std::ios::app) << "edited"; }
+    auto left = store.withdraw("s", "Kufi");
+    ASSERT_TRUE(left) << left.error().message();
+    EXPECT_EQ(*left, std::vector{(*shared)[1]});
+    EXPECT_FALSE(fs::exists((*shared)[0]));
+    ASSERT_TRUE(store.remove_family("s", "Kufi"));
+    EXPECT_FALSE(fs::exists(home / "store/kufi"));
+    EXPECT_TRUE(fs::exists((*shared)[1]));
+  }
 }
 
 }  // namespace
