@@ -133,17 +133,7 @@ std::string hex(const unsigned char* bytes, unsigned length) {
   return out;
 }
 
-// Own metadata of the path, without following a final link.
-bool exists_here(const fs::path& path) {
-  struct ::stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 void remove_quietly(const fs::path& path) { ::unlink(path.c_str()); }
-
-bool same_path(const fs::path& a, const fs::path& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end());
-}
 
 }  // namespace
 
@@ -354,3 +344,16 @@ Result<> register_all(const std::vector<LedgerFamily>& families, std::string_vie
 }
 
 }  // namespace tovrin_font_store::store::os_fonts
+
+namespace tovrin_font_store::store {
+
+bool exists_here(const std::filesystem::path& path) {
+  struct ::stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+}  // namespace tovrin_font_store::store

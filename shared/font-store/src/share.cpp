@@ -2,6 +2,8 @@
 #include "tovrin_font_store/ledger.hpp"
 #include "tovrin_font_store/store.hpp"
 
+#include "store_files.hpp"
+
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
 
@@ -39,8 +41,6 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-bool same_path(const fs::path& a, const fs::path& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
-
 bool path_less(const fs::path& a, const fs::path& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [](const fs::path& x, const fs::path& y) { return x.native() < y.native(); });
@@ -48,11 +48,6 @@ bool path_less(const fs::path& a, const fs::path& b) {
 
 Error rejected(std::string name) {
   return Error::rejected(std::move(name), verify::VerifyError{verify::VerifyError::Kind::Sha256Mismatch});
-}
-
-bool exists_here(const fs::path& path) {
-  struct ::stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
 }
 
 // Streams the store file into the part file, synchronises it, checks it and publishes it.
