@@ -1,6 +1,8 @@
 #include "tovrin_font_store/store.hpp"
+#include "tovrin_font_store/ledger.hpp"
 
 #include "tovrin_font_store/language_packs.hpp"
+#include "tovrin_font_store/source.hpp"
 
 #include "store_files.hpp"
 #include "text.hpp"
@@ -225,6 +227,14 @@ struct FontStore::Inner {
   // The language-pack clean-up's rotation; only touched while the store lock is held.
   std::mutex cursor_mutex;
   language_packs::removal::Cursor removal_cursor;
+  struct Stamp {
+    std::uint64_t size = 0;
+    std::optional<std::pair<std::int64_t, std::int64_t>> time;
+    bool operator==(const Stamp&) const = default;
+  };
+  std::mutex ledger_mutex;
+  Stamp ledger_stamp;
+  std::shared_ptr<const os_fonts::Ledger> ledger_cache;
 };
 
 FontStore::FontStore(fs::path root_, bool for_app_, StoreOptions options)
@@ -305,6 +315,114 @@ Result<> FontStore::write_file(std::string_view name, std::string_view bytes) co
       tovrin_atomic::atomic_write_custom(real, 0, 0, root / name, std::as_bytes(std::span(bytes.data(), bytes.size())));
   if (!written) return std::unexpected(Error::io(fmt::format("saving {}", name), std::move(written.error())));
   return {};
+}
+
+Result<os_fonts::Ledger> FontStore::read_ledger(const fs::path& root) {
+  const fs::path path = root / os_fonts::LEDGER_FILE;
+  const std::string context = fmt::format("reading {}", path.string());
+  struct ::stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return os_fonts::Ledger{};
+    return std::unexpected(Error::os(context, errno));
+  }
+  if (std::uint64_t(st.st_size) > os_fonts::MAX_LEDGER_BYTES)
+    return std::unexpected(
+        Error::ledger_unusable(fmt::format("it is larger than {} bytes", os_fonts::MAX_LEDGER_BYTES)));
+  std::string bytes;
+  {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(Error::os(context, errno));
+    tovrin_atomic::File file(fd);
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::unexpected(Error::os(context, errno));
+      if (n == 0) break;
+      bytes.append(buffer, std::size_t(n));
+      if (bytes.size() > os_fonts::MAX_LEDGER_BYTES)
+        return std::unexpected(
+            Error::ledger_unusable(fmt::format("it is larger than {} bytes", os_fonts::MAX_LEDGER_BYTES)));
+    }
+  }
+  auto ledger = os_fonts::parse_ledger(bytes);
+  if (!ledger) return std::unexpected(Error::ledger_unusable(std::move(ledger.error())));
+  if (ledger->version != 1)
+    return std::unexpected(Error::ledger_unusable(
+        fmt::format("it is version {}, and this app reads version {}", ledger->version, 1)));
+  return std::move(*ledger);
+}
+
+Result<> FontStore::write_ledger(const std::vector<os_fonts::LedgerFamily>& families) const {
+  os_fonts::Ledger ledger{1, families};
+  auto text = os_fonts::ledger_json(ledger);
+  if (!text)
+    return std::unexpected(
+        Error::io("saving the OS font ledger",
+                  tovrin_atomic::IoError::with_kind(tovrin_atomic::ErrorKind::Other,
+                                                    "path contains invalid UTF-8 characters")));
+  {
+    std::lock_guard guard(inner_->ledger_mutex);
+    inner_->ledger_cache.reset();
+  }
+  return write_file(os_fonts::LEDGER_FILE, *text);
+}
+
+std::shared_ptr<const os_fonts::Ledger> FontStore::cached_ledger() const {
+  Inner::Stamp stamp;
+  struct ::stat st {};
+  if (::stat((root / os_fonts::LEDGER_FILE).c_str(), &st) == 0) {
+    stamp.size = std::uint64_t(st.st_size);
+    if (st.st_mtim.tv_nsec >= 0 && st.st_mtim.tv_nsec < 1'000'000'000)
+      stamp.time = std::pair<std::int64_t, std::int64_t>(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  }
+  std::lock_guard guard(inner_->ledger_mutex);
+  if (inner_->ledger_cache && inner_->ledger_stamp == stamp) return inner_->ledger_cache;
+  auto ledger = read_ledger(root);
+  if (!ledger) return nullptr;
+  inner_->ledger_cache = std::make_shared<const os_fonts::Ledger>(std::move(*ledger));
+  inner_->ledger_stamp = stamp;
+  return inner_->ledger_cache;
+}
+
+std::vector<std::string> FontStore::pending_files(std::string_view source, std::string_view family) const {
+  const auto ledger = cached_ledger();
+  if (!ledger) return {};
+  const auto shared = std::find_if(ledger->families.begin(), ledger->families.end(),
+                                   [&](const os_fonts::LedgerFamily& f) { return f.is(source, family); });
+  if (shared == ledger->families.end()) return {};
+  const auto installed = installed_family(source, family);
+  if (!installed) return {};
+  std::vector<std::string> pending;
+  for (const auto& file : installed->files) {
+    const bool copied = std::any_of(shared->files.begin(), shared->files.end(), [&](const os_fonts::LedgerFile& e) {
+      struct ::stat st {};
+      return e.store_file == file.name && e.sha256 == file.sha256 && ::stat(e.path.c_str(), &st) == 0;
+    });
+    if (!copied) pending.push_back(file.name);
+  }
+  return pending;
+}
+
+std::optional<std::pair<std::string, std::string>> FontStore::available_family_holding(
+    std::string_view family, const std::vector<fs::path>& paths) const {
+  const auto ledger = cached_ledger();
+  if (!ledger) return std::nullopt;
+  for (const auto& f : ledger->families) {
+    bool match = false;
+    if (!paths.empty()) {
+      if (!source::safe_dir(f.dir)) continue;
+      const fs::path folder = root / f.dir;
+      match = std::any_of(paths.begin(), paths.end(), [&](const fs::path& p) {
+        auto [end, rest] = std::mismatch(folder.begin(), folder.end(), p.begin(), p.end());
+        return end == folder.end();
+      });
+    } else {
+      match = index::lowercase(f.family) == index::lowercase(family);
+    }
+    if (match) return std::pair(f.source, f.family);
+  }
+  return std::nullopt;
 }
 
 }  // namespace tovrin_font_store::store

@@ -16,5 +16,9 @@ std::string trim_white_space(std::string_view s);
 bool valid_utf8(std::string_view s);
 // Invalid UTF-8 sequences replaced by U+FFFD.
 std::string lossy_utf8(std::string_view s);
+// Whether anything is at `path`, without following a final link.
+bool exists_here(const std::filesystem::path& path);
+// Equal component by component.
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
 }  // namespace tovrin_font_store::store

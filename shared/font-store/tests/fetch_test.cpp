@@ -1,6 +1,9 @@
 #include "tovrin_font_store/sources.hpp"
 #include "tovrin_font_store/store.hpp"
 
+#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_font_catalog/env.hpp>
+
 #include "fixtures.hpp"
 #include "test_ca.hpp"
 
@@ -11,7 +14,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -326,6 +331,161 @@ TEST_F(LegalText, RecordedFilesAreCheckedAndThePreviewServiceAskedFirst) {
   dir_.write("acme/serif/LICENSE.txt", text);
   store_.network_default = false;
   EXPECT_EQ(**store_.legal_text(index_, family_, false, {}), text);
+}
+
+// An index family of two real fonts served from the loopback server.
+struct Served {
+  index::Index index;
+  index::Family family;
+  std::string regular = read_file("/usr/share/fonts/truetype/noto/NotoKufiArabic-Regular.ttf");
+  std::string bold = read_file("/usr/share/fonts/truetype/noto/NotoKufiArabic-Bold.ttf");
+  std::string licence = "Open Font License";
+
+  Served(const std::string& base, std::string regular_bytes, std::string bold_bytes)
+      : regular(std::move(regular_bytes)), bold(std::move(bold_bytes)) {
+    set_up(base);
+  }
+  explicit Served(const std::string& base) { set_up(base); }
+  Served& operator=(Served&&) = default;
+  Served(Served&&) = default;
+
+  void set_up(const std::string& base) {
+    index::FontSource source;
+    source.key = "s";
+    source.file_urls = {base + "/files/{path}"};
+    index.sources.push_back(source);
+    family.family = "Kufi";
+    family.source = "s";
+    family.dir = "kufi";
+    family.license = "OFL";
+    family.license_file = index::LicenseFile{"kufi/OFL.txt", licence.size(), verify::sha256_hex(licence), {}, {}};
+    for (const auto& [path, body] : {std::pair{"kufi/Kufi-Regular.ttf", regular}, std::pair{"kufi/Kufi-Bold.ttf", bold}}) {
+      index::FontFile file;
+      file.path = path;
+      file.size = body.size();
+      file.sha256 = verify::sha256_hex(body);
+      family.files.push_back(file);
+    }
+  }
+  std::vector<const index::FontFile*> all() const { return {&family.files[0], &family.files[1]}; }
+};
+
+TEST_F(FetchPeer, InstallsWithProgressThenRemoves) {
+  Served served(url(""));
+  serve("/files/kufi/Kufi-Regular.ttf", served.regular);
+  serve("/files/kufi/Kufi-Bold.ttf", served.bold);
+  serve("/files/kufi/OFL.txt", served.licence);
+
+  // Cancelled during the last download: the store stays as it was.
+  {
+    http::Cancel cancel;
+    auto cancelled = store_.install(served.index, served.family, served.all(), cancel, [&](Progress p) {
+      if (p.file == 1) cancel.set();
+    });
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error().message(), "cancelled");
+    EXPECT_FALSE(fs::exists(dir_ / "kufi"));
+    EXPECT_FALSE(store_.installed_family("s", "Kufi"));
+  }
+
+  std::vector<Progress> seen;
+  auto entry = store_.install(served.index, served.family, served.all(), http::Cancel{},
+                              [&](Progress p) { seen.push_back(p); });
+  ASSERT_TRUE(entry) << entry.error().message();
+  EXPECT_EQ(entry->files.size(), 2u);
+  EXPECT_EQ(entry->license_file, "OFL.txt");
+  EXPECT_EQ(read_file(dir_ / "kufi/Kufi-Bold.ttf"), served.bold);
+  EXPECT_EQ(read_file(dir_ / "kufi/OFL.txt"), served.licence);
+  const std::uint64_t total = served.regular.size() + served.bold.size();
+  ASSERT_FALSE(seen.empty());
+  for (const auto& p : seen) {
+    EXPECT_EQ(p.files, 2u);
+    EXPECT_EQ(p.total, total);
+    EXPECT_EQ(p.done <= served.regular.size(), p.file == 0 || p.done == served.regular.size()) << p.done;
+  }
+  EXPECT_EQ(seen.back().done, total);
+
+  // In place: no network needed.
+  ASSERT_TRUE(store_.disable_network());
+  auto again = store_.install(served.index, served.family, served.all(), http::Cancel{}, {});
+  ASSERT_TRUE(again) << again.error().message();
+  EXPECT_EQ(*again, *entry);
+  ASSERT_TRUE(store_.enable_network());
+
+  EXPECT_TRUE(store_.remove_files("s", "Kufi", {"Other.ttf"}));
+  ASSERT_TRUE(store_.remove_files("s", "Kufi", {"Kufi-Bold.ttf"}));
+  EXPECT_FALSE(fs::exists(dir_ / "kufi/Kufi-Bold.ttf"));
+  EXPECT_EQ(store_.installed_family("s", "Kufi")->files.size(), 1u);
+  ASSERT_TRUE(store_.remove_files("s", "Kufi", {"Kufi-Regular.ttf"}));
+  EXPECT_FALSE(fs::exists(dir_ / "kufi"));
+  EXPECT_FALSE(store_.installed_family("s", "Kufi"));
+
+  ASSERT_TRUE(store_.install(served.index, served.family, served.all(), http::Cancel{}, {}));
+  EXPECT_EQ(store_.remove_family("t", "Kufi").error().message(), "Kufi is not installed");
+  ASSERT_TRUE(store_.remove_family("s", "kufi"));
+  EXPECT_FALSE(fs::exists(dir_ / "kufi"));
+  EXPECT_TRUE(store_.read_manifest().families.empty());
+}
+
+// The whole life of a family under a temporary home: install, share, withdraw (an edited copy
+// stays), remove; once with each platform's font folder.
+TEST_F(FetchPeer, InstallShareWithdrawRemoveUnderATemporaryHome) {
+  using tovrin_font_catalog::env::Platform;
+  for (const Platform platform : {Platform::Unix, Platform::MacOs}) {
+    SCOPED_TRACE(int(platform));
+    TempDir home;
+    tovrin_font_catalog::env::FontEnv env;
+    env.home = home.path();
+    env.platform = platform;
+    auto store = FontStore::make(home / "store", false, StoreOptions{.http = {.ca_file = ca_->ca_cert, .now_ms = {}}});
+    store.network_default = true;
+    store.os_folder = os_fonts::OsFontFolder::for_env(env);
+    store.catalog = std::make_shared<tovrin_font_catalog::catalog::Catalog>(env);
+    const auto& folder = std::get<os_fonts::OsFontFolder>(store.os_folder);
+
+    // Renamed so that no font of this machine already carries the family's names.
+    Served served(url(""));
+    for (auto* body : {&served.regular, &served.bold}) {
+      for (auto at = body->find("NotoKufiArabic"); at != std::string::npos; at = body->find("NotoKufiArabic", at))
+        body->replace(at, 4, "Test");
+      const std::string wide_from{'\0', 'N', '\0', 'o', '\0', 't', '\0', 'o', '\0', 'K'};
+      const std::string wide_to{'\0', 'T', '\0', 'e', '\0', 's', '\0', 't', '\0', 'K'};
+      for (auto at = body->find(wide_from); at != std::string::npos; at = body->find(wide_from, at))
+        body->replace(at, wide_from.size(), wide_to);
+    }
+    served = Served(url(""), served.regular, served.bold);
+    serve("/files/kufi/Kufi-Regular.ttf", served.regular);
+    serve("/files/kufi/Kufi-Bold.ttf", served.bold);
+    serve("/files/kufi/OFL.txt", served.licence);
+
+    std::uint64_t last = 0;
+    ASSERT_TRUE(store.install(served.index, served.family, served.all(), http::Cancel{},
+                              [&](Progress p) { last = p.done; }));
+    EXPECT_EQ(last, served.regular.size() + served.bold.size());
+    auto shared = store.share("s", "Kufi");
+    ASSERT_TRUE(shared) << shared.error().message();
+    ASSERT_EQ(shared->size(), 2u);
+    if (platform == Platform::MacOs) {
+      EXPECT_EQ((*shared)[0], home / "Library/Fonts/Tovrin-kufi-Kufi-Bold.ttf");
+    } else {
+      EXPECT_EQ((*shared)[0], folder.path_for("kufi", "Kufi-Bold.ttf"));
+      const std::string listed = (home / "fc-list.txt").string();
+      const std::string command = fmt::format(
+          "env HOME='{0}' XDG_DATA_HOME='{0}/.local/share' XDG_CACHE_HOME='{0}/cache' fc-list --format "
+          "'%{{file}}\\n' > '{1}'",
+          home.path().string(), listed);
+      ASSERT_EQ(std::system(command.c_str()), 0);
+      EXPECT_NE(read_file(listed).find((*shared)[1].string()), std::string::npos);
+    }
+    { std::ofstream((*shared)[1], std::ios::app) << "edited"; }
+    auto left = store.withdraw("s", "Kufi");
+    ASSERT_TRUE(left) << left.error().message();
+    EXPECT_EQ(*left, std::vector{(*shared)[1]});
+    EXPECT_FALSE(fs::exists((*shared)[0]));
+    ASSERT_TRUE(store.remove_family("s", "Kufi"));
+    EXPECT_FALSE(fs::exists(home / "store/kufi"));
+    EXPECT_TRUE(fs::exists((*shared)[1]));
+  }
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ namespace tovrin_font_catalog::env {
 struct FontEnv;
 }
 
+namespace tovrin_font_store::store::os_fonts {
+struct Ledger;
+struct LedgerFamily;
+}  // namespace tovrin_font_store::store::os_fonts
+
 namespace tovrin_font_store::service {
 
 // One reason why a family cannot be copied into the system font folder.
@@ -209,6 +214,15 @@ struct StoreOptions {
   std::function<std::uint64_t()> now_s;
 };
 
+// How far an install's downloads are.
+struct Progress {
+  std::uint32_t file = 0;
+  std::uint32_t files = 0;
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  bool operator==(const Progress&) const = default;
+};
+
 // A check of downloaded bytes.
 using Check = std::function<std::expected<void, verify::VerifyError>(std::string_view)>;
 
@@ -264,6 +278,45 @@ class FontStore {
   std::optional<InstalledFamily> installed_family(std::string_view source, std::string_view family) const;
   Result<> set_available_to_all_choice(std::string_view source, std::string_view family,
                                        std::optional<bool> choice) const;
+
+  // "os-fonts.json" of the store folder `root`; a missing file is an empty ledger.
+  static Result<os_fonts::Ledger> read_ledger(const std::filesystem::path& root);
+  // Writes version 1 with these families; the ledger cache is emptied first, whatever happens.
+  Result<> write_ledger(const std::vector<os_fonts::LedgerFamily>& families) const;
+  // The ledger as recorded, read again only when the file's size or time changed or this
+  // process wrote it; none when it can't be read. No lock is taken.
+  std::shared_ptr<const os_fonts::Ledger> cached_ledger() const;
+  // Store file names of a shared family that have no valid copy in the system folder yet.
+  std::vector<std::string> pending_files(std::string_view source, std::string_view family) const;
+  // The (source, family) of a shared family whose store folder holds one of `paths`, or with no
+  // paths the one named `family`.
+  std::optional<std::pair<std::string, std::string>> available_family_holding(
+      std::string_view family, const std::vector<std::filesystem::path>& paths) const;
+
+  // Copies an installed family into the system font folder and records the copies; returns the
+  // copies' paths. Refuses the whole family when any font would clash.
+  Result<std::vector<std::filesystem::path>> share(std::string_view source, std::string_view family) const;
+  // Shares again a family that is shared already; failures are dropped.
+  void reshare(std::string_view source, std::string_view family) const;
+
+  // Takes a family's copies out of the system font folder; returns the files left in place
+  // because they are not the store's or were changed since.
+  Result<std::vector<std::filesystem::path>> withdraw(std::string_view source, std::string_view family) const;
+  // The same under a lock the caller holds; `only` limits it to those store file names.
+  Result<std::vector<std::filesystem::path>> unshare_locked(const os_fonts::OsFontFolder& folder,
+                                                            std::string_view source, std::string_view family,
+                                                            const std::optional<std::vector<std::string>>& only) const;
+  // Withdraws the copies of files about to be removed from the store; the caller holds the lock.
+  Result<> withdraw_for_removal(std::string_view source, std::string_view family,
+                                const std::optional<std::vector<std::string>>& only) const;
+
+  // Downloads the chosen files of an index family (and its licence) and commits them to the
+  // family's folder and the manifest; returns the updated entry.
+  Result<InstalledFamily> install(const index::Index& index, const index::Family& family,
+                                  const std::vector<const index::FontFile*>& files, const http::Cancel& cancel,
+                                  const std::function<void(Progress)>& progress) const;
+  Result<> remove_family(std::string_view source, std::string_view family) const;
+  Result<> remove_files(std::string_view source, std::string_view family, const std::vector<std::string>& names) const;
 
   // Downloads one file from the first address that gives bytes passing `check`; the first
   // `service_count` addresses are the preview service's.
