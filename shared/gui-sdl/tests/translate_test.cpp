@@ -91,6 +91,42 @@ TEST(Translate, TextAndCompositionFollowTheInputMethod) {
   EXPECT_FALSE(state.composing);
 }
 
+// IBus clears the preedit when a context gains focus and again just before it commits, with a
+// length of -1.
+TEST(Translate, EmptyPreeditsAroundACompositionAsIBusSendsThem) {
+  gui::RawInput input;
+  translate::State state;
+  const auto edit = [&](const char* text, int start, int length) {
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    std::strcpy(e.edit.text, text);
+    e.edit.start = start;
+    e.edit.length = length;
+    translate::event(e, 1.0F, state, input);
+  };
+  edit("", 0, -1);
+  EXPECT_TRUE(input.events.empty());
+  EXPECT_FALSE(state.composing);
+  edit("ㅎ", 0, 1);
+  edit("한", 0, 1);
+  edit("", 0, -1);
+  SDL_Event commit{};
+  commit.type = SDL_TEXTINPUT;
+  std::strcpy(commit.text.text, "한");
+  translate::event(commit, 1.0F, state, input);
+  ASSERT_EQ(input.events.size(), 6U);
+  EXPECT_TRUE(std::holds_alternative<gui::event::ImeEnabled>(input.events[0]));
+  EXPECT_EQ(std::get<gui::event::ImePreedit>(input.events[1]),
+            (gui::event::ImePreedit{"ㅎ", std::pair<std::size_t, std::size_t>{0, 3}}));
+  EXPECT_EQ(std::get<gui::event::ImePreedit>(input.events[2]).text, "한");
+  const auto& cleared = std::get<gui::event::ImePreedit>(input.events[3]);
+  EXPECT_EQ(cleared.text, "");
+  EXPECT_EQ(cleared.cursor, (std::pair<std::size_t, std::size_t>{0, 0}));
+  EXPECT_EQ(std::get<gui::event::ImeCommit>(input.events[4]).text, "한");
+  EXPECT_TRUE(std::holds_alternative<gui::event::ImeDisabled>(input.events[5]));
+  EXPECT_FALSE(state.composing);
+}
+
 TEST(Translate, PointerWheelDropsFocusAndKeymapChanges) {
   gui::RawInput input;
   translate::State state;
