@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "backend/jobs.hpp"
+#include "backend_fixture.hpp"
+
+namespace {
+
+using namespace backend_fixture;
+using be::NativeBackend;
+using be::Reservation;
+using be::Shared;
+using palevo_launcher_core::catalog::TovrinApp;
+using palevo_launcher_core::platform::Arch;
+using palevo_launcher_core::platform::Os;
+using palevo_launcher_core::platform::PackageKind;
+using palevo_launcher_core::status::Installed;
+namespace cmd = proto::commands;
+
+struct Clock {
+  std::atomic<std::int64_t> now{GENERATED_AT + 60};
+  std::atomic<std::int64_t> monotonic{1000};
+};
+
+// A back end on temporary folders with a table source; the catalog site is optional.
+struct Harness {
+  tovrin_test_support::TempDir dir;
+  Window window;
+  Clock clock;
+  std::shared_ptr<TableSource> source = std::make_shared<TableSource>();
+  std::map<std::string, Installed> installed_apps;  // what the detection seam finds
+  std::mutex installed_mutex;
+
+  be::Settings settings(CatalogSite* site) {
+    be::Settings s;
+    s.paths = {dir / "data", dir / "cache"};
+    if (site) {
+      s.client = client_for(site->ca);
+      s.catalog_url = site->url();
+      s.catalog_key = site->key.key();
+    }
+    s.source = source;
+    s.platform = {Os::MacOs, Arch::Arm64};
+    s.wake = window.waker();
+    s.clock = [this] { return clock.now.load(); };
+    s.monotonic_seconds = [this] { return clock.monotonic.load(); };
+    s.load_hosted_catalog = [](const auto&, const auto*) {};
+    s.detect = [this](const TovrinApp& app, const palevo_launcher_native::manifest::Manifest&) {
+      std::lock_guard lock(installed_mutex);
+      const auto it = installed_apps.find(std::string(app.id));
+      return it == installed_apps.end() ? std::nullopt : std::optional<Installed>(it->second);
+    };
+    return s;
+  }
+};
+
+Installed bundle(std::string_view version) {
+  Installed i;
+  i.location = "/Applications/App.app";
+  i.version = palevo_launcher_core::version::parse(version);
+  i.origin = palevo_launcher_core::status::ORIGIN_APP_BUNDLE;
+  return i;
+}
+
+Release release_of(std::string_view app, std::string_view version) {
+  const TovrinApp& a = *TovrinApp::by_id(app);
+  Release r;
+  r.tag = fmt::format("v{}", version);
+  r.version = palevo_launcher_core::version::parse(version);
+  const std::string name = fmt::format("{}-{}-macos-arm64.dmg", app, version);
+  r.assets.push_back({name, 4, fmt::format("https://github.com/{}/releases/download/{}/{}", a.repo, r.tag, name),
+                      std::string(64, 'a')});
+  return r;
+}
+
+// --- shared state ---
+
+TEST(BackendShared, ReservationsPerBackEndAndWhileRestarting) {
+  Harness h;
+  auto life = std::make_shared<be::ProcessLifecycle>();
+  Shared main(h.settings(nullptr), false, life);
+  Shared dev(h.settings(nullptr), true, life);
+
+  EXPECT_EQ(main.reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
+  EXPECT_EQ(main.reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Busy);
+  // The developer back end keys its jobs apart, so the same app may run there too.
+  EXPECT_EQ(dev.job_revision("lumetto"), 0u);
+  EXPECT_EQ(dev.reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
+  EXPECT_EQ(dev.job_revision("lumetto"), 1u);
+  EXPECT_EQ(main.job_revision("lumetto"), 0u);
+
+  life->restarting.store(true);
+  EXPECT_EQ(dev.reserve_job("nodric", std::make_shared<be::Stop>()), Reservation::Restarting);
+  EXPECT_EQ(dev.job_revision("nodric"), 0u);
+  EXPECT_EQ(main.reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Busy);
+}
+
+TEST(BackendShared, GuardPublishesItsFinalEventTogetherWithTheRelease) {
+  Harness h;
+  auto backend = std::make_shared<Shared>(h.settings(nullptr), true, nullptr);
+  NativeBackend window_side(backend);
+  ASSERT_EQ(backend->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
+  {
+    be::JobGuard guard(backend, "lumetto");
+    guard.set_final_event(ev::DeveloperBuildFinished{std::string("ok"), "lumetto", proto::DeveloperJob::Install});
+    EXPECT_TRUE(window_side.has_active_jobs());
+    EXPECT_TRUE(window_side.poll().empty());
+  }
+  const auto events = window_side.poll();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_FALSE(window_side.has_active_jobs());
+  EXPECT_TRUE(window_side.poll().empty());
+  EXPECT_EQ(backend->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
+}
+
+TEST(BackendShared, DownloadSizesFollowTheirInvalidations) {
+  Harness h;
+  Shared s(h.settings(nullptr), false, nullptr);
+  s.invalidate_download_size("lumetto");
+  EXPECT_EQ(s.sizes.at("lumetto").generation, 1u);
+  EXPECT_FALSE(s.sizes.at("lumetto").kind);
+
+  s.store_detected("nodric", std::nullopt);
+  EXPECT_FALSE(s.sizes.contains("nodric"));
+  s.store_detected("nodric", bundle("1.0.0"));
+  s.store_detected("nodric", bundle("1.0.0"));
+  EXPECT_EQ(s.sizes.at("nodric").generation, 1u);
+  s.store_detected("nodric", std::nullopt);
+  EXPECT_EQ(s.sizes.at("nodric").generation, 2u);
+
+  s.store_latest("nodric", release_of("nodric", "1.0.0"));
+  s.store_latest("nodric", release_of("nodric", "1.0.0"));
+  EXPECT_EQ(s.sizes.at("nodric").generation, 3u);
+}
+
+TEST(BackendShared, SystemKindsAreProbedAtMostOnceAMinute) {
+  Harness h;
+  Shared s(h.settings(nullptr), false, nullptr);
+  EXPECT_TRUE(s.last_system_kinds().kinds.empty());
+  EXPECT_EQ(s.system_kinds().kinds, std::vector{PackageKind::Dmg});
+  const auto stamp = s.kinds_cache->first;
+  h.clock.monotonic += 30;
+  s.system_kinds();
+  EXPECT_EQ(s.kinds_cache->first, stamp);
+  h.clock.monotonic += 30;
+  s.system_kinds();
+  EXPECT_EQ(s.kinds_cache->first, stamp + 60);
+}
+
+// --- the cached catalog ---
+
+TEST(BackendCatalogCache, OnlyTheSignedFormIsRead) {
+  tovrin_test_support::TempDir dir;
+  palevo_launcher_core::fixtures::SigningKey key;
+  const std::string doc = catalog_for_all("1.0.0");
+  const be::SignedFeedCache cache{doc, key.sign(doc)};
+  dir.write("feed.json", be::encode(cache));
+  const auto feed = be::load_feed(dir.path(), key.key());
+  ASSERT_TRUE(feed);
+  EXPECT_TRUE(feed->signed_catalog);
+  EXPECT_EQ(feed->apps.size(), TovrinApp::all().size() + 1);  // and the launcher
+
+  // The array form reads the same.
+  dir.write("feed.json", nlohmann::json::array({doc, cache.signature}).dump());
+  EXPECT_TRUE(be::load_feed(dir.path(), key.key()));
+
+  // A signature that does not verify gives no feed, and nothing else is tried.
+  dir.write("feed.json", be::encode({doc + "\n", cache.signature}));
+  EXPECT_FALSE(be::load_feed(dir.path(), key.key()));
+  // An unsigned release feed is not trusted from the cache.
+  dir.write("feed.json", R"({"last_fetched":"2027-01-15T08:00:00Z","apps":{}})");
+  EXPECT_FALSE(be::load_feed(dir.path(), key.key()));
+  dir.write("feed.json", "{\"catalog\":\"a\",\"catalog\":\"b\",\"signature\":\"c\"}");
+  EXPECT_FALSE(be::load_feed(dir.path(), key.key()));
+}
+
+// --- install plans ---
+
+TEST(BackendPlan, TheTrackDecidesWhichReleasesInstall) {
+  const TovrinApp& app = *TovrinApp::by_id("lumetto");
+  const be::Platform mac{Os::MacOs, Arch::Arm64};
+  auto plan = [&](const Release& r, proto::BackendOptions options) {
+    return be::install_plan(app, r, mac, options, std::nullopt, std::nullopt, std::nullopt);
+  };
+  const Release stable = release_of("lumetto", "1.4.0");
+  Release rc = release_of("lumetto", "1.5.0-rc.1");
+  Release nightly = release_of("lumetto", "1.5.0-nightly.20270115");
+  nightly.prerelease = true;
+
+  proto::BackendOptions options;
+  ASSERT_TRUE(plan(stable, options));
+  EXPECT_EQ(plan(stable, options)->kind, PackageKind::Dmg);
+  EXPECT_EQ(plan(rc, options).error(),
+            "the selected version isn't available yet. Check for updates before installing.");
+  options.prereleases = true;
+  EXPECT_TRUE(plan(rc, options));
+  EXPECT_EQ(plan(nightly, options).error(),
+            "Nightly builds use the separate developer channel; the stable copy was left unchanged.");
+
+  options.versions["lumetto"] = proto::Pinned{"v1.3.0"};
+  EXPECT_FALSE(plan(stable, options));
+  options.versions["lumetto"] = proto::Pinned{"v1.4.0"};
+  EXPECT_TRUE(plan(stable, options));
+
+  EXPECT_EQ(be::install_plan(app, std::nullopt, mac, {}, std::nullopt, std::nullopt, std::nullopt).error(),
+            "the selected release hasn't been found yet. Check for updates first.");
+  Release other = stable;
+  other.assets[0].name = "lumetto-1.4.0-windows-x64.msi";
+  EXPECT_EQ(plan(other, {}).error(), "Lumetto 1.4.0 has no download for macOS");
+
+  // A copy a package manager looks after is refused with a sentence, or quietly for the report.
+  Installed managed = bundle("1.0.0");
+  managed.origin = palevo_launcher_core::status::ORIGIN_SYSTEM_PACKAGE;
+  EXPECT_NE(be::install_plan(app, stable, mac, {}, managed, std::nullopt, std::nullopt).error(), "");
+  EXPECT_EQ(be::install_plan(app, stable, mac, {}, managed, std::nullopt, be::SystemKinds{{PackageKind::Dmg}, false})
+                .error(),
+            "");
+}
+
+// --- the update check against the catalog site ---
+
+struct CheckTest : ::testing::Test {
+  CatalogSite site;
+  Harness h;
+  std::unique_ptr<NativeBackend> backend;
+
+  void SetUp() override {
+    site.publish(catalog_for_all("1.0.0"));
+    backend = std::make_unique<NativeBackend>(h.settings(&site));
+  }
+
+  bool finished() { return h.window.wait_for_kind<ev::CheckFinished>(*backend); }
+};
+
+TEST_F(CheckTest, ACheckAnswersEveryAppFromTheSignedCatalog) {
+  backend->send(cmd::Check{false});
+  ASSERT_TRUE(finished());
+  ASSERT_TRUE(std::holds_alternative<ev::CheckStarted>(h.window.seen.front()));
+  const auto latest = h.window.all<ev::Latest>();
+  ASSERT_EQ(latest.size(), TovrinApp::all().size());
+  for (const auto& l : latest) {
+    EXPECT_EQ(l.source, proto::Source::MakerApi) << l.app;
+    ASSERT_TRUE(std::holds_alternative<proto::LatestRelease::Found>(l.latest.value)) << l.app;
+  }
+  const auto done = h.window.all<ev::CheckFinished>().back();
+  EXPECT_EQ(done.outcome, 0);
+  EXPECT_FALSE(done.retry_at);
+  EXPECT_EQ(h.source->count("latest"), 0);
+  EXPECT_EQ(site.requests.load(), 2);
+  EXPECT_TRUE(std::filesystem::exists(h.dir / "cache" / "feed.json"));
+  // Every app got its partial-download report.
+  EXPECT_EQ(h.window.all<ev::PartialDownload>().size(), TovrinApp::all().size());
+
+  // An automatic check within four minutes does nothing at all.
+  h.window.forget();
+  h.clock.now += 239;
+  backend->send(cmd::Check{false});
+  EXPECT_FALSE(h.window.wait_for_kind<ev::CheckStarted>(*backend, std::chrono::milliseconds(300)));
+
+  // A manual one asks the code host for the newest tag of each app, and nothing more when it matches.
+  backend->send(cmd::Check{true});
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(h.source->count("newest_tag"), static_cast<int>(TovrinApp::all().size()) + 1);
+  EXPECT_EQ(h.source->count("latest"), 0);
+}
+
+TEST_F(CheckTest, ANewerTagOnTheCodeHostAsksItForTheRelease) {
+  h.source->tags["wendmoor/lumetto"] = "v1.1.0";
+  h.source->latest_answers["wendmoor/lumetto"] =
+      proto::LatestRelease{proto::LatestRelease::Found{release_of("lumetto", "1.1.0")}};
+  backend->send(cmd::Check{true});
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(h.source->count("latest"), 1);
+  for (const auto& l : h.window.all<ev::Latest>()) {
+    if (l.app != "lumetto") continue;
+    EXPECT_EQ(l.source, proto::Source::CodeHost);
+    EXPECT_EQ(std::get<proto::LatestRelease::Found>(l.latest.value).release.tag, "v1.1.0");
+  }
+}
+
+TEST_F(CheckTest, WithoutTheCatalogEveryAppAsksTheCodeHostOnceAndThenWaits) {
+  {
+    std::lock_guard lock(site.mutex);
+    site.status = 404;
+  }
+  backend->send(cmd::Check{false});
+  ASSERT_TRUE(finished());
+  // One attempt only: the first check, no cache.
+  EXPECT_EQ(site.requests.load(), 1);
+  // Every table app and the launcher itself.
+  EXPECT_EQ(h.source->count("latest"), static_cast<int>(TovrinApp::all().size()) + 1);
+  EXPECT_EQ(backend->shared()->failed_fetches, 1u);
+  EXPECT_EQ(h.window.all<ev::CheckFinished>().back().outcome, 1);
+
+  // Four minutes later the code host is not asked again: the answers are remembered.
+  h.source->reset_counts();
+  h.clock.now += 240;
+  backend->send(cmd::Check{false});
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(h.source->count("latest"), 0);
+  EXPECT_EQ(h.source->count("cached"), static_cast<int>(TovrinApp::all().size()) + 1);
+}
+
+}  // namespace
