@@ -131,7 +131,7 @@ struct ReleaseQuery {
   std::string repo;
   std::optional<std::string> alt_repo;
   bool own_suite_app = false;  // the maker's own app: not community, not the launcher
-  bool second = false;         // always clear from the back end
+  std::uint8_t priority = 0;   // request-budget priority class, 0 to 3, for every code-host API request
 
   bool operator==(const ReleaseQuery&) const = default;
 };
