@@ -91,43 +91,45 @@ class Window {
 // Answers from a table keyed by repository; counts every call by kind.
 class TableSource final : public be::ReleaseSource {
  public:
+  using Query = palevo_launcher_core::release::ReleaseQuery;
+  using Answer = palevo_launcher_native::source::Answer;
+  using Origin = palevo_launcher_native::source::Origin;
   std::map<std::string, proto::LatestRelease> latest_answers;  // repo → answer
   std::map<std::string, std::vector<Release>> version_lists;   // repo → releases
   std::map<std::string, std::string> tags;                     // repo → newest tag
-  std::uint8_t status = 1;
+  Origin origin = Origin::Api;
 
-  be::SourceAnswer latest(const palevo_launcher_core::release::ReleaseQuery& q, std::uint8_t, bool) override {
+  Answer latest(const Query& q, bool) override {
     std::lock_guard lock(mutex_);
     ++calls["latest"];
+    priorities.push_back(q.priority);
     const auto it = latest_answers.find(q.repo);
-    if (it == latest_answers.end()) return {proto::LatestRelease{proto::LatestRelease::NoRelease{}}, status};
-    remembered_[q.repo] = it->second;
-    return {it->second, status};
+    const proto::LatestRelease answer =
+        it == latest_answers.end() ? proto::LatestRelease{proto::LatestRelease::NoRelease{}} : it->second;
+    remembered_[q.repo] = answer;
+    return {answer, origin};
   }
-  be::SourceAnswer cached(const palevo_launcher_core::release::ReleaseQuery& q, bool) override {
+  std::optional<proto::LatestRelease> cached(const Query& q, bool) override {
     std::lock_guard lock(mutex_);
     ++calls["cached"];
     const auto it = remembered_.find(q.repo);
-    if (it == remembered_.end()) return {};
-    return {it->second, 0};
+    if (it == remembered_.end()) return std::nullopt;
+    return it->second;
   }
-  be::SourceAnswer chosen(const palevo_launcher_core::release::ReleaseQuery& q, std::uint8_t,
-                          const proto::VersionTrack& track) override {
+  Answer chosen_within(const Query& q, const proto::VersionTrack& track, std::int64_t) override {
     std::lock_guard lock(mutex_);
     ++calls["chosen"];
-    return choose(q, track);
+    const auto it = version_lists.find(q.repo);
+    if (it != version_lists.end())
+      for (const Release& r : it->second)
+        if (track.pinned() && r.tag == track.pinned()->version)
+          return {proto::LatestRelease{proto::LatestRelease::Found{r}}, origin};
+    return {proto::LatestRelease{proto::LatestRelease::NoRelease{}}, origin};
   }
-  be::SourceAnswer chosen_within(const palevo_launcher_core::release::ReleaseQuery& q, std::uint8_t,
-                                 const proto::VersionTrack& track, std::int64_t) override {
-    std::lock_guard lock(mutex_);
-    ++calls["chosen_within"];
-    return choose(q, track);
-  }
-  be::SourceAnswer saved_choice(const palevo_launcher_core::release::ReleaseQuery&,
-                                const proto::VersionTrack&) override {
+  std::optional<proto::LatestRelease> saved_choice(const Query&, const proto::VersionTrack&) override {
     std::lock_guard lock(mutex_);
     ++calls["saved_choice"];
-    return {};
+    return std::nullopt;
   }
   std::optional<std::string> newest_tag(std::string_view repo) override {
     std::lock_guard lock(mutex_);
@@ -136,17 +138,12 @@ class TableSource final : public be::ReleaseSource {
     if (it == tags.end()) return std::nullopt;
     return it->second;
   }
-  std::expected<std::vector<Release>, std::string> versions(
-      const palevo_launcher_core::release::ReleaseQuery& q) override {
+  std::expected<std::vector<Release>, std::string> versions_within(const Query& q, std::int64_t) override {
     std::lock_guard lock(mutex_);
     ++calls["versions"];
     const auto it = version_lists.find(q.repo);
     if (it == version_lists.end()) return std::unexpected(std::string("no releases listed"));
     return it->second;
-  }
-  std::expected<std::vector<Release>, std::string> versions_within(const palevo_launcher_core::release::ReleaseQuery& q,
-                                                                   std::int64_t) override {
-    return versions(q);
   }
   void save() override {
     std::lock_guard lock(mutex_);
@@ -158,25 +155,15 @@ class TableSource final : public be::ReleaseSource {
     std::lock_guard lock(mutex_);
     return calls[kind];
   }
-  int requests() {
-    std::lock_guard lock(mutex_);
-    return calls["latest"] + calls["chosen"] + calls["chosen_within"] + calls["newest_tag"] + calls["versions"];
-  }
   void reset_counts() {
     std::lock_guard lock(mutex_);
     calls.clear();
+    priorities.clear();
   }
+
+  std::vector<std::uint8_t> priorities;
 
  private:
-  be::SourceAnswer choose(const palevo_launcher_core::release::ReleaseQuery& q, const proto::VersionTrack& track) {
-    const auto it = version_lists.find(q.repo);
-    if (it != version_lists.end())
-      for (const Release& r : it->second)
-        if (track.pinned() && r.tag == track.pinned()->version)
-          return {proto::LatestRelease{proto::LatestRelease::Found{r}}, status};
-    return {proto::LatestRelease{proto::LatestRelease::NoRelease{}}, status};
-  }
-
   std::mutex mutex_;
   std::map<std::string, int> calls;
   std::map<std::string, proto::LatestRelease> remembered_;

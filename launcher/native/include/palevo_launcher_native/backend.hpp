@@ -32,6 +32,7 @@
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/source.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -57,34 +58,9 @@ inline constexpr std::string_view LOG_TARGET = "palevo_launcher_native::backend"
 inline constexpr std::string_view NO_SECURE_CONNECTIONS = "secure connections aren't available";
 inline constexpr std::string_view NIGHTLY_KEY_PREFIX = "nightly:";
 
-// One answer of the release source with the status byte that a check folds into its worst
-// outcome (0 fine, up to 3 the worst).
-struct SourceAnswer {
-  std::optional<LatestRelease> latest;
-  std::uint8_t status = 0;
-};
-
-// The code-host release source as the back end asks it. Implementations are shared by the back
-// end's threads and must be safe to call from several at once.
-class ReleaseSource {
- public:
-  virtual ~ReleaseSource() = default;
-  // Spends a request within the budget as `priority` allows, else answers from memory.
-  virtual SourceAnswer latest(const ReleaseQuery& query, std::uint8_t priority, bool prereleases) = 0;
-  // The remembered latest answer; never a request.
-  virtual SourceAnswer cached(const ReleaseQuery& query, bool prereleases) = 0;
-  // The release the track selects; remembered versions up to an hour old serve.
-  virtual SourceAnswer chosen(const ReleaseQuery& query, std::uint8_t priority, const VersionTrack& track) = 0;
-  virtual SourceAnswer chosen_within(const ReleaseQuery& query, std::uint8_t priority, const VersionTrack& track,
-                                     std::int64_t max_age) = 0;
-  virtual SourceAnswer saved_choice(const ReleaseQuery& query, const VersionTrack& track) = 0;
-  virtual std::optional<std::string> newest_tag(std::string_view repo) = 0;
-  virtual std::expected<std::vector<Release>, std::string> versions(const ReleaseQuery& query) = 0;
-  virtual std::expected<std::vector<Release>, std::string> versions_within(const ReleaseQuery& query,
-                                                                           std::int64_t max_age) = 0;
-  virtual void save() = 0;
-  virtual std::optional<std::int64_t> rate_limited_until() = 0;
-};
+// The code-host release source; its answers' origin is the status byte a check folds into its
+// worst outcome.
+using ReleaseSource = source::ReleaseSource;
 
 // What one install, update or downgrade hands to the installer.
 struct InstallRequest {

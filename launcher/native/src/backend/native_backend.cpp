@@ -175,7 +175,6 @@ ReleaseQuery release_query(const TovrinApp& app, const std::optional<palevo_laun
   const std::string repo = feed ? feed->repo_for(app) : std::string(app.repo);
   ReleaseQuery q = ReleaseQuery::for_app(app, repo);
   q.repo = repo;
-  q.second = false;
   return q;
 }
 
@@ -307,8 +306,8 @@ void NativeBackend::replay_cache() {
       }
     }
     if (!s.settings.source) continue;
-    SourceAnswer cached = s.settings.source->cached(release_query(*app, feed), options.prereleases);
-    if (cached.latest) publish_latest(*app, std::move(*cached.latest), true, s);
+    std::optional<LatestRelease> cached = s.settings.source->cached(release_query(*app, feed), options.prereleases);
+    if (cached) publish_latest(*app, std::move(*cached), true, s);
   }
   if (s.settings.load_notices) {
     if (auto notices = s.settings.load_notices(nullptr, s.settings.paths, now))

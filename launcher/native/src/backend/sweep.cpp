@@ -52,7 +52,6 @@ std::optional<LatestRelease> feed_answer(const palevo_launcher_core::feed::Feed&
 ReleaseQuery query_for(const TovrinApp& app, const std::string& repo) {
   ReleaseQuery q = ReleaseQuery::for_app(app, repo);
   q.repo = repo;
-  q.second = false;
   return q;
 }
 
@@ -68,19 +67,20 @@ Settled stable_from_host(SweepEnv& env, const TovrinApp& app, const std::string&
     due = env.counted || shared.asked.empty() || it == shared.asked.end() || env.now - it->second >= env.recheck_interval;
     if (due) shared.asked[key] = env.now;
   }
-  const ReleaseQuery query = query_for(app, repo);
+  ReleaseQuery query = query_for(app, repo);
   if (due) {
-    const std::uint8_t priority = github_priority(app.id, protocol::Stable{}, shared, env.counted);
-    SourceAnswer a = source.latest(query, priority, pre);
-    const bool failed = !a.latest || std::holds_alternative<LatestRelease::Failed>(a.latest->value);
-    if (a.status != 1 || failed) {
+    query.priority = github_priority(app.id, protocol::Stable{}, shared, env.counted);
+    source::Answer a = source.latest(query, pre);
+    const auto status = static_cast<std::uint8_t>(a.origin);
+    const bool failed = std::holds_alternative<LatestRelease::Failed>(a.latest.value);
+    if (status != 1 || failed) {
       if (auto r = feed_if_newer(env.feed, app, pre, env.now, a.latest)) return {found(std::move(*r)), false, 0};
     }
-    return {std::move(a.latest), true, a.status};
+    return {std::move(a.latest), true, status};
   }
-  SourceAnswer a = source.cached(query, pre);
-  if (auto r = feed_if_newer(env.feed, app, pre, env.now, a.latest)) return {found(std::move(*r)), false, 0};
-  return {std::move(a.latest), true, std::nullopt};
+  std::optional<LatestRelease> cached = source.cached(query, pre);
+  if (auto r = feed_if_newer(env.feed, app, pre, env.now, cached)) return {found(std::move(*r)), false, 0};
+  return {std::move(cached), true, std::nullopt};
 }
 
 Settled settle_stable(SweepEnv& env, const TovrinApp& app, const std::string& repo) {
@@ -104,8 +104,8 @@ Settled settle_stable(SweepEnv& env, const TovrinApp& app, const std::string& re
 Settled settle_nightly(SweepEnv& env, const TovrinApp& app, const std::string& repo, const VersionTrack& track) {
   Shared& shared = *env.shared;
   ReleaseSource& source = *shared.settings.source;
-  const std::uint8_t priority = github_priority(app.id, track, shared, env.counted);
-  const ReleaseQuery query = query_for(app, repo);
+  ReleaseQuery query = query_for(app, repo);
+  query.priority = github_priority(app.id, track, shared, env.counted);
   if (!env.counted && env.feed) {
     if (auto r = env.feed->answer_nightly(app, env.now)) return {found(std::move(*r)), false, 0};
   }
@@ -116,13 +116,13 @@ Settled settle_nightly(SweepEnv& env, const TovrinApp& app, const std::string& r
     const auto it = shared.asked.find(key);
     fresh = env.counted || shared.asked.empty() || it == shared.asked.end() || env.now - it->second > NIGHTLY_RECHECK;
     if (!fresh) {
-      SourceAnswer saved = source.saved_choice(query, track);
-      if (saved.latest) return {std::move(saved.latest), true, std::nullopt};
+      std::optional<LatestRelease> saved = source.saved_choice(query, track);
+      if (saved) return {std::move(saved), true, std::nullopt};
     }
     shared.asked[key] = env.now;
   }
-  SourceAnswer a = fresh ? source.chosen_within(query, priority, track, 0) : source.chosen(query, priority, track);
-  return {std::move(a.latest), true, a.status};
+  source::Answer a = fresh ? source.chosen_within(query, track, 0) : source.chosen(query, track);
+  return {std::move(a.latest), true, static_cast<std::uint8_t>(a.origin)};
 }
 
 void offer_launcher(SweepEnv& env, const LatestRelease& answer, const std::string& repo) {
@@ -225,9 +225,10 @@ void sweep_body(SweepEnv& env) {
     const std::string repo = env.feed ? env.feed->repo_for(*app) : std::string(app->repo);
     Settled s;
     if (track.pinned()) {
-      const std::uint8_t priority = github_priority(app->id, track, shared, env.counted);
-      SourceAnswer a = shared.settings.source->chosen(query_for(*app, repo), priority, track);
-      s = {std::move(a.latest), true, a.status};
+      ReleaseQuery query = query_for(*app, repo);
+      query.priority = github_priority(app->id, track, shared, env.counted);
+      source::Answer a = shared.settings.source->chosen(query, track);
+      s = {std::move(a.latest), true, static_cast<std::uint8_t>(a.origin)};
     } else if (track.is_nightly()) {
       s = settle_nightly(env, *app, repo, track);
     } else {
