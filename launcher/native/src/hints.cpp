@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "palevo_launcher_native/process.hpp"
+
 namespace palevo_launcher_native::install {
 namespace {
 
@@ -52,6 +54,77 @@ std::string pacman_update_hint(const palevo_launcher_core::catalog::TovrinApp& a
     return fmt::format("{} was installed from the {} repository or the AUR ({}). Update it with {} or sudo pacman -Syu",
                        app.name, *repository, package, command);
   return fmt::format("{} was installed from the AUR ({}). Update it with {}", app.name, package, command);
+}
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view SPACE = " \t\r\n\f\v";
+  auto first = text.find_first_not_of(SPACE);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(SPACE) - first + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> pacman_repository(const std::filesystem::path& pacman, std::string_view package) {
+  process::Command command{pacman.string()};
+  command.arg("-Si").arg("--").arg(std::string(package));
+  process::clean_appimage_env(command);
+  command.set_env("LC_ALL", "C");
+  auto output = process::run_command_with_output(std::move(command), pacman.string(), std::chrono::seconds(5));
+  if (!output || !output->success) return std::nullopt;
+  std::string_view rest = output->stdout_text;
+  while (!rest.empty()) {
+    auto end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos || trim(line.substr(0, colon)) != "Repository") continue;
+    auto value = trim(line.substr(colon + 1));
+    if (value.empty()) return std::nullopt;
+    return std::string(value);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> managed_elsewhere(const palevo_launcher_core::catalog::TovrinApp& app,
+                                             const palevo_launcher_core::status::Installed& installed,
+                                             bool override_hints) {
+  return managed_elsewhere(app, installed, override_hints, path_variable());
+}
+
+std::optional<std::string> managed_elsewhere(const palevo_launcher_core::catalog::TovrinApp& app,
+                                             const palevo_launcher_core::status::Installed& installed,
+                                             bool override_hints, const std::optional<std::string>& search_path) {
+  switch (installed.origin) {
+    case 6:
+      if (!installed.updates_held || override_hints) return std::nullopt;
+      return fmt::format("{} was installed from a Flatpak repository. Update it with flatpak update {} {}", app.name,
+                         packages::flatpak_scope(installed.package_id),
+                         installed.package_name.value_or(app.bundle_id()));
+    case 8:
+      return fmt::format("{} was installed outside the launcher. Update or remove it the way it was installed.",
+                         app.name);
+    case 5: {
+      if (override_hints || installed.package_name == app.bundle_id()) return std::nullopt;
+      std::string package = installed.package_name.value_or(std::string(app.id));
+      std::optional<std::string> repository;
+      if (auto pacman = which("pacman", search_path)) repository = pacman_repository(*pacman, package);
+      return pacman_update_hint(app, package, repository, search_path);
+    }
+    default: return std::nullopt;
+  }
+}
+
+bool is_managed_elsewhere(const palevo_launcher_core::catalog::TovrinApp& app,
+                          const palevo_launcher_core::status::Installed& installed) {
+  switch (installed.origin) {
+    case 6: return installed.updates_held;
+    case 8: return true;
+    case 5: return installed.package_name != app.bundle_id();
+    default: return false;
+  }
 }
 
 }  // namespace palevo_launcher_native::install

@@ -1,0 +1,362 @@
+#include "palevo_launcher_native/install_job.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "palevo_launcher_core/version.hpp"
+#include "palevo_launcher_native/hints.hpp"
+#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/self_update.hpp"
+#include "tovrin_log/log.hpp"
+#include "tovrin_update/platform.hpp"
+
+namespace fs = std::filesystem;
+
+namespace palevo_launcher_native::install {
+namespace {
+
+using palevo_launcher_core::version::Version;
+
+const tovrin_log::Logger LOG{"palevo_launcher_native::install"};
+
+constexpr std::string_view NO_PRIVATE_CONTEXT =
+    "The nightly install has no private portable context. No installed copy or data was changed.";
+
+std::string_view kind_label(PackageKind kind) {
+  return tovrin_update::platform::display(self_update::library_kind(kind));
+}
+
+Result<void> fail(std::string message) { return std::unexpected(std::move(message)); }
+
+bool admits(int flavor, PackageKind kind) {
+  if (flavor == 2) return kind >= PackageKind::AppImage;
+  return kind == PackageKind::PortableZip;
+}
+
+// What the profile needs of the request before the channel's own checks run.
+Result<void> profile_context(const Request& request, const Job& job, const nightly_profile::Adapter& profile) {
+  bool fits = profile.id == request.app.id && admits(flavor(profile), request.kind) && !job.replace_consent &&
+              !job.going_back && !job.batch && !job.locations.folder(request.app.id).has_value() &&
+              (!request.entry || request.entry->kind == request.kind) &&
+              (!request.current || (request.entry && !request.current->updates_held));
+  if (!fits) return fail(std::string(NO_PRIVATE_CONTEXT));
+  return {};
+}
+
+Result<void> channel_checks(const Request& request, const NightlyChannel& channel,
+                            const nightly_profile::Adapter& profile) {
+  if (auto ok = profile.validate_profile(channel.paths, channel.home); !ok) return fail(ok.error());
+  if (auto ok = nightly_profile::validate_download(channel.paths, request.asset); !ok) return fail(ok.error());
+  if (auto ok = profile.launch_arguments(channel.paths.data, {}); !ok) return fail(ok.error());
+  if (request.entry)
+    if (auto ok = profile.validate_record(channel.paths, *request.entry, channel.home); !ok) return fail(ok.error());
+  return {};
+}
+
+Result<void> version_mismatch(const Request& request) {
+  return fail(fmt::format("{}'s download does not match the advertised version {}.", request.app.name,
+                          request.release.version_label()));
+}
+
+// The asset's own name and its link must both speak of the release being installed.
+Result<void> asset_checks(const Request& request) {
+  const Release& release = request.release;
+  if (release.version) {
+    std::vector<std::string_view> stems{request.app.id};
+    stems.insert(stems.end(), request.app.former_ids.begin(), request.app.former_ids.end());
+    if (auto named = palevo_launcher_core::platform::parse_asset_name(request.asset.name, stems)) {
+      auto parsed = palevo_launcher_core::version::parse(named->version);
+      if (!parsed || *parsed != *release.version) return version_mismatch(request);
+    }
+  }
+  static constexpr std::string_view MARK = "/releases/download/";
+  std::string_view url = request.asset.url;
+  auto at = url.find(MARK);
+  if (at == std::string_view::npos) return {};
+  std::string_view rest = url.substr(at + MARK.size());
+  auto slash = rest.find('/');
+  std::string_view tag = rest.substr(0, slash);
+  if (tag != release.tag) {
+    auto parsed = release.version ? palevo_launcher_core::version::parse(tag) : std::nullopt;
+    if (!parsed || *parsed != *release.version) return version_mismatch(request);
+  }
+  if (slash != std::string_view::npos) {
+    std::string_view last = url.substr(url.rfind('/') + 1);
+    if (last != request.asset.name)
+      return fail(fmt::format("{}'s download URL filename does not match selected asset {}.", request.app.name,
+                              request.asset.name));
+  }
+  return {};
+}
+
+Result<void> downgrade_checks(const Request& request, const Job& job) {
+  const auto& current = request.current;
+  if (!job.going_back) {
+    if (!job.replace_consent && current && current->version && request.release.version &&
+        palevo_launcher_core::version::is_newer(*current->version, *request.release.version))
+      return fail(fmt::format("Cannot update {} to {}: installed version {} is newer", request.app.name,
+                              request.release.version_label(), current->version->to_string()));
+    return {};
+  }
+  bool allowed = false;
+  if (current) {
+    switch (request.kind) {
+      case PackageKind::Dmg: allowed = current->origin == 1; break;
+      case PackageKind::AppImage:
+        allowed = current->origin == 0 && request.entry && request.entry->kind == PackageKind::AppImage;
+        break;
+      case PackageKind::Flatpak: allowed = current->origin == 6 && !current->updates_held; break;
+      case PackageKind::Msi: allowed = current->origin == 2 && job.older_release && job.older_asset; break;
+      default: break;
+    }
+  }
+  if (!allowed)
+    return fail(fmt::format("Going back to an older version of {} isn't available for this kind of install yet.",
+                            request.app.name));
+  return {};
+}
+
+bool complete_download(const paths::Paths& paths, const Asset& asset) {
+  struct stat st{};
+  fs::path path = download_path(paths, asset.name);
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == asset.size;
+}
+
+std::optional<std::string> stop_text(const http::StopFlag& stop) {
+  switch (stop.load()) {
+    case http::STOP_PAUSE: return "paused";
+    case http::STOP_CANCEL: return "cancelled";
+    default: return std::nullopt;
+  }
+}
+
+void report(const Job& job, JobPhase phase) {
+  if (job.progress) job.progress(phase);
+}
+
+std::int64_t now_of(const Job& job) { return job.clock ? std::max<std::int64_t>(job.clock(), 0) : palevo_launcher_native::now(); }
+
+}  // namespace
+
+void Batch::leave() {
+  std::uint64_t pending = pending_.load();
+  while (pending > 0 && !pending_.compare_exchange_weak(pending, pending - 1)) {
+  }
+}
+
+BatchPlace& BatchPlace::operator=(BatchPlace&& other) noexcept {
+  if (this != &other) {
+    leave();
+    batch_ = std::move(other.batch_);
+  }
+  return *this;
+}
+
+void BatchPlace::leave() {
+  if (auto batch = std::exchange(batch_, nullptr)) batch->leave();
+}
+
+int flavor(const nightly_profile::Adapter& profile) {
+  switch (profile.os) {
+    case nightly_profile::Os::MacOs: return 1;
+    case nightly_profile::Os::Linux: return 2;
+    default: return 0;
+  }
+}
+
+fs::path download_path(const paths::Paths& paths, std::string_view file_name) {
+  return paths.cache / "downloads" / std::string(file_name);
+}
+
+Result<Downloaded> download(const Release& release, const Asset& asset, const http::Http& http,
+                            const paths::Paths& paths, const http::StopFlag& stop, const Reporter& progress) {
+  if (!palevo_launcher_core::release::valid_file_name(asset.name))
+    return std::unexpected("the release has an unexpected file name");
+  std::optional<std::string> digest = asset.sha256;
+  if (!digest) {
+    auto named = palevo_launcher_core::release::assets_named(release.assets, palevo_launcher_core::release::SUMS_FILE_NAME);
+    if (!named.empty()) {
+      auto text = http.get_text(named.front()->url);
+      if (!text) return std::unexpected(fmt::format("couldn't fetch the release's checksums ({}). Try again", text.error()));
+      if (*text)
+        for (const auto& entry : palevo_launcher_core::release::parse_sha256sums(**text))
+          if (entry.file_name == asset.name) {
+            digest = entry.digest;
+            break;
+          }
+    }
+    if (!digest)
+      return std::unexpected(fmt::format(
+          "the release publishes no checksum for {}, so it can't be verified and wasn't installed. Try again later, "
+          "or report it on GitHub.",
+          asset.name));
+  }
+  fs::path target = download_path(paths, asset.name);
+  auto got = http.download(asset.url, target, asset.size, *digest, stop, [&](const http::Transfer& transfer) {
+    if (!progress) return;
+    if (const auto* p = std::get_if<http::transfer::Progress>(&transfer))
+      progress(JobPhase{JobPhase::Downloading{p->received, p->total}});
+    else if (const auto* r = std::get_if<http::transfer::Retrying>(&transfer))
+      progress(JobPhase{JobPhase::Reconnecting{r->received, r->total}});
+  });
+  if (!got) return std::unexpected(got.error());
+  if (progress) progress(JobPhase{JobPhase::Verifying{}});
+  return Downloaded{target, *digest};
+}
+
+Result<manifest::Record> install_at(Request request, Job& job) {
+  NightlyChannel none;
+  return install_at_with_profile(std::move(request), job, none, std::nullopt);
+}
+
+Result<manifest::Record> install_at_with_profile(Request request, Job& job, NightlyChannel& channel,
+                                                 const std::optional<nightly_profile::Adapter>& profile) {
+  if (job.http == nullptr || job.stop == nullptr)
+    tovrin_log::fatal(LOG.target(), "an install needs an HTTP client and a stop flag");
+  const TovrinApp& app = request.app;
+  const std::string name(app.name);
+
+  if (profile) {
+    if (auto ok = profile_context(request, job, *profile); !ok) return std::unexpected(ok.error());
+    if (auto ok = channel_checks(request, channel, *profile); !ok) return std::unexpected(ok.error());
+  }
+
+  // The place leaves the batch however this ends.
+  std::optional<BatchPlace> batch = std::move(job.batch);
+  job.batch.reset();
+
+  auto folder = destination(app, request.kind, request.current, request.entry, job.locations, job.host);
+  if (!folder) return std::unexpected(folder.error());
+
+  if (request.current && (request.current->origin <= 2 || request.current->origin == 7)) {
+    bool running = job.is_running ? job.is_running(request.current->location)
+                                  : process::is_running(request.current->location);
+    if (running) return std::unexpected(fmt::format("{} is running. Quit it, then try again.", name));
+  }
+  if (request.kind == PackageKind::Flatpak && request.current && request.current->origin == 6 &&
+      request.current->updates_held)
+    return std::unexpected(
+        managed_elsewhere(app, *request.current, false).value_or("Update this app through its Flatpak repository"));
+
+  if (profile) {
+    if (flavor(*profile) == 1 && app.mac_team != std::optional<std::string_view>(channel.publisher_team))
+      return std::unexpected(std::string(nightly_profile::TEAM_DIFFERS));
+    if (auto ok = profile->bind_release_for_kind(request.kind, request.release, request.asset); !ok)
+      return std::unexpected(ok.error());
+  } else if (auto ok = asset_checks(request); !ok) {
+    return std::unexpected(ok.error());
+  }
+  if (auto ok = downgrade_checks(request, job); !ok) return std::unexpected(ok.error());
+
+  const std::string label = request.release.version_label();
+  LOG.info("{}: starting {} to {} ({})", name, request.current ? "update" : "install", label,
+           kind_label(request.kind));
+
+  // Developer builds stay inside the channel's own folders.
+  const paths::Paths& folders = profile ? channel.paths : job.paths;
+  const bool older_installer = job.going_back && job.older_release && job.older_asset;
+  std::optional<downloads::Turn> turn;
+  if (complete_download(folders, request.asset) && (!older_installer || complete_download(folders, *job.older_asset))) {
+    job.queue.reset();
+  } else {
+    downloads::Downloads& queue = job.downloads ? *job.downloads : DOWNLOADS;
+    downloads::Place place = job.queue ? std::move(*job.queue) : queue.join(std::string(app.id));
+    job.queue.reset();
+    bool waited = false;
+    auto got = std::move(place).turn([&] { return stop_text(*job.stop); },
+                                     [&] {
+                                       waited = true;
+                                       report(job, JobPhase{JobPhase::WaitingForDownload{}});
+                                     });
+    if (!got) return std::unexpected(got.error());
+    turn.emplace(std::move(*got));
+    if (waited) LOG.info("{}: its turn to download came", name);
+    auto have = http::partial_bytes(download_path(folders, request.asset.name), request.asset.size).value_or(0);
+    report(job, JobPhase{JobPhase::Downloading{have, request.asset.size}});
+  }
+
+  if (request.pre_download)
+    if (auto ok = request.pre_download(); !ok) return std::unexpected(ok.error());
+
+  std::vector<fs::path> fetched;
+  if (older_installer) {
+    auto older = download(*job.older_release, *job.older_asset, *job.http, folders, *job.stop, job.progress);
+    if (!older) return std::unexpected(older.error());
+    fetched.push_back(older->path);
+  }
+  auto got = download(request.release, request.asset, *job.http, folders, *job.stop, job.progress);
+  if (!got) return std::unexpected(got.error());
+  fetched.push_back(got->path);
+  turn.reset();
+
+  LOG.info("{}: download ready ({}), running installer...", name, got->path.string());
+  report(job, JobPhase{JobPhase::Installing{}});
+
+  Result<manifest::Record> installed = [&]() -> Result<manifest::Record> {
+    if (profile) {
+      if (!channel.complete) tovrin_log::fatal(LOG.target(), "a developer-build install needs the channel's completion step");
+      NightlyRequest nightly{.adapter = *profile,
+                             .version = label,
+                             .current = request.entry,
+                             .paths = channel.paths,
+                             .sha256 = got->sha256,
+                             .lease = channel.lease,
+                             .register_record = channel.register_record};
+      return channel.complete(got->path, nightly);
+    }
+    if (request.kind != PackageKind::Dmg) return std::unexpected(fmt::format("{} isn't supported on this system", kind_label(request.kind)));
+    if (!app.mac_team)
+      return std::unexpected(
+          "Palevo Launcher has no macOS signing team recorded for this app, so it wasn't installed here");
+    std::optional<fs::path> approved;
+    if (job.replace_consent) approved = job.replace_approved;
+    macos::Check check{std::string(*app.mac_team), request.release.version};
+    auto bundle = macos::install_dmg(app, got->path, request.current, *folder, approved, job.paths, check,
+                                     job.environment);
+    if (!bundle) return std::unexpected(bundle.error());
+    return manifest::Record{.version = label,
+                            .kind = PackageKind::Dmg,
+                            .path = *bundle,
+                            .installed_at = now_of(job),
+                            .files = {},
+                            .needs_root = false};
+  }();
+
+  if (!installed) {
+    if (installed.error() == "cancelled") {
+      LOG.info("{}: installation cancelled", name);
+      return std::unexpected("install cancelled");
+    }
+    LOG.error("{}: installation failed: {}", name, installed.error());
+    return installed;
+  }
+  LOG.info("{}: successfully installed/updated to {}", name, label);
+  for (const fs::path& path : fetched) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+  }
+  return installed;
+}
+
+Result<manifest::Record> install_nightly_at(const nightly::VerifiedRelease& build,
+                                            const nightly::VerifiedArtifact& artifact,
+                                            const std::optional<Installed>& current,
+                                            const std::optional<manifest::Record>& entry, Job& job,
+                                            NightlyChannel& channel) {
+  const TovrinApp* app = TovrinApp::by_id(build.adapter.id);
+  if (app == nullptr) return std::unexpected("The nightly profile has no known app.");
+  Request request{.app = *app,
+                  .release = build.release,
+                  .asset = artifact.asset,
+                  .kind = artifact.kind,
+                  .current = current,
+                  .entry = entry,
+                  .pre_download = channel.still_current};
+  return install_at_with_profile(std::move(request), job, channel, build.adapter);
+}
+
+}  // namespace palevo_launcher_native::install

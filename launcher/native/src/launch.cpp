@@ -1,0 +1,63 @@
+#include "palevo_launcher_native/launch.hpp"
+
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "palevo_launcher_native/process.hpp"
+#include "tovrin_update/pins.hpp"
+#include "utf8.hpp"
+
+namespace fs = std::filesystem;
+
+namespace palevo_launcher_native::install {
+namespace {
+
+// A name with a stem and the extension "app".
+bool bundle_name(const fs::path& location) {
+  const fs::path name = location.filename();
+  return name.extension() == ".app" && !name.stem().empty() && name.stem() != ".";
+}
+
+}  // namespace
+
+LaunchSettings LaunchSettings::current() {
+  return LaunchSettings{tovrin_tool_paths::ToolPaths::platform_default(), tovrin_update::pins::Pins::default_path()};
+}
+
+std::expected<void, std::string> launch(const palevo_launcher_core::catalog::TovrinApp& app,
+                                        const palevo_launcher_core::status::Installed& installed,
+                                        const std::vector<std::string>& args) {
+  return launch(app, installed, args, LaunchSettings::current());
+}
+
+std::expected<void, std::string> launch(const palevo_launcher_core::catalog::TovrinApp& app,
+                                        const palevo_launcher_core::status::Installed& installed,
+                                        const std::vector<std::string>& args, const LaunchSettings& settings) {
+  std::vector<std::pair<std::string, std::string>> env;
+  if (settings.pins) env.emplace_back(std::string(PINS_VARIABLE), detail::utf8_lossy(settings.pins->native()));
+
+  auto started = [&](std::expected<void, std::string> result) -> std::expected<void, std::string> {
+    if (!result) return std::unexpected(fmt::format("Couldn't open {}: {}", app.name, result.error()));
+    return {};
+  };
+  const fs::path location = installed.location;
+  if (installed.origin == palevo_launcher_core::status::ORIGIN_APP_BUNDLE)
+    return started(process::open_app(location, args, settings.tools));
+  if (installed.origin == 6) {
+    process::Command command = process::flatpak_command();
+    command.arg("run");
+    for (auto& a : process::env_args(env)) command.arg(std::move(a));
+    command.arg(installed.package_name.value_or(app.bundle_id()));
+    for (const auto& a : args) command.arg(a);
+    return started(process::spawn_detached(std::move(command)));
+  }
+  if (bundle_name(location)) return started(process::open_app(location, args, settings.tools));
+  std::error_code ec;
+  if (location.is_absolute() && fs::exists(fs::status(location, ec)))
+    return started(process::spawn_detached(process::binary_command(location, args, env)));
+  return std::unexpected(fmt::format("{} isn't where it was installed ({})", app.name, installed.location));
+}
+
+}  // namespace palevo_launcher_native::install
