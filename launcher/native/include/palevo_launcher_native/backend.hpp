@@ -29,6 +29,7 @@
 #include <tovrin_update/self_update/detect.hpp>
 #include <tovrin_update/stop.hpp>
 
+#include "palevo_launcher_native/downloads.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/paths.hpp"
@@ -77,6 +78,8 @@ struct InstallRequest {
   SharedStop stop;
   BackendOptions options;
   const http::Http* client = nullptr;
+  // The job's place in the download queue; the installer waits there for its turn.
+  std::optional<downloads::Place> queue;
   std::function<void(const protocol::JobPhase&)> progress;
   // Saves the new record; its error text ends the install.
   std::function<std::expected<void, std::string>(const manifest::Record&)> record_saved;

@@ -204,6 +204,8 @@ std::expected<std::string, std::string> run_install(Job& job) {
   request.stop = job.stop;
   request.options = job.options;
   request.client = shared.client();
+  if (job.place) request.queue.emplace(std::move(*job.place));
+  job.place.reset();
   request.progress = progress_throttle(job.guard.shared(), std::string(app.id));
   std::string id(app.id);
   request.record_saved = [&shared, id](const manifest::Record& record) -> std::expected<void, std::string> {

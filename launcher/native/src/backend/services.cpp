@@ -1,57 +1,76 @@
 // The system's own installer, launcher and self-update steps behind the back end's seams.
 
-#include <tovrin_update/app.hpp>
-#include <tovrin_update/self_update/records.hpp>
+#include <chrono>
+#include <thread>
+
 
 #include "backend/shared.hpp"
 #include "palevo_launcher_native/install.hpp"
+#include "palevo_launcher_native/install_job.hpp"
 #include "palevo_launcher_native/install_plan.hpp"
+#include "palevo_launcher_native/launch.hpp"
 #include "palevo_launcher_native/process.hpp"
-
-#ifndef PALEVO_LAUNCHER_VERSION
-#define PALEVO_LAUNCHER_VERSION "0.0.0"
-#endif
+#include "palevo_launcher_native/self_update.hpp"
 
 namespace palevo_launcher_native::backend {
 
 namespace {
 
-const tovrin_update::app::App& launcher_identity() {
-  static const tovrin_update::app::App app{std::string(palevo_launcher_core::catalog::LAUNCHER_APP_ID),
-                                           "Palevo Launcher", "wendmoor/palevo-launcher", {}, std::nullopt};
-  return app;
-}
+// The installer reads a plain flag; the job's token is mirrored into it while the install runs.
+class MirroredStop {
+ public:
+  explicit MirroredStop(SharedStop token) : token_(std::move(token)) {
+    flag_.store(token_->state());
+    watcher_ = std::jthread([this](std::stop_token stop) {
+      while (!stop.stop_requested()) {
+        flag_.store(token_->state());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  const http::StopFlag& flag() const { return flag_; }
 
-palevo_launcher_core::version::Version to_core(const tovrin_update::version::Version& v) {
-  return {v.major, v.minor, v.patch, v.pre, v.build};
-}
-
-tovrin_update::version::Version to_update(const palevo_launcher_core::version::Version& v) {
-  return {v.major, v.minor, v.patch, v.pre, v.build};
-}
-
-tovrin_update::release::Release to_update(const Release& r, std::string repo) {
-  tovrin_update::release::Release out;
-  out.tag = r.tag;
-  if (r.version) out.version = to_update(*r.version);
-  for (const Asset& a : r.assets) out.assets.push_back({a.name, a.url, a.sha256, a.size});
-  out.repo = std::move(repo);
-  return out;
-}
+ private:
+  SharedStop token_;
+  http::StopFlag flag_{0};
+  std::jthread watcher_;
+};
 
 }  // namespace
 
 Installer Installer::platform_default() {
   Installer i;
-  // Downloading and installing a release is the installation module's; until it is wired in, an
-  // install says so instead of pretending.
-  i.install = [](InstallRequest&) {
-    return InstallResult{std::unexpected(std::string("installing isn't available in this build")), std::nullopt};
+  i.install = [](InstallRequest& request) {
+    MirroredStop stop(request.stop);
+    install::Request what{*request.app, request.release, request.asset, request.kind, request.detected,
+                          request.record, {}};
+    install::Job job;
+    job.going_back = request.downgrade;
+    if (request.put_back) {
+      job.older_release = request.put_back->first;
+      job.older_asset = request.put_back->second;
+    }
+    job.http = request.client;
+    job.paths = request.paths;
+    job.stop = &stop.flag();
+    job.progress = request.progress;
+    job.locations = request.options.install_locations;
+    job.replace_approved = request.replace_approved;
+    job.replace_consent = request.replace_approved.has_value();
+    if (request.queue) job.queue.emplace(std::move(*request.queue));
+    request.queue.reset();
+    auto installed = install::install_at(std::move(what), job);
+    InstallResult result{std::optional<manifest::Record>(), job.put_back};
+    if (!installed)
+      result.result = std::unexpected(installed.error());
+    else
+      result.result = std::optional<manifest::Record>(std::move(*installed));
+    return result;
   };
   i.uninstall = [](const TovrinApp& app, const Installed& installed) { return install::uninstall(app, installed); };
-  i.launch = [](const TovrinApp&, const Installed& installed,
+  i.launch = [](const TovrinApp& app, const Installed& installed,
                 const std::vector<std::string>& args) -> std::optional<std::string> {
-    if (auto opened = process::open_app(installed.location, args); !opened) return opened.error();
+    if (auto started = install::launch(app, installed, args); !started) return started.error();
     return std::nullopt;
   };
   i.reveal = [](const std::filesystem::path& path) -> std::optional<std::string> {
@@ -68,32 +87,20 @@ Installer Installer::platform_default() {
 
 SelfUpdate SelfUpdate::platform_default() {
   SelfUpdate s;
-  s.current = [] { return tovrin_update::self_update::detect::current(launcher_identity()); };
-  s.is_self_updating = [] { return tovrin_update::self_update::detect::is_self_updating(launcher_identity()); };
-  s.current_version = []() -> std::optional<palevo_launcher_core::version::Version> {
-    auto v = tovrin_update::self_update::detect::current_version(launcher_identity(), PALEVO_LAUNCHER_VERSION);
-    if (!v) return std::nullopt;
-    return to_core(*v);
-  };
+  s.current = [] { return self_update::current(); };
+  s.is_self_updating = [] { return self_update::is_self_updating(); };
+  s.current_version = [] { return palevo_launcher_core::version::parse(self_update::Settings::current_version()); };
   s.just_updated_to = [](const paths::Paths& folders, const Release& release) {
-    return tovrin_update::self_update::detect::just_updated_to({folders.data, folders.cache},
-                                                               to_update(release, launcher_identity().repo));
+    return self_update::just_updated_to(folders, release);
   };
   s.installs_from = [](const Install& install, const Release& release, Platform platform) {
-    // The launcher ships as a disk image; other kinds of copies are replaced by hand.
-    if (!std::holds_alternative<tovrin_update::self_update::MacApp>(install) &&
-        !std::holds_alternative<tovrin_update::self_update::Standalone>(install))
-      return false;
-    static constexpr std::string_view STEMS[] = {"palevo-launcher", "Palevo-Launcher", "PalevoLauncher"};
-    const PackageKind kinds[] = {std::holds_alternative<tovrin_update::self_update::MacApp>(install)
-                                     ? PackageKind::Dmg
-                                     : PackageKind::TarGz};
-    return palevo_launcher_core::platform::pick_asset(release, STEMS, platform.os, platform.arch, kinds).has_value();
+    return self_update::installs_from(install, release, platform.os, platform.arch);
   };
-  s.update = [](const Install&, const Release&, std::string_view, Platform, const paths::Paths&, const SharedStop&,
-                const std::function<void(const protocol::JobPhase&)>&,
-                const std::function<std::expected<void, std::string>()>&) -> std::expected<void, std::string> {
-    return std::unexpected(std::string(protocol::CANNOT_SELF_UPDATE));
+  s.update = [](const Install& install, const Release& release, std::string_view repo, Platform platform,
+                const paths::Paths& folders, const SharedStop& stop,
+                const std::function<void(const protocol::JobPhase&)>& progress,
+                const std::function<std::expected<void, std::string>()>& ready) {
+    return self_update::update(install, release, repo, platform.os, platform.arch, folders, stop, progress, ready);
   };
   return s;
 }
