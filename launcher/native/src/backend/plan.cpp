@@ -30,8 +30,9 @@ bool fits_track(const Release& r, const VersionTrack& track, bool prereleases) {
 }  // namespace
 
 std::optional<std::string> managed_elsewhere(const TovrinApp& app, const std::optional<Installed>& copy) {
-  // Copies that a package manager or another installer put there are updated the same way.
-  if (!copy || copy->origin < ORIGIN_SYSTEM_PACKAGE) return std::nullopt;
+  // Copies that a package manager put there are updated the same way; the launcher's own copies,
+  // bundles and host-registered installs are the launcher's to update.
+  if (!copy || copy->origin <= ORIGIN_SYSTEM_PACKAGE) return std::nullopt;
   return fmt::format("{} was installed outside the launcher. Update or remove it the way it was installed.", app.name);
 }
 
