@@ -585,3 +585,74 @@ TEST_F(SessionTest, CommandsTheOrdinaryBackEndRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeveloperChannel, TheDeveloperBackEndKeepsItsOwnFoldersAndDropsOrdinaryCommands) {
+  Harness h;
+  NativeBackend main(h.settings(nullptr));
+  auto developer = main.nightly_context();
+  ASSERT_TRUE(developer);
+  EXPECT_FALSE(developer->nightly_context());
+  EXPECT_FALSE(main.nightly_available());
+  EXPECT_EQ(developer->capabilities().reveal_label, "Show in Finder");
+  EXPECT_FALSE(developer->capabilities().launcher_updates);
+  EXPECT_TRUE(std::filesystem::is_directory(h.dir / "cache" / "pre-release" / "v1") ||
+              !std::filesystem::exists(h.dir / "cache" / "pre-release" / "v1"));
+
+  // The commands the developer channel has no use for produce nothing at all.
+  for (proto::Command c : {proto::Command(cmd::UpdateLauncher{}), proto::Command(cmd::ListReleases{"lumetto"}),
+                           proto::Command(cmd::AddDesktopShortcut{"lumetto"}),
+                           proto::Command(cmd::SetDownloadOrder{{"lumetto"}}), proto::Command(cmd::RefreshAgents{})})
+    developer->send(std::move(c));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (const auto& e : developer->poll()) {
+    EXPECT_FALSE(std::holds_alternative<ev::Releases>(e));
+    EXPECT_FALSE(std::holds_alternative<ev::Notify>(e));
+    EXPECT_FALSE(std::holds_alternative<ev::Finished>(e));
+  }
+
+  // Both back ends share one job table for the launcher's restart, under their own keys.
+  auto& dev = dynamic_cast<NativeBackend&>(*developer);
+  ASSERT_EQ(dev.shared()->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
+  EXPECT_TRUE(developer->has_active_jobs());
+  EXPECT_FALSE(main.has_active_jobs());
+  EXPECT_TRUE(main.shared()->lifecycle->jobs.contains("nightly:lumetto"));
+}
+
+TEST(DeveloperChannel, UnusableFoldersGiveABackEndThatOnlyRefuses) {
+  Harness h;
+  std::filesystem::create_directories(h.dir / "elsewhere");
+  std::filesystem::create_directories(h.dir / "data");
+  std::filesystem::create_directory_symlink(h.dir / "elsewhere", h.dir / "data" / "pre-release");
+  NativeBackend main(h.settings(nullptr));
+  const int wakes = h.window.wakes();
+  auto refused = main.nightly_context();
+  ASSERT_TRUE(refused);
+  EXPECT_GT(h.window.wakes(), wakes);
+  auto* r = dynamic_cast<be::RefusedNightlyBackend*>(refused.get());
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->message().starts_with("Developer build storage is unavailable: "));
+  EXPECT_TRUE(r->message().ends_with("Fix the folders and restart the launcher to try again."));
+  EXPECT_EQ(refused->capabilities(), (proto::Capabilities{"Show", false, false, false}));
+
+  const auto apps = be::developer_app_ids(Os::MacOs);
+  auto first = refused->poll();
+  EXPECT_EQ(first.size(), apps.size() * 3);  // warning, offer, status
+  EXPECT_TRUE(refused->poll().empty());
+
+  refused->send(cmd::DetectAll{});
+  EXPECT_EQ(refused->poll().size(), apps.size() * 2);  // the warning is not repeated
+  refused->send(cmd::Configure{});
+  EXPECT_TRUE(refused->poll().empty());
+  refused->send(cmd::Check{true});
+  auto checked = refused->poll();
+  ASSERT_FALSE(checked.empty());
+  const auto* done = std::get_if<ev::CheckFinished>(&checked.back());
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(done->outcome, 3);
+  // Nothing of the developer channel was made.
+  EXPECT_FALSE(std::filesystem::exists(h.dir / "elsewhere" / "v1"));
+}
+
+}  // namespace

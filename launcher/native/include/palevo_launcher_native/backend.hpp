@@ -199,4 +199,39 @@ class NativeBackend final : public protocol::Backend {
   std::shared_ptr<Shared> shared_;
 };
 
+// Stands in for the developer-builds back end when its folders cannot be used: it only says so.
+class RefusedNightlyBackend final : public protocol::Backend {
+ public:
+  RefusedNightlyBackend(std::string message, std::function<void()> wake, Platform platform,
+                        std::function<std::int64_t()> clock = {});
+
+  // Queues the refusal for every developer-build app (the warning only the first time) and wakes.
+  void report(std::optional<std::int64_t> at);
+
+  bool has_active_jobs() override { return false; }
+  std::unique_ptr<protocol::Backend> nightly_context() override { return nullptr; }
+  bool nightly_available() override;
+  void send(Command command) override;
+  std::vector<Event> poll() override;
+  std::optional<PackageKind> launcher_kind() override { return std::nullopt; }
+  protocol::Capabilities capabilities() override;
+  std::optional<Platform> platform() override { return platform_; }
+  std::optional<std::pair<PackageKind, std::uint64_t>> download_size(std::string_view) override { return std::nullopt; }
+  std::int64_t now() override;
+
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+  std::vector<std::string> apps_;
+  std::vector<Event> events_;
+  std::function<void()> wake_;
+  Platform platform_;
+  std::function<std::int64_t()> clock_;
+  bool reported_ = false;
+};
+
+// The developer-build apps: the table's own apps, without the launcher.
+std::vector<std::string> developer_app_ids(Os os);
+
 }  // namespace palevo_launcher_native::backend

@@ -1,18 +1,109 @@
 // The developer-builds channel: a second back end on the channel's own folders.
 
+#include <fmt/format.h>
+
+#include <tovrin_log/log.hpp>
+
 #include "backend/jobs.hpp"
+#include "palevo_launcher_native/github_budget.hpp"
 #include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {
 
+namespace ev = protocol::events;
+
+std::vector<std::string> developer_app_ids(Os os) {
+  std::vector<std::string> ids;
+  for (const TovrinApp& app : TovrinApp::all()) {
+    if (app.community || app.id == palevo_launcher_core::catalog::LAUNCHER_APP_ID) continue;
+    if (os == Os::FreeBsd && app.id == "palevo") continue;
+    ids.emplace_back(app.id);
+  }
+  return ids;
+}
+
+RefusedNightlyBackend::RefusedNightlyBackend(std::string message, std::function<void()> wake, Platform platform,
+                                             std::function<std::int64_t()> clock)
+    : message_(std::move(message)),
+      apps_(developer_app_ids(platform.os)),
+      wake_(std::move(wake)),
+      platform_(platform),
+      clock_(clock ? std::move(clock) : [] { return protocol::unix_now(); }) {}
+
+void RefusedNightlyBackend::report(std::optional<std::int64_t> at) {
+  const bool first = !reported_;
+  reported_ = true;
+  for (const std::string& app : apps_) {
+    if (first) events_.emplace_back(ev::Notify{protocol::Tone::Error, message_, app});
+    events_.emplace_back(ev::Installable{app, false});
+    protocol::NightlyStatus status;
+    status.last_attempt = at;
+    status.problem = message_;
+    status.outdated = true;
+    events_.emplace_back(ev::DeveloperBuildStatus{std::move(status), app});
+  }
+  if (wake_) wake_();
+}
+
+bool RefusedNightlyBackend::nightly_available() {
+  return nightly_profile::new_installs_available(platform_.os, platform_.arch);
+}
+
+void RefusedNightlyBackend::send(Command command) {
+  if (std::holds_alternative<protocol::commands::Check>(command)) {
+    const std::int64_t now = clock_();
+    report(now);
+    for (const std::string& app : apps_)
+      events_.emplace_back(ev::Latest{LatestRelease{LatestRelease::Failed{message_}}, app, protocol::Source::CodeHost});
+    events_.emplace_back(ev::CheckFinished{std::nullopt, now, 3});
+  } else if (!std::holds_alternative<protocol::commands::Configure>(command) &&
+             !std::holds_alternative<protocol::commands::SetDownloadOrder>(command)) {
+    report(std::nullopt);
+  }
+  if (wake_) wake_();
+}
+
+std::vector<Event> RefusedNightlyBackend::poll() { return std::exchange(events_, {}); }
+
+protocol::Capabilities RefusedNightlyBackend::capabilities() {
+  return protocol::Capabilities{protocol::REFUSED_REVEAL_LABEL, false, false, false};
+}
+
+std::int64_t RefusedNightlyBackend::now() { return clock_(); }
+
 std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Shared>& shared) {
   const Shared& s = *shared;
+  const paths::Paths channel = paths::Paths::for_channel(s.settings.paths, paths::Channel::Developer);
+  if (auto valid = nightly_profile::validate_paths(channel); !valid) {
+    auto refused = std::make_unique<RefusedNightlyBackend>(
+        fmt::format("Developer build storage is unavailable: {} Existing copies and data were not opened or changed. "
+                    "Fix the folders and restart the launcher to try again.",
+                    valid.error()),
+        s.settings.wake, s.settings.platform, s.settings.clock);
+    refused->report(std::nullopt);
+    return refused;
+  }
   Settings settings = s.settings;
-  settings.paths = paths::Paths::for_channel(s.settings.paths, paths::Channel::Developer);
+  settings.paths = channel;
   settings.source.reset();
   settings.pins.reset();
+  // The developer channel spends from a smaller budget of its own.
+  if (settings.client)
+    settings.client = http::Http::with_budget(
+        settings.client->clone(),
+        github_budget::GitHubBudget::load(channel.cache / "github-budget.json", github_budget::DEVELOPER_LIMIT));
+  else
+    tovrin_log::error(LOG_TARGET, "HTTPS unavailable: {}", NO_SECURE_CONNECTIONS);
+  // One wake callback for the window, whichever back end reports.
+  settings.wake = [parent = s.settings.wake] {
+    if (parent) parent();
+  };
   auto developer = std::make_shared<Shared>(std::move(settings), true, s.lifecycle);
-  return std::make_unique<NativeBackend>(std::move(developer));
+  auto backend = std::make_unique<NativeBackend>(std::move(developer));
+  backend->replay_cache();
+  backend->detect_all();
+  return backend;
 }
 
 void replay_nightly(const std::shared_ptr<Shared>&) {}
