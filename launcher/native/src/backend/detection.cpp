@@ -5,6 +5,9 @@
 
 namespace palevo_launcher_native::backend {
 
+// The agents state after a detection, with the developer-channel code.
+void publish_agents(Shared& shared);
+
 namespace {
 
 constexpr std::int64_t PARTIAL_AGE = 2'592'000;
@@ -18,6 +21,7 @@ void detect_apps(const std::shared_ptr<Shared>& shared) {
   for (const TovrinApp* app : apps)
     publish_detected(*app, s.settings.detect ? s.settings.detect(*app, snapshot) : std::nullopt, s);
   for (const TovrinApp* app : apps) report_partial(*app, s);
+  publish_agents(s);
 }
 
 }  // namespace

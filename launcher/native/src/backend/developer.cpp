@@ -5,9 +5,11 @@
 #include <tovrin_log/log.hpp>
 
 #include "backend/jobs.hpp"
+#include "palevo_launcher_native/agents.hpp"
 #include "palevo_launcher_native/github_budget.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/process.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -140,6 +142,38 @@ void discard_task(const std::shared_ptr<Shared>& shared, std::string app, std::f
   s.wake();
 }
 
-void agents_worker(const std::shared_ptr<Shared>&, Command) {}
+std::mutex MCP_WORK;
+
+std::vector<agents::InstalledApp> detected_apps(Shared& shared) {
+  const manifest::Manifest snapshot = shared.manifest_copy();
+  return agents::installed_apps(palevo_launcher_core::catalog::builtin_apps(), [&](const TovrinApp& app) {
+    return shared.settings.detect ? shared.settings.detect(app, snapshot) : std::nullopt;
+  });
+}
+
+void publish_agents(Shared& shared) {
+  std::lock_guard work(MCP_WORK);
+  shared.emit(ev::Agents{agents::state(detected_apps(shared))});
+}
+
+void agents_worker(const std::shared_ptr<Shared>& shared, Command command) {
+  Shared& s = *shared;
+  std::lock_guard work(MCP_WORK);
+  const auto apps = detected_apps(s);
+  std::expected<void, std::string> done;
+  if (const auto* on = std::get_if<protocol::commands::SetAgentsEnabled>(&command)) {
+    done = agents::set_enabled(on->enabled, apps);
+  } else if (const auto* client = std::get_if<protocol::commands::SetAgentClient>(&command)) {
+    done = agents::set_client(client->client, client->enabled);
+  } else if (const auto* restart = std::get_if<protocol::commands::RestartAgentClient>(&command)) {
+    if (restart->client == protocol::McpClient::ClaudeDesktop) {
+      if (auto restarted = process::restart_claude_desktop(); !restarted) done = std::unexpected(restarted.error());
+    } else {
+      done = std::unexpected(protocol::cannot_restart_client(protocol::display_name(restart->client)));
+    }
+  }
+  if (!done) s.emit(ev::AgentsFailed{done.error()});
+  s.emit(ev::Agents{agents::state(apps)});
+}
 
 }  // namespace palevo_launcher_native::backend
