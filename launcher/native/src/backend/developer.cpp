@@ -102,6 +102,7 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
     if (parent) parent();
   };
   auto developer = std::make_shared<Shared>(std::move(settings), true, s.lifecycle);
+  developer->lookup = nightly_lookup::State::load(channel);
   auto backend = std::make_unique<NativeBackend>(std::move(developer));
   backend->replay_cache();
   backend->detect_all();
@@ -114,7 +115,10 @@ void check_nightly_at(const std::shared_ptr<Shared>&, bool, std::int64_t) {}
 
 void detect_nightly_records(const std::shared_ptr<Shared>&) {}
 
-void invalidate_lookup_state(Shared&) {}
+void invalidate_lookup_state(Shared& shared) {
+  std::lock_guard lock(shared.lookup_mutex);
+  shared.lookup.invalidate();
+}
 
 void developer_reveal(const std::shared_ptr<Shared>& shared, std::string app) {
   shared->emit(protocol::events::DeveloperBuildRevealFailed{std::move(app), "No owned nightly copy is recorded."});

@@ -20,6 +20,7 @@
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
 #include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/nightly_lookup.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -95,6 +96,9 @@ struct Shared {
   BackendOptions options;
   mutable std::mutex manifest_mutex;
   manifest::Manifest manifest;
+  // The developer channel's lookup state; only the developer back end loads it.
+  std::mutex lookup_mutex;
+  nightly_lookup::State lookup;
   std::mutex last_check_mutex;
   std::optional<std::int64_t> last_check;
   std::mutex last_manual_mutex;
