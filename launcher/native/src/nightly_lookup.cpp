@@ -323,3 +323,116 @@ std::vector<std::string> State::begin_at(const std::vector<std::string>& candida
 }
 
 }  // namespace palevo_launcher_native::nightly_lookup
+
+namespace palevo_launcher_native::nightly_lookup {
+
+namespace {
+
+constexpr std::int64_t BUDGET_SECONDS = 30;
+constexpr std::uint64_t DESCRIPTOR_CAP = 262'144;
+constexpr std::string_view TURNED_OFF = "Developer build discovery was turned off.";
+constexpr std::string_view BEFORE_COVERAGE =
+    "The Nightly discovery elapsed-time budget was exhausted before final coverage.";
+
+bool iequal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+const palevo_launcher_core::feed::FeedApp* entry_of(const palevo_launcher_core::feed::Feed& feed,
+                                                    const palevo_launcher_core::catalog::TovrinApp& app) {
+  const auto it = feed.apps.find(palevo_launcher_core::feed::lower_case(app.id));
+  return it == feed.apps.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+std::string key(const palevo_launcher_core::catalog::TovrinApp& app, palevo_launcher_core::platform::Os os,
+                palevo_launcher_core::platform::Arch arch) {
+  const auto adapter = nightly_profile::for_app(app, os, arch);
+  return fmt::format("tovrin-nightly/v1:{}:{}:{}:{}:{}", app.repo, app.id, palevo_launcher_core::platform::name(os),
+                     palevo_launcher_core::platform::name(arch), adapter ? adapter->diagnostic() : "unsupported");
+}
+
+std::optional<Listing> catalog_listing(const palevo_launcher_core::feed::Feed& feed,
+                                       const palevo_launcher_core::catalog::TovrinApp& app,
+                                       const std::optional<std::string>& installed_version) {
+  const auto* entry = entry_of(feed, app);
+  if (!entry || !entry->nightly || !feed.fetched_at || !feed.signed_catalog) return std::nullopt;
+  // The entry lists the build as of its reconciliation, else as of the catalog's generation.
+  const std::optional<std::int64_t> listed = entry->nightly->reconciled_at ? entry->nightly->reconciled_at
+                                                                           : entry->fetched_at;
+  if (!listed || *listed > *feed.fetched_at) return std::nullopt;
+  auto release = feed.answer_nightly(app, *listed);
+  if (!release) return std::nullopt;
+  const auto v = palevo_launcher_core::release::canonical_nightly_version(*release);
+  if (!v) return std::nullopt;
+  if (installed_version) {
+    const auto installed = palevo_launcher_core::version::parse(*installed_version);
+    if (installed && palevo_launcher_core::version::compare_precedence(*installed, *v) > 0) return std::nullopt;
+  }
+  if (!release->published_at || *release->published_at <= 0 || *release->published_at > *listed) return std::nullopt;
+  const bool descriptor = std::any_of(release->assets.begin(), release->assets.end(), [](const auto& a) {
+    return a.name == palevo_launcher_core::nightly::DESCRIPTOR_NAME && a.size > 0 && a.sha256.has_value();
+  });
+  if (!descriptor) return std::nullopt;
+  return Listing{std::move(*release), *listed};
+}
+
+std::optional<std::int64_t> catalog_omission_time(const palevo_launcher_core::feed::Feed& feed,
+                                                  const palevo_launcher_core::catalog::TovrinApp& app,
+                                                  std::int64_t now) {
+  if (!feed.signed_catalog || !feed.fetched_at) return std::nullopt;
+  const auto it = feed.nightly_omissions.find(palevo_launcher_core::feed::lower_case(app.id));
+  if (it == feed.nightly_omissions.end() || !iequal(it->second, app.repo)) return std::nullopt;
+  const std::int64_t age = now - *feed.fetched_at;
+  if (age < 0 || age >= 7200) return std::nullopt;
+  return feed.fetched_at;
+}
+
+std::expected<void, std::string> Budget::coverage_complete() const {
+  if (!still_wanted()) return std::unexpected(std::string(TURNED_OFF));
+  if (elapsed() < BUDGET_SECONDS) return {};
+  return std::unexpected(std::string(BEFORE_COVERAGE));
+}
+
+std::expected<nightly::VerifiedRelease, LookupFailure> verify_selected(
+    const palevo_launcher_core::catalog::TovrinApp& app, palevo_launcher_core::platform::Os os,
+    palevo_launcher_core::platform::Arch arch, const palevo_launcher_core::release::Release& release,
+    const Fetch& fetch, const Budget& budget) {
+  auto fail = [](std::string_view m, bool not_started = false) {
+    return std::unexpected(LookupFailure{std::string(m), std::nullopt, not_started});
+  };
+  auto adapter = nightly_profile::for_app(app, os, arch);
+  if (!adapter) return fail(nightly_profile::NO_PROFILE);
+  if (os == palevo_launcher_core::platform::Os::MacOs) {
+    if (auto configured = nightly_profile::configured_for_new_install(*adapter); !configured)
+      return fail(configured.error());
+  }
+  if (!budget.still_wanted()) return fail(TURNED_OFF);
+  if (budget.elapsed() >= BUDGET_SECONDS) return fail(BEFORE_COVERAGE);
+  const auto it = std::find_if(release.assets.begin(), release.assets.end(),
+                               [](const auto& a) { return a.name == palevo_launcher_core::nightly::DESCRIPTOR_NAME; });
+  if (it == release.assets.end()) return fail("A Nightly candidate is missing its isolation descriptor.");
+  const std::string exact = fmt::format("{}{}/releases/download/{}/NIGHTLY.json",
+                                        palevo_launcher_core::release::CODE_HOST_WEB_ROOT, app.repo, release.tag);
+  if (it->size < 1 || it->size > DESCRIPTOR_CAP || !it->sha256 || it->url != exact)
+    return fail("A Nightly candidate has no bounded, exact-release checksum-verifiable descriptor.");
+  if (!budget.still_wanted()) return fail(TURNED_OFF);
+  const std::int64_t left = BUDGET_SECONDS - budget.elapsed();
+  if (left <= 0) return fail("The Nightly discovery elapsed-time budget was exhausted before this lookup started.", true);
+  auto body = fetch(it->url, DESCRIPTOR_CAP, left);
+  if (!body) return std::unexpected(LookupFailure{body.error().message, body.error().retry_at, false});
+  if (!*body) return fail("A required Nightly discovery resource was not found; absence is indeterminate.");
+  if ((*body)->size() > DESCRIPTOR_CAP) return fail("A Nightly response exceeded its returned-byte budget.");
+  if (budget.elapsed() >= BUDGET_SECONDS) return fail("The Nightly discovery elapsed-time budget was exhausted.");
+  if (!budget.still_wanted()) return fail(TURNED_OFF);
+  auto verified = nightly::verified_descriptor(app, release, **body, os, arch);
+  if (auto* error = std::get_if<std::string>(&verified)) return fail(*error);
+  if (std::holds_alternative<nightly::NotOffered>(verified)) return fail(nightly::PAYLOAD_MISSING);
+  if (auto covered = budget.coverage_complete(); !covered) return fail(covered.error());
+  return std::move(std::get<nightly::VerifiedRelease>(verified));
+}
+
+}  // namespace palevo_launcher_native::nightly_lookup

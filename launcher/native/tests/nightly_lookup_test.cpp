@@ -147,3 +147,108 @@ TEST_F(LookupState, ACycleChoosesDueKeysInOrderAndDeferralsRestoreThem) {
 }
 
 }  // namespace
+
+namespace {
+
+using palevo_launcher_core::catalog::builtin_app;
+using palevo_launcher_core::feed::Feed;
+using palevo_launcher_core::feed::FeedApp;
+using palevo_launcher_core::feed::FeedAsset;
+using palevo_launcher_core::feed::FeedRelease;
+using palevo_launcher_core::platform::Arch;
+using palevo_launcher_core::platform::Os;
+
+constexpr std::int64_t G = 1'800'000'000;
+
+Feed signed_feed_with(std::optional<FeedRelease> nightly) {
+  Feed f;
+  f.signed_catalog = true;
+  f.fetched_at = G;
+  FeedApp app;
+  app.fetched_at = G;
+  app.repo = "wendmoor/lumetto";
+  app.nightly = std::move(nightly);
+  f.apps["lumetto"] = std::move(app);
+  return f;
+}
+
+FeedRelease nightly_release(std::int64_t published) {
+  FeedRelease r;
+  r.tag = std::string(TAG);
+  r.prerelease = true;
+  r.published_at = published;
+  const std::string base = fmt::format("https://github.com/wendmoor/lumetto/releases/download/{}/", TAG);
+  r.assets.push_back({"NIGHTLY.json", 900, base + "NIGHTLY.json", std::string(64, 'b')});
+  r.assets.push_back({"Lumetto-nightly.zip", 9000, base + "Lumetto-nightly.zip", std::string(64, 'c')});
+  return r;
+}
+
+TEST(NightlyCatalog, KeysNameTheAppThePlatformAndTheProfile) {
+  const auto& lumetto = *builtin_app("lumetto");
+  EXPECT_EQ(nl::key(lumetto, Os::MacOs, Arch::Arm64),
+            "tovrin-nightly/v1:wendmoor/lumetto:lumetto:MacOs:Arm64:LumettoMacV1");
+  EXPECT_EQ(nl::key(lumetto, Os::MacOs, Arch::X86), "tovrin-nightly/v1:wendmoor/lumetto:lumetto:MacOs:X86:unsupported");
+}
+
+TEST(NightlyCatalog, ListingsNeedTheSignedCatalogAVerifiableDescriptorAndNoNewerInstall) {
+  const auto& lumetto = *builtin_app("lumetto");
+  const Feed feed = signed_feed_with(nightly_release(G - 100));
+  const auto listing = nl::catalog_listing(feed, lumetto, std::nullopt);
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(listing->release.tag, TAG);
+  EXPECT_EQ(listing->listed_at, G);
+  EXPECT_TRUE(nl::catalog_listing(feed, lumetto, std::string("1.5.0-nightly.20270115.1.2.gabcdef012345")));
+  EXPECT_FALSE(nl::catalog_listing(feed, lumetto, std::string("1.6.0")));
+
+  Feed unsigned_feed = feed;
+  unsigned_feed.signed_catalog = false;
+  EXPECT_FALSE(nl::catalog_listing(unsigned_feed, lumetto, std::nullopt));
+  EXPECT_FALSE(nl::catalog_listing(signed_feed_with(nightly_release(G + 1)), lumetto, std::nullopt));
+  FeedRelease no_descriptor = nightly_release(G - 100);
+  no_descriptor.assets.erase(no_descriptor.assets.begin());
+  EXPECT_FALSE(nl::catalog_listing(signed_feed_with(no_descriptor), lumetto, std::nullopt));
+}
+
+TEST(NightlyCatalog, AnOmissionCountsOnlyWhileTheCatalogIsRecent) {
+  const auto& lumetto = *builtin_app("lumetto");
+  Feed feed = signed_feed_with(std::nullopt);
+  feed.nightly_omissions["lumetto"] = "WendMoor/Lumetto";
+  EXPECT_EQ(nl::catalog_omission_time(feed, lumetto, G + 7199), G);
+  EXPECT_EQ(nl::catalog_omission_time(feed, lumetto, G + 7200), std::nullopt);
+  EXPECT_EQ(nl::catalog_omission_time(feed, lumetto, G - 1), std::nullopt);
+  feed.nightly_omissions["lumetto"] = "someone/lumetto";
+  EXPECT_EQ(nl::catalog_omission_time(feed, lumetto, G), std::nullopt);
+}
+
+TEST(NightlyCatalog, VerificationStopsWhenTheBudgetOrTheWishRunsOut) {
+  const auto& lumetto = *builtin_app("lumetto");
+  const auto release = nl::catalog_listing(signed_feed_with(nightly_release(G - 100)), lumetto, std::nullopt)->release;
+  int fetches = 0;
+  const nl::Fetch fetch = [&](const std::string&, std::uint64_t, std::int64_t)
+      -> std::expected<std::optional<std::string>, nl::FetchError> {
+    ++fetches;
+    return std::optional<std::string>();
+  };
+  std::int64_t elapsed = 0;
+  bool wanted = true;
+  const nl::Budget budget{[&] { return elapsed; }, [&] { return wanted; }};
+  auto message = [&] {
+    auto r = nl::verify_selected(lumetto, Os::MacOs, Arch::Arm64, release, fetch, budget);
+    return r ? std::string("verified") : r.error().message;
+  };
+  EXPECT_EQ(message(), "A required Nightly discovery resource was not found; absence is indeterminate.");
+  EXPECT_EQ(fetches, 1);
+  wanted = false;
+  EXPECT_EQ(message(), "Developer build discovery was turned off.");
+  wanted = true;
+  elapsed = 30;
+  EXPECT_EQ(message(), "The Nightly discovery elapsed-time budget was exhausted before final coverage.");
+  EXPECT_EQ(fetches, 1);
+  EXPECT_EQ(budget.coverage_complete().error(),
+            "The Nightly discovery elapsed-time budget was exhausted before final coverage.");
+  elapsed = 0;
+  EXPECT_EQ(nl::verify_selected(lumetto, Os::Linux, Arch::Arm64, release, fetch, budget).error().message,
+            "No separate nightly profile is known for this app and platform.");
+}
+
+}  // namespace

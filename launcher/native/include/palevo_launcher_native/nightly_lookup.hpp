@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -13,7 +14,11 @@
 #include <variant>
 #include <vector>
 
+#include "palevo_launcher_core/catalog.hpp"
+#include "palevo_launcher_core/feed.hpp"
+#include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/release.hpp"
+#include "palevo_launcher_native/nightly.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::nightly_lookup {
@@ -106,5 +111,48 @@ struct State {
                                     const std::map<std::string, std::int64_t>& stale_since,
                                     const paths::Paths& channel);
 };
+
+// --- what the signed catalog says of an app's developer build ---
+
+// "tovrin-nightly/v1:{repo}:{id}:{os}:{arch}:{profile}", the profile's diagnostic or "unsupported".
+std::string key(const palevo_launcher_core::catalog::TovrinApp& app, palevo_launcher_core::platform::Os os,
+                palevo_launcher_core::platform::Arch arch);
+
+// The developer build the signed catalog lists for the app, never older than the installed one.
+std::optional<Listing> catalog_listing(const palevo_launcher_core::feed::Feed& feed,
+                                       const palevo_launcher_core::catalog::TovrinApp& app,
+                                       const std::optional<std::string>& installed_version);
+// The catalog's time when it is recent and accounts for the app without listing a developer build.
+std::optional<std::int64_t> catalog_omission_time(const palevo_launcher_core::feed::Feed& feed,
+                                                  const palevo_launcher_core::catalog::TovrinApp& app,
+                                                  std::int64_t now);
+
+struct LookupFailure {
+  std::string message;
+  std::optional<std::int64_t> retry_at;
+  bool not_started = false;
+};
+
+// The descriptor fetch: link, byte limit, seconds left. None: the resource does not exist.
+struct FetchError {
+  std::string message;
+  std::optional<std::int64_t> retry_at;
+};
+using Fetch = std::function<std::expected<std::optional<std::string>, FetchError>(const std::string&, std::uint64_t,
+                                                                                  std::int64_t)>;
+
+// The time budget of one verification: seconds since discovery began, and whether the build is
+// still wanted.
+struct Budget {
+  std::function<std::int64_t()> elapsed;
+  std::function<bool()> still_wanted;
+
+  std::expected<void, std::string> coverage_complete() const;
+};
+
+std::expected<nightly::VerifiedRelease, LookupFailure> verify_selected(
+    const palevo_launcher_core::catalog::TovrinApp& app, palevo_launcher_core::platform::Os os,
+    palevo_launcher_core::platform::Arch arch, const palevo_launcher_core::release::Release& release,
+    const Fetch& fetch, const Budget& budget);
 
 }  // namespace palevo_launcher_native::nightly_lookup
