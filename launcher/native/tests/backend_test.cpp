@@ -656,3 +656,39 @@ TEST(DeveloperChannel, UnusableFoldersGiveABackEndThatOnlyRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeveloperChannel, JobRequestsAreRefusedWithTheChannelsReasons) {
+  Harness h;
+  NativeBackend main(h.settings(nullptr));
+  auto developer = main.nightly_context();
+  ASSERT_TRUE(developer);
+  auto refusal = [&](proto::Command c) {
+    developer->send(std::move(c));
+    std::string reason = "none";
+    h.window.wait_for(
+        *developer,
+        [&](const proto::Event& e) {
+          const auto* r = std::get_if<ev::DeveloperBuildRefused>(&e);
+          if (r) reason = r->reason;
+          return r != nullptr;
+        },
+        std::chrono::seconds(5));
+    return reason;
+  };
+  EXPECT_EQ(refusal(cmd::Install{"nope"}), "Unknown nightly app.");
+  EXPECT_EQ(refusal(cmd::Install{"lumetto"}),
+            "Developer build installs and updates are off. Retained copies and data are kept.");
+  EXPECT_EQ(refusal(cmd::InstallVersion{"lumetto", "v1", std::nullopt}),
+            "Nightly cannot replace a Stable/custom path or join a shared installer batch.");
+  EXPECT_EQ(refusal(cmd::Uninstall{"lumetto"}), "No owned nightly copy is recorded.");
+  EXPECT_EQ(refusal(cmd::Launch{"lumetto", {}}), "No owned nightly copy is recorded.");
+  proto::BackendOptions on;
+  on.nightly_enabled = true;
+  developer->send(cmd::Configure{on});
+  EXPECT_EQ(refusal(cmd::Install{"lumetto"}), "No current catalog candidate was selected. Refresh before installing.");
+  EXPECT_FALSE(developer->has_active_jobs());
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include "backend/jobs.hpp"
 #include "palevo_launcher_native/downloads.hpp"
+#include "palevo_launcher_native/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -273,9 +274,49 @@ std::function<void(const protocol::JobPhase&)> progress_throttle(std::shared_ptr
   };
 }
 
+namespace {
+
+protocol::DeveloperJob developer_action(const Work& work) {
+  if (std::holds_alternative<work::Uninstall>(work.value)) return protocol::DeveloperJob::Uninstall;
+  if (std::holds_alternative<work::Open>(work.value)) return protocol::DeveloperJob::Launch;
+  return protocol::DeveloperJob::Install;
+}
+
+// The developer channel's refusals before a job is reserved; true when the request may go on.
+bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
+  auto refuse = [&](std::string reason) {
+    s.emit(protocol::events::DeveloperBuildRefused{std::string(app_id), std::move(reason), developer_action(work)});
+    return false;
+  };
+  const TovrinApp* app = TovrinApp::by_id(app_id);
+  if (!app) return refuse("Unknown nightly app.");
+  const Platform p = s.settings.platform;
+  if (!nightly_profile::for_app(*app, p.os, p.arch)) return refuse(std::string(nightly_profile::NO_PROFILE));
+  if (std::holds_alternative<work::Install>(work.value)) {
+    if (!s.options_copy().nightly_enabled)
+      return refuse("Developer build installs and updates are off. Retained copies and data are kept.");
+    // Nothing is offered until a developer-builds check has selected a verified build.
+    return refuse("No current catalog candidate was selected. Refresh before installing.");
+  }
+  if (std::holds_alternative<work::Replace>(work.value) || std::holds_alternative<work::Version>(work.value))
+    return refuse("Nightly cannot replace a Stable/custom path or join a shared installer batch.");
+  bool recorded = false;
+  {
+    std::lock_guard lock(s.manifest_mutex);
+    recorded = s.manifest.apps.contains(std::string(app_id));
+  }
+  std::error_code ec;
+  if (!recorded && !std::filesystem::is_regular_file(s.manifest_path(), ec))
+    return refuse("No owned nightly copy is recorded.");
+  return refuse("Developer build removal and launch are not available in this version of the launcher.");
+}
+
+}  // namespace
+
 std::optional<std::function<void()>> prepare_job_expecting(const std::shared_ptr<Shared>& shared,
                                                            std::string_view app_id, Work work) {
   Shared& s = *shared;
+  if (s.developer && !developer_prechecks(s, app_id, work)) return std::nullopt;
   const TovrinApp* app = TovrinApp::by_id(app_id);
   if (!app) return std::nullopt;
   if (s.settings.platform.os == Os::FreeBsd && app->id == "palevo") return std::nullopt;
