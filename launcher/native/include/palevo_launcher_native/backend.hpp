@@ -176,6 +176,8 @@ class NativeBackend final : public protocol::Backend {
   ~NativeBackend() override;
 
   bool has_active_jobs() override;
+  // A new developer-builds back end on the channel's own folders. The window keeps at most one
+  // per process: two would share the same state files.
   std::unique_ptr<protocol::Backend> nightly_context() override;
   bool nightly_available() override;
   void send(Command command) override;
