@@ -1,11 +1,10 @@
 #include "palevo_launcher_native/install_job.hpp"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "palevo_launcher_core/version.hpp"
 #include "palevo_launcher_native/hints.hpp"
@@ -121,7 +120,7 @@ Result<void> downgrade_checks(const Request& request, const Job& job) {
 }
 
 bool complete_download(const paths::Paths& paths, const Asset& asset) {
-  struct stat st{};
+  struct stat st {};
   fs::path path = download_path(paths, asset.name);
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == asset.size;
 }
@@ -138,7 +137,9 @@ void report(const Job& job, JobPhase phase) {
   if (job.progress) job.progress(phase);
 }
 
-std::int64_t now_of(const Job& job) { return job.clock ? std::max<std::int64_t>(job.clock(), 0) : palevo_launcher_native::now(); }
+std::int64_t now_of(const Job& job) {
+  return job.clock ? std::max<std::int64_t>(job.clock(), 0) : palevo_launcher_native::now();
+}
 
 }  // namespace
 
@@ -178,10 +179,12 @@ Result<Downloaded> download(const Release& release, const Asset& asset, const ht
     return std::unexpected("the release has an unexpected file name");
   std::optional<std::string> digest = asset.sha256;
   if (!digest) {
-    auto named = palevo_launcher_core::release::assets_named(release.assets, palevo_launcher_core::release::SUMS_FILE_NAME);
+    auto named =
+        palevo_launcher_core::release::assets_named(release.assets, palevo_launcher_core::release::SUMS_FILE_NAME);
     if (!named.empty()) {
       auto text = http.get_text(named.front()->url);
-      if (!text) return std::unexpected(fmt::format("couldn't fetch the release's checksums ({}). Try again", text.error()));
+      if (!text)
+        return std::unexpected(fmt::format("couldn't fetch the release's checksums ({}). Try again", text.error()));
       if (*text)
         for (const auto& entry : palevo_launcher_core::release::parse_sha256sums(**text))
           if (entry.file_name == asset.name) {
@@ -233,8 +236,8 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
   if (!folder) return std::unexpected(folder.error());
 
   if (request.current && (request.current->origin <= 2 || request.current->origin == 7)) {
-    bool running = job.is_running ? job.is_running(request.current->location)
-                                  : process::is_running(request.current->location);
+    bool running =
+        job.is_running ? job.is_running(request.current->location) : process::is_running(request.current->location);
     if (running) return std::unexpected(fmt::format("{} is running. Quit it, then try again.", name));
   }
   if (request.kind == PackageKind::Flatpak && request.current && request.current->origin == 6 &&
@@ -253,8 +256,7 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
   if (auto ok = downgrade_checks(request, job); !ok) return std::unexpected(ok.error());
 
   const std::string label = request.release.version_label();
-  LOG.info("{}: starting {} to {} ({})", name, request.current ? "update" : "install", label,
-           kind_label(request.kind));
+  LOG.info("{}: starting {} to {} ({})", name, request.current ? "update" : "install", label, kind_label(request.kind));
 
   // Developer builds stay inside the channel's own folders.
   const paths::Paths& folders = profile ? channel.paths : job.paths;
@@ -298,25 +300,28 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
 
   Result<manifest::Record> installed = [&]() -> Result<manifest::Record> {
     if (profile) {
-      if (!channel.complete) tovrin_log::fatal(LOG.target(), "a developer-build install needs the channel's completion step");
+      if (!channel.complete)
+        tovrin_log::fatal(LOG.target(), "a developer-build install needs the channel's completion step");
       NightlyRequest nightly{.adapter = *profile,
                              .version = label,
                              .current = request.entry,
-                             .paths = channel.paths,
+                             .channel = channel.paths,
                              .sha256 = got->sha256,
                              .lease = channel.lease,
-                             .register_record = channel.register_record};
+                             .register_record = channel.register_record,
+                             .home = channel.home};
       return channel.complete(got->path, nightly);
     }
-    if (request.kind != PackageKind::Dmg) return std::unexpected(fmt::format("{} isn't supported on this system", kind_label(request.kind)));
+    if (request.kind != PackageKind::Dmg)
+      return std::unexpected(fmt::format("{} isn't supported on this system", kind_label(request.kind)));
     if (!app.mac_team)
       return std::unexpected(
           "Palevo Launcher has no macOS signing team recorded for this app, so it wasn't installed here");
     std::optional<fs::path> approved;
     if (job.replace_consent) approved = job.replace_approved;
     macos::Check check{std::string(*app.mac_team), request.release.version};
-    auto bundle = macos::install_dmg(app, got->path, request.current, *folder, approved, job.paths, check,
-                                     job.environment);
+    auto bundle =
+        macos::install_dmg(app, got->path, request.current, *folder, approved, job.paths, check, job.environment);
     if (!bundle) return std::unexpected(bundle.error());
     return manifest::Record{.version = label,
                             .kind = PackageKind::Dmg,

@@ -1,9 +1,9 @@
 #include "palevo_launcher_native/launch.hpp"
 
+#include <fmt/format.h>
+
 #include <system_error>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_update/pins.hpp"

@@ -1,5 +1,6 @@
 #include "palevo_launcher_native/nightly_fs.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,6 +271,30 @@ Result<void> Dir::replace(std::string_view from, std::string_view to) const {
   const std::string t(to);
   if (::renameat(fd_->fd(), f.c_str(), fd_->fd(), t.c_str()) != 0) return os_error(errno);
   return {};
+}
+
+Result<std::vector<std::string>> Dir::entries() const {
+  // A descriptor of its own: the stream owns it and moves its offset.
+  const int fd = ::openat(fd_->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return os_error(errno);
+  DIR* stream = ::fdopendir(fd);
+  if (!stream) {
+    const int code = errno;
+    ::close(fd);
+    return os_error(code);
+  }
+  std::vector<std::string> names;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream);
+    if (!entry) break;
+    const std::string_view n(entry->d_name);
+    if (n != "." && n != "..") names.emplace_back(n);
+  }
+  const int code = errno;
+  ::closedir(stream);
+  if (code != 0) return os_error(code);
+  return names;
 }
 
 }  // namespace palevo_launcher_native::nightly_fs

@@ -84,13 +84,20 @@ PackageKind package_kind(const Install& install) {
   return std::visit(
       [](const auto& form) -> PackageKind {
         using T = std::decay_t<decltype(form)>;
-        if constexpr (std::is_same_v<T, lib::self_update::MacApp>) return PackageKind::Dmg;
-        else if constexpr (std::is_same_v<T, lib::self_update::MsiInstall>) return PackageKind::Msi;
-        else if constexpr (std::is_same_v<T, lib::self_update::PortableInstall>) return PackageKind::PortableZip;
-        else if constexpr (std::is_same_v<T, lib::self_update::AppImageInstall>) return PackageKind::AppImage;
-        else if constexpr (std::is_same_v<T, lib::self_update::PackageInstall>) return launcher_kind(form.kind);
-        else if constexpr (std::is_same_v<T, lib::self_update::FlatpakInstall>) return PackageKind::Flatpak;
-        else return PackageKind::TarGz;
+        if constexpr (std::is_same_v<T, lib::self_update::MacApp>)
+          return PackageKind::Dmg;
+        else if constexpr (std::is_same_v<T, lib::self_update::MsiInstall>)
+          return PackageKind::Msi;
+        else if constexpr (std::is_same_v<T, lib::self_update::PortableInstall>)
+          return PackageKind::PortableZip;
+        else if constexpr (std::is_same_v<T, lib::self_update::AppImageInstall>)
+          return PackageKind::AppImage;
+        else if constexpr (std::is_same_v<T, lib::self_update::PackageInstall>)
+          return launcher_kind(form.kind);
+        else if constexpr (std::is_same_v<T, lib::self_update::FlatpakInstall>)
+          return PackageKind::Flatpak;
+        else
+          return PackageKind::TarGz;
       },
       install);
 }
@@ -99,12 +106,16 @@ JobPhase job_phase(const lib::protocol::JobPhase& phase) {
   return std::visit(
       [](const auto& p) -> JobPhase {
         using T = std::decay_t<decltype(p)>;
-        if constexpr (std::is_same_v<T, lib::protocol::Downloading>) return {JobPhase::Downloading{p.done, p.total}};
+        if constexpr (std::is_same_v<T, lib::protocol::Downloading>)
+          return {JobPhase::Downloading{p.done, p.total}};
         else if constexpr (std::is_same_v<T, lib::protocol::WaitingToRetry>)
           return {JobPhase::Reconnecting{p.done, p.total}};
-        else if constexpr (std::is_same_v<T, lib::protocol::Verifying>) return {JobPhase::Verifying{}};
-        else if constexpr (std::is_same_v<T, lib::protocol::Waiting>) return {JobPhase::WaitingForInstall{}};
-        else return {JobPhase::Installing{}};
+        else if constexpr (std::is_same_v<T, lib::protocol::Verifying>)
+          return {JobPhase::Verifying{}};
+        else if constexpr (std::is_same_v<T, lib::protocol::Waiting>)
+          return {JobPhase::WaitingForInstall{}};
+        else
+          return {JobPhase::Installing{}};
       },
       phase);
 }
@@ -122,7 +133,8 @@ lib::release::Release to_update_release(const palevo_launcher_core::release::Rel
   lib::release::Release out{.tag = release.tag, .version = std::nullopt, .assets = {}, .repo = std::string(repository)};
   if (release.version) {
     const auto& v = *release.version;
-    out.version = lib::version::Version{.major = v.major, .minor = v.minor, .patch = v.patch, .pre = v.pre, .build = v.build};
+    out.version =
+        lib::version::Version{.major = v.major, .minor = v.minor, .patch = v.patch, .pre = v.pre, .build = v.build};
   }
   out.assets.reserve(release.assets.size());
   for (const auto& asset : release.assets)
@@ -145,8 +157,8 @@ std::string Settings::current_version() { return PALEVO_LAUNCHER_VERSION; }
 
 std::expected<void, std::string> update(const Install& install, const palevo_launcher_core::release::Release& release,
                                         std::string_view repository, Os os, Arch arch, const paths::Paths& paths,
-                                        const lib::http::SharedStop& cancel, const Progress& progress,
-                                        const Wait& wait, const Settings& settings) {
+                                        const lib::http::SharedStop& cancel, const Progress& progress, const Wait& wait,
+                                        const Settings& settings) {
   const lib::release::Release converted = to_update_release(release, repository);
   const lib::paths::Paths folders = library_paths(paths);
   lib::http::Options options = settings.http;

@@ -56,6 +56,17 @@ struct Harness {
   }
 };
 
+// Waits until the back end's own threads are done with the harness it borrows.
+void settle(NativeBackend& backend) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto& s = *backend.shared();
+  while ((s.detection_running.load() || s.check_running.load() || backend.has_active_jobs()) &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Tasks past their last flag (agents state, announcements) end shortly after.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 Installed bundle(std::string_view version) {
   Installed i;
   i.location = "/Applications/App.app";
@@ -232,6 +243,7 @@ struct CheckTest : ::testing::Test {
   }
 
   bool finished() { return h.window.wait_for_kind<ev::CheckFinished>(*backend); }
+  void TearDown() override { settle(*backend); }
 };
 
 TEST_F(CheckTest, ACheckAnswersEveryAppFromTheSignedCatalog) {
@@ -404,6 +416,7 @@ struct SessionTest : ::testing::Test {
     };
     backend = std::make_unique<NativeBackend>(std::move(s));
   }
+  void TearDown() override { settle(*backend); }
 
   // The app's next job outcome not yet taken, in the order they were reported.
   proto::Outcome outcome_of(const std::string& app) {

@@ -39,3 +39,95 @@ TEST(PacmanHint, NamesTheHelperAndTheRepository) {
 }
 
 }  // namespace
+
+namespace {
+
+palevo_launcher_core::catalog::TovrinApp lumetto() {
+  palevo_launcher_core::catalog::TovrinApp app{};
+  app.id = "lumetto";
+  app.name = "Lumetto";
+  return app;
+}
+
+palevo_launcher_core::status::Installed installed(std::uint8_t origin) {
+  palevo_launcher_core::status::Installed i;
+  i.location = "/opt/lumetto";
+  i.origin = origin;
+  return i;
+}
+
+TEST(ManagedElsewhere, FlatpakRepositoriesNameTheirInstallation) {
+  auto app = lumetto();
+  struct Case {
+    std::optional<std::string> installation;
+    std::string scope;
+  };
+  for (const auto& c : std::vector<Case>{{std::nullopt, "--system"},
+                                         {"user", "--user"},
+                                         {"system", "--system"},
+                                         {"work", "--installation=work"}}) {
+    auto i = installed(6);
+    i.updates_held = true;
+    i.package_id = c.installation;
+    EXPECT_EQ(managed_elsewhere(app, i, false, std::nullopt),
+              "Lumetto was installed from a Flatpak repository. Update it with flatpak update " + c.scope +
+                  " ai.brevant.lumetto");
+    EXPECT_TRUE(is_managed_elsewhere(app, i));
+    EXPECT_EQ(managed_elsewhere(app, i, true, std::nullopt), std::nullopt);
+  }
+  auto bundle = installed(6);
+  bundle.package_name = "ai.brevant.Lumetto.Beta";
+  EXPECT_EQ(managed_elsewhere(app, bundle, false, std::nullopt), std::nullopt);
+  bundle.updates_held = true;
+  EXPECT_EQ(managed_elsewhere(app, bundle, false, std::nullopt),
+            "Lumetto was installed from a Flatpak repository. Update it with flatpak update --system "
+            "ai.brevant.Lumetto.Beta");
+
+  EXPECT_EQ(managed_elsewhere(app, installed(8), true, std::nullopt),
+            "Lumetto was installed outside the launcher. Update or remove it the way it was installed.");
+  for (std::uint8_t origin : {0, 1, 2, 3, 4, 7}) {
+    EXPECT_EQ(managed_elsewhere(app, installed(origin), false, std::nullopt), std::nullopt);
+    EXPECT_FALSE(is_managed_elsewhere(app, installed(origin)));
+  }
+}
+
+TEST(ManagedElsewhere, ArchPackagesAskPacmanForTheRepository) {
+  TempDir dir;
+  auto app = lumetto();
+  const std::string search = (dir.path() / "bin").string();
+  auto arch = installed(5);
+  arch.package_name = "ai.brevant.lumetto";
+  EXPECT_EQ(managed_elsewhere(app, arch, false, search), std::nullopt);
+  EXPECT_FALSE(is_managed_elsewhere(app, arch));
+
+  arch.package_name = "lumetto-bin";
+  EXPECT_TRUE(is_managed_elsewhere(app, arch));
+  EXPECT_EQ(managed_elsewhere(app, arch, true, search), std::nullopt);
+  // No pacman at all: only the AUR is named.
+  EXPECT_EQ(managed_elsewhere(app, arch, false, search),
+            "Lumetto was installed from the AUR (lumetto-bin). Update it with your AUR helper (for example: yay -S "
+            "lumetto-bin)");
+
+  // The repository line is read only in the C locale, as pacman words it there.
+  dir.write("bin/pacman",
+            "#!/bin/sh\n"
+            "[ \"$1 $2 $3\" = \"-Si -- lumetto-bin\" ] || exit 2\n"
+            "[ \"$LC_ALL\" = C ] || exit 3\n"
+            "printf 'Repository Name : nope\\n Repository      : extra  \\nName            : lumetto-bin\\n'\n");
+  fs::permissions(dir.path() / "bin/pacman", fs::perms::owner_all);
+  EXPECT_EQ(managed_elsewhere(app, arch, false, search),
+            "Lumetto was installed from the extra repository or the AUR (lumetto-bin). Update it with your AUR helper "
+            "(for example: yay -S lumetto-bin) or sudo pacman -Syu");
+
+  // A record without a package name stands for the app id.
+  arch.package_name.reset();
+  EXPECT_EQ(managed_elsewhere(app, arch, false, search),
+            "Lumetto was installed from the AUR (lumetto). Update it with your AUR helper (for example: yay -S "
+            "lumetto)");
+
+  dir.write("bin/pacman", "#!/bin/sh\necho 'Repository : '\n");
+  arch.package_name = "lumetto-bin";
+  EXPECT_EQ(pacman_repository(dir.path() / "bin/pacman", "lumetto-bin"), std::nullopt);
+}
+
+}  // namespace

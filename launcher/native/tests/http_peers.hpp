@@ -19,11 +19,25 @@
 
 #include <httplib.h>
 
+#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/proxy.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 extern char** environ;
 
 namespace http_peers {
+
+// No proxy variable and no token leaks in from the machine running the tests.
+struct CleanEnv {
+  std::vector<std::unique_ptr<tovrin_test_support::ScopedEnv>> vars;
+  explicit CleanEnv(std::optional<std::string> token = std::nullopt) {
+    for (auto v : palevo_launcher_native::proxy::ENV_VARIABLES) {
+      vars.push_back(std::make_unique<tovrin_test_support::ScopedEnv>(std::string(v), std::nullopt));
+    }
+    vars.push_back(std::make_unique<tovrin_test_support::ScopedEnv>(
+        std::string(palevo_launcher_native::http::TOKEN_VARIABLE), token));
+  }
+};
 
 inline int free_port() {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);

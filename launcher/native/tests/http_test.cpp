@@ -16,16 +16,7 @@ using tovrin_test_support::ScopedEnv;
 
 constexpr std::int64_t NOW = 1'700'000'000;
 
-// No proxy variable and no token leaks in from the machine running the tests.
-struct CleanEnv {
-  std::vector<std::unique_ptr<ScopedEnv>> vars;
-  explicit CleanEnv(std::optional<std::string> token = std::nullopt) {
-    for (auto v : palevo_launcher_native::proxy::ENV_VARIABLES) {
-      vars.push_back(std::make_unique<ScopedEnv>(std::string(v), std::nullopt));
-    }
-    vars.push_back(std::make_unique<ScopedEnv>(std::string(http::TOKEN_VARIABLE), token));
-  }
-};
+using http_peers::CleanEnv;
 
 http::Options options(std::string api_origin = "https://api.example.invalid",
                       std::optional<std::filesystem::path> ca = std::nullopt) {

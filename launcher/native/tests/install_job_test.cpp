@@ -1,9 +1,10 @@
-#include <thread>
+#include "palevo_launcher_native/install_job.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "palevo_launcher_native/install_job.hpp"
+#include <thread>
+
 #include "tovrin_log/log.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
@@ -41,14 +42,12 @@ struct Flow {
     j.progress = [this](const JobPhase& p) { phases.push_back(p); };
     j.host = Host{false, dir.path() / "home"};
     j.downloads = &queue;
-    j.is_running = [this](std::string_view location) {
-      return std::ranges::find(running, location) != running.end();
-    };
+    j.is_running = [this](std::string_view location) { return std::ranges::find(running, location) != running.end(); };
     return j;
   }
 
-  Request request(std::string_view version, std::string_view asset_version,
-                  std::string_view kind_ext = "dmg", std::string url = {}) {
+  Request request(std::string_view version, std::string_view asset_version, std::string_view kind_ext = "dmg",
+                  std::string url = {}) {
     std::string name = fmt::format("lumetto-{}-macos-universal.{}", asset_version, kind_ext);
     if (url.empty()) url = fmt::format("https://github.com/wendmoor/lumetto/releases/download/{}/{}", version, name);
     Asset asset{name, 10, url, std::string(64, 'a')};
@@ -153,8 +152,9 @@ TEST(InstallJob, RunningAppsAndRepositoryCopiesAreLeftAlone) {
   repo.updates_held = true;
   repo.package_name = "ai.brevant.Lumetto";
   flatpak.current = repo;
-  EXPECT_EQ(f.error_of(flatpak),
-            "Lumetto was installed from a Flatpak repository. Update it with flatpak update --system ai.brevant.Lumetto");
+  EXPECT_EQ(
+      f.error_of(flatpak),
+      "Lumetto was installed from a Flatpak repository. Update it with flatpak update --system ai.brevant.Lumetto");
 }
 
 TEST(InstallJob, WaitsForItsTurnAndStopsWhenAsked) {
@@ -167,7 +167,8 @@ TEST(InstallJob, WaitsForItsTurnAndStopsWhenAsked) {
   Job j = f.job();
   std::string result;
   std::thread worker([&] { result = f.error_of(f.request("1.0.0", "1.0.0"), j); });
-  while (f.queue.snapshot().waiting.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 2000 && f.queue.snapshot().waiting.empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   f.stop = http::STOP_CANCEL;
   worker.join();
   EXPECT_EQ(result, "cancelled");
@@ -329,7 +330,7 @@ TEST(InstallJob, DeveloperBuildsAreCompletedByTheChannel) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].version, "1.2.0-nightly.7");
   EXPECT_EQ(seen[0].sha256, *artifact.asset.sha256);
-  EXPECT_EQ(seen[0].paths, channel.paths);
+  EXPECT_EQ(seen[0].channel, channel.paths);
   EXPECT_TRUE(fs::exists(archive));  // kept for the next attempt
 
   channel.still_current = [] { return Result<void>(std::unexpected(std::string("The build changed."))); };
@@ -354,6 +355,33 @@ TEST(InstallJob, DeveloperBuildsAreCompletedByTheChannel) {
   auto unknown = install_nightly_at(build, artifact, std::nullopt, std::nullopt, j, channel);
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), "The nightly profile has no known app.");
+}
+
+TEST(InstallJob, OnlyDiskImagesOfSignedAppsInstallHere) {
+  Flow f;
+  struct Case {
+    std::string ext;
+    PackageKind kind;
+    bool team;
+    std::string expected;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"deb", PackageKind::Deb, true, "Debian package (.deb) isn't supported on this system"},
+           {"AppImage", PackageKind::AppImage, true, "AppImage isn't supported on this system"},
+           {"dmg", PackageKind::Dmg, false,
+            "Palevo Launcher has no macOS signing team recorded for this app, so it wasn't installed here"}}) {
+    f.app.mac_team = c.team ? std::optional<std::string_view>("TEAM1") : std::nullopt;
+    auto r = f.request("1.0.0", "1.0.0", c.ext);
+    r.kind = c.kind;
+    r.pre_download = {};
+    // Already downloaded and matching its digest: nothing is fetched.
+    const std::string rel = "cache/downloads/" + r.asset.name;
+    f.dir.write(rel, std::string(r.asset.size, 'x'));
+    r.asset.sha256 = http::sha256_file(f.dir.path() / rel).value();
+    EXPECT_EQ(f.error_of(r), c.expected);
+    // A failed install keeps its download for the next attempt.
+    EXPECT_TRUE(fs::exists(f.dir.path() / rel));
+  }
 }
 
 }  // namespace

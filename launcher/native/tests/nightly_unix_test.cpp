@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "nightly_bundle.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -20,57 +21,11 @@ using tovrin_test_support::TempDir;
 
 namespace {
 
-constexpr std::string_view VERSION = "1.2.0-nightly.7";
-const std::string B = "Lumetto Nightly.app";
-const std::string PROGRAM = B + "/Contents/MacOS/Lumetto";
-const std::string BADGE = B + "/Contents/Resources/lumetto-nightly.icns";
-const std::string PLIST = B + "/Contents/Info.plist";
+using namespace nightly_bundle;
 
 std::string error_of(const auto& result) { return result ? std::string("(ok)") : result.error(); }
 
 Adapter mac() { return Adapter{"lumetto", "Lumetto", "wendmoor/lumetto", Os::MacOs, Arch::Arm64}; }
-
-std::string info_plist(std::string_view version, std::string_view extra = "") {
-  return fmt::format(
-      R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict>
-<key>CFBundleIdentifier</key><string>ai.brevant.lumetto.nightly</string>
-<key>CFBundleExecutable</key><string>Lumetto</string>
-<key>LumettoVersion</key><string>{}</string>{}
-</dict></plist>
-)",
-      version, extra);
-}
-
-// A thin 64-bit Mach-O header for arm64.
-std::string arm64_program() {
-  std::string header(32, '\0');
-  const unsigned char start[] = {0xcf, 0xfa, 0xed, 0xfe, 0x0c, 0x00, 0x00, 0x01};
-  std::copy(std::begin(start), std::end(start), header.begin());
-  return header;
-}
-
-// The unpacked tree of one developer build.
-struct Bundle {
-  TempDir root;
-  Bundle() {
-    root.write(PROGRAM, arm64_program());
-    fs::permissions(root.path() / PROGRAM, fs::perms::owner_all);
-    root.write(BADGE, "icns");
-    root.write(PLIST, info_plist(VERSION));
-    root.write(B + "/Contents/Resources/docs/LICENSE", "text");
-  }
-  std::vector<std::string> files() const {
-    return {PROGRAM, BADGE, PLIST, B + "/Contents/Resources/docs/LICENSE"};
-  }
-  std::vector<std::string> names() const {
-    auto out = files();
-    for (const auto& d : {B, B + "/Contents", B + "/Contents/MacOS", B + "/Contents/Resources", B + "/Contents/Resources/docs"})
-      out.push_back(d);
-    return out;
-  }
-};
 
 TEST(NightlyArchiveChecks, SafeRelativePaths) {
   EXPECT_TRUE(safe_relative("a b/c.d e"));
@@ -184,38 +139,6 @@ TEST(NightlyArchiveChecks, DirectoryChainsAndProtectedPaths) {
   EXPECT_EQ(error_of(resolved_missing(tmp.path() / "a/../b")), PROTECTED_AMBIGUOUS);
 }
 
-// Signs the bundle with the stand-ins' kit and runs the whole program check through the stand-in tools.
-struct SignedBundle : Bundle {
-  TempDir tools;
-  std::string kit = STANDIN_KIT;
-
-  void sh(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
-  std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
-
-  SignedBundle(std::string_view team, bool notarize) {
-    for (auto name : {"codesign", "spctl", "lipo"}) fs::create_symlink(STANDIN_EXE, tools.path() / name);
-    sh(kit + " keygen " + q(tools.path() / "signer.key"));
-    sh(kit + " keygen " + q(tools.path() / "notary.key"));
-    nlohmann::json trust = {
-        {"signers",
-         {{{"name", "publisher"},
-           {"public_key", trim(read_file(tools.path() / "signer.key.pub"))},
-           {"team", team},
-           {"anchor", "apple generic"},
-           {"leaf_fields", {"1.2.840.113635.100.6.1.13"}},
-           {"intermediate_fields", {"1.2.840.113635.100.6.2.6"}}}}},
-        {"notaries", {{{"name", "notary"}, {"public_key", trim(read_file(tools.path() / "notary.key.pub"))}}}}};
-    tools.write("trust.json", trust.dump());
-    tools.write("standins.json", nlohmann::json{{"trust_file", "trust.json"}}.dump());
-    sh(kit + " sign --key " + q(tools.path() / "signer.key") + " --signer publisher " + q(root.path() / B));
-    if (notarize) sh(kit + " notarize --key " + q(tools.path() / "notary.key") + " --notary notary " + q(root.path() / B));
-  }
-  static std::string trim(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s;
-  }
-  Tools standins() const { return Tools{tovrin_tool_paths::ToolPaths::standins(tools.path()), "W7DM2PLV4K"}; }
-};
 
 TEST(NightlyArchiveChecks, ProgramSignatureAndAssessment) {
   EXPECT_TRUE(signing_requirement("T", "x").starts_with("=anchor apple generic and "));

@@ -8,8 +8,10 @@ namespace tovrin_font_store::pin {
 
 std::array<std::string, 2> IndexPin::file_urls(std::string_view path) const {
   const std::string encoded = source::encode_path(path);
-  return {fmt::format("https://{}/gh/{}@{}/{}", TOVRIN_FONT_INDEX_CDN_HOST, repo, commit, encoded),
-          fmt::format("https://{}/{}/{}/{}", TOVRIN_FONT_INDEX_RAW_HOST, repo, commit, encoded)};
+  const std::string_view cdn = cdn_host.empty() ? std::string_view(TOVRIN_FONT_INDEX_CDN_HOST) : cdn_host;
+  const std::string_view raw = raw_host.empty() ? std::string_view(TOVRIN_FONT_INDEX_RAW_HOST) : raw_host;
+  return {fmt::format("https://{}/gh/{}@{}/{}", cdn, repo, commit, encoded),
+          fmt::format("https://{}/{}/{}/{}", raw, repo, commit, encoded)};
 }
 
 IndexPin IndexPin::built_in() {

@@ -9,6 +9,7 @@
 #include <tovrin_notation/notation.hpp>
 
 #include "gui/storage.hpp"
+#include "interact_internal.hpp"
 
 namespace gui {
 
@@ -213,6 +214,7 @@ void Context::begin_pass(RawInput input) const {
         s.viewport(ViewportId::ROOT).commands.emplace_back(viewport_command::Close{});
       }
     }
+    detail::begin_interaction(s, id);
   });
 
   for (const auto& plugin : plugins_snapshot()) plugin->on_begin_pass(*this);
@@ -254,6 +256,8 @@ FullOutput Context::end_pass(bool* rerun) const {
       return rank(a) < rank(b);
     });
     for (auto& l : vs.painted) l.transform = vs.areas.transform(l.layer);
+    // A keyboard focus move shows in the next pass.
+    if (detail::end_interaction(s, id, o) && !(vs.repaint_at && *vs.repaint_at <= now)) vs.repaint_at = now;
     // The order carries over to the next pass; layers shown in neither pass are forgotten.
     vs.areas.end_pass();
     o.layers = std::move(vs.painted);
@@ -262,6 +266,8 @@ FullOutput Context::end_pass(bool* rerun) const {
     again = !vs.discard_reasons.empty() && vs.num_completed_passes < std::max<std::uint32_t>(s.options.max_passes, 1);
     ViewportOutput vo;
     vo.parent = vs.parent;
+    vo.viewport_class = vs.viewport_class;
+    vo.builder = vs.builder;
     vo.commands = std::move(vs.commands);
     vs.commands.clear();
     if (!again) {

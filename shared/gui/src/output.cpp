@@ -19,10 +19,19 @@ constexpr std::array<std::string_view, CURSOR_ICON_COUNT> CURSOR_NAMES{
 
 std::string_view cursor_icon_name(CursorIcon icon) { return CURSOR_NAMES[static_cast<std::size_t>(icon)]; }
 
+std::optional<CursorIcon> cursor_icon_from_name(std::string_view name) {
+  for (std::size_t i = 0; i < CURSOR_NAMES.size(); ++i) {
+    if (CURSOR_NAMES[i] == name) return static_cast<CursorIcon>(i);
+  }
+  return std::nullopt;
+}
+
 void PlatformOutput::append(PlatformOutput&& later) {
   for (auto& c : later.commands) commands.push_back(std::move(c));
   cursor_icon = later.cursor_icon;
+  custom_cursor = std::move(later.custom_cursor);
   ime = std::move(later.ime);
+  if (later.ime_reset) ime_reset = later.ime_reset;
   accessibility_update = std::move(later.accessibility_update);
   num_completed_passes = later.num_completed_passes;
   for (auto& r : later.request_discard_reasons) request_discard_reasons.push_back(std::move(r));
@@ -30,6 +39,8 @@ void PlatformOutput::append(PlatformOutput&& later) {
 
 void ViewportOutput::append(ViewportOutput&& later) {
   if (later.parent) parent = later.parent;
+  viewport_class = later.viewport_class;
+  if (later.builder) builder = std::move(later.builder);
   for (auto& c : later.commands) commands.push_back(std::move(c));
   repaint_delay = std::min(repaint_delay, later.repaint_delay);
 }

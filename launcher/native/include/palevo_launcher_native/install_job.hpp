@@ -20,6 +20,7 @@
 #include "palevo_launcher_native/downloads.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/install.hpp"
+#include "palevo_launcher_native/install_nightly.hpp"
 #include "palevo_launcher_native/install_plan.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/nightly.hpp"
@@ -106,26 +107,10 @@ struct Job {
   // The system around the install; the defaults are this process's.
   Host host = Host::current();
   macos::Environment environment;
-  RunningCheck is_running;                  // empty: the process table is asked
+  RunningCheck is_running;                    // empty: the process table is asked
   downloads::Downloads* downloads = nullptr;  // none: the process-wide queue
-  std::function<std::int64_t()> clock;      // whole Unix seconds; empty: the wall clock
+  std::function<std::int64_t()> clock;        // whole Unix seconds; empty: the wall clock
 };
-
-// What the developer-builds channel's completion step receives besides the archive.
-struct NightlyRequest {
-  nightly_profile::Adapter adapter;
-  std::string version;  // the release's version label
-  std::optional<manifest::Record> current;
-  paths::Paths paths;  // the channel's folders
-  std::string sha256;  // the archive's expected digest, 64 hexadecimal characters
-  nightly_transaction::Lease* lease = nullptr;  // a lease the caller already holds
-  // Lets the caller register the new copy before the transaction commits.
-  std::function<Result<void>(const manifest::Record&)> register_record;
-};
-
-// Unpacks, checks and registers a developer build through the channel's crash-safe journal.
-// "cancelled" when the job was cancelled.
-Result<manifest::Record> complete_nightly_install(const std::filesystem::path& archive, const NightlyRequest& request);
 
 // The developer-builds channel's side of an install.
 struct NightlyChannel {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -93,6 +94,8 @@ class Dir {
   Result<bool> prune(std::string_view child_name, const Identity& expected) const;
   Result<void> remove(std::string_view child_name, const Identity& expected, bool directory) const;
   Result<void> replace(std::string_view from, std::string_view to) const;
+  // The names in the folder, without "." and "..", in no particular order.
+  Result<std::vector<std::string>> entries() const;
 
   const std::string& path() const { return path_; }
   int fd() const { return fd_ ? fd_->fd() : -1; }

@@ -8,12 +8,14 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/nightly_transaction.hpp"
 #include "palevo_launcher_native/paths.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 
@@ -72,6 +74,25 @@ inline constexpr std::string_view NO_RECORDED_PARENT = "Missing recorded parent.
 inline constexpr std::string_view ARCHIVE_CHANGED =
     "The authenticated Nightly archive changed before replacement; the installed copy was left unchanged.";
 
+inline constexpr std::size_t MAX_ZIP_ENTRIES = 10'000;
+inline constexpr std::uint64_t MAX_UNPACKED_BYTES = 4'294'967'296;
+inline constexpr std::string_view UNSUPPORTED_ARCHIVE = "The Nightly archive format is unsupported on this platform.";
+inline constexpr std::string_view TOO_MANY_ZIP_ENTRIES = "The nightly ZIP has too many entries.";
+inline constexpr std::string_view LINK_OR_SPECIAL = "The nightly ZIP contains a link or special file.";
+inline constexpr std::string_view COLLIDING_PATHS = "The nightly archive has too many entries or colliding paths.";
+inline constexpr std::string_view ARCHIVE_TOO_LARGE = "The nightly archive is too large.";
+inline constexpr std::string_view MISSING_PREPARATION_PARENT = "Missing preparation parent.";
+inline constexpr std::string_view MISSING_PREPARATION_FILENAME = "Missing preparation filename.";
+inline constexpr std::string_view UNEXPECTED_UNPACKED_SIZE = "The nightly archive has an unexpected unpacked size.";
+
+// What unpacking found, in archive order.
+struct Inventory {
+  std::vector<std::string> files;
+  std::vector<std::string> names;
+  std::set<std::string> seen;  // lower-case names, for collisions
+  std::uint64_t total = 0;     // declared uncompressed bytes
+};
+
 struct FileFacts {
   mode_t mode = 0;
   std::uint64_t size = 0;
@@ -109,6 +130,10 @@ Result<void> approve(const Adapter& adapter, const std::filesystem::path& data, 
                      const Tools& tools = {});
 // HOME, else the account's home folder.
 std::optional<std::filesystem::path> home_folder();
+
+// Unpacks every entry of a developer build's zip below "unpacked" in the preparation, registering
+// each folder and file in its journal.
+Result<Inventory> extract_zip(nightly_transaction::Preparation& prep, const std::filesystem::path& archive);
 
 // The requirement text handed to `codesign -R`; it begins with "=" so that it is read as text.
 std::string signing_requirement(std::string_view team, std::string_view bundle_id);

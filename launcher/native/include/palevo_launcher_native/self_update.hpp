@@ -24,10 +24,10 @@
 
 namespace palevo_launcher_native::self_update {
 
-using tovrin_update::self_update::Install;
 using palevo_launcher_core::platform::Arch;
 using palevo_launcher_core::platform::Os;
 using palevo_launcher_core::platform::PackageKind;
+using tovrin_update::self_update::Install;
 
 inline constexpr std::string_view PRODUCT_ID = "palevo-launcher";
 inline constexpr std::string_view USER_AGENT = "Palevo-Launcher/SelfUpdate";

@@ -3,8 +3,11 @@
 // code host's REST API within the request budget, of its release web pages when the API can't
 // say, and of the answers remembered in "releases.json" when neither answers.
 //
-// The launcher builds one `GitHubSource` at start and hands it to the back end as a shared
-// `ReleaseSource`; any number of worker threads may call it at once.
+// The launcher builds one `GitHubSource` at start, after the request budget and the HTTP client
+// that carries it, and hands it to the back end as a shared `ReleaseSource`; any number of worker
+// threads may call it at once. Newest-release answers change only the cache in memory: they reach
+// "releases.json" with the next `save`, which a fresh version list performs itself and which the
+// back end calls after a sweep.
 
 #include <cstdint>
 #include <expected>
@@ -132,7 +135,8 @@ class ReleaseSource {
 // HTTP client knows as the code host's API, so that the budget and the token apply.
 struct Endpoints {
   std::string api = "https://api.github.com";
-  std::string web = "https://github.com";
+  std::string web{palevo_launcher_core::release::CODE_HOST_WEB_ROOT.substr(
+      0, palevo_launcher_core::release::CODE_HOST_WEB_ROOT.size() - 1)};
 };
 
 class GitHubSource final : public ReleaseSource {

@@ -19,6 +19,16 @@
 namespace gui {
 
 class Storage;
+class Response;
+
+// A native window's pass that runs inside its parent's pass, handed to the platform layer's renderer.
+struct ImmediateViewport {
+  ViewportId id{};
+  ViewportId parent{};
+  ViewportBuilder builder{};
+  // The viewport's ui: the platform runs the viewport's pass with it (`Context::run`).
+  std::function<void(const Context&)> ui{};
+};
 
 // What the wake callback learns: which viewport wants a pass, and after how long.
 struct RepaintRequest {
@@ -148,6 +158,102 @@ class Context {
   TextureHandle load_texture(std::string name, std::shared_ptr<const ColorImage> image, TextureOptions options) const;
   std::shared_ptr<SharedTextures> tex_manager() const;
 
+  // ---- Widgets and pointer interaction ----
+
+  // Registers a widget in this pass of the current viewport and answers how the pointer treats it.
+  // Registering the same id again in a pass widens it (see `WidgetRects::insert`). With
+  // `allow_focus`, an enabled, visible, focusable widget joins the Tab order unless its layer lies
+  // under the modal layer, and a widget that cannot take focus (disabled, hidden, or sensing no
+  // focus) loses focus it held.
+  Response create_widget(WidgetRect widget, bool allow_focus = true) const;
+  // The response of a widget registered in this pass, else in the previous pass.
+  std::optional<Response> read_response(Id id) const;
+  // The widget's record from this pass, or from the previous pass, of the current viewport.
+  std::optional<WidgetRect> widget_rect(Id id) const;
+  std::optional<WidgetRect> prev_pass_widget_rect(Id id) const;
+  WidgetRects widget_rects() const;
+  WidgetRects prev_pass_widget_rects() const;
+  // Registers `child` as the accessibility child of `parent` in this pass.
+  void register_access_parent(Id child, Id parent) const;
+  // What lies under the pointer, from the previous pass's widgets.
+  WidgetHits hits() const;
+  std::optional<Id> dragged_id() const;
+  bool is_being_dragged(Id id) const;
+  // Ends a drag under way: its widget is no longer dragged, nor clicked when the button comes up.
+  void stop_dragging() const;
+
+  // ---- Keyboard focus (of the current viewport) ----
+
+  std::optional<Id> focused() const;
+  std::optional<FocusedWidget> focused_widget() const;
+  bool has_focus(Id id) const;
+  bool gained_focus(Id id) const;
+  bool lost_focus(Id id) const;
+  // Focus with the default filter and policy.
+  void request_focus(Id id) const;
+  void request_focus_with(FocusedWidget widget) const;
+  void surrender_focus(Id id) const;
+  // Enters the widget in this pass's Tab order, unless its layer lies under the modal layer or takes
+  // no input.
+  void interested_in_focus(Id id, LayerId layer) const;
+  // Only for the focused widget: the navigation keys it keeps while it holds focus.
+  void set_focus_lock_filter(Id id, EventFilter filter) const;
+  void set_focus_policy(Id id, FocusPolicy policy) const;
+  // The modal layer of the current viewport, if any.
+  std::optional<LayerId> top_modal_layer() const;
+  // The same, for a given viewport (none when it has no focus state).
+  std::optional<Id> focused_in(ViewportId viewport) const;
+  // Reads or changes a viewport's focus state under the lock.
+  template <class F>
+  decltype(auto) focus_mut(ViewportId viewport, F&& f) const {
+    return write([&](ContextState& s) -> decltype(auto) { return f(s.memory.focus[viewport]); });
+  }
+
+  // ---- Viewports ----
+
+  // The viewports whose passes are under way, outermost first.
+  std::vector<ViewportId> viewport_stack() const;
+  // The viewport that showed the current one (itself for the root).
+  ViewportId parent_viewport_id() const;
+  // Reads a viewport's input state (an empty one before its first pass).
+  template <class F>
+  decltype(auto) input_for(ViewportId viewport, F&& f) const {
+    return read([&](const ContextState& s) -> decltype(auto) {
+      static const InputState EMPTY;
+      const auto* vs = s.find_viewport(viewport);
+      return f(vs != nullptr ? vs->input : EMPTY);
+    });
+  }
+  // What the platform reported of a viewport in the current viewport's raw input.
+  std::optional<ViewportInfo> viewport_info(ViewportId viewport) const;
+  // Whether viewports are drawn inside their parent window instead of native windows of their own.
+  // On until a platform layer that makes native windows turns it off.
+  bool embed_viewports() const;
+  void set_embed_viewports(bool embed) const;
+  // The platform layer's runner of immediate viewports; without one, viewports are embedded.
+  void set_immediate_viewport_renderer(std::function<void(const Context&, ImmediateViewport&)> renderer) const;
+  // Shows a native window and runs `ui` in its own pass, inside the current pass; when viewports are
+  // embedded, runs `ui` at once in the current pass instead. Returns what `ui` returned.
+  template <class F>
+  auto show_viewport_immediate(ViewportId id, ViewportBuilder builder, F&& ui) const
+      -> std::invoke_result_t<F, const Context&, ViewportClass> {
+    using R = std::invoke_result_t<F, const Context&, ViewportClass>;
+    if constexpr (std::is_void_v<R>) {
+      show_viewport_immediate_impl(id, std::move(builder), [&](const Context& c, ViewportClass k) { ui(c, k); });
+    } else {
+      std::optional<R> result;
+      show_viewport_immediate_impl(id, std::move(builder),
+                                   [&](const Context& c, ViewportClass k) { result.emplace(ui(c, k)); });
+      if (!result) fatal_missing_viewport_result();
+      return std::move(*result);
+    }
+  }
+
+  // ---- Cursor ----
+
+  // Shows the image as the cursor for this pass, in place of the named icon.
+  void set_cursor_image(CustomCursor cursor) const;
+
   // ---- Plug-ins ----
 
   // Adds the plug-in unless one of the same type is there; calls its setup when added.
@@ -192,6 +298,9 @@ class Context {
     Impl& impl_;
   };
 
+  void show_viewport_immediate_impl(ViewportId id, ViewportBuilder builder,
+                                    const std::function<void(const Context&, ViewportClass)>& ui) const;
+  [[noreturn]] static void fatal_missing_viewport_result();
   std::shared_ptr<Plugin> find_plugin(const std::type_info& type) const;
   std::vector<std::shared_ptr<Plugin>> plugins_snapshot() const;
   void notify_repaint(const RepaintRequest& request) const;

@@ -3,6 +3,7 @@
 // reaches it.
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "gui/areas.hpp"
+#include "gui/interact.hpp"
 #include "gui/id.hpp"
 #include "gui/input_state.hpp"
 #include "gui/memory.hpp"
@@ -21,6 +23,9 @@
 #include "gui/texture.hpp"
 
 namespace gui {
+
+class Context;
+struct ImmediateViewport;
 
 // One viewport's passes, frames, input and the output of the pass under way.
 struct ViewportState {
@@ -40,6 +45,10 @@ struct ViewportState {
   std::vector<ViewportCommand> commands{};
   std::vector<LayerShapes> painted{};       // layers painted in the pass under way
   AreaStore areas{};                        // area states and the drawing order, kept across passes
+  Interaction interaction{};                // widgets of this pass and the last, pointer interaction
+  ViewportClass viewport_class = ViewportClass::Root;
+  std::optional<ViewportBuilder> builder{};         // what the window was last shown as
+  std::vector<ViewportId> children_shown{};         // viewports shown from the pass under way
 };
 
 struct ContextState {
@@ -51,6 +60,8 @@ struct ContextState {
   std::map<ViewportId, ViewportState> viewports{};
   std::vector<ViewportId> viewport_stack{};  // viewports whose pass is under way, innermost last
   std::vector<std::shared_ptr<Plugin>> plugins{};
+  bool embed_viewports = true;
+  std::shared_ptr<const std::function<void(const Context&, ImmediateViewport&)>> immediate_renderer{};
 
   // The innermost viewport whose pass is under way, else the root viewport.
   ViewportId viewport_id() const { return viewport_stack.empty() ? ViewportId::ROOT : viewport_stack.back(); }

@@ -16,6 +16,7 @@
 #include "gui/access.hpp"
 #include "gui/geometry.hpp"
 #include "gui/id.hpp"
+#include "gui/ime.hpp"
 #include "gui/keys.hpp"
 #include "gui/texture.hpp"
 
@@ -113,6 +114,11 @@ struct ImeCommit {
   friend bool operator==(const ImeCommit&, const ImeCommit&) = default;
 };
 struct ImeDisabled { friend bool operator==(const ImeDisabled&, const ImeDisabled&) = default; };
+// The platform carried out the reset asked for with this identity.
+struct ImeResetDone {
+  ImeResetId id{};
+  friend bool operator==(const ImeResetDone&, const ImeResetDone&) = default;
+};
 
 // None when the platform stopped telling.
 struct SystemTheme {
@@ -130,7 +136,7 @@ using Event = std::variant<event::Copy, event::Cut, event::Paste, event::PasteIm
                            event::ModifiersChanged, event::PointerMoved, event::MouseMoved, event::PointerButton,
                            event::PointerGone, event::MouseWheel, event::Zoom, event::Rotate, event::Touch,
                            event::WindowFocused, event::ImeEnabled, event::ImePreedit, event::ImeCommit,
-                           event::ImeDisabled, event::SystemTheme, event::AccessibilityAction>;
+                           event::ImeDisabled, event::ImeResetDone, event::SystemTheme, event::AccessibilityAction>;
 
 // What the platform reports of one native window. Absent fields are unknown.
 struct ViewportInfo {

@@ -13,6 +13,7 @@
 #include <concepts>
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include <utility>
 #include <variant>
 
+#include "gui/focus.hpp"
 #include "gui/id.hpp"
 #include "gui/persist.hpp"
 
@@ -252,6 +254,8 @@ class IdTypeMap {
 // The context's memory. Widget state of later layers (focus, areas) joins the typed map here.
 struct Memory {
   IdTypeMap data;
+  // Keyboard focus per viewport; never stored.
+  std::map<ViewportId, Focus> focus;
 };
 
 }  // namespace gui

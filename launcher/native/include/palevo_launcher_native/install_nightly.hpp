@@ -1,0 +1,37 @@
+#pragma once
+// Completing the install of a downloaded developer build through the channel's crash-safe
+// transaction.
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/nightly_transaction.hpp"
+#include "palevo_launcher_native/nightly_unix.hpp"
+#include "palevo_launcher_native/paths.hpp"
+
+namespace palevo_launcher_native::install {
+
+struct NightlyRequest {
+  nightly_profile::Adapter adapter;
+  std::string version;                       // the build's version label
+  std::optional<manifest::Record> current;   // the app's record in the channel's manifest
+  paths::Paths channel;
+  std::string sha256;                        // the archive's expected digest, hexadecimal
+  const nightly_transaction::Lease* lease = nullptr;  // one the caller already holds
+  // Registers the new copy; runs after it is in place and checked.
+  std::function<std::expected<void, std::string>(const manifest::Record&)> register_record;
+  // Where the checks run their tools, and the user's home folder.
+  nightly_unix::Tools tools = {};
+  std::optional<std::filesystem::path> home = nightly_unix::home_folder();
+};
+
+// The new record of the app; the archive is deleted on success and kept after a failure.
+std::expected<manifest::Record, std::string> complete_nightly_install(const std::filesystem::path& archive,
+                                                                      const NightlyRequest& request);
+
+}  // namespace palevo_launcher_native::install

@@ -1,0 +1,310 @@
+#include "tovrin_font_store/store.hpp"
+
+#include "tovrin_font_store/language_packs.hpp"
+
+#include "store_files.hpp"
+#include "text.hpp"
+
+#include <tovrin_atomic/atomic.hpp>
+#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_font_catalog/env.hpp>
+
+#include <fmt/format.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace tovrin_font_store::store {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::size_t MAX_SHOWN_ADDRESS = 200;
+
+std::string shown_address(std::string_view address) {
+  return std::string(text::first_chars(address, MAX_SHOWN_ADDRESS));
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+// --- files
+
+std::optional<std::string> read_small_file(const fs::path& path, std::uint64_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string out;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    out.append(buffer, std::size_t(in.gcount()));
+    if (out.size() > limit) return std::nullopt;
+  }
+  if (in.bad()) return std::nullopt;
+  return out;
+}
+
+std::string trim_white_space(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    std::size_t i = begin;
+    if (!text::is_white_space(text::next(s, i))) break;
+    begin = i;
+  }
+  std::size_t end = s.size();
+  while (end > begin) {
+    // Step back to the start of the last character.
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    std::size_t i = start;
+    const char32_t c = text::next(s, i);
+    if (i != end || !text::is_white_space(c)) break;
+    end = start;
+  }
+  return std::string(s.substr(begin, end - begin));
+}
+
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t at = i;
+    if (text::next(s, i) == 0xFFFD) {
+      // A real U+FFFD is three bytes EF BF BD; anything else was an invalid sequence.
+      if (i - at != 3 || s.compare(at, 3, "\xEF\xBF\xBD") != 0) return false;
+    }
+  }
+  return true;
+}
+
+// Replaces every invalid UTF-8 sequence by U+FFFD, so the text can be matched as characters.
+std::string lossy_utf8(std::string_view s) {
+  if (valid_utf8(s)) return std::string(s);
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t at = i;
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n != 0 && at + n <= s.size() && valid_utf8(s.substr(at, n))) {
+      out.append(s.substr(at, n));
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+// --- the error
+
+Error Error::not_https(std::string_view address) { return {Kind::NotHttps, shown_address(address), {}, {}, {}}; }
+
+Error Error::bad_service_url(std::string_view address) {
+  return {Kind::BadServiceUrl, shown_address(address), {}, {}, {}};
+}
+
+Error Error::os(std::string context, int error_number) {
+  return io(std::move(context), tovrin_atomic::IoError::from_errno(error_number));
+}
+
+std::string Error::message() const {
+  switch (kind) {
+    case Kind::NetworkOff:
+      return "downloading fonts is turned off";
+    case Kind::UserOnly:
+      return "only the user can do this, in the app";
+    case Kind::NotHttps:
+      return fmt::format("{} is not an https URL", text);
+    case Kind::BadServiceUrl:
+      return fmt::format("{} is not an https URL, or an http URL to 127.0.0.1 or [::1]", text);
+    case Kind::Unavailable:
+      return std::get<index::Unavailable>(cause).message();
+    case Kind::Index:
+      return std::get<index::IndexError>(cause).message();
+    case Kind::Download:
+      return fmt::format("downloading {} failed: {}", text, join(lines, "; "));
+    case Kind::Rejected:
+      return fmt::format("{} was rejected: {}", text, std::get<verify::VerifyError>(cause).message());
+    case Kind::NotInstalled:
+      return fmt::format("{} is not installed", text);
+    case Kind::Cancelled:
+      return "cancelled";
+    case Kind::Message:
+      return text;
+    case Kind::NotCopied: {
+      std::vector<std::string> parts;
+      for (const auto& c : conflicts)
+        parts.push_back(c.name ? fmt::format("{} already has the name {}", c.path.string(), *c.name)
+                               : fmt::format("{} is in the way", c.path.string()));
+      return fmt::format("the family can't be copied into your fonts folder: {}", join(parts, "; "));
+    }
+    case Kind::LedgerUnusable:
+      return fmt::format(
+          "the record of fonts copied into your fonts folder (os-fonts.json in the font store) can't be used: {}",
+          text);
+    case Kind::Io:
+      return fmt::format("{}: {}", text, std::get<tovrin_atomic::IoError>(cause).message);
+  }
+  return text;
+}
+
+// --- names
+
+std::string host(std::string_view address) {
+  const auto scheme = address.find("://");
+  if (scheme == std::string_view::npos) return std::string(address);
+  std::string_view rest = address.substr(scheme + 3);
+  const auto end = std::min(rest.find('/'), rest.find("://"));
+  return std::string(rest.substr(0, end));
+}
+
+bool safe_file_name(std::string_view name) {
+  if (name.empty() || name.size() > 200 || name.front() == '.' || name.back() == '.') return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("+,-.[]_").find(c) != std::string_view::npos;
+  });
+}
+
+std::optional<std::string> normalize_service_url(std::string_view given) {
+  std::string s = trim_white_space(given);
+  while (!s.empty() && s.back() == '/') s.pop_back();
+  if (s.empty() || s.size() > 2000) return std::nullopt;
+  for (std::size_t i = 0; i < s.size();) {
+    const char32_t c = text::next(s, i);
+    if (text::is_control(c) || text::is_white_space(c) || c == '\\') return std::nullopt;
+  }
+  std::size_t scheme_end = 0;
+  bool https = false;
+  if (s.starts_with("https://")) {
+    scheme_end = 8;
+    https = true;
+  } else if (s.starts_with("http://")) {
+    scheme_end = 7;
+  } else {
+    return std::nullopt;
+  }
+  const std::string_view rest = std::string_view(s).substr(scheme_end);
+  const std::string_view authority = rest.substr(0, rest.find('/'));
+  if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
+  if (s.find_first_of("#?") != std::string::npos) return std::nullopt;
+  std::string_view host_part;
+  if (authority.front() == '[') {
+    const auto close = authority.find(']');
+    host_part = authority.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+  } else {
+    host_part = authority.substr(0, authority.find(':'));
+  }
+  std::string lowered(host_part);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  if (lowered == "127.0.0.1" || lowered == "::1" || https) return s;
+  return std::nullopt;
+}
+
+// --- the handle
+
+struct FontStore::Inner {
+  std::chrono::milliseconds lock_wait;
+  std::function<std::uint64_t()> now_s;
+  // The language-pack clean-up's rotation; only touched while the store lock is held.
+  std::mutex cursor_mutex;
+  language_packs::removal::Cursor removal_cursor;
+};
+
+FontStore::FontStore(fs::path root_, bool for_app_, StoreOptions options)
+    : root(std::move(root_)),
+      os_folder(std::string("no user font folder was given")),
+      for_app(for_app_),
+      client_(http::Client::build(15s, 30s, 600s, true, options.http)),
+      inner_(std::make_unique<Inner>()) {
+  inner_->lock_wait = options.lock_wait;
+  inner_->now_s = std::move(options.now_s);
+}
+
+FontStore::FontStore(FontStore&&) noexcept = default;
+FontStore& FontStore::operator=(FontStore&&) noexcept = default;
+FontStore::~FontStore() = default;
+
+FontStore FontStore::make(fs::path root, bool for_app, StoreOptions options) {
+  return FontStore(std::move(root), for_app, std::move(options));
+}
+
+std::optional<FontStore> FontStore::for_user(const tovrin_font_catalog::env::FontEnv& env, StoreOptions options) {
+  auto folder = tovrin_font_catalog::env::font_store_dir(env);
+  if (!folder) return std::nullopt;
+  FontStore store(std::move(*folder), false, std::move(options));
+  store.os_folder = os_fonts::OsFontFolder::for_env(env);
+  return store;
+}
+
+std::uint64_t FontStore::now_s() const {
+  if (inner_->now_s) return inner_->now_s();
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return since.count() < 0 ? 0 : std::uint64_t(std::chrono::duration_cast<std::chrono::seconds>(since).count());
+}
+
+Result<Lock> FontStore::lock() const {
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (ec) return std::unexpected(Error::os("creating the font store folder", ec.value()));
+
+  const int fd = ::open((root / ".lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(Error::os("locking the font store", errno));
+  tovrin_atomic::File file(fd);
+
+  // The suite apps share the store, so a holder elsewhere must not freeze the caller for good.
+  const auto deadline = std::chrono::steady_clock::now() + inner_->lock_wait;
+  std::chrono::milliseconds pause = 2ms;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error != EWOULDBLOCK) return std::unexpected(Error::os("locking the font store", error));
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline)
+      return std::unexpected(Error::io(
+          "locking the font store",
+          tovrin_atomic::IoError::with_kind(
+              tovrin_atomic::ErrorKind::TimedOut,
+              fmt::format("another app or task kept the font store busy for more than {:g} seconds; try again",
+                          double(inner_->lock_wait.count()) / 1000.0))));
+    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(pause, deadline - now));
+    pause = std::min(pause * 2, 50ms);
+  }
+  clean_up_language_packs();
+  return Lock(std::move(file));
+}
+
+void FontStore::clean_up_language_packs() const {
+  std::lock_guard guard(inner_->cursor_mutex);
+  language_packs::removal::clean_up(root, inner_->removal_cursor);
+}
+
+Result<> FontStore::write_file(std::string_view name, std::string_view bytes) const {
+  std::error_code ec;
+  fs::create_directories(root, ec);
+  if (ec) return std::unexpected(Error::os("creating the font store folder", ec.value()));
+  tovrin_atomic::RealFs real;
+  auto written =
+      tovrin_atomic::atomic_write_custom(real, 0, 0, root / name, std::as_bytes(std::span(bytes.data(), bytes.size())));
+  if (!written) return std::unexpected(Error::io(fmt::format("saving {}", name), std::move(written.error())));
+  return {};
+}
+
+}  // namespace tovrin_font_store::store
