@@ -7,6 +7,15 @@
 #include <nlohmann/json.hpp>
 
 #include <expected>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include <tovrin_ai_agents/registry.hpp>
+
+#include "palevo_launcher_core/catalog.hpp"
+#include "palevo_launcher_core/status.hpp"
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -64,5 +73,38 @@ std::expected<InstalledGateway, std::string> install_gateway(const std::filesyst
 std::expected<InstalledGateway, std::string> install_gateway(const std::filesystem::path& source,
                                                              const std::filesystem::path& agents_dir,
                                                              tovrin_atomic::AtomicFs& fs);
+
+// --- the registration operations the back end runs for the settings page ---
+
+// Guards the agents folder: the apps registry and the gateway copy.
+extern std::mutex LOCK;
+
+struct InstalledApp {
+  std::string id;
+  std::string name;
+  std::string location;
+  std::optional<std::filesystem::path> cli;
+  bool operator==(const InstalledApp&) const = default;
+};
+
+// Adds the launcher's gateway entry to a client file, or takes it out again; another program's
+// entry of the same name is never touched.
+std::expected<void, std::string> register_in(const std::filesystem::path& config, const std::filesystem::path& gateway);
+std::expected<void, std::string> unregister_in(const std::filesystem::path& config,
+                                               const std::filesystem::path& gateway);
+
+std::expected<void, std::string> set_enabled(bool on, const std::vector<InstalledApp>& apps);
+std::expected<void, std::string> set_client(McpClient client, bool add);
+// What the settings page shows; refreshes the registry and the gateway copy while switched on.
+palevo_launcher_core::protocol::McpAgents state(const std::vector<InstalledApp>& apps);
+
+using Detection = std::function<std::optional<palevo_launcher_core::status::Installed>(
+    const palevo_launcher_core::catalog::TovrinApp&)>;
+std::vector<InstalledApp> installed_apps(std::span<const palevo_launcher_core::catalog::TovrinApp> apps,
+                                         const Detection& detect);
+// "{id}-cli" (or ".exe") beside the installed app, for the id and its former ids.
+std::optional<std::filesystem::path> cli_path_for(std::string_view location,
+                                                  const palevo_launcher_core::catalog::TovrinApp& app);
+std::vector<tovrin_ai_agents::AppEntry> app_entries(const std::vector<InstalledApp>& apps);
 
 }  // namespace palevo_launcher_native::agents

@@ -1,0 +1,239 @@
+#pragma once
+// The launcher's back end on the host: `NativeBackend` answers the window through `Backend`,
+// runs every job, check and detection on threads of its own and reports back with events.
+//
+// Lock order, outermost first: the job lock or the partial-report lock, then the lifecycle job
+// table, then the back end's job table, then at most one of the revision table, the download-size
+// table and the event list. The options mutex comes after the job lock and before the lookup-state
+// mutex and the download-size table. The feed throttle's mutex is never held with another lock.
+// Workers append events under the event list's mutex, release it, then call the wake callback.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <palevo_launcher_core/catalog.hpp>
+#include <palevo_launcher_core/feed.hpp>
+#include <palevo_launcher_core/hosted_catalog.hpp>
+#include <palevo_launcher_core/platform.hpp>
+#include <palevo_launcher_core/protocol.hpp>
+#include <palevo_launcher_core/release.hpp>
+#include <palevo_launcher_core/status.hpp>
+#include <tovrin_update/self_update/detect.hpp>
+#include <tovrin_update/stop.hpp>
+
+#include "palevo_launcher_native/downloads.hpp"
+#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/source.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace protocol = palevo_launcher_core::protocol;
+using palevo_launcher_core::catalog::TovrinApp;
+using palevo_launcher_core::platform::Arch;
+using palevo_launcher_core::platform::Os;
+using palevo_launcher_core::platform::PackageKind;
+using palevo_launcher_core::platform::Platform;
+using palevo_launcher_core::release::Asset;
+using palevo_launcher_core::release::Release;
+using palevo_launcher_core::release::ReleaseQuery;
+using palevo_launcher_core::status::Installed;
+using protocol::BackendOptions;
+using protocol::Command;
+using protocol::Event;
+using protocol::LatestRelease;
+using protocol::VersionTrack;
+using Stop = tovrin_update::http::Stop;
+using SharedStop = tovrin_update::http::SharedStop;
+
+inline constexpr std::string_view LOG_TARGET = "palevo_launcher_native::backend";
+inline constexpr std::string_view NO_SECURE_CONNECTIONS = "secure connections aren't available";
+inline constexpr std::string_view NIGHTLY_KEY_PREFIX = "nightly:";
+
+// The code-host release source; its answers' origin is the status byte a check folds into its
+// worst outcome.
+using ReleaseSource = source::ReleaseSource;
+
+// What one install, update or downgrade hands to the installer.
+struct InstallRequest {
+  const TovrinApp* app = nullptr;
+  Release release;
+  Asset asset;
+  PackageKind kind = PackageKind::Dmg;
+  std::optional<Installed> detected;
+  std::optional<manifest::Record> record;
+  bool downgrade = false;
+  std::optional<std::pair<Release, Asset>> put_back;
+  std::optional<std::filesystem::path> replace_approved;
+  paths::Paths paths;
+  SharedStop stop;
+  BackendOptions options;
+  const http::Http* client = nullptr;
+  // The job's place in the download queue; the installer waits there for its turn.
+  std::optional<downloads::Place> queue;
+  std::function<void(const protocol::JobPhase&)> progress;
+  // Saves the new record; its error text ends the install.
+  std::function<std::expected<void, std::string>(const manifest::Record&)> record_saved;
+};
+
+struct InstallResult {
+  std::expected<std::optional<manifest::Record>, std::string> result;
+  // Set when a failed downgrade put the earlier copy back.
+  std::optional<std::filesystem::path> put_back_path;
+};
+
+// The steps that change the system: the installer, removal, launching and showing a file.
+struct Installer {
+  std::function<InstallResult(InstallRequest&)> install;
+  std::function<std::expected<void, std::string>(const TovrinApp&, const Installed&)> uninstall;
+  std::function<std::optional<std::string>(const TovrinApp&, const Installed&, const std::vector<std::string>&)> launch;
+  std::function<std::optional<std::string>(const std::filesystem::path&)> reveal;
+  // What a fresh install of the kind would overwrite.
+  std::function<std::expected<std::optional<std::filesystem::path>, std::string>(
+      const TovrinApp&, PackageKind, const std::optional<Installed>&, const std::optional<manifest::Record>&,
+      const protocol::InstallLocations&, const paths::Paths&)>
+      occupied;
+
+  static Installer platform_default();
+};
+
+// The launcher's own update: how this copy was installed and the update itself.
+struct SelfUpdate {
+  using Install = tovrin_update::self_update::Install;
+  std::function<std::optional<Install>()> current;
+  std::function<bool()> is_self_updating;
+  std::function<std::optional<palevo_launcher_core::version::Version>()> current_version;
+  std::function<bool(const paths::Paths&, const Release&)> just_updated_to;
+  std::function<bool(const Install&, const Release&, Platform)> installs_from;
+  // Downloads, verifies and puts the new launcher in place; `ready` runs once, after the download
+  // was verified and before anything is replaced, and its failure ends the update.
+  std::function<std::expected<void, std::string>(
+      const Install&, const Release&, std::string_view repo, Platform, const paths::Paths&, const SharedStop&,
+      const std::function<void(const protocol::JobPhase&)>&, const std::function<std::expected<void, std::string>()>&)>
+      update;
+
+  static SelfUpdate platform_default();
+};
+
+// Everything a back end is built from; defaults are the system's own.
+struct Settings {
+  paths::Paths paths;
+  std::optional<std::filesystem::path> pins;
+  std::optional<http::Http> client;
+  std::shared_ptr<ReleaseSource> source;
+  Platform platform = palevo_launcher_core::platform::build_platform();
+  // Makes the window run a frame.
+  std::function<void()> wake = [] {};
+  // Runs one task on a new detached thread.
+  std::function<void(std::function<void()>)> spawn;
+  std::function<std::int64_t()> clock;  // wall-clock Unix seconds
+  std::function<std::int64_t()> monotonic_seconds;
+  // The signed release catalog's address; its signature lies at the same address + ".sig".
+  std::string catalog_url = std::string(palevo_launcher_core::hosted_catalog::SITE_ORIGIN) + "/launcher-catalog.toml";
+  // None: the pinned key.
+  std::optional<palevo_launcher_core::hosted_catalog::PublicKey> catalog_key;
+  // Loads the hosted app catalog once per process.
+  std::function<void(const paths::Paths&, const http::Http*)> load_hosted_catalog;
+  // Announcements and alerts; none when there is nothing usable.
+  std::function<std::optional<palevo_launcher_core::notices::Notices>(const http::Http*, const paths::Paths&,
+                                                                      std::int64_t)>
+      load_notices;
+  // Where installed apps are found.
+  std::function<std::optional<Installed>(const TovrinApp&, const manifest::Manifest&)> detect;
+  Installer installer = Installer::platform_default();
+  SelfUpdate self_update = SelfUpdate::platform_default();
+};
+
+// The verified release catalog as downloaded: "feed.json" in the cache folder.
+struct SignedFeedCache {
+  std::string catalog;
+  std::string signature;
+};
+std::string encode(const SignedFeedCache& cache);
+// The object form (other keys ignored) or a two-string array.
+std::optional<SignedFeedCache> decode_signed_feed_cache(std::string_view text);
+
+// The cached catalog, verified again; anything but the signed form reads as no cache.
+std::optional<palevo_launcher_core::feed::Feed> load_feed(
+    const std::filesystem::path& folder,
+    const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key = std::nullopt);
+
+struct Shared;
+
+class NativeBackend final : public protocol::Backend {
+ public:
+  explicit NativeBackend(Settings settings, bool developer = false);
+  explicit NativeBackend(std::shared_ptr<Shared> shared);
+  ~NativeBackend() override;
+
+  bool has_active_jobs() override;
+  // A new developer-builds back end on the channel's own folders. The window keeps at most one
+  // per process: two would share the same state files.
+  std::unique_ptr<protocol::Backend> nightly_context() override;
+  bool nightly_available() override;
+  void send(Command command) override;
+  std::vector<Event> poll() override;
+  std::optional<PackageKind> launcher_kind() override;
+  protocol::Capabilities capabilities() override;
+  std::optional<Platform> platform() override;
+  std::optional<std::pair<PackageKind, std::uint64_t>> download_size(std::string_view app) override;
+  std::int64_t now() override;
+
+  // Start-up: cached answers and the installed apps, without a request; both return at once.
+  void replay_cache();
+  void detect_all();
+  void check(bool manual);
+
+  BackendOptions options() const;
+  std::optional<Installed> installed(std::string_view app) const;
+  const std::shared_ptr<Shared>& shared() const { return shared_; }
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+// Stands in for the developer-builds back end when its folders cannot be used: it only says so.
+class RefusedNightlyBackend final : public protocol::Backend {
+ public:
+  RefusedNightlyBackend(std::string message, std::function<void()> wake, Platform platform,
+                        std::function<std::int64_t()> clock = {});
+
+  // Queues the refusal for every developer-build app (the warning only the first time) and wakes.
+  void report(std::optional<std::int64_t> at);
+
+  bool has_active_jobs() override { return false; }
+  std::unique_ptr<protocol::Backend> nightly_context() override { return nullptr; }
+  bool nightly_available() override;
+  void send(Command command) override;
+  std::vector<Event> poll() override;
+  std::optional<PackageKind> launcher_kind() override { return std::nullopt; }
+  protocol::Capabilities capabilities() override;
+  std::optional<Platform> platform() override { return platform_; }
+  std::optional<std::pair<PackageKind, std::uint64_t>> download_size(std::string_view) override { return std::nullopt; }
+  std::int64_t now() override;
+
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+  std::vector<std::string> apps_;
+  std::vector<Event> events_;
+  std::function<void()> wake_;
+  Platform platform_;
+  std::function<std::int64_t()> clock_;
+  bool reported_ = false;
+};
+
+// The developer-build apps: the table's own apps, without the launcher.
+std::vector<std::string> developer_app_ids(Os os);
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,243 @@
+// The signed release catalog: fetched within the feed throttle, cached verbatim in "feed.json"
+// and verified again at every read.
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+#include <tovrin_json/json.hpp>
+#include <tovrin_log/log.hpp>
+
+#include "backend/shared.hpp"
+
+namespace palevo_launcher_native::backend {
+
+using palevo_launcher_core::feed::Feed;
+
+namespace {
+
+constexpr std::uint64_t CATALOG_CAP = 1'048'576;
+constexpr std::uint64_t SIGNATURE_CAP = 128;
+constexpr std::string_view FEED_FILE = "feed.json";
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(out).str();
+}
+
+struct Fetched {
+  Feed feed;
+  std::string catalog;
+  std::string signature;
+};
+struct AttemptFailed {
+  std::string message;
+  std::optional<std::int64_t> retry_after;
+};
+struct AttemptRefused {
+  std::optional<std::int64_t> retry_after;
+};
+using Attempt = std::variant<Fetched, AttemptFailed, AttemptRefused>;
+
+using FetchFn = std::function<std::expected<std::optional<std::string>, http::FetchError>(const std::string&,
+                                                                                          std::uint64_t)>;
+
+Attempt signed_feed(const FetchFn& fetch, const std::string& url,
+                    const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
+  auto failed = [](const http::FetchError& e) -> Attempt {
+    if (e.too_many_requests) return AttemptRefused{e.retry_after};
+    return AttemptFailed{e.message, e.retry_after};
+  };
+  auto catalog = fetch(url, CATALOG_CAP);
+  if (!catalog) return failed(catalog.error());
+  if (!*catalog) return AttemptFailed{"hosted catalog is not published", std::nullopt};
+  auto signature = fetch(url + ".sig", SIGNATURE_CAP);
+  if (!signature) return failed(signature.error());
+  if (!*signature) return AttemptFailed{"catalog signature is not published", std::nullopt};
+  auto feed = key ? Feed::parse_signed_catalog_with_key(**catalog, **signature, *key)
+                  : Feed::parse_signed_catalog(**catalog, **signature);
+  if (!feed) return AttemptFailed{feed.error(), std::nullopt};
+  if (!valid_utf8(**signature)) return AttemptFailed{"signature is not UTF-8", std::nullopt};
+  return Fetched{std::move(*feed), std::move(**catalog), std::move(**signature)};
+}
+
+std::optional<std::uint64_t> as_retry(std::optional<std::int64_t> seconds) {
+  if (!seconds || *seconds < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(*seconds);
+}
+
+}  // namespace
+
+std::string encode(const SignedFeedCache& cache) {
+  nlohmann::ordered_json j;
+  j["catalog"] = cache.catalog;
+  j["signature"] = cache.signature;
+  return j.dump();
+}
+
+std::optional<SignedFeedCache> decode_signed_feed_cache(std::string_view text) {
+  auto parsed = tovrin_json::parse(text);
+  if (!parsed) return std::nullopt;
+  const nlohmann::json& j = *parsed;
+  if (j.is_object()) {
+    const auto c = j.find("catalog");
+    const auto s = j.find("signature");
+    if (c == j.end() || s == j.end() || !c->is_string() || !s->is_string()) return std::nullopt;
+    return SignedFeedCache{c->get<std::string>(), s->get<std::string>()};
+  }
+  if (j.is_array() && j.size() == 2 && j[0].is_string() && j[1].is_string())
+    return SignedFeedCache{j[0].get<std::string>(), j[1].get<std::string>()};
+  return std::nullopt;
+}
+
+std::optional<Feed> load_feed(const std::filesystem::path& folder,
+                              const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
+  const auto text = read_file(folder / FEED_FILE);
+  if (!text || !valid_utf8(*text)) return std::nullopt;
+  if (const auto cache = decode_signed_feed_cache(*text)) {
+    std::optional<palevo_launcher_core::hosted_catalog::PublicKey> k = key;
+    if (!k) {
+      auto pinned = palevo_launcher_core::hosted_catalog::pinned_key();
+      if (!pinned) return std::nullopt;
+      k = *pinned;
+    }
+    auto feed = Feed::parse_signed_catalog_with_key(cache->catalog, cache->signature, *k);
+    if (!feed) return std::nullopt;
+    return std::move(*feed);
+  }
+  // An unsigned release feed in the cache could have been put there by anyone who can write the
+  // cache folder; only the signed form is trusted.
+  return std::nullopt;
+}
+
+CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
+  const paths::Paths& folders = shared.settings.paths;
+  std::optional<Feed> cached = load_feed(folders.cache, shared.settings.catalog_key);
+  const bool answered = shared.all_answered.load();
+  const unsigned allowed = (answered || cached) ? 3 : 1;
+  const http::Http* client = shared.client();
+
+  enum class End { Fetched, Failed, HeldOff } end = End::Failed;
+  std::optional<Feed> fetched;
+  unsigned attempts = 0;
+  bool tried = false;
+  const FetchFn fetch = [client](const std::string& url, std::uint64_t cap) {
+    return http::Http::get_bytes_with(client->feed(), url, cap);
+  };
+  while (client) {
+    std::uint64_t wait = 0;
+    {
+      std::lock_guard lock(shared.throttle_mutex);
+      wait = shared.throttle.wait(shared.now());
+    }
+    if (wait > 10) {
+      if (!tried) tovrin_log::info(LOG_TARGET, "holding off the release catalog for {} s", wait);
+      end = tried ? End::Failed : End::HeldOff;
+      break;
+    }
+    if (wait >= 1) std::this_thread::sleep_for(std::chrono::seconds(wait));
+    {
+      std::lock_guard lock(shared.throttle_mutex);
+      const std::int64_t t = shared.now();
+      if (shared.throttle.wait(t) != 0) {
+        end = tried ? End::Failed : End::HeldOff;
+        break;
+      }
+      shared.throttle.record_request(t);
+    }
+    ++attempts;
+    Attempt attempt = signed_feed(fetch, shared.settings.catalog_url, shared.settings.catalog_key);
+    if (auto* ok = std::get_if<Fetched>(&attempt)) {
+      if (auto saved = paths::write_atomic(folders.cache / FEED_FILE, encode({ok->catalog, ok->signature})); !saved)
+        tovrin_log::warn(LOG_TARGET, "couldn't save the release catalog: {}", saved.error());
+      {
+        std::lock_guard lock(shared.throttle_mutex);
+        shared.throttle.finished(feed_throttle::Success{}, shared.now(), 0.0);
+      }
+      fetched = std::move(ok->feed);
+      end = End::Fetched;
+      break;
+    }
+    feed_throttle::Outcome outcome;
+    bool refused = false;
+    if (auto* f = std::get_if<AttemptFailed>(&attempt)) {
+      tovrin_log::info(LOG_TARGET, "signed release catalog unavailable (try {}): {}", attempts, f->message);
+      outcome = feed_throttle::Failure{as_retry(f->retry_after)};
+    } else {
+      tovrin_log::warn(LOG_TARGET, "the signed release catalog asked us to slow down (HTTP 429); holding off");
+      outcome = feed_throttle::Throttled{as_retry(std::get<AttemptRefused>(attempt).retry_after)};
+      refused = true;
+    }
+    {
+      std::lock_guard lock(shared.throttle_mutex);
+      shared.throttle.finished(outcome, shared.now(), feed_throttle::jitter());
+    }
+    tried = true;
+    end = End::Failed;
+    if (refused || attempts >= allowed) break;
+  }
+
+  const std::int64_t now = shared.now();
+  bool reliable = false;
+  std::uint32_t failures = 0;
+  {
+    std::lock_guard lock(shared.failed_fetches_mutex);
+    switch (end) {
+      case End::Fetched: {
+        shared.failed_fetches = 0;
+        std::lock_guard inner(shared.last_fetch_mutex);
+        shared.last_fetch = now;
+        reliable = true;
+        break;
+      }
+      case End::Failed:
+        if (shared.failed_fetches != UINT32_MAX) ++shared.failed_fetches;
+        break;
+      case End::HeldOff:
+        reliable = shared.failed_fetches == 0 && cached.has_value();
+        break;
+    }
+    failures = shared.failed_fetches;
+  }
+  std::optional<std::int64_t> last_fetch;
+  {
+    std::lock_guard lock(shared.last_fetch_mutex);
+    last_fetch = shared.last_fetch;
+  }
+  CatalogPhase result;
+  result.recheck_interval = answered ? 3600 : 300;
+  const bool base = reliable || (answered && (failures < 3 || (last_fetch && now - *last_fetch < 3600)));
+  const bool signed_form = fetched ? true : (cached && cached->signed_catalog);
+  result.feed = fetched ? std::move(fetched) : std::move(cached);
+  result.feed_answers = base && (!prereleases || (result.feed && signed_form));
+  return result;
+}
+
+}  // namespace palevo_launcher_native::backend

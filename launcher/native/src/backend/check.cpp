@@ -1,0 +1,138 @@
+// The update check: the catalog phase, the announcements, the sweep over four threads and the
+// summary event.
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+#include <tovrin_log/log.hpp>
+
+#include "backend/shared.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace {
+
+constexpr std::int64_t AUTOMATIC_GAP = 240;
+constexpr std::uint64_t COUNTED_GAP = 119;
+constexpr int SWEEP_THREADS = 4;
+
+void load_hosted(Shared& shared) {
+  if (shared.settings.load_hosted_catalog) shared.settings.load_hosted_catalog(shared.settings.paths, shared.client());
+}
+
+void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool counted, BusyGuard running) {
+  Shared& s = *shared;
+  s.emit(protocol::events::CheckStarted{});
+  load_hosted(s);
+  s.emit(protocol::events::AppsChanged{});
+  CatalogPhase phase = catalog_phase(s, options.prereleases);
+
+  if (s.settings.load_notices) {
+    s.spawn([shared] {
+      auto notices = shared->settings.load_notices(shared->client(), shared->settings.paths, shared->now());
+      if (notices) shared->emit(protocol::events::Notices{std::move(*notices)});
+    });
+  }
+
+  SweepEnv env;
+  env.shared = shared;
+  env.options = options;
+  env.feed = std::move(phase.feed);
+  env.now = s.now();
+  env.counted = counted;
+  env.recheck_interval = phase.recheck_interval;
+  env.feed_answers = phase.feed_answers;
+  env.paths = s.settings.paths;
+  const auto apps = checked_apps(s.settings.platform.os);
+  env.work = apps;
+  env.work.push_back(&launcher_app());
+
+  std::atomic<bool> failed{false};
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(SWEEP_THREADS);
+    for (int i = 0; i < SWEEP_THREADS; ++i) {
+      threads.emplace_back([&env, &failed] {
+        try {
+          sweep_body(env);
+        } catch (const std::exception& e) {
+          tovrin_log::error(LOG_TARGET, "release sweep stopped: {}", e.what());
+          failed.store(true);
+        }
+      });
+    }
+  }
+  std::uint8_t worst = 0;
+  if (!failed.load()) {
+    s.settings.source->save();
+    {
+      std::lock_guard lock(s.answered_mutex);
+      const bool all = std::all_of(apps.begin(), apps.end(),
+                                   [&](const TovrinApp* a) { return s.answered.contains(std::string(a->id)); });
+      if (all) s.all_answered.store(true);
+    }
+    for (const TovrinApp* app : apps) report_partial(*app, s);
+    for (std::uint8_t o : env.outcomes) worst = std::max(worst, std::min<std::uint8_t>(o, 3));
+  } else {
+    tovrin_log::error(LOG_TARGET, "a scoped thread panicked");
+    // The window still learns that the check is over; its failure shows as the worst outcome.
+    worst = 3;
+  }
+  const std::int64_t at = s.now();
+  if (!failed.load()) {
+    std::lock_guard lock(s.last_check_mutex);
+    s.last_check = at;
+  }
+  std::optional<std::int64_t> until;
+  if (worst >= 2) until = s.settings.source->rate_limited_until();
+  { BusyGuard done = std::move(running); }
+  s.emit(protocol::events::CheckFinished{until, at, worst});
+}
+
+}  // namespace
+
+// The developer channel's own check lives with the developer-build code.
+void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::int64_t now);
+
+void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
+  Shared& s = *shared;
+  if (s.developer) {
+    check_nightly_at(shared, manual, s.now());
+    return;
+  }
+  if (!s.settings.source || !s.settings.client) {
+    load_hosted(s);
+    s.emit(protocol::events::AppsChanged{});
+    for (const TovrinApp* app : checked_apps(s.settings.platform.os))
+      s.emit(protocol::events::Latest{LatestRelease{LatestRelease::Failed{std::string(NO_SECURE_CONNECTIONS)}},
+                                      std::string(app->id), protocol::Source::CodeHost});
+    return;
+  }
+  const std::int64_t now = s.now();
+  {
+    std::lock_guard lock(s.last_check_mutex);
+    if (!manual && s.last_check && now - *s.last_check < AUTOMATIC_GAP) return;
+  }
+  if (s.check_running.exchange(true)) return;
+  BusyGuard running(s.check_running);
+  bool counted = false;
+  if (manual) {
+    std::lock_guard lock(s.last_manual_mutex);
+    if (s.last_manual && static_cast<std::uint64_t>(now - *s.last_manual) <= COUNTED_GAP) {
+      counted = false;
+    } else {
+      s.last_manual = now;
+      counted = true;
+    }
+  }
+  s.repeat_requested.store(manual && !counted);
+  BackendOptions options = s.options_copy();
+  auto task = [shared, options = std::move(options), counted, running = std::move(running)]() mutable {
+    check_worker(shared, std::move(options), counted, std::move(running));
+  };
+  auto boxed = std::make_shared<decltype(task)>(std::move(task));
+  s.spawn([boxed] { (*boxed)(); });
+}
+
+}  // namespace palevo_launcher_native::backend

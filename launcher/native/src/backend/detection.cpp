@@ -1,0 +1,51 @@
+// Detection of the installed apps on its own thread, one detection per back end at a time.
+
+#include "backend/jobs.hpp"
+#include "palevo_launcher_native/http.hpp"
+
+namespace palevo_launcher_native::backend {
+
+// The agents state after a detection, with the developer-channel code.
+void publish_agents(Shared& shared);
+
+namespace {
+
+constexpr std::int64_t PARTIAL_AGE = 2'592'000;
+constexpr std::int64_t OTHER_AGE = 604'800;
+
+void detect_apps(const std::shared_ptr<Shared>& shared) {
+  Shared& s = *shared;
+  http::clean_downloads(s.settings.paths.cache / "downloads", PARTIAL_AGE, OTHER_AGE);
+  const manifest::Manifest snapshot = s.manifest_copy();
+  const auto apps = checked_apps(s.settings.platform.os);
+  for (const TovrinApp* app : apps)
+    publish_detected(*app, s.settings.detect ? s.settings.detect(*app, snapshot) : std::nullopt, s);
+  for (const TovrinApp* app : apps) report_partial(*app, s);
+  publish_agents(s);
+}
+
+}  // namespace
+
+void detect_nightly_records(const std::shared_ptr<Shared>& shared);
+
+void publish_detected(const TovrinApp& app, std::optional<Installed> installed, Shared& shared) {
+  std::optional<SystemKinds> kinds;
+  if (!shared.developer && installed) kinds = shared.system_kinds();
+  std::lock_guard jobs(shared.job_lock);
+  shared.store_detected(app.id, installed);
+  std::optional<Event> installable = installable_event(app, shared, kinds);
+  shared.emit_all(std::move(installable), protocol::events::Detected{std::string(app.id), std::move(installed)});
+}
+
+void start_detection(const std::shared_ptr<Shared>& shared) {
+  if (shared->detection_running.exchange(true)) return;
+  shared->spawn([shared] {
+    BusyGuard running(shared->detection_running);
+    if (shared->developer)
+      detect_nightly_records(shared);
+    else
+      detect_apps(shared);
+  });
+}
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,370 @@
+// Jobs: preparation and reservation, the install, update and downgrade job, removal, and the
+// completion that refreshes the app's state and reports exactly one final event.
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+#include <palevo_launcher_core/rollback.hpp>
+#include <palevo_launcher_core/version.hpp>
+#include <tovrin_log/log.hpp>
+
+#include "backend/jobs.hpp"
+#include "palevo_launcher_native/downloads.hpp"
+#include "palevo_launcher_native/nightly_profile.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace version = palevo_launcher_core::version;
+using palevo_launcher_core::status::ORIGIN_APP_BUNDLE;
+using palevo_launcher_core::status::ORIGIN_LAUNCHER_RECORD;
+using palevo_launcher_core::status::ORIGIN_SYSTEM_PACKAGE;
+
+namespace {
+
+constexpr std::string_view RESTARTING =
+    "Palevo Launcher is restarting to finish its update. Try again once it's back.";
+constexpr std::string_view NO_SECURE = "secure connections aren't available on this system";
+
+std::string_view kind_text(const Work& work) {
+  switch (work.value.index()) {
+    case 0: return "install";
+    case 1: return "replace";
+    case 2: return "uninstall";
+    case 3: return "open";
+    default: return "version";
+  }
+}
+
+bool installs(const Work& work) {
+  return std::holds_alternative<work::Install>(work.value) || std::holds_alternative<work::Replace>(work.value) ||
+         std::holds_alternative<work::Version>(work.value);
+}
+
+std::string version_text(const std::optional<Installed>& copy) {
+  return copy && copy->version ? copy->version->to_string() : std::string();
+}
+
+std::string installed_text(const TovrinApp& app, bool was_installed, const Release& release) {
+  return fmt::format("{} {} {}", app.name, was_installed ? "updated to" : "installed:", release.version_label());
+}
+
+bool is_chosen_downgrade(const VersionTrack& track, const Release& release, const std::optional<Installed>& installed,
+                         const std::optional<std::string>& chosen) {
+  const bool explicit_choice =
+      (chosen && *chosen == release.tag) || (track.pinned() && track.pinned()->version == release.tag);
+  if (!explicit_choice || !installed || !installed->version || !release.version) return false;
+  return version::compare_precedence(*installed->version, *release.version) > 0;
+}
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool recorded_copy(const std::map<std::string, manifest::InstalledRelease>& releases, std::string_view app,
+                   const std::optional<Installed>& installed) {
+  const auto it = releases.find(std::string(app));
+  if (it == releases.end() || !installed || installed->origin != ORIGIN_SYSTEM_PACKAGE) return false;
+  if (!ascii_iequal(installed->location, it->second.package)) return false;
+  const auto parsed = version::parse(it->second.version);
+  if (!parsed || !installed->version || !installed->version->pre.empty()) return false;
+  return parsed->major == installed->version->major && parsed->minor == installed->version->minor &&
+         parsed->patch == installed->version->patch;
+}
+
+void save_manifest_locked(Shared& shared) {
+  if (auto saved = shared.manifest.save(shared.manifest_path()); !saved)
+    tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error());
+}
+
+void remember_put_back(Shared& shared, std::string_view app, const Release& release,
+                       const std::filesystem::path& path) {
+  if (!release.version) return;
+  manifest::InstalledRelease entry{release.tag, release.version->to_string(), path.string()};
+  std::lock_guard lock(shared.manifest_mutex);
+  const auto it = shared.manifest.releases.find(std::string(app));
+  if (it != shared.manifest.releases.end() && it->second == entry) return;
+  shared.manifest.releases.insert_or_assign(std::string(app), std::move(entry));
+  save_manifest_locked(shared);
+}
+
+struct PutBack {
+  std::optional<std::pair<Release, Asset>> release;
+  bool downgrade = false;
+};
+
+std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPlan& plan, const VersionTrack& track,
+                                                       const std::optional<std::string>& chosen,
+                                                       const std::optional<std::string>& accepted) {
+  Shared& shared = *job.guard.shared();
+  const TovrinApp& app = *job.app;
+  bool recorded = false;
+  {
+    std::lock_guard lock(shared.manifest_mutex);
+    recorded = recorded_copy(shared.manifest.releases, app.id, job.detected);
+  }
+  if (!is_chosen_downgrade(track, plan.release, job.detected, chosen)) return PutBack{};
+  const std::string installed = version_text(job.detected);
+  auto cannot_find = [&](std::string_view why) {
+    return std::unexpected(
+        fmt::format("couldn't find {} {} to put back if going back fails ({}), so nothing was changed.", app.name,
+                    installed, why));
+  };
+  if (!shared.settings.source) return cannot_find(NO_SECURE);
+  const auto feed = load_feed(shared.settings.paths.cache, shared.settings.catalog_key);
+  const std::string repo = feed ? feed->repo_for(app) : std::string(app.repo);
+  ReleaseQuery query = ReleaseQuery::for_app(app, repo);
+  query.repo = repo;
+  auto releases = shared.settings.source->versions(query);
+  if (!releases) return cannot_find(releases.error());
+  const auto point = palevo_launcher_core::rollback::restore_point(*releases, *job.detected, plan.release, recorded);
+  if (!point)
+    return std::unexpected(fmt::format(
+        "{} {} isn't published any more, so it couldn't be put back if going back fails. Nothing was changed.",
+        app.name, installed));
+  const Release& candidate = *point->release;
+  auto asset = planned_asset_on(app, candidate, plan.platform, job.options, job.detected, job.record, std::nullopt);
+  if (!asset || asset->second != plan.kind)
+    return std::unexpected(fmt::format("{} {} has no matching download to put back, so nothing was changed.", app.name,
+                                       candidate.version_label()));
+  if (point->kind == palevo_launcher_core::rollback::RestorePoint::Kind::Fallback &&
+      !(accepted && *accepted == candidate.tag)) {
+    shared.emit(protocol::events::ConfirmGoBack{std::string(app.id), installed, plan.release.tag, candidate.tag});
+    return std::unexpected(protocol::go_back_waits(app.name, installed));
+  }
+  return PutBack{std::pair{candidate, std::move(asset->first)}, true};
+}
+
+bool same_kind(const InstallPlan& plan, const std::optional<Installed>& copy,
+               const std::optional<manifest::Record>& record) {
+  if (!copy) return false;
+  switch (plan.kind) {
+    case PackageKind::Dmg: return copy->origin == ORIGIN_APP_BUNDLE;
+    case PackageKind::AppImage:
+      return copy->origin == ORIGIN_LAUNCHER_RECORD && record && record->kind == PackageKind::AppImage;
+    default: return false;
+  }
+}
+
+std::expected<std::string, std::string> run_install(Job& job) {
+  Shared& shared = *job.guard.shared();
+  const TovrinApp& app = *job.app;
+  if (auto sentence = managed_elsewhere(app, job.detected)) return std::unexpected(*sentence);
+  const auto latest = shared.latest_copy(app.id);
+  auto plan = install_plan(app, latest, shared.settings.platform, job.options, job.detected, job.record, std::nullopt);
+  if (!plan) return std::unexpected(plan.error());
+  const auto* version_work = std::get_if<work::Version>(&job.work.value);
+  if (version_work && plan->release.tag != version_work->tag)
+    return std::unexpected(fmt::format(
+        "{} {} isn't the version to install any more, so nothing was changed. Choose the version again.", app.name,
+        version_work->tag));
+  if (!shared.client()) return std::unexpected(std::string(NO_SECURE));
+  const VersionTrack track = track_of(job.options, app.id);
+  const std::optional<std::string> chosen = version_work ? std::optional(version_work->tag) : std::nullopt;
+  PutBack put_back;
+  if (same_kind(*plan, job.detected, job.record)) {
+    put_back.downgrade = is_chosen_downgrade(track, plan->release, job.detected, chosen);
+  } else {
+    auto decided = downgrade_previous(job, *plan, track, chosen, version_work ? version_work->put_back : std::nullopt);
+    if (!decided) return std::unexpected(decided.error());
+    put_back = std::move(*decided);
+  }
+  const auto occupied = shared.settings.installer.occupied
+                            ? shared.settings.installer.occupied(app, plan->kind, job.detected, job.record,
+                                                                 job.options.install_locations, shared.settings.paths)
+                            : std::expected<std::optional<std::filesystem::path>, std::string>(std::nullopt);
+  if (!occupied) return std::unexpected(occupied.error());
+  std::optional<std::filesystem::path> approved;
+  if (*occupied) {
+    const auto* replace = std::get_if<work::Replace>(&job.work.value);
+    if (!replace || replace->path != (*occupied)->string()) {
+      shared.emit(protocol::events::ConfirmReplace{std::string(app.id), (*occupied)->string()});
+      return std::unexpected(protocol::already_exists((*occupied)->string()));
+    }
+    approved = *occupied;
+  }
+
+  InstallRequest request;
+  request.app = &app;
+  request.release = plan->release;
+  request.asset = plan->asset;
+  request.kind = plan->kind;
+  request.detected = job.detected;
+  request.record = job.record;
+  request.downgrade = put_back.downgrade;
+  request.put_back = put_back.release;
+  request.replace_approved = approved;
+  request.paths = shared.settings.paths;
+  request.stop = job.stop;
+  request.options = job.options;
+  request.client = shared.client();
+  if (job.place) request.queue.emplace(std::move(*job.place));
+  job.place.reset();
+  request.progress = progress_throttle(job.guard.shared(), std::string(app.id));
+  std::string id(app.id);
+  request.record_saved = [&shared, id](const manifest::Record& record) -> std::expected<void, std::string> {
+    std::lock_guard lock(shared.manifest_mutex);
+    manifest::Manifest copy = shared.manifest;
+    copy.apps.insert_or_assign(id, record);
+    if (auto saved = copy.save(shared.manifest_path()); !saved) return std::unexpected(saved.error());
+    shared.manifest = std::move(copy);
+    return {};
+  };
+  InstallResult result = shared.settings.installer.install ? shared.settings.installer.install(request)
+                                                           : InstallResult{std::unexpected(std::string(NO_SECURE)), {}};
+  if (!result.result) {
+    if (result.put_back_path && put_back.release)
+      remember_put_back(shared, app.id, put_back.release->first, *result.put_back_path);
+    return std::unexpected(result.result.error());
+  }
+  {
+    std::lock_guard lock(shared.manifest_mutex);
+    bool changed = false;
+    if (*result.result) {
+      const auto it = shared.manifest.apps.find(id);
+      changed = it == shared.manifest.apps.end() || !(it->second == **result.result);
+      shared.manifest.apps.insert_or_assign(id, **result.result);
+    } else {
+      changed = shared.manifest.apps.erase(id) > 0;
+    }
+    changed = shared.manifest.releases.erase(id) > 0 || changed;
+    if (changed) save_manifest_locked(shared);
+  }
+  return installed_text(app, job.detected.has_value(), plan->release);
+}
+
+std::expected<std::string, std::string> run_uninstall(Job& job) {
+  Shared& shared = *job.guard.shared();
+  const TovrinApp& app = *job.app;
+  shared.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
+  if (!job.detected) return std::unexpected(protocol::not_installed(app.name));
+  if (auto removed = shared.settings.installer.uninstall(app, *job.detected); !removed)
+    return std::unexpected(removed.error());
+  {
+    std::lock_guard lock(shared.manifest_mutex);
+    const bool had = shared.manifest.releases.erase(std::string(app.id)) + shared.manifest.apps.erase(std::string(app.id));
+    if (had) {
+      if (auto saved = shared.manifest.save(shared.manifest_path()); !saved)
+        tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error());
+    }
+  }
+  return fmt::format("{} was removed", app.name);
+}
+
+}  // namespace
+
+std::function<void(const protocol::JobPhase&)> progress_throttle(std::shared_ptr<Shared> shared, std::string app) {
+  using Clock = std::chrono::steady_clock;
+  auto last = std::make_shared<Clock::time_point>(Clock::now() - std::chrono::seconds(1));
+  return [shared = std::move(shared), app = std::move(app), last](const protocol::JobPhase& phase) {
+    const auto now = Clock::now();
+    if (const auto* d = std::get_if<protocol::JobPhase::Downloading>(&phase.value);
+        d && d->done != 0 && d->done != d->total) {
+      if (now < *last || now - *last < std::chrono::milliseconds(50)) return;
+    }
+    *last = now;
+    shared->emit(protocol::events::Progress{phase, app});
+  };
+}
+
+namespace {
+
+protocol::DeveloperJob developer_action(const Work& work) {
+  if (std::holds_alternative<work::Uninstall>(work.value)) return protocol::DeveloperJob::Uninstall;
+  if (std::holds_alternative<work::Open>(work.value)) return protocol::DeveloperJob::Launch;
+  return protocol::DeveloperJob::Install;
+}
+
+// The developer channel's refusals before a job is reserved; true when the request may go on.
+bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
+  auto refuse = [&](std::string reason) {
+    s.emit(protocol::events::DeveloperBuildRefused{std::string(app_id), std::move(reason), developer_action(work)});
+    return false;
+  };
+  const TovrinApp* app = TovrinApp::by_id(app_id);
+  if (!app) return refuse("Unknown nightly app.");
+  const Platform p = s.settings.platform;
+  if (!nightly_profile::for_app(*app, p.os, p.arch)) return refuse(std::string(nightly_profile::NO_PROFILE));
+  if (std::holds_alternative<work::Install>(work.value)) {
+    if (!s.options_copy().nightly_enabled)
+      return refuse("Developer build installs and updates are off. Retained copies and data are kept.");
+    // Nothing is offered until a developer-builds check has selected a verified build.
+    return refuse("No current catalog candidate was selected. Refresh before installing.");
+  }
+  if (std::holds_alternative<work::Replace>(work.value) || std::holds_alternative<work::Version>(work.value))
+    return refuse("Nightly cannot replace a Stable/custom path or join a shared installer batch.");
+  bool recorded = false;
+  {
+    std::lock_guard lock(s.manifest_mutex);
+    recorded = s.manifest.apps.contains(std::string(app_id));
+  }
+  std::error_code ec;
+  if (!recorded && !std::filesystem::is_regular_file(s.manifest_path(), ec))
+    return refuse("No owned nightly copy is recorded.");
+  return refuse("Developer build removal and launch are not available in this version of the launcher.");
+}
+
+}  // namespace
+
+std::optional<std::function<void()>> prepare_job_expecting(const std::shared_ptr<Shared>& shared,
+                                                           std::string_view app_id, Work work) {
+  Shared& s = *shared;
+  if (s.developer && !developer_prechecks(s, app_id, work)) return std::nullopt;
+  const TovrinApp* app = TovrinApp::by_id(app_id);
+  if (!app) return std::nullopt;
+  if (s.settings.platform.os == Os::FreeBsd && app->id == "palevo") return std::nullopt;
+  tovrin_log::info(LOG_TARGET, "{}: starting {} job", app->name, kind_text(work));
+  auto token = std::make_shared<Stop>();
+  switch (s.reserve_job(app->id, token)) {
+    case Reservation::Reserved: break;
+    case Reservation::Busy: return std::nullopt;
+    case Reservation::Restarting:
+      s.emit(protocol::events::Finished{std::unexpected(std::string(RESTARTING)), std::string(app->id)});
+      return std::nullopt;
+  }
+  auto job = std::make_shared<Job>(Job{JobGuard(shared, std::string(app->id)), app, std::move(work), token,
+                                       s.options_copy(), std::nullopt, std::nullopt, std::nullopt});
+  if (installs(job->work)) job->place.emplace(install::DOWNLOADS.join(std::string(app->id)));
+  return [job, shared] { shared->spawn([job] { run_job(std::move(*job)); }); };
+}
+
+void run_job(Job job) {
+  Shared& s = *job.guard.shared();
+  const std::shared_ptr<Shared> shared = job.guard.shared();
+  const TovrinApp& app = *job.app;
+  job.detected = s.detected_copy(app.id);
+  {
+    std::lock_guard lock(s.manifest_mutex);
+    const auto it = s.manifest.apps.find(std::string(app.id));
+    if (it != s.manifest.apps.end()) job.record = it->second;
+  }
+  std::expected<std::string, std::string> outcome;
+  if (std::holds_alternative<work::Uninstall>(job.work.value)) {
+    outcome = run_uninstall(job);
+  } else {
+    outcome = run_install(job);
+    if (!outcome && (outcome.error() == protocol::PAUSED || outcome.error() == protocol::CONNECTION_KEEPS_DROPPING)) {
+      outcome = std::unexpected(job.stop->state() == Stop::RUN ? std::string(protocol::CONNECTION_KEEPS_DROPPING)
+                                                               : outcome.error());
+    }
+  }
+  job.place.reset();
+  if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error());
+  const manifest::Manifest snapshot = s.manifest_copy();
+  std::optional<Installed> fresh = s.settings.detect ? s.settings.detect(app, snapshot) : std::nullopt;
+  s.invalidate_download_size(app.id);
+  publish_detected(app, std::move(fresh), s);
+  report_partial(app, s);
+  std::string id(app.id);
+  { JobGuard done = std::move(job.guard); }
+  shared->emit(protocol::events::Finished{std::move(outcome), std::move(id)});
+}
+
+}  // namespace palevo_launcher_native::backend

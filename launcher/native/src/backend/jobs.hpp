@@ -1,0 +1,60 @@
+#pragma once
+// Jobs of the back end and what the dispatch and the detection share with them.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "backend/shared.hpp"
+#include "palevo_launcher_native/downloads.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace work {
+struct Install {};
+struct Replace {
+  std::string path;
+};
+struct Uninstall {};
+struct Open {
+  std::vector<std::string> args;
+};
+struct Version {
+  std::string tag;
+  std::optional<std::string> put_back;
+};
+}  // namespace work
+
+struct Work {
+  std::variant<work::Install, work::Replace, work::Uninstall, work::Open, work::Version> value;
+};
+
+struct Job {
+  JobGuard guard;
+  const TovrinApp* app;
+  Work work;
+  SharedStop stop;
+  BackendOptions options;
+  std::optional<Installed> detected;
+  std::optional<manifest::Record> record;
+  std::optional<downloads::Place> place;
+};
+
+// Refuses with an event, or reserves the app's job and returns the call that starts it.
+std::optional<std::function<void()>> prepare_job_expecting(const std::shared_ptr<Shared>& shared,
+                                                           std::string_view app, Work work);
+void run_job(Job job);
+// Emits progress, leaving out download steps closer than 50 ms to the last one shown.
+std::function<void(const protocol::JobPhase&)> progress_throttle(std::shared_ptr<Shared> shared, std::string app);
+
+// Stores the app's detected state and reports it with its installable state in one batch.
+void publish_detected(const TovrinApp& app, std::optional<Installed> installed, Shared& shared);
+
+void start_check(const std::shared_ptr<Shared>& shared, bool manual);
+void start_detection(const std::shared_ptr<Shared>& shared);
+void replay(const std::shared_ptr<Shared>& shared);
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,183 @@
+// What the back end would install for an app, the download that implies, and the reports that
+// keep the window's view of installability and kept downloads current.
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include <palevo_launcher_core/release.hpp>
+#include <palevo_launcher_core/version.hpp>
+
+#include "backend/shared.hpp"
+#include "palevo_launcher_native/install_plan.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace release = palevo_launcher_core::release;
+namespace core_platform = palevo_launcher_core::platform;
+using palevo_launcher_core::status::ORIGIN_SYSTEM_PACKAGE;
+
+namespace {
+
+bool fits_track(const Release& r, const VersionTrack& track, bool prereleases) {
+  if (const auto* pin = track.pinned()) return r.tag == pin->version;
+  if (track.is_nightly()) return release::is_nightly(r);
+  if (release::is_nightly(r)) return false;
+  if (prereleases) return !r.version || !release::nightly_version(*r.version);
+  return r.version && r.version->pre.empty() && !r.prerelease;
+}
+
+}  // namespace
+
+std::optional<std::string> managed_elsewhere(const TovrinApp& app, const std::optional<Installed>& copy) {
+  // Copies that a package manager put there are updated the same way; the launcher's own copies,
+  // bundles and host-registered installs are the launcher's to update.
+  if (!copy || copy->origin <= ORIGIN_SYSTEM_PACKAGE) return std::nullopt;
+  return fmt::format("{} was installed outside the launcher. Update or remove it the way it was installed.", app.name);
+}
+
+std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& app, const Release& rel,
+                                                              Platform platform, const BackendOptions& options,
+                                                              const std::optional<Installed>& copy,
+                                                              const std::optional<manifest::Record>& record,
+                                                              const std::optional<SystemKinds>& kinds) {
+  std::vector<std::string_view> names{app.id};
+  names.insert(names.end(), app.former_ids.begin(), app.former_ids.end());
+  std::vector<PackageKind> accept;
+  if (platform.os == Os::Linux && !record && !copy && !install::Host::current().sandboxed &&
+      (options.install_locations.folder(app.id))) {
+    accept = {PackageKind::AppImage};
+  } else if (!copy && record && record->kind == PackageKind::PortableZip) {
+    accept = {PackageKind::PortableZip};
+  } else {
+    const SystemKinds system = kinds ? *kinds : SystemKinds{{PackageKind::Dmg}, false};
+    accept = install::choose_kinds_on(app, copy, record, options.preferred_kinds, system.kinds, system.flag);
+  }
+  // The accepted kinds become the whole preference; kinds outside them are never picked.
+  const auto picked = core_platform::pick_asset(rel, names, platform.os, platform.arch, accept);
+  if (!picked) return std::nullopt;
+  if (std::find(accept.begin(), accept.end(), picked->kind) == accept.end()) return std::nullopt;
+  return std::pair{*picked->asset, picked->kind};
+}
+
+std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const std::optional<Release>& rel,
+                                                     Platform platform, const BackendOptions& options,
+                                                     const std::optional<Installed>& copy,
+                                                     const std::optional<manifest::Record>& record,
+                                                     const std::optional<SystemKinds>& kinds) {
+  if (copy) {
+    if (auto sentence = managed_elsewhere(app, copy)) return std::unexpected(kinds ? std::string() : *sentence);
+  }
+  if (!rel) return std::unexpected(std::string("the selected release hasn't been found yet. Check for updates first."));
+  const VersionTrack track = track_of(options, app.id);
+  if (!app.community && app.id != palevo_launcher_core::catalog::LAUNCHER_APP_ID &&
+      (release::is_nightly(*rel) || (rel->version && release::nightly_version(*rel->version)) ||
+       release::is_nightly_track(track)))
+    return std::unexpected(
+        std::string("Nightly builds use the separate developer channel; the stable copy was left unchanged."));
+  if (!fits_track(*rel, track, options.prereleases))
+    return std::unexpected(
+        std::string("the selected version isn't available yet. Check for updates before installing."));
+  if (auto asset = planned_asset_on(app, *rel, platform, options, copy, record, kinds))
+    return InstallPlan{*rel, std::move(asset->first), platform, asset->second};
+  if (platform.os == Os::Linux && !copy && !record && options.install_locations.folder(app.id))
+    return std::unexpected(std::string("this release has no AppImage for a custom install folder"));
+  return std::unexpected(fmt::format("{} {} has no download for {}", app.name, rel->version_label(), platform.label()));
+}
+
+std::optional<PlannedDownload> planned_download(const TovrinApp& app, Shared& shared, const BackendOptions& options) {
+  if (shared.developer) return std::nullopt;  // the developer channel plans from its selection
+  const auto latest = shared.latest_copy(app.id);
+  if (!latest) return std::nullopt;
+  const auto copy = shared.detected_copy(app.id);
+  std::optional<manifest::Record> record;
+  {
+    std::lock_guard lock(shared.manifest_mutex);
+    const auto it = shared.manifest.apps.find(std::string(app.id));
+    if (it != shared.manifest.apps.end()) record = it->second;
+  }
+  const auto asset = planned_asset_on(app, *latest, shared.settings.platform, options, copy, record, std::nullopt);
+  if (!asset || !release::valid_file_name(asset->first.name)) return std::nullopt;
+  return PlannedDownload{shared.settings.paths.cache / "downloads" / asset->first.name, asset->second,
+                         asset->first.size};
+}
+
+std::optional<Event> installable_event(const TovrinApp& app, Shared& shared, const std::optional<SystemKinds>& kinds) {
+  if (shared.developer) {
+    // The developer channel offers nothing until its own selection says so.
+    return protocol::events::Installable{std::string(app.id), false};
+  }
+  const auto copy = shared.detected_copy(app.id);
+  if (!copy) return std::nullopt;
+  const auto latest = shared.latest_copy(app.id);
+  if (!latest) return std::nullopt;
+  std::optional<manifest::Record> record;
+  {
+    std::lock_guard lock(shared.manifest_mutex);
+    const auto it = shared.manifest.apps.find(std::string(app.id));
+    if (it != shared.manifest.apps.end()) record = it->second;
+  }
+  const BackendOptions options = shared.options_copy();
+  const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
+  const bool installable = install_plan(app, latest, shared.settings.platform, options, copy, record, k).has_value();
+  return protocol::events::Installable{std::string(app.id), installable};
+}
+
+void report_installable(const TovrinApp& app, Shared& shared) {
+  std::optional<SystemKinds> kinds;
+  if (shared.developer || shared.has_copy(app)) kinds = shared.system_kinds();
+  std::lock_guard jobs(shared.job_lock);
+  if (auto event = installable_event(app, shared, kinds)) {
+    std::lock_guard lock(shared.events_mutex);
+    shared.events.push_back(std::move(*event));
+  }
+  shared.wake();
+}
+
+void report_partial(const TovrinApp& app, Shared& shared) {
+  std::lock_guard partial(shared.partial_lock);
+  // A plan that keeps changing under us is published after the last pass rather than chased forever.
+  constexpr int MAX_PASSES = 8;
+  for (int pass = 1;; ++pass) {
+    std::uint64_t generation = 0;
+    {
+      std::lock_guard lock(shared.sizes_mutex);
+      generation = shared.sizes[std::string(app.id)].generation;
+    }
+    const BackendOptions options = shared.options_copy();
+    report_installable(app, shared);
+    const auto planned = planned_download(app, shared, options);
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> kept;
+    bool ready = false;
+    if (planned) {
+      if (auto bytes = http::partial_bytes(planned->file, planned->size)) kept = std::pair{*bytes, planned->size};
+      std::error_code ec;
+      ready = std::filesystem::is_regular_file(planned->file, ec) &&
+              std::filesystem::file_size(planned->file, ec) == planned->size && !ec;
+    }
+    {
+    std::lock_guard lock(shared.sizes_mutex);
+    auto it = shared.sizes.find(std::string(app.id));
+    if ((it == shared.sizes.end() || it->second.generation != generation) && pass < MAX_PASSES) continue;
+    if (it == shared.sizes.end()) it = shared.sizes.emplace(std::string(app.id), DownloadSize{}).first;
+    if (planned) {
+      it->second.planned = std::pair{planned->file, planned->size};
+      it->second.kind = planned->kind;
+      it->second.size = planned->size;
+    } else {
+      it->second.planned.reset();
+      it->second.kind.reset();
+      it->second.size = 0;
+    }
+    {
+      std::lock_guard events(shared.events_mutex);
+      shared.events.push_back(protocol::events::PartialDownload{std::string(app.id), kept});
+      shared.events.push_back(protocol::events::DownloadKept{std::string(app.id), ready});
+    }
+    }
+    shared.wake();
+    return;
+  }
+}
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,108 @@
+// The system's own installer, launcher and self-update steps behind the back end's seams.
+
+#include <chrono>
+#include <thread>
+
+
+#include "backend/shared.hpp"
+#include "palevo_launcher_native/install.hpp"
+#include "palevo_launcher_native/install_job.hpp"
+#include "palevo_launcher_native/install_plan.hpp"
+#include "palevo_launcher_native/launch.hpp"
+#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/self_update.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace {
+
+// The installer reads a plain flag; the job's token is mirrored into it while the install runs.
+class MirroredStop {
+ public:
+  explicit MirroredStop(SharedStop token) : token_(std::move(token)) {
+    flag_.store(token_->state());
+    watcher_ = std::jthread([this](std::stop_token stop) {
+      while (!stop.stop_requested()) {
+        flag_.store(token_->state());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  const http::StopFlag& flag() const { return flag_; }
+
+ private:
+  SharedStop token_;
+  http::StopFlag flag_{0};
+  std::jthread watcher_;
+};
+
+}  // namespace
+
+Installer Installer::platform_default() {
+  Installer i;
+  i.install = [](InstallRequest& request) {
+    MirroredStop stop(request.stop);
+    install::Request what{*request.app, request.release, request.asset, request.kind, request.detected,
+                          request.record, {}};
+    install::Job job;
+    job.going_back = request.downgrade;
+    if (request.put_back) {
+      job.older_release = request.put_back->first;
+      job.older_asset = request.put_back->second;
+    }
+    job.http = request.client;
+    job.paths = request.paths;
+    job.stop = &stop.flag();
+    job.progress = request.progress;
+    job.locations = request.options.install_locations;
+    job.replace_approved = request.replace_approved;
+    job.replace_consent = request.replace_approved.has_value();
+    if (request.queue) job.queue.emplace(std::move(*request.queue));
+    request.queue.reset();
+    auto installed = install::install_at(std::move(what), job);
+    InstallResult result{std::optional<manifest::Record>(), job.put_back};
+    if (!installed)
+      result.result = std::unexpected(installed.error());
+    else
+      result.result = std::optional<manifest::Record>(std::move(*installed));
+    return result;
+  };
+  i.uninstall = [](const TovrinApp& app, const Installed& installed) { return install::uninstall(app, installed); };
+  i.launch = [](const TovrinApp& app, const Installed& installed,
+                const std::vector<std::string>& args) -> std::optional<std::string> {
+    if (auto started = install::launch(app, installed, args); !started) return started.error();
+    return std::nullopt;
+  };
+  i.reveal = [](const std::filesystem::path& path) -> std::optional<std::string> {
+    if (auto shown = process::reveal(path); !shown) return shown.error();
+    return std::nullopt;
+  };
+  i.occupied = [](const TovrinApp& app, PackageKind kind, const std::optional<Installed>& current,
+                  const std::optional<manifest::Record>& record, const protocol::InstallLocations& locations,
+                  const paths::Paths& folders) {
+    return install::occupied(app, kind, current, record, locations, folders);
+  };
+  return i;
+}
+
+SelfUpdate SelfUpdate::platform_default() {
+  SelfUpdate s;
+  s.current = [] { return self_update::current(); };
+  s.is_self_updating = [] { return self_update::is_self_updating(); };
+  s.current_version = [] { return palevo_launcher_core::version::parse(self_update::Settings::current_version()); };
+  s.just_updated_to = [](const paths::Paths& folders, const Release& release) {
+    return self_update::just_updated_to(folders, release);
+  };
+  s.installs_from = [](const Install& install, const Release& release, Platform platform) {
+    return self_update::installs_from(install, release, platform.os, platform.arch);
+  };
+  s.update = [](const Install& install, const Release& release, std::string_view repo, Platform platform,
+                const paths::Paths& folders, const SharedStop& stop,
+                const std::function<void(const protocol::JobPhase&)>& progress,
+                const std::function<std::expected<void, std::string>()>& ready) {
+    return self_update::update(install, release, repo, platform.os, platform.arch, folders, stop, progress, ready);
+  };
+  return s;
+}
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,203 @@
+#include "backend/shared.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include <tovrin_log/log.hpp>
+
+namespace palevo_launcher_native::backend {
+
+namespace {
+
+std::int64_t system_now() { return protocol::unix_now(); }
+
+std::int64_t steady_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
+    : settings(std::move(s)),
+      developer(dev),
+      lifecycle(life ? std::move(life) : std::make_shared<ProcessLifecycle>()),
+      throttle(feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
+                                                 settings.clock ? settings.clock() : system_now())) {
+  if (!settings.clock) settings.clock = system_now;
+  if (!settings.monotonic_seconds) settings.monotonic_seconds = steady_seconds;
+  if (!settings.wake) settings.wake = [] {};
+  if (!settings.spawn) {
+    settings.spawn = [](std::function<void()> task) {
+      try {
+        std::thread(std::move(task)).detach();
+      } catch (const std::system_error&) {
+        tovrin_log::fatal(LOG_TARGET, "failed to spawn thread");
+      }
+    };
+  }
+}
+
+std::string Shared::job_key(std::string_view app) const {
+  return developer ? std::string(NIGHTLY_KEY_PREFIX) + std::string(app) : std::string(app);
+}
+
+Reservation Shared::reserve_job(std::string_view app, SharedStop token) {
+  std::lock_guard outer(job_lock);
+  std::lock_guard life(lifecycle->jobs_mutex);
+  std::lock_guard own(jobs_mutex);
+  const std::string key = job_key(app);
+  if (jobs.contains(std::string(app))) return Reservation::Busy;
+  if (lifecycle->jobs.contains(key)) return Reservation::Busy;
+  if (lifecycle->restarting.load()) return Reservation::Restarting;
+  if (developer) {
+    std::lock_guard revisions(lifecycle->revisions_mutex);
+    ++lifecycle->revisions[key];
+  }
+  jobs[std::string(app)] = token;
+  lifecycle->jobs[key] = std::move(token);
+  return Reservation::Reserved;
+}
+
+std::uint64_t Shared::job_revision(std::string_view app) {
+  std::lock_guard lock(lifecycle->revisions_mutex);
+  const auto it = lifecycle->revisions.find(job_key(app));
+  return it == lifecycle->revisions.end() ? 0 : it->second;
+}
+
+void Shared::wake() const {
+  if (settings.wake) settings.wake();
+}
+
+void Shared::emit(Event event) {
+  {
+    std::lock_guard lock(events_mutex);
+    events.push_back(std::move(event));
+  }
+  wake();
+}
+
+void Shared::emit_all(std::optional<Event> first, Event second) {
+  {
+    std::lock_guard lock(events_mutex);
+    events.reserve(events.size() + 2);
+    if (first) events.push_back(std::move(*first));
+    events.push_back(std::move(second));
+  }
+  wake();
+}
+
+void Shared::store_latest(std::string_view app, const Release& release) {
+  std::lock_guard lock(latest_mutex);
+  const auto it = latest.find(std::string(app));
+  if (it != latest.end() && it->second == release) return;
+  latest.insert_or_assign(std::string(app), release);
+  invalidate_download_size(app);
+}
+
+void Shared::store_detected(std::string_view app, std::optional<Installed> installed) {
+  std::lock_guard lock(detected_mutex);
+  const auto it = detected.find(std::string(app));
+  if (it != detected.end()) {
+    if (installed) {
+      if (it->second == *installed) return;
+      it->second = std::move(*installed);
+    } else {
+      detected.erase(it);
+    }
+    invalidate_download_size(app);
+  } else if (installed) {
+    detected.emplace(std::string(app), std::move(*installed));
+    invalidate_download_size(app);
+  }
+}
+
+bool Shared::has_copy(const TovrinApp& app) const {
+  std::lock_guard lock(detected_mutex);
+  return detected.contains(std::string(app.id));
+}
+
+SystemKinds Shared::system_kinds() {
+  {
+    std::lock_guard lock(kinds_mutex);
+    const std::int64_t t = settings.monotonic_seconds();
+    if (kinds_cache && (t - kinds_cache->first <= 59 || t < kinds_cache->first)) return kinds_cache->second;
+  }
+  // Only the Mac's disk images install here, whatever the host.
+  SystemKinds computed{{PackageKind::Dmg}, false};
+  const std::int64_t t = settings.monotonic_seconds();
+  std::lock_guard lock(kinds_mutex);
+  kinds_cache = std::pair{t, computed};
+  return computed;
+}
+
+SystemKinds Shared::last_system_kinds() {
+  std::lock_guard lock(kinds_mutex);
+  return kinds_cache ? kinds_cache->second : SystemKinds{};
+}
+
+void Shared::invalidate_download_size(std::string_view app) {
+  std::lock_guard lock(sizes_mutex);
+  DownloadSize& entry = sizes[std::string(app)];
+  ++entry.generation;
+  entry.kind.reset();
+  entry.size = 0;
+}
+
+void Shared::invalidate_all_download_sizes() {
+  std::lock_guard lock(sizes_mutex);
+  for (auto& [app, entry] : sizes) {
+    ++entry.generation;
+    entry.kind.reset();
+    entry.size = 0;
+  }
+}
+
+std::int64_t Shared::now() const { return settings.clock(); }
+
+BackendOptions Shared::options_copy() const {
+  std::lock_guard lock(options_mutex);
+  return options;
+}
+
+manifest::Manifest Shared::manifest_copy() const {
+  std::lock_guard lock(manifest_mutex);
+  return manifest;
+}
+
+std::optional<Installed> Shared::detected_copy(std::string_view app) const {
+  std::lock_guard lock(detected_mutex);
+  const auto it = detected.find(std::string(app));
+  if (it == detected.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<Release> Shared::latest_copy(std::string_view app) {
+  std::lock_guard lock(latest_mutex);
+  const auto it = latest.find(std::string(app));
+  if (it == latest.end()) return std::nullopt;
+  return it->second;
+}
+
+void Shared::spawn(std::function<void()> task) const { settings.spawn(std::move(task)); }
+
+void Shared::compute_install_facts() {
+  std::call_once(install_facts_once, [this] {
+    launcher_install = settings.self_update.current ? settings.self_update.current() : std::nullopt;
+    self_updating = settings.self_update.is_self_updating && settings.self_update.is_self_updating();
+    install_facts_ready.store(true);
+  });
+}
+
+JobGuard::~JobGuard() {
+  if (!shared_) return;
+  Shared& s = *shared_;
+  std::lock_guard outer(s.job_lock);
+  std::lock_guard life(s.lifecycle->jobs_mutex);
+  std::lock_guard own(s.jobs_mutex);
+  std::lock_guard queue(s.events_mutex);
+  s.jobs.erase(app_);
+  s.lifecycle->jobs.erase(s.job_key(app_));
+  if (final_event_) s.events.push_back(std::move(*final_event_));
+}
+
+}  // namespace palevo_launcher_native::backend

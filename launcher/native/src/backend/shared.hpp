@@ -1,0 +1,240 @@
+#pragma once
+// The state a back end's window calls and worker threads share, and the small operations on it.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <palevo_launcher_core/feed.hpp>
+
+#include "palevo_launcher_native/backend.hpp"
+#include "palevo_launcher_native/feed_throttle.hpp"
+#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/nightly_lookup.hpp"
+
+namespace palevo_launcher_native::backend {
+
+// Both back ends of the process see the same one.
+struct ProcessLifecycle {
+  std::mutex jobs_mutex;
+  std::unordered_map<std::string, SharedStop> jobs;  // job key → token
+  std::mutex revisions_mutex;
+  std::unordered_map<std::string, std::uint64_t> revisions;
+  std::atomic<bool> restarting{false};
+};
+
+struct DownloadSize {
+  std::optional<std::pair<std::filesystem::path, std::uint64_t>> planned;
+  std::optional<PackageKind> kind;  // none: unknown
+  std::uint64_t size = 0;
+  std::uint64_t generation = 0;
+};
+
+enum class Reservation : std::uint8_t { Reserved = 0, Busy = 1, Restarting = 2 };
+
+struct SystemKinds {
+  std::vector<PackageKind> kinds;
+  bool flag = false;
+};
+
+struct Shared {
+  Shared(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle);
+
+  // --- fixed at construction ---
+  Settings settings;
+  const bool developer;
+  std::shared_ptr<ProcessLifecycle> lifecycle;
+
+  // --- events ---
+  std::mutex events_mutex;
+  std::vector<Event> events;
+
+  // --- jobs ---
+  std::mutex job_lock;
+  std::mutex partial_lock;
+  std::mutex jobs_mutex;
+  std::unordered_map<std::string, SharedStop> jobs;
+  std::atomic<bool> check_running{false};
+  std::atomic<bool> detection_running{false};
+  std::atomic<bool> repeat_requested{false};
+  std::atomic<bool> all_answered{false};
+
+  // --- caches ---
+  std::mutex kinds_mutex;
+  std::optional<std::pair<std::int64_t, SystemKinds>> kinds_cache;
+  std::mutex latest_mutex;
+  std::unordered_map<std::string, Release> latest;
+  std::mutex sizes_mutex;
+  std::unordered_map<std::string, DownloadSize> sizes;
+  mutable std::mutex detected_mutex;
+  std::unordered_map<std::string, Installed> detected;
+  std::mutex asked_mutex;
+  std::unordered_map<std::string, std::int64_t> asked;
+  std::mutex answered_mutex;
+  std::set<std::string> answered;
+  std::mutex screenshots_mutex;
+  std::set<std::string> screenshots;
+  std::mutex launcher_release_mutex;
+  std::optional<std::pair<Release, std::string>> launcher_release;
+  std::once_flag install_facts_once;
+  std::atomic<bool> install_facts_ready{false};
+  std::optional<SelfUpdate::Install> launcher_install;
+  bool self_updating = false;
+
+  // --- settings and channel state ---
+  mutable std::mutex options_mutex;
+  BackendOptions options;
+  mutable std::mutex manifest_mutex;
+  manifest::Manifest manifest;
+  // The developer channel's lookup state; only the developer back end loads it.
+  std::mutex lookup_mutex;
+  nightly_lookup::State lookup;
+  std::mutex last_check_mutex;
+  std::optional<std::int64_t> last_check;
+  std::mutex last_manual_mutex;
+  std::optional<std::int64_t> last_manual;
+  std::mutex failed_fetches_mutex;
+  std::uint32_t failed_fetches = 0;
+  std::mutex last_fetch_mutex;
+  std::optional<std::int64_t> last_fetch;
+  std::mutex throttle_mutex;
+  feed_throttle::FeedThrottle throttle;
+
+  // --- operations ---
+  std::string job_key(std::string_view app) const;
+  Reservation reserve_job(std::string_view app, SharedStop token);
+  std::uint64_t job_revision(std::string_view app);
+  void emit(Event event);
+  void emit_all(std::optional<Event> first, Event second);
+  void wake() const;
+  void store_latest(std::string_view app, const Release& release);
+  void store_detected(std::string_view app, std::optional<Installed> installed);
+  bool has_copy(const TovrinApp& app) const;
+  SystemKinds system_kinds();
+  SystemKinds last_system_kinds();
+  void invalidate_download_size(std::string_view app);
+  void invalidate_all_download_sizes();
+
+  std::int64_t now() const;
+  BackendOptions options_copy() const;
+  manifest::Manifest manifest_copy() const;
+  std::optional<Installed> detected_copy(std::string_view app) const;
+  std::optional<Release> latest_copy(std::string_view app);
+  // Runs the task on a new thread through the spawner.
+  void spawn(std::function<void()> task) const;
+  // The launcher's own install facts, computed on first use.
+  void compute_install_facts();
+  const http::Http* client() const { return settings.client ? &*settings.client : nullptr; }
+  std::filesystem::path manifest_path() const { return settings.paths.data / "installed.json"; }
+};
+
+// Releases the job's entries on every way out of the job.
+class JobGuard {
+ public:
+  JobGuard(std::shared_ptr<Shared> shared, std::string app) : shared_(std::move(shared)), app_(std::move(app)) {}
+  JobGuard(JobGuard&&) = default;
+  JobGuard& operator=(JobGuard&&) = delete;
+  ~JobGuard();
+
+  void set_final_event(Event event) { final_event_ = std::move(event); }
+  const std::string& app() const { return app_; }
+  const std::shared_ptr<Shared>& shared() const { return shared_; }
+
+ private:
+  std::shared_ptr<Shared> shared_;
+  std::string app_;
+  std::optional<Event> final_event_;
+};
+
+// Clears a busy flag when dropped.
+class BusyGuard {
+ public:
+  explicit BusyGuard(std::atomic<bool>& flag) : flag_(&flag) {}
+  BusyGuard(BusyGuard&& other) noexcept : flag_(std::exchange(other.flag_, nullptr)) {}
+  BusyGuard& operator=(BusyGuard&&) = delete;
+  ~BusyGuard() {
+    if (flag_) flag_->store(false);
+  }
+
+ private:
+  std::atomic<bool>* flag_;
+};
+
+// --- the release catalog (catalog.cpp) ---
+struct CatalogPhase {
+  std::optional<palevo_launcher_core::feed::Feed> feed;
+  std::int64_t recheck_interval = 300;
+  bool feed_answers = false;
+};
+CatalogPhase catalog_phase(Shared& shared, bool prereleases);
+
+// --- the sweep (sweep.cpp) ---
+struct SweepEnv {
+  std::shared_ptr<Shared> shared;
+  BackendOptions options;
+  std::optional<palevo_launcher_core::feed::Feed> feed;
+  std::int64_t now = 0;
+  bool counted = false;
+  std::int64_t recheck_interval = 300;
+  bool feed_answers = false;
+  paths::Paths paths;
+
+  std::mutex work_mutex;
+  std::vector<const TovrinApp*> work;
+  std::mutex outcomes_mutex;
+  std::vector<std::uint8_t> outcomes;
+};
+void sweep_body(SweepEnv& env);
+std::uint8_t github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted);
+std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,
+                                     bool prereleases, std::int64_t now, const std::optional<LatestRelease>& other);
+void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, Shared& shared);
+// The launcher's own record, as the sweep and the release listing know it.
+const TovrinApp& launcher_app();
+// The apps a check goes over: the table apps (on FreeBSD without "palevo").
+std::vector<const TovrinApp*> checked_apps(Os os);
+VersionTrack track_of(const BackendOptions& options, std::string_view app);
+
+// --- install plans (plan.cpp) ---
+struct InstallPlan {
+  Release release;
+  Asset asset;
+  Platform platform;
+  PackageKind kind;
+};
+struct PlannedDownload {
+  std::filesystem::path file;
+  PackageKind kind;
+  std::uint64_t size = 0;
+};
+std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const std::optional<Release>& release,
+                                                     Platform platform, const BackendOptions& options,
+                                                     const std::optional<Installed>& copy,
+                                                     const std::optional<manifest::Record>& record,
+                                                     const std::optional<SystemKinds>& kinds);
+std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& app, const Release& release,
+                                                              Platform platform, const BackendOptions& options,
+                                                              const std::optional<Installed>& copy,
+                                                              const std::optional<manifest::Record>& record,
+                                                              const std::optional<SystemKinds>& kinds);
+std::optional<std::string> managed_elsewhere(const TovrinApp& app, const std::optional<Installed>& copy);
+std::optional<PlannedDownload> planned_download(const TovrinApp& app, Shared& shared, const BackendOptions& options);
+std::optional<Event> installable_event(const TovrinApp& app, Shared& shared, const std::optional<SystemKinds>& kinds);
+void report_installable(const TovrinApp& app, Shared& shared);
+void report_partial(const TovrinApp& app, Shared& shared);
+
+// --- the developer channel (developer.cpp) ---
+// Makes a running developer-builds check discard its results.
+void invalidate_lookup_state(Shared& shared);
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,254 @@
+// The release sweep: one answer per app from the signed catalog, the code host or remembered
+// answers, spending code-host requests only after a recheck interval.
+
+#include <algorithm>
+
+#include <palevo_launcher_core/version.hpp>
+
+#include "backend/shared.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace version = palevo_launcher_core::version;
+using palevo_launcher_core::feed::FeedAnswer;
+
+namespace {
+
+constexpr std::int64_t NIGHTLY_RECHECK = 10799;
+
+struct Settled {
+  std::optional<LatestRelease> answer;
+  bool code_host = false;
+  std::optional<std::uint8_t> outcome;
+};
+
+LatestRelease found(Release r) { return LatestRelease{LatestRelease::Found{std::move(r)}}; }
+
+const Release* release_of(const LatestRelease& l) {
+  const auto* f = std::get_if<LatestRelease::Found>(&l.value);
+  return f ? &f->release : nullptr;
+}
+
+// The feed's answer in the sweep's terms: a release, Missing, or no answer.
+std::optional<LatestRelease> feed_answer(const palevo_launcher_core::feed::Feed& feed, const TovrinApp& app,
+                                         bool prereleases, std::int64_t now) {
+  if (prereleases) {
+    if (auto r = feed.answer_prerelease(app, now)) return found(std::move(*r));
+    const FeedAnswer a = feed.answer(app, now);
+    if (a.kind == FeedAnswer::Kind::NoAnswer) return std::nullopt;
+    // The feed knows the app but has neither a stable nor a pre-release for it.
+    if (a.kind == FeedAnswer::Kind::NoStableRelease) return LatestRelease{LatestRelease::NoRelease{}};
+    return found(*a.release);
+  }
+  const FeedAnswer a = feed.answer(app, now);
+  switch (a.kind) {
+    case FeedAnswer::Kind::NoAnswer: return std::nullopt;
+    case FeedAnswer::Kind::NoStableRelease: return LatestRelease{LatestRelease::NoRelease{}};
+    case FeedAnswer::Kind::Found: return found(*a.release);
+  }
+  return std::nullopt;
+}
+
+ReleaseQuery query_for(const TovrinApp& app, const std::string& repo) {
+  ReleaseQuery q = ReleaseQuery::for_app(app, repo);
+  q.repo = repo;
+  return q;
+}
+
+Settled stable_from_host(SweepEnv& env, const TovrinApp& app, const std::string& repo) {
+  Shared& shared = *env.shared;
+  ReleaseSource& source = *shared.settings.source;
+  const bool pre = env.options.prereleases;
+  const std::string key = pre ? std::string(app.id) + "+pre" : std::string(app.id);
+  bool due = false;
+  {
+    std::lock_guard lock(shared.asked_mutex);
+    const auto it = shared.asked.find(key);
+    due = env.counted || shared.asked.empty() || it == shared.asked.end() || env.now - it->second >= env.recheck_interval;
+    if (due) shared.asked[key] = env.now;
+  }
+  ReleaseQuery query = query_for(app, repo);
+  if (due) {
+    query.priority = github_priority(app.id, protocol::Stable{}, shared, env.counted);
+    source::Answer a = source.latest(query, pre);
+    const auto status = static_cast<std::uint8_t>(a.origin);
+    const bool failed = std::holds_alternative<LatestRelease::Failed>(a.latest.value);
+    if (status != 1 || failed) {
+      if (auto r = feed_if_newer(env.feed, app, pre, env.now, a.latest)) return {found(std::move(*r)), false, 0};
+    }
+    return {std::move(a.latest), true, status};
+  }
+  std::optional<LatestRelease> cached = source.cached(query, pre);
+  if (auto r = feed_if_newer(env.feed, app, pre, env.now, cached)) return {found(std::move(*r)), false, 0};
+  return {std::move(cached), true, std::nullopt};
+}
+
+Settled settle_stable(SweepEnv& env, const TovrinApp& app, const std::string& repo) {
+  Shared& shared = *env.shared;
+  if (env.feed && env.feed_answers) {
+    auto answer = feed_answer(*env.feed, app, env.options.prereleases, env.now);
+    if (answer) {
+      const bool manual = env.counted || shared.repeat_requested.load();
+      if (!manual) return {std::move(answer), false, 0};
+      const auto tag = shared.settings.source->newest_tag(repo);
+      const auto tag_version = tag ? version::parse(*tag) : std::nullopt;
+      if (!tag_version) return {std::move(answer), false, 0};
+      const Release* r = release_of(*answer);
+      if (!r || !r->version || version::is_newer(*tag_version, *r->version)) return stable_from_host(env, app, repo);
+      return {std::move(answer), false, 0};
+    }
+  }
+  return stable_from_host(env, app, repo);
+}
+
+Settled settle_nightly(SweepEnv& env, const TovrinApp& app, const std::string& repo, const VersionTrack& track) {
+  Shared& shared = *env.shared;
+  ReleaseSource& source = *shared.settings.source;
+  ReleaseQuery query = query_for(app, repo);
+  query.priority = github_priority(app.id, track, shared, env.counted);
+  if (!env.counted && env.feed) {
+    if (auto r = env.feed->answer_nightly(app, env.now)) return {found(std::move(*r)), false, 0};
+  }
+  const std::string key = std::string(app.id) + "@nightly";
+  bool fresh = false;
+  {
+    std::lock_guard lock(shared.asked_mutex);
+    const auto it = shared.asked.find(key);
+    fresh = env.counted || shared.asked.empty() || it == shared.asked.end() || env.now - it->second > NIGHTLY_RECHECK;
+    if (!fresh) {
+      std::optional<LatestRelease> saved = source.saved_choice(query, track);
+      if (saved) return {std::move(saved), true, std::nullopt};
+    }
+    shared.asked[key] = env.now;
+  }
+  source::Answer a = fresh ? source.chosen_within(query, track, 0) : source.chosen(query, track);
+  return {std::move(a.latest), true, static_cast<std::uint8_t>(a.origin)};
+}
+
+void offer_launcher(SweepEnv& env, const LatestRelease& answer, const std::string& repo) {
+  const Release* r = release_of(answer);
+  if (!r || !r->version) return;
+  Shared& shared = *env.shared;
+  const SelfUpdate& su = shared.settings.self_update;
+  const auto running = su.current_version ? su.current_version() : std::nullopt;
+  if (!running || version::compare_precedence(*r->version, *running) <= 0) return;
+  if (su.just_updated_to && su.just_updated_to(env.paths, *r)) return;
+  shared.compute_install_facts();
+  {
+    std::lock_guard lock(shared.launcher_release_mutex);
+    shared.launcher_release = std::pair{*r, repo};
+  }
+  shared.emit(protocol::events::LauncherUpdate{*r});
+}
+
+}  // namespace
+
+const TovrinApp& launcher_app() {
+  static const TovrinApp app = [] {
+    TovrinApp a{};
+    a.id = palevo_launcher_core::catalog::LAUNCHER_APP_ID;
+    a.name = "Palevo Launcher";
+    a.repo = "wendmoor/palevo-launcher";
+    a.publisher = "Brevant";
+    return a;
+  }();
+  return app;
+}
+
+std::vector<const TovrinApp*> checked_apps(Os os) {
+  std::vector<const TovrinApp*> out;
+  for (const TovrinApp& app : TovrinApp::all()) {
+    if (os == Os::FreeBsd && app.id == "palevo") continue;
+    out.push_back(&app);
+  }
+  return out;
+}
+
+VersionTrack track_of(const BackendOptions& options, std::string_view app) {
+  if (app == palevo_launcher_core::catalog::LAUNCHER_APP_ID) return options.launcher_version;
+  const auto it = options.versions.find(std::string(app));
+  return it == options.versions.end() ? VersionTrack{} : it->second;
+}
+
+std::uint8_t github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted) {
+  if (counted || shared.repeat_requested.load()) return 0;
+  if (track.is_nightly()) return 3;
+  std::lock_guard lock(shared.detected_mutex);
+  return shared.detected.contains(std::string(app)) ? 1 : 2;
+}
+
+std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,
+                                     bool prereleases, std::int64_t now, const std::optional<LatestRelease>& other) {
+  if (!feed) return std::nullopt;
+  std::optional<Release> mine;
+  if (prereleases) mine = feed->answer_prerelease(app, now);
+  if (!mine) {
+    const FeedAnswer a = feed->answer(app, now);
+    if (a.kind != FeedAnswer::Kind::Found) return std::nullopt;
+    mine = a.release;
+  }
+  const Release* theirs = other ? release_of(*other) : nullptr;
+  if (!theirs) return mine;
+  if (!mine->version || !theirs->version) return std::nullopt;
+  if (version::compare_precedence(*mine->version, *theirs->version) > 0) return mine;
+  return std::nullopt;
+}
+
+void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, Shared& shared) {
+  std::optional<SystemKinds> kinds;
+  if (!shared.developer && shared.has_copy(app)) kinds = shared.system_kinds();
+  std::lock_guard jobs(shared.job_lock);
+  if (const Release* r = release_of(answer)) {
+    shared.store_latest(app.id, *r);
+  } else if (shared.developer) {
+    std::lock_guard lock(shared.latest_mutex);
+    shared.latest.erase(std::string(app.id));
+  }
+  std::optional<Event> installable = installable_event(app, shared, kinds);
+  shared.emit_all(std::move(installable),
+                  protocol::events::Latest{std::move(answer), std::string(app.id),
+                                           code_host ? protocol::Source::CodeHost : protocol::Source::MakerApi});
+}
+
+void sweep_body(SweepEnv& env) {
+  Shared& shared = *env.shared;
+  for (;;) {
+    const TovrinApp* app = nullptr;
+    {
+      std::lock_guard lock(env.work_mutex);
+      if (env.work.empty()) return;
+      app = env.work.back();
+      env.work.pop_back();
+    }
+    const bool is_launcher = app->id == palevo_launcher_core::catalog::LAUNCHER_APP_ID;
+    const VersionTrack track = track_of(env.options, app->id);
+    const std::string repo = env.feed ? env.feed->repo_for(*app) : std::string(app->repo);
+    Settled s;
+    if (track.pinned()) {
+      ReleaseQuery query = query_for(*app, repo);
+      query.priority = github_priority(app->id, track, shared, env.counted);
+      source::Answer a = shared.settings.source->chosen(query, track);
+      s = {std::move(a.latest), true, static_cast<std::uint8_t>(a.origin)};
+    } else if (track.is_nightly()) {
+      s = settle_nightly(env, *app, repo, track);
+    } else {
+      s = settle_stable(env, *app, repo);
+    }
+    if (s.outcome) {
+      std::lock_guard lock(env.outcomes_mutex);
+      env.outcomes.push_back(*s.outcome);
+    }
+    if (is_launcher) {
+      if (s.answer) offer_launcher(env, *s.answer, repo);
+      continue;
+    }
+    if (!s.answer) continue;
+    if (!std::holds_alternative<LatestRelease::Failed>(s.answer->value)) {
+      std::lock_guard lock(shared.answered_mutex);
+      shared.answered.insert(std::string(app->id));
+    }
+    publish_latest(*app, std::move(*s.answer), s.code_host, shared);
+  }
+}
+
+}  // namespace palevo_launcher_native::backend
