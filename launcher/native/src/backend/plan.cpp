@@ -9,13 +9,13 @@
 #include <palevo_launcher_core/version.hpp>
 
 #include "backend/shared.hpp"
+#include "palevo_launcher_native/hints.hpp"
 #include "palevo_launcher_native/install_plan.hpp"
 
 namespace palevo_launcher_native::backend {
 
 namespace release = palevo_launcher_core::release;
 namespace core_platform = palevo_launcher_core::platform;
-using palevo_launcher_core::status::ORIGIN_SYSTEM_PACKAGE;
 
 namespace {
 
@@ -30,10 +30,8 @@ bool fits_track(const Release& r, const VersionTrack& track, bool prereleases) {
 }  // namespace
 
 std::optional<std::string> managed_elsewhere(const TovrinApp& app, const std::optional<Installed>& copy) {
-  // Copies that a package manager put there are updated the same way; the launcher's own copies,
-  // bundles and host-registered installs are the launcher's to update.
-  if (!copy || copy->origin <= ORIGIN_SYSTEM_PACKAGE) return std::nullopt;
-  return fmt::format("{} was installed outside the launcher. Update or remove it the way it was installed.", app.name);
+  if (!copy) return std::nullopt;
+  return install::managed_elsewhere(app, *copy, false);
 }
 
 std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& app, const Release& rel,
@@ -66,7 +64,11 @@ std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const
                                                      const std::optional<manifest::Record>& record,
                                                      const std::optional<SystemKinds>& kinds) {
   if (copy) {
-    if (auto sentence = managed_elsewhere(app, copy)) return std::unexpected(kinds ? std::string() : *sentence);
+    if (kinds) {
+      if (install::is_managed_elsewhere(app, *copy)) return std::unexpected(std::string());
+    } else if (auto sentence = managed_elsewhere(app, copy)) {
+      return std::unexpected(*sentence);
+    }
   }
   if (!rel) return std::unexpected(std::string("the selected release hasn't been found yet. Check for updates first."));
   const VersionTrack track = track_of(options, app.id);
