@@ -230,6 +230,56 @@ std::vector<Pos2> rounded_rect_path(Rect rect, std::array<float, 4> radii, float
   return out;
 }
 
+// A rounded rectangle whose edge fades over `feather`. The solid ring is the rectangle shrunk by half
+// the fade and the clear ring it grown by half, both traced with the same points per corner, so a
+// fade wider than a corner's radius (soft shadows) never folds the ring over itself.
+void fill_rounded_rect_soft(Rect rect, std::array<float, 4> radii, Color32 color, float feather, float ppp,
+                            Mesh& out) {
+  if (is_transparent(color)) return;
+  const float h = feather * 0.5F;
+  const float half = std::max(0.0F, std::min(rect.width(), rect.height()) * 0.5F);
+  for (auto& r : radii) r = std::clamp(r, 0.0F, half);
+  // The solid ring may collapse onto the centre line of a small rectangle.
+  const float ix = std::min(h, rect.width() * 0.5F);
+  const float iy = std::min(h, rect.height() * 0.5F);
+  const Rect inner{{rect.min.x + ix, rect.min.y + iy}, {rect.max.x - ix, rect.max.y - iy}};
+  const Rect outer{{rect.min.x - h, rect.min.y - h}, {rect.max.x + h, rect.max.y + h}};
+  const auto base = static_cast<std::uint32_t>(out.vertices.size());
+  std::uint32_t count = 0;
+  // Corners in the path's order: north-west, north-east, south-east, south-west.
+  const std::array<std::size_t, 4> order{0, 1, 3, 2};
+  const std::array<float, 4> start{180.0F, 270.0F, 0.0F, 90.0F};
+  for (std::size_t c = 0; c < 4; ++c) {
+    const float r = radii[order[c]];
+    const float r_in = std::max(0.0F, r - h);
+    const float r_out = r + h;
+    const bool west = c == 0 || c == 3;
+    const bool north = c == 0 || c == 1;
+    const auto centre = [&](Rect box, float radius) {
+      return Pos2{west ? box.min.x + radius : box.max.x - radius, north ? box.min.y + radius : box.max.y - radius};
+    };
+    const Pos2 c_in = centre(inner, r_in);
+    const Pos2 c_out = centre(outer, r_out);
+    const std::size_t segs = std::max<std::size_t>(arc_segments(r_out, ppp), 2);
+    for (std::size_t i = 0; i <= segs; ++i) {
+      const float a = (start[c] + 90.0F * static_cast<float>(i) / static_cast<float>(segs)) *
+                      std::numbers::pi_v<float> / 180.0F;
+      const Vec2 dir{std::cos(a), std::sin(a)};
+      out.colored_vertex(c_in + dir * r_in, color);
+      out.colored_vertex(c_out + dir * r_out, TRANSPARENT);
+      ++count;
+    }
+  }
+  for (std::uint32_t i = 2; i < count; ++i) out.add_triangle(base, base + 2 * (i - 1), base + 2 * i);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t j = (i + 1) % count;
+    const std::uint32_t in_i = base + 2 * i;
+    const std::uint32_t in_j = base + 2 * j;
+    out.add_triangle(in_i, in_i + 1, in_j);
+    out.add_triangle(in_j, in_i + 1, in_j + 1);
+  }
+}
+
 std::vector<Pos2> rounded_rect_path(Rect rect, CornerRadius r, float ppp) {
   return rounded_rect_path(rect,
                            std::array<float, 4>{static_cast<float>(r.nw), static_cast<float>(r.ne), static_cast<float>(r.sw),
@@ -334,6 +384,9 @@ void Tessellator::rect(const shape::Rect& r, Rect clip, std::vector<ClippedPrimi
         const float ty = (v.pos.y - rc.min.y) / rc.height();
         v.uv = {uv.min.x + tx * uv.width(), uv.min.y + ty * uv.height()};
       }
+    } else if (r.blur_width > 0.0F) {
+      tessellate::fill_rounded_rect_soft(rc, radii, r.fill, fill_feather, pixels_per_point_,
+                                         mesh_for(clip, DEFAULT_TEXTURE, out));
     } else {
       tessellate::fill_convex(path, r.fill, fill_feather, mesh_for(clip, DEFAULT_TEXTURE, out));
     }

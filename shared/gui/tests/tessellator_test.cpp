@@ -235,3 +235,27 @@ TEST(GuiShapes, AShadowIsTheRectangleOffsetSpreadAndBlurred) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fade wider than the corner radius (a soft shadow) must not fold the ring: the triangles then
+// cover exactly the grown rounded rectangle, once.
+TEST(GuiTessellator, ASoftShadowWiderThanItsCornersCoversItsAreaOnce) {
+  const Rect r{{10, 10}, {110, 70}};
+  const float blur = 20.0F;
+  const float h = blur * 0.5F;
+  const float corner = 4.0F;
+  const auto m = one_mesh({gui::shape::Rect{.rect = r, .corner_radius = CornerRadius::same(4), .fill = RED,
+                                            .blur_width = blur}},
+                          gui::TessellationOptions{});
+  const float grown = corner + h;
+  const float expected = (r.width() + 2 * h) * (r.height() + 2 * h) - (4.0F - std::numbers::pi_v<float>) * grown * grown;
+  EXPECT_NEAR(covered_area(m), expected, expected * 0.01F);
+  for (const auto& v : m.vertices) {
+    if (v.color == RED) {
+      EXPECT_TRUE(r.contains(v.pos)) << v.pos.x << "," << v.pos.y;
+    }
+  }
+}
+
+}  // namespace

@@ -72,6 +72,9 @@ void stroke(const std::vector<Pos2>& points, bool closed, float width, Color32 c
 // The outline of a rectangle with four corner radii, clockwise from the north-west corner.
 std::vector<Pos2> rounded_rect_path(Rect rect, CornerRadius radius, float pixels_per_point);
 std::vector<Pos2> rounded_rect_path(Rect rect, std::array<float, 4> radii, float pixels_per_point);
+// A rounded rectangle (radii north-west, north-east, south-west, south-east) fading over `feather`.
+void fill_rounded_rect_soft(Rect rect, std::array<float, 4> radii, Color32 color, float feather,
+                            float pixels_per_point, Mesh& out);
 }  // namespace tessellate
 
 }  // namespace gui
