@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,22 +19,45 @@ namespace gui_sdl_test {
 
 namespace {
 
+// The descriptor a spawned program is handed by number (Xvfb -displayfd).
+constexpr int KEPT_FD = 3;
+
+// posix_spawn, not fork: the tests spawn while SDL's threads run, and a forked child of a threaded
+// process can block for good on a lock another thread held (the environment's, malloc's).
 pid_t spawn(const std::string& display, const std::vector<std::string>& argv, int out_fd, int keep_fd) {
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
-  const int null = ::open("/dev/null", O_RDWR);
-  ::dup2(null, 0);
-  if (out_fd >= 0) ::dup2(out_fd, 1); else ::dup2(null, 1);
-  ::dup2(null, 2);
-  for (int fd = 3; fd < 256; ++fd) {
-    if (fd != keep_fd) ::close(fd);
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!display.empty() && std::strncmp(*e, "DISPLAY=", 8) == 0) continue;
+    env.emplace_back(*e);
   }
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args_copy = argv;
   std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (auto& a : args_copy) args.push_back(a.data());
   args.push_back(nullptr);
-  ::execvp(args[0], args.data());
-  ::_exit(127);
+
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (out_fd >= 0) {
+    ::posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  } else {
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  int first_closed = 3;
+  if (keep_fd >= 0) {
+    ::posix_spawn_file_actions_adddup2(&actions, keep_fd, KEPT_FD);
+    first_closed = KEPT_FD + 1;
+  }
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, first_closed);
+  pid_t pid = -1;
+  const int failed = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  return failed == 0 ? pid : -1;
 }
 
 }  // namespace
@@ -41,7 +65,7 @@ pid_t spawn(const std::string& display, const std::vector<std::string>& argv, in
 std::optional<Xvfb> Xvfb::start(int width, int height) {
   int fds[2];
   if (::pipe(fds) != 0) return std::nullopt;
-  const pid_t pid = spawn("", {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+  const pid_t pid = spawn("", {"Xvfb", "-displayfd", std::to_string(KEPT_FD), "-screen", "0",
                                std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset",
                                "+extension", "GLX"},
                           -1, fds[1]);
@@ -82,14 +106,35 @@ void stop(pid_t pid) {
 
 std::optional<std::string> run_tool(const std::string& display, const std::vector<std::string>& argv) {
   int fds[2];
-  if (::pipe(fds) != 0) return std::nullopt;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
   const pid_t pid = spawn(display, argv, fds[1], -1);
   ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return std::nullopt;
+  }
+  // A tool that hangs (a clipboard owner that never answers) fails the step instead of the run.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::string out;
+  bool timed_out = false;
   char buf[4096];
-  ssize_t n = 0;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      timed_out = true;
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
   ::close(fds[0]);
+  if (timed_out) {
+    stop(pid);
+    return std::nullopt;
+  }
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
