@@ -14,6 +14,17 @@ namespace {
 
 constexpr std::string_view ELLIPSIS = "\u2026";
 
+bool invisible(char32_t c) { return c < 0x20 ? c != '\t' : (c >= 0x7F && c <= 0x9F) || c == 0xFEFF; }
+
+bool has_invisible(std::string_view line) {
+  for (std::size_t i = 0; i < line.size();) {
+    if (invisible(utf8::next(line, i))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
@@ -28,16 +39,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-bool invisible(char32_t c) { return c < 0x20 ? c != '\t' : (c >= 0x7F && c <= 0x9F) || c == 0xFEFF; }
-
-bool has_invisible(std::string_view line) {
-  for (std::size_t i = 0; i < line.size();) {
-    if (invisible(utf8::next(line, i))) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 std::optional<std::string_view> Parsed::find(std::string_view context, std::string_view source) const {
   auto map = entries.find(context);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <tovrin_i18n/catalog.hpp>
 
 namespace palevo_launcher_ui::i18n::catalog {
 namespace {
@@ -43,20 +44,6 @@ std::string_view trim_end(std::string_view line) {
     end = start;
   }
   return line.substr(0, end);
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      out.push_back(text.substr(start));
-      return out;
-    }
-    out.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
 }
 
 // Nothing when the source can't be matched: a "{" without a later "}", or two placeholders
@@ -138,7 +125,7 @@ Catalog Catalog::parse(std::string_view text, const Warn& warn) {
     line = trim_end(line);
     if (line.empty() || line.front() == '#') continue;
 
-    auto fields = split(line, '\t');
+    auto fields = tovrin_i18n::catalog::split(line, '\t');
     if (fields.size() != 3) {
       warn(fmt::format("i18n catalog: line {}: expected 3 tab-separated fields, got {}", number, fields.size()));
       continue;
@@ -162,7 +149,7 @@ Catalog Catalog::parse(std::string_view text, const Warn& warn) {
       }
       insert(catalog.messages, std::move(source), std::move(translation), number, context, warn);
     } else if (context == "@plural") {
-      auto forms = split(translation, '|');
+      auto forms = tovrin_i18n::catalog::split(translation, '|');
       if (forms.size() >= 4) {
         warn(fmt::format("i18n catalog: line {}: @plural expects 1 to 3 forms separated by '|', got {}", number,
                          forms.size()));

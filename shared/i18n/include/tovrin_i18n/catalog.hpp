@@ -44,6 +44,9 @@ struct Read {
 
 std::expected<std::string, std::string> unescape(std::string_view field);
 
+// The fields of a catalog line or the forms of a plural text, empty ones kept.
+std::vector<std::string_view> split(std::string_view text, char separator);
+
 // Placeholder names, sorted, repetitions kept.
 std::vector<std::string> placeholders(std::string_view text);
 
