@@ -163,4 +163,24 @@ TEST_F(GlyphAlphaRender, TheDarkStylesCurveBrightensEdgesAndTheIdentityDrawsRawC
   EXPECT_EQ(g_same, g_back);
 }
 
+TEST(GlyphAlphaStyle, ACurveChangedDuringAPassTakesEffectInAPassItAsksFor) {
+  Frames f;
+  gui::set_theme_preference(f.ctx, gui::ThemePreference::Light);
+  const auto text = [](const gui::Context& c) {
+    gui::layout(c, gui::LayoutJob::simple("Wavy", gui::FontId::proportional(14), gui::WHITE, INFINITY));
+  };
+  f.frame_ctx(text);
+  EXPECT_EQ(gui::fonts(f.ctx)->alpha_from_coverage(), AlphaFromCoverage::linear());
+  const auto out = f.frame_ctx([&](const gui::Context& c) {
+    text(c);
+    // As a settings page would, after this pass's text was laid out under the old curve.
+    gui::set_theme_preference(c, gui::ThemePreference::Dark);
+  });
+  EXPECT_EQ(out.viewport_output.at(gui::ViewportId::ROOT).repaint_delay, gui::Duration::zero());
+  f.frame_ctx(text);
+  EXPECT_EQ(gui::fonts(f.ctx)->alpha_from_coverage(), gui::Visuals::dark().text_alpha_from_coverage);
+  const auto settled = f.frame_ctx(text);
+  EXPECT_NE(settled.viewport_output.at(gui::ViewportId::ROOT).repaint_delay, gui::Duration::zero());
+}
+
 }  // namespace
