@@ -19,6 +19,7 @@
 #include <tovrin_window/system.hpp>
 
 #include "gui_sdl/translate.hpp"
+#include "x11.hpp"
 
 namespace gui_sdl {
 
@@ -66,6 +67,20 @@ SDL_SystemCursor system_cursor(gui::CursorIcon icon) {
       return SDL_SYSTEM_CURSOR_SIZENWSE;
     default: return SDL_SYSTEM_CURSOR_ARROW;
   }
+}
+
+std::string_view direction_name(gui::ResizeDirection d) {
+  switch (d) {
+    case gui::ResizeDirection::North: return "north";
+    case gui::ResizeDirection::South: return "south";
+    case gui::ResizeDirection::East: return "east";
+    case gui::ResizeDirection::West: return "west";
+    case gui::ResizeDirection::NorthEast: return "north-east";
+    case gui::ResizeDirection::SouthEast: return "south-east";
+    case gui::ResizeDirection::NorthWest: return "north-west";
+    case gui::ResizeDirection::SouthWest: return "south-west";
+  }
+  return "";
 }
 
 SDL_Surface* surface_of(const gui::ColorImage& image) {
@@ -152,7 +167,7 @@ class Runner {
   }
   gui::FullOutput pass(Window& w, const std::function<void(const gui::Context&)>& ui);
   void fill_input(Window& w);
-  void apply_platform(const gui::FullOutput& out);
+  void apply_platform(Window& w, const gui::FullOutput& out);
   // False when the window is to close.
   bool apply_commands(Window& w, const std::vector<gui::ViewportCommand>& commands);
   void paint(Window& w, const gui::FullOutput& out, bool screenshot);
@@ -184,6 +199,8 @@ class Runner {
   std::optional<gui::ColorImage> screenshot_;
   std::map<const gui::ColorImage*, std::pair<gui::CustomCursor, SDL_Cursor*>> color_cursors_;
   std::map<SDL_SystemCursor, SDL_Cursor*> system_cursors_;
+  x11::Cursors x11_cursors_;
+  bool x11_cursor_shown_ = false;
   std::optional<std::string> pending_paste_;
   std::uint64_t keymap_generation_ = 0;
   std::optional<Clock::time_point> repaint_at_;
@@ -402,7 +419,7 @@ gui::FullOutput Runner::pass(Window& w, const std::function<void(const gui::Cont
   return out;
 }
 
-void Runner::apply_platform(const gui::FullOutput& out) {
+void Runner::apply_platform(Window& w, const gui::FullOutput& out) {
   const auto& p = out.platform_output;
   for (const auto& command : p.commands) {
     if (const auto* copy = std::get_if<gui::command::CopyText>(&command)) {
@@ -430,11 +447,18 @@ void Runner::apply_platform(const gui::FullOutput& out) {
   } else if (p.cursor_icon == gui::CursorIcon::None) {
     SDL_ShowCursor(SDL_DISABLE);
   } else {
-    const auto which = system_cursor(p.cursor_icon);
-    auto it = system_cursors_.find(which);
-    if (it == system_cursors_.end()) it = system_cursors_.emplace(which, SDL_CreateSystemCursor(which)).first;
     SDL_ShowCursor(SDL_ENABLE);
-    if (it->second != nullptr && SDL_GetCursor() != it->second) SDL_SetCursor(it->second);
+    // SDL has one cursor per resize axis; X has one per edge and corner.
+    if (x11_cursors_.show(w.sdl, p.cursor_icon)) {
+      x11_cursor_shown_ = true;
+    } else {
+      const auto which = system_cursor(p.cursor_icon);
+      auto it = system_cursors_.find(which);
+      if (it == system_cursors_.end()) it = system_cursors_.emplace(which, SDL_CreateSystemCursor(which)).first;
+      // SDL does not know that an X cursor replaced its own, so it is set again then.
+      if (it->second != nullptr && (SDL_GetCursor() != it->second || x11_cursor_shown_)) SDL_SetCursor(it->second);
+      x11_cursor_shown_ = false;
+    }
   }
   if (p.ime) {
     const float ppp = out.pixels_per_point;
@@ -490,8 +514,12 @@ bool Runner::apply_commands(Window& w, const std::vector<gui::ViewportCommand>& 
             SDL_SetWindowAlwaysOnTop(w.sdl, c.level == gui::WindowLevel::AlwaysOnTop ? SDL_TRUE : SDL_FALSE);
             record(c.level == gui::WindowLevel::AlwaysOnTop ? "always on top" : "normal level");
           } else if constexpr (std::is_same_v<T, vc::StartDrag>) {
-            // Moving is left to the window manager through the hit regions.
+            x11::begin_move_resize(w.sdl, std::nullopt);
             record("start drag");
+          } else if constexpr (std::is_same_v<T, vc::BeginResize>) {
+            // Where the window system has no such hand-off, the hit regions still resize the window.
+            if ((SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_RESIZABLE) != 0U) x11::begin_move_resize(w.sdl, c.direction);
+            record(fmt::format("begin resize {}", direction_name(c.direction)));
           } else if constexpr (std::is_same_v<T, vc::RequestPaste>) {
             if (SDL_HasClipboardText() == SDL_TRUE) {
               if (char* text = SDL_GetClipboardText()) {
@@ -559,7 +587,7 @@ void Runner::render_immediate(gui::ImmediateViewport& viewport) {
   rendered_.insert(viewport.id);
   auto out = pass(w, viewport.ui);
   w.close_requested = false;
-  apply_platform(out);
+  apply_platform(w, out);
   if (auto it = out.viewport_output.find(viewport.id); it != out.viewport_output.end()) {
     apply_commands(w, it->second.commands);
   }
@@ -645,7 +673,7 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     const bool screenshot = screenshot_wanted_;
     screenshot_wanted_ = false;
     root_.close_requested = false;
-    apply_platform(out);
+    apply_platform(root_, out);
     std::vector<gui::ViewportCommand> commands;
     if (auto it = out.viewport_output.find(gui::ViewportId::ROOT); it != out.viewport_output.end()) {
       commands = it->second.commands;
@@ -698,6 +726,7 @@ void Runner::shutdown() {
     if (cursor != nullptr) SDL_FreeCursor(cursor);
   }
   system_cursors_.clear();
+  x11_cursors_.clear();
   if (gl_ != nullptr) SDL_GL_DeleteContext(gl_);
   gl_ = nullptr;
   if (root_.sdl != nullptr) SDL_DestroyWindow(root_.sdl);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
 #include <thread>
 
+#include <gui/grips.hpp>
 #include <gui/painter.hpp>
 #include <gui/png.hpp>
 #include <gui/storage.hpp>
@@ -35,6 +37,8 @@ struct Seen {
   std::atomic<bool> commands{false};
   std::atomic<bool> maximized{false};
   std::atomic<bool> cancel_close{true};
+  std::atomic<bool> grips{false};
+  std::atomic<bool> drag_on_press{false};
   std::mutex mutex;
   std::vector<gui::Pos2> clicks;
   std::string typed;
@@ -61,6 +65,7 @@ class TestApp : public gui_sdl::App {
       for (const auto& e : raw.events) {
         if (const auto* b = std::get_if<gui::event::PointerButton>(&e); b != nullptr && b->pressed) {
           seen_.clicks.push_back(b->pos);
+          if (seen_.drag_on_press) ctx.send_viewport_cmd(gui::viewport_command::StartDrag{});
           tovrin_window::system::SdlWindows desktop;
           seen_.desktop_pointer = desktop.desktop_pointer();
           seen_.held = desktop.buttons_held();
@@ -100,6 +105,7 @@ class TestApp : public gui_sdl::App {
     painter.rect_filled(screen, gui::CornerRadius{}, BACKGROUND);
     painter.rect_filled(gui::Rect{{20, 20}, {120, 120}}, gui::CornerRadius{}, RED);
     painter.circle_filled({220, 120}, 40, gui::Color32{240, 240, 240, 255});
+    if (seen_.grips) gui::grips::show(ctx);
     seen_.shown = true;
   }
 
@@ -389,6 +395,131 @@ TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
   EXPECT_NEAR(after->min.x - before->min.x, 100.0F, 2.0F);
   EXPECT_NEAR(after->min.y - before->min.y, 80.0F, 2.0F);
   EXPECT_TRUE(seen.maximized.load());
+}
+
+TEST_F(WindowRun, ResizeGripsShowTheirCursorsAndResizesAndMovesGoToTheWindowManager) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  const pid_t openbox = gui_sdl_test::start_tool(display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+  std::this_thread::sleep_for(500ms);
+  Seen seen;
+  seen.grips = true;
+  auto o = options("gui-sdl grips");
+  o.window.decorations = false;
+  o.window.position = gui::Pos2{100, 100};
+  o.spawner = [](const std::vector<std::string>&) { return true; };
+  std::vector<std::string> commands;
+  std::mutex commands_mutex;
+  o.on_window_command = [&](const std::string& c) {
+    std::lock_guard lock(commands_mutex);
+    commands.push_back(c);
+  };
+  // The cursor over the middle, then over each grip.
+  std::vector<std::vector<unsigned long>> cursors;
+  std::optional<gui::Rect> before;
+  std::optional<gui::Rect> after;
+  std::optional<gui::Rect> moved;
+  bool clicked_after = false;
+  std::thread driver([&] {
+    if (!wait_for([&] { return seen.shown.load(); })) return tovrin_quit::terminate_later();
+    const auto wid = std::to_string(window_of(display(), "gui-sdl grips"));
+    std::this_thread::sleep_for(300ms);
+    const std::pair<int, int> spots[] = {{160, 120}, {318, 238}, {2, 2}, {318, 120}, {2, 120}, {160, 1}, {160, 238}};
+    for (const auto& [x, y] : spots) {
+      const auto previous = cursors.empty() ? std::vector<unsigned long>{} : cursors.back();
+      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, std::to_string(x), std::to_string(y)});
+      std::vector<unsigned long> now;
+      // The first spot shows whatever cursor the window starts with.
+      wait_for([&] {
+        now = gui_sdl_test::cursor_image(display()).value_or(std::vector<unsigned long>{});
+        return cursors.empty() || now != previous;
+      }, 3s);
+      if (cursors.empty()) {
+        std::this_thread::sleep_for(200ms);
+        now = gui_sdl_test::cursor_image(display()).value_or(now);
+      }
+      cursors.push_back(now);
+    }
+    {
+      std::lock_guard lock(seen.mutex);
+      before = seen.inner_rect;
+    }
+    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "318", "238", "mousedown", "1"});
+    wait_for([&] {
+      std::lock_guard lock(commands_mutex);
+      return !commands.empty();
+    }, 5s);
+    std::this_thread::sleep_for(200ms);
+    for (int step = 1; step <= 10; ++step) {
+      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove_relative", "--", "10", "8"});
+      std::this_thread::sleep_for(20ms);
+    }
+    gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"});
+    wait_for([&] {
+      std::lock_guard lock(seen.mutex);
+      return seen.inner_rect && before && seen.inner_rect->size() != before->size();
+    }, 5s);
+    std::size_t presses = 0;
+    {
+      std::lock_guard lock(seen.mutex);
+      after = seen.inner_rect;
+      presses = seen.clicks.size();
+    }
+    // The press that began the resize never came up in SDL's eyes; a later press must still count.
+    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "100", "100", "click", "1"});
+    clicked_after = wait_for([&] {
+      std::lock_guard lock(seen.mutex);
+      return seen.clicks.size() > presses;
+    }, 5s);
+    // A move asked for from a press, where no hit region lies.
+    seen.drag_on_press = true;
+    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "150", "150", "mousedown", "1"});
+    wait_for([&] {
+      std::lock_guard lock(commands_mutex);
+      return std::find(commands.begin(), commands.end(), "start drag") != commands.end();
+    }, 5s);
+    std::this_thread::sleep_for(200ms);
+    for (int step = 1; step <= 10; ++step) {
+      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove_relative", "--", "5", "4"});
+      std::this_thread::sleep_for(20ms);
+    }
+    gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"});
+    wait_for([&] {
+      std::lock_guard lock(seen.mutex);
+      return seen.inner_rect && after && seen.inner_rect->min != after->min;
+    }, 5s);
+    {
+      std::lock_guard lock(seen.mutex);
+      moved = seen.inner_rect;
+    }
+    tovrin_quit::terminate_later();
+  });
+  gui::Context ctx;
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, gui_sdl::Waker{}, creator(seen));
+  driver.join();
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(result) << result.error().message;
+
+  ASSERT_EQ(cursors.size(), 7U);
+  for (std::size_t i = 0; i < cursors.size(); ++i) {
+    EXPECT_FALSE(cursors[i].empty()) << i;
+    for (std::size_t j = i + 1; j < cursors.size(); ++j) EXPECT_NE(cursors[i], cursors[j]) << i << " and " << j;
+  }
+  {
+    std::lock_guard lock(commands_mutex);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0], "begin resize south-east");
+  }
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(after);
+  EXPECT_NEAR(after->width() - before->width(), 100.0F, 3.0F);
+  EXPECT_NEAR(after->height() - before->height(), 80.0F, 3.0F);
+  EXPECT_NEAR(after->min.x, before->min.x, 1.0F) << "a corner resize keeps the opposite corner";
+  EXPECT_TRUE(clicked_after);
+  ASSERT_TRUE(moved);
+  EXPECT_NEAR(moved->min.x - after->min.x, 50.0F, 2.0F);
+  EXPECT_NEAR(moved->min.y - after->min.y, 40.0F, 2.0F);
+  EXPECT_EQ(moved->size(), after->size());
 }
 
 TEST_F(WindowRun, NativeViewportsOpenWindowsOfTheirOwnAndEmbeddedOnesDoNot) {

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -169,6 +170,20 @@ bool set_resources(const std::string& display, const std::string& text) {
   XSync(d, False);
   XCloseDisplay(d);
   return true;
+}
+
+std::optional<std::vector<unsigned long>> cursor_image(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::optional<std::vector<unsigned long>> out;
+  if (XFixesCursorImage* image = XFixesGetCursorImage(d)) {
+    out.emplace(image->pixels, image->pixels + static_cast<std::size_t>(image->width) * image->height);
+    out->push_back(image->width);
+    out->push_back(image->height);
+    XFree(image);
+  }
+  XCloseDisplay(d);
+  return out;
 }
 
 }  // namespace gui_sdl_test

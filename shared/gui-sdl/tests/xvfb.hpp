@@ -37,4 +37,7 @@ bool send_close_request(const std::string& display, unsigned long window);
 // Sets the server's resource text (RESOURCE_MANAGER on the root window), as xrdb does.
 bool set_resources(const std::string& display, const std::string& text);
 
+// The pixels of the pointer's cursor as the server shows it now (XFixes), none without a server.
+std::optional<std::vector<unsigned long>> cursor_image(const std::string& display);
+
 }  // namespace gui_sdl_test

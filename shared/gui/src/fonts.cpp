@@ -65,6 +65,16 @@ std::optional<FontData> FontData::from_file(const std::string& path, std::uint32
   return d;
 }
 
+float AlphaFromCoverage::alpha(float coverage) const {
+  const float c = std::clamp(coverage, 0.0F, 1.0F);
+  switch (kind) {
+    case Kind::Linear: return c;
+    case Kind::Gamma: return std::pow(c, gamma);
+    case Kind::TwoCoverageMinusCoverageSq: return 2.0F * c - c * c;
+  }
+  return c;
+}
+
 std::string FontFamily::to_string() const {
   switch (kind) {
     case Kind::Proportional: return "Proportional";
@@ -186,6 +196,18 @@ struct Fonts::Impl {
     }
   };
   std::unordered_map<GlyphKey, AtlasGlyph, GlyphKeyHash> glyphs;
+  AlphaFromCoverage curve{};
+  std::array<std::uint8_t, 256> alpha_of = alpha_table(curve);
+
+  static std::array<std::uint8_t, 256> alpha_table(AlphaFromCoverage curve) {
+    std::array<std::uint8_t, 256> t{};
+    // Uncovered texels stay transparent whatever the curve (a gamma of 0 would fill the box).
+    for (std::size_t i = 1; i < t.size(); ++i) {
+      const float a = curve.alpha(static_cast<float>(i) / 255.0F);
+      t[i] = static_cast<std::uint8_t>(std::lround(std::clamp(std::isfinite(a) ? a : 1.0F, 0.0F, 1.0F) * 255.0F));
+    }
+    return t;
+  }
 
   ~Impl() {
     loaded.clear();
@@ -397,8 +419,8 @@ struct Fonts::Impl {
         const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
         for (unsigned col = 0; col < bm.width; ++col) {
           std::uint8_t a = 0;
-          if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) a = src[col];
-          else if (bm.pixel_mode == FT_PIXEL_MODE_MONO) a = ((src[col / 8] >> (7 - col % 8)) & 1U) != 0 ? 255 : 0;
+          if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) a = alpha_of[src[col]];
+          else if (bm.pixel_mode == FT_PIXEL_MODE_MONO) a = ((src[col / 8] >> (7 - col % 8)) & 1U) != 0 ? alpha_of[255] : 0;
           atlas.pixels[(y + r) * ATLAS_WIDTH + x + col] = {a, a, a, a};
         }
       }
@@ -456,6 +478,21 @@ void Fonts::set_definitions(FontDefinitions definitions) {
   impl_->asked.clear();
   impl_->missing.clear();
   impl_->reset_atlas();
+}
+
+void Fonts::set_alpha_from_coverage(AlphaFromCoverage curve) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->curve = curve;
+  auto table = Impl::alpha_table(curve);
+  if (table == impl_->alpha_of) return;
+  impl_->alpha_of = table;
+  // Glyphs rasterised under the old curve must not be drawn again.
+  impl_->reset_atlas();
+}
+
+AlphaFromCoverage Fonts::alpha_from_coverage() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->curve;
 }
 
 FontDefinitions Fonts::definitions() const {

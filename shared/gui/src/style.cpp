@@ -31,16 +31,6 @@ decltype(auto) with_styles(const Context& ctx, F&& f) {
 
 }  // namespace
 
-float AlphaFromCoverage::alpha(float coverage) const {
-  const float c = std::clamp(coverage, 0.0F, 1.0F);
-  switch (kind) {
-    case Kind::Linear: return c;
-    case Kind::Gamma: return std::pow(c, gamma);
-    case Kind::TwoCoverageMinusCoverageSq: return 2.0F * c - c * c;
-  }
-  return c;
-}
-
 Visuals Visuals::dark() {
   Visuals v;
   v.dark_mode = true;

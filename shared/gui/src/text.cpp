@@ -13,6 +13,7 @@
 
 #include "gui/context.hpp"
 #include "gui/plugin.hpp"
+#include "gui/style.hpp"
 #include "text_internal.hpp"
 
 namespace gui {
@@ -603,7 +604,12 @@ class FontsPlugin final : public Plugin {
   explicit FontsPlugin(std::shared_ptr<SharedTextures> textures) : fonts_(std::make_shared<Fonts>(std::move(textures))) {}
   std::string_view debug_name() const override { return "gui::fonts"; }
 
+  // Usually made mid-pass by the first text, after the begin-pass step would have run.
+  void setup(const Context& ctx) override { fonts_->set_alpha_from_coverage(style(ctx)->visuals.text_alpha_from_coverage); }
+
   void on_begin_pass(const Context& ctx) override {
+    // Before anything is laid out, so that no galley of this pass points at glyphs of the old curve.
+    fonts_->set_alpha_from_coverage(style(ctx)->visuals.text_alpha_from_coverage);
     // Characters missing from every face in the last pass get their faces now, so that they
     // show in this pass.
     if (fonts_->resolve_missing()) ctx.request_repaint();
@@ -617,6 +623,11 @@ class FontsPlugin final : public Plugin {
       }
       it = entries.empty() ? cache_.erase(it) : std::next(it);
     }
+  }
+
+  void on_end_pass(const Context& ctx) override {
+    // The style changed during the pass: the next pass rasterises under the new curve.
+    if (fonts_->alpha_from_coverage() != style(ctx)->visuals.text_alpha_from_coverage) ctx.request_repaint();
   }
 
   std::shared_ptr<const Galley> layout(const Context& ctx, const LayoutJob& job) {

@@ -21,6 +21,19 @@ namespace gui {
 
 class Context;
 
+// How a glyph's coverage becomes its alpha. Thin light-on-dark text reads better a little bolder.
+struct AlphaFromCoverage {
+  enum class Kind : std::uint8_t { Linear, Gamma, TwoCoverageMinusCoverageSq };
+  Kind kind = Kind::Linear;
+  float gamma = 1.0F;
+  static constexpr AlphaFromCoverage linear() { return {Kind::Linear, 1.0F}; }
+  static constexpr AlphaFromCoverage with_gamma(float g) { return {Kind::Gamma, g}; }
+  static constexpr AlphaFromCoverage two_coverage_minus_coverage_sq() { return {Kind::TwoCoverageMinusCoverageSq, 1.0F}; }
+  // Coverage and result in 0..1.
+  float alpha(float coverage) const;
+  friend constexpr bool operator==(AlphaFromCoverage, AlphaFromCoverage) = default;
+};
+
 // Nudges for a face that sits too big, too small or off the baseline beside others.
 struct FontTweak {
   float scale = 1.0F;
@@ -147,6 +160,10 @@ class Fonts {
   // Replaces every face and family list; laid-out text and rasterised glyphs are dropped.
   void set_definitions(FontDefinitions definitions);
   FontDefinitions definitions() const;
+  // How glyph coverage becomes atlas alpha. A curve that maps coverage differently drops every
+  // rasterised glyph (and bumps the generation); one that maps it the same changes nothing.
+  void set_alpha_from_coverage(AlphaFromCoverage curve);
+  AlphaFromCoverage alpha_from_coverage() const;
   void add_font(FontInsert insert);
   void set_providers(std::vector<std::shared_ptr<FontProvider>> providers);
 

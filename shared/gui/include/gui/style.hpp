@@ -36,19 +36,6 @@ struct TextStyle {
   friend auto operator<=>(const TextStyle&, const TextStyle&) = default;
 };
 
-// How a glyph's coverage becomes its alpha. Thin light-on-dark text reads better a little bolder.
-struct AlphaFromCoverage {
-  enum class Kind : std::uint8_t { Linear, Gamma, TwoCoverageMinusCoverageSq };
-  Kind kind = Kind::Linear;
-  float gamma = 1.0F;
-  static constexpr AlphaFromCoverage linear() { return {Kind::Linear, 1.0F}; }
-  static constexpr AlphaFromCoverage with_gamma(float g) { return {Kind::Gamma, g}; }
-  static constexpr AlphaFromCoverage two_coverage_minus_coverage_sq() { return {Kind::TwoCoverageMinusCoverageSq, 1.0F}; }
-  // Coverage and result in 0..1.
-  float alpha(float coverage) const;
-  friend constexpr bool operator==(AlphaFromCoverage, AlphaFromCoverage) = default;
-};
-
 // The look of a widget in one interaction state.
 struct WidgetVisuals {
   Color32 bg_fill{};       // background of a widget that has one (buttons)

@@ -1,0 +1,130 @@
+#include "x11.hpp"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/cursorfont.h>
+
+
+namespace gui_sdl::x11 {
+
+namespace {
+
+struct Handles {
+  Display* display = nullptr;
+  Window window = 0;
+};
+
+std::optional<Handles> handles_of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return std::nullopt;
+  }
+  return Handles{info.info.x11.display, info.info.x11.window};
+}
+
+// _NET_WM_MOVERESIZE directions.
+long net_direction(std::optional<gui::ResizeDirection> d) {
+  if (!d) return 8;
+  switch (*d) {
+    case gui::ResizeDirection::NorthWest: return 0;
+    case gui::ResizeDirection::North: return 1;
+    case gui::ResizeDirection::NorthEast: return 2;
+    case gui::ResizeDirection::East: return 3;
+    case gui::ResizeDirection::SouthEast: return 4;
+    case gui::ResizeDirection::South: return 5;
+    case gui::ResizeDirection::SouthWest: return 6;
+    case gui::ResizeDirection::West: return 7;
+  }
+  return 8;
+}
+
+std::optional<unsigned> font_shape(gui::CursorIcon icon) {
+  switch (icon) {
+    case gui::CursorIcon::ResizeNorth: return XC_top_side;
+    case gui::CursorIcon::ResizeSouth: return XC_bottom_side;
+    case gui::CursorIcon::ResizeEast: return XC_right_side;
+    case gui::CursorIcon::ResizeWest: return XC_left_side;
+    case gui::CursorIcon::ResizeNorthWest: return XC_top_left_corner;
+    case gui::CursorIcon::ResizeNorthEast: return XC_top_right_corner;
+    case gui::CursorIcon::ResizeSouthWest: return XC_bottom_left_corner;
+    case gui::CursorIcon::ResizeSouthEast: return XC_bottom_right_corner;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool begin_move_resize(SDL_Window* window, std::optional<gui::ResizeDirection> direction) {
+  const auto h = handles_of(window);
+  if (!h) return false;
+  Window root = 0;
+  Window child = 0;
+  int root_x = 0;
+  int root_y = 0;
+  int x = 0;
+  int y = 0;
+  unsigned mask = 0;
+  if (XQueryPointer(h->display, h->window, &root, &child, &root_x, &root_y, &x, &y, &mask) == False) return false;
+  // Already released: a manager would take the next press as the end of a move nobody asked for.
+  if ((mask & Button1Mask) == 0U) return false;
+
+  // The manager cannot grab the pointer while our press's implicit grab holds it.
+  XUngrabPointer(h->display, CurrentTime);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = h->window;
+  e.xclient.message_type = XInternAtom(h->display, "_NET_WM_MOVERESIZE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = root_x;
+  e.xclient.data.l[1] = root_y;
+  e.xclient.data.l[2] = net_direction(direction);
+  e.xclient.data.l[3] = Button1;
+  e.xclient.data.l[4] = 1;  // a normal application asks
+  XSendEvent(h->display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+
+  // SDL still counts the button as held and would drop the next press as no change of state.
+  XEvent release{};
+  release.xbutton.type = ButtonRelease;
+  release.xbutton.display = h->display;
+  release.xbutton.window = h->window;
+  release.xbutton.root = root;
+  release.xbutton.time = CurrentTime;
+  release.xbutton.x = x;
+  release.xbutton.y = y;
+  release.xbutton.x_root = root_x;
+  release.xbutton.y_root = root_y;
+  release.xbutton.state = mask | Button1Mask;
+  release.xbutton.button = Button1;
+  release.xbutton.same_screen = True;
+  XSendEvent(h->display, h->window, False, ButtonReleaseMask, &release);
+  XFlush(h->display);
+  return true;
+}
+
+bool Cursors::show(SDL_Window* window, gui::CursorIcon icon) {
+  const auto shape = font_shape(icon);
+  if (!shape) return false;
+  const auto h = handles_of(window);
+  if (!h) return false;
+  if (display_ != h->display) {
+    clear();
+    display_ = h->display;
+  }
+  auto& cursor = made_[*shape];
+  if (cursor == 0) cursor = XCreateFontCursor(h->display, *shape);
+  XDefineCursor(h->display, h->window, cursor);
+  XFlush(h->display);
+  return true;
+}
+
+void Cursors::clear() {
+  auto* display = static_cast<Display*>(display_);
+  for (const auto& [shape, cursor] : made_) {
+    if (display != nullptr && cursor != 0) XFreeCursor(display, cursor);
+  }
+  made_.clear();
+  display_ = nullptr;
+}
+
+}  // namespace gui_sdl::x11

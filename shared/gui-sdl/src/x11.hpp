@@ -1,0 +1,40 @@
+#pragma once
+// What SDL does not offer on X11: handing a move or edge resize under way to the window manager,
+// and the cursor of each resize direction (SDL has one cursor per axis).
+
+#include <SDL.h>
+
+#include <map>
+#include <optional>
+
+#include <gui/output.hpp>
+
+namespace gui_sdl::x11 {
+
+// From the primary press under way: the window manager moves the window (no direction) or resizes
+// it from that edge until the button comes up. The press's release then goes to the window
+// manager, so SDL is handed one of its own and the application sees the button come up. False
+// where the window is not an X11 window or the primary button is no longer down.
+bool begin_move_resize(SDL_Window* window, std::optional<gui::ResizeDirection> direction);
+
+// The X cursors of the resize directions, made on first use. Freed by `clear`, which must run
+// before SDL closes its display connection.
+class Cursors {
+ public:
+  Cursors() = default;
+  Cursors(const Cursors&) = delete;
+  Cursors& operator=(const Cursors&) = delete;
+  ~Cursors() { clear(); }
+
+  // Shows the cursor of a resize direction over the window in place of SDL's; false for any other
+  // icon or a window that is not an X11 window. SDL's own cursor returns with its next
+  // `SDL_SetCursor`.
+  bool show(SDL_Window* window, gui::CursorIcon icon);
+  void clear();
+
+ private:
+  void* display_ = nullptr;
+  std::map<unsigned, unsigned long> made_;
+};
+
+}  // namespace gui_sdl::x11
