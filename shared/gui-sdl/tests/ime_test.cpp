@@ -186,8 +186,29 @@ TEST_F(HangulInput, ComposesThroughPreeditAndCommitsIntoTheField) {
     if (id == 0) return give_up();
     window_found = true;
     gui_sdl_test::run_tool(display(), {"xdotool", "windowfocus", "--sync", std::to_string(id)});
-    // ㅎ is g, ㅏ is k, ㄴ is s on the two-set layout; Return ends the syllable.
-    gui_sdl_test::run_tool(display(), {"xdotool", "key", "--delay", "80", "g", "k", "s", "Return"});
+    // ㅎ is g, ㅏ is k, ㄴ is s on the two-set layout; Return ends the syllable. SDL joins the
+    // input method on its own time: a key typed before that arrives plain, so the first one is
+    // tried until it composes, and a plain "g" is taken back.
+    bool composing = false;
+    for (int attempt = 0; attempt < 10 && !composing; ++attempt) {
+      gui_sdl_test::run_tool(display(), {"xdotool", "key", "g"});
+      composing = poll_until([&] {
+        std::lock_guard lock(typed.mutex);
+        return !typed.preedits.empty();
+      }, 2s);
+      if (!composing) {
+        poll_until([&] {
+          std::lock_guard lock(typed.mutex);
+          return !typed.buffer.empty();
+        }, 1s);
+        gui_sdl_test::run_tool(display(), {"xdotool", "key", "BackSpace"});
+        poll_until([&] {
+          std::lock_guard lock(typed.mutex);
+          return typed.buffer.empty();
+        }, 2s);
+      }
+    }
+    gui_sdl_test::run_tool(display(), {"xdotool", "key", "--delay", "80", "k", "s", "Return"});
     poll_until([&] {
       std::lock_guard lock(typed.mutex);
       return typed.buffer == "한";
