@@ -1,8 +1,7 @@
 #include "tovrin_font_store/previews.hpp"
 #include "tovrin_font_store/verify.hpp"
 
-#include "test_ca.hpp"
-
+#include <tovrin_loopback_https/loopback_https.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include <ft2build.h>
@@ -27,7 +26,7 @@ namespace tovrin_font_store::preview {
 namespace {
 
 using namespace std::chrono_literals;
-using tovrin_font_store_tests::TestCa;
+using tovrin_loopback_https::TestCa;
 using tovrin_test_support::read_file;
 using tovrin_test_support::TempDir;
 namespace fs = std::filesystem;
