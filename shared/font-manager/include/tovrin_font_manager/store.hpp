@@ -184,7 +184,7 @@ class SuiteStore final : public Installer {
 };
 
 // Used when no store folder can be found: browsing the built-in index, refusing every change.
-class NoStore final : public Installer {
+class NoStore : public Installer {
  public:
   std::optional<std::string> preview_service() const override { return std::nullopt; }
   std::optional<tovrin_font_store::http::Client> http_client() const override { return std::nullopt; }
