@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -201,8 +202,8 @@ TEST_F(SubsetsPeer, VisibleCardsComeFirstThenTheBandThenAsciiOnceSettled) {
   auto text = [](std::size_t) { return std::string{"Hello"}; };
 
   Subsets s{store_};
-  int wakes = 0;
-  s.begin(0, [&] { ++wakes; });
+  auto wakes = std::make_shared<std::atomic<int>>(0);  // called from the workers
+  s.begin(0, [wakes] { ++*wakes; });
   EXPECT_TRUE(s.enabled());
   EXPECT_TRUE(s.online());
   s.request(index, rows, 0, 1, text);
@@ -211,7 +212,7 @@ TEST_F(SubsetsPeer, VisibleCardsComeFirstThenTheBandThenAsciiOnceSettled) {
 
   settle(s, 1);
   EXPECT_EQ(s.held().size(), 3u);
-  EXPECT_GE(wakes, 1);
+  EXPECT_GE(wakes->load(), 1);
   s.request(index, rows, 0, 1, text);
   EXPECT_EQ(s.requested(), (std::unordered_map<PreviewKey, std::uint32_t>{{ascii[0], ASCII_PRIORITY}}));
   settle(s, 2);

@@ -401,13 +401,13 @@ class PreviewService : public ::testing::Test {
 
 TEST_F(PreviewService, FetchesSubsetsThatFreeTypeReadsAndCachesTheWoff2) {
   Previews previews{store_};
-  std::atomic<int> wakes{0};
-  previews.set_wake([&] { ++wakes; });
+  auto wakes = std::make_shared<std::atomic<int>>(0);  // a worker may call it after the test body ends
+  previews.set_wake([wakes] { ++*wakes; });
   const PreviewKey hello = text_key("Hello");
   auto font = one(previews, hello);
   ASSERT_TRUE(font) << font.error().message();
   EXPECT_EQ(mapped(*font, "HeloZ"), "Helo");
-  EXPECT_EQ(wakes.load(), 1);
+  EXPECT_TRUE(eventually([&] { return wakes->load() == 1; })) << "woken after the answer is out";
   ASSERT_TRUE(previews.cache());
   auto cached = read_file(dir_ / "previews" / DiskCache::file_name(hello.path()));
   EXPECT_TRUE(cached.starts_with("wOF2"));
@@ -472,6 +472,7 @@ TEST_F(PreviewService, ServiceFailuresBecomePreviewErrors) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, PreviewError::Kind::Failed);
   EXPECT_EQ(one(previews, text_key("y")).error().message(), "the preview service is down");
+  EXPECT_TRUE(store_->client->service_is_down("https://127.0.0.1:1/other")) << "the store's client shares the memory";
 }
 
 TEST_F(PreviewService, PrioritiesHoldWhileEveryWorkerIsBusy) {
@@ -505,8 +506,8 @@ TEST_F(PreviewService, OnlyTheNewestJobOfACancelledKeyPublishes) {
     hold_ = true;
   }
   Previews previews{store_};
-  std::atomic<int> wakes{0};
-  previews.set_wake([&] { ++wakes; });
+  auto wakes = std::make_shared<std::atomic<int>>(0);  // a worker may call it after the test body ends
+  previews.set_wake([wakes] { ++*wakes; });
   const PreviewKey k = text_key("K");
   previews.request(k, 3);
   ASSERT_TRUE(wait_in_flight(1));
@@ -526,7 +527,7 @@ TEST_F(PreviewService, OnlyTheNewestJobOfACancelledKeyPublishes) {
   EXPECT_TRUE(got[0].result);
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(previews.poll().empty());
-  EXPECT_EQ(wakes.load(), 1);
+  EXPECT_EQ(wakes->load(), 1);
 }
 
 TEST_F(PreviewService, DroppingStopsTheWorkersAndPublishesNothing) {
