@@ -84,15 +84,22 @@ std::optional<SuiteStore> SuiteStore::for_user(std::shared_ptr<tovrin_font_catal
 std::optional<font_store::InstalledFamily> SuiteStore::installed_entry(std::string_view family,
                                                                        const std::vector<fs::path>& paths) const {
   const auto manifest = store_.cached_manifest();
-  for (const auto& entry : manifest->families) {
-    const fs::path folder = store_.root / entry.dir;
-    for (const auto& path : paths)
-      if (inside(folder, path)) return entry;
+  if (!paths.empty())
+    for (const auto& entry : manifest->families) {
+      const fs::path folder = store_.root / entry.dir;
+      for (const auto& path : paths)
+        if (inside(folder, path)) return entry;
+    }
+  std::lock_guard guard(names_->mutex);
+  if (names_->manifest != manifest) {
+    names_->first.clear();
+    for (std::size_t i = 0; i < manifest->families.size(); ++i)
+      names_->first.try_emplace(index::lowercase(manifest->families[i].family), i);
+    names_->manifest = manifest;
   }
-  const std::string wanted = index::lowercase(family);
-  for (const auto& entry : manifest->families)
-    if (index::lowercase(entry.family) == wanted) return entry;
-  return std::nullopt;
+  const auto found = names_->first.find(index::lowercase(family));
+  if (found == names_->first.end()) return std::nullopt;
+  return manifest->families[found->second];
 }
 
 std::optional<std::pair<std::string, std::string>> SuiteStore::installed_name(

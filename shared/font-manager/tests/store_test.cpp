@@ -8,6 +8,8 @@
 #include <tovrin_loopback_https/loopback_https.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
+#include "renamed_font.hpp"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -30,21 +32,6 @@ using tovrin_test_support::read_file;
 using tovrin_test_support::TempDir;
 using tovrin_test_support::TempHome;
 
-const std::string NOTO = "/usr/share/fonts/truetype/noto/";
-
-// A Noto font whose PostScript names start "Tvrn" instead of "Noto", in both the one-byte and the
-// UTF-16BE records, so that no font of this machine shares them.
-std::string renamed_noto(const std::string& file) {
-  std::string bytes = read_file(NOTO + file);
-  for (const bool wide : {false, true}) {
-    std::string from, to;
-    for (const char c : std::string("NotoKufi")) from += wide ? std::string{'\0', c} : std::string{c};
-    for (const char c : std::string("TvrnKufi")) to += wide ? std::string{'\0', c} : std::string{c};
-    for (auto at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
-      bytes.replace(at, from.size(), to);
-  }
-  return bytes;
-}
 
 // An index of one family whose files are real fonts, served by the loopback HTTPS server under
 // "/files/" and, as a second address, under "/mirror/".
@@ -68,7 +55,7 @@ struct ServedFamily {
                                              tovrin_font_store::verify::sha256_hex(licence), {}, {}};
     servers.serve("/files/kufi/OFL.txt", licence);
     for (const auto& font : fonts) {
-      const std::string bytes = renamed_noto(font);
+      const std::string bytes = tovrin_font_manager_tests::renamed_noto(font);
       index::FontFile file;
       file.path = "kufi/" + font;
       file.size = bytes.size();

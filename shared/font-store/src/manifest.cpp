@@ -97,7 +97,7 @@ bool usable(const InstalledFamily& f) {
 }  // namespace
 
 bool InstalledFamily::is(std::string_view source_id, std::string_view name) const {
-  return source == source_id && index::lowercase(family) == index::lowercase(name);
+  return source == source_id && index::same_lowercase(family, name);
 }
 
 std::optional<Manifest> parse_manifest(std::string_view text) {

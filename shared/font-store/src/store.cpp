@@ -432,7 +432,7 @@ std::optional<std::pair<std::string, std::string>> FontStore::available_family_h
         return end == folder.end();
       });
     } else {
-      match = index::lowercase(f.family) == index::lowercase(family);
+      match = index::same_lowercase(f.family, family);
     }
     if (match) return std::pair(f.source, f.family);
   }

@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -180,7 +182,15 @@ class SuiteStore final : public Installer {
                          const std::vector<const index::FontFile*>& files, const ProgressFn& progress,
                          const tovrin_font_store::http::Cancel& cancel) const;
 
+  // The first manifest entry of each lower-cased family name, for the manifest last read.
+  struct Names {
+    std::mutex mutex;
+    std::shared_ptr<const tovrin_font_store::store::Manifest> manifest;
+    std::unordered_map<std::string, std::size_t> first;
+  };
+
   tovrin_font_store::store::FontStore store_;
+  std::shared_ptr<Names> names_ = std::make_shared<Names>();
 };
 
 // Used when no store folder can be found: browsing the built-in index, refusing every change.
