@@ -255,7 +255,15 @@ Client Client::build(std::chrono::milliseconds connect, std::chrono::millisecond
   client.loopback_agent_ = std::make_shared<const Agent>(base);
   client.down_ = std::make_shared<Down>();
   client.https_only_ = https_only;
+  client.ca_file_ = std::move(options.ca_file);
   client.clock_ = std::move(options.now_ms);
+  return client;
+}
+
+Client Client::with_limits(std::chrono::milliseconds connect, std::chrono::milliseconds response,
+                           std::chrono::milliseconds total) const {
+  Client client = build(connect, response, total, https_only_, Options{.ca_file = ca_file_, .now_ms = clock_});
+  client.down_ = down_;
   return client;
 }
 

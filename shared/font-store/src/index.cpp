@@ -40,11 +40,32 @@ std::string Unavailable::message() const {
 }
 
 std::string lowercase(std::string_view text) {
+  // Most names are ASCII, where the full lower case is the ASCII one; per-family queries ask often.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+  }
   auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
   u.toLower(icu::Locale::getRoot());
   std::string out;
   u.toUTF8String(out);
   return out;
+}
+
+bool same_lowercase(std::string_view a, std::string_view b) {
+  // ASCII letters lower-case alone, whatever surrounds them, so a difference there decides; past
+  // the first non-ASCII character only the full lower case can tell.
+  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  std::size_t i = 0;
+  for (; i < a.size() && i < b.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x80 || y >= 0x80) return lowercase(a) == lowercase(b);
+    if (lower(x) != lower(y)) return false;
+  }
+  // No character lower-cases to nothing.
+  return a.size() == b.size();
 }
 
 std::expected<std::string, IndexError> gunzip(std::string_view gz) {

@@ -138,7 +138,7 @@ void remove_quietly(const fs::path& path) { ::unlink(path.c_str()); }
 }  // namespace
 
 bool LedgerFamily::is(std::string_view source_id, std::string_view name) const {
-  return source == source_id && index::lowercase(family) == index::lowercase(name);
+  return source == source_id && index::same_lowercase(family, name);
 }
 
 std::expected<Ledger, std::string> parse_ledger(std::string_view text) {

@@ -97,7 +97,7 @@ bool usable(const InstalledFamily& f) {
 }  // namespace
 
 bool InstalledFamily::is(std::string_view source_id, std::string_view name) const {
-  return source == source_id && index::lowercase(family) == index::lowercase(name);
+  return source == source_id && index::same_lowercase(family, name);
 }
 
 std::optional<Manifest> parse_manifest(std::string_view text) {
@@ -160,17 +160,23 @@ Manifest FontStore::load_manifest(bool set_aside) const {
   if (std::uint64_t(st.st_size) > MAX_MANIFEST_BYTES) return {};
   auto bytes = read_small_file(path, MAX_MANIFEST_BYTES);
   if (!bytes) return {};
-  auto parsed = parse_manifest(*bytes);
+  auto parsed = usable_manifest(*bytes);
   if (!parsed) {
     // Only a holder of the lock may move it: a reader could otherwise move a writer's fresh file.
     if (set_aside) std::rename(path.c_str(), (root / "manifest.json.bad").c_str());
     return {};
   }
-  std::erase_if(parsed->families, [](const InstalledFamily& f) { return !usable(f); });
   return std::move(*parsed);
 }
 
-Manifest FontStore::read_manifest() const { return load_manifest(false); }
+std::optional<Manifest> usable_manifest(std::string_view text) {
+  auto parsed = parse_manifest(text);
+  if (!parsed) return std::nullopt;
+  std::erase_if(parsed->families, [](const InstalledFamily& f) { return !usable(f); });
+  return parsed;
+}
+
+Manifest FontStore::read_manifest() const { return *cached_manifest(); }
 
 Manifest FontStore::read_manifest(const Lock&) const { return load_manifest(true); }
 
@@ -179,12 +185,17 @@ Result<> FontStore::write_manifest(const std::vector<InstalledFamily>& families)
   if (!text)
     return std::unexpected(Error::io("saving manifest.json",
                                      tovrin_atomic::IoError::with_kind(tovrin_atomic::ErrorKind::Other, text.error())));
-  return write_file(MANIFEST_FILE, *text);
+  forget_cached_manifest();
+  auto written = write_file(MANIFEST_FILE, *text);
+  // A failed write may still have replaced the file.
+  forget_cached_manifest();
+  return written;
 }
 
 std::optional<InstalledFamily> FontStore::installed_family(std::string_view source_id, std::string_view family) const {
-  for (auto& f : read_manifest().families)
-    if (f.is(source_id, family)) return std::move(f);
+  const auto manifest = cached_manifest();
+  for (const auto& f : manifest->families)
+    if (f.is(source_id, family)) return f;
   return std::nullopt;
 }
 

@@ -235,6 +235,20 @@ struct FontStore::Inner {
   std::mutex ledger_mutex;
   Stamp ledger_stamp;
   std::shared_ptr<const os_fonts::Ledger> ledger_cache;
+  // Which file the cached manifest was read from; all zero when there was none.
+  struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t mtime_s = 0;
+    std::int64_t mtime_ns = 0;
+    std::int64_t ctime_s = 0;
+    std::int64_t ctime_ns = 0;
+    bool operator==(const FileId&) const = default;
+  };
+  std::mutex manifest_mutex;
+  FileId manifest_id;
+  std::shared_ptr<const Manifest> manifest_cache;
 };
 
 FontStore::FontStore(fs::path root_, bool for_app_, StoreOptions options)
@@ -418,11 +432,61 @@ std::optional<std::pair<std::string, std::string>> FontStore::available_family_h
         return end == folder.end();
       });
     } else {
-      match = index::lowercase(f.family) == index::lowercase(family);
+      match = index::same_lowercase(f.family, family);
     }
     if (match) return std::pair(f.source, f.family);
   }
   return std::nullopt;
+}
+
+namespace {
+
+constexpr const char* MANIFEST_NAME = "manifest.json";
+
+}  // namespace
+
+std::shared_ptr<const Manifest> FontStore::cached_manifest() const {
+  static const auto EMPTY = std::make_shared<const Manifest>();
+  const fs::path path = root / MANIFEST_NAME;
+  // The identity comes from the open file itself, so the bytes read are never older than it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::lock_guard guard(inner_->manifest_mutex);
+    inner_->manifest_cache.reset();
+    return EMPTY;
+  }
+  tovrin_atomic::File file(fd);
+  struct ::stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return EMPTY;
+  const Inner::FileId id{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::uint64_t(st.st_size),
+                         std::int64_t(st.st_mtim.tv_sec),  std::int64_t(st.st_mtim.tv_nsec),
+                         std::int64_t(st.st_ctim.tv_sec),  std::int64_t(st.st_ctim.tv_nsec)};
+  {
+    std::lock_guard guard(inner_->manifest_mutex);
+    if (inner_->manifest_cache && inner_->manifest_id == id) return inner_->manifest_cache;
+  }
+  if (id.size > MAX_MANIFEST_BYTES) return EMPTY;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return EMPTY;
+    if (n == 0) break;
+    bytes.append(buffer, std::size_t(n));
+    if (bytes.size() > MAX_MANIFEST_BYTES) return EMPTY;
+  }
+  auto parsed = usable_manifest(bytes);
+  auto manifest = parsed ? std::make_shared<const Manifest>(std::move(*parsed)) : EMPTY;
+  std::lock_guard guard(inner_->manifest_mutex);
+  inner_->manifest_cache = manifest;
+  inner_->manifest_id = id;
+  return manifest;
+}
+
+void FontStore::forget_cached_manifest() const {
+  std::lock_guard guard(inner_->manifest_mutex);
+  inner_->manifest_cache.reset();
 }
 
 }  // namespace tovrin_font_store::store

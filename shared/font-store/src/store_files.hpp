@@ -9,6 +9,11 @@
 
 namespace tovrin_font_store::store {
 
+struct Manifest;
+
+// The manifest in a file's text with unsafe entries dropped; none when unparsable.
+std::optional<Manifest> usable_manifest(std::string_view text);
+
 // The whole file, or none when it cannot be read or holds more than `limit` bytes.
 std::optional<std::string> read_small_file(const std::filesystem::path& path, std::uint64_t limit);
 // Surrounding Unicode white space removed.

@@ -5,11 +5,10 @@
 #include <tovrin_font_catalog/env.hpp>
 
 #include "fixtures.hpp"
-#include "test_ca.hpp"
 
 #include <tovrin_test_support/test_support.hpp>
 
-#include <httplib.h>
+#include <tovrin_loopback_https/loopback_https.hpp>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -26,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using tovrin_font_store_tests::TestCa;
+using tovrin_loopback_https::TestCa;
 using tovrin_test_support::read_file;
 using tovrin_test_support::ScopedEnv;
 using tovrin_test_support::TempDir;
@@ -46,53 +45,23 @@ class FetchPeer : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(ca_->ok);
-    tls_ = std::make_unique<httplib::SSLServer>(ca_->cert.c_str(), ca_->key.c_str());
-    preview_ = std::make_unique<httplib::Server>();
-    for (httplib::Server* s : {static_cast<httplib::Server*>(tls_.get()), preview_.get()}) {
-      const bool is_preview = s == preview_.get();
-      s->Get(R"(/.*)", [this, is_preview](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(mutex_);
-        auto& bodies = is_preview ? preview_bodies_ : bodies_;
-        ++hits_[(is_preview ? "preview:" : "") + req.path];
-        if (auto it = bodies.find(req.path); it != bodies.end())
-          res.set_content(it->second, "application/octet-stream");
-        else
-          res.status = 404;
-      });
-    }
-    port_ = tls_->bind_to_any_port("127.0.0.1");
-    preview_port_ = preview_->bind_to_any_port("127.0.0.1");
-    threads_.emplace_back([this] { tls_->listen_after_bind(); });
-    threads_.emplace_back([this] { preview_->listen_after_bind(); });
-    while (!tls_->is_running() || !preview_->is_running()) std::this_thread::sleep_for(1ms);
-    host_ = fmt::format("127.0.0.1:{}", port_);
+    servers_ = std::make_unique<tovrin_loopback_https::Servers>(*ca_);
+    host_ = servers_->host();
+    preview_port_ = servers_->plain_port();
     store_.network_default = true;
   }
 
-  void TearDown() override {
-    tls_->stop();
-    preview_->stop();
-    for (auto& t : threads_) t.join();
-  }
+  void TearDown() override { servers_.reset(); }
 
-  void serve(const std::string& path, std::string body) {
-    std::lock_guard lock(mutex_);
-    bodies_[path] = std::move(body);
-  }
-  void serve_preview(const std::string& path, std::string body) {
-    std::lock_guard lock(mutex_);
-    preview_bodies_[path] = std::move(body);
-  }
-  int hits(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    return hits_[path];
-  }
+  void serve(const std::string& path, std::string body) { servers_->serve(path, std::move(body)); }
+  void serve_preview(const std::string& path, std::string body) { servers_->serve_plain(path, std::move(body)); }
+  int hits(const std::string& path) { return servers_->hits(path); }
   // Published at the second of the pin's two addresses only.
   void publish(const std::string& path, std::string body) {
     serve(fmt::format("/{}/{}/{}", REPO, COMMIT, path), std::move(body));
   }
-  std::string url(const std::string& path) const { return fmt::format("https://{}{}", host_, path); }
-  std::string preview_url() const { return fmt::format("http://127.0.0.1:{}", preview_port_); }
+  std::string url(const std::string& path) const { return servers_->url(path); }
+  std::string preview_url() const { return servers_->plain_url(); }
 
   pin::IndexPin pin_for(const std::string& list) {
     pin_sha_ = verify::sha256_hex(list);
@@ -100,13 +69,7 @@ class FetchPeer : public ::testing::Test {
   }
 
   static inline TestCa* ca_ = nullptr;
-  std::unique_ptr<httplib::SSLServer> tls_;
-  std::unique_ptr<httplib::Server> preview_;
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::map<std::string, std::string> bodies_, preview_bodies_;
-  std::map<std::string, int> hits_;
-  int port_ = 0;
+  std::unique_ptr<tovrin_loopback_https::Servers> servers_;
   int preview_port_ = 0;
   std::string host_;
   std::string pin_sha_;

@@ -1,6 +1,6 @@
 #include "tovrin_font_store/http.hpp"
 
-#include "test_ca.hpp"
+#include <tovrin_loopback_https/loopback_https.hpp>
 
 #include <tovrin_test_support/test_support.hpp>
 
@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using tovrin_font_store_tests::TestCa;
+using tovrin_loopback_https::TestCa;
 
 class HttpPeer : public ::testing::Test {
  protected:

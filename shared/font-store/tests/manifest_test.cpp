@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -186,6 +189,56 @@ TEST_F(Manifest_, FamilyIdentityAndTheChoiceSetter) {
   EXPECT_FALSE(m.families[2].available_to_all);
   ASSERT_TRUE(store.set_available_to_all_choice("acme/fonts", "\xC3\x89TOILE SANS", std::nullopt));
   EXPECT_FALSE(store.read_manifest().families[0].available_to_all);
+}
+
+}  // namespace
+}  // namespace tovrin_font_store::store
+
+namespace tovrin_font_store::store {
+namespace {
+
+// The cached manifest must follow every change of the file, including one made by another
+// process in place, with the same size and the old modification time put back.
+TEST_F(Manifest_, CachedManifestFollowsChangesMadeElsewhere) {
+  ASSERT_TRUE(store.write_manifest({family("Serif", "serif")}));
+  const auto first = store.cached_manifest();
+  ASSERT_EQ(first->families.size(), 1u);
+  EXPECT_EQ(store.cached_manifest(), first);
+
+  // Replaced by another writer (a new file).
+  dir.write("manifest.json", manifest_json_text({family_json("Sansa", "sansa", "A.ttf")}));
+  auto seen = store.cached_manifest();
+  ASSERT_EQ(seen->families.size(), 1u);
+  EXPECT_EQ(seen->families[0].family, "Sansa");
+
+  // Rewritten in place: same inode, same size, modification time restored.
+  const fs::path path = dir / "manifest.json";
+  struct ::stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  {
+    std::FILE* f = std::fopen(path.c_str(), "r+");
+    ASSERT_NE(f, nullptr);
+    const std::string text = manifest_json_text({family_json("Sansb", "sansb", "A.ttf")});
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+    std::fclose(f);
+  }
+  const struct ::timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  seen = store.cached_manifest();
+  ASSERT_EQ(seen->families.size(), 1u);
+  EXPECT_EQ(seen->families[0].family, "Sansb");
+  EXPECT_EQ(store.installed_family("acme/fonts", "sansb"), std::nullopt);  // the fixture's source is absent
+  EXPECT_EQ(store.read_manifest().families[0].family, "Sansb");
+
+  // This handle's own writes and a removed file.
+  ASSERT_TRUE(store.write_manifest({family("Serif", "serif"), family("Mono", "mono")}));
+  EXPECT_EQ(store.cached_manifest()->families.size(), 2u);
+  EXPECT_EQ(store.installed_family("acme/fonts", "mono")->dir, "mono");
+  fs::remove(path);
+  EXPECT_TRUE(store.cached_manifest()->families.empty());
+  dir.write("manifest.json", "{ damaged");
+  EXPECT_TRUE(store.cached_manifest()->families.empty());
+  EXPECT_TRUE(fs::exists(path));
 }
 
 }  // namespace

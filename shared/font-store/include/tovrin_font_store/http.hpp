@@ -81,6 +81,10 @@ class Client : public preview::Fetch {
  public:
   static Client build(std::chrono::milliseconds connect, std::chrono::milliseconds response,
                       std::chrono::milliseconds total, bool https_only, Options options = {});
+  // A client with its own time limits that keeps this one's https rule and trust settings and shares its
+  // service-down memory.
+  Client with_limits(std::chrono::milliseconds connect, std::chrono::milliseconds response,
+                     std::chrono::milliseconds total) const;
 
   Result request(std::string_view url, std::uint64_t max_bytes, const Cancel& cancel, const ProgressFn& progress,
                  bool allow_loopback_http) const;
@@ -104,6 +108,7 @@ class Client : public preview::Fetch {
   std::shared_ptr<const Agent> loopback_agent_;
   std::shared_ptr<Down> down_;
   bool https_only_ = true;
+  std::string ca_file_;
   std::function<std::uint64_t()> clock_;
 };
 

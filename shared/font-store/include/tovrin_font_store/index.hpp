@@ -217,6 +217,8 @@ std::expected<std::string, IndexError> gunzip(std::string_view gz);
 
 // The full Unicode lowercase form of a text.
 std::string lowercase(std::string_view text);
+// lowercase(a) == lowercase(b), without building either when both are ASCII.
+bool same_lowercase(std::string_view a, std::string_view b);
 
 // Files of `requested` that an install still has to download, given the installed record's files
 // (name and sha256) and the family's folder in the store.

@@ -274,6 +274,10 @@ class FontStore {
   // lock it is also set aside as "manifest.json.bad".
   Manifest read_manifest() const;
   Manifest read_manifest(const Lock& held) const;
+  // The manifest as last read without the lock, read again only when the file is another one or
+  // was changed (device, inode, size and times), or this handle wrote it. Cheap enough for
+  // per-family queries on the UI thread.
+  std::shared_ptr<const Manifest> cached_manifest() const;
   Result<> write_manifest(const std::vector<InstalledFamily>& families) const;
   std::optional<InstalledFamily> installed_family(std::string_view source, std::string_view family) const;
   Result<> set_available_to_all_choice(std::string_view source, std::string_view family,
@@ -337,6 +341,7 @@ class FontStore {
   Result<> change_settings(const std::function<void(Settings&)>& change) const;
   Result<> write_settings(const Settings& settings) const;
   Manifest load_manifest(bool set_aside) const;
+  void forget_cached_manifest() const;
   void clean_up_language_packs() const;
   std::uint64_t now_s() const;
 

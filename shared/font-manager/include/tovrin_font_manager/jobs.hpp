@@ -1,0 +1,197 @@
+#pragma once
+// The "font-jobs" worker: the font manager's slow store operations, one at a time in the order
+// asked, off the UI thread. The UI thread starts jobs, drains their messages each frame and may
+// cancel any job it started.
+
+#include "tovrin_font_manager/store.hpp"
+
+#include <tovrin_font_store/http.hpp>
+#include <tovrin_font_store/index.hpp>
+#include <tovrin_host/host.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tovrin_font_catalog::catalog {
+class Catalog;
+}
+
+namespace tovrin_font_manager::panel::jobs {
+
+using store::Conflict;
+using store::Downloaded;
+using store::Installer;
+using store::RemoveRequest;
+using store::StoreError;
+using SharedIndex = std::shared_ptr<const tovrin_font_store::index::Index>;
+
+enum class Kind { Install, Remove, Preview, SystemFonts };
+std::string_view name(Kind kind);
+
+// The available-to-all choice of an install request.
+inline constexpr std::uint8_t CHOICE_NO = 0;
+inline constexpr std::uint8_t CHOICE_YES = 1;
+inline constexpr std::uint8_t CHOICE_NOT_CHOSEN = 2;
+
+struct Install {
+  std::size_t family = 0;
+  SharedIndex index;
+  std::uint8_t choice = CHOICE_NOT_CHOSEN;
+};
+struct InstallFile {
+  std::size_t family = 0;
+  SharedIndex index;
+  std::string path;
+};
+struct Remove {
+  RemoveRequest request;
+};
+struct Preview {
+  std::size_t family = 0;
+  SharedIndex index;
+};
+struct SetChoice {
+  std::string family;
+  std::vector<std::filesystem::path> paths;
+  bool choice = false;
+};
+struct SystemFonts {};
+
+using Request = std::variant<Install, InstallFile, Remove, Preview, SetChoice, SystemFonts>;
+
+// A started job, from `start` until the UI takes its done message.
+struct Running {
+  std::string source;
+  std::string family;
+  std::optional<std::string> detail;
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  std::uint8_t choice = CHOICE_NOT_CHOSEN;
+  Kind kind = Kind::Install;
+  // Setting it stops a queued job before it starts and a running download; the store is then left
+  // as it was.
+  tovrin_font_store::http::Cancel cancel;
+};
+
+// How an install's family fared with the system font folder.
+struct Copied {
+  std::optional<std::vector<Conflict>> conflicts;
+  bool operator==(const Copied&) const = default;
+};
+struct CopyFailed {
+  StoreError error;
+  bool operator==(const CopyFailed&) const = default;
+};
+struct NotCopied {
+  bool operator==(const NotCopied&) const = default;
+};
+using Sharing = std::variant<Copied, CopyFailed, NotCopied>;
+
+struct Installed {
+  Sharing sharing;
+  // The family's files are installed, but recording its available-to-all choice failed.
+  std::optional<StoreError> choice_error;
+  bool operator==(const Installed&) const = default;
+};
+struct Removed {
+  bool operator==(const Removed&) const = default;
+};
+struct Previewed {
+  std::vector<Downloaded> files;
+  bool operator==(const Previewed&) const = default;
+};
+struct ChoiceApplied {
+  bool shared = false;
+  std::optional<std::vector<Conflict>> conflicts;  // shared only
+  bool operator==(const ChoiceApplied&) const = default;
+};
+struct SystemFontsSynced {
+  std::vector<std::pair<std::string, std::vector<Conflict>>> incomplete;
+  bool operator==(const SystemFontsSynced&) const = default;
+};
+using Finished = std::variant<Installed, Removed, Previewed, ChoiceApplied, SystemFontsSynced>;
+using Outcome = std::expected<Finished, StoreError>;
+
+struct ProgressMsg {
+  std::uint64_t id = 0;
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+};
+struct DoneMsg {
+  std::uint64_t id = 0;
+  Outcome outcome;
+};
+using Msg = std::variant<ProgressMsg, DoneMsg>;
+
+inline constexpr const char* NO_SUCH_FAMILY = "no such family";
+
+// Hands a job to the host's background job service, or to a new named thread without a host.
+void spawn(const tovrin_host::Host* host, std::string name, tovrin_host::Job job);
+
+class Jobs {
+ public:
+  Jobs();
+  Jobs(const Jobs&) = delete;
+  Jobs& operator=(const Jobs&) = delete;
+  ~Jobs();
+
+  // Queues the request; a request naming a family outside its index is dropped, though it still
+  // uses up an id. Returns the job's id when it was queued.
+  std::optional<std::uint64_t> start(const tovrin_host::Host* host, std::shared_ptr<const Installer> installer,
+                                     std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog, Request request);
+
+  // The first job, by id, for the family (ASCII case ignored) and, when both are given, the source.
+  const Running* of(std::string_view source, std::string_view family) const;
+
+  // Asks the job to stop; false when no such job is running.
+  bool cancel(std::uint64_t id);
+
+  // Called by the worker after each message; thread-safe.
+  void set_wake(tovrin_host::Wake wake) { wake_ = std::move(wake); }
+
+  // The messages sent since the last call, in order.
+  std::vector<Msg> drain();
+
+  struct Ended {
+    std::uint64_t id = 0;
+    Running job;
+    Outcome outcome;
+  };
+  // Drains the messages into `running`: progress updates a job's bytes, a done message takes the
+  // job out and returns it with its outcome.
+  std::vector<Ended> poll();
+
+  // Started jobs whose done message the UI has not taken; the UI thread updates it from `drain`.
+  std::map<std::uint64_t, Running> running;
+
+ private:
+  struct Channel {
+    std::mutex mutex;
+    std::deque<Msg> messages;
+  };
+  struct Queue {
+    std::mutex mutex;
+    std::deque<tovrin_host::Job> jobs;
+    bool worker_active = false;
+  };
+  static void work(const std::shared_ptr<Queue>& queue);
+
+  std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
+  std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
+  std::uint64_t next_id_ = 0;
+  std::optional<tovrin_host::Wake> wake_;
+};
+
+}  // namespace tovrin_font_manager::panel::jobs
