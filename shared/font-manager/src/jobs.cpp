@@ -215,7 +215,26 @@ std::optional<std::uint64_t> Jobs::start(const tovrin_host::Host* host, std::sha
     worker_was_active = queue_->worker_active;
     queue_->worker_active = true;
   }
-  if (!worker_was_active) spawn(host, "font-jobs", [queue = queue_] { work(queue); });
+  if (!worker_was_active) {
+    // A job service may drop a job it cannot give a thread; the queue must not then wait for a
+    // worker that never runs, so the next start tries again.
+    struct Worker {
+      std::shared_ptr<Queue> queue;
+      bool ran = false;
+      Worker(std::shared_ptr<Queue> q) : queue(std::move(q)) {}
+      Worker(Worker&& other) noexcept : queue(std::move(other.queue)), ran(other.ran) { other.ran = true; }
+      Worker& operator=(Worker&&) = delete;
+      ~Worker() {
+        if (ran || !queue) return;
+        std::lock_guard guard(queue->mutex);
+        queue->worker_active = false;
+      }
+    };
+    spawn(host, "font-jobs", [worker = Worker(queue_)]() mutable {
+      worker.ran = true;
+      work(worker.queue);
+    });
+  }
   return id;
 }
 

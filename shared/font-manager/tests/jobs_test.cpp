@@ -364,6 +364,22 @@ TEST_F(JobsTest, TheHostsJobServiceStartsTheWorker) {
   EXPECT_EQ(jobs.poll().size(), 2u);
 }
 
+// A job service that drops the worker unrun leaves the job queued for the next worker.
+TEST_F(JobsTest, AWorkerThatNeverRanIsStartedAgain) {
+  struct Dropping : tovrin_host::Jobs {
+    int dropped = 0;
+    void spawn(std::string, tovrin_host::Job) override { ++dropped; }
+  };
+  auto dropping = std::make_shared<Dropping>();
+  tovrin_host::Host host;
+  host.jobs = dropping;
+  jobs.start(&host, installer, nullptr, Remove{{"Alpha", {}, true}});
+  EXPECT_EQ(dropping->dropped, 1);
+  jobs.start(nullptr, installer, nullptr, Remove{{"Beta", {}, true}});
+  EXPECT_EQ(finish().size(), 2u);
+  EXPECT_EQ(installer->seen(), (std::vector<std::string>{"remove Alpha", "remove Beta"}));
+}
+
 // Jobs queued when the panel goes away still run; their messages go nowhere.
 TEST_F(JobsTest, DroppedJobsStillRun) {
   {

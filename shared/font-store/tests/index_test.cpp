@@ -198,3 +198,24 @@ TEST(BuiltinIndex, GeneratedFilesAgreeWithIndependentTools) {
       "' && gzip -t index/*.gz";
   EXPECT_EQ(std::system(check.c_str()), 0);
 }
+
+namespace tovrin_font_store::index {
+namespace {
+
+// The quick comparison must agree with comparing the full lower-case forms, including where a
+// letter's lower case depends on its neighbours (the final sigma).
+TEST(SameLowercase, AgreesWithTheFullLowerCase) {
+  const std::vector<std::pair<std::string, std::string>> pairs{
+      {"Kufi", "kUFI"}, {"Kufi", "Kuf"},     {"Kuf", "Kufi"},        {"", ""},         {"ÉCLAIR", "éclair"},
+      {"ÉCLAIR", "eclair"}, {"AΣ", "aσ"},   {"AΣ", "aς"},           {"ΟΔΟΣ", "οδος"}, {"Straße", "STRASSE"},
+      {"İstanbul", "i̇stanbul"}, {"Noto Sans", "noto sans"}, {"a\xFF", "A\xFF"}};
+  for (const auto& [a, b] : pairs) {
+    SCOPED_TRACE(a + " / " + b);
+    EXPECT_EQ(same_lowercase(a, b), lowercase(a) == lowercase(b));
+  }
+  EXPECT_TRUE(same_lowercase("AΣ", "aς"));
+  EXPECT_FALSE(same_lowercase("AΣ", "aσ"));
+}
+
+}  // namespace
+}  // namespace tovrin_font_store::index
