@@ -141,6 +141,10 @@ struct Settings {
   std::string catalog_url = std::string(palevo_launcher_core::hosted_catalog::SITE_ORIGIN) + "/launcher-catalog.toml";
   // None: the pinned key.
   std::optional<palevo_launcher_core::hosted_catalog::PublicKey> catalog_key;
+  // Where the apps' pictures are fetched: the maker's site, then the code host's raw files. Empty
+  // takes the build's addresses.
+  std::string screenshot_primary;
+  std::string screenshot_fallback;
   // Loads the hosted app catalog once per process.
   std::function<void(const paths::Paths&, const http::Http*)> load_hosted_catalog;
   // Announcements and alerts; none when there is nothing usable.

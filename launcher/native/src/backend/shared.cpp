@@ -26,6 +26,8 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
   if (!settings.clock) settings.clock = system_now;
   if (!settings.monotonic_seconds) settings.monotonic_seconds = steady_seconds;
   if (!settings.wake) settings.wake = [] {};
+  if (settings.screenshot_primary.empty()) settings.screenshot_primary = PALEVO_SCREENSHOT_PRIMARY;
+  if (settings.screenshot_fallback.empty()) settings.screenshot_fallback = PALEVO_SCREENSHOT_FALLBACK;
   if (!settings.spawn) {
     settings.spawn = [](std::function<void()> task) {
       try {
