@@ -27,7 +27,9 @@ struct Clock {
 // A back end on temporary folders with a table source; the catalog site is optional.
 struct Harness {
   tovrin_test_support::TempDir dir;
-  Window window;
+  // The wake callback holds the window too: a task that ends after the test still finds it.
+  std::shared_ptr<Window> shared_window = std::make_shared<Window>();
+  Window& window = *shared_window;
   Clock clock;
   std::shared_ptr<TableSource> source = std::make_shared<TableSource>();
   std::map<std::string, Installed> installed_apps;  // what the detection seam finds
@@ -43,7 +45,7 @@ struct Harness {
     }
     s.source = source;
     s.platform = {Os::MacOs, Arch::Arm64};
-    s.wake = window.waker();
+    s.wake = [keep = shared_window, wake = shared_window->waker()] { wake(); };
     s.clock = [this] { return clock.now.load(); };
     s.monotonic_seconds = [this] { return clock.monotonic.load(); };
     s.load_hosted_catalog = [](const auto&, const auto*) {};
@@ -65,25 +67,6 @@ void settle(NativeBackend& backend) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   // Tasks past their last flag (agents state, announcements) end shortly after.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
-Installed bundle(std::string_view version) {
-  Installed i;
-  i.location = "/Applications/App.app";
-  i.version = palevo_launcher_core::version::parse(version);
-  i.origin = palevo_launcher_core::status::ORIGIN_APP_BUNDLE;
-  return i;
-}
-
-Release release_of(std::string_view app, std::string_view version) {
-  const TovrinApp& a = *TovrinApp::by_id(app);
-  Release r;
-  r.tag = fmt::format("v{}", version);
-  r.version = palevo_launcher_core::version::parse(version);
-  const std::string name = fmt::format("{}-{}-macos-arm64.dmg", app, version);
-  r.assets.push_back({name, 4, fmt::format("https://github.com/{}/releases/download/{}/{}", a.repo, r.tag, name),
-                      std::string(64, 'a')});
-  return r;
 }
 
 // --- shared state ---
@@ -702,6 +685,14 @@ TEST(DeveloperChannel, JobRequestsAreRefusedWithTheChannelsReasons) {
   developer->send(cmd::Configure{on});
   EXPECT_EQ(refusal(cmd::Install{"lumetto"}), "No current catalog candidate was selected. Refresh before installing.");
   EXPECT_FALSE(developer->has_active_jobs());
+  // The replanning that the new options started is over before the harness goes.
+  const auto replanned = [](const proto::Event& e) {
+    const auto* kept = std::get_if<ev::DownloadKept>(&e);
+    return kept && kept->app == TovrinApp::all().back().id;
+  };
+  if (std::none_of(h.window.seen.begin(), h.window.seen.end(), replanned)) {
+    EXPECT_TRUE(h.window.wait_for(*developer, replanned));
+  }
 }
 
 }  // namespace
