@@ -96,12 +96,15 @@ TEST(BackendShared, GuardPublishesItsFinalEventTogetherWithTheRelease) {
   auto backend = std::make_shared<Shared>(h.settings(nullptr), true, nullptr);
   NativeBackend window_side(backend);
   ASSERT_EQ(backend->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
+  const int wakes = h.window.wakes();
   {
     be::JobGuard guard(backend, "lumetto");
     guard.set_final_event(ev::DeveloperBuildFinished{std::string("ok"), "lumetto", proto::DeveloperJob::Install});
     EXPECT_TRUE(window_side.has_active_jobs());
     EXPECT_TRUE(window_side.poll().empty());
   }
+  // The window is told.
+  EXPECT_EQ(h.window.wakes(), wakes + 1);
   const auto events = window_side.poll();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_FALSE(window_side.has_active_jobs());

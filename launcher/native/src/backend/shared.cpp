@@ -193,13 +193,17 @@ void Shared::compute_install_facts() {
 JobGuard::~JobGuard() {
   if (!shared_) return;
   Shared& s = *shared_;
-  std::lock_guard outer(s.job_lock);
-  std::lock_guard life(s.lifecycle->jobs_mutex);
-  std::lock_guard own(s.jobs_mutex);
-  std::lock_guard queue(s.events_mutex);
-  s.jobs.erase(app_);
-  s.lifecycle->jobs.erase(s.job_key(app_));
-  if (final_event_) s.events.push_back(std::move(*final_event_));
+  const bool final = final_event_.has_value();
+  {
+    std::lock_guard outer(s.job_lock);
+    std::lock_guard life(s.lifecycle->jobs_mutex);
+    std::lock_guard own(s.jobs_mutex);
+    std::lock_guard queue(s.events_mutex);
+    s.jobs.erase(app_);
+    s.lifecycle->jobs.erase(s.job_key(app_));
+    if (final_event_) s.events.push_back(std::move(*final_event_));
+  }
+  if (final) s.wake();
 }
 
 }  // namespace palevo_launcher_native::backend
