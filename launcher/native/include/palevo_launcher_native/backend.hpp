@@ -1,12 +1,8 @@
 #pragma once
 // The launcher's back end on the host: `NativeBackend` answers the window through `Backend`,
 // runs every job, check and detection on threads of its own and reports back with events.
-//
-// Lock order, outermost first: the job lock or the partial-report lock, then the lifecycle job
-// table, then the back end's job table, then at most one of the revision table, the download-size
-// table and the event list. The options mutex comes after the job lock and before the lookup-state
-// mutex and the download-size table. The feed throttle's mutex is never held with another lock.
-// Workers append events under the event list's mutex, release it, then call the wake callback.
+// Workers append their events, release every lock of the back end, then call the wake callback,
+// so the window may take its own locks there; the lock order is written beside the shared state.
 
 #include <cstdint>
 #include <expected>
