@@ -146,6 +146,48 @@ TEST(BackendShared, SystemKindsAreProbedAtMostOnceAMinute) {
   EXPECT_EQ(s.kinds_cache->first, stamp + 60);
 }
 
+// A window that keeps its own lock while it talks to the back end and takes it again when woken,
+// as an event loop may: the back end must never wake it while holding a lock of its own.
+TEST(BackendShared, TheWindowIsWokenWithNoLockOfTheBackEndHeld) {
+  Harness h;
+  auto ui = std::make_shared<std::recursive_mutex>();
+  be::Settings settings = h.settings(nullptr);
+  settings.wake = [ui, wake = settings.wake] {
+    std::lock_guard lock(*ui);
+    wake();
+  };
+  {
+    std::lock_guard lock(h.installed_mutex);
+    h.installed_apps["lumetto"] = bundle("1.0.0");
+  }
+  NativeBackend backend(std::move(settings));
+  backend.shared()->store_latest("lumetto", release_of("lumetto", "1.1.0"));
+  const std::string last(TovrinApp::all().back().id);
+  {
+    std::lock_guard lock(*ui);
+    backend.send(cmd::DetectAll{});
+    backend.send(cmd::Configure{});
+  }
+  // The detection and the replanning each report every app; meanwhile the window keeps asking.
+  int rounds = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (rounds < 2 && std::chrono::steady_clock::now() < end) {
+    {
+      std::lock_guard lock(*ui);
+      for (const auto& e : backend.poll()) {
+        const auto* kept = std::get_if<ev::DownloadKept>(&e);
+        if (kept && kept->app == last) ++rounds;
+      }
+      backend.send(cmd::Cancel{"nodric"});
+      backend.send(cmd::Pause{"lumetto"});
+      (void)backend.download_size("lumetto");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(rounds, 2);
+  settle(backend);
+}
+
 // --- the cached catalog ---
 
 TEST(BackendCatalogCache, OnlyTheSignedFormIsRead) {
