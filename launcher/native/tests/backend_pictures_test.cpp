@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
+#include <fmt/ranges.h>
+
 #include <palevo_launcher_core/details.hpp>
+#include <palevo_launcher_core/hosted_catalog.hpp>
 #include <tovrin_log/log.hpp>
 
 #include "backend_fixture.hpp"
@@ -359,6 +364,45 @@ TEST(BackendReplan, NewOptionsReplanEveryAppOfTheTableInOrder) {
     for (const auto& p : replan.configure({})) apps.push_back(p.app);
     EXPECT_EQ(apps, table);
   }
+}
+
+// An active hosted catalog stays the app table for the rest of the process, so this case runs in
+// a process of its own; the catalog brings the app "palevo", which FreeBSD never gets.
+TEST(BackendReplanDeathTest, OnFreeBsdTheReplanLeavesOutPalevo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        namespace hosted = palevo_launcher_core::hosted_catalog;
+        hosted::Record palevo;
+        palevo.id = "palevo";
+        palevo.name = "Palevo";
+        palevo.tagline = "Notes";
+        palevo.repo = "wendmoor/palevo";
+        palevo.kind = "official";
+        palevo.publisher = "Brevant";
+        hosted::VerifiedCatalog catalog;
+        catalog.records.push_back(palevo);
+        hosted::VerifiedCatalog::activate(std::move(catalog), {});
+        auto covered = [](Os os) {
+          Replan replan(os);
+          std::vector<std::string> apps;
+          for (const auto& p : replan.configure({})) apps.push_back(p.app);
+          return apps;
+        };
+        std::vector<std::string> table;
+        for (const auto& app : TovrinApp::all()) table.push_back(std::string(app.id));
+        const auto mac = covered(Os::MacOs);
+        const auto bsd = covered(Os::FreeBsd);
+        std::vector<std::string> without = table;
+        std::erase(without, "palevo");
+        const bool ok = table.size() == palevo_launcher_core::catalog::builtin_apps().size() + 1 && mac == table &&
+                        bsd == without;
+        if (!ok) fmt::print(stderr, "table {}\nmacOS {}\nFreeBSD {}\n", fmt::join(table, " "), fmt::join(mac, " "),
+                            fmt::join(bsd, " "));
+        std::fflush(stderr);
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(BackendReplan, EachReplanReportsTheDownloadAsItStandsNow) {
