@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "backend/jobs.hpp"
@@ -623,6 +624,44 @@ TEST_F(SessionTest, CommandsTheOrdinaryBackEndRefuses) {
   backend->send(cmd::ListReleases{"palevo-launcher"});
   ASSERT_TRUE(h.window.wait_for_kind<ev::Releases>(*backend));
   EXPECT_EQ(h.window.all<ev::Releases>()[0].app, "palevo-launcher");
+}
+
+// The window asks for everything at once while the check, the detection, the replanning and jobs
+// share the state; each still ends and reports, with nothing lost.
+TEST_F(SessionTest, EverythingAtOnce) {
+  installed("nodric", "0.9.0", palevo_launcher_core::status::ORIGIN_APP_BUNDLE);
+  backend->replay_cache();
+  proto::BackendOptions prereleases;
+  prereleases.prereleases = true;
+  std::vector<std::thread> senders;
+  senders.emplace_back([&] { backend->send(cmd::Check{true}); });
+  senders.emplace_back([&] { backend->send(cmd::DetectAll{}); });
+  senders.emplace_back([&] { backend->send(cmd::Configure{prereleases}); });
+  senders.emplace_back([&] { backend->send(cmd::Install{"lumetto"}); });
+  senders.emplace_back([&] { backend->send(cmd::UpdateApps{{"nodric", "lumetto"}}); });
+  senders.emplace_back([&] { backend->send(cmd::ListReleases{"nodric"}); });
+  senders.emplace_back([&] {
+    for (int i = 0; i < 20; ++i) {
+      (void)backend->download_size("nodric");
+      (void)backend->has_active_jobs();
+      backend->send(cmd::Pause{"cinvara"});
+    }
+  });
+  for (auto& t : senders) t.join();
+
+  EXPECT_TRUE(outcome_of("lumetto").has_value());
+  EXPECT_TRUE(outcome_of("nodric").has_value());
+  settle(*backend);
+  for (auto& e : backend->poll()) h.window.seen.push_back(std::move(e));
+  EXPECT_FALSE(h.window.all<ev::CheckFinished>().empty());
+  EXPECT_EQ(h.window.all<ev::Releases>().size(), 1u);
+  std::set<std::string> detected;
+  for (const auto& d : h.window.all<ev::Detected>()) detected.insert(d.app);
+  EXPECT_EQ(detected.size(), TovrinApp::all().size());
+  std::set<std::string> reported;
+  for (const auto& p : h.window.all<ev::PartialDownload>()) reported.insert(p.app);
+  EXPECT_EQ(reported.size(), TovrinApp::all().size());
+  EXPECT_EQ(backend->download_size("nodric"), std::pair(PackageKind::Dmg, std::uint64_t{4}));
 }
 
 }  // namespace
