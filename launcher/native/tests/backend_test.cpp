@@ -150,9 +150,11 @@ TEST(BackendShared, SystemKindsAreProbedAtMostOnceAMinute) {
 // A window that keeps its own lock while it talks to the back end and takes it again when woken,
 // as an event loop may: the back end must never wake it while holding a lock of its own.
 TEST(BackendShared, TheWindowIsWokenWithNoLockOfTheBackEndHeld) {
+  CatalogSite site;
+  site.publish(catalog_for_all("1.0.0"));
   Harness h;
   auto ui = std::make_shared<std::recursive_mutex>();
-  be::Settings settings = h.settings(nullptr);
+  be::Settings settings = h.settings(&site);
   settings.wake = [ui, wake = settings.wake] {
     std::lock_guard lock(*ui);
     wake();
@@ -168,16 +170,20 @@ TEST(BackendShared, TheWindowIsWokenWithNoLockOfTheBackEndHeld) {
     std::lock_guard lock(*ui);
     backend.send(cmd::DetectAll{});
     backend.send(cmd::Configure{});
+    backend.send(cmd::Check{true});
   }
-  // The detection and the replanning each report every app; meanwhile the window keeps asking.
+  // The detection, the replanning and the check each report every app; meanwhile the window
+  // keeps asking.
   int rounds = 0;
+  bool checked = false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (rounds < 2 && std::chrono::steady_clock::now() < end) {
+  while ((rounds < 3 || !checked) && std::chrono::steady_clock::now() < end) {
     {
       std::lock_guard lock(*ui);
       for (const auto& e : backend.poll()) {
         const auto* kept = std::get_if<ev::DownloadKept>(&e);
         if (kept && kept->app == last) ++rounds;
+        checked = checked || std::holds_alternative<ev::CheckFinished>(e);
       }
       backend.send(cmd::Cancel{"nodric"});
       backend.send(cmd::Pause{"lumetto"});
@@ -185,7 +191,8 @@ TEST(BackendShared, TheWindowIsWokenWithNoLockOfTheBackEndHeld) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(rounds, 2);
+  EXPECT_EQ(rounds, 3);
+  EXPECT_TRUE(checked);
   settle(backend);
 }
 
