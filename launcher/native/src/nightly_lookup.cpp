@@ -182,6 +182,7 @@ std::expected<std::variant<NoFile, Records>, std::string> State::read_metadata(c
 
 State State::load(const paths::Paths& channel) {
   State s;
+  s.recheck_all = true;
   auto read = read_metadata(channel);
   if (!read)
     s.load_error = cut(read.error());

@@ -93,6 +93,8 @@ struct State {
   std::map<std::string, std::pair<std::optional<std::int64_t>, bool>> cycle;
   bool cycle_open = false;
   bool save_failed = false;
+  // Set by `load`: until a check reaches the catalog, every key without a retry time is due.
+  bool recheck_all = false;
 
   // Never fails: a read failure is kept as the load error.
   static State load(const paths::Paths& channel);

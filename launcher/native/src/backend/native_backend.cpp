@@ -22,7 +22,6 @@ namespace ev = protocol::events;
 
 // Developer-channel pieces, with the developer-build code.
 std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Shared>& shared);
-void replay_nightly(const std::shared_ptr<Shared>& shared);
 void discard_task(const std::shared_ptr<Shared>& shared, std::string app, std::filesystem::path planned,
                   std::uint64_t size, std::uint64_t revision);
 void developer_reveal(const std::shared_ptr<Shared>& shared, std::string app);
