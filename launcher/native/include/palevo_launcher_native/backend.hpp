@@ -144,6 +144,8 @@ struct Settings {
   std::function<std::int64_t()> monotonic_seconds;
   // The signed release catalog's address; its signature lies at the same address + ".sig".
   std::string catalog_url = std::string(palevo_launcher_core::hosted_catalog::SITE_ORIGIN) + "/launcher-catalog.toml";
+  // The maker's site: the developer check fetches catalog resources under this prefix only.
+  std::string catalog_site = std::string(palevo_launcher_core::hosted_catalog::SITE_ORIGIN) + "/";
   // None: the pinned key.
   std::optional<palevo_launcher_core::hosted_catalog::PublicKey> catalog_key;
   // Loads the hosted app catalog once per process.

@@ -101,6 +101,7 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
   developer->lookup = nightly_lookup::State::load(channel);
   auto backend = std::make_unique<NativeBackend>(std::move(developer));
   backend->replay_cache();
+  replay_nightly_status(*backend->shared());
   backend->detect_all();
   return backend;
 }
