@@ -702,7 +702,9 @@ TEST(DeveloperChannel, JobRequestsAreRefusedWithTheChannelsReasons) {
   proto::BackendOptions on;
   on.nightly_enabled = true;
   developer->send(cmd::Configure{on});
-  EXPECT_EQ(refusal(cmd::Install{"lumetto"}), "No current catalog candidate was selected. Refresh before installing.");
+  // Nothing is selected until a developer-builds check has verified a listed build.
+  EXPECT_EQ(refusal(cmd::Install{"lumetto"}),
+            "The Developer Builds catalog selection is stale or unavailable. Refresh before installing.");
   EXPECT_FALSE(developer->has_active_jobs());
   settle(dynamic_cast<NativeBackend&>(*developer));
 }

@@ -139,6 +139,8 @@ struct LookupFailure {
 struct FetchError {
   std::string message;
   std::optional<std::int64_t> retry_at;
+  // Nothing was asked: the request budget is spent, so there is no news to record.
+  bool budget_spent = false;
 };
 using Fetch = std::function<std::expected<std::optional<std::string>, FetchError>(const std::string&, std::uint64_t,
                                                                                   std::int64_t)>;

@@ -347,7 +347,7 @@ void NativeBackend::send(Command command) {
             finish(s, c.app, std::string(protocol::DEVELOPER_ONLY_INSTALL));
             return;
           }
-          start(c.app, Work{work::Install{}});
+          if (auto job = prepare_job_expecting(shared, c.app, Work{work::Install{}}, c.release)) (*job)();
         } else if constexpr (std::is_same_v<T, cmd::UpdateApps>) {
           std::vector<std::string> kept;
           {
