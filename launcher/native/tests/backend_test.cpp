@@ -1164,6 +1164,31 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   EXPECT_EQ(d.h.window.all<ev::DeveloperBuildStatus>().size(), all_keys().size());
   EXPECT_EQ(site.requests.load(), 2);
 
+  // Due again but within the catalog's pacing and with no cached copy: every lookup is put back
+  // as it was, and the schedule is saved.
+  std::filesystem::rename(d.cache() / "feed.json", d.cache() / "feed.json.away");
+  nl::Record before;
+  {
+    std::lock_guard lock(d.shared().lookup_mutex);
+    d.shared().lookup.recheck_all = true;
+    before = d.shared().lookup.records[lumetto_key()];
+  }
+  d.h.window.forget();
+  d.backend->send(cmd::Check{true});
+  ASSERT_TRUE(d.h.window.wait_for_kind<ev::CheckFinished>(*d.backend));
+  settle(d.dev());
+  EXPECT_EQ(site.requests.load(), 2);
+  EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, 3);
+  EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().retry_at, t0 + 60);
+  EXPECT_TRUE(d.h.window.all<ev::Latest>().empty());
+  {
+    std::lock_guard lock(d.shared().lookup_mutex);
+    EXPECT_EQ(d.shared().lookup.records[lumetto_key()], before);
+  }
+  const auto saved = nl::State::load(palevo_launcher_native::paths::Paths{d.data(), d.cache()});
+  EXPECT_EQ(saved.records.at(lumetto_key()), before);
+  std::filesystem::rename(d.cache() / "feed.json.away", d.cache() / "feed.json");
+
   // Due again but within the catalog's pacing: the cached copy answers and the hold-off is kept.
   {
     std::lock_guard lock(d.shared().lookup_mutex);
