@@ -198,11 +198,8 @@ struct DeveloperChannelEndToEnd : ::testing::Test {
 
   void TearDown() override {
     host.release();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto& dev = dynamic_cast<be::NativeBackend&>(*developer);
-    while ((developer->has_active_jobs() || dev.shared()->check_running.load()) &&
-           std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (auto* dev = dynamic_cast<be::NativeBackend*>(developer.get())) settle(*dev);
+    if (main) settle(*main);
   }
 
   void enable(bool on) {

@@ -89,10 +89,9 @@ struct DeveloperJobs : ::testing::Test {
   }
 
   void TearDown() override {
-    // Jobs borrow this fixture; let them end first.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (developer && developer->has_active_jobs() && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Jobs and checks borrow this fixture; let them end first.
+    if (auto* dev = dynamic_cast<be::NativeBackend*>(developer.get())) settle(*dev);
+    if (main) settle(*main);
   }
 
   void install_build() {

@@ -56,17 +56,6 @@ struct Harness {
   }
 };
 
-// Waits until the back end's own threads are done with the harness it borrows.
-void settle(NativeBackend& backend) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  auto& s = *backend.shared();
-  while ((s.detection_running.load() || s.check_running.load() || backend.has_active_jobs()) &&
-         std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  // Tasks past their last flag (agents state, announcements) end shortly after.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
 Installed bundle(std::string_view version) {
   Installed i;
   i.location = "/Applications/App.app";
