@@ -22,6 +22,7 @@ namespace nt = palevo_launcher_native::nightly_transaction;
 using palevo_launcher_core::fixtures::sha256;
 using palevo_launcher_core::platform::Arch;
 using palevo_launcher_core::platform::Os;
+using palevo_launcher_core::catalog::TovrinApp;
 
 constexpr std::string_view APP = "lumetto";
 constexpr std::string_view COMMIT = "0123456789abcdef0123456789abcdef01234567";
@@ -323,6 +324,36 @@ TEST_F(DeveloperChannelEndToEnd, AnInstallOfABuildOtherThanTheOneShownIsRefused)
             "The Developer Build changed after it was shown. Review the updated build, then install it.");
   EXPECT_FALSE(developer->has_active_jobs());
   EXPECT_EQ(host.count(ZIP), 0);
+}
+
+TEST_F(DeveloperChannelEndToEnd, AFailedReverificationIsRecordedAgainstTheBuildAndDownloadsNothing) {
+  enable(true);
+  check_offers();
+  const auto release = listed();
+  ASSERT_TRUE(release);
+  {
+    std::lock_guard lock(host.mutex);
+    host.files.erase("NIGHTLY.json");
+  }
+  window.forget();
+  developer->send(cmd::InstallDeveloperBuild{std::string(APP), *release});
+  const auto outcome = finished(proto::DeveloperJob::Install);
+  ASSERT_FALSE(outcome);
+  EXPECT_TRUE(outcome.error().starts_with("Could not verify the selected Developer Build: A required Nightly discovery "
+                                          "resource was not found"))
+      << outcome.error();
+  EXPECT_EQ(host.count(ZIP), 0);
+  EXPECT_FALSE(recorded());
+  // The window learns the build needs a new look before it can be installed.
+  bool stale = false;
+  for (const auto& s : window.all<ev::DeveloperBuildStatus>()) stale = stale || (s.app == APP && s.status.outdated);
+  EXPECT_TRUE(stale);
+  auto& dev = dynamic_cast<be::NativeBackend&>(*developer);
+  std::lock_guard lock(dev.shared()->lookup_mutex);
+  const auto record = dev.shared()->lookup.record(
+      palevo_launcher_native::nightly_lookup::key(*TovrinApp::by_id(APP), Os::MacOs, Arch::Arm64));
+  EXPECT_FALSE(record.complete);
+  ASSERT_TRUE(record.message);
 }
 
 }  // namespace
