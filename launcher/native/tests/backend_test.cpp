@@ -791,6 +791,21 @@ struct Developer {
   std::filesystem::path data() { return h.dir / "data" / "pre-release" / "v1"; }
   std::filesystem::path cache() { return h.dir / "cache" / "pre-release" / "v1"; }
 
+  // A restart on the same folders: only the cached state speaks.
+  void reopen(CatalogSite* site) {
+    if (backend) settle(dev());
+    backend.reset();
+    main.reset();
+    h.window.forget();
+    open(site, false);
+  }
+  template <class E>
+  std::optional<E> last_for(std::string_view app) {
+    std::optional<E> found;
+    for (const auto& e : h.window.all<E>())
+      if (e.app == app) found = e;
+    return found;
+  }
   void switch_on() {
     proto::BackendOptions on;
     on.nightly_enabled = true;
@@ -1101,6 +1116,25 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   EXPECT_EQ(d.h.window.all<ev::CheckStarted>().size(), 1u);
   EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, 0);
   EXPECT_TRUE(std::filesystem::exists(d.cache() / "feed.json"));
+  for (const auto& e : d.backend->poll()) d.h.window.seen.push_back(e);
+  // The listed build is offered; an app the catalog accounts for without one is known to have none.
+  auto offered = [&](std::string_view app) {
+    const auto offer = d.last_for<ev::Installable>(app);
+    return offer && offer->installable;
+  };
+  auto listed = [&](std::string_view app) -> std::string {
+    const auto latest = d.last_for<ev::Latest>(app);
+    if (!latest) return "nothing";
+    const auto* found = std::get_if<proto::LatestRelease::Found>(&latest->latest.value);
+    return found ? found->release.tag : "no build";
+  };
+  const std::string other = be::developer_app_ids(Os::MacOs).back();
+  EXPECT_TRUE(offered("lumetto"));
+  EXPECT_EQ(listed("lumetto"), NIGHTLY_TAG);
+  EXPECT_FALSE(d.last_for<ev::DeveloperBuildStatus>("lumetto")->status.outdated);
+  EXPECT_FALSE(offered(other));
+  EXPECT_EQ(listed(other), "no build");
+  EXPECT_FALSE(d.last_for<ev::DeveloperBuildStatus>(other)->status.outdated);
   const std::int64_t t0 = d.h.clock.now.load();
   {
     std::lock_guard lock(d.shared().lookup_mutex);
@@ -1146,6 +1180,18 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   settle(d.dev());
   EXPECT_EQ(site.requests.load(), 3);
   EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, 0);
+
+  // After a restart the listed build and its status are back at once, without a request; the
+  // offer waits for the window's options.
+  d.reopen(&site);
+  settle(d.dev());
+  for (const auto& e : d.backend->poll()) d.h.window.seen.push_back(e);
+  EXPECT_EQ(site.requests.load(), 3);
+  EXPECT_FALSE(offered("lumetto"));
+  EXPECT_EQ(listed("lumetto"), NIGHTLY_TAG);
+  ASSERT_TRUE(d.last_for<ev::DeveloperBuildStatus>("lumetto"));
+  EXPECT_EQ(d.last_for<ev::DeveloperBuildStatus>("lumetto")->status.last_attempt, t0 + 61);
+  EXPECT_TRUE(d.h.window.all<ev::CheckStarted>().empty());
 }
 
 TEST(DeveloperCheck, WithoutSecureConnectionsEveryLookupIsPutBack) {
