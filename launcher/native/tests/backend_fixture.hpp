@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -224,6 +225,38 @@ struct CatalogSite {
   }
   std::string url() const { return server.url("/launcher-catalog.toml"); }
 };
+
+// Waits until the back end's own threads are done with the harness it borrows.
+inline void settle(be::NativeBackend& backend) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto& s = *backend.shared();
+  while ((s.detection_running.load() || s.check_running.load() || backend.has_active_jobs()) &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Tasks past their last flag (agents state, announcements) end shortly after.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// A copy found as an app bundle.
+inline palevo_launcher_core::status::Installed bundle(std::string_view version) {
+  palevo_launcher_core::status::Installed i;
+  i.location = "/Applications/App.app";
+  i.version = palevo_launcher_core::version::parse(version);
+  i.origin = palevo_launcher_core::status::ORIGIN_APP_BUNDLE;
+  return i;
+}
+
+// A release of the app with its one macOS disk image.
+inline Release release_of(std::string_view app, std::string_view version) {
+  const auto& a = *palevo_launcher_core::catalog::TovrinApp::by_id(app);
+  Release r;
+  r.tag = fmt::format("v{}", version);
+  r.version = palevo_launcher_core::version::parse(version);
+  const std::string name = fmt::format("{}-{}-macos-arm64.dmg", app, version);
+  r.assets.push_back({name, 4, fmt::format("https://github.com/{}/releases/download/{}/{}", a.repo, r.tag, name),
+                      std::string(64, 'a')});
+  return r;
+}
 
 inline palevo_launcher_native::http::Http client_for(const http_peers::TestCa& ca) {
   palevo_launcher_native::http::Options options;

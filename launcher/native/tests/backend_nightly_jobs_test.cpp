@@ -89,17 +89,9 @@ struct DeveloperJobs : ::testing::Test {
   }
 
   void TearDown() override {
-    // Jobs borrow this fixture; let them end first.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto* dev = dynamic_cast<be::NativeBackend*>(developer.get());
-    auto busy = [&] {
-      return dev && (dev->has_active_jobs() || dev->shared()->detection_running.load() ||
-                     dev->shared()->check_running.load());
-    };
-    while (busy() && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // Tasks past their last flag (replanning) end shortly after.
-    if (dev) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Jobs and checks borrow this fixture; let them end first.
+    if (auto* dev = dynamic_cast<be::NativeBackend*>(developer.get())) settle(*dev);
+    if (main) settle(*main);
   }
 
   void install_build() {

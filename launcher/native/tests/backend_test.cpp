@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "backend/jobs.hpp"
@@ -27,7 +28,9 @@ struct Clock {
 // A back end on temporary folders with a table source; the catalog site is optional.
 struct Harness {
   tovrin_test_support::TempDir dir;
-  Window window;
+  // The wake callback holds the window too: a task that ends after the test still finds it.
+  std::shared_ptr<Window> shared_window = std::make_shared<Window>();
+  Window& window = *shared_window;
   Clock clock;
   std::shared_ptr<TableSource> source = std::make_shared<TableSource>();
   std::map<std::string, Installed> installed_apps;  // what the detection seam finds
@@ -43,7 +46,7 @@ struct Harness {
     }
     s.source = source;
     s.platform = {Os::MacOs, Arch::Arm64};
-    s.wake = window.waker();
+    s.wake = [keep = shared_window, wake = shared_window->waker()] { wake(); };
     s.clock = [this] { return clock.now.load(); };
     s.monotonic_seconds = [this] { return clock.monotonic.load(); };
     s.load_hosted_catalog = [](const auto&, const auto*) {};
@@ -55,36 +58,6 @@ struct Harness {
     return s;
   }
 };
-
-// Waits until the back end's own threads are done with the harness it borrows.
-void settle(NativeBackend& backend) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  auto& s = *backend.shared();
-  while ((s.detection_running.load() || s.check_running.load() || backend.has_active_jobs()) &&
-         std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  // Tasks past their last flag (agents state, announcements) end shortly after.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
-Installed bundle(std::string_view version) {
-  Installed i;
-  i.location = "/Applications/App.app";
-  i.version = palevo_launcher_core::version::parse(version);
-  i.origin = palevo_launcher_core::status::ORIGIN_APP_BUNDLE;
-  return i;
-}
-
-Release release_of(std::string_view app, std::string_view version) {
-  const TovrinApp& a = *TovrinApp::by_id(app);
-  Release r;
-  r.tag = fmt::format("v{}", version);
-  r.version = palevo_launcher_core::version::parse(version);
-  const std::string name = fmt::format("{}-{}-macos-arm64.dmg", app, version);
-  r.assets.push_back({name, 4, fmt::format("https://github.com/{}/releases/download/{}/{}", a.repo, r.tag, name),
-                      std::string(64, 'a')});
-  return r;
-}
 
 // --- shared state ---
 
@@ -113,12 +86,15 @@ TEST(BackendShared, GuardPublishesItsFinalEventTogetherWithTheRelease) {
   auto backend = std::make_shared<Shared>(h.settings(nullptr), true, nullptr);
   NativeBackend window_side(backend);
   ASSERT_EQ(backend->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
+  const int wakes = h.window.wakes();
   {
     be::JobGuard guard(backend, "lumetto");
     guard.set_final_event(ev::DeveloperBuildFinished{std::string("ok"), "lumetto", proto::DeveloperJob::Install});
     EXPECT_TRUE(window_side.has_active_jobs());
     EXPECT_TRUE(window_side.poll().empty());
   }
+  // The window is told.
+  EXPECT_EQ(h.window.wakes(), wakes + 1);
   const auto events = window_side.poll();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_FALSE(window_side.has_active_jobs());
@@ -158,6 +134,55 @@ TEST(BackendShared, SystemKindsAreProbedAtMostOnceAMinute) {
   h.clock.monotonic += 30;
   s.system_kinds();
   EXPECT_EQ(s.kinds_cache->first, stamp + 60);
+}
+
+// A window that keeps its own lock while it talks to the back end and takes it again when woken,
+// as an event loop may: the back end must never wake it while holding a lock of its own.
+TEST(BackendShared, TheWindowIsWokenWithNoLockOfTheBackEndHeld) {
+  CatalogSite site;
+  site.publish(catalog_for_all("1.0.0"));
+  Harness h;
+  auto ui = std::make_shared<std::recursive_mutex>();
+  be::Settings settings = h.settings(&site);
+  settings.wake = [ui, wake = settings.wake] {
+    std::lock_guard lock(*ui);
+    wake();
+  };
+  {
+    std::lock_guard lock(h.installed_mutex);
+    h.installed_apps["lumetto"] = bundle("1.0.0");
+  }
+  NativeBackend backend(std::move(settings));
+  backend.shared()->store_latest("lumetto", release_of("lumetto", "1.1.0"));
+  const std::string last(TovrinApp::all().back().id);
+  {
+    std::lock_guard lock(*ui);
+    backend.send(cmd::DetectAll{});
+    backend.send(cmd::Configure{});
+    backend.send(cmd::Check{true});
+  }
+  // The detection, the replanning and the check each report every app; meanwhile the window
+  // keeps asking.
+  int rounds = 0;
+  bool checked = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((rounds < 3 || !checked) && std::chrono::steady_clock::now() < end) {
+    {
+      std::lock_guard lock(*ui);
+      for (const auto& e : backend.poll()) {
+        const auto* kept = std::get_if<ev::DownloadKept>(&e);
+        if (kept && kept->app == last) ++rounds;
+        checked = checked || std::holds_alternative<ev::CheckFinished>(e);
+      }
+      backend.send(cmd::Cancel{"nodric"});
+      backend.send(cmd::Pause{"lumetto"});
+      (void)backend.download_size("lumetto");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(rounds, 3);
+  EXPECT_TRUE(checked);
+  settle(backend);
 }
 
 // --- the cached catalog ---
@@ -597,6 +622,44 @@ TEST_F(SessionTest, CommandsTheOrdinaryBackEndRefuses) {
   EXPECT_EQ(h.window.all<ev::Releases>()[0].app, "palevo-launcher");
 }
 
+// The window asks for everything at once while the check, the detection, the replanning and jobs
+// share the state; each still ends and reports, with nothing lost.
+TEST_F(SessionTest, EverythingAtOnce) {
+  installed("nodric", "0.9.0", palevo_launcher_core::status::ORIGIN_APP_BUNDLE);
+  backend->replay_cache();
+  proto::BackendOptions prereleases;
+  prereleases.prereleases = true;
+  std::vector<std::thread> senders;
+  senders.emplace_back([&] { backend->send(cmd::Check{true}); });
+  senders.emplace_back([&] { backend->send(cmd::DetectAll{}); });
+  senders.emplace_back([&] { backend->send(cmd::Configure{prereleases}); });
+  senders.emplace_back([&] { backend->send(cmd::Install{"lumetto"}); });
+  senders.emplace_back([&] { backend->send(cmd::UpdateApps{{"nodric", "lumetto"}}); });
+  senders.emplace_back([&] { backend->send(cmd::ListReleases{"nodric"}); });
+  senders.emplace_back([&] {
+    for (int i = 0; i < 20; ++i) {
+      (void)backend->download_size("nodric");
+      (void)backend->has_active_jobs();
+      backend->send(cmd::Pause{"cinvara"});
+    }
+  });
+  for (auto& t : senders) t.join();
+
+  EXPECT_TRUE(outcome_of("lumetto").has_value());
+  EXPECT_TRUE(outcome_of("nodric").has_value());
+  settle(*backend);
+  for (auto& e : backend->poll()) h.window.seen.push_back(std::move(e));
+  EXPECT_FALSE(h.window.all<ev::CheckFinished>().empty());
+  EXPECT_EQ(h.window.all<ev::Releases>().size(), 1u);
+  std::set<std::string> detected;
+  for (const auto& d : h.window.all<ev::Detected>()) detected.insert(d.app);
+  EXPECT_EQ(detected.size(), TovrinApp::all().size());
+  std::set<std::string> reported;
+  for (const auto& p : h.window.all<ev::PartialDownload>()) reported.insert(p.app);
+  EXPECT_EQ(reported.size(), TovrinApp::all().size());
+  EXPECT_EQ(backend->download_size("nodric"), std::pair(PackageKind::Dmg, std::uint64_t{4}));
+}
+
 }  // namespace
 
 namespace {
@@ -707,6 +770,14 @@ TEST(DeveloperChannel, JobRequestsAreRefusedWithTheChannelsReasons) {
             "The Developer Builds catalog selection is stale or unavailable. Refresh before installing.");
   EXPECT_FALSE(developer->has_active_jobs());
   settle(dynamic_cast<NativeBackend&>(*developer));
+  // The replanning that the new options started is over before the harness goes.
+  const auto replanned = [](const proto::Event& e) {
+    const auto* kept = std::get_if<ev::DownloadKept>(&e);
+    return kept && kept->app == TovrinApp::all().back().id;
+  };
+  if (std::none_of(h.window.seen.begin(), h.window.seen.end(), replanned)) {
+    EXPECT_TRUE(h.window.wait_for(*developer, replanned));
+  }
 }
 
 }  // namespace

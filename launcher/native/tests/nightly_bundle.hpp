@@ -56,11 +56,11 @@ inline std::string arm64_program() {
 // The unpacked tree of one developer build.
 struct Bundle {
   TempDir root;
-  Bundle() {
+  explicit Bundle(std::string_view version = VERSION) {
     root.write(PROGRAM, arm64_program());
     fs::permissions(root.path() / PROGRAM, fs::perms::owner_all);
     root.write(BADGE, "icns");
-    root.write(PLIST, info_plist(VERSION));
+    root.write(PLIST, info_plist(version));
     root.write(B + "/Contents/Resources/docs/LICENSE", "text");
   }
   std::vector<std::string> files() const {
@@ -107,7 +107,7 @@ struct SignedBundle : Bundle {
   void sh(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
   std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 
-  SignedBundle(std::string_view team, bool notarize) {
+  SignedBundle(std::string_view team, bool notarize, std::string_view version = VERSION) : Bundle(version) {
     for (auto name : {"codesign", "spctl", "lipo"}) fs::create_symlink(STANDIN_EXE, tools.path() / name);
     sh(kit + " keygen " + q(tools.path() / "signer.key"));
     sh(kit + " keygen " + q(tools.path() / "notary.key"));

@@ -9,6 +9,7 @@
 #include <tovrin_test_support/test_support.hpp>
 
 #include "http_peers.hpp"
+#include "picture_fixture.hpp"
 
 namespace {
 
@@ -16,19 +17,7 @@ namespace native = palevo_launcher_native;
 namespace ss = native::screenshots;
 using tovrin_test_support::TempDir;
 
-// A baseline JPEG start: SOI, then a SOF0 segment with the given size.
-std::string jpeg(std::uint16_t width, std::uint16_t height, std::size_t size = 64) {
-  std::string b = "\xFF\xD8\xFF\xC0";
-  b += std::string("\x00\x11\x08", 3);
-  b.push_back(static_cast<char>(height >> 8));
-  b.push_back(static_cast<char>(height & 0xff));
-  b.push_back(static_cast<char>(width >> 8));
-  b.push_back(static_cast<char>(width & 0xff));
-  b += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
-  b += "\xFF\xD9";
-  if (b.size() < size) b.insert(b.size() - 2, std::string(size - b.size(), '\0'));
-  return b;
-}
+using picture_fixture::jpeg;
 
 std::string name(const ss::Outcome& o) {
   if (const auto* s = std::get_if<ss::Saved>(&o)) return "saved " + std::to_string(s->bytes.size());

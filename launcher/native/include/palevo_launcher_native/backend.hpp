@@ -1,12 +1,8 @@
 #pragma once
 // The launcher's back end on the host: `NativeBackend` answers the window through `Backend`,
 // runs every job, check and detection on threads of its own and reports back with events.
-//
-// Lock order, outermost first: the job lock or the partial-report lock, then the lifecycle job
-// table, then the back end's job table, then at most one of the revision table, the download-size
-// table and the event list. The options mutex comes after the job lock and before the lookup-state
-// mutex and the download-size table. The feed throttle's mutex is never held with another lock.
-// Workers append events under the event list's mutex, release it, then call the wake callback.
+// Workers append their events, release every lock of the back end, then call the wake callback,
+// so the window may take its own locks there; the lock order is written beside the shared state.
 
 #include <cstdint>
 #include <expected>
@@ -148,6 +144,10 @@ struct Settings {
   std::string catalog_site = std::string(palevo_launcher_core::hosted_catalog::SITE_ORIGIN) + "/";
   // None: the pinned key.
   std::optional<palevo_launcher_core::hosted_catalog::PublicKey> catalog_key;
+  // Where the apps' pictures are fetched: the maker's site, then the code host's raw files. Empty
+  // takes the build's addresses.
+  std::string screenshot_primary;
+  std::string screenshot_fallback;
   // Loads the hosted app catalog once per process.
   std::function<void(const paths::Paths&, const http::Http*)> load_hosted_catalog;
   // Announcements and alerts; none when there is nothing usable.

@@ -29,10 +29,15 @@ void detect_apps(const std::shared_ptr<Shared>& shared) {
 void publish_detected(const TovrinApp& app, std::optional<Installed> installed, Shared& shared) {
   std::optional<SystemKinds> kinds;
   if (!shared.developer && installed) kinds = shared.system_kinds();
-  std::lock_guard jobs(shared.job_lock);
-  shared.store_detected(app.id, installed);
-  std::optional<Event> installable = installable_event(app, shared, kinds);
-  shared.emit_all(std::move(installable), protocol::events::Detected{std::string(app.id), std::move(installed)});
+  {
+    std::lock_guard jobs(shared.job_lock);
+    shared.store_detected(app.id, installed);
+    std::optional<Event> installable = installable_event(app, shared, kinds);
+    std::lock_guard events(shared.events_mutex);
+    if (installable) shared.events.push_back(std::move(*installable));
+    shared.events.push_back(protocol::events::Detected{std::string(app.id), std::move(installed)});
+  }
+  shared.wake();
 }
 
 void start_detection(const std::shared_ptr<Shared>& shared) {

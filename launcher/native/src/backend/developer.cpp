@@ -118,18 +118,18 @@ void developer_reveal(const std::shared_ptr<Shared>& shared, std::string app) {
 void discard_task(const std::shared_ptr<Shared>& shared, std::string app, std::filesystem::path planned,
                   std::uint64_t size, std::uint64_t revision) {
   Shared& s = *shared;
-  std::lock_guard partial(s.partial_lock);
-  std::lock_guard life(s.lifecycle->jobs_mutex);
-  std::lock_guard own(s.jobs_mutex);
-  if (s.jobs.contains(app) || s.lifecycle->jobs.contains(s.job_key(app)) || s.job_revision(app) != revision) return;
-  http::discard(planned, size);
-  std::lock_guard sizes(s.sizes_mutex);
-  const auto it = s.sizes.find(app);
-  if (it == s.sizes.end() || !it->second.planned || it->second.planned->first != planned ||
-      it->second.planned->second != size)
-    return;
-  it->second.planned.reset();
   {
+    std::lock_guard partial(s.partial_lock);
+    std::lock_guard life(s.lifecycle->jobs_mutex);
+    std::lock_guard own(s.jobs_mutex);
+    if (s.jobs.contains(app) || s.lifecycle->jobs.contains(s.job_key(app)) || s.job_revision(app) != revision) return;
+    http::discard(planned, size);
+    std::lock_guard sizes(s.sizes_mutex);
+    const auto it = s.sizes.find(app);
+    if (it == s.sizes.end() || !it->second.planned || it->second.planned->first != planned ||
+        it->second.planned->second != size)
+      return;
+    it->second.planned.reset();
     std::lock_guard events(s.events_mutex);
     s.events.push_back(protocol::events::PartialDownload{app, std::nullopt});
     s.events.push_back(protocol::events::DownloadKept{app, false});
@@ -146,14 +146,27 @@ std::vector<agents::InstalledApp> detected_apps(Shared& shared) {
   });
 }
 
+// Queued under the agents lock so that states arrive in the order they were read; the wake comes
+// after it.
+void queue_agents(Shared& shared, const std::vector<agents::InstalledApp>& apps,
+                  std::optional<std::string> failure) {
+  auto state = agents::state(apps);
+  std::lock_guard events(shared.events_mutex);
+  if (failure) shared.events.push_back(ev::AgentsFailed{std::move(*failure)});
+  shared.events.push_back(ev::Agents{std::move(state)});
+}
+
 void publish_agents(Shared& shared) {
-  std::lock_guard work(MCP_WORK);
-  shared.emit(ev::Agents{agents::state(detected_apps(shared))});
+  {
+    std::lock_guard work(MCP_WORK);
+    queue_agents(shared, detected_apps(shared), std::nullopt);
+  }
+  shared.wake();
 }
 
 void agents_worker(const std::shared_ptr<Shared>& shared, Command command) {
   Shared& s = *shared;
-  std::lock_guard work(MCP_WORK);
+  std::unique_lock work(MCP_WORK);
   const auto apps = detected_apps(s);
   std::expected<void, std::string> done;
   if (const auto* on = std::get_if<protocol::commands::SetAgentsEnabled>(&command)) {
@@ -167,8 +180,9 @@ void agents_worker(const std::shared_ptr<Shared>& shared, Command command) {
       done = std::unexpected(protocol::cannot_restart_client(protocol::display_name(restart->client)));
     }
   }
-  if (!done) s.emit(ev::AgentsFailed{done.error()});
-  s.emit(ev::Agents{agents::state(apps)});
+  queue_agents(s, apps, done ? std::nullopt : std::optional(done.error()));
+  work.unlock();
+  s.wake();
 }
 
 }  // namespace palevo_launcher_native::backend

@@ -405,7 +405,6 @@ void run_job(Job job) {
     // The final event appears together with the job's release, so the window never sees it busy after.
     job.guard.set_final_event(protocol::events::DeveloperBuildFinished{std::move(outcome), id, developer_action(job.work)});
     { JobGuard done = std::move(job.guard); }
-    s.wake();
     return;
   }
   { JobGuard done = std::move(job.guard); }

@@ -30,8 +30,6 @@ void agents_worker(const std::shared_ptr<Shared>& shared, Command command);
 namespace {
 
 constexpr std::string_view NO_SECURE = "secure connections aren't available on this system";
-constexpr std::string_view SCREENSHOT_PRIMARY = PALEVO_SCREENSHOT_PRIMARY;
-constexpr std::string_view SCREENSHOT_FALLBACK = PALEVO_SCREENSHOT_FALLBACK;
 
 std::string_view reveal_label(Os os) {
   switch (os) {
@@ -149,8 +147,8 @@ void screenshot_task(std::shared_ptr<Shared> shared, const palevo_launcher_core:
     } else if (!s.client()) {
       result = std::unexpected(std::string("HTTPS isn't available"));
     } else {
-      const std::string primary = fmt::format("{}/{}/{}/{}.jpg", SCREENSHOT_PRIMARY, "v1", app, shot.key);
-      const std::string fallback = fmt::format("{}/{}/{}/{}.jpg", SCREENSHOT_FALLBACK, "v1", app, shot.key);
+      const std::string primary = fmt::format("{}/{}/{}/{}.jpg", s.settings.screenshot_primary, "v1", app, shot.key);
+      const std::string fallback = fmt::format("{}/{}/{}/{}.jpg", s.settings.screenshot_fallback, "v1", app, shot.key);
       auto outcome = screenshots::download_with_fallback(*s.client(), primary, fallback, path);
       if (auto* ok = std::get_if<screenshots::Saved>(&outcome))
         result = std::vector<std::uint8_t>(ok->bytes.begin(), ok->bytes.end());

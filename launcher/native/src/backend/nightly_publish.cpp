@@ -15,11 +15,9 @@ namespace outcome = nightly_lookup::outcome;
 
 constexpr std::int64_t OMISSION_WINDOW = 7200;
 
-}  // namespace
-
-bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
-                            const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
-                            const paths::Paths& paths) {
+bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
+                    const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
+                    const paths::Paths& paths) {
   const SystemKinds kinds = shared.system_kinds();
   // Held throughout, so that scheduling, a switch of developer builds and other publications see
   // this one whole or not at all.
@@ -115,8 +113,18 @@ bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResul
                                                                    : protocol::Source::CodeHost});
     shared.events.push_back(protocol::events::DeveloperBuildStatus{std::move(status), id});
   }
-  shared.wake();
   return true;
+}
+
+}  // namespace
+
+bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
+                            const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
+                            const paths::Paths& paths) {
+  const bool published = publish_locked(app, os, arch, std::move(result), selection, stop_state, shared, paths);
+  // The window is woken once every lock is released.
+  if (published) shared.wake();
+  return published;
 }
 
 }  // namespace palevo_launcher_native::backend

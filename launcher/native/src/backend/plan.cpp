@@ -151,7 +151,10 @@ std::optional<Event> installable_event(const TovrinApp& app, Shared& shared, con
   return protocol::events::Installable{std::string(app.id), installable};
 }
 
-void report_installable(const TovrinApp& app, Shared& shared) {
+namespace {
+
+// Queues the app's installable state; the caller wakes the window once its own locks are released.
+void queue_installable(const TovrinApp& app, Shared& shared) {
   std::optional<SystemKinds> kinds;
   if (shared.developer || shared.has_copy(app)) kinds = shared.system_kinds();
   std::lock_guard jobs(shared.job_lock);
@@ -159,53 +162,57 @@ void report_installable(const TovrinApp& app, Shared& shared) {
     std::lock_guard lock(shared.events_mutex);
     shared.events.push_back(std::move(*event));
   }
+}
+
+}  // namespace
+
+void report_installable(const TovrinApp& app, Shared& shared) {
+  queue_installable(app, shared);
   shared.wake();
 }
 
 void report_partial(const TovrinApp& app, Shared& shared) {
-  std::lock_guard partial(shared.partial_lock);
-  // A plan that keeps changing under us is published after the last pass rather than chased forever.
-  constexpr int MAX_PASSES = 8;
-  for (int pass = 1;; ++pass) {
-    std::uint64_t generation = 0;
-    {
+  {
+    std::lock_guard partial(shared.partial_lock);
+    // A plan that keeps changing under us is published after the last pass rather than chased forever.
+    constexpr int MAX_PASSES = 8;
+    for (int pass = 1;; ++pass) {
+      std::uint64_t generation = 0;
+      {
+        std::lock_guard lock(shared.sizes_mutex);
+        generation = shared.sizes[std::string(app.id)].generation;
+      }
+      const BackendOptions options = shared.options_copy();
+      queue_installable(app, shared);
+      const auto planned = planned_download(app, shared, options);
+      std::optional<std::pair<std::uint64_t, std::uint64_t>> kept;
+      bool ready = false;
+      if (planned) {
+        if (auto bytes = http::partial_bytes(planned->file, planned->size)) kept = std::pair{*bytes, planned->size};
+        std::error_code ec;
+        ready = std::filesystem::is_regular_file(planned->file, ec) &&
+                std::filesystem::file_size(planned->file, ec) == planned->size && !ec;
+      }
       std::lock_guard lock(shared.sizes_mutex);
-      generation = shared.sizes[std::string(app.id)].generation;
-    }
-    const BackendOptions options = shared.options_copy();
-    report_installable(app, shared);
-    const auto planned = planned_download(app, shared, options);
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> kept;
-    bool ready = false;
-    if (planned) {
-      if (auto bytes = http::partial_bytes(planned->file, planned->size)) kept = std::pair{*bytes, planned->size};
-      std::error_code ec;
-      ready = std::filesystem::is_regular_file(planned->file, ec) &&
-              std::filesystem::file_size(planned->file, ec) == planned->size && !ec;
-    }
-    {
-    std::lock_guard lock(shared.sizes_mutex);
-    auto it = shared.sizes.find(std::string(app.id));
-    if ((it == shared.sizes.end() || it->second.generation != generation) && pass < MAX_PASSES) continue;
-    if (it == shared.sizes.end()) it = shared.sizes.emplace(std::string(app.id), DownloadSize{}).first;
-    if (planned) {
-      it->second.planned = std::pair{planned->file, planned->size};
-      it->second.kind = planned->kind;
-      it->second.size = planned->size;
-    } else {
-      it->second.planned.reset();
-      it->second.kind.reset();
-      it->second.size = 0;
-    }
-    {
+      auto it = shared.sizes.find(std::string(app.id));
+      if ((it == shared.sizes.end() || it->second.generation != generation) && pass < MAX_PASSES) continue;
+      if (it == shared.sizes.end()) it = shared.sizes.emplace(std::string(app.id), DownloadSize{}).first;
+      if (planned) {
+        it->second.planned = std::pair{planned->file, planned->size};
+        it->second.kind = planned->kind;
+        it->second.size = planned->size;
+      } else {
+        it->second.planned.reset();
+        it->second.kind.reset();
+        it->second.size = 0;
+      }
       std::lock_guard events(shared.events_mutex);
       shared.events.push_back(protocol::events::PartialDownload{std::string(app.id), kept});
       shared.events.push_back(protocol::events::DownloadKept{std::string(app.id), ready});
+      break;
     }
-    }
-    shared.wake();
-    return;
   }
+  shared.wake();
 }
 
 }  // namespace palevo_launcher_native::backend

@@ -26,6 +26,8 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
   if (!settings.clock) settings.clock = system_now;
   if (!settings.monotonic_seconds) settings.monotonic_seconds = steady_seconds;
   if (!settings.wake) settings.wake = [] {};
+  if (settings.screenshot_primary.empty()) settings.screenshot_primary = PALEVO_SCREENSHOT_PRIMARY;
+  if (settings.screenshot_fallback.empty()) settings.screenshot_fallback = PALEVO_SCREENSHOT_FALLBACK;
   if (!settings.spawn) {
     settings.spawn = [](std::function<void()> task) {
       try {
@@ -191,13 +193,17 @@ void Shared::compute_install_facts() {
 JobGuard::~JobGuard() {
   if (!shared_) return;
   Shared& s = *shared_;
-  std::lock_guard outer(s.job_lock);
-  std::lock_guard life(s.lifecycle->jobs_mutex);
-  std::lock_guard own(s.jobs_mutex);
-  std::lock_guard queue(s.events_mutex);
-  s.jobs.erase(app_);
-  s.lifecycle->jobs.erase(s.job_key(app_));
-  if (final_event_) s.events.push_back(std::move(*final_event_));
+  const bool final = final_event_.has_value();
+  {
+    std::lock_guard outer(s.job_lock);
+    std::lock_guard life(s.lifecycle->jobs_mutex);
+    std::lock_guard own(s.jobs_mutex);
+    std::lock_guard queue(s.events_mutex);
+    s.jobs.erase(app_);
+    s.lifecycle->jobs.erase(s.job_key(app_));
+    if (final_event_) s.events.push_back(std::move(*final_event_));
+  }
+  if (final) s.wake();
 }
 
 }  // namespace palevo_launcher_native::backend

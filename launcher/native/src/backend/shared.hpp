@@ -50,6 +50,15 @@ struct SystemKinds {
   bool flag = false;
 };
 
+// Lock order, outermost first; a thread holding one of these takes only locks listed after it:
+//   1. partial_lock, job_lock, lifecycle->jobs_mutex, jobs_mutex, lifecycle->revisions_mutex;
+//   2. options_mutex, then lookup_mutex;
+//   3. detected_mutex or latest_mutex, then sizes_mutex;
+//   4. events_mutex, always innermost.
+// failed_fetches_mutex comes before last_fetch_mutex, and the agents lock before events_mutex.
+// Every other mutex (kinds, manifest, asked, answered, screenshots, launcher release, throttle,
+// last check times) may be taken under the locks of 1 but is held alone. The wake callback runs
+// with no lock of the back end held: workers append their events, release every lock, then wake.
 struct Shared {
   Shared(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle);
 

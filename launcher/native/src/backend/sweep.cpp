@@ -197,17 +197,22 @@ std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::f
 void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, Shared& shared) {
   std::optional<SystemKinds> kinds;
   if (!shared.developer && shared.has_copy(app)) kinds = shared.system_kinds();
-  std::lock_guard jobs(shared.job_lock);
-  if (const Release* r = release_of(answer)) {
-    shared.store_latest(app.id, *r);
-  } else if (shared.developer) {
-    std::lock_guard lock(shared.latest_mutex);
-    shared.latest.erase(std::string(app.id));
+  {
+    std::lock_guard jobs(shared.job_lock);
+    if (const Release* r = release_of(answer)) {
+      shared.store_latest(app.id, *r);
+    } else if (shared.developer) {
+      std::lock_guard lock(shared.latest_mutex);
+      shared.latest.erase(std::string(app.id));
+    }
+    std::optional<Event> installable = installable_event(app, shared, kinds);
+    std::lock_guard events(shared.events_mutex);
+    if (installable) shared.events.push_back(std::move(*installable));
+    shared.events.push_back(protocol::events::Latest{std::move(answer), std::string(app.id),
+                                                     code_host ? protocol::Source::CodeHost
+                                                               : protocol::Source::MakerApi});
   }
-  std::optional<Event> installable = installable_event(app, shared, kinds);
-  shared.emit_all(std::move(installable),
-                  protocol::events::Latest{std::move(answer), std::string(app.id),
-                                           code_host ? protocol::Source::CodeHost : protocol::Source::MakerApi});
+  shared.wake();
 }
 
 void sweep_body(SweepEnv& env) {
