@@ -189,6 +189,9 @@ std::expected<Answer, std::string> send_once(const Prepared& prepared, const std
     curl_easy_setopt(easy, CURLOPT_PROXY, "");  // the transport must not read proxy variables itself
   }
   if (prepared.ca_file) curl_easy_setopt(easy, CURLOPT_CAINFO, prepared.ca_file->c_str());
+  curl_slist* connect_to = nullptr;
+  for (const auto& entry : prepared.connect_to) connect_to = curl_slist_append(connect_to, entry.c_str());
+  if (connect_to) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &x);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_write);
@@ -203,6 +206,7 @@ std::expected<Answer, std::string> send_once(const Prepared& prepared, const std
   if (status != 0) finish_head(x, easy);
   curl_slist_free_all(list);
   curl_easy_cleanup(easy);
+  curl_slist_free_all(connect_to);
   x.answer.url = url;
   if (rc != CURLE_OK && !x.capped && !x.stopped) {
     std::string why = x.timeout ? *x.timeout : (errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc));
@@ -380,7 +384,7 @@ Http Http::create(Options options) {
   Http h;
   auto picked = proxy::pick(options.tools);
   auto make = [&](const Agent& a) {
-    return std::make_shared<const Prepared>(Prepared{a, picked, options.ca_file});
+    return std::make_shared<const Prepared>(Prepared{a, picked, options.ca_file, options.connect_to});
   };
   h.general_ = make(options.general);
   h.feed_ = make(options.feed);

@@ -182,6 +182,7 @@ std::expected<std::variant<NoFile, Records>, std::string> State::read_metadata(c
 
 State State::load(const paths::Paths& channel) {
   State s;
+  s.recheck_all = true;
   auto read = read_metadata(channel);
   if (!read)
     s.load_error = cut(read.error());
@@ -423,7 +424,7 @@ std::expected<nightly::VerifiedRelease, LookupFailure> verify_selected(
   const std::int64_t left = BUDGET_SECONDS - budget.elapsed();
   if (left <= 0) return fail("The Nightly discovery elapsed-time budget was exhausted before this lookup started.", true);
   auto body = fetch(it->url, DESCRIPTOR_CAP, left);
-  if (!body) return std::unexpected(LookupFailure{body.error().message, body.error().retry_at, false});
+  if (!body) return std::unexpected(LookupFailure{body.error().message, body.error().retry_at, body.error().budget_spent});
   if (!*body) return fail("A required Nightly discovery resource was not found; absence is indeterminate.");
   if ((*body)->size() > DESCRIPTOR_CAP) return fail("A Nightly response exceeded its returned-byte budget.");
   if (budget.elapsed() >= BUDGET_SECONDS) return fail("The Nightly discovery elapsed-time budget was exhausted.");

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -224,6 +225,17 @@ struct CatalogSite {
   }
   std::string url() const { return server.url("/launcher-catalog.toml"); }
 };
+
+// Waits until the back end's own threads are done with the harness it borrows.
+inline void settle(be::NativeBackend& backend) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto& s = *backend.shared();
+  while ((s.detection_running.load() || s.check_running.load() || backend.has_active_jobs()) &&
+         std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Tasks past their last flag (agents state, announcements) end shortly after.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
 
 // A copy found as an app bundle.
 inline palevo_launcher_core::status::Installed bundle(std::string_view version) {

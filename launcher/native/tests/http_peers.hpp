@@ -116,8 +116,9 @@ struct TestCa {
 class Server {
  public:
   Server() : server_(std::make_unique<httplib::Server>()) {}
-  Server(const TestCa& ca)
-      : server_(std::make_unique<httplib::SSLServer>(ca.cert.c_str(), ca.key.c_str())), tls_(true) {}
+  Server(const TestCa& ca) : Server(ca.cert, ca.key) {}
+  Server(const std::filesystem::path& cert, const std::filesystem::path& key)
+      : server_(std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str())), tls_(true) {}
   ~Server() { stop(); }
 
   httplib::Server& operator*() { return *server_; }

@@ -104,31 +104,6 @@ std::string raw_zip(const std::vector<RawEntry>& entries) {
   return out;
 }
 
-// A real deflated zip of a folder, written by libarchive with the folders listed first.
-void zip_folder(const fs::path& folder, const fs::path& out) {
-  archive* a = archive_write_new();
-  archive_write_set_format_zip(a);
-  archive_write_open_filename(a, out.c_str());
-  std::vector<fs::path> items;
-  for (const auto& e : fs::recursive_directory_iterator(folder)) items.push_back(e.path());
-  std::sort(items.begin(), items.end());
-  for (const auto& path : items) {
-    archive_entry* entry = archive_entry_new();
-    const auto rel = fs::relative(path, folder).string();
-    struct stat st{};
-    ::lstat(path.c_str(), &st);
-    archive_entry_set_pathname(entry, S_ISDIR(st.st_mode) ? (rel + "/").c_str() : rel.c_str());
-    archive_entry_set_mode(entry, st.st_mode);
-    const std::string body = S_ISDIR(st.st_mode) ? std::string() : tovrin_test_support::read_file(path);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(body.size()));
-    archive_write_header(a, entry);
-    if (!body.empty()) archive_write_data(a, body.data(), body.size());
-    archive_entry_free(entry);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-}
-
 struct Staging : Channel {
   std::optional<nt::Lease> lease;
   std::optional<nt::Preparation> prep;
@@ -219,7 +194,7 @@ struct Download : Channel {
   std::string sha256;
 
   Download() {
-    zip_folder(bundle.root.path(), archive);
+    nightly_bundle::zip_folder(bundle.root.path(), archive);
     sha256 = palevo_launcher_native::http::sha256_file(archive).value();
   }
   NightlyRequest request(const nt::Lease* held = nullptr) const {
@@ -292,7 +267,7 @@ TEST(NightlyInstall, FailuresLeaveThePreviousStateAndTheDownload) {
     Download d;
     d.bundle.root.write(BADGE, "changed after signing");
     fs::remove(d.archive);
-    zip_folder(d.bundle.root.path(), d.archive);
+    nightly_bundle::zip_folder(d.bundle.root.path(), d.archive);
     auto request = d.request();
     request.sha256 = palevo_launcher_native::http::sha256_file(d.archive).value();
     const auto refused = error_of(complete_nightly_install(d.archive, request));

@@ -1,6 +1,11 @@
 #pragma once
 // A developer build of lumetto for macOS as the tests lay it out, and the stand-ins' signature on it.
 
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -51,11 +56,11 @@ inline std::string arm64_program() {
 // The unpacked tree of one developer build.
 struct Bundle {
   TempDir root;
-  Bundle() {
+  explicit Bundle(std::string_view version = VERSION) {
     root.write(PROGRAM, arm64_program());
     fs::permissions(root.path() / PROGRAM, fs::perms::owner_all);
     root.write(BADGE, "icns");
-    root.write(PLIST, info_plist(VERSION));
+    root.write(PLIST, info_plist(version));
     root.write(B + "/Contents/Resources/docs/LICENSE", "text");
   }
   std::vector<std::string> files() const {
@@ -69,6 +74,31 @@ struct Bundle {
   }
 };
 
+// A real deflated zip of a folder, written by libarchive with the folders listed first.
+inline void zip_folder(const fs::path& folder, const fs::path& out) {
+  archive* a = archive_write_new();
+  archive_write_set_format_zip(a);
+  archive_write_open_filename(a, out.c_str());
+  std::vector<fs::path> items;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) items.push_back(e.path());
+  std::sort(items.begin(), items.end());
+  for (const auto& path : items) {
+    archive_entry* entry = archive_entry_new();
+    const auto rel = fs::relative(path, folder).string();
+    struct stat st{};
+    ::lstat(path.c_str(), &st);
+    archive_entry_set_pathname(entry, S_ISDIR(st.st_mode) ? (rel + "/").c_str() : rel.c_str());
+    archive_entry_set_mode(entry, st.st_mode);
+    const std::string body = S_ISDIR(st.st_mode) ? std::string() : tovrin_test_support::read_file(path);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(body.size()));
+    archive_write_header(a, entry);
+    if (!body.empty()) archive_write_data(a, body.data(), body.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+}
+
 // Signs the bundle with the stand-ins' kit and runs the whole program check through the stand-in tools.
 struct SignedBundle : Bundle {
   TempDir tools;
@@ -77,7 +107,7 @@ struct SignedBundle : Bundle {
   void sh(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
   std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 
-  SignedBundle(std::string_view team, bool notarize) {
+  SignedBundle(std::string_view team, bool notarize, std::string_view version = VERSION) : Bundle(version) {
     for (auto name : {"codesign", "spctl", "lipo"}) fs::create_symlink(STANDIN_EXE, tools.path() / name);
     sh(kit + " keygen " + q(tools.path() / "signer.key"));
     sh(kit + " keygen " + q(tools.path() / "notary.key"));

@@ -93,6 +93,11 @@ struct Installer {
   std::function<std::expected<void, std::string>(const TovrinApp&, const Installed&)> uninstall;
   std::function<std::optional<std::string>(const TovrinApp&, const Installed&, const std::vector<std::string>&)> launch;
   std::function<std::optional<std::string>(const std::filesystem::path&)> reveal;
+  // Starts a developer build's program and watches its first moments.
+  std::function<std::expected<void, std::string>(const std::filesystem::path&, const std::vector<std::string>&)>
+      launch_binary;
+  // Whether a program whose command line names the path runs.
+  std::function<bool(std::string_view)> is_running;
   // What a fresh install of the kind would overwrite.
   std::function<std::expected<std::optional<std::filesystem::path>, std::string>(
       const TovrinApp&, PackageKind, const std::optional<Installed>&, const std::optional<manifest::Record>&,
@@ -135,6 +140,8 @@ struct Settings {
   std::function<std::int64_t()> monotonic_seconds;
   // The signed release catalog's address; its signature lies at the same address + ".sig".
   std::string catalog_url = std::string(palevo_launcher_core::hosted_catalog::SITE_ORIGIN) + "/launcher-catalog.toml";
+  // The maker's site: the developer check fetches catalog resources under this prefix only.
+  std::string catalog_site = std::string(palevo_launcher_core::hosted_catalog::SITE_ORIGIN) + "/";
   // None: the pinned key.
   std::optional<palevo_launcher_core::hosted_catalog::PublicKey> catalog_key;
   // Where the apps' pictures are fetched: the maker's site, then the code host's raw files. Empty
@@ -150,6 +157,8 @@ struct Settings {
   // Where installed apps are found.
   std::function<std::optional<Installed>(const TovrinApp&, const manifest::Manifest&)> detect;
   Installer installer = Installer::platform_default();
+  // Where the macOS tools are run from.
+  tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::platform_default();
   SelfUpdate self_update = SelfUpdate::platform_default();
 };
 

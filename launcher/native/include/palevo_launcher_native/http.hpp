@@ -50,6 +50,8 @@ struct Options {
   std::string api_origin = "https://api.github.com";
   // A CA bundle that replaces the built-in root list (and the system verifier).
   std::optional<std::filesystem::path> ca_file;
+  // "host:port:connect-host:connect-port" entries: where a named server is really reached.
+  std::vector<std::string> connect_to;
   std::function<std::int64_t()> now;                          // wall-clock Unix seconds
   std::function<void(std::chrono::milliseconds)> sleep;       // pauses between download attempts
   tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::platform_default();
@@ -128,6 +130,8 @@ class Http {
 
   const std::optional<std::string>& token() const { return token_; }
   github_budget::GitHubBudget& budget() const { return *budget_; }
+  // True for an address of the code host's API, the only place the token may go.
+  bool is_api(std::string_view url) const { return url.starts_with(api_prefix_); }
   const Prepared& general() const { return *general_; }
   const Prepared& feed() const { return *feed_; }
   const Prepared& no_redirect() const { return *no_redirect_; }
@@ -171,6 +175,7 @@ struct Prepared {
   Agent agent;
   std::optional<proxy::Proxy> proxy;
   std::optional<std::filesystem::path> ca_file;
+  std::vector<std::string> connect_to;
 };
 
 struct Request {

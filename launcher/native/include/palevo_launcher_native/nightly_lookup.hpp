@@ -93,6 +93,8 @@ struct State {
   std::map<std::string, std::pair<std::optional<std::int64_t>, bool>> cycle;
   bool cycle_open = false;
   bool save_failed = false;
+  // Set by `load`: until a check reaches the catalog, every key without a retry time is due.
+  bool recheck_all = false;
 
   // Never fails: a read failure is kept as the load error.
   static State load(const paths::Paths& channel);
@@ -137,6 +139,8 @@ struct LookupFailure {
 struct FetchError {
   std::string message;
   std::optional<std::int64_t> retry_at;
+  // Nothing was asked: the request budget is spent, so there is no news to record.
+  bool budget_spent = false;
 };
 using Fetch = std::function<std::expected<std::optional<std::string>, FetchError>(const std::string&, std::uint64_t,
                                                                                   std::int64_t)>;

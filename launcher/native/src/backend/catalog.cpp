@@ -52,22 +52,7 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
   return std::move(out).str();
 }
 
-struct Fetched {
-  Feed feed;
-  std::string catalog;
-  std::string signature;
-};
-struct AttemptFailed {
-  std::string message;
-  std::optional<std::int64_t> retry_after;
-};
-struct AttemptRefused {
-  std::optional<std::int64_t> retry_after;
-};
-using Attempt = std::variant<Fetched, AttemptFailed, AttemptRefused>;
-
-using FetchFn = std::function<std::expected<std::optional<std::string>, http::FetchError>(const std::string&,
-                                                                                          std::uint64_t)>;
+}  // namespace
 
 Attempt signed_feed(const FetchFn& fetch, const std::string& url,
                     const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
@@ -87,6 +72,8 @@ Attempt signed_feed(const FetchFn& fetch, const std::string& url,
   if (!valid_utf8(**signature)) return AttemptFailed{"signature is not UTF-8", std::nullopt};
   return Fetched{std::move(*feed), std::move(**catalog), std::move(**signature)};
 }
+
+namespace {
 
 std::optional<std::uint64_t> as_retry(std::optional<std::int64_t> seconds) {
   if (!seconds || *seconds < 0) return std::nullopt;
@@ -120,8 +107,14 @@ std::optional<SignedFeedCache> decode_signed_feed_cache(std::string_view text) {
 std::optional<Feed> load_feed(const std::filesystem::path& folder,
                               const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
   const auto text = read_file(folder / FEED_FILE);
-  if (!text || !valid_utf8(*text)) return std::nullopt;
-  if (const auto cache = decode_signed_feed_cache(*text)) {
+  if (!text) return std::nullopt;
+  return verified_feed_cache(*text, key);
+}
+
+std::optional<Feed> verified_feed_cache(std::string_view text,
+                                        const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
+  if (!valid_utf8(text)) return std::nullopt;
+  if (const auto cache = decode_signed_feed_cache(text)) {
     std::optional<palevo_launcher_core::hosted_catalog::PublicKey> k = key;
     if (!k) {
       auto pinned = palevo_launcher_core::hosted_catalog::pinned_key();

@@ -92,9 +92,6 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
 
 }  // namespace
 
-// The developer channel's own check lives with the developer-build code.
-void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::int64_t now);
-
 void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
   Shared& s = *shared;
   if (s.developer) {

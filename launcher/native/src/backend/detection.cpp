@@ -26,8 +26,6 @@ void detect_apps(const std::shared_ptr<Shared>& shared) {
 
 }  // namespace
 
-void detect_nightly_records(const std::shared_ptr<Shared>& shared);
-
 void publish_detected(const TovrinApp& app, std::optional<Installed> installed, Shared& shared) {
   std::optional<SystemKinds> kinds;
   if (!shared.developer && installed) kinds = shared.system_kinds();

@@ -17,11 +17,7 @@ namespace ev = protocol::events;
 
 std::vector<std::string> developer_app_ids(Os os) {
   std::vector<std::string> ids;
-  for (const TovrinApp& app : TovrinApp::all()) {
-    if (app.community || app.id == palevo_launcher_core::catalog::LAUNCHER_APP_ID) continue;
-    if (os == Os::FreeBsd && app.id == "palevo") continue;
-    ids.emplace_back(app.id);
-  }
+  for (const TovrinApp& app : nightly_apps_on(os)) ids.emplace_back(app.id);
   return ids;
 }
 
@@ -105,15 +101,10 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
   developer->lookup = nightly_lookup::State::load(channel);
   auto backend = std::make_unique<NativeBackend>(std::move(developer));
   backend->replay_cache();
+  replay_nightly_status(*backend->shared());
   backend->detect_all();
   return backend;
 }
-
-void replay_nightly(const std::shared_ptr<Shared>&) {}
-
-void check_nightly_at(const std::shared_ptr<Shared>&, bool, std::int64_t) {}
-
-void detect_nightly_records(const std::shared_ptr<Shared>&) {}
 
 void invalidate_lookup_state(Shared& shared) {
   std::lock_guard lock(shared.lookup_mutex);

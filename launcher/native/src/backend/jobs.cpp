@@ -10,8 +10,11 @@
 #include <tovrin_log/log.hpp>
 
 #include "backend/jobs.hpp"
+#include "backend/nightly_jobs.hpp"
 #include "palevo_launcher_native/downloads.hpp"
+#include "palevo_launcher_native/nightly.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/nightly_unix.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -43,10 +46,6 @@ bool installs(const Work& work) {
 
 std::string version_text(const std::optional<Installed>& copy) {
   return copy && copy->version ? copy->version->to_string() : std::string();
-}
-
-std::string installed_text(const TovrinApp& app, bool was_installed, const Release& release) {
-  return fmt::format("{} {} {}", app.name, was_installed ? "updated to" : "installed:", release.version_label());
 }
 
 bool is_chosen_downgrade(const VersionTrack& track, const Release& release, const std::optional<Installed>& installed,
@@ -260,6 +259,10 @@ std::expected<std::string, std::string> run_uninstall(Job& job) {
 
 }  // namespace
 
+std::string installed_text(const TovrinApp& app, bool was_installed, const Release& release) {
+  return fmt::format("{} {} {}", app.name, was_installed ? "updated to" : "installed:", release.version_label());
+}
+
 std::function<void(const protocol::JobPhase&)> progress_throttle(std::shared_ptr<Shared> shared, std::string app) {
   using Clock = std::chrono::steady_clock;
   auto last = std::make_shared<Clock::time_point>(Clock::now() - std::chrono::seconds(1));
@@ -295,8 +298,7 @@ bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
   if (std::holds_alternative<work::Install>(work.value)) {
     if (!s.options_copy().nightly_enabled)
       return refuse("Developer build installs and updates are off. Retained copies and data are kept.");
-    // Nothing is offered until a developer-builds check has selected a verified build.
-    return refuse("No current catalog candidate was selected. Refresh before installing.");
+    return true;
   }
   if (std::holds_alternative<work::Replace>(work.value) || std::holds_alternative<work::Version>(work.value))
     return refuse("Nightly cannot replace a Stable/custom path or join a shared installer batch.");
@@ -306,17 +308,35 @@ bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
     recorded = s.manifest.apps.contains(std::string(app_id));
   }
   std::error_code ec;
+  // The job itself reads the record under the app's lease; this only spares a job with nothing to do.
   if (!recorded && !std::filesystem::is_regular_file(s.manifest_path(), ec))
     return refuse("No owned nightly copy is recorded.");
-  return refuse("Developer build removal and launch are not available in this version of the launcher.");
+  return true;
 }
 
 }  // namespace
 
 std::optional<std::function<void()>> prepare_job_expecting(const std::shared_ptr<Shared>& shared,
-                                                           std::string_view app_id, Work work) {
+                                                           std::string_view app_id, Work work,
+                                                           const std::optional<Release>& expected) {
   Shared& s = *shared;
   if (s.developer && !developer_prechecks(s, app_id, work)) return std::nullopt;
+  std::optional<NightlySelection> selection;
+  if (s.developer && std::holds_alternative<work::Install>(work.value)) {
+    const Platform p = s.settings.platform;
+    auto selected = selected_nightly(*TovrinApp::by_id(app_id), s, p.os, p.arch);
+    std::optional<std::string> refusal;
+    if (!selected)
+      refusal = selected.error();
+    else if (expected && !(*expected == selected->release))
+      refusal = "The Developer Build changed after it was shown. Review the updated build, then install it.";
+    if (refusal) {
+      s.emit(protocol::events::DeveloperBuildRefused{std::string(app_id), std::move(*refusal),
+                                                     protocol::DeveloperJob::Install});
+      return std::nullopt;
+    }
+    selection = std::move(*selected);
+  }
   const TovrinApp* app = TovrinApp::by_id(app_id);
   if (!app) return std::nullopt;
   if (s.settings.platform.os == Os::FreeBsd && app->id == "palevo") return std::nullopt;
@@ -326,11 +346,16 @@ std::optional<std::function<void()>> prepare_job_expecting(const std::shared_ptr
     case Reservation::Reserved: break;
     case Reservation::Busy: return std::nullopt;
     case Reservation::Restarting:
-      s.emit(protocol::events::Finished{std::unexpected(std::string(RESTARTING)), std::string(app->id)});
+      if (s.developer)
+        s.emit(protocol::events::DeveloperBuildRefused{std::string(app->id), std::string(RESTARTING),
+                                                       developer_action(work)});
+      else
+        s.emit(protocol::events::Finished{std::unexpected(std::string(RESTARTING)), std::string(app->id)});
       return std::nullopt;
   }
   auto job = std::make_shared<Job>(Job{JobGuard(shared, std::string(app->id)), app, std::move(work), token,
-                                       s.options_copy(), std::nullopt, std::nullopt, std::nullopt});
+                                       s.options_copy(), std::nullopt, std::nullopt, std::nullopt,
+                                       std::move(selection)});
   if (installs(job->work)) job->place.emplace(install::DOWNLOADS.join(std::string(app->id)));
   return [job, shared] { shared->spawn([job] { run_job(std::move(*job)); }); };
 }
@@ -346,10 +371,12 @@ void run_job(Job job) {
     if (it != s.manifest.apps.end()) job.record = it->second;
   }
   std::expected<std::string, std::string> outcome;
-  if (std::holds_alternative<work::Uninstall>(job.work.value)) {
-    outcome = run_uninstall(job);
+  if (s.developer && std::holds_alternative<work::Open>(job.work.value)) {
+    outcome = run_nightly_open_job(job);
+  } else if (std::holds_alternative<work::Uninstall>(job.work.value)) {
+    outcome = s.developer ? run_nightly_remove_job(job) : run_uninstall(job);
   } else {
-    outcome = run_install(job);
+    outcome = s.developer ? run_nightly_install_job(job) : run_install(job);
     if (!outcome && (outcome.error() == protocol::PAUSED || outcome.error() == protocol::CONNECTION_KEEPS_DROPPING)) {
       outcome = std::unexpected(job.stop->state() == Stop::RUN ? std::string(protocol::CONNECTION_KEEPS_DROPPING)
                                                                : outcome.error());
@@ -358,11 +385,28 @@ void run_job(Job job) {
   job.place.reset();
   if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error());
   const manifest::Manifest snapshot = s.manifest_copy();
-  std::optional<Installed> fresh = s.settings.detect ? s.settings.detect(app, snapshot) : std::nullopt;
+  std::optional<Installed> fresh;
+  if (s.developer) {
+    const auto it = snapshot.apps.find(std::string(app.id));
+    if (it != snapshot.apps.end()) {
+      const Platform p = s.settings.platform;
+      if (auto owned = nightly::owned_installation(app, it->second, s.settings.paths, p.os, p.arch,
+                                                   nightly_unix::home_folder()))
+        fresh = std::move(*owned);
+    }
+  } else if (s.settings.detect) {
+    fresh = s.settings.detect(app, snapshot);
+  }
   s.invalidate_download_size(app.id);
   publish_detected(app, std::move(fresh), s);
   report_partial(app, s);
   std::string id(app.id);
+  if (s.developer) {
+    // The final event appears together with the job's release, so the window never sees it busy after.
+    job.guard.set_final_event(protocol::events::DeveloperBuildFinished{std::move(outcome), id, developer_action(job.work)});
+    { JobGuard done = std::move(job.guard); }
+    return;
+  }
   { JobGuard done = std::move(job.guard); }
   shared->emit(protocol::events::Finished{std::move(outcome), std::move(id)});
 }

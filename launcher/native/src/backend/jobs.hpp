@@ -1,15 +1,18 @@
 #pragma once
 // Jobs of the back end and what the dispatch and the detection share with them.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
 #include "backend/shared.hpp"
 #include "palevo_launcher_native/downloads.hpp"
+#include "palevo_launcher_native/http.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -41,11 +44,38 @@ struct Job {
   std::optional<Installed> detected;
   std::optional<manifest::Record> record;
   std::optional<downloads::Place> place;
+  // The developer build chosen when the job was asked for.
+  std::optional<NightlySelection> selection;
 };
 
+// The installer reads a plain flag; the job's token is mirrored into it while the install runs.
+class MirroredStop {
+ public:
+  explicit MirroredStop(SharedStop token) : token_(std::move(token)) {
+    flag_.store(token_->state());
+    watcher_ = std::jthread([this](std::stop_token stop) {
+      while (!stop.stop_requested()) {
+        flag_.store(token_->state());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  const http::StopFlag& flag() const { return flag_; }
+
+ private:
+  SharedStop token_;
+  http::StopFlag flag_{0};
+  std::jthread watcher_;
+};
+
+// "{name} installed: {version}" or "{name} updated to {version}".
+std::string installed_text(const TovrinApp& app, bool was_installed, const Release& release);
+
 // Refuses with an event, or reserves the app's job and returns the call that starts it.
+// `expected` is the developer build the window showed, for developer-build installs.
 std::optional<std::function<void()>> prepare_job_expecting(const std::shared_ptr<Shared>& shared,
-                                                           std::string_view app, Work work);
+                                                           std::string_view app, Work work,
+                                                           const std::optional<Release>& expected = std::nullopt);
 void run_job(Job job);
 // Emits progress, leaving out download steps closer than 50 ms to the last one shown.
 std::function<void(const protocol::JobPhase&)> progress_throttle(std::shared_ptr<Shared> shared, std::string app);

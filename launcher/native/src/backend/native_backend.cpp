@@ -22,7 +22,6 @@ namespace ev = protocol::events;
 
 // Developer-channel pieces, with the developer-build code.
 std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Shared>& shared);
-void replay_nightly(const std::shared_ptr<Shared>& shared);
 void discard_task(const std::shared_ptr<Shared>& shared, std::string app, std::filesystem::path planned,
                   std::uint64_t size, std::uint64_t revision);
 void developer_reveal(const std::shared_ptr<Shared>& shared, std::string app);
@@ -346,7 +345,7 @@ void NativeBackend::send(Command command) {
             finish(s, c.app, std::string(protocol::DEVELOPER_ONLY_INSTALL));
             return;
           }
-          start(c.app, Work{work::Install{}});
+          if (auto job = prepare_job_expecting(shared, c.app, Work{work::Install{}}, c.release)) (*job)();
         } else if constexpr (std::is_same_v<T, cmd::UpdateApps>) {
           std::vector<std::string> kept;
           {

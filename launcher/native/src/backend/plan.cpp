@@ -11,6 +11,7 @@
 #include "backend/shared.hpp"
 #include "palevo_launcher_native/hints.hpp"
 #include "palevo_launcher_native/install_plan.hpp"
+#include "palevo_launcher_native/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -25,6 +26,21 @@ bool fits_track(const Release& r, const VersionTrack& track, bool prereleases) {
   if (release::is_nightly(r)) return false;
   if (prereleases) return !r.version || !release::nightly_version(*r.version);
   return r.version && r.version->pre.empty() && !r.prerelease;
+}
+
+// The developer channel downloads exactly the build its selection names.
+std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, Shared& shared) {
+  const Platform platform = shared.settings.platform;
+  std::expected<NightlySelection, std::string> selection;
+  {
+    std::lock_guard options(shared.options_mutex);
+    std::lock_guard lookup(shared.lookup_mutex);
+    selection =
+        nightly_selection_impl(app, shared, platform.os, platform.arch, shared.options, shared.lookup, false);
+  }
+  if (!selection || !nightly_profile::validate_download(shared.settings.paths, selection->asset)) return std::nullopt;
+  return PlannedDownload{shared.settings.paths.cache / "downloads" / selection->asset.name, selection->kind,
+                         selection->asset.size};
 }
 
 }  // namespace
@@ -88,7 +104,7 @@ std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const
 }
 
 std::optional<PlannedDownload> planned_download(const TovrinApp& app, Shared& shared, const BackendOptions& options) {
-  if (shared.developer) return std::nullopt;  // the developer channel plans from its selection
+  if (shared.developer) return planned_nightly_download(app, shared);
   const auto latest = shared.latest_copy(app.id);
   if (!latest) return std::nullopt;
   const auto copy = shared.detected_copy(app.id);
@@ -106,8 +122,18 @@ std::optional<PlannedDownload> planned_download(const TovrinApp& app, Shared& sh
 
 std::optional<Event> installable_event(const TovrinApp& app, Shared& shared, const std::optional<SystemKinds>& kinds) {
   if (shared.developer) {
-    // The developer channel offers nothing until its own selection says so.
-    return protocol::events::Installable{std::string(app.id), false};
+    const BackendOptions options = shared.options_copy();
+    const Platform platform = shared.settings.platform;
+    bool ready = false;
+    {
+      std::lock_guard lookup(shared.lookup_mutex);
+      ready = nightly_offer_ready(app, shared, platform.os, platform.arch, shared.lookup, shared.now());
+    }
+    ready = ready && options.nightly_enabled;
+    const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
+    const bool installable =
+        nightly_installable(app, shared, platform.os, platform.arch, options.preferred_kinds, k, ready);
+    return protocol::events::Installable{std::string(app.id), installable};
   }
   const auto copy = shared.detected_copy(app.id);
   if (!copy) return std::nullopt;

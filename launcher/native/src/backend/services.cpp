@@ -4,7 +4,7 @@
 #include <thread>
 
 
-#include "backend/shared.hpp"
+#include "backend/jobs.hpp"
 #include "palevo_launcher_native/install.hpp"
 #include "palevo_launcher_native/install_job.hpp"
 #include "palevo_launcher_native/install_plan.hpp"
@@ -13,30 +13,6 @@
 #include "palevo_launcher_native/self_update.hpp"
 
 namespace palevo_launcher_native::backend {
-
-namespace {
-
-// The installer reads a plain flag; the job's token is mirrored into it while the install runs.
-class MirroredStop {
- public:
-  explicit MirroredStop(SharedStop token) : token_(std::move(token)) {
-    flag_.store(token_->state());
-    watcher_ = std::jthread([this](std::stop_token stop) {
-      while (!stop.stop_requested()) {
-        flag_.store(token_->state());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    });
-  }
-  const http::StopFlag& flag() const { return flag_; }
-
- private:
-  SharedStop token_;
-  http::StopFlag flag_{0};
-  std::jthread watcher_;
-};
-
-}  // namespace
 
 Installer Installer::platform_default() {
   Installer i;
@@ -77,6 +53,10 @@ Installer Installer::platform_default() {
     if (auto shown = process::reveal(path); !shown) return shown.error();
     return std::nullopt;
   };
+  i.launch_binary = [](const std::filesystem::path& binary, const std::vector<std::string>& args) {
+    return process::launch_binary(binary, args);
+  };
+  i.is_running = [](std::string_view path) { return process::is_running(path); };
   i.occupied = [](const TovrinApp& app, PackageKind kind, const std::optional<Installed>& current,
                   const std::optional<manifest::Record>& record, const protocol::InstallLocations& locations,
                   const paths::Paths& folders) {

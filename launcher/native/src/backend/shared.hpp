@@ -13,13 +13,16 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <palevo_launcher_core/feed.hpp>
+#include <palevo_launcher_core/hosted_catalog.hpp>
 
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
 #include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/nightly.hpp"
 #include "palevo_launcher_native/nightly_lookup.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -108,6 +111,12 @@ struct Shared {
   // The developer channel's lookup state; only the developer back end loads it.
   std::mutex lookup_mutex;
   nightly_lookup::State lookup;
+  // What the signed catalog last listed for each app's developer build.
+  std::mutex listings_mutex;
+  std::unordered_map<std::string, nightly_lookup::Listing> listings;
+  // Developer builds whose descriptor was verified, kept until the app's listing changes.
+  std::mutex verified_mutex;
+  std::unordered_map<std::string, nightly::VerifiedRelease> verified;
   std::mutex last_check_mutex;
   std::optional<std::int64_t> last_check;
   std::mutex last_manual_mutex;
@@ -187,6 +196,28 @@ struct CatalogPhase {
 };
 CatalogPhase catalog_phase(Shared& shared, bool prereleases);
 
+// One attempt at the signed catalog and its signature.
+struct Fetched {
+  palevo_launcher_core::feed::Feed feed;
+  std::string catalog;
+  std::string signature;
+};
+struct AttemptFailed {
+  std::string message;
+  std::optional<std::int64_t> retry_after;
+};
+struct AttemptRefused {
+  std::optional<std::int64_t> retry_after;
+};
+using Attempt = std::variant<Fetched, AttemptFailed, AttemptRefused>;
+using FetchFn = std::function<std::expected<std::optional<std::string>, http::FetchError>(const std::string&,
+                                                                                          std::uint64_t)>;
+Attempt signed_feed(const FetchFn& fetch, const std::string& url,
+                    const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
+// The text of a "feed.json" as the signed catalog it holds; nothing for any other form.
+std::optional<palevo_launcher_core::feed::Feed> verified_feed_cache(
+    std::string_view text, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
+
 // --- the sweep (sweep.cpp) ---
 struct SweepEnv {
   std::shared_ptr<Shared> shared;
@@ -245,5 +276,121 @@ void report_partial(const TovrinApp& app, Shared& shared);
 // --- the developer channel (developer.cpp) ---
 // Makes a running developer-builds check discard its results.
 void invalidate_lookup_state(Shared& shared);
+
+// The one developer build an install would take: equal selections name the same build, package
+// and lookup generation, so a selection made before an invalidation never matches a later one.
+struct NightlySelection {
+  Release release;
+  Asset asset;
+  std::uint64_t generation = 0;
+  PackageKind kind = PackageKind::Dmg;
+  bool operator==(const NightlySelection&) const = default;
+};
+
+// One lookup's outcome and the lookup generation it was made under.
+struct NightlyResult {
+  nightly_lookup::Outcome outcome;
+  std::uint64_t generation = 0;
+  bool flag = false;
+};
+
+// Differences and sums of Unix times that stop at the limits instead of wrapping.
+inline std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
+  return r;
+}
+inline std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
+  std::int64_t r = 0;
+  if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN;
+  return r;
+}
+
+// --- developer-build status (nightly_status.cpp) ---
+std::vector<TovrinApp> nightly_apps_on(Os os);
+// The official table apps without the launcher (and without "palevo" on FreeBSD); copies, since
+// the hosted catalog may replace the table while a check runs.
+std::vector<TovrinApp> nightly_apps(const Shared& shared);
+// The caller holds the lookup-state mutex.
+protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Shared& shared, Os os, Arch arch,
+                                                  const nightly_lookup::State& state, bool enabled, std::int64_t now);
+// Every developer-build app's status, in one batch and one wake-up.
+void replay_nightly_status(Shared& shared);
+// The channel's cached signed catalog, verified again; nothing when anything is amiss.
+std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
+    const paths::Paths& channel, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
+
+// --- selection and offers (nightly_select.cpp) ---
+// The package of a listed build for this system, pointing into `release`.
+std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_package(
+    const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
+    const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
+// The caller holds the options and lookup-state mutexes.
+std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
+                                                                    Arch arch, const BackendOptions& options,
+                                                                    const nightly_lookup::State& state,
+                                                                    bool retry_check);
+// Takes the options and lookup-state mutexes itself.
+std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
+// The caller holds the lookup-state mutex.
+bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const nightly_lookup::State& state,
+                         std::int64_t now);
+// Takes its own locks one at a time; the caller may hold the options and lookup-state mutexes.
+bool nightly_installable(const TovrinApp& app, Shared& shared, std::optional<Os> os, Arch arch,
+                         const std::vector<PackageKind>& preferred, const SystemKinds& kinds, bool offer_ready);
+
+// --- the developer-builds check (nightly_check.cpp) ---
+// Held by the check worker from its first step: when it goes, the check is over.
+class NightlyCheckLease {
+ public:
+  explicit NightlyCheckLease(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+  NightlyCheckLease(NightlyCheckLease&& other) noexcept = default;
+  NightlyCheckLease& operator=(NightlyCheckLease&&) = delete;
+  ~NightlyCheckLease() { release(); }
+  void release();
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+// What the check hands to its worker.
+struct NightlyCheckTask {
+  paths::Paths paths;
+  std::optional<http::Http> client;
+  std::shared_ptr<Shared> shared;
+  std::string notice_app;
+  std::uint64_t generation = 0;
+  std::int64_t now = 0;
+  Platform platform;
+  std::vector<TovrinApp> apps;
+  std::vector<std::string> due;
+};
+
+// Decides which lookups are due and starts the worker on them; never makes a request itself.
+void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::int64_t now);
+void run_nightly_check(NightlyCheckTask task);
+
+// --- result publication (nightly_publish.cpp) ---
+// Records one lookup's outcome and tells the window, unless it is no longer wanted; true when it
+// published.
+bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
+                            const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
+                            const paths::Paths& paths);
+
+// --- developer-build detection and replay (nightly_detection.cpp) ---
+struct NightlyDetectionSnapshot {
+  std::optional<manifest::Record> record;
+  std::uint64_t revision = 0;
+  bool busy = false;
+};
+// Installed, not installed (none), or why the owned copy can't be confirmed.
+using NightlyDetection = std::expected<std::optional<Installed>, std::string>;
+NightlyDetectionSnapshot nightly_detection_snapshot(Shared& shared, const TovrinApp& app);
+// False, publishing nothing, when a job touched the app since the snapshot.
+bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetectionSnapshot& snapshot,
+                                      NightlyDetection result, Shared& shared, Os os, Arch arch);
+void detect_nightly_records(const std::shared_ptr<Shared>& shared);
+// What the cached signed catalog lists, replayed at start without a request.
+void replay_nightly(const std::shared_ptr<Shared>& shared);
 
 }  // namespace palevo_launcher_native::backend

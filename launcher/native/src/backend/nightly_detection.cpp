@@ -1,0 +1,225 @@
+// The developer channel's install records at start and after jobs, and the replay of its cached
+// signed catalog.
+
+#include <system_error>
+
+#include <tovrin_log/log.hpp>
+
+#include "backend/jobs.hpp"
+#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/nightly_transaction.hpp"
+#include "palevo_launcher_native/nightly_unix.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace ev = protocol::events;
+
+namespace {
+
+constexpr std::int64_t PARTIAL_AGE = 2'592'000;
+constexpr std::int64_t OTHER_AGE = 604'800;
+constexpr std::string_view HOUSEKEEPING_SKIPPED = "Nightly download-cache housekeeping was left unchanged: {}";
+
+bool exists_unfollowed(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  return !ec && std::filesystem::exists(status);
+}
+
+// Old developer downloads go only when every entry is a plain file: a link in there means
+// something else owns the folder.
+void housekeeping(const paths::Paths& channel) {
+  if (!nightly_profile::validate_paths(channel)) return;
+  if (auto again = nightly_profile::validate_paths(channel); !again) {
+    tovrin_log::warn(LOG_TARGET, HOUSEKEEPING_SKIPPED, again.error());
+    return;
+  }
+  const std::filesystem::path folder = channel.cache / "downloads";
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) {
+    if (ec != std::errc::no_such_file_or_directory) tovrin_log::warn(LOG_TARGET, HOUSEKEEPING_SKIPPED, ec.message());
+    return;
+  }
+  for (const auto end = std::filesystem::directory_iterator(); it != end; it.increment(ec)) {
+    if (auto valid = nightly_profile::validate_file(it->path()); !valid) {
+      tovrin_log::warn(LOG_TARGET, HOUSEKEEPING_SKIPPED, valid.error());
+      return;
+    }
+  }
+  if (ec) {
+    tovrin_log::warn(LOG_TARGET, HOUSEKEEPING_SKIPPED, ec.message());
+    return;
+  }
+  http::clean_downloads(folder, PARTIAL_AGE, OTHER_AGE);
+}
+
+NightlyDetection decide(Shared& shared, const TovrinApp& app, const NightlyDetectionSnapshot& snapshot) {
+  const paths::Paths& channel = shared.settings.paths;
+  if (auto valid = nightly_profile::validate_paths(channel); !valid) return std::unexpected(valid.error());
+  if (!snapshot.record) return std::optional<Installed>{};
+  const Platform p = shared.settings.platform;
+  auto owned = nightly::owned_installation(app, *snapshot.record, channel, p.os, p.arch, nightly_unix::home_folder());
+  if (!owned) return std::unexpected(owned.error());
+  return std::optional<Installed>{std::move(*owned)};
+}
+
+}  // namespace
+
+NightlyDetectionSnapshot nightly_detection_snapshot(Shared& shared, const TovrinApp& app) {
+  std::lock_guard job(shared.job_lock);
+  std::lock_guard life(shared.lifecycle->jobs_mutex);
+  const std::string key = shared.job_key(app.id);
+  NightlyDetectionSnapshot snapshot;
+  snapshot.revision = shared.job_revision(app.id);
+  {
+    std::lock_guard lock(shared.manifest_mutex);
+    if (const auto it = shared.manifest.apps.find(std::string(app.id)); it != shared.manifest.apps.end())
+      snapshot.record = it->second;
+  }
+  snapshot.busy = shared.lifecycle->jobs.contains(key);
+  return snapshot;
+}
+
+bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetectionSnapshot& snapshot,
+                                      NightlyDetection result, Shared& shared, Os, Arch) {
+  {
+    std::lock_guard job(shared.job_lock);
+    std::lock_guard life(shared.lifecycle->jobs_mutex);
+    const std::string key = shared.job_key(app.id);
+    const std::uint64_t revision = shared.job_revision(app.id);
+    if (snapshot.busy || shared.lifecycle->jobs.contains(key) || revision != snapshot.revision) return false;
+    {
+      std::lock_guard lock(shared.manifest_mutex);
+      const auto it = shared.manifest.apps.find(std::string(app.id));
+      const std::optional<manifest::Record> now =
+          it == shared.manifest.apps.end() ? std::nullopt : std::optional<manifest::Record>(it->second);
+      if (now != snapshot.record) return false;
+    }
+    std::optional<Installed> installed = result ? *result : std::nullopt;
+    shared.store_detected(app.id, installed);
+    std::optional<Event> installable = installable_event(app, shared, std::nullopt);
+    shared.emit_all(std::move(installable), ev::Detected{std::string(app.id), std::move(installed)});
+  }
+  if (!result) shared.emit(ev::Notify{protocol::Tone::Error, result.error(), std::string(app.id)});
+  return true;
+}
+
+void detect_nightly_records(const std::shared_ptr<Shared>& shared) {
+  Shared& s = *shared;
+  const paths::Paths& channel = s.settings.paths;
+  const Platform platform = s.settings.platform;
+  const manifest::Manifest starting = s.manifest_copy();
+  const std::vector<TovrinApp> apps = nightly_apps(s);
+
+  std::vector<nightly_profile::Adapter> adapters;
+  for (const TovrinApp& app : apps)
+    if (auto adapter = nightly_profile::for_app(app, platform.os, platform.arch)) adapters.push_back(*adapter);
+  if (adapters.empty()) return;
+
+  std::optional<manifest::Manifest> stored;
+  bool failed = false;
+  for (const auto& adapter : adapters) {
+    std::expected<manifest::Manifest, std::string> read;
+    if (auto valid = adapter.validate_profile(channel, nightly_unix::home_folder()); !valid) {
+      read = std::unexpected(valid.error());
+    } else if (exists_unfollowed(channel.data / nightly_transaction::journal_name(adapter.id)) ||
+               exists_unfollowed(channel.data / "apps" / nightly_transaction::preparation_name(adapter.id))) {
+      // A crash left a transaction behind: the lease finishes or undoes it before anything is read.
+      auto lease = nightly_transaction::Lease::acquire(channel, adapter);
+      if (!lease)
+        read = std::unexpected(lease.error());
+      else
+        read = lease->manifest();
+    } else {
+      read = nightly_transaction::stored_manifest(channel.data);
+    }
+    if (read) {
+      stored = std::move(*read);
+    } else {
+      failed = true;
+      s.emit(ev::Notify{protocol::Tone::Error, read.error(), adapter.id});
+    }
+  }
+  if (!stored && failed) {
+    auto again = nightly_transaction::stored_manifest(channel.data);
+    if (!again) return;
+    stored = std::move(*again);
+  }
+  if (stored) {
+    std::lock_guard job(s.job_lock);
+    std::lock_guard lock(s.manifest_mutex);
+    // A job that changed the manifest meanwhile knows better than what was read.
+    if (s.manifest.apps == starting.apps) s.manifest = std::move(*stored);
+  }
+  housekeeping(channel);
+
+  for (const TovrinApp& app : apps) {
+    auto snapshot = nightly_detection_snapshot(s, app);
+    if (!publish_nightly_detection_result(app, snapshot, decide(s, app, snapshot), s, platform.os, platform.arch)) {
+      snapshot = nightly_detection_snapshot(s, app);
+      publish_nightly_detection_result(app, snapshot, decide(s, app, snapshot), s, platform.os, platform.arch);
+    }
+    report_partial(app, s);
+  }
+}
+
+void replay_nightly(const std::shared_ptr<Shared>& shared) {
+  Shared& s = *shared;
+  const auto signed_feed = load_signed_nightly_feed(s.settings.paths, s.settings.catalog_key);
+  if (!signed_feed) return;
+  const std::vector<TovrinApp> apps = nightly_apps(s);
+  const Platform platform = s.settings.platform;
+  for (const TovrinApp& app : apps) {
+    std::lock_guard job(s.job_lock);
+    std::lock_guard options(s.options_mutex);
+    std::lock_guard lookup(s.lookup_mutex);
+    const std::int64_t now = s.now();
+    const std::string id(app.id);
+    const nightly_lookup::Record record = s.lookup.record(nightly_lookup::key(app, platform.os, platform.arch));
+    LatestRelease latest{LatestRelease::NoRelease{}};
+    if (auto listing = nightly_lookup::catalog_listing(*signed_feed, app, record.tag)) {
+      Release release = listing->release;
+      {
+        std::lock_guard lock(s.listings_mutex);
+        s.listings.insert_or_assign(id, std::move(*listing));
+      }
+      s.store_latest(id, release);
+      latest = LatestRelease{LatestRelease::Found{std::move(release)}};
+    } else if (nightly_lookup::catalog_omission_time(*signed_feed, app, now)) {
+      {
+        std::lock_guard lock(s.listings_mutex);
+        s.listings.erase(id);
+      }
+      {
+        std::lock_guard lock(s.verified_mutex);
+        s.verified.erase(id);
+      }
+      bool removed = false;
+      {
+        std::lock_guard lock(s.latest_mutex);
+        removed = s.latest.erase(id) > 0;
+      }
+      if (removed) s.invalidate_download_size(id);
+    } else {
+      continue;
+    }
+    const SystemKinds kinds = s.last_system_kinds();
+    const bool ready = s.options.nightly_enabled &&
+                       nightly_offer_ready(app, s, platform.os, platform.arch, s.lookup, now);
+    const bool installable =
+        nightly_installable(app, s, platform.os, platform.arch, s.options.preferred_kinds, kinds, ready);
+    auto status =
+        nightly_status_with_state(app, s, platform.os, platform.arch, s.lookup, s.options.nightly_enabled, now);
+    {
+      std::lock_guard events(s.events_mutex);
+      s.events.emplace_back(ev::Installable{id, installable});
+      s.events.emplace_back(ev::Latest{std::move(latest), id, protocol::Source::MakerApi});
+      s.events.emplace_back(ev::DeveloperBuildStatus{std::move(status), id});
+    }
+    s.wake();
+  }
+}
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,214 @@
+// The developer-build verification's downloads. Redirects are followed here, hop by hop, so that
+// every hop is checked and the token never travels past the code host's API.
+
+#include "backend/nightly_fetch.hpp"
+
+#include "backend/shared.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include <tovrin_log/log.hpp>
+
+namespace palevo_launcher_native::backend {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::uint8_t PRIORITY = 0;  // the user is waiting on the install
+
+std::unexpected<NightlyFetchFailure> fail(std::string message, std::optional<std::int64_t> retry_at = std::nullopt) {
+  return std::unexpected(NightlyFetchFailure{retry_at, std::move(message), false});
+}
+
+std::string_view trim(std::string_view s) {
+  const auto ws = " \t\r\n";
+  const auto b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+// A header's trimmed value; a value with bytes outside visible ASCII counts as absent.
+std::optional<std::string> header_text(const http::Answer& answer, std::string_view name) {
+  auto value = answer.header(name);
+  if (!value || !http::visible_ascii(*value)) return std::nullopt;
+  return std::string(trim(*value));
+}
+
+struct Uri {
+  std::string scheme;
+  std::optional<std::string> authority;
+  std::string path;
+};
+
+bool scheme_char(char c, bool first) {
+  const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (first) return alpha;
+  return alpha || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+std::optional<Uri> parse_uri(std::string_view url) {
+  if (url.empty() || !std::all_of(url.begin(), url.end(), [](char c) { return c > 0x20 && c < 0x7f; }))
+    return std::nullopt;
+  const auto colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  Uri uri;
+  for (std::size_t i = 0; i < colon; ++i)
+    if (!scheme_char(url[i], i == 0)) return std::nullopt;
+  uri.scheme = std::string(url.substr(0, colon));
+  std::string_view rest = url.substr(colon + 1);
+  if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+    const auto end = std::min(rest.find_first_of("/?#"), rest.size());
+    if (end == 0) return std::nullopt;
+    uri.authority = std::string(rest.substr(0, end));
+    rest.remove_prefix(end);
+  }
+  uri.path = std::string(rest.substr(0, std::min(rest.find_first_of("?#"), rest.size())));
+  return uri;
+}
+
+std::expected<std::string, std::string> resolve(const std::string& current, const std::string& location) {
+  if (location.find("://") != std::string::npos) return location;
+  const auto uri = parse_uri(current);
+  if (!uri) return std::unexpected(std::string("Invalid Nightly resource URL"));
+  if (uri->scheme.empty()) return std::unexpected(std::string("Invalid Nightly resource scheme"));
+  if (location.starts_with("//")) return fmt::format("{}:{}", uri->scheme, location);
+  if (!uri->authority) return std::unexpected(std::string("Invalid Nightly resource authority"));
+  if (location.starts_with('?')) return fmt::format("{}://{}{}{}", uri->scheme, *uri->authority, uri->path, location);
+  if (location.starts_with('/')) return fmt::format("{}://{}{}", uri->scheme, *uri->authority, location);
+  const auto slash = uri->path.rfind('/');
+  const std::string_view dir = slash == std::string::npos ? std::string_view() : std::string_view(uri->path).substr(0, slash);
+  return fmt::format("{}://{}{}/{}", uri->scheme, *uri->authority, dir, location);
+}
+
+// "retry-after" as signed seconds from now, or else as an HTTP date.
+std::optional<std::int64_t> retry_after(const http::Answer& answer, std::int64_t now) {
+  const auto value = header_text(answer, "retry-after");
+  if (!value) return std::nullopt;
+  if (const auto seconds = http::parse_signed(*value)) return saturating_add(now, *seconds);
+  return http::nightly_retry_after(now, *value);
+}
+
+std::optional<std::int64_t> backoff(const http::Answer& answer, std::int64_t now) {
+  const auto retry = retry_after(answer, now);
+  const auto reset_text = header_text(answer, "x-ratelimit-reset");
+  const auto reset = reset_text ? http::parse_signed(*reset_text) : std::nullopt;
+  if (header_text(answer, "x-ratelimit-remaining") == "0") {
+    if (retry && reset) return std::max(*retry, *reset);
+    if (retry) return retry;
+    if (reset) return reset;
+    return saturating_add(now, NIGHTLY_DEFAULT_BACKOFF);
+  }
+  if (retry) return retry;
+  if (answer.status == 429) return saturating_add(now, NIGHTLY_DEFAULT_BACKOFF);
+  return std::nullopt;
+}
+
+bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
+    const http::Http& client, const std::string& url_in, std::uint64_t cap, std::chrono::nanoseconds timeout,
+    const std::function<std::int64_t()>& now) {
+  const bool api = client.is_api(url_in);
+  if (!client.token() && api) {
+    const auto decision = client.budget().take(PRIORITY, now());
+    if (decision.refused) {
+      tovrin_log::info("palevo_launcher_native::http", "GitHub budget: nightly discovery held back until {}",
+                       decision.until);
+      return std::unexpected(
+          NightlyFetchFailure{std::nullopt, "The launcher's GitHub budget is spent for now.", true});
+    }
+  }
+  const auto start = Clock::now();
+  auto [first, agent] =
+      client.request(url_in, http::is_loopback(url_in) ? &client.loopback() : &client.general());
+  std::string url = first;
+  int redirects = 0;
+  for (int hop = 0;; ++hop) {
+    const auto uri = parse_uri(url);
+    if (!uri) return fail("Invalid Nightly resource URL");
+    if (uri->scheme != "https" && !http::is_loopback(url))
+      return fail("Nightly resources must use HTTPS or an explicit loopback fixture");
+    if (uri->authority && uri->authority->find('@') != std::string::npos)
+      return fail("Nightly resource URLs must not contain credentials");
+    const auto left = timeout - (Clock::now() - start);
+    if (left <= std::chrono::nanoseconds::zero()) return fail("Nightly request timed out");
+
+    http::Prepared prepared = *agent;
+    prepared.agent.whole = std::max(std::chrono::milliseconds(1),
+                                    std::chrono::ceil<std::chrono::milliseconds>(left));
+    prepared.agent.follow = false;
+    http::Request request;
+    if (api) {
+      request.headers = {{"Accept", "application/vnd.github+json"}, {"X-GitHub-Api-Version", "2022-11-28"}};
+      if (client.token() && hop == 0 && first == url_in)
+        request.headers.emplace_back("Authorization", fmt::format("Bearer {}", *client.token()));
+    }
+    request.collect_cap = cap;
+    auto sent = http::send(prepared, url, request);
+    if (!sent) return fail(fmt::format("couldn't reach Nightly resource ({})", sent.error()));
+    const http::Answer& answer = *sent;
+    if (api) {
+      const auto remaining = header_text(answer, "x-ratelimit-remaining");
+      const auto reset = header_text(answer, "x-ratelimit-reset");
+      client.budget().observe(remaining ? http::parse_signed(*remaining) : std::nullopt,
+                              reset ? http::parse_signed(*reset) : std::nullopt, now());
+    }
+
+    if (is_redirect(answer.status)) {
+      if (api || redirects >= NIGHTLY_MAX_REDIRECTS)
+        return fail(fmt::format("Nightly resource refused redirect (HTTP {})", answer.status));
+      const auto location = header_text(answer, "location");
+      if (!location) return fail("Nightly redirect has no Location");
+      ++redirects;
+      if (location->empty() || location->find('#') != std::string::npos ||
+          location->find('\\') != std::string::npos)
+        return fail("Invalid Nightly redirect URL");
+      auto next = resolve(url, *location);
+      if (!next) return fail(next.error());
+      if (!next->starts_with("https://") && !(http::is_loopback(url) && http::is_loopback(*next)))
+        return fail("Nightly redirect must retain HTTPS");
+      url = std::move(*next);
+      continue;
+    }
+    switch (answer.status) {
+      case 200: {
+        if (const auto length = http::content_length_text(answer)) {
+          const auto declared = http::parse_unsigned(trim(*length));
+          if (declared && *declared > cap) return fail(fmt::format("Nightly resource sent more than {} bytes", cap));
+        }
+        auto body = http::read_bytes_capped(answer, cap);
+        if (!body) return fail(http::unreadable_nightly(body.error()));
+        if (Clock::now() - start >= timeout) return fail("Nightly request timed out");
+        return std::optional<std::string>(std::move(*body));
+      }
+      case 404: return std::optional<std::string>();
+      case 403:
+      case 429:
+        return fail(fmt::format("Nightly resource answered HTTP {}", answer.status), backoff(answer, now()));
+      default: return fail(fmt::format("Nightly resource answered HTTP {}", answer.status));
+    }
+  }
+}
+
+nightly_lookup::Fetch nightly_fetch(http::Http client, std::function<std::int64_t()> now) {
+  return [client = std::move(client), now = std::move(now)](
+             const std::string& url, std::uint64_t cap,
+             std::int64_t seconds) -> std::expected<std::optional<std::string>, nightly_lookup::FetchError> {
+    auto got = nightly_get(client, url, cap, std::chrono::seconds(std::max<std::int64_t>(seconds, 0)), now);
+    if (!got)
+      return std::unexpected(
+          nightly_lookup::FetchError{std::move(got.error().message), got.error().retry_at, got.error().budget_spent});
+    return std::move(*got);
+  };
+}
+
+}  // namespace palevo_launcher_native::backend

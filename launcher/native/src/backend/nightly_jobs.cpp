@@ -1,0 +1,343 @@
+// Developer-build jobs. Every change runs inside the app's transaction (lease, preparation, seal,
+// apply, finish), so a crash or a failure at any step leaves the previous copy or rolls back to it.
+
+#include "backend/nightly_jobs.hpp"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <system_error>
+
+#include <palevo_launcher_core/version.hpp>
+#include <tovrin_log/log.hpp>
+
+#include "backend/nightly_fetch.hpp"
+#include "palevo_launcher_native/install_job.hpp"
+#include "palevo_launcher_native/install_nightly.hpp"
+#include "palevo_launcher_native/nightly_fs.hpp"
+#include "palevo_launcher_native/nightly_lookup.hpp"
+#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/nightly_unix.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace nt = nightly_transaction;
+
+namespace {
+
+constexpr std::string_view UNSUPPORTED = "This nightly platform is not supported.";
+constexpr std::string_view NOTHING_RECORDED = "No owned nightly copy is recorded.";
+
+nt::Result<void> no_checkpoint(void*, int) { return {}; }
+
+nightly_unix::Tools tools_of(const Shared& shared) {
+  return nightly_unix::Tools{shared.settings.tools, std::string(nightly_profile::MAKER_TEAM)};
+}
+
+std::optional<std::filesystem::path> home() { return nightly_unix::home_folder(); }
+
+// The profile adapter, or the sentence that there is none.
+std::expected<nightly_profile::Adapter, std::string> adapter_for(const TovrinApp& app, Os os, Arch arch) {
+  auto adapter = nightly_profile::for_app(app, os, arch);
+  if (!adapter) return std::unexpected(std::string(nightly_profile::NO_PROFILE));
+  return std::move(*adapter);
+}
+
+// Reads the manifest under the lease into the shared state.
+std::expected<void, std::string> refresh_manifest(Shared& shared, const nt::Lease& lease) {
+  auto manifest = lease.manifest();
+  if (!manifest) return std::unexpected(manifest.error());
+  store_nightly_manifest(shared, std::move(*manifest));
+  return {};
+}
+
+}  // namespace
+
+void store_nightly_manifest(Shared& shared, manifest::Manifest manifest) {
+  std::lock_guard jobs(shared.job_lock);
+  std::lock_guard lock(shared.manifest_mutex);
+  shared.manifest = std::move(manifest);
+}
+
+std::expected<NightlyWorkerRecord, std::string> nightly_worker_record(const TovrinApp& app, Shared& shared,
+                                                                      const paths::Paths& channel,
+                                                                      std::optional<Os> os, Arch arch) {
+  if (!os) return std::unexpected(std::string(UNSUPPORTED));
+  auto adapter = adapter_for(app, *os, arch);
+  if (!adapter) return std::unexpected(adapter.error());
+  auto lease = nt::Lease::acquire(channel, *adapter, home());
+  if (!lease) return std::unexpected(lease.error());
+  auto manifest = lease->manifest();
+  if (!manifest) return std::unexpected(manifest.error());
+  std::optional<manifest::Record> record;
+  if (const auto it = manifest->apps.find(std::string(app.id)); it != manifest->apps.end()) record = it->second;
+  store_nightly_manifest(shared, std::move(*manifest));
+  if (!record) return std::unexpected(std::string(NOTHING_RECORDED));
+  return NightlyWorkerRecord{std::move(*lease), std::move(*record), *os, arch};
+}
+
+std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(const TovrinApp& app, Shared& shared,
+                                                                              const paths::Paths& channel, Os os,
+                                                                              Arch arch,
+                                                                              nightly::VerifiedRelease release) {
+  const BackendOptions options = shared.options_copy();
+  if (!options.nightly_enabled) return std::unexpected(std::string("Developer build installs and updates are off."));
+  auto adapter = adapter_for(app, os, arch);
+  if (!adapter) return std::unexpected(adapter.error());
+  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error());
+  if (!(release.adapter == *adapter))
+    return std::unexpected(std::string("The verified nightly belongs to a different profile adapter."));
+  if (!release.release.version) return std::unexpected(std::string("The verified nightly has no exact version."));
+
+  std::optional<manifest::Record> record;
+  {
+    std::lock_guard lock(shared.manifest_mutex);
+    if (const auto it = shared.manifest.apps.find(std::string(app.id)); it != shared.manifest.apps.end())
+      record = it->second;
+  }
+  std::optional<Installed> owned;
+  if (record) {
+    auto found = nightly::owned_installation(app, *record, channel, os, arch, home());
+    if (!found) return std::unexpected(found.error());
+    owned = std::move(*found);
+  }
+
+  std::vector<PackageKind> listed;
+  for (const auto& artifact : release.artifacts) listed.push_back(artifact.kind);
+  const SystemKinds system = shared.system_kinds();
+  const auto kind = nightly::select_kind(listed, adapter->os, options.preferred_kinds, owned, record,
+                                         nightly::SystemKinds{system.kinds, system.flag});
+  const auto chosen = kind ? std::find_if(release.artifacts.begin(), release.artifacts.end(),
+                                          [&](const auto& a) { return a.kind == *kind; })
+                           : release.artifacts.end();
+  if (chosen == release.artifacts.end())
+    return std::unexpected(std::string("No compatible nightly package format is available for this system."));
+  nightly::VerifiedArtifact artifact = chosen->clone();
+  if (auto valid = nightly_profile::validate_download(channel, artifact.asset); !valid)
+    return std::unexpected(valid.error());
+
+  if (!owned) {
+    if (artifact.kind == PackageKind::PortableZip || artifact.kind == PackageKind::AppImage ||
+        artifact.kind == PackageKind::TarGz) {
+      const std::filesystem::path folder = channel.data / "apps" / std::string(app.id);
+      struct stat st {};
+      if (::lstat(folder.c_str(), &st) == 0)
+        return std::unexpected(std::string(
+            "The private program folder already exists without an owned nightly record; it was left unchanged."));
+      if (errno != ENOENT) return std::unexpected(std::error_code(errno, std::generic_category()).message());
+    }
+  } else if (!owned->version || !palevo_launcher_core::version::is_update(*release.release.version, *owned->version)) {
+    return std::unexpected(std::string(
+        "The retained nightly is already at this version or newer; manual downgrades are not available."));
+  }
+  return NightlyVerifiedPlan{std::move(release), std::move(artifact), std::move(owned), std::move(record)};
+}
+
+std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
+  Shared& shared = *job.guard.shared();
+  const TovrinApp& app = *job.app;
+  const Os os = shared.settings.platform.os;
+  const Arch arch = shared.settings.platform.arch;
+  const paths::Paths& channel = shared.settings.paths;
+  if (!std::holds_alternative<work::Install>(job.work.value))
+    return std::unexpected(std::string("Nightly cannot use Stable replacement or shared installer-batch permission."));
+  const http::Http* client = shared.client();
+  if (!client) return std::unexpected(std::string("Secure connections are not available."));
+  if (!job.selection)
+    return std::unexpected(std::string("No current catalog candidate was selected. Refresh before installing."));
+  const NightlySelection selection = *job.selection;
+  auto adapter = adapter_for(app, os, arch);
+  if (!adapter) return std::unexpected(adapter.error());
+  auto lease = nt::Lease::acquire(channel, *adapter, home());
+  if (!lease) return std::unexpected(lease.error());
+  if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error());
+  std::uint64_t generation = 0;
+  {
+    std::lock_guard lock(shared.lookup_mutex);
+    generation = shared.lookup.invalidations;
+  }
+
+  const SharedStop stop = job.stop;
+  auto same_selection = [&] {
+    auto fresh = selected_nightly(app, shared, os, arch);
+    return fresh && *fresh == selection;
+  };
+  auto still_shown = [&] { return stop->state() == Stop::RUN && same_selection(); };
+  if (!still_shown())
+    return std::unexpected(
+        std::string("The selected Developer Build changed or is no longer current. Refresh before installing."));
+  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error());
+  if (auto valid = nightly_profile::validate_download(channel, selection.asset); !valid)
+    return std::unexpected(valid.error());
+
+  const auto began = std::chrono::steady_clock::now();
+  const nightly_lookup::Budget budget{
+      [began] {
+        const auto spent = std::chrono::steady_clock::now() - began;
+        return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(spent).count());
+      },
+      still_shown};
+  auto verified = nightly_lookup::verify_selected(app, os, arch, selection.release,
+                                                  nightly_fetch(client->clone(), shared.settings.clock), budget);
+  if (!verified) {
+    const nightly_lookup::LookupFailure& failure = verified.error();
+    if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped.error());
+    if (!failure.not_started) {
+      NightlyResult result{nightly_lookup::outcome::Failed{failure.retry_at, failure.message}, generation, false};
+      if (!publish_nightly_result(app, os, arch, std::move(result), selection, stop->state(), shared, channel)) {
+        if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped.error());
+        return std::unexpected(std::string(
+            "The selected Developer Build changed during verification; its obsolete response was discarded."));
+      }
+    }
+    return std::unexpected(fmt::format(
+        "Could not verify the selected Developer Build: {}. Refresh before installing; retained copies were left "
+        "unchanged.",
+        failure.message));
+  }
+  if (!still_shown())
+    return std::unexpected(
+        std::string("The selected Developer Build changed during verification; nothing was downloaded."));
+  auto plan = nightly_verified_install_plan(app, shared, channel, os, arch, std::move(*verified));
+  if (!plan) return std::unexpected(plan.error());
+  const auto& chosen = plan->artifact.asset;
+  if (chosen.name != selection.asset.name || chosen.url != selection.asset.url ||
+      chosen.sha256 != selection.asset.sha256 || chosen.size != selection.asset.size ||
+      plan->artifact.kind != selection.kind)
+    return std::unexpected(
+        std::string("The verified package differs from the selected catalog package. Refresh before installing."));
+
+  bool committed = false;
+  const nightly_unix::Tools tools = tools_of(shared);
+  install::NightlyChannel nightly;
+  nightly.paths = channel;
+  nightly.home = home();
+  nightly.lease = &*lease;
+  nightly.complete = [tools](const std::filesystem::path& archive, const install::NightlyRequest& request) {
+    install::NightlyRequest checked = request;
+    checked.tools = tools;
+    return install::complete_nightly_install(archive, checked);
+  };
+  nightly.still_current = [&]() -> install::Result<void> {
+    if (same_selection()) return {};
+    return std::unexpected(
+        std::string("The selected Developer Build changed or is no longer current. Refresh before installing."));
+  };
+  nightly.register_record = [&](const manifest::Record& next) -> install::Result<void> {
+    if (auto owned = nightly::owned_installation(app, next, channel, os, arch, home()); !owned)
+      return std::unexpected(owned.error());
+    std::unique_lock options(shared.options_mutex);
+    bool current = shared.options.nightly_enabled;
+    {
+      std::lock_guard lookup(shared.lookup_mutex);
+      current = current && shared.lookup.invalidations == generation;
+    }
+    if (!current)
+      return std::unexpected(std::string("Developer builds were turned off; the pending install was not committed."));
+    // Committing under the options mutex: turning developer builds off waits for it, or wins.
+    auto published = lease->publish(plan->record, next);
+    if (!published) return std::unexpected(published.error());
+    committed = true;
+    options.unlock();
+    store_nightly_manifest(shared, std::move(*published));
+    return {};
+  };
+
+  MirroredStop mirrored(stop);
+  install::Job installing;
+  installing.http = client;
+  installing.paths = channel;
+  installing.stop = &mirrored.flag();
+  installing.is_running = shared.settings.installer.is_running;
+  installing.progress = progress_throttle(job.guard.shared(), std::string(app.id));
+  if (job.place) installing.queue.emplace(std::move(*job.place));
+  job.place.reset();
+  auto result = install::install_nightly_at(plan->release, plan->artifact, plan->owned, plan->record, installing, nightly);
+  if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error());
+  if (!result) return std::unexpected(result.error());
+  if (!committed) return std::unexpected(std::string("The nightly transaction did not commit its private record."));
+  return installed_text(app, plan->owned.has_value(), plan->release.release);
+}
+
+std::expected<std::string, std::string> run_nightly_remove_job(Job& job) {
+  Shared& shared = *job.guard.shared();
+  const TovrinApp& app = *job.app;
+  const Platform platform = shared.settings.platform;
+  const paths::Paths& channel = shared.settings.paths;
+  shared.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
+  auto worker = nightly_worker_record(app, shared, channel, platform.os, platform.arch);
+  if (!worker) return std::unexpected(worker.error());
+  const manifest::Record& record = worker->record;
+
+  auto outcome = [&]() -> std::expected<void, std::string> {
+    if (auto owned = nightly::owned_installation(app, record, channel, worker->os, worker->arch, home()); !owned)
+      return std::unexpected(owned.error());
+    if (auto stopped = job.stop->check(); !stopped) return stopped;
+    const auto running = shared.settings.installer.is_running;
+    if (running ? running(record.path.string()) : false)
+      return std::unexpected(fmt::format("{} is running. Quit it, then try again.", app.name));
+    auto prepared = worker->lease.prepare();
+    if (!prepared) return std::unexpected(prepared.error());
+    nt::Preparation& prep = *prepared;
+    if (auto sealed = prep.seal(record, std::nullopt); !sealed) return std::unexpected(prep.abort(sealed.error()));
+    std::optional<nt::Dir> held;
+    auto steps = [&]() -> std::expected<void, std::string> {
+      if (auto ok = prep.apply(held, nullptr, no_checkpoint); !ok) return ok;
+      if (auto ok = prep.verify_installed(); !ok) return ok;
+      // The removal commits only once the record is gone from the manifest.
+      if (auto stopped = job.stop->check(); !stopped) return stopped;
+      auto published = worker->lease.publish(record, std::nullopt);
+      if (!published) return std::unexpected(published.error());
+      store_nightly_manifest(shared, std::move(*published));
+      return {};
+    }();
+    const std::optional<std::string> failure = steps ? std::nullopt : std::optional(steps.error());
+    auto finished = prep.finish(failure, std::move(held), steps.has_value());
+    if (!finished) return finished;
+    return steps;
+  }();
+  if (auto refreshed = refresh_manifest(shared, worker->lease); !refreshed) return std::unexpected(refreshed.error());
+  if (!outcome) return std::unexpected(outcome.error());
+  return fmt::format("{} was removed; its nightly profile was kept", app.name);
+}
+
+std::expected<std::string, std::string> run_nightly_open_job(Job& job) {
+  Shared& shared = *job.guard.shared();
+  const TovrinApp& app = *job.app;
+  const Platform platform = shared.settings.platform;
+  const paths::Paths& channel = shared.settings.paths;
+  const auto* open = std::get_if<work::Open>(&job.work.value);
+  const std::vector<std::string> extra = open ? open->args : std::vector<std::string>();
+  auto worker = nightly_worker_record(app, shared, channel, platform.os, platform.arch);
+  if (!worker) return std::unexpected(worker.error());
+  const manifest::Record& record = worker->record;
+  if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped.error());
+  if (auto owned = nightly::owned_installation(app, record, channel, worker->os, worker->arch, home()); !owned)
+    return std::unexpected(owned.error());
+  auto adapter = adapter_for(app, worker->os, worker->arch);
+  if (!adapter) return std::unexpected(adapter.error());
+  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error());
+
+  const std::filesystem::path folder = channel.data / "apps" / std::string(app.id);
+  if (auto opened = nightly_fs::Dir::open(folder.string()); !opened) return std::unexpected(opened.error());
+  if (auto approved = nightly_unix::approve(*adapter, channel.data, record, tools_of(shared)); !approved)
+    return std::unexpected(approved.error());
+  if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped.error());
+
+  auto root = adapter->profile_root(channel.data);
+  if (!root) return std::unexpected(root.error());
+  if (auto made = nightly_fs::Dir::ensure(root->string()); !made) return std::unexpected(made.error());
+  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error());
+  auto arguments = adapter->launch_arguments(channel.data, extra);
+  if (!arguments) return std::unexpected(arguments.error());
+  const auto& launch = shared.settings.installer.launch_binary;
+  if (!launch) return std::unexpected(std::string(UNSUPPORTED));
+  if (auto started = launch(record.path, *arguments); !started) return std::unexpected(started.error());
+  return fmt::format("{} was opened", app.name);
+}
+
+}  // namespace palevo_launcher_native::backend
+

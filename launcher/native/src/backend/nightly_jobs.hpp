@@ -1,0 +1,56 @@
+#pragma once
+// The developer-build jobs: install, removal and opening, each inside the app's crash-safe
+// transaction, and the steps they share.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "backend/jobs.hpp"
+#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/nightly.hpp"
+#include "palevo_launcher_native/nightly_transaction.hpp"
+
+namespace palevo_launcher_native::backend {
+
+// The app's owned developer copy, read under the lease this record holds until it is dropped.
+struct NightlyWorkerRecord {
+  nightly_transaction::Lease lease;
+  manifest::Record record;
+  Os os;
+  Arch arch;
+};
+
+std::expected<NightlyWorkerRecord, std::string> nightly_worker_record(const TovrinApp& app, Shared& shared,
+                                                                      const paths::Paths& channel,
+                                                                      std::optional<Os> os, Arch arch);
+
+// The shared manifest follows the last one read or written under a lease.
+void store_nightly_manifest(Shared& shared, manifest::Manifest manifest);
+
+struct NightlyVerifiedPlan {
+  nightly::VerifiedRelease release;
+  nightly::VerifiedArtifact artifact;
+  std::optional<Installed> owned;
+  std::optional<manifest::Record> record;
+};
+
+std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(const TovrinApp& app, Shared& shared,
+                                                                              const paths::Paths& channel, Os os,
+                                                                              Arch arch,
+                                                                              nightly::VerifiedRelease release);
+
+struct NightlyVerificationFailure {
+  std::optional<std::int64_t> retry_at;
+  std::string message;
+  // Nothing new was learnt (nothing was asked), so there is nothing to record.
+  bool unpublished = false;
+};
+
+// The job bodies of the developer channel; each gives the sentence the job ends with.
+std::expected<std::string, std::string> run_nightly_install_job(Job& job);
+std::expected<std::string, std::string> run_nightly_remove_job(Job& job);
+std::expected<std::string, std::string> run_nightly_open_job(Job& job);
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,130 @@
+// Publication of one developer-build lookup's outcome: the lookup state, the listings and caches,
+// and the window's events change together, or not at all when the result is no longer wanted.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "backend/shared.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace {
+
+namespace outcome = nightly_lookup::outcome;
+
+constexpr std::int64_t OMISSION_WINDOW = 7200;
+
+bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
+                    const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
+                    const paths::Paths& paths) {
+  const SystemKinds kinds = shared.system_kinds();
+  // Held throughout, so that scheduling, a switch of developer builds and other publications see
+  // this one whole or not at all.
+  std::lock_guard jobs(shared.job_lock);
+  std::lock_guard options_lock(shared.options_mutex);
+  std::lock_guard lookup_lock(shared.lookup_mutex);
+  const BackendOptions& options = shared.options;
+  nightly_lookup::State& lookup = shared.lookup;
+  if (!options.nightly_enabled || result.generation != lookup.invalidations) return false;
+
+  nightly_lookup::Outcome found = std::move(result.outcome);
+  if (selection) {
+    if (stop_state != Stop::RUN) return false;
+    auto fresh = nightly_selection_impl(app, shared, os, arch, options, lookup, true);
+    if (!fresh || !(*fresh == *selection)) return false;
+    // A job's failure concerns the very build it was asked to install.
+    if (const auto* failed = std::get_if<outcome::Failed>(&found))
+      found = outcome::Unverified{failed->retry_at.has_value(), failed->retry_at.value_or(0), failed->message,
+                                  selection->release.tag};
+  }
+
+  const std::string key = nightly_lookup::key(app, os, arch);
+  const std::int64_t now = std::max<std::int64_t>(0, shared.now());
+  if (const auto* absent = std::get_if<outcome::Absent>(&found)) {
+    const std::int64_t age = saturating_sub(now, absent->at);
+    if (age < 0 || age >= OMISSION_WINDOW)
+      found = outcome::Failed{std::nullopt, "The signed catalog omission expired before publication."};
+  }
+
+  const nightly_lookup::Records before = lookup.records;
+  nightly_lookup::Record updated = lookup.outcome(key, now, found);
+  const auto saved = lookup.save_schedule(paths);
+  std::optional<Event> cleared;
+  if (saved && *saved) cleared = protocol::events::DeveloperBuildProblem{std::string(app.id), std::nullopt};
+  if (!saved) {
+    // The state keeps what it had on disk, plus a server's retry deadline for the build.
+    lookup.records = before;
+    if (updated.verification) lookup.records[key].verification = updated.verification;
+    const std::string message = fmt::format("Could not persist Nightly result metadata: {}", saved.error());
+    lookup.outcome(key, now, outcome::Failed{updated.retry_at, message});
+    updated = lookup.record(key);
+    found = outcome::Failed{updated.retry_at, message};
+  }
+
+  const std::string id(app.id);
+  std::optional<LatestRelease> latest;
+  bool complete = updated.complete;
+  if (const auto* verified = std::get_if<outcome::Verified>(&found)) {
+    {
+      std::lock_guard lock(shared.listings_mutex);
+      shared.listings.insert_or_assign(id, verified->listing);
+    }
+    {
+      std::lock_guard lock(shared.verified_mutex);
+      shared.verified.erase(id);
+    }
+    shared.store_latest(id, verified->listing.release);
+    latest = LatestRelease{LatestRelease::Found{verified->listing.release}};
+  } else if (std::holds_alternative<outcome::Absent>(found)) {
+    {
+      std::lock_guard lock(shared.listings_mutex);
+      shared.listings.erase(id);
+    }
+    {
+      std::lock_guard lock(shared.verified_mutex);
+      shared.verified.erase(id);
+    }
+    bool removed = false;
+    {
+      std::lock_guard lock(shared.latest_mutex);
+      removed = shared.latest.erase(id) > 0;
+    }
+    if (removed) shared.invalidate_download_size(id);
+    latest = LatestRelease{LatestRelease::NoRelease{}};
+  } else if (const auto* failed = std::get_if<outcome::Failed>(&found)) {
+    complete = false;
+    if (!selection) latest = LatestRelease{LatestRelease::Failed{failed->message}};
+  }
+
+  const bool offer = complete && nightly_offer_ready(app, shared, os, arch, lookup, now);
+  const bool installable = nightly_installable(app, shared, os, arch, options.preferred_kinds, kinds, offer);
+  protocol::NightlyStatus status =
+      nightly_status_with_state(app, shared, os, arch, lookup, options.nightly_enabled, now);
+  if (!complete) status.outdated = true;
+
+  {
+    std::lock_guard lock(shared.events_mutex);
+    if (cleared) shared.events.push_back(std::move(*cleared));
+    shared.events.push_back(protocol::events::Installable{id, installable});
+    if (latest)
+      shared.events.push_back(protocol::events::Latest{std::move(*latest), id,
+                                                       result.flag ? protocol::Source::MakerApi
+                                                                   : protocol::Source::CodeHost});
+    shared.events.push_back(protocol::events::DeveloperBuildStatus{std::move(status), id});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
+                            const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
+                            const paths::Paths& paths) {
+  const bool published = publish_locked(app, os, arch, std::move(result), selection, stop_state, shared, paths);
+  // The window is woken once every lock is released.
+  if (published) shared.wake();
+  return published;
+}
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,145 @@
+// Which developer build an install would take, and whether the window may offer one.
+
+#include <palevo_launcher_core/version.hpp>
+
+#include "backend/shared.hpp"
+#include "palevo_launcher_native/nightly_profile.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace {
+
+constexpr std::int64_t LISTING_FRESH = 7200;
+constexpr std::int64_t RECORD_FRESH = 21600;
+// The kinds a developer build can be listed in, in the order they are considered.
+constexpr PackageKind LISTED_KINDS[] = {PackageKind::Flatpak,  PackageKind::Deb,   PackageKind::Rpm,
+                                        PackageKind::ArchPkg,  PackageKind::AppImage, PackageKind::TarGz,
+                                        PackageKind::PortableZip};
+
+constexpr std::string_view SWITCHED_OFF = "Developer build installs and updates are off. Retained copies and data are kept.";
+constexpr std::string_view STALE =
+    "The Developer Builds catalog selection is stale or unavailable. Refresh before installing.";
+constexpr std::string_view NO_LISTING = "No current signed catalog build is available. Refresh before installing.";
+constexpr std::string_view TAG_DIFFERS =
+    "The cached Developer Build does not match the last catalog check. Refresh before installing.";
+constexpr std::string_view RETRY_PENDING =
+    "Verification of this Developer Build is waiting for the server\u2019s retry deadline. Refreshing the catalog "
+    "does not bypass that wait.";
+constexpr std::string_view NO_KIND =
+    "The catalog has no compatible separate-profile package for this system. Refresh before installing.";
+constexpr std::string_view NO_PACKAGE = "The selected catalog package is unavailable. Refresh before installing.";
+
+bool listing_current(const nightly_lookup::Listing& listing, std::int64_t now) {
+  const std::int64_t age = saturating_sub(now, listing.listed_at);
+  return age >= 0 && age <= LISTING_FRESH;
+}
+
+bool record_current(const nightly_lookup::Record& record, std::int64_t now) {
+  if (!record.complete || !record.tag || !record.verified_at) return false;
+  const std::int64_t age = saturating_sub(now, *record.verified_at);
+  return age >= 0 && age < RECORD_FRESH;
+}
+
+// The key's own record; a key the state never saw has none.
+const nightly_lookup::Record* stored_record(const nightly_lookup::State& state, const std::string& key) {
+  const auto it = state.records.find(key);
+  return it == state.records.end() ? nullptr : &it->second;
+}
+
+std::optional<nightly_lookup::Listing> listing_copy(Shared& shared, std::string_view app) {
+  std::lock_guard lock(shared.listings_mutex);
+  const auto it = shared.listings.find(std::string(app));
+  if (it == shared.listings.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<manifest::Record> record_copy(Shared& shared, std::string_view app) {
+  std::lock_guard lock(shared.manifest_mutex);
+  const auto it = shared.manifest.apps.find(std::string(app));
+  if (it == shared.manifest.apps.end()) return std::nullopt;
+  return it->second;
+}
+
+std::int64_t clock_now(Shared& shared) { return std::max<std::int64_t>(shared.now(), 0); }
+
+}  // namespace
+
+std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_package(
+    const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
+    const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds) {
+  const auto adapter = nightly_profile::for_app(app, os, arch);
+  if (!adapter) return std::unexpected(std::string(nightly_profile::NO_PROFILE));
+  if (adapter->os == Os::MacOs) {
+    const TovrinApp* known = TovrinApp::by_id(adapter->id);
+    if (!known || !known->mac_team || *known->mac_team != nightly_profile::MAKER_TEAM)
+      return std::unexpected(std::string(nightly_profile::TEAM_DIFFERS));
+  }
+  std::vector<const Asset*> candidates;
+  for (const Asset& asset : release.assets)
+    if (asset.size != 0 && asset.sha256) candidates.push_back(&asset);
+  auto binds = [&](PackageKind kind, const Asset& asset) {
+    return adapter->bind_release_for_kind(kind, release, asset).has_value();
+  };
+  std::vector<PackageKind> listed;
+  for (PackageKind kind : LISTED_KINDS)
+    if (std::any_of(candidates.begin(), candidates.end(), [&](const Asset* a) { return binds(kind, *a); }))
+      listed.push_back(kind);
+  const auto chosen = nightly::select_kind(listed, os, preferred, copy, record, {kinds.kinds, kinds.flag});
+  if (!chosen) return std::unexpected(std::string(NO_KIND));
+  for (const Asset* asset : candidates)
+    if (binds(*chosen, *asset)) return std::pair{asset, *chosen};
+  return std::unexpected(std::string(NO_PACKAGE));
+}
+
+std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
+                                                                    Arch arch, const BackendOptions& options,
+                                                                    const nightly_lookup::State& state,
+                                                                    bool retry_check) {
+  if (!options.nightly_enabled) return std::unexpected(std::string(SWITCHED_OFF));
+  const std::int64_t now = clock_now(shared);
+  const nightly_lookup::Record* record = stored_record(state, nightly_lookup::key(app, os, arch));
+  if (!record || !record_current(*record, now)) return std::unexpected(std::string(STALE));
+  const auto listing = listing_copy(shared, app.id);
+  if (!listing || !listing_current(*listing, now)) return std::unexpected(std::string(NO_LISTING));
+  const Release& release = listing->release;
+  if (*record->tag != release.tag) return std::unexpected(std::string(TAG_DIFFERS));
+  if (retry_check && record->verification && record->verification->tag == release.tag &&
+      record->verification->until > now)
+    return std::unexpected(std::string(RETRY_PENDING));
+  const auto copy = shared.detected_copy(app.id);
+  const auto stored = record_copy(shared, app.id);
+  const SystemKinds kinds = shared.last_system_kinds();
+  auto package = listed_nightly_package(app, release, os, arch, options.preferred_kinds, copy, stored, kinds);
+  if (!package) return std::unexpected(std::move(package.error()));
+  return NightlySelection{release, *package->first, state.invalidations, package->second};
+}
+
+std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch) {
+  std::lock_guard options(shared.options_mutex);
+  std::lock_guard lookup(shared.lookup_mutex);
+  return nightly_selection_impl(app, shared, os, arch, shared.options, shared.lookup, true);
+}
+
+bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const nightly_lookup::State& state,
+                         std::int64_t now) {
+  const nightly_lookup::Record* record = stored_record(state, nightly_lookup::key(app, os, arch));
+  if (!record || !record_current(*record, now)) return false;
+  const auto listing = listing_copy(shared, app.id);
+  return listing && listing_current(*listing, now) && listing->release.tag == *record->tag;
+}
+
+bool nightly_installable(const TovrinApp& app, Shared& shared, std::optional<Os> os, Arch arch,
+                         const std::vector<PackageKind>& preferred, const SystemKinds& kinds, bool offer_ready) {
+  if (!os) return false;
+  const auto listing = listing_copy(shared, app.id);
+  const auto stored = record_copy(shared, app.id);
+  const auto copy = shared.detected_copy(app.id);
+  if (!offer_ready || !listing || !listing_current(*listing, clock_now(shared))) return false;
+  if (!listed_nightly_package(app, listing->release, *os, arch, preferred, copy, stored, kinds)) return false;
+  const auto& version = listing->release.version;
+  if (!version) return false;
+  if (!stored) return true;
+  return copy && copy->version && palevo_launcher_core::version::is_update(*version, *copy->version);
+}
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,114 @@
+// The developer-build status of each app, its replay, the channel's app list and its cached
+// signed catalog.
+
+#include <fstream>
+#include <iterator>
+
+#include "backend/shared.hpp"
+#include "palevo_launcher_native/nightly_profile.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace {
+
+constexpr std::int64_t LISTING_FRESH = 7200;
+constexpr std::int64_t EMPTY_WINDOW = 7200;
+constexpr std::int64_t TAGGED_WINDOW = 21600;
+constexpr std::uint64_t FEED_CACHE_CAP = 6'291'712;
+
+}  // namespace
+
+std::vector<TovrinApp> nightly_apps_on(Os os) {
+  std::vector<TovrinApp> apps;
+  for (const TovrinApp& app : TovrinApp::all()) {
+    if (app.community || app.id == palevo_launcher_core::catalog::LAUNCHER_APP_ID) continue;
+    if (os == Os::FreeBsd && app.id == "palevo") continue;
+    apps.push_back(app);
+  }
+  return apps;
+}
+
+std::vector<TovrinApp> nightly_apps(const Shared& shared) { return nightly_apps_on(shared.settings.platform.os); }
+
+protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Shared& shared, Os os, Arch arch,
+                                                  const nightly_lookup::State& state, bool enabled, std::int64_t now) {
+  const nightly_lookup::Record record = state.record(nightly_lookup::key(app, os, arch));
+  std::optional<nightly_lookup::Listing> listing;
+  {
+    std::lock_guard lock(shared.listings_mutex);
+    if (const auto it = shared.listings.find(std::string(app.id)); it != shared.listings.end()) listing = it->second;
+  }
+  bool fresh = false;
+  if (listing) {
+    const std::int64_t age = saturating_sub(now, listing->listed_at);
+    fresh = record.tag && *record.tag == listing->release.tag && age >= 0 && age <= LISTING_FRESH;
+  } else {
+    // The last complete lookup found nothing.
+    fresh = record.complete && !record.retry_at && !record.tag && !record.message;
+  }
+  const std::int64_t window = record.tag ? TAGGED_WINDOW : EMPTY_WINDOW;
+  const bool recent = record.complete && record.verified_at && now >= *record.verified_at &&
+                      saturating_sub(now, *record.verified_at) < window;
+
+  protocol::NightlyStatus status;
+  status.last_attempt = record.attempted_at;
+  status.last_verified = record.verified_at;
+  status.retry_at = record.retry_at;
+  if (record.verification && record.tag && record.verification->tag == *record.tag)
+    status.failed_until = record.verification->until;
+  if (listing) status.outdated_before = listing->listed_at;
+  std::optional<std::int64_t> verified_until;
+  if (record.verified_at) verified_until = saturating_add(saturating_add(*record.verified_at, window), -1);
+  if (listing) {
+    const std::int64_t listed_until = saturating_add(listing->listed_at, LISTING_FRESH);
+    status.outdated_after = verified_until ? std::min(listed_until, *verified_until) : listed_until;
+  } else {
+    status.outdated_after = verified_until;
+  }
+  status.problem = record.message;
+  status.outdated = !(enabled && fresh && recent);
+  return status;
+}
+
+void replay_nightly_status(Shared& shared) {
+  const Platform platform = shared.settings.platform;
+  const std::vector<TovrinApp> apps = nightly_apps(shared);
+  {
+    std::lock_guard options(shared.options_mutex);
+    std::lock_guard lookup(shared.lookup_mutex);
+    const std::int64_t now = shared.now();
+    std::vector<Event> batch;
+    batch.reserve(apps.size() * 2);
+    for (const TovrinApp& app : apps) {
+      protocol::NightlyStatus status = nightly_status_with_state(app, shared, platform.os, platform.arch,
+                                                                 shared.lookup, shared.options.nightly_enabled, now);
+      const nightly_lookup::Record record = shared.lookup.record(nightly_lookup::key(app, platform.os, platform.arch));
+      // A fresh lookup that found nothing leaves nothing to offer.
+      if (!status.outdated && record.complete && !record.tag && !record.message && !record.retry_at)
+        batch.emplace_back(protocol::events::Installable{std::string(app.id), false});
+      batch.emplace_back(protocol::events::DeveloperBuildStatus{std::move(status), std::string(app.id)});
+    }
+    {
+      std::lock_guard events(shared.events_mutex);
+      for (Event& e : batch) shared.events.push_back(std::move(e));
+    }
+    shared.wake();
+  }
+}
+
+std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
+    const paths::Paths& channel, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
+  if (!nightly_profile::validate_paths(channel)) return std::nullopt;
+  const std::filesystem::path file = channel.cache / "feed.json";
+  if (!nightly_profile::validate_file(file)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(FEED_CACHE_CAP + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) return std::nullopt;
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > FEED_CACHE_CAP) return std::nullopt;
+  return verified_feed_cache(text, key);
+}
+
+}  // namespace palevo_launcher_native::backend
