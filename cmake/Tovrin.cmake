@@ -11,6 +11,20 @@ if(TOVRIN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# Sanitizer reports need file and line only: line tables are a fraction of full debug information
+# to write, cache and link.
+if(TOVRIN_SANITIZE OR TOVRIN_TSAN)
+  add_compile_options(-g1)
+endif()
+
+# Objects must not depend on the folder the checkout sits in, or a cache filled by one checkout misses
+# in the next: __FILE__ and debug information name sources relative to the top folder.
+add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+
+find_program(TOVRIN_MOLD mold)
+if(TOVRIN_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
 
 # Warnings as errors for the project's own code only.
 function(tovrin_defaults target)
@@ -35,7 +49,16 @@ function(tovrin_library)
   endif()
 endfunction()
 
-# tovrin_test(NAME <exe> SOURCES ... [LIBS ...]): one GoogleTest executable, tests registered at test time.
+# tovrin_test(NAME <exe> SOURCES ... [LIBS ...]): one GoogleTest executable.
+#
+# Its sources are compiled in batches (see tovrin_batch_sources): a test file spends most of its
+# compile time on the same GoogleTest, standard-library and JSON code as its neighbours. Each test
+# suite is one CTest entry (see cmake/TovrinSuites.cmake): a process per test would pay the
+# sanitizers' start-up 1,700 times.
+#
+# Tests find their folders and the programs they run at run time, through
+# tovrin_test_support::test_path: tovrin_test_paths(<exe> KEY VALUE ...) adds entries (VALUE may be a
+# generator expression such as $<TARGET_FILE:x>).
 function(tovrin_test)
   if(NOT TOVRIN_TESTS)
     return()
@@ -44,12 +67,118 @@ function(tovrin_test)
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} tovrin_test_support GTest::gmock GTest::gtest_main)
   tovrin_defaults(${A_NAME})
-  # Where tests find built programs and their fixtures.
-  target_compile_definitions(${A_NAME} PRIVATE
-    TOVRIN_BINARY_DIR="${CMAKE_BINARY_DIR}" TOVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TOVRIN_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+  # A batched source is not the main file, so g++ would warn of fixtures in its unnamed namespace.
+  target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
+  tovrin_write_paths(${A_NAME})
+  tovrin_register_suites(${A_NAME} "${CMAKE_CURRENT_SOURCE_DIR}")
+  # Sources added later in the same CMakeLists.txt join the batches too.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL tovrin_batch_sources [[${A_NAME}]])")
+endfunction()
+
+# "<program>.paths" beside a test or benchmark program, read by tovrin_test_support::test_path.
+function(tovrin_write_paths target)
+  set_property(TARGET ${target} PROPERTY TOVRIN_TEST_PATHS
+    "source_dir=${CMAKE_SOURCE_DIR}" "binary_dir=${CMAKE_BINARY_DIR}" "test_dir=${CMAKE_CURRENT_SOURCE_DIR}")
+  file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}.paths"
+    CONTENT "$<GENEX_EVAL:$<JOIN:$<TARGET_PROPERTY:${target},TOVRIN_TEST_PATHS>,\n>>\n")
+endfunction()
+
+function(tovrin_test_paths target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set(pairs ${ARGN})
+  list(LENGTH pairs n)
+  math(EXPR odd "${n} % 2")
+  if(odd)
+    message(FATAL_ERROR "tovrin_test_paths(${target}): keys and values must come in pairs")
+  endif()
+  while(pairs)
+    list(POP_FRONT pairs key value)
+    set_property(TARGET ${target} APPEND PROPERTY TOVRIN_TEST_PATHS "${key}=${value}")
+  endwhile()
+endfunction()
+
+# One CTest entry per test suite, listed when CTest runs (as gtest_discover_tests does with PRE_TEST):
+# the list is made again only when the program is newer than it.
+function(tovrin_register_suites target workdir)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(exe \"$<TARGET_FILE:${target}>\")
+set(list_file \"${list_file}\")
+if(NOT EXISTS \"\${list_file}\" OR \"\${exe}\" IS_NEWER_THAN \"\${list_file}\")
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" -D \"EXE=\${exe}\" -D \"TARGET=${target}\" -D \"WORKDIR=${workdir}\"
+                          -D \"OUT=\${list_file}\" -P \"${PROJECT_SOURCE_DIR}/cmake/TovrinSuites.cmake\"
+                  RESULT_VARIABLE listed)
+  if(NOT listed EQUAL 0)
+    add_test(\"${target}.LIST_FAILED\" \"${CMAKE_COMMAND}\" -E false)
+    return()
+  endif()
+endif()
+include(\"\${list_file}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
+# Replaces a target's test sources by batch files that include them, TOVRIN_BATCH_SIZE at a time
+# (or the target's own TOVRIN_BATCH_SIZE property),
+# in the order given. A batch file names its sources relative to itself, so it reads the same in
+# every checkout and the compiler cache keeps hitting. Each test source keeps what it declares in a
+# namespace named after the file, so that sources in one batch never see each other's helpers.
+# Sources without tests (helpers, peers) and those with the property TOVRIN_ALONE compile on their own.
+set(TOVRIN_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one batch (1 turns batching off)")
+function(tovrin_batch_sources target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  get_target_property(size ${target} TOVRIN_BATCH_SIZE)
+  if(NOT size)
+    set(size ${TOVRIN_BATCH_SIZE})
+  endif()
+  if(size LESS_EQUAL 1)
+    return()
+  endif()
+  set(kept)
+  set(batch)
+  set(index 0)
+  set(out_dir "${binary_dir}/batches")
+  foreach(src IN LISTS sources)
+    get_filename_component(abs "${src}" ABSOLUTE BASE_DIR "${source_dir}")
+    get_source_file_property(alone "${abs}" TOVRIN_ALONE)
+    set(tests)
+    if(abs MATCHES "\\.cpp$" AND NOT alone)
+      file(STRINGS "${abs}" tests REGEX "^ *TEST(_F|_P)?\\(" LIMIT_COUNT 1)
+    endif()
+    if(NOT tests)
+      list(APPEND kept "${src}")
+      continue()
+    endif()
+    list(APPEND batch "${abs}")
+    list(LENGTH batch n)
+    if(n EQUAL size)
+      _tovrin_write_batch(${target} ${index} "${out_dir}" file ${batch})
+      list(APPEND kept "${file}")
+      math(EXPR index "${index} + 1")
+      set(batch)
+    endif()
+  endforeach()
+  if(batch)
+    _tovrin_write_batch(${target} ${index} "${out_dir}" file ${batch})
+    list(APPEND kept "${file}")
+  endif()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+endfunction()
+
+function(_tovrin_write_batch target index out_dir out_var)
+  set(file "${out_dir}/${target}_${index}.cpp")
+  set(text "// Made by the build: these test sources compile as one.\n")
+  foreach(src IN LISTS ARGN)
+    file(RELATIVE_PATH rel "${out_dir}" "${src}")
+    string(APPEND text "#include \"${rel}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${file}" CONTENT "${text}" @ONLY)
+  set(${out_var} "${file}" PARENT_SCOPE)
 endfunction()
 
 # tovrin_bench(NAME <exe> SOURCES ... [LIBS ...]): built only with TOVRIN_BENCH, never run by CI.
@@ -61,4 +190,5 @@ function(tovrin_bench)
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
   tovrin_defaults(${A_NAME})
+  tovrin_write_paths(${A_NAME})
 endfunction()

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace registry_test {
+
 namespace agents = tovrin_ai_agents;
 using tovrin_test_support::TempDir;
 
@@ -189,3 +191,5 @@ TEST(AppsRegistry, AgentsFolder) {
   EXPECT_EQ(agents::known_name("tabulo"), "Tabulo");
   EXPECT_FALSE(agents::known_name("Tabulo"));
 }
+
+}  // namespace registry_test

@@ -1,5 +1,6 @@
 #include "tovrin_ai_mcp/search.hpp"
 
+#include <nlohmann/json.hpp>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>

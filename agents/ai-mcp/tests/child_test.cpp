@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
+#include "tovrin_test_support/test_support.hpp"
+
+namespace child_test {
 
 using tovrin_ai_mcp::apps::child::Conn;
 using Json = nlohmann::json;
@@ -55,7 +58,7 @@ struct PipeApp {
 const bool sigpipe_ignored = [] { return signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
 
 tovrin_ai_agents::AppEntry fake(const std::string& mode) {
-  return {"fake", "Fake App", TOVRIN_FAKE_APP, {mode}};
+  return {"fake", "Fake App", tovrin_test_support::test_path("tovrin_ai_mcp_fake_app").string(), {mode}};
 }
 
 }  // namespace
@@ -173,3 +176,5 @@ TEST(ChildConnection, ListsAndCallsARealChild) {
   ASSERT_TRUE(echoed) << echoed.error();
   EXPECT_EQ((*echoed)["content"][0]["text"], R"({"a":"x","b":1})");
 }
+
+}  // namespace child_test

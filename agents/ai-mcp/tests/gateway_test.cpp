@@ -16,6 +16,9 @@
 
 extern char** environ;
 
+namespace gateway_test {
+
+
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
@@ -54,11 +57,11 @@ class Gateway {
     std::vector<char*> envp;
     for (auto& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
-    args.insert(args.begin(), TOVRIN_AI_MCP_EXE);
+    args.insert(args.begin(), tovrin_test_support::test_path("tovrin-ai-mcp").string());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, TOVRIN_AI_MCP_EXE, &fa, nullptr, argv.data(), envp.data()), 0);
+    EXPECT_EQ(posix_spawn(&pid_, tovrin_test_support::test_path("tovrin-ai-mcp").c_str(), &fa, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&fa);
     close(in[0]);
     close(out[1]);
@@ -153,7 +156,7 @@ struct Registry {
   explicit Registry(int apps = 1, const std::string& marker = "m") {
     std::vector<tovrin_ai_agents::AppEntry> entries;
     for (int i = 0; i < apps; ++i)
-      entries.push_back({"app" + std::to_string(i), "", TOVRIN_FAKE_APP, {"normal", marker}});
+      entries.push_back({"app" + std::to_string(i), "", tovrin_test_support::test_path("tovrin_ai_mcp_fake_app").string(), {"normal", marker}});
     EXPECT_TRUE(tovrin_ai_agents::write(dir.path(), entries));
   }
 };
@@ -332,10 +335,12 @@ TEST(GatewayProcess, StopRequestEndsTheAppServers) {
 
 TEST(GatewayPeers, TheSdkClientDrivesTheGatewayToSdkApps) {
   tovrin_test_support::TempDir dir;
-  const std::string app = std::string(TOVRIN_MCP_PEERS) + "/app.mjs";
-  ASSERT_TRUE(tovrin_ai_agents::write(dir.path(), {{"sdkapp", "", TOVRIN_NODE, {app}},
-                                                   {"paged", "", TOVRIN_NODE, {app, "paged", "10"}}}));
-  const std::string command = std::string(TOVRIN_NODE) + " " + TOVRIN_MCP_PEERS + "/client.mjs " + TOVRIN_AI_MCP_EXE +
+  const std::string app = (tovrin_test_support::test_path("mcp_peers") / "app.mjs").string();
+  ASSERT_TRUE(tovrin_ai_agents::write(dir.path(), {{"sdkapp", "", tovrin_test_support::test_path("node").string(), {app}},
+                                                   {"paged", "", tovrin_test_support::test_path("node").string(), {app, "paged", "10"}}}));
+  const std::string command = tovrin_test_support::test_path("node").string() + " " + tovrin_test_support::test_path("mcp_peers").string() + "/client.mjs " + tovrin_test_support::test_path("tovrin-ai-mcp").string() +
                               " " + dir.path().string();
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
+
+}  // namespace gateway_test

@@ -4,6 +4,9 @@
 
 #include <csignal>
 #include <thread>
+#include "tovrin_test_support/test_support.hpp"
+
+namespace hub_test {
 
 using namespace tovrin_ai_mcp::apps;
 using Json = nlohmann::json;
@@ -14,7 +17,7 @@ namespace {
 const bool sigpipe_ignored = [] { return signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
 
 tovrin_ai_agents::AppEntry app(const std::string& id, const std::string& mode = "normal") {
-  return {id, id + " name", TOVRIN_FAKE_APP, {mode}};
+  return {id, id + " name", tovrin_test_support::test_path("tovrin_ai_mcp_fake_app").string(), {mode}};
 }
 
 std::unique_ptr<Hub> hub_of(std::vector<tovrin_ai_agents::AppEntry> apps, std::vector<std::string> notes = {}) {
@@ -115,3 +118,5 @@ TEST(AppsHub, TurningAgentsOffClosesTheApps) {
   EXPECT_EQ(hub->list_apps()["apps"][0], Json({{"app", "lumetto"}, {"name", "lumetto name"}, {"started", false}}));
   EXPECT_EQ(hub->tools(0).error(), std::string(TURNED_OFF));
 }
+
+}  // namespace hub_test

@@ -1,6 +1,9 @@
 #include "tovrin_ai_mcp/search.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace search_test {
 
 namespace search = tovrin_ai_mcp::apps::search;
 using Json = nlohmann::json;
@@ -55,3 +58,5 @@ TEST(ToolSearch, Summaries) {
   for (int i = 0; i < 2100; ++i) long_text += "\xC3\xA9";
   EXPECT_EQ(search::head(long_text).size(), 4000u);
 }
+
+}  // namespace search_test

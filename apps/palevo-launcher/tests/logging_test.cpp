@@ -12,6 +12,8 @@
 
 #include <tovrin_test_support/test_support.hpp>
 
+namespace logging_test {
+
 namespace lg = palevo_launcher_app::logging;
 using tovrin_log::Level;
 using tovrin_test_support::read_file;
@@ -340,3 +342,5 @@ TEST(Install, OnlyTheFirstInstallationKeepsAHandle) {
 }
 
 }  // namespace
+
+}  // namespace logging_test

@@ -167,6 +167,8 @@ TEST_F(SettingsFile, TheToolkitReadsWhatTheLauncherWrites) {
 
 #include <palevo_launcher_ui/settings_record.hpp>
 
+namespace settings_file_test {
+
 namespace {
 
 namespace settings = palevo_launcher_ui::settings;
@@ -203,3 +205,5 @@ TEST_F(SettingsFile, ASettingsTextThatNoLongerDecodesSurvivesTheNextWrite) {
 }
 
 }  // namespace
+
+}  // namespace settings_file_test

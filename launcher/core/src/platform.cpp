@@ -1,6 +1,7 @@
 #include "palevo_launcher_core/platform.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "palevo_launcher_core/version.hpp"
 

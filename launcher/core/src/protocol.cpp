@@ -1,6 +1,7 @@
 #include "palevo_launcher_core/protocol.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace palevo_launcher_core::protocol {
 

@@ -12,6 +12,8 @@
 #include "palevo_launcher_core/catalog.hpp"
 #include "palevo_launcher_core/details.hpp"
 
+namespace catalog_test {
+
 namespace {
 
 using namespace palevo_launcher_core;
@@ -202,3 +204,5 @@ TEST(JpegDimensions, FilesMadeByCjpeg) {
 }
 
 }  // namespace
+
+}  // namespace catalog_test

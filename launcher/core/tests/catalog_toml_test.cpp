@@ -5,6 +5,8 @@
 #include "palevo_launcher_core/feed.hpp"
 #include "signing_fixture.hpp"
 
+namespace catalog_toml_test {
+
 namespace {
 
 using namespace palevo_launcher_core;
@@ -240,3 +242,5 @@ TEST_F(CatalogToml, WrongTypesRefuseTheDocument) {
 }
 
 }  // namespace
+
+}  // namespace catalog_toml_test

@@ -6,6 +6,8 @@
 #include "palevo_launcher_core/catalog.hpp"
 #include "palevo_launcher_core/feed.hpp"
 
+namespace feed_test {
+
 namespace {
 
 using namespace palevo_launcher_core;
@@ -336,3 +338,5 @@ TEST(JsonFeed, AnswersFromAParsedFeed) {
 }
 
 }  // namespace
+
+}  // namespace feed_test

@@ -4,6 +4,8 @@
 
 #include "palevo_launcher_core/release.hpp"
 
+namespace guards_test {
+
 namespace {
 
 using namespace palevo_launcher_core::release;
@@ -112,3 +114,5 @@ TEST(DownloadUrlUnderMirror, AnywhereBelowWithoutLeaving) {
 }
 
 }  // namespace
+
+}  // namespace guards_test

@@ -10,6 +10,8 @@
 #include "palevo_launcher_core/hosted_catalog.hpp"
 #include "signing_fixture.hpp"
 
+namespace hosted_catalog_test {
+
 namespace {
 
 using namespace palevo_launcher_core;
@@ -414,3 +416,5 @@ TEST(HostedActivation, FirstActivationWinsAndLookupsFollowIt) {
 }
 
 }  // namespace
+
+}  // namespace hosted_catalog_test

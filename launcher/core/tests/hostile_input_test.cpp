@@ -19,6 +19,8 @@
 #include "palevo_launcher_core/notices.hpp"
 #include "signing_fixture.hpp"
 
+namespace hostile_input_test {
+
 namespace {
 
 using namespace palevo_launcher_core;
@@ -144,3 +146,5 @@ TEST(HostileInput, FeedAndSignedDocumentReaders) {
 }
 
 }  // namespace
+
+}  // namespace hostile_input_test

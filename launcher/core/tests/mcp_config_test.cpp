@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+namespace mcp_config_test {
+
 using palevo_launcher_core::mcp_config::mcp_config;
 
 TEST(McpConfig, ThreeSnippetsForTheGateway) {
@@ -32,3 +34,5 @@ TEST(McpConfig, OddCommandsStayValidForIndependentReaders) {
                             dir.path().string() + " '" + cmd + "'";
   EXPECT_EQ(std::system(check.c_str()), 0);
 }
+
+}  // namespace mcp_config_test

@@ -3,6 +3,8 @@
 #include "nightly_fixture.hpp"
 #include "palevo_launcher_core/nightly.hpp"
 
+namespace nightly_test {
+
 namespace {
 
 using namespace palevo_launcher_core;
@@ -386,3 +388,5 @@ TEST(NightlyDescriptor, HostileBytesNeverCrash) {
 }
 
 }  // namespace
+
+}  // namespace nightly_test

@@ -5,6 +5,8 @@
 #include "palevo_launcher_core/notices.hpp"
 #include "signing_fixture.hpp"
 
+namespace notices_test {
+
 namespace {
 
 using namespace palevo_launcher_core;
@@ -121,3 +123,5 @@ TEST_F(NoticesVerify, DocumentFaults) {
 }
 
 }  // namespace
+
+}  // namespace notices_test

@@ -2,6 +2,8 @@
 
 #include "palevo_launcher_core/protocol.hpp"
 
+namespace options_test {
+
 namespace {
 
 using namespace palevo_launcher_core::protocol;
@@ -124,3 +126,5 @@ TEST(StoredTrack, PinsJson) {
 }
 
 }  // namespace
+
+}  // namespace options_test

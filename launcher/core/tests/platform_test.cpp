@@ -2,6 +2,8 @@
 
 #include "palevo_launcher_core/platform.hpp"
 
+namespace platform_test {
+
 namespace {
 
 using namespace palevo_launcher_core::platform;
@@ -153,3 +155,5 @@ TEST(PlatformNames, LabelsAndStoredKinds) {
 }
 
 }  // namespace
+
+}  // namespace platform_test

@@ -7,6 +7,8 @@
 #include "palevo_launcher_core/rollback.hpp"
 #include "palevo_launcher_core/status.hpp"
 
+namespace policy_test {
+
 namespace {
 
 using namespace palevo_launcher_core;
@@ -227,3 +229,5 @@ TEST(RestorePoint, ExactAndFallback) {
 }
 
 }  // namespace
+
+}  // namespace policy_test

@@ -3,6 +3,8 @@
 #include "palevo_launcher_core/catalog.hpp"
 #include "palevo_launcher_core/protocol.hpp"
 
+namespace protocol_test {
+
 namespace {
 
 using namespace palevo_launcher_core;
@@ -185,3 +187,5 @@ TEST(Protocol, BackendInterface) {
 }
 
 }  // namespace
+
+}  // namespace protocol_test

@@ -5,6 +5,8 @@
 #include "github_fixture.hpp"
 #include "palevo_launcher_core/release.hpp"
 
+namespace release_test {
+
 namespace {
 
 using namespace palevo_launcher_core::release;
@@ -312,3 +314,5 @@ TEST(StoredForm, CacheMapInKeyOrderAndDuplicatesRefused) {
 }
 
 }  // namespace
+
+}  // namespace release_test

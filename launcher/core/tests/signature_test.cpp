@@ -6,6 +6,8 @@
 #include "palevo_launcher_core/hosted_catalog.hpp"
 #include "signing_fixture.hpp"
 
+namespace signature_test {
+
 namespace {
 
 using namespace palevo_launcher_core;
@@ -156,3 +158,5 @@ TEST(SignedCatalog, ChecksTheSignatureThenUtf8ThenTheCatalog) {
 }
 
 }  // namespace
+
+}  // namespace signature_test

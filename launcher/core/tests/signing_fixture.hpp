@@ -76,7 +76,7 @@ class SigningKey {
   }
 
  private:
-  static std::string script() { return quoted(std::filesystem::path(TOVRIN_TEST_DIR) / "tests/tools/forge_ed25519.py"); }
+  static std::string script() { return quoted(tovrin_test_support::test_path("test_dir") / "tests/tools/forge_ed25519.py"); }
 
   tovrin_test_support::TempDir dir_;
   std::string public_pem_;

@@ -7,6 +7,8 @@
 
 #include "palevo_launcher_core/release.hpp"
 
+namespace sums_test {
+
 namespace {
 
 using namespace palevo_launcher_core::release;
@@ -100,3 +102,5 @@ TEST(ReleaseFromSums, BuildsAReleaseWithTheListLast) {
 }
 
 }  // namespace
+
+}  // namespace sums_test

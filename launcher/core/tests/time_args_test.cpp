@@ -7,6 +7,8 @@
 #include "palevo_launcher_core/args.hpp"
 #include "palevo_launcher_core/time.hpp"
 
+namespace time_args_test {
+
 namespace {
 
 using namespace palevo_launcher_core;
@@ -115,3 +117,5 @@ TEST(ArgsSplit, UnclosedQuote) {
 }
 
 }  // namespace
+
+}  // namespace time_args_test

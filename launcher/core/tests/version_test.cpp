@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace version_test {
+
 namespace {
 
 using palevo_launcher_core::version::is_newer;
@@ -98,3 +100,5 @@ TEST(VersionOrder, IsUpdate) {
 }
 
 }  // namespace
+
+}  // namespace version_test

@@ -7,6 +7,8 @@
 #include "palevo_launcher_native/agents.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace agents_registration_test {
+
 namespace {
 
 namespace agents = palevo_launcher_native::agents;
@@ -113,3 +115,5 @@ TEST(AgentsRegistration, CommandLineToolsAreFoundBesideTheApp) {
 }
 
 }  // namespace
+
+}  // namespace agents_registration_test

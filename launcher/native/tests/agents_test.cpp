@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+namespace agents_test {
+
 namespace agents = palevo_launcher_native::agents;
 using agents::McpClient;
 using Json = nlohmann::ordered_json;
@@ -209,3 +211,5 @@ TEST(Gateway, AFailedRefreshKeepsTheEarlierCopyAndSaysSo) {
   EXPECT_EQ(tovrin_test_support::read_file(kept->path), "old");
   EXPECT_EQ(mode_of(kept->path), 0755u);
 }
+
+}  // namespace agents_test

@@ -264,4 +264,45 @@ inline palevo_launcher_native::http::Http client_for(const http_peers::TestCa& c
   return palevo_launcher_native::http::Http::create(std::move(options));
 }
 
+// The back end's clocks, moved by the tests.
+struct Clock {
+  std::atomic<std::int64_t> now{GENERATED_AT + 60};
+  std::atomic<std::int64_t> monotonic{1000};
+};
+
+// A back end on temporary folders with a table source; the catalog site is optional.
+struct Harness {
+  tovrin_test_support::TempDir dir;
+  // The wake callback holds the window too: a task that ends after the test still finds it.
+  std::shared_ptr<Window> shared_window = std::make_shared<Window>();
+  Window& window = *shared_window;
+  Clock clock;
+  std::shared_ptr<TableSource> source = std::make_shared<TableSource>();
+  std::map<std::string, palevo_launcher_core::status::Installed> installed_apps;  // what the detection seam finds
+  std::mutex installed_mutex;
+
+  be::Settings settings(CatalogSite* site) {
+    be::Settings s;
+    s.paths = {dir / "data", dir / "cache"};
+    if (site) {
+      s.client = client_for(site->ca);
+      s.catalog_url = site->url();
+      s.catalog_key = site->key.key();
+    }
+    s.source = source;
+    s.platform = {palevo_launcher_core::platform::Os::MacOs, palevo_launcher_core::platform::Arch::Arm64};
+    s.wake = [keep = shared_window, wake = shared_window->waker()] { wake(); };
+    s.clock = [this] { return clock.now.load(); };
+    s.monotonic_seconds = [this] { return clock.monotonic.load(); };
+    s.load_hosted_catalog = [](const auto&, const auto*) {};
+    s.detect = [this](const palevo_launcher_core::catalog::TovrinApp& app, const palevo_launcher_native::manifest::Manifest&) {
+      std::lock_guard lock(installed_mutex);
+      const auto it = installed_apps.find(std::string(app.id));
+      return it == installed_apps.end() ? std::nullopt : std::optional<palevo_launcher_core::status::Installed>(it->second);
+    };
+    return s;
+  }
+};
+
+
 }  // namespace backend_fixture

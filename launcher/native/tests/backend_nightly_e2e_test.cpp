@@ -13,6 +13,8 @@
 #include "nightly_bundle.hpp"
 #include "nightly_channel.hpp"
 
+namespace backend_nightly_e2e_test {
+
 namespace {
 
 using namespace backend_fixture;
@@ -357,3 +359,5 @@ TEST_F(DeveloperChannelEndToEnd, AFailedReverificationIsRecordedAgainstTheBuildA
 }
 
 }  // namespace
+
+}  // namespace backend_nightly_e2e_test

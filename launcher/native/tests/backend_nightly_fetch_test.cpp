@@ -9,6 +9,8 @@
 #include "backend/nightly_fetch.hpp"
 #include "http_peers.hpp"
 
+namespace backend_nightly_fetch_test {
+
 namespace {
 
 namespace be = palevo_launcher_native::backend;
@@ -298,3 +300,5 @@ TEST_F(NightlyFetch, TheVerificationFetchCarriesTheBudgetVerdict) {
 }
 
 }  // namespace
+
+}  // namespace backend_nightly_fetch_test

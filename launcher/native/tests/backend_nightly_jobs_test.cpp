@@ -11,6 +11,8 @@
 #include "nightly_channel.hpp"
 #include "palevo_launcher_native/install_nightly.hpp"
 
+namespace backend_nightly_jobs_test {
+
 namespace {
 
 using namespace backend_fixture;
@@ -275,3 +277,5 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
 }
 
 }  // namespace
+
+}  // namespace backend_nightly_jobs_test

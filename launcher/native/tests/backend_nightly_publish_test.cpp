@@ -6,6 +6,8 @@
 #include "backend_fixture.hpp"
 #include "nightly_channel.hpp"
 
+namespace backend_nightly_publish_test {
+
 namespace {
 
 using namespace backend_fixture;
@@ -186,3 +188,5 @@ TEST_F(Publication, AnUnsavableResultIsNeverLostSilently) {
 }
 
 }  // namespace
+
+}  // namespace backend_nightly_publish_test

@@ -16,6 +16,8 @@
 #include "backend_fixture.hpp"
 #include "picture_fixture.hpp"
 
+namespace backend_pictures_test {
+
 namespace {
 
 using namespace backend_fixture;
@@ -452,3 +454,5 @@ TEST(BackendReplan, EachReplanReportsTheDownloadAsItStandsNow) {
 }
 
 }  // namespace
+
+}  // namespace backend_pictures_test

@@ -9,6 +9,8 @@
 
 #include "tovrin_test_support/test_support.hpp"
 
+namespace detect_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native;
 using namespace palevo_launcher_native::detect;
@@ -196,3 +198,5 @@ TEST(Detect, ManifestRecordsAndMovedBundles) {
 }
 
 }  // namespace
+
+}  // namespace detect_test

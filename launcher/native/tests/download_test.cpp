@@ -11,6 +11,8 @@
 #include "palevo_launcher_native/http.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace download_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -356,3 +358,5 @@ TEST(DownloadNginx, ResumesFromAPartialFile) {
 }
 
 }  // namespace
+
+}  // namespace download_test

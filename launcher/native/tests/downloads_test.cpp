@@ -8,6 +8,8 @@
 
 #include "palevo_launcher_core/catalog.hpp"
 
+namespace downloads_test {
+
 namespace {
 
 using namespace palevo_launcher_native::downloads;
@@ -96,3 +98,5 @@ TEST(DownloadQueue, GivingUpLetsTheNextOneStartAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace downloads_test

@@ -13,6 +13,8 @@
 
 #include "palevo_launcher_native/process.hpp"
 
+namespace feed_throttle_test {
+
 namespace {
 
 using namespace palevo_launcher_native::feed_throttle;
@@ -185,3 +187,5 @@ TEST(FeedThrottle, JitterStaysInRangeAndVaries) {
 }
 
 }  // namespace
+
+}  // namespace feed_throttle_test

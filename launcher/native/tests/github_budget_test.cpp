@@ -8,6 +8,8 @@
 
 #include "tovrin_test_support/test_support.hpp"
 
+namespace github_budget_test {
+
 namespace {
 
 using palevo_launcher_native::github_budget::decode;
@@ -112,3 +114,5 @@ TEST(GitHubBudget, MalformedFilesReadAsEmpty) {
 }
 
 }  // namespace
+
+}  // namespace github_budget_test

@@ -4,6 +4,8 @@
 
 #include "tovrin_test_support/test_support.hpp"
 
+namespace hints_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native::install;
 using tovrin_test_support::TempDir;
@@ -131,3 +133,5 @@ TEST(ManagedElsewhere, ArchPackagesAskPacmanForTheRepository) {
 }
 
 }  // namespace
+
+}  // namespace hints_test

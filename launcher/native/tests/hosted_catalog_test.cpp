@@ -17,6 +17,8 @@
 #include "palevo_launcher_native/process.hpp"
 #include "signing_fixture.hpp"
 
+namespace hosted_catalog_test {
+
 namespace {
 
 namespace native = palevo_launcher_native;
@@ -202,3 +204,5 @@ TEST(HostedCatalogReadCapped, RefusesWhatExceedsTheCap) {
 }
 
 }  // namespace
+
+}  // namespace hosted_catalog_test

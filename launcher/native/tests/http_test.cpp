@@ -8,6 +8,8 @@
 #include "http_peers.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace http_test {
+
 namespace {
 
 namespace http = palevo_launcher_native::http;
@@ -236,3 +238,5 @@ TEST(HttpFetch, StatusesCapsAndRedirects) {
 }
 
 }  // namespace
+
+}  // namespace http_test

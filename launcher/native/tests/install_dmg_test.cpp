@@ -5,6 +5,8 @@
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace install_dmg_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native;
 using namespace palevo_launcher_native::install::macos;
@@ -35,7 +37,7 @@ struct Installer {
     app.name = "Lumetto";
     fs::create_directories(dir.path() / "tools");
     for (auto name : {"hdiutil", "ditto", "codesign", "spctl"})
-      fs::create_symlink(STANDIN_EXE, dir.path() / "tools" / name);
+      fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), dir.path() / "tools" / name);
     fs::create_directories(dir.path() / "Applications");
     env.tools = tovrin_tool_paths::ToolPaths::standins(dir.path() / "tools");
     env.roots = detect::Roots{dir.path() / "Applications", dir.path() / "home"};
@@ -58,7 +60,7 @@ struct Installer {
     dir.write("tree/Lumetto.app/Contents/Info.plist", info_plist(version));
     dir.write("tree/Lumetto.app/Contents/MacOS/Lumetto", std::string(version));
     fs::path out = dir.path() / fmt::format("Lumetto-{}.dmg", version);
-    auto made = process::run_with_output(STANDIN_KIT_EXE, {"make-image", tree.string(), out.string()},
+    auto made = process::run_with_output(tovrin_test_support::test_path("macos-standin-kit").string(), {"make-image", tree.string(), out.string()},
                                          std::chrono::seconds(60));
     EXPECT_TRUE(made && made->success) << (made ? made->stderr_text : made.error());
     return out;
@@ -130,7 +132,7 @@ TEST(InstallDmg, RefusesForeignTargetsAndImagesWithoutTheApp) {
 
   in.dir.write("empty-tree/readme.txt", "no app");
   fs::path empty = in.dir.path() / "empty.dmg";
-  ASSERT_TRUE(process::run_with_output(STANDIN_KIT_EXE,
+  ASSERT_TRUE(process::run_with_output(tovrin_test_support::test_path("macos-standin-kit").string(),
                                        {"make-image", (in.dir.path() / "empty-tree").string(), empty.string()},
                                        std::chrono::seconds(60)));
   auto missing = in.install(empty, "1.0.0");
@@ -147,3 +149,5 @@ TEST(CheckAndSwap, NeedsASigningTeam) {
 }
 
 }  // namespace
+
+}  // namespace install_dmg_test

@@ -17,6 +17,8 @@
 #include "palevo_launcher_native/launch.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace install_e2e_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native;
 using namespace palevo_launcher_native::install;
@@ -55,7 +57,7 @@ struct Road {
     fs::create_directories(tools);
     fs::create_directories(applications);
     fs::create_directories(home / ".Trash");  // as every macOS home has
-    for (auto name : {"hdiutil", "ditto", "codesign", "spctl", "open"}) fs::create_symlink(STANDIN_EXE, tools / name);
+    for (auto name : {"hdiutil", "ditto", "codesign", "spctl", "open"}) fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), tools / name);
     kit({"keygen", (tools / "signer.key").string()});
     kit({"keygen", (tools / "notary.key").string()});
     nlohmann::json trust = {
@@ -84,7 +86,7 @@ struct Road {
   }
 
   void kit(const std::vector<std::string>& args) {
-    auto made = process::run_with_output(STANDIN_KIT, args, std::chrono::seconds(60));
+    auto made = process::run_with_output(tovrin_test_support::test_path("macos-standin-kit").string(), args, std::chrono::seconds(60));
     ASSERT_TRUE(made && made->success) << (made ? made->stderr_text : made.error());
   }
 
@@ -255,3 +257,5 @@ TEST(InstallRoad, DigestMismatchAndMissingChecksumsStopBeforeInstalling) {
 }
 
 }  // namespace
+
+}  // namespace install_e2e_test

@@ -8,6 +8,8 @@
 #include "tovrin_log/log.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace install_job_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native;
 using namespace palevo_launcher_native::install;
@@ -385,3 +387,5 @@ TEST(InstallJob, OnlyDiskImagesOfSignedAppsInstallHere) {
 }
 
 }  // namespace
+
+}  // namespace install_job_test

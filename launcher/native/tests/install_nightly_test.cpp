@@ -13,6 +13,8 @@
 #include "nightly_channel.hpp"
 #include "palevo_launcher_native/http.hpp"
 
+namespace install_nightly_test {
+
 namespace nu = palevo_launcher_native::nightly_unix;
 using namespace nightly_test;
 using palevo_launcher_native::install::complete_nightly_install;
@@ -278,3 +280,5 @@ TEST(NightlyInstall, FailuresLeaveThePreviousStateAndTheDownload) {
 }
 
 }  // namespace
+
+}  // namespace install_nightly_test

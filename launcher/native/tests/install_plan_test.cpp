@@ -7,6 +7,8 @@
 
 #include "tovrin_test_support/test_support.hpp"
 
+namespace install_plan_test {
+
 namespace fs = std::filesystem;
 
 using namespace palevo_launcher_native;
@@ -181,3 +183,5 @@ TEST(Occupied, FindsWhatAFreshInstallWouldOverwrite) {
 }
 
 }  // namespace
+
+}  // namespace install_plan_test

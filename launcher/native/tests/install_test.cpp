@@ -9,6 +9,8 @@
 
 #include "tovrin_test_support/test_support.hpp"
 
+namespace install_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native;
 using namespace palevo_launcher_native::install::macos;
@@ -138,3 +140,5 @@ TEST(SwapIntoPlace, AFailedSwapLeavesTheOldCopyAndNoBackup) {
 }
 
 }  // namespace
+
+}  // namespace install_test

@@ -7,6 +7,8 @@
 
 #include "tovrin_test_support/test_support.hpp"
 
+namespace launch_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native::install;
 using tovrin_test_support::read_file;
@@ -25,7 +27,7 @@ struct Launches {
     app.id = "lumetto";
     app.name = "Lumetto";
     fs::create_directories(dir.path() / "tools");
-    fs::create_symlink(STANDIN_EXE, dir.path() / "tools/open");
+    fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), dir.path() / "tools/open");
     settings.tools = tovrin_tool_paths::ToolPaths::standins(dir.path() / "tools");
     settings.pins = dir.path() / "pins/versions.json";
   }
@@ -124,3 +126,5 @@ TEST(Launch, FlatpaksRunThroughTheFlatpakCommand) {
 }
 
 }  // namespace
+
+}  // namespace launch_test

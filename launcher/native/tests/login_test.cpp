@@ -11,6 +11,8 @@
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace login_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native::login;
 using tovrin_test_support::read_file;
@@ -148,3 +150,5 @@ TEST(Login, FailuresAreReported) {
 }
 
 }  // namespace
+
+}  // namespace login_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace macos_verify_test {
+
 using namespace palevo_launcher_native;
 using namespace palevo_launcher_native::install::macos_verify;
 using process::RunOutput;
@@ -183,3 +185,5 @@ TEST(AssessmentAccepted, NeedsEveryPartOfAnAffirmativeVerdict) {
 }
 
 }  // namespace
+
+}  // namespace macos_verify_test

@@ -8,6 +8,8 @@
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace manifest_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native::manifest;
 using tovrin_test_support::read_file;
@@ -219,3 +221,5 @@ TEST(Manifest, PythonReadsTheSavedFile) {
 }
 
 }  // namespace
+
+}  // namespace manifest_test

@@ -102,13 +102,13 @@ inline void zip_folder(const fs::path& folder, const fs::path& out) {
 // Signs the bundle with the stand-ins' kit and runs the whole program check through the stand-in tools.
 struct SignedBundle : Bundle {
   TempDir tools;
-  std::string kit = STANDIN_KIT;
+  std::string kit = tovrin_test_support::test_path("macos-standin-kit").string();
 
   void sh(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
   std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 
   SignedBundle(std::string_view team, bool notarize, std::string_view version = VERSION) : Bundle(version) {
-    for (auto name : {"codesign", "spctl", "lipo"}) fs::create_symlink(STANDIN_EXE, tools.path() / name);
+    for (auto name : {"codesign", "spctl", "lipo"}) fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), tools.path() / name);
     sh(kit + " keygen " + q(tools.path() / "signer.key"));
     sh(kit + " keygen " + q(tools.path() / "notary.key"));
     nlohmann::json trust = {

@@ -13,6 +13,8 @@
 
 #include "nightly_channel.hpp"
 
+namespace nightly_crash_test {
+
 using namespace nightly_test;
 
 namespace {
@@ -219,3 +221,5 @@ TEST(NightlyCrashSoak, RandomStopsStayRecoverable) {
 }
 
 }  // namespace
+
+}  // namespace nightly_crash_test

@@ -10,6 +10,8 @@
 #include "tovrin_json/json.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace nightly_fs_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native::nightly_fs;
 using tovrin_test_support::read_file;
@@ -190,3 +192,5 @@ TEST(NightlyFsDir, RemovalComparesIdentityAndKind) {
 }
 
 }  // namespace
+
+}  // namespace nightly_fs_test

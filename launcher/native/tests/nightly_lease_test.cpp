@@ -9,6 +9,8 @@
 #include "nightly_channel.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace nightly_lease_test {
+
 using namespace nightly_test;
 using tovrin_test_support::read_file;
 
@@ -411,3 +413,5 @@ TEST(NightlyRecovery, EmptyPendingManifestFromAnInterruptedPublishIsRemoved) {
 }
 
 }  // namespace
+
+}  // namespace nightly_lease_test

@@ -7,6 +7,8 @@
 #include "palevo_launcher_native/nightly_lookup.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace nightly_lookup_test {
+
 namespace {
 
 namespace nl = palevo_launcher_native::nightly_lookup;
@@ -252,3 +254,5 @@ TEST(NightlyCatalog, VerificationStopsWhenTheBudgetOrTheWishRunsOut) {
 }
 
 }  // namespace
+
+}  // namespace nightly_lookup_test

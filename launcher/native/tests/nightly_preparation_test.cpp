@@ -5,6 +5,8 @@
 #include "nightly_channel.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace nightly_preparation_test {
+
 using namespace nightly_test;
 using tovrin_test_support::read_file;
 
@@ -401,3 +403,5 @@ TEST(NightlyTransaction, CheckpointFailureStopsApply) {
 }
 
 }  // namespace
+
+}  // namespace nightly_preparation_test

@@ -6,6 +6,8 @@
 
 #include "tovrin_test_support/test_support.hpp"
 
+namespace nightly_profile_test {
+
 namespace fs = std::filesystem;
 namespace core = palevo_launcher_core;
 using namespace palevo_launcher_native::nightly_profile;
@@ -180,3 +182,5 @@ TEST(NightlyProfile, DownloadGuardCoversThePartialFile) {
 }
 
 }  // namespace
+
+}  // namespace nightly_profile_test

@@ -6,6 +6,8 @@
 #include "../../core/tests/nightly_fixture.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace nightly_test {
+
 namespace fs = std::filesystem;
 using tovrin_test_support::TempDir;
 
@@ -126,3 +128,5 @@ TEST(NightlyArtifacts, OwnedInstallationOnlyAfterTheRecordCheck) {
 }
 
 }  // namespace
+
+}  // namespace nightly_test

@@ -7,6 +7,8 @@
 
 #include "tovrin_test_support/test_support.hpp"
 
+namespace nightly_transaction_test {
+
 using namespace palevo_launcher_native::nightly_transaction;
 using palevo_launcher_native::manifest::PackageKind;
 using palevo_launcher_native::manifest::Record;
@@ -168,3 +170,5 @@ TEST(NightlyJournal, PathsThatAreNotTextCannotBeWritten) {
 }
 
 }  // namespace
+
+}  // namespace nightly_transaction_test

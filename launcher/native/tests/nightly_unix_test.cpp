@@ -12,6 +12,8 @@
 #include "nightly_bundle.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace nightly_unix_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native::nightly_unix;
 using palevo_launcher_native::nightly_profile::Arch;
@@ -289,3 +291,5 @@ TEST(NightlyArchiveChecks, RecordOwnsExactlyTheInstalledCopy) {
 }
 
 }  // namespace
+
+}  // namespace nightly_unix_test

@@ -15,6 +15,8 @@
 #include "palevo_launcher_native/process.hpp"
 #include "signing_fixture.hpp"
 
+namespace notices_test {
+
 namespace {
 
 namespace native = palevo_launcher_native;
@@ -170,3 +172,5 @@ TEST_F(NoticesLoad, NoticesExpireWithoutAFetch) {
 }
 
 }  // namespace
+
+}  // namespace notices_test

@@ -12,6 +12,8 @@
 
 #include "tovrin_test_support/test_support.hpp"
 
+namespace paths_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native::paths;
 using tovrin_test_support::read_file;
@@ -199,3 +201,5 @@ TEST(WriteAtomic, RelativeTargetsLandBesideTheCurrentFolder) {
 }
 
 }  // namespace
+
+}  // namespace paths_test

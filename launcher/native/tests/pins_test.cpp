@@ -12,6 +12,8 @@
 
 #include "palevo_launcher_native/process.hpp"
 
+namespace pins_test {
+
 namespace {
 
 namespace core = palevo_launcher_core::protocol;
@@ -109,3 +111,5 @@ TEST(VersionPins, UnwritableFolderIsReportedNotFatal) {
 }
 
 }  // namespace
+
+}  // namespace pins_test

@@ -17,6 +17,8 @@
 
 extern char** environ;
 
+namespace process_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native::process;
 using namespace std::chrono_literals;
@@ -286,7 +288,7 @@ TEST(Opening, DiscordDetectionReadsTheFirstRegisteredBundle) {
 class WithStandins : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (auto name : {"open", "osascript"}) fs::create_symlink(STANDIN_EXE, tools_dir / name);
+    for (auto name : {"open", "osascript"}) fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), tools_dir / name);
     const auto opener = tools_dir.write("opener", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened().string() +
                                                       "'\ncase \"$1\" in fail:*) exit 1;; slow:*) sleep 3;; esac\n");
     fs::permissions(opener, fs::perms::owner_all);
@@ -397,3 +399,5 @@ TEST_F(WithStandins, RestartingTheDesktopClientQuitsThenReopensIt) {
 }
 
 }  // namespace
+
+}  // namespace process_test

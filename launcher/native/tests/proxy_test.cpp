@@ -9,6 +9,8 @@
 #include "palevo_launcher_native/http.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace proxy_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,7 +68,7 @@ TEST(ProxyAddress, ReadsSchemesCredentialsAndDefaults) {
 struct Tools {
   tovrin_test_support::TempDir dir;
   explicit Tools(const std::string& answer) {
-    fs::create_symlink(STANDIN_EXE, dir / "scutil");
+    fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), dir / "scutil");
     dir.write("standins.json", nlohmann::json{{"scutil_proxy", answer}}.dump());
   }
   tovrin_tool_paths::ToolPaths paths() const { return tovrin_tool_paths::ToolPaths::standins(dir.path()); }
@@ -144,3 +146,5 @@ TEST(ProxyPick, RequestsGoThroughTinyproxy) {
 }
 
 }  // namespace
+
+}  // namespace proxy_test

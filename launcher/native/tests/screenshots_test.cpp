@@ -11,6 +11,8 @@
 #include "http_peers.hpp"
 #include "picture_fixture.hpp"
 
+namespace screenshots_test {
+
 namespace {
 
 namespace native = palevo_launcher_native;
@@ -94,3 +96,5 @@ TEST(Screenshots, FailedCacheWriteStillGivesThePicture) {
 }
 
 }  // namespace
+
+}  // namespace screenshots_test

@@ -10,6 +10,8 @@
 #include "tovrin_test_support/test_support.hpp"
 #include "tovrin_update/self_update/records.hpp"
 
+namespace self_update_test {
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native;
 using palevo_launcher_core::protocol::JobPhase;
@@ -202,3 +204,5 @@ TEST(SelfUpdate, DownloadsAndVerifiesThenAsksBeforeReplacing) {
 }
 
 }  // namespace
+
+}  // namespace self_update_test

@@ -20,6 +20,9 @@
 
 extern char** environ;
 
+namespace single_instance_test {
+
+
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native::single_instance;
 using namespace std::chrono_literals;
@@ -398,7 +401,7 @@ TEST(Claim, StartsAnywayBesideSomethingElse) {
 struct Peer {
   pid_t pid = -1;
   Peer(std::vector<std::string> args) {
-    args.insert(args.begin(), SINGLE_INSTANCE_PEER);
+    args.insert(args.begin(), tovrin_test_support::test_path("palevo_single_instance_peer").string());
     std::vector<char*> raw;
     for (auto& a : args) raw.push_back(a.data());
     raw.push_back(nullptr);
@@ -424,7 +427,7 @@ class TwoLaunchers : public ::testing::Test {
                                                                                  const std::string& mode,
                                                                                  const std::string& wait_ms) {
     return palevo_launcher_native::process::run_with_output(
-        SINGLE_INSTANCE_PEER, {std::to_string(port), version, home.path().string(), (dir / "second").string(), mode,
+        tovrin_test_support::test_path("palevo_single_instance_peer").string(), {std::to_string(port), version, home.path().string(), (dir / "second").string(), mode,
                                wait_ms},
         30s);
   }
@@ -463,3 +466,5 @@ TEST_F(TwoLaunchers, ABusyHolderIsProbedAndShown) {
 }
 
 }  // namespace
+
+}  // namespace single_instance_test

@@ -16,6 +16,8 @@
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace source_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -693,3 +695,5 @@ TEST_F(Source, ManyThreadsShareOneSource) {
 }
 
 }  // namespace
+
+}  // namespace source_test

@@ -6,6 +6,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tovrin_test_support/test_support.hpp"
+
+namespace catalog_test {
 
 namespace {
 
@@ -148,7 +151,7 @@ TEST(CatalogParse, LogsWarningsUnderItsTarget) {
 
 TEST(CatalogParse, ShippedCatalogsReadWithoutWarnings) {
   for (const char* code : {"de", "ru", "ja"}) {
-    std::ifstream in{std::string{TOVRIN_TEST_DIR} + "/catalogs/" + code + ".tsv", std::ios::binary};
+    std::ifstream in{tovrin_test_support::test_path("test_dir").string() + "/catalogs/" + code + ".tsv", std::ios::binary};
     std::ostringstream text;
     text << in.rdbuf();
     ASSERT_FALSE(text.str().empty()) << code;
@@ -158,3 +161,5 @@ TEST(CatalogParse, ShippedCatalogsReadWithoutWarnings) {
 }
 
 }  // namespace
+
+}  // namespace catalog_test

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace detect_test {
+
 namespace {
 
 using namespace palevo_launcher_ui::i18n;
@@ -87,3 +89,5 @@ TEST(Detect, BackgroundProbeAndReaderAgree) {
 }
 
 }  // namespace
+
+}  // namespace detect_test

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+namespace lang_test {
+
 namespace {
 
 using namespace palevo_launcher_ui::i18n::lang;
@@ -101,3 +103,5 @@ TEST(LangHandle, EqualByCode) {
 }
 
 }  // namespace
+
+}  // namespace lang_test

@@ -8,6 +8,8 @@
 
 #include <tovrin_log/log.hpp>
 
+namespace settings_record_test {
+
 namespace s = palevo_launcher_ui::settings;
 namespace protocol = palevo_launcher_core::protocol;
 
@@ -236,3 +238,5 @@ TEST_F(SettingsStorage, AnEncodingFailureLeavesTheStoredTextAlone) {
 }
 
 }  // namespace
+
+}  // namespace settings_record_test

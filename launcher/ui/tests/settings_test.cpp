@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+namespace settings_test {
+
 namespace {
 
 using namespace palevo_launcher_ui;
@@ -68,3 +70,5 @@ TEST(ScriptFonts, FontconfigFindsAnInstalledScriptFont) {
 }
 
 }  // namespace
+
+}  // namespace settings_test

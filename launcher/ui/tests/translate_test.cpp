@@ -4,6 +4,8 @@
 #include <string>
 #include <thread>
 
+namespace translate_test {
+
 namespace {
 
 using namespace palevo_launcher_ui::i18n;
@@ -97,7 +99,7 @@ TEST(Translate, FmtFillsKnownPlaceholdersOnly) {
       {"{name", {{"name", "x"}}, "{name"},
       {"value {v}", {{"v", "{v}"}}, "value {v}"},
   };
-  for (const auto& c : cases) EXPECT_EQ(fmt(c.text, c.values), c.want) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(translate::fmt(c.text, c.values), c.want) << c.text;
 }
 
 TEST(Translate, MessagesMatchExactlyThenByTemplate) {
@@ -147,3 +149,5 @@ TEST(Translate, MsgCachesPerLanguage) {
 }
 
 }  // namespace
+
+}  // namespace translate_test

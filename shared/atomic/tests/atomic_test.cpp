@@ -18,6 +18,8 @@
 #include "scripted_fs.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace atomic_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -395,3 +397,5 @@ TEST(AtomicWrite, MessagesFollowTheKindOfFailure) {
 }
 
 }  // namespace
+
+}  // namespace atomic_test

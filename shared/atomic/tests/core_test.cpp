@@ -8,6 +8,8 @@
 #include "scripted_fs.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace core_test {
+
 namespace {
 
 using tovrin_atomic::ErrorKind;
@@ -180,3 +182,5 @@ TEST(AtomicRealFs, OperationsReportTheSystemsKinds) {
 }
 
 }  // namespace
+
+}  // namespace core_test

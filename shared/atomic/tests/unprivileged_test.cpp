@@ -12,6 +12,8 @@
 #include "peers.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace unprivileged_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,7 +45,7 @@ class AtomicUnprivileged : public ::testing::Test {
 
   tovrin_atomic_tests::Run write(const fs::path& target, const std::string& contents,
                                  const std::vector<gid_t>& groups = {}) {
-    return run_unprivileged({TOVRIN_ATOMIC_PROBE, target.string(), contents}, groups);
+    return run_unprivileged({tovrin_test_support::test_path("tovrin_atomic_probe").string(), target.string(), contents}, groups);
   }
 
   bool leftover() const {
@@ -129,3 +131,5 @@ TEST_F(AtomicUnprivileged, AnUnreadableFileWithAttributesIsNotReplaced) {
 }
 
 }  // namespace
+
+}  // namespace unprivileged_test

@@ -6,7 +6,7 @@
 #include <memory>
 
 namespace tovrin_behavior::codec {
-namespace {
+namespace codec_test {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
@@ -158,5 +158,5 @@ TEST(DecimalsForStep, Table) {
 
 TEST(PlainTextFormat, CopiesTheText) { EXPECT_EQ(PlainText{}.format("a b"), "a b"); }
 
-}  // namespace
+}  // namespace codec_test
 }  // namespace tovrin_behavior::codec

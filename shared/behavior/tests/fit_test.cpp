@@ -8,7 +8,7 @@
 #include "tovrin_behavior/sizing.hpp"
 
 namespace tovrin_behavior::fit {
-namespace {
+namespace fit_test {
 
 using Shown = std::vector<std::pair<std::size_t, float>>;
 using Indices = std::vector<std::size_t>;
@@ -142,5 +142,5 @@ TEST(Proposal, DebugForm) {
   EXPECT_NE((Proposal{Proposal::Width{1}}), (Proposal{Proposal::Size{1, 0}}));
 }
 
-}  // namespace
+}  // namespace fit_test
 }  // namespace tovrin_behavior::fit

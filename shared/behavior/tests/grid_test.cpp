@@ -8,7 +8,7 @@
 #include "tovrin_behavior/label_column.hpp"
 
 namespace tovrin_behavior::grid {
-namespace {
+namespace grid_test {
 
 using geom::Rect;
 
@@ -164,5 +164,5 @@ TEST(LabelColumn, PlacesBesideOrStacked) {
             (LabelPlacement{{{0, 0}, {120, 16}}, {{140, 6}, {140, 30}}, false}));
 }
 
-}  // namespace
+}  // namespace grid_test
 }  // namespace tovrin_behavior::grid

@@ -10,7 +10,7 @@
 #include "tovrin_behavior/sense.hpp"
 
 namespace tovrin_behavior::hit {
-namespace {
+namespace hit_test {
 
 using geom::Pos2;
 using geom::Rect;
@@ -138,5 +138,5 @@ TEST(Parts, EqualityAndDebugForms) {
   EXPECT_EQ(static_cast<int>(cursor::CursorIcon::ZoomOut), 33);
 }
 
-}  // namespace
+}  // namespace hit_test
 }  // namespace tovrin_behavior::hit

@@ -9,7 +9,7 @@
 #include "tovrin_behavior/item_source.hpp"
 
 namespace tovrin_behavior::item_layout {
-namespace {
+namespace item_layout_test {
 
 using columns::ColumnKey;
 using geom::Pos2;
@@ -317,5 +317,5 @@ TEST(SpanLayout, AgreesWithAPlainArrayUnderRandomMeasureSetAndScroll) {
   }
 }
 
-}  // namespace
+}  // namespace item_layout_test
 }  // namespace tovrin_behavior::item_layout

@@ -7,7 +7,7 @@
 #include "tovrin_behavior/command.hpp"
 
 namespace tovrin_behavior::keys {
-namespace {
+namespace keys_test {
 
 using intent::Intent;
 using intent::MoveMods;
@@ -228,5 +228,5 @@ TEST(KeyIntents, SplitDigitsKeepsOtherCharactersWhole) {
   EXPECT_EQ(split_digits(""), (std::pair<std::vector<std::uint8_t>, std::string>{}));
 }
 
-}  // namespace
+}  // namespace keys_test
 }  // namespace tovrin_behavior::keys

@@ -15,7 +15,7 @@ void PrintTo(const StepResult& r, std::ostream* os) {
   *os << "StepResult(" << static_cast<int>(r.code) << ", " << r.index << ")";
 }
 
-namespace {
+namespace nav_test {
 
 using geom::Rect;
 
@@ -343,5 +343,5 @@ TEST(TypeAhead, PausesLongerThanOneSecondStartAgain) {
   EXPECT_EQ(t.push(U'ж', 14.61), "ж");
 }
 
-}  // namespace
+}  // namespace nav_test
 }  // namespace tovrin_behavior::nav::step

@@ -5,7 +5,7 @@
 #include <limits>
 
 namespace tovrin_behavior::overlay {
-namespace {
+namespace overlay_test {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 const geom::Rect REGION{{0, 0}, {800, 600}};
@@ -95,5 +95,5 @@ TEST(OverlayPlace, StaysInsideTheRegionWhenThePopupFits) {
   }
 }
 
-}  // namespace
+}  // namespace overlay_test
 }  // namespace tovrin_behavior::overlay

@@ -8,7 +8,7 @@
 #include "tovrin_json/json.hpp"
 
 namespace tovrin_behavior::placement {
-namespace {
+namespace placement_test {
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -274,5 +274,5 @@ TEST(PlacementJson, ReadTable) {
   EXPECT_EQ(*array_form, (Placement{{{1, 2}, {300, 200}}, {{5, 6}}, 1, 1, true, false, MonitorKey{"M", {10, 20}}}));
 }
 
-}  // namespace
+}  // namespace placement_test
 }  // namespace tovrin_behavior::placement

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace tovrin_behavior::quantity {
-namespace {
+namespace quantity_test {
 
 Reader plain(double default_factor) {
   Reader r;
@@ -133,5 +133,5 @@ TEST(IsUnitSpelling, Table) {
   for (const Case& c : cases) EXPECT_EQ(is_unit_spelling(c.word), c.want) << c.word;
 }
 
-}  // namespace
+}  // namespace quantity_test
 }  // namespace tovrin_behavior::quantity

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace tovrin_behavior::role_rule {
-namespace {
+namespace role_rule_test {
 
 using Texts = std::vector<std::string_view>;
 
@@ -81,5 +81,5 @@ TEST(RoleViolations, RolesWithoutRulesIgnoreEveryFact) {
   EXPECT_TRUE(role_violations(f).empty());
 }
 
-}  // namespace
+}  // namespace role_rule_test
 }  // namespace tovrin_behavior::role_rule

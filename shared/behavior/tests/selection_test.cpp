@@ -5,7 +5,7 @@
 #include <map>
 
 namespace tovrin_behavior::selection {
-namespace {
+namespace selection_test {
 
 using placed::HalfOpen;
 using placed::Hole;
@@ -105,5 +105,5 @@ TEST(PlacedSelection, OfRowsAndRowsWithHoles) {
   EXPECT_EQ(cells.rows(), (Keys{1, 2}));
 }
 
-}  // namespace
+}  // namespace selection_test
 }  // namespace tovrin_behavior::selection

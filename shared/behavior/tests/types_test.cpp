@@ -7,7 +7,7 @@
 #include "tovrin_behavior/value.hpp"
 
 namespace tovrin_behavior {
-namespace {
+namespace types_test {
 
 TEST(PointerButtons, BitNStandsForButtonN) {
   press::Buttons held;
@@ -41,5 +41,5 @@ TEST(EditorInput, ComparesSharedTextsByContent) {
   EXPECT_EQ(static_cast<int>(focus::OwnerClass::Dialog), 7);
 }
 
-}  // namespace
+}  // namespace types_test
 }  // namespace tovrin_behavior

@@ -10,7 +10,7 @@
 #include "tovrin_behavior/value_drag.hpp"
 
 namespace tovrin_behavior::value {
-namespace {
+namespace value_test {
 
 using E = EditEvent<double>;
 using Events = EditEvents<double>;
@@ -263,5 +263,5 @@ TEST(TypingRun, PlainTextOpensWithTheTextItself) {
   EXPECT_EQ(run.start, "hello");
 }
 
-}  // namespace
+}  // namespace value_test
 }  // namespace tovrin_behavior::value

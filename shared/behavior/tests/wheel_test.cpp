@@ -9,7 +9,7 @@
 #include "tovrin_behavior/scroll.hpp"
 
 namespace tovrin_behavior::wheel {
-namespace {
+namespace wheel_test {
 
 using Owner = std::uint64_t;
 using Taker = WheelTaker<Owner>;
@@ -259,5 +259,5 @@ TEST(Jump, Table) {
   EXPECT_EQ(fmt::format("{}", scroll::ScrollPos{1.5, -2}), "ScrollPos { x: 1.5, y: -2 }");
 }
 
-}  // namespace
+}  // namespace wheel_test
 }  // namespace tovrin_behavior::wheel

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+namespace codepage_test {
+
 namespace {
 
 using tovrin_codepage::alt_code_char;
@@ -113,3 +115,5 @@ TEST(AltCode, UpperHalvesAgreeWithGlibc) {
 }
 
 }  // namespace
+
+}  // namespace codepage_test

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+namespace flags_test {
+
 namespace {
 
 using tovrin_flags::Flags;
@@ -184,3 +186,5 @@ TEST(FlagsEscape, ShowsWhatCouldHideInAName) {
 }
 
 }  // namespace
+
+}  // namespace flags_test

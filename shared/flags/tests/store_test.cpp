@@ -12,6 +12,8 @@
 
 #include "tovrin_test_support/test_support.hpp"
 
+namespace store_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,3 +139,5 @@ TEST_F(FlagsStore, AVariableThatIsNotUnicodeIsIgnored) {
 }
 
 }  // namespace
+
+}  // namespace store_test

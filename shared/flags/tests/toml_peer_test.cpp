@@ -15,6 +15,8 @@
 #include "tovrin_flags/flags.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace toml_peer_test {
+
 namespace {
 
 // For each file named, prints one line:
@@ -141,3 +143,5 @@ TEST(FlagsTomlPeer, ThreeHundredFlagsKeepTheFirst256OfTheDocument) {
 }
 
 }  // namespace
+
+}  // namespace toml_peer_test

@@ -11,6 +11,8 @@
 
 #include <thread>
 
+namespace catalog_test {
+
 namespace cat = tovrin_font_catalog::catalog;
 namespace scan = tovrin_font_catalog::scan;
 namespace env = tovrin_font_catalog::env;
@@ -465,3 +467,5 @@ TEST(Walk, KeysFoldCaseOnlyWhenAsked) {
   ASSERT_EQ(folded.stamps.size(), 1u);
   EXPECT_EQ(folded.stamps[0].first, dir / "fonts");
 }
+
+}  // namespace catalog_test

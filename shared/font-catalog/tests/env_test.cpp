@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace env_test {
+
 namespace env = tovrin_font_catalog::env;
 namespace imp = tovrin_font_catalog::system::imp;
 namespace fs = std::filesystem;
@@ -146,3 +148,5 @@ TEST(StoreWalk, StopsAfterTwentyThousandFiles) {
   walk.dir(dir.path(), 0);
   EXPECT_EQ(walk.files.size(), 20'000u);
 }
+
+}  // namespace env_test

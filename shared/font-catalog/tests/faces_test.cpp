@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+namespace faces_test {
+
 namespace scan = tovrin_font_catalog::scan;
 namespace fb = font_builder;
 using tovrin_test_support::TempDir;
@@ -302,3 +304,5 @@ TEST(FileFaces, SuitcaseFontsInForkOrder) {
   auto full = dir.write("Suitcase", "0123456789");
   EXPECT_TRUE(scan::file_faces(full, scan::Source::System).empty());
 }
+
+}  // namespace faces_test

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+namespace fontconfig_test {
+
 namespace fc = tovrin_font_catalog::fontconfig;
 namespace env = tovrin_font_catalog::env;
 namespace fs = std::filesystem;
@@ -178,3 +180,5 @@ TEST(FontconfigDirs, AgreeWithFontconfig) {
   auto ours = env::dedup_dirs(fc::fontconfig_dirs(e), false);
   EXPECT_EQ(ours, theirs);
 }
+
+}  // namespace fontconfig_test

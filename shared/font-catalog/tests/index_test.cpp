@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace index_test {
+
 namespace cat = tovrin_font_catalog::catalog;
 namespace scan = tovrin_font_catalog::scan;
 using Alias = cat::Alias;
@@ -146,3 +148,5 @@ TEST(IndexBuild, DigestsFollowTheFieldsThatMatter) {
   // SipHash-1-3 reference value for the empty input with zero keys.
   EXPECT_EQ(cat::siphash13(""), 0xd1fba762150c532cULL);
 }
+
+}  // namespace index_test

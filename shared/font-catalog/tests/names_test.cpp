@@ -5,6 +5,8 @@
 
 #include <deque>
 
+namespace names_test {
+
 namespace scan = tovrin_font_catalog::scan;
 namespace fb = font_builder;
 
@@ -137,3 +139,5 @@ TEST(SortDedup, DropsEmptyAndRepeated) {
   scan::sort_dedup(keys);
   EXPECT_EQ(keys, (std::vector<std::string>{"Z", "a", "b", "\xC3\xA9"}));
 }
+
+}  // namespace names_test

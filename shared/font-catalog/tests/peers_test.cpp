@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+namespace peers_test {
+
 namespace scan = tovrin_font_catalog::scan;
 
 namespace {
@@ -148,3 +150,5 @@ INSTANTIATE_TEST_SUITE_P(
                     "/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc",
                     "/usr/share/fonts/opentype/cantarell/Cantarell-Light.otf",
                     "/usr/share/fonts/opentype/cantarell/Cantarell-ExtraBold.otf"));
+
+}  // namespace peers_test

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <tovrin_test_support/test_support.hpp>
 
+namespace suitcase_test {
+
 namespace scan = tovrin_font_catalog::scan;
 namespace suitcase = tovrin_font_catalog::suitcase;
 namespace fb = font_builder;
@@ -111,3 +113,5 @@ TEST(ForkReading, RealFontsAgreeWithFreeType) {
   }
   FT_Done_FreeType(ft);
 }
+
+}  // namespace suitcase_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin_font_manager::filter {
-namespace {
+namespace filter_test {
 
 using tovrin_font_store::index::Family;
 using tovrin_font_store::index::Index;
@@ -79,5 +79,5 @@ TEST(Categories, OnlyTheExactUpperCaseStringsMap) {
                          Category::Monospace}));
 }
 
-}  // namespace
+}  // namespace filter_test
 }  // namespace tovrin_font_manager::filter

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace tovrin_font_manager::installed {
-namespace {
+namespace installed_test {
 
 FaceInfo face(std::string family, Source source, std::string path, float weight = 400, bool italic = false,
               std::vector<std::pair<std::array<char, 4>, float>> coords = {}, std::uint32_t index = 0) {
@@ -61,5 +61,5 @@ TEST(Group, FacesByStyleWithRepeatsDropped) {
   EXPECT_EQ(families[0].faces[3].coords[0].second, 650);
 }
 
-}  // namespace
+}  // namespace installed_test
 }  // namespace tovrin_font_manager::installed

@@ -11,7 +11,7 @@
 #include <thread>
 
 namespace tovrin_font_manager::panel::jobs {
-namespace {
+namespace jobs_test {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -393,5 +393,5 @@ TEST_F(JobsTest, DroppedJobsStillRun) {
   EXPECT_TRUE(installer->changed.wait_for(lock, 20s, [&] { return installer->calls.size() == 3; }));
 }
 
-}  // namespace
+}  // namespace jobs_test
 }  // namespace tovrin_font_manager::panel::jobs

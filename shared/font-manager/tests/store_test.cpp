@@ -18,7 +18,7 @@
 #include <thread>
 
 namespace tovrin_font_manager::store {
-namespace {
+namespace store_test {
 
 namespace fs = std::filesystem;
 namespace font_store = tovrin_font_store::store;
@@ -351,5 +351,5 @@ TEST_F(Peer, JobsInstallShareWithdrawRemoveAndCancel) {
   }
 }
 
-}  // namespace
+}  // namespace store_test
 }  // namespace tovrin_font_manager::store

@@ -15,7 +15,7 @@
 #include <thread>
 
 namespace tovrin_font_manager::panel::subsets::service {
-namespace {
+namespace subsets_test {
 
 namespace fs = std::filesystem;
 namespace preview = tovrin_font_store::preview;
@@ -443,5 +443,5 @@ TEST_F(SubsetsPeer, CancellingKeepsTheDetailsSheetsRequests) {
   EXPECT_TRUE(s.requested().empty());
 }
 
-}  // namespace
+}  // namespace subsets_test
 }  // namespace tovrin_font_manager::panel::subsets::service

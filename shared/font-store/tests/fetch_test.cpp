@@ -21,7 +21,7 @@
 #include <thread>
 
 namespace tovrin_font_store::store {
-namespace {
+namespace fetch_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -451,5 +451,5 @@ TEST_F(FetchPeer, InstallShareWithdrawRemoveUnderATemporaryHome) {
   }
 }
 
-}  // namespace
+}  // namespace fetch_test
 }  // namespace tovrin_font_store::store

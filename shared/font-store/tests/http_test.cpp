@@ -20,7 +20,7 @@
 #include <thread>
 
 namespace tovrin_font_store::http {
-namespace {
+namespace http_test {
 
 using namespace std::chrono_literals;
 
@@ -223,5 +223,5 @@ TEST_F(HttpPeer, ServiceDownMemory) {
   EXPECT_FALSE(c.service_is_down(dead));
 }
 
-}  // namespace
+}  // namespace http_test
 }  // namespace tovrin_font_store::http

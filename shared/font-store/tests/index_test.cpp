@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace index_test {
+
 using namespace tovrin_font_store::index;
 using Doc = nlohmann::ordered_json;
-
-namespace {
 
 SourcePart part(const std::string& key, std::vector<std::string> family_names, std::vector<Language> langs = {}) {
   SourcePart p;
@@ -33,8 +33,6 @@ std::vector<std::string> names(const Index& i) {
   for (const auto& f : i.families) out.push_back(f.family + "@" + f.source);
   return out;
 }
-
-}  // namespace
 
 TEST(IndexAssembly, OrdersFamiliesAndMergesTablesFirstWins) {
   auto first = part("one", {"beta", "alpha"}, {{"en", "English"}, {"fr", "French"}});
@@ -184,7 +182,7 @@ TEST(BuiltinIndex, RefusesDataThatDoesNotMatch) {
 }
 
 TEST(BuiltinIndex, GeneratedFilesAgreeWithIndependentTools) {
-  const std::string dir = TOVRIN_BUILTIN_DIR;
+  const std::string dir = tovrin_test_support::test_path("builtin_dir").string();
   // python3's json reads every document; sha256sum and gzip agree with the sources list.
   const std::string check =
       "cd " + dir + " && python3 -c '"
@@ -199,8 +197,10 @@ TEST(BuiltinIndex, GeneratedFilesAgreeWithIndependentTools) {
   EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
+}  // namespace index_test
+
 namespace tovrin_font_store::index {
-namespace {
+namespace index_test {
 
 // The quick comparison must agree with comparing the full lower-case forms, including where a
 // letter's lower case depends on its neighbours (the final sigma).
@@ -217,5 +217,5 @@ TEST(SameLowercase, AgreesWithTheFullLowerCase) {
   EXPECT_FALSE(same_lowercase("AΣ", "aσ"));
 }
 
-}  // namespace
+}  // namespace index_test
 }  // namespace tovrin_font_store::index

@@ -14,7 +14,7 @@
 #include <mutex>
 
 namespace tovrin_font_store::language_packs {
-namespace {
+namespace language_packs_test {
 
 namespace fs = std::filesystem;
 using tovrin_test_support::TempDir;
@@ -159,5 +159,5 @@ TEST(RemovalWarnings, OnlyRealFailuresAreLogged) {
   EXPECT_TRUE(fs::exists(removing / "1-2"));
 }
 
-}  // namespace
+}  // namespace language_packs_test
 }  // namespace tovrin_font_store::language_packs

@@ -14,7 +14,7 @@
 #include <fstream>
 
 namespace tovrin_font_store::store::os_fonts {
-namespace {
+namespace ledger_test {
 
 namespace fs = std::filesystem;
 using tovrin_test_support::read_file;
@@ -420,5 +420,5 @@ TEST(Settle, ANextRunRepairsAStoppedChild) {
   }
 }
 
-}  // namespace
+}  // namespace ledger_test
 }  // namespace tovrin_font_store::store::os_fonts

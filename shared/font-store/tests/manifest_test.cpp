@@ -12,7 +12,7 @@
 #include <memory>
 
 namespace tovrin_font_store::store {
-namespace {
+namespace manifest_test {
 
 namespace fs = std::filesystem;
 using tovrin_test_support::read_file;
@@ -191,11 +191,11 @@ TEST_F(Manifest_, FamilyIdentityAndTheChoiceSetter) {
   EXPECT_FALSE(store.read_manifest().families[0].available_to_all);
 }
 
-}  // namespace
+}  // namespace manifest_test
 }  // namespace tovrin_font_store::store
 
 namespace tovrin_font_store::store {
-namespace {
+namespace manifest_test {
 
 // The cached manifest must follow every change of the file, including one made by another
 // process in place, with the same size and the old modification time put back.
@@ -241,5 +241,5 @@ TEST_F(Manifest_, CachedManifestFollowsChangesMadeElsewhere) {
   EXPECT_TRUE(fs::exists(path));
 }
 
-}  // namespace
+}  // namespace manifest_test
 }  // namespace tovrin_font_store::store

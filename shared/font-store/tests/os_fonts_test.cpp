@@ -12,7 +12,7 @@
 #include <thread>
 
 namespace tovrin_font_store::store::os_fonts {
-namespace {
+namespace os_fonts_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -223,5 +223,5 @@ TEST(OsFontFolder, RefreshRunsFcCacheOnTheParentWithoutAShell) {
   EXPECT_FALSE(fs::exists(log));
 }
 
-}  // namespace
+}  // namespace os_fonts_test
 }  // namespace tovrin_font_store::store::os_fonts

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 namespace tovrin_font_store::preview {
-namespace {
+namespace preview_test {
 
 const std::string SHA(64, 'a');
 
@@ -98,5 +98,5 @@ TEST(PreviewError, DisplayTexts) {
   EXPECT_EQ((PreviewError{K::NotAFont, {}}).message(), "the preview is not a font, or a damaged one");
 }
 
-}  // namespace
+}  // namespace preview_test
 }  // namespace tovrin_font_store::preview

@@ -23,7 +23,7 @@
 #include <thread>
 
 namespace tovrin_font_store::preview {
-namespace {
+namespace previews_test {
 
 using namespace std::chrono_literals;
 using tovrin_loopback_https::TestCa;
@@ -549,5 +549,5 @@ TEST_F(PreviewService, DroppingStopsTheWorkersAndPublishesNothing) {
   EXPECT_EQ(wakes.load(), 0);
 }
 
-}  // namespace
+}  // namespace previews_test
 }  // namespace tovrin_font_store::preview

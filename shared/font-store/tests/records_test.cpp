@@ -2,8 +2,11 @@
 #include "tovrin_font_store/source.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
+
+namespace records_test {
 
 using tovrin_font_store::index::Axis;
 using tovrin_font_store::index::Family;
@@ -109,3 +112,5 @@ TEST(FamilyRecord, LicenceFileName) {
   f.license_file->path = "dir/";
   EXPECT_EQ(f.license_file_name(), "");
 }
+
+}  // namespace records_test

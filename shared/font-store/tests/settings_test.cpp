@@ -13,7 +13,7 @@
 #include <memory>
 
 namespace tovrin_font_store::store {
-namespace {
+namespace settings_test {
 
 namespace fs = std::filesystem;
 using tovrin_test_support::read_file;
@@ -236,5 +236,5 @@ TEST(UserIndex, ChangedDigestMarksEverySource) {
   for (const auto& s : changed->sources) EXPECT_TRUE(s.changed);
 }
 
-}  // namespace
+}  // namespace settings_test
 }  // namespace tovrin_font_store::store

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 namespace tovrin_font_store::store::os_fonts {
-namespace {
+namespace share_test {
 
 namespace fs = std::filesystem;
 using tovrin_font_catalog::env::FontEnv;
@@ -234,5 +234,5 @@ TEST(Share, NoFolderOrNoFamily) {
   EXPECT_FALSE(fs::exists(s.store.root / "os-fonts.json"));
 }
 
-}  // namespace
+}  // namespace share_test
 }  // namespace tovrin_font_store::store::os_fonts

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace source_test {
+
 namespace source = tovrin_font_store::source;
 using tovrin_font_store::index::IndexError;
 using Kind = IndexError::Kind;
@@ -254,3 +256,5 @@ TEST(IndexRules, SmallChecks) {
                                               "https://b.example/x%20y/f.ttf"}));
   EXPECT_TRUE(source::fill({}, "f.ttf", {}, {})->empty());
 }
+
+}  // namespace source_test

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <functional>
 
+namespace sources_test {
+
 using tovrin_font_store::index::IndexError;
 using tovrin_font_store::sources::SourceEntry;
 using tovrin_font_store::sources::SourcesFile;
@@ -165,3 +167,5 @@ TEST(IndexPin, AddressesEncodeThePath) {
   EXPECT_TRUE(urls[0].starts_with("https://") && urls[1].starts_with("https://"));
   EXPECT_NE(urls[0], urls[1]);
 }
+
+}  // namespace sources_test

@@ -15,7 +15,7 @@
 #include <thread>
 
 namespace tovrin_font_store::store {
-namespace {
+namespace store_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -198,5 +198,5 @@ TEST(StoreNames, SafeFileName) {
   EXPECT_TRUE(safe_file_name(std::string(200, 'a')));
 }
 
-}  // namespace
+}  // namespace store_test
 }  // namespace tovrin_font_store::store

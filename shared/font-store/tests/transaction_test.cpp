@@ -14,7 +14,7 @@
 #include <filesystem>
 
 namespace tovrin_font_store::store::transaction {
-namespace {
+namespace transaction_test {
 
 namespace fs = std::filesystem;
 using tovrin_test_support::read_file;
@@ -254,5 +254,5 @@ TEST(ClearStaleStages, OldAndOwnerlessOnly) {
   clear_stale_stages(dir / "nothing-here", now);
 }
 
-}  // namespace
+}  // namespace transaction_test
 }  // namespace tovrin_font_store::store::transaction

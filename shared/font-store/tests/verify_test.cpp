@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+namespace verify_test {
+
 namespace verify = tovrin_font_store::verify;
 
 namespace {
@@ -94,3 +96,5 @@ TEST(FontCheck, VerifyOrderSizeThenDigestThenFont) {
   EXPECT_TRUE(verify::verify_font(file, font));
   EXPECT_EQ(verify::sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
+
+}  // namespace verify_test

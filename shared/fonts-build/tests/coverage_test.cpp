@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+namespace coverage_test {
+
 namespace {
 
 using tovrin_fonts_build::coverage::contains;
@@ -138,3 +140,5 @@ TEST(GlyphCoverage, AgreesWithFreeTypeOnDebianFonts) {
 }
 
 }  // namespace
+
+}  // namespace coverage_test

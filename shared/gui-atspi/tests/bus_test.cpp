@@ -17,6 +17,9 @@
 
 extern char** environ;
 
+namespace bus_test {
+
+
 namespace {
 
 std::string read_all(const std::filesystem::path& p) {
@@ -31,8 +34,8 @@ std::string read_all(const std::filesystem::path& p) {
 TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
   tovrin_test_support::TempDir dir;
   const auto seen = dir / "seen.txt";
-  std::string probe = PROBE_APP;
-  std::string client = ATSPI_CLIENT;
+  std::string probe = tovrin_test_support::test_path("gui_atspi_probe").string();
+  std::string client = tovrin_test_support::test_path("gui_atspi_client").string();
   std::string file = seen.string();
   std::string runner = "dbus-run-session";
   std::string dashes = "--";
@@ -86,3 +89,5 @@ TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
 }
 
 }  // namespace
+
+}  // namespace bus_test

@@ -2,6 +2,8 @@
 
 #include "gui_atspi/roles.hpp"
 
+namespace roles_test {
+
 namespace {
 
 using gui::access::Role;
@@ -24,3 +26,5 @@ TEST(AtkRoles, KindsThatAssistiveTechnologyTreatsApartStayApart) {
 }
 
 }  // namespace
+
+}  // namespace roles_test

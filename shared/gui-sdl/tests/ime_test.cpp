@@ -21,6 +21,8 @@
 #include "gui_sdl/runner.hpp"
 #include "xvfb.hpp"
 
+namespace ime_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -241,3 +243,5 @@ TEST_F(HangulInput, ComposesThroughPreeditAndCommitsIntoTheField) {
 }
 
 }  // namespace
+
+}  // namespace ime_test

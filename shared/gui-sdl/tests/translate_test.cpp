@@ -8,6 +8,8 @@
 #include "gui_sdl/links.hpp"
 #include "gui_sdl/translate.hpp"
 
+namespace translate_test {
+
 namespace {
 
 using namespace gui_sdl;
@@ -228,3 +230,5 @@ TEST(HitRegions, EdgesWinThenDragAreasOutsideTheirHoles) {
 }
 
 }  // namespace
+
+}  // namespace translate_test

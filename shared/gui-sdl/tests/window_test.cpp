@@ -18,6 +18,8 @@
 #include "gui_sdl/runner.hpp"
 #include "xvfb.hpp"
 
+namespace window_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -279,10 +281,10 @@ TEST_F(WindowRun, ClicksTypingClipboardLinksScreenshotAndACancelledClose) {
 
   ASSERT_TRUE(seen.screenshot);
   ASSERT_EQ(seen.screenshot->size, (std::array<std::size_t, 2>{320, 240}));
-  const auto golden_path = std::filesystem::path(TOVRIN_TEST_DIR) / "tests" / "golden" / "window.png";
+  const auto golden_path = tovrin_test_support::test_path("test_dir") / "tests" / "golden" / "window.png";
   auto golden = gui::png::read_file(golden_path);
   if (!golden) {
-    const auto actual = std::filesystem::path(TOVRIN_BINARY_DIR) / "gui_sdl_window_actual.png";
+    const auto actual = tovrin_test_support::test_path("binary_dir") / "gui_sdl_window_actual.png";
     (void)gui::png::write_file(actual, *seen.screenshot);
     FAIL() << "no golden at " << golden_path << "; this run's image is " << actual;
   }
@@ -601,3 +603,5 @@ TEST_F(WindowRun, ACreationFailureIsReturnedAndTheMalformedStoreRuleAppliesWitho
 }
 
 }  // namespace
+
+}  // namespace window_test

@@ -6,6 +6,8 @@
 #include "gui_sdl/waker.hpp"
 #include "gui_sdl/windowless.hpp"
 
+namespace windowless_test {
+
 namespace {
 
 using namespace gui_sdl::windowless;
@@ -73,3 +75,5 @@ TEST(Waker, WakesAWaitFromAnotherThreadAndKeepsAnEarlyWake) {
 }
 
 }  // namespace
+
+}  // namespace windowless_test

@@ -10,6 +10,8 @@
 #include "gui/context.hpp"
 #include "gui/response.hpp"
 
+namespace access_test {
+
 namespace {
 
 using namespace gui;
@@ -326,3 +328,5 @@ TEST_F(AccessTree, ScrollRequestsReachOnlyNodesThatScroll) {
 }
 
 }  // namespace
+
+}  // namespace access_test

@@ -4,6 +4,8 @@
 #include "gui/context.hpp"
 #include "gui/painter.hpp"
 
+namespace areas_test {
+
 namespace {
 
 using gui::AreaState;
@@ -149,3 +151,5 @@ TEST(GuiAreasDeathTest, AViewportWithoutAreasIsABrokenMemory) {
 }
 
 }  // namespace
+
+}  // namespace areas_test

@@ -11,6 +11,8 @@
 
 #include "gui/context.hpp"
 
+namespace context_test {
+
 namespace {
 
 using gui::Context;
@@ -287,3 +289,5 @@ TEST(GuiContext, TextureChangesReachTheOutputOnce) {
 }
 
 }  // namespace
+
+}  // namespace context_test

@@ -12,6 +12,8 @@
 #include "gui/text.hpp"
 #include "widgets_harness.hpp"
 
+namespace glyph_alpha_test {
+
 namespace {
 
 using gui::AlphaFromCoverage;
@@ -184,3 +186,5 @@ TEST(GlyphAlphaStyle, ACurveChangedDuringAPassTakesEffectInAPassItAsksFor) {
 }
 
 }  // namespace
+
+}  // namespace glyph_alpha_test

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gui/png.hpp"
+#include "tovrin_test_support/test_support.hpp"
 
 namespace golden {
 
@@ -45,8 +46,8 @@ inline Comparison compare(const gui::ColorImage& a, const gui::ColorImage& b) {
 }
 
 inline void expect_matches_golden(const gui::ColorImage& actual, const std::string& name) {
-  const fs::path golden = fs::path(TOVRIN_TEST_DIR) / "tests" / "golden" / (name + ".png");
-  const fs::path out_dir = fs::path(TOVRIN_BINARY_DIR) / "gui_render_failures";
+  const fs::path golden = tovrin_test_support::test_path("test_dir") / "tests" / "golden" / (name + ".png");
+  const fs::path out_dir = tovrin_test_support::test_path("binary_dir") / "gui_render_failures";
   if (!fs::exists(golden)) {
     ASSERT_TRUE(gui::png::write_file(golden, actual).has_value());
     FAIL() << "no golden image yet; wrote " << golden << " from this rendering: look at it and commit it";

@@ -9,6 +9,8 @@
 #include "gui/widgets.hpp"
 #include "widgets_harness.hpp"
 
+namespace grips_test {
+
 namespace {
 
 using D = gui::ResizeDirection;
@@ -129,3 +131,5 @@ TEST(GuiGrips, AMaximisedOrFullScreenWindowHasNoGrips) {
 }
 
 }  // namespace
+
+}  // namespace grips_test

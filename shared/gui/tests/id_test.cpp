@@ -8,6 +8,8 @@
 #include "gui/id.hpp"
 #include "gui/memory.hpp"
 
+namespace id_test {
+
 namespace {
 
 using gui::Id;
@@ -40,3 +42,5 @@ TEST(GuiId, TheRootViewportHasAllBitsSet) {
 }
 
 }  // namespace
+
+}  // namespace id_test

@@ -12,6 +12,8 @@
 #include "gui/png.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
+namespace images_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -163,3 +165,5 @@ TEST(GuiImages, TheCapOfTheContextAppliesToNamedImages) {
 }
 
 }  // namespace
+
+}  // namespace images_test

@@ -8,6 +8,8 @@
 
 #include "gui/context.hpp"
 
+namespace input_state_test {
+
 namespace {
 
 using gui::Context;
@@ -250,3 +252,5 @@ TEST(GuiInputState, ShortcutsMatchTheirModifiersExactly) {
 }
 
 }  // namespace
+
+}  // namespace input_state_test

@@ -12,6 +12,8 @@
 #include "gui/context.hpp"
 #include "gui/response.hpp"
 
+namespace interact_test {
+
 namespace {
 
 using gui::Context;
@@ -515,3 +517,5 @@ TEST(GuiInteract, RecordsOfThisPassAndTheLastAndReadResponse) {
 }
 
 }  // namespace
+
+}  // namespace interact_test

@@ -15,6 +15,8 @@
 #include "gui/context.hpp"
 #include "gui/storage.hpp"
 
+namespace memory_test {
+
 namespace {
 
 using gui::Id;
@@ -275,3 +277,5 @@ TEST(GuiStorage, AFlushThatCannotWriteSaysWhere) {
 }
 
 }  // namespace
+
+}  // namespace memory_test

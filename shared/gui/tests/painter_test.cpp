@@ -3,6 +3,8 @@
 #include "gui/context.hpp"
 #include "gui/painter.hpp"
 
+namespace painter_test {
+
 namespace {
 
 using gui::Color32;
@@ -101,3 +103,5 @@ TEST(GuiTextures, TheLastHandleFreesTheTextureAndRegionsMustFit) {
 }
 
 }  // namespace
+
+}  // namespace painter_test

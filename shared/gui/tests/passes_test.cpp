@@ -8,6 +8,8 @@
 
 #include "gui/context.hpp"
 
+namespace passes_test {
+
 namespace {
 
 using gui::Context;
@@ -247,3 +249,5 @@ TEST(GuiPasses, APluginAddedDuringAHookRunsFromTheNextHook) {
 }
 
 }  // namespace
+
+}  // namespace passes_test

@@ -15,6 +15,8 @@
 #include "gui/text.hpp"
 #include "golden.hpp"
 
+namespace render_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -372,3 +374,5 @@ TEST(GuiText, SystemFontsCoverWhatTheyClaim) {
 }
 
 }  // namespace
+
+}  // namespace render_test

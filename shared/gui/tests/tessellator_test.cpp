@@ -9,6 +9,8 @@
 #include "gui/output.hpp"
 #include "gui/tessellator.hpp"
 
+namespace tessellator_test {
+
 namespace {
 
 using gui::Color32;
@@ -259,3 +261,5 @@ TEST(GuiTessellator, ASoftShadowWiderThanItsCornersCoversItsAreaOnce) {
 }
 
 }  // namespace
+
+}  // namespace tessellator_test

@@ -15,6 +15,8 @@
 #include "gui/fonts.hpp"
 #include "gui/ime.hpp"
 
+namespace text_edit_test {
+
 namespace {
 
 using gui::CCursorRange;
@@ -471,3 +473,5 @@ TEST_F(Field, KeyFilterDecidesWhoGetsTab) {
 }
 
 }  // namespace
+
+}  // namespace text_edit_test

@@ -8,6 +8,8 @@
 #include "gui/fonts.hpp"
 #include "gui/text.hpp"
 
+namespace text_test {
+
 namespace {
 
 using gui::CCursor;
@@ -292,3 +294,5 @@ TEST_F(Text, TweaksMoveAndScaleAFace) {
 }
 
 }  // namespace
+
+}  // namespace text_test

@@ -8,6 +8,8 @@
 #include "gui/widgets.hpp"
 #include "widgets_harness.hpp"
 
+namespace ui_test {
+
 namespace {
 
 using gui::Align;
@@ -294,3 +296,5 @@ TEST(GuiUi, TextFieldsArePlacedAtTheCursorAndTakeTypedText) {
 }
 
 }  // namespace
+
+}  // namespace ui_test

@@ -10,6 +10,8 @@
 #include "gui/context.hpp"
 #include "gui/response.hpp"
 
+namespace viewports_test {
+
 namespace {
 
 using gui::Context;
@@ -222,3 +224,5 @@ TEST(GuiViewports, HoveredWidgetsChooseTheCursor) {
 }
 
 }  // namespace
+
+}  // namespace viewports_test

@@ -10,6 +10,8 @@
 #include "gui/widgets.hpp"
 #include "widgets_harness.hpp"
 
+namespace widgets_render_test {
+
 namespace {
 
 using widgets_test::Frames;
@@ -138,3 +140,5 @@ TEST_F(GuiWidgetsRender, ATable) {
 }
 
 }  // namespace
+
+}  // namespace widgets_render_test

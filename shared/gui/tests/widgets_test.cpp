@@ -8,6 +8,8 @@
 #include "gui/widgets.hpp"
 #include "widgets_harness.hpp"
 
+namespace widgets_test {
+
 namespace {
 
 using gui::Pos2;
@@ -423,3 +425,5 @@ TEST(GuiWidgets, TablesGiveTheRemainderToTheLastColumnAndBuildOnlyVisibleRows) {
 }
 
 }  // namespace
+
+}  // namespace widgets_test

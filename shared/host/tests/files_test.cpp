@@ -6,6 +6,8 @@
 
 #include "tovrin_host/files.hpp"
 
+namespace files_test {
+
 namespace {
 
 using tovrin_host::FileError;
@@ -90,3 +92,5 @@ TEST(NoPickFiles, ErrorsNameThePathForNotFoundAndDenied) {
 }
 
 }  // namespace
+
+}  // namespace files_test

@@ -14,6 +14,8 @@
 
 #include "tovrin_host/host.hpp"
 
+namespace host_test {
+
 namespace {
 
 using tovrin_host::Host;
@@ -140,3 +142,5 @@ TEST(WindowInfo, ComparesFloatsNumerically) {
 }
 
 }  // namespace
+
+}  // namespace host_test

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace bidi_test {
+
 namespace {
 
 using namespace tovrin_i18n;
@@ -95,3 +97,5 @@ TEST(BidiWrap, AnyMixOfControlsComesOutAsOneBalancedIsolate) {
 }
 
 }  // namespace
+
+}  // namespace bidi_test

@@ -5,13 +5,16 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tovrin_test_support/test_support.hpp"
+
+namespace catalog_test {
 
 namespace {
 
 using namespace tovrin_i18n::catalog;
 
 std::string read_fixture(const std::string& name) {
-  std::ifstream in{std::string{TOVRIN_TEST_DIR} + "/tests/catalogs/" + name, std::ios::binary};
+  std::ifstream in{tovrin_test_support::test_path("test_dir").string() + "/tests/catalogs/" + name, std::ios::binary};
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -120,3 +123,5 @@ TEST(CatalogUnescape, Escapes) {
 }
 
 }  // namespace
+
+}  // namespace catalog_test

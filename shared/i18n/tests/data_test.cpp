@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace data_test {
+
 namespace {
 
 using namespace tovrin_i18n;
@@ -79,3 +81,5 @@ TEST(Generation, ValuesAreUniqueAcrossThreadsAndGrow) {
 }
 
 }  // namespace
+
+}  // namespace data_test

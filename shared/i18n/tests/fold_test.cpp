@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace fold_test {
+
 namespace {
 
 using namespace tovrin_i18n;
@@ -183,3 +185,5 @@ TEST(Folded, EmptyNeedleGivesOneEmptyRange) {
 }
 
 }  // namespace
+
+}  // namespace fold_test

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+namespace format_test {
+
 namespace {
 
 using namespace tovrin_i18n;
@@ -275,3 +277,5 @@ TEST(FormatPeer, MatchesIcuLayoutOfTheSameDecimals) {
 }
 
 }  // namespace
+
+}  // namespace format_test

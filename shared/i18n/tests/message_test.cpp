@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace message_test {
+
 namespace {
 
 using namespace tovrin_i18n;
@@ -230,3 +232,5 @@ TEST(FillBidiPeer, ValuesKeepTheSentenceOrderOfARightToLeftSentence) {
 }
 
 }  // namespace
+
+}  // namespace message_test

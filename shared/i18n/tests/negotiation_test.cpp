@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace negotiation_test {
+
 namespace {
 
 using namespace tovrin_i18n;
@@ -158,3 +160,5 @@ TEST(PluralRulesSyntax, ReadsCldrRuleText) {
 }
 
 }  // namespace
+
+}  // namespace negotiation_test

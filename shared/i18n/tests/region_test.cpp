@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace region_test {
+
 namespace {
 
 using namespace tovrin_i18n::region;
@@ -227,3 +229,5 @@ TEST(DateFormatRecord, CarriesTheDatesTagHourCycleAndAFreshGeneration) {
 }
 
 }  // namespace
+
+}  // namespace region_test

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+namespace scripts_test {
+
 namespace {
 
 using namespace tovrin_i18n::scripts;
@@ -104,3 +106,5 @@ TEST(BaseDirection, FirstStrongCharacterOutsideIsolates) {
 }
 
 }  // namespace
+
+}  // namespace scripts_test

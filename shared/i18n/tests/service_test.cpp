@@ -7,6 +7,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tovrin_test_support/test_support.hpp"
+
+namespace service_test {
 
 namespace {
 
@@ -16,7 +19,7 @@ const std::string LRI = "\u2066";
 const std::string PDI = "\u2069";
 
 std::string fixture(const std::string& name) {
-  std::ifstream in{std::string{TOVRIN_TEST_DIR} + "/tests/catalogs/" + name, std::ios::binary};
+  std::ifstream in{tovrin_test_support::test_path("test_dir").string() + "/tests/catalogs/" + name, std::ios::binary};
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -206,3 +209,5 @@ TEST(Service, CatalogProblemsAreLoggedOnceOnFirstUse) {
 }
 
 }  // namespace
+
+}  // namespace service_test

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace size_test {
+
 namespace {
 
 using namespace tovrin_i18n;
@@ -75,3 +77,5 @@ TEST(FileSize, TranslatedUnitsKeepTheNumberLeftToRight) {
 }
 
 }  // namespace
+
+}  // namespace size_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace words_test {
+
 namespace {
 
 using namespace tovrin_i18n;
@@ -156,3 +158,5 @@ TEST(Words, WordSetsAreMadeOncePerHandle) {
 }
 
 }  // namespace
+
+}  // namespace words_test

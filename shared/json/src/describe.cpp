@@ -1,6 +1,7 @@
 #include "tovrin_json/describe.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace tovrin_json {
 

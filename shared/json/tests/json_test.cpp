@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace json_test {
+
 using tovrin_json::ErrorKind;
 
 TEST(StrictJson, KeepsIntegerKindsAndMemberOrder) {
@@ -72,3 +74,5 @@ TEST(StrictJson, ArbitraryBytesNeverCrash) {
     (void)tovrin_json::parse(t);
   }
 }
+
+}  // namespace json_test

@@ -7,7 +7,7 @@
 #include "print.hpp"
 
 namespace tovrin_keymap::chord {
-namespace {
+namespace chord_test {
 
 using K = ParseError::Kind;
 
@@ -196,11 +196,11 @@ TEST(KeymapDisplay, ChordsInGlyphsWordsAndSpeech) {
   EXPECT_EQ(chord("Cmd+OpenBracket").display_key_with(false, "Ü", false), "⌘Ü");
 }
 
-}  // namespace
+}  // namespace chord_test
 }  // namespace tovrin_keymap::chord
 
 namespace tovrin_keymap::chord {
-namespace {
+namespace chord_test {
 
 // What is shown can be typed back: every chord in glyph style, and every chord without `cmd` in
 // word style (where `cmd` and `ctrl` look alike).
@@ -221,5 +221,5 @@ TEST(KeymapDisplay, ShownChordsParseBack) {
   }
 }
 
-}  // namespace
+}  // namespace chord_test
 }  // namespace tovrin_keymap::chord

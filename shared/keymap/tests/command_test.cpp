@@ -8,7 +8,7 @@
 #include "tovrin_keymap/keymap/command.hpp"
 
 namespace tovrin_keymap {
-namespace {
+namespace command_test {
 
 using command::CommandRef;
 using keymap::command::CommandDef;
@@ -104,5 +104,5 @@ TEST(KeymapCommandDef, AliasesAndKinds) {
   EXPECT_EQ(CommandKind::action(), CommandKind{});
 }
 
-}  // namespace
+}  // namespace command_test
 }  // namespace tovrin_keymap

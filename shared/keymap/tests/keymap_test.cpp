@@ -7,7 +7,7 @@
 #include "tovrin_keymap/reserved.hpp"
 
 namespace tovrin_keymap::testing {
-namespace {
+namespace keymap_test {
 
 using PK = Problem::Kind;
 
@@ -412,5 +412,5 @@ TEST(KeymapConflicts, OverridesAreNotDefaultsAndGroupsMayShare) {
   EXPECT_EQ(c[1].theirs.reference, ref("b"));
 }
 
-}  // namespace
+}  // namespace keymap_test
 }  // namespace tovrin_keymap::testing

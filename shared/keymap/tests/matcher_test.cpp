@@ -6,7 +6,7 @@
 #include "print.hpp"
 
 namespace tovrin_keymap::testing {
-namespace {
+namespace matcher_test {
 
 using layout::KeyPress;
 using layout::Layout;
@@ -266,5 +266,5 @@ TEST_F(KeymapMatcher, HoldsGoThroughTheCandidates) {
   EXPECT_FALSE(Matcher::hold(layout, map, a, canvas));
 }
 
-}  // namespace
+}  // namespace matcher_test
 }  // namespace tovrin_keymap::testing

@@ -7,7 +7,7 @@
 #include "tovrin_keymap/reserved.hpp"
 
 namespace tovrin_keymap {
-namespace {
+namespace mnemonic_test {
 
 using mnemonic::Mnemonic;
 using P = Mnemonic::Placement;
@@ -85,5 +85,5 @@ TEST(KeymapReserved, PerPlatform) {
   EXPECT_EQ(mac[3], (chord::Chord{chord::Mods{true, false, false, false}, chord::Key::Backtick}));
 }
 
-}  // namespace
+}  // namespace mnemonic_test
 }  // namespace tovrin_keymap

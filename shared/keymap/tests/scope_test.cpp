@@ -8,7 +8,7 @@
 #include "tovrin_keymap/keymap/binding.hpp"
 
 namespace tovrin_keymap {
-namespace {
+namespace scope_test {
 
 using keymap::binding::Binding;
 using keymap::binding::BindingError;
@@ -103,5 +103,5 @@ TEST(KeymapBinding, Refusals) {
   EXPECT_EQ((BindingError{BK::Parse, {PK::NoKey, ""}}).to_string(), "shortcut has no key");
 }
 
-}  // namespace
+}  // namespace scope_test
 }  // namespace tovrin_keymap

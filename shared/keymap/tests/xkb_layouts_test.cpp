@@ -14,7 +14,7 @@
 #include "tovrin_keymap/matcher.hpp"
 
 namespace tovrin_keymap::testing {
-namespace {
+namespace xkb_layouts_test {
 
 using layout::KeyPress;
 using layout::Layout;
@@ -252,5 +252,5 @@ TEST(KeymapXkbLabels, KeycapsShowWhatTheKeysType) {
   EXPECT_EQ(chord("Ctrl+Shift+[").parts_for(false, de_layout), (std::vector<std::string>{"⌃", "⇧", "Ü"}));
 }
 
-}  // namespace
+}  // namespace xkb_layouts_test
 }  // namespace tovrin_keymap::testing

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace log_test {
+
 namespace {
 
 struct Captured {
@@ -39,14 +41,17 @@ int formatted = 0;
 struct CountsFormatting {};
 
 }  // namespace
+}  // namespace log_test
 
 template <>
-struct fmt::formatter<CountsFormatting> : fmt::formatter<std::string_view> {
-  auto format(CountsFormatting, format_context& ctx) const {
-    ++formatted;
+struct fmt::formatter<log_test::CountsFormatting> : fmt::formatter<std::string_view> {
+  auto format(log_test::CountsFormatting, format_context& ctx) const {
+    ++log_test::formatted;
     return fmt::formatter<std::string_view>::format("x", ctx);
   }
 };
+
+namespace log_test {
 
 TEST(Log, RoutesThroughInstalledSinkWithTargetAndLevel) {
   auto rec = std::make_shared<Recorder>(tovrin_log::Level::Debug);
@@ -91,3 +96,5 @@ TEST(Log, SinkCanBeSwappedWhileOtherThreadsLog) {
 TEST(LogDeathTest, FatalAbortsWithTheMessage) {
   EXPECT_DEATH(tovrin_log::fatal("tovrin_test", "invariant broken"), "invariant broken");
 }
+
+}  // namespace log_test

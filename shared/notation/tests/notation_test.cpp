@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+namespace notation_test {
+
 namespace n = tovrin_notation;
 
 TEST(Notation, ReadsEveryKindOfValue) {
@@ -117,3 +119,5 @@ TEST(Notation, ArbitraryBytesNeverCrash) {
       (void)n::parse(t);
     }
 }
+
+}  // namespace notation_test

@@ -13,6 +13,8 @@
 
 #include "tovrin_platform/appearance.hpp"
 
+namespace appearance_test {
+
 namespace {
 
 using namespace tovrin_platform::appearance;
@@ -166,3 +168,5 @@ TEST_F(PortalBus, ReadsTheColourSchemeFromTheSettingsPortalAndNothingWithoutIt) 
 }
 
 }  // namespace
+
+}  // namespace appearance_test

@@ -2,6 +2,8 @@
 
 #include "tovrin_platform/clipboard.hpp"
 
+namespace clipboard_test {
+
 namespace {
 
 using namespace tovrin_platform::clipboard;
@@ -57,3 +59,5 @@ TEST(ClipboardFacade, DataHashCoversTheLength) {
 }
 
 }  // namespace
+
+}  // namespace clipboard_test

@@ -6,6 +6,8 @@
 
 #include "tovrin_quit/quit.hpp"
 
+namespace quit_test {
+
 namespace {
 
 TEST(TerminateLater, ReachesTheEventLoopFromAnotherThreadAndIsHarmlessWithoutIt) {
@@ -27,3 +29,5 @@ TEST(TerminateLater, ReachesTheEventLoopFromAnotherThreadAndIsHarmlessWithoutIt)
 }
 
 }  // namespace
+
+}  // namespace quit_test

@@ -4,6 +4,8 @@
 
 #include "tovrin_settings/remember.hpp"
 
+namespace remember_test {
+
 namespace {
 
 using tovrin_settings::remember::RememberedSection;
@@ -38,3 +40,5 @@ TEST(RememberedSection, DefaultIsEmptyAndKeysKeepTheirCase) {
 }
 
 }  // namespace
+
+}  // namespace remember_test

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace draw_test {
+
 namespace {
 
 using namespace tovrin_svg::tree;
@@ -270,3 +272,5 @@ TEST(DrawRender, PremultipliedRgba) {
 }
 
 }  // namespace
+
+}  // namespace draw_test

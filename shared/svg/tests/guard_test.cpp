@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace guard_test {
+
 namespace {
 
 using namespace tovrin_svg::guard;
@@ -227,3 +229,5 @@ TEST(GuardCheck, TheFirstFailingCheckIsReported) {
 }
 
 }  // namespace
+
+}  // namespace guard_test

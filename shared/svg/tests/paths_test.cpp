@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+namespace paths_test {
+
 namespace {
 
 using namespace tovrin_svg::paths;
@@ -441,3 +443,5 @@ TEST(PathsUrls, UrlIsFoundInAnyCaseAndThroughEscapes) {
 }
 
 }  // namespace
+
+}  // namespace paths_test

@@ -16,6 +16,8 @@
 #include <random>
 #include <string>
 
+namespace peers_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -257,3 +259,5 @@ TEST(SvgPeers, HostileInputsAreRefusedWithTheirSentences) {
 }
 
 }  // namespace
+
+}  // namespace peers_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace preflight_test {
+
 namespace {
 
 using namespace tovrin_svg;
@@ -117,3 +119,5 @@ TEST(Height, StyleSheetGate) {
 }
 
 }  // namespace
+
+}  // namespace preflight_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace render_peers_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -117,3 +119,5 @@ TEST(RenderPeers, TheRenderersHostileFixturesAreRefusedOrDrawnWithinLimits) {
 }
 
 }  // namespace
+
+}  // namespace render_peers_test

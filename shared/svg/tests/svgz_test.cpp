@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+namespace svgz_test {
+
 namespace {
 
 using namespace tovrin_svg::svgz;
@@ -198,3 +200,5 @@ TEST(SvgzText, DecompressedTextNeverRefersToTheBuffer) {
 }
 
 }  // namespace
+
+}  // namespace svgz_test

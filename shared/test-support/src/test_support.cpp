@@ -1,6 +1,8 @@
 #include "tovrin_test_support/test_support.hpp"
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -40,6 +42,26 @@ std::string read_file(const std::filesystem::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+const std::filesystem::path& test_path(std::string_view key) {
+  static std::once_flag once;
+  static std::map<std::string, std::filesystem::path, std::less<>> paths;
+  static std::filesystem::path file;
+  std::call_once(once, [] {
+    std::error_code ec;
+    file = std::filesystem::read_symlink("/proc/self/exe", ec);
+    file += ".paths";
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+      const auto eq = line.find('=');
+      // A later line names the key again to override it.
+      if (eq != std::string::npos) paths[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+  });
+  const auto it = paths.find(key);
+  if (it == paths.end()) throw std::runtime_error("no path \"" + std::string(key) + "\" in " + file.string());
+  return it->second;
 }
 
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {

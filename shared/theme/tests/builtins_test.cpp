@@ -8,6 +8,8 @@
 #include "tovrin_theme/format/parse.hpp"
 #include "tovrin_theme/resolve.hpp"
 
+namespace builtins_test {
+
 namespace {
 
 using namespace tovrin_theme;
@@ -148,3 +150,5 @@ TEST(BuiltinThemesDeathTest, ABrokenTextStopsTheProgramNamingIt) {
 }
 
 }  // namespace
+
+}  // namespace builtins_test

@@ -10,6 +10,8 @@
 #include "tovrin_theme/contrast.hpp"
 #include "tovrin_theme/identify.hpp"
 
+namespace color_test {
+
 namespace {
 
 using tovrin_theme::color::Oklab;
@@ -276,3 +278,5 @@ TEST(IdentifiableOutline, RepairsAgainstEveryBackground) {
 }
 
 }  // namespace
+
+}  // namespace color_test

@@ -16,6 +16,8 @@
 #include "tovrin_theme/color.hpp"
 #include "tovrin_theme/contrast.hpp"
 
+namespace culori_peer_test {
+
 namespace {
 
 using tovrin_theme::color::Oklch;
@@ -35,7 +37,7 @@ std::string run(const std::string& command) {
 class CuloriPeer : public ::testing::Test {
  protected:
   void SetUp() override {
-    peers_ = std::filesystem::path(TOVRIN_SOURCE_DIR) / "tests" / "peers";
+    peers_ = tovrin_test_support::test_path("source_dir") / "tests" / "peers";
     if (!std::filesystem::exists(peers_ / "node_modules" / "culori")) {
       GTEST_SKIP() << "culori is not installed; scripts/install-peers installs it";
     }
@@ -43,7 +45,7 @@ class CuloriPeer : public ::testing::Test {
 
   nlohmann::json ask(const nlohmann::json& request) {
     auto file = dir_.write("request.json", request.dump());
-    auto script = std::filesystem::path(TOVRIN_TEST_DIR) / "tests" / "peers" / "culori_colors.cjs";
+    auto script = tovrin_test_support::test_path("test_dir") / "tests" / "peers" / "culori_colors.cjs";
     std::string out = run(fmt::format("node '{}' '{}' '{}'", script.string(), peers_.string(), file.string()));
     return nlohmann::json::parse(out);
   }
@@ -126,3 +128,5 @@ TEST_F(CuloriPeer, OklabOklchAndContrastAgree) {
 }
 
 }  // namespace
+
+}  // namespace culori_peer_test

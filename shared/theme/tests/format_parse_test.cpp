@@ -7,6 +7,8 @@
 #include "tovrin_theme/builtins.hpp"
 #include "tovrin_theme/format/parse.hpp"
 
+namespace format_parse_test {
+
 namespace {
 
 using nlohmann::json;
@@ -284,3 +286,5 @@ TEST(ThemeReader, DamagedThemesAreRefusedCleanly) {
 }
 
 }  // namespace
+
+}  // namespace format_parse_test

@@ -2,6 +2,8 @@
 
 #include "tovrin_theme/format.hpp"
 
+namespace format_test {
+
 namespace {
 
 using namespace tovrin_theme::format;
@@ -65,3 +67,5 @@ TEST(FormatErrors, OneLinePerErrorWithoutTrailingLineFeed) {
 }
 
 }  // namespace
+
+}  // namespace format_test

@@ -2,6 +2,8 @@
 
 #include "tovrin_theme/format/validate.hpp"
 
+namespace format_validate_test {
+
 namespace {
 
 using namespace tovrin_theme;
@@ -106,3 +108,5 @@ TEST(ReferenceChecks, ACheckPrefixesItsPath) {
 }
 
 }  // namespace
+
+}  // namespace format_validate_test

@@ -5,6 +5,8 @@
 #include "tovrin_theme/derive.hpp"
 #include "tovrin_theme/ramp.hpp"
 
+namespace ramp_anchor_test {
+
 namespace {
 
 using tovrin_theme::color::Oklch;
@@ -152,3 +154,5 @@ TEST(BestExtreme, PicksTheInkThatReadsOnEveryToken) {
 }
 
 }  // namespace
+
+}  // namespace ramp_anchor_test

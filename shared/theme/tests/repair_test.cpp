@@ -7,6 +7,8 @@
 #include "tovrin_theme/ramp.hpp"
 #include "tovrin_theme/values.hpp"
 
+namespace repair_test {
+
 namespace {
 
 using tovrin_theme::color::Oklch;
@@ -288,3 +290,5 @@ TEST(Repair, ExtremeInkBecomesBlackOrWhiteAndFillsFollow) {
 }
 
 }  // namespace
+
+}  // namespace repair_test

@@ -7,6 +7,8 @@
 #include "tovrin_theme/resolve.hpp"
 #include "tovrin_theme/sizes.hpp"
 
+namespace resolve_test {
+
 namespace {
 
 using tovrin_theme::color::Oklch;
@@ -334,3 +336,5 @@ TEST(Resolve, BevelTakesTheResolvedEdgeColours) {
 }
 
 }  // namespace
+
+}  // namespace resolve_test

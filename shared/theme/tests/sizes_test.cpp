@@ -12,6 +12,8 @@
 #include "tovrin_theme/format/sizes.hpp"
 #include "tovrin_theme/sizes.hpp"
 
+namespace sizes_test {
+
 namespace {
 
 using namespace tovrin_theme::format;
@@ -425,3 +427,5 @@ TEST(ParseSizes, OrderRules) {
 }
 
 }  // namespace
+
+}  // namespace sizes_test

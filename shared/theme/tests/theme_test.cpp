@@ -7,6 +7,8 @@
 #include "tovrin_theme/theme.hpp"
 #include "tovrin_theme/values.hpp"
 
+namespace theme_test {
+
 namespace {
 
 using tovrin_theme::color::Rgba;
@@ -267,3 +269,5 @@ TEST(WithAccent, DropsPinsThatFollowTheAccent) {
 }
 
 }  // namespace
+
+}  // namespace theme_test

@@ -6,6 +6,8 @@
 
 #include "tovrin_theme/tokens/color.hpp"
 
+namespace tokens_color_test {
+
 namespace {
 
 using tovrin_theme::color::Rgba;
@@ -90,3 +92,5 @@ TEST(ColorTokensTable, PrintsNestedRecordsInDeclaredOrder) {
 }
 
 }  // namespace
+
+}  // namespace tokens_color_test

@@ -7,6 +7,8 @@
 #include "tovrin_theme/scale.hpp"
 #include "tovrin_theme/tokens.hpp"
 
+namespace tokens_test {
+
 namespace {
 
 using tovrin_theme::color::Rgba;
@@ -124,3 +126,5 @@ TEST(Easing, ReferencePoints) {
 }
 
 }  // namespace
+
+}  // namespace tokens_test

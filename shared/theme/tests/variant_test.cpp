@@ -12,6 +12,8 @@
 #include "tovrin_theme/stateful.hpp"
 #include "tovrin_theme/variant.hpp"
 
+namespace variant_test {
+
 namespace {
 
 using namespace tovrin_theme;
@@ -171,3 +173,5 @@ TEST(MenuTints, StrongestTintThatKeepsBothTextsReadable) {
 }
 
 }  // namespace
+
+}  // namespace variant_test

@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace tool_paths_test {
+
 namespace tp = tovrin_tool_paths;
 
 TEST(ToolPaths, SystemPathsAreTheOnesMacOsUses) {
@@ -41,3 +43,5 @@ TEST(ToolPaths, DefaultOnThisPlatformIsTheBuiltLinkFolder) {
   }
 #endif
 }
+
+}  // namespace tool_paths_test

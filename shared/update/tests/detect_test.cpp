@@ -10,6 +10,8 @@
 
 #include "tovrin_update/self_update/detect.hpp"
 
+namespace detect_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,7 +177,7 @@ constexpr uid_t NOBODY = 65534;
 // What the probe answers for `path` when run as the unprivileged user.
 std::string as_nobody(const fs::path& path) {
   const auto cmd = fmt::format("setpriv --reuid={0} --regid={0} --clear-groups '{1}' '{2}'", NOBODY,
-                               TOVRIN_UPDATE_DETECT_PROBE, path.string());
+                               tovrin_test_support::test_path("tovrin_update_detect_probe").string(), path.string());
   std::string out(64, '\0');
   FILE* p = ::popen(cmd.c_str(), "r");
   out.resize(std::fread(out.data(), 1, out.size(), p));
@@ -255,3 +257,5 @@ TEST(Unprivileged, ShareFoldersAndBundles) {
 }
 
 }  // namespace
+
+}  // namespace detect_test

@@ -17,6 +17,8 @@
 #include "log_capture.hpp"
 #include "tovrin_update/http.hpp"
 
+namespace http_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -596,3 +598,5 @@ TEST(Proxying, ChosenProxyCarriesRequestsExceptBypassedHosts) {
 }
 
 }  // namespace
+
+}  // namespace http_test

@@ -19,6 +19,8 @@
 #include "tovrin_update/install/tree.hpp"
 #include "tovrin_update/process.hpp"
 
+namespace macos_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,7 +167,7 @@ struct StandinTools {
   fs::path key = dir / "signer.key";
 
   StandinTools() {
-    for (const char* name : {"hdiutil", "codesign"}) fs::create_symlink(TOVRIN_MACOS_STANDIN, dir / name);
+    for (const char* name : {"hdiutil", "codesign"}) fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), dir / name);
     kit({"keygen", key.string()});
     const auto pub = read_file(fs::path(key.string() + ".pub"));
     dir.write("trust.json", fmt::format(R"({{"signers": [{{"name": "publisher", "public_key": "{}", "team": "ABCDE12345"}}]}})",
@@ -174,7 +176,7 @@ struct StandinTools {
   }
 
   static void kit(const std::vector<std::string>& args) {
-    std::string cmd = TOVRIN_MACOS_STANDIN_KIT;
+    std::string cmd = tovrin_test_support::test_path("macos-standin-kit").string();
     for (const auto& a : args) cmd += " '" + a + "'";
     ASSERT_EQ(std::system((cmd + " >/dev/null").c_str()), 0) << cmd;
   }
@@ -240,7 +242,7 @@ struct Image {
   const tovrin_update::app::App app{.id = "palevo-launcher", .name = "Palevo Launcher"};
 
   explicit Image(const std::string& version = "2.0.0") {
-    for (const char* name : {"ditto"}) fs::create_symlink(TOVRIN_MACOS_STANDIN, s.dir / name);
+    for (const char* name : {"ditto"}) fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), s.dir / name);
     where.write("Palevo Launcher.app/Contents/Info.plist",
                 fmt::format("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
                             "<string>ai.brevant.palevo-launcher</string><key>CFBundleShortVersionString</key>"
@@ -462,3 +464,5 @@ TEST(DiskImageInstall, LeftoversOfOlderInstallsAreClearedOnlyWhenOldAndAlone) {
 }
 
 }  // namespace
+
+}  // namespace macos_test

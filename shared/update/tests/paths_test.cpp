@@ -8,6 +8,8 @@
 
 #include "tovrin_update/paths.hpp"
 
+namespace paths_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,3 +66,5 @@ TEST(WriteAtomic, FailuresNameThePathAndLeaveNoTemporaryFile) {
 }
 
 }  // namespace
+
+}  // namespace paths_test

@@ -11,6 +11,8 @@
 #include "log_capture.hpp"
 #include "tovrin_update/pins.hpp"
 
+namespace pins_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -198,3 +200,5 @@ TEST(PinsSave, ConcurrentWritersKeepEachOthersChanges) {
 }
 
 }  // namespace
+
+}  // namespace pins_test

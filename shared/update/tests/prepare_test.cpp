@@ -15,6 +15,8 @@
 #include "tovrin_update/install.hpp"
 #include "tovrin_update/self_update/prepare.hpp"
 
+namespace prepare_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -245,7 +247,7 @@ TEST(PrepareUpdate, AProgramUpdatesItselfAndRestartsAfterExiting) {
   fs::create_directories(prefix / "bin");
   fs::create_directories(prefix / "share/palevo-launcher");
   const auto exe = prefix / "bin/palevo-launcher";
-  fs::copy_file(TOVRIN_UPDATE_SELFUPDATE_PROBE, exe);
+  fs::copy_file(tovrin_test_support::test_path("tovrin_update_selfupdate_probe").string(), exe);
   dir.write("prefix/bin/palevo-launcher-cli", "old cli");
   const std::string new_exe = read_file(exe) + "\nnew build\n";
   Served s;
@@ -283,3 +285,5 @@ TEST(CheckDownloadLink, TheChecksumListMustBePublishedToo) {
 }
 
 }  // namespace
+
+}  // namespace prepare_test

@@ -9,6 +9,8 @@
 
 #include "tovrin_update/process.hpp"
 
+namespace process_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,3 +124,5 @@ TEST(SpawnDetached, ReturnsOnceStarted) {
 TEST(ReadAll, NoPipeReadsNothing) { EXPECT_EQ(read_all(-1), ""); }
 
 }  // namespace
+
+}  // namespace process_test

@@ -11,6 +11,8 @@
 #include "log_capture.hpp"
 #include "tovrin_update/proxy.hpp"
 
+namespace proxy_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,7 +36,7 @@ class ProxyEnv {
 
 // The scutil stand-in, printing `printout` for "--proxy".
 tovrin_tool_paths::ToolPaths scutil_printing(const TempDir& dir, const std::string& printout) {
-  fs::create_symlink(TOVRIN_MACOS_STANDIN, dir / "scutil");
+  fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), dir / "scutil");
   dir.write("standins.json", nlohmann::json{{"scutil_proxy", printout}}.dump());
   return tovrin_tool_paths::ToolPaths::standins(dir.path());
 }
@@ -163,3 +165,5 @@ TEST(ProxyAddress, ClientGrammar) {
 }
 
 }  // namespace
+
+}  // namespace proxy_test

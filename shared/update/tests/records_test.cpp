@@ -12,6 +12,8 @@
 #include "log_capture.hpp"
 #include "tovrin_update/self_update/records.hpp"
 
+namespace records_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -169,3 +171,5 @@ TEST(Restart, TheCommandIsTheWaitingShellScript) {
 }
 
 }  // namespace
+
+}  // namespace records_test

@@ -9,6 +9,8 @@
 #include "tovrin_update/release.hpp"
 #include "tovrin_update/version.hpp"
 
+namespace release_test {
+
 namespace {
 
 using namespace tovrin_update;
@@ -196,3 +198,5 @@ TEST(BundleId, ExplicitElsePrefixAndId) {
 }
 
 }  // namespace
+
+}  // namespace release_test

@@ -10,6 +10,8 @@
 #include "tovrin_update/install.hpp"
 #include "tovrin_update/self_update/replace.hpp"
 
+namespace standalone_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -222,3 +224,5 @@ TEST(InstallChecks, NotRunning) {
 }
 
 }  // namespace
+
+}  // namespace standalone_test

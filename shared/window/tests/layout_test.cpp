@@ -2,6 +2,8 @@
 
 #include "tovrin_window/layout.hpp"
 
+namespace layout_test {
+
 namespace {
 
 using tovrin_window::Button;
@@ -35,3 +37,5 @@ TEST(ButtonLayout, WatchTakesTheDecisionsLayoutThenThreeButtonsThenCloseOnly) {
 }
 
 }  // namespace
+
+}  // namespace layout_test

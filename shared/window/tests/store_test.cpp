@@ -11,6 +11,8 @@
 
 #include "tovrin_window/store.hpp"
 
+namespace store_test {
+
 namespace {
 
 using tovrin_window::restore::store::LoadState;
@@ -169,3 +171,5 @@ TEST(PlacementStore, FailedWriteStaysPendingUntilASaveSucceeds) {
 }
 
 }  // namespace
+
+}  // namespace store_test

@@ -7,6 +7,8 @@
 #include "tovrin_window/mac.hpp"
 #include "tovrin_window/system.hpp"
 
+namespace system_test {
+
 namespace {
 
 using tovrin_window::system::scale_from;
@@ -35,3 +37,5 @@ TEST(SdlWindows, AnswersUnknownWithoutVideoAndOffTheMainThread) {
 }
 
 }  // namespace
+
+}  // namespace system_test

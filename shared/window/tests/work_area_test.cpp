@@ -5,6 +5,8 @@
 #include "tovrin_window/mac.hpp"
 #include "tovrin_window/work_area.hpp"
 
+namespace work_area_test {
+
 namespace {
 
 using namespace tovrin_window::desktop::work_area;
@@ -45,3 +47,5 @@ TEST(MacHelpers, DefaultButtonAreaByVersion) {
 }
 
 }  // namespace
+
+}  // namespace work_area_test

@@ -4,6 +4,7 @@
 #include "tovrin_macos_standins/tools.hpp"
 
 #include <fmt/core.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 
+namespace codesign_test {
+
 namespace fs = std::filesystem;
 using standin_test::run_program;
 using standin_test::Tools;
@@ -366,3 +368,5 @@ TEST_F(StandinSigning, AcceptsASealSignedByOpenssl) {
 }
 
 }  // namespace
+
+}  // namespace codesign_test

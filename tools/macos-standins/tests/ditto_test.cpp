@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+namespace ditto_test {
+
 namespace fs = std::filesystem;
 using standin_test::Tools;
 using tovrin_tool_paths::Tool;
@@ -70,3 +72,5 @@ TEST_F(StandinDitto, CopyFailsAfterTheConfiguredNumberOfFiles) {
 }
 
 }  // namespace
+
+}  // namespace ditto_test

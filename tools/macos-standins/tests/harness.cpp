@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include "tovrin_test_support/test_support.hpp"
 
 extern char** environ;
 
@@ -48,7 +49,7 @@ Tools::Tools() : links_(tmp_.path() / "tools") {
   fs::create_directories(links_);
   fs::create_directories(scratch());
   for (auto tool : tovrin_tool_paths::ALL_TOOLS)
-    fs::create_symlink(STANDIN_EXE, links_ / tovrin_tool_paths::tool_name(tool));
+    fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), links_ / tovrin_tool_paths::tool_name(tool));
   paths_ = tovrin_tool_paths::ToolPaths::standins(links_);
   configure(nlohmann::json::object());
 }
@@ -89,6 +90,6 @@ void make_bundle(const fs::path& bundle, const std::string& identifier, const st
   std::ofstream(bundle / "Contents/Resources/notes.txt") << "hello\n";
 }
 
-fs::path kit() { return STANDIN_KIT; }
+fs::path kit() { return tovrin_test_support::test_path("macos-standin-kit"); }
 
 }  // namespace standin_test

@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+namespace hdiutil_test {
+
 namespace fs = std::filesystem;
 using standin_test::Tools;
 using tovrin_tool_paths::Tool;
@@ -228,3 +230,5 @@ TEST_F(StandinHdiutil, UsageErrors) {
 }
 
 }  // namespace
+
+}  // namespace hdiutil_test

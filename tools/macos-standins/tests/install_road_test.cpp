@@ -10,6 +10,8 @@
 
 #include <fstream>
 
+namespace install_road_test {
+
 namespace fs = std::filesystem;
 namespace signing = tovrin_macos_standins::signing;
 using tovrin_tool_paths::Tool;
@@ -80,3 +82,5 @@ TEST(StandinInstallRoad, AttachRetryCopyVerifyAssessDetach) {
 }
 
 }  // namespace
+
+}  // namespace install_road_test

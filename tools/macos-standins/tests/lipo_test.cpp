@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include "tovrin_test_support/test_support.hpp"
+
+namespace lipo_test {
 
 namespace fs = std::filesystem;
 using standin_test::Tools;
@@ -57,14 +60,14 @@ TEST(StandinLipo, ReportsArchitectures) {
 
 TEST(StandinLipo, ReportsTheArchitectureOfProgramsBuiltHere) {
   Tools tools;
-  const auto r = tools.run(Tool::Lipo, {"-archs", STANDIN_EXE});
+  const auto r = tools.run(Tool::Lipo, {"-archs", tovrin_test_support::test_path("macos-standin").string()});
   EXPECT_EQ(r.code, 0);
 #if defined(__x86_64__)
   EXPECT_EQ(r.out, "x86_64\n");
 #elif defined(__aarch64__)
   EXPECT_EQ(r.out, "arm64\n");
 #endif
-  EXPECT_EQ(tools.run(Tool::Lipo, {"-info", STANDIN_EXE}).out.find("Non-fat file: "), 0u);
+  EXPECT_EQ(tools.run(Tool::Lipo, {"-info", tovrin_test_support::test_path("macos-standin").string()}).out.find("Non-fat file: "), 0u);
 }
 
 TEST(StandinLipo, RefusesWhatIsNoProgram) {
@@ -96,3 +99,5 @@ TEST(StandinLipo, RefusesWhatIsNoProgram) {
 }
 
 }  // namespace
+
+}  // namespace lipo_test

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+namespace open_test {
+
 namespace fs = std::filesystem;
 using standin_test::Tools;
 using tovrin_test_support::read_file;
@@ -177,3 +179,5 @@ TEST_F(StandinOpen, OsascriptRunsNoOtherScript) {
 }
 
 }  // namespace
+
+}  // namespace open_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace requirement_test {
+
 namespace req = tovrin_macos_standins::requirement;
 namespace signing = tovrin_macos_standins::signing;
 
@@ -66,3 +68,5 @@ TEST(StandinRequirement, RefusesWhatItCannotRead) {
 }
 
 }  // namespace
+
+}  // namespace requirement_test

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include "tovrin_test_support/test_support.hpp"
+
+namespace scutil_test {
 
 using standin_test::Tools;
 using tovrin_tool_paths::Tool;
@@ -57,7 +60,7 @@ TEST(StandinConfiguration, AnUnwritableToolFolderKeepsStateAtHome) {
   const fs::path home = tmp.path() / "home";
   fs::create_directories(tools);
   fs::create_directories(home);
-  fs::create_symlink(STANDIN_EXE, tools / "hdiutil");
+  fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), tools / "hdiutil");
   fs::permissions(tools, fs::perms(0555));
   ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
 
@@ -71,3 +74,5 @@ TEST(StandinConfiguration, AnUnwritableToolFolderKeepsStateAtHome) {
 }
 
 }  // namespace
+
+}  // namespace scutil_test

@@ -1,7 +1,7 @@
 #pragma once
 // The text side of tool search: query words, a tool's score against them, and one-line summaries.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <string>

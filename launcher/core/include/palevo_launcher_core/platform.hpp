@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <tovrin_notation/notation.hpp>
 
 #include "palevo_launcher_core/release.hpp"

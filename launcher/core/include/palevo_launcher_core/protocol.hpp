@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <tovrin_notation/notation.hpp>
 
 #include "palevo_launcher_core/catalog.hpp"

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "tovrin_behavior/geom.hpp"
 #include "tovrin_behavior/monitor.hpp"

@@ -4,7 +4,7 @@
 
 #include <tovrin_atomic/io.hpp>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <expected>

@@ -2,7 +2,7 @@
 // The messages that typed readers of parsed JSON give for values of the wrong kind or range:
 // "invalid type: <found>, expected <wanted>", "invalid value: …", "missing field `name`".
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 #include <string_view>

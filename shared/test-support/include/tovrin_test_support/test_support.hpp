@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tovrin_test_support {
 
@@ -28,6 +29,12 @@ class TempDir {
 };
 
 std::string read_file(const std::filesystem::path& p);
+
+// A path the build handed to this test program: "source_dir", "binary_dir", "test_dir" (the library's
+// folder) and whatever the test's CMakeLists.txt adds (built programs by target name, peers).
+// The build writes them into "<program>.paths" beside the program, so that no folder is compiled
+// in and objects stay the same from one checkout to the next. Throws when the key is missing.
+const std::filesystem::path& test_path(std::string_view key);
 
 // Sets an environment variable for the scope and restores the old value after.
 class ScopedEnv {
