@@ -116,6 +116,8 @@ void eyebrow(gui::Ui& ui, std::string_view number, std::string_view label) {
                                                              : gui::Layout::left_to_right(gui::Align::Center);
   const gui::Vec2 size{ui.available_rect_before_wrap().width(), ui.spacing().interact_size.y};
   ui.allocate_ui_with_layout(size, row, [&](gui::Ui& inner) {
+    inner.set_min_width(size.x);
+    inner.set_min_height(size.y);
     inner.spacing_mut().item_spacing.x = 0.0F;
     const theme::Palette p = theme::palette(inner.ctx());
     hud(inner, number, p.ink_faint);
