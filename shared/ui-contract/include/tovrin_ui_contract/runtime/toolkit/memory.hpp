@@ -30,8 +30,8 @@ class Service {
   // A new handle around T's default.
   Service() : cell_(std::make_shared<Cell>()) {}
 
-  // The context's service of T, made with T's default on first use. Must not be called while the
-  // context or any service is locked by this thread's caller chain in a way that waits on it.
+  // The context's service of T, made with T's default on first use. Never from inside a
+  // `Context::read/write` closure: the context's lock is not re-entrant.
   static Service of(const gui::Context& ctx);
 
   // Locks the value for `f` and returns what `f` returns.
