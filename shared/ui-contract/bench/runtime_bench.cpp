@@ -19,6 +19,8 @@
 namespace {
 
 std::atomic<long> allocations{0};
+// Out of line, so that the compiler does not pair our new with free.
+[[gnu::noinline]] void release(void* p) { std::free(p); }
 
 }  // namespace
 
@@ -27,8 +29,8 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
