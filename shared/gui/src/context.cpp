@@ -334,6 +334,14 @@ bool Context::will_discard() const {
   });
 }
 
+bool Context::another_pass_fits() const {
+  return read([](const ContextState& s) {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    const std::uint32_t completed = vs != nullptr && vs->in_frame ? vs->num_completed_passes : 0U;
+    return completed + 1 < std::max<std::uint32_t>(s.options.max_passes, 1);
+  });
+}
+
 // ---- Repaint ----
 
 void Context::request_repaint() const { request_repaint_after_for(Duration::zero(), viewport_id()); }

@@ -104,6 +104,8 @@ class Context {
   bool discard_requested() const;
   // Whether a discard was asked and another pass fits in the frame.
   bool will_discard() const;
+  // Whether the frame has room for a pass after the one under way, discard asked or not.
+  bool another_pass_fits() const;
 
   // ---- Repaint ----
 
