@@ -32,6 +32,19 @@ TEST(GuiContext, CopiesShareOneStateAndCompareByIdentity) {
   EXPECT_FALSE(other.read([](const gui::ContextState& s) { return s.memory.data.get_temp<int>(gui::Id::make("n")); }));
 }
 
+TEST(GuiContext, AWeakHandleReachesTheContextOnlyWhileItLives) {
+  gui::WeakContext weak;
+  EXPECT_FALSE(weak.lock());
+  {
+    Context ctx;
+    weak = gui::WeakContext(ctx);
+    auto again = weak.lock();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, ctx);
+  }
+  EXPECT_FALSE(weak.lock());
+}
+
 TEST(GuiContextDeathTest, TakingTheLockAgainOnTheSameThreadStopsInsteadOfDeadlocking) {
   Context ctx;
   EXPECT_DEATH(ctx.write([&](gui::ContextState&) { (void)ctx.zoom_factor(); }), "not re-entrant");

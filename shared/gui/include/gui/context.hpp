@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -307,7 +308,25 @@ class Context {
   std::vector<std::shared_ptr<Plugin>> plugins_snapshot() const;
   void notify_repaint(const RepaintRequest& request) const;
 
+  friend class WeakContext;
+  explicit Context(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
   std::shared_ptr<Impl> impl_;
+};
+
+// A handle that does not keep the context alive, for callbacks that the context's own memory holds.
+class WeakContext {
+ public:
+  WeakContext() = default;
+  explicit WeakContext(const Context& ctx) : impl_(ctx.impl_) {}
+  // The context while anything else still holds it.
+  std::optional<Context> lock() const {
+    if (auto impl = impl_.lock()) return Context(std::move(impl));
+    return std::nullopt;
+  }
+
+ private:
+  std::weak_ptr<Context::Impl> impl_;
 };
 
 }  // namespace gui

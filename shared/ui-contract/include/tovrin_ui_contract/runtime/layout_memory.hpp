@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <source_location>
 
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 
@@ -18,5 +19,9 @@ struct Entries {
 
 // Whether the viewport's layout memory wants the pass of `frame` discarded.
 bool discard_pending(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_t frame);
+
+// Marks the current viewport's layout memory so that the running pass is discarded and run again;
+// `where` is the caller's place, logged at debug level.
+void ask_discard(const gui::Context& ctx, std::source_location where = std::source_location::current());
 
 }  // namespace tovrin_ui_contract::runtime::layout_memory

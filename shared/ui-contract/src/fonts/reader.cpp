@@ -1,0 +1,252 @@
+#include "tovrin_ui_contract/fonts/reader.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
+#include FT_OUTLINE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace tovrin_ui_contract::fonts::reader {
+
+namespace {
+
+// FreeType libraries are not to be shared between threads: each thread that reads fonts keeps one.
+class ThreadLibrary {
+ public:
+  ThreadLibrary() {
+    if (FT_Init_FreeType(&lib_) != 0) lib_ = nullptr;
+  }
+  ~ThreadLibrary() {
+    if (lib_ != nullptr) FT_Done_FreeType(lib_);
+  }
+  ThreadLibrary(const ThreadLibrary&) = delete;
+  ThreadLibrary& operator=(const ThreadLibrary&) = delete;
+  FT_Library get() const { return lib_; }
+
+ private:
+  FT_Library lib_ = nullptr;
+};
+
+FT_Library thread_library() {
+  thread_local ThreadLibrary library;
+  return library.get();
+}
+
+FT_ULong ft_tag(Tag t) {
+  return FT_MAKE_TAG(static_cast<unsigned char>(t[0]), static_cast<unsigned char>(t[1]),
+                     static_cast<unsigned char>(t[2]), static_cast<unsigned char>(t[3]));
+}
+
+Tag tag_of(FT_ULong t) {
+  return {static_cast<char>((t >> 24) & 0xFF), static_cast<char>((t >> 16) & 0xFF), static_cast<char>((t >> 8) & 0xFF),
+          static_cast<char>(t & 0xFF)};
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// A name record's text: UTF-16BE on the Unicode and Windows platforms, one byte a character
+// otherwise (the Macintosh Roman names the reader meets are ASCII).
+std::string decode_name(const FT_SfntName& name) {
+  std::string out;
+  const bool wide = name.platform_id == TT_PLATFORM_APPLE_UNICODE || name.platform_id == TT_PLATFORM_MICROSOFT;
+  if (!wide) {
+    for (FT_UInt i = 0; i < name.string_len; ++i) {
+      const unsigned char b = name.string[i];
+      append_utf8(out, b < 0x80 ? char32_t{b} : char32_t{0xFFFD});
+    }
+    return out;
+  }
+  for (FT_UInt i = 0; i + 1 < name.string_len; i += 2) {
+    char32_t unit = (char32_t{name.string[i]} << 8) | name.string[i + 1];
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < name.string_len) {
+      const char32_t low = (char32_t{name.string[i + 2]} << 8) | name.string[i + 3];
+      if (low >= 0xDC00 && low < 0xE000) {
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if (unit >= 0xD800 && unit < 0xE000) unit = 0xFFFD;
+    append_utf8(out, unit);
+  }
+  return out;
+}
+
+bool english(const FT_SfntName& name) {
+  return (name.platform_id == TT_PLATFORM_MICROSOFT && name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES) ||
+         (name.platform_id == TT_PLATFORM_MACINTOSH && name.language_id == TT_MAC_LANGID_ENGLISH);
+}
+
+float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0F; }
+
+}  // namespace
+
+struct Face::State {
+  FT_Face face = nullptr;
+  bool cmap_usable = false;
+  bool symbol = false;
+  ~State() {
+    if (face != nullptr) FT_Done_Face(face);
+  }
+};
+
+Face::Face(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Face::Face(Face&&) noexcept = default;
+Face& Face::operator=(Face&&) noexcept = default;
+Face::~Face() = default;
+
+std::optional<Face> Face::open(std::span<const std::uint8_t> bytes, std::uint32_t index) {
+  FT_Library lib = thread_library();
+  if (lib == nullptr || bytes.empty() || index > 0xFFFF) return std::nullopt;
+  auto state = std::make_unique<State>();
+  if (FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(index),
+                         &state->face) != 0) {
+    state->face = nullptr;
+    return std::nullopt;
+  }
+  FT_ULong cmap_len = 0;
+  const bool has_cmap = FT_Load_Sfnt_Table(state->face, TTAG_cmap, 0, nullptr, &cmap_len) == 0 && cmap_len >= 4;
+  if (has_cmap) {
+    // FreeType picks the best Unicode subtable itself; a face without one may still have a symbol map.
+    if (state->face->charmap != nullptr && state->face->charmap->encoding == FT_ENCODING_UNICODE) {
+      state->cmap_usable = true;
+    } else if (FT_Select_Charmap(state->face, FT_ENCODING_UNICODE) == 0) {
+      state->cmap_usable = true;
+    } else if (FT_Select_Charmap(state->face, FT_ENCODING_MS_SYMBOL) == 0) {
+      state->cmap_usable = true;
+      state->symbol = true;
+    }
+  }
+  return Face(std::move(state));
+}
+
+std::uint32_t Face::glyph_of(char32_t c) const {
+  if (!state_->cmap_usable) return 0;
+  FT_UInt g = FT_Get_Char_Index(state_->face, c);
+  if (g == 0 && state_->symbol && c < 0x100) g = FT_Get_Char_Index(state_->face, 0xF000 + c);
+  return g;
+}
+
+bool Face::has_char_map() const { return state_->cmap_usable; }
+bool Face::symbol_map() const { return state_->symbol; }
+
+std::optional<std::size_t> Face::table_size(Tag t) const {
+  FT_ULong len = 0;
+  if (FT_Load_Sfnt_Table(state_->face, ft_tag(t), 0, nullptr, &len) != 0) return std::nullopt;
+  return static_cast<std::size_t>(len);
+}
+
+std::optional<std::string> Face::family_name() const {
+  const FT_UInt count = FT_Get_Sfnt_Name_Count(state_->face);
+  std::optional<FT_SfntName> first;
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName name{};
+    if (FT_Get_Sfnt_Name(state_->face, i, &name) != 0 || name.name_id != TT_NAME_ID_FONT_FAMILY) continue;
+    if (english(name)) return decode_name(name);
+    if (!first) first = name;
+  }
+  if (first) return decode_name(*first);
+  return std::nullopt;
+}
+
+std::vector<Axis> Face::axes() const {
+  std::vector<Axis> out;
+  if (!FT_HAS_MULTIPLE_MASTERS(state_->face)) return out;
+  FT_MM_Var* mm = nullptr;
+  if (FT_Get_MM_Var(state_->face, &mm) != 0) return out;
+  for (FT_UInt i = 0; i < mm->num_axis; ++i) {
+    const FT_Var_Axis& a = mm->axis[i];
+    out.push_back({tag_of(a.tag), static_cast<float>(a.minimum) / 65536.0F, static_cast<float>(a.def) / 65536.0F,
+                   static_cast<float>(a.maximum) / 65536.0F});
+  }
+  FT_Done_MM_Var(thread_library(), mm);
+  return out;
+}
+
+Metrics Face::metrics() const {
+  const FT_Face f = state_->face;
+  Metrics m;
+  m.units_per_em = f->units_per_EM;
+  m.ascent = static_cast<float>(f->ascender);
+  m.descent = static_cast<float>(f->descender);
+  m.line_gap = static_cast<float>(f->height - (f->ascender - f->descender));
+  return m;
+}
+
+std::uint32_t Face::face_count() const {
+  return static_cast<std::uint32_t>(std::max<FT_Long>(state_->face->num_faces, 0));
+}
+
+bool Face::outline(std::uint32_t glyph, Pen& pen) const {
+  const FT_Face f = state_->face;
+  if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
+  if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+  // FreeType gives no end of contour: a contour ends where the next one moves to, or at the end.
+  struct Drawing {
+    Pen& pen;
+    bool open = false;
+  } drawing{pen};
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = [](const FT_Vector* to, void* user) {
+    auto* d = static_cast<Drawing*>(user);
+    if (d->open) d->pen.close();
+    d->open = true;
+    d->pen.move_to(static_cast<float>(to->x), static_cast<float>(to->y));
+    return 0;
+  };
+  funcs.line_to = [](const FT_Vector* to, void* user) {
+    static_cast<Drawing*>(user)->pen.line_to(static_cast<float>(to->x), static_cast<float>(to->y));
+    return 0;
+  };
+  funcs.conic_to = [](const FT_Vector* c, const FT_Vector* to, void* user) {
+    static_cast<Drawing*>(user)->pen.quad_to(static_cast<float>(c->x), static_cast<float>(c->y),
+                                             static_cast<float>(to->x), static_cast<float>(to->y));
+    return 0;
+  };
+  funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    static_cast<Drawing*>(user)->pen.cubic_to(static_cast<float>(c1->x), static_cast<float>(c1->y),
+                                              static_cast<float>(c2->x), static_cast<float>(c2->y),
+                                              static_cast<float>(to->x), static_cast<float>(to->y));
+    return 0;
+  };
+  if (FT_Outline_Decompose(&f->glyph->outline, &funcs, &drawing) != 0) return false;
+  if (drawing.open) pen.close();
+  return true;
+}
+
+std::optional<float> weight_coordinate(const Face& face, std::uint16_t weight) {
+  for (const Axis& a : face.axes()) {
+    if (a.tag != tag("wght")) continue;
+    const float minimum = finite_or_zero(a.minimum);
+    const float maximum = finite_or_zero(a.maximum);
+    if (minimum > maximum) return std::nullopt;
+    const float v = std::clamp(static_cast<float>(weight), minimum, maximum);
+    if (v == a.def) return std::nullopt;
+    return v;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tovrin_ui_contract::fonts::reader

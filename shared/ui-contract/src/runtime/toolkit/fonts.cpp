@@ -1,0 +1,216 @@
+#include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"
+
+#include <gui/context.hpp>
+#include <gui/output.hpp>
+#include <gui/plugin.hpp>
+
+#include <algorithm>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+#include "tovrin_ui_contract/fonts/faces.hpp"
+#include "tovrin_ui_contract/fonts/on_demand.hpp"
+#include "tovrin_ui_contract/fonts/stack/chain.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
+
+namespace tovrin_ui_contract::runtime::toolkit::fonts {
+
+namespace {
+
+namespace on_demand = ::tovrin_ui_contract::fonts::on_demand;
+using memory::Service;
+
+// The on-demand step of the output hook: at most one face per pass, for the first painted character
+// that no face covers.
+void drive_on_demand(const gui::Context& ctx, const gui::FullOutput& out) {
+  auto service = Service<on_demand::Loader>::of(ctx);
+  auto taken = service.lock([](on_demand::Loader& l) noexcept { return std::exchange(l.record, std::nullopt); });
+  if (!taken) return;
+  on_demand::OnDemandFonts& record = *taken;
+  // A record installed meanwhile wins over this one.
+  auto put_back = [&] {
+    std::optional<on_demand::OnDemandFonts> dropped;
+    service.lock([&](on_demand::Loader& l) noexcept {
+      if (!l.record) l.record = std::move(taken);
+      else dropped = std::move(taken);
+    });
+  };
+
+  if (record.fresh) {
+    record.fresh = false;
+    wake(ctx);
+    put_back();
+    return;
+  }
+  if (!record.registered.empty() && !record.added_last_pass &&
+      !has_font_data(ctx, record.registered.front().name)) {
+    // The fonts were replaced since: every face and count is forgotten.
+    on_demand::OnDemandFonts fresh;
+    fresh.source = std::move(record.source);
+    fresh.han = record.han;
+    record = std::move(fresh);
+    wake(ctx);
+    put_back();
+    return;
+  }
+  record.added_last_pass = false;
+
+  std::vector<char32_t> characters;
+  for (const auto& layer : out.layers) {
+    for (const auto& clipped : layer.shapes) on_demand::missing_char::collect(clipped.shape, characters, record);
+  }
+  // Coverage does not depend on the size in this toolkit: the proportional family decides.
+  const gui::FontFamily proportional = gui::FontFamily::proportional();
+  const auto missing = std::find_if(characters.begin(), characters.end(),
+                                    [&](char32_t c) { return !has_glyph(ctx, proportional, c); });
+  if (missing == characters.end()) {
+    put_back();
+    return;
+  }
+  const auto script = on_demand::face_script(*missing);
+  if (!script) {
+    put_back();
+    return;
+  }
+  const bool preparing = ::tovrin_ui_contract::fonts::stack::chain::is_cjk(*script) && record.source->preparing();
+  auto face = record.next_face(ctx, *missing, *script);
+  if (!face) {
+    // A source still preparing wakes the fonts itself once it is ready.
+    if (!preparing) wake(ctx);
+    put_back();
+    return;
+  }
+  auto& [name, data] = *face;
+  (void)::tovrin_ui_contract::fonts::faces::set_weight(data, 400);
+  gui::FontInsert insert{name, std::move(data), {}};
+  for (const auto& [family, names] : definitions(ctx).families) insert.families.emplace_back(family, gui::FontPriority::Lowest);
+  for (const auto& family : {gui::FontFamily::proportional(), gui::FontFamily::monospace()}) {
+    const bool listed = std::any_of(insert.families.begin(), insert.families.end(),
+                                    [&](const auto& entry) { return entry.first == family; });
+    if (!listed) insert.families.emplace_back(family, gui::FontPriority::Lowest);
+  }
+  served(ctx)->append_interface(gui::FontInsert{insert.name, insert.data, {}});
+  fonts::add_font(ctx, std::move(insert));
+  record.added_last_pass = true;
+  wake(ctx);
+  put_back();
+}
+
+class FontsPlugin final : public gui::Plugin {
+ public:
+  std::string_view debug_name() const override { return "tovrin_ui.fonts"; }
+
+  void on_begin_pass(const gui::Context& ctx) override {
+    // A copy: a step may register further steps, which run from the next pass on.
+    const auto steps = Service<Steps>::run(ctx, [](Steps& s) noexcept { return s.list; });
+    for (const Step step : steps) step(ctx);
+  }
+
+  void output_hook(const gui::Context& ctx, gui::FullOutput& out) override { drive_on_demand(ctx, out); }
+};
+
+}  // namespace
+
+// ---- Served ----
+
+void Served::set_interface(const gui::FontDefinitions& definitions) {
+  std::vector<gui::FontInsert> inserts;
+  if (auto it = definitions.families.find(gui::FontFamily::proportional()); it != definitions.families.end()) {
+    for (const auto& name : it->second) {
+      auto data = definitions.font_data.find(name);
+      if (data == definitions.font_data.end() || !data->second) continue;
+      inserts.push_back({name, *data->second, {}});
+    }
+  }
+  std::unique_lock lock(interface_mutex_);
+  interface_ = std::move(inserts);
+}
+
+void Served::append_interface(gui::FontInsert insert) {
+  std::unique_lock lock(interface_mutex_);
+  if (interface_) interface_->push_back(std::move(insert));
+}
+
+std::optional<std::vector<gui::FontInsert>> Served::interface() const {
+  std::shared_lock lock(interface_mutex_);
+  return interface_;
+}
+
+std::vector<gui::FontInsert> Served::fonts_for_family(const gui::FontFamily& /*family*/) {
+  // No family is served yet: document faces will serve theirs here.
+  return {};
+}
+
+// ---- Providers ----
+
+std::vector<std::shared_ptr<gui::FontProvider>> Providers::all() {
+  installed = true;
+  std::vector<std::shared_ptr<gui::FontProvider>> list = registered;
+  list.push_back(served);
+  return list;
+}
+
+void ensure_plugin(const gui::Context& ctx) {
+  if (ctx.plugin<FontsPlugin>()) return;
+  (void)ctx.add_plugin(std::make_shared<FontsPlugin>());
+}
+
+void on_begin_pass(const gui::Context& ctx, Step step) {
+  Service<Steps>::run(ctx, [&](Steps& s) noexcept {
+    if (std::find(s.list.begin(), s.list.end(), step) == s.list.end()) s.list.push_back(step);
+  });
+  ensure_plugin(ctx);
+}
+
+void reload_providers(const gui::Context& ctx) {
+  auto list = Service<Providers>::run(ctx, [](Providers& p) noexcept { return p.all(); });
+  set_providers(ctx, std::move(list));
+}
+
+std::shared_ptr<Served> served(const gui::Context& ctx) {
+  return Service<Providers>::run(ctx, [](Providers& p) noexcept { return p.served; });
+}
+
+void wake(const gui::Context& ctx) {
+  const auto viewports = pass::live_viewports(ctx);
+  repaint::request_after(ctx, gui::ViewportId::ROOT, 0.0);
+  for (const auto viewport : viewports) {
+    if (viewport != gui::ViewportId::ROOT) repaint::request_after(ctx, viewport, 0.0);
+  }
+}
+
+// ---- The toolkit's font calls ----
+
+void set_definitions(const gui::Context& ctx, gui::FontDefinitions definitions) {
+  gui::set_fonts(ctx, std::move(definitions));
+}
+
+void set_providers(const gui::Context& ctx, std::vector<std::shared_ptr<gui::FontProvider>> providers) {
+  gui::set_font_providers(ctx, std::move(providers));
+}
+
+gui::FontDefinitions definitions(const gui::Context& ctx) { return gui::fonts(ctx)->definitions(); }
+
+bool has_font_data(const gui::Context& ctx, const std::string& name) {
+  return gui::fonts(ctx)->definitions().font_data.contains(name);
+}
+
+bool has_glyph(const gui::Context& ctx, const gui::FontFamily& family, char32_t c) {
+  return gui::fonts(ctx)->has_glyph(family, c);
+}
+
+void add_font(const gui::Context& ctx, gui::FontInsert insert) { gui::add_font(ctx, std::move(insert)); }
+
+float measure_row_height(gui::FontDefinitions definitions, std::vector<std::shared_ptr<gui::FontProvider>> providers,
+                         const gui::FontFamily& family) {
+  constexpr float SIZE = 100.0F;
+  gui::Fonts fonts(std::make_shared<gui::SharedTextures>(), 2048);
+  fonts.set_definitions(std::move(definitions));
+  fonts.set_providers(std::move(providers));
+  return fonts.row_height(gui::FontId{SIZE, family}, 1.0F) / SIZE;
+}
+
+}  // namespace tovrin_ui_contract::runtime::toolkit::fonts
