@@ -134,9 +134,10 @@ std::optional<Header> read_header(std::span<const std::uint8_t> b) {
   return std::nullopt;
 }
 
-// The whole regular file when it is non-empty and within the size limit.
+// The whole regular file when it is non-empty and within the size limit. Opened without waiting, so
+// that a pipe or device named as a font never blocks the UI thread.
 std::optional<std::vector<std::uint8_t>> read_font_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct Closer {
     int fd;
@@ -171,6 +172,7 @@ std::optional<std::uint32_t> regional_face(std::span<const std::uint8_t> bytes, 
 }
 
 bool usable_face(std::span<const std::uint8_t> bytes, std::uint32_t index) {
+  if (!reader::tables_within(bytes, index)) return false;
   const auto face = reader::Face::open(bytes, index);
   if (!face) return false;
   auto at_least = [&](const char (&t)[5], std::size_t n) {

@@ -236,6 +236,33 @@ bool Face::outline(std::uint32_t glyph, Pen& pen) const {
   return true;
 }
 
+bool tables_within(std::span<const std::uint8_t> bytes, std::uint32_t index) {
+  auto u32 = [&](std::uint64_t at) -> std::optional<std::uint64_t> {
+    if (at + 4 > bytes.size()) return std::nullopt;
+    return (std::uint64_t{bytes[at]} << 24) | (std::uint64_t{bytes[at + 1]} << 16) | (std::uint64_t{bytes[at + 2]} << 8) |
+           bytes[at + 3];
+  };
+  std::uint64_t font = 0;
+  if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "ttcf")) {
+    const auto count = u32(8);
+    if (!count || index >= *count) return false;
+    const auto offset = u32(12 + std::uint64_t{4} * index);
+    if (!offset) return false;
+    font = *offset;
+  } else if (index != 0) {
+    return false;
+  }
+  if (font + 12 > bytes.size()) return false;
+  const std::uint64_t tables = (std::uint64_t{bytes[font + 4]} << 8) | bytes[font + 5];
+  for (std::uint64_t i = 0; i < tables; ++i) {
+    const std::uint64_t record = font + 12 + 16 * i;
+    const auto offset = u32(record + 8);
+    const auto length = u32(record + 12);
+    if (!offset || !length || *offset + *length > bytes.size()) return false;
+  }
+  return true;
+}
+
 std::optional<float> weight_coordinate(const Face& face, std::uint16_t weight) {
   for (const Axis& a : face.axes()) {
     if (a.tag != tag("wght")) continue;

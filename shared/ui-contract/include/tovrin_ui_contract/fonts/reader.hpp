@@ -81,6 +81,10 @@ class Face {
   std::unique_ptr<State> state_;
 };
 
+// Whether every table the face's directory lists lies within the file: a file cut short opens, as
+// FreeType clips what it can, but draws nothing.
+bool tables_within(std::span<const std::uint8_t> bytes, std::uint32_t index);
+
 // The coordinate the face's "wght" axis would take for a family weight: the weight clamped to the
 // axis range. None when the face has no such axis, when the axis is malformed (its minimum above
 // its maximum) or when the clamped value is the axis default, which changes nothing.
