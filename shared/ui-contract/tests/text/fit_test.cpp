@@ -36,6 +36,16 @@ TEST(Extent, ControlPointsCountAndNaNIsIgnored) {
   EXPECT_FLOAT_EQ(above.bottom, 0.0F);
 }
 
+TEST(Extent, CubicOutlinesCountTheirControlPoints) {
+  // The curve itself stays within 675 up and 75 down; its control points reach 900 and 100.
+  const auto bytes = text_support::bytes_of(fixture("cff-curves.otf"));
+  const auto face = reader::Face::open(bytes);
+  ASSERT_TRUE(face);
+  const auto e = fit::sample_extent(*face);
+  EXPECT_FLOAT_EQ(e.top, 900.0F);
+  EXPECT_FLOAT_EQ(e.bottom, -100.0F);
+}
+
 gui::FontData fitted(const char* base, const char* face, gui::FontTweak base_tweak = {}) {
   auto b = data_of(fixture(base));
   b.tweak = base_tweak;
