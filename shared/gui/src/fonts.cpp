@@ -609,6 +609,11 @@ FontDefinitions Fonts::definitions() const {
   return impl_->defs;
 }
 
+bool Fonts::has_font(std::string_view name) const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->defs.font_data.find(std::string(name)) != impl_->defs.font_data.end();
+}
+
 void Fonts::add_font(FontInsert insert) {
   std::lock_guard lock(impl_->mutex);
   impl_->add(std::move(insert));

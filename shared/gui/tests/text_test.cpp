@@ -65,7 +65,9 @@ TEST_F(Text, CoverageRowHeightAndGeneration) {
   const auto before = fonts.generation();
   auto cjk = gui::FontData::from_file(NOTO_CJK);
   ASSERT_TRUE(cjk.has_value());
+  EXPECT_FALSE(fonts.has_font("NotoCJK"));
   fonts.add_font({"NotoCJK", std::move(*cjk), {{FontFamily::proportional(), gui::FontPriority::Lowest}}});
+  EXPECT_TRUE(fonts.has_font("NotoCJK"));
   EXPECT_NE(fonts.generation(), before);
   EXPECT_TRUE(fonts.has_glyph(FontFamily::proportional(), U'漢'));
   // Lowest priority: Latin still comes from the first face.

@@ -197,6 +197,8 @@ class Fonts {
   // Replaces every face and family list; laid-out text and rasterised glyphs are dropped.
   void set_definitions(FontDefinitions definitions);
   FontDefinitions definitions() const;
+  // Whether font data is installed under the name (what `definitions` would list, without the copy).
+  bool has_font(std::string_view name) const;
   // How glyph coverage becomes atlas alpha. A curve that maps coverage differently drops every
   // rasterised glyph (and bumps the generation); one that maps it the same changes nothing.
   void set_alpha_from_coverage(AlphaFromCoverage curve);

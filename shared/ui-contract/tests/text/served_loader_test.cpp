@@ -283,6 +283,38 @@ TEST(ServedFonts, AThaiFaceBacksOffOnFailuresAndIsInstalledWhenItArrives) {
   EXPECT_EQ(Service<Slot>::run(h.ctx(), [](Slot& s) noexcept { return s.loader; }), loader);
 }
 
+// Completes every fetch before returning from it, against the fetcher contract.
+class EagerFetcher final : public FontFetcher {
+ public:
+  explicit EagerFetcher(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  void fetch(std::string_view, std::string_view, std::move_only_function<void(Result)> done) override {
+    ++fetches;
+    done(bytes_);
+  }
+  double now() override { return 0.0; }
+  void call_after(double, std::move_only_function<void()>) override {}
+  int fetches = 0;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+TEST(ServedFonts, AFetchCompletedInsideTheProvidersLookupIsInstalledAtTheNextPass) {
+  tovrin_ui_testing::Harness h;
+  auto fetcher = std::make_shared<EagerFetcher>(text_support::bytes_of(text_support::font_file("noto_thai")));
+  auto stack = thai_stack(fetcher);
+  // Nothing to download: only a missing character asks for the face, from under the installed
+  // faces' read lock, and its completion runs right there.
+  stack.downloads.clear();
+  stack.install(h.ctx());
+  EXPECT_EQ(fetcher->fetches, 0);
+  for (int i = 0; i < 4; ++i) {
+    h.frame([](const gui::Context& ctx) { gui::CentralPanel{}.show(ctx, [](gui::Ui& ui) { ui.label("ภาษาไทย"); }); });
+  }
+  EXPECT_EQ(fetcher->fetches, 1);
+  EXPECT_TRUE(toolkit_fonts::has_glyph(h.ctx(), gui::FontFamily::proportional(), U'ภ'));
+}
+
 }  // namespace
 }  // namespace served_loader_test
 }  // namespace tovrin_ui_contract::fonts::served::loader

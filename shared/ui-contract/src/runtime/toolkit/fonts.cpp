@@ -5,6 +5,7 @@
 #include <gui/plugin.hpp>
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -58,7 +59,9 @@ void drive_on_demand(const gui::Context& ctx, const gui::FullOutput& out) {
   }
   record.added_last_pass = false;
 
-  std::vector<char32_t> characters;
+  // Kept between passes, so that a steady frame allocates nothing here.
+  thread_local std::vector<char32_t> characters;
+  characters.clear();
   for (const auto& layer : out.layers) {
     for (const auto& clipped : layer.shapes) on_demand::missing_char::collect(clipped.shape, characters, record);
   }
@@ -104,9 +107,17 @@ class FontsPlugin final : public gui::Plugin {
   std::string_view debug_name() const override { return "tovrin_ui.fonts"; }
 
   void on_begin_pass(const gui::Context& ctx) override {
-    // A copy: a step may register further steps, which run from the next pass on.
-    const auto steps = Service<Steps>::run(ctx, [](Steps& s) noexcept { return s.list; });
-    for (const Step step : steps) step(ctx);
+    // A copy: a step may register further steps, which run from the next pass on. The few steps
+    // there are fit a fixed array, so that a steady pass allocates nothing here.
+    std::array<Step, 8> fixed{};
+    std::size_t count = 0;
+    std::vector<Step> more;
+    Service<Steps>::run(ctx, [&](Steps& s) noexcept {
+      if (s.list.size() <= fixed.size()) count = std::copy(s.list.begin(), s.list.end(), fixed.begin()) - fixed.begin();
+      else more = s.list;
+    });
+    for (std::size_t i = 0; i < count; ++i) fixed[i](ctx);
+    for (const Step step : more) step(ctx);
   }
 
   void output_hook(const gui::Context& ctx, gui::FullOutput& out) override { drive_on_demand(ctx, out); }
@@ -194,9 +205,7 @@ void set_providers(const gui::Context& ctx, std::vector<std::shared_ptr<gui::Fon
 
 gui::FontDefinitions definitions(const gui::Context& ctx) { return gui::fonts(ctx)->definitions(); }
 
-bool has_font_data(const gui::Context& ctx, const std::string& name) {
-  return gui::fonts(ctx)->definitions().font_data.contains(name);
-}
+bool has_font_data(const gui::Context& ctx, const std::string& name) { return gui::fonts(ctx)->has_font(name); }
 
 bool has_glyph(const gui::Context& ctx, const gui::FontFamily& family, char32_t c) {
   return gui::fonts(ctx)->has_glyph(family, c);
