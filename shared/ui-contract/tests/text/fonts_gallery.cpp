@@ -3,8 +3,6 @@
 //
 //   tovrin_ui_contract_fonts_gallery OUTPUT_FOLDER NOTO_SANS_CJK_FILE
 
-#include <fontconfig/fontconfig.h>
-
 #include <gui/headless.hpp>
 #include <gui/painter.hpp>
 #include <gui/png.hpp>
@@ -25,6 +23,7 @@
 #include "tovrin_ui_contract/fonts/on_demand.hpp"
 #include "tovrin_ui_contract/fonts/reader.hpp"
 #include "tovrin_ui_contract/fonts/stack/stack.hpp"
+#include "fontconfig_source.hpp"
 
 namespace fonts_gallery {
 
@@ -68,38 +67,6 @@ std::vector<std::uint8_t> read(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Thai files as fontconfig sorts them for the language.
-class FontconfigThai final : public fonts::on_demand::FallbackFaceSource {
- public:
-  std::vector<std::string> files_for(std::string_view script, std::uint8_t /*han*/) override {
-    std::vector<std::string> files;
-    if (script != "Thai") return files;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("th"));
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcFontSet* set = FcFontSort(config, pattern, FcTrue, nullptr, &result);
-    for (int i = 0; set != nullptr && i < set->nfont; ++i) {
-      FcChar8* file = nullptr;
-      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
-        files.emplace_back(reinterpret_cast<const char*>(file));
-    }
-    if (set != nullptr) FcFontSetDestroy(set);
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    return files;
-  }
-  std::optional<std::uint32_t> face_covering(std::span<const std::uint8_t> bytes, char32_t c) override {
-    const auto face = fonts::reader::Face::open(bytes, 0);
-    if (face && face->covers(c)) return 0;
-    return std::nullopt;
-  }
-  bool preparing() override { return false; }
-  void when_ready(std::function<void()> /*ready*/) override {}
-};
-
 struct Scene {
   std::string name;
   std::function<void(const gui::Context&)> setup;
@@ -136,7 +103,7 @@ std::vector<Scene> scenes(const std::string& cjk_file) {
                  [](const gui::Context& ctx) {
                    fonts::load_with(ctx, fonts::defaults::deflated_default_definitions(), {});
                    fonts::on_demand::OnDemandFonts record;
-                   record.source = std::make_shared<FontconfigThai>();
+                   record.source = std::make_shared<fontconfig_source::FontconfigSource>("Thai", "th");
                    fonts::on_demand::OnDemandFonts::install(std::move(record), ctx);
                  },
                  {{"On demand: ภาษาไทย สวัสดีครับ", p(26), true}, {"Latin stays Inter: Thai script", p(26), true}}});

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "tovrin_ui_contract/fonts/on_demand.hpp"
 #include "tovrin_ui_contract/fonts/reader.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "fontconfig_source.hpp"
 #include "text_support.hpp"
 
 namespace tovrin_ui_contract::fonts::on_demand {
@@ -257,43 +257,11 @@ TEST(NextFace, ReadsWhileTheSourceIsPreparingDoNotCount) {
   EXPECT_EQ(r.reads_of("Hani"), 6U);
 }
 
-// The system's fonts for a script, as fontconfig sorts them for its language.
-class FontconfigSource final : public FallbackFaceSource {
- public:
-  std::vector<std::string> files_for(std::string_view script, std::uint8_t /*han*/) override {
-    std::vector<std::string> files;
-    if (script != "Thai") return files;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("th"));
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcFontSet* set = FcFontSort(config, pattern, FcTrue, nullptr, &result);
-    for (int i = 0; set != nullptr && i < set->nfont; ++i) {
-      FcChar8* file = nullptr;
-      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
-        files.emplace_back(reinterpret_cast<const char*>(file));
-    }
-    if (set != nullptr) FcFontSetDestroy(set);
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    return files;
-  }
-  std::optional<std::uint32_t> face_covering(std::span<const std::uint8_t> bytes, char32_t c) override {
-    const auto face = reader::Face::open(bytes, 0);
-    if (face && face->covers(c)) return 0;
-    return std::nullopt;
-  }
-  bool preparing() override { return false; }
-  void when_ready(std::function<void()> /*ready*/) override {}
-};
-
 TEST(OnDemandFonts, AThaiFaceFromFontconfigIsRegisteredAndDrawnAfterTheFirstFrames) {
   ScopedLog log({TARGET});
   tovrin_ui_testing::Harness h;
   load_with(h.ctx(), defaults::deflated_default_definitions(), {});
-  OnDemandFonts::install(record_over(std::make_shared<FontconfigSource>(), 0), h.ctx());
+  OnDemandFonts::install(record_over(std::make_shared<fontconfig_source::FontconfigSource>("Thai", "th"), 0), h.ctx());
   auto frame = [&] {
     h.frame([](const gui::Context& ctx) { gui::CentralPanel{}.show(ctx, [](gui::Ui& ui) { ui.label("ภาษาไทย"); }); });
   };

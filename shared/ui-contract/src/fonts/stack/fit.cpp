@@ -12,22 +12,35 @@ Extent sample_extent(const reader::Face& face) {
   return e;
 }
 
+namespace {
+
+// Ascent and row height per unit of size; none for a face without units per em.
+struct UnitRow {
+  float ascent;
+  float height;
+};
+
+std::optional<UnitRow> unit_row(const reader::Face& face) {
+  const auto m = face.metrics();
+  if (m.units_per_em == 0) return std::nullopt;
+  const float u = m.units_per_em;
+  return UnitRow{m.ascent / u, (m.ascent - m.descent + m.line_gap) / u};
+}
+
+}  // namespace
+
 std::optional<Settings> fitted(FaceRef base, const Settings& base_settings, FaceRef fitted) {
   const auto base_face = reader::Face::open(base.bytes, base.index);
-  if (!base_face) return std::nullopt;
-  const auto bm = base_face->metrics();
-  if (bm.units_per_em == 0) return std::nullopt;
-  const float ub = bm.units_per_em;
-  const float a_b = bm.ascent / ub;
-  const float h_b = (bm.ascent - bm.descent + bm.line_gap) / ub;
-
+  const auto b = base_face ? unit_row(*base_face) : std::nullopt;
+  if (!b) return std::nullopt;
   const auto face = reader::Face::open(fitted.bytes, fitted.index);
-  if (!face) return std::nullopt;
-  const auto fm = face->metrics();
-  if (fm.units_per_em == 0) return std::nullopt;
-  const float uf = fm.units_per_em;
-  const float a_f = fm.ascent / uf;
-  const float h_f = (fm.ascent - fm.descent + fm.line_gap) / uf;
+  const auto f = face ? unit_row(*face) : std::nullopt;
+  if (!f) return std::nullopt;
+  const float a_b = b->ascent;
+  const float h_b = b->height;
+  const float a_f = f->ascent;
+  const float h_f = f->height;
+  const float uf = face->metrics().units_per_em;
 
   const Extent sample = sample_extent(*face);
   const float t = sample.top / uf;
