@@ -8,14 +8,6 @@
 
 namespace tovrin_ui_contract::runtime::measure {
 
-std::uint32_t depth(const gui::Context& ctx) {
-  return pass_state::with<Measuring>(ctx, [](Measuring& m) noexcept { return m.depth; });
-}
-
-bool active(const gui::Context& ctx) { return depth(ctx) > 0; }
-
-bool effect(const gui::Context& ctx) { return depth(ctx) == 0; }
-
 Open::Open(const gui::Context& ctx)
     : ctx_(ctx), saved_(pass_state::with<Measuring>(ctx, [](Measuring& m) noexcept {
         const std::uint32_t found = m.depth;

@@ -20,12 +20,15 @@ struct Measuring {
   std::uint32_t depth = 0;  // open measuring runs
 };
 
-// The depth of nested measuring runs; 0 outside any. Paint and measure steps of every component ask.
-std::uint32_t depth(const gui::Context& ctx);
+// The depth of nested measuring runs; 0 outside any. Paint and measure steps of every component
+// ask, so these are inline: inside a component tree they come down to one compare and one borrow.
+inline std::uint32_t depth(const gui::Context& ctx) {
+  return pass_state::with<Measuring>(ctx, [](Measuring& m) noexcept { return m.depth; });
+}
 // Inside a measuring run.
-bool active(const gui::Context& ctx);
+inline bool active(const gui::Context& ctx) { return depth(ctx) > 0; }
 // Outside every measuring run: side effects may happen now.
-bool effect(const gui::Context& ctx);
+inline bool effect(const gui::Context& ctx) { return depth(ctx) == 0; }
 
 // An open measuring run. Closing puts back the depth it found rather than subtracting one, so an
 // inner run that was never closed cannot leave the outer one's depth wrong.
