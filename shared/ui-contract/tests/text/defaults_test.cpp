@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <tovrin_log/log.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
 #include <span>
 #include <string>
 #include <vector>
@@ -107,14 +110,14 @@ std::span<const std::uint8_t> damaged_stream() {
 constinit const Embedded DAMAGED_HACK{"Hack", 1.0F, &damaged_stream};
 
 TEST(DefaultDefinitions, AFaceThatDoesNotUnpackLeavesEveryListWithOneErrorLine) {
-  text_support::ScopedLog log({"tovrin_ui_contract::fonts::defaults"});
+  tovrin_ui_testing::LogCapture log;
   const auto d = definitions_of({INTER_REGULAR, INTER_SEMIBOLD, DAMAGED_HACK, UBUNTU_LIGHT, TOOLKIT_ICONS});
   EXPECT_FALSE(d.font_data.contains("Hack"));
   EXPECT_EQ(d.font_data.size(), 4U);
   using V = std::vector<std::string>;
   EXPECT_EQ(names(d, gui::FontFamily::monospace()), (V{"Ubuntu-Light", "toolkit-icons"}));
   EXPECT_EQ(names(d, gui::FontFamily::proportional()), (V{"Inter-Regular", "Ubuntu-Light", "toolkit-icons"}));
-  const auto lines = log.lines();
+  const auto lines = log.lines("tovrin_ui_contract::fonts::defaults");
   ASSERT_EQ(lines.size(), 1U);
   EXPECT_EQ(lines[0].level, tovrin_log::Level::Error);
   EXPECT_NE(lines[0].message.find("\"Hack\""), std::string::npos);

@@ -35,7 +35,6 @@ namespace {
 namespace toolkit_fonts = runtime::toolkit::fonts;
 using runtime::toolkit::memory::Service;
 using text_support::font_file;
-using text_support::ScopedLog;
 
 const std::string TARGET = "tovrin_ui_contract::fonts::on_demand";
 
@@ -144,14 +143,14 @@ OnDemandFonts record_over(std::shared_ptr<FallbackFaceSource> source, std::uint8
 }
 
 TEST(NextFace, AScriptNoFileCoversIsReadThreeTimesThenExhausted) {
-  ScopedLog log({TARGET});
+  tovrin_ui_testing::LogCapture log;
   gui::Context ctx;
   auto source = std::make_shared<ListedSource>(
       std::vector<std::string>{font_file("dejavu"), font_file("face_inter_regular"), font_file("noto_emoji")});
   auto r = record_over(source);
   EXPECT_FALSE(r.next_face(ctx, 0x0E01, "Thai"));
   EXPECT_EQ(r.reads_of("Thai"), 6U);
-  const auto lines = log.lines();
+  const auto lines = log.lines(TARGET);
   ASSERT_EQ(lines.size(), 1U);
   EXPECT_EQ(lines[0].message, "UI font fallback: no installed font covers Thai");
   EXPECT_EQ(lines[0].level, tovrin_log::Level::Info);
@@ -192,7 +191,7 @@ TEST(NextFace, DamagedEmptyHugeAndMissingFilesAreSkipped) {
 }
 
 TEST(NextFace, FacesAreNamedInOrderAndAFileIsRegisteredOnce) {
-  ScopedLog log({TARGET});
+  tovrin_ui_testing::LogCapture log;
   gui::Context ctx;
   auto source = std::make_shared<ListedSource>(std::vector<std::string>{font_file("noto_thai"), font_file("noto_cjk")});
   auto r = record_over(source);
@@ -201,7 +200,7 @@ TEST(NextFace, FacesAreNamedInOrderAndAFileIsRegisteredOnce) {
   ASSERT_TRUE(second);
   EXPECT_EQ(second->first, "on-demand-1");
   EXPECT_EQ(r.registered[1].path, font_file("noto_cjk").string());
-  const auto lines = log.lines();
+  const auto lines = log.lines(TARGET);
   ASSERT_EQ(lines.size(), 2U);
   EXPECT_EQ(lines[0].message, "UI font fallback: registered " + font_file("noto_thai").string() +
                                   " (face 0) for Thai as on-demand-0");
@@ -235,7 +234,7 @@ TEST(NextFace, KanaTakesTheJapaneseFaceOfACollection) {
 }
 
 TEST(NextFace, ReadsWhileTheSourceIsPreparingDoNotCount) {
-  ScopedLog log({TARGET});
+  tovrin_ui_testing::LogCapture log;
   gui::Context ctx;
   auto source = std::make_shared<ListedSource>(std::vector<std::string>{font_file("dejavu")});
   source->preparing_now = true;
@@ -245,7 +244,7 @@ TEST(NextFace, ReadsWhileTheSourceIsPreparingDoNotCount) {
   EXPECT_EQ(r.reads_of("Hani"), 0U);
   EXPECT_TRUE(r.waiting);
   EXPECT_EQ(source->callbacks.size(), 1U);
-  EXPECT_TRUE(log.lines().empty());
+  EXPECT_TRUE(log.lines(TARGET).empty());
   // The readiness callback only wakes the context, and outlives it harmlessly.
   int wakes = 0;
   ctx.set_request_repaint_callback([&](const gui::RepaintRequest&) { ++wakes; });
@@ -258,7 +257,6 @@ TEST(NextFace, ReadsWhileTheSourceIsPreparingDoNotCount) {
 }
 
 TEST(OnDemandFonts, AThaiFaceFromFontconfigIsRegisteredAndDrawnAfterTheFirstFrames) {
-  ScopedLog log({TARGET});
   tovrin_ui_testing::Harness h;
   load_with(h.ctx(), defaults::deflated_default_definitions(), {});
   OnDemandFonts::install(record_over(std::make_shared<fontconfig_source::FontconfigSource>("Thai", "th"), 0), h.ctx());
@@ -276,11 +274,11 @@ TEST(OnDemandFonts, AThaiFaceFromFontconfigIsRegisteredAndDrawnAfterTheFirstFram
   EXPECT_TRUE(toolkit_fonts::has_glyph(h.ctx(), gui::FontFamily::named("semibold"), 0x0E20));
   // At the back of each family.
   EXPECT_EQ(toolkit_fonts::definitions(h.ctx()).families.at(proportional).back(), "on-demand-0");
-  const auto lines = log.lines();
+  const auto lines = h.logs(TARGET);
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(lines[0].message.starts_with("UI font fallback: registered "));
-  EXPECT_TRUE(lines[0].message.ends_with(" for Thai as on-demand-0"));
-  EXPECT_NE(lines[0].message.find("/noto/"), std::string::npos) << lines[0].message;
+  EXPECT_TRUE(lines[0].starts_with("UI font fallback: registered "));
+  EXPECT_TRUE(lines[0].ends_with(" for Thai as on-demand-0"));
+  EXPECT_NE(lines[0].find("/noto/"), std::string::npos) << lines[0];
 
   // Covered now: later frames add nothing.
   frame();
