@@ -1,0 +1,20 @@
+#include <benchmark/benchmark.h>
+#include <palevo_launcher_ui/local_time.hpp>
+
+#include <cstdint>
+
+namespace local_time_bench {
+
+// The date texts ask for the offset of every date they show: after the first lookup, a lock, a
+// clock read and the C library's conversion.
+void BM_OffsetCacheHit(benchmark::State& state) {
+  std::int64_t t = 1'741'305'600;
+  benchmark::DoNotOptimize(palevo_launcher_ui::local_time::offset(t));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(palevo_launcher_ui::local_time::offset(t));
+    t += 86'400;
+  }
+}
+BENCHMARK(BM_OffsetCacheHit);
+
+}  // namespace local_time_bench
