@@ -17,4 +17,11 @@ void BM_OffsetCacheHit(benchmark::State& state) {
 }
 BENCHMARK(BM_OffsetCacheHit);
 
+// The cache alone: an instant outside the range needs no conversion.
+void BM_OffsetCacheHitOutOfRange(benchmark::State& state) {
+  const std::int64_t t = palevo_launcher_ui::local_time::MAX_INSTANT + 1;
+  for (auto _ : state) benchmark::DoNotOptimize(palevo_launcher_ui::local_time::offset(t));
+}
+BENCHMARK(BM_OffsetCacheHitOutOfRange);
+
 }  // namespace local_time_bench
