@@ -2,8 +2,10 @@
 // The launcher's settings record and its stored text: one compact line of the settings notation
 // kept under the key "settings" of the toolkit's storage.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -78,7 +80,28 @@ struct Settings {
   FontSettings fonts;
 
   bool operator==(const Settings&) const = default;
+
+  // Once, after the record is read: filters that depend on the back end's state go back to All,
+  // and the official apps leave developer-build tracks, which only the developer channel follows.
+  void migrate();
+  // Appends the id; nothing for an empty id or one already pinned.
+  void pin_app(std::string_view id);
+  // Removes every occurrence.
+  void unpin_app(std::string_view id);
+  // Moves the first occurrence of a pinned id into the gap `to` (0: before the first, size: after
+  // the last), counted before the move.
+  void reorder_pinned_to(std::string_view id, std::size_t to);
+  // The index of the nearest pinned entry after the id's first occurrence, `step` (-1 or +1) at a
+  // time, that `keep` accepts; none when the id isn't pinned or no entry qualifies.
+  std::optional<std::size_t> pinned_neighbor(std::string_view id, std::ptrdiff_t step,
+                                             const std::function<bool(std::string_view)>& keep) const;
+  // Forgets read and dismissed announcements that are no longer published; an empty set forgets
+  // nothing.
+  void forget_notices_not_in(const std::set<std::string>& published);
 };
+
+// "Automatically" for every value but Never, "Only when I ask" for Never; translated.
+std::string_view label(CheckEvery value);
 
 struct DecodeError {
   std::string message;

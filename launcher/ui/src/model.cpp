@@ -1,0 +1,135 @@
+#include "palevo_launcher_ui/model.hpp"
+
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "palevo_launcher_ui/i18n/translate.hpp"
+
+namespace palevo_launcher_ui::model {
+
+namespace {
+
+using palevo_launcher_core::platform::PackageKind;
+namespace core_status = palevo_launcher_core::status;
+
+std::span<const PackageKind> entry_kinds_for(Os os) {
+  static constexpr PackageKind WINDOWS[] = {PackageKind::Msi, PackageKind::PortableZip};
+  static constexpr PackageKind MACOS[] = {PackageKind::Dmg};
+  static constexpr PackageKind LINUX[] = {PackageKind::AppImage, PackageKind::Deb,     PackageKind::Rpm,
+                                          PackageKind::ArchPkg,  PackageKind::Flatpak, PackageKind::TarGz};
+  static constexpr PackageKind FREEBSD[] = {PackageKind::TarGz};
+  switch (os) {
+    case Os::Windows: return WINDOWS;
+    case Os::MacOs: return MACOS;
+    case Os::Linux: return LINUX;
+    case Os::FreeBsd: return FREEBSD;
+  }
+  return {};
+}
+
+bool entry_is_own_app(const TovrinApp& app) {
+  return !app.community && app.id != palevo_launcher_core::catalog::LAUNCHER_APP_ID;
+}
+
+}  // namespace
+
+const palevo_launcher_core::release::Release* AppEntry::latest_release() const {
+  if (!latest) return nullptr;
+  const auto* found = std::get_if<LatestRelease::Found>(&latest->value);
+  return found ? &found->release : nullptr;
+}
+
+bool AppEntry::has_download(std::optional<Os> os, std::optional<Arch> arch) const {
+  const auto* release = latest_release();
+  if (!os || !arch || release == nullptr) return false;
+  std::vector<std::string_view> names{app->id};
+  names.insert(names.end(), app->former_ids.begin(), app->former_ids.end());
+  std::span<const PackageKind> kinds = entry_kinds_for(*os);
+  // Without a signing team a disk image couldn't pass the signature check.
+  if (*os == Os::MacOs && !app->mac_team) kinds = {};
+  return palevo_launcher_core::platform::pick_asset(*release, names, *os, *arch, kinds).has_value();
+}
+
+AppStatus AppEntry::status(std::optional<Os> os, std::optional<Arch> arch, bool installs) const {
+  if (installs && !detected) return AppStatus::Checking;
+  core_status::Listing listing = core_status::Pending{};
+  if (latest) {
+    if (const auto* found = std::get_if<LatestRelease::Found>(&latest->value)) {
+      const bool downloadable_here =
+          installed && downloadable ? *downloadable : has_download(os, arch);
+      listing = core_status::Found{downloadable_here, found->release.version ? &*found->release.version : nullptr};
+    } else if (std::holds_alternative<LatestRelease::NoRelease>(latest->value)) {
+      listing = core_status::NoRelease{};
+    } else {
+      listing = core_status::Failed{};
+    }
+  }
+  return core_status::status(installed, listing);
+}
+
+std::optional<std::string> AppEntry::installed_label() const {
+  if (!installed) return std::nullopt;
+  if (installed->version) return installed->version->to_string();
+  return std::string(i18n::translate::t("Installed"));
+}
+
+bool AppEntry::is_nightly_only(std::optional<Os> os, std::optional<Arch> arch, bool installs) const {
+  if (!entry_is_own_app(*app) || (installs && !detected)) return false;
+  return status(os, arch, installs) == AppStatus::ComingSoon;
+}
+
+StatusText status_text(AppStatus status, bool long_form) {
+  using i18n::translate::t;
+  const auto text = [](std::string_view english, StatusTone tone) { return StatusText{std::string(t(english)), tone}; };
+  switch (status) {
+    case AppStatus::Checking: break;
+    case AppStatus::Available: return text(long_form ? "Available to install" : "Available", StatusTone::Accent);
+    case AppStatus::UpToDate: return text("Installed · up to date", StatusTone::Good);
+    case AppStatus::UpdateAvailable: return text("Update available", StatusTone::Warn);
+    case AppStatus::InstalledOnly: return text("Installed", StatusTone::Muted);
+    case AppStatus::NotAvailable: return text("Not available here", StatusTone::Faint);
+    case AppStatus::ComingSoon: return text("Coming soon", StatusTone::Faint);
+  }
+  // Checking, and any code past the last.
+  return text("Checking…", StatusTone::Faint);
+}
+
+StatusText entry_status_text(const AppEntry& entry, AppStatus status, bool long_form) {
+  using i18n::translate::t;
+  const bool installed = core_status::is_installed(status);
+  if (entry.job) {
+    if (std::holds_alternative<JobPhase::Reconnecting>(entry.job->value)) {
+      return {std::string(t("Reconnecting…")), StatusTone::Warn};
+    }
+    if (std::holds_alternative<JobPhase::Downloading>(entry.job->value)) {
+      return {std::string(t(installed ? "Updating…" : "Downloading…")), StatusTone::Accent};
+    }
+  } else if (entry.paused) {
+    return {std::string(t(installed ? "Update paused" : "Download paused")), StatusTone::Warn};
+  }
+  if (status == AppStatus::ComingSoon && entry_is_own_app(*entry.app)) {
+    return {std::string(t("Nightly only")), StatusTone::Accent};
+  }
+  return status_text(status, long_form);
+}
+
+gui::Color32 tone_color(const theme::Palette& palette, StatusTone tone) {
+  switch (tone) {
+    case StatusTone::Good: return palette.good;
+    case StatusTone::Warn: return palette.warn;
+    case StatusTone::Accent: return palette.accent_text;
+    case StatusTone::Muted: return palette.ink_muted;
+    case StatusTone::Faint: break;
+  }
+  return palette.ink_faint;
+}
+
+gui::Color32 app_color(const TovrinApp& app) { return {app.color.r, app.color.g, app.color.b, 255}; }
+
+gui::Color32 app_ink(const TovrinApp& app, const theme::Palette& palette) {
+  const auto ink = palette.dark ? app.ink_dark : app.ink_light;
+  return {ink.r, ink.g, ink.b, 255};
+}
+
+}  // namespace palevo_launcher_ui::model
