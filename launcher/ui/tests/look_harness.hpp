@@ -26,8 +26,11 @@ class Frames {
   std::optional<gui::Theme> system_theme{};
   std::vector<gui::Event> events{};
 
-  gui::FullOutput frame(const std::function<void(gui::Ui&)>& page) {
-    time_ += 0.25;
+  gui::FullOutput frame(const std::function<void(gui::Ui&)>& page) { return frame_at(time_ + 0.25, page); }
+
+  // A frame at this input time.
+  gui::FullOutput frame_at(double time, const std::function<void(gui::Ui&)>& page) {
+    time_ = time;
     gui::RawInput in;
     in.time = time_;
     in.screen_rect = screen_;
@@ -44,8 +47,23 @@ class Frames {
   }
 
   void hover(gui::Pos2 p) { events.push_back(gui::event::PointerMoved{p}); }
+  void click(gui::Pos2 p) {
+    hover(p);
+    events.push_back(gui::event::PointerButton{p, gui::PointerButton::Primary, true, {}});
+    events.push_back(gui::event::PointerButton{p, gui::PointerButton::Primary, false, {}});
+  }
 
   static inline const gui::LayerId PAGE{gui::Order::Middle, gui::Id::make("page")};
+
+  // What the page painted, in order, without its background.
+  static std::vector<gui::Shape> page_shapes(const gui::FullOutput& out) {
+    std::vector<gui::Shape> shapes;
+    for (const auto& layer : out.layers) {
+      if (layer.layer != PAGE) continue;
+      for (std::size_t i = 1; i < layer.shapes.size(); ++i) shapes.push_back(layer.shapes[i].shape);
+    }
+    return shapes;
+  }
 
  private:
   gui::Rect screen_;

@@ -1,7 +1,9 @@
 #pragma once
-// The pictures of the launcher's look, drawn headless: the face sheet in either mode, and HUD text
-// in Latin, Cyrillic and Chinese, and in Georgian capitals.
+// The pictures of the launcher's look, drawn headless: the face sheet in either mode, HUD text in
+// Latin, Cyrillic and Chinese, and in Georgian capitals, and the sheets of the launcher's widgets.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <palevo_launcher_ui/widgets/caps.hpp>
 
 #include "look_harness.hpp"
+#include "widget_scenes.hpp"
 
 namespace look_scenes {
 
@@ -76,10 +79,29 @@ inline std::vector<Scene> scenes() {
        [](gui::Ui& ui) { hud_lines(ui, {"Latest release", "Последний выпуск", "最新版本 已安装"}); }},
       {"hud_mtavruli", {440, 110}, *Lang::from_code("ka"), theme::ThemeChoice::Dark,
        [](gui::Ui& ui) { hud_lines(ui, {"ბოლო გამოშვება", "დაინსტალირებულია"}); }},
+      {"glyphs_light", {420, 230}, std::nullopt, theme::ThemeChoice::Light, widget_scenes::glyph_sheet},
+      {"glyphs_dark", {420, 230}, std::nullopt, theme::ThemeChoice::Dark, widget_scenes::glyph_sheet},
+      {"controls_light", {480, 550}, std::nullopt, theme::ThemeChoice::Light, widget_scenes::controls_sheet},
+      {"controls_dark", {480, 550}, std::nullopt, theme::ThemeChoice::Dark, widget_scenes::controls_sheet},
   };
 }
 
-// Draws a few frames (glyphs reach the atlas on the first) and returns the last picture.
+// Copies the pixels of `rect` (points at one pixel each) from one picture into another.
+inline void paste(const gui::ColorImage& from, gui::ColorImage& into, gui::Rect rect) {
+  const auto clamp = [](float v, std::size_t hi) {
+    return static_cast<std::size_t>(std::clamp(v, 0.0F, static_cast<float>(hi)));
+  };
+  const std::size_t w = into.size[0];
+  for (std::size_t y = clamp(std::floor(rect.min.y), into.size[1]); y < clamp(std::ceil(rect.max.y), into.size[1]); ++y) {
+    for (std::size_t x = clamp(std::floor(rect.min.x), w); x < clamp(std::ceil(rect.max.x), w); ++x) {
+      into.pixels[y * w + x] = from.pixels[y * w + x];
+    }
+  }
+}
+
+// Draws a few frames (glyphs reach the atlas on the first) and takes the last picture; then, for
+// each hover target of the page, one frame more with the pointer resting on it, whose hovered part
+// is pasted in.
 inline gui::ColorImage render(gui::headless::Surface& surface, const Scene& scene) {
   if (scene.lang && scene.lang->info().code == "ka") {
     // Georgian capitals follow the Georgian font in force, whatever another search left.
@@ -88,9 +110,20 @@ inline gui::ColorImage render(gui::headless::Surface& surface, const Scene& scen
     }
   }
   look_harness::Frames frames(scene.size, scene.lang, scene.choice);
+  std::vector<widget_scenes::HoverTarget> targets;
+  auto draw = [&] {
+    targets.clear();
+    widget_scenes::HOVER_TARGETS = &targets;
+    auto out = frames.frame(scene.page);
+    widget_scenes::HOVER_TARGETS = nullptr;
+    return surface.render(out, theme::Palette::LIGHT.canvas);
+  };
   gui::ColorImage image;
-  for (int i = 0; i < 3; ++i) {
-    image = surface.render(frames.frame(scene.page), theme::Palette::LIGHT.canvas);
+  for (int i = 0; i < 3; ++i) image = draw();
+  const auto hovered = targets;
+  for (const auto& target : hovered) {
+    frames.hover(target.pointer);
+    paste(draw(), image, target.paste);
   }
   return image;
 }

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include <gui/access_tree.hpp>
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
 #include <palevo_launcher_core/catalog.hpp>
 
 #include "palevo_launcher_ui/theme.hpp"
+#include "support.hpp"
 
 namespace palevo_launcher_ui::widgets {
 
@@ -35,14 +35,6 @@ gui::TextFormat caps_format(std::string_view family, gui::Color32 color, float s
   f.extra_letter_spacing = letter_spacing;
   f.color = color;
   return f;
-}
-
-// The caller's text, in its own case, is what assistive technology reads.
-void label_for_access(const gui::Response& response, std::string_view text) {
-  gui::access::with_node(response.ctx(), response.id(), [&](gui::access::Node& node) {
-    node.role = gui::access::Role::Label;
-    node.label = std::string(text);
-  });
 }
 
 // Painted at the rectangle's left edge, centred vertically.
@@ -85,7 +77,7 @@ gui::Response hud(gui::Ui& ui, std::string_view text, gui::Color32 color) {
   auto galley = caps(ui.ctx(), text, theme::MONO, color, HUD_SIZE, HUD_LETTER_SPACING);
   auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), gui::Sense::hover());
   paint_left_centred(ui, rect, galley, color);
-  label_for_access(response, text);
+  support::report_label(response, text);
   return response;
 }
 
@@ -106,7 +98,7 @@ gui::Response hud_elided_spans(gui::Ui& ui, const std::vector<HudSpan>& spans, f
   auto galley = gui::layout(ui.ctx(), job);
   auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), gui::Sense::hover());
   paint_left_centred(ui, rect, galley, gui::PLACEHOLDER_COLOR);
-  label_for_access(response, full);
+  support::report_label(response, full);
   if (galley->elided) gui::on_hover_text(response, full);
   return response;
 }
