@@ -24,6 +24,7 @@
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/commands/registry.hpp"
 #include "tovrin_ui_contract/runtime/install.hpp"
+#include "tovrin_ui_testing/harness.hpp"
 
 namespace tovrin_ui_contract::runtime::commands {
 namespace commands_keymap_test {
@@ -217,29 +218,22 @@ TEST(CommandsKeymap, DerivedTablesAndLabelsFollowTheSystem) {
   EXPECT_EQ(label(mac, "Delete"), "⌦");
 }
 
-// A small sink that keeps the lines of one target.
-class Captured : public tovrin_log::Sink {
- public:
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    if (r.target == BOARD_TARGET) lines.emplace_back(r.message);
-  }
-  std::vector<std::string> lines;
-};
-
 TEST(CommandsKeymap, AnOverrideNamingNoCommandWarnsOncePerBuildAndOthersNever) {
   const auto r = test_sets::load(test_sets::builtins());
-  auto sink = std::make_shared<Captured>();
-  auto previous = tovrin_log::set_sink(sink);
+  tovrin_ui_testing::LogCapture log;
   Inputs in;
   // Read earlier and reported again by the key map; and a binding text that does not parse.
   in.overrides = overrides({{"no.such", {"F2"}}, {"edit.copy", {"Cmd+Nope"}}, {"also.missing", {}}},
                            {Problem{Problem::Kind::UnknownCommand, "no.such", {}, std::nullopt}});
   const auto built = build(Os::Linux, *r, in);
-  tovrin_log::set_sink(previous);
 
-  EXPECT_EQ(sink->lines, (std::vector<std::string>{"shortcut override `no.such` names no command and binds nothing",
-                                                   "shortcut override `also.missing` names no command and binds nothing"}));
+  std::vector<std::string> warnings;
+  for (const auto& line : log.lines(BOARD_TARGET)) {
+    if (line.level == tovrin_log::Level::Warn) warnings.push_back(line.message);
+  }
+  EXPECT_EQ(warnings, (std::vector<std::string>{"shortcut override `no.such` names no command and binds nothing",
+                                                "shortcut override `also.missing` names no command and binds nothing"}));
+  EXPECT_EQ(log.lines(BOARD_TARGET).size(), warnings.size());
   EXPECT_EQ(bindings_of(built, "edit.copy"), std::vector<std::string>{"Cmd+C"});  // all texts refused: defaults stay
   bool bad_text = false;
   for (const auto& p : built.keymap->problems()) bad_text = bad_text || p.kind == Problem::Kind::BadBinding;

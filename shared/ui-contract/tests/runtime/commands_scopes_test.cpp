@@ -12,6 +12,7 @@
 
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
+#include "tovrin_ui_contract/runtime/replay.hpp"
 #include "tovrin_ui_testing/harness.hpp"
 
 namespace tovrin_ui_contract::runtime::commands {
@@ -66,6 +67,32 @@ TEST(CommandsScopes, RegistrationsBumpTheGenerationOnlyWhenTheyChange) {
   EXPECT_EQ(record.scope, CommandScope("grid"));
   EXPECT_EQ(record.viewport, gui::ViewportId::ROOT);
   EXPECT_EQ(record.parent, std::nullopt);
+}
+
+// A journalled registration notes its widget as an instance of the pass, and repeating the note
+// registers again as the pass did.
+TEST(CommandsScopes, AJournalledRegistrationRepeatsItself) {
+  tovrin_ui_testing::JournalOn on;
+  tovrin_ui_testing::Harness h;
+  const auto& ctx = h.ctx();
+  replay::Entry note;
+  h.frame([&](const gui::Context& c) {
+    tovrin_ui_testing::open_journal_frame(c);
+    board::register_in(c, CommandScope("list"), FIELD, DIALOG);
+    EXPECT_EQ(tovrin_ui_testing::close_journal_frame(c).facts.instances, std::vector{FIELD});
+    note = pass_state::with<replay::Recorder>(c, [](replay::Recorder& r) noexcept {
+      return r.entries.empty() ? nullptr : r.entries.back();
+    });
+  });
+  ASSERT_NE(note, nullptr);
+  h.frame([](const gui::Context&) {});
+  h.frame([](const gui::Context&) {});
+  const auto before = generation(ctx);
+  h.frame([&](const gui::Context& c) { note->call(c, replay::Offset{}); });
+  EXPECT_EQ(generation(ctx) - before, 1U);  // back after missing a pass
+  const auto record = on_board(ctx, [](Board& b) { return *b.instances.find(FIELD); });
+  EXPECT_EQ(record.scope, CommandScope("list"));
+  EXPECT_EQ(record.parent, DIALOG);
 }
 
 TEST(CommandsScopes, FocusMovingIntoAMenuKeepsTheFieldItLeft) {

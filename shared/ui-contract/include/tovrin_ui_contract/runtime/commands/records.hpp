@@ -2,7 +2,9 @@
 // The plain values that the command board exchanges with components and the host: command chains,
 // readers, command states, fired commands, resolutions and the host application's own catalog.
 
+#include <gui/geometry.hpp>
 #include <gui/id.hpp>
+#include <gui/shape.hpp>
 
 #include <absl/container/flat_hash_map.h>
 
@@ -25,6 +27,7 @@
 #include <tovrin_keymap/scope.hpp>
 
 #include "tovrin_ui_contract/runtime/commands/clipboard.hpp"
+#include "tovrin_ui_contract/runtime/env/label.hpp"
 
 namespace tovrin_ui_contract::runtime::commands {
 
@@ -159,6 +162,17 @@ struct ResolvedCommand {
   bool blocked = false;
   std::optional<tovrin_keymap::chord::Chord> chord{};
   std::optional<bool> checked{};
+};
+
+// A command that a component showed this pass, as its report step knew it.
+struct ShownFact {
+  CommandRef command{};
+  gui::LayerId layer{};
+  gui::Rect rect{};
+  env::label::Label label{};
+  bool holder = false;
+
+  friend bool operator==(const ShownFact&, const ShownFact&) = default;
 };
 
 // The host application's own commands, handed in with the frame input.

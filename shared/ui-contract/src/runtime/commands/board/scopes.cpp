@@ -1,14 +1,34 @@
 #include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/replay.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
 namespace tovrin_ui_contract::runtime::commands::board {
 
+namespace {
+
+// A registration as the pass journal keeps it, repeated by registering again.
+struct Registration {
+  CommandScope scope = CommandScope::application();
+  gui::Id id{};
+  std::optional<gui::Id> parent{};
+  friend bool operator==(const Registration&, const Registration&) = default;
+};
+
+void register_again(const gui::Context& ctx, const Registration& r) { register_in(ctx, r.scope, r.id, r.parent); }
+
+}  // namespace
+
 void register_in(const gui::Context& ctx, CommandScope scope, gui::Id id, std::optional<gui::Id> parent) {
+  if (replay::journaling(ctx)) [[unlikely]] {
+    replay::journal(ctx, std::make_shared<const replay::Note<Registration, &register_again>>(Registration{scope, id, parent}));
+  }
+  replay::note_instance(ctx, id);
   const auto viewport = toolkit::pass::current_viewport(ctx);
   const auto pass = toolkit::pass::pass_nr(ctx, viewport);
   pass_state::with<Board>(ctx, [&](Board& b) noexcept {
@@ -45,7 +65,7 @@ void note_focus(const gui::Context& ctx, gui::Id id, CommandChain chain) {
   std::optional<gui::Id> returns_to;
   if (!noted) {
     if (const auto stop = focus::focused_rec(ctx)) {
-      if (const auto exit = focus::out_of_menus(ctx, stop->scope)) returns_to = exit->target.id;
+      if (const auto exit = focus::out_of_menus(ctx, *stop)) returns_to = exit->request.id;
     }
     if (!returns_to) {
       if (const auto target = focus::bar_return_of(ctx, id)) returns_to = target->id;
