@@ -29,6 +29,20 @@ class Scope {
   std::string name_;
 };
 
+// A scope named by a text that lives as long as the program (a name `Scope::make` accepts), as
+// command chains and scope registrations carry it: copying copies a view, comparing compares texts.
+class CommandScope {
+ public:
+  constexpr explicit CommandScope(std::string_view static_name) : name_(static_name) {}
+  static constexpr CommandScope application() { return CommandScope(APPLICATION); }
+
+  constexpr std::string_view name() const { return name_; }
+  friend constexpr bool operator==(CommandScope a, CommandScope b) { return a.name_ == b.name_; }
+
+ private:
+  std::string_view name_;
+};
+
 // What a lookup is made from; borrowed for one call.
 struct Site {
   std::span<const std::string> active;  // context scopes active now
