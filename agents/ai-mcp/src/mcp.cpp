@@ -25,19 +25,20 @@ Json initialize(const Json& request) {
 
 Json McpState::tools_list() const { return {{"tools", apps::tools::definitions()}}; }
 
-std::expected<Json, std::string> McpState::tools_call(const Json& request) const {
+std::expected<Json, std::string> McpState::tools_call(Json& request) const {
   auto p = request.find("params");
   if (p == request.end() || !p->is_object()) return std::unexpected(std::string("`params` must be an object"));
   auto name = p->find("name");
   if (name == p->end() || !name->is_string()) return std::unexpected(std::string("`params.name` must be a string"));
   Json arguments = Json::object();
-  if (auto a = p->find("arguments"); a != p->end()) arguments = *a;
+  // Moved, not copied: a request may carry up to 96 MiB of arguments.
+  if (auto a = p->find("arguments"); a != p->end()) arguments = std::move(*a);
   const auto& n = name->get_ref<const std::string&>();
-  if (auto result = apps::tools::call(*hub_, n, arguments)) return std::move(*result);
+  if (auto result = apps::tools::call(*hub_, n, std::move(arguments))) return std::move(*result);
   return std::unexpected(fmt::format("unknown tool `{}`", n));
 }
 
-std::optional<Json> McpState::handle(const Json& request) const {
+std::optional<Json> McpState::handle(Json request) const {
   const auto id_it = request.find("id");
   const bool notification = id_it == request.end();
   bool valid = true;
@@ -72,5 +73,7 @@ std::optional<Json> McpState::handle(const Json& request) const {
   }
   return Json{{"id", std::move(id)}, {"jsonrpc", "2.0"}, {"result", std::move(result)}};
 }
+
+void McpState::stop_apps() const { hub_->stop_apps(); }
 
 }  // namespace tovrin_ai_mcp::mcp
