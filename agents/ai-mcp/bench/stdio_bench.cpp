@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -246,5 +247,82 @@ BENCHMARK_CAPTURE(BM_CallTool, cpp_forwarded, App::Cpp, Route::Forwarded)->Unit(
 BENCHMARK_CAPTURE(BM_CallTool, cpp_direct, App::Cpp, Route::Direct)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CallTool, node_forwarded, App::Node, Route::Forwarded)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CallTool, node_direct, App::Node, Route::Direct)->Unit(benchmark::kMicrosecond);
+
+// Peak memory of the gateway (VmHWM from /proc), one run each: a shape of trouble, then the figure.
+double peak_mib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string l; std::getline(status, l);)
+    if (l.rfind("VmHWM:", 0) == 0) return std::stod(l.substr(6)) / 1024.0;
+  return -1;
+}
+
+struct GatewayWithApp {
+  tovrin_test_support::TempDir dir;
+  std::unique_ptr<Peer> peer;
+  explicit GatewayWithApp(const std::string& mode) {
+    if (!tovrin_ai_agents::write(dir.path(), {{"app", "", test_path("tovrin_ai_mcp_fake_app").string(), {mode}}})) return;
+    peer = std::make_unique<Peer>(std::vector<std::string>{test_path("tovrin-ai-mcp").string(), "--stdio"},
+                                  std::vector<std::string>{"TOVRIN_MCP_DIR=" + dir.path().string()});
+  }
+};
+
+std::string call_line(int id, std::string_view tool, Json arguments, int timeout_seconds) {
+  return line(request(id, "tools/call",
+                      {{"name", "tovrin_call_tool"},
+                       {"arguments",
+                        {{"app", "app"}, {"tool", tool}, {"arguments", std::move(arguments)},
+                         {"timeoutSeconds", timeout_seconds}}}}));
+}
+
+// One call to an app that floods lines of `state.range(0)` bytes and never answers (time limit 3 s,
+// figure taken 3 s after the reply),
+// or that answers with `state.range(0)` bytes as one text or as a list of zeros.
+void BM_PeakMemory(benchmark::State& state, std::string mode_prefix) {
+  GatewayWithApp g(mode_prefix + std::to_string(state.range(0)));
+  if (!g.peer || !handshake(*g.peer)) return state.SkipWithError("the gateway did not start");
+  std::string reply;
+  const int timeout = mode_prefix == "flood:" ? 3 : 600;
+  for (auto _ : state)
+    if (!g.peer->round_trip(call_line(1, "echo", Json::object(), timeout), reply))
+      return state.SkipWithError("the gateway ended");
+  // What a broken connection goes on holding counts too.
+  if (timeout == 3) std::this_thread::sleep_for(std::chrono::seconds(3));
+  state.counters["reply_bytes"] = static_cast<double>(reply.size());
+  state.counters["VmHWM_MiB"] = peak_mib(g.peer->pid());
+}
+BENCHMARK_CAPTURE(BM_PeakMemory, flooding_child, std::string("flood:"))
+    ->Arg(1 << 20)->Arg(8 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PeakMemory, text_answer, std::string("huge:"))->Arg(60 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PeakMemory, list_answer, std::string("huge-list:"))->Arg(60 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// `state.range(0)` requests of about 95 MiB each (one text, or a list of zeros when range(1) is 1),
+// sent while a call holds the app for 3 seconds, so that they queue behind it.
+void BM_PeakMemoryLargeRequests(benchmark::State& state) {
+  const auto count = static_cast<int>(state.range(0));
+  const bool list = state.range(1) == 1;
+  GatewayWithApp g("normal");
+  if (!g.peer || !handshake(*g.peer)) return state.SkipWithError("the gateway did not start");
+  constexpr std::size_t payload = 95u << 20;
+  Json arguments;
+  if (list) {
+    arguments["zeros"] = Json::array();
+    for (std::size_t n = 0; n < payload / 2; ++n) arguments["zeros"].push_back(0);
+  } else {
+    arguments["text"] = std::string(payload, 'r');
+  }
+  const std::string large = call_line(2, "fail", std::move(arguments), 600);
+  std::string reply;
+  for (auto _ : state) {
+    std::thread writer([&] {
+      g.peer->send(call_line(1, "sleep", {{"seconds", 3}}, 600));
+      for (int i = 0; i < count; ++i) g.peer->send(large);
+    });
+    for (int i = 0; i <= count; ++i)
+      if (!g.peer->read_line(reply)) break;
+    writer.join();
+  }
+  state.counters["VmHWM_MiB"] = peak_mib(g.peer->pid());
+}
+BENCHMARK(BM_PeakMemoryLargeRequests)->Args({16, 0})->Args({16, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
