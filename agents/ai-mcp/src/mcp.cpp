@@ -1,5 +1,6 @@
 #include "tovrin_ai_mcp/mcp.hpp"
 
+#include "tovrin_ai_mcp/child.hpp"
 #include "tovrin_ai_mcp/tools.hpp"
 
 #include <fmt/format.h>
@@ -38,7 +39,16 @@ std::expected<Json, std::string> McpState::tools_call(Json& request) const {
   return std::unexpected(fmt::format("unknown tool `{}`", n));
 }
 
-std::optional<Json> McpState::handle(Json request) const {
+namespace {
+
+// A request's envelope: its id (null for a notification) and method, or the reply that refuses it.
+struct Envelope {
+  Json id;
+  std::string_view method;
+  bool notification;
+};
+
+std::expected<Envelope, Json> envelope(const Json& request) {
   const auto id_it = request.find("id");
   const bool notification = id_it == request.end();
   bool valid = true;
@@ -53,10 +63,18 @@ std::optional<Json> McpState::handle(Json request) const {
   const bool has_method = method_it != request.end() && method_it->is_string();
   const auto version = request.find("jsonrpc");
   if (version == request.end() || !version->is_string() || *version != "2.0") valid = false;
-  if (!valid || !has_method) return error_response(std::move(id), -32600, "Invalid Request");
-  if (notification) return std::nullopt;
+  if (!valid || !has_method) return std::unexpected(error_response(std::move(id), -32600, "Invalid Request"));
+  return Envelope{std::move(id), method_it->get_ref<const std::string&>(), notification};
+}
 
-  const auto& method = method_it->get_ref<const std::string&>();
+}  // namespace
+
+std::optional<Json> McpState::handle(Json request) const {
+  auto call = envelope(request);
+  if (!call) return std::move(call.error());
+  if (call->notification) return std::nullopt;
+  Json& id = call->id;
+  const std::string_view method = call->method;
   Json result;
   if (method == "initialize") {
     result = initialize(request);
@@ -72,6 +90,20 @@ std::optional<Json> McpState::handle(Json request) const {
     return error_response(std::move(id), -32601, fmt::format("unknown method `{}`", method));
   }
   return Json{{"id", std::move(id)}, {"jsonrpc", "2.0"}, {"result", std::move(result)}};
+}
+
+std::optional<std::string> McpState::reply_line(Json request) const {
+  // The answers to ping and tools/list never change: serialised once, they are set into each reply.
+  if (auto call = envelope(request); call && !call->notification) {
+    static const std::string tools = apps::child::encode(tools_list());
+    const std::string* fixed = call->method == "tools/list" ? &tools : nullptr;
+    static const std::string empty = "{}";
+    if (call->method == "ping") fixed = &empty;
+    if (fixed) return R"({"id":)" + apps::child::encode(call->id) + R"(,"jsonrpc":"2.0","result":)" + *fixed + "}";
+  }
+  auto reply = handle(std::move(request));
+  if (!reply) return std::nullopt;
+  return apps::child::encode(*reply);
 }
 
 void McpState::stop_apps() const { hub_->stop_apps(); }

@@ -215,7 +215,7 @@ class Server {
         if (waiting_ == 0 && threads_.size() < MAX_IN_FLIGHT + 1) start_thread();
       }
       lead.unlock();
-      auto reply = state_.handle(std::move(*request));
+      auto reply = state_.reply_line(std::move(*request));
       // The request is done before its reply leaves: a client that answers a reply with its next
       // request at once must find the place free.
       bool tell;
@@ -228,10 +228,7 @@ class Server {
         ++waiting_;
       }
       if (tell) done_cv_.notify_all();
-      if (!reply) continue;
-      std::string line = apps::child::encode(*reply);
-      reply.reset();  // a large answer is held once, as text, while it is written
-      (void)replies_.write_line(line);
+      if (reply) (void)replies_.write_line(*reply);
     }
   }
 
