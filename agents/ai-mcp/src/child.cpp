@@ -74,9 +74,17 @@ struct Conn::Inbox {
             room.wait(lock);
             continue;
           }
+          // A caller reading for itself may wait for as long as its call lasts: the reader sleeps
+          // until that caller leaves, not in timed turns.
+          if (receiving) {
+            parked = true;
+            room.wait(lock);
+            parked = false;
+            continue;
+          }
           const auto quiet_until = used + QUIET;
-          if (!receiving && std::chrono::steady_clock::now() >= quiet_until) break;
-          room.wait_until(lock, quiet_until + std::chrono::milliseconds(1));
+          if (std::chrono::steady_clock::now() >= quiet_until) break;
+          room.wait_until(lock, quiet_until);
         }
       }
       pollfd p{fd, POLLIN, 0};
@@ -98,6 +106,7 @@ struct Conn::Inbox {
       ~Done() {
         in.receiving = false;
         in.used = std::chrono::steady_clock::now();
+        if (in.parked) in.room.notify_all();
       }
     } done{*this};
     while (items.empty()) {
@@ -255,6 +264,7 @@ struct Conn::Inbox {
   bool gone = false;       // the connection was dropped
   bool waiting = false;    // a caller sleeps in receive
   bool receiving = false;  // a caller is in receive and reads for itself
+  bool parked = false;     // the reader thread sleeps until that caller leaves
   bool maybe_more = true;  // the pipe may hold more than was read
   int senders = 2;         // the reader and the writer thread
   std::chrono::steady_clock::time_point used{};       // when a caller last looked

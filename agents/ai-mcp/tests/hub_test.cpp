@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -118,6 +119,18 @@ TEST(AppsHub, ACallThatFailsOnItsStreamEndsTheAppAtOnce) {
     EXPECT_FALSE(running(marker));
     EXPECT_EQ(hub->list_apps()["apps"][0]["started"], false);
   }
+}
+
+TEST(AppsHub, ACallThatWaitsCostsNoProcessorTime) {
+  auto hub = hub_of({app("lumetto")});
+  ASSERT_TRUE(hub->call_tool("lumetto", "echo", Json::object(), 10s));
+  // Right after an answer, while the app works on the next call: nobody may spin on the connection.
+  timespec before{}, after{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+  ASSERT_TRUE(hub->call_tool("lumetto", "sleep", {{"seconds", 2}}, 10s));
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+  const double spent = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9;
+  EXPECT_LT(spent, 0.5) << "seconds of processor time while the app slept for 2";
 }
 
 TEST(AppsHub, SlowAndLargeAnswersArriveWhole) {
