@@ -378,3 +378,5 @@ void stop_all() {
 }
 
 }  // namespace tovrin_ai_mcp::apps::process
+
+#undef TOVRIN_BARE
