@@ -24,8 +24,9 @@ constexpr std::size_t SMALL_REQUEST = 1 << 20;
 // Large requests running at once hold at most this many bytes of request text (one largest request);
 // a large one beyond it waits until enough of them finish. A large one alone always runs.
 constexpr std::size_t LARGE_REQUEST_BYTES = MAX_REQUEST;
-// How long running requests may go on after the input ended before the app servers are stopped.
-constexpr std::chrono::seconds END_GRACE{2};
+// After the input ended, how long running requests may go on without one of them finishing before
+// the app servers are stopped: long enough for an app server to start, short of a call's time limit.
+constexpr std::chrono::seconds END_GRACE{5};
 
 // Reads lines of at most `cap` bytes from a descriptor through a buffer of its own.
 class LineReader {
@@ -38,6 +39,9 @@ class LineReader {
   static void release(std::string& line) {
     if (line.capacity() > SMALL_REQUEST) std::string().swap(line);
   }
+
+  // Whether a complete line waits in the buffer, to be read without waiting for the input.
+  bool has_line() const { return pos_ < len_ && std::memchr(buf_ + pos_, '\n', len_ - pos_) != nullptr; }
 
   // A line keeps its line feed when it has one. Over-long lines are skipped to their end.
   Got next(std::string& line, std::size_t cap, std::error_code& error) {
@@ -165,10 +169,12 @@ std::string describe(const tovrin_json::ParseError& e) {
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\n\f\r") == std::string_view::npos; }
 
-// The request threads. Each takes its turn at reading standard input (one at a time, holding the
-// input's lock); the thread that accepts a request hands the reading to the next thread and runs the
-// request itself, so a request reaches the thread that runs it without a hand-off. Threads are started
-// as needed and kept: at most one per request that may run, and one reading.
+// The request threads. Each idle thread takes whichever comes first: a request waiting for a thread,
+// or the turn at reading standard input. The reader answers what needs no request thread, and hands
+// every accepted request that has another complete line behind it to an idle thread, so a burst is
+// counted as fast as it is read. The last one read it runs itself, after passing the reading on: a
+// request that came alone reaches the thread that runs it without a hand-off. Threads are started as
+// needed and kept: at most one per request that may run, and one reading.
 class Server {
  public:
   Server(const mcp::McpState& state, int output_fd, int input_fd)
@@ -182,11 +188,15 @@ class Server {
     {
       std::unique_lock lock(m_);
       done_cv_.wait(lock, [&] { return input_done_; });
-      // Nobody is left to wait for calls that hang: after a short grace the app servers stop, and the
-      // calls still running end with their errors instead of their full time limits.
-      if (!done_cv_.wait_for(lock, END_GRACE, [&] { return in_flight_.load() == 0; })) {
-        lock.unlock();
-        state_.stop_apps();
+      // Nobody is left to wait for calls that hang: once none has finished for a while the app servers
+      // stop, and the calls still running end with their errors instead of their full time limits.
+      while (in_flight_.load() > 0) {
+        const std::uint64_t seen = finished_;
+        if (!done_cv_.wait_for(lock, END_GRACE, [&] { return in_flight_.load() == 0 || finished_ != seen; })) {
+          lock.unlock();
+          state_.stop_apps();
+          break;
+        }
       }
     }
     // Every thread ends once its request is done and its reply written.
@@ -195,46 +205,87 @@ class Server {
   }
 
  private:
+  struct Accepted {
+    mcp::Json request;
+    std::size_t held;  // large request bytes it holds
+  };
+
   void serve() {
+    std::unique_lock lock(m_);
     while (true) {
-      std::unique_lock lead(input_m_);
-      {
-        std::lock_guard lock(m_);
-        --waiting_;
-      }
-      if (input_done_) return;
-      std::size_t held = 0;
-      auto request = accept(held);
-      if (!request) {
-        finish_input();
+      work_cv_.wait(lock, [&] { return !ready_.empty() || !reading_ || input_done_; });
+      --idle_;
+      if (!ready_.empty()) {
+        Accepted a = std::move(ready_.front());
+        ready_.pop_front();
+        lock.unlock();
+        finish(std::move(a));
+      } else if (input_done_) {
         return;
+      } else {
+        reading_ = true;
+        lock.unlock();
+        auto a = read_next();
+        lock.lock();
+        reading_ = false;
+        if (!a) {
+          input_done_ = true;
+          lock.unlock();
+          done_cv_.notify_all();
+          work_cv_.notify_all();
+        } else {
+          // The next reader is at hand before this thread goes off to run the request.
+          make_available();
+          lock.unlock();
+          finish(std::move(*a));
+        }
       }
-      // The next reader is at hand before this thread goes off to run the request.
-      {
-        std::lock_guard lock(m_);
-        if (waiting_ == 0 && threads_.size() < MAX_IN_FLIGHT + 1) start_thread();
-      }
-      lead.unlock();
-      auto reply = state_.reply_line(std::move(*request));
-      // The request is done before its reply leaves: a client that answers a reply with its next
-      // request at once must find the place free.
-      bool tell;
-      {
-        std::lock_guard lock(m_);
-        large_bytes_ -= held;
-        // Only the end of the input, or a reader waiting for large requests to finish, waits on this.
-        const bool last = in_flight_.fetch_sub(1) == 1;
-        tell = held > 0 || (last && input_done_);
-        ++waiting_;
-      }
-      if (tell) done_cv_.notify_all();
-      if (reply) (void)replies_.write_line(*reply);
+      lock.lock();
+      ++idle_;
     }
   }
 
-  // With the input's lock: reads until a request is accepted, answering what needs no request thread.
+  // With the reading turn: the next request this thread runs itself, after handing those with more
+  // lines behind them to other threads. Nothing when the input ended or failed.
+  std::optional<Accepted> read_next() {
+    while (true) {
+      auto a = accept();
+      if (!a || !input_.has_line()) return a;
+      {
+        std::lock_guard lock(m_);
+        ready_.push_back(std::move(*a));
+        make_available();
+      }
+    }
+  }
+
+  // With m_ held: an idle thread for every request waiting and, when nobody reads, one for the reading.
+  void make_available() {
+    const std::size_t needed = ready_.size() + (reading_ ? 0 : 1);
+    if (idle_ < needed && threads_.size() < MAX_IN_FLIGHT + 1) start_thread();
+    work_cv_.notify_one();
+  }
+
+  void finish(Accepted a) {
+    auto reply = state_.reply_line(std::move(a.request));
+    // The request is done before its reply leaves: a client that answers a reply with its next
+    // request at once must find the place free.
+    bool tell;
+    {
+      std::lock_guard lock(m_);
+      large_bytes_ -= a.held;
+      in_flight_.fetch_sub(1);
+      ++finished_;
+      // Only the end of the input, or a reader waiting for large requests to finish, waits on this.
+      tell = a.held > 0 || input_done_;
+    }
+    if (tell) done_cv_.notify_all();
+    if (reply) (void)replies_.write_line(*reply);
+  }
+
+  // With the reading turn: reads until a request is accepted, answering what needs no request thread.
   // Nothing when the input ended or failed.
-  std::optional<mcp::Json> accept(std::size_t& held) {
+  std::optional<Accepted> accept() {
     while (true) {
       const auto got = input_.next(line_, MAX_REQUEST, error_);
       if (got == LineReader::Got::Error || got == LineReader::Got::End) return std::nullopt;
@@ -243,7 +294,7 @@ class Server {
         continue;
       }
       if (blank(line_)) continue;
-      held = make_room(line_.size());
+      const std::size_t held = make_room(line_.size());
       auto value = tovrin_json::parse(line_, {.allow_duplicate_members = true, .max_depth = 128});
       LineReader::release(line_);
       std::error_code written;
@@ -260,7 +311,7 @@ class Server {
           written = replies_.write(
               mcp::error_response(*id, -32000, "16 requests are already running; try again when one finishes"));
       } else {
-        return std::move(*value);
+        return Accepted{std::move(*value), held};
       }
       if ((error_ = written)) return std::nullopt;
     }
@@ -284,33 +335,28 @@ class Server {
     done_cv_.notify_all();
   }
 
-  void finish_input() {
-    {
-      std::lock_guard lock(m_);
-      input_done_ = true;
-    }
-    done_cv_.notify_all();
-  }
-
   // With m_ held.
   void start_thread() {
-    ++waiting_;
+    ++idle_;
     threads_.emplace_back([this] { serve(); });
   }
 
   const mcp::McpState& state_;
   Replies replies_;
-  // The reading turn: the input, its line buffer, and how reading ended.
-  std::mutex input_m_;
+  // Used only by the thread that has the reading turn: the input, its line buffer, how reading ended.
   LineReader input_;
   std::string line_;
   std::error_code error_;
-  // Counting, under m_: threads waiting for the reading turn, large request bytes, the end of input.
+  // Under m_: requests waiting for a thread, whether a thread reads, idle threads, large request
+  // bytes, the end of input.
   std::mutex m_;
-  std::condition_variable done_cv_;
+  std::condition_variable work_cv_, done_cv_;
+  std::deque<Accepted> ready_;
   std::atomic<std::uint64_t> in_flight_{0};
-  std::size_t waiting_ = 0;
+  bool reading_ = false;
+  std::size_t idle_ = 0;
   std::size_t large_bytes_ = 0;
+  std::uint64_t finished_ = 0;
   bool input_done_ = false;
   std::vector<std::thread> threads_;
 };
