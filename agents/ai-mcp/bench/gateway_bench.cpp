@@ -4,13 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace search = tovrin_ai_mcp::apps::search;
 using Json = nlohmann::json;
@@ -36,34 +30,5 @@ void BM_FindOver64AppsOf500Tools(benchmark::State& state) {
 }
 BENCHMARK(BM_FindOver64AppsOf500Tools)->Unit(benchmark::kMillisecond);
 
-// Ping round trips over the real program's standard input and output.
-void BM_PingRoundTripOverStdio(benchmark::State& state) {
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return state.SkipWithError("pipe");
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  char exe[] = TOVRIN_AI_MCP_EXE;
-  char arg[] = "--stdio";
-  char* argv[] = {exe, arg, nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, exe, &fa, nullptr, argv, environ) != 0) return state.SkipWithError("spawn");
-  close(in[0]);
-  close(out[1]);
-  const std::string ping = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n";
-  char buf[4096];
-  for (auto _ : state) {
-    if (write(in[1], ping.data(), ping.size()) != static_cast<ssize_t>(ping.size())) break;
-    for (ssize_t n = 0; n <= 0 || buf[n - 1] != '\n';) n = read(out[0], buf, sizeof buf);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-  close(in[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(out[0]);
-  posix_spawn_file_actions_destroy(&fa);
-}
-BENCHMARK(BM_PingRoundTripOverStdio)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,111 +1,346 @@
 #include "tovrin_ai_mcp/child.hpp"
 
+#include "tovrin_ai_mcp/process.hpp"
 #include "tovrin_json/json.hpp"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
-#include <set>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tovrin_ai_mcp::apps::child {
 
 namespace {
 
-std::mutex& children_mutex() {
-  static std::mutex m;
-  return m;
-}
-std::set<pid_t>& children() {
-  static std::set<pid_t> s;
-  return s;
+constexpr std::size_t READ_CHUNK = 65536;
+// The reader thread reads again once callers have left the connection alone this long.
+constexpr std::chrono::milliseconds QUIET{20};
+
+bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+bool is_list_changed(const Json& v) {
+  if (!v.is_object() || v.contains("id")) return false;
+  auto m = v.find("method");
+  return m != v.end() && m->is_string() && m->get_ref<const std::string&>() == "notifications/tools/list_changed";
 }
 
-bool blank(std::string_view s) {
-  return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-void deliver_line(std::string& line, channel::Queue<Incoming>& incoming, bool& stop) {
-  if (blank(line)) return;
+// Lines that are not JSON are dropped without notice. The text goes as soon as its value stands.
+std::optional<Json> parse(std::string&& line) {
   auto value = tovrin_json::parse(line, {.allow_duplicate_members = true, .max_depth = 128});
-  // Lines that are not JSON are dropped without notice.
-  if (value && !incoming.send(Message{std::move(*value)})) stop = true;
+  std::string().swap(line);
+  if (!value) return std::nullopt;
+  return std::move(*value);
 }
 
-void read_loop(int fd, std::size_t max_line, std::shared_ptr<channel::Queue<Incoming>> incoming) {
-  std::string line;
-  bool too_large = false, stop = false;
-  char buf[8192];
-  while (!stop) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+}  // namespace
+
+// The app's output. Reads happen under the lock, one chunk at a time without blocking, by the reader
+// thread or by a caller waiting for an item; lines go into one queue in the order the app wrote them.
+struct Conn::Inbox {
+  enum class Recv { Item, Timeout, Closed };
+
+  Inbox(int fd, std::size_t max_line)
+      : fd(fd), wake_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), max_line(max_line),
+        chunk(std::make_unique_for_overwrite<char[]>(READ_CHUNK)) {}
+  ~Inbox() {
+    ::close(fd);
+    if (wake_fd >= 0) ::close(wake_fd);
+  }
+
+  // The reader thread: reads what the app writes between requests, while the queue has room. While a
+  // caller uses the connection it reads itself, and the reader keeps away so that an answer wakes one
+  // thread, not two.
+  void run() {
+    while (true) {
+      {
+        std::unique_lock lock(m);
+        while (true) {
+          if (gone || ended) {
+            lock.unlock();
+            sender_done();
+            return;
+          }
+          if (items.size() >= INCOMING_CAPACITY || bytes >= INCOMING_BYTES) {
+            room.wait(lock);
+            continue;
+          }
+          // A caller reading for itself may wait for as long as its call lasts: the reader sleeps
+          // until that caller leaves, not in timed turns.
+          if (receiving) {
+            parked = true;
+            room.wait(lock);
+            parked = false;
+            continue;
+          }
+          const auto quiet_until = used + QUIET;
+          if (std::chrono::steady_clock::now() >= quiet_until) break;
+          room.wait_until(lock, quiet_until);
+        }
+      }
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) {
+        sender_done();
+        return;
+      }
+      std::lock_guard lock(m);
+      if (!receiving && !gone && !ended) pump();
+    }
+  }
+
+  // Waits for the next item until the deadline (forever without one), reading the app's output itself.
+  Recv receive(Incoming& out, std::optional<std::chrono::steady_clock::time_point> deadline) {
+    std::unique_lock lock(m);
+    receiving = true;
+    struct Done {
+      Inbox& in;
+      ~Done() {
+        in.receiving = false;
+        in.used = std::chrono::steady_clock::now();
+        if (in.parked) in.room.notify_all();
+      }
+    } done{*this};
+    while (items.empty()) {
+      if (senders == 0) return Recv::Closed;
+      // Right after a request went out the pipe is empty: wait first, then read.
+      if (!ended && maybe_more) pump();
+      if (!items.empty()) break;
+      int wait_ms = -1;
+      if (deadline) {
+        const auto left = *deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return Recv::Timeout;
+        wait_ms = static_cast<int>(std::min<std::int64_t>(
+            std::chrono::ceil<std::chrono::milliseconds>(left).count(), std::numeric_limits<int>::max()));
+      }
+      waiting = true;
+      lock.unlock();
+      pollfd p[2] = {{ended ? -1 : fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+      ::poll(p, 2, wait_ms);
+      if (p[1].revents != 0) {
+        std::uint64_t n;
+        (void)!::read(wake_fd, &n, sizeof n);
+      }
+      lock.lock();
+      waiting = false;
+      if (p[0].revents != 0) maybe_more = true;
+    }
+    return pop(out);
+  }
+
+  Recv try_receive(Incoming& out) {
+    std::lock_guard lock(m);
+    used = std::chrono::steady_clock::now();
+    // What arrived within a millisecond of the last read is no news yet: an operation's repeated
+    // looks cost one read, not one each.
+    if (items.empty() && !ended && (maybe_more || used - last_read > std::chrono::milliseconds(1))) pump();
+    if (items.empty()) return senders == 0 ? Recv::Closed : Recv::Timeout;
+    return pop(out);
+  }
+
+  // From the writer thread.
+  void push_closed(std::string reason) {
+    std::lock_guard lock(m);
+    if (gone) return;
+    push(Closed{std::move(reason)}, 0);
+  }
+
+  void sender_done() {
+    std::lock_guard lock(m);
+    if (senders > 0) --senders;
+    wake();
+  }
+
+  // The connection is gone: what waits is dropped and the reader stops.
+  void close_receiver() {
+    std::deque<std::pair<Incoming, std::size_t>> dropped;
+    {
+      std::lock_guard lock(m);
+      gone = true;
+      dropped.swap(items);
+      bytes = 0;
+      std::string().swap(line);
+    }
+    room.notify_all();
+  }
+
+  const int fd, wake_fd;
+  const std::size_t max_line;
+
+ private:
+  // With the lock held: one read without blocking, its complete lines queued.
+  void pump() {
+    ssize_t n;
+    do n = ::read(fd, chunk.get(), READ_CHUNK);
+    while (n < 0 && errno == EINTR);
+    last_read = std::chrono::steady_clock::now();
+    maybe_more = n == static_cast<ssize_t>(READ_CHUNK);
+    if (n < 0 && errno == EAGAIN) return;
     if (n < 0) {
-      incoming->send(Closed{fmt::format("reading from the app failed: {}", std::strerror(errno))});
-      break;
+      end(fmt::format("reading from the app failed: {}", std::strerror(errno)));
+      return;
     }
     if (n == 0) {
-      if (!too_large) deliver_line(line, *incoming, stop);
-      if (!stop) incoming->send(Closed{"the app closed its MCP connection"});
-      break;
+      // A last line without a line feed counts like any other.
+      if (!too_large) take(std::move(line));
+      end("the app closed its MCP connection");
+      return;
     }
-    std::string_view chunk(buf, static_cast<std::size_t>(n));
-    while (!chunk.empty() && !stop) {
-      const auto nl = chunk.find('\n');
-      const auto part = chunk.substr(0, nl);
+    std::string_view rest(chunk.get(), static_cast<std::size_t>(n));
+    while (!rest.empty()) {
+      const auto nl = rest.find('\n');
+      const auto part = rest.substr(0, nl);
       if (!too_large && line.size() + part.size() > max_line) {
         too_large = true;
-        line.clear();
-        line.shrink_to_fit();
+        std::string().swap(line);
       }
-      if (!too_large) line.append(part);
-      if (nl == std::string_view::npos) break;
-      chunk.remove_prefix(nl + 1);
-      if (too_large) {
-        if (!incoming->send(TooLarge{})) stop = true;
-      } else {
-        deliver_line(line, *incoming, stop);
-      }
-      line.clear();
-      too_large = false;
-    }
-  }
-  ::close(fd);
-  incoming->sender_done();
-}
-
-void write_loop(int fd, std::shared_ptr<channel::Queue<std::string>> outgoing,
-                std::shared_ptr<channel::Queue<Incoming>> incoming) {
-  std::string line;
-  while (outgoing->receive(line) == channel::Recv::Item) {
-    std::size_t done = 0;
-    int err = 0;
-    while (done < line.size()) {
-      const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        err = errno;
+      if (nl == std::string_view::npos) {
+        if (!too_large) line.append(part);
         break;
       }
-      done += static_cast<std::size_t>(n);
+      rest.remove_prefix(nl + 1);
+      if (too_large) {
+        too_large = false;
+        push(TooLarge{}, 0);
+      } else if (line.empty()) {
+        take(std::string(part));
+      } else {
+        line.append(part);
+        take(std::move(line));
+        line = std::string();
+      }
     }
-    if (done < line.size()) {
-      outgoing->receiver_done();
-      incoming->send(Closed{fmt::format("writing to the app failed: {}", std::strerror(err))});
+  }
+
+  void take(std::string text) {
+    const std::size_t size = text.size();
+    if (!blank(text)) push(Message{std::move(text)}, size);
+  }
+
+  void end(std::string reason) {
+    push(Closed{std::move(reason)}, 0);
+    ended = true;
+  }
+
+  void push(Incoming item, std::size_t size) {
+    items.emplace_back(std::move(item), size);
+    bytes += size;
+    wake();
+  }
+
+  void wake() {
+    if (waiting) {
+      const std::uint64_t one = 1;
+      (void)!::write(wake_fd, &one, sizeof one);
+    }
+  }
+
+  Recv pop(Incoming& out) {
+    const bool full = items.size() >= INCOMING_CAPACITY || bytes >= INCOMING_BYTES;
+    out = std::move(items.front().first);
+    bytes -= items.front().second;
+    items.pop_front();
+    // Only a reader held back by a full queue needs to hear of the room.
+    if (full) room.notify_one();
+    return Recv::Item;
+  }
+
+  std::mutex m;
+  std::condition_variable room;
+  std::deque<std::pair<Incoming, std::size_t>> items;
+  std::size_t bytes = 0;
+  std::unique_ptr<char[]> chunk;
+  std::string line;
+  bool too_large = false;
+  bool ended = false;      // the output ended; its Closed is queued
+  bool gone = false;       // the connection was dropped
+  bool waiting = false;    // a caller sleeps in receive
+  bool receiving = false;  // a caller is in receive and reads for itself
+  bool parked = false;     // the reader thread sleeps until that caller leaves
+  bool maybe_more = true;  // the pipe may hold more than was read
+  int senders = 2;         // the reader and the writer thread
+  std::chrono::steady_clock::time_point used{};       // when a caller last looked
+  std::chrono::steady_clock::time_point last_read{};  // when the pipe was last read
+};
+
+// The app's input: written at once by the caller when the pipe takes a whole line, else by the writer
+// thread, in order.
+struct Conn::Outgoing {
+  explicit Outgoing(int fd) : fd(fd) {}
+  ~Outgoing() { ::close(fd); }
+
+  const int fd;
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<std::pair<std::string, std::size_t>> lines;  // a line and how much of it is written
+  bool writing = false;  // the writer thread holds a line
+  bool stopped = false;  // the writer thread ended on a write error
+  bool closed = false;   // the connection is gone
+};
+
+namespace {
+
+// Writes without blocking; false on a write error (errno tells which).
+bool write_now(int fd, std::string_view line, std::size_t& done) {
+  while (done < line.size()) {
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      return true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <class Outgoing, class Inbox>
+void write_loop(std::shared_ptr<Outgoing> out, std::shared_ptr<Inbox> inbox) {
+  while (true) {
+    std::pair<std::string, std::size_t> line;
+    {
+      std::unique_lock lock(out->m);
+      out->cv.wait(lock, [&] { return !out->lines.empty() || out->closed; });
+      if (out->closed) break;
+      line = std::move(out->lines.front());
+      out->lines.pop_front();
+      out->writing = true;
+    }
+    int error = 0;
+    while (true) {
+      if (!write_now(out->fd, line.first, line.second)) {
+        error = errno;
+        break;
+      }
+      if (line.second == line.first.size()) break;
+      pollfd p{out->fd, POLLOUT, 0};
+      ::poll(&p, 1, -1);
+    }
+    {
+      std::lock_guard lock(out->m);
+      out->writing = false;
+      if (error != 0) {
+        out->stopped = true;
+        out->lines.clear();
+      }
+    }
+    if (error != 0) {
+      inbox->push_closed(fmt::format("writing to the app failed: {}", std::strerror(error)));
       break;
     }
   }
-  outgoing->receiver_done();
-  ::close(fd);
-  incoming->sender_done();
+  inbox->sender_done();
 }
 
 }  // namespace
@@ -113,34 +348,56 @@ void write_loop(int fd, std::shared_ptr<channel::Queue<std::string>> outgoing,
 std::string encode(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 Conn::Conn(int app_output, int app_input, std::size_t max_line)
-    : outgoing_(std::make_shared<channel::Queue<std::string>>(OUTGOING_CAPACITY, 1)),
-      incoming_(std::make_shared<channel::Queue<Incoming>>(INCOMING_CAPACITY, 2)) {
-  std::thread(read_loop, app_output, max_line, incoming_).detach();
-  std::thread(write_loop, app_input, outgoing_, incoming_).detach();
+    : inbox_(std::make_shared<Inbox>(app_output, max_line)), outgoing_(std::make_shared<Outgoing>(app_input)) {
+  for (int fd : {app_output, app_input}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::thread([inbox = inbox_] { inbox->run(); }).detach();
+  std::thread(write_loop<Outgoing, Inbox>, outgoing_, inbox_).detach();
 }
 
-Conn::~Conn() {
-  if (process_) {
-    ::kill(*process_, SIGKILL);
-    int status = 0;
-    while (::waitpid(*process_, &status, 0) < 0 && errno == EINTR) {
-    }
-    std::lock_guard lock(children_mutex());
-    children().erase(*process_);
+Conn::~Conn() { end_app(); }
+
+void Conn::end_app() {
+  if (ended_) return;
+  ended_ = true;
+  if (process_) process::end(*process_);
+  {
+    std::lock_guard lock(outgoing_->m);
+    outgoing_->closed = true;
+    outgoing_->lines.clear();
   }
-  outgoing_->sender_done();
-  incoming_->receiver_done();
+  outgoing_->cv.notify_all();
+  // What the app sent and nobody will read is dropped, and the reader stops.
+  inbox_->close_receiver();
+}
+
+std::expected<Json, std::string> Conn::fail(std::string why) {
+  broken_ = why;
+  // A connection that failed on its stream is never used again: its app ends now, not at the next call.
+  end_app();
+  return std::unexpected(std::move(why));
 }
 
 std::expected<void, std::string> Conn::send(const Json& message) {
   std::string line = encode(message);
   line += '\n';
-  switch (outgoing_->try_send(std::move(line))) {
-    case channel::Queue<std::string>::TrySend::Sent: return {};
-    case channel::Queue<std::string>::TrySend::Full: broken_ = "writing to the app failed: it stopped reading"; break;
-    case channel::Queue<std::string>::TrySend::Closed: broken_ = "writing to the app failed"; break;
-  }
-  return std::unexpected(*broken_);
+  Outgoing& out = *outgoing_;
+  std::unique_lock lock(out.m);
+  auto refuse = [&](const char* why) -> std::expected<void, std::string> {
+    broken_ = why;
+    lock.unlock();
+    end_app();
+    return std::unexpected(*broken_);
+  };
+  if (out.stopped || out.closed) return refuse("writing to the app failed");
+  if (out.lines.size() >= OUTGOING_CAPACITY) return refuse("writing to the app failed: it stopped reading");
+  std::size_t done = 0;
+  // The caller writes itself while nothing waits before this line; a write error is left to the
+  // writer thread, which reports it in order with what the app said.
+  if (out.lines.empty() && !out.writing && write_now(out.fd, line, done) && done == line.size()) return {};
+  out.lines.emplace_back(std::move(line), done);
+  lock.unlock();
+  out.cv.notify_one();
+  return {};
 }
 
 std::expected<void, std::string> Conn::notify(std::string_view method, Json params) {
@@ -159,13 +416,6 @@ std::expected<bool, std::string> Conn::answer_app_request(const Json& message) {
   return true;
 }
 
-namespace {
-bool is_list_changed(const Json& v) {
-  return v.is_object() && !v.contains("id") && v.contains("method") && v["method"].is_string() &&
-         v["method"].get_ref<const std::string&>() == "notifications/tools/list_changed";
-}
-}  // namespace
-
 std::expected<Json, std::string> Conn::request(std::string_view method, Json params, std::chrono::nanoseconds timeout) {
   if (broken_) return std::unexpected(*broken_);
   const std::uint64_t id = next_id_;
@@ -173,38 +423,40 @@ std::expected<Json, std::string> Conn::request(std::string_view method, Json par
   if (auto sent = send(Json{{"id", id}, {"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}}); !sent)
     return std::unexpected(sent.error());
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  auto fail = [&](std::string why) {
-    broken_ = why;
-    return std::unexpected(std::move(why));
+  auto timed_out = [&] {
+    return fail(fmt::format("the app did not answer `{}` within {}s", method,
+                            std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
   };
   while (true) {
+    // Every turn, also while the app keeps talking: a flood must not hold the caller past its deadline.
+    if (std::chrono::steady_clock::now() >= deadline) return timed_out();
     Incoming item;
-    switch (incoming_->receive(item, deadline)) {
-      case channel::Recv::Timeout:
-        return fail(fmt::format("the app did not answer `{}` within {}s", method,
-                                std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
-      case channel::Recv::Closed: return fail("the app's MCP connection ended");
-      case channel::Recv::Item: break;
+    switch (inbox_->receive(item, deadline)) {
+      case Inbox::Recv::Timeout: return timed_out();
+      case Inbox::Recv::Closed: return fail("the app's MCP connection ended");
+      case Inbox::Recv::Item: break;
     }
     if (std::holds_alternative<TooLarge>(item)) return fail("the app sent a message larger than 67108864 bytes");
-    if (auto* closed = std::get_if<Closed>(&item)) return fail(closed->reason);
-    const Json& v = std::get<Message>(item).value;
+    if (auto* closed = std::get_if<Closed>(&item)) return fail(std::move(closed->reason));
+    auto value = parse(std::move(std::get<Message>(item).line));
+    if (!value) continue;
+    Json& v = *value;
     auto answered = answer_app_request(v);
     if (!answered) return std::unexpected(answered.error());
     if (*answered || !v.is_object()) continue;
-    if (v.contains("id")) {
-      const auto& rid = v["id"];
-      const bool ours = (rid.is_number_unsigned() && rid.get<std::uint64_t>() == id) ||
-                        (rid.is_number_integer() && !rid.is_number_unsigned() && rid.get<std::int64_t>() >= 0 &&
-                         static_cast<std::uint64_t>(rid.get<std::int64_t>()) == id);
+    if (auto rid = v.find("id"); rid != v.end()) {
+      const bool ours = (rid->is_number_unsigned() && rid->get<std::uint64_t>() == id) ||
+                        (rid->is_number_integer() && !rid->is_number_unsigned() && rid->get<std::int64_t>() >= 0 &&
+                         static_cast<std::uint64_t>(rid->get<std::int64_t>()) == id);
       if (!ours) continue;
-      if (v.contains("error")) {
-        const auto& e = v["error"];
-        if (e.is_object() && e.contains("message") && e["message"].is_string())
-          return std::unexpected(e["message"].get<std::string>());
+      if (auto e = v.find("error"); e != v.end()) {
+        if (e->is_object())
+          if (auto m = e->find("message"); m != e->end() && m->is_string())
+            return std::unexpected(std::move(m->get_ref<std::string&>()));
         return std::unexpected(std::string("the app returned an error"));
       }
-      return v.contains("result") ? v["result"] : Json(nullptr);
+      auto r = v.find("result");
+      return r != v.end() ? std::move(*r) : Json(nullptr);
     }
     if (is_list_changed(v)) tools_changed_ = true;
   }
@@ -240,96 +492,47 @@ std::expected<std::vector<Json>, std::string> Conn::list_tools() {
   }
 }
 
-std::expected<Json, std::string> Conn::call_tool(std::string_view name, const Json& arguments,
+std::expected<Json, std::string> Conn::call_tool(std::string_view name, Json arguments,
                                                  std::chrono::nanoseconds timeout) {
-  return request("tools/call", Json{{"arguments", arguments}, {"name", name}}, timeout);
+  return request("tools/call", Json{{"arguments", std::move(arguments)}, {"name", name}}, timeout);
 }
 
 bool Conn::take_tools_changed() {
-  while (true) {
+  // What the app sent meanwhile, in a bounded look: a flooding app cannot hold the caller here.
+  for (std::size_t taken = 0; !ended_ && taken < 4 * INCOMING_CAPACITY; ++taken) {
     Incoming item;
-    const auto r = incoming_->try_receive(item);
-    if (r == channel::Recv::Timeout) break;
-    if (r == channel::Recv::Closed) {
-      if (!broken_) broken_ = "the app's MCP connection ended";
+    const auto r = inbox_->try_receive(item);
+    if (r == Inbox::Recv::Timeout) break;
+    if (r == Inbox::Recv::Closed) {
+      if (!broken_) fail("the app's MCP connection ended");
       break;
     }
     if (auto* closed = std::get_if<Closed>(&item)) {
-      broken_ = closed->reason;
+      fail(std::move(closed->reason));
       break;
     }
     if (auto* m = std::get_if<Message>(&item)) {
-      auto answered = answer_app_request(m->value);
-      if (answered && !*answered && is_list_changed(m->value)) tools_changed_ = true;
+      auto value = parse(std::move(m->line));
+      if (!value) continue;
+      auto answered = answer_app_request(*value);
+      if (answered && !*answered && is_list_changed(*value)) tools_changed_ = true;
     }
   }
   return std::exchange(tools_changed_, false);
 }
 
 std::expected<std::unique_ptr<Conn>, std::string> spawn(const tovrin_ai_agents::AppEntry& entry) {
-  int in[2], out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0)
-    return std::unexpected(fmt::format("could not start {} ({}): {}", entry.name, entry.command.string(), std::strerror(errno)));
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    const int err = errno;
-    ::close(in[0]);
-    ::close(in[1]);
-    return std::unexpected(fmt::format("could not start {} ({}): {}", entry.name, entry.command.string(), std::strerror(err)));
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int s : {SIGPIPE, SIGINT, SIGTERM}) sigaddset(&defaults, s);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<std::string> argv_text = {entry.command.string()};
-  argv_text.insert(argv_text.end(), entry.args.begin(), entry.args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = 0;
-  int rc;
-  {
-    // Registered under the lock so a stop request cannot miss a child being born.
-    std::lock_guard lock(children_mutex());
-    rc = posix_spawn(&pid, argv_text[0].c_str(), &actions, &attr, argv.data(), environ);
-    if (rc == 0) children().insert(pid);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  ::close(in[0]);
-  ::close(out[1]);
-  if (rc != 0) {
-    ::close(in[1]);
-    ::close(out[0]);
-    return std::unexpected(fmt::format("could not start {} ({}): {}", entry.name, entry.command.string(), std::strerror(rc)));
-  }
-  auto conn = std::make_unique<Conn>(out[0], in[1]);
-  conn->set_process(pid);
+  auto started = process::start(entry.command.string(), entry.args);
+  if (!started)
+    return std::unexpected(
+        fmt::format("could not start {} ({}): {}", entry.name, entry.command.string(), std::strerror(started.error())));
+  auto conn = std::make_unique<Conn>(started->output, started->input);
+  conn->set_process(started->keeper);
   if (auto init = conn->initialize(); !init)
     return std::unexpected(fmt::format("{} did not start its MCP server: {}", entry.name, init.error()));
   return conn;
 }
 
-void kill_all_children() {
-  std::lock_guard lock(children_mutex());
-  for (pid_t pid : children()) {
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  children().clear();
-}
+void kill_all_children() { process::stop_all(); }
 
 }  // namespace tovrin_ai_mcp::apps::child

@@ -5,9 +5,71 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <sys/stat.h>
 #include <thread>
 
 namespace tovrin_ai_mcp::apps {
+
+namespace {
+
+// The agents switch as `tovrin_ai_agents::switched_on` answers it, with "apps.json" read again only
+// when it changed (device, inode, size, modification or change time), so every operation still sees
+// a changed registry while an unchanged one costs a stat.
+class RegistrySwitch {
+ public:
+  RegistrySwitch() : dir_(tovrin_ai_agents::agents_dir()) {
+    if (dir_) file_ = *dir_ / tovrin_ai_agents::FILE_NAME;
+  }
+
+  bool operator()() {
+    if (!dir_) return false;
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return false;
+      return tovrin_ai_agents::switched_on_in(*dir_);
+    }
+    const Stamp stamp{st.st_dev, st.st_ino, st.st_size, nanos(st.st_mtim), nanos(st.st_ctim)};
+    {
+      std::lock_guard lock(m_);
+      if (known_ && known_->stamp == stamp) return known_->on;
+    }
+    timespec started{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &started);
+    const bool on = tovrin_ai_agents::switched_on_in(*dir_);
+    std::lock_guard lock(m_);
+    // A change in the same clock tick as this read (or second, on file systems that keep whole
+    // seconds) could leave the stamp as it was: only an answer read well after the change is kept.
+    if (stamp.ctime + 1'000'000'000 < nanos(started)) {
+      known_ = Known{stamp, on};
+    } else {
+      known_.reset();
+    }
+    return on;
+  }
+
+ private:
+  struct Stamp {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    std::int64_t mtime, ctime;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Known {
+    Stamp stamp;
+    bool on;
+  };
+  static std::int64_t nanos(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+  std::optional<std::filesystem::path> dir_;
+  std::filesystem::path file_;
+  std::mutex m_;
+  std::optional<Known> known_;
+};
+
+}  // namespace
 
 void Slot::close() {
   conn.reset();
@@ -25,7 +87,8 @@ tovrin_ai_agents::LoadedApps registry::discover() {
 }
 
 Hub::Hub(std::vector<tovrin_ai_agents::AppEntry> apps, std::vector<std::string> notes)
-    : Hub(std::move(apps), std::move(notes), child::spawn, [] { return tovrin_ai_agents::switched_on(); }) {}
+    : Hub(std::move(apps), std::move(notes), child::spawn,
+          [on = std::make_shared<RegistrySwitch>()] { return (*on)(); }) {}
 
 Hub::Hub(std::vector<tovrin_ai_agents::AppEntry> apps, std::vector<std::string> notes, Connector connector,
          std::function<bool()> on)
@@ -179,7 +242,9 @@ std::expected<Json, std::string> Hub::find_tools(std::string_view query, const s
     for (std::size_t i = 0; i < apps_.size(); ++i) which.push_back(i);
   }
   std::vector<std::expected<ToolList, std::string>> lists(which.size());
-  {
+  if (which.size() == 1) {
+    lists[0] = tools(which[0]);
+  } else {
     std::vector<std::jthread> threads;
     for (std::size_t k = 0; k < which.size(); ++k)
       threads.emplace_back([&, k] { lists[k] = tools(which[k]); });
@@ -241,7 +306,7 @@ std::expected<Json, std::string> Hub::describe_tool(std::string_view app, std::s
   return std::unexpected(no_tool(app, tool));
 }
 
-std::expected<Json, std::string> Hub::call_tool(std::string_view app, std::string_view tool, const Json& arguments,
+std::expected<Json, std::string> Hub::call_tool(std::string_view app, std::string_view tool, Json arguments,
                                                 std::chrono::seconds timeout) {
   auto i = index(app);
   if (!i) return std::unexpected(std::move(i.error()));
@@ -262,12 +327,14 @@ std::expected<Json, std::string> Hub::call_tool(std::string_view app, std::strin
     } else if (!find_tool(**fresh, tool)) {
       result = std::unexpected(no_tool(app, tool));
     } else {
-      result = slot.conn->call_tool(tool, arguments, timeout);
+      result = slot.conn->call_tool(tool, std::move(arguments), timeout);
     }
     if (!switch_()) slot.close();
   }
   after_release(slot);
   return result;
 }
+
+void Hub::stop_apps() { child::kill_all_children(); }
 
 }  // namespace tovrin_ai_mcp::apps

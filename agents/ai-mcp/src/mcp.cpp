@@ -1,5 +1,6 @@
 #include "tovrin_ai_mcp/mcp.hpp"
 
+#include "tovrin_ai_mcp/child.hpp"
 #include "tovrin_ai_mcp/tools.hpp"
 
 #include <fmt/format.h>
@@ -25,19 +26,29 @@ Json initialize(const Json& request) {
 
 Json McpState::tools_list() const { return {{"tools", apps::tools::definitions()}}; }
 
-std::expected<Json, std::string> McpState::tools_call(const Json& request) const {
+std::expected<Json, std::string> McpState::tools_call(Json& request) const {
   auto p = request.find("params");
   if (p == request.end() || !p->is_object()) return std::unexpected(std::string("`params` must be an object"));
   auto name = p->find("name");
   if (name == p->end() || !name->is_string()) return std::unexpected(std::string("`params.name` must be a string"));
   Json arguments = Json::object();
-  if (auto a = p->find("arguments"); a != p->end()) arguments = *a;
+  // Moved, not copied: a request may carry up to 96 MiB of arguments.
+  if (auto a = p->find("arguments"); a != p->end()) arguments = std::move(*a);
   const auto& n = name->get_ref<const std::string&>();
-  if (auto result = apps::tools::call(*hub_, n, arguments)) return std::move(*result);
+  if (auto result = apps::tools::call(*hub_, n, std::move(arguments))) return std::move(*result);
   return std::unexpected(fmt::format("unknown tool `{}`", n));
 }
 
-std::optional<Json> McpState::handle(const Json& request) const {
+namespace {
+
+// A request's envelope: its id (null for a notification) and method, or the reply that refuses it.
+struct Envelope {
+  Json id;
+  std::string_view method;
+  bool notification;
+};
+
+std::expected<Envelope, Json> envelope(const Json& request) {
   const auto id_it = request.find("id");
   const bool notification = id_it == request.end();
   bool valid = true;
@@ -52,10 +63,18 @@ std::optional<Json> McpState::handle(const Json& request) const {
   const bool has_method = method_it != request.end() && method_it->is_string();
   const auto version = request.find("jsonrpc");
   if (version == request.end() || !version->is_string() || *version != "2.0") valid = false;
-  if (!valid || !has_method) return error_response(std::move(id), -32600, "Invalid Request");
-  if (notification) return std::nullopt;
+  if (!valid || !has_method) return std::unexpected(error_response(std::move(id), -32600, "Invalid Request"));
+  return Envelope{std::move(id), method_it->get_ref<const std::string&>(), notification};
+}
 
-  const auto& method = method_it->get_ref<const std::string&>();
+}  // namespace
+
+std::optional<Json> McpState::handle(Json request) const {
+  auto call = envelope(request);
+  if (!call) return std::move(call.error());
+  if (call->notification) return std::nullopt;
+  Json& id = call->id;
+  const std::string_view method = call->method;
   Json result;
   if (method == "initialize") {
     result = initialize(request);
@@ -72,5 +91,21 @@ std::optional<Json> McpState::handle(const Json& request) const {
   }
   return Json{{"id", std::move(id)}, {"jsonrpc", "2.0"}, {"result", std::move(result)}};
 }
+
+std::optional<std::string> McpState::reply_line(Json request) const {
+  // The answers to ping and tools/list never change: serialised once, they are set into each reply.
+  if (auto call = envelope(request); call && !call->notification) {
+    static const std::string tools = apps::child::encode(tools_list());
+    const std::string* fixed = call->method == "tools/list" ? &tools : nullptr;
+    static const std::string empty = "{}";
+    if (call->method == "ping") fixed = &empty;
+    if (fixed) return R"({"id":)" + apps::child::encode(call->id) + R"(,"jsonrpc":"2.0","result":)" + *fixed + "}";
+  }
+  auto reply = handle(std::move(request));
+  if (!reply) return std::nullopt;
+  return apps::child::encode(*reply);
+}
+
+void McpState::stop_apps() const { hub_->stop_apps(); }
 
 }  // namespace tovrin_ai_mcp::mcp

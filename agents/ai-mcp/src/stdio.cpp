@@ -3,16 +3,30 @@
 #include "tovrin_ai_mcp/child.hpp"
 #include "tovrin_json/json.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <mutex>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tovrin_ai_mcp::stdio {
 
 namespace {
+
+// Requests above this size count against LARGE_REQUEST_BYTES; smaller ones never wait for room.
+constexpr std::size_t SMALL_REQUEST = 1 << 20;
+// Large requests running at once hold at most this many bytes of request text (one largest request);
+// a large one beyond it waits until enough of them finish. A large one alone always runs.
+constexpr std::size_t LARGE_REQUEST_BYTES = MAX_REQUEST;
+// After the input ended, how long running requests may go on without one of them finishing before
+// the app servers are stopped: long enough for an app server to start, short of a call's time limit.
+constexpr std::chrono::seconds END_GRACE{5};
 
 // Reads lines of at most `cap` bytes from a descriptor through a buffer of its own.
 class LineReader {
@@ -20,6 +34,14 @@ class LineReader {
   explicit LineReader(int fd) : fd_(fd) {}
 
   enum class Got { Line, Overlong, End, Error };
+
+  // A buffer grown for one large line is not kept for the next one.
+  static void release(std::string& line) {
+    if (line.capacity() > SMALL_REQUEST) std::string().swap(line);
+  }
+
+  // Whether a complete line waits in the buffer, to be read without waiting for the input.
+  bool has_line() const { return pos_ < len_ && std::memchr(buf_ + pos_, '\n', len_ - pos_) != nullptr; }
 
   // A line keeps its line feed when it has one. Over-long lines are skipped to their end.
   Got next(std::string& line, std::size_t cap, std::error_code& error) {
@@ -74,17 +96,27 @@ class LineReader {
 class Replies {
  public:
   explicit Replies(int fd) : fd_(fd) {}
-  std::error_code write(const mcp::Json& reply) {
-    std::string out;
-    out.reserve(128);
-    out = apps::child::encode(reply);
-    out += '\n';
+  std::error_code write(const mcp::Json& reply) { return write_line(apps::child::encode(reply)); }
+
+  // One serialised reply and its line feed, in one piece; only the writing is serialised between threads.
+  std::error_code write_line(const std::string& out) {
+    iovec parts[2] = {{const_cast<char*>(out.data()), out.size()}, {const_cast<char*>("\n"), 1}};
     std::lock_guard lock(m_);
-    for (std::size_t done = 0; done < out.size();) {
-      const ssize_t n = ::write(fd_, out.data() + done, out.size() - done);
+    std::size_t left = out.size() + 1;
+    iovec* at = parts;
+    int count = 2;
+    while (left > 0) {
+      const ssize_t n = ::writev(fd_, at, count);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return std::error_code(errno, std::generic_category());
-      done += static_cast<std::size_t>(n);
+      left -= static_cast<std::size_t>(n);
+      for (auto done = static_cast<std::size_t>(n); done > 0 && count > 0;) {
+        const std::size_t step = std::min(done, at->iov_len);
+        at->iov_base = static_cast<char*>(at->iov_base) + step;
+        at->iov_len -= step;
+        done -= step;
+        if (at->iov_len == 0) ++at, --count;
+      }
     }
     return {};
   }
@@ -137,6 +169,199 @@ std::string describe(const tovrin_json::ParseError& e) {
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\n\f\r") == std::string_view::npos; }
 
+// The request threads. Each idle thread takes whichever comes first: a request waiting for a thread,
+// or the turn at reading standard input. The reader answers what needs no request thread, and hands
+// every accepted request that has another complete line behind it to an idle thread, so a burst is
+// counted as fast as it is read. The last one read it runs itself, after passing the reading on: a
+// request that came alone reaches the thread that runs it without a hand-off. Threads are started as
+// needed and kept: at most one per request that may run, and one reading.
+class Server {
+ public:
+  Server(const mcp::McpState& state, int output_fd, int input_fd)
+      : state_(state), replies_(output_fd), input_(input_fd) {}
+
+  std::error_code run() {
+    {
+      std::lock_guard lock(m_);
+      start_thread();
+    }
+    {
+      std::unique_lock lock(m_);
+      done_cv_.wait(lock, [&] { return input_done_; });
+      // Nobody is left to wait for calls that hang: once none has finished for a while the app servers
+      // stop, and the calls still running end with their errors instead of their full time limits.
+      while (in_flight_.load() > 0) {
+        const std::uint64_t seen = finished_;
+        if (!done_cv_.wait_for(lock, END_GRACE, [&] { return in_flight_.load() == 0 || finished_ != seen; })) {
+          lock.unlock();
+          state_.stop_apps();
+          break;
+        }
+      }
+    }
+    // Every thread ends once its request is done and its reply written.
+    for (auto& t : threads_) t.join();
+    return error_;
+  }
+
+ private:
+  struct Accepted {
+    mcp::Json request;
+    std::size_t held;  // large request bytes it holds
+  };
+
+  void serve() {
+    std::unique_lock lock(m_);
+    while (true) {
+      work_cv_.wait(lock, [&] { return !ready_.empty() || !reading_ || input_done_; });
+      --idle_;
+      if (!ready_.empty()) {
+        Accepted a = std::move(ready_.front());
+        ready_.pop_front();
+        lock.unlock();
+        finish(std::move(a));
+      } else if (input_done_) {
+        return;
+      } else {
+        reading_ = true;
+        lock.unlock();
+        auto a = read_next();
+        lock.lock();
+        reading_ = false;
+        if (!a) {
+          input_done_ = true;
+          lock.unlock();
+          done_cv_.notify_all();
+          work_cv_.notify_all();
+        } else {
+          // The next reader is at hand before this thread goes off to run the request.
+          make_available();
+          lock.unlock();
+          finish(std::move(*a));
+        }
+      }
+      lock.lock();
+      ++idle_;
+    }
+  }
+
+  // With the reading turn: the next request this thread runs itself, after handing those with more
+  // lines behind them to other threads. Nothing when the input ended or failed.
+  std::optional<Accepted> read_next() {
+    while (true) {
+      auto a = accept();
+      if (!a || !input_.has_line()) return a;
+      {
+        std::lock_guard lock(m_);
+        ready_.push_back(std::move(*a));
+        make_available();
+      }
+    }
+  }
+
+  // With m_ held: an idle thread for every request waiting and, when nobody reads, one for the reading.
+  void make_available() {
+    const std::size_t needed = ready_.size() + (reading_ ? 0 : 1);
+    if (idle_ < needed && threads_.size() < MAX_IN_FLIGHT + 1) start_thread();
+    work_cv_.notify_one();
+  }
+
+  void finish(Accepted a) {
+    auto reply = state_.reply_line(std::move(a.request));
+    // The request is done before its reply leaves: a client that answers a reply with its next
+    // request at once must find the place free.
+    bool tell;
+    {
+      std::lock_guard lock(m_);
+      large_bytes_ -= a.held;
+      in_flight_.fetch_sub(1);
+      ++finished_;
+      // Only the end of the input, or a reader waiting for large requests to finish, waits on this.
+      tell = a.held > 0 || input_done_;
+    }
+    if (tell) done_cv_.notify_all();
+    if (reply) (void)replies_.write_line(*reply);
+  }
+
+  // With the reading turn: reads until a request is accepted, answering what needs no request thread.
+  // Nothing when the input ended or failed.
+  std::optional<Accepted> accept() {
+    while (true) {
+      const auto got = input_.next(line_, MAX_REQUEST, error_);
+      if (got == LineReader::Got::Error || got == LineReader::Got::End) return std::nullopt;
+      if (got == LineReader::Got::Overlong) {
+        if ((error_ = replies_.write(parse_error("request larger than 100663296 bytes")))) return std::nullopt;
+        continue;
+      }
+      if (blank(line_)) continue;
+      const std::size_t held = make_room(line_.size());
+      auto value = tovrin_json::parse(line_, {.allow_duplicate_members = true, .max_depth = 128});
+      LineReader::release(line_);
+      std::error_code written;
+      if (!value) {
+        give_back(held);
+        written = replies_.write(parse_error(describe(value.error())));
+      } else if (!value->is_object()) {
+        give_back(held);
+        written = replies_.write(mcp::error_response(nullptr, -32600, "a request must be one JSON object"));
+      } else if (in_flight_.fetch_add(1) >= MAX_IN_FLIGHT) {
+        in_flight_.fetch_sub(1);
+        give_back(held);
+        if (auto id = value->find("id"); id != value->end())
+          written = replies_.write(
+              mcp::error_response(*id, -32000, "16 requests are already running; try again when one finishes"));
+      } else {
+        return Accepted{std::move(*value), held};
+      }
+      if ((error_ = written)) return std::nullopt;
+    }
+  }
+
+  // Holds the reading back while the large requests running hold too many bytes; small requests never
+  // wait. Returns the bytes the request holds (0 for a small one).
+  std::size_t make_room(std::size_t bytes) {
+    if (bytes <= SMALL_REQUEST) return 0;
+    std::unique_lock lock(m_);
+    done_cv_.wait(lock, [&] { return large_bytes_ == 0 || large_bytes_ + bytes <= LARGE_REQUEST_BYTES; });
+    large_bytes_ += bytes;
+    return bytes;
+  }
+  void give_back(std::size_t bytes) {
+    if (bytes == 0) return;
+    {
+      std::lock_guard lock(m_);
+      large_bytes_ -= bytes;
+    }
+    done_cv_.notify_all();
+  }
+
+  // With m_ held.
+  void start_thread() {
+    ++idle_;
+    threads_.emplace_back([this] { serve(); });
+  }
+
+  const mcp::McpState& state_;
+  Replies replies_;
+  // Used only by the thread that has the reading turn: the input, its line buffer, how reading ended.
+  LineReader input_;
+  std::string line_;
+  std::error_code error_;
+  // Under m_: requests waiting for a thread, whether a thread reads, idle threads, large request
+  // bytes, the end of input.
+  std::mutex m_;
+  std::condition_variable work_cv_, done_cv_;
+  std::deque<Accepted> ready_;
+  std::atomic<std::uint64_t> in_flight_{0};
+  bool reading_ = false;
+  std::size_t idle_ = 0;
+  std::size_t large_bytes_ = 0;
+  std::uint64_t finished_ = 0;
+  bool input_done_ = false;
+  std::vector<std::thread> threads_;
+};
+
+
 }  // namespace
 
 mcp::Json parse_error(std::string_view message) {
@@ -144,49 +369,7 @@ mcp::Json parse_error(std::string_view message) {
 }
 
 std::error_code read_requests(const mcp::McpState& state, int output_fd, int input_fd) {
-  LineReader input(input_fd);
-  Replies replies(output_fd);
-  std::atomic<std::uint64_t> in_flight{0};
-  std::mutex done_m;
-  std::condition_variable done_cv;
-  std::error_code error;
-
-  std::string line;
-  while (true) {
-    const auto got = input.next(line, MAX_REQUEST, error);
-    if (got == LineReader::Got::Error || got == LineReader::Got::End) break;
-    if (got == LineReader::Got::Overlong) {
-      if ((error = replies.write(parse_error("request larger than 100663296 bytes")))) break;
-      continue;
-    }
-    if (blank(line)) continue;
-    auto value = tovrin_json::parse(line, {.allow_duplicate_members = true, .max_depth = 128});
-    if (!value) {
-      if ((error = replies.write(parse_error(describe(value.error()))))) break;
-      continue;
-    }
-    if (!value->is_object()) {
-      if ((error = replies.write(mcp::error_response(nullptr, -32600, "a request must be one JSON object")))) break;
-      continue;
-    }
-    if (in_flight.fetch_add(1) >= MAX_IN_FLIGHT) {
-      in_flight.fetch_sub(1);
-      if (auto id = value->find("id"); id != value->end())
-        if ((error = replies.write(mcp::error_response(
-                 *id, -32000, "16 requests are already running; try again when one finishes"))))
-          break;
-      continue;
-    }
-    std::thread([&, request = std::move(*value)] {
-      if (auto reply = state.handle(request)) (void)replies.write(*reply);
-      std::lock_guard lock(done_m);
-      in_flight.fetch_sub(1);
-      done_cv.notify_all();
-    }).detach();
-  }
-  std::unique_lock lock(done_m);
-  done_cv.wait(lock, [&] { return in_flight.load() == 0; });
-  return error;
+  return Server(state, output_fd, input_fd).run();
 }
 
 }  // namespace tovrin_ai_mcp::stdio

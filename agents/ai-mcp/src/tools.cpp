@@ -101,7 +101,7 @@ std::expected<Json, std::string> find(Hub& hub, const Json& args) {
   return text_result(*found);
 }
 
-std::optional<Json> call(Hub& hub, std::string_view name, const Json& args) {
+std::optional<Json> call(Hub& hub, std::string_view name, Json args) {
   if (name != "tovrin_list_apps" && name != "tovrin_find_tools" && name != "tovrin_describe_tool" &&
       name != "tovrin_call_tool")
     return std::nullopt;
@@ -122,7 +122,7 @@ std::optional<Json> call(Hub& hub, std::string_view name, const Json& args) {
   Json arguments = Json::object();
   if (const Json* a = member(args, "arguments")) {
     if (!a->is_object()) return error_result("`arguments` must be an object");
-    arguments = *a;
+    arguments = std::move(args["arguments"]);
   }
   std::uint64_t seconds = 600;
   if (const Json* t = member(args, "timeoutSeconds")) {
@@ -130,8 +130,9 @@ std::optional<Json> call(Hub& hub, std::string_view name, const Json& args) {
       return error_result("`timeoutSeconds` must be a whole number of seconds, at least 1");
     seconds = std::min<std::uint64_t>(t->get<std::uint64_t>(), 3600);
   }
-  auto r = hub.call_tool(*app, *tool, arguments, std::chrono::seconds(seconds));
-  return r ? *r : error_result(r.error());
+  auto r = hub.call_tool(*app, *tool, std::move(arguments), std::chrono::seconds(seconds));
+  if (!r) return error_result(r.error());
+  return std::move(*r);
 }
 
 }  // namespace tovrin_ai_mcp::apps::tools

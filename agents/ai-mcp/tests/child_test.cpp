@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <thread>
@@ -118,6 +119,30 @@ TEST(ChildConnection, ErrorsAndBreakage) {
     EXPECT_EQ(app.conn->request("tools/list", Json::object(), 10s).error(), "the app closed its MCP connection");
     EXPECT_EQ(*app.conn->broken(), "the app closed its MCP connection");
   }
+}
+
+TEST(ChildConnection, AFloodingAppCannotHoldACallPastItsDeadline) {
+  PipeApp app;
+  // The app floods requests of its own, each one work for the gateway to answer, and reads the answers.
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    std::string burst;
+    for (int i = 0; i < 64; ++i) burst += R"({"jsonrpc":"2.0","id":"p","method":"ping"})" "\n";
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until && write(app.to_gateway[1], burst.data(), burst.size()) > 0) {
+    }
+    flooding = false;
+  });
+  std::thread drain([&] {
+    char buf[65536];
+    while (read(app.from_gateway[0], buf, sizeof buf) > 0) {
+    }
+  });
+  EXPECT_EQ(app.conn->request("tools/call", Json::object(), 1s).error(), "the app did not answer `tools/call` within 1s");
+  EXPECT_TRUE(flooding) << "the call waited for the flood to end";
+  app.conn.reset();  // the gateway's ends close: the flood's next write and the drain's next read end
+  flood.join();
+  drain.join();
 }
 
 TEST(ChildConnection, TheLineCapIsExact) {

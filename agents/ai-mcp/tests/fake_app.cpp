@@ -1,12 +1,28 @@
-// A suite app's MCP server for tests, with the faults real servers show, chosen by its first argument.
+// A suite app's MCP server for tests, with the faults real servers show, chosen by its first argument:
+//   normal, no-init, exit, deaf, pages:N:C, wrong-id, error-null, chatty, big (see below), and
+//   flood:BYTES     a call is answered by notification lines of BYTES bytes, without end
+//   trickle:MS      a call's answer comes one byte every MS milliseconds
+//   huge:BYTES      a call's answer carries a text of BYTES bytes
+//   huge-list:BYTES a call's answer carries a list of zeros, BYTES bytes of it
+//   die             a call ends the app before it answers
+//   grandchild      the app starts a helper process of its own (this program as "helper") that
+//                   shares its output and lives until it is killed
+// Arguments after the mode are ignored, so tests can mark the processes they look for.
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 using Json = nlohmann::json;
 
@@ -31,8 +47,21 @@ Json tools() {
 
 }  // namespace
 
+std::size_t number_after(const std::string& mode) { return std::stoul(mode.substr(mode.find(':') + 1)); }
+
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "normal";
+  if (mode == "helper") {
+    while (true) pause();
+  }
+  if (mode == "grandchild") {
+    std::vector<char*> args(argv, argv + argc);
+    args.push_back(nullptr);
+    char helper[] = "helper";
+    args[1] = helper;
+    pid_t pid;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args.data(), environ) != 0) return 3;
+  }
   std::string line;
   int listed = 0;
   while (std::getline(std::cin, line)) {
@@ -82,6 +111,44 @@ int main(int argc, char** argv) {
         std::cout << "\n   \nnot json\n{\"id\":1} trailing\n" << std::flush;
       }
       if (mode == "big") std::cout << std::string(67'108'865, ' ') << "\n" << std::flush;
+      if (mode == "die") return 4;
+      if (mode.rfind("flood:", 0) == 0) {
+        const std::string note = Json{{"jsonrpc", "2.0"}, {"method", "notifications/message"},
+                                      {"params", {{"data", std::string(number_after(mode), 'f')}}}}
+                                     .dump() +
+                                 "\n";
+        while (std::cout.write(note.data(), static_cast<std::streamsize>(note.size())) << std::flush) {
+        }
+        return 0;
+      }
+      if (mode.rfind("trickle:", 0) == 0) {
+        const std::string answer =
+            Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", {{"content", {{{"type", "text"}, {"text", args.dump()}}}}}}}
+                .dump() +
+            "\n";
+        for (char c : answer) {
+          std::cout << c << std::flush;
+          std::this_thread::sleep_for(std::chrono::milliseconds(number_after(mode)));
+        }
+        continue;
+      }
+      if (mode.rfind("huge-list:", 0) == 0) {
+        std::string zeros;
+        for (std::size_t n = number_after(mode) / 2; n > 0; --n) zeros += n > 1 ? "0," : "0";
+        std::cout << R"({"jsonrpc":"2.0","id":)" << id.dump()
+                  << R"(,"result":{"content":[{"type":"text","text":"zeros"}],"structuredContent":{"zeros":[)" << zeros
+                  << "]}}}\n"
+                  << std::flush;
+        continue;
+      }
+      if (mode.rfind("huge:", 0) == 0) {
+        // Written by hand: serialising tens of megabytes would make this fixture the slow part.
+        const std::string text(number_after(mode), 'h');
+        std::cout << R"({"jsonrpc":"2.0","id":)" << id.dump() << R"(,"result":{"content":[{"type":"text","text":")"
+                  << text << "\"}]}}\n"
+                  << std::flush;
+        continue;
+      }
       if (name == "sleep") std::this_thread::sleep_for(std::chrono::milliseconds(int(1000 * args.value("seconds", 1.0))));
       if (name == "notify") out({{"jsonrpc", "2.0"}, {"method", "notifications/tools/list_changed"}});
       if (name == "fail") {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -95,15 +97,11 @@ class Gateway {
     waitpid(pid_, &run_.status, 0);
     return run_;
   }
-  // Waits until `count` reply lines have come.
-  void wait_for_replies(std::size_t count) {
-    for (int i = 0; i < 600; ++i) {
-      {
-        std::lock_guard lock(m_);
-        if (static_cast<std::size_t>(std::count(run_.out.begin(), run_.out.end(), '\n')) >= count) return;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
+  // Waits until `count` reply lines have come (at most 30 seconds); the lines so far.
+  std::size_t wait_for_replies(std::size_t count) {
+    std::unique_lock lock(m_);
+    came_.wait_for(lock, 30s, [&] { return lines_ >= count; });
+    return lines_;
   }
 
  private:
@@ -124,6 +122,8 @@ class Gateway {
         }
         std::lock_guard lock(m_);
         (i == 0 ? run_.out : run_.err).append(buf, static_cast<std::size_t>(n));
+        if (i == 0) lines_ += static_cast<std::size_t>(std::count(buf, buf + n, '\n'));
+        came_.notify_all();
       }
     }
   }
@@ -132,6 +132,8 @@ class Gateway {
   int in_ = -1, out_ = -1, err_ = -1;
   std::thread collector_;
   std::mutex m_;
+  std::condition_variable came_;
+  std::size_t lines_ = 0;
   Run run_;
 };
 
@@ -153,13 +155,34 @@ Json call(int id, const std::string& tool, Json arguments) {
 
 struct Registry {
   tovrin_test_support::TempDir dir;
-  explicit Registry(int apps = 1, const std::string& marker = "m") {
+  explicit Registry(int apps = 1, const std::string& marker = "m", const std::string& mode = "normal") {
     std::vector<tovrin_ai_agents::AppEntry> entries;
     for (int i = 0; i < apps; ++i)
-      entries.push_back({"app" + std::to_string(i), "", tovrin_test_support::test_path("tovrin_ai_mcp_fake_app").string(), {"normal", marker}});
+      entries.push_back({"app" + std::to_string(i), "", tovrin_test_support::test_path("tovrin_ai_mcp_fake_app").string(), {mode, marker}});
     EXPECT_TRUE(tovrin_ai_agents::write(dir.path(), entries));
   }
 };
+
+// Processes whose command line holds `marker`; the bracket keeps pgrep's own shell out of the count.
+int running(const std::string& marker) {
+  const std::string command = "pgrep -f -c '[" + marker.substr(0, 1) + "]" + marker.substr(1) + "'";
+  int n = 0;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    if (std::fscanf(p, "%d", &n) != 1) n = 0;
+    pclose(p);
+  }
+  return n;
+}
+
+// Waits up to ten seconds for `want` such processes; the count last seen.
+int settle(const std::string& marker, int want) {
+  int n = running(marker);
+  for (int i = 0; i < 200 && n != want; ++i) {
+    std::this_thread::sleep_for(50ms);
+    n = running(marker);
+  }
+  return n;
+}
 
 }  // namespace
 
@@ -296,6 +319,22 @@ TEST(GatewayWire, SeventeenthConcurrentRequestIsRefused) {
   EXPECT_EQ(refused, 1);
 }
 
+TEST(GatewayWire, AClientKeepingSixteenOpenIsNeverRefused) {
+  tovrin_test_support::TempDir empty;
+  Gateway g({"--stdio"}, empty.path());
+  const std::string ping = request(0, "ping").dump() + "\n";
+  constexpr std::size_t total = 10'000;
+  for (int i = 0; i < 16; ++i) g.send(ping);
+  // Every reply is followed at once by the next request: never more than 16 are open.
+  for (std::size_t sent = 16; sent < total; ++sent) {
+    ASSERT_GE(g.wait_for_replies(sent - 15), sent - 15) << "no reply to request " << sent - 15;
+    g.send(ping);
+  }
+  const auto replies = g.finish().replies();
+  ASSERT_EQ(replies.size(), total);
+  EXPECT_EQ(std::count_if(replies.begin(), replies.end(), [](const Json& r) { return r.contains("error"); }), 0);
+}
+
 TEST(GatewayWire, OverLongLinesAreSkippedWhole) {
   tovrin_test_support::TempDir empty;
   Gateway g({"--stdio"}, empty.path());
@@ -331,6 +370,29 @@ TEST(GatewayProcess, StopRequestEndsTheAppServers) {
   auto r = g.finish();
   EXPECT_TRUE(WIFSIGNALED(r.status));
   EXPECT_NE(std::system(count.c_str()), 0);  // and ended with the gateway
+}
+
+TEST(GatewayProcess, NothingOfAnAppOutlivesTheGateway) {
+  enum class End { Terminate, EndOfInput, Kill };
+  for (const End end : {End::Terminate, End::EndOfInput, End::Kill}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    const std::string marker = "orphan-marker-" + std::to_string(getpid()) + "-" + std::to_string(static_cast<int>(end));
+    Registry reg(1, marker, "grandchild");
+    Gateway g({"--stdio"}, reg.dir.path());
+    g.send(call(1, "tovrin_call_tool", {{"app", "app0"}, {"tool", "sleep"}, {"arguments", {{"seconds", 120}}}}));
+    ASSERT_EQ(settle(marker, 2), 2) << "the app and the helper it started run";
+    if (end == End::Terminate) g.signal(SIGTERM);
+    if (end == End::EndOfInput) g.end_input();
+    if (end == End::Kill) g.signal(SIGKILL);
+    const auto r = g.finish();
+    if (end == End::EndOfInput) {
+      // The hanging call is not waited out: the app stops, and the call's reply still comes.
+      ASSERT_EQ(r.replies().size(), 1u) << r.out;
+      EXPECT_EQ(r.replies()[0]["result"]["content"][0]["text"], "the app closed its MCP connection");
+      EXPECT_EQ(WEXITSTATUS(r.status), 0);
+    }
+    EXPECT_EQ(settle(marker, 0), 0);
+  }
 }
 
 TEST(GatewayPeers, TheSdkClientDrivesTheGatewayToSdkApps) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 #include "tovrin_test_support/test_support.hpp"
 
@@ -16,8 +19,16 @@ namespace {
 
 const bool sigpipe_ignored = [] { return signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
 
-tovrin_ai_agents::AppEntry app(const std::string& id, const std::string& mode = "normal") {
-  return {id, id + " name", tovrin_test_support::test_path("tovrin_ai_mcp_fake_app").string(), {mode}};
+tovrin_ai_agents::AppEntry app(const std::string& id, const std::string& mode = "normal", const std::string& marker = "") {
+  std::vector<std::string> args = {mode};
+  if (!marker.empty()) args.push_back(marker);
+  return {id, id + " name", tovrin_test_support::test_path("tovrin_ai_mcp_fake_app").string(), args};
+}
+
+// Whether a process whose command line holds `marker` runs; the bracket keeps pgrep's shell out.
+bool running(const std::string& marker) {
+  const std::string command = "pgrep -f '[" + marker.substr(0, 1) + "]" + marker.substr(1) + "' >/dev/null";
+  return std::system(command.c_str()) == 0;
 }
 
 std::unique_ptr<Hub> hub_of(std::vector<tovrin_ai_agents::AppEntry> apps, std::vector<std::string> notes = {}) {
@@ -86,6 +97,74 @@ TEST(AppsHub, ATimedOutCallRestartsTheAppNextTime) {
   auto again = hub->call_tool("lumetto", "echo", Json::object(), 10s);
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(hub->list_apps()["apps"][0]["started"], true);
+}
+
+TEST(AppsHub, ACallThatFailsOnItsStreamEndsTheAppAtOnce) {
+  struct Case {
+    std::string mode;
+    std::chrono::seconds timeout;
+    std::string error;
+  };
+  const Case cases[] = {
+      // Output that keeps flowing does not move the deadline.
+      {"flood:1048576", 1s, "the app did not answer `tools/call` within 1s"},
+      {"trickle:200", 1s, "the app did not answer `tools/call` within 1s"},
+      {"die", 30s, "the app closed its MCP connection"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const std::string marker = "fail-marker-" + std::to_string(getpid());
+    auto hub = hub_of({app("lumetto", c.mode, marker)});
+    EXPECT_EQ(hub->call_tool("lumetto", "echo", {{"k", 1}}, c.timeout).error(), c.error);
+    EXPECT_FALSE(running(marker));
+    EXPECT_EQ(hub->list_apps()["apps"][0]["started"], false);
+  }
+}
+
+TEST(AppsHub, ACallThatWaitsCostsNoProcessorTime) {
+  auto hub = hub_of({app("lumetto")});
+  ASSERT_TRUE(hub->call_tool("lumetto", "echo", Json::object(), 10s));
+  // Right after an answer, while the app works on the next call: nobody may spin on the connection.
+  timespec before{}, after{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+  ASSERT_TRUE(hub->call_tool("lumetto", "sleep", {{"seconds", 2}}, 10s));
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+  const double spent = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9;
+  EXPECT_LT(spent, 0.5) << "seconds of processor time while the app slept for 2";
+}
+
+TEST(AppsHub, SlowAndLargeAnswersArriveWhole) {
+  auto hub = hub_of({app("slow", "trickle:1"), app("large", "huge:20000000")});
+  auto slow = hub->call_tool("slow", "echo", {{"k", 1}}, 60s);
+  ASSERT_TRUE(slow) << slow.error();
+  EXPECT_EQ((*slow)["content"][0]["text"], R"({"k":1})");
+  auto large = hub->call_tool("large", "echo", Json::object(), 60s);
+  ASSERT_TRUE(large) << large.error();
+  EXPECT_EQ((*large)["content"][0]["text"].get_ref<const std::string&>(), std::string(20'000'000, 'h'));
+}
+
+TEST(AppsHub, EveryOperationSeesAChangedRegistry) {
+  tovrin_test_support::TempDir dir;
+  tovrin_test_support::ScopedEnv env("TOVRIN_MCP_DIR", dir.path().string());
+  Hub hub({}, {});
+  const auto file = dir.path() / "apps.json";
+  EXPECT_FALSE(hub.check_switch()) << "no registry";
+  dir.write("apps.json", R"({"version":1})");
+  EXPECT_TRUE(hub.check_switch());
+  // Rewritten in place, to the same size, within the same second.
+  {
+    std::ofstream(file, std::ios::in | std::ios::out) << R"({"version":2})";
+  }
+  EXPECT_FALSE(hub.check_switch());
+  {
+    std::ofstream(file, std::ios::in | std::ios::out) << R"({"version":1})";
+  }
+  EXPECT_TRUE(hub.check_switch());
+  std::filesystem::remove(file);
+  EXPECT_FALSE(hub.check_switch());
+  dir.write("next.json", R"({"version":1,"apps":[]})");
+  std::filesystem::rename(dir.path() / "next.json", file);
+  EXPECT_TRUE(hub.check_switch());
 }
 
 TEST(AppsHub, BusyAppsAnswerFromTheirCachedList) {

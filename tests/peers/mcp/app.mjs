@@ -1,6 +1,8 @@
 // A suite app's MCP server written with the official SDK, as a peer of the gateway's client side.
 //   node app.mjs            echo, sleep, fail, ping_client, grow
 //   node app.mjs paged N    N tools served three to a page
+//   node app.mjs tools FILE the tools listed in the JSON file FILE (a server answering what the gateway answers)
+import { readFileSync } from "node:fs";
 import { Server } from "@modelcontextprotocol/sdk/server/index.js";
 import { StdioServerTransport } from "@modelcontextprotocol/sdk/server/stdio.js";
 import { CallToolRequestSchema, ListToolsRequestSchema } from "@modelcontextprotocol/sdk/types.js";
@@ -16,6 +18,7 @@ let tools = [
   { name: "grow", description: "Add a tool and announce it.", inputSchema: schema },
 ];
 if (mode === "paged") tools = Array.from({ length: Number(count) }, (_, i) => ({ name: `tool_${i}`, inputSchema: schema }));
+if (mode === "tools") tools = JSON.parse(readFileSync(count, "utf8"));
 
 server.setRequestHandler(ListToolsRequestSchema, async (request) => {
   if (mode !== "paged") return { tools };

@@ -1,14 +1,20 @@
 #pragma once
 // The gateway's client side of one suite app's MCP server, started as a child process and spoken
 // to in newline-delimited JSON-RPC over its standard input and output.
+//
+// The app's output is read by whichever thread waits for it: the caller while a request waits, so an
+// answer reaches it without a hand-off, else the reader thread, which queues lines (bounded in lines
+// and bytes) for the next request. Lines to the app are written by the caller when the pipe takes them
+// at once; only what the pipe cannot take goes to the writer thread, so an app that stops reading never
+// blocks the caller.
 
 #include "tovrin_ai_agents/registry.hpp"
-#include "tovrin_ai_mcp/channel.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -24,10 +30,14 @@ using Json = nlohmann::json;
 
 inline constexpr std::size_t MAX_LINE = 67'108'864;
 inline constexpr std::size_t INCOMING_CAPACITY = 256;
+// Bytes of lines the reader queues before it leaves the rest in the app's pipe (a longer line passes alone).
+inline constexpr std::size_t INCOMING_BYTES = 16 << 20;
+// Lines that may wait for an app that does not read, besides the one being written.
 inline constexpr std::size_t OUTGOING_CAPACITY = 64;
 
+// One line as the app wrote it, parsed by the caller that takes it.
 struct Message {
-  Json value;
+  std::string line;
 };
 struct TooLarge {};
 struct Closed {
@@ -45,8 +55,7 @@ class Conn {
 
   std::expected<Json, std::string> initialize();
   std::expected<std::vector<Json>, std::string> list_tools();
-  std::expected<Json, std::string> call_tool(std::string_view name, const Json& arguments,
-                                            std::chrono::nanoseconds timeout);
+  std::expected<Json, std::string> call_tool(std::string_view name, Json arguments, std::chrono::nanoseconds timeout);
   std::expected<Json, std::string> request(std::string_view method, Json params, std::chrono::nanoseconds timeout);
   std::expected<void, std::string> notify(std::string_view method, Json params);
   std::expected<void, std::string> send(const Json& message);
@@ -54,13 +63,21 @@ class Conn {
   bool take_tools_changed();
 
   const std::optional<std::string>& broken() const { return broken_; }
-  void set_process(pid_t pid) { process_ = pid; }
+  // The app's keeper (see process.hpp): the app ends with the connection, or as soon as it breaks.
+  void set_process(pid_t keeper) { process_ = keeper; }
 
  private:
-  std::shared_ptr<channel::Queue<std::string>> outgoing_;
-  std::shared_ptr<channel::Queue<Incoming>> incoming_;
+  struct Inbox;
+  struct Outgoing;
+  std::expected<Json, std::string> fail(std::string why);
+  // Ends the app's process group and lets both threads go; the connection stays broken.
+  void end_app();
+
+  std::shared_ptr<Inbox> inbox_;
+  std::shared_ptr<Outgoing> outgoing_;
   std::optional<std::string> broken_;
   std::optional<pid_t> process_;
+  bool ended_ = false;
   std::uint64_t next_id_ = 1;
   bool tools_changed_ = false;
 };
@@ -71,7 +88,7 @@ std::expected<std::unique_ptr<Conn>, std::string> spawn(const tovrin_ai_agents::
 // Writes compact JSON with members in name order; invalid UTF-8 is replaced rather than refused.
 std::string encode(const Json& value);
 
-// Children started by spawn that still run; the gateway ends them when it is asked to stop.
+// Ends every app server still running and refuses to start more; the gateway is stopping.
 void kill_all_children();
 
 }  // namespace tovrin_ai_mcp::apps::child

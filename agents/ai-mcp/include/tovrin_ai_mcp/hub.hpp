@@ -57,8 +57,10 @@ class Hub {
   std::expected<Json, std::string> find_tools(std::string_view query, const std::optional<std::string>& app,
                                               std::uint64_t limit);
   std::expected<Json, std::string> describe_tool(std::string_view app, std::string_view tool);
-  std::expected<Json, std::string> call_tool(std::string_view app, std::string_view tool, const Json& arguments,
+  std::expected<Json, std::string> call_tool(std::string_view app, std::string_view tool, Json arguments,
                                              std::chrono::seconds timeout);
+  // Ends every app server at once and starts no more (the gateway is ending).
+  void stop_apps();
 
   // For tests: replaces the agents switch.
   void set_switch(std::function<bool()> on) { switch_ = std::move(on); }

@@ -23,9 +23,13 @@ class McpState {
  public:
   explicit McpState(std::shared_ptr<apps::Hub> hub) : hub_(std::move(hub)) {}
   // Nothing means no reply is sent.
-  std::optional<Json> handle(const Json& request) const;
+  std::optional<Json> handle(Json request) const;
+  // The reply as the line it is written as (without its line feed).
+  std::optional<std::string> reply_line(Json request) const;
   Json tools_list() const;
-  std::expected<Json, std::string> tools_call(const Json& request) const;
+  std::expected<Json, std::string> tools_call(Json& request) const;
+  // The gateway is ending: the app servers stop now rather than when their calls time out.
+  void stop_apps() const;
 
  private:
   std::shared_ptr<apps::Hub> hub_;
