@@ -53,12 +53,19 @@ bool AreaStore::is_visible(LayerId layer) const {
 }
 
 std::vector<LayerId> AreaStore::drawing_order() const {
+  std::vector<LayerId> out;
   std::vector<LayerId> roots;
+  drawing_order_into(out, roots);
+  return out;
+}
+
+void AreaStore::drawing_order_into(std::vector<LayerId>& out, std::vector<LayerId>& roots) const {
+  roots.clear();
+  out.clear();
   for (auto l : order_) {
     if (is_visible(l) && !parents_.contains(l)) roots.push_back(l);
   }
   std::stable_sort(roots.begin(), roots.end(), [](LayerId a, LayerId b) { return a.order < b.order; });
-  std::vector<LayerId> out;
   out.reserve(order_.size());
   // A sublayer follows its parent (and its own sublayers follow it), in the drawing order's order.
   auto place = [&](auto& self, LayerId layer, std::size_t depth) -> void {
@@ -73,7 +80,6 @@ std::vector<LayerId> AreaStore::drawing_order() const {
     }
   };
   for (auto r : roots) place(place, r, 0);
-  return out;
 }
 
 void AreaStore::set_order(const std::vector<LayerId>& layers) {
@@ -157,7 +163,13 @@ bool AreaStore::is_above_modal_layer(LayerId layer) const {
 }
 
 std::optional<LayerId> AreaStore::layer_at(Pos2 pos) const {
-  auto order = drawing_order();
+  std::vector<LayerId> order;
+  std::vector<LayerId> roots;
+  return layer_at(pos, order, roots);
+}
+
+std::optional<LayerId> AreaStore::layer_at(Pos2 pos, std::vector<LayerId>& order, std::vector<LayerId>& roots) const {
+  drawing_order_into(order, roots);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (!it->allow_interaction()) continue;
     const auto* s = get(it->id);

@@ -10,6 +10,7 @@
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
+#include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 
 namespace tovrin_ui_testing {
@@ -73,6 +74,7 @@ class PassSteps final : public gui::Plugin {
       frame::prune_closed(ctx, live);
     }
     if (cancelled) ctx.stop_dragging();
+    tovrin_ui_contract::runtime::pointer::begin(ctx);
     frame::run_begin_hooks(ctx);
   }
 

@@ -67,6 +67,8 @@ class AreaStore {
   // The layers shown this pass and the last, sorted for drawing: by order byte, then drawing
   // order, each sublayer directly above its parent.
   std::vector<LayerId> drawing_order() const;
+  // The same into `out`, with `roots` as scratch: reused buffers make it allocate nothing.
+  void drawing_order_into(std::vector<LayerId>& out, std::vector<LayerId>& roots) const;
   // The given layers go first in this order, bottom to top; layers not listed keep their own
   // order after them.
   void set_order(const std::vector<LayerId>& layers);
@@ -92,6 +94,8 @@ class AreaStore {
 
   // The topmost visible interactable layer whose area contains the point (edges included).
   std::optional<LayerId> layer_at(Pos2 pos) const;
+  // The same with the caller's buffers for the drawing order (see `drawing_order_into`).
+  std::optional<LayerId> layer_at(Pos2 pos, std::vector<LayerId>& order, std::vector<LayerId>& roots) const;
   // 1 + the layer's index in the drawing order from the bottom; 0 when it is not drawn.
   std::size_t layer_position(LayerId layer) const;
 

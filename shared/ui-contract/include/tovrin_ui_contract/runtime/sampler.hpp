@@ -1,0 +1,22 @@
+#pragma once
+// The colour sampler's pass-through holes over overlays, as pointer hit testing asks them. No
+// sampler opens a hole yet: every point lies outside one.
+
+#include <gui/shape.hpp>
+
+#include <optional>
+
+#include <tovrin_behavior/geom.hpp>
+
+namespace gui {
+class Context;
+}  // namespace gui
+
+namespace tovrin_ui_contract::runtime::sampler {
+
+// The hole's layer when the point lies in the open hole.
+std::optional<gui::LayerId> layer_at(const gui::Context& ctx, tovrin_behavior::geom::Pos2 pos);
+// Whether wheel and touch gestures at the point may reach what lies under it.
+bool wheel_allowed(const gui::Context& ctx, tovrin_behavior::geom::Pos2 pos);
+
+}  // namespace tovrin_ui_contract::runtime::sampler

@@ -1,0 +1,25 @@
+#pragma once
+// The toolkit's layers of the current viewport as pointer hit testing reads them: the layer under
+// a point, a layer's place in the drawing order and its transform to the viewport's space.
+
+#include <gui/areas.hpp>
+#include <gui/geometry.hpp>
+#include <gui/shape.hpp>
+
+#include <cstddef>
+#include <optional>
+
+namespace gui {
+class Context;
+}  // namespace gui
+
+namespace tovrin_ui_contract::runtime::toolkit::areas {
+
+// The sampler hole's layer at the point, else the toolkit's topmost interactable layer there.
+std::optional<gui::LayerId> layer_at(const gui::Context& ctx, gui::Pos2 pos);
+// 1 + the layer's index in the current viewport's drawing order from the bottom; 0 when not drawn.
+std::size_t layer_position(const gui::Context& ctx, gui::LayerId layer);
+// The layer's transform to the viewport's space, none for an untransformed layer.
+std::optional<gui::TSTransform> transform_of(const gui::Context& ctx, gui::LayerId layer);
+
+}  // namespace tovrin_ui_contract::runtime::toolkit::areas

@@ -1,0 +1,11 @@
+#include "tovrin_ui_contract/runtime/sampler.hpp"
+
+namespace tovrin_ui_contract::runtime::sampler {
+
+std::optional<gui::LayerId> layer_at(const gui::Context& /*ctx*/, tovrin_behavior::geom::Pos2 /*pos*/) {
+  return std::nullopt;
+}
+
+bool wheel_allowed(const gui::Context& /*ctx*/, tovrin_behavior::geom::Pos2 /*pos*/) { return true; }
+
+}  // namespace tovrin_ui_contract::runtime::sampler
