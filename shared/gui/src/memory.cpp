@@ -49,8 +49,21 @@ std::optional<Boxed> IdTypeMap::take_temp(MemoryKey key) {
   auto* boxed = std::get_if<Boxed>(&it->second);
   if (boxed == nullptr || boxed->is_persisted()) return std::nullopt;
   std::optional<Boxed> out{std::move(*boxed)};
-  slots_.erase(it);
+  auto node = slots_.extract(it);
+  if (spare_.size() < SPARE_NODES) spare_.push_back(std::move(node));
   return out;
+}
+
+void IdTypeMap::insert_new(MemoryKey key, Element element) {
+  if (spare_.empty()) {
+    slots_.emplace(key, std::move(element));
+    return;
+  }
+  auto node = std::move(spare_.back());
+  spare_.pop_back();
+  node.key() = key;
+  node.mapped() = std::move(element);
+  slots_.insert(std::move(node));
 }
 
 std::optional<Element> IdTypeMap::restore(MemoryKey key, Boxed value) { return put(key, std::move(value)); }
@@ -58,7 +71,7 @@ std::optional<Element> IdTypeMap::restore(MemoryKey key, Boxed value) { return p
 std::optional<Element> IdTypeMap::put(MemoryKey key, Boxed value) {
   auto it = slots_.find(key);
   if (it == slots_.end()) {
-    slots_.emplace(key, std::move(value));
+    insert_new(key, std::move(value));
     return std::nullopt;
   }
   std::optional<Element> old{std::move(it->second)};

@@ -103,6 +103,15 @@ TEST(GuiMemory, TakeAndRestoreMoveTheLiveValueOutAndBack) {
   EXPECT_EQ(*std::get<gui::Boxed>(*displaced).get<Tween>(), (Tween{5, 5}));
   EXPECT_EQ(m.get_temp<Tween>(id), (Tween{0, 1}));
 
+  // The node of a taken slot serves the next new key: only that key is found afterwards.
+  const auto other = MemoryKey::of<Tween>(Id::make("other"));
+  auto again = m.take_temp(key);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(m.put(other, std::move(*again)));
+  EXPECT_FALSE(m.contains(key));
+  EXPECT_EQ(m.get_temp<Tween>(Id::make("other")), (Tween{0, 1}));
+  EXPECT_EQ(m.size(), 1U);
+
   // Persisted values are not taken as temporary ones.
   EXPECT_FALSE(m.insert_persisted(Id::make("kept"), 1.5));
   EXPECT_FALSE(m.take_temp(MemoryKey::of<double>(Id::make("kept"))));

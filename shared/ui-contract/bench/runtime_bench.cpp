@@ -1,18 +1,24 @@
 // The runtime's hot paths: reaching a pass-state part (marked, held, parked), the current viewport
 // with a service lookup as components do thousands of times a pass, a slot peek, the measuring
-// depth that every paint and measure step asks, and rerun requests with debug logging off. Each
-// reports the heap allocations it makes per iteration: the marked and held paths must make none.
+// depth that every paint and measure step asks, rerun requests with debug logging off, and widget
+// memory: a component run's stage, the end-of-pass eviction and the start-of-run disposal. Each
+// reports the heap allocations it makes per iteration: the marked and held paths must make none,
+// and neither must a stage of slots that already exist.
 
 #include <benchmark/benchmark.h>
 
 #include <gui/context.hpp>
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 #include <cstdlib>
 #include <new>
 
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/memory/registry.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
@@ -185,5 +191,90 @@ void BM_RequestDiscard(benchmark::State& state) {
   state.counters["allocs_per_request"] = benchmark::Counter(static_cast<double>(allocs) / PER_PASS, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RequestDiscard);
+
+// One component run over N slots that exist already: the stage is made, every slot is moved out,
+// changed and moved back under one lock, and the component's `Seen` is renewed.
+void BM_StageRun(benchmark::State& state) {
+  namespace mem = rt::memory;
+  gui::Context ctx;
+  begin(ctx);
+  const gui::Id widget = gui::Id::make("widget");
+  std::vector<gui::Id> ids;
+  for (std::int64_t i = 0; i < state.range(0); ++i) ids.push_back(widget.with(static_cast<std::uint64_t>(i)));
+  auto run = [&] {
+    mem::MemoryStage stage(ctx, widget, widget, false);
+    for (const gui::Id id : ids) ++stage.slot<mem::TRANSIENT, int>(id);
+    std::move(stage).write_back();
+  };
+  rt::pass_state::with_component_tree(ctx, [&]() noexcept {
+    run();  // the first run registers the slots
+    Allocs allocs(state);
+    for (auto _ : state) run();
+  });
+  end(ctx);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StageRun)->Arg(1)->Arg(8)->Arg(32);
+
+// The end-of-pass eviction over 10,000 owners of 5 slots each (kinds 0, 1, 2, 2, 3), with none or a
+// tenth of them due; the due owners and their values are put back, untimed and uncounted, after
+// each pass.
+void BM_Evict(benchmark::State& state) {
+  namespace mem = rt::memory;
+  constexpr std::uint64_t OWNERS = 10'000;
+  constexpr std::uint8_t KINDS[] = {mem::TRANSIENT, mem::PRESS, mem::KEPT, mem::KEPT, mem::REMEMBERED};
+  const std::uint64_t due_every = static_cast<std::uint64_t>(state.range(0));  // 0: none due
+  gui::Context ctx;
+  rt::frame::push_running({ctx, gui::ViewportId::ROOT, 100, 100, 10.0, 0.0});
+  auto owner_of = [](std::uint64_t i) { return gui::Id::make(i); };
+  auto slot_of = [](gui::Id owner, std::uint64_t k) { return owner.with(k); };
+  auto is_due = [&](std::uint64_t i) { return due_every != 0 && i % due_every == 0; };
+  auto fill = [&](bool only_due) {
+    rt::pass_state::with<mem::Registry>(ctx, [&](mem::Registry& r) noexcept {
+      for (std::uint64_t i = 0; i < OWNERS; ++i) {
+        if (only_due && !is_due(i)) continue;
+        const gui::Id owner = owner_of(i);
+        r.owners[owner] = is_due(i) ? mem::OwnerRecord{std::nullopt, gui::ViewportId::ROOT, 90, 1.0}
+                                    : mem::OwnerRecord{99, gui::ViewportId::ROOT, 100, 10.0};
+        for (std::uint64_t k = 0; k < 5; ++k) {
+          r.slots[mem::SlotKey{slot_of(owner, k), KINDS[k], rt::type_id::of<int>()}] =
+              mem::SlotRecord{owner, &mem::remove_slot<mem::TRANSIENT, int>};
+        }
+      }
+    });
+    ctx.write([&](gui::ContextState& s) {
+      for (std::uint64_t i = 0; i < OWNERS; ++i) {
+        if (only_due && !is_due(i)) continue;
+        for (std::uint64_t k = 0; k < 2; ++k) {
+          (void)s.memory.data.put(rt::toolkit::memory::key_of<mem::Wrapped<mem::TRANSIENT, int>>(slot_of(owner_of(i), k)),
+                                  gui::Boxed::temp(mem::Wrapped<mem::TRANSIENT, int>{1}));
+        }
+      }
+    });
+  };
+  fill(false);
+  long allocs = 0;
+  for (auto _ : state) {
+    const long before = allocations.load();
+    mem::evict(ctx);
+    allocs += allocations.load() - before;
+    state.PauseTiming();
+    mem::dispose_evicted(ctx);
+    if (due_every != 0) fill(true);
+    state.ResumeTiming();
+  }
+  state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+  rt::frame::pop_running(ctx);
+}
+BENCHMARK(BM_Evict)->Arg(0)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// What every component run pays when nothing waits to be dropped.
+void BM_DisposeEvictedNoneQueued(benchmark::State& state) {
+  in_component_tree(state, [](const gui::Context& ctx) {
+    rt::memory::dispose_evicted(ctx);
+    return 0;
+  });
+}
+BENCHMARK(BM_DisposeEvictedNoneQueued);
 
 }  // namespace

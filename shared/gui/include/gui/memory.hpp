@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "gui/focus.hpp"
 #include "gui/id.hpp"
@@ -207,7 +208,8 @@ class IdTypeMap {
     return *std::get<Boxed>(slot).template get<T>();
   }
 
-  // Removes the slot's live temporary value; stored forms and persisted values stay.
+  // Removes the slot's live temporary value; stored forms and persisted values stay. The slot's
+  // node is kept for the next insertion, so that a value taken out and put back allocates nothing.
   [[nodiscard]] std::optional<Boxed> take_temp(MemoryKey key);
   // Puts a box back under the key; whatever was there is handed back.
   [[nodiscard]] std::optional<Element> restore(MemoryKey key, Boxed value);
@@ -248,7 +250,14 @@ class IdTypeMap {
     return std::get<Boxed>(it->second).template get<T>();
   }
 
-  std::unordered_map<MemoryKey, Element, MemoryKeyHash> slots_;
+  using Slots = std::unordered_map<MemoryKey, Element, MemoryKeyHash>;
+  // Inserts under a key that is not in the map, reusing a spare node when there is one.
+  void insert_new(MemoryKey key, Element element);
+
+  Slots slots_;
+  // Nodes of taken slots, their elements moved out; at most SPARE_NODES.
+  std::vector<Slots::node_type> spare_;
+  static constexpr std::size_t SPARE_NODES = 64;
 };
 
 // The context's memory. Widget state of later layers (focus, areas) joins the typed map here.

@@ -9,6 +9,19 @@ void restore(const gui::Context& ctx, gui::Id id, gui::Boxed value) {
   auto displaced = ctx.write([&](gui::ContextState& s) { return s.memory.data.restore(key, std::move(value)); });
 }
 
+std::optional<gui::Boxed> take_boxed(const gui::Context& ctx, gui::MemoryKey key) {
+  return ctx.write([&](gui::ContextState& s) { return s.memory.data.take_temp(key); });
+}
+
+std::optional<gui::Boxed> put_raw(gui::IdTypeMap& memory, gui::MemoryKey key, gui::Boxed value) {
+  auto displaced = memory.put(key, std::move(value));
+  if (!displaced) return std::nullopt;
+  if (auto* live = std::get_if<gui::Boxed>(&*displaced)) return std::move(*live);
+  return std::nullopt;
+}
+
+bool holds_live(const gui::IdTypeMap& memory, gui::MemoryKey key) { return memory.contains_live(key); }
+
 bool contains(const gui::Context& ctx, gui::MemoryKey key) {
   return ctx.read([&](const gui::ContextState& s) { return s.memory.data.contains_live(key); });
 }

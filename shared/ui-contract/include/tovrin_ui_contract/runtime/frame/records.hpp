@@ -22,6 +22,10 @@
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 
+namespace tovrin_host {
+struct Host;
+}  // namespace tovrin_host
+
 namespace tovrin_ui_contract::runtime::frame {
 
 // Bit 0: the input of every viewport but the root is thrown away before the toolkit sees it.
@@ -48,6 +52,8 @@ struct HeldModifiers {
 
 struct FrameInput {
   env::root::RootEnv root{};
+  // The host object of environments: language, settings sections, jobs.
+  std::shared_ptr<const tovrin_host::Host> host{};
   std::optional<gui::ViewportId> app_modal{};
   HeldModifiers held_modifiers{};
   WindowInput window{};

@@ -116,6 +116,29 @@ std::optional<gui::Boxed> take_raw(gui::IdTypeMap& memory, gui::Id id) {
 // Puts a box taken from a slot back under its id and type.
 void restore(const gui::Context& ctx, gui::Id id, gui::Boxed value);
 
+// The memory key of the slot (id, T).
+template <class T>
+gui::MemoryKey key_of(gui::Id id) {
+  return gui::MemoryKey::of<T>(id);
+}
+
+// Runs `f` on the typed memory under the context's write lock. `f` only moves values in and out;
+// whatever it removes is handed out and dropped by the caller after the lock is released.
+template <class F>
+decltype(auto) locked(const gui::Context& ctx, F&& f) {
+  return ctx.write([&](gui::ContextState& s) -> decltype(auto) { return f(s.memory.data); });
+}
+
+// Takes the slot's live temporary value out under the context's write lock.
+std::optional<gui::Boxed> take_boxed(const gui::Context& ctx, gui::MemoryKey key);
+
+// Stores the box under the key in memory the caller has locked and hands back the live value it
+// displaced; a stored form under the key is only text and goes at once.
+std::optional<gui::Boxed> put_raw(gui::IdTypeMap& memory, gui::MemoryKey key, gui::Boxed value);
+
+// Whether the key holds a live value, in memory the caller has locked.
+bool holds_live(const gui::IdTypeMap& memory, gui::MemoryKey key);
+
 // Whether the key holds a live value (not only a stored form).
 bool contains(const gui::Context& ctx, gui::MemoryKey key);
 

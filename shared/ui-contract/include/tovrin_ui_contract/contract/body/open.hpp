@@ -1,0 +1,22 @@
+#pragma once
+// The open state of a collapsible body.
+
+#include <cstdint>
+
+namespace tovrin_ui_contract::contract::body::open {
+
+// One byte: 0 closed, 1 open, 2 not yet decided. A new slot holds `Undecided`; the body replaces it
+// by its own default the first time it is shown.
+struct OpenState {
+  enum class Value : std::uint8_t { Closed = 0, Open = 1, Undecided = 2 };
+
+  Value value = Value::Undecided;
+
+  static constexpr OpenState closed() { return {Value::Closed}; }
+  static constexpr OpenState open() { return {Value::Open}; }
+  static constexpr OpenState undecided() { return {Value::Undecided}; }
+
+  friend constexpr bool operator==(OpenState, OpenState) = default;
+};
+
+}  // namespace tovrin_ui_contract::contract::body::open
