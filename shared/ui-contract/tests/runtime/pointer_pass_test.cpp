@@ -5,6 +5,7 @@
 
 #include <gui/context.hpp>
 #include <gui/interact.hpp>
+#include <gui/response.hpp>
 
 #include <cstdint>
 #include <memory>
