@@ -281,6 +281,14 @@ std::string scheme(std::string_view url) {
 
 // --- Small shared functions.
 
+std::optional<std::string> token_from_environment() {
+  const char* raw = std::getenv(std::string(TOKEN_VARIABLE).c_str());
+  if (!raw || !detail::valid_utf8(raw)) return std::nullopt;
+  const std::string_view t = trim(raw);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
+
 bool visible_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == '\t' || (c >= 0x20 && c < 0x7f); });
 }
@@ -403,10 +411,7 @@ Http Http::create(Options options) {
   h.transfer_ = make(options.transfer);
   h.loopback_ = make(options.loopback);
   h.loopback_transfer_ = make(options.loopback_transfer);
-  if (const char* raw = std::getenv(std::string(TOKEN_VARIABLE).c_str())) {
-    std::string_view t = trim(raw);
-    if (detail::valid_utf8(raw) && !t.empty()) h.token_ = std::string(t);
-  }
+  h.token_ = token_from_environment();
   h.api_prefix_ = options.api_origin + "/";
   h.now_ = options.now ? std::move(options.now) : [] { return palevo_launcher_native::now(); };
   h.sleep_ = options.sleep ? std::move(options.sleep) : [](std::chrono::milliseconds d) {

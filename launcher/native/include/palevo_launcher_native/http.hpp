@@ -201,6 +201,8 @@ struct SendError {
 // Answer::read_error instead.
 std::expected<Answer, SendError> send(const Prepared& agent, const std::string& url, const Request& request);
 
+// The code host's token from TOKEN_VARIABLE: set, UTF-8 and not blank, trimmed.
+std::optional<std::string> token_from_environment();
 std::string host(std::string_view url);
 // The part before the first ":", lower-cased: "https", "file".
 std::string scheme(std::string_view url);
