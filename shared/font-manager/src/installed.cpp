@@ -1,5 +1,7 @@
 #include "tovrin_font_manager/installed.hpp"
 
+#include "ascii_case.hpp"
+
 #include <tovrin_font_store/index.hpp>
 
 #include <algorithm>
@@ -7,12 +9,6 @@
 
 namespace tovrin_font_manager::installed {
 namespace {
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 bool same_face(const FaceInfo& a, const FaceInfo& b) {
   return a.path == b.path && a.index == b.index && a.coords == b.coords;
@@ -37,7 +33,8 @@ std::vector<InstalledFamily> group(const std::vector<FaceInfo>& faces) {
 
   std::vector<InstalledFamily> out;
   for (const auto& k : kept) {
-    if (out.empty() || out.back().source != k.face->source || !equal_ignoring_ascii_case(out.back().name, k.face->family))
+    if (out.empty() || out.back().source != k.face->source ||
+        !detail::equal_ignoring_ascii_case(out.back().name, k.face->family))
       out.push_back(InstalledFamily{k.face->family, {}, k.face->source});
     out.back().faces.push_back(*k.face);
   }

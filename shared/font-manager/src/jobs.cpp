@@ -1,5 +1,7 @@
 #include "tovrin_font_manager/jobs.hpp"
 
+#include "ascii_case.hpp"
+
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_store/store.hpp>
 
@@ -11,12 +13,6 @@ namespace {
 
 namespace index = tovrin_font_store::index;
 using tovrin_font_store::http::Cancel;
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 const index::Family* family_at(const SharedIndex& index, std::size_t position) {
   if (!index || position >= index->families.size()) return nullptr;
@@ -257,7 +253,7 @@ void Jobs::work(const std::shared_ptr<Queue>& queue) {
 
 const Running* Jobs::of(std::string_view source, std::string_view family) const {
   for (const auto& [id, job] : running) {
-    if (!equal_ignoring_ascii_case(job.family, family)) continue;
+    if (!detail::equal_ignoring_ascii_case(job.family, family)) continue;
     if (!source.empty() && !job.source.empty() && job.source != source) continue;
     return &job;
   }

@@ -9,8 +9,15 @@
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -48,8 +55,48 @@ constexpr std::uint32_t WHITE_SIDE = 3;
 FontVariation FontVariation::make(std::string_view tag4, float value) { return {tag_of(tag4), value}; }
 FontFeature FontFeature::make(std::string_view tag4, std::uint32_t value) { return {tag_of(tag4), value}; }
 
+FontBytes::FontBytes(std::vector<std::uint8_t> owned) : owned_(std::move(owned)), view_(owned_) {}
+
+std::shared_ptr<const FontBytes> FontBytes::from_static(std::span<const std::uint8_t> bytes) {
+  std::shared_ptr<FontBytes> b(new FontBytes());
+  b->view_ = bytes;
+  return b;
+}
+
+std::expected<std::shared_ptr<const FontBytes>, std::string> FontBytes::map_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(std::strerror(errno));
+  struct ::stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return std::unexpected(std::strerror(e));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::unexpected("not a regular file");
+  }
+  if (st.st_size <= 0) {
+    ::close(fd);
+    return std::unexpected("the file is empty");
+  }
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  const int e = errno;
+  ::close(fd);  // the mapping keeps the file
+  if (p == MAP_FAILED) return std::unexpected(std::strerror(e));
+  std::shared_ptr<FontBytes> b(new FontBytes());
+  b->mapping_ = p;
+  b->view_ = {static_cast<const std::uint8_t*>(p), size};
+  return b;
+}
+
+FontBytes::~FontBytes() {
+  if (mapping_ != nullptr) ::munmap(mapping_, view_.size());
+}
+
 FontData FontData::from_owned(std::vector<std::uint8_t> bytes) {
-  return {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), 0, {}, {}};
+  return {std::make_shared<const FontBytes>(std::move(bytes)), 0, {}, {}};
 }
 
 std::optional<FontData> FontData::from_file(const std::string& path, std::uint32_t index) {
@@ -133,6 +180,68 @@ std::optional<SystemFace> system_font_for(char32_t c, std::string_view language)
   FcPatternDestroy(pattern);
   FcConfigDestroy(config);
   return found;
+}
+
+namespace {
+
+// The face fontconfig picks for a pattern such as "sans-serif" or "emoji".
+std::optional<SystemFace> matched_face(const char* name) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) return std::nullopt;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+  std::optional<SystemFace> found;
+  if (pattern != nullptr) {
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcChar8* file = nullptr;
+    FcChar8* family = nullptr;
+    FcChar8* style = nullptr;
+    int index = 0;
+    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      FcPatternGetString(match, FC_FAMILY, 0, &family);
+      FcPatternGetString(match, FC_STYLE, 0, &style);
+      const std::string path(reinterpret_cast<const char*>(file));
+      if (auto data = FontData::from_file(path, static_cast<std::uint32_t>(std::max(index, 0)))) {
+        const std::string fam = family != nullptr ? reinterpret_cast<const char*>(family) : path;
+        const std::string sty = style != nullptr ? reinterpret_cast<const char*>(style) : "Regular";
+        found = SystemFace{fam + " " + sty, path, std::move(*data)};
+      }
+    }
+    if (match != nullptr) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+  }
+  FcConfigDestroy(config);
+  return found;
+}
+
+FontDefinitions find_default_definitions() {
+  FontDefinitions d;
+  auto add = [&](const char* pattern, FontFamily family) {
+    auto face = matched_face(pattern);
+    if (!face) return;
+    auto& names = d.families[family];
+    if (std::find(names.begin(), names.end(), face->name) != names.end()) return;
+    d.font_data.try_emplace(face->name, std::make_shared<const FontData>(std::move(face->data)));
+    names.push_back(face->name);
+  };
+  add("sans-serif", FontFamily::proportional());
+  add("emoji", FontFamily::proportional());
+  add("monospace", FontFamily::monospace());
+  for (const auto& name : d.families[FontFamily::proportional()]) {
+    auto& mono = d.families[FontFamily::monospace()];
+    if (std::find(mono.begin(), mono.end(), name) == mono.end()) mono.push_back(name);
+  }
+  return d;
+}
+
+}  // namespace
+
+FontDefinitions default_font_definitions() {
+  static const FontDefinitions DEFAULTS = find_default_definitions();
+  return DEFAULTS;
 }
 
 std::optional<FontInsert> SystemFontProvider::font_for_missing(const FontFamily& family, std::u32string_view text) {

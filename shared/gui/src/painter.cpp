@@ -83,4 +83,9 @@ void Painter::galley(Pos2 pos, std::shared_ptr<const Galley> galley, Color32 fal
   add({shape::Text{.pos = pos, .galley = std::move(galley), .fallback_color = fallback_color}});
 }
 
+void Painter::galley_with_override_text_color(Pos2 pos, std::shared_ptr<const Galley> galley, Color32 color) const {
+  if (!galley) return;
+  add({shape::Text{.pos = pos, .galley = std::move(galley), .fallback_color = color, .override_text_color = color}});
+}
+
 }  // namespace gui

@@ -125,6 +125,7 @@ void Shape::map_colors(const std::function<Color32(Color32)>& f) {
     }
     void operator()(shape::Text& t) const {
       t.fallback_color = f(t.fallback_color);
+      if (t.override_text_color) t.override_text_color = f(*t.override_text_color);
       t.underline.color = f(t.underline.color);
     }
     void operator()(Mesh& m) const {

@@ -41,6 +41,8 @@ Visuals Visuals::dark() {
   v.widgets.open = visuals(gray(45), gray(27), {1.0F, gray(60)}, {1.0F, gray(210)}, 0.0F);
   v.selection = {{0, 92, 128, 255}, {1.0F, {192, 222, 255, 255}}};
   v.hyperlink_color = {90, 170, 255, 255};
+  v.warn_fg_color = {255, 143, 0, 255};
+  v.error_fg_color = {255, 0, 0, 255};
   v.faint_bg_color = gray(35);
   v.extreme_bg_color = gray(10);
   v.window_fill = gray(27);
@@ -64,6 +66,8 @@ Visuals Visuals::light() {
   v.widgets.open = visuals(gray(220), gray(220), {1.0F, gray(160)}, {1.0F, BLACK}, 0.0F);
   v.selection = {{144, 209, 255, 255}, {1.0F, {0, 83, 125, 255}}};
   v.hyperlink_color = {0, 155, 255, 255};
+  v.warn_fg_color = {255, 100, 0, 255};
+  v.error_fg_color = {255, 0, 0, 255};
   v.faint_bg_color = gray(242);
   v.extreme_bg_color = gray(255);
   v.window_fill = gray(248);

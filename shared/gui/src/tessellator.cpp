@@ -425,7 +425,11 @@ void Tessellator::text(const shape::Text& t, Rect clip, std::vector<ClippedPrimi
     Mesh& mesh = mesh_for(clip, row.visuals.texture, out);
     const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     for (auto v : row.visuals.vertices) {
-      if (v.color == PLACEHOLDER_COLOR) v.color = t.fallback_color;
+      if (t.override_text_color) {
+        v.color = *t.override_text_color;
+      } else if (v.color == PLACEHOLDER_COLOR) {
+        v.color = t.fallback_color;
+      }
       v.color = gamma_multiply(v.color, t.opacity_factor);
       v.pos = place(v.pos);
       mesh.vertices.push_back(v);

@@ -404,7 +404,9 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
     float row_h = r.clusters.empty() ? b.line_heights[r.empty_section] : 0.0F;
     for (const auto& c : r.clusters) row_h = std::max(row_h, b.line_heights[c.section]);
     if (galley->rows.empty()) row_h = std::max(row_h, job.first_row_min_height);
-    const float w = width_of(r.clusters, true) / ppp;
+    // Spaces where a row wraps take no room; spaces the text ends a line with do.
+    const bool wrapped = &r != &rows.back() && !r.ends_with_newline;
+    const float w = width_of(r.clusters, wrapped) / ppp;
     float x0 = 0.0F;
     if (job.halign == Align::Center) x0 = (frame_w - w) * 0.5F;
     else if (job.halign == Align::Max) x0 = frame_w - w;

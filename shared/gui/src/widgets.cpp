@@ -46,12 +46,14 @@ std::shared_ptr<const Galley> layout_text(const Ui& ui, const RichText& text, Te
 LayoutJob RichText::into_job(const Ui& ui, TextStyle fallback, Color32 fallback_color, TextWrapping wrap) const {
   FontId font = ui.font(style.value_or(ui.style().override_text_style.value_or(std::move(fallback))));
   if (size) font.size = *size;
+  if (family) font.family = *family;
   Color32 c = fallback_color;
   if (strong) c = ui.visuals().strong_text_color();
   if (weak) c = ui.visuals().weak_text_color();
   if (color) c = *color;
   LayoutJob job = LayoutJob::simple(text, font, c, wrap.max_width);
   job.wrap = wrap;
+  if (!job.sections.empty()) job.sections[0].format.extra_letter_spacing = extra_letter_spacing;
   if (underline && !job.sections.empty()) job.sections[0].format.underline = Stroke{1.0F, c};
   if (ui.layout().prefer_right_to_left()) job.halign = Align::Max;
   return job;
@@ -61,7 +63,15 @@ LayoutJob RichText::into_job(const Ui& ui, TextStyle fallback, Color32 fallback_
 
 Response Label::ui(Ui& ui) && {
   const TextWrapMode mode = wrap_mode_for(ui, wrap_mode);
-  auto galley = layout_text(ui, text, TextStyle::body(), ui.visuals().text_color(), wrapping_for(ui, mode));
+  std::shared_ptr<const Galley> galley;
+  if (job) {
+    LayoutJob j = std::move(*job);
+    j.wrap = wrapping_for(ui, mode);
+    if (ui.layout().prefer_right_to_left()) j.halign = Align::Max;
+    galley = layout(ui.ctx(), j);
+  } else {
+    galley = layout_text(ui, text, TextStyle::body(), ui.visuals().text_color(), wrapping_for(ui, mode));
+  }
   auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), sense.value_or(Sense::hover()));
   ui.painter().galley(rect.min, galley, ui.visuals().text_color());
   if (galley->elided && show_full_text_on_hover) on_hover_text(response, text.text);

@@ -78,6 +78,20 @@ TEST(GuiPainter, TextOpacityReachesGlyphsWithTheirOwnColours) {
   EXPECT_EQ(text.fallback_color, RED);  // the opacity works through the factor, once
 }
 
+TEST(GuiPainter, AnOverrideTextColourFadesLikeAnyColour) {
+  Context ctx;
+  auto galley = std::make_shared<gui::Galley>();
+  auto out = ctx.run({}, [&](const Context& c) {
+    Painter p(c, LAYER, Rect::everything());
+    p.set_fade_to_color(gui::color_gray(200));
+    p.galley_with_override_text_color({1, 2}, galley, Color32{0, 0, 0, 255});
+  });
+  auto shapes = shapes_of(out);
+  ASSERT_EQ(shapes.size(), 1U);
+  const auto& text = std::get<gui::shape::Text>(shapes[0].shape.v);
+  EXPECT_EQ(text.override_text_color, (Color32{100, 100, 100, 255}));
+}
+
 TEST(GuiTextures, TheLastHandleFreesTheTextureAndRegionsMustFit) {
   Context ctx;
   auto image = std::make_shared<const gui::ColorImage>(gui::ColorImage::filled(8, 4, RED));

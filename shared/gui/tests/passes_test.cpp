@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,7 +99,9 @@ TEST(GuiPasses, TheNumberOfPassesFollowsDiscardsAndTheLimit) {
     Context ctx;
     ctx.options_mut([&](gui::Options& o) { o.max_passes = c.max_passes; });
     std::vector<bool> will_discard;
+    std::vector<bool> fits;
     auto out = ctx.run({}, [&](const Context& cx) {
+      fits.push_back(cx.another_pass_fits());
       if (static_cast<int>(cx.current_pass_index()) < c.discarding_passes) {
         cx.request_discard("again");
         will_discard.push_back(cx.will_discard());
@@ -112,6 +115,9 @@ TEST(GuiPasses, TheNumberOfPassesFollowsDiscardsAndTheLimit) {
     for (std::size_t i = 0; i < will_discard.size(); ++i) {
       EXPECT_EQ(will_discard[i], i + 1 < c.expected_passes) << "pass " << i;
     }
+    // Room for another pass does not depend on asking for it.
+    const std::uint32_t limit = std::max<std::uint32_t>(c.max_passes, 1);
+    for (std::size_t i = 0; i < fits.size(); ++i) EXPECT_EQ(fits[i], i + 1 < limit) << "pass " << i;
   }
 }
 
@@ -120,13 +126,15 @@ TEST(GuiPasses, EveryDiscardRequestIsRecordedWithItsReason) {
   auto out = ctx.run({}, [](const Context& c) {
     if (c.current_pass_index() == 0) {
       c.request_discard("a");
+      c.request_discard(gui::StaticText("b"));
       c.request_discard("a");
       EXPECT_TRUE(c.discard_requested());
     } else {
       EXPECT_FALSE(c.discard_requested());
     }
   });
-  EXPECT_EQ(out.platform_output.request_discard_reasons, (std::vector<std::string>{"a", "a"}));
+  // Literals and owned texts keep the order they were asked in.
+  EXPECT_EQ(out.platform_output.request_discard_reasons, (std::vector<std::string>{"a", "b", "a"}));
 }
 
 TEST(GuiPasses, TheRerunsShapesReplaceTheDiscardedPassesWhileCommandsAddUp) {

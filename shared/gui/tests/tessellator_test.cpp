@@ -201,6 +201,19 @@ TEST(GuiTessellator, TextTakesTheFallbackColourOpacityAndAngle) {
   EXPECT_NEAR(m.vertices[0].pos.y, 110.0F, 1e-4F);
 }
 
+TEST(GuiTessellator, AnOverrideColourPaintsEveryGlyph) {
+  auto galley = std::make_shared<gui::Galley>();
+  gui::GalleyRow row;
+  row.visuals.vertices = {{{0, 0}, {}, gui::PLACEHOLDER_COLOR}, {{10, 0}, {}, RED}, {{0, 10}, {}, RED}};
+  row.visuals.indices = {0, 1, 2};
+  galley->rows.push_back(row);
+  const Color32 blue{0, 0, 200, 255};
+  gui::shape::Text text{.galley = galley, .fallback_color = RED, .override_text_color = blue, .opacity_factor = 0.5F};
+  auto m = one_mesh({text});
+  ASSERT_EQ(m.vertices.size(), 3U);
+  for (const auto& v : m.vertices) EXPECT_EQ(v.color, (Color32{0, 0, 100, 128}));
+}
+
 TEST(GuiTessellator, LayerTransformsMoveMeshesAndClipRects) {
   gui::LayerShapes layer{{gui::Order::Middle, gui::Id::make("zoomed")},
                          {{{{0, 0}, {20, 20}}, gui::Shape::rect_filled({{0, 0}, {10, 10}}, {}, RED)}},

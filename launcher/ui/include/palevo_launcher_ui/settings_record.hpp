@@ -15,11 +15,7 @@
 #include <palevo_launcher_core/platform.hpp>
 #include <palevo_launcher_core/protocol.hpp>
 
-namespace palevo_launcher_ui::theme {
-
-enum class ThemeChoice : std::uint8_t { System, Dark, Light };
-
-}  // namespace palevo_launcher_ui::theme
+#include "palevo_launcher_ui/theme_choice.hpp"
 
 namespace palevo_launcher_ui::settings {
 

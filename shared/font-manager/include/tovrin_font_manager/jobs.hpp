@@ -160,6 +160,8 @@ class Jobs {
 
   // Called by the worker after each message; thread-safe.
   void set_wake(tovrin_host::Wake wake) { wake_ = std::move(wake); }
+  // The callback set with `set_wake`, for other background work of the panel to wake the UI with.
+  const std::optional<tovrin_host::Wake>& wake() const { return wake_; }
 
   // The messages sent since the last call, in order.
   std::vector<Msg> drain();

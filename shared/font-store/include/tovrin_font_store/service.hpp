@@ -1,13 +1,16 @@
 #pragma once
-// What the preview client reads of the store it belongs to.
+// What the preview client reads of the store it belongs to, and which legal text of a family is meant.
 
 #include "tovrin_font_store/http.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace tovrin_font_store::service {
+
+enum class LegalText : std::uint8_t { Licence = 0, Notice = 1 };
 
 // Shared by the UI thread and the preview workers: implementations must be safe to call from any thread.
 class PreviewStore {

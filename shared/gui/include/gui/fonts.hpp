@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +62,37 @@ struct FontFeature {
   friend bool operator==(const FontFeature&, const FontFeature&) = default;
 };
 
+// The bytes of a font file: owned, compiled into the program, or the file mapped read-only (a
+// large collection then costs memory only where its faces are read). A mapping stays while any
+// face uses it; a file renamed over meanwhile leaves it as it was.
+class FontBytes {
+ public:
+  explicit FontBytes(std::vector<std::uint8_t> owned);
+  // Bytes that live as long as the program.
+  static std::shared_ptr<const FontBytes> from_static(std::span<const std::uint8_t> bytes);
+  // The whole regular file at `path`, mapped; the error says why it could not be.
+  static std::expected<std::shared_ptr<const FontBytes>, std::string> map_file(const std::string& path);
+
+  FontBytes(const FontBytes&) = delete;
+  FontBytes& operator=(const FontBytes&) = delete;
+  ~FontBytes();
+
+  const std::uint8_t* data() const { return view_.data(); }
+  std::size_t size() const { return view_.size(); }
+  bool empty() const { return view_.empty(); }
+  std::span<const std::uint8_t> span() const { return view_; }
+  auto begin() const { return view_.begin(); }
+  auto end() const { return view_.end(); }
+
+ private:
+  FontBytes() = default;
+  std::vector<std::uint8_t> owned_{};
+  void* mapping_ = nullptr;
+  std::span<const std::uint8_t> view_{};
+};
+
 struct FontData {
-  std::shared_ptr<const std::vector<std::uint8_t>> bytes{};
+  std::shared_ptr<const FontBytes> bytes{};
   std::uint32_t index = 0;  // face within a collection
   std::vector<FontVariation> variations{};
   FontTweak tweak{};
@@ -90,6 +121,12 @@ struct FontDefinitions {
   std::map<FontFamily, std::vector<std::string>> families{};
   friend bool operator==(const FontDefinitions&, const FontDefinitions&) = default;
 };
+
+// The toolkit's default faces: the desktop's sans-serif face and then its emoji face for the
+// proportional family, its monospace face and then the proportional faces for the monospace
+// family, as fontconfig names them (without faces when it finds none). Looked up once per process;
+// every call gives the same shared font data.
+FontDefinitions default_font_definitions();
 
 enum class FontPriority : std::uint8_t { Highest, Lowest };
 

@@ -58,6 +58,8 @@ class Painter {
   // A laid-out text with its top-left corner at `pos`; glyphs without their own colour take
   // `fallback_color`.
   void galley(Pos2 pos, std::shared_ptr<const Galley> galley, Color32 fallback_color) const;
+  // The same with every glyph in `color`, so one layout serves a text shown in several colours.
+  void galley_with_override_text_color(Pos2 pos, std::shared_ptr<const Galley> galley, Color32 color) const;
 
   // The shape's colours as this painter paints them: faded, then made less opaque.
   Shape transform_shape(Shape shape) const;

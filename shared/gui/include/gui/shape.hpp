@@ -196,13 +196,15 @@ struct Text {
   Stroke underline{};
   // The colour of glyphs the galley leaves to the shape.
   Color32 fallback_color{};
+  // Every glyph in this colour, whatever the galley's sections say.
+  std::optional<Color32> override_text_color{};
   float opacity_factor = 1.0F;
   // Turned clockwise by this many radians about `pos`.
   float angle = 0.0F;
   friend bool operator==(const Text& a, const Text& b) {
     const bool same_galley = a.galley == b.galley || (a.galley && b.galley && *a.galley == *b.galley);
     return a.pos == b.pos && same_galley && a.underline == b.underline && a.fallback_color == b.fallback_color &&
-           a.opacity_factor == b.opacity_factor && a.angle == b.angle;
+           a.override_text_color == b.override_text_color && a.opacity_factor == b.opacity_factor && a.angle == b.angle;
   }
 };
 }  // namespace shape

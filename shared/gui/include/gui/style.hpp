@@ -69,6 +69,8 @@ struct Visuals {
   Widgets widgets{};
   Selection selection{};
   Color32 hyperlink_color{};
+  Color32 warn_fg_color{};   // warning text
+  Color32 error_fg_color{};  // error text
   Color32 faint_bg_color{};    // stripes of tables
   Color32 extreme_bg_color{};  // text edits, scroll bar tracks
   Color32 window_fill{};

@@ -15,6 +15,8 @@ struct RichText {
   std::optional<TextStyle> style{};
   std::optional<Color32> color{};
   std::optional<float> size{};  // points, overriding the style's size
+  std::optional<FontFamily> family{};  // overriding the style's family
+  float extra_letter_spacing = 0.0F;   // points after every character
   bool strong = false;
   bool weak = false;
   bool underline = false;
@@ -30,6 +32,8 @@ struct RichText {
   RichText& make_weak() { weak = true; return *this; }
   RichText& with_color(Color32 c) { color = c; return *this; }
   RichText& with_size(float s) { size = s; return *this; }
+  RichText& with_family(FontFamily f) { family = std::move(f); return *this; }
+  RichText& with_letter_spacing(float points) { extra_letter_spacing = points; return *this; }
 
   // The layout job for this text in a ui, at `wrap` width.
   LayoutJob into_job(const Ui& ui, TextStyle fallback, Color32 fallback_color, TextWrapping wrap) const;
@@ -39,12 +43,15 @@ enum class TextWrapMode : std::uint8_t { Extend, Wrap, Truncate };
 
 struct Label {
   RichText text{};
+  // Sections of the caller's own formats in place of `text`; the label's wrapping still applies.
+  std::optional<LayoutJob> job{};
   std::optional<TextWrapMode> wrap_mode{};
   std::optional<Sense> sense{};
   // A text the pointer shows in a tooltip when the label is elided.
   bool show_full_text_on_hover = true;
 
   explicit Label(RichText t) : text(std::move(t)) {}
+  explicit Label(LayoutJob j) : text(j.text), job(std::move(j)) {}
   Label& wrap() { wrap_mode = TextWrapMode::Wrap; return *this; }
   Label& extend() { wrap_mode = TextWrapMode::Extend; return *this; }
   // One row, cut with an ellipsis where the room ends.

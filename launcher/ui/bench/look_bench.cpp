@@ -1,0 +1,85 @@
+// The first script-font lookup on Debian's Noto CJK collection, and a frame of 500 caps and HUD
+// labels laid out cold and from the toolkit's text cache.
+
+#include <benchmark/benchmark.h>
+
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+#include <palevo_launcher_ui/cjk_font.hpp>
+#include <palevo_launcher_ui/theme.hpp>
+#include <palevo_launcher_ui/widgets/caps.hpp>
+
+#include <string>
+
+namespace {
+
+namespace theme = palevo_launcher_ui::theme;
+namespace widgets = palevo_launcher_ui::widgets;
+using palevo_launcher_ui::i18n::lang::Lang;
+
+// A fresh cache each time: the whole search, candidates, fontconfig and the face scan.
+void BM_FirstCjkFontLookup(benchmark::State& state, const char* code) {
+  const Lang lang = *Lang::from_code(code);
+  for (auto _ : state) {
+    palevo_launcher_ui::cjk_font::ScriptFonts fonts;
+    auto font = fonts.find(lang);
+    if (!font) state.SkipWithError("no script font installed");
+    benchmark::DoNotOptimize(font);
+  }
+}
+BENCHMARK_CAPTURE(BM_FirstCjkFontLookup, zh_CN, "zh-CN")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstCjkFontLookup, zh_TW, "zh-TW")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstCjkFontLookup, ja, "ja")->Unit(benchmark::kMillisecond);
+
+void hud_page(const gui::Context& ctx, int salt) {
+  gui::UiBuilder b;
+  b.max_rect = gui::Rect::from_min_size({0, 0}, {1200, 4000});
+  gui::Ui ui(ctx, {gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
+  const theme::Palette p = theme::palette(ctx);
+  for (int i = 0; i < 500; ++i) {
+    const std::string text = "Update " + std::to_string(i + salt) + " available";
+    if (i % 2 == 0) {
+      widgets::hud(ui, text, p.ink_muted);
+    } else {
+      widgets::hud_elided_spans(ui, {{"Status ", p.ink_faint}, {text, p.good}}, 120);
+    }
+  }
+}
+
+gui::RawInput input() {
+  gui::RawInput in;
+  in.screen_rect = gui::Rect::from_min_size({0, 0}, {1200, 4000});
+  return in;
+}
+
+// New texts every frame: each label shaped and laid out, its glyphs already in the atlas.
+void BM_CapsHudFrameCold(benchmark::State& state) {
+  gui::Context ctx;
+  theme::install_fonts(ctx, std::nullopt);
+  theme::apply(ctx, theme::ThemeChoice::Light);
+  ctx.run(input(), [](const gui::Context& c) { hud_page(c, 0); });
+  int salt = 0;
+  for (auto _ : state) {
+    salt += 1000;
+    benchmark::DoNotOptimize(ctx.run(input(), [&](const gui::Context& c) { hud_page(c, salt); }));
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_CapsHudFrameCold)->Unit(benchmark::kMillisecond);
+
+// The same texts every frame: layouts come from the toolkit's cache.
+void BM_CapsHudFrameCached(benchmark::State& state) {
+  gui::Context ctx;
+  theme::install_fonts(ctx, std::nullopt);
+  theme::apply(ctx, theme::ThemeChoice::Light);
+  ctx.run(input(), [](const gui::Context& c) { hud_page(c, 0); });
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ctx.run(input(), [](const gui::Context& c) { hud_page(c, 0); }));
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_CapsHudFrameCached)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+

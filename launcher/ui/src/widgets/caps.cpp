@@ -1,0 +1,149 @@
+#include "palevo_launcher_ui/widgets/caps.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <gui/text.hpp>
+#include <gui/ui.hpp>
+#include <palevo_launcher_core/catalog.hpp>
+
+#include "palevo_launcher_ui/theme.hpp"
+#include "support.hpp"
+
+namespace palevo_launcher_ui::widgets {
+
+namespace {
+
+constexpr float HUD_SIZE = 11.0F;
+constexpr float HUD_LETTER_SPACING = 1.65F;
+constexpr std::string_view SUITE_WORD = "Tovrin";
+
+void append_upper(std::string& out, std::string_view run) {
+  if (run.empty()) return;
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), static_cast<std::int32_t>(run.size())));
+  u.toUpper(icu::Locale::getRoot());
+  u.toUTF8String(out);
+}
+
+gui::TextFormat caps_format(std::string_view family, gui::Color32 color, float size, float letter_spacing) {
+  gui::TextFormat f;
+  f.font_id = {size, theme::family(family)};
+  f.extra_letter_spacing = letter_spacing;
+  f.color = color;
+  return f;
+}
+
+// Painted at the rectangle's left edge, centred vertically.
+void paint_left_centred(gui::Ui& ui, gui::Rect rect, const std::shared_ptr<const gui::Galley>& galley, gui::Color32 color) {
+  if (!ui.is_visible()) return;
+  ui.painter().galley({rect.min.x, rect.center().y - galley->rect.height() * 0.5F}, galley, color);
+}
+
+}  // namespace
+
+std::string upper(std::string_view text) {
+  const bool georgian_caps = GEORGIAN_CAPS.load(std::memory_order_relaxed);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t run = 0;  // start of the text not yet copied or cased
+  std::int32_t i = 0;
+  const auto n = static_cast<std::int32_t>(text.size());
+  while (i < n) {
+    const std::int32_t at = i;
+    UChar32 c = 0;
+    U8_NEXT(text.data(), i, n, c);
+    if (!georgian_caps && c >= 0x10D0 && c <= 0x10FF) {
+      append_upper(out, text.substr(run, static_cast<std::size_t>(at) - run));
+      out.append(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(i - at)));
+      run = static_cast<std::size_t>(i);
+    }
+  }
+  append_upper(out, text.substr(run));
+  return out;
+}
+
+std::shared_ptr<const gui::Galley> caps(const gui::Context& ctx, std::string_view text, std::string_view family,
+                                        gui::Color32 color, float size, float letter_spacing) {
+  gui::LayoutJob job;
+  job.append(upper(text), 0.0F, caps_format(family, color, size, letter_spacing));
+  return gui::layout(ctx, job);
+}
+
+gui::Response hud(gui::Ui& ui, std::string_view text, gui::Color32 color) {
+  auto galley = caps(ui.ctx(), text, theme::MONO, color, HUD_SIZE, HUD_LETTER_SPACING);
+  auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), gui::Sense::hover());
+  paint_left_centred(ui, rect, galley, color);
+  support::report_label(response, text);
+  return response;
+}
+
+gui::Response hud_elided_spans(gui::Ui& ui, const std::vector<HudSpan>& spans, float max_width) {
+  gui::LayoutJob job;
+  std::string full;
+  for (const auto& span : spans) {
+    job.append(upper(span.text), 0.0F, caps_format(theme::MONO, span.color, HUD_SIZE, HUD_LETTER_SPACING));
+    full += span.text;
+  }
+  const float room = ui.available_width();
+  float width = std::isnan(room) ? max_width : std::min(max_width, room);
+  if (!(width >= 0.0F)) width = 0.0F;
+  job.wrap.max_width = width;
+  job.wrap.max_rows = 1;
+  job.wrap.break_anywhere = true;
+  job.wrap.overflow_character = U'\u2026';
+  auto galley = gui::layout(ui.ctx(), job);
+  auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), gui::Sense::hover());
+  paint_left_centred(ui, rect, galley, gui::PLACEHOLDER_COLOR);
+  support::report_label(response, full);
+  if (galley->elided) gui::on_hover_text(response, full);
+  return response;
+}
+
+void eyebrow(gui::Ui& ui, std::string_view number, std::string_view label) {
+  const gui::Layout row = ui.layout().prefer_right_to_left() ? gui::Layout::right_to_left(gui::Align::Center)
+                                                             : gui::Layout::left_to_right(gui::Align::Center);
+  const gui::Vec2 size{ui.available_rect_before_wrap().width(), ui.spacing().interact_size.y};
+  ui.allocate_ui_with_layout(size, row, [&](gui::Ui& inner) {
+    inner.set_min_width(size.x);
+    inner.set_min_height(size.y);
+    inner.spacing_mut().item_spacing.x = 0.0F;
+    const theme::Palette p = theme::palette(inner.ctx());
+    hud(inner, number, p.ink_faint);
+    hud(inner, " / ", p.ink_faint);
+    hud(inner, label, p.ink_muted);
+  });
+}
+
+gui::RichText heading(std::string text, gui::Color32 color, float size) {
+  return gui::RichText(std::move(text))
+      .with_family(theme::family(theme::DISPLAY))
+      .with_size(size)
+      .with_color(color)
+      .with_letter_spacing(-0.02F * size);
+}
+
+void wordmark_in(gui::Ui& ui, const palevo_launcher_core::catalog::TovrinApp& app, bool accent, float size) {
+  std::string_view lead = app.name;
+  std::string_view tail;
+  if (lead.ends_with(SUITE_WORD)) {
+    tail = lead.substr(lead.size() - SUITE_WORD.size());
+    lead.remove_suffix(SUITE_WORD.size());
+  }
+  const theme::Palette p = theme::palette(ui.ctx());
+  gui::Color32 tail_color = p.ink_muted;
+  if (accent) {
+    const auto ink = p.dark ? app.ink_dark : app.ink_light;
+    tail_color = {ink.r, ink.g, ink.b, 255};
+  }
+  gui::LayoutJob job;
+  const float spacing = -0.03F * size;
+  if (!lead.empty()) job.append(lead, 0.0F, caps_format(theme::DISPLAY, p.ink_strong, size, spacing));
+  if (!tail.empty()) job.append(tail, 0.0F, caps_format(theme::DISPLAY, tail_color, size, spacing));
+  ui.add(gui::Label(std::move(job)));
+}
+
+}  // namespace palevo_launcher_ui::widgets

@@ -1,0 +1,32 @@
+#pragma once
+// What the launcher's own widgets share: derived colours and what they tell assistive technology.
+
+#include <optional>
+#include <string_view>
+
+#include <gui/access.hpp>
+#include <gui/geometry.hpp>
+
+namespace gui {
+class Response;
+}
+
+namespace palevo_launcher_ui::widgets::support {
+
+// Every channel, alpha included, times `factor`, rounded half up and held to 0..255.
+gui::Color32 times(gui::Color32 color, float factor);
+
+// The widget's node in `role`, named `label`; `selected` for nodes that stand for a choice.
+void report(const gui::Response& response, gui::access::Role role, std::string_view label,
+            std::optional<bool> selected = std::nullopt);
+
+// The widget's node as a label reading `text` in the caller's case.
+void report_label(const gui::Response& response, std::string_view text);
+
+// The widget's node as a button named `label`; `selected` for buttons that stand for a choice.
+void report_button(const gui::Response& response, std::string_view label, std::optional<bool> selected = std::nullopt);
+
+// The text as the widget's tooltip; the text is copied only while the pointer is over the widget.
+void tooltip(const gui::Response& response, std::string_view text);
+
+}  // namespace palevo_launcher_ui::widgets::support

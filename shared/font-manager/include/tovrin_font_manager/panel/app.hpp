@@ -1,0 +1,266 @@
+#pragma once
+// The fonts panel's state between frames: the browsed index and its search, filters and results,
+// installed families, font jobs with their failures and copy records, preview faces, licence texts,
+// the index fetch and the panel options. It lives on the UI thread; background work reaches it only
+// through channels that `prepare` drains once per frame.
+
+#include "tovrin_font_manager/filter.hpp"
+#include "tovrin_font_manager/installed.hpp"
+#include "tovrin_font_manager/jobs.hpp"
+#include "tovrin_font_manager/oneshot.hpp"
+#include "tovrin_font_manager/panel/legal.hpp"
+#include "tovrin_font_manager/store.hpp"
+#include "tovrin_font_manager/subsets.hpp"
+
+#include <tovrin_font_catalog/scan.hpp>
+#include <tovrin_font_store/index.hpp>
+#include <tovrin_host/host.hpp>
+
+#include <toml++/toml.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tovrin_font_catalog::catalog {
+class Catalog;
+}
+
+namespace tovrin_font_manager::panel::app {
+
+using tovrin_font_catalog::scan::FaceInfo;
+using tovrin_font_store::index::Index;
+using SharedIndex = std::shared_ptr<const Index>;
+
+enum class Tab : std::uint8_t { Installed, Browse };
+enum class Show : std::uint8_t { All, Installed, NotInstalled };
+enum class Origin : std::uint8_t { All, Store, System };
+enum class Preset : std::uint8_t { Sentence, Alphabet, Numerals };
+
+std::string_view preset_word(Preset preset);
+std::optional<Preset> preset_from_word(std::string_view word);
+
+// The host settings section "fonts_panel". Any bad value makes the whole section read as the
+// defaults; a size is taken as stored.
+struct PanelOptions {
+  static constexpr std::string_view KEY = "fonts_panel";
+
+  std::string sample;
+  Preset preset = Preset::Sentence;
+  float size = 36.0F;
+  bool hide_download_note = false;
+
+  std::expected<toml::table, std::string> to_toml() const;
+  static std::expected<PanelOptions, std::string> from_toml(const toml::table& table);
+  // A size that is not a number never equals, so it is written back.
+  bool operator==(const PanelOptions&) const = default;
+};
+
+// What a download asks for; families are positions in the browsed index.
+struct DownloadFamily {
+  std::size_t family = 0;
+  std::uint8_t choice = jobs::CHOICE_NOT_CHOSEN;  // 0 suite apps only, 1 all apps, 2 the store's default
+  bool operator==(const DownloadFamily&) const = default;
+};
+struct DownloadFile {
+  std::string path;
+  std::size_t family = 0;
+  bool operator==(const DownloadFile&) const = default;
+};
+struct DownloadPreview {
+  std::size_t family = 0;
+  bool operator==(const DownloadPreview&) const = default;
+};
+using DownloadRequest = std::variant<DownloadFamily, DownloadFile, DownloadPreview>;
+
+// The family of the open details sheet. An installed family is found by name each frame, so the
+// sheet follows installs and removals.
+struct IndexTarget {
+  std::size_t family = 0;
+  bool operator==(const IndexTarget&) const = default;
+};
+struct InstalledTarget {
+  std::string name;
+  tovrin_font_catalog::scan::Source source = tovrin_font_catalog::scan::Source::System;
+  bool operator==(const InstalledTarget&) const = default;
+};
+using DetailsTarget = std::variant<IndexTarget, InstalledTarget>;
+
+// A family's last failed job; a retry repeats `retry` when the family is in the index.
+struct Failure {
+  std::string message;
+  std::optional<DownloadRequest> retry;
+  jobs::Kind kind = jobs::Kind::Install;
+  bool operator==(const Failure&) const = default;
+};
+
+// Why a family is not, or not wholly, in the system font folder.
+struct NotCopied {
+  struct Conflicts {
+    std::vector<store::Conflict> list;
+    bool operator==(const Conflicts&) const = default;
+  };
+  struct Failed {
+    std::string error;
+    bool operator==(const Failed&) const = default;
+  };
+  std::variant<Conflicts, Failed> why;
+  bool operator==(const NotCopied&) const = default;
+};
+
+// A failed panel setting, shown as a notice until cleared.
+struct PanelProblem {
+  enum class Kind : std::uint8_t { SettingFailed, TovrinAppsOnlyFailed, SystemFontsFailed };
+  Kind kind = Kind::SettingFailed;
+  std::string error;
+  bool operator==(const PanelProblem&) const = default;
+};
+
+// The font sources view's last message.
+struct SourcesStatus {
+  bool error = false;
+  std::string text;
+  bool operator==(const SourcesStatus&) const = default;
+};
+
+struct Catalogue {
+  SharedIndex index;
+  filter::Search search;
+};
+
+struct Options {
+  std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog;
+  std::shared_ptr<const store::Installer> store;
+  std::expected<Index, std::string> index;
+};
+
+// What the Browse results and counts were computed from.
+struct ResultsKey {
+  filter::Query query;
+  Show show = Show::All;
+  std::optional<std::string> source_filter;
+  std::optional<std::uint64_t> installed_stamp;
+
+  // Compared in place, so that an idle frame copies nothing.
+  bool matches(const filter::Query& q, Show s, const std::optional<std::string>& source,
+               std::optional<std::uint64_t> stamp) const;
+};
+
+struct InstalledKey {
+  std::string search;
+  Origin origin = Origin::All;
+  std::optional<std::uint64_t> stamp;
+  bool operator==(const InstalledKey&) const = default;
+};
+struct InstalledResults {
+  std::vector<std::size_t> positions;
+  std::optional<InstalledKey> key;
+};
+
+using AxisValues = std::vector<std::pair<std::array<char, 4>, float>>;
+using SourcesChannel = oneshot::Oneshot<std::expected<Index, store::StoreError>>;
+// What an install or a make-available job left behind in the system font folder: conflicts (none
+// when all was copied), a failure, or nothing tried.
+using CopyOutcome = jobs::Sharing;
+
+inline constexpr const char* LOG_TARGET = "tovrin_font_manager::panel::app";
+
+// Keys the panel's failures and preview faces, and starts the legal keys: the index source id, a
+// line feed, and the name in full Unicode lower case. Removals have no source.
+std::string family_key(std::string_view source, std::string_view family);
+
+class FontsPanel {
+ public:
+  explicit FontsPanel(Options options);
+  FontsPanel(const FontsPanel&) = delete;
+  FontsPanel& operator=(const FontsPanel&) = delete;
+
+  // Browse filters for a user of this interface language (pt_BR, de-CH): the first living index
+  // language of its primary subtag, else English, and the first category.
+  void use_default_filters(std::string_view language_tag);
+  // The store's answer, also kept in `problem` when it failed.
+  std::expected<void, std::string> set_downloads_allowed(bool allowed);
+  // Writes `options` into the host settings when they differ from what was last read or written.
+  void save_options(const tovrin_host::Host* host);
+  // After a change of the preview settings elsewhere: results and preview subsets are made again.
+  void refresh();
+
+  // Once per frame, before anything is drawn; cheap when nothing changed.
+  void prepare(const tovrin_host::Host* host, bool focused);
+  void poll_jobs();
+  void refresh_results();
+
+  void fetch_sources(const tovrin_host::Host* host);
+  void poll_sources();
+  void set_index(std::expected<Index, store::StoreError> index);
+
+  void download(const tovrin_host::Host* host, DownloadRequest request);
+  void remove(const tovrin_host::Host* host, std::string_view family, const std::vector<FaceInfo>& faces, bool whole);
+  void record_copy(std::string_view family, const CopyOutcome& outcome);
+  void load_legal(const tovrin_host::Host* host, std::size_t family, legal::LegalText text);
+
+  PanelOptions options;
+  PanelOptions saved_options;
+  std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog;
+  std::shared_ptr<const store::Installer> store;
+  std::expected<Catalogue, std::string> catalogue;
+  filter::Query query;
+  std::vector<std::size_t> results;
+  std::optional<ResultsKey> results_key;
+  std::optional<std::string> source_filter;
+  std::vector<std::uint64_t> source_counts;
+  std::optional<SourcesChannel::Receiver> sources_fetch;
+  std::string source_address;
+  std::optional<SourcesStatus> sources_status;
+  std::string language_search;
+  std::vector<installed::InstalledFamily> installed;
+  std::unordered_map<std::string, std::vector<FaceInfo>> installed_faces;
+  std::string installed_search;
+  InstalledResults installed_results;
+  std::optional<DetailsTarget> details;
+  std::shared_ptr<tovrin_font_catalog::catalog::Catalog> preview_catalog;
+  std::unordered_map<std::string, std::vector<FaceInfo>> preview_faces;
+  subsets::service::Subsets subsets;
+  // By the font file's SHA-256 text.
+  std::unordered_map<std::string, AxisValues> axis_values;
+  std::unordered_map<legal::LegalKey, legal::Legal, legal::LegalKeyHash> legal_texts;
+  jobs::Jobs jobs;
+  std::optional<DownloadRequest> consent_pending;
+  std::unordered_map<std::string, Failure> failures;
+  std::optional<PanelProblem> problem;
+  std::unordered_map<std::string, NotCopied> not_copied;
+  std::optional<std::uint64_t> installed_stamp;
+  std::array<std::uint64_t, 6> category_counts{};
+  std::array<std::uint64_t, 3> show_counts{};
+  bool options_read = false;
+  Tab tab = Tab::Browse;
+  bool show_downloads_switch = true;
+  bool tovrin_apps_only = false;
+  bool system_fonts_started = false;
+  bool was_focused = true;
+  Show show = Show::All;
+  Origin origin = Origin::All;
+  std::optional<bool> downloads_allowed;
+
+ private:
+  void apply(jobs::Jobs::Ended ended);
+  void settle_legal_texts();
+  void rescan_on_focus(const tovrin_host::Host* host, bool focused);
+  void regroup_installed();
+  tovrin_host::Wake wake() const;
+
+  // Set while a "font-catalog-rescan" job runs, so that focus changes start one at a time.
+  std::shared_ptr<std::atomic<bool>> rescan_running_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+}  // namespace tovrin_font_manager::panel::app

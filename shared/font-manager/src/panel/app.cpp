@@ -1,0 +1,453 @@
+#include "tovrin_font_manager/panel/app.hpp"
+
+#include "../ascii_case.hpp"
+
+#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_font_catalog/env.hpp>
+#include <tovrin_log/log.hpp>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tovrin_font_manager::panel::app {
+namespace {
+
+namespace catalog_ns = tovrin_font_catalog::catalog;
+using tovrin_font_catalog::scan::Source;
+using tovrin_font_store::index::lowercase;
+
+const tovrin_log::Logger PANEL_LOG{LOG_TARGET};
+
+constexpr std::array<std::string_view, 3> PRESET_WORDS{"Sentence", "Alphabet", "Numerals"};
+
+std::expected<Catalogue, std::string> catalogue_of(std::expected<Index, std::string> index) {
+  if (!index) return std::unexpected(std::move(index.error()));
+  auto shared = std::make_shared<const Index>(std::move(*index));
+  filter::Search search(*shared);
+  return Catalogue{std::move(shared), std::move(search)};
+}
+
+std::string_view primary_subtag(std::string_view tag) {
+  return tag.substr(0, std::min(tag.find('_'), tag.find('-')));
+}
+
+// The first living index language whose code, up to its first "_", is the subtag.
+std::optional<std::size_t> living_language(const Index& index, std::string_view subtag) {
+  if (subtag.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < index.languages.size(); ++i) {
+    const auto& language = index.languages[i];
+    if (language.historical) continue;
+    const std::string_view code = std::string_view(language.id).substr(0, language.id.find('_'));
+    if (detail::equal_ignoring_ascii_case(code, subtag)) return i;
+  }
+  return std::nullopt;
+}
+
+std::size_t family_of(const DownloadRequest& request) {
+  return std::visit([](const auto& r) { return r.family; }, request);
+}
+
+// Clears the flag when the rescan job ends, or when a job service drops the job unrun.
+class RescanTurn {
+ public:
+  explicit RescanTurn(std::shared_ptr<std::atomic<bool>> flag) : flag_(std::move(flag)) {}
+  RescanTurn(RescanTurn&& other) noexcept : flag_(std::move(other.flag_)) {}
+  RescanTurn& operator=(RescanTurn&&) = delete;
+  ~RescanTurn() { end(); }
+  void end() {
+    if (flag_) std::exchange(flag_, nullptr)->store(false);
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> flag_;
+};
+
+}  // namespace
+
+std::string_view preset_word(Preset preset) { return PRESET_WORDS.at(static_cast<std::size_t>(preset)); }
+
+std::optional<Preset> preset_from_word(std::string_view word) {
+  for (std::size_t i = 0; i < PRESET_WORDS.size(); ++i)
+    if (PRESET_WORDS[i] == word) return static_cast<Preset>(i);
+  return std::nullopt;
+}
+
+std::expected<toml::table, std::string> PanelOptions::to_toml() const {
+  return toml::table{{"sample", sample},
+                     {"preset", std::string(preset_word(preset))},
+                     {"size", static_cast<double>(size)},
+                     {"hide_download_note", hide_download_note}};
+}
+
+std::expected<PanelOptions, std::string> PanelOptions::from_toml(const toml::table& table) {
+  PanelOptions out;
+  if (const toml::node* node = table.get("sample")) {
+    const auto* text = node->as_string();
+    if (!text) return std::unexpected("\"sample\" is not a string");
+    out.sample = text->get();
+  }
+  if (const toml::node* node = table.get("preset")) {
+    const auto* text = node->as_string();
+    const auto preset = text ? preset_from_word(text->get()) : std::nullopt;
+    if (!preset) return std::unexpected("\"preset\" is not one of Sentence, Alphabet, Numerals");
+    out.preset = *preset;
+  }
+  if (const toml::node* node = table.get("size")) {
+    if (const auto* number = node->as_floating_point())
+      out.size = static_cast<float>(number->get());
+    else if (const auto* whole = node->as_integer())
+      out.size = static_cast<float>(whole->get());
+    else
+      return std::unexpected("\"size\" is not a number");
+  }
+  if (const toml::node* node = table.get("hide_download_note")) {
+    const auto* flag = node->as_boolean();
+    if (!flag) return std::unexpected("\"hide_download_note\" is not a boolean");
+    out.hide_download_note = flag->get();
+  }
+  return out;
+}
+
+bool ResultsKey::matches(const filter::Query& q, Show s, const std::optional<std::string>& source,
+                         std::optional<std::uint64_t> stamp) const {
+  return query.text == q.text && query.category == q.category && query.language == q.language &&
+         query.script == q.script && show == s && source_filter == source && installed_stamp == stamp;
+}
+
+std::string family_key(std::string_view source, std::string_view family) {
+  std::string key;
+  key.reserve(source.size() + 1 + family.size());
+  key.append(source);
+  key.push_back('\n');
+  key.append(lowercase(family));
+  return key;
+}
+
+FontsPanel::FontsPanel(Options from)
+    : catalog(std::move(from.catalog)),
+      store(std::move(from.store)),
+      catalogue(catalogue_of(std::move(from.index))),
+      // Only preview fonts go in: no folders, no font service.
+      preview_catalog(catalog_ns::Catalog::with_font_service(
+          std::make_shared<catalog_ns::Catalog>(tovrin_font_catalog::env::FontEnv{}), false)),
+      subsets(store),
+      tovrin_apps_only(store->tovrin_apps_only()) {}
+
+void FontsPanel::use_default_filters(std::string_view language_tag) {
+  if (!catalogue) return;
+  std::string subtag(primary_subtag(language_tag));
+  std::ranges::transform(subtag, subtag.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  query.category = filter::Category::SansSerif;
+  const Index& index = *catalogue->index;
+  auto language = living_language(index, subtag);
+  if (!language) language = living_language(index, "en");
+  query.language = language;
+}
+
+std::expected<void, std::string> FontsPanel::set_downloads_allowed(bool allowed) {
+  auto changed = store->allow_downloads(allowed);
+  downloads_allowed.reset();
+  if (!changed) {
+    problem = PanelProblem{PanelProblem::Kind::SettingFailed, changed.error().text};
+    return std::unexpected(changed.error().text);
+  }
+  problem.reset();
+  return {};
+}
+
+void FontsPanel::save_options(const tovrin_host::Host* host) {
+  if (!host || !host->sections || options == saved_options) return;
+  host->set_setting(options);
+  saved_options = options;
+}
+
+void FontsPanel::refresh() {
+  results_key.reset();
+  subsets.refresh();
+}
+
+tovrin_host::Wake FontsPanel::wake() const { return jobs.wake() ? *jobs.wake() : tovrin_host::Wake::none(); }
+
+// ---- per frame
+
+void FontsPanel::prepare(const tovrin_host::Host* host, bool focused) {
+  if (!std::exchange(options_read, true) && host && host->sections) {
+    options = host->setting<PanelOptions>();
+    saved_options = options;
+  }
+  if (!std::exchange(system_fonts_started, true) && store->available_to_all_supported())
+    jobs.start(host, store, catalog, jobs::SystemFonts{});
+  poll_jobs();
+  poll_sources();
+  settle_legal_texts();
+  rescan_on_focus(host, focused);
+  regroup_installed();
+  refresh_results();
+}
+
+void FontsPanel::poll_jobs() {
+  for (auto& ended : jobs.poll()) apply(std::move(ended));
+}
+
+void FontsPanel::apply(jobs::Jobs::Ended ended) {
+  const jobs::Running& job = ended.job;
+  const std::string key = family_key(job.source, job.family);
+
+  if (!ended.outcome) {
+    const std::string& error = ended.outcome.error().text;
+    if (job.kind == jobs::Kind::SystemFonts) {
+      problem = PanelProblem{PanelProblem::Kind::SystemFontsFailed, error};
+      return;
+    }
+    PANEL_LOG.warn("{} ({}): {}", job.family, jobs::name(job.kind), error);
+    std::optional<DownloadRequest> retry;
+    if (job.kind != jobs::Kind::Remove && catalogue) {
+      const auto& families = catalogue->index->families;
+      const auto found = std::ranges::find_if(families, [&](const tovrin_font_store::index::Family& f) {
+        return f.source == job.source && detail::equal_ignoring_ascii_case(f.family, job.family);
+      });
+      if (found != families.end()) {
+        const auto position = static_cast<std::size_t>(found - families.begin());
+        if (job.kind == jobs::Kind::Preview)
+          retry = DownloadPreview{position};
+        else if (job.detail)
+          retry = DownloadFile{*job.detail, position};
+        else
+          retry = DownloadFamily{position, job.choice};
+      }
+    }
+    failures.insert_or_assign(key, Failure{error, std::move(retry), job.kind});
+    return;
+  }
+
+  auto& finished = *ended.outcome;
+  if (auto* installed = std::get_if<jobs::Installed>(&finished)) {
+    failures.erase(key);
+    record_copy(job.family, installed->sharing);
+    if (installed->choice_error) {
+      // The files are in; only the family's choice of apps is not on record.
+      PANEL_LOG.warn("{}: the choice of apps wasn't recorded: {}", job.family, installed->choice_error->text);
+      problem = PanelProblem{PanelProblem::Kind::SystemFontsFailed, installed->choice_error->text};
+    }
+  } else if (std::holds_alternative<jobs::Removed>(finished)) {
+    failures.erase(key);
+    not_copied.erase(lowercase(job.family));
+  } else if (auto* previewed = std::get_if<jobs::Previewed>(&finished)) {
+    failures.erase(key);
+    std::vector<FaceInfo> faces;
+    for (auto& file : previewed->files) {
+      auto added = preview_catalog->add_bytes(std::move(file.bytes), Source::Memory);
+      if (!added) {
+        PANEL_LOG.warn("preview of {}: {}", file.path, added.error().message());
+        continue;
+      }
+      faces.insert(faces.end(), std::make_move_iterator(added->begin()), std::make_move_iterator(added->end()));
+    }
+    preview_faces.insert_or_assign(key, std::move(faces));
+  } else if (auto* applied = std::get_if<jobs::ChoiceApplied>(&finished)) {
+    record_copy(job.family, jobs::Copied{std::move(applied->conflicts)});
+  } else if (auto* synced = std::get_if<jobs::SystemFontsSynced>(&finished)) {
+    for (auto& [family, conflicts] : synced->incomplete)
+      not_copied.insert_or_assign(lowercase(family), NotCopied{NotCopied::Conflicts{std::move(conflicts)}});
+  }
+}
+
+void FontsPanel::settle_legal_texts() {
+  for (auto& [key, legal] : legal_texts) {
+    auto* loading = std::get_if<legal::Legal::Loading>(&legal.state);
+    if (!loading) continue;
+    auto received = loading->answer.try_receive();
+    if (std::holds_alternative<oneshot::Pending>(received)) continue;
+    if (std::holds_alternative<oneshot::Closed>(received)) {
+      // The job ended without an answer: nothing to show.
+      legal.state = legal::Legal::Done{};
+      continue;
+    }
+    auto& answer = std::get<1>(received);
+    if (answer)
+      legal.state = legal::Legal::Done{std::move(*answer)};
+    else
+      legal.state = legal::Legal::Failed{std::move(answer.error().text)};
+  }
+}
+
+void FontsPanel::rescan_on_focus(const tovrin_host::Host* host, bool focused) {
+  if (focused && !was_focused) {
+    // A rescan reads every new font file, so it runs off the UI thread; the next frames pick up
+    // the catalog's new stamp.
+    if (catalog && catalog->first_scan_done() && !rescan_running_->exchange(true)) {
+      jobs::spawn(host, "font-catalog-rescan",
+                  [catalog = catalog, turn = RescanTurn(rescan_running_), wake = wake()]() mutable {
+                    catalog->rescan_if_changed();
+                    turn.end();
+                    wake();
+                  });
+    }
+    downloads_allowed.reset();
+    subsets.refresh();
+  }
+  was_focused = focused;
+}
+
+void FontsPanel::regroup_installed() {
+  if (!catalog || !catalog->first_scan_done()) return;
+  const std::uint64_t stamp = catalog->revision();
+  if (installed_stamp == stamp) return;
+  installed_stamp = stamp;
+  const auto snapshot = catalog->snapshot();
+  installed = installed::group(*snapshot->infos);
+  installed_faces.clear();
+  for (const auto& family : installed) {
+    auto& faces = installed_faces[lowercase(family.name)];
+    faces.insert(faces.end(), family.faces.begin(), family.faces.end());
+  }
+}
+
+void FontsPanel::refresh_results() {
+  if (!catalogue) return;
+  if (results_key && results_key->matches(query, show, source_filter, installed_stamp)) return;
+  const Index& index = *catalogue->index;
+
+  filter::Query any_category = query;
+  any_category.category.reset();
+  const auto positions = catalogue->search.families(index, any_category);
+
+  category_counts = {};
+  show_counts = {};
+  source_counts.assign(index.sources.size(), 0);
+  results.clear();
+  for (const std::size_t position : positions) {
+    if (position >= index.families.size()) continue;
+    const auto& family = index.families[position];
+    const bool is_installed = installed_faces.contains(lowercase(family.family));
+    const auto categories = tovrin_font_manager::index::categories(family.categories);
+    const bool category_ok = !query.category || std::ranges::find(categories, *query.category) != categories.end();
+    const bool show_ok = show == Show::All || (show == Show::Installed) == is_installed;
+    const bool source_ok = !source_filter || family.source == *source_filter;
+
+    // Each filter's counts tell what changing that filter alone would give.
+    if (category_ok && show_ok) {
+      const auto source = std::ranges::find_if(
+          index.sources, [&](const tovrin_font_store::index::FontSource& s) { return s.key == family.source; });
+      if (source != index.sources.end()) ++source_counts[static_cast<std::size_t>(source - index.sources.begin())];
+    }
+    if (source_ok && show_ok) {
+      ++category_counts[0];
+      for (const auto category : categories) ++category_counts[1 + static_cast<std::size_t>(category)];
+    }
+    if (category_ok && source_ok) {
+      ++show_counts[0];
+      ++show_counts[is_installed ? 1 : 2];
+    }
+    // The search's category test is the one above, so the full query's matches are these.
+    if (category_ok && show_ok && source_ok) results.push_back(position);
+  }
+  results_key = ResultsKey{query, show, source_filter, installed_stamp};
+}
+
+// ---- index sources
+
+void FontsPanel::fetch_sources(const tovrin_host::Host* host) {
+  if (sources_fetch) return;
+  if (!store->downloads_allowed()) return;
+  auto [sender, receiver] = SourcesChannel::make();
+  sources_fetch.emplace(std::move(receiver));
+  jobs::spawn(host, "font-sources", [sender = std::move(sender), store = store, wake = wake()]() mutable {
+    sender.send(store->fetch_indexes());
+    wake();
+  });
+}
+
+void FontsPanel::poll_sources() {
+  if (!sources_fetch) return;
+  auto received = sources_fetch->try_receive();
+  if (std::holds_alternative<oneshot::Pending>(received)) return;
+  sources_fetch.reset();
+  if (std::holds_alternative<oneshot::Closed>(received)) return;
+  auto& fetched = std::get<1>(received);
+  if (!fetched) {
+    sources_status = SourcesStatus{true, std::move(fetched.error().text)};
+    return;
+  }
+  sources_status.reset();
+  set_index(std::move(*fetched));
+}
+
+void FontsPanel::set_index(std::expected<Index, store::StoreError> index) {
+  if (index)
+    catalogue = catalogue_of(std::move(*index));
+  else
+    catalogue = std::unexpected(std::move(index.error().text));
+  results_key.reset();
+  // Both name positions in the old index.
+  details.reset();
+  consent_pending.reset();
+  if (catalogue && source_filter &&
+      std::ranges::none_of(catalogue->index->sources, [&](const auto& s) { return s.key == *source_filter; }))
+    source_filter.reset();
+}
+
+// ---- font jobs and licence texts
+
+void FontsPanel::download(const tovrin_host::Host* host, DownloadRequest request) {
+  const bool allowed = store->downloads_allowed();
+  if (!allowed || !catalogue) return;
+  SharedIndex index = catalogue->index;
+  const std::size_t position = family_of(request);
+  if (position < index->families.size()) {
+    const auto& family = index->families[position];
+    failures.erase(family_key(family.source, family.family));
+  }
+  jobs::Request job = std::visit(
+      [&](auto& r) -> jobs::Request {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, DownloadFamily>)
+          return jobs::Install{r.family, std::move(index), r.choice};
+        else if constexpr (std::is_same_v<R, DownloadFile>)
+          return jobs::InstallFile{r.family, std::move(index), std::move(r.path)};
+        else
+          return jobs::Preview{r.family, std::move(index)};
+      },
+      request);
+  jobs.start(host, store, catalog, std::move(job));
+}
+
+void FontsPanel::remove(const tovrin_host::Host* host, std::string_view family, const std::vector<FaceInfo>& faces,
+                        bool whole) {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& face : faces)
+    if (face.source == Source::Store && face.path) paths.push_back(*face.path);
+  std::ranges::sort(paths);
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  if (paths.empty()) return;
+  failures.erase(family_key({}, family));
+  jobs.start(host, store, catalog, jobs::Remove{store::RemoveRequest{std::string(family), std::move(paths), whole}});
+}
+
+void FontsPanel::record_copy(std::string_view family, const CopyOutcome& outcome) {
+  std::string key = lowercase(family);
+  if (const auto* copied = std::get_if<jobs::Copied>(&outcome); copied && copied->conflicts)
+    not_copied.insert_or_assign(std::move(key), NotCopied{NotCopied::Conflicts{*copied->conflicts}});
+  else if (const auto* failed = std::get_if<jobs::CopyFailed>(&outcome))
+    not_copied.insert_or_assign(std::move(key), NotCopied{NotCopied::Failed{failed->error.text}});
+  else
+    not_copied.erase(key);
+}
+
+void FontsPanel::load_legal(const tovrin_host::Host* host, std::size_t family, legal::LegalText text) {
+  if (!catalogue) return;
+  SharedIndex index = catalogue->index;
+  if (family >= index->families.size()) return;
+  tovrin_font_store::index::Family copy = index->families[family];
+  auto [sender, receiver] = legal::AnswerChannel::make();
+  // Replacing a loading entry drops its receiver, so an older job's answer goes nowhere.
+  legal_texts.insert_or_assign(legal::legal_key(copy, text), legal::Legal{legal::Legal::Loading{std::move(receiver)}});
+  jobs::spawn(host, "font-licence",
+              [sender = std::move(sender), store = store, index = std::move(index), family = std::move(copy), text,
+               wake = wake()]() mutable {
+                sender.send(store->legal_text(*index, family, text == legal::LegalText::Notice));
+                wake();
+              });
+}
+
+}  // namespace tovrin_font_manager::panel::app

@@ -1,0 +1,52 @@
+#pragma once
+// The viewports (native windows) the toolkit knows: the facts the platform reports for each,
+// viewport commands, and the per-viewport record of a movable title-bar band.
+
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
+#include <gui/output.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace gui {
+class Context;
+struct ViewportInfo;
+}  // namespace gui
+
+namespace tovrin_ui_contract::runtime::toolkit::viewports {
+
+// What the platform reported of one viewport; rectangles in desktop points.
+struct Facts {
+  std::optional<gui::Rect> inner{};
+  std::optional<gui::Rect> outer{};
+  std::optional<float> native_scale{};
+  bool focused = true;           // true when the platform gives no focus report
+  bool focus_confirmed = false;  // false when it gives none
+  bool minimized = false;
+  bool maximized = false;
+  bool fullscreen = false;
+  bool visible = true;  // neither minimized nor occluded
+  bool close_requested = false;
+  friend bool operator==(const Facts&, const Facts&) = default;
+};
+
+Facts facts_of(const gui::ViewportInfo& info);
+
+// Hands the command to the viewport, or drops it while a measuring run is open.
+void command(const gui::Context& ctx, gui::ViewportId viewport, gui::ViewportCommand cmd);
+// Brings the viewport to the front and leaves it at `level`.
+void raise_above(const gui::Context& ctx, gui::ViewportId viewport, gui::WindowLevel level);
+// The facts of the viewport whose raw input the toolkit is processing; its input must list it.
+Facts current(const gui::Context& ctx);
+// The facts of every viewport of the current raw input, in no particular order.
+std::vector<std::pair<gui::ViewportId, Facts>> reported(const gui::Context& ctx);
+
+// The toolkit's current viewport's title bar is movable in this pass when any band said so.
+void write_movable(const gui::Context& ctx, bool movable);
+// (pass number, movable) as last written for the toolkit's current viewport.
+std::optional<std::pair<std::uint64_t, bool>> movable_record(const gui::Context& ctx);
+
+}  // namespace tovrin_ui_contract::runtime::toolkit::viewports

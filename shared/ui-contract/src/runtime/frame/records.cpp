@@ -1,0 +1,64 @@
+#include "tovrin_ui_contract/runtime/frame/records.hpp"
+
+#include <tovrin_log/log.hpp>
+
+namespace tovrin_ui_contract::runtime::frame {
+
+namespace {
+
+struct RunningList {
+  std::vector<RunningPass> records;  // oldest first
+  ~RunningList();
+};
+
+constinit thread_local bool RUNNING_GONE = false;
+thread_local RunningList RUNNING;
+
+RunningList::~RunningList() { RUNNING_GONE = true; }
+
+std::vector<RunningPass>& running() {
+  if (RUNNING_GONE) {
+    tovrin_log::fatal("tovrin_ui_contract::runtime::frame", "the running passes were used after their thread ended");
+  }
+  return RUNNING.records;
+}
+
+}  // namespace
+
+std::pair<double, bool> ViewportRecord::begin(double now) {
+  for (auto& [arrival, event] : held) {
+    if (!arrival) arrival = now;
+  }
+  const auto previous = std::exchange(last_clock, now);
+  double dt = 0.0;
+  if (previous && now - *previous > 0.0) dt = now - *previous;
+  return {dt, std::exchange(cancelled_press, false)};
+}
+
+void push_running(RunningPass record) {
+  auto& list = running();
+  std::erase_if(list, [&](const RunningPass& r) { return r.context == record.context && r.viewport == record.viewport; });
+  list.push_back(std::move(record));
+}
+
+void pop_running(const gui::Context& ctx) {
+  auto& list = running();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (it->context == ctx) {
+      list.erase(std::next(it).base());
+      return;
+    }
+  }
+}
+
+const RunningPass* running_of(const gui::Context& ctx) {
+  const auto& list = running();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (it->context == ctx) return &*it;
+  }
+  return nullptr;
+}
+
+bool has_running(const gui::Context& ctx) { return running_of(ctx) != nullptr; }
+
+}  // namespace tovrin_ui_contract::runtime::frame

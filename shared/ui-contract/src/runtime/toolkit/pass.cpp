@@ -1,0 +1,34 @@
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+
+#include <gui/context.hpp>
+
+#include "tovrin_ui_contract/runtime/frame/records.hpp"
+
+namespace tovrin_ui_contract::runtime::toolkit::pass {
+
+gui::ViewportId current_viewport(const gui::Context& ctx) {
+  if (const auto* running = frame::running_of(ctx); running != nullptr && running->viewport) return *running->viewport;
+  return ctx.viewport_id();
+}
+
+std::uint64_t pass_nr(const gui::Context& ctx, gui::ViewportId viewport) {
+  if (const auto* running = frame::running_of(ctx); running != nullptr && running->viewport == viewport) {
+    return running->pass;
+  }
+  return ctx.cumulative_pass_nr_for(viewport);
+}
+
+double now(const gui::Context& ctx) {
+  return ctx.input([](const gui::InputState& input) { return input.time; });
+}
+
+std::vector<gui::ViewportId> live_viewports(const gui::Context& ctx) {
+  return ctx.input([](const gui::InputState& input) {
+    std::vector<gui::ViewportId> out;
+    out.reserve(input.raw.viewports.size());
+    for (const auto& entry : input.raw.viewports) out.push_back(entry.first);
+    return out;
+  });
+}
+
+}  // namespace tovrin_ui_contract::runtime::toolkit::pass

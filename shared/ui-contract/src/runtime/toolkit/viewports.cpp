@@ -1,0 +1,83 @@
+#include "tovrin_ui_contract/runtime/toolkit/viewports.hpp"
+
+#include <fmt/format.h>
+#include <gui/context.hpp>
+#include <tovrin_log/log.hpp>
+
+#include "tovrin_ui_contract/runtime/measure.hpp"
+
+namespace tovrin_ui_contract::runtime::toolkit::viewports {
+
+namespace {
+
+using Movable = std::pair<std::uint64_t, bool>;
+
+gui::Id movable_id(gui::ViewportId viewport) { return gui::Id::make("tovrin_ui.title_bar.movable").with(viewport.value()); }
+
+}  // namespace
+
+Facts facts_of(const gui::ViewportInfo& info) {
+  return Facts{
+      .inner = info.inner_rect,
+      .outer = info.outer_rect,
+      .native_scale = info.native_pixels_per_point,
+      .focused = info.focused.value_or(true),
+      .focus_confirmed = info.focused.value_or(false),
+      .minimized = info.minimized.value_or(false),
+      .maximized = info.maximized.value_or(false),
+      .fullscreen = info.fullscreen.value_or(false),
+      .visible = info.minimized != true && info.occluded != true,
+      .close_requested = info.close_requested,
+  };
+}
+
+void command(const gui::Context& ctx, gui::ViewportId viewport, gui::ViewportCommand cmd) {
+  if (measure::depth(ctx) > 0) return;
+  ctx.send_viewport_cmd_to(viewport, std::move(cmd));
+}
+
+void raise_above(const gui::Context& ctx, gui::ViewportId viewport, gui::WindowLevel level) {
+  command(ctx, viewport, gui::viewport_command::Level{gui::WindowLevel::AlwaysOnTop});
+  command(ctx, viewport, gui::viewport_command::Level{level});
+  ctx.request_repaint_of(viewport);
+}
+
+Facts current(const gui::Context& ctx) {
+  auto facts = ctx.input([](const gui::InputState& input) -> std::pair<gui::ViewportId, std::optional<Facts>> {
+    const auto id = input.raw.viewport_id;
+    auto it = input.raw.viewports.find(id);
+    if (it == input.raw.viewports.end()) return {id, std::nullopt};
+    return {id, facts_of(it->second)};
+  });
+  if (!facts.second) {
+    tovrin_log::fatal("tovrin_ui_contract::runtime::toolkit::viewports",
+                      fmt::format("the toolkit input lists no viewport {:#x}", facts.first.value()));
+  }
+  return *facts.second;
+}
+
+std::vector<std::pair<gui::ViewportId, Facts>> reported(const gui::Context& ctx) {
+  return ctx.input([](const gui::InputState& input) {
+    std::vector<std::pair<gui::ViewportId, Facts>> out;
+    out.reserve(input.raw.viewports.size());
+    for (const auto& [id, info] : input.raw.viewports) out.emplace_back(id, facts_of(info));
+    return out;
+  });
+}
+
+void write_movable(const gui::Context& ctx, bool movable) {
+  ctx.write([&](gui::ContextState& s) {
+    const auto viewport = s.viewport_id();
+    const auto* vs = s.find_viewport(viewport);
+    const std::uint64_t pass = vs != nullptr ? vs->pass_nr : 0;
+    // A record of an earlier pass counts as not movable: within a pass the bands' wishes add up.
+    auto& record = s.memory.data.get_temp_mut_or_default<Movable>(movable_id(viewport));
+    record = {pass, (record.first == pass && record.second) || movable};
+  });
+}
+
+std::optional<std::pair<std::uint64_t, bool>> movable_record(const gui::Context& ctx) {
+  return ctx.read([](const gui::ContextState& s) { return s.memory.data.get_temp<Movable>(movable_id(s.viewport_id())); });
+}
+
+}  // namespace tovrin_ui_contract::runtime::toolkit::viewports

@@ -1,0 +1,166 @@
+#include "tovrin_ui_testing/harness.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+#include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_contract/runtime/pass_state.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
+
+namespace tovrin_ui_testing {
+
+class LogCapture::Sink final : public tovrin_log::Sink {
+ public:
+  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
+  void write(const tovrin_log::Record& r) override {
+    std::lock_guard lock(mutex_);
+    lines_.push_back({std::string(r.target), {r.level, std::string(r.message)}});
+  }
+  std::vector<Line> of(std::string_view target) const {
+    std::lock_guard lock(mutex_);
+    std::vector<Line> out;
+    for (const auto& [t, line] : lines_) {
+      if (t == target) out.push_back(line);
+    }
+    return out;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, Line>> lines_;
+};
+
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()), previous_(tovrin_log::set_sink(sink_)) {}
+
+LogCapture::~LogCapture() { tovrin_log::set_sink(std::move(previous_)); }
+
+std::vector<LogCapture::Line> LogCapture::lines(std::string_view target) const { return sink_->of(target); }
+
+namespace {
+
+namespace frame = tovrin_ui_contract::runtime::frame;
+namespace inspect = tovrin_ui_contract::runtime::inspect;
+namespace pass_state = tovrin_ui_contract::runtime::pass_state;
+namespace pass = tovrin_ui_contract::runtime::toolkit::pass;
+namespace replay = tovrin_ui_contract::runtime::replay;
+
+// The begin and end of a pass as the runtime's own hooks order them.
+class PassSteps final : public gui::Plugin {
+ public:
+  std::string_view debug_name() const override { return "tovrin_ui.testing.pass_steps"; }
+
+  void on_begin_pass(const gui::Context& ctx) override {
+    const gui::ViewportId viewport = ctx.viewport_id();
+    std::optional<std::uint64_t> root_pass;
+    if (viewport == gui::ViewportId::ROOT) root_pass = pass::pass_nr(ctx, viewport);
+    (void)frame::begin_step(ctx, root_pass);
+    const double now = pass::now(ctx);
+    const std::uint64_t pass_nr = pass::pass_nr(ctx, viewport);
+    const std::uint64_t frame_nr = ctx.cumulative_frame_nr_for(viewport);
+    const auto [dt, cancelled] =
+        frame::PerViewport<frame::ViewportRecord>::with(ctx, viewport, [&](frame::ViewportRecord& r) noexcept {
+          return r.begin(now);
+        });
+    frame::push_running({ctx, viewport, pass_nr, frame_nr, now, dt});
+    pass_state::hold(ctx);
+    if (viewport == gui::ViewportId::ROOT && ctx.current_pass_index() == 0) {
+      const auto live = pass::live_viewports(ctx);
+      frame::prune_closed(ctx, live);
+    }
+    if (cancelled) ctx.stop_dragging();
+    frame::run_begin_hooks(ctx);
+  }
+
+  void on_end_pass(const gui::Context& ctx) override {
+    frame::run_end_sweeps(ctx);
+    frame::end_step(ctx);
+    frame::pop_running(ctx);
+    pass_state::release(ctx);
+  }
+};
+
+gui::RawInput input_for(gui::ViewportId id, std::optional<gui::ViewportId> parent, double time) {
+  gui::RawInput in;
+  in.viewport_id = id;
+  in.time = time;
+  in.screen_rect = gui::Rect::from_min_size({0, 0}, {800, 600});
+  in.viewports[id] = gui::ViewportInfo{.parent = parent, .inner_rect = in.screen_rect};
+  return in;
+}
+
+}  // namespace
+
+Harness::Harness()
+    : now_(std::make_shared<double>(1.0)),
+      ctx_([now = now_] {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*now)));
+      }) {
+  ctx_.add_plugin(std::make_shared<PassSteps>());
+  ctx_.set_embed_viewports(false);
+  ctx_.set_immediate_viewport_renderer([this](const gui::Context& c, gui::ImmediateViewport& vp) {
+    if (std::find(open_.begin(), open_.end(), vp.id) == open_.end()) return;
+    (void)c.run(input_for(vp.id, vp.parent, *now_), vp.ui);
+  });
+}
+
+Harness::~Harness() = default;
+
+void Harness::open_viewport(gui::ViewportId id) {
+  if (std::find(open_.begin(), open_.end(), id) == open_.end()) open_.push_back(id);
+}
+
+void Harness::close_viewport(gui::ViewportId id) { std::erase(open_, id); }
+
+gui::FullOutput Harness::frame(const std::function<void(const gui::Context&)>& ui, std::vector<gui::Event> events) {
+  auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_);
+  for (auto id : open_) in.viewports[id] = gui::ViewportInfo{.parent = gui::ViewportId::ROOT};
+  in.events = std::move(events);
+  return ctx_.run(std::move(in), ui);
+}
+
+std::vector<std::string> Harness::logs(std::string_view target) const {
+  std::vector<std::string> out;
+  for (auto& line : log_.lines(target)) out.push_back(std::move(line.message));
+  return out;
+}
+
+void open_inspection(const gui::Context& ctx) {
+  pass_state::with<inspect::Log>(ctx, [](inspect::Log& log) noexcept { log.frames.emplace_back(); });
+}
+
+inspect::Open close_inspection(const gui::Context& ctx) {
+  return pass_state::with<inspect::Log>(ctx, [](inspect::Log& log) noexcept {
+    inspect::Open out;
+    if (!log.frames.empty()) {
+      out = std::move(log.frames.back());
+      log.frames.pop_back();
+    }
+    if (log.frames.empty()) log.steps.clear();
+    return out;
+  });
+}
+
+void open_journal_frame(const gui::Context& ctx) {
+  pass_state::with<replay::Recorder>(ctx, [](replay::Recorder& r) noexcept {
+    r.opens.push_back(replay::Open{.start = r.entries.size()});
+  });
+}
+
+replay::Open close_journal_frame(const gui::Context& ctx) {
+  return pass_state::with<replay::Recorder>(ctx, [](replay::Recorder& r) noexcept {
+    replay::Open out;
+    if (!r.opens.empty()) {
+      out = std::move(r.opens.back());
+      r.opens.pop_back();
+    }
+    return out;
+  });
+}
+
+}  // namespace tovrin_ui_testing
