@@ -16,6 +16,7 @@
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
+#include <palevo_launcher_native/http.hpp>
 #include <palevo_launcher_native/paths.hpp>
 
 namespace palevo_launcher_app::logging {
@@ -489,6 +490,9 @@ void Guarded::write(const tovrin_log::Record& record) {
 
 std::optional<Logs> install() {
   if (g_installed.exchange(true)) return std::nullopt;
+  // The bare token can turn up in any line (an address, an error echoed by the code host), not
+  // only after "Bearer".
+  set_token(palevo_launcher_native::http::token_from_environment());
   auto sink = std::make_shared<Sink>();
   tovrin_log::set_sink(std::make_shared<Guarded>(Filter::from_environment(), Tee(sink, true), colours_from_environment()));
   install_panic_hook();

@@ -331,6 +331,24 @@ TEST(PanicHook, AFatalSignalIsWrittenIntoTheLog) {
   EXPECT_EQ(grep_count("ERROR palevo_launcher::logging] internal error: fatal signal SIGFPE", file), 1);
 }
 
+// The code host's token set for the launcher never reaches the log file, also where it stands
+// without "Bearer" in front of it.
+TEST(Install, TheTokenFromTheEnvironmentIsRedactedWhereverItStands) {
+  TempDir dir;
+  const auto file = dir.path() / "data" / "logs" / "palevo-launcher.log";
+  EXPECT_EXIT(
+      {
+        ::setenv("PALEVO_LAUNCHER_GITHUB_TOKEN", "  ghp_BARE1234567  ", 1);
+        auto logs = lg::install();
+        if (!logs || !logs->open(dir.path() / "data", "1")) std::_Exit(1);
+        tovrin_log::warn("palevo_launcher", "GitHub echoed the credential ghp_BARE1234567 in its error");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(grep_count("ghp_BARE1234567", file), 0);
+  EXPECT_EQ(grep_count("GitHub echoed the credential [REDACTED] in its error", file), 1);
+}
+
 TEST(Install, OnlyTheFirstInstallationKeepsAHandle) {
   auto before = tovrin_log::sink();
   auto first = lg::install();

@@ -54,7 +54,7 @@ struct Signed {
 
 // A catalog of 64 apps padded with release assets to just under 1 MiB, signed in process.
 Signed signed_catalog() {
-  std::string doc;
+  std::string doc = "generated_at = \"2027-01-01T00:00:00Z\"\n";
   for (int i = 0; i < 64; ++i) {
     const std::string id = "app" + std::to_string(i);
     const std::string sha(64, 'a');

@@ -181,9 +181,21 @@ std::optional<FeedApp> CatalogReleases::into_feed_app(std::optional<std::string>
   return app;
 }
 
-std::expected<Feed, std::string> Feed::parse_catalog_toml(std::string_view text) {
+namespace {
+
+// A signed catalog must say it is one: the maker signs other documents with the same key, and
+// those must not pass for a catalog with no apps.
+std::optional<std::string> missing_member(const toml::table& top) {
+  for (std::string_view key : {"generated_at", "apps"})
+    if (!top.contains(key)) return fmt::format("missing \"{}\"", key);
+  return std::nullopt;
+}
+
+std::expected<Feed, std::string> read_catalog(std::string_view text, bool signed_document) {
   auto top = detail::parse_toml(text);
   if (!top) return std::unexpected(std::string(TOML_ERROR) + top.error());
+  if (signed_document)
+    if (auto missing = missing_member(*top)) return std::unexpected(std::string(TOML_ERROR) + *missing);
   Reader reader;
   CatalogDocument doc = reader.document(*top);
   if (!reader.error.empty()) return std::unexpected(std::string(TOML_ERROR) + reader.error);
@@ -214,6 +226,10 @@ std::expected<Feed, std::string> Feed::parse_catalog_toml(std::string_view text)
   return feed;
 }
 
+}  // namespace
+
+std::expected<Feed, std::string> Feed::parse_catalog_toml(std::string_view text) { return read_catalog(text, false); }
+
 std::expected<Feed, std::string> Feed::parse_signed_catalog(std::string_view document, std::string_view signature) {
   const auto key = hosted_catalog::pinned_key();
   if (!key) return std::unexpected(key.error());
@@ -227,7 +243,7 @@ std::expected<Feed, std::string> Feed::parse_signed_catalog_with_key(std::string
     return std::unexpected(checked.error());
   }
   if (!detail::valid_utf8(document)) return std::unexpected(std::string("catalog is not UTF-8"));
-  return parse_catalog_toml(document);
+  return read_catalog(document, true);
 }
 
 }  // namespace palevo_launcher_core::feed

@@ -309,6 +309,11 @@ std::expected<VerifiedCatalog, std::string> VerifiedCatalog::verify_with_key(std
   if (!detail::valid_utf8(document)) return std::unexpected(std::string("catalog is not UTF-8"));
   auto top = detail::parse_toml(document);
   if (!top) return std::unexpected("invalid catalog TOML: " + top.error());
+  // The time marks the document as a catalog; announcements are signed with the same key.
+  const toml::node* time_node = top->get("generated_at");
+  if (!time_node) return std::unexpected(std::string("invalid catalog TOML: missing \"generated_at\""));
+  if (!time_node->is_string())
+    return std::unexpected("invalid catalog TOML: " + detail::toml_fault(*time_node, "generated_at", "a string"));
   const toml::node* apps_node = top->get("apps");
   if (!apps_node) return std::unexpected(std::string("invalid catalog TOML: missing \"apps\""));
   const toml::array* apps = apps_node->as_array();

@@ -114,6 +114,10 @@ std::expected<Notices, std::string> Notices::verify_with_key(std::string_view do
   if (!detail::valid_utf8(document)) return std::unexpected(std::string("notices file is not UTF-8"));
   auto top = detail::parse_toml(document);
   if (!top) return std::unexpected(std::string(TOML_ERROR) + top.error());
+  // At least one of its lists marks the document as announcements: the catalog is signed with the
+  // same key and must not pass for an empty set of notices.
+  if (!top->contains("announcements") && !top->contains("alerts"))
+    return std::unexpected(std::string(TOML_ERROR) + "missing \"announcements\" and \"alerts\"");
   const auto announcements = list(*top, "announcements");
   if (!announcements) return std::unexpected(announcements.error());
   const auto alerts = list(*top, "alerts");

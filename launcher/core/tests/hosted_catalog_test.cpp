@@ -163,6 +163,9 @@ TEST(HostedIcon, HeaderSizeAndDigest) {
 
 std::string toml_string(const std::string& s) { return "\"" + s + "\""; }
 
+// The line that makes a document a catalog.
+const std::string TIME = "generated_at = \"2027-01-01T00:00:00Z\"\n";
+
 std::string toml_entry(const Record& r, const std::string& extra = "") {
   std::string out = "[[apps]]\n";
   const auto line = [&](const char* key, const std::string& value) { out += std::string(key) + " = " + value + "\n"; };
@@ -237,9 +240,9 @@ TEST_F(HostedVerify, PositionalEntries) {
                              "[\"ai.brevant.brontel\", \"ai.brevant.quorvel\"], \"community\", \"Kestrawerk\", "
                              "\"Brontel contributors\", \"io.kestrawerk.brontel\", \"https://brontel.kestrawerk.io\", "
                              "\"K3STR4WRK9\", \"Brontel\", \"" + b.icon_url + "\", \"" + b.icon_sha256 + "\", [], \"brontel\"";
-  const std::string full = "apps = [[" + fields + ", [\"h\", \"a\", \"p\"]]]\n";
-  const std::string short_row = "apps = [[" + fields + "], 5, \"text\"]\n";
-  const std::string long_row = "apps = [[" + fields + ", [\"h\", \"a\", \"p\"], 1]]\n";
+  const std::string full = TIME + "apps = [[" + fields + ", [\"h\", \"a\", \"p\"]]]\n";
+  const std::string short_row = TIME + "apps = [[" + fields + "], 5, \"text\"]\n";
+  const std::string long_row = TIME + "apps = [[" + fields + ", [\"h\", \"a\", \"p\"], 1]]\n";
   const auto verdicts = fixtures::tomllib_verdicts({full, short_row, long_row});
   EXPECT_EQ(verdicts, (std::vector<bool>{true, true, true}));
   const auto r = VerifiedCatalog::verify_with_key(full, signer_.sign(full), signer_.key());
@@ -251,29 +254,34 @@ TEST_F(HostedVerify, PositionalEntries) {
 }
 
 TEST_F(HostedVerify, RefusesBrokenDocumentsWhole) {
-  std::string sixty_five;
+  std::string sixty_five = TIME;
   for (int i = 0; i < 65; ++i) sixty_five += toml_entry(new_app("app" + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i)));
-  std::string sixty_four;
+  std::string sixty_four = TIME;
   for (int i = 0; i < 64; ++i) sixty_four += toml_entry(new_app("app" + std::to_string(i)));
   const struct {
     std::string doc;
     std::string error;
   } cases[] = {
       {sixty_five, "catalog app count is outside the limit"},
-      {"apps = []\n", "catalog app count is outside the limit"},
-      {"title = \"x\"\n", "invalid catalog TOML: "},
-      {"apps = \"x\"\n", "invalid catalog TOML: "},
-      {"apps = [\n", "invalid catalog TOML: "},
-      {"apps = [1, \"two\"]\n", "catalog has no acceptable apps"},
-      {"apps = [\"\xc3\"]\n", "catalog is not UTF-8"},
+      {TIME + "apps = []\n", "catalog app count is outside the limit"},
+      {TIME + "title = \"x\"\n", "invalid catalog TOML: missing \"apps\""},
+      {TIME + "apps = \"x\"\n", "invalid catalog TOML: "},
+      {TIME + "apps = [\n", "invalid catalog TOML: "},
+      {TIME + "apps = [1, \"two\"]\n", "catalog has no acceptable apps"},
+      {TIME + "apps = [\"\xc3\"]\n", "catalog is not UTF-8"},
       {sixty_four, "ok"},
+      // Documents of another kind signed with the same key: the announcements, and nothing at all.
+      {"[[announcements]]\nid = \"a\"\ntitle = \"T\"\n", "invalid catalog TOML: missing \"generated_at\""},
+      {"# nothing\n", "invalid catalog TOML: missing \"generated_at\""},
+      {"generated_at = 2027-01-01T00:00:00Z\n" + toml_entry(new_app("zentra")),
+       "invalid catalog TOML: \"generated_at\" must be a string"},
   };
   for (const auto& c : cases) {
     const std::string got = verify_error(c.doc);
     EXPECT_TRUE(got.starts_with(c.error)) << got << " / " << c.error;
   }
   // The pinned key is the maker's, not this test's.
-  const std::string doc = toml_entry(new_app("zentra"));
+  const std::string doc = TIME + toml_entry(new_app("zentra"));
   EXPECT_EQ(VerifiedCatalog::verify(doc, signer_.sign(doc)).error(), "signature does not match the pinned key");
 }
 

@@ -93,8 +93,8 @@ TEST_F(NoticesVerify, CutsLongTextsAndCapsLists) {
 }
 
 TEST_F(NoticesVerify, DocumentFaults) {
-  EXPECT_EQ(ok("# no lists\n"), Notices{});
-  EXPECT_EQ(ok("other = [1]\n"), Notices{});
+  EXPECT_EQ(ok("announcements = []\n"), Notices{});
+  EXPECT_EQ(ok("alerts = []\nother = [1]\n"), Notices{});
   const struct {
     std::string doc;
     std::string error;
@@ -103,6 +103,10 @@ TEST_F(NoticesVerify, DocumentFaults) {
       {"alerts = { id = \"x\" }\n", "invalid notices TOML: "},
       {"announcements = []\nannouncements = []\n", "invalid notices TOML: "},
       {"title = \"caf\xe9\"\n", "notices file is not UTF-8"},
+      // Documents of another kind signed with the same key: the catalog, and nothing at all.
+      {"generated_at = \"2027-01-01T00:00:00Z\"\n[[apps]]\nid = \"lumetto\"\n",
+       "invalid notices TOML: missing \"announcements\" and \"alerts\""},
+      {"# nothing\n", "invalid notices TOML: missing \"announcements\" and \"alerts\""},
   };
   for (const auto& c : cases) {
     const auto r = verify(c.doc);

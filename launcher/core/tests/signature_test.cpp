@@ -138,7 +138,8 @@ TEST(CheckSignature, RefusesSignaturesOutsideTheStrictForm) {
 
 TEST(SignedCatalog, ChecksTheSignatureThenUtf8ThenTheCatalog) {
   const fixtures::SigningKey signer;
-  const std::string good = "[[apps]]\nid = \"lumetto\"\n[apps.releases.stable]\ntag = \"v1.0.0\"\n";
+  const std::string good =
+      "generated_at = \"2027-01-01T00:00:00Z\"\n[[apps]]\nid = \"lumetto\"\n[apps.releases.stable]\ntag = \"v1.0.0\"\n";
   auto feed = feed::Feed::parse_signed_catalog_with_key(good, signer.sign(good), signer.key());
   ASSERT_TRUE(feed.has_value()) << feed.error();
   EXPECT_TRUE(feed->signed_catalog);
@@ -151,6 +152,14 @@ TEST(SignedCatalog, ChecksTheSignatureThenUtf8ThenTheCatalog) {
   EXPECT_TRUE(feed::Feed::parse_signed_catalog_with_key(broken, signer.sign(broken), signer.key())
                   .error()
                   .starts_with("invalid catalog TOML: "));
+  // Documents of another kind signed with the same key: the announcements, an empty document, and
+  // a catalog that does not say when it was made.
+  for (const std::string other : {"[[announcements]]\nid = \"a\"\ntitle = \"T\"\n", "# nothing\n",
+                                  "[[apps]]\nid = \"lumetto\"\n"}) {
+    const auto refused = feed::Feed::parse_signed_catalog_with_key(other, signer.sign(other), signer.key());
+    ASSERT_FALSE(refused.has_value()) << other;
+    EXPECT_TRUE(refused.error().starts_with("invalid catalog TOML: missing \"")) << refused.error();
+  }
   // Signed by a key other than the pinned one.
   EXPECT_EQ(feed::Feed::parse_signed_catalog(good, signer.sign(good)).error(), MISMATCH);
   const std::string big(1048577, '#');

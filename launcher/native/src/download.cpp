@@ -70,6 +70,21 @@ struct AttemptResult {
   bool progress = false;
 };
 
+// A redirect that `send` refused is final: the same redirect would come on every attempt, and the
+// user is told why instead of seeing the download pause.
+std::optional<std::string> refused_redirect(const SendError& e) {
+  switch (e.kind) {
+    case SendError::Kind::Transport: return std::nullopt;
+    case SendError::Kind::RedirectLoop:
+      return fmt::format("the download was redirected more than {} times, so it wasn't fetched", MAX_REDIRECTS);
+    case SendError::Kind::InsecureRedirect:
+      if (scheme(e.target) == "http")
+        return fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", host(e.target));
+      return fmt::format("the download was redirected to a {}: address, so it wasn't fetched", scheme(e.target));
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> stop_text(const StopFlag& stop) {
   auto s = stop.load(std::memory_order_relaxed);
   if (s == STOP_CANCEL) return "cancelled";
@@ -315,7 +330,9 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
       };
       auto answer = send(*agent, url, req);
       if (!answer) {
-        result = {Outcome::Retry, fmt::format("couldn't connect: {}", answer.error())};
+        result = refused_redirect(answer.error())
+                     .transform([](std::string why) { return AttemptResult{Outcome::Fatal, std::move(why)}; })
+                     .value_or(AttemptResult{Outcome::Retry, fmt::format("couldn't connect: {}", answer.error().message)});
       } else if (!judged) {
         if (judge(*answer)) writing = true;  // a head with an empty body
       }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <palevo_launcher_core/catalog.hpp>
+#include <palevo_launcher_core/freshness.hpp>
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -106,6 +107,45 @@ std::optional<std::string> read_capped(const std::filesystem::path& path, std::u
   return out;
 }
 
+std::optional<Kept> newest_kept(const std::filesystem::path& cache, const std::optional<core::PublicKey>& key) {
+  std::optional<core::PublicKey> k = key;
+  if (!k) {
+    auto pinned = core::pinned_key();
+    if (!pinned) return std::nullopt;
+    k = *pinned;
+  }
+  std::optional<Kept> newest;
+  for (std::string_view file : {CACHE_FILE, FEED_CACHE_FILE}) {
+    auto text = read_capped(cache / file, CACHE_CAP);
+    auto parts = text ? parse_cache(*text) : std::nullopt;
+    if (!parts || !core::check_signature(parts->first, parts->second, core::HOSTED_CATALOG_LIMIT, *k) ||
+        !detail::valid_utf8(parts->first))
+      continue;
+    Kept kept{palevo_launcher_core::freshness::generated_at(parts->first), std::move(parts->first)};
+    if (!newest || (kept.generated_at && (!newest->generated_at || *kept.generated_at > *newest->generated_at)))
+      newest = std::move(kept);
+  }
+  return newest;
+}
+
+Keeping keep(const std::filesystem::path& cache, std::string_view file, std::string_view catalog,
+             std::string_view signature, std::optional<std::int64_t> generated_at,
+             const std::optional<core::PublicKey>& key) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  if (const auto kept = newest_kept(cache, key)) {
+    auto newer = palevo_launcher_core::freshness::check_not_older("catalog", {kept->generated_at, kept->catalog},
+                                                                   {generated_at, catalog});
+    if (!newer) return {Keeping::Outcome::Refused, std::move(newer.error())};
+  }
+  nlohmann::ordered_json cached;
+  cached["catalog"] = catalog;
+  cached["signature"] = signature;
+  if (auto written = paths::write_atomic(cache / file, cached.dump()); !written)
+    return {Keeping::Outcome::NotWritten, written.error()};
+  return {};
+}
+
 std::optional<Loaded> load(const paths::Paths& folders, const http::Http* client, const Source& source) {
   const auto cache_path = folders.cache / CACHE_FILE;
   auto from_network = [&]() -> std::expected<core::VerifiedCatalog, std::string> {
@@ -117,11 +157,10 @@ std::optional<Loaded> load(const paths::Paths& folders, const http::Http* client
     if (!signature) return std::unexpected(signature.error());
     auto verified = verify(*catalog, *signature, source);
     if (!verified) return verified;
-    nlohmann::ordered_json cached;
-    cached["catalog"] = *catalog;
-    cached["signature"] = *signature;
-    if (auto written = paths::write_atomic(cache_path, cached.dump()); !written)
-      LOG.warn("could not cache signed catalog: {}", written.error());
+    const auto kept = keep(folders.cache, CACHE_FILE, *catalog, *signature,
+                           palevo_launcher_core::freshness::generated_at(*catalog), source.key);
+    if (kept.outcome == Keeping::Outcome::Refused) return std::unexpected(kept.message);
+    if (kept.outcome == Keeping::Outcome::NotWritten) LOG.warn("could not cache signed catalog: {}", kept.message);
     return verified;
   };
   auto verified = from_network();

@@ -250,25 +250,44 @@ std::optional<std::string> Answer::header(std::string_view name) const {
   return std::nullopt;
 }
 
-std::expected<Answer, std::string> send(const Prepared& agent, const std::string& first_url, const Request& request) {
+std::expected<Answer, SendError> send(const Prepared& agent, const std::string& first_url, const Request& request) {
+  using Kind = SendError::Kind;
   std::string url = first_url;
   for (int hop = 0;; ++hop) {
     Exchange x;
     x.request = &request;
     x.agent = &agent.agent;
     auto answer = send_once(agent, url, request, x);
-    if (!answer || !x.follow_this) return answer;
-    if (hop == MAX_REDIRECTS) return std::unexpected(fmt::format("more than {} redirects", MAX_REDIRECTS));
+    if (!answer) return std::unexpected(SendError{Kind::Transport, std::move(answer.error()), {}});
+    if (!x.follow_this) return std::move(*answer);
+    if (hop == MAX_REDIRECTS)
+      return std::unexpected(SendError{Kind::RedirectLoop, fmt::format("more than {} redirects", MAX_REDIRECTS), url});
     auto next = resolve(url, *answer->header("location"));
-    if (!next) return std::unexpected("a redirect named an unreadable location");
-    if (url.starts_with("https://") && !next->starts_with("https://")) {
-      return std::unexpected("refused a redirect from https to an insecure address");
-    }
+    if (!next) return std::unexpected(SendError{Kind::Transport, "a redirect named an unreadable location", {}});
+    if (url.starts_with("https://") && !next->starts_with("https://"))
+      return std::unexpected(
+          SendError{Kind::InsecureRedirect, "refused a redirect from https to an insecure address", *next});
+    if (!next->starts_with("https://") && !next->starts_with("http://"))
+      return std::unexpected(SendError{Kind::InsecureRedirect,
+                                       fmt::format("refused a redirect to a {}: address", scheme(*next)), *next});
     url = std::move(*next);
   }
 }
 
+std::string scheme(std::string_view url) {
+  const auto colon = url.find(':');
+  return lower(colon == std::string_view::npos ? url : url.substr(0, colon));
+}
+
 // --- Small shared functions.
+
+std::optional<std::string> token_from_environment() {
+  const char* raw = std::getenv(std::string(TOKEN_VARIABLE).c_str());
+  if (!raw || !detail::valid_utf8(raw)) return std::nullopt;
+  const std::string_view t = trim(raw);
+  if (t.empty()) return std::nullopt;
+  return std::string(t);
+}
 
 bool visible_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == '\t' || (c >= 0x20 && c < 0x7f); });
@@ -392,10 +411,7 @@ Http Http::create(Options options) {
   h.transfer_ = make(options.transfer);
   h.loopback_ = make(options.loopback);
   h.loopback_transfer_ = make(options.loopback_transfer);
-  if (const char* raw = std::getenv(std::string(TOKEN_VARIABLE).c_str())) {
-    std::string_view t = trim(raw);
-    if (detail::valid_utf8(raw) && !t.empty()) h.token_ = std::string(t);
-  }
+  h.token_ = token_from_environment();
   h.api_prefix_ = options.api_origin + "/";
   h.now_ = options.now ? std::move(options.now) : [] { return palevo_launcher_native::now(); };
   h.sleep_ = options.sleep ? std::move(options.sleep) : [](std::chrono::milliseconds d) {
@@ -427,7 +443,7 @@ std::expected<ApiAnswer, std::string> Http::get_api_as(const std::string& url_in
   if (token_ && api) req.headers.emplace_back("Authorization", fmt::format("Bearer {}", *token_));
   req.collect_cap = API_CAP;
   auto answer = send(*agent, url, req);
-  if (!answer) return std::unexpected(fmt::format("{} GitHub ({})", "couldn't reach", answer.error()));
+  if (!answer) return std::unexpected(fmt::format("{} GitHub ({})", "couldn't reach", answer.error().message));
   const Answer& a = *answer;
   const std::int64_t t = now();
   budget_->observe(header_signed(a, "x-ratelimit-remaining"), header_signed(a, "x-ratelimit-reset"), t);
@@ -469,7 +485,7 @@ std::expected<std::optional<std::string>, std::string> Http::get_text(const std:
   Request req;
   req.collect_cap = TEXT_CAP;
   auto answer = send(*agent, url, req);
-  if (!answer) return std::unexpected(reach_error(url, answer.error()));
+  if (!answer) return std::unexpected(reach_error(url, answer.error().message));
   if (answer->status == 404) return std::nullopt;
   if (answer->status != 200) return std::unexpected(fmt::format("{} answered HTTP {}", host(url), answer->status));
   auto text = read_text_capped(*answer, TEXT_CAP);
@@ -491,7 +507,7 @@ std::expected<std::optional<std::string>, FetchError> Http::get_bytes_with(const
   Request req;
   req.collect_cap = cap;
   auto answer = send(agent, url, req);
-  if (!answer) return std::unexpected(FetchError{.message = reach_error(url, answer.error())});
+  if (!answer) return std::unexpected(FetchError{.message = reach_error(url, answer.error().message)});
   const Answer& a = *answer;
   if (a.status == 404) return std::nullopt;
   if (a.status != 200) return std::unexpected(status_error(a, url));
@@ -513,7 +529,7 @@ std::expected<std::string, FetchError> Http::get_feed(const std::string& url) co
   req.headers = {{"Accept", "application/json"}};
   req.collect_cap = TEXT_CAP;
   auto answer = send(agent, url, req);
-  if (!answer) return std::unexpected(FetchError{.message = reach_error(url, answer.error())});
+  if (!answer) return std::unexpected(FetchError{.message = reach_error(url, answer.error().message)});
   if (answer->status != 200) return std::unexpected(status_error(*answer, url));
   auto text = read_text_capped(*answer, TEXT_CAP);
   if (!text) return std::unexpected(FetchError{.message = fmt::format("unreadable answer ({})", text.error())});
@@ -524,7 +540,7 @@ std::expected<std::optional<std::string>, std::string> Http::redirect_target(con
   Request req;
   req.method = "HEAD";
   auto answer = send(*no_redirect_, url, req);
-  if (!answer) return std::unexpected(reach_error(url, answer.error()));
+  if (!answer) return std::unexpected(reach_error(url, answer.error().message));
   if (answer->status >= 300 && answer->status < 400) {
     auto loc = answer->header("location");
     if (loc && visible_ascii(*loc)) return loc;

@@ -1,6 +1,7 @@
 #include "palevo_launcher_native/notices.hpp"
 
 #include <nlohmann/json.hpp>
+#include <palevo_launcher_core/freshness.hpp>
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -82,16 +83,29 @@ std::optional<core::Notices> Loader::load(const http::Http* client, const paths:
   }
   const auto cache_path = folders.cache / CACHE_FILE;
   std::lock_guard lock(latest_mutex_);
-  if (fresh && verify(*fresh, now)) {
-    if (auto written = paths::write_atomic(cache_path, encode_saved(*fresh)); !written)
-      LOG.warn("could not cache signed notices: {}", written.error());
-    latest_ = std::move(fresh);
-  }
-  if (!latest_) {
+  const auto read_cache = [&] {
+    if (latest_) return;
     auto text = hosted_catalog::read_capped(cache_path, CACHE_CAP);
     if (text) latest_ = parse_saved(*text);
-    if (!latest_) return std::nullopt;
+  };
+  if (fresh && verify(*fresh, now)) {
+    read_cache();
+    // Announcements never go back in time: a kept copy that verifies is the floor.
+    std::expected<void, std::string> newer;
+    if (latest_ && verify(*latest_, now))
+      newer = palevo_launcher_core::freshness::check_not_older(
+          "announcements file", {palevo_launcher_core::freshness::generated_at(latest_->notices), latest_->notices},
+          {palevo_launcher_core::freshness::generated_at(fresh->notices), fresh->notices});
+    if (newer) {
+      if (auto written = paths::write_atomic(cache_path, encode_saved(*fresh)); !written)
+        LOG.warn("could not cache signed notices: {}", written.error());
+      latest_ = std::move(fresh);
+    } else {
+      LOG.warn("{}", newer.error());
+    }
   }
+  read_cache();
+  if (!latest_) return std::nullopt;
   auto verified = verify(*latest_, now);
   if (!verified) return std::nullopt;
   return std::move(*verified);

@@ -174,11 +174,11 @@ inline constexpr std::int64_t GENERATED_AT = 1'800'000'000;  // 2027-01-15T08:00
 inline constexpr std::string_view GENERATED_TEXT = "2027-01-15T08:00:00Z";
 
 // A catalog listing a stable release of every table app at `version`.
-inline std::string catalog_for_all(std::string_view version) {
+inline std::string catalog_for_all(std::string_view version, std::string_view generated = GENERATED_TEXT) {
   std::string doc = fmt::format(
       "generated_at = \"{}\"\n[launcher]\nrepo = \"wendmoor/palevo-launcher\"\n"
       "[launcher.releases.stable]\ntag = \"palevo-v0.0.1\"\n",
-      GENERATED_TEXT);
+      generated);
   for (const auto& app : palevo_launcher_core::catalog::TovrinApp::all()) {
     const std::string name = fmt::format("{}-{}-macos-arm64.dmg", app.id, version);
     doc += fmt::format(

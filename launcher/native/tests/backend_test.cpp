@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <thread>
 
 #include "backend/jobs.hpp"
 #include "backend_fixture.hpp"
+#include "tovrin_log/log.hpp"
 
 namespace backend_test {
 
@@ -303,6 +305,90 @@ TEST_F(CheckTest, WithoutTheCatalogEveryAppAsksTheCodeHostOnceAndThenWaits) {
   EXPECT_EQ(h.source->count("cached"), static_cast<int>(TovrinApp::all().size()) + 1);
 }
 
+// Warnings of the back end's threads, kept in order.
+struct Warnings final : tovrin_log::Sink {
+  bool enabled(tovrin_log::Level level, std::string_view) const override { return level <= tovrin_log::Level::Warn; }
+  void write(const tovrin_log::Record& r) override {
+    std::lock_guard lock(mutex);
+    lines.emplace_back(r.message);
+  }
+  std::vector<std::string> taken() {
+    std::lock_guard lock(mutex);
+    return std::exchange(lines, {});
+  }
+  std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
+std::string lumetto_latest(Window& window) {
+  for (const auto& l : window.all<ev::Latest>())
+    if (l.app == "lumetto") {
+      const auto* found = std::get_if<proto::LatestRelease::Found>(&l.latest.value);
+      return found ? found->release.tag : fmt::format("(answer {} from source {})", l.latest.value.index(),
+                                                      static_cast<int>(l.source));
+    }
+  return "(no answer)";
+}
+
+// An attacker on the path, or a stale mirror, serves an older catalog that the maker did sign, or
+// another document of the maker's: it is refused, the newer catalog stays in force through checks
+// and restarts, and "feed.json" keeps it.
+TEST_F(CheckTest, AnOlderSignedCatalogNeverTakesTheNewerOnesPlace) {
+  auto warnings = std::make_shared<Warnings>();
+  const auto previous = tovrin_log::set_sink(warnings);
+  site.publish(catalog_for_all("1.1.0", "2027-01-15T08:00:30Z"));
+  backend->send(cmd::Check{true});
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(lumetto_latest(h.window), "v1.1.0");
+  const std::string kept = tovrin_test_support::read_file(h.dir / "cache" / "feed.json");
+
+  const struct {
+    std::string document;
+    std::string warning;
+  } stale[] = {
+      {catalog_for_all("1.0.0", "2027-01-15T07:00:00Z"),
+       "the signed catalog of 2027-01-15T07:00:00Z is older than the one of 2027-01-15T08:00:30Z already accepted, "
+       "so it was refused"},
+      {catalog_for_all("1.0.0", "2027-01-15T08:00:30Z"),
+       "the signed catalog of 2027-01-15T08:00:30Z differs from the one of the same time already accepted, so it "
+       "was refused"},
+      // The announcements, signed with the same key, served at the catalog's address.
+      {"[[announcements]]\nid = \"welcome\"\ntitle = \"Hello\"\n", ""},
+  };
+  for (const auto& c : stale) {
+    site.publish(c.document);
+    warnings->taken();
+    h.window.forget();
+    h.clock.now += 600;  // past the feed throttle's hold after a success or a failure
+    const int before = site.requests.load();
+    backend->send(cmd::Check{true});
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(site.requests.load() - before, 2);  // one attempt: the same stale copy is not asked for again
+    EXPECT_EQ(lumetto_latest(h.window), "v1.1.0");
+    EXPECT_EQ(tovrin_test_support::read_file(h.dir / "cache" / "feed.json"), kept);
+    const auto lines = warnings->taken();
+    if (!c.warning.empty()) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.warning), lines.end()) << c.warning;
+    }
+  }
+
+  site.publish(stale[1].document);
+  // After a restart the older one is refused again. A first check whose catalog failed asks the
+  // code host, as it does when the site is down; the older release is never offered.
+  settle(*backend);
+  h.window.forget();
+  h.source->latest_answers["wendmoor/lumetto"] =
+      proto::LatestRelease{proto::LatestRelease::Found{release_of("lumetto", "1.1.0")}};
+  backend = std::make_unique<NativeBackend>(h.settings(&site));
+  h.clock.now += 1200;  // past the saved back-off of three failures
+  backend->send(cmd::Check{true});
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(lumetto_latest(h.window), "v1.1.0");
+  EXPECT_EQ(tovrin_test_support::read_file(h.dir / "cache" / "feed.json"), kept);
+  EXPECT_EQ(warnings->taken(), std::vector<std::string>{stale[1].warning});
+  settle(*backend);
+  tovrin_log::set_sink(previous);
+}
 
 }  // namespace
 

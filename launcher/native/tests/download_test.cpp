@@ -234,6 +234,54 @@ TEST_F(Download, BadAnswersAreFatal) {
   EXPECT_TRUE(run(asset.size(), digest));
 }
 
+// Redirects that are refused end the download at once with the reason, without the back-off of a
+// failed connection and without a partial file.
+TEST_F(Download, RefusedRedirectsAreFinal) {
+  http_peers::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  Server tls(ca);
+  tls->Get("/asset", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(server.url("/asset"));
+  });
+  tls.start();
+  const struct {
+    std::string url;
+    std::function<bool(std::size_t, const httplib::Request&, httplib::Response&)> answer;
+    std::string error;
+    std::size_t requests;  // on the plain server
+  } cases[] = {
+      {tls.url("/asset"), nullptr,
+       fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", server.url("").substr(7)), 0},
+      {server.url("/asset"),
+       [](std::size_t, const httplib::Request&, httplib::Response& res) {
+         res.set_redirect("file:///etc/passwd");
+         return true;
+       },
+       "the download was redirected to a file: address, so it wasn't fetched", 1},
+      {server.url("/asset"),
+       [this](std::size_t, const httplib::Request&, httplib::Response& res) {
+         res.set_redirect(server.url("/asset"));
+         return true;
+       },
+       "the download was redirected more than 10 times, so it wasn't fetched", 11},
+  };
+  http::Options o;
+  o.ca_file = ca.ca_cert;
+  auto c = client(o);
+  for (const auto& t : cases) {
+    hook = t.answer;
+    requests = 0;
+    slept = 0ms;
+    auto got = c.download(t.url, target, asset.size(), digest, stop, [](const http::Transfer&) {});
+    ASSERT_FALSE(got) << t.error;
+    EXPECT_EQ(got.error(), t.error);
+    EXPECT_EQ(requests, t.requests) << t.error;
+    EXPECT_EQ(slept, 0ms) << t.error;
+    EXPECT_FALSE(fs::exists(http::part_path(target, asset.size())));
+    EXPECT_FALSE(fs::exists(target));
+  }
+}
+
 TEST_F(Download, NoProgressPausesAfterEightAttempts) {
   hook = [](std::size_t, const httplib::Request&, httplib::Response& res) {
     res.status = 503;

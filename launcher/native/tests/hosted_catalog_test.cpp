@@ -194,6 +194,47 @@ TEST_F(HostedCatalogLoad, BadCachesPublishNothingAndStay) {
   EXPECT_FALSE(load());
 }
 
+// A validly signed but older catalog, served after a newer one was accepted by either reader: the
+// newer one stays in force and nothing is written.
+TEST_F(HostedCatalogLoad, AnOlderSignedCatalogLeavesTheNewerOneInForce) {
+  const auto dated = [&](std::string_view when, std::string_view tagline) {
+    std::string doc = catalog_text(sha256(icon_));
+    doc.replace(doc.find("2027-01-01T00:00:00Z"), 20, when);
+    doc.replace(doc.find("Something new"), 13, tagline);
+    return doc;
+  };
+  const auto serve = [&](std::string doc) {
+    catalog_ = std::move(doc);
+    signature_ = signer_.sign(catalog_);
+  };
+  serve(dated("2027-02-01T00:00:00Z", "Newer wording"));
+  ASSERT_TRUE(load());
+  const auto kept = tovrin_test_support::read_file(cache_file());
+
+  serve(dated("2027-01-01T00:00:00Z", "Older wording"));
+  sink_->warnings.clear();
+  auto loaded = load();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->catalog.records[0].tagline, "Newer wording");
+  ASSERT_FALSE(sink_->warnings.empty());
+  EXPECT_EQ(sink_->warnings[0],
+            "hosted catalog unavailable: the signed catalog of 2027-01-01T00:00:00Z is older than the one of "
+            "2027-02-01T00:00:00Z already accepted, so it was refused; trying verified cache, then bundled catalog");
+  EXPECT_EQ(tovrin_test_support::read_file(cache_file()), kept);
+
+  // The release side's copy is a floor as well.
+  const std::string newest = dated("2027-03-01T00:00:00Z", "Newest wording");
+  dir_.write("cache/feed.json", nlohmann::json{{"catalog", newest}, {"signature", signer_.sign(newest)}}.dump());
+  serve(dated("2027-02-15T00:00:00Z", "Between"));
+  sink_->warnings.clear();
+  loaded = load();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->catalog.records[0].tagline, "Newer wording");
+  EXPECT_TRUE(sink_->warnings[0].find("older than the one of 2027-03-01T00:00:00Z") != std::string::npos)
+      << sink_->warnings[0];
+  EXPECT_EQ(tovrin_test_support::read_file(cache_file()), kept);
+}
+
 TEST(HostedCatalogReadCapped, RefusesWhatExceedsTheCap) {
   TempDir dir;
   const auto file = dir.write("f", "0123456789");

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
+#include "http_peers.hpp"
 #include "tovrin_log/log.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
@@ -289,6 +291,30 @@ TEST(InstallJob, UnverifiableReleasesAreNotDownloaded) {
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "the release has an unexpected file name");
   EXPECT_FALSE(fs::exists(f.dir.path() / "cache"));
+}
+
+// A release whose listing gives the asset no size, served by a server whose body never ends: the
+// install is refused before any request, and nothing reaches the downloads folder.
+TEST(InstallJob, AnAssetWithoutAListedSizeIsNeverDownloaded) {
+  Flow f;
+  std::atomic<int> requests{0};
+  http_peers::Server endless;
+  endless->Get(R"(/.*)", [&](const httplib::Request&, httplib::Response& res) {
+    ++requests;
+    res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+      const std::string block(65536, 'x');
+      return offset < (64u << 20) && sink.write(block.data(), block.size());
+    });
+  });
+  endless.start();
+  const std::string name = "lumetto-1.4.0-macos-universal.dmg";
+  Request r = f.request("1.4.0", "1.4.0", "dmg", endless.url("/releases/download/1.4.0/" + name));
+  r.asset.size = 0;
+  r.release.assets[0].size = 0;
+  r.pre_download = {};
+  EXPECT_EQ(f.error_of(r), "the release lists no size for " + name + ", so it wasn't downloaded");
+  EXPECT_EQ(requests.load(), 0);
+  EXPECT_FALSE(fs::exists(f.dir.path() / "cache" / "downloads"));
 }
 
 TEST(InstallJob, DeveloperBuildsAreCompletedByTheChannel) {

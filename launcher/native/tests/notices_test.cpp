@@ -171,6 +171,46 @@ TEST_F(NoticesLoad, NoticesExpireWithoutAFetch) {
   EXPECT_EQ(requests_, 1);
 }
 
+// A stale mirror, or someone on the path, serves documents the maker did sign: an earlier set of
+// announcements, or the catalog in their place. Both are refused and the newer copy stays.
+TEST_F(NoticesLoad, OlderOrForeignSignedDocumentsKeepTheNewerCopy) {
+  const auto dated = [](const std::string& title, const std::string& when) {
+    return "generated_at = \"" + when + "\"\n" + document(title);
+  };
+  set_document(dated("Latest", "2027-01-10T00:00:00Z"));
+  ASSERT_EQ(titles(loader().load(&client_, folders_, NOW)), std::vector<std::string>{"Latest"});
+  const auto cached = tovrin_test_support::read_file(cache_file());
+
+  const struct {
+    std::string document;
+    std::string warning;
+  } stale[] = {
+      {dated("Earlier", "2027-01-01T00:00:00Z"),
+       "the signed announcements file of 2027-01-01T00:00:00Z is older than the one of 2027-01-10T00:00:00Z already "
+       "accepted, so it was refused"},
+      {document("Undated"),
+       "the signed announcements file has no time of its own, but the one already accepted is of "
+       "2027-01-10T00:00:00Z, so it was refused"},
+  };
+  for (const auto& c : stale) {
+    set_document(c.document);
+    sink_->warnings.clear();
+    // A fresh process: the floor comes from the cache file.
+    EXPECT_EQ(titles(loader().load(&client_, folders_, NOW)), std::vector<std::string>{"Latest"});
+    EXPECT_EQ(sink_->warnings, std::vector<std::string>{c.warning});
+    EXPECT_EQ(tovrin_test_support::read_file(cache_file()), cached);
+  }
+
+  // The catalog, signed with the same key, is no set of announcements.
+  set_document("generated_at = \"2027-01-12T00:00:00Z\"\n[[apps]]\nid = \"lumetto\"\n");
+  sink_->warnings.clear();
+  EXPECT_EQ(titles(loader().load(&client_, folders_, NOW)), std::vector<std::string>{"Latest"});
+  EXPECT_EQ(tovrin_test_support::read_file(cache_file()), cached);
+
+  set_document(dated("Later", "2027-01-12T00:00:00Z"));
+  EXPECT_EQ(titles(loader().load(&client_, folders_, NOW)), std::vector<std::string>{"Later"});
+}
+
 }  // namespace
 
 }  // namespace notices_test

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace tovrin_font_store::store {
@@ -16,7 +18,7 @@ using index::SourceProblem;
 namespace {
 
 constexpr std::uint64_t MAX_USER_INDEX_BYTES = 33'554'432;
-constexpr std::uint64_t MAX_BARE_LICENCE_BYTES = 1'048'576;
+constexpr std::uint64_t MAX_LEGAL_TEXT_BYTES = 1'048'576;
 
 std::string_view last_part(std::string_view path) {
   if (auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
@@ -205,7 +207,9 @@ Result<std::optional<std::string>> FontStore::legal_text(const Index& index, con
     urls = index.license_urls(family);
   }
   const std::string name(last_part(path));
-  const std::uint64_t limit = record ? record->size : MAX_BARE_LICENCE_BYTES;
+  // The record's size comes from whoever wrote the index, a user's own source included: it may
+  // narrow the cap, never widen it.
+  const std::uint64_t limit = record ? std::min(record->size, MAX_LEGAL_TEXT_BYTES) : MAX_LEGAL_TEXT_BYTES;
   Check check = record ? size_and_digest_check(record->size, record->sha256) : Check{};
 
   // A copy that an install left in the family's folder, when it is still the right one.

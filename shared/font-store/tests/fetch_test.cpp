@@ -296,6 +296,25 @@ TEST_F(LegalText, RecordedFilesAreCheckedAndThePreviewServiceAskedFirst) {
   EXPECT_EQ(**store_.legal_text(index_, family_, false, {}), text);
 }
 
+// An index record may state any size: a notice of 16 MiB, recorded with its true digest, is still
+// refused at the 1 MiB cap, and nothing of it is kept.
+TEST_F(LegalText, EveryTextIsCappedWhateverItsRecordSays) {
+  const std::string huge(16u << 20, 'n');
+  family_.notice_file = record("NOTICE", huge);
+  family_.license_file = record("LICENSE.txt", huge);
+  serve("/files/NOTICE", huge);
+  serve("/files/LICENSE.txt", huge);
+  dir_.write("acme/serif/LICENSE.txt", huge);
+  for (const auto& [notice, name] : {std::pair{true, "NOTICE"}, std::pair{false, "LICENSE.txt"}}) {
+    const auto got = store_.legal_text(index_, family_, notice, {});
+    ASSERT_FALSE(got) << name;
+    EXPECT_EQ(got.error().message(),
+              fmt::format("downloading {} failed: {}: the response is larger than 1048576 bytes", name, host_));
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "acme/serif/NOTICE"));
+  EXPECT_EQ(read_file(dir_ / "acme/serif/LICENSE.txt").size(), huge.size());
+}
+
 // An index family of two real fonts served from the loopback server.
 struct Served {
   index::Index index;

@@ -50,6 +50,32 @@ void BM_BreezeParseAndRender(benchmark::State& state) {
 }
 BENCHMARK(BM_BreezeParseAndRender)->Arg(24)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The worst a document within the segment budgets can ask: paths at the per-path budget whose
+// segments all cross each other, stroked, up to the document's budget.
+void BM_DrawCrossingPathsAtTheSegmentBudgets(benchmark::State& state) {
+  const auto paths = static_cast<std::uint64_t>(state.range(0));
+  std::string doc = "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1000'>";
+  std::uint64_t k = 0;
+  for (std::uint64_t p = 0; p < paths; ++p) {
+    doc += "<path fill='none' stroke='black' stroke-width='3' d='M0 0";
+    for (std::uint64_t i = 1; i < PATH_SEGMENTS; ++i, ++k)
+      doc += " L" + std::to_string(k * 7919 % 1000) + " " + std::to_string(k * 104729 % 1000);
+    doc += "'/>";
+  }
+  doc += "</svg>";
+  auto tree = parse(doc, {}, {});
+  if (!tree) {
+    state.SkipWithError(tree.error().to_string().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    auto pix = draw::render(*tree, Transform::scale(0.256, 0.256), 256, 256, 0, 100'663'296);
+    if (!pix) state.SkipWithError(pix.error().c_str());
+    benchmark::DoNotOptimize(pix);
+  }
+}
+BENCHMARK(BM_DrawCrossingPathsAtTheSegmentBudgets)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_LimitWalkTwoMillionElements(benchmark::State& state) {
   // 1,000 uses of one group of 2,000 nodes: exactly the element limit.
   auto block = std::make_shared<Group>();

@@ -1,5 +1,6 @@
 // Adversarial inputs of about a megabyte through each stage; every one must stay near linear.
 #include "tovrin_svg/guard.hpp"
+#include "tovrin_svg/parse.hpp"
 #include "tovrin_svg/paths.hpp"
 #include "tovrin_svg/svgz.hpp"
 
@@ -127,6 +128,32 @@ void BM_StylesheetReadMegabyte(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * css.size()));
 }
 BENCHMARK(BM_StylesheetReadMegabyte)->Unit(benchmark::kMillisecond);
+
+// The two hostile megabytes of the parse path, from bytes to the refusal; each must stay under
+// 100 ms.
+void run_parse(benchmark::State& state, const std::string& doc) {
+  for (auto _ : state) {
+    auto tree = tree::parse(doc, {}, {});
+    if (tree) state.SkipWithError("the document was not refused");
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+
+void BM_RefuseOneMegabyteStrokedPath(benchmark::State& state) {
+  std::string doc = "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1000'>"
+                    "<path fill='none' stroke='black' d='M0 0";
+  for (std::uint64_t i = 0; doc.size() < MIB - 64; ++i)
+    doc += " L" + std::to_string(i * 7919 % 1000) + " " + std::to_string(i * 104729 % 1000);
+  run_parse(state, doc + "'/></svg>");
+}
+BENCHMARK(BM_RefuseOneMegabyteStrokedPath)->Unit(benchmark::kMillisecond);
+
+void BM_RefuseOneMegabyteCompoundSelector(benchmark::State& state) {
+  run_parse(state, fill_to("<svg xmlns='http://www.w3.org/2000/svg'><style>rect", ".a",
+                           "{fill:red}</style><rect class='a' width='1' height='1'/></svg>"));
+}
+BENCHMARK(BM_RefuseOneMegabyteCompoundSelector)->Unit(benchmark::kMillisecond);
 
 void BM_StylesheetAtRuleFlood(benchmark::State& state) {
   pugi::xml_document doc;

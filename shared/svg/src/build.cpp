@@ -149,9 +149,16 @@ struct Box {
   Rect rect() const { return x1 >= x0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{}; }
 };
 
-// Every end and control point: the curves lie within their hull; arcs within their radii.
-Rect path_box(std::string_view d) {
+struct PathScan {
+  Rect box;
+  std::uint64_t segments = 0;
+};
+
+// Every end and control point: the curves lie within their hull; arcs within their radii. Reading
+// stops at the first fault, as drawing does.
+PathScan scan_path(std::string_view d) {
   Box b;
+  std::uint64_t segments = 0;
   Numbers n(d);
   double cx = 0, cy = 0, sx = 0, sy = 0;
   char cmd = 0;
@@ -173,6 +180,7 @@ Rect path_box(std::string_view d) {
       case 'Z':
         cx = sx, cy = sy;
         cmd = 0;
+        ++segments;
         continue;
       case 'M':
       case 'L':
@@ -219,19 +227,22 @@ Rect path_box(std::string_view d) {
     if (b.x0 == INFINITY && up != 'M') b.add(cx, cy);
     b.add(x, y);
     cx = x, cy = y;
+    ++segments;
   }
-  return b.rect();
+  return {b.rect(), segments};
 }
 
-Rect points_box(std::string_view s) {
+PathScan scan_points(std::string_view s) {
   Box b;
+  std::uint64_t points = 0;
   Numbers n(s);
   while (true) {
     const auto x = n.next(), y = n.next();
     if (!x || !y) break;
     b.add(*x, *y);
+    ++points;
   }
-  return b.rect();
+  return {b.rect(), points};
 }
 
 std::optional<std::string> decode_base64(std::string_view b64) {
@@ -302,8 +313,9 @@ std::optional<DataUrl> data_url(std::string_view href) {
 
 class Builder {
  public:
-  Builder(pugi::xml_document& doc, const ParseLimits& limits, const ParserOptions& options)
-      : doc_(doc), limits_(limits), options_(options) {}
+  Builder(pugi::xml_document& doc, const ParseLimits& limits, const ParserOptions& options,
+          const std::vector<paths::CssRule>& rules)
+      : doc_(doc), limits_(limits), options_(options), rules_(rules) {}
 
   std::expected<Tree, Error> run();
 
@@ -332,7 +344,7 @@ class Builder {
   const ParseLimits& limits_;
   const ParserOptions& options_;
   std::unordered_map<std::string_view, pugi::xml_node> ids_;
-  std::vector<paths::CssRule> rules_;
+  const std::vector<paths::CssRule>& rules_;  // read once, by the preflight
   std::uint64_t counter_ = 0;
   std::uint64_t built_ = 0;
   bool overflow_ = false;
@@ -661,6 +673,7 @@ void Builder::build(pugi::xml_node e, const paths::ComputedStyle& parent, std::v
   } else if (name == "rect" || name == "circle" || name == "ellipse" || name == "line" || name == "polyline" ||
              name == "polygon" || name == "path" || name == "text" || name == "image") {
     Rect box;
+    std::uint64_t segments = 0;
     if (name == "rect" || name == "image")
       box = {length(e, "x", 0), length(e, "y", 0), length(e, "width", 0), length(e, "height", 0)};
     else if (name == "circle") {
@@ -674,10 +687,10 @@ void Builder::build(pugi::xml_node e, const paths::ComputedStyle& parent, std::v
       b.add(length(e, "x1", 0), length(e, "y1", 0));
       b.add(length(e, "x2", 0), length(e, "y2", 0));
       box = b.rect();
-    } else if (name == "polyline" || name == "polygon") {
-      box = points_box(e.attribute("points").value());
-    } else if (name == "path") {
-      box = path_box(e.attribute("d").value());
+    } else if (name == "polyline" || name == "polygon" || name == "path") {
+      const PathScan scan = name == "path" ? scan_path(e.attribute("d").value()) : scan_points(e.attribute("points").value());
+      box = scan.box;
+      segments = scan.segments;
     }
     const auto stroke = style.find("stroke");
     if (name != "image" && name != "text" && stroke != style.end() && trim(stroke->second) != "none") {
@@ -717,6 +730,7 @@ void Builder::build(pugi::xml_node e, const paths::ComputedStyle& parent, std::v
       Path p;
       p.visible = vis == style.end() || (trim(vis->second) != "hidden" && trim(vis->second) != "collapse");
       p.bbox = box;
+      p.segments = segments;
       if (const auto f = style.find("fill"); f != style.end()) p.fill = pattern_of(f->second, box);
       if (stroke != style.end()) p.stroke = pattern_of(stroke->second, box);
       group->children.push_back(std::move(p));
@@ -749,8 +763,6 @@ std::expected<Tree, Error> Builder::run() {
     for (pugi::xml_attribute a = x.node().first_attribute(); a; a = a.next_attribute())
       if (paths::local_name(a.name()) == "id") ids_.try_emplace(a.value(), x.node());
   const pugi::xml_node root = doc_.document_element();
-  std::vector<std::string> warnings;
-  if (auto rules = paths::parse_stylesheets(root, MARKERS, "", warnings)) rules_ = std::move(*rules);
   if (paths::local_name(root.name()) != "svg")
     return std::unexpected(Error{Svg{"the root element is not an SVG element"}});
 
@@ -787,10 +799,17 @@ std::expected<Tree, Error> Builder::run() {
 
 }  // namespace
 
+std::uint64_t segments(pugi::xml_node element) {
+  const std::string_view name = paths::local_name(element.name());
+  if (name == "path") return scan_path(element.attribute("d").value()).segments;
+  if (name == "polyline" || name == "polygon") return scan_points(element.attribute("points").value()).segments;
+  return 0;
+}
+
 std::expected<Tree, Error> Preflight::parse(const ParserOptions& options) const {
   pugi::xml_document copy;
   copy.reset(*document_);
-  Builder builder(copy, limits_, options);
+  Builder builder(copy, limits_, options, rules_);
   return builder.run();
 }
 

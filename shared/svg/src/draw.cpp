@@ -188,7 +188,8 @@ std::expected<Profile, std::string> Walk::shared(const Group& content, const Tra
                                                  double b) {
   const Key key{&content, t.sx, t.ky, t.kx, t.sy, a, b};
   if (const auto it = profiles_.find(key); it != profiles_.end()) {
-    const Profile& p = it->second;
+    const Profile& p = it->second.first;
+    if (auto drawn = draw_segments(it->second.second); !drawn) return std::unexpected(drawn.error());
     const double need = c.used + p.peak;
     if (need > limit_) return std::unexpected(memory("a shared definition used here", need, limit_));
     if (c.layers + p.layers > MAX_LAYERS) return std::unexpected(limit("layers are nested too deeply", MAX_LAYERS));
@@ -199,9 +200,40 @@ std::expected<Profile, std::string> Walk::shared(const Group& content, const Tra
     if (c.groups + p.groups > MAX_GROUPS) return std::unexpected(limit("groups are nested too deeply", MAX_GROUPS));
     return p;
   }
+  const std::uint64_t before = segments_;
   auto p = nodes(content.children, content.transform.then(t), c);
-  if (p) profiles_.emplace(key, *p);
+  if (p) profiles_.emplace(key, std::pair{*p, segments_ - before});
   return p;
+}
+
+std::expected<void, std::string> Walk::draw_segments(std::uint64_t n) {
+  segments_ = sat_add(segments_, n);
+  if (segments_ > DOCUMENT_SEGMENTS) return std::unexpected(Error{TooManySegments{PATH_SEGMENTS}}.to_string());
+  return {};
+}
+
+// A clip path's geometry is drawn again wherever it clips.
+std::uint64_t Walk::clip_segments(const ClipPath& clip) {
+  if (const auto it = clip_segments_.find(&clip); it != clip_segments_.end()) return it->second;
+  std::uint64_t n = clip.content ? group_segments(*clip.content) : 0;
+  if (clip.clip) n = sat_add(n, clip_segments(*clip.clip));
+  clip_segments_[&clip] = n;
+  return n;
+}
+
+std::uint64_t Walk::group_segments(const Group& g) {
+  if (const auto it = group_segments_.find(&g); it != group_segments_.end()) return it->second;
+  std::uint64_t n = 0;
+  for (const Node& node : g.children) {
+    if (const auto* child = std::get_if<std::shared_ptr<Group>>(&node))
+      n = sat_add(n, group_segments(**child));
+    else if (const auto* path = std::get_if<Path>(&node))
+      n = sat_add(n, path->segments);
+    else if (const auto* text = std::get_if<std::shared_ptr<Text>>(&node))
+      n = sat_add(n, group_segments((*text)->flattened));
+  }
+  group_segments_[&g] = n;
+  return n;
 }
 
 std::expected<Profile, std::string> Walk::group(const Group& g, const Transform& incoming, const Canvas& c) {
@@ -219,6 +251,7 @@ std::expected<Profile, std::string> Walk::group(const Group& g, const Transform&
     auto n = clip_links(*g.clip, 0);
     if (!n) return std::unexpected(n.error());
     cl = *n;
+    if (auto drawn = draw_segments(clip_segments(*g.clip)); !drawn) return std::unexpected(drawn.error());
   }
   if (g.mask) {
     auto n = mask_links(*g.mask, 0);
@@ -319,6 +352,7 @@ std::expected<Profile, std::string> Walk::group(const Group& g, const Transform&
 std::expected<Profile, std::string> Walk::path(const Path& p, const Transform& incoming, const Canvas& c) {
   Profile out;
   if (!p.visible) return out;
+  if (auto drawn = draw_segments(p.segments); !drawn) return std::unexpected(drawn.error());
   const Transform t = p.transform.then(incoming);
   for (const auto* paint : {&p.fill, &p.stroke}) {
     if (!*paint || !(*paint)->content) continue;

@@ -172,39 +172,43 @@ std::expected<Declarations, Fatal> read_declarations(std::string_view body, std:
   return out;
 }
 
-std::optional<SimpleSelector> parse_selector(std::string_view piece) {
+std::optional<CompoundSelector> read_compound(std::string_view text, std::size_t& simple, bool& too_many);
+
+// A compound is always a run of the piece, so it is read where it stands rather than copied.
+std::optional<SimpleSelector> parse_selector(std::string_view piece, bool& too_many) {
   SimpleSelector sel;
-  std::string buf;
+  std::size_t start = NPOS;  // of the compound being read
   std::size_t depth = 0;
   bool pending = false;
-  const auto flush = [&]() -> bool {
-    auto compound = parse_compound(buf);
+  const auto flush = [&](std::size_t end) -> bool {
+    std::size_t simple = 0;
+    auto compound = read_compound(piece.substr(start, end - start), simple, too_many);
     if (!compound) return false;
     sel.compounds.push_back(std::move(*compound));
-    buf.clear();
+    start = NPOS;
     return true;
   };
-  for (char c : piece) {
-    if (c == '(' || c == '[') {
-      ++depth;
-      buf += c;
-      continue;
-    }
-    if (c == ')' || c == ']') {
-      if (depth > 0) --depth;
-      buf += c;
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    const char c = piece[i];
+    if (c == '(' || c == '[' || c == ')' || c == ']') {
+      if (c == '(' || c == '[') {
+        ++depth;
+      } else if (depth > 0) {
+        --depth;
+      }
+      if (start == NPOS) start = i;
       continue;
     }
     if (depth == 0) {
       if (unicode::is_ascii_white_space(c)) {
-        if (buf.empty()) continue;
-        if (!flush()) return std::nullopt;
+        if (start == NPOS) continue;
+        if (!flush(i)) return std::nullopt;
         pending = true;
         continue;
       }
       if (c == '>' || c == '+' || c == '~') {
-        if (!buf.empty()) {
-          if (!flush()) return std::nullopt;
+        if (start != NPOS) {
+          if (!flush(i)) return std::nullopt;
         } else if (sel.compounds.empty() || sel.combinators.size() == sel.compounds.size()) {
           return std::nullopt;
         }
@@ -217,9 +221,9 @@ std::optional<SimpleSelector> parse_selector(std::string_view piece) {
       sel.combinators.push_back(' ');
       pending = false;
     }
-    buf += c;
+    if (start == NPOS) start = i;
   }
-  if (!buf.empty() && !flush()) return std::nullopt;
+  if (start != NPOS && !flush(piece.size())) return std::nullopt;
   if (sel.compounds.empty() || sel.combinators.size() + 1 != sel.compounds.size()) return std::nullopt;
   for (const auto& c : sel.compounds) sel.specificity = sel.specificity + c.specificity();
   return sel;
@@ -304,7 +308,9 @@ class SheetReader {
     auto decls = read_declarations(strip_css_comments(body), extras_);
     if (!decls) return std::unexpected(decls.error());
     for (std::string_view piece : split_selector_list(prelude)) {
-      auto sel = parse_selector(piece);
+      bool too_many = false;
+      auto sel = parse_selector(piece, too_many);
+      if (too_many) return std::unexpected(Fatal{std::string(TOO_MANY_SIMPLE_SELECTORS)});
       if (!sel) {
         warn("unsupported CSS selector " + quoted_selector(piece) + "; its rule is not applied");
         continue;
@@ -516,6 +522,21 @@ bool CompoundSelector::matches(pugi::xml_node element) const {
 }
 
 std::optional<CompoundSelector> parse_compound(std::string_view text) {
+  std::size_t simple = 0;
+  bool too_many = false;
+  return read_compound(text, simple, too_many);
+}
+
+namespace {
+
+// `simple` counts the simple selectors read so far, negations' included; past the cap reading
+// stops with `too_many` set.
+std::optional<CompoundSelector> read_compound(std::string_view text, std::size_t& simple, bool& too_many) {
+  const auto counted = [&] {
+    if (++simple <= MAX_SIMPLE_SELECTORS) return true;
+    too_many = true;
+    return false;
+  };
   CompoundSelector out;
   bool any = false;
   std::size_t i = 0;
@@ -529,11 +550,13 @@ std::optional<CompoundSelector> parse_compound(std::string_view text) {
     i = 1;
     while (i < text.size() && (unicode::is_ascii_alnum(text[i]) || text[i] == '*' || text[i] == '-' || text[i] == '_'))
       ++i;
+    if (!counted()) return std::nullopt;
     out.tag = std::string(text.substr(0, i));
     any = true;
   }
   while (i < text.size()) {
     const char c = text[i];
+    if (c != ':' && !counted()) return std::nullopt;
     if (c == '.' || c == '#') {
       const std::size_t e = read_name(i + 1);
       if (e == i + 1) return std::nullopt;
@@ -549,6 +572,7 @@ std::optional<CompoundSelector> parse_compound(std::string_view text) {
       const std::size_t e = read_name(i + 1);
       const std::string name = unicode::ascii_lowered(text.substr(i + 1, e - i - 1));
       i = e;
+      if (name != "not" && !counted()) return std::nullopt;
       if (name == "first-child") {
         out.first_child = true;
       } else if (name == "last-child") {
@@ -561,7 +585,7 @@ std::optional<CompoundSelector> parse_compound(std::string_view text) {
         if (close == NPOS) return std::nullopt;
         const std::string_view arg = text.substr(i + 1, close - i - 1);
         if (arg.find(':') != NPOS && unicode::ascii_lowered(arg).find(":not") != std::string::npos) return std::nullopt;
-        auto inner = parse_compound(trim(arg));
+        auto inner = read_compound(trim(arg), simple, too_many);
         if (!inner) return std::nullopt;
         out.negations.push_back(std::move(*inner));
         i = close + 1;
@@ -603,6 +627,8 @@ std::optional<CompoundSelector> parse_compound(std::string_view text) {
   if (!any) return std::nullopt;
   return out;
 }
+
+}  // namespace
 
 std::string strip_css_comments(std::string_view text) {
   std::string out;

@@ -105,6 +105,13 @@ void each_element(pugi::xml_node root, F&& f) {
 std::optional<std::string> gate(const pugi::xml_document& document,
                                 const std::expected<std::vector<paths::CssRule>, std::string>& rules,
                                 const std::vector<std::string>& warnings) {
+  const auto error_text = [&] {
+    std::string_view text = rules.error();
+    if (text.starts_with(": ")) text.remove_prefix(2);
+    return std::string(text);
+  };
+  // The renderer would test such a selector against every element it styles, whatever we skip.
+  if (!rules && rules.error().ends_with(paths::TOO_MANY_SIMPLE_SELECTORS)) return error_text();
   bool url = false;
   std::optional<std::string> medium;
   each_element(document, [&](pugi::xml_node e) {
@@ -121,19 +128,26 @@ std::optional<std::string> gate(const pugi::xml_document& document,
     }
   });
   if (!url) return std::nullopt;
-  if (!rules) {
-    std::string_view text = rules.error();
-    if (text.starts_with(": ")) text.remove_prefix(2);
-    return std::string(text);
-  }
+  if (!rules) return error_text();
   if (!warnings.empty()) return warnings.front();
   if (medium) return "a style sheet for another medium names elements";
   return std::nullopt;
 }
 
-}  // namespace
+// The document's style sheets, read once; a sheet that does not read leaves no rules unless the gate
+// refuses the document for it.
+std::expected<std::vector<paths::CssRule>, Error> checked_rules(const pugi::xml_document& document) {
+  const pugi::xml_node root = document.document_element();
+  if (!root) return std::vector<paths::CssRule>{};
+  std::vector<std::string> warnings;
+  auto rules = paths::parse_stylesheets(root, MARKERS, "", warnings);
+  if (auto refusal = gate(document, rules, warnings)) return std::unexpected(Error{StyleSheet{std::move(*refusal)}});
+  if (!rules) return std::vector<paths::CssRule>{};
+  return std::move(*rules);
+}
 
-std::expected<Height, Error> height(const pugi::xml_document& document, std::uint64_t limit) {
+std::expected<Height, Error> height_with(const pugi::xml_document& document, std::uint64_t limit,
+                                         const std::vector<paths::CssRule>& sheet) {
   std::unordered_map<std::string_view, pugi::xml_node> ids;
   each_element(document, [&](pugi::xml_node e) {
     for (pugi::xml_attribute a = e.first_attribute(); a; a = a.next_attribute())
@@ -141,12 +155,6 @@ std::expected<Height, Error> height(const pugi::xml_document& document, std::uin
   });
   const pugi::xml_node root = document.document_element();
   if (!root) return Height{};
-
-  std::vector<std::string> warnings;
-  auto rules = paths::parse_stylesheets(root, MARKERS, "", warnings);
-  if (auto refusal = gate(document, rules, warnings)) return std::unexpected(Error{StyleSheet{std::move(*refusal)}});
-  const std::vector<paths::CssRule> no_rules;
-  const std::vector<paths::CssRule>& sheet = rules ? *rules : no_rules;
 
   const auto find = [&](std::string_view id) -> pugi::xml_node {
     const auto it = ids.find(id);
@@ -202,13 +210,32 @@ std::expected<Height, Error> height(const pugi::xml_document& document, std::uin
   return Height{true, memo_of(root)};
 }
 
+}  // namespace
+
+std::expected<Height, Error> height(const pugi::xml_document& document, std::uint64_t limit) {
+  auto rules = checked_rules(document);
+  if (!rules) return std::unexpected(rules.error());
+  return height_with(document, limit, *rules);
+}
+
 std::expected<Preflight, Error> preflight(std::string_view text, const ParseLimits& limits) {
   auto doc = preflight::parse_text_with_depth(text, limits);
   if (!doc) return std::unexpected(doc.error());
-  const auto h = height(**doc, limits.tree_depth);
+  // Cheap to count, and the renderer's cost grows faster than the count: refused before any work.
+  std::uint64_t total = 0;
+  bool over = false;
+  each_element(**doc, [&](pugi::xml_node e) {
+    const std::uint64_t n = segments(e);
+    total = total > UINT64_MAX - n ? UINT64_MAX : total + n;
+    over = over || n > limits.path_segments || total > limits.document_segments;
+  });
+  if (over) return std::unexpected(Error{TooManySegments{limits.path_segments}});
+  auto rules = checked_rules(**doc);
+  if (!rules) return std::unexpected(rules.error());
+  const auto h = height_with(**doc, limits.tree_depth, *rules);
   if (!h) return std::unexpected(h.error());
   if (!h->within) return std::unexpected(Error{TooDeep{limits.tree_depth}});
-  return Preflight(std::move(*doc), limits);
+  return Preflight(std::move(*doc), limits, std::move(*rules));
 }
 
 }  // namespace tovrin_svg::tree

@@ -16,6 +16,10 @@ std::string Error::to_string() const {
       return "an element of the SVG has more than " + std::to_string(e.limit) +
              " attributes, or its elements have too many in all";
     }
+    std::string operator()(const TooManySegments& e) const {
+      return "a path of the SVG has more than " + std::to_string(e.limit) +
+             " segments, or its paths have too many in all";
+    }
     std::string operator()(const StyleSheet& e) const { return "the SVG's style sheet can't be checked: " + e.text; }
     std::string operator()(const Xml& e) const { return "invalid SVG: " + e.message; }
     std::string operator()(const Svg& e) const { return "invalid SVG: " + e.message; }

@@ -174,6 +174,39 @@ TEST(DrawParse, UseFanOutIsBounded) {
   EXPECT_EQ(check(*tree, {}, 10, 10, 0, ICON_LIMIT).error(), "the drawing has more than 2000000 elements to check");
 }
 
+// Each path is within its budget and the document names each once, but drawing repeats them: the
+// walk counts the segments of every use, every clip and every marker.
+TEST(DrawParse, ReusedPathsCountWhereverTheyAreDrawn) {
+  std::string d = "M0 0";
+  for (int i = 0; i < 3999; ++i) d += fmt::format(" L{} {}", i % 10, (i * 3) % 10);
+  const std::string refused = "a path of the SVG has more than 4096 segments, or its paths have too many in all";
+  const auto uses = [](const char* element, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += element;
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::string body;
+    std::string refusal;
+  } cases[] = {
+      {"four uses", "<defs><path id='p' d='" + d + "'/></defs>" + uses("<use href='#p'/>", 4), ""},
+      {"five uses", "<defs><path id='p' d='" + d + "'/></defs>" + uses("<use href='#p'/>", 5), refused},
+      {"five clips", "<clipPath id='c'><path d='" + d + "'/></clipPath>" +
+                         uses("<rect width='5' height='5' clip-path='url(#c)'/>", 5),
+       refused},
+      {"five pattern fills", "<pattern id='t' width='10' height='10' patternUnits='userSpaceOnUse'><path d='" + d +
+                                 "'/></pattern>" + uses("<rect width='5' height='5' fill='url(#t)'/>", 5),
+       refused},
+  };
+  for (const auto& c : cases) {
+    auto tree = parsed("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>" + c.body + "</svg>");
+    ASSERT_TRUE(tree) << c.what << ": " << tree.error().to_string();
+    const auto drawn = check(*tree, {}, 10, 10, 0, ICON_LIMIT);
+    EXPECT_EQ(drawn ? std::string() : drawn.error(), c.refusal) << c.what;
+  }
+}
+
 TEST(DrawParse, ReferencesOutsideTheDocumentAreRestricted) {
   const std::string inner_ok = "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>";
   std::string deep = "<svg xmlns='http://www.w3.org/2000/svg'>";

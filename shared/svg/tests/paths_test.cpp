@@ -193,6 +193,41 @@ TEST(PathsSheets, RuleAndDeclarationLimits) {
   EXPECT_TRUE(parse_stylesheets(doc.root(), extras, "", warnings));
 }
 
+TEST(PathsSheets, ACompoundHoldsAtMost32SimpleSelectors) {
+  const auto repeat = [](std::string_view unit, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += unit;
+    return out;
+  };
+  const std::string refused = "sheet: CSS compound selector has more than 32 simple selectors";
+  const struct {
+    std::string selector;
+    bool read;
+  } cases[] = {
+      {"rect" + repeat("[x]", 31), true},
+      {"rect" + repeat("[x]", 32), false},
+      {repeat(".a", 33), false},
+      {"g " + repeat(".a", 32) + " > rect", true},  // the cap is per compound
+      {"rect:not(" + repeat(".a", 31) + ")", true},
+      {"rect:not(" + repeat(".a", 32) + ")", false},  // tests inside :not() count too
+      {"rect#i:first-child:last-child:root" + repeat("[x]", 27), true},
+      {"rect#i:first-child:last-child:root" + repeat("[x]", 28), false},
+  };
+  for (const auto& c : cases) {
+    const Read r = read_sheet("rect{fill:red}" + c.selector + "{fill:blue}");
+    if (c.read) {
+      ASSERT_TRUE(r.rules) << c.selector << ": " << r.rules.error();
+      EXPECT_EQ(r.rules->size(), 2u) << c.selector;
+    } else {
+      EXPECT_EQ(r.rules ? std::string("read") : r.rules.error(), refused) << c.selector;
+    }
+  }
+  // A compound that does not read for another reason is still only a warning.
+  const Read unsupported = read_sheet(repeat(".a", 20) + "::before{fill:red}");
+  ASSERT_TRUE(unsupported.rules);
+  EXPECT_EQ(unsupported.warnings.size(), 1u);
+}
+
 TEST(PathsSheets, WarningsAreDedupedAndCapped) {
   std::string css;
   for (int i = 0; i < 5; ++i) css += "a::x {} ";
@@ -378,11 +413,11 @@ TEST(PathsStyle, LongSelectorsAndLargeElementsSpendStepsForTheirWork) {
     std::uint64_t at_least;
   };
   std::string long_compound = "rect";
-  for (int i = 0; i < 20'000; ++i) long_compound += "[x]";
+  for (int i = 0; i < 31; ++i) long_compound += "[x]";
   std::string class_rules;
   for (int i = 0; i < 100; ++i) class_rules += ".a" + std::to_string(i) + "{fill:red}";
   const Case cases[] = {
-      {"a compound of 20,000 tests", long_compound + "{fill:red}", [](pugi::xml_node e) { e.append_attribute("x"); }, 20'000},
+      {"a compound of 32 tests", long_compound + "{fill:red}", [](pugi::xml_node e) { e.append_attribute("x"); }, 32},
       {"a 64 KiB class list read by 100 rules", class_rules,
        [](pugi::xml_node e) { e.append_attribute("class").set_value(std::string(65'536, 'b').c_str()); }, 100 * 1024},
       {"1,000 text nodes before the element", "rect:first-child{fill:red}",

@@ -1,6 +1,7 @@
 // The checks against documents and programs written by others: icons from Debian's themes, the
 // SVG renderer's own test fixtures, and libxml2's entity expander.
 #include "tovrin_svg/guard.hpp"
+#include "tovrin_svg/parse.hpp"
 #include "tovrin_svg/paths.hpp"
 #include "tovrin_svg/svgz.hpp"
 
@@ -8,6 +9,7 @@
 
 #include <tovrin_test_support/test_support.hpp>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,6 +34,8 @@ struct Outcome {
   std::string sheet_error;
   std::string first_warning;
   std::uint64_t match_steps = 0;
+  std::uint64_t path_segments = 0;  // of the longest path
+  std::uint64_t segments = 0;       // of all paths
 };
 
 // Decoding, the guard, and (for what a reader parses) the style sheets with every element's style.
@@ -56,8 +60,12 @@ Outcome run(const std::string& bytes) {
   const auto rules = paths::parse_stylesheets(doc.document_element(), MARKERS, "", warnings);
   if (!rules) o.sheet_error = rules.error();
   if (!warnings.empty()) o.first_warning = warnings.front();
-  for (const pugi::xpath_node& n : doc.document_element().select_nodes("descendant-or-self::*"))
+  for (const pugi::xpath_node& n : doc.document_element().select_nodes("descendant-or-self::*")) {
     paths::computed_style(n.node(), {}, rules ? *rules : std::vector<paths::CssRule>{}, MARKERS, o.match_steps);
+    const std::uint64_t segments = tree::segments(n.node());
+    o.path_segments = std::max(o.path_segments, segments);
+    o.segments += segments;
+  }
   return o;
 }
 
@@ -83,6 +91,8 @@ TEST(SvgPeers, IconsFromDebiansThemesPassEveryCheck) {
       EXPECT_EQ(o.sheet_error, "") << f;
       EXPECT_EQ(o.first_warning, "") << f;
       EXPECT_LE(o.match_steps, paths::MATCH_STEP_BUDGET) << f;
+      EXPECT_LE(o.path_segments, tree::PATH_SEGMENTS) << f;
+      EXPECT_LE(o.segments, tree::DOCUMENT_SEGMENTS) << f;
     }
   }
 }
@@ -127,6 +137,8 @@ TEST(SvgPeers, RendererFixturesHaveTheirExpectedOutcomes) {
   for (const auto& f : svg_files(RSVG_FIXTURES)) {
     const Outcome o = run(tovrin_test_support::read_file(f));
     EXPECT_LE(o.match_steps, paths::MATCH_STEP_BUDGET) << f;
+    EXPECT_LE(o.path_segments, tree::PATH_SEGMENTS) << f;
+    EXPECT_LE(o.segments, tree::DOCUMENT_SEGMENTS) << f;
     std::string what = !o.refusal.empty()        ? o.refusal
                        : !o.sheet_error.empty()  ? "sheet error: " + o.sheet_error
                        : !o.first_warning.empty() ? "warning: " + o.first_warning
@@ -245,6 +257,14 @@ TEST(SvgPeers, HostileInputsAreRefusedWithTheirSentences) {
   for (int i = 0; i < 4000; ++i) quadratic_body += "&a;";
   std::string deep;
   for (int i = 0; i < 100'000; ++i) deep += "<g>";
+  std::string stroked = "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1000'>"
+                        "<path fill='none' stroke='black' d='M0 0";
+  for (std::uint64_t i = 0; stroked.size() < 1'048'000; ++i)
+    stroked += fmt::format(" L{} {}", (i * 7919) % 1000, (i * 104729) % 1000);
+  stroked += "'/></svg>";
+  std::string compound = "<svg xmlns='http://www.w3.org/2000/svg'><style>rect";
+  while (compound.size() < 1'048'000) compound += ".a";
+  compound += "{fill:red}</style><rect class='a' width='1' height='1'/></svg>";
   const Case cases[] = {
       {"billion laughs", "<?xml version=\"1.0\"?><!DOCTYPE svg [" + laughs + "]><svg>&lol9;</svg>",
        "the SVG's entities expand to too much text"},
@@ -254,8 +274,15 @@ TEST(SvgPeers, HostileInputsAreRefusedWithTheirSentences) {
       {"gzip inside gzip", tovrin_svg_testing::gzip(tovrin_svg_testing::gzip("<svg/>")),
        "the compressed SVG holds another compressed file, not UTF-8 SVG text (26 decoded bytes)"},
       {"deep nesting", "<svg>" + deep, "the SVG's elements are nested more than 32 levels deep"},
+      {"one stroked path of 1 MiB", stroked,
+       "a path of the SVG has more than 4096 segments, or its paths have too many in all"},
+      {"a compound selector of 1 MiB", compound,
+       "the SVG's style sheet can't be checked: CSS compound selector has more than 32 simple selectors"},
   };
-  for (const auto& c : cases) EXPECT_EQ(run(c.bytes).refusal, c.refusal) << c.what;
+  for (const auto& c : cases) {
+    const auto parsed = tree::parse(c.bytes, {}, {});
+    EXPECT_EQ(parsed ? std::string() : parsed.error().to_string(), c.refusal) << c.what;
+  }
 }
 
 }  // namespace

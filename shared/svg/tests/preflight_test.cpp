@@ -60,6 +60,39 @@ TEST(Preflight, GuardRefusalsComeFirst) {
   EXPECT_EQ(refusal(markup), "the SVG's document type declares an entity holding markup, which isn't supported");
 }
 
+// Path data of n line segments after the first move.
+std::string lines(int n) {
+  std::string d = "M0 0";
+  for (int i = 0; i < n; ++i) d += fmt::format(" L{} {}", i % 997, (i * 7) % 991);
+  return d;
+}
+
+TEST(Preflight, PathSegmentBudgets) {
+  const std::string refused = "a path of the SVG has more than 4096 segments, or its paths have too many in all";
+  std::string points;
+  for (int i = 0; i < 4097; ++i) points += fmt::format("{},{} ", i % 100, i % 37);
+  std::string repeated = "M0 0 L";
+  for (int i = 0; i < 4096; ++i) repeated += fmt::format(" {} {}", i % 100, i % 37);
+  const struct {
+    const char* what;
+    std::string body;
+    std::string refusal;
+  } cases[] = {
+      {"one path at the budget", "<path d='" + lines(4095) + "'/>", ""},
+      {"one path past it", "<path d='" + lines(4096) + "'/>", refused},
+      {"a polyline past it", "<polyline points='" + points + "'/>", refused},
+      {"repeated coordinates are further segments", "<path d='" + repeated + "'/>", refused},
+      {"data stops at its first fault", "<path d='M0 0 L1 1 Q " + lines(5000) + "'/>", ""},
+      {"four paths at the budget", "<path d='" + lines(4095) + "'/><path d='" + lines(4095) + "'/><path d='" +
+                                       lines(4095) + "'/><g><path d='" + lines(4095) + "'/></g>",
+       ""},
+      {"a fifth one past the document's", "<path d='" + lines(4095) + "'/><path d='" + lines(4095) + "'/><path d='" +
+                                              lines(4095) + "'/><path d='" + lines(4095) + "'/><path d='M0 0 L1 1'/>",
+       refused},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal(svg(c.body)), c.refusal) << c.what;
+}
+
 TEST(Height, ChainsOfReferencesCountAsNesting) {
   // The root (1) above a chain: 31 linked elements measure 32 with the root.
   EXPECT_EQ(refusal(href_chain(31)), "");
@@ -116,6 +149,13 @@ TEST(Height, StyleSheetGate) {
   const std::string unread = refusal(svg("<style>rect { fill: red </style>"));
   EXPECT_EQ(unread, "");
   EXPECT_TRUE(broken.starts_with("the SVG's style sheet can't be checked: ")) << broken;
+
+  // The renderer reads the sheet itself: a compound past the cap refuses the document even where no
+  // rule names anything.
+  std::string compound = "rect";
+  for (int i = 0; i < 33; ++i) compound += ".a";
+  EXPECT_EQ(refusal(svg("<style>" + compound + " { fill: red }</style><rect class='a'/>")),
+            "the SVG's style sheet can't be checked: CSS compound selector has more than 32 simple selectors");
 }
 
 }  // namespace

@@ -155,6 +155,8 @@ std::expected<const release::Asset*, std::string> choose(const app::App& app, co
           fmt::format("{}'s download URL filename does not match selected asset {}.", app.name, asset->name));
   }
   if (auto linked = install::check_download_link(app, release, *asset); !linked) return Fail(linked.error());
+  // A download without a listed size would be bounded only by the 16 GiB cap.
+  if (asset->size == 0) return Fail(fmt::format("the release lists no size for {}, so it wasn't downloaded", asset->name));
   return asset;
 }
 

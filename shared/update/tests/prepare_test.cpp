@@ -144,6 +144,20 @@ struct Served {
   }
 };
 
+// A release that lists its asset without a size would be read up to the 16 GiB cap: it is refused
+// before any request, and neither a download record nor a file is left behind.
+TEST(PrepareUpdate, AnAssetWithoutAListedSizeIsNeverDownloaded) {
+  Served s;
+  s.rel.assets[0].size = 0;
+  Prepared p;
+  auto done = p.run(self_update::Standalone{p.dir.path() / "bin/palevo-launcher"}, s.rel, s.server.client());
+  ASSERT_FALSE(done);
+  EXPECT_EQ(done.error(), fmt::format("the release lists no size for {}, so it wasn't downloaded", TARBALL));
+  EXPECT_EQ(s.server.server.requests(), 0);
+  EXPECT_FALSE(fs::exists(p.paths.cache));
+  EXPECT_FALSE(fs::exists(p.paths.data / "self-update.txt"));
+}
+
 TEST(PrepareUpdate, StandaloneUpdateReplacesAndSchedulesTheRestart) {
   Served s;
   Prepared p;

@@ -36,6 +36,33 @@ struct Loaded {
 
 inline std::once_flag LOADED;
 
+// The signed catalog is one document kept twice in the cache folder: verbatim in CACHE_FILE for the
+// app side and in FEED_CACHE_FILE for the release side. Whichever reader accepts a catalog, the
+// newest one either of them kept is the floor: a catalog never goes back in time.
+inline constexpr std::string_view FEED_CACHE_FILE = "feed.json";
+
+struct Kept {
+  std::optional<std::int64_t> generated_at;
+  std::string catalog;
+};
+
+// The newest copy whose signature verifies; none when neither does.
+std::optional<Kept> newest_kept(const std::filesystem::path& cache,
+                                const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
+
+struct Keeping {
+  enum class Outcome { Written, NotWritten, Refused };
+  Outcome outcome = Outcome::Written;
+  std::string message;  // the refusal, which names both times, or the write's error
+};
+
+// Saves a newly verified catalog and its signature as `file` in the cache folder, unless a kept
+// copy is newer, has the same time over other bytes, or has a time where this one has none. One
+// lock in the process covers the comparison and the write.
+Keeping keep(const std::filesystem::path& cache, std::string_view file, std::string_view catalog,
+             std::string_view signature, std::optional<std::int64_t> generated_at,
+             const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
+
 // The whole file, or none when it is missing, larger than `cap` or grows past it while read.
 std::optional<std::string> read_capped(const std::filesystem::path& path, std::uint64_t cap);
 

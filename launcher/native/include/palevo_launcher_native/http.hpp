@@ -187,11 +187,25 @@ struct Request {
   std::function<bool(const Answer& head, std::string_view block)> on_body;
 };
 
-// Sends one request, following redirects as the agent says (never from https to http). The error
-// is the transport's; an error after the head arrived lands in Answer::read_error instead.
-std::expected<Answer, std::string> send(const Prepared& agent, const std::string& url, const Request& request);
+// Why `send` has no answer: the transport failed, or a redirect was refused. A refused redirect is
+// final: asking again meets the same redirect.
+struct SendError {
+  enum class Kind { Transport, InsecureRedirect, RedirectLoop };
+  Kind kind = Kind::Transport;
+  std::string message;  // the transport's words, or what was refused
+  std::string target;   // the address a refused redirect named
+};
 
+// Sends one request, following redirects as the agent says: only to http or https, never from https
+// to anything else, and at most MAX_REDIRECTS of them. An error after the head arrived lands in
+// Answer::read_error instead.
+std::expected<Answer, SendError> send(const Prepared& agent, const std::string& url, const Request& request);
+
+// The code host's token from TOKEN_VARIABLE: set, UTF-8 and not blank, trimmed.
+std::optional<std::string> token_from_environment();
 std::string host(std::string_view url);
+// The part before the first ":", lower-cased: "https", "file".
+std::string scheme(std::string_view url);
 bool is_loopback(std::string_view url);
 std::expected<std::string, std::string> read_text_capped(const Answer& answer, std::uint64_t cap);
 std::expected<std::string, std::string> read_bytes_capped(const Answer& answer, std::uint64_t cap);

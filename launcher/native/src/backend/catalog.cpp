@@ -12,6 +12,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "backend/shared.hpp"
+#include "palevo_launcher_native/hosted_catalog.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -21,7 +22,7 @@ namespace {
 
 constexpr std::uint64_t CATALOG_CAP = 1'048'576;
 constexpr std::uint64_t SIGNATURE_CAP = 128;
-constexpr std::string_view FEED_FILE = "feed.json";
+constexpr std::string_view FEED_FILE = hosted_catalog::FEED_CACHE_FILE;
 
 bool valid_utf8(std::string_view s) {
   std::size_t i = 0;
@@ -71,6 +72,19 @@ Attempt signed_feed(const FetchFn& fetch, const std::string& url,
   if (!feed) return AttemptFailed{feed.error(), std::nullopt};
   if (!valid_utf8(**signature)) return AttemptFailed{"signature is not UTF-8", std::nullopt};
   return Fetched{std::move(*feed), std::move(**catalog), std::move(**signature)};
+}
+
+Attempt keep_fetched(const std::filesystem::path& cache, Fetched fetched, const Shared& shared) {
+  const auto kept = hosted_catalog::keep(cache, FEED_FILE, fetched.catalog, fetched.signature, fetched.feed.fetched_at,
+                                         shared.settings.catalog_key);
+  switch (kept.outcome) {
+    case hosted_catalog::Keeping::Outcome::Refused: return AttemptFailed{kept.message, std::nullopt, true};
+    case hosted_catalog::Keeping::Outcome::NotWritten:
+      tovrin_log::warn(LOG_TARGET, "couldn't save the release catalog: {}", kept.message);
+      break;
+    case hosted_catalog::Keeping::Outcome::Written: break;
+  }
+  return fetched;
 }
 
 namespace {
@@ -167,9 +181,8 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
     }
     ++attempts;
     Attempt attempt = signed_feed(fetch, shared.settings.catalog_url, shared.settings.catalog_key);
+    if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(folders.cache, std::move(*ok), shared);
     if (auto* ok = std::get_if<Fetched>(&attempt)) {
-      if (auto saved = paths::write_atomic(folders.cache / FEED_FILE, encode({ok->catalog, ok->signature})); !saved)
-        tovrin_log::warn(LOG_TARGET, "couldn't save the release catalog: {}", saved.error());
       {
         std::lock_guard lock(shared.throttle_mutex);
         shared.throttle.finished(feed_throttle::Success{}, shared.now(), 0.0);
@@ -181,7 +194,12 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
     feed_throttle::Outcome outcome;
     bool refused = false;
     if (auto* f = std::get_if<AttemptFailed>(&attempt)) {
-      tovrin_log::info(LOG_TARGET, "signed release catalog unavailable (try {}): {}", attempts, f->message);
+      // Asking again at once would only meet the same stale copy.
+      refused = f->stale;
+      if (f->stale)
+        tovrin_log::warn(LOG_TARGET, "{}", f->message);
+      else
+        tovrin_log::info(LOG_TARGET, "signed release catalog unavailable (try {}): {}", attempts, f->message);
       outcome = feed_throttle::Failure{as_retry(f->retry_after)};
     } else {
       tovrin_log::warn(LOG_TARGET, "the signed release catalog asked us to slow down (HTTP 429); holding off");

@@ -275,9 +275,8 @@ void run_nightly_check(NightlyCheckTask task) {
         return http::Http::get_bytes_with(task.client->feed(), url, cap);
       };
       Attempt attempt = signed_feed(fetch, s.settings.catalog_url, s.settings.catalog_key);
+      if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(task.paths.cache, std::move(*ok), s);
       if (auto* ok = std::get_if<Fetched>(&attempt)) {
-        if (auto saved = paths::write_atomic(cache_file, encode(SignedFeedCache{ok->catalog, ok->signature})); !saved)
-          tovrin_log::warn(LOG_TARGET, "couldn't save the release catalog: {}", saved.error());
         {
           std::lock_guard lock(s.throttle_mutex);
           s.throttle.finished(feed_throttle::Success{}, s.now(), 0.0);
@@ -290,7 +289,10 @@ void run_nightly_check(NightlyCheckTask task) {
           return static_cast<std::uint64_t>(*seconds);
         };
         if (auto* failed = std::get_if<AttemptFailed>(&attempt)) {
-          tovrin_log::info(LOG_TARGET, "signed release catalog unavailable (try {}): {}", 1, failed->message);
+          if (failed->stale)
+            tovrin_log::warn(LOG_TARGET, "{}", failed->message);
+          else
+            tovrin_log::info(LOG_TARGET, "signed release catalog unavailable (try {}): {}", 1, failed->message);
           outcome = feed_throttle::Failure{retry(failed->retry_after)};
         } else {
           tovrin_log::warn(LOG_TARGET, "the signed release catalog asked us to slow down (HTTP 429); holding off");

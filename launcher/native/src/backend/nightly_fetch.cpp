@@ -154,7 +154,7 @@ std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
     }
     request.collect_cap = cap;
     auto sent = http::send(prepared, url, request);
-    if (!sent) return fail(fmt::format("couldn't reach Nightly resource ({})", sent.error()));
+    if (!sent) return fail(fmt::format("couldn't reach Nightly resource ({})", sent.error().message));
     const http::Answer& answer = *sent;
     if (api) {
       const auto remaining = header_text(answer, "x-ratelimit-remaining");

@@ -205,6 +205,7 @@ struct Fetched {
 struct AttemptFailed {
   std::string message;
   std::optional<std::int64_t> retry_after;
+  bool stale = false;  // verified, but older than the catalog already accepted
 };
 struct AttemptRefused {
   std::optional<std::int64_t> retry_after;
@@ -214,6 +215,9 @@ using FetchFn = std::function<std::expected<std::optional<std::string>, http::Fe
                                                                                           std::uint64_t)>;
 Attempt signed_feed(const FetchFn& fetch, const std::string& url,
                     const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
+// Saves a fetched catalog into "feed.json" in the cache folder; a catalog older than the one
+// already accepted fails as stale and leaves the kept one in force.
+Attempt keep_fetched(const std::filesystem::path& cache, Fetched fetched, const Shared& shared);
 // The text of a "feed.json" as the signed catalog it holds; nothing for any other form.
 std::optional<palevo_launcher_core::feed::Feed> verified_feed_cache(
     std::string_view text, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);

@@ -6,6 +6,7 @@
 // The renderer cannot be interrupted once it runs: callers draw pictures off the UI thread.
 
 #include "tovrin_svg/model.hpp"
+#include "tovrin_svg/tree.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -75,10 +76,18 @@ class Walk {
   std::expected<Profile, std::string> shared(const Group& content, const Transform& t, const Canvas& c, double a,
                                              double b);
 
-  std::map<Key, Profile> profiles_;
+  // Segments drawn, counted at every use: an error once past DOCUMENT_SEGMENTS.
+  std::expected<void, std::string> draw_segments(std::uint64_t n);
+  std::uint64_t clip_segments(const ClipPath& clip);
+  std::uint64_t group_segments(const Group& g);
+
+  std::map<Key, std::pair<Profile, std::uint64_t>> profiles_;  // with the segments drawing it takes
   std::map<const ClipPath*, std::uint64_t> clips_;
   std::map<const Mask*, std::uint64_t> masks_;
+  std::map<const ClipPath*, std::uint64_t> clip_segments_;
+  std::map<const Group*, std::uint64_t> group_segments_;
   std::uint64_t elements_ = 0;
+  std::uint64_t segments_ = 0;
   double limit_;
 };
 

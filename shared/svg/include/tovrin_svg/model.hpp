@@ -49,6 +49,7 @@ struct Path {
   Rect bbox;            // in the path's own space, stroke included
   std::optional<Pattern> fill;
   std::optional<Pattern> stroke;
+  std::uint64_t segments = 0;  // what drawing it strokes or fills
 };
 
 struct Image {

@@ -24,6 +24,10 @@ inline constexpr std::size_t MAX_SHEET_BYTES = 1'048'576;
 inline constexpr std::size_t MAX_RULES = 10'000;
 inline constexpr std::size_t MAX_DECLARATIONS = 32;
 inline constexpr std::size_t MAX_WARNINGS = 64;
+// Type, class, id, attribute and pseudo-class tests in one compound selector, those inside :not()
+// included. The renderer tests every one of them against every element it styles.
+inline constexpr std::size_t MAX_SIMPLE_SELECTORS = 32;
+inline constexpr std::string_view TOO_MANY_SIMPLE_SELECTORS = "CSS compound selector has more than 32 simple selectors";
 
 // The extra property names the guard adds to the built-in ten.
 inline constexpr std::string_view MARKER_PROPERTIES[] = {"marker", "marker-start", "marker-mid", "marker-end"};

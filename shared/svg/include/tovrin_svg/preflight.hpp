@@ -3,6 +3,7 @@
 // under a node limit, and the height of the element graph once references are followed.
 
 #include "tovrin_svg/model.hpp"
+#include "tovrin_svg/paths.hpp"
 #include "tovrin_svg/tree.hpp"
 
 #include <pugixml.hpp>
@@ -11,6 +12,7 @@
 #include <expected>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace tovrin_svg::preflight {
 
@@ -22,6 +24,11 @@ std::expected<Document, tree::Error> parse_text_with_depth(std::string_view text
 }  // namespace tovrin_svg::preflight
 
 namespace tovrin_svg::tree {
+
+// The segments a shape element draws: the commands of a path's data up to its first fault (repeated
+// coordinates counting as further commands), the points of a polyline or polygon; any other element
+// draws none that count.
+std::uint64_t segments(pugi::xml_node element);
 
 struct Height {
   bool within = true;
@@ -48,13 +55,17 @@ class Preflight {
   // Our model of the render tree and the rewritten document it describes.
   std::expected<Tree, Error> parse(const ParserOptions& options) const;
 
-  Preflight(preflight::Document document, ParseLimits limits) : document_(std::move(document)), limits_(limits) {}
+  Preflight(preflight::Document document, ParseLimits limits, std::vector<paths::CssRule> rules = {})
+      : document_(std::move(document)), limits_(limits), rules_(std::move(rules)) {}
   const pugi::xml_document& document() const { return *document_; }
   const ParseLimits& limits() const { return limits_; }
+  // The document's style sheets, read once for every later step.
+  const std::vector<paths::CssRule>& rules() const { return rules_; }
 
  private:
   preflight::Document document_;
   ParseLimits limits_;
+  std::vector<paths::CssRule> rules_;
 };
 
 std::expected<Preflight, Error> preflight(std::string_view text, const ParseLimits& limits);

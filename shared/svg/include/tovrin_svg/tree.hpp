@@ -10,6 +10,12 @@
 
 namespace tovrin_svg::tree {
 
+// Segments a renderer strokes or fills: each command of path data (repeats included), each point of
+// a polyline or polygon. Drawing costs grow faster than their number, so a path and a whole drawing
+// are held to budgets that every icon and picture the project ships stays well within.
+inline constexpr std::uint64_t PATH_SEGMENTS = 4'096;
+inline constexpr std::uint64_t DOCUMENT_SEGMENTS = 16'384;
+
 struct ParseLimits {
   std::uint64_t max_bytes = 1'048'576;
   std::uint64_t scan_depth = 32;
@@ -18,6 +24,8 @@ struct ParseLimits {
   std::uint64_t attributes_per_element = 4'096;
   std::uint64_t attributes_total = 268'435'456;
   std::uint32_t xml_nodes = 10'000;
+  std::uint64_t path_segments = PATH_SEGMENTS;
+  std::uint64_t document_segments = DOCUMENT_SEGMENTS;
   bool refuse_markup_entities = true;
   bool allow_dtd = false;
 };
@@ -36,6 +44,10 @@ struct TooWide {
   std::uint64_t limit;
   bool operator==(const TooWide&) const = default;
 };
+struct TooManySegments {
+  std::uint64_t limit;  // per path
+  bool operator==(const TooManySegments&) const = default;
+};
 struct StyleSheet {
   std::string text;
   bool operator==(const StyleSheet&) const = default;
@@ -50,7 +62,8 @@ struct Svg {
 };
 
 struct Error {
-  std::variant<svgz::Error, EntityExpansion, EntityMarkup, TooDeep, TooWide, StyleSheet, Xml, Svg> value;
+  std::variant<svgz::Error, EntityExpansion, EntityMarkup, TooDeep, TooWide, TooManySegments, StyleSheet, Xml, Svg>
+      value;
 
   std::string to_string() const;
   bool operator==(const Error&) const = default;
