@@ -25,6 +25,8 @@ class Frames {
   gui::Context ctx;
   std::optional<gui::Theme> system_theme{};
   std::vector<gui::Event> events{};
+  // What the window system reports of the window, when anything.
+  std::optional<gui::ViewportInfo> window{};
 
   gui::FullOutput frame(const std::function<void(gui::Ui&)>& page) { return frame_at(time_ + 0.25, page); }
 
@@ -36,6 +38,7 @@ class Frames {
     in.screen_rect = screen_;
     in.system_theme = system_theme;
     in.events = std::exchange(events, {});
+    if (window) in.viewports[gui::ViewportId::ROOT] = *window;
     return ctx.run(std::move(in), [&](const gui::Context& c) {
       gui::UiBuilder b;
       b.max_rect = screen_;
