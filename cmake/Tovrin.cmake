@@ -42,6 +42,10 @@ function(tovrin_library)
     target_include_directories(${A_NAME} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
     target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
     tovrin_defaults(${A_NAME})
+    set_property(TARGET ${A_NAME} PROPERTY TOVRIN_BATCH_ALL ON)
+    # A batched source is not the main file, so g++ would warn of members whose type is file-local.
+    target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tovrin_batch_sources [[${A_NAME}]])")
   else()
     add_library(${A_NAME} INTERFACE)
     target_include_directories(${A_NAME} INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/include")
@@ -121,17 +125,19 @@ include(\"\${list_file}\")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# Replaces a target's test sources by batch files that include them, TOVRIN_BATCH_SIZE at a time
-# (or the target's own TOVRIN_BATCH_SIZE property),
-# in the order given. A batch file names its sources relative to itself, so it reads the same in
-# every checkout and the compiler cache keeps hitting. Each test source keeps what it declares in a
-# namespace named after the file, so that sources in one batch never see each other's helpers.
-# Sources without tests (helpers, peers) and those with the property TOVRIN_ALONE compile on their own.
-set(TOVRIN_BATCH_SIZE 8 CACHE STRING "Test sources compiled together in one batch (1 turns batching off)")
+# Replaces a target's sources by batch files that include them, TOVRIN_BATCH_SIZE at a time (or the
+# target's own TOVRIN_BATCH_SIZE property), in the order given: library sources and test sources
+# spend most of their compile time on the same headers as their neighbours. A batch file names its
+# sources relative to itself, so it reads the same in every checkout and the compiler cache keeps
+# hitting. Each test source keeps what it declares in a namespace named after the file; a library
+# source gives its file-local helpers names no other source of the library uses. Test helpers
+# without tests, generated sources and sources marked with tovrin_alone() compile on their own.
+set(TOVRIN_BATCH_SIZE 8 CACHE STRING "Sources compiled together in one batch (1 turns batching off)")
 function(tovrin_batch_sources target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   get_target_property(binary_dir ${target} BINARY_DIR)
+  get_target_property(all ${target} TOVRIN_BATCH_ALL)
   get_target_property(size ${target} TOVRIN_BATCH_SIZE)
   if(NOT size)
     set(size ${TOVRIN_BATCH_SIZE})
@@ -146,11 +152,15 @@ function(tovrin_batch_sources target)
   foreach(src IN LISTS sources)
     get_filename_component(abs "${src}" ABSOLUTE BASE_DIR "${source_dir}")
     get_source_file_property(alone "${abs}" TOVRIN_ALONE)
-    set(tests)
-    if(abs MATCHES "\\.cpp$" AND NOT alone)
-      file(STRINGS "${abs}" tests REGEX "^ *TEST(_F|_P)?\\(" LIMIT_COUNT 1)
+    set(batchable)
+    if(abs MATCHES "\\.cpp$" AND NOT alone AND NOT abs MATCHES "^${binary_dir}/")
+      if(all)
+        set(batchable ON)
+      else()
+        file(STRINGS "${abs}" batchable REGEX "^ *TEST(_F|_P)?\\(" LIMIT_COUNT 1)
+      endif()
     endif()
-    if(NOT tests)
+    if(NOT batchable)
       list(APPEND kept "${src}")
       continue()
     endif()
@@ -170,9 +180,18 @@ function(tovrin_batch_sources target)
   set_property(TARGET ${target} PROPERTY SOURCES ${kept})
 endfunction()
 
+# tovrin_alone(<source> ...): these sources of the current folder compile on their own (they include
+# headers that define macros for everyone after them, or share a file-local name with a neighbour).
+function(tovrin_alone)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs "${src}" ABSOLUTE)
+    set_source_files_properties("${abs}" PROPERTIES TOVRIN_ALONE ON)
+  endforeach()
+endfunction()
+
 function(_tovrin_write_batch target index out_dir out_var)
   set(file "${out_dir}/${target}_${index}.cpp")
-  set(text "// Made by the build: these test sources compile as one.\n")
+  set(text "// Made by the build: these sources compile as one.\n")
   foreach(src IN LISTS ARGN)
     file(RELATIVE_PATH rel "${out_dir}" "${src}")
     string(APPEND text "#include \"${rel}\"\n")

@@ -244,7 +244,11 @@ FullOutput Context::end_pass(bool* rerun) const {
     vs.pass_nr += 1;
     vs.num_completed_passes += 1;
     o.platform_output.num_completed_passes = vs.num_completed_passes;
-    o.platform_output.request_discard_reasons = vs.discard_reasons;
+    o.platform_output.request_discard_reasons.reserve(vs.discard_reasons.size());
+    for (const auto& reason : vs.discard_reasons) {
+      o.platform_output.request_discard_reasons.emplace_back(
+          std::visit([](const auto& text) { return std::string_view(text); }, reason));
+    }
     o.textures_delta = s.textures->write([](TextureManager& m) { return m.take_delta(); });
     o.pixels_per_point = vs.input.pixels_per_point;
 
@@ -316,7 +320,11 @@ std::uint32_t Context::current_pass_index() const {
 }
 
 void Context::request_discard(std::string reason) const {
-  write([&](ContextState& s) { s.viewport().discard_reasons.push_back(std::move(reason)); });
+  write([&](ContextState& s) { s.viewport().discard_reasons.emplace_back(std::move(reason)); });
+}
+
+void Context::request_discard(StaticText reason) const {
+  write([&](ContextState& s) { s.viewport().discard_reasons.emplace_back(reason.text); });
 }
 
 bool Context::discard_requested() const {

@@ -126,13 +126,15 @@ TEST(GuiPasses, EveryDiscardRequestIsRecordedWithItsReason) {
   auto out = ctx.run({}, [](const Context& c) {
     if (c.current_pass_index() == 0) {
       c.request_discard("a");
+      c.request_discard(gui::StaticText("b"));
       c.request_discard("a");
       EXPECT_TRUE(c.discard_requested());
     } else {
       EXPECT_FALSE(c.discard_requested());
     }
   });
-  EXPECT_EQ(out.platform_output.request_discard_reasons, (std::vector<std::string>{"a", "a"}));
+  // Literals and owned texts keep the order they were asked in.
+  EXPECT_EQ(out.platform_output.request_discard_reasons, (std::vector<std::string>{"a", "b", "a"}));
 }
 
 TEST(GuiPasses, TheRerunsShapesReplaceTheDiscardedPassesWhileCommandsAddUp) {

@@ -1,6 +1,7 @@
 // The runtime's hot paths: reaching a pass-state part (marked, held, parked), the current viewport
-// with a service lookup as components do thousands of times a pass, and a slot peek. Each reports
-// the heap allocations it makes per iteration: the marked and held paths must make none.
+// with a service lookup as components do thousands of times a pass, a slot peek, the measuring
+// depth that every paint and measure step asks, and rerun requests with debug logging off. Each
+// reports the heap allocations it makes per iteration: the marked and held paths must make none.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 
 namespace {
 
@@ -132,5 +134,56 @@ void BM_PeekClone32(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(rt::toolkit::memory::peek_clone<Value32>(ctx, id));
 }
 BENCHMARK(BM_PeekClone32);
+
+// The measuring depth as a component's paint and measure steps ask it: inside a component tree.
+template <class Ask>
+void in_component_tree(benchmark::State& state, Ask ask) {
+  gui::Context ctx;
+  begin(ctx);
+  rt::pass_state::with_component_tree(ctx, [&]() noexcept {
+    Allocs allocs(state);
+    for (auto _ : state) benchmark::DoNotOptimize(ask(ctx));
+  });
+  end(ctx);
+}
+
+void BM_MeasureDepth(benchmark::State& state) { in_component_tree(state, rt::measure::depth); }
+BENCHMARK(BM_MeasureDepth);
+
+void BM_MeasureEffect(benchmark::State& state) { in_component_tree(state, rt::measure::effect); }
+BENCHMARK(BM_MeasureEffect);
+
+// Opening and closing a measuring run around a measure.
+void BM_MeasuringRun(benchmark::State& state) {
+  in_component_tree(state, [](const gui::Context& ctx) {
+    return rt::measure::measuring(ctx, [&] { return rt::measure::depth(ctx); });
+  });
+}
+BENCHMARK(BM_MeasuringRun);
+
+// Rerun requests with debug logging off (the default sink keeps Info and above), 64 per pass as a
+// busy pass might ask; only the requests are timed and counted.
+void BM_RequestDiscard(benchmark::State& state) {
+  using rt::toolkit::sizing::Rerun;
+  constexpr int PER_PASS = 64;
+  gui::Context ctx;
+  ctx.begin_pass({});
+  long allocs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)ctx.end_pass();
+    ctx.begin_pass({});
+    state.ResumeTiming();
+    const long before = allocations.load();
+    for (int i = 0; i < PER_PASS; ++i) {
+      rt::toolkit::sizing::request_discard(ctx, (i & 1) != 0 ? Rerun(Rerun::Layout{}) : Rerun(Rerun::App{"bench"}));
+    }
+    allocs += allocations.load() - before;
+  }
+  (void)ctx.end_pass();
+  state.SetItemsProcessed(state.iterations() * PER_PASS);
+  state.counters["allocs_per_request"] = benchmark::Counter(static_cast<double>(allocs) / PER_PASS, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RequestDiscard);
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <utility>
 
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
@@ -12,11 +14,40 @@
 
 namespace tovrin_ui_testing {
 
+class LogCapture::Sink final : public tovrin_log::Sink {
+ public:
+  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
+  void write(const tovrin_log::Record& r) override {
+    std::lock_guard lock(mutex_);
+    lines_.push_back({std::string(r.target), {r.level, std::string(r.message)}});
+  }
+  std::vector<Line> of(std::string_view target) const {
+    std::lock_guard lock(mutex_);
+    std::vector<Line> out;
+    for (const auto& [t, line] : lines_) {
+      if (t == target) out.push_back(line);
+    }
+    return out;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, Line>> lines_;
+};
+
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()), previous_(tovrin_log::set_sink(sink_)) {}
+
+LogCapture::~LogCapture() { tovrin_log::set_sink(std::move(previous_)); }
+
+std::vector<LogCapture::Line> LogCapture::lines(std::string_view target) const { return sink_->of(target); }
+
 namespace {
 
 namespace frame = tovrin_ui_contract::runtime::frame;
+namespace inspect = tovrin_ui_contract::runtime::inspect;
 namespace pass_state = tovrin_ui_contract::runtime::pass_state;
 namespace pass = tovrin_ui_contract::runtime::toolkit::pass;
+namespace replay = tovrin_ui_contract::runtime::replay;
 
 // The begin and end of a pass as the runtime's own hooks order them.
 class PassSteps final : public gui::Plugin {
@@ -91,6 +122,45 @@ gui::FullOutput Harness::frame(const std::function<void(const gui::Context&)>& u
   for (auto id : open_) in.viewports[id] = gui::ViewportInfo{.parent = gui::ViewportId::ROOT};
   in.events = std::move(events);
   return ctx_.run(std::move(in), ui);
+}
+
+std::vector<std::string> Harness::logs(std::string_view target) const {
+  std::vector<std::string> out;
+  for (auto& line : log_.lines(target)) out.push_back(std::move(line.message));
+  return out;
+}
+
+void open_inspection(const gui::Context& ctx) {
+  pass_state::with<inspect::Log>(ctx, [](inspect::Log& log) noexcept { log.frames.emplace_back(); });
+}
+
+inspect::Open close_inspection(const gui::Context& ctx) {
+  return pass_state::with<inspect::Log>(ctx, [](inspect::Log& log) noexcept {
+    inspect::Open out;
+    if (!log.frames.empty()) {
+      out = std::move(log.frames.back());
+      log.frames.pop_back();
+    }
+    if (log.frames.empty()) log.steps.clear();
+    return out;
+  });
+}
+
+void open_journal_frame(const gui::Context& ctx) {
+  pass_state::with<replay::Recorder>(ctx, [](replay::Recorder& r) noexcept {
+    r.opens.push_back(replay::Open{.start = r.entries.size()});
+  });
+}
+
+replay::Open close_journal_frame(const gui::Context& ctx) {
+  return pass_state::with<replay::Recorder>(ctx, [](replay::Recorder& r) noexcept {
+    replay::Open out;
+    if (!r.opens.empty()) {
+      out = std::move(r.opens.back());
+      r.opens.pop_back();
+    }
+    return out;
+  });
 }
 
 }  // namespace tovrin_ui_testing

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -40,6 +41,12 @@ struct RepaintRequest {
 // Seconds (a double, possibly negative, NaN or huge) as a repaint delay: NaN and negatives are 0,
 // what does not fit is NEVER.
 Duration delay_from_secs(double seconds);
+
+// A text that lives as long as the program (a literal), handed on without a copy.
+struct StaticText {
+  std::string_view text;
+  constexpr explicit StaticText(std::string_view t) : text(t) {}
+};
 
 // The key of the context's memory in the storage file.
 inline constexpr std::string_view MEMORY_STORAGE_KEY = "toolkit_memory";
@@ -101,6 +108,9 @@ class Context {
   // Asks to throw the current pass away and run it again within the frame; every call records
   // its reason. The frame reruns while passes remain under `max_passes`.
   void request_discard(std::string reason) const;
+  // The same for a reason that lives as long as the program (a literal): kept without a copy, so
+  // a pass that asks again and again allocates nothing.
+  void request_discard(StaticText reason) const;
   bool discard_requested() const;
   // Whether a discard was asked and another pass fits in the frame.
   bool will_discard() const;

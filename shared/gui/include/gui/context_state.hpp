@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "gui/access_tree.hpp"
@@ -38,7 +40,8 @@ struct ViewportState {
   std::uint32_t num_completed_passes = 0; // passes completed in the frame under way
   bool in_frame = false;
 
-  std::vector<std::string> discard_reasons{};  // asked in the pass under way
+  // Asked in the pass under way: literals as they are, other texts owned.
+  std::vector<std::variant<std::string_view, std::string>> discard_reasons{};
   // When the earliest repaint asked for is due; kept until a frame begins at or after it.
   std::optional<std::chrono::steady_clock::time_point> repaint_at{};
 

@@ -1,18 +1,46 @@
 #pragma once
 // A headless toolkit context for tests of the UI framework: a scripted clock, frames of the root
-// viewport whose input lists every open viewport, and immediate viewports whose passes run inside
-// the root's pass as a platform with native windows runs them.
+// viewport whose input lists every open viewport, immediate viewports whose passes run inside the
+// root's pass as a platform with native windows runs them, and a capture of the log.
 //
 // Until the runtime installs itself, the harness runs the frame loop's pass steps that exist: the
 // frame state's steps, the viewport record's clock, the running record, holding and releasing the
 // pass state, pruning on a frame's first root pass, and the registered begin hooks and end sweeps.
 
 #include <gui/context.hpp>
+#include <tovrin_log/log.hpp>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include <tovrin_ui_contract/runtime/inspect.hpp>
+#include <tovrin_ui_contract/runtime/replay.hpp>
+
 namespace tovrin_ui_testing {
+
+// Every log line written while it lives, at every level; the sink it replaced comes back after.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  struct Line {
+    tovrin_log::Level level;
+    std::string message;
+  };
+  // The lines of one target, in the order written.
+  std::vector<Line> lines(std::string_view target) const;
+
+ private:
+  class Sink;
+  std::shared_ptr<Sink> sink_;
+  std::shared_ptr<tovrin_log::Sink> previous_;
+};
 
 class Harness {
  public:
@@ -35,10 +63,31 @@ class Harness {
   // One frame of the root viewport, with reruns while passes ask to be discarded.
   gui::FullOutput frame(const std::function<void(const gui::Context&)>& ui, std::vector<gui::Event> events = {});
 
+  // The messages logged under the target since the harness was made.
+  std::vector<std::string> logs(std::string_view target) const;
+
  private:
+  LogCapture log_{};
   std::shared_ptr<double> now_;
   gui::Context ctx_;
   std::vector<gui::ViewportId> open_{};
 };
+
+// The inspection log's frames, which nothing in the library opens: tests open one to watch what the
+// run steps and the accessibility report record. Closing the last frame resets the recorded steps.
+void open_inspection(const gui::Context& ctx);
+tovrin_ui_contract::runtime::inspect::Open close_inspection(const gui::Context& ctx);
+
+// The pass journal's switch, on while the guard lives; for the journal's own tests only.
+class JournalOn {
+ public:
+  JournalOn() { tovrin_ui_contract::runtime::replay::OPEN.store(1); }
+  ~JournalOn() { tovrin_ui_contract::runtime::replay::OPEN.store(0); }
+  JournalOn(const JournalOn&) = delete;
+  JournalOn& operator=(const JournalOn&) = delete;
+};
+// Opens a journal frame whose notes begin after the entries journalled so far; closing hands it back.
+void open_journal_frame(const gui::Context& ctx);
+tovrin_ui_contract::runtime::replay::Open close_journal_frame(const gui::Context& ctx);
 
 }  // namespace tovrin_ui_testing

@@ -1,0 +1,42 @@
+#include "tovrin_ui_contract/runtime/edit.hpp"
+
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
+
+namespace tovrin_ui_contract::runtime::edit {
+
+tovrin_behavior::value::GestureId next_gesture_id(const gui::Context& ctx) {
+  return pass_state::with<Gestures>(ctx, [](Gestures& g) noexcept { return ++g.next; });
+}
+
+void note_running(const gui::Context& ctx) {
+  if (measure::active(ctx)) return;
+  pass_state::with<Gestures>(ctx, [](Gestures& g) noexcept { g.running += 1; });
+}
+
+std::pair<std::uint64_t, std::optional<tovrin_behavior::value::CancelReason>> latest(const gui::Context& ctx) {
+  return pass_state::with<CancelAll>(ctx, [](CancelAll& c) noexcept { return std::pair(c.serial, c.reason); });
+}
+
+RemovalWatch& RemovalWatch::operator=(RemovalWatch&& other) noexcept {
+  if (this != &other) {
+    fire();
+    context_ = std::exchange(other.context_, std::nullopt);
+    widget_ = other.widget_;
+  }
+  return *this;
+}
+
+void RemovalWatch::fire() noexcept {
+  auto ctx = std::exchange(context_, std::nullopt);
+  if (!ctx) return;
+  frame::note_removed_gesture(*ctx, widget_);
+  replay::note_unsettled(*ctx);
+  // The toolkit's current viewport, not the running pass's: the watch may go with memory dropped
+  // between passes.
+  toolkit::repaint::request(*ctx);
+}
+
+}  // namespace tovrin_ui_contract::runtime::edit
