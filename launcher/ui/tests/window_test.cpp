@@ -129,13 +129,14 @@ TEST_F(WindowButtons, TheMiddleButtonFollowsTheReportedStateAndNamesItself) {
 
 TEST_F(WindowButtons, AClickWithoutAPointerPositionCounts) {
   f.frame(header);
-  const auto nodes = button_nodes(f.frame(header));
+  const gui::FullOutput out = f.frame(header);
+  const auto nodes = button_nodes(out);
   ASSERT_EQ(nodes.size(), 3U);
   gui::access::NodeId close{};
-  for (const auto& [id, node] : f.frame(header).platform_output.accessibility_update->nodes) {
-    if (node.label == "Close") close = id;
+  for (const auto& [id, node] : out.platform_output.accessibility_update->nodes) {
+    if (&node == nodes[2]) close = id;
   }
-  f.events.push_back(gui::event::AccessibilityAction{close, gui::access::Action::Click, {}});
+  f.events.push_back(gui::event::AccessibilityAction{{gui::access::Action::Click, close, {}}});
   EXPECT_EQ(commands(f.frame(header)), std::vector<gui::ViewportCommand>{gui::viewport_command::Close{}});
 }
 
@@ -174,7 +175,7 @@ TEST_F(WindowButtons, HoverLooksOfEachKindInBothThemes) {
             EXPECT_FALSE(fill.has_value()) << where;
           } else {
             ASSERT_TRUE(fill.has_value()) << where;
-            EXPECT_EQ(*fill, kind == WindowButton::Close ? gui::Color32{0xc4, 0x2b, 0x1c, 0xff} : p.line) << where;
+            EXPECT_EQ(*fill, (kind == WindowButton::Close ? gui::Color32{0xc4, 0x2b, 0x1c, 0xff} : p.line)) << where;
           }
         }
       }
@@ -206,12 +207,15 @@ TEST_F(WindowButtons, AModalKeepsThemAboveItsBackdropAndOutOfTheTabOrder) {
   ASSERT_NE(backdrop, order.end());
   const auto nodes = button_nodes(out);
   bool found = false;
-  for (const auto& w : f.ctx.prev_pass_widget_rects().all()) {
+  const gui::WidgetRects rects = f.ctx.prev_pass_widget_rects();
+  for (const gui::LayerId layer : rects.layers()) {
+    for (const gui::WidgetRect& w : rects.layer(layer)) {
     if (w.sense.senses_click() && w.layer_id.order == gui::Order::Foreground && w.rect.max.x == SCREEN.x - 5) {
       found = true;
       EXPECT_FALSE(w.sense.is_focusable());
       const auto at = std::find(order.begin(), order.end(), w.layer_id);
       EXPECT_GT(at, backdrop) << "drawn above the backdrop";
+    }
     }
   }
   EXPECT_TRUE(found);

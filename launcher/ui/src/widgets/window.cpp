@@ -100,7 +100,9 @@ gui::Response window_button(gui::Ui& ui, WindowButton kind, gui::Sense sense, fl
   gui::Rect hit = rect;
   hit.min.y += band;
   if (kind == WindowButton::Close) hit.max.x -= band;
-  const gui::Response r = ui.interact(hit.intersect(ui.clip_rect()), ui.id().with(static_cast<std::uint64_t>(kind)), sense);
+  // Salted: the area's automatic ids are its id with small numbers, which the kind would meet.
+  const gui::Id id = ui.id().with("window_button").with(static_cast<std::uint64_t>(kind));
+  const gui::Response r = ui.interact(hit.intersect(ui.clip_rect()), id, sense);
   const bool hovered = r.hovered();
   if (ui.is_visible()) {
     if (hovered) ui.painter().rect_filled(rect, {}, kind == WindowButton::Close ? CLOSE_HOVER_FILL : p.line);
