@@ -8,6 +8,7 @@
 #include <gui/widgets.hpp>
 
 #include "palevo_launcher_ui/theme.hpp"
+#include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::settings_dialog {
 
@@ -33,6 +34,7 @@ void show(gui::Ui& ui, std::string_view label, float control_width, const std::f
   const float room = ui.available_width();
   if (room < needed) {
     const gui::Response caption = ui.add(gui::Label(text));
+    widgets::support::report_label(caption, label);
     control(ui, caption.id());
     return;
   }
@@ -40,6 +42,8 @@ void show(gui::Ui& ui, std::string_view label, float control_width, const std::f
                                                               : gui::Layout::left_to_right(gui::Align::Center);
   ui.allocate_ui_with_layout({room, ui.spacing().interact_size.y}, line, [&](gui::Ui& row) {
     const gui::Response caption = row.add(gui::Label(text).extend());
+    // A node of its own, so that the control can name it as its label.
+    widgets::support::report_label(caption, label);
     row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& end) {
       const gui::Vec2 box{std::min(control_width, end.available_width()), CONTROL_BOX_HEIGHT};
       end.allocate_ui_with_layout(box, gui::Layout::left_to_right(gui::Align::Center),

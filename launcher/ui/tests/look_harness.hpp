@@ -1,5 +1,5 @@
 #pragma once
-// Frames of the launcher's look: a context with the launcher's theme and fonts, a page ui over a
+// Frames of the launcher's look: a context with the launcher's theme, fonts and pictures, a page ui over a
 // fixed screen, and the system's appearance as input.
 
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
+#include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
 namespace look_harness {
@@ -20,6 +21,7 @@ class Frames {
       : screen_(gui::Rect::from_min_size({0, 0}, screen)) {
     palevo_launcher_ui::theme::install_fonts(ctx, lang);
     palevo_launcher_ui::theme::apply(ctx, choice);
+    palevo_launcher_ui::icons::install(ctx);
   }
 
   gui::Context ctx;
