@@ -33,6 +33,7 @@ int show(const look_scenes::Scene& scene) {
   gui::Context ctx;
   palevo_launcher_ui::theme::install_fonts(ctx, scene.lang);
   palevo_launcher_ui::theme::apply(ctx, scene.choice);
+  palevo_launcher_ui::icons::install(ctx);
   gui_sdl::RunOptions options;
   options.window.title = "Launcher look: " + scene.name;
   options.window.app_id = "palevo-launcher-look-gallery";

@@ -1,5 +1,5 @@
 #pragma once
-// Frames of the launcher's look: a context with the launcher's theme and fonts, a page ui over a
+// Frames of the launcher's look: a context with the launcher's theme, fonts and pictures, a page ui over a
 // fixed screen, and the system's appearance as input.
 
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
+#include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
 namespace look_harness {
@@ -20,11 +21,14 @@ class Frames {
       : screen_(gui::Rect::from_min_size({0, 0}, screen)) {
     palevo_launcher_ui::theme::install_fonts(ctx, lang);
     palevo_launcher_ui::theme::apply(ctx, choice);
+    palevo_launcher_ui::icons::install(ctx);
   }
 
   gui::Context ctx;
   std::optional<gui::Theme> system_theme{};
   std::vector<gui::Event> events{};
+  // What the window system reports of the window, when anything.
+  std::optional<gui::ViewportInfo> window{};
 
   gui::FullOutput frame(const std::function<void(gui::Ui&)>& page) { return frame_at(time_ + 0.25, page); }
 
@@ -36,6 +40,7 @@ class Frames {
     in.screen_rect = screen_;
     in.system_theme = system_theme;
     in.events = std::exchange(events, {});
+    if (window) in.viewports[gui::ViewportId::ROOT] = *window;
     return ctx.run(std::move(in), [&](const gui::Context& c) {
       gui::UiBuilder b;
       b.max_rect = screen_;

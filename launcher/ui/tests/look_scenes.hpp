@@ -83,6 +83,10 @@ inline std::vector<Scene> scenes() {
       {"glyphs_dark", {420, 230}, std::nullopt, theme::ThemeChoice::Dark, widget_scenes::glyph_sheet},
       {"controls_light", {480, 550}, std::nullopt, theme::ThemeChoice::Light, widget_scenes::controls_sheet},
       {"controls_dark", {480, 550}, std::nullopt, theme::ThemeChoice::Dark, widget_scenes::controls_sheet},
+      {"header_light", {480, 96}, std::nullopt, theme::ThemeChoice::Light, widget_scenes::header_sheet},
+      {"header_dark", {480, 96}, std::nullopt, theme::ThemeChoice::Dark, widget_scenes::header_sheet},
+      {"settings_sheet_light", {480, 330}, std::nullopt, theme::ThemeChoice::Light, widget_scenes::settings_sheet},
+      {"settings_sheet_dark", {480, 330}, std::nullopt, theme::ThemeChoice::Dark, widget_scenes::settings_sheet},
   };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The pictures of the launcher's own widgets: the glyph sheet, and the controls sheet of buttons in
-// every tone and state, segmented choices, split buttons, badges and progress bars. A widget shown
+// every tone and state, segmented choices, split buttons, badges and progress bars, the window's
+// header and a settings sheet. A widget shown
 // hovered names itself with `hover_target`; the picture is then drawn once more with the pointer
 // on it and that part pasted in, so one picture shows every hovered look.
 
@@ -11,14 +12,21 @@
 #include <utility>
 #include <vector>
 
+#include <gui/containers.hpp>
 #include <gui/ui.hpp>
+#include <palevo_launcher_ui/icons.hpp>
+#include <palevo_launcher_ui/settings_dialog.hpp>
+#include <palevo_launcher_ui/sheet.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 #include <palevo_launcher_ui/widgets/buttons.hpp>
 #include <palevo_launcher_ui/widgets/caps.hpp>
 #include <palevo_launcher_ui/widgets/choice.hpp>
 #include <palevo_launcher_ui/widgets/glyph.hpp>
 #include <palevo_launcher_ui/widgets/indicators.hpp>
+#include <palevo_launcher_ui/widgets/links.hpp>
+#include <palevo_launcher_ui/widgets/nav.hpp>
 #include <palevo_launcher_ui/widgets/split.hpp>
+#include <palevo_launcher_ui/widgets/window.hpp>
 
 namespace widget_scenes {
 
@@ -169,6 +177,77 @@ inline void controls_sheet(gui::Ui& ui) {
     widgets::progress(row, 0.4F, "Downloading 40%", p.accent, 200);
     row.add_space(8);
     widgets::progress(row, std::nullopt, "Installing", p.accent, 200);
+  });
+}
+
+// A frameless window's header: the logo, a HUD link, the community links, the nav icons and the
+// window buttons at the right edge, every one of them hovered.
+inline void header_sheet(gui::Ui& ui) {
+  const theme::Palette p = theme::palette(ui.ctx());
+  const float width = ui.available_width();
+  ui.allocate_ui_with_layout({width, 48}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& row) {
+    row.add_space(12);
+    row.add(gui::Image(std::string(p.dark ? palevo_launcher_ui::icons::LOGO_LIGHT_INK : palevo_launcher_ui::icons::LOGO))
+                .fit_to_exact_size({134.56204F, 14}));
+    row.add_space(12);
+    hover_target(widgets::hud_link(row, "GitHub", "https://example.org/palevo"));
+    row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& end) {
+      const gui::Rect buttons = gui::Rect::from_min_size({end.max_rect().max.x - 138, end.max_rect().min.y}, {138, 48});
+      widgets::window_buttons(end, 48);
+      for (int i = 0; i < 3; ++i) {
+        const gui::Rect cell = gui::Rect::from_min_size({buttons.min.x + 46.0F * static_cast<float>(i), buttons.min.y}, {46, 48});
+        hover_target(cell, cell.center() + gui::Vec2{0, 4});
+      }
+      hover_target(widgets::nav_icon(end, palevo_launcher_ui::icons::BELL_ICON, "Announcements", 48));
+      hover_target(widgets::nav_icon(end, palevo_launcher_ui::icons::SETTINGS_ICON, "Settings", 48));
+    });
+  });
+  ui.painter().line_segment({0, 48.5F}, {width, 48.5F}, {1, p.line});
+  ui.add_space(12);
+  ui.horizontal([&](gui::Ui& row) {
+    row.add_space(12);
+    const auto links = widgets::community_links(widgets::CommunityRow::Footer, "https://example.org/invite");
+    widgets::icon_links(row, links, 14, {});
+  });
+  // The third link hovered.
+  hover_target(gui::Rect::from_min_size({12 + 2 * 28, 60}, {26, 26}), {12 + 2 * 28 + 13, 73});
+}
+
+// A settings sheet: the hero, two panels in columns, and the accent scroll bar beside them.
+inline void settings_sheet(gui::Ui& ui) {
+  const theme::Palette p = theme::palette(ui.ctx());
+  palevo_launcher_ui::sheet::hero(ui, palevo_launcher_ui::icons::BRAND_MARK, "Settings", "Palevo Launcher 1.4.0",
+                                  [](gui::Ui&) {});
+  ui.add_space(4);
+  const gui::Visuals saved = palevo_launcher_ui::sheet::accent_scroll(ui, p.canvas, p.dark, p.accent);
+  gui::ScrollArea::vertical().max_height(ui.available_height() - 4).show(ui, [&](gui::Ui& body) {
+    body.style_mut().visuals = saved;
+    body.add_space(4);
+    body.horizontal([&](gui::Ui& padded) {
+      padded.add_space(12);
+      padded.vertical([&](gui::Ui& inner) {
+        inner.set_max_width(inner.available_width() - 12);
+        palevo_launcher_ui::sheet::columns(inner, 16, [&](gui::Ui& left) {
+          palevo_launcher_ui::sheet::panel(left, "Updates", [&](gui::Ui& panel) {
+            palevo_launcher_ui::settings_dialog::row(panel, "Check", 90, [&](gui::Ui& box, gui::Id) {
+              widgets::labelled_button(box, "Daily", "Daily", 90, widgets::ButtonTone::Outline);
+            });
+            palevo_launcher_ui::settings_dialog::note(panel, "The launcher looks for new versions in the background.");
+          });
+        }, [&](gui::Ui& right) {
+          palevo_launcher_ui::sheet::panel(right, "Community", [&](gui::Ui& panel) {
+            panel.horizontal([](gui::Ui& row) {
+              widgets::icon_links(row, widgets::community_links(widgets::CommunityRow::SettingsPage, {}), 16, {});
+            });
+          });
+        });
+        palevo_launcher_ui::sheet::panel(inner, "Running in the background", [&](gui::Ui& panel) {
+          bool on = true;
+          panel.checkbox(on, "Keep running in the menu bar");
+          for (int i = 0; i < 4; ++i) palevo_launcher_ui::settings_dialog::note(panel, "Closing the window keeps the launcher in the menu bar.");
+        });
+      });
+    });
   });
 }
 

@@ -345,7 +345,8 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
                                  {inner_rect.max.x, inner_rect.max.y + sp.scroll_bar_inner_margin + sp.scroll_bar_width}};
     outer = union_of(outer, track);
     const float track_len = vertical ? track.height() : track.width();
-    const float thumb_len = std::clamp(track_len * view_len / content_len, std::min(12.0F, track_len), track_len);
+    const float thumb_len =
+        std::clamp(track_len * view_len / content_len, std::min(std::max(sp.scroll_handle_min_length, 0.0F), track_len), track_len);
     float& off = vertical ? offset.y : offset.x;
     const float max_off = vertical ? max_offset.y : max_offset.x;
     Response thumb_r = ui.interact(track, id.with(vertical ? "gui::vbar" : "gui::hbar"), Sense::click_and_drag());
@@ -362,9 +363,16 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
     const Rect thumb = vertical ? Rect::from_min_size({track.min.x, track.min.y + start}, {track.width(), thumb_len})
                                 : Rect::from_min_size({track.min.x + start, track.min.y}, {thumb_len, track.height()});
     if (ui.is_visible()) {
-      const CornerRadius radius = CornerRadius::same(static_cast<std::uint8_t>(sp.scroll_bar_width * 0.5F));
+      const CornerRadius radius =
+          vis.scroll_bar_corner_radius.value_or(CornerRadius::same(static_cast<std::uint8_t>(sp.scroll_bar_width * 0.5F)));
+      // The handle answers the pointer on itself; held anywhere on the bar it shows pressed.
+      const auto hover = thumb_r.hover_pos();
+      const WidgetVisuals& look = !thumb_r.enabled()                                         ? vis.widgets.noninteractive
+                                  : thumb_r.is_pointer_button_down_on() || thumb_r.dragged() || thumb_r.has_focus() ? vis.widgets.active
+                                  : hover && thumb.contains(*hover)                          ? vis.widgets.hovered
+                                                                                            : vis.widgets.inactive;
       ui.painter().rect_filled(track, radius, vis.extreme_bg_color);
-      ui.painter().rect_filled(thumb, radius, ui.widget_visuals(thumb_r).bg_fill);
+      ui.painter().rect_filled(thumb, radius, look.bg_fill);
     }
   };
   if (scroll_y_) bar(true);

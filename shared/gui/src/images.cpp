@@ -22,25 +22,12 @@ namespace {
 // The renderer's working memory for one picture: its own pixels and room for a few layers.
 constexpr std::uint64_t SVG_MEMORY_FLOOR = 67'108'864;
 
-std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
-  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
-}
-
 std::expected<void, std::string> check_pixels(std::uint64_t w, std::uint64_t h, std::uint64_t max_pixels) {
   if (w == 0 || h == 0) return std::unexpected(std::string("the image has no pixels"));
   if (w * h > max_pixels) {
     return std::unexpected(fmt::format("the image is {} × {} pixels, more than the {} pixels allowed", w, h, max_pixels));
   }
   return {};
-}
-
-std::expected<ColorImage, std::string> decode_png(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels) {
-  // The header's size is checked before anything is allocated for the pixels.
-  if (bytes.size() < 24 || !std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) {
-    return std::unexpected(std::string("not a readable PNG image: no header"));
-  }
-  if (auto ok = check_pixels(be32(bytes, 16), be32(bytes, 20), max_pixels); !ok) return std::unexpected(ok.error());
-  return png::decode(bytes);
 }
 
 struct JpegError {
@@ -180,7 +167,7 @@ Format sniff(std::span<const std::uint8_t> b, std::string_view uri) {
 std::expected<ColorImage, std::string> decode(std::span<const std::uint8_t> bytes, std::string_view uri,
                                               std::array<std::uint32_t, 2> svg_size, std::uint64_t max_pixels) {
   switch (sniff(bytes, uri)) {
-    case Format::Png: return decode_png(bytes, max_pixels);
+    case Format::Png: return png::premultiplied(png::decode_straight(bytes, max_pixels));
     case Format::Jpeg: {
       ColorImage img;
       std::string error;
@@ -281,6 +268,8 @@ Response Image::ui(Ui& ui) && {
   Vec2 s{};
   if (size) {
     s = *size;
+  } else if (texture) {
+    s = texture->size;
   } else if (auto loaded = images::load(ui.ctx(), uri); loaded) {
     s = (*loaded)->size / ui.ctx().pixels_per_point();
   } else {
@@ -288,7 +277,11 @@ Response Image::ui(Ui& ui) && {
   }
   if (max_width && s.x > *max_width && s.x > 0.0F) s = s * (*max_width / s.x);
   auto [rect, response] = ui.allocate_exact_size(s, sense);
-  paint_image(ui, uri, rect, tint);
+  if (!texture) {
+    paint_image(ui, uri, rect, tint);
+  } else if (ui.is_visible()) {
+    ui.painter().image(texture->id, rect, Rect{{0, 0}, {1, 1}}, tint);
+  }
   return response;
 }
 

@@ -2,8 +2,10 @@
 
 #include "gui/shape.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -29,6 +31,10 @@
 namespace gui::png {
 
 namespace {
+
+std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
+  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
 
 void append_bytes(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
@@ -60,20 +66,42 @@ std::vector<std::uint8_t> encode(const ColorImage& image) {
   return out;
 }
 
-std::expected<ColorImage, std::string> decode(std::span<const std::uint8_t> bytes) {
-  int w = 0;
-  int h = 0;
-  int channels = 0;
-  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-  if (data == nullptr) return std::unexpected(fmt::format("not a readable PNG image: {}", stbi_failure_reason()));
-  ColorImage img;
-  img.size = {static_cast<std::size_t>(w), static_cast<std::size_t>(h)};
-  img.pixels.reserve(img.size[0] * img.size[1]);
-  for (std::size_t i = 0; i < img.size[0] * img.size[1]; ++i) {
-    const stbi_uc* p = data + i * 4;
-    img.pixels.push_back(from_straight(p[0], p[1], p[2], p[3]));
+std::expected<StraightImage, std::string> decode_straight(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels) {
+  if (bytes.size() < 24 || !std::equal(bytes.begin() + 12, bytes.begin() + 16, "IHDR")) {
+    return std::unexpected(std::string("not a readable PNG image: no header"));
   }
+  const std::uint64_t w = be32(bytes, 16);
+  const std::uint64_t h = be32(bytes, 20);
+  if (w == 0 || h == 0) return std::unexpected(std::string("the image has no pixels"));
+  if (w * h > max_pixels) {
+    return std::unexpected(fmt::format("the image is {} × {} pixels, more than the {} pixels allowed", w, h, max_pixels));
+  }
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    return std::unexpected(std::string("not a readable PNG image: too many bytes"));
+  }
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+  if (data == nullptr) return std::unexpected(fmt::format("not a readable PNG image: {}", stbi_failure_reason()));
+  StraightImage img;
+  img.size = {static_cast<std::size_t>(width), static_cast<std::size_t>(height)};
+  img.rgba.assign(data, data + img.size[0] * img.size[1] * 4);
   stbi_image_free(data);
+  return img;
+}
+
+std::expected<ColorImage, std::string> decode(std::span<const std::uint8_t> bytes) {
+  return premultiplied(decode_straight(bytes, std::numeric_limits<std::uint64_t>::max()));
+}
+
+std::expected<ColorImage, std::string> premultiplied(std::expected<StraightImage, std::string> straight) {
+  if (!straight) return std::unexpected(std::move(straight.error()));
+  ColorImage img;
+  img.size = straight->size;
+  img.pixels.reserve(img.size[0] * img.size[1]);
+  const std::uint8_t* p = straight->rgba.data();
+  for (std::size_t i = 0; i < img.size[0] * img.size[1]; ++i, p += 4) img.pixels.push_back(from_straight(p[0], p[1], p[2], p[3]));
   return img;
 }
 

@@ -164,6 +164,52 @@ TEST(GuiImages, TheCapOfTheContextAppliesToNamedImages) {
   EXPECT_NE(r.error().find("more than the 10 pixels allowed"), std::string::npos) << r.error();
 }
 
+TEST(GuiImages, StraightDecodingKeepsTheStoredValuesUnderTheSameCap) {
+  // A half-covered pixel: the file holds its straight colour, memory the premultiplied one.
+  const Bytes half = gui::png::encode(gui::ColorImage::filled(2, 1, gui::from_straight(200, 100, 40, 128)));
+  auto straight = gui::png::decode_straight(half, 2);
+  ASSERT_TRUE(straight.has_value()) << straight.error();
+  EXPECT_EQ(straight->size, (std::array<std::size_t, 2>{2, 1}));
+  ASSERT_EQ(straight->rgba.size(), 8U);
+  EXPECT_NEAR(straight->rgba[0], 200, 1);
+  EXPECT_NEAR(straight->rgba[1], 100, 1);
+  EXPECT_NEAR(straight->rgba[2], 40, 1);
+  EXPECT_EQ(straight->rgba[3], 128);
+  auto premultiplied = gui::png::decode(half);
+  ASSERT_TRUE(premultiplied.has_value());
+  EXPECT_EQ(premultiplied->pixels[0], gui::from_straight(straight->rgba[0], straight->rgba[1], straight->rgba[2], 128));
+
+  auto over = gui::png::decode_straight(half, 1);
+  ASSERT_FALSE(over.has_value());
+  EXPECT_EQ(over.error(), "the image is 2 × 1 pixels, more than the 1 pixels allowed");
+  EXPECT_FALSE(gui::png::decode_straight(Bytes{1, 2, 3}, 100).has_value());
+}
+
+TEST(GuiImages, AnImageWidgetShowsATextureOfTheApplicationsOwn) {
+  gui::Context ctx;
+  std::optional<gui::TextureHandle> texture;
+  gui::Rect shown{};
+  auto out = ctx.run({}, [&](const gui::Context& c) {
+    texture = c.load_texture("own", std::make_shared<const gui::ColorImage>(gui::ColorImage::filled(6, 4, gui::WHITE)), {});
+    gui::UiBuilder b;
+    b.max_rect = gui::Rect::from_min_size({0, 0}, {100, 100});
+    gui::Ui ui(c, gui::LayerId::background(), gui::Id::make("page"), std::move(b));
+    shown = ui.add(gui::Image::from_texture({texture->id(), {6, 4}}).with_tint(gui::Color32{10, 20, 30, 255})).rect();
+  });
+  EXPECT_EQ(shown.size(), (gui::Vec2{6, 4}));
+  std::vector<gui::shape::Rect> painted;
+  for (const auto& layer : out.layers) {
+    for (const auto& s : layer.shapes) {
+      if (const auto* r = std::get_if<gui::shape::Rect>(&s.shape.v)) painted.push_back(*r);
+    }
+  }
+  ASSERT_EQ(painted.size(), 1U);
+  ASSERT_TRUE(painted[0].brush.has_value());
+  EXPECT_EQ(painted[0].brush->texture, texture->id());
+  EXPECT_EQ(painted[0].rect, shown);
+  EXPECT_EQ(painted[0].fill, (gui::Color32{10, 20, 30, 255}));
+}
+
 }  // namespace
 
 }  // namespace images_test

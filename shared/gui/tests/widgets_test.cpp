@@ -173,6 +173,68 @@ TEST(GuiWidgets, DraggingTheSolidBarScrollsByTheContentsProportion) {
   EXPECT_GT(out.state.offset.y, 20.0F * out.content_size.y / 100.0F - 1.0F);
 }
 
+TEST(GuiWidgets, SolidBarsTakeTheirLookFromTheStyleAndTheHandleFromItsState) {
+  Frames f;
+  const gui::Color32 track{1, 2, 3, 255};
+  const gui::Color32 idle{10, 0, 0, 255};
+  const gui::Color32 hovered{20, 0, 0, 255};
+  const gui::Color32 held{30, 0, 0, 255};
+  gui::ScrollAreaOutput out;
+  auto page = [&](gui::Ui& ui) {
+    gui::Style& st = ui.style_mut();
+    st.spacing.scroll_bar_width = 10;
+    st.spacing.scroll_handle_min_length = 30;
+    st.visuals.scroll_bar_corner_radius = gui::CornerRadius{};
+    st.visuals.extreme_bg_color = track;
+    st.visuals.widgets.inactive.bg_fill = idle;
+    st.visuals.widgets.hovered.bg_fill = hovered;
+    st.visuals.widgets.active.bg_fill = held;
+    out = gui::ScrollArea::vertical().max_height(100).show(ui, [&](gui::Ui& s) {
+      for (int i = 0; i < 400; ++i) s.label(fmt::format("row {}", i));
+    });
+  };
+  // The bar's track, then its handle: the last two rectangles painted in that colour order.
+  auto bar = [](const gui::FullOutput& o, gui::Color32 track_fill) {
+    std::vector<gui::shape::Rect> rects;
+    for (const auto& layer : o.layers) {
+      for (const auto& s : layer.shapes) {
+        if (const auto* r = std::get_if<gui::shape::Rect>(&s.shape.v)) rects.push_back(*r);
+      }
+    }
+    for (std::size_t i = 0; i + 1 < rects.size(); ++i) {
+      if (rects[i].fill == track_fill) return std::pair{rects[i], rects[i + 1]};
+    }
+    ADD_FAILURE() << "no scroll bar painted";
+    return std::pair<gui::shape::Rect, gui::shape::Rect>{};
+  };
+  f.frame(page);
+  auto [t, handle] = bar(f.frame(page), track);
+  EXPECT_EQ(t.rect.width(), 10.0F);
+  EXPECT_EQ(t.rect.min.x, out.inner_rect.max.x + 4.0F);
+  EXPECT_TRUE(t.corner_radius.is_zero());
+  EXPECT_TRUE(handle.corner_radius.is_zero());
+  EXPECT_EQ(handle.rect.height(), 30.0F) << "the proportional handle would be shorter than the least length";
+  EXPECT_EQ(handle.fill, idle);
+
+  const gui::Pos2 on_handle = handle.rect.center();
+  const gui::Pos2 below_handle{on_handle.x, t.rect.max.y - 5};
+  EXPECT_EQ(bar(f.frame(page, {gui::event::PointerMoved{on_handle}}), track).second.fill, hovered);
+  EXPECT_EQ(bar(f.frame(page, {gui::event::PointerMoved{below_handle}}), track).second.fill, idle)
+      << "only the handle itself answers the pointer";
+  EXPECT_EQ(bar(f.frame(page, {gui::event::PointerButton{below_handle, gui::PointerButton::Primary, true, {}}}), track).second.fill, held);
+  f.frame(page, {gui::event::PointerButton{below_handle, gui::PointerButton::Primary, false, {}}});
+
+  // Without a corner radius of their own, bars are rounded by half their width.
+  auto round = [&](gui::Ui& ui) {
+    ui.style_mut().visuals.extreme_bg_color = track;
+    gui::ScrollArea::vertical().id_salt("round").max_height(100).show(ui, [&](gui::Ui& s) {
+      for (int i = 0; i < 40; ++i) s.label(fmt::format("row {}", i));
+    });
+  };
+  f.frame(round);
+  EXPECT_EQ(bar(f.frame(round), track).first.corner_radius, gui::CornerRadius::same(4));
+}
+
 TEST(GuiWidgets, CheckBoxesAndCollapsingHeadersToggle) {
   Frames f;
   bool on = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gui/access_tree.hpp>
+#include <gui/images.hpp>
 #include <gui/response.hpp>
 #include <gui/widgets.hpp>
 
@@ -38,6 +39,20 @@ void report_label(const gui::Response& response, std::string_view text) {
 
 void report_button(const gui::Response& response, std::string_view label, std::optional<bool> selected) {
   report(response, gui::access::Role::Button, label, selected);
+}
+
+void paint_icon(const gui::Ui& ui, std::string_view uri, gui::Rect rect, gui::Color32 tint) {
+  if (!ui.is_visible()) return;
+  const auto loaded = gui::images::load(ui.ctx(), uri, rect.size());
+  if (!loaded) return;
+  const gui::Vec2 px = (*loaded)->size;
+  gui::Rect fit = rect;
+  if (px.x > 0.0F && px.y > 0.0F) {
+    const float scale = std::min(rect.width() / px.x, rect.height() / px.y);
+    const gui::Vec2 size = px * scale;
+    fit = gui::Rect::from_min_size(rect.center() - size * 0.5F, size);
+  }
+  ui.painter().image((*loaded)->texture.id(), fit, gui::Rect{{0, 0}, {1, 1}}, tint);
 }
 
 void tooltip(const gui::Response& response, std::string_view text) {

@@ -9,6 +9,7 @@
 
 namespace gui {
 class Response;
+class Ui;
 }
 
 namespace palevo_launcher_ui::widgets::support {
@@ -25,6 +26,10 @@ void report_label(const gui::Response& response, std::string_view text);
 
 // The widget's node as a button named `label`; `selected` for buttons that stand for a choice.
 void report_button(const gui::Response& response, std::string_view label, std::optional<bool> selected = std::nullopt);
+
+// The named image fitted into the rectangle (aspect kept, centred) with a tint; nothing when it
+// cannot be drawn (missing, refused by the SVG guard or over the pixel cap).
+void paint_icon(const gui::Ui& ui, std::string_view uri, gui::Rect rect, gui::Color32 tint);
 
 // The text as the widget's tooltip; the text is copied only while the pointer is over the widget.
 void tooltip(const gui::Response& response, std::string_view text);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/texture.hpp"
 #include "gui/ui.hpp"
 
 namespace gui {
@@ -51,14 +52,28 @@ std::uint64_t decode_count(const Context& ctx);
 // Paints a named image into a rectangle with a tint; a missing or broken image paints a cross.
 void paint_image(const Ui& ui, std::string_view uri, Rect rect, Color32 tint);
 
+// A texture the application made itself, with the size it is shown at by default (points).
+struct SizedTexture {
+  TextureId id{};
+  Vec2 size{};
+  friend bool operator==(const SizedTexture&, const SizedTexture&) = default;
+};
+
+// An image widget: a named image, or a texture of the application's own.
 struct Image {
   std::string uri{};
+  std::optional<SizedTexture> texture{};
   std::optional<Vec2> size{};
   std::optional<float> max_width{};
   Color32 tint = WHITE;
   Sense sense = Sense::hover();
 
   explicit Image(std::string u) : uri(std::move(u)) {}
+  static Image from_texture(SizedTexture t) {
+    Image image{std::string{}};
+    image.texture = t;
+    return image;
+  }
   Image& fit_to_exact_size(Vec2 s) { size = s; return *this; }
   Image& with_max_width(float w) { max_width = w; return *this; }
   Image& with_tint(Color32 c) { tint = c; return *this; }

@@ -73,6 +73,9 @@ struct Visuals {
   Color32 error_fg_color{};  // error text
   Color32 faint_bg_color{};    // stripes of tables
   Color32 extreme_bg_color{};  // text edits, scroll bar tracks
+  // Corners of scroll bar tracks and handles; none rounds them by half the bar's width. Handles
+  // take the widgets' fill: inactive at rest, hovered under the pointer, active while held.
+  std::optional<CornerRadius> scroll_bar_corner_radius{};
   Color32 window_fill{};
   Stroke window_stroke{};
   CornerRadius window_corner_radius{};
@@ -120,6 +123,7 @@ struct Spacing {
   float scroll_bar_width = 8.0F;
   float scroll_bar_inner_margin = 4.0F;
   float scroll_bar_outer_margin = 0.0F;
+  float scroll_handle_min_length = 12.0F;  // unless the track is shorter
   float menu_width = 150.0F;
   friend bool operator==(const Spacing&, const Spacing&) = default;
 };

@@ -1,0 +1,42 @@
+#pragma once
+// The pieces the settings pages are made of: a row with its label at the left and a control at the
+// right edge (or under the label when the line is too narrow), and a short muted note. Texts come
+// translated.
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include <gui/id.hpp>
+
+namespace gui {
+class Ui;
+}
+
+namespace palevo_launcher_ui::settings_dialog {
+
+namespace row_detail {
+void show(gui::Ui& ui, std::string_view label, float control_width, const std::function<void(gui::Ui&, gui::Id)>& control);
+}  // namespace row_detail
+
+// `control` runs once, in a box `control_width` × 34 at the line's right end, or under the label
+// when label, control and spacing do not fit the width; it gets the label's widget id to name as its
+// accessible label. Returns what `control` returned.
+template <class F>
+auto row(gui::Ui& ui, std::string_view label, float control_width, F&& control) {
+  using R = std::invoke_result_t<F&, gui::Ui&, gui::Id>;
+  if constexpr (std::is_void_v<R>) {
+    row_detail::show(ui, label, control_width, control);
+  } else {
+    std::optional<R> out;
+    row_detail::show(ui, label, control_width, [&](gui::Ui& box, gui::Id id) { out.emplace(control(box, id)); });
+    return std::move(*out);
+  }
+}
+
+// A 12-point note in `ink_muted`, wrapping at the room left.
+void note(gui::Ui& ui, std::string_view text);
+
+}  // namespace palevo_launcher_ui::settings_dialog
