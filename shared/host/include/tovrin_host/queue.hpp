@@ -306,6 +306,7 @@ class JobQueue {
   JobQueue& operator=(const JobQueue&) = delete;
   ~JobQueue() { shared_->close(); }
 
+  const std::shared_ptr<Shared<K, R>>& shared() const { return shared_; }
   Shared<K, R>& operator*() const { return *shared_; }
   Shared<K, R>* operator->() const { return shared_.get(); }
 
