@@ -235,6 +235,7 @@ TEST(DocumentFacesThreads, FacesMadeOnLanesAreServedAndDrawnAndForgottenKeysCanc
   tovrin_ui_testing::Harness h;
   const auto& ctx = h.ctx();
   toolkit_fonts::reload_providers(ctx);
+  auto started = std::make_shared<std::atomic<bool>>(false);
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
   const std::vector<std::string> keys{"face:1", "face:2", "face:3", "face:4", "face:5"};
   gui::FullOutput last;
@@ -248,7 +249,8 @@ TEST(DocumentFacesThreads, FacesMadeOnLanesAreServedAndDrawnAndForgottenKeysCanc
         const auto state = DocumentFaces::known(c, key);
         if (state == FaceState::Unknown) {
           if (key == "face:blocked") {
-            DocumentFaces::submit(c, key, [cancelled](const tovrin_host::queue::Cancel& cancel) -> Result {
+            DocumentFaces::submit(c, key, [started, cancelled](const tovrin_host::queue::Cancel& cancel) -> Result {
+              started->store(true);
               while (!cancel->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
               cancelled->store(true);
               return std::nullopt;
@@ -273,11 +275,17 @@ TEST(DocumentFacesThreads, FacesMadeOnLanesAreServedAndDrawnAndForgottenKeysCanc
   };
   std::vector<std::string> with_blocked = keys;
   with_blocked.push_back("face:blocked");
-  for (int i = 0; i < 2000 && !all_ready; ++i) {
-    sample_frame(i < 3 ? with_blocked : keys);
-    if (!all_ready) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // The blocked key is asked for until its job runs, then no more.
+  for (int i = 0; i < 2000; ++i) {
+    const bool ask_blocked = !started->load();
+    sample_frame(ask_blocked ? with_blocked : keys);
+    if (all_ready && !ask_blocked) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_TRUE(all_ready);
+  // Two frames without it: forgotten, its running job cancelled.
+  sample_frame(keys);
+  sample_frame(keys);
   for (const auto& key : keys) EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, gui::FontFamily::named(key), U'Ж')) << key;
   for (int i = 0; i < 2000 && !cancelled->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(cancelled->load());
