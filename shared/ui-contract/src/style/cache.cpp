@@ -40,7 +40,7 @@ std::uint64_t bucket_key(const Query& q) {
 void StyleCache::note_env(std::uint64_t env, std::uint64_t pass) {
   auto [it, fresh] = env_seen_.try_emplace(env, pass);
   if (!fresh && it->second < pass) it->second = pass;
-  if (pass >= last_sweep_ + STALE_AFTER_PASSES) sweep(pass);
+  if (pass >= last_sweep_ + SWEEP_EVERY_PASSES) sweep(pass);
 }
 
 void StyleCache::sweep(std::uint64_t pass) {

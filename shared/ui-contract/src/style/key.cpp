@@ -7,7 +7,7 @@
 
 namespace tovrin_ui_contract::style::key {
 
-std::pair<EnvKey, float> EnvKey::make(std::uint64_t identity, std::uint32_t value, std::uint8_t kind, bool flag,
+std::pair<EnvKey, float> EnvKey::new_(std::uint64_t identity, std::uint32_t value, std::uint8_t kind, bool flag,
                                       std::uint64_t second_identity, float scale) {
   tovrin_hash::siphash13::Hasher h;
   h.write_u64(identity);

@@ -77,13 +77,16 @@ std::uint64_t bucket_key(const Query& q);
 
 // Environments not asked for in this many passes lose their entries.
 inline constexpr std::uint64_t STALE_AFTER_PASSES = 600;
+// How often the cache looks for them.
+inline constexpr std::uint64_t SWEEP_EVERY_PASSES = 60;
 
 class StyleCache {
  public:
   static constexpr runtime::pass_state::Slot PASS_SLOT = runtime::pass_state::Slot::StyleCache;
 
   // The matching entry's style; none on a miss. Notes that the environment was asked for in `pass`
-  // and, every STALE_AFTER_PASSES passes, drops the entries of environments not asked for since.
+  // and, every SWEEP_EVERY_PASSES passes, drops the entries of environments not asked for in the
+  // last STALE_AFTER_PASSES: every zoom step of a pinch makes a new environment.
   std::shared_ptr<const look::StyleView> lookup(const Query& q, std::uint64_t bucket, std::uint64_t pass);
   // Replaces the entry matching the query (made from the new entry's key) or appends the entry.
   // With `rejected`, warns once per key type and

@@ -11,7 +11,7 @@ struct EnvKey {
 
   // Hashes identity, value, the scale's bits, kind, flag and second identity, in that order; the
   // scale comes back beside the key.
-  static std::pair<EnvKey, float> make(std::uint64_t identity, std::uint32_t value, std::uint8_t kind, bool flag,
+  static std::pair<EnvKey, float> new_(std::uint64_t identity, std::uint32_t value, std::uint8_t kind, bool flag,
                                        std::uint64_t second_identity, float scale);
   // Narrows a key by one further value; not symmetric.
   static EnvKey folded(EnvKey key, std::uint64_t value);
