@@ -9,6 +9,7 @@
 
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_contract/runtime/layout_memory.hpp>
 #include <tovrin_ui_contract/runtime/memory/registry.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
@@ -81,6 +82,7 @@ class PassSteps final : public gui::Plugin {
 
   void on_end_pass(const gui::Context& ctx) override {
     tovrin_ui_contract::runtime::memory::evict(ctx);
+    tovrin_ui_contract::runtime::layout_memory::close_pass(ctx);
     frame::run_end_sweeps(ctx);
     frame::end_step(ctx);
     frame::pop_running(ctx);
