@@ -2,7 +2,9 @@
 // What the window's tests are built from: a window object on a scripted back end, headless
 // frames with synthetic input, and app entries in the states the tests need.
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +19,9 @@
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
-#include "support/fake_backend.hpp"
-#include "support/fake_host.hpp"
+#include "../app_fixture.hpp"
+#include "fake_backend.hpp"
+#include "fake_host.hpp"
 
 namespace launcher_ui_support {
 
@@ -82,6 +85,24 @@ class Frames {
   double time_ = 0.0;
 };
 
+// The latest release of an app at `version`, with a disk image for Apple silicon.
+inline palevo_launcher_core::protocol::LatestRelease latest_mac(std::string_view app, const std::string& version,
+                                                                const std::string& published = "2025-03-01T10:12:00Z") {
+  const auto& record = *palevo_launcher_core::catalog::builtin_app(app);
+  return app_fixture::found(app_fixture::release(record, "v" + version,
+                                                 {std::string(app) + "-" + version + "-macos-aarch64.dmg"}, published));
+}
+
+// Sets an entry as the back end reports it: detected, with this installed version (none: not
+// installed) and this latest release.
+inline void report(palevo_launcher_ui::model::AppEntry& e, std::optional<std::string> installed,
+                   std::optional<palevo_launcher_core::protocol::LatestRelease> latest) {
+  e.detected = true;
+  e.installed.reset();
+  if (installed) e.installed = app_fixture::installed(*installed);
+  e.latest = std::move(latest);
+}
+
 // A window object on a scripted back end.
 struct Window {
   explicit Window(palevo_launcher_ui::settings::Settings stored = {}, std::shared_ptr<Script> given = {},
@@ -93,6 +114,14 @@ struct Window {
   std::shared_ptr<Script> script;
   app::LauncherUi ui;
   FakeHost host;
+
+  // Keeps only the entries of these apps, in the table's order.
+  void keep_only(std::initializer_list<std::string_view> ids) {
+    std::erase_if(ui.entries, [&](const palevo_launcher_ui::model::AppEntry& e) {
+      return std::find(ids.begin(), ids.end(), e.app->id) == ids.end();
+    });
+  }
+  palevo_launcher_ui::model::AppEntry& entry(std::string_view id) { return *ui.entry(id); }
 
   // A frame in which the dispatcher runs with these bodies, then the actions are flushed.
   gui::FullOutput dialog_frame(const app::DialogBodies& bodies) {
