@@ -124,11 +124,15 @@ struct Window {
   palevo_launcher_ui::model::AppEntry& entry(std::string_view id) { return *ui.entry(id); }
 
   // A frame in which the dispatcher runs with these bodies, then the actions are flushed.
+  // Each pass flushes its actions, as the window's frame does.
   gui::FullOutput dialog_frame(const app::DialogBodies& bodies) {
-    auto out = frames.frame([&](const gui::Context& c) { ui.dialogs(c, host, bodies); });
-    ui.flush_actions();
-    return out;
+    ui.begin_actions_frame(++frame_nr);
+    return frames.frame([&](const gui::Context& c) {
+      ui.dialogs(c, host, bodies);
+      ui.flush_actions();
+    });
   }
+  std::uint64_t frame_nr = 0;
 };
 
 }  // namespace launcher_ui_support
