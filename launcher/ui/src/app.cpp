@@ -134,7 +134,7 @@ void LauncherUi::configure() {
     backend->send(palevo_launcher_core::protocol::commands::Configure{options});
     sent_options = std::move(options);
   }
-  visible_order(order_scratch_);
+  visible_order(order_scratch_, key_scratch_);
   const bool same = order_scratch_.size() == visible.size() &&
                     std::equal(order_scratch_.begin(), order_scratch_.end(), visible.begin(),
                                [&](std::size_t i, const std::string& id) { return entries[i].app->id == id; });

@@ -102,8 +102,9 @@ bool LauncherUi::in_filter(const model::AppEntry& e, Filter filter) const {
   return false;
 }
 
-void LauncherUi::visible_order(std::vector<std::size_t>& out) const {
+void LauncherUi::visible_order(std::vector<std::size_t>& out, std::vector<ListKey>& keys) const {
   out.clear();
+  keys.resize(entries.size());
   const std::string_view trimmed = list_trim(search);
   const std::string query = trimmed.empty() ? std::string() : list_lower(trimmed);
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -115,12 +116,13 @@ void LauncherUi::visible_order(std::vector<std::size_t>& out) const {
         list_lower(e.app->tagline).find(query) == std::string::npos)
       continue;
     out.push_back(i);
+    const Status status = e.status(os, arch, installs());
+    const auto pin = std::ranges::find(settings.pinned, e.app->id);
+    const auto launched = settings.launches.find(std::string(e.app->id));
+    keys[i] = ListKey{static_cast<std::size_t>(pin - settings.pinned.begin()),
+                      launched == settings.launches.end() ? 0U : launched->second,
+                      static_cast<std::uint8_t>(status_rank(status)), palevo_launcher_core::status::is_installed(status)};
   }
-
-  auto pin_of = [&](std::size_t i) -> std::size_t {
-    const auto it = std::ranges::find(settings.pinned, entries[i].app->id);
-    return static_cast<std::size_t>(it - settings.pinned.begin());
-  };
   const std::size_t unpinned = settings.pinned.size();
 
   SortKey key = settings.sort;
@@ -134,9 +136,6 @@ void LauncherUi::visible_order(std::vector<std::size_t>& out) const {
       descending = false;
     }
   }
-  auto installed_here = [&](std::size_t i) {
-    return palevo_launcher_core::status::is_installed(entries[i].status(os, arch, installs()));
-  };
   // Negative when a goes before b by the sort key alone.
   auto by_key = [&](std::size_t ia, std::size_t ib) -> int {
     const model::AppEntry& a = entries[ia];
@@ -146,8 +145,7 @@ void LauncherUi::visible_order(std::vector<std::size_t>& out) const {
     switch (key) {
       case SortKey::Suite: return 0;
       case SortKey::Name: return dir * sign_of(a.app->name <=> b.app->name);
-      case SortKey::Status:
-        return dir * (status_rank(a.status(os, arch, installs())) - status_rank(b.status(os, arch, installs())));
+      case SortKey::Status: return dir * (keys[ia].rank - keys[ib].rank);
       case SortKey::Installed:
       case SortKey::Latest: {
         const auto* va = key == SortKey::Installed ? installed_version(a) : latest_version(a);
@@ -160,26 +158,20 @@ void LauncherUi::visible_order(std::vector<std::size_t>& out) const {
         return *missing_last(ra ? &*ra : nullptr, rb ? &*rb : nullptr,
                              [](std::int64_t x, std::int64_t y) { return sign_of(x <=> y); }, descending, decided);
       }
-      case SortKey::Frequent: {
-        auto count = [&](const model::AppEntry& e) -> std::uint32_t {
-          const auto it = settings.launches.find(std::string(e.app->id));
-          return it == settings.launches.end() ? 0U : it->second;
-        };
-        return dir * sign_of(count(a) <=> count(b));
-      }
+      case SortKey::Frequent: return dir * sign_of(keys[ia].launches <=> keys[ib].launches);
     }
     return 0;
   };
   // A total order: pins first in pinned order, then (cards) installed apps, then the key, then the
   // entries' own order, so that equal apps keep it in both directions without a stable sort.
   std::sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) {
-    const std::size_t pa = pin_of(a);
-    const std::size_t pb = pin_of(b);
+    const std::size_t pa = keys[a].pin;
+    const std::size_t pb = keys[b].pin;
     if (pa != pb) return pa < pb;
     if (pa == unpinned) {
       if (grid) {
-        const bool ia = installed_here(a);
-        const bool ib = installed_here(b);
+        const bool ia = keys[a].installed;
+        const bool ib = keys[b].installed;
         if (ia != ib) return ia;
       }
       if (const int c = by_key(a, b); c != 0) return c < 0;
@@ -190,7 +182,8 @@ void LauncherUi::visible_order(std::vector<std::size_t>& out) const {
 
 std::vector<std::string> LauncherUi::visible_ids() const {
   std::vector<std::size_t> order;
-  visible_order(order);
+  std::vector<ListKey> keys;
+  visible_order(order, keys);
   std::vector<std::string> ids;
   ids.reserve(order.size());
   for (std::size_t i : order) ids.emplace_back(entries[i].app->id);

@@ -322,11 +322,19 @@ class LauncherUi {
  private:
   void carry_out(const UiAction& action);
   void launch_now(const std::string& app);
-  void visible_order(std::vector<std::size_t>& out) const;
+  // What the order compares of one entry, worked out once per call.
+  struct ListKey {
+    std::size_t pin = 0;  // position in the pinned list; its size when not pinned
+    std::uint32_t launches = 0;
+    std::uint8_t rank = 0;  // status rank
+    bool installed = false;
+  };
+  void visible_order(std::vector<std::size_t>& out, std::vector<ListKey>& keys) const;
   bool options_match(const BackendOptions& sent) const;
 
   // Scratch of `configure`, kept so that an unchanged frame allocates nothing.
   std::vector<std::size_t> order_scratch_;
+  std::vector<ListKey> key_scratch_;
 };
 
 // The main back end's options for these settings.
