@@ -10,6 +10,8 @@
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/memory/registry.hpp>
+#include <tovrin_ui_contract/runtime/motion.hpp>
+#include <tovrin_ui_contract/runtime/overlay.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
@@ -79,7 +81,14 @@ class PassSteps final : public gui::Plugin {
     frame::run_begin_hooks(ctx);
   }
 
+  // Presses outside an absorbing overlay never reach the toolkit.
+  void input_hook(const gui::Context& ctx, gui::RawInput& input) override {
+    (void)tovrin_ui_contract::runtime::overlay::absorb_presses(ctx, input);
+  }
+
   void on_end_pass(const gui::Context& ctx) override {
+    tovrin_ui_contract::runtime::overlay::end_pass(ctx);
+    tovrin_ui_contract::runtime::motion::end_pass(ctx);
     tovrin_ui_contract::runtime::memory::evict(ctx);
     frame::run_end_sweeps(ctx);
     frame::end_step(ctx);
