@@ -118,7 +118,11 @@ Harness::Harness()
   ctx_.set_embed_viewports(false);
   ctx_.set_immediate_viewport_renderer([this](const gui::Context& c, gui::ImmediateViewport& vp) {
     if (std::find(open_.begin(), open_.end(), vp.id) == open_.end()) return;
-    (void)c.run(input_for(vp.id, vp.parent, *now_), vp.ui);
+    // As a platform does, every window's input lists every open window.
+    auto in = input_for(vp.id, vp.parent, *now_);
+    in.viewports.emplace(gui::ViewportId::ROOT, gui::ViewportInfo{});
+    for (auto id : open_) in.viewports.emplace(id, gui::ViewportInfo{.parent = gui::ViewportId::ROOT});
+    (void)c.run(std::move(in), vp.ui);
   });
 }
 

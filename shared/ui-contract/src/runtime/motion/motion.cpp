@@ -105,10 +105,10 @@ bool step(Tween<T>& t, const Rule& rule, const Driver& d, T target, double now) 
     return changed;
   }
   if (differs(target, t.to)) {
-    if (!rule.decay) {
-      t.from = t.value;
-      t.start = now;
-    }
+    // A decay steps from its last step; one leaving rest steps from now, or its first step would
+    // cover the whole clock since the program started and jump.
+    if (!rule.decay || !differs(t.value, t.to)) t.start = now;
+    if (!rule.decay) t.from = t.value;
     t.to = target;
   }
   advance(t, rule.decay, token(d.motion, rule.slot), now);
@@ -202,10 +202,8 @@ void advance_tween(const MotionTokens& motion, MotionLevel level, Tween<float>& 
     return;
   }
   if (tween.to != 0.0F) {
-    if (!spec.decay) {
-      tween.from = tween.value;
-      tween.start = now;
-    }
+    if (!spec.decay || tween.value == tween.to) tween.start = now;
+    if (!spec.decay) tween.from = tween.value;
     tween.to = 0.0F;
   }
   motion_impl::advance(tween, spec.decay, motion_impl::token(motion, spec.slot), now);
