@@ -41,6 +41,10 @@ std::optional<std::string> option(std::vector<std::string>& args, const std::str
 
 }  // namespace
 
+// A stand-in runs one command for a test and exits; its library is checked for leaks in the library's
+// own tests, and a leak scan of the whole program at every exit cost more than the command.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
 int main(int argc, char** argv) {
   if (sodium_init() < 0) return fail("libsodium could not start");
   std::vector<std::string> args(argv + 1, argv + argc);

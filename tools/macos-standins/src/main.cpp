@@ -57,6 +57,10 @@ void log_call(const fs::path& log, const std::string& tool, const std::vector<st
 
 }  // namespace
 
+// A stand-in runs one command for a test and exits; its library is checked for leaks in the library's
+// own tests, and a leak scan of the whole program at every exit cost more than the command.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
 int main(int argc, char** argv) {
   const fs::path self = invoked_path(argc > 0 ? argv[0] : nullptr);
   std::string tool = self.filename().string();
