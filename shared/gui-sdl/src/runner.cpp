@@ -520,6 +520,11 @@ bool Runner::apply_commands(Window& w, const std::vector<gui::ViewportCommand>& 
             // Where the window system has no such hand-off, the hit regions still resize the window.
             if ((SDL_GetWindowFlags(w.sdl) & SDL_WINDOW_RESIZABLE) != 0U) x11::begin_move_resize(w.sdl, c.direction);
             record(fmt::format("begin resize {}", direction_name(c.direction)));
+          } else if constexpr (std::is_same_v<T, vc::Opacity>) {
+            if (std::isfinite(c.opacity)) {
+              SDL_SetWindowOpacity(w.sdl, std::clamp(c.opacity, 0.0F, 1.0F));
+              record(fmt::format("opacity {}", c.opacity));
+            }
           } else if constexpr (std::is_same_v<T, vc::RequestPaste>) {
             if (SDL_HasClipboardText() == SDL_TRUE) {
               if (char* text = SDL_GetClipboardText()) {

@@ -151,17 +151,17 @@ TEST(Wake, NoneDoesNothingAndCopiesShareTheCallback) {
 }
 
 TEST(WindowInfo, ComparesFloatsNumerically) {
-  tovrin_host::target::WindowInfo a{800, 600, 1, 1, 1, 0, 0, 0};
+  tovrin_host::target::WindowInfo a{{800, 600, 1, 1}, tovrin_host::target::WindowKind::Main, 0, {}, 1};
   auto b = a;
   EXPECT_EQ(a, b);
-  b.zoom = -0.0F;
-  a.zoom = 0.0F;
+  b.insets.bottom = -0.0F;
+  a.insets.bottom = 0.0F;
   EXPECT_EQ(a, b);
-  a.inner_width = b.inner_width = std::numeric_limits<float>::quiet_NaN();
+  a.insets.left = b.insets.left = std::numeric_limits<float>::quiet_NaN();
   EXPECT_NE(a, b);
   b = a;
-  a.inner_width = b.inner_width = 1;
-  b.fullscreen = 1;
+  a.insets.left = b.insets.left = 1;
+  b.state = tovrin_host::target::STATE_FULLSCREEN;
   EXPECT_NE(a, b);
 }
 

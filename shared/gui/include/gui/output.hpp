@@ -175,6 +175,11 @@ struct MousePassthrough {
   bool passthrough = true;
   friend bool operator==(const MousePassthrough&, const MousePassthrough&) = default;
 };
+// The whole window's opacity, 0 (clear) to 1 (opaque).
+struct Opacity {
+  float opacity = 1.0F;
+  friend bool operator==(const Opacity&, const Opacity&) = default;
+};
 }  // namespace viewport_command
 
 using ViewportCommand =
@@ -184,7 +189,8 @@ using ViewportCommand =
                  viewport_command::InnerSize, viewport_command::Level, viewport_command::StartDrag,
                  viewport_command::RequestPaste, viewport_command::MinInnerSize, viewport_command::MaxInnerSize,
                  viewport_command::BeginResize, viewport_command::RequestUserAttention, viewport_command::Resizable,
-                 viewport_command::Decorations, viewport_command::MousePassthrough>;
+                 viewport_command::Decorations, viewport_command::MousePassthrough,
+                 viewport_command::Opacity>;
 
 // How a viewport's pass runs: the root window, a native window whose pass runs inside its parent's
 // pass, or drawn inside its parent window when the platform (or the application) embeds viewports.

@@ -14,6 +14,7 @@
 #include <tovrin_i18n/i18n.hpp>
 
 #include "tovrin_host/files.hpp"
+#include "tovrin_host/os.hpp"
 #include "tovrin_host/services.hpp"
 
 namespace tovrin_host {
@@ -76,18 +77,57 @@ std::uint64_t next_generation();
 
 namespace target {
 
-// What the UI runtime receives with a frame's input for a window; compared to notice changed input.
+// Room the platform's own title-bar buttons take inside a window, in points.
+struct EdgeInsets {
+  float left = 0.0F;
+  float right = 0.0F;
+  float top = 0.0F;
+  float bottom = 0.0F;
+  friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
+};
+
+// Other values are kept as they come; only the secondary kind changes a window's frame.
+enum class WindowKind : std::uint8_t { Main = 0, Secondary = 2 };
+
+// Who draws the title bar: the platform, the platform over the content, or the application.
+enum class WindowChrome : std::uint8_t { System = 0, Overlay = 1, Drawn = 2 };
+
+// Window states, as `WindowInfo::state` holds them.
+inline constexpr std::uint8_t STATE_NORMAL = 0;
+inline constexpr std::uint8_t STATE_MAXIMIZED = 1;
+inline constexpr std::uint8_t STATE_MINIMIZED = 2;
+inline constexpr std::uint8_t STATE_FULLSCREEN = 3;
+
+// What the UI runtime knows of one window; compared to notice a change.
 struct WindowInfo {
-  float inner_width = 0.0F;
-  float inner_height = 0.0F;
-  float pixels_per_point = 0.0F;
-  float zoom = 0.0F;
-  std::uint8_t focused = 0;
-  std::uint8_t minimized = 0;
-  std::uint8_t maximized = 0;
-  std::uint8_t fullscreen = 0;
+  EdgeInsets insets{};
+  WindowKind kind = WindowKind::Main;
+  std::uint8_t state = STATE_NORMAL;
+  WindowChrome chrome = WindowChrome::System;
+  std::uint8_t focused = 1;
   // Numeric comparison: NaN never equals, 0.0 equals -0.0.
   friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
+};
+
+// What the title bar's double click does on a window whose title bar the platform draws over it.
+enum class TitleBarAction : std::uint8_t { ToggleMaximize = 0, Minimize = 1, Nothing = 2 };
+
+// Shell flags.
+inline constexpr std::uint16_t SHELL_NATIVE_WINDOWS = 1U << 0U;
+inline constexpr std::uint16_t SHELL_WINDOW_ACTIONS = 1U << 1U;
+inline constexpr std::uint16_t SHELL_RELEASE_AFTER_RESIZE = 1U << 7U;
+inline constexpr std::uint16_t SHELL_FOLLOW_DRAG = 1U << 8U;
+
+// The host's shell facts. The default is what readers use when a host installed none.
+struct ShellInfo {
+  WindowInfo window{};
+  std::uint16_t flags = 0x17F;
+  std::uint8_t reserved = 3;  // carried for the host; the runtime does not read it
+  Os os = Os::MacOs;
+  TitleBarAction title_bar_action = TitleBarAction::ToggleMaximize;
+  bool placing_veto = false;  // secondary windows keep the system frame, popups get no placing
+  bool placing = true;        // the application may place and focus its windows itself
+  friend bool operator==(const ShellInfo&, const ShellInfo&) = default;
 };
 
 }  // namespace target

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace tovrin_window {
@@ -21,10 +22,50 @@ struct Layout {
 };
 
 namespace policy {
-// The window-decoration decision as far as the button layout goes.
+
+// The caption buttons a self-drawn title bar shows on each side, and a byte carried for the
+// platform (3 for a window without buttons).
+struct Captions {
+  std::vector<Button> left;
+  std::vector<Button> right;
+  std::uint8_t extra = 3;
+  bool any() const { return !left.empty() || !right.empty(); }
+  friend bool operator==(const Captions&, const Captions&) = default;
+};
+
+namespace frame {
+// The platform's own title bar.
+struct System {
+  friend bool operator==(const System&, const System&) = default;
+};
+// The platform's title bar drawn over the content with its own buttons.
+struct Overlay {
+  float width = 0.0F;  // the button area, points
+  float height = 0.0F;
+  bool right = false;  // the buttons sit on the right
+  friend bool operator==(const Overlay&, const Overlay&) = default;
+};
+// The application draws its title bar.
+struct Drawn {
+  Captions captions{};
+  friend bool operator==(const Drawn&, const Drawn&) = default;
+};
+}  // namespace frame
+
+// In chrome order: System 0, Overlay 1, Drawn 2.
+using Frame = std::variant<frame::System, frame::Overlay, frame::Drawn>;
+
+// The desktop half of the layout decision; the runtime only keeps it.
+struct Desktop {
+  friend bool operator==(const Desktop&, const Desktop&) = default;
+};
+
+// The window-decoration decision: the button layout, and the desktop and frame it decided on.
 struct Decision {
   std::optional<Layout> button_layout;
   bool three_buttons = false;
+  Desktop desktop{};
+  Frame frame{};
 };
 }  // namespace policy
 

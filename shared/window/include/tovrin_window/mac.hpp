@@ -15,6 +15,14 @@ struct ButtonArea {
   friend bool operator==(const ButtonArea&, const ButtonArea&) = default;
 };
 
+// A window's title-bar measure and the scale it was taken at; invalid until a measure succeeds.
+struct Cache {
+  bool valid = false;
+  float scale = 0.0F;
+  std::optional<ButtonArea> measure{};
+  friend bool operator==(const Cache&, const Cache&) = default;
+};
+
 // The standard title bar's button area for a macOS major version.
 ButtonArea os_default_for(int major_version);
 // For the running system; a system that is not macOS gets the layout before version 26.

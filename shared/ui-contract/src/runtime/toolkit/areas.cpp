@@ -49,4 +49,46 @@ std::optional<gui::TSTransform> transform_of(const gui::Context& ctx, gui::Layer
   });
 }
 
+void clickable_above(const gui::Context& ctx, gui::ViewportId viewport, gui::Id owner, std::span<const gui::Id> skip,
+                     std::vector<gui::Rect>& out) {
+  ctx.read([&](const gui::ContextState& s) {
+    const auto* vs = s.find_viewport(viewport);
+    if (vs == nullptr) return;
+    const gui::WidgetRects& widgets = vs->interaction.this_pass;
+    const gui::WidgetRect* own = widgets.get(owner);
+    if (own == nullptr) return;
+    auto& b = ORDER_BUFFERS;
+    vs->areas.drawing_order_into(b.order, b.roots);
+    auto position = [&](gui::LayerId layer) -> std::size_t {
+      const auto it = std::find(b.order.begin(), b.order.end(), layer);
+      return it == b.order.end() ? 0 : static_cast<std::size_t>(it - b.order.begin()) + 1;
+    };
+    const gui::LayerId own_layer = own->layer_id;
+    const std::size_t own_position = position(own_layer);
+    auto senses = [&](const gui::WidgetRect& w) {
+      if ((w.sense.bits & (gui::Sense::CLICK | gui::Sense::DRAG)) == 0) return false;
+      return std::find(skip.begin(), skip.end(), w.id) == skip.end();
+    };
+    for (const gui::LayerId layer : widgets.layers()) {
+      const auto list = widgets.layer(layer);
+      std::size_t from = 0;
+      if (layer == own_layer) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+          if (list[i].id == owner) from = i + 1;
+        }
+      } else {
+        const std::size_t at = position(layer);
+        if (at == 0 || at <= own_position) continue;
+        const gui::AreaState* state = vs->areas.get(layer.id);
+        if (state != nullptr && !state->interactable) continue;
+      }
+      const auto transform = vs->areas.transform(layer);
+      for (std::size_t i = from; i < list.size(); ++i) {
+        if (!senses(list[i])) continue;
+        out.push_back(transform ? transform->apply(list[i].rect) : list[i].rect);
+      }
+    }
+  });
+}
+
 }  // namespace tovrin_ui_contract::runtime::toolkit::areas

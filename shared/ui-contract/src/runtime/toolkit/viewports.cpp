@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 #include <gui/context.hpp>
+#include <gui/context_state.hpp>
+
+#include <algorithm>
+#include <variant>
 #include <tovrin_log/log.hpp>
 
 #include "tovrin_ui_contract/runtime/measure.hpp"
@@ -62,6 +66,23 @@ std::vector<std::pair<gui::ViewportId, Facts>> reported(const gui::Context& ctx)
     out.reserve(input.raw.viewports.size());
     for (const auto& [id, info] : input.raw.viewports) out.emplace_back(id, facts_of(info));
     return out;
+  });
+}
+
+void reported_into(const gui::Context& ctx, std::vector<std::pair<gui::ViewportId, Facts>>& out) {
+  out.clear();
+  ctx.input([&](const gui::InputState& input) {
+    for (const auto& [id, info] : input.raw.viewports) out.emplace_back(id, facts_of(info));
+  });
+}
+
+bool cancel_close_pending(const gui::Context& ctx, gui::ViewportId viewport) {
+  return ctx.read([&](const gui::ContextState& s) {
+    const auto* vs = s.find_viewport(viewport);
+    if (vs == nullptr) return false;
+    return std::any_of(vs->commands.begin(), vs->commands.end(), [](const gui::ViewportCommand& c) {
+      return std::holds_alternative<gui::viewport_command::CancelClose>(c);
+    });
   });
 }
 

@@ -4,11 +4,14 @@
 
 #include <gui/areas.hpp>
 #include <gui/geometry.hpp>
+#include <gui/id.hpp>
 #include <gui/shape.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace gui {
 class Context;
@@ -25,5 +28,12 @@ std::optional<gui::LayerId> layer_at(const gui::Context& ctx, gui::Pos2 pos);
 std::size_t layer_position(const gui::Context& ctx, gui::LayerId layer);
 // The layer's transform to the viewport's space, none for an untransformed layer.
 std::optional<gui::TSTransform> transform_of(const gui::Context& ctx, gui::LayerId layer);
+
+// Appends the rectangles (viewport space) of widgets of the viewport's pass under way that sense
+// clicks or drags and may lie over `owner`'s widget: in its layer those registered after it, and
+// every one of a layer drawn above it whose area takes input or has no stored state. Widgets whose
+// id is in `skip` are left out. Nothing when `owner` registered no widget.
+void clickable_above(const gui::Context& ctx, gui::ViewportId viewport, gui::Id owner, std::span<const gui::Id> skip,
+                     std::vector<gui::Rect>& out);
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::areas

@@ -43,6 +43,10 @@ void raise_above(const gui::Context& ctx, gui::ViewportId viewport, gui::WindowL
 Facts current(const gui::Context& ctx);
 // The facts of every viewport of the current raw input, in no particular order.
 std::vector<std::pair<gui::ViewportId, Facts>> reported(const gui::Context& ctx);
+// The same into `out`, whose storage is kept: a caller asking every pass allocates nothing.
+void reported_into(const gui::Context& ctx, std::vector<std::pair<gui::ViewportId, Facts>>& out);
+// The viewport's commands of the pass under way already cancel a close request.
+bool cancel_close_pending(const gui::Context& ctx, gui::ViewportId viewport);
 
 // The toolkit's current viewport's title bar is movable in this pass when any band said so.
 void write_movable(const gui::Context& ctx, bool movable);

@@ -1,0 +1,25 @@
+#include "tovrin_ui_contract/runtime/ime.hpp"
+
+#include <utility>
+
+#include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
+
+namespace tovrin_ui_contract::runtime::ime {
+
+namespace {
+struct DiscardAsked {
+  bool asked = false;
+};
+}  // namespace
+
+void request_discard(const gui::Context& ctx, gui::ViewportId viewport) {
+  frame::PerViewport<DiscardAsked>::visit(ctx, viewport, [](DiscardAsked& d) noexcept { d.asked = true; });
+}
+
+bool take_discard(const gui::Context& ctx, gui::ViewportId viewport) {
+  return frame::PerViewport<DiscardAsked>::with_existing(ctx, viewport, [](DiscardAsked& d) noexcept {
+           return std::exchange(d.asked, false);
+         }).value_or(false);
+}
+
+}  // namespace tovrin_ui_contract::runtime::ime

@@ -1,0 +1,164 @@
+#include "tovrin_ui_contract/runtime/windows/hit.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/scale.hpp"
+#include "tovrin_ui_contract/runtime/windows.hpp"
+
+namespace tovrin_ui_contract::runtime::windows::hit {
+
+namespace {
+
+// Parts of a new pass start empty; regions survive into the pass right after the one that built them.
+constexpr auto RENEW_EXCLUSIVE = [](Exclusive& e, bool skipped) noexcept {
+  e.parts.clear();
+  if (skipped) e.regions.reset();
+};
+
+bool same_part(const PartRef& a, const PartRef& b) { return a.key == b.key && a.index == b.index; }
+
+// Scratch kept between passes, so that building regions reuses its storage.
+struct PublishScratch {
+  std::vector<ExclusivePart> parts;
+  std::vector<gui::Rect> widgets;
+};
+thread_local PublishScratch PUBLISH_SCRATCH;
+
+tovrin_window::native::Zone zone_of(const WindowHit& hit) {
+  using Zone = tovrin_window::native::Zone;
+  if (const auto* r = std::get_if<Resize>(&hit)) {
+    return Zone{.kind = Zone::Kind::Resize, .edge = static_cast<std::uint8_t>(r->edge), .button = Button::Close};
+  }
+  if (const auto* c = std::get_if<Caption>(&hit)) return Zone{.kind = Zone::Kind::Caption, .edge = 0, .button = c->button};
+  return Zone{};
+}
+
+}  // namespace
+
+std::optional<WindowHit> CaptionRegions::hit(gui::Pos2 point) const {
+  for (const auto& [button, rect] : buttons) {
+    if (rect.contains(point)) return Caption{button};
+  }
+  for (const auto& [edge, rect] : edges) {
+    if (rect.contains(point)) return Resize{edge};
+  }
+  const std::size_t paired = std::min(captions.size(), holes.size());
+  for (std::size_t i = 0; i < paired; ++i) {
+    if (!captions[i].contains(point)) continue;
+    const bool in_hole = std::any_of(holes[i].begin(), holes[i].end(), [&](const gui::Rect& h) { return h.contains(point); });
+    if (!in_hole) return Move{};
+  }
+  return std::nullopt;
+}
+
+HitSink::HitSink(const gui::Context& ctx, gui::ViewportId viewport)
+    : published_(std::make_shared<std::pair<std::mutex, std::optional<Published>>>()),
+      events_(std::make_shared<std::pair<std::mutex, std::vector<tovrin_window::native::CaptionEvent>>>()),
+      ctx_(ctx),
+      viewport_(viewport) {}
+
+std::optional<WindowHit> HitSink::answer(float x, float y) const {
+  std::lock_guard lock(published_->first);
+  const auto& p = published_->second;
+  if (!p) return std::nullopt;
+  return p->regions.hit({x / p->scale, y / p->scale});
+}
+
+void HitSink::publish(std::optional<Published> published) {
+  std::lock_guard lock(published_->first);
+  published_->second = std::move(published);
+}
+
+std::vector<tovrin_window::native::CaptionEvent> HitSink::take_events() {
+  std::lock_guard lock(events_->first);
+  return std::exchange(events_->second, {});
+}
+
+std::optional<tovrin_window::native::Zone> HitSink::zone_at(tovrin_behavior::geom::Pos2 pixel) const {
+  auto hit = answer(pixel.x, pixel.y);
+  if (!hit) return std::nullopt;
+  return zone_of(*hit);
+}
+
+void HitSink::caption(tovrin_window::native::CaptionEvent event) {
+  {
+    std::lock_guard lock(events_->first);
+    events_->second.push_back(event);
+  }
+  ctx_.request_repaint_of(viewport_);
+}
+
+void note_exclusive(const gui::Context& ctx, gui::Id id, const PartRef& part, WindowHit hit, gui::Rect rect) {
+  const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
+  const std::uint64_t pass = toolkit::pass::pass_nr(ctx, viewport);
+  ExclusiveStore::visit_pass(ctx, viewport, pass, RENEW_EXCLUSIVE, [&](Exclusive& e) noexcept {
+    for (auto& p : e.parts) {
+      if (p.id == id && same_part(p.part, part)) {
+        p.part = part;
+        p.rect = rect;
+        p.hit = hit;
+        return;
+      }
+    }
+    e.parts.push_back(ExclusivePart{id, part, rect, hit});
+  });
+}
+
+void publish_regions(const gui::Context& ctx, gui::ViewportId viewport) {
+  const std::uint64_t pass = toolkit::pass::pass_nr(ctx, viewport);
+  auto& scratch = PUBLISH_SCRATCH;
+  scratch.parts.clear();
+  ExclusiveStore::visit_pass(ctx, viewport, pass, RENEW_EXCLUSIVE, [&](Exclusive& e) noexcept {
+    scratch.parts.insert(scratch.parts.end(), e.parts.begin(), e.parts.end());
+  });
+  std::optional<CaptionRegions> regions;
+  if (!scratch.parts.empty()) {
+    regions.emplace();
+    for (const ExclusivePart& p : scratch.parts) {
+      if (const auto* c = std::get_if<Caption>(&p.hit)) {
+        regions->buttons.emplace_back(c->button, p.rect);
+      } else if (const auto* r = std::get_if<Resize>(&p.hit)) {
+        regions->edges.emplace_back(r->edge, p.rect);
+      } else {
+        auto& holes = regions->holes.emplace_back();
+        regions->captions.push_back(p.rect);
+        auto [own, shapes] = pointer::over_part(ctx, viewport, p.id, p.part);
+        scratch.widgets.clear();
+        toolkit::areas::clickable_above(ctx, viewport, p.id, own, scratch.widgets);
+        auto keep = [&](gui::Rect r) {
+          const gui::Rect cut = r.intersect(p.rect);
+          if (cut.width() > 0.0F && cut.height() > 0.0F) holes.push_back(cut);
+        };
+        for (const auto& s : shapes) keep(gui::Rect{{s.min.x, s.min.y}, {s.max.x, s.max.y}});
+        for (const auto& w : scratch.widgets) keep(w);
+      }
+    }
+  }
+  const bool has_regions = regions.has_value();
+  ExclusiveStore::visit_pass(ctx, viewport, pass, RENEW_EXCLUSIVE, [&](Exclusive& e) noexcept {
+    if (has_regions || e.regions) e.regions = regions;
+  });
+  auto sink = with_record(ctx, viewport, [](Record& r) noexcept { return r.hit_sink; });
+  if (sink) {
+    if (regions) {
+      sink->publish(HitSink::Published{*regions, toolkit::scale::pixels_per_point(ctx)});
+    } else {
+      sink->publish(std::nullopt);
+    }
+  }
+}
+
+std::optional<CaptionRegions> regions_for(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_t pass) {
+  return ExclusiveStore::with_pass(ctx, viewport, pass, RENEW_EXCLUSIVE,
+                                   [](Exclusive& e) noexcept { return e.regions; });
+}
+
+bool hit_sink_installed(const gui::Context& ctx, gui::ViewportId viewport) {
+  return with_record(ctx, viewport, [](Record& r) noexcept { return r.hit_sink != nullptr; });
+}
+
+}  // namespace tovrin_ui_contract::runtime::windows::hit
