@@ -60,12 +60,12 @@ bool left_out_here(const TovrinApp& app, std::optional<Os> os) {
 }  // namespace
 
 LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, settings::Settings stored, Seams seams)
-    : backend(std::move(given)), settings(std::move(stored)) {
-  // The script font is looked for once; without one the window stays English.
-  const i18n::lang::Lang system = seams.system_lang ? seams.system_lang() : i18n::detect::system_lang();
-  const settings::Effective language =
-      seams.has_script_font ? settings::effective_language(settings.language, system, seams.has_script_font)
-                            : settings::effective_language(settings.language, system);
+    : backend(std::move(given)), settings(std::move(stored)), seams_(std::move(seams)) {
+  if (!seams_.system_lang) seams_.system_lang = [] { return i18n::detect::system_lang(); };
+  if (!seams_.has_script_font) seams_.has_script_font = [](i18n::lang::Lang lang) { return theme::cjk_font(lang) != nullptr; };
+  // The script font is installed once; without one the window stays English.
+  const i18n::lang::Lang system = seams_.system_lang();
+  const settings::Effective language = settings::effective_language(settings.language, system, seams_.has_script_font);
   if (language.lang->script) script_lang = language.lang;
   start_lang = script_lang;
   theme::install_fonts(ctx, script_lang);

@@ -134,7 +134,7 @@ bool NightlyState::is_hidden_uncatalogued(const model::AppEntry& entry, std::int
   } else if (const auto* failed = std::get_if<LatestRelease::Failed>(&entry.latest->value)) {
     reason = failed->reason;
   }
-  return reason && reason->find("no current candidate") != std::string_view::npos;
+  return reason && reason->find(palevo_launcher_core::protocol::NO_CURRENT_CANDIDATE) != std::string_view::npos;
 }
 
 std::vector<std::pair<std::string, palevo_launcher_core::release::Release>> NightlyState::auto_update_candidates(

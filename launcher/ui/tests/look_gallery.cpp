@@ -12,6 +12,7 @@
 #include "support/fake_backend.hpp"
 #include "support/fake_host.hpp"
 #include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/nightly.hpp>
 #include <palevo_launcher_ui/widgets/buttons.hpp>
 
 namespace {
@@ -83,6 +84,29 @@ gui::ColorImage dialog_scene(gui::headless::Surface& surface, palevo_launcher_ui
   return image;
 }
 
+// The developer channel's lines: build identities as cards show them, problems and check times.
+void developer_texts(gui::Ui& ui) {
+  namespace nightly = palevo_launcher_ui::nightly;
+  namespace proto = palevo_launcher_core::protocol;
+  const auto p = palevo_launcher_ui::theme::palette(ui.ctx());
+  constexpr std::int64_t NOW = 1'750'000'000;
+  ui.add_space(8);
+  nightly::build_identity(ui, "v1.4.0-nightly.20250314.2.1.g0123456789ab", "Installed \u00b7 {date}", "Installed", p.ink,
+                          p.ink_muted);
+  nightly::build_identity(ui, "2.0.0", "Available \u00b7 {date}", "Available", p.ink, p.ink_muted);
+  ui.set_max_width(180);
+  nightly::build_identity(ui, "v1.4.0-nightly.20250320.1.1.gfedcba987654", "Update available \u00b7 {date}",
+                          "Update available", p.ink, p.ink_muted);
+  ui.set_max_width(400);
+  ui.separator();
+  palevo_launcher_ui::model::AppEntry entry(std::make_shared<const palevo_launcher_core::catalog::TovrinApp>(
+      *palevo_launcher_core::catalog::builtin_app("lumetto")));
+  entry.latest = proto::LatestRelease{proto::LatestRelease::Failed{"timed out"}};
+  proto::NightlyStatus status{.last_attempt = NOW - 90, .last_verified = NOW - 7'200, .failed_until = NOW + 170};
+  if (const auto line = nightly::check_problem(entry, status, NOW, p)) ui.colored_label(line->color, std::string(line->text));
+  nightly::nightly_status_times(ui, status, NOW);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +134,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return 1;
     }
+    std::printf("%s\n", path.c_str());
+  }
+  for (auto choice : {palevo_launcher_ui::theme::ThemeChoice::Light, palevo_launcher_ui::theme::ThemeChoice::Dark}) {
+    const bool light = choice == palevo_launcher_ui::theme::ThemeChoice::Light;
+    const look_scenes::Scene scene{light ? "developer-texts-light" : "developer-texts-dark", {420, 270}, std::nullopt, choice,
+                                   developer_texts};
+    auto surface = gui::headless::Surface::create(420, 270);
+    if (!surface) return 1;
+    const auto path = out / (scene.name + ".png");
+    if (!gui::png::write_file(path, look_scenes::render(*surface, scene))) return 1;
     std::printf("%s\n", path.c_str());
   }
   for (auto choice : {palevo_launcher_ui::theme::ThemeChoice::Light, palevo_launcher_ui::theme::ThemeChoice::Dark}) {

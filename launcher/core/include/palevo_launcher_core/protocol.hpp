@@ -465,6 +465,8 @@ inline constexpr std::string_view NOT_A_LOCAL_FILE = "it isn't a file on this co
 inline constexpr std::string_view PAUSED = "paused";
 inline constexpr std::string_view CANCELLED = "cancelled";
 inline constexpr std::string_view INSTALL_CANCELLED = "install cancelled";
+// The developer back end's words for an app that the signed build listing no longer offers.
+inline constexpr std::string_view NO_CURRENT_CANDIDATE = "no current candidate";
 inline constexpr std::string_view CONNECTION_KEEPS_DROPPING =
     "The download paused because the connection keeps dropping. Press Resume to continue where it stopped.";
 std::string not_installed(std::string_view app_name);             // "{} isn't installed"

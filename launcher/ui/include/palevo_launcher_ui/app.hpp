@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,7 @@ using palevo_launcher_core::protocol::Backend;
 using palevo_launcher_core::protocol::BackendOptions;
 using palevo_launcher_core::protocol::Capabilities;
 using palevo_launcher_core::protocol::Command;
+using palevo_launcher_core::protocol::Event;
 using palevo_launcher_core::protocol::JobPhase;
 using palevo_launcher_core::protocol::McpAgents;
 using palevo_launcher_core::protocol::McpClient;
@@ -229,6 +231,17 @@ class LauncherUi {
   // Sends the back end its options and the apps page's order when they changed.
   void configure();
 
+  // ---- every frame, before the window draws ----
+  // Language, back-end options, the events of both back ends, timers, update notifications,
+  // automatic updates and a quit the back end asked for.
+  void logic(const gui::Context& ctx, Host& host);
+  // New releases of apps and of the launcher, each version tried once; ends with the developer
+  // builds' own trigger.
+  void trigger_auto_updates();
+  void trigger_nightly_auto_updates();
+  // Ids of the announcements the bell still shows as new: unexpired, neither read nor dismissed.
+  std::vector<std::string> listed(std::span<const Notice> announcements, std::int64_t now) const;
+
   // ---- the apps page's list ----
   // The apps the page lists, in display order.
   std::vector<std::string> visible_ids() const;
@@ -320,6 +333,13 @@ class LauncherUi {
   std::optional<std::uint8_t> check_outcome;
 
  private:
+  void handle_event(Event& event);
+  void job_ended(std::string_view app, const palevo_launcher_core::protocol::Outcome& outcome);
+  void notify_updates(Host& host);
+  void handle_nightly_event(Event& event);
+  void check_nightly_when_due();
+  void sync_catalog();
+
   void carry_out(const UiAction& action);
   void launch_now(const std::string& app);
   // What the order compares of one entry, worked out once per call.
@@ -335,6 +355,14 @@ class LauncherUi {
   // Scratch of `configure`, kept so that an unchanged frame allocates nothing.
   std::vector<std::size_t> order_scratch_;
   std::vector<ListKey> key_scratch_;
+  // The language's sources, kept from start-up for every frame.
+  Seams seams_;
+  // An event of this frame changed what the update notification reads.
+  bool changed_ = false;
+  // Developer-build failures of this frame, shown as error toasts once the events are handled.
+  std::vector<std::string> nightly_messages_;
+  // (entry index, version label) of this frame's automatic update candidates.
+  std::vector<std::pair<std::size_t, std::string>> auto_scratch_;
 };
 
 // The main back end's options for these settings.

@@ -62,6 +62,8 @@ struct AppEntry {
   bool detected = false;  // the installed state was reported at least once
   bool failed = false;    // the last install or update failed
   std::optional<bool> downloadable;  // the back end's verdict on the latest release
+  // Which service answered the latest release.
+  palevo_launcher_core::protocol::Source source = palevo_launcher_core::protocol::Source::Other;
 
   // `installs`: the back end installs and detects apps itself, so nothing is known before its
   // first detection. An unknown system or architecture has no download.

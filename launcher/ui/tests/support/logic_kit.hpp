@@ -1,0 +1,69 @@
+#pragma once
+// Frames of the window's per-frame logic against scripted back ends: events handed to the next
+// poll, the window's focus as the platform reports it, the actions flushed as the window's pass
+// ends; and a log recorder.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gui/context.hpp>
+#include <tovrin_log/log.hpp>
+
+#include "window_kit.hpp"
+
+namespace launcher_ui_support {
+
+// Runs one frame of `logic`, with these events waiting in the main and the developer back end.
+inline gui::FullOutput logic_frame(Window& w, std::vector<proto::Event> main = {},
+                                   std::vector<proto::Event> developer = {}, bool focused = true) {
+  if (!main.empty()) w.script->polls.push_back(std::move(main));
+  if (!developer.empty() && w.script->developer) w.script->developer->polls.push_back(std::move(developer));
+  w.ui.begin_actions_frame(++w.frame_nr);
+  gui::RawInput in;
+  in.time = static_cast<double>(w.frame_nr);
+  in.screen_rect = gui::Rect::from_min_size({0, 0}, {960, 640});
+  in.focused = focused;
+  return w.frames.ctx.run(std::move(in), [&](const gui::Context& c) {
+    w.ui.logic(c, w.host);
+    w.ui.flush_actions();
+  });
+}
+
+// Every log line, from the moment it is made until it goes.
+class LogRecorder final : public tovrin_log::Sink {
+ public:
+  LogRecorder() = default;
+  LogRecorder(const LogRecorder&) = delete;
+  LogRecorder& operator=(const LogRecorder&) = delete;
+
+  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
+  void write(const tovrin_log::Record& r) override {
+    std::lock_guard lock(mutex_);
+    lines_.emplace_back(std::string(r.target), std::string(r.message));
+  }
+  std::vector<std::string> messages(std::string_view target) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& [t, m] : lines_)
+      if (t == target) out.push_back(m);
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, std::string>> lines_;
+};
+
+struct RecordLog {
+  std::shared_ptr<LogRecorder> recorder = std::make_shared<LogRecorder>();
+  std::shared_ptr<tovrin_log::Sink> old = tovrin_log::set_sink(recorder);
+  RecordLog() = default;
+  RecordLog(const RecordLog&) = delete;
+  RecordLog& operator=(const RecordLog&) = delete;
+  ~RecordLog() { tovrin_log::set_sink(old); }
+};
+
+}  // namespace launcher_ui_support
