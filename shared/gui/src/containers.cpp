@@ -77,6 +77,7 @@ InnerResponse<void> Frame::show(Ui& ui, const std::function<void(Ui&)>& add) con
   room.max.x = std::max(room.max.x, room.min.x);
   room.max.y = std::max(room.max.y, room.min.y);
   UiBuilder b;
+  b.ui_kind = UiKind::Frame;
   b.max_rect = room;
   auto result = ui.scope_builder(std::move(b), [&](Ui& child) {
     add(child);
@@ -117,6 +118,7 @@ InnerResponse<void> Area::show(const Context& ctx, const std::function<void(Ui&)
     }
   }
   UiBuilder b;
+  b.ui_kind = UiKind::Area;
   b.max_rect = Rect{left_top, {left_top.x + default_width_.value_or(std::max(0.0F, screen.max.x - left_top.x)),
                                std::max(left_top.y, screen.max.y)}};
   b.sizing_pass = sizing;
@@ -177,6 +179,7 @@ InnerResponse<void> Panel::show(const Context& ctx, const std::function<void(Ui&
     if (side_ == PanelSide::Bottom) max.min.y = max.max.y - s;
   }
   UiBuilder b;
+  b.ui_kind = UiKind::Panel;
   b.max_rect = shrink(max, frame.inner_margin);
   b.layout = side_ == PanelSide::Bottom ? Layout::bottom_up() : Layout::top_down();
   b.access_parent = id;
@@ -220,6 +223,7 @@ InnerResponse<void> CentralPanel::show(const Context& ctx, const std::function<v
   const Frame frame = frame_.value_or(Frame::central_panel(*st));
   const Id id = Id::make("central_panel");
   UiBuilder b;
+  b.ui_kind = UiKind::CentralPanel;
   b.max_rect = shrink(room, frame.inner_margin);
   b.access_parent = id;
   Ui ui(ctx, LayerId{Order::Background, id}, id, std::move(b));
@@ -295,6 +299,7 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
 
   const Pos2 origin = avail.min - state.offset;
   UiBuilder b;
+  b.ui_kind = UiKind::ScrollArea;
   b.id_salt = "gui::scroll_content";
   b.max_rect = Rect::from_min_size(origin, {scroll_x_ ? INF : inner_w_max, scroll_y_ ? INF : inner_h_max});
   if (!std::isfinite(b.max_rect->max.x)) b.max_rect->max.x = INF;
@@ -420,6 +425,7 @@ ModalResponse Modal::show(const Context& ctx, const std::function<void(Ui&)>& ad
   Response backdrop{ctx, ctx.viewport_id(), WidgetRect{}};
   {
     UiBuilder b;
+    b.ui_kind = UiKind::Modal;
     b.max_rect = screen;
     Ui ui(ctx, backdrop_layer, id_.with("gui::backdrop"), std::move(b));
     ui.painter().rect_filled(screen, {}, backdrop_.value_or(st->visuals.modal_backdrop));
@@ -475,6 +481,7 @@ bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float
       inner.set_min_width(std::max(0.0F, min_width - margin_sum(st->spacing.menu_margin).x));
       inner.set_max_width(std::max(min_width, st->spacing.menu_width));
       UiBuilder b;
+      b.ui_kind = UiKind::Menu;
       b.layout = Layout::top_down(Align::Min).with_cross_justify(true);
       inner.scope_builder(std::move(b), add);
     });
@@ -665,6 +672,7 @@ Response TableRow::col(const std::function<void(Ui&)>& add) {
   ++next_;
   const Rect cell{{x, row_rect_.min.y}, {x + w, row_rect_.min.y + height_}};
   UiBuilder b;
+  b.ui_kind = UiKind::TableCell;
   b.max_rect = cell;
   b.layout = Layout::left_to_right(Align::Center);
   b.id_salt = std::to_string(index_) + "/" + std::to_string(next_);

@@ -200,7 +200,8 @@ Ui::Ui(Context ctx, LayerId layer, Id id, UiBuilder b)
       style_(b.style.value_or(gui::style(ctx))),
       placer_(b.max_rect.value_or(ctx.input([](const InputState& in) { return in.screen_rect; })),
               b.layout.value_or(Layout{})),
-      access_parent_(b.access_parent) {
+      access_parent_(b.access_parent),
+      stack_(std::make_shared<UiStack>(UiStack{id_, b.ui_kind, false, false, nullptr})) {
   painter_.set_clip_rect(expand(placer_.max_rect(), 0.0F));
   if (b.disabled) disable();
   if (b.invisible) set_invisible();
@@ -208,6 +209,7 @@ Ui::Ui(Context ctx, LayerId layer, Id id, UiBuilder b)
     sizing_pass_ = true;
     set_invisible();
   }
+  stack_->sizing_pass = sizing_pass_;
 }
 
 Ui::Ui(const Ui& parent, UiBuilder b)
@@ -220,7 +222,8 @@ Ui::Ui(const Ui& parent, UiBuilder b)
       visible_(parent.visible_),
       sizing_pass_(parent.sizing_pass_ || b.sizing_pass),
       access_parent_(b.access_parent ? b.access_parent : parent.access_parent_),
-      menu_id_(parent.menu_id_) {
+      menu_id_(parent.menu_id_),
+      stack_(std::make_shared<UiStack>(UiStack{id_, b.ui_kind, !enabled_, sizing_pass_, parent.stack_})) {
   if (b.disabled) disable();
   if (b.invisible || b.sizing_pass) set_invisible();
 }
@@ -236,6 +239,7 @@ Style& Ui::style_mut() {
 void Ui::disable() {
   if (!enabled_) return;
   enabled_ = false;
+  stack_->disabled = true;
   painter_.multiply_opacity(visuals().disabled_alpha);
 }
 

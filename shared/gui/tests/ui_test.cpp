@@ -238,6 +238,45 @@ TEST(GuiUi, SizingPassesMeasureWithoutPaintingOrReacting) {
   }
 }
 
+TEST(GuiUi, EveryUiKeepsItsAncestry) {
+  Frames f;
+  f.frame([&](gui::Ui& ui) {
+    EXPECT_EQ(ui.stack().id, ui.id());
+    EXPECT_FALSE(ui.stack().parent);
+    gui::Frame::group(ui.style()).show(ui, [&](gui::Ui& framed) {
+      ASSERT_TRUE(framed.stack().kind);
+      EXPECT_EQ(*framed.stack().kind, gui::UiKind::Frame);
+      framed.add_enabled_ui(false, [&](gui::Ui& off) {
+        gui::UiBuilder b;
+        b.make_sizing_pass();
+        auto sized = off.new_child(b);
+        const gui::UiStack& s = sized.stack();
+        EXPECT_TRUE(s.disabled);
+        EXPECT_TRUE(s.sizing_pass);
+        EXPECT_FALSE(s.kind);
+        ASSERT_TRUE(s.parent);
+        EXPECT_EQ(s.parent->id, off.id());
+        EXPECT_TRUE(s.parent->disabled);
+        EXPECT_FALSE(s.parent->sizing_pass);
+        // Up through the frame to the page.
+        const gui::UiStack* top = &s;
+        int depth = 0;
+        while (top->parent) {
+          top = top->parent.get();
+          ++depth;
+        }
+        EXPECT_EQ(top->id, ui.id());
+        EXPECT_GE(depth, 3);
+      });
+      // Disabling later shows in the ui's own entry.
+      auto late = framed.new_child({});
+      EXPECT_FALSE(late.stack().disabled);
+      late.disable();
+      EXPECT_TRUE(late.stack().disabled);
+    });
+  });
+}
+
 TEST(GuiUi, IndentAndSpaceMoveTheCursor) {
   Frames f;
   Rect a{};

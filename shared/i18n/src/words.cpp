@@ -13,7 +13,7 @@
 namespace tovrin_i18n::words {
 
 std::uint64_t next_generation() {
-  static std::atomic<std::uint64_t> NEXT{0};
+  static std::atomic<std::uint64_t> NEXT{1};  // 0 is left for English word-set records
   return NEXT.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -88,7 +88,8 @@ std::vector<std::string_view> guarded_placeholders(std::string_view english) {
   return names;
 }
 
-Words::Words() : sets_(std::make_unique<SetCache>()) {}
+// A handle of its own even in English: environments and word sets tell handles apart by it.
+Words::Words() : sets_(std::make_unique<SetCache>()), generation_(next_generation()) {}
 
 Words::Words(const Words& other)
     : sets_(std::make_unique<SetCache>()),

@@ -95,6 +95,18 @@ class Placer {
   Rect cursor_;
 };
 
+// What made a ui, for code that asks what it sits in.
+enum class UiKind : std::uint8_t { Panel, CentralPanel, Area, Frame, ScrollArea, Menu, Modal, TableCell };
+
+// One entry of a ui's ancestry: made with the ui, shared by its children. The flags follow the ui.
+struct UiStack {
+  Id id{};
+  std::optional<UiKind> kind{};
+  bool disabled = false;
+  bool sizing_pass = false;
+  std::shared_ptr<const UiStack> parent{};
+};
+
 // How a ui is made.
 struct UiBuilder {
   std::optional<std::string> id_salt{};
@@ -108,6 +120,7 @@ struct UiBuilder {
   std::optional<std::shared_ptr<const Style>> style{};
   // The accessibility parent of the ui's widgets.
   std::optional<Id> access_parent{};
+  std::optional<UiKind> ui_kind{};
 
   UiBuilder& id(std::string salt) { id_salt = std::move(salt); return *this; }
   UiBuilder& rect(Rect r) { max_rect = r; return *this; }
@@ -115,6 +128,7 @@ struct UiBuilder {
   UiBuilder& disable() { disabled = true; return *this; }
   UiBuilder& make_invisible() { invisible = true; return *this; }
   UiBuilder& make_sizing_pass() { sizing_pass = true; invisible = true; return *this; }
+  UiBuilder& kind(UiKind k) { ui_kind = k; return *this; }
 };
 
 template <class R>
@@ -175,6 +189,8 @@ class Ui {
   // the same order from pass to pass.
   Id next_auto_id() const { return id_.with(next_auto_salt_); }
   std::optional<Id> access_parent() const { return access_parent_; }
+  // This ui's entry of its ancestry; the parent entries are reachable from it.
+  const UiStack& stack() const { return *stack_; }
 
   // ---- State scopes ----
   bool is_enabled() const { return enabled_; }
@@ -330,6 +346,7 @@ class Ui {
   bool sizing_pass_ = false;
   std::optional<Id> access_parent_{};
   std::optional<Id> menu_id_{};  // the popup this ui sits in
+  std::shared_ptr<UiStack> stack_{};
 };
 
 template <class F>

@@ -19,7 +19,7 @@
 namespace tovrin_i18n::words {
 
 // The next value of the library's generation counter, which tells one made word handle, number
-// format or date format from another. Starts at 0 in each process and only grows.
+// format or date format from another. Starts at 1 in each process and only grows.
 std::uint64_t next_generation();
 
 // One translatable text; all three parts are the program's static texts.

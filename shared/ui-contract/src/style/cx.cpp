@@ -102,7 +102,7 @@ WellLook StyleCx::field() const {
 
 TrackLook StyleCx::track() const {
   const auto& t = tokens();
-  const TrackAccent* accent_value = app_values_.get<TrackAccent>();
+  const TrackAccent* accent_value = app_values_.find<TrackAccent>();
   const bool accent = accent_value != nullptr && accent_value->on;
   const StyleColor edge = color::token(t, ColorToken::LineControlEdge);
   TrackLook out;

@@ -1,50 +1,134 @@
 #pragma once
-// The application's own values in an environment, one per type, answered by type.
+// The application's own values in an environment, one per type, answered by type. Values that
+// change how things look carry a style hash; the set's fingerprint sums them, so it enters the
+// environment key whatever order the values came in, and values that do not style keep it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <utility>
-#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/functional/function_ref.h>
 
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace tovrin_ui_contract::runtime::env::app_values {
 
-// Copies share the values; `with` makes a new set.
+// Where a value writes itself for a memo key.
+using KeySink = absl::FunctionRef<void(std::span<const std::byte>)>;
+using Keyer = void (*)(const void* value, KeySink sink);
+
+// A value type that styles: `static std::optional<std::uint64_t> style_hash(const T&)`.
+template <class T>
+concept Styling = requires(const T& v) {
+  { T::style_hash(v) } -> std::convertible_to<std::optional<std::uint64_t>>;
+};
+// A value type that keys memos: `static void write_key(const T&, KeySink)`.
+template <class T>
+concept Keyed = requires(const T& v, KeySink sink) { T::write_key(v, sink); };
+
+namespace detail {
+// One address per type: tells the stored object's type without run-time type information.
+template <class T>
+inline constexpr char TYPE_TAG = 0;
+
+struct Stored {
+  const void* tag = nullptr;
+  std::shared_ptr<const void> value;
+};
+}  // namespace detail
+
+struct ValueEntries {
+  absl::flat_hash_map<std::uint64_t, detail::Stored> values;
+  absl::flat_hash_map<std::uint64_t, Keyer> keyers;
+  absl::flat_hash_map<std::uint64_t, std::uint64_t> style_hashes;
+  std::uint64_t fingerprint = 0;
+
+  // Sum over the styling values of SipHash-1-3 of (type key, style hash); 0 for none.
+  void rehash();
+};
+
+// The stable key of a value type.
+template <class T>
+constexpr std::uint64_t type_key() {
+  return type_id::of<T>().value;
+}
+
+// A copy-on-write handle: copies share the set until one of them writes.
 class AppValues {
  public:
+  AppValues() = default;
+
+  // The stored value of T, or null when there is none.
   template <class T>
-  const T* get() const {
-    if (!values_) return nullptr;
-    constexpr auto id = type_id::of<T>();
-    for (const auto& [type, value] : *values_) {
-      if (type == id.value) return static_cast<const T*>(value.get());
-    }
-    return nullptr;
+  const T* find() const {
+    if (!entries_) return nullptr;
+    const auto it = entries_->values.find(type_key<T>());
+    if (it == entries_->values.end() || it->second.tag != &detail::TYPE_TAG<T>) return nullptr;
+    return static_cast<const T*>(it->second.value.get());
   }
 
-  // A set with the value in place of any earlier one of its type.
+  // The stored value of T, or T's empty value.
+  template <class T>
+  T get() const {
+    if (const T* v = find<T>()) return *v;
+    return T{};
+  }
+
+  template <class T>
+  void set(T value) {
+    ValueEntries& e = unique();
+    constexpr auto key = type_key<T>();
+    if constexpr (Styling<T>) {
+      if (auto h = T::style_hash(value)) {
+        e.style_hashes.insert_or_assign(key, *h);
+      } else {
+        e.style_hashes.erase(key);
+      }
+    } else {
+      e.style_hashes.erase(key);
+    }
+    e.values.insert_or_assign(key, detail::Stored{&detail::TYPE_TAG<T>, std::make_shared<const T>(std::move(value))});
+    if constexpr (Keyed<T>) e.keyers.insert_or_assign(key, &keyer<T>);
+    e.rehash();
+  }
+
+  // A set with the value in place of any earlier one of its type; this one stays as it is.
   template <class T>
   AppValues with(T value) const {
-    auto next = values_ ? std::make_shared<Values>(*values_) : std::make_shared<Values>();
-    constexpr auto id = type_id::of<T>();
-    std::shared_ptr<const void> boxed = std::make_shared<const T>(std::move(value));
-    bool replaced = false;
-    for (auto& [type, v] : *next) {
-      if (type == id.value) {
-        v = boxed;
-        replaced = true;
-      }
-    }
-    if (!replaced) next->emplace_back(id.value, std::move(boxed));
-    AppValues out;
-    out.values_ = std::move(next);
+    AppValues out = *this;
+    out.set(std::move(value));
     return out;
   }
 
+  // Writes T's value into a memo key; a value of another type under T's key writes nothing.
+  template <Keyed T>
+  static void keyer(const void* stored, KeySink sink) {
+    if (stored != nullptr) T::write_key(*static_cast<const T*>(stored), sink);
+  }
+
+  // Writes the stored value of a type key through its keyer; false when there is none.
+  bool write_key(std::uint64_t type, KeySink sink) const;
+
+  // Merges another set in: its values, keyers and styling replace this set's for their types.
+  void extend(const AppValues& other);
+
+  std::uint64_t fingerprint() const { return entries_ ? entries_->fingerprint : 0; }
+  bool empty() const { return !entries_ || entries_->values.empty(); }
+  const std::shared_ptr<const ValueEntries>& entries() const { return entries_; }
+  // Two handles of one set.
+  bool same(const AppValues& other) const { return entries_ == other.entries_; }
+
  private:
-  using Values = std::vector<std::pair<std::uint64_t, std::shared_ptr<const void>>>;
-  std::shared_ptr<const Values> values_{};
+  ValueEntries& unique();
+  // Always made as a writable ValueEntries, so the only owner may write through it.
+  std::shared_ptr<const ValueEntries> entries_{};
 };
+
+// Writes a number's little-endian bytes.
+void write_le(KeySink sink, std::uint64_t value, std::size_t bytes);
 
 }  // namespace tovrin_ui_contract::runtime::env::app_values

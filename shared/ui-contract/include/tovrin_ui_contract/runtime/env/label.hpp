@@ -2,7 +2,9 @@
 // The text of anything the user reads: nothing, a text that lives as long as the program, a shared
 // text, or a translatable word.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,14 +32,25 @@ class Label {
     }
   };
   using Word = tovrin_i18n::words::Word;
+  // A text borrowed for the whole program, or one the caller owns.
+  using Cow = std::variant<std::string_view, std::string>;
 
   Label() = default;
   static Label of_static(std::string_view program_text) { return Label(Static{program_text}); }
   static Label shared(std::shared_ptr<const std::string> text) { return Label(Shared{std::move(text)}); }
   static Label shared(std::string text) { return shared(std::make_shared<const std::string>(std::move(text))); }
   static Label word(Word w) { return Label(w); }
+  static Label from_cow(Cow text);
 
   const std::variant<Empty, Static, Shared, Word>& variant() const { return value_; }
+  bool is_empty() const { return std::holds_alternative<Empty>(value_); }
+
+  // The text to show: a word's translation in `words` when there is one, else its English text.
+  std::string text(const tovrin_i18n::words::Words& words) const;
+
+  // "Empty", or the variant's name with its content in parentheses; `alternate` puts the content
+  // on its own indented line.
+  std::string debug(bool alternate = false) const;
 
   // Equal only within one variant: a static and a shared label of one text differ.
   friend bool operator==(const Label&, const Label&) = default;
@@ -47,5 +60,20 @@ class Label {
   explicit Label(V v) : value_(std::move(v)) {}
   std::variant<Empty, Static, Shared, Word> value_{};
 };
+
+// What validity verdicts and notices carry: a label and the maker's attribute byte.
+struct Message {
+  Label label{};
+  std::uint8_t attribute = 0;
+  friend bool operator==(const Message&, const Message&) = default;
+};
+
+// The texts of up to two optional labels, absent ones skipped.
+struct LabelTexts {
+  std::optional<std::string> first;
+  std::optional<std::string> second;
+};
+LabelTexts label_texts(const tovrin_i18n::words::Words& words, const std::optional<Label>& first,
+                       const std::optional<Label>& second);
 
 }  // namespace tovrin_ui_contract::runtime::env::label

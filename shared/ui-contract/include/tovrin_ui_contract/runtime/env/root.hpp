@@ -1,23 +1,69 @@
 #pragma once
-// The root environment the host hands in with every frame input.
+// The root environment the host hands in with every frame input: the theme, sizes, application
+// values, appearance choices and the switches other runtime modules read.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include <tovrin_theme/app_sizes.hpp>
+#include <tovrin_theme/color.hpp>
+#include <tovrin_theme/theme.hpp>
+
+#include "tovrin_ui_contract/runtime/env/app_values.hpp"
+
+namespace gui {
+class Context;
+}  // namespace gui
 
 namespace tovrin_ui_contract::runtime::env::root {
 
+using SharedText = std::shared_ptr<const std::string>;
+
+// The factors of the four size steps, the maps empty.
+std::shared_ptr<const tovrin_theme::app_sizes::AppSizes> default_app_sizes();
+// "tovrin.palevo".
+SharedText default_theme_id();
+
 struct RootEnv {
-  std::shared_ptr<const tovrin_theme::app_sizes::AppSizes> app_sizes =
-      std::make_shared<const tovrin_theme::app_sizes::AppSizes>();
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> root_pair{};
+  std::shared_ptr<const tovrin_theme::app_sizes::AppSizes> app_sizes = default_app_sizes();
+  SharedText theme_id = default_theme_id();
+  app_values::AppValues values{};
+  std::shared_ptr<const tovrin_theme::theme::ThemeDef> library_theme{};
   // Wheel line and point scale factors.
   std::array<float, 2> scale{1.0F, 1.0F};
+  float zoom = 1.0F;
   // The ANSI and OEM code pages of Alt-code text entry.
   std::array<std::uint16_t, 2> code_pages{1252, 437};
+  std::uint8_t style_flag = 0;
+  std::uint8_t token_flag = 0;
+  std::uint8_t spare_a = 1;
+  std::uint8_t key_flag = 0;
+  std::array<std::uint8_t, 5> carried{0, 0, 1, 1, 1};
+  std::uint8_t spare_b = 0;
+  std::optional<tovrin_theme::color::Rgba> accent{};
   // 1: fold legacy pinch events.
   std::uint8_t input_flag = 1;
+  std::uint8_t mode = 0;      // 0 light, 1 dark, 2 follow the system
+  std::uint8_t contrast = 0;  // 0 standard, 1 increased, 2 follow the system
+  std::uint8_t token_option = 1;
+  std::uint8_t motion = 0;  // 0 full, 1 reduced, 2 none, 3 follow the system
+
+  // Uses the host's own theme definition; the theme id becomes its id.
+  RootEnv& set_library_theme(std::shared_ptr<const tovrin_theme::theme::ThemeDef> theme);
+  // A copy of the context's fallback, made once per context: every fallback shares its value set
+  // and sizes, so the token cache knows them again.
+  static RootEnv fallback(const gui::Context& ctx);
+  // Whether the tree is dark: the mode (the system's for 2, unknown counting as light), unless the
+  // theme has only one variant.
+  bool effective_mode(const gui::Context& ctx) const;
 };
+
+// The theme a root names: its library theme, else the built-in with its id, else the default.
+const tovrin_theme::theme::ThemeDef& chosen_theme(const tovrin_theme::theme::ThemeDef* library, std::string_view theme_id);
 
 }  // namespace tovrin_ui_contract::runtime::env::root

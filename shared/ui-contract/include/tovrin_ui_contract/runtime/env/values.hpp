@@ -1,0 +1,60 @@
+#pragma once
+// The value types the environment itself defines.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "tovrin_ui_contract/runtime/env/app_values.hpp"
+
+namespace tovrin_ui_contract::runtime::env::values {
+
+// The content sits in a bar: menus' bar companion layers set it; a new layer or room clears it.
+struct InBar {
+  bool value = false;
+
+  // SipHash-1-3 of the one byte; always present.
+  static std::optional<std::uint64_t> style_hash(const InBar& v);
+  static void write_key(const InBar& v, app_values::KeySink sink) { app_values::write_le(sink, v.value ? 1 : 0, 1); }
+  friend bool operator==(InBar, InBar) = default;
+};
+
+// The line a row's children sit on.
+struct RowLine {
+  std::optional<float> first;
+  std::optional<float> second;
+  std::uint64_t mark = 0;
+  std::uint8_t flag_a = 0;
+  std::uint8_t flag_b = 0;
+
+  // Floats compare as numbers, so a NaN never matches.
+  friend bool operator==(const RowLine&, const RowLine&) = default;
+};
+
+// What of a collection row is pressed.
+struct RowPressed {
+  struct Plain {
+    friend bool operator==(Plain, Plain) = default;
+  };
+  struct Keyed {
+    std::variant<std::uint32_t, std::string> key;
+    friend bool operator==(const Keyed&, const Keyed&) = default;
+  };
+  struct Coded {
+    std::uint8_t code = 0;
+    friend bool operator==(Coded, Coded) = default;
+  };
+  std::variant<Plain, Keyed, Coded> value{};
+  friend bool operator==(const RowPressed&, const RowPressed&) = default;
+};
+
+// The identifier of a part-sensing arena.
+struct ArenaId {
+  std::uint64_t value = 0;
+  // "ArenaId(<value>)".
+  std::string debug() const;
+  friend bool operator==(ArenaId, ArenaId) = default;
+};
+
+}  // namespace tovrin_ui_contract::runtime::env::values

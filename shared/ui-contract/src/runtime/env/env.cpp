@@ -1,0 +1,320 @@
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+
+#include <bit>
+#include <utility>
+
+#include <gui/style.hpp>
+#include <gui/ui.hpp>
+#include <tovrin_hash/siphash13.hpp>
+#include <tovrin_i18n/region.hpp>
+#include <tovrin_theme/id.hpp>
+
+#include "tovrin_ui_contract/fonts/stack/install.hpp"
+#include "tovrin_ui_contract/runtime/env/system.hpp"
+#include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
+#include "tovrin_ui_contract/runtime/inputs.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/regions.hpp"
+
+namespace tovrin_ui_contract::runtime::env {
+
+namespace {
+
+using Store = frame::PerViewport<ViewportEnvs>;
+
+std::uint32_t font_facts_word(const fonts::stack::install::StackFacts& f) {
+  tovrin_hash::siphash13::Hasher h;
+  h.write_u32(std::bit_cast<std::uint32_t>(f.row_height));
+  h.write_u32((f.has_system_ui ? 1U : 0U) | (f.has_semibold ? 2U : 0U));
+  return static_cast<std::uint32_t>(h.finish());
+}
+
+std::shared_ptr<const StateFlags> empty_state_flags() {
+  static const auto EMPTY = std::make_shared<const StateFlags>();
+  return EMPTY;
+}
+
+// The words of the host's language, made once per host generation per context.
+std::shared_ptr<const tovrin_i18n::words::Words> host_words_of(const gui::Context& ctx, const tovrin_host::Host* host) {
+  using host_words::HostWords;
+  auto held = toolkit::memory::Service<HostWords>::run(ctx, [&](HostWords& w) noexcept {
+    const bool match = host == nullptr ? w.state == 1 : (w.state == 2 && w.generation == host->generation);
+    return match ? w.words : nullptr;
+  });
+  if (held) return held;
+  std::shared_ptr<const tovrin_i18n::words::Words> made;
+  if (host != nullptr && host->i18n) {
+    made = std::make_shared<const tovrin_i18n::words::Words>(tovrin_i18n::words::Words::from_i18n(host->i18n, host->lang));
+  } else {
+    made = std::make_shared<const tovrin_i18n::words::Words>();
+  }
+  auto old = toolkit::memory::Service<HostWords>::run(ctx, [&](HostWords& w) noexcept {
+    w.state = host == nullptr ? 1 : 2;
+    w.generation = host == nullptr ? 0 : host->generation;
+    return std::exchange(w.words, made);
+  });
+  return made;
+}
+
+std::shared_ptr<const tovrin_i18n::format::Format> system_format(const gui::Context& ctx) {
+  auto held = toolkit::memory::Service<host_words::host_format::System>::run(
+      ctx, [](host_words::host_format::System& s) noexcept { return s.format; });
+  if (held) return held;
+  auto made = std::make_shared<const tovrin_i18n::format::Format>(tovrin_i18n::region::Region::system(), false);
+  return toolkit::memory::Service<host_words::host_format::System>::run(ctx, [&](host_words::host_format::System& s) noexcept {
+    if (!s.format) s.format = made;
+    return s.format;
+  });
+}
+
+std::shared_ptr<const tovrin_i18n::date::DateFormat> system_dates(const gui::Context& ctx) {
+  auto held = toolkit::memory::Service<host_words::host_dates::System>::run(
+      ctx, [](host_words::host_dates::System& s) noexcept { return s.dates; });
+  if (held) return held;
+  auto made = std::make_shared<const tovrin_i18n::date::DateFormat>(tovrin_i18n::region::Region::system());
+  return toolkit::memory::Service<host_words::host_dates::System>::run(ctx, [&](host_words::host_dates::System& s) noexcept {
+    if (!s.dates) s.dates = made;
+    return s.dates;
+  });
+}
+
+// Root choices: 0 and 1 as they are, 2 the system's (unknown: no).
+bool by_root_choice(std::uint8_t choice, std::uint8_t system_fact) { return choice == 2 ? system_fact == 1 : choice == 1; }
+
+}  // namespace
+
+gui::Context ui_context(const gui::Ui& ui) { return ui.ctx(); }
+
+bool ItemTier::any() const {
+  return lead || row_line || column_line || share || slot_a || row_height || share_extent || slot_b || grid_mark != 0 ||
+         content_mark != 0 || layout_mark != 0 || grid_byte != 0 || line_byte != 0 || item_bytes != std::array<std::uint8_t, 2>{};
+}
+
+Inherited& Scoped::inherited_mut() {
+  if (!inherited) {
+    inherited = std::make_shared<Inherited>();
+  } else if (inherited.use_count() > 1) {
+    inherited = std::make_shared<Inherited>(*inherited);
+  }
+  // Every inherited record is made writable; const only guards the sharers.
+  return const_cast<Inherited&>(*inherited);
+}
+
+void Scoped::start_layer() {
+  item = {};
+  room = {};
+  layer = {};
+  passed_plain = false;
+  inherited_mut().values.set(values::InBar{false});
+}
+
+void Scoped::extend_values(const app_values::AppValues& other) {
+  if (other.empty()) return;
+  inherited_mut().values.extend(other);
+}
+
+tovrin_i18n::fold::Folder Scoped::language_folder() const {
+  std::string tag = "en";
+  const auto& host = inherited ? inherited->host : nullptr;
+  if (host && host->i18n && host->lang < host->i18n->locales().size()) tag = host->i18n->locales()[host->lang]->tag;
+  return tovrin_i18n::fold::Folder::make(tag);
+}
+
+void Scoped::recompute_key() {
+  const Inherited& in = *inherited;
+  const auto [k, scale] = style::key::EnvKey::new_(in.tokens ? in.tokens->key : 0, style_flag[0], in.os,
+                                                   in.window_byte != 0, in.values.fingerprint(), in.pixels_per_point);
+  static_cast<void>(scale);
+  key = style::key::EnvKey::folded(style::key::EnvKey::folded(k, in.font_facts), in.words ? in.words->generation() : 0);
+}
+
+Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shared_ptr<const tovrin_host::Host> host,
+                   float pixels_per_point) {
+  const auto system = system::system_appearance(ctx);
+  const bool dark = by_root_choice(root.mode, system.dark);
+  const bool contrast = by_root_choice(root.contrast, system.contrast);
+  std::uint8_t motion_mode = root.motion <= 2 ? root.motion : (system.reduce_motion == 1 ? 1 : 0);
+
+  auto inputs = std::make_shared<tokens::TokenInputs>();
+  if (host && tovrin_theme::id::check_form(host->app_id)) inputs->app_id = std::make_shared<const std::string>(host->app_id);
+  inputs->theme_id = root.theme_id;
+  inputs->library_theme = root.library_theme;
+  inputs->app_sizes = root.app_sizes;
+  inputs->token_option = root.token_option;
+  inputs->accent = root.accent;
+  inputs->dark = dark;
+  inputs->contrast = contrast;
+  inputs->token_flag = root.token_flag;
+  auto resolved = tokens::tokens_for(ctx, *inputs);
+
+  if (!(gui::style(ctx)->animation_time > 0.0F)) motion_mode = 2;
+
+  const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
+  auto shell = neighbours::shell_of(ctx, viewport);
+  auto layout = neighbours::layout_of(ctx);
+  inputs::observe(ctx, inputs::Kind::Shell, *shell);
+  inputs::observe(ctx, inputs::Kind::Layout, *layout);
+
+  auto in = std::make_shared<Inherited>();
+  in->root_pair = root.root_pair;
+  in->motion = resolved->tokens->motion;
+  in->tokens = std::move(resolved);
+  in->token_inputs = std::move(inputs);
+  in->window_byte = shell->window_byte();
+  in->shell = std::move(shell);
+  in->key_layout = std::move(layout);
+  in->words = host_words_of(ctx, host.get());
+  in->format = host && host->i18n ? host->i18n->format() : system_format(ctx);
+  in->dates = host && host->i18n ? host->i18n->dates() : system_dates(ctx);
+  in->state_flags = empty_state_flags();
+  in->values = root.values;
+  in->context = gui::WeakContext(ctx);
+  in->host = std::move(host);
+  in->motion_mode = motion_mode;
+  in->font_facts = font_facts_word(fonts::stack::install::stack_facts(ctx));
+  in->pixels_per_point = pixels_per_point;
+  in->key_flag = root.key_flag;
+  in->carried = root.carried;
+  in->os = static_cast<std::uint8_t>(neighbours::os_of(ctx).value_or(tovrin_host::target::Os::MacOs));
+
+  auto scoped = std::make_shared<Scoped>();
+  scoped->inherited = std::move(in);
+  scoped->style_flag = {root.style_flag, root.style_flag};
+  scoped->recompute_key();
+  return Env(std::move(scoped));
+}
+
+Env Env::of(const gui::Ui& ui) {
+  const gui::Context ctx = ui.ctx();
+  const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
+  struct Found {
+    std::optional<Env> env;
+    bool own = false;
+    bool plain = false;
+  };
+  Found found = Store::with(ctx, viewport, [&](ViewportEnvs& v) noexcept {
+    Found f;
+    bool own = true;
+    for (auto entry = toolkit::regions::own_entry(ui); entry; entry = entry.parent()) {
+      if (auto it = v.installed.find(entry.id().value()); it != v.installed.end()) {
+        f.env = it->second;
+        f.own = own;
+        return f;
+      }
+      if (!entry.has_kind()) f.plain = true;
+      own = false;
+    }
+    f.env = v.root;
+    return f;
+  });
+  Env env = found.env ? std::move(*found.env)
+                      : from_root(ctx, root::RootEnv::fallback(ctx), nullptr, ctx.pixels_per_point());
+  if (!found.own) {
+    const bool sticky = env->passed_plain || found.plain;
+    if (env->item.any() || sticky != env->passed_plain) {
+      auto copy = std::make_shared<Scoped>(*env);
+      copy->item = {};
+      copy->passed_plain = sticky;
+      copy->derived = {};
+      env = Env(std::move(copy));
+    }
+  }
+  if (toolkit::regions::disabled_outside_sizing(ui) && env->enabled) {
+    auto copy = std::make_shared<Scoped>(*env);
+    copy->enabled = false;
+    copy->derived = {};
+    env = Env(std::move(copy));
+  }
+  return env;
+}
+
+Env Env::of_root(const gui::Context& ctx) {
+  const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
+  auto root = Store::with(ctx, viewport, [](ViewportEnvs& v) noexcept { return v.root; });
+  if (root) return std::move(*root);
+  return from_root(ctx, root::RootEnv::fallback(ctx), nullptr, ctx.pixels_per_point());
+}
+
+Installed Env::install_for(const gui::Ui& ui, Env env) {
+  const gui::Context ctx = ui.ctx();
+  Installed out;
+  out.viewport = toolkit::pass::current_viewport(ctx);
+  out.region = ui.stack().id.value();
+  Store::visit(ctx, out.viewport, [&](ViewportEnvs& v) noexcept {
+    auto [it, fresh] = v.installed.try_emplace(out.region, env);
+    if (!fresh) out.previous = std::exchange(it->second, std::move(env)).ptr();
+  });
+  return out;
+}
+
+void Env::restore(const gui::Context& ctx, Installed installed) {
+  Env released;
+  Store::visit(ctx, installed.viewport, [&](ViewportEnvs& v) noexcept {
+    if (installed.previous) {
+      auto& slot = v.installed[installed.region];
+      released = std::exchange(slot, Env(std::move(installed.previous)));
+    } else if (auto it = v.installed.find(installed.region); it != v.installed.end()) {
+      released = std::move(it->second);
+      v.installed.erase(it);
+    }
+  });
+}
+
+void Env::set_root(const gui::Context& ctx, gui::ViewportId viewport, Env env) {
+  std::optional<Env> released;
+  Store::visit(ctx, viewport, [&](ViewportEnvs& v) noexcept { released = std::exchange(v.root, std::move(env)); });
+}
+
+units::Units Env::units() const {
+  const Inherited& in = *scoped_->inherited;
+  auto words = in.words ? in.words : std::make_shared<const tovrin_i18n::words::Words>();
+  return units::Units::new_(in.format, words->set<units::UnitWords>(), words, in.values.get<units::TraditionalPoints>().value);
+}
+
+Env Env::rebase(const Env& other) const {
+  auto copy = std::make_shared<Scoped>(*scoped_);
+  const Inherited& from = other.inherited();
+  Inherited& in = copy->inherited_mut();
+  in.shell = from.shell;
+  in.pixels_per_point = from.pixels_per_point;
+  in.window_byte = from.window_byte;
+  in.os = from.os;
+  copy->derived = {};
+  copy->recompute_key();
+  return Env(std::move(copy));
+}
+
+Env Env::capture() const {
+  auto copy = std::make_shared<Scoped>(*scoped_);
+  copy->start_layer();
+  copy->derived = {};
+  copy->recompute_key();
+  return Env(std::move(copy));
+}
+
+Env Env::new_room() const {
+  auto copy = std::make_shared<Scoped>(*scoped_);
+  copy->item = {};
+  copy->room = {};
+  copy->passed_plain = false;
+  copy->derived = {};
+  if (copy->inherited->values.get<values::InBar>().value) {
+    copy->inherited_mut().values.set(values::InBar{false});
+    copy->recompute_key();
+  }
+  return Env(std::move(copy));
+}
+
+Scoped& Env::local_mut() {
+  if (!scoped_) {
+    scoped_ = std::make_shared<Scoped>();
+  } else if (scoped_.use_count() > 1) {
+    scoped_ = std::make_shared<Scoped>(*scoped_);
+  }
+  // Every scope record is made writable; const only guards the sharers.
+  auto& s = const_cast<Scoped&>(*scoped_);
+  s.derived = {};
+  return s;
+}
+
+}  // namespace tovrin_ui_contract::runtime::env

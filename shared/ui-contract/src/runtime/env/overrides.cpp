@@ -1,0 +1,28 @@
+#include "tovrin_ui_contract/runtime/env/overrides.hpp"
+
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/tokens.hpp"
+
+namespace tovrin_ui_contract::runtime::env::overrides {
+
+void ThemeScope::apply(const gui::Context& ctx, Scoped& scoped) const {
+  tokens::TokenInputs inputs = scoped.inherited && scoped.inherited->token_inputs ? *scoped.inherited->token_inputs
+                                                                                  : tokens::TokenInputs{};
+  if (theme) {
+    inputs.library_theme = theme;
+    inputs.theme_id = std::make_shared<const std::string>(theme->id.text());
+  }
+  if (dark) inputs.dark = *dark;
+  if (contrast) inputs.contrast = *contrast;
+  if (token_flag) inputs.token_flag = *token_flag ? 1 : 0;
+  Inherited& in = scoped.inherited_mut();
+  in.tokens = tokens::tokens_for(ctx, inputs);
+  in.token_inputs = std::make_shared<const tokens::TokenInputs>(std::move(inputs));
+}
+
+bool operator==(const ThemeScope& a, const ThemeScope& b) {
+  return tokens::same_def(a.theme.get(), b.theme.get()) && a.dark == b.dark && a.contrast == b.contrast &&
+         a.token_flag == b.token_flag;
+}
+
+}  // namespace tovrin_ui_contract::runtime::env::overrides

@@ -1,0 +1,323 @@
+// Environments of ui regions: own and inherited facts, disabled regions, installations, derivations
+// and their keys, built from root environments with and without a host.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/style.hpp>
+#include <gui/ui.hpp>
+
+#include <memory>
+#include <vector>
+
+#include <tovrin_host/host.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "env_support.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/overrides.hpp"
+#include "tovrin_ui_contract/runtime/env/view.hpp"
+#include "tovrin_ui_contract/runtime/words/common.hpp"
+#include "tovrin_ui_contract/runtime/words/header.hpp"
+
+namespace env_scopes_test {
+namespace {
+
+using namespace tovrin_ui_contract::runtime::env;
+using tovrin_ui_contract::runtime::words::common::CommonWords;
+using tovrin_ui_contract::runtime::words::header::HeaderWords;
+
+// A styling value of the test.
+struct Tint {
+  std::uint64_t v = 0;
+  static std::optional<std::uint64_t> style_hash(const Tint& t) { return t.v; }
+};
+struct Plain {
+  int v = 0;
+};
+
+// A top-level region as a toolkit container makes it: one with a kind.
+gui::Ui page(const gui::Context& ctx) {
+  gui::UiBuilder b;
+  b.kind(gui::UiKind::CentralPanel);
+  return gui::Ui(ctx, gui::LayerId{gui::Order::Background, gui::Id::make("env page")}, gui::Id::make("env page"), b);
+}
+
+Env root_of(const gui::Context& ctx, const root::RootEnv& r = {}, std::shared_ptr<const tovrin_host::Host> host = nullptr,
+            float ppp = 1.0F) {
+  Env env = Env::from_root(ctx, r, std::move(host), ppp);
+  Env::set_root(ctx, gui::ViewportId::ROOT, env);
+  return env;
+}
+
+TEST(EnvOf, FallbackBeforeTheFirstRootIsFreshAndUnstored) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    auto ui = page(ctx);
+    const Env a = Env::of(ui);
+    const Env b = Env::of_root(ctx);
+    EXPECT_FALSE(a.same(b));
+    EXPECT_FALSE(a.inherited().host);
+    EXPECT_FALSE(a.inherited().token_inputs->dark);
+    EXPECT_EQ(a->key, b->key);  // the same fallback root, so the same key
+    EXPECT_EQ(a.inherited().words->get({"common.cancel", "Cancel", ""}).view(), "Cancel");
+    EXPECT_FALSE(Env::of(ui).same(a));
+  });
+}
+
+TEST(EnvOf, OwnAndInheritedFactsAndPlainRegions) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    auto ui = page(ctx);
+    const Env root = root_of(ctx);
+    EXPECT_TRUE(Env::of(ui).same(root));  // nothing to clear: the root itself
+    auto bare = gui::Ui(ctx, gui::LayerId{gui::Order::Background, gui::Id::make("bare")}, gui::Id::make("bare"), {});
+    EXPECT_TRUE(Env::of(bare)->passed_plain);  // a region no container made
+
+    Env own = root;
+    own.local_mut().item.row_height = 5.0F;
+    own.local_mut().room.room_mark = 9;
+    Restore guard(ctx, Env::install_for(ui, own));
+    EXPECT_TRUE(Env::of(ui).same(own));
+
+    auto plain = ui.new_child({});
+    const Env inherited = Env::of(plain);
+    EXPECT_FALSE(inherited->item.row_height);
+    EXPECT_EQ(inherited->room.room_mark, 9U);
+    EXPECT_TRUE(inherited->passed_plain);
+    EXPECT_EQ(inherited->key, own->key);
+
+    gui::UiBuilder framed;
+    framed.kind(gui::UiKind::Frame);
+    auto kinded = ui.new_child(framed);
+    EXPECT_FALSE(Env::of(kinded)->passed_plain);
+    auto below = kinded.new_child({});
+    EXPECT_TRUE(Env::of(below)->passed_plain);
+  });
+}
+
+TEST(EnvOf, DisabledRegionsOutsideSizingPasses) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    auto ui = page(ctx);
+    root_of(ctx);
+    EXPECT_TRUE(Env::of(ui)->enabled);
+    ui.add_enabled_ui(false, [&](gui::Ui& off) {
+      EXPECT_FALSE(Env::of(off)->enabled);
+      auto inner = off.new_child({});
+      EXPECT_FALSE(Env::of(inner)->enabled);
+      gui::UiBuilder sizing;
+      sizing.make_sizing_pass();
+      auto measured = off.new_child(sizing);
+      EXPECT_TRUE(Env::of(measured)->enabled);
+    });
+    // An own installation is cleared too.
+    auto own = ui.new_child({});
+    Restore guard(ctx, Env::install_for(own, Env::of_root(ctx)));
+    own.disable();
+    EXPECT_FALSE(Env::of(own)->enabled);
+  });
+}
+
+TEST(EnvOf, InstallationsNestAndRestore) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    auto ui = page(ctx);
+    const Env root = root_of(ctx);
+    Env x = root.capture();
+    Env y = root.new_room();
+    const Installed first = Env::install_for(ui, x);
+    EXPECT_FALSE(first.previous);
+    const Installed second = Env::install_for(ui, y);
+    EXPECT_EQ(second.previous, x.ptr());
+    EXPECT_TRUE(Env::of(ui).same(y));
+    Env::restore(ctx, second);
+    EXPECT_TRUE(Env::of(ui).same(x));
+    Env::restore(ctx, first);
+    EXPECT_TRUE(Env::of(ui).same(root));
+
+    bool ran = false;
+    Env::run_in(ui, x, [&](gui::Ui& inside) {
+      ran = Env::of(inside).same(x);
+      return 0;
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(Env::of(ui).same(root));
+    EXPECT_THROW(Env::run_in(ui, x, [](gui::Ui&) -> int { throw std::runtime_error("unwinds"); }), std::runtime_error);
+    EXPECT_TRUE(Env::of(ui).same(root));
+  });
+}
+
+TEST(EnvDerivations, RebaseCaptureAndNewRoom) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    const Env root = root_of(ctx);
+    const Env other = Env::from_root(ctx, root::RootEnv{}, nullptr, 2.0F);
+    EXPECT_NE(root->key, other->key);
+    const Env moved = root.rebase(other);
+    EXPECT_EQ(moved.inherited().pixels_per_point, 2.0F);
+    EXPECT_EQ(moved->key, other->key);
+    EXPECT_EQ(root.inherited().pixels_per_point, 1.0F);  // the root is untouched
+
+    Env busy = root;
+    auto& s = busy.local_mut();
+    s.item.grid_mark = 1;
+    s.room.slot_c = 2;
+    s.layer.label_mark = 3;
+    s.layer.inherit_c = 4;
+    s.passed_plain = true;
+    s.derived.computed = true;
+    const Env layer = busy.capture();
+    EXPECT_EQ(layer->item.grid_mark, 0U);
+    EXPECT_FALSE(layer->room.slot_c);
+    EXPECT_EQ(layer->layer.label_mark, 0U);
+    EXPECT_FALSE(layer->passed_plain);
+    EXPECT_FALSE(layer->derived.computed);
+    EXPECT_FALSE(layer.get<values::InBar>().value);
+
+    const Env room = busy.new_room();
+    EXPECT_EQ(room->item.grid_mark, 0U);
+    EXPECT_FALSE(room->room.slot_c);
+    EXPECT_EQ(room->layer.label_mark, 3U);
+    EXPECT_EQ(room->key, busy->key);  // no bar to leave: the key stays
+
+    Env in_bar = root;
+    in_bar.local_mut().extend_values(app_values::AppValues{}.with(values::InBar{true}));
+    in_bar.local_mut().recompute_key();
+    EXPECT_NE(in_bar->key, root->key);
+    const Env left = in_bar.new_room();
+    EXPECT_FALSE(left.get<values::InBar>().value);
+    EXPECT_NE(left->key, in_bar->key);
+    EXPECT_TRUE(in_bar.get<values::InBar>().value);
+  });
+}
+
+TEST(EnvKeys, EqualScopesShareAKeyThatFollowsScaleAndStylingValues) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    root::RootEnv r;
+    const Env a = Env::from_root(ctx, r, nullptr, 1.0F);
+    const Env b = Env::from_root(ctx, r, nullptr, 1.0F);
+    EXPECT_FALSE(a.same(b));
+    EXPECT_EQ(a->key, b->key);
+    EXPECT_NE(Env::from_root(ctx, r, nullptr, 1.5F)->key, a->key);
+    root::RootEnv plain = r;
+    plain.values.set(Plain{3});
+    EXPECT_EQ(Env::from_root(ctx, plain, nullptr, 1.0F)->key, a->key);
+    root::RootEnv styled = r;
+    styled.values.set(Tint{3});
+    EXPECT_NE(Env::from_root(ctx, styled, nullptr, 1.0F)->key, a->key);
+  });
+}
+
+TEST(EnvKeys, OperatingSystemOfTheShell) {
+  tovrin_ui_testing::Harness h;
+  std::vector<std::uint64_t> keys;
+  h.frame([&](const gui::Context& ctx) {
+    EXPECT_EQ(Env::from_root(ctx, {}, nullptr, 1.0F).inherited().os, 0);
+    for (const auto os : {tovrin_host::target::Os::MacOs, tovrin_host::target::Os::Windows, tovrin_host::target::Os::Linux}) {
+      neighbours::ShellInfo shell;
+      shell.os = os;
+      neighbours::install_shell(ctx, shell);
+      const Env env = Env::from_root(ctx, {}, nullptr, 1.0F);
+      EXPECT_EQ(env.inherited().os, static_cast<std::uint8_t>(os));
+      keys.push_back(env->key.value);
+    }
+  });
+  EXPECT_NE(keys[0], keys[1]);
+  EXPECT_NE(keys[1], keys[2]);
+}
+
+TEST(EnvFromRoot, MotionAndAppearance) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    root::RootEnv r;
+    r.motion = 3;
+    EXPECT_EQ(Env::from_root(ctx, r, nullptr, 1.0F).inherited().motion_mode, 0);  // unknown: full motion
+    r.motion = 1;
+    EXPECT_EQ(Env::from_root(ctx, r, nullptr, 1.0F).inherited().motion_mode, 1);
+    r.motion = 0;
+    gui::all_styles_mut(ctx, [](gui::Style& s) { s.animation_time = 0.0F; });
+    EXPECT_EQ(Env::from_root(ctx, r, nullptr, 1.0F).inherited().motion_mode, 2);
+    r.mode = 2;  // the system's, unknown here: light
+    EXPECT_FALSE(Env::from_root(ctx, r, nullptr, 1.0F).inherited().token_inputs->dark);
+    r.mode = 1;
+    EXPECT_TRUE(Env::from_root(ctx, r, nullptr, 1.0F).inherited().token_inputs->dark);
+  });
+}
+
+TEST(EnvFromRoot, HostWordsFormatsAndFolder) {
+  tovrin_ui_testing::Harness h;
+  tovrin_host::HostBuilder b;
+  b.app_id = "tovrin.test";
+  b.i18n = env_support::catalog();
+  b.lang = env_support::DE;
+  const auto de = std::make_shared<const tovrin_host::Host>(std::move(b).build());
+  const auto en = std::make_shared<const tovrin_host::Host>(de->with_lang(tovrin_i18n::ENGLISH));
+  h.frame([&](const gui::Context& ctx) {
+    const Env a = Env::from_root(ctx, {}, de, 1.0F);
+    const Env again = Env::from_root(ctx, {}, de, 1.0F);
+    EXPECT_EQ(a.inherited().words, again.inherited().words);  // once per host generation
+    EXPECT_EQ(a.inherited().host, de);
+    EXPECT_EQ(*a.inherited().token_inputs->app_id, "tovrin.test");
+    const auto common = a.inherited().words->set<CommonWords>();
+    EXPECT_EQ(common, again.inherited().words->set<CommonWords>());
+    EXPECT_EQ(common->cancel.text(*a.inherited().words), "Abbrechen");
+    EXPECT_EQ(a.inherited().words->set<HeaderWords>()->header_tip.text(tovrin_i18n::words::Words()), "Klicken zum Sortieren.");
+    EXPECT_EQ(a.units().symbol(units::MILLIMETRES), "Millimeter");
+    EXPECT_EQ(a.units().words(), a.units().words());  // unit words once per handle
+
+    const Env b2 = Env::from_root(ctx, {}, en, 1.0F);
+    EXPECT_NE(b2.inherited().words, a.inherited().words);
+    EXPECT_NE(b2->key, a->key);  // the words' stamp enters the key
+    EXPECT_EQ(b2.inherited().words->set<CommonWords>()->cancel, tovrin_ui_contract::runtime::env::label::Label::of_static("Cancel"));
+    EXPECT_EQ(b2.units().symbol(units::MILLIMETRES), "mm");
+
+    const view::EnvView view(*a);
+    EXPECT_EQ(view.counted({{"", "{n} files", ""}, "{n} file"}, 1), "1 file");
+    EXPECT_FALSE(view.get<values::InBar>().value);
+
+    // The host's language, a folder of "en" without a catalog.
+    EXPECT_FALSE(a->language_folder().split_words);
+    const Env bare = Env::from_root(ctx, {}, nullptr, 1.0F);
+    EXPECT_FALSE(bare->language_folder().split_words);
+  });
+}
+
+TEST(EnvEndToEnd, ThemeScopeBelowARegionLeavesItsSiblingsLight) {
+  tovrin_ui_testing::Harness h;
+  tovrin_host::HostBuilder b;
+  b.i18n = env_support::catalog();
+  b.lang = env_support::DE;
+  const auto host = std::make_shared<const tovrin_host::Host>(std::move(b).build());
+  h.frame([&](const gui::Context& ctx) {
+    auto ui = page(ctx);
+    const Env root = root_of(ctx, {}, host, 1.0F);
+    auto dark_region = ui.new_child({});
+    auto sibling = ui.new_child({});
+    Env scoped = Env::of(dark_region);
+    overrides::ThemeScope scope;
+    scope.dark = true;
+    scope.apply(ctx, scoped.local_mut());
+    scoped.local_mut().recompute_key();
+    Restore guard(ctx, Env::install_for(dark_region, scoped));
+
+    auto inside = dark_region.new_child({});
+    EXPECT_TRUE(Env::of(inside).inherited().token_inputs->dark);
+    EXPECT_NE(Env::of(inside).inherited().tokens, root.inherited().tokens);
+    EXPECT_FALSE(Env::of(sibling).inherited().token_inputs->dark);
+    EXPECT_NE(Env::of(inside)->key, Env::of(sibling)->key);
+    EXPECT_EQ(Env::of(sibling)->key, root->key);
+    EXPECT_EQ(Env::of(inside).inherited().words, root.inherited().words);
+
+    ui.add_enabled_ui(false, [&](gui::Ui& off) {
+      auto leaf = off.new_child({});
+      EXPECT_FALSE(Env::of(leaf)->enabled);
+      EXPECT_EQ(Env::of(leaf)->key, root->key);
+    });
+    EXPECT_TRUE(Env::of(sibling)->enabled);
+  });
+}
+
+}  // namespace
+}  // namespace env_scopes_test
