@@ -201,6 +201,19 @@ TEST_F(TextRuns, DirectModesWrapClipAndLimitRows) {
     EXPECT_EQ(single.laid_out->rows.size(), 2U);
     EXPECT_GT(single.width(), 5.0F);
     EXPECT_TRUE(std::isinf(single.laid_out->job->wrap.max_width));
+    // The width is not in its memo key either: another width finds the same entry.
+    const auto again = run_of("one line\nanother line", overflow::SINGLE_LINE).layout(ctx, l, 900.0F);
+    EXPECT_EQ(&again.runs(), &single.runs());
+
+    // A run without spans still gives a layout, in every mode.
+    for (const std::uint8_t mode : {overflow::SINGLE_LINE, overflow::WRAP, overflow::TRUNCATE_END, overflow::TRUNCATE_PATH}) {
+      TextRun empty;
+      empty.overflow = mode;
+      const auto laid = empty.layout(ctx, l, 0.0F);
+      ASSERT_TRUE(laid.laid_out);
+      EXPECT_TRUE(laid.laid_out->text.empty());
+      EXPECT_EQ(empty.least(ctx, l).second, laid.width());
+    }
 
     // A word wider than the width is broken anywhere.
     const auto wrapped = run_of("Supercalifragilisticexpialidocious words", overflow::WRAP).layout(ctx, l, 60.0F);
