@@ -139,14 +139,16 @@ struct Builder {
     if (job.sections.empty()) formats.push_back(TextFormat{});
     for (const auto& s : job.sections) formats.push_back(s.format);
     char_section.assign(chars.size(), 0);
+    // Each character takes the first section that holds its byte, else the last one that begins at
+    // or before it. Sections are appended in order, so one walk serves, however many there are.
+    std::size_t s = 0;
     for (std::size_t i = 0; i < chars.size(); ++i) {
       const std::size_t b = offsets[i];
-      std::size_t found = 0;
-      for (std::size_t s = 0; s < job.sections.size(); ++s) {
-        if (job.sections[s].byte_begin <= b) found = s;
-        if (job.sections[s].byte_begin <= b && b < job.sections[s].byte_end) break;
+      while (s + 1 < job.sections.size() && job.sections[s + 1].byte_begin <= b &&
+             !(job.sections[s].byte_begin <= b && b < job.sections[s].byte_end)) {
+        ++s;
       }
-      char_section[i] = found;
+      char_section[i] = job.sections.empty() || job.sections[s].byte_begin > b ? 0 : s;
     }
     for (const auto& f : formats) {
       metrics.push_back(row_metrics(fonts, f.font_id, f.variations, ppp));
@@ -385,6 +387,7 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
 
   auto galley = std::make_shared<Galley>();
   galley->text = job.text;
+  galley->job = std::make_shared<const LayoutJob>(job);
   galley->num_chars = n;
   galley->elided = elided;
   galley->mesh_bounds = Rect::nothing();
@@ -526,6 +529,12 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
 
 }  // namespace text_detail
 
+bool operator==(const Galley& a, const Galley& b) {
+  const bool same_job = a.job == b.job || (a.job && b.job && *a.job == *b.job);
+  return same_job && a.text == b.text && a.rect == b.rect && a.mesh_bounds == b.mesh_bounds && a.rows == b.rows &&
+         a.elided == b.elided && a.num_chars == b.num_chars;
+}
+
 // ---- Cursors ----
 
 std::size_t char_count(const Galley& galley) { return galley.num_chars; }
@@ -646,7 +655,7 @@ class FontsPlugin final : public Plugin {
       }
       if (auto it = cache_.find(key); it != cache_.end()) {
         for (auto& e : it->second) {
-          if (e.job == job) {
+          if (*e.galley->job == job) {
             e.last_pass = pass;
             return e.galley;
           }
@@ -666,7 +675,7 @@ class FontsPlugin final : public Plugin {
       cache_.clear();
       generation_ = gen_after;
     }
-    cache_[key].push_back({job, galley, pass});
+    cache_[key].push_back({galley, pass});
     return galley;
   }
 
@@ -675,8 +684,7 @@ class FontsPlugin final : public Plugin {
  private:
   using Key = std::tuple<ViewportId, std::uint32_t, std::uint64_t>;
   struct Entry {
-    LayoutJob job;
-    std::shared_ptr<const Galley> galley;
+    std::shared_ptr<const Galley> galley;  // keeps the job it was laid out from
     std::uint64_t last_pass = 0;
   };
   std::shared_ptr<Fonts> fonts_;

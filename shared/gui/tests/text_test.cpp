@@ -225,6 +225,38 @@ TEST_F(Text, AlignmentSpacingAndSections) {
   EXPECT_FLOAT_EQ(gl[0].pos.y, gl[3].pos.y);
 }
 
+TEST_F(Text, ManySectionsEachStyleTheirOwnCharactersAndTheGalleyKeepsItsJob) {
+  // A section per character: the sections are found in one walk, not one search per character.
+  gui::LayoutJob job;
+  const gui::TextFormat small{.font_id = FontId::monospace(10)};
+  const gui::TextFormat big{.font_id = FontId::monospace(20)};
+  for (int i = 0; i < 100000; ++i) job.append(i % 2 == 0 ? "a" : "b", 0, i % 2 == 0 ? small : big);
+  job.wrap.max_width = 400;
+  auto g = fonts.layout(job, 1.0F);
+  ASSERT_TRUE(g->job);
+  EXPECT_EQ(*g->job, job);
+  EXPECT_EQ(g->num_chars, 100000U);
+  const auto& gl = g->rows[0].glyphs;
+  ASSERT_GE(gl.size(), 3U);
+  const float small_w = gl[1].pos.x - gl[0].pos.x;
+  const float big_w = gl[2].pos.x - gl[1].pos.x;
+  EXPECT_NEAR(big_w, 2 * small_w, 0.5F);
+
+  // A gap between sections takes the section before it; overlapping sections, the first that holds it.
+  gui::LayoutJob gaps;
+  gaps.text = "abcdef";
+  gaps.sections = {{0, 0, 1, small}, {0, 3, 6, big}, {0, 4, 5, small}};
+  auto h = fonts.layout(gaps, 1.0F);
+  const auto& hg = h->rows[0].glyphs;
+  ASSERT_EQ(hg.size(), 6U);
+  const auto width = [&](std::size_t i) { return hg[i].advance; };
+  EXPECT_NEAR(width(1), width(0), 0.01F);   // b, c in the gap: the first section
+  EXPECT_NEAR(width(4), 2 * width(0), 0.5F);  // e: held by both, the first wins
+
+  // Equal galleys laid out apart compare equal through their jobs.
+  EXPECT_EQ(*fonts.layout(gaps, 1.0F), *h);
+}
+
 TEST_F(Text, TabularFiguresAndOpticalSize) {
   auto d = defs_with({{"Inter", INTER}}, FontFamily::proportional());
   fonts.set_definitions(std::move(d));

@@ -135,6 +135,7 @@ struct GalleyRow {
   bool ends_with_newline = false;
   friend bool operator==(const GalleyRow&, const GalleyRow&) = default;
 };
+struct LayoutJob;
 struct Galley {
   std::string text{};
   Rect rect{};         // the laid-out size, in galley space
@@ -142,7 +143,10 @@ struct Galley {
   std::vector<GalleyRow> rows{};
   bool elided = false;  // rows or width ran out and text was cut
   std::size_t num_chars = 0;  // characters of `text`
-  friend bool operator==(const Galley&, const Galley&) = default;
+  // The request it was laid out from; none for a galley made by hand.
+  std::shared_ptr<const LayoutJob> job{};
+  // Requests compare by value.
+  friend bool operator==(const Galley& a, const Galley& b);
 };
 
 struct Shape;

@@ -23,11 +23,29 @@ std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, OneLine reque
       break;
   }
   if (request.opsz) format.variations.push_back(gui::FontVariation::make("opsz", *request.opsz));
-  format.line_height = std::ceil(gui::fonts(ctx)->row_height(format.font_id, ctx.pixels_per_point()));
   gui::LayoutJob job;
   job.wrap.max_width = std::numeric_limits<float>::infinity();
   job.append(request.text, 0.0F, std::move(format));
+  return text_layout::layout(ctx, std::move(job));
+}
+
+std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, gui::LayoutJob job) {
+  const auto fonts = gui::fonts(ctx);
+  const float ppp = ctx.pixels_per_point();
+  // Runs of sections share a font: ask the fonts once per change.
+  const gui::FontId* last = nullptr;
+  float last_height = 0.0F;
+  for (auto& section : job.sections) {
+    if (section.format.line_height) continue;
+    if (last == nullptr || !(*last == section.format.font_id)) {
+      last_height = std::ceil(fonts->row_height(section.format.font_id, ppp));
+      last = &section.format.font_id;
+    }
+    section.format.line_height = last_height;
+  }
   return gui::layout(ctx, job);
 }
+
+std::uint64_t fonts_generation(const gui::Context& ctx) { return gui::fonts(ctx)->generation(); }
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::text_layout

@@ -1,8 +1,10 @@
 #pragma once
-// Text layout through the toolkit's per-viewport cache of laid-out text.
+// Text layout through the toolkit's per-viewport cache of laid-out text. The text modules name the
+// toolkit's request types through this header.
 
 #include <gui/context.hpp>
 #include <gui/shape.hpp>
+#include <gui/text.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -25,5 +27,12 @@ struct OneLine {
 // Lays the request out at the context's pixels per point; the section gets its family's row
 // height at its size, rounded up to a whole point.
 std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, OneLine request);
+
+// Lays the request out at the context's pixels per point; every section without a line height gets
+// its family's row height at its size, rounded up to a whole point.
+std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, gui::LayoutJob job);
+
+// Changes whenever the context's fonts are rebuilt.
+std::uint64_t fonts_generation(const gui::Context& ctx);
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::text_layout
