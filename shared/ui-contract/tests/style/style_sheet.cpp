@@ -2,15 +2,12 @@
 // files, for a person to look at: a flat and a bevelled theme, light and dark, at 1 and 2 pixels
 // per point.
 
-#include <gui/headless.hpp>
 #include <gui/png.hpp>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <tovrin_ui_testing/harness.hpp>
 
 #include "surface_sheet.hpp"
 
@@ -32,21 +29,13 @@ int main(int argc, char** argv) {
   for (const auto& scene : scenes) {
     const auto ui = surface_sheet::tokens_of(scene.theme, scene.dark);
     for (float zoom : {1.0F, 2.0F}) {
-      auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(surface_sheet::WIDTH * zoom),
-                                                    static_cast<std::uint32_t>(surface_sheet::HEIGHT * zoom));
-      if (!surface) {
-        std::fprintf(stderr, "no headless surface: %s\n", surface.error().c_str());
+      const auto image = surface_sheet::render(ui, zoom);
+      if (!image) {
+        std::fprintf(stderr, "no headless surface: %s\n", image.error().c_str());
         return 1;
       }
-      tovrin_ui_testing::Harness h;
-      h.ctx().set_zoom_factor(zoom);
-      gui::ColorImage image;
-      for (int i = 0; i < 2; ++i) {
-        const auto output = h.frame([&](const gui::Context& ctx) { surface_sheet::paint(ctx, ui); });
-        image = surface->render(output, gui::Color32{255, 0, 255, 255});
-      }
       const auto path = out / (scene.name + (zoom > 1.0F ? "@2x" : "") + ".png");
-      if (!gui::png::write_file(path, image)) {
+      if (!gui::png::write_file(path, *image)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
       }

@@ -2,14 +2,18 @@
 // The sheet of surface kinds, focus rings, the auto-scroll mark and scroll fades, painted by the
 // style sheet program and compared against a golden image by the style tests.
 
+#include <gui/headless.hpp>
 #include <gui/painter.hpp>
 
 #include <cstdint>
+#include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <tovrin_theme/builtins.hpp>
+#include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_contract/primitives/auto_scroll_mark.hpp"
 #include "tovrin_ui_contract/primitives/focus_ring.hpp"
@@ -77,6 +81,21 @@ inline style::tokens::UiTokens tokens_of(std::string_view theme, bool dark) {
     if (d.id.text() == theme) def = &d;
   }
   return style::tokens::UiTokens::of_theme(*def, {.dark = dark}, std::nullopt, {});
+}
+
+// The sheet drawn headless at the zoom, over magenta where nothing paints.
+inline std::expected<gui::ColorImage, std::string> render(const style::tokens::UiTokens& ui, float zoom) {
+  auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(WIDTH * zoom), static_cast<std::uint32_t>(HEIGHT * zoom));
+  if (!surface) return std::unexpected(surface.error());
+  tovrin_ui_testing::Harness h;
+  h.ctx().set_zoom_factor(zoom);
+  gui::ColorImage image;
+  // The second pass draws with what the first one measured.
+  for (int i = 0; i < 2; ++i) {
+    const auto output = h.frame([&](const gui::Context& ctx) { paint(ctx, ui); });
+    image = surface->render(output, gui::Color32{255, 0, 255, 255});
+  }
+  return image;
 }
 
 }  // namespace surface_sheet

@@ -4,13 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <gui/headless.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-
-#include <tovrin_ui_testing/harness.hpp>
+#include <utility>
 
 #include "golden.hpp"
 #include "surface_sheet.hpp"
@@ -20,22 +17,12 @@ namespace surfaces_render_test {
 namespace {
 
 gui::ColorImage sheet(std::string_view theme, float zoom) {
-  const auto ui = surface_sheet::tokens_of(theme, false);
-  auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(surface_sheet::WIDTH * zoom),
-                                                static_cast<std::uint32_t>(surface_sheet::HEIGHT * zoom));
-  if (!surface) {
-    ADD_FAILURE() << surface.error();
+  auto image = surface_sheet::render(surface_sheet::tokens_of(theme, false), zoom);
+  if (!image) {
+    ADD_FAILURE() << image.error();
     return {};
   }
-  tovrin_ui_testing::Harness h;
-  h.ctx().set_zoom_factor(zoom);
-  gui::ColorImage image;
-  // The second pass draws with what the first one measured.
-  for (int i = 0; i < 2; ++i) {
-    const auto output = h.frame([&](const gui::Context& ctx) { surface_sheet::paint(ctx, ui); });
-    image = surface->render(output, gui::Color32{255, 0, 255, 255});
-  }
-  return image;
+  return std::move(*image);
 }
 
 // `top` above `bottom`, left-aligned, on white.
