@@ -65,7 +65,11 @@ void AreaStore::drawing_order_into(std::vector<LayerId>& out, std::vector<LayerI
   for (auto l : order_) {
     if (is_visible(l) && !parents_.contains(l)) roots.push_back(l);
   }
-  std::stable_sort(roots.begin(), roots.end(), [](LayerId a, LayerId b) { return a.order < b.order; });
+  // Insertion sort: stable like std::stable_sort, without the temporary buffer that one allocates
+  // on every call (the pointer's hit test asks for the order each pass).
+  for (std::size_t i = 1; i < roots.size(); ++i) {
+    for (std::size_t j = i; j > 0 && roots[j].order < roots[j - 1].order; --j) std::swap(roots[j - 1], roots[j]);
+  }
   out.reserve(order_.size());
   // A sublayer follows its parent (and its own sublayers follow it), in the drawing order's order.
   auto place = [&](auto& self, LayerId layer, std::size_t depth) -> void {

@@ -273,6 +273,11 @@ struct Fonts::Impl {
   std::vector<std::shared_ptr<FontProvider>> providers;
   std::set<FontFamily> families_asked;
   std::uint64_t generation = 1;
+  // What providers added when asked for a family: the names whose data they gave and the family
+  // lists they joined. A provider reload lets go of both, since every family is asked again; a face
+  // a provider stopped offering then frees its bytes.
+  std::set<std::string, std::less<>> provided_data;
+  std::vector<std::pair<FontFamily, std::string>> provided_in;
 
   struct Loaded {
     std::shared_ptr<const FontData> data;
@@ -447,19 +452,47 @@ struct Fonts::Impl {
   void ask_family(const FontFamily& family) {
     if (!families_asked.insert(family).second) return;
     for (const auto& p : providers) {
-      for (auto& insert : p->fonts_for_family(family)) add(std::move(insert));
+      for (auto& insert : p->fonts_for_family(family)) add(std::move(insert), true);
     }
   }
 
-  void add(FontInsert insert) {
-    defs.font_data[insert.name] = std::make_shared<const FontData>(std::move(insert.data));
+  // A provider's face never displaces data installed under the same name by the owner of the fonts.
+  void add(FontInsert insert, bool provided = false) {
+    const auto existing = defs.font_data.find(insert.name);
+    const bool owned = existing != defs.font_data.end() && !provided_data.contains(insert.name);
+    if (!(provided && owned)) {
+      defs.font_data[insert.name] = std::make_shared<const FontData>(std::move(insert.data));
+      if (provided) provided_data.insert(insert.name);
+      else provided_data.erase(insert.name);
+    }
     for (const auto& [family, priority] : insert.families) {
       auto& names = defs.families[family];
+      const bool listed = std::find(names.begin(), names.end(), insert.name) != names.end();
       std::erase(names, insert.name);
       if (priority == FontPriority::Highest) names.insert(names.begin(), insert.name);
       else names.push_back(insert.name);
+      if (provided && !listed) provided_in.emplace_back(family, insert.name);
+      if (!provided) std::erase(provided_in, std::pair{family, insert.name});
     }
     ++generation;
+  }
+
+  void drop_provided() {
+    for (const auto& [family, name] : provided_in) {
+      auto it = defs.families.find(family);
+      if (it == defs.families.end()) continue;
+      std::erase(it->second, name);
+      if (it->second.empty()) defs.families.erase(it);
+    }
+    provided_in.clear();
+    for (const auto& name : provided_data) {
+      defs.font_data.erase(name);
+      if (auto l = loaded.find(name); l != loaded.end()) {
+        drop_face(l->second);
+        loaded.erase(l);
+      }
+    }
+    provided_data.clear();
   }
 
   const std::vector<std::string>& family_faces(const FontFamily& family) {
@@ -581,6 +614,8 @@ Fonts::~Fonts() {
 void Fonts::set_definitions(FontDefinitions definitions) {
   std::lock_guard lock(impl_->mutex);
   impl_->defs = std::move(definitions);
+  impl_->provided_data.clear();
+  impl_->provided_in.clear();
   for (auto& [name, l] : impl_->loaded) impl_->drop_face(l);
   impl_->loaded.clear();
   impl_->families_asked.clear();
@@ -622,6 +657,7 @@ void Fonts::add_font(FontInsert insert) {
 void Fonts::set_providers(std::vector<std::shared_ptr<FontProvider>> providers) {
   std::lock_guard lock(impl_->mutex);
   impl_->providers = std::move(providers);
+  impl_->drop_provided();
   impl_->families_asked.clear();
   impl_->asked.clear();
   ++impl_->generation;

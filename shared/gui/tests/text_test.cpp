@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "gui/context.hpp"
 #include "gui/fonts.hpp"
@@ -325,6 +327,67 @@ TEST_F(Text, TweaksMoveAndScaleAFace) {
   EXPECT_NEAR(big.height(), 2 * plain.height(), 2.5F);  // a pixel of coverage either side
   // The first face off the baseline hangs from its own ascent, which is where it already sits.
   EXPECT_NEAR(top_of({.on_baseline = false}).min.y, plain.min.y, 1.0F);
+}
+
+// Serves named families from a table that the test changes between reloads.
+class TableProvider : public gui::FontProvider {
+ public:
+  std::map<std::string, std::vector<gui::FontInsert>> table;
+  std::vector<gui::FontInsert> fonts_for_family(const FontFamily& family) override {
+    auto it = table.find(family.name);
+    return it == table.end() ? std::vector<gui::FontInsert>{} : it->second;
+  }
+};
+
+TEST_F(Text, AReloadLetsGoOfFacesNoProviderOffersAnyMore) {
+  const auto file = gui::FontData::from_file(DEJAVU);
+  ASSERT_TRUE(file.has_value());
+  auto doc_bytes = std::make_shared<const gui::FontBytes>(std::vector<std::uint8_t>(file->bytes->begin(), file->bytes->end()));
+  const std::weak_ptr<const gui::FontBytes> watched = doc_bytes;
+  const auto own = fonts.definitions().font_data.at("DejaVuSans");
+  auto provider = std::make_shared<TableProvider>();
+  const auto doc = FontFamily::named("doc");
+  // The provider's face, then the owner's face under its own name (whose data must stay the owner's).
+  provider->table["doc"] = {{"doc", {doc_bytes, 0, {}, {}}, {{doc, gui::FontPriority::Lowest}}},
+                            {"DejaVuSans", gui::FontData::from_owned({1, 2, 3}), {{doc, gui::FontPriority::Lowest}}}};
+  doc_bytes.reset();
+  fonts.set_providers({provider});
+  auto g = fonts.layout(gui::LayoutJob::simple("Ж", FontId{14, doc}, gui::BLACK, INFINITY), 1.0F);
+  EXPECT_FALSE(g->rows.at(0).visuals.is_empty());
+  EXPECT_EQ(fonts.definitions().families.at(doc), (std::vector<std::string>{"doc", "DejaVuSans"}));
+  EXPECT_EQ(fonts.definitions().font_data.at("DejaVuSans"), own);
+
+  // Offered again: the face stays usable after the reload.
+  fonts.set_providers({provider});
+  EXPECT_TRUE(fonts.has_glyph(doc, U'Ж'));
+  EXPECT_FALSE(watched.expired());
+
+  // No longer offered: the toolkit holds its bytes no more, and the owner's faces are untouched.
+  provider->table.clear();
+  const auto before = fonts.generation();
+  fonts.set_providers({provider});
+  EXPECT_NE(fonts.generation(), before);
+  EXPECT_TRUE(watched.expired());
+  EXPECT_FALSE(fonts.has_font("doc"));
+  EXPECT_FALSE(fonts.has_glyph(doc, U'Ж'));
+  EXPECT_FALSE(fonts.definitions().families.contains(doc));
+  EXPECT_EQ(fonts.definitions().font_data.at("DejaVuSans"), own);
+  EXPECT_TRUE(fonts.has_glyph(FontFamily::proportional(), U'Ж'));
+}
+
+// Faces given for missing characters answer those characters for good; a reload keeps them.
+TEST_F(Text, AReloadKeepsFacesGivenForMissingCharacters) {
+  class Cjk : public gui::FontProvider {
+   public:
+    std::optional<gui::FontInsert> font_for_missing(const FontFamily& family, std::u32string_view) override {
+      return gui::FontInsert{"NotoCJK", *gui::FontData::from_file(NOTO_CJK), {{family, gui::FontPriority::Lowest}}};
+    }
+  };
+  fonts.set_providers({std::make_shared<Cjk>()});
+  (void)fonts.layout(gui::LayoutJob::simple("漢", FontId::proportional(14), gui::BLACK, INFINITY), 1.0F);
+  ASSERT_TRUE(fonts.resolve_missing());
+  fonts.set_providers({});
+  EXPECT_TRUE(fonts.has_glyph(FontFamily::proportional(), U'漢'));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The pointer's hot paths over 8 layers × 50 roots × 100 mixed shapes, one layer a transformed
 // sublayer: the hit test of the layer under the pointer (5,000 shapes), a press-winner question
-// that the pass's hit test already answered, and the begin-of-pass step (roll-over and hit test).
-// Each reports the heap allocations it makes per iteration; after warm-up all three make none.
+// that the pass's hit test already answered or that misses it, and the begin-of-pass step
+// (roll-over and hit test). Argument 1 crowds the pointer: every root has a shape under it, more
+// roots than the answer keeps inline. Each reports the heap allocations it makes per iteration;
+// after warm-up the begin step and the press winners make none.
 
 #include <benchmark/benchmark.h>
 
@@ -47,9 +49,9 @@ const ptr::Point AT{503, 497};
 gui::LayerId layer_of(int i) { return {gui::Order::Middle, gui::Id::make("layer").with(static_cast<std::uint64_t>(i))}; }
 
 // Rectangles, circles, segments and polygons spread over 1000 × 1000 points.
-std::vector<ptr::Shape> shapes_of(int layer, int root) {
+std::vector<ptr::Shape> shapes_of(int layer, int root, bool crowded) {
   std::vector<ptr::Shape> out;
-  out.reserve(SHAPES);
+  out.reserve(SHAPES + 1);
   for (int k = 0; k < SHAPES; ++k) {
     const float x = static_cast<float>((root * 37 + k * 53 + layer * 11) % 1000);
     const float y = static_cast<float>((root * 71 + k * 29 + layer * 17) % 1000);
@@ -66,6 +68,13 @@ std::vector<ptr::Shape> shapes_of(int layer, int root) {
     s.min_across = 6;
     out.push_back(std::move(s));
   }
+  if (crowded) {
+    ptr::Shape s;
+    s.shape = hit::HitShape{hit::HitShape::Rect{{{0, 0}, {1000, 1000}}}};
+    s.sense = Sense::HOVER;
+    s.owner = static_cast<std::uint64_t>(root * 1000 + SHAPES + 1);
+    out.push_back(std::move(s));
+  }
   return out;
 }
 
@@ -74,10 +83,10 @@ struct Scene {
   std::vector<std::vector<std::vector<ptr::Shape>>> shapes;
   std::uint64_t pass = 0;
 
-  Scene() {
+  explicit Scene(bool crowded = false) {
     for (int l = 0; l < LAYERS; ++l) {
       shapes.emplace_back();
-      for (int r = 0; r < ROOTS; ++r) shapes.back().push_back(shapes_of(l, r));
+      for (int r = 0; r < ROOTS; ++r) shapes.back().push_back(shapes_of(l, r, crowded));
     }
   }
 
@@ -145,9 +154,27 @@ void BM_PressWinnersCached(benchmark::State& state) {
 }
 BENCHMARK(BM_PressWinnersCached);
 
+// Two click widgets in turn: each question misses the cache and runs one hit test into it.
+void BM_PressWinnersMiss(benchmark::State& state) {
+  Scene s(state.range(0) != 0);
+  s.warm();
+  const gui::Id widgets[2] = {gui::Id::from_hash(7001), gui::Id::from_hash(7002)};
+  std::size_t turn = 0;
+  benchmark::DoNotOptimize(ptr::press_winners(s.ctx, widgets[1], std::nullopt, false, AT));
+  const long start = allocations.load();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ptr::press_winners(s.ctx, widgets[turn], std::nullopt, false, AT));
+    turn ^= 1U;
+  }
+  state.counters["allocs_per_iter"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - start), benchmark::Counter::kAvgIterations);
+  s.end_pass();
+}
+BENCHMARK(BM_PressWinnersMiss)->Arg(0)->Arg(1);
+
 // Each iteration records the scene (not timed, not counted), then runs the begin step.
 void BM_BeginStep(benchmark::State& state) {
-  Scene s;
+  Scene s(state.range(0) != 0);
   s.warm();
   long counted = 0;
   for (auto _ : state) {
@@ -161,6 +188,6 @@ void BM_BeginStep(benchmark::State& state) {
   state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
   s.end_pass();
 }
-BENCHMARK(BM_BeginStep);
+BENCHMARK(BM_BeginStep)->Arg(0)->Arg(1);
 
 }  // namespace

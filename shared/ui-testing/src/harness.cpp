@@ -116,7 +116,7 @@ Harness::Harness()
         return std::chrono::steady_clock::time_point(
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*now)));
       }) {
-  ctx_.add_plugin(std::make_shared<PassSteps>());
+  install_pass_steps(ctx_);
   ctx_.set_embed_viewports(false);
   ctx_.set_immediate_viewport_renderer([this](const gui::Context& c, gui::ImmediateViewport& vp) {
     if (std::find(open_.begin(), open_.end(), vp.id) == open_.end()) return;
@@ -129,6 +129,8 @@ Harness::Harness()
 }
 
 Harness::~Harness() = default;
+
+void install_pass_steps(const gui::Context& ctx) { (void)ctx.add_plugin(std::make_shared<PassSteps>()); }
 
 void Harness::open_viewport(gui::ViewportId id) {
   if (std::find(open_.begin(), open_.end(), id) == open_.end()) open_.push_back(id);

@@ -204,6 +204,9 @@ class Fonts {
   void set_alpha_from_coverage(AlphaFromCoverage curve);
   AlphaFromCoverage alpha_from_coverage() const;
   void add_font(FontInsert insert);
+  // Replaces the providers. The faces providers gave for families are let go (the families are
+  // asked again when next used), so a face no provider offers any more frees its bytes. Faces
+  // given for missing characters stay.
   void set_providers(std::vector<std::shared_ptr<FontProvider>> providers);
 
   // Whether some face of the family (providers aside) draws the character.

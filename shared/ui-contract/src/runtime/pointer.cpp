@@ -246,15 +246,8 @@ void begin(const gui::Context& ctx) {
 
   frame::PerViewport<Shapes>::visit(ctx, viewport, [](Shapes& s) noexcept { s.roll_over(); });
   const bool captured = press_captured(ctx);
-  std::optional<std::pair<UnderKey, Under>> found;
-  if (hit_pos) {
-    found.emplace(UnderKey{targets, *hit_pos},
-                  find_under(ctx, viewport, targets.click_widget, targets.drag_widget, false, *hit_pos));
-  }
-  frame::PerViewport<Shapes>::visit(ctx, viewport, [&](Shapes& s) noexcept {
-    s.pass_under = std::move(found);
-    s.press_captured = captured;
-  });
+  if (hit_pos) (void)find_kept(ctx, viewport, UnderKey{targets, *hit_pos}, &Shapes::pass_under);
+  frame::PerViewport<Shapes>::visit(ctx, viewport, [&](Shapes& s) noexcept { s.press_captured = captured; });
 }
 
 // ---- Press capture and cancel ----

@@ -110,7 +110,7 @@ TEST(RuntimePointerQueries, PressWinnersShareThePassHitTestAndCacheOneMiss) {
   h.frame(record);
   h.frame(
       [&](const gui::Context& c) {
-        const auto cache = [&] { return shapes_of(c, [](Shapes& s) { return s.press_cache ? std::optional(s.press_cache->first) : std::nullopt; }); };
+        const auto cache = [&] { return shapes_of(c, [](Shapes& s) { return s.press_cache ? std::optional(s.press_cache.key) : std::nullopt; }); };
         // The pass's own key: answered from pass_under, nothing cached.
         const auto plain = press_winners(c, std::nullopt, std::nullopt, false, {50, 50});
         ASSERT_TRUE(plain.press);

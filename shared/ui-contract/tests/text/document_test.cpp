@@ -226,6 +226,40 @@ TEST(DocumentFaces, TheBudgetUnloadsOldestDrawnFirstDownToHalf) {
   EXPECT_EQ(f.frame({"face:b10"}), std::vector{FaceState::Unknown});
 }
 
+TEST(DocumentFaces, AnUnloadedFaceDrawnEarlierGivesItsBytesBack) {
+  Fixture f;
+  const auto& ctx = f.h.ctx();
+  f.frame({});
+  // The job makes the bytes, so that nothing but the registry, the served store and the toolkit holds them.
+  DocumentFaces::submit(ctx, "face:big", [](const tovrin_host::queue::Cancel&) -> Result {
+    return face_of(std::make_shared<const gui::FontBytes>(text_support::bytes_of(text_support::font_file("dejavu"))));
+  });
+  DocumentFaces::submit(ctx, "face:kept", gives(face_of(dejavu())));
+  f.frame({"face:big", "face:kept"});
+  f.jobs->run_all();
+  f.h.frame([&](const gui::Context& c) {
+    for (const std::string key : {"face:big", "face:kept"}) {
+      ASSERT_EQ(DocumentFaces::known(c, key), FaceState::Ready);
+      gui::TextFormat format;
+      format.font_id = gui::FontId{18.0F, *DocumentFaces::ready(c, key)};
+      gui::LayoutJob job;
+      job.append("Sample Жж", 0.0F, format);
+      ASSERT_FALSE(gui::layout(c, job)->rows.at(0).visuals.is_empty());
+    }
+  });
+  const std::weak_ptr<const gui::FontBytes> watched =
+      Service<Registry>::run(ctx, [](Registry& r) noexcept { return r.registered.at("face:big").face.bytes; });
+  ASSERT_FALSE(watched.expired());
+
+  // Over the budget, "face:big" is the one not drawn lately.
+  Service<Registry>::run(ctx, [](Registry& r) noexcept { r.budget = 1; });
+  for (int i = 0; i < 3; ++i) f.frame({"face:kept"});
+  EXPECT_FALSE(registry(ctx).registered.contains("face:big"));
+  EXPECT_TRUE(watched.expired()) << "the toolkit still holds the bytes of an unloaded face";
+  EXPECT_FALSE(toolkit_fonts::has_font_data(ctx, "face:big"));
+  EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, gui::FontFamily::named("face:kept"), U'Ж'));
+}
+
 TEST(DocumentFaces, LanesAreProcessorsLessOneBetweenTwoAndEight) {
   const std::vector<std::pair<unsigned, std::size_t>> cases = {{0, 4}, {1, 2}, {2, 2}, {3, 2}, {4, 3}, {9, 8}, {16, 8}};
   for (const auto& [processors, lanes] : cases) EXPECT_EQ(lane_limit(processors), lanes) << processors;

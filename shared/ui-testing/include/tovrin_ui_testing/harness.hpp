@@ -75,6 +75,9 @@ class Harness {
   std::vector<gui::ViewportId> open_{};
 };
 
+// The same pass steps for a context the harness does not own, such as a real window's.
+void install_pass_steps(const gui::Context& ctx);
+
 // The inspection log's frames, which nothing in the library opens: tests open one to watch what the
 // run steps and the accessibility report record. Closing the last frame resets the recorded steps.
 void open_inspection(const gui::Context& ctx);

@@ -144,11 +144,15 @@ void winners_of(std::vector<Entry>& entries, Under& out) {
   if (drag != nullptr) out.drag.emplace(drag->winner, drag->root);
 }
 
-Under find_in(const gui::Context& ctx, Shapes& s, std::optional<gui::LayerId> layer, std::optional<gui::Id> click,
-              bool context_press, Point pos) {
-  Under out;
+// Writes the answer into `out`, whose roots keep their storage.
+void find_in(const gui::Context& ctx, Shapes& s, std::optional<gui::LayerId> layer, std::optional<gui::Id> click,
+             bool context_press, Point pos, Under& out) {
+  out.press.reset();
+  out.drag.reset();
+  out.passive.reset();
+  out.ids.erase(out.ids.begin(), out.ids.end());  // clear() would give the heap storage back
   if (!layer) layer = layer_past_window(ctx, s, pos);
-  if (!layer) return out;
+  if (!layer) return;
   const Records& prev = s.previous;
   HitScratch& x = s.scratch;
 
@@ -235,14 +239,13 @@ Under find_in(const gui::Context& ctx, Shapes& s, std::optional<gui::LayerId> la
     }
   }
 
-  if (foreign) return out;
+  if (foreign) return;
   if (text_owner) {
     if (top) out.passive.emplace(top->winner, top->root);
-    return out;
+    return;
   }
   winners_of(x.entries, out);
   if (top && !top->winner.sense.intersects(PRESSABLE)) out.passive.emplace(top->winner, top->root);
-  return out;
 }
 
 PressWinners winners_only(const Under& u) { return {u.press, u.drag}; }
@@ -256,8 +259,21 @@ primitives::sensing::HoverPart hover_part(const Winner& w) { return {w.part, w.o
 Under find_under(const gui::Context& ctx, gui::ViewportId viewport, std::optional<gui::Id> click_widget,
                  std::optional<gui::Id> /*drag_widget*/, bool context_press, Point pos) {
   const auto layer = toolkit::areas::layer_at(ctx, {pos.x, pos.y});
+  Under out;
+  frame::PerViewport<Shapes>::visit(ctx, viewport, [&](Shapes& s) noexcept {
+    find_in(ctx, s, layer, click_widget, context_press, pos, out);
+  });
+  return out;
+}
+
+PressWinners find_kept(const gui::Context& ctx, gui::ViewportId viewport, const UnderKey& key, KeptUnder Shapes::*slot) {
+  const auto layer = toolkit::areas::layer_at(ctx, {key.pos.x, key.pos.y});
   return frame::PerViewport<Shapes>::with(ctx, viewport, [&](Shapes& s) noexcept {
-    return find_in(ctx, s, layer, click_widget, context_press, pos);
+    KeptUnder& kept = s.*slot;
+    find_in(ctx, s, layer, key.targets.click_widget, false, key.pos, kept.under);
+    kept.key = key;
+    kept.set = true;
+    return winners_only(kept.under);
   });
 }
 
@@ -267,20 +283,17 @@ PressWinners press_winners(const gui::Context& ctx, std::optional<gui::Id> click
   if (context_press) return winners_only(find_under(ctx, viewport, click_widget, drag_widget, true, pos));
   const UnderKey key{{click_widget, drag_widget}, pos};
   auto cached = frame::PerViewport<Shapes>::with(ctx, viewport, [&](Shapes& s) noexcept -> std::optional<PressWinners> {
-    if (s.pass_under && s.pass_under->first == key) return winners_only(s.pass_under->second);
-    if (s.press_cache && s.press_cache->first == key) return winners_only(s.press_cache->second);
+    if (s.pass_under.holds(key)) return winners_only(s.pass_under.under);
+    if (s.press_cache.holds(key)) return winners_only(s.press_cache.under);
     return std::nullopt;
   });
   if (cached) return *cached;
-  Under found = find_under(ctx, viewport, click_widget, drag_widget, false, pos);
-  const PressWinners out = winners_only(found);
-  frame::PerViewport<Shapes>::visit(ctx, viewport, [&](Shapes& s) noexcept { s.press_cache.emplace(key, std::move(found)); });
-  return out;
+  return find_kept(ctx, viewport, key, &Shapes::press_cache);
 }
 
 void detail::visit_hover(const gui::Context& ctx, absl::FunctionRef<void(const Under*, bool)> read) {
   frame::PerViewport<Shapes>::visit(ctx, hover_viewport(ctx), [&](Shapes& s) noexcept {
-    read(s.pass_under ? &s.pass_under->second : nullptr, s.press_captured);
+    read(s.pass_under ? &s.pass_under.under : nullptr, s.press_captured);
   });
 }
 

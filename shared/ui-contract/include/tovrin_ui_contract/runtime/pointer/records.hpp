@@ -124,11 +124,23 @@ struct HitScratch {
   std::vector<std::pair<std::size_t, std::uint32_t>> layer_order{};
 };
 
+// A hit test's answer with its key. Resetting keeps the storage of its roots, so that a warm hit
+// test with many roots under the pointer allocates nothing.
+struct KeptUnder {
+  UnderKey key{};
+  Under under{};
+  bool set = false;
+
+  explicit operator bool() const { return set; }
+  void reset() { set = false; }
+  bool holds(const UnderKey& k) const { return set && key == k; }
+};
+
 struct Shapes {
   static constexpr pass_state::Slot PASS_SLOT = pass_state::Slot::PointerShapes;
 
-  std::optional<std::pair<UnderKey, Under>> pass_under{};
-  std::optional<std::pair<UnderKey, Under>> press_cache{};
+  KeptUnder pass_under{};
+  KeptUnder press_cache{};
   Records current{};
   Records previous{};
   IdSet recorded_ids{};
@@ -139,5 +151,9 @@ struct Shapes {
   // The records of the pass just ended become the previous ones.
   void roll_over();
 };
+
+// Hit-tests the viewport's previous records at the key into one of its kept answers (the pass's or
+// the press cache); gives the answer's winners.
+PressWinners find_kept(const gui::Context& ctx, gui::ViewportId viewport, const UnderKey& key, KeptUnder Shapes::*slot);
 
 }  // namespace tovrin_ui_contract::runtime::pointer
