@@ -295,6 +295,16 @@ class LauncherUi {
   // `label`: the caption widget that names the box for assistive technology.
   void version_combo(gui::Ui& ui, std::string_view app, const TovrinApp& record, gui::Id label, float width);
   void version_lock(gui::Ui& ui, std::string_view app);
+  // The names and kinds a release row's size is looked for under.
+  struct VersionPackage {
+    std::vector<std::string_view> names;
+    std::vector<PackageKind> kinds;
+  };
+  VersionPackage version_package(std::string_view app) const;
+  // One release row of the open picker; the track it sets when chosen.
+  std::optional<VersionTrack> version_row(gui::Ui& ui, const Release& release,
+                                          const std::optional<std::string>& listed, const VersionTrack& current,
+                                          const VersionPackage& package);
 
   model::AppEntry* entry(std::string_view app);
   const model::AppEntry* entry(std::string_view app) const;
@@ -378,6 +388,9 @@ class LauncherUi {
   std::vector<std::size_t> order_scratch_;
   std::vector<ListKey> key_scratch_;
 };
+
+// The launcher's own record for its version picker: it has no row in the app table.
+const TovrinApp& launcher_record();
 
 // The main back end's options for these settings.
 BackendOptions backend_options(const settings::Settings& settings);
