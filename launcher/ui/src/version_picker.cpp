@@ -8,6 +8,7 @@
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/painter.hpp>
+#include <gui/shape.hpp>
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
@@ -40,11 +41,12 @@ constexpr float LOCK_SIDE = 20.0F;
 gui::Response picker_entry(gui::Ui& ui, std::string_view label, std::string_view secondary, bool selected) {
   const gui::Vec2 padding = ui.spacing().button_padding;
   const auto text = gui::layout(ui.ctx(), gui::RichText(std::string(label))
-                                              .into_job(ui, gui::TextStyle::button(), ui.visuals().text_color(), {}));
+                                              .into_job(ui, gui::TextStyle::button(), gui::PLACEHOLDER_COLOR, {}));
   std::shared_ptr<const gui::Galley> side;
   if (!secondary.empty()) {
     side = gui::layout(ui.ctx(), gui::LayoutJob::single_line(std::string(secondary),
-                                                             gui::FontId::proportional(PICKER_SECONDARY_SIZE), {}));
+                                                             gui::FontId::proportional(PICKER_SECONDARY_SIZE),
+                                                             gui::PLACEHOLDER_COLOR));
   }
   float width = padding.x * 2.0F + text->rect.width();
   if (side) width += PICKER_GAP + side->rect.width();
