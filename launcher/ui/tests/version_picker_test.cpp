@@ -264,6 +264,26 @@ TEST(VersionPicker, DeveloperBuildsForCommunityAppsAndTheLauncher) {
   EXPECT_FALSE(own.w.ui.settings.versions.contains("palevo-launcher"));
 }
 
+TEST(VersionPicker, SizesFollowTheInstalledCopysPackageAndAnUnknownSystemListsNothing) {
+  Picker p;
+  p.w.ui.os = core::platform::Os::Windows;
+  p.w.ui.arch = core::platform::Arch::X64;
+  p.w.ui.settings.preferred_kinds = {core::platform::PackageKind::PortableZip};
+  p.list({release_of("v2.0.1", {{"lumetto-2.0.1-windows-x64.msi", 2'560}, {"lumetto-2.0.1-windows-x64-portable.zip", 104'857'600}})});
+  // Not installed: the preferred portable package.
+  EXPECT_EQ(p.open().named("v2.0.1 (latest release)").secondary, "Mar 1, 2025 · 100 MB");
+  // A copy installed from an installer package: that package's size.
+  p.w.entry("lumetto").installed = app_fixture::installed("1.0.0");
+  p.w.entry("lumetto").installed->origin = 2;
+  EXPECT_EQ(p.frame().named("v2.0.1 (latest release)").secondary, "Mar 1, 2025 · 2 KB");
+
+  Picker unknown;
+  unknown.w.ui.os.reset();
+  unknown.list({lumetto("2.0.1")});
+  const Seen seen = unknown.open();
+  EXPECT_EQ(seen.entries, (std::vector<Entry>{entry("Latest release", true)}));
+}
+
 TEST(VersionPicker, TheBoxIsNamedByItsCaption) {
   Picker p;
   const Seen seen = p.frame();
