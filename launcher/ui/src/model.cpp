@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/install_target.hpp"
 
 namespace palevo_launcher_ui::model {
 
@@ -14,21 +15,6 @@ namespace {
 
 using palevo_launcher_core::platform::PackageKind;
 namespace core_status = palevo_launcher_core::status;
-
-std::span<const PackageKind> entry_kinds_for(Os os) {
-  static constexpr PackageKind WINDOWS[] = {PackageKind::Msi, PackageKind::PortableZip};
-  static constexpr PackageKind MACOS[] = {PackageKind::Dmg};
-  static constexpr PackageKind LINUX[] = {PackageKind::AppImage, PackageKind::Deb,     PackageKind::Rpm,
-                                          PackageKind::ArchPkg,  PackageKind::Flatpak, PackageKind::TarGz};
-  static constexpr PackageKind FREEBSD[] = {PackageKind::TarGz};
-  switch (os) {
-    case Os::Windows: return WINDOWS;
-    case Os::MacOs: return MACOS;
-    case Os::Linux: return LINUX;
-    case Os::FreeBsd: return FREEBSD;
-  }
-  return {};
-}
 
 bool entry_is_own_app(const TovrinApp& app) {
   return !app.community && app.id != palevo_launcher_core::catalog::LAUNCHER_APP_ID;
@@ -45,23 +31,12 @@ const palevo_launcher_core::release::Release* AppEntry::latest_release() const {
 bool AppEntry::has_download(std::optional<Os> os, std::optional<Arch> arch) const {
   const auto* release = latest_release();
   if (!os || !arch || release == nullptr) return false;
-  std::span<const PackageKind> kinds = entry_kinds_for(*os);
+  std::span<const PackageKind> kinds = install_target::asset_kinds(*os);
   // Without a signing team a disk image couldn't pass the signature check.
   if (*os == Os::MacOs && !app->mac_team) kinds = {};
   // The apps page asks this for every app every frame: the names stay on the stack when they fit.
-  std::array<std::string_view, 8> few;
-  std::vector<std::string_view> many;
-  std::span<const std::string_view> names;
-  if (app->former_ids.size() < few.size()) {
-    few[0] = app->id;
-    std::ranges::copy(app->former_ids, few.begin() + 1);
-    names = std::span(few.data(), 1 + app->former_ids.size());
-  } else {
-    many.push_back(app->id);
-    many.insert(many.end(), app->former_ids.begin(), app->former_ids.end());
-    names = many;
-  }
-  return palevo_launcher_core::platform::pick_asset(*release, names, *os, *arch, kinds).has_value();
+  const install_target::AssetNames names(*app);
+  return palevo_launcher_core::platform::pick_asset(*release, names.names(), *os, *arch, kinds).has_value();
 }
 
 AppStatus AppEntry::status(std::optional<Os> os, std::optional<Arch> arch, bool installs) const {

@@ -105,6 +105,12 @@ std::string version_line(const model::AppEntry& entry, model::AppStatus status);
 // The tooltip for a release this copy can't be updated to; none without a version.
 std::optional<std::string> out_of_reach_tip(std::optional<std::string_view> version);
 
+// A download size: "1 KB" (never less), "12 MB", "1.5 GB"; units of 1024, "." in every language.
+std::string size_text(std::uint64_t bytes);
+
+// The display label of a package kind, translated: "Disk image (.dmg)".
+std::string_view kind_label(palevo_launcher_core::platform::PackageKind kind);
+
 // How long before `now` the instant `then` lies: "just now" up to a minute (and for instants
 // after `now`), minutes, hours, "yesterday", days, then the date from 30 days on.
 std::string ago_text(std::int64_t then, std::int64_t now);

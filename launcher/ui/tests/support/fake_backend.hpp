@@ -5,8 +5,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,6 +30,8 @@ struct Script {
   proto::Capabilities capabilities{proto::reveal_label(palevo_launcher_core::platform::Os::MacOs), true, true, false};
   bool nightly_available = true;
   bool active_jobs = false;
+  // What `download_size` answers per app id.
+  std::map<std::string, std::pair<palevo_launcher_core::platform::PackageKind, std::uint64_t>, std::less<>> sizes;
   // The developer-builds back end the first `nightly_context` hands out; none when absent.
   std::shared_ptr<Script> developer;
 
@@ -65,8 +71,10 @@ class FakeBackend final : public proto::Backend {
   proto::Capabilities capabilities() override { return script_->capabilities; }
   std::optional<palevo_launcher_core::platform::Platform> platform() override { return script_->platform; }
   std::optional<std::pair<palevo_launcher_core::platform::PackageKind, std::uint64_t>> download_size(
-      std::string_view) override {
-    return std::nullopt;
+      std::string_view app) override {
+    const auto it = script_->sizes.find(app);
+    if (it == script_->sizes.end()) return std::nullopt;
+    return it->second;
   }
   std::int64_t now() override { return script_->now; }
 

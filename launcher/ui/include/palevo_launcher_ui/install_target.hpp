@@ -1,0 +1,54 @@
+#pragma once
+// Which package kinds each system's rules look at, the kind an installed copy came from, and the
+// kinds a fresh install of an app would take, in order.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include <palevo_launcher_core/catalog.hpp>
+#include <palevo_launcher_core/platform.hpp>
+
+namespace palevo_launcher_ui::install_target {
+
+using palevo_launcher_core::catalog::TovrinApp;
+using palevo_launcher_core::platform::Os;
+using palevo_launcher_core::platform::PackageKind;
+
+// The kinds a release's assets are matched against: downloads, sizes and the version picker.
+std::span<const PackageKind> asset_kinds(Os os);
+// The kinds the launcher itself ships as.
+std::span<const PackageKind> launcher_kinds(Os os);
+// The kinds the release facts name under "Download".
+std::span<const PackageKind> facts_kinds(Os os);
+// What a fresh install may take before preferences; none on Linux.
+std::span<const PackageKind> fresh_base_kinds(Os os);
+
+// The package an installed copy came from, by its install kind code; none when the code doesn't
+// say (the caller then takes the fresh kinds).
+std::optional<PackageKind> installed_kind(std::uint8_t install_kind, Os os, const TovrinApp& app);
+
+// The preferred kinds the system offers, in preference order (repeats kept), then the rest of its
+// base kinds; a disk image only for an app with a signing team.
+std::vector<PackageKind> fresh_kinds(std::optional<std::string_view> mac_team, Os os,
+                                     std::span<const PackageKind> preferred);
+
+// An app's id followed by its former ids: the names its assets may be published under. Kept on
+// the stack for the usual few.
+class AssetNames {
+ public:
+  explicit AssetNames(const TovrinApp& app);
+  AssetNames(const AssetNames&) = delete;
+  AssetNames& operator=(const AssetNames&) = delete;
+  std::span<const std::string_view> names() const { return names_; }
+
+ private:
+  std::array<std::string_view, 8> few_{};
+  std::vector<std::string_view> many_;
+  std::span<const std::string_view> names_;
+};
+
+}  // namespace palevo_launcher_ui::install_target

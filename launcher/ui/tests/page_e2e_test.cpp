@@ -1,0 +1,136 @@
+// The apps page's action strips in a real window: Xvfb with openbox, the harness over a scripted
+// back end, and xdotool clicking where the harness says its buttons are.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <tovrin_test_support/test_support.hpp>
+
+#include "xvfb.hpp"
+
+extern char** environ;
+
+namespace page_e2e_test {
+
+namespace {
+
+std::string page_read(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The JSON lines printed so far.
+std::vector<nlohmann::json> page_lines(const std::filesystem::path& p) {
+  std::vector<nlohmann::json> out;
+  std::istringstream in(page_read(p));
+  for (std::string line; std::getline(in, line);) {
+    auto value = nlohmann::json::parse(line, nullptr, false);
+    if (!value.is_discarded()) out.push_back(std::move(value));
+  }
+  return out;
+}
+
+// Waits up to 20 seconds for a line that `match` accepts.
+std::optional<nlohmann::json> page_wait(const std::filesystem::path& p, const std::function<bool(const nlohmann::json&)>& match) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (auto& line : page_lines(p)) {
+      if (match(line)) return line;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::nullopt;
+}
+
+std::optional<nlohmann::json> button(const std::filesystem::path& p, const std::string& label) {
+  return page_wait(p, [&](const nlohmann::json& l) { return l.value("button", "") == label; });
+}
+
+void click(const std::string& display, const nlohmann::json& place) {
+  const std::string x = std::to_string(static_cast<int>(place["x"].get<double>()));
+  const std::string y = std::to_string(static_cast<int>(place["y"].get<double>()));
+  ASSERT_TRUE(gui_sdl_test::run_tool(display, {"xdotool", "mousemove", x, y, "click", "1"}));
+}
+
+TEST(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start();
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+
+  tovrin_test_support::TempDir dir;
+  const auto scenario = dir.write("scenario.json", R"({"apps": [
+      {"id": "lumetto", "latest": "v2.0.1"},
+      {"id": "nodric", "installed": "1.9.0", "latest": "v2.0.1"},
+      {"id": "motrel", "check_failed": true}]})");
+  const auto printed = dir / "out.txt";
+  const auto errors = dir / "err.txt";
+  std::vector<std::string> env_text{"DISPLAY=" + xvfb->display()};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view v(*e);
+    if (!v.starts_with("DISPLAY=") && !v.starts_with("WAYLAND_DISPLAY=")) env_text.emplace_back(v);
+  }
+  std::vector<char*> env;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::vector<std::string> argv{tovrin_test_support::test_path("launcher-page-harness").string(), scenario.string()};
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  const auto update = button(printed, "Update to 2.0.1");
+  const auto open = button(printed, "Open 1.9.0 without updating. 2.0.1 stays available.");
+  const auto offline = button(printed, "Offline");
+  if (update && open && offline) {
+    // A note takes no click; then the update part installs and the open part launches.
+    click(xvfb->display(), *offline);
+    click(xvfb->display(), *update);
+    const auto install = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Install"; });
+    click(xvfb->display(), *open);
+    const auto launch = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Launch"; });
+    ASSERT_TRUE(install) << page_read(printed);
+    EXPECT_EQ((*install)["app"], "nodric");
+    ASSERT_TRUE(launch) << page_read(printed);
+    EXPECT_EQ((*launch)["app"], "nodric");
+    std::vector<std::string> commands;
+    for (const auto& l : page_lines(printed)) {
+      if (l.contains("command")) commands.push_back(l["command"]);
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"Install", "Launch"}));
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(update && open && offline) << page_read(printed) << page_read(errors);
+}
+
+}  // namespace
+
+}  // namespace page_e2e_test

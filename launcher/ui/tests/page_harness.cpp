@@ -1,0 +1,230 @@
+// A column of apps' action strips in a real window, for end-to-end tests and for looking at: the
+// apps come from a JSON scenario over a scripted back end, and every command the window sends is
+// printed as one JSON line. The buttons' places are printed once, so a test can click them.
+//
+//   launcher-page-harness SCENARIO.json [--screenshot OUT.png]
+//
+// Scenario: {"platform": "macos" | null, "installs": true,
+//            "apps": [{"id", "installed", "latest", "failed", "pin", "downloadable", "check_failed"}],
+//            "picker": "lumetto", "list": ["v2.0.1", ...]}
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gui/access_tree.hpp>
+#include <gui/output.hpp>
+#include <gui/plugin.hpp>
+#include <gui/png.hpp>
+#include <gui/ui.hpp>
+#include <gui/widgets.hpp>
+#include <gui_sdl/runner.hpp>
+#include <nlohmann/json.hpp>
+#include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/theme.hpp>
+
+#include "support/fake_backend.hpp"
+#include "support/release_kit.hpp"
+
+namespace page_harness {
+
+namespace {
+
+namespace core = palevo_launcher_core;
+namespace cmd = core::protocol::commands;
+using nlohmann::json;
+
+constexpr float STRIP_WIDTH = 320.0F;
+
+json command_json(const core::protocol::Command& c) {
+  return std::visit(
+      [](const auto& x) -> json {
+        using C = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<C, cmd::Install>) return {{"command", "Install"}, {"app", x.app}};
+        if constexpr (std::is_same_v<C, cmd::Launch>) return {{"command", "Launch"}, {"app", x.app}, {"args", x.args}};
+        if constexpr (std::is_same_v<C, cmd::InstallVersion>) {
+          return {{"command", "InstallVersion"}, {"app", x.app}, {"tag", x.tag}};
+        }
+        if constexpr (std::is_same_v<C, cmd::Check>) return {{"command", "Check"}, {"forced", x.forced}};
+        if constexpr (std::is_same_v<C, cmd::DetectAll>) return {{"command", "DetectAll"}};
+        if constexpr (std::is_same_v<C, cmd::ListReleases>) return {{"command", "ListReleases"}, {"app", x.app}};
+        if constexpr (std::is_same_v<C, cmd::Configure>) return {{"command", "Configure"}};
+        if constexpr (std::is_same_v<C, cmd::SetDownloadOrder>) return {{"command", "SetDownloadOrder"}, {"apps", x.apps}};
+        return {{"command", "Other"}};
+      },
+      c);
+}
+
+core::release::Release mac_release(const std::string& app, const std::string& tag) {
+  std::string version = tag.starts_with('v') ? tag.substr(1) : tag;
+  return launcher_ui_support::release_of(tag, {{launcher_ui_support::mac_dmg(app, version), 104'857'600}});
+}
+
+// The buttons as assistive technology sees them, each place printed once: their
+// places are the click targets.
+class Places final : public gui::Plugin {
+ public:
+  std::string_view debug_name() const override { return "button places"; }
+  void output_hook(const gui::Context&, gui::FullOutput& output) override {
+    const auto& update = output.platform_output.accessibility_update;
+    if (!update) return;
+    for (const auto& [id, node] : update->nodes) {
+      if (node.role == gui::access::Role::Button && node.label && node.bounds) {
+        const gui::Rect r = *node.bounds;
+        std::string line = json{{"button", *node.label}, {"x", r.center().x}, {"y", r.center().y}}.dump();
+        if (printed_.insert(line).second) std::printf("%s\n", line.c_str());
+      }
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  std::set<std::string> printed_;
+};
+
+class Harness final : public gui_sdl::App {
+ public:
+  Harness(const json& scenario, std::optional<std::string> screenshot, const gui::Context& ctx)
+      : script_(std::make_shared<launcher_ui_support::Script>()), screenshot_(screenshot), screenshot_path_(screenshot) {
+    if (scenario.contains("platform") && scenario["platform"].is_null()) script_->platform.reset();
+    script_->capabilities.installs = scenario.value("installs", true);
+    window_ = std::make_unique<palevo_launcher_ui::app::LauncherUi>(
+        ctx, std::make_unique<launcher_ui_support::FakeBackend>(script_), palevo_launcher_ui::settings::Settings{});
+    std::vector<palevo_launcher_ui::model::AppEntry> kept;
+    for (const json& a : scenario.at("apps")) {
+      const std::string id = a.at("id");
+      auto* found = window_->entry(id);
+      if (found == nullptr) continue;
+      palevo_launcher_ui::model::AppEntry e = *found;
+      e.detected = true;
+      if (a.contains("installed")) {
+        core::status::Installed copy;
+        copy.location = "/Applications/" + std::string(e.app->name) + ".app";
+        copy.version = core::version::parse(a["installed"].get<std::string>());
+        e.installed = copy;
+      }
+      if (a.contains("latest")) e.latest = launcher_ui_support::latest_of(mac_release(id, a["latest"]));
+      if (a.value("check_failed", false)) e.latest = core::protocol::LatestRelease{core::protocol::LatestRelease::Failed{"offline"}};
+      if (a.value("none_published", false)) e.latest = core::protocol::LatestRelease{core::protocol::LatestRelease::NoRelease{}};
+      if (a.contains("downloadable")) e.downloadable = a["downloadable"].get<bool>();
+      e.failed = a.value("failed", false);
+      if (a.contains("pin")) window_->settings.versions.insert_or_assign(id, core::protocol::Pinned{a["pin"]});
+      kept.push_back(std::move(e));
+    }
+    window_->entries = std::move(kept);
+    if (scenario.contains("picker")) {
+      picker_ = scenario["picker"].get<std::string>();
+      std::vector<core::release::Release> list;
+      for (const json& tag : scenario.value("list", json::array())) list.push_back(mac_release(picker_, tag));
+      window_->versions.insert_or_assign(picker_, std::move(list));
+    }
+  }
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame& frame) override {
+    if (screenshot_ && shot_requested_) {
+      if (auto image = frame.take_screenshot()) {
+        shot_requested_ = false;
+        if (auto written = gui::png::write_file(*screenshot_, *image); !written) std::fprintf(stderr, "%s\n", written.error().c_str());
+        screenshot_.reset();
+      }
+    }
+    window_->begin_actions_frame(++frame_nr_);
+    const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
+    gui::UiBuilder b;
+    b.max_rect = screen;
+    gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
+    const auto p = palevo_launcher_ui::theme::palette(ctx);
+    ui.painter().rect_filled(screen, {}, p.canvas);
+    std::vector<std::pair<std::string, gui::Rect>> places;
+    ui.add_space(16);
+    for (const auto& e : window_->entries) {
+      ui.horizontal([&](gui::Ui& row) {
+        row.add_space(16);
+        row.allocate_ui_with_layout({130, 34}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& name) {
+          name.label(std::string(e.app->name));
+          window_->version_lock(name, e.app->id);
+        });
+        const auto status = e.status(window_->os, window_->arch, window_->installs());
+        window_->primary_button(row, e, e.app->id, status, STRIP_WIDTH, palevo_launcher_ui::views::ActionsPlace::Card);
+      });
+      ui.add_space(10);
+    }
+    if (!picker_.empty()) {
+      if (const auto* record = core::catalog::builtin_app(picker_)) {
+        ui.horizontal([&](gui::Ui& row) {
+          row.add_space(16);
+          const gui::Id caption = row.label("VERSION").id();
+          window_->version_combo(row, picker_, *record, caption, 440);
+        });
+      }
+    }
+    window_->flush_actions();
+    for (; printed_ < script_->sent.size(); ++printed_) std::printf("%s\n", command_json(script_->sent[printed_]).dump().c_str());
+    std::fflush(stdout);
+    // The first shot a few frames in, another on F12 (say with a popup open).
+    if (screenshot_path_ && ctx.input([](const gui::InputState& in) { return in.key_pressed(gui::Key::F12); })) {
+      screenshot_ = *screenshot_path_ + "." + std::to_string(++shots_) + ".png";
+      shot_requested_ = false;
+    }
+    if (screenshot_ && !shot_requested_ && frame_nr_ >= 3) {
+      frame.request_screenshot();
+      shot_requested_ = true;
+    }
+    ctx.request_repaint();
+  }
+  std::array<float, 4> clear_color() const override { return {0.95F, 0.95F, 0.93F, 1.0F}; }
+
+ private:
+  std::shared_ptr<launcher_ui_support::Script> script_;
+  std::unique_ptr<palevo_launcher_ui::app::LauncherUi> window_;
+  std::optional<std::string> screenshot_;
+  std::optional<std::string> screenshot_path_;
+  int shots_ = 0;
+  std::string picker_;
+  std::uint64_t frame_nr_ = 0;
+  std::size_t printed_ = 0;
+  bool shot_requested_ = false;
+};
+
+}  // namespace
+
+}  // namespace page_harness
+
+int main(int argc, char** argv) {
+  if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--screenshot")) {
+    std::fprintf(stderr, "usage: launcher-page-harness SCENARIO.json [--screenshot OUT.png]\n");
+    return 2;
+  }
+  std::ifstream in(argv[1]);
+  const auto scenario = nlohmann::json::parse(in, nullptr, false);
+  if (scenario.is_discarded() || !scenario.contains("apps")) {
+    std::fprintf(stderr, "the scenario isn't readable\n");
+    return 2;
+  }
+  gui::Context ctx;
+  gui::access::set_enabled(ctx, true);
+  ctx.add_plugin(std::make_shared<page_harness::Places>());
+  palevo_launcher_ui::theme::apply(ctx, palevo_launcher_ui::theme::ThemeChoice::Light);
+  gui_sdl::Waker waker;
+  gui_sdl::RunOptions options;
+  options.window.title = "Palevo apps page";
+  options.window.app_id = "launcher-page-harness";
+  options.window.inner_size = {900, 560};
+  options.window.position = gui::Pos2{0, 0};
+  options.window.decorations = false;
+  std::optional<std::string> shot;
+  if (argc == 4) shot = argv[3];
+  auto result = gui_sdl::run("launcher-page-harness", std::move(options), ctx, waker,
+                             [&](gui_sdl::CreationContext& cc) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<page_harness::Harness>(scenario, shot, cc.ctx);
+                             });
+  if (!result) {
+    std::fprintf(stderr, "no window: %s\n", result.error().message.c_str());
+    return 1;
+  }
+  return 0;
+}
