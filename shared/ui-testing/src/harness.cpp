@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/memory/registry.hpp>
@@ -76,10 +77,12 @@ class PassSteps final : public gui::Plugin {
     }
     if (cancelled) ctx.stop_dragging();
     tovrin_ui_contract::runtime::pointer::begin(ctx);
+    tovrin_ui_contract::runtime::focus::begin_step(ctx);
     frame::run_begin_hooks(ctx);
   }
 
   void on_end_pass(const gui::Context& ctx) override {
+    tovrin_ui_contract::runtime::focus::end_step(ctx);
     tovrin_ui_contract::runtime::memory::evict(ctx);
     frame::run_end_sweeps(ctx);
     frame::end_step(ctx);

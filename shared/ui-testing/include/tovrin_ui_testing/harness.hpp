@@ -5,7 +5,7 @@
 //
 // Until the runtime installs itself, the harness runs the frame loop's pass steps that exist: the
 // frame state's steps, the viewport record's clock, the running record, holding and releasing the
-// pass state, pruning on a frame's first root pass, the pass pointer with its hit test, the memory
+// pass state, pruning on a frame's first root pass, the pass pointer with its hit test, the focus pass start and end, the memory
 // registry's eviction at the end of every pass, and the registered begin hooks and end sweeps.
 
 #include <gui/context.hpp>
