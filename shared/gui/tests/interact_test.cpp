@@ -479,14 +479,12 @@ TEST(GuiInteract, TheTabOrderIsReadFromAPositionWithItsTextEditMarks) {
   h.pass();
   EXPECT_EQ(length, 3U);
   EXPECT_EQ(read, (std::vector<std::pair<Id, bool>>{{Harness::id("field"), true}, {Harness::id("b"), false}}));
-  h.extra = [&](const Context& c) { length = c.focus_interest_since(5, read); };
-  h.pass();
-  EXPECT_TRUE(read.empty());
-
   // The focused widget counts as a text edit while it was marked in this pass or the one before.
   h.ctx.request_focus(Harness::id("field"));
   EXPECT_TRUE(h.ctx.text_edit_focused());
+  h.extra = [&](const Context& c) { length = c.focus_interest_since(5, read); };
   h.pass();
+  EXPECT_TRUE(read.empty());
   h.pass();
   EXPECT_FALSE(h.ctx.text_edit_focused());
   h.ctx.request_focus(Harness::id("a"));

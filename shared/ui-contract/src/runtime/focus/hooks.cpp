@@ -44,7 +44,8 @@ void begin_step(const gui::Context& ctx) {
   in.pane_moves.clear();
   press_of_pass(ctx, in);
   toolkit::focus::tab_presses(ctx, in.tab_moves);
-  in.toolkit_focus = toolkit::focus::focused(ctx).value_or(gui::Id{});
+  const auto start = in.pressed ? toolkit::focus::focused_last_pass(ctx) : toolkit::focus::focused(ctx);
+  in.toolkit_focus = start.value_or(gui::Id{});
   in.frame = frame::facts(ctx).frame;
   // The shell here is the desktop's: Tab visits every control.
   in.all_controls = true;

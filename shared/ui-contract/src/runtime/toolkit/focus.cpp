@@ -11,6 +11,10 @@ std::optional<gui::Id> focused(const gui::Context& ctx) { return ctx.focused(); 
 
 bool has_focus(const gui::Context& ctx, gui::Id widget) { return ctx.has_focus(widget); }
 
+std::optional<gui::Id> focused_last_pass(const gui::Context& ctx) {
+  return ctx.focus_mut(ctx.viewport_id(), [](gui::Focus& f) { return f.focused_last_pass(); });
+}
+
 void give(const gui::Context& ctx, gui::Id widget, KeyFilter filter) {
   ctx.request_focus_with(gui::FocusedWidget{
       widget, gui::EventFilter{filter.tab, filter.horizontal, filter.vertical, filter.escape},

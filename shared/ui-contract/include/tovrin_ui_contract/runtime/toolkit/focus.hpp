@@ -30,6 +30,9 @@ struct KeyFilter {
 
 std::optional<gui::Id> focused(const gui::Context& ctx);
 bool has_focus(const gui::Context& ctx, gui::Id widget);
+// The widget focused when the previous pass ended: the toolkit moves focus to a pressed widget
+// before the pass starts, and the runtime plans the press from where focus was.
+std::optional<gui::Id> focused_last_pass(const gui::Context& ctx);
 // Focus to the widget, keeping the filter's keys.
 void give(const gui::Context& ctx, gui::Id widget, KeyFilter filter);
 // Drops focus only when the widget holds it.
