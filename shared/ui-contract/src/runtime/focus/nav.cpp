@@ -198,9 +198,9 @@ std::optional<Acts> roving_move(State& s, const Target& target, NavMove move, Mo
   const auto result = step::step(step::NavShape::from_tag(g->step_mode, g->step_arg), members, cursor, m, mods);
   if (result.code == step::StepResult::Code::Nothing) {
     if (g->bubbles) return std::nullopt;
-    return Acts{};
+    return std::optional<Acts>(std::in_place);
   }
-  if (result.code != step::StepResult::Code::Moved || result.index >= slots.size()) return Acts{};
+  if (result.code != step::StepResult::Code::Moved || result.index >= slots.size()) return std::optional<Acts>(std::in_place);
   const auto& chosen = slots[result.index];
   if (chosen.stop != nullptr) return enter_revealed(s, *chosen.stop);
   const auto sub = lists.group(chosen.sub);
