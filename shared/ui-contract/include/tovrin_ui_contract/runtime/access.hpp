@@ -1,5 +1,7 @@
 #pragma once
 // Accessibility facts other runtime modules report: a node's position in its set.
+// Initial answer: only what focus and key routing need; the accessibility runtime will own this
+// header and grow it.
 
 #include <cstddef>
 #include <optional>

@@ -84,7 +84,7 @@ std::optional<std::pair<gui::Id, policy::FocusPolicy>> escaping_dialog(const gui
   if (!dialog) return std::nullopt;
   if (overlay::top(ctx) != dialog->first) return std::nullopt;
   const auto entry = overlay::entry(ctx, dialog->first);
-  if (!entry || (entry->rank != overlay::Rank::Modal && entry->rank != overlay::Rank::ModalBackdrop)) return std::nullopt;
+  if (!entry || !entry->rank.is_modal()) return std::nullopt;
   return dialog;
 }
 
