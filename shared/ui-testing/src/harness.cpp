@@ -152,6 +152,8 @@ std::vector<std::string> Harness::logs(std::string_view target) const {
   return out;
 }
 
+void install_pass_steps(const gui::Context& ctx) { ctx.add_plugin(std::make_shared<PassSteps>()); }
+
 void open_inspection(const gui::Context& ctx) {
   pass_state::with<inspect::Log>(ctx, [](inspect::Log& log) noexcept { log.frames.emplace_back(); });
 }

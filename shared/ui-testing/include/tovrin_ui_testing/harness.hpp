@@ -76,6 +76,9 @@ class Harness {
   std::vector<gui::ViewportId> open_{};
 };
 
+// Adds the pass steps the harness runs to a context it does not own: a real window's.
+void install_pass_steps(const gui::Context& ctx);
+
 // The inspection log's frames, which nothing in the library opens: tests open one to watch what the
 // run steps and the accessibility report record. Closing the last frame resets the recorded steps.
 void open_inspection(const gui::Context& ctx);
