@@ -13,6 +13,7 @@
 #include <tovrin_keymap/layout.hpp>
 #include <tovrin_ui_contract/runtime/focus/state.hpp>
 #include <tovrin_ui_contract/runtime/keys/input.hpp>
+#include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::runtime::keys::input {
 namespace keys_strip_test {
@@ -179,6 +180,28 @@ TEST(KeyStrip, ClaimsOfTheFocusPath) {
   canvas.key_facts.claimed_chords = r.chords;
   got = stage_claims(none, canvas, Stage{});
   EXPECT_EQ(got.shared, std::vector{ch(Key::B, "C")}) << "an editing canvas shares its claims";
+}
+
+TEST(KeyStageOps, NavigationTakenOnceWithHostPaneMovesAfterTheBatch) {
+  tovrin_ui_testing::Harness h;
+  const auto& c = h.ctx();
+  with_stage(c, [](Stage& s) noexcept {
+    s.batch.pane_moves = {false};
+    s.batch.tab_presses.resize(2);
+  });
+  queue_nav(c, "window.next_pane");
+  queue_nav(c, "window.focus_menu_bar");
+  queue_nav(c, "window.quit");
+  auto [nav, tabs] = take_nav(c);
+  EXPECT_EQ(nav.pane_moves, (std::vector<bool>{false, true}));
+  EXPECT_EQ(tabs.size(), 2U);
+  EXPECT_TRUE(with_stage(c, [](Stage& s) noexcept { return s.menu_bar_request; }));
+  auto [again, no_tabs] = take_nav(c);
+  EXPECT_TRUE(again.pane_moves.empty());
+  EXPECT_TRUE(no_tabs.empty());
+  count_sent(c);
+  count_sent(c);
+  EXPECT_EQ(with_stage(c, [](Stage& s) noexcept { return s.sent_count; }), 2U);
 }
 
 }  // namespace

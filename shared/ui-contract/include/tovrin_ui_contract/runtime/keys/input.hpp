@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,5 +78,23 @@ std::vector<Chord> state_claims(const focus::FocusedRecord& record, std::span<co
 // The strip's two claim lists; `canvas` is the counted canvas stop, when there is one.
 Claims stage_claims(const focus::FocusedRecord& record, const std::optional<focus::registration::Stop>& canvas,
                     const Stage& stage);
+
+// ---- The key stage operations the frame hooks call around the walk ----
+
+// What the focus pass takes of the batch: its navigation bytes and pane moves, host pane moves after.
+struct NavKeys {
+  std::vector<std::uint8_t> nav_bytes{};
+  std::vector<bool> pane_moves{};
+};
+
+void count_sent(const gui::Context& ctx);
+// The presses an input method consumed this pass.
+void note_ime_presses(const gui::Context& ctx, std::vector<gui::Event> events);
+bool stirred(const gui::Context& ctx);
+// The keys held down now, in the order they went down.
+std::vector<Key> held(const gui::Context& ctx);
+std::pair<NavKeys, std::vector<TabPress>> take_nav(const gui::Context& ctx);
+// A fired host navigation command: "window.next_pane", "window.previous_pane", "window.focus_menu_bar".
+void queue_nav(const gui::Context& ctx, std::string_view command);
 
 }  // namespace tovrin_ui_contract::runtime::keys::input
