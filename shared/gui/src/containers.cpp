@@ -465,6 +465,9 @@ void close(const Context& ctx, Id id) {
     if (o.id == id) o = {};
   });
 }
+bool any_open(const Context& ctx) {
+  return with_open(ctx, [](OpenPopup& o) { return o.id.has_value(); });
+}
 void toggle(const Context& ctx, Id id) {
   if (is_open(ctx, id)) close(ctx, id);
   else open(ctx, id);

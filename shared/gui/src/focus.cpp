@@ -44,6 +44,15 @@ bool Focus::is_interested(Id id) const {
   return std::any_of(order_.begin(), order_.end(), [id](const auto& e) { return e.first == id; });
 }
 
+void Focus::mark_text_input(Id id) {
+  if (std::find(text_inputs_.begin(), text_inputs_.end(), id) == text_inputs_.end()) text_inputs_.push_back(id);
+}
+
+bool Focus::is_text_input(Id id) const {
+  return std::find(text_inputs_.begin(), text_inputs_.end(), id) != text_inputs_.end() ||
+         std::find(last_text_inputs_.begin(), last_text_inputs_.end(), id) != last_text_inputs_.end();
+}
+
 void Focus::begin_pass(const std::vector<Event>& events) {
   direction_ = FocusDirection::None;
   for (const auto& event : events) {

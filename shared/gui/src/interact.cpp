@@ -543,6 +543,32 @@ void Context::interested_in_focus(Id id, LayerId layer) const {
   });
 }
 
+void Context::mark_text_input(Id id) const {
+  write([&](ContextState& s) { s.memory.focus[s.viewport_id()].mark_text_input(id); });
+}
+
+std::size_t Context::focus_interest_since(std::size_t from, std::vector<std::pair<Id, bool>>& out) const {
+  out.clear();
+  return read([&](const ContextState& s) -> std::size_t {
+    const auto* f = focus_of(s, s.viewport_id());
+    if (f == nullptr) return 0;
+    const auto& order = f->focus_order();
+    for (std::size_t i = from; i < order.size(); ++i) out.emplace_back(order[i].first, f->is_text_input(order[i].first));
+    return order.size();
+  });
+}
+
+bool Context::text_edit_focused() const {
+  return read([&](const ContextState& s) {
+    const auto* f = focus_of(s, s.viewport_id());
+    return f != nullptr && f->focused() && f->is_text_input(*f->focused());
+  });
+}
+
+void Context::cancel_focus_move() const {
+  write([&](ContextState& s) { s.memory.focus[s.viewport_id()].cancel_move(); });
+}
+
 void Context::set_focus_lock_filter(Id id, EventFilter filter) const {
   write([&](ContextState& s) { s.memory.focus[s.viewport_id()].set_focus_lock_filter(id, filter); });
 }

@@ -196,6 +196,7 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
   Response response =
       ctx.create_widget(WidgetRect{id, access_parent_, layer, rect, rect.intersect(clip), sense, enabled_, true}, true);
 
+  if (interactive) ctx.mark_text_input(id);
   const bool focused_before = ctx.has_focus(id);
   const Rect content{{rect.min.x + margin_.left, rect.min.y + margin_.top},
                      {rect.max.x - margin_.right, rect.max.y - margin_.bottom}};

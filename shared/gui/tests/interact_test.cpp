@@ -455,6 +455,42 @@ TEST(GuiInteract, DisabledWidgetsDropFocusUnlessTheCallerKeepsIt) {
   EXPECT_EQ(h.ctx.focused(), Harness::id("a"));
 }
 
+TEST(GuiInteract, ACancelledMoveLeavesTabToWhoeverCancelledIt) {
+  Harness h({{.name = "a", .rect = rect(0, 0, 10, 10)}, {.name = "b", .rect = rect(20, 0, 10, 10)}});
+  h.pass();
+  h.extra = [](const Context& c) { c.cancel_focus_move(); };
+  h.pass({key(Key::Tab)});
+  EXPECT_EQ(h.ctx.focused(), std::nullopt);
+  h.extra = nullptr;
+  h.pass({key(Key::Tab)});
+  EXPECT_EQ(h.ctx.focused(), Harness::id("a"));
+}
+
+TEST(GuiInteract, TheTabOrderIsReadFromAPositionWithItsTextEditMarks) {
+  Harness h({{.name = "a", .rect = rect(0, 0, 10, 10)},
+             {.name = "field", .rect = rect(20, 0, 10, 10)},
+             {.name = "b", .rect = rect(40, 0, 10, 10)}});
+  std::vector<std::pair<Id, bool>> read;
+  std::size_t length = 0;
+  h.extra = [&](const Context& c) {
+    c.mark_text_input(Harness::id("field"));
+    length = c.focus_interest_since(1, read);
+  };
+  h.pass();
+  EXPECT_EQ(length, 3U);
+  EXPECT_EQ(read, (std::vector<std::pair<Id, bool>>{{Harness::id("field"), true}, {Harness::id("b"), false}}));
+  // The focused widget counts as a text edit while it was marked in this pass or the one before.
+  h.ctx.request_focus(Harness::id("field"));
+  EXPECT_TRUE(h.ctx.text_edit_focused());
+  h.extra = [&](const Context& c) { length = c.focus_interest_since(5, read); };
+  h.pass();
+  EXPECT_TRUE(read.empty());
+  h.pass();
+  EXPECT_FALSE(h.ctx.text_edit_focused());
+  h.ctx.request_focus(Harness::id("a"));
+  EXPECT_FALSE(h.ctx.text_edit_focused());
+}
+
 // ---- Records ----
 
 TEST(GuiInteract, RegisteringAgainWidensTheSenseInPlace) {

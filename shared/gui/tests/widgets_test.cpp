@@ -54,19 +54,24 @@ TEST(GuiWidgets, ComboBoxClosesOnAClickElsewhereAndOnEscape) {
   std::size_t choice = 1;
   Rect combo{};
   bool open = false;
+  bool any_open = true;
   auto page = [&](gui::Ui& ui) {
     auto r = gui::ComboBox::from_id_salt("c").selected_text("x").show_ui(ui, [&](gui::Ui& l) {
       l.selectable_value(choice, std::size_t{0}, "zero");
     });
     combo = r.response.rect();
     open = r.inner;
+    any_open = gui::popup::any_open(ui.ctx());
   };
   f.frame(page);
+  EXPECT_FALSE(any_open);
   f.frame(page, Frames::click_at(combo.center()));
   EXPECT_TRUE(open);
+  EXPECT_TRUE(any_open);
   f.frame(page, Frames::click_at({390, 290}));
   f.frame(page);
   EXPECT_FALSE(open);
+  EXPECT_FALSE(any_open);
   f.frame(page, Frames::click_at(combo.center()));
   EXPECT_TRUE(open);
   f.frame(page, Frames::key(gui::Key::Escape));

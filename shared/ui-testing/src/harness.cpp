@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
@@ -79,6 +80,7 @@ class PassSteps final : public gui::Plugin {
     }
     if (cancelled) ctx.stop_dragging();
     tovrin_ui_contract::runtime::pointer::begin(ctx);
+    tovrin_ui_contract::runtime::focus::begin_step(ctx);
     frame::run_begin_hooks(ctx);
   }
 
@@ -88,6 +90,7 @@ class PassSteps final : public gui::Plugin {
   }
 
   void on_end_pass(const gui::Context& ctx) override {
+    tovrin_ui_contract::runtime::focus::end_step(ctx);
     tovrin_ui_contract::runtime::overlay::end_pass(ctx);
     tovrin_ui_contract::runtime::motion::end_pass(ctx);
     tovrin_ui_contract::runtime::memory::evict(ctx);
@@ -150,6 +153,7 @@ std::vector<std::string> Harness::logs(std::string_view target) const {
   for (auto& line : log_.lines(target)) out.push_back(std::move(line.message));
   return out;
 }
+
 
 void open_inspection(const gui::Context& ctx) {
   pass_state::with<inspect::Log>(ctx, [](inspect::Log& log) noexcept { log.frames.emplace_back(); });

@@ -222,6 +222,8 @@ bool is_open(const Context& ctx, Id id);
 void open(const Context& ctx, Id id);
 void close(const Context& ctx, Id id);
 void toggle(const Context& ctx, Id id);
+// Some popup of the current viewport is open.
+bool any_open(const Context& ctx);
 // Shows the popup below a widget while it is open; a click outside it or Escape closes it.
 // Returns whether it was shown.
 bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float min_width,

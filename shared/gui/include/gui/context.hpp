@@ -212,6 +212,15 @@ class Context {
   // Enters the widget in this pass's Tab order, unless its layer lies under the modal layer or takes
   // no input.
   void interested_in_focus(Id id, LayerId layer) const;
+  // Marks a widget of this pass as a text edit, for those who read the Tab order.
+  void mark_text_input(Id id) const;
+  // Copies the entries of this pass's Tab order from position `from` on, each with whether it is a
+  // text edit, into `out` (cleared first); answers the order's length.
+  std::size_t focus_interest_since(std::size_t from, std::vector<std::pair<Id, bool>>& out) const;
+  // The focused widget is one of the toolkit's text edits.
+  bool text_edit_focused() const;
+  // Drops the focus move the keys of this pass asked of the toolkit.
+  void cancel_focus_move() const;
   // Only for the focused widget: the navigation keys it keeps while it holds focus.
   void set_focus_lock_filter(Id id, EventFilter filter) const;
   void set_focus_policy(Id id, FocusPolicy policy) const;

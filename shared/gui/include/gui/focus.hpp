@@ -62,6 +62,12 @@ class Focus {
   // Adds the widget to this pass's Tab order, once.
   void interested_in_focus(Id id, LayerId layer);
   bool is_interested(Id id) const;
+  // Marks a widget of this pass as one of the toolkit's text edits.
+  void mark_text_input(Id id);
+  // A text edit in this pass or the one before.
+  bool is_text_input(Id id) const;
+  // Drops the focus move the keys of this pass asked for: someone else moves focus this pass.
+  void cancel_move() { direction_ = FocusDirection::None; }
   // This pass's Tab order, and the one of the pass before.
   const std::vector<std::pair<Id, LayerId>>& focus_order() const { return order_; }
   const std::vector<std::pair<Id, LayerId>>& last_focus_order() const { return last_order_; }
@@ -84,8 +90,10 @@ class Focus {
     const auto before = focused();
     moved = navigate(global_rects) || moved;
     previous_pass_ = before;
-    last_order_ = std::move(order_);
+    std::swap(last_order_, order_);
     order_.clear();
+    std::swap(last_text_inputs_, text_inputs_);
+    text_inputs_.clear();
     direction_ = FocusDirection::None;
     return moved;
   }
@@ -98,6 +106,8 @@ class Focus {
   FocusDirection direction_ = FocusDirection::None;
   std::vector<std::pair<Id, LayerId>> order_{};
   std::vector<std::pair<Id, LayerId>> last_order_{};
+  std::vector<Id> text_inputs_{};
+  std::vector<Id> last_text_inputs_{};
 };
 
 }  // namespace gui

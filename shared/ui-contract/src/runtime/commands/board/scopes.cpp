@@ -65,7 +65,7 @@ void note_focus(const gui::Context& ctx, gui::Id id, CommandChain chain) {
   std::optional<gui::Id> returns_to;
   if (!noted) {
     if (const auto stop = focus::focused_rec(ctx)) {
-      if (const auto exit = focus::out_of_menus(ctx, *stop)) returns_to = exit->request.id;
+      if (const auto exit = focus::out_of_menus(ctx, stop->scope)) returns_to = exit->target.id;
     }
     if (!returns_to) {
       if (const auto target = focus::bar_return_of(ctx, id)) returns_to = target->id;

@@ -1,0 +1,20 @@
+#pragma once
+// The command board's answers that key routing and the input strip ask for. Initial answers until
+// the board runs commands from key presses: nothing would run now and no paste is awaited.
+
+#include <gui/id.hpp>
+
+#include <tovrin_keymap/chord.hpp>
+
+namespace gui {
+class Context;
+}  // namespace gui
+
+namespace tovrin_ui_contract::runtime::commands::board {
+
+// A command bound to the chord would run now in the viewport.
+bool runs_now(const gui::Context& ctx, gui::ViewportId viewport, const tovrin_keymap::chord::Chord& chord);
+// The board waits for clipboard content.
+bool has_pending_paste(const gui::Context& ctx);
+
+}  // namespace tovrin_ui_contract::runtime::commands::board

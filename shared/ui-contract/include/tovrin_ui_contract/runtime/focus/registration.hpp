@@ -1,0 +1,126 @@
+#pragma once
+// What components register with the focus runtime: a focus stop with its key settings and key
+// facts, a focus group, and two facts kept between passes in the toolkit's memory (the list a text
+// entry drives, a list's tree facts).
+
+#include <gui/id.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_behavior/intent.hpp>
+#include <tovrin_behavior/keys.hpp>
+#include <tovrin_keymap/chord.hpp>
+
+#include "tovrin_ui_contract/runtime/focus/policy.hpp"
+
+namespace gui {
+class Context;
+}  // namespace gui
+
+namespace tovrin_ui_contract::runtime::focus::registration {
+
+using Chords = std::vector<tovrin_keymap::chord::Chord>;
+
+// How keys act on a stop: the behaviour library's settings and the runtime's own flags.
+struct KeySettings {
+  tovrin_behavior::keys::KeyAccepts accepts{};
+  bool space_acts = false;
+  bool ctrl_tab_leaves = false;
+  bool scroll_keys = false;
+  bool takes_text = false;
+  bool takes_digits = false;
+  bool owner_steps_off = false;
+  bool moves_before_commands = false;
+  bool hosts_editor = false;
+};
+
+// A component's own key declarations.
+struct KeyFacts {
+  std::shared_ptr<const Chords> claimed_chords{};  // shared with the declaration
+  tovrin_behavior::intent::EditCommands edit_mask{};
+  std::uint8_t edit_state = 0;
+  std::uint8_t key_kind = 0;         // 0 control, 1 text entry, 2 raw chords surface
+  std::uint8_t keeps_keys = 0;       // 0 none, 1 Tab, 2 Left and Right, 3 all four arrows
+  std::uint8_t activation_keys = 0;  // bit 0 Enter, bit 1 Space
+  bool canvas = false;
+  bool takes_end = false;
+  bool alt_tap_mark = false;
+  std::array<std::uint8_t, 4> more{};  // further bytes components carry through unchanged
+
+  bool claims(tovrin_keymap::chord::Key key) const;
+  friend bool operator==(const KeyFacts&, const KeyFacts&) = default;
+};
+
+// One focus stop as a component registers it in a pass.
+struct Stop {
+  std::optional<PartRef> part{};
+  KeySettings key_settings{};
+  KeyFacts key_facts{};
+  gui::Id id{};      // the component: the stop id
+  gui::Id widget{};  // the toolkit widget that carries focus for the stop
+  std::shared_ptr<const std::string> name{};
+  std::optional<gui::Id> group{};
+  gui::Id group_owner{};
+  gui::Id restore_to{};
+  bool tab_always = false;
+  bool unreachable = false;
+  bool preferred = false;
+  bool editor = false;
+
+  Target target() const { return Target{id, part}; }
+};
+
+// A focus group: members step among themselves with arrows, pages, Home and End.
+struct Group {
+  std::uint8_t kind = 0;  // 1: handles page moves with its own page size
+  std::optional<std::size_t> first_column{};
+  std::uint8_t step_mode = 0;  // the stepping shape's tag
+  std::size_t step_arg = 0;    // its columns
+  std::uint32_t page = 0;
+  bool wraps = false;
+  bool home_end = false;
+  bool bubbles = false;
+  bool no_current = false;
+  bool jump_moves = false;
+  std::uint8_t orientation = 0;  // 0 both axes, 1 horizontal, 2 vertical
+  std::optional<Target> remembered{};
+  gui::Id id{};
+  gui::Id owner{};
+  gui::Id parent{};
+  bool row = false;
+  bool mirrored = false;
+};
+
+// The list a text entry drives; `flag` 2: it drives none, else bit 0: Home and End go to the list.
+struct Drive {
+  gui::Id list{};
+  std::uint64_t pass = 0;
+  std::uint8_t flag = 2;
+};
+
+// A list's tree facts; an odd `flag`: Left and Right go to the list.
+struct TreeFact {
+  std::uint64_t pass = 0;
+  std::uint8_t flag = 0;
+};
+
+void record_tree(const gui::Context& ctx, gui::Id list, std::uint8_t flag);
+void drive(const gui::Context& ctx, gui::Id entry, gui::Id list, std::uint8_t flag);
+// The facts as readers take them: only while at most one pass old.
+std::optional<Drive> drive_of(const gui::Context& ctx, gui::Id entry);
+std::optional<TreeFact> tree_of(const gui::Context& ctx, gui::Id list);
+
+struct Dropdown {
+  gui::Id scope{};
+  gui::Id list{};
+  policy::FocusPolicy policy{};
+};
+// The anchored layer opened last from the stop, when its list target is a stop.
+std::optional<Dropdown> dropdown_target(const gui::Context& ctx, gui::Id stop, const std::optional<PartRef>& part);
+
+}  // namespace tovrin_ui_contract::runtime::focus::registration

@@ -1,0 +1,449 @@
+// The focus pass: at its start the previous pass's registrations become the reference, requests
+// between passes, Tab and pane keys move focus and the press is planned; at its end surrenders,
+// the press plan and lost stops settle and the focused record is written.
+
+#include <algorithm>
+
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/focus/nav.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
+
+namespace tovrin_ui_contract::runtime::focus {
+
+namespace {
+
+using tovrin_behavior::sense::Sense;
+
+bool anchored(const ScopeRec& s) { return s.policy.initial == policy::Initial::Anchored; }
+
+// The nearest anchored layer around the stop has somewhere to return to: its stops leave the Tab
+// order to their opener's place.
+bool in_returning_layer(const State& s, const StopRec& stop) {
+  const gui::Id layer = s.nearest_last(stop.scope, anchored);
+  return layer != gui::Id{} && s.return_stop(layer) != nullptr;
+}
+
+const StopRec* tab_reference(const State& s) {
+  const StopRec* ref = s.stop_of_focus();
+  if (ref == nullptr) return nullptr;
+  if (ref->group) {
+    const auto g = s.group(*ref->group);
+    if (g && g->row && g->owner != gui::Id{}) {
+      if (const StopRec* owner = s.find_stop(Target{g->owner, std::nullopt})) ref = owner;
+    }
+  }
+  const gui::Id layer = s.nearest_last(ref->scope, anchored);
+  if (layer != gui::Id{}) {
+    if (const StopRec* opener = s.return_stop(layer)) ref = opener;
+  }
+  return ref;
+}
+
+void tab_move(State& s, bool forward, const FocusBeginInput& in, Acts& acts, std::vector<Entry>& candidates) {
+  const StopRec* ref = tab_reference(s);
+  const gui::Id trap = s.trap_of(ref);
+  const ScopeRec* trap_rec = trap != gui::Id{} ? s.scope_rec(trap) : nullptr;
+  const bool dialog_rule = trap_rec != nullptr && trap_rec->policy.role == policy::ROLE_DIALOG && in.dialog_text_only;
+  s.entries(trap, in.all_controls && !dialog_rule, candidates);
+  std::erase_if(candidates, [&](const Entry& e) {
+    return in_returning_layer(s, *e.stop) || (dialog_rule && !e.stop->tab_always);
+  });
+  if (candidates.empty()) return;
+  const std::size_t n = candidates.size();
+  std::size_t next = forward ? 0 : n - 1;
+  if (ref != nullptr) {
+    const nav::Lists lists = nav::Lists::last(s);
+    const gui::Id outer = ref->group ? lists.outermost(*ref->group) : gui::Id{};
+    for (std::size_t i = 0; i < n; ++i) {
+      const Entry& e = candidates[i];
+      const bool match = e.group != gui::Id{} ? (ref->group && e.group == outer)
+                                              : (e.stop->id == ref->id && e.stop->part == ref->part);
+      if (match) {
+        next = forward ? (i + 1) % n : (i + n - 1) % n;
+        break;
+      }
+    }
+  }
+  const StopRec& chosen = *candidates[next].stop;
+  const Target t = chosen.target();
+  const Acts moved = s.enter_stop(chosen, FocusOrigin::Keyboard);
+  s.reveal = t;
+  if (moved.empty()) return;
+  acts.insert(acts.end(), moved.begin(), moved.end());
+  s.moved_this_pass = true;
+  if (s.focused_at_start != gui::Id{}) s.tab_off = TabOff{s.focused_at_start, static_cast<std::uint8_t>(forward ? 1 : 0)};
+}
+
+gui::Id nearest_pane(const State& s, const StopRec* stop) {
+  if (stop == nullptr) return {};
+  return s.nearest_last(stop->scope, [](const ScopeRec& r) { return r.policy.role == policy::ROLE_PANE; });
+}
+
+void pane_move(State& s, bool next, const FocusBeginInput& in, BeginResult& out, std::vector<Entry>& entries) {
+  const StopRec* focused = s.stop_of_focus();
+  if (focused != nullptr && s.trap_of(focused) != gui::Id{}) return;
+  absl::InlinedVector<gui::Id, 8> panes;
+  for (const gui::Id id : s.last_opened) {
+    const auto it = s.last_scopes.find(id);
+    if (it != s.last_scopes.end() && it->second.policy.role == policy::ROLE_PANE &&
+        std::find(panes.begin(), panes.end(), id) == panes.end()) {
+      panes.push_back(id);
+    }
+  }
+  if (panes.empty()) return;
+  const std::size_t n = panes.size();
+  std::size_t chosen = next ? 0 : n - 1;
+  const gui::Id current = nearest_pane(s, focused);
+  if (const auto it = std::find(panes.begin(), panes.end(), current); current != gui::Id{} && it != panes.end()) {
+    const auto i = static_cast<std::size_t>(it - panes.begin());
+    chosen = next ? (i + 1) % n : (i + n - 1) % n;
+  }
+  s.entries(panes[chosen], in.all_controls, entries);
+  if (entries.empty()) return;
+  const StopRec& stop = *entries.front().stop;
+  const Target t = stop.target();
+  const Acts moved = s.enter_stop(stop, FocusOrigin::Keyboard);
+  s.reveal = t;
+  out.acts.insert(out.acts.end(), moved.begin(), moved.end());
+  if (!moved.empty()) s.moved_this_pass = true;
+  if (const auto it = s.last_scopes.find(panes[chosen]); it != s.last_scopes.end() && it->second.label) {
+    out.announcements.push_back(*it->second.label);
+  }
+}
+
+void plan_press(State& s, const FocusBeginInput& in) {
+  if (!in.pressed) return;
+  const StopRec* focused = s.stop_of_focus();
+  bool same = false;
+  if (in.target) {
+    const StopRec* w = s.find_stop(*in.target);
+    if (w == nullptr) w = s.find_stop(Target{in.target->id, std::nullopt});
+    if (w != nullptr) same = focused != nullptr && w->id == focused->id && w->part == focused->part;
+  } else {
+    same = in.target_widget != gui::Id{} && in.target_widget == s.focused_widget;
+  }
+  if (focused != nullptr && focused->tab_always && focused->key_facts.alt_tap_mark && !same && in.keep_held) {
+    same = true;
+    s.held_focus = focused->id;
+  }
+  SettlePlan plan;
+  plan.fallback = in.fallback_widget;
+  if (in.target) {
+    plan.part = in.target->part;
+    plan.stop = in.target->id;
+    plan.origin = same                                   ? 1
+                  : in.input_flags.contains(Sense::TAKE_FOCUS) ? 0
+                  : in.input_flags.contains(Sense::KEEP_FOCUS) ? 1
+                                                               : 2;
+  } else if (in.target_widget != gui::Id{}) {
+    const StopRec* hit = nullptr;
+    for (const auto* list : {&s.stops, &s.last_stops}) {
+      for (const auto& r : *list) {
+        if (r.unreachable && r.widget == in.target_widget) {
+          hit = &r;
+          break;
+        }
+      }
+      if (hit != nullptr) break;
+    }
+    if (hit != nullptr) {
+      plan.part = hit->part;
+      plan.stop = hit->id;
+      plan.origin = same ? 1 : 0;
+    } else {
+      plan.origin = same ? 1 : 3;
+    }
+  } else {
+    plan.origin = same ? 1 : 3;
+  }
+  if (focused != nullptr && focused->tab_always) {
+    const bool leaves = plan.origin == 2 || plan.origin == 3 || (plan.origin == 0 && plan.stop != focused->id);
+    if (leaves) s.commit = focused->id;
+    plan.keep = plan.origin == 2 || plan.origin == 3;
+  }
+  if (plan.keep) plan.pane = nearest_pane(s, focused);
+  s.settle_plan = plan;
+}
+
+// A stop of this pass that lies in a scope of this pass that is closing counts as gone already.
+bool in_closing_scope(const State& s, const StopRec& stop) {
+  gui::Id scope = stop.scope;
+  std::size_t left = s.walk_limit();
+  while (scope != gui::Id{} && left-- > 0) {
+    const auto it = s.scopes.find(scope);
+    if (it == s.scopes.end()) return false;
+    if (it->second.closing) return true;
+    scope = it->second.parent;
+  }
+  return false;
+}
+
+const StopRec* live_whole_stop(const State& s, gui::Id id) {
+  if (id == gui::Id{}) return nullptr;
+  for (const auto& r : s.stops) {
+    if (r.id == id && !r.part && !in_closing_scope(s, r)) return &r;
+  }
+  return nullptr;
+}
+
+bool matches_widget(const StopRec& r, gui::Id id) {
+  return (!r.editor || r.key_facts.canvas) && (r.widget == id || (r.id == id && !r.part));
+}
+
+// Whether a return is recorded for a scope on the stop's chain (this pass's records, then the last).
+bool returns_around(const State& s, const StopRec& stop) {
+  gui::Id scope = stop.scope;
+  std::size_t left = s.walk_limit();
+  while (scope != gui::Id{} && left-- > 0) {
+    const ScopeRec* r = s.scope_rec(scope);
+    if (r == nullptr) return false;
+    if (r->policy.returns_focus && r->came_from) return true;
+    scope = r->parent;
+  }
+  return false;
+}
+
+struct EndFacts {
+  gui::Id focused{};
+  bool gone = false;
+  std::uint64_t frame = 0;
+};
+
+Acts settle(State& s, const EndFacts& f) {
+  gui::Id a = f.focused;
+  s.pass_number = f.frame + 1;
+  const auto plan = std::exchange(s.settle_plan, std::nullopt);
+  Acts acts;
+  if (plan) {
+    switch (plan->origin) {
+      case 0:
+        if (plan->stop != gui::Id{}) {
+          const StopRec* r = s.find_stop(Target{plan->stop, plan->part});
+          if (r == nullptr) r = s.find_stop(Target{plan->stop, std::nullopt});
+          if (r != nullptr) {
+            acts = s.enter_stop(*r, FocusOrigin::Pointer);
+          } else {
+            acts.push_back(Act::focus(plan->fallback != gui::Id{} ? plan->fallback : plan->stop, {}));
+          }
+        }
+        break;
+      case 2:
+        if (plan->keep) {
+          if (plan->pane != gui::Id{}) {
+            s.widget_stops.erase(a != gui::Id{} ? a : plan->pane);
+            acts.push_back(Act::focus(plan->pane, {}));
+          } else if (!s.in_trapping_scope() && a != gui::Id{}) {
+            acts.push_back(Act::release(a));
+          }
+        }
+        break;
+      case 3: {
+        if (a == gui::Id{} || f.gone || a != s.focused_at_start) break;
+        const bool own_canvas = std::any_of(s.stops.begin(), s.stops.end(), [&](const StopRec& r) {
+          return r.widget == a && r.editor && r.key_facts.canvas;
+        });
+        if (!own_canvas && !s.in_trapping_scope()) acts.push_back(Act::release(a));
+        break;
+      }
+      default: break;
+    }
+  }
+  // A component's own request in this pass wins over the press.
+  if (s.autofocus_applied || s.requested_in_pass) acts.clear();
+  if (acts.empty()) {
+    if (const StopRec* back = s.restored_focus(a)) {
+      const Target t = back->target();
+      acts = s.enter_stop(*back, FocusOrigin::Keyboard);
+      s.reveal = t;
+    } else if (const auto mapped = s.widget_stops.find(a); a != gui::Id{} && mapped != s.widget_stops.end()) {
+      const Target target = mapped->second;
+      const bool live = std::any_of(s.stops.begin(), s.stops.end(), [&](const StopRec& r) {
+        return r.target() == target && !in_closing_scope(s, r);
+      });
+      if (!live) {
+        if (const StopRec* rec = s.find_stop(target)) {
+          const StopRec* to = nullptr;
+          if (rec->group) {
+            const auto g = s.group(*rec->group);
+            if (g && g->row) to = live_whole_stop(s, g->owner);
+          }
+          if (to == nullptr) to = live_whole_stop(s, rec->restore_to);
+          if (to != nullptr) {
+            acts = s.enter_stop(*to, FocusOrigin::Restored);
+          } else {
+            acts.push_back(Act::release(a));
+          }
+        }
+      }
+    }
+  }
+  if (!acts.empty()) a = acts.back().kind == Act::Kind::Focus ? acts.back().widget : gui::Id{};
+  s.focused_widget = a;
+  absl::erase_if(s.widget_stops, [&](const auto& e) { return e.first != a; });
+
+  FocusedRecord rec;
+  if (const StopRec* stop = s.stop_of_focus()) {
+    rec.chords = stop->key_facts.claimed_chords;
+    rec.editor_facts = stop->key_facts;
+    rec.stop = stop->id;
+    rec.widget = stop->widget == stop->id || stop->tab_always ? gui::Id{} : stop->widget;
+    if (s.menu_scope(stop->scope) != gui::Id{}) {
+      if (const auto g = s.groups.find(stop->group_owner); g != s.groups.end()) {
+        rec.menu_owner = g->second.owner;
+      } else if (const auto lg = s.last_groups.find(stop->group_owner); lg != s.last_groups.end()) {
+        rec.menu_owner = lg->second.owner;
+      }
+    }
+    rec.toolkit_editor = stop->editor;
+    rec.ctrl_tab_leaves = stop->key_settings.ctrl_tab_leaves;
+  } else {
+    const auto it = std::find_if(s.stops.begin(), s.stops.end(), [](const StopRec& r) { return r.key_facts.canvas; });
+    if (it != s.stops.end()) rec.fallback_stop = it->id;
+  }
+  s.record = std::move(rec);
+  return acts;
+}
+
+bool gone(const gui::Context& ctx, gui::Id widget) {
+  if (widget == gui::Id{} || pointer::made_by_component(ctx, widget)) return false;
+  return with_state(ctx, [&](State& s) noexcept {
+    for (const auto* list : {&s.stops, &s.last_stops}) {
+      if (std::any_of(list->begin(), list->end(), [&](const StopRec& r) { return matches_widget(r, widget); })) {
+        return false;
+      }
+    }
+    return true;
+  });
+}
+
+thread_local std::vector<Entry> ENTRY_SCRATCH;
+
+}  // namespace
+
+// ---- Pass start ----
+
+BeginResult begin(const gui::Context& ctx, const FocusBeginInput& in) {
+  return with_state(ctx, [&](State& s) noexcept {
+    BeginResult out;
+    out.toolkit_moves = s.toolkit_moves;
+    s.rotate();
+    s.app_widgets_seen = 0;
+    s.autofocus_applied = false;
+    s.requested_in_pass = false;
+    s.tab_off = {};
+    s.moved_this_pass = false;
+    s.settle_plan.reset();
+    s.commit = {};
+    s.held_focus = {};
+    s.focused_widget = in.toolkit_focus;
+    s.focused_at_start = in.toolkit_focus;
+    s.pass_number = in.frame;
+    if (auto pending = std::exchange(s.pending, std::nullopt)) out.acts = s.apply_target(*pending);
+    for (const std::uint8_t forward : in.tab_moves) tab_move(s, forward != 0, in, out.acts, ENTRY_SCRATCH);
+    for (const std::uint8_t next : in.pane_moves) pane_move(s, next != 0, in, out, ENTRY_SCRATCH);
+    ENTRY_SCRATCH.clear();
+    plan_press(s, in);
+    return out;
+  });
+}
+
+void set_visible(const gui::Context& ctx, bool visible) {
+  with_state(ctx, [&](State& s) noexcept { s.focus_visible = visible; });
+}
+
+bool tab_has_no_stop(const gui::Context& ctx) {
+  return with_state(ctx, [](State& s) noexcept { return s.focused_widget == gui::Id{} && s.stops.empty(); });
+}
+
+bool move_this_pass(const gui::Context& ctx) {
+  return with_state(ctx, [](State& s) noexcept { return s.moved_this_pass; });
+}
+
+// ---- Pass end ----
+
+void end(const gui::Context& ctx) {
+  take_app_widgets(ctx, std::nullopt);
+  (void)report_undrawn_canvases(ctx);
+
+  if (const gui::Id later = with_state(ctx, [](State& s) noexcept { return std::exchange(s.surrender_later, {}); });
+      later != gui::Id{}) {
+    if (!with_state(ctx, [&](State& s) noexcept { return s.restored_focus(later) != nullptr; })) {
+      toolkit::focus::release(ctx, later);
+    }
+  }
+  if (const gui::Id given = with_state(ctx, [](State& s) noexcept { return std::exchange(s.surrender, {}); });
+      given != gui::Id{}) {
+    const bool wait = with_state(ctx, [&](State& s) noexcept {
+      const StopRec* stop = nullptr;
+      if (const auto it = s.widget_stops.find(given); it != s.widget_stops.end()) stop = s.find_stop(it->second);
+      if (stop == nullptr) {
+        const auto it = std::find_if(s.stops.begin(), s.stops.end(), [&](const StopRec& r) { return r.id == given && !r.part; });
+        if (it != s.stops.end()) stop = &*it;
+      }
+      const bool returns = stop != nullptr && returns_around(s, *stop);
+      if (returns) s.surrender_later = given;
+      return returns;
+    });
+    if (!wait) toolkit::focus::release(ctx, given);
+  }
+
+  EndFacts f;
+  f.focused = toolkit::focus::focused(ctx).value_or(gui::Id{});
+  f.gone = gone(ctx, f.focused);
+  f.frame = frame::facts(ctx).frame;
+  const Acts acts = with_state(ctx, [&](State& s) noexcept { return settle(s, f); });
+  focus::apply(ctx, acts);
+
+  // The widget an act focused, once drawn, is the toolkit's to carry on with.
+  const gui::Id given = with_state(ctx, [](State& s) noexcept { return s.applied_widget; });
+  bool settled = true;
+  if (given != gui::Id{} && toolkit::focus::has_focus(ctx, given)) {
+    if (!toolkit::focus::drawn_widget(ctx, given)) {
+      settled = false;
+    } else if (gone(ctx, given)) {
+      if (toolkit::focus::any_button_down(ctx)) {
+        settled = false;
+      } else {
+        toolkit::focus::hand_back(ctx, given);
+      }
+    }
+  }
+  if (settled) with_state(ctx, [](State& s) noexcept { s.applied_widget = {}; });
+
+  const bool held = pointer::press_captured(ctx);
+  const gui::Id now_focused = with_state(ctx, [](State& s) noexcept { return s.focused_widget; });
+  FocusedRecord flags;
+  if (!held) {
+    flags.toolkit_keys = now_focused != gui::Id{} && gone(ctx, now_focused);
+    const bool popup = toolkit::focus::popup_open(ctx);
+    flags.toolkit_tab = flags.toolkit_keys || popup;
+    flags.toolkit_moves = popup || (flags.toolkit_keys && toolkit::focus::focused_keeps_tab(ctx));
+    flags.text_edit = flags.toolkit_moves && toolkit::focus::text_edit_focused(ctx);
+  }
+  const bool modal_on_top = overlay::top_modal_in(ctx, toolkit::pass::current_viewport(ctx)).has_value();
+  with_state(ctx, [&](State& s) noexcept {
+    s.record.toolkit_keys = flags.toolkit_keys;
+    s.record.toolkit_tab = flags.toolkit_tab;
+    s.record.toolkit_moves = flags.toolkit_moves;
+    s.record.text_edit = flags.text_edit;
+    s.record.toolkit_copy = false;
+    if (modal_on_top) s.record.fallback_stop = {};
+    s.toolkit_moves = flags.toolkit_moves;
+  });
+}
+
+FocusedRecord record(const gui::Context& ctx) {
+  return with_state(ctx, [](State& s) noexcept { return s.record; });
+}
+
+std::optional<gui::Id> commit_now(const gui::Context& ctx) {
+  return with_state(ctx, [](State& s) noexcept -> std::optional<gui::Id> {
+    if (s.commit == gui::Id{}) return std::nullopt;
+    return s.commit;
+  });
+}
+
+}  // namespace tovrin_ui_contract::runtime::focus

@@ -1,0 +1,108 @@
+#include "tovrin_ui_contract/runtime/keys/route.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "tovrin_ui_contract/runtime/commands/board/answers.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+
+namespace tovrin_ui_contract::runtime::keys::route {
+
+void push(RoutedMap& routed, const NodeKey& node, Intent intent, bool mirrors) {
+  routed[node].items.push_back(Item{std::move(intent), std::nullopt, mirrors});
+}
+
+std::uint8_t owner_at(const gui::Context& ctx, const std::optional<focus::StopRec>& focused,
+                      std::span<const gui::Id> chain, std::optional<gui::Id> beneath) {
+  const auto layer = static_cast<std::uint8_t>(overlay::key_layer(ctx, chain, beneath));
+  if (layer == static_cast<std::uint8_t>(overlay::KeyLayer::Blocked)) return OWNER_BLOCKED;
+  constexpr std::array<std::uint8_t, 8> PRIORITY{6, 2, 7, 1, 4, 5, 0, 3};
+  const std::optional<std::uint8_t> stop_kind = focused ? std::optional(focused->key_facts.key_kind) : std::nullopt;
+  const std::optional<std::uint8_t> layer_kind = layer <= 7 ? std::optional(layer) : std::nullopt;
+  for (const std::uint8_t kind : PRIORITY) {
+    if (stop_kind == kind || layer_kind == kind) return kind;
+  }
+  // A kind outside 0 to 7 on the stop alone: the application owns the keys.
+  return 3;
+}
+
+std::optional<focus::StopRec> unfocused_canvas(const gui::Context& ctx) {
+  if (overlay::any_open(ctx, overlay::OpenKind::Dialogs)) return std::nullopt;
+  return focus::document_canvas(ctx);
+}
+
+bool focus_in_modal_dialog(const gui::Context& ctx) {
+  const auto stop = focus::focused_rec(ctx);
+  if (!stop) return false;
+  const std::vector<gui::Id> chain = focus::scope_chain(ctx, *stop);
+  if (overlay::key_layer(ctx, chain, std::nullopt) != overlay::KeyLayer::Dialog) return false;
+  for (const gui::Id scope : chain) {
+    if (const auto entry = overlay::entry(ctx, scope)) return entry->rank.is_modal();
+  }
+  return false;
+}
+
+bool page_key_runs(const gui::Context& ctx, std::uint8_t key_kind, bool canvas, Mods mods, Key key) {
+  const bool page = key == Key::Home || key == Key::End || key == Key::PageUp || key == Key::PageDown;
+  if (!page || key_kind == 1 || !canvas) return false;
+  return commands::board::runs_now(ctx, toolkit::pass::current_viewport(ctx), Chord{mods, key});
+}
+
+std::optional<gui::Id> activated_member(const gui::Context& ctx, gui::Id widget) {
+  return with_stage(ctx, [&](Stage& s) noexcept -> std::optional<gui::Id> {
+    const auto it = s.activated.find(widget);
+    if (it == s.activated.end()) return std::nullopt;
+    return it->second;
+  });
+}
+
+std::optional<ClipContent> pasted(const gui::Context& ctx, gui::Id widget) {
+  return with_stage(ctx, [&](Stage& s) noexcept -> std::optional<ClipContent> {
+    if (!s.pasted || s.pasted->first != widget) return std::nullopt;
+    return s.pasted->second;
+  });
+}
+
+Layout layout_of(const gui::Context& ctx) {
+  return with_stage(ctx, [](Stage& s) noexcept { return s.layout; });
+}
+
+Shortcuts take_shortcuts(const gui::Context& ctx) {
+  return with_stage(ctx, [](Stage& s) noexcept { return std::exchange(s.shortcuts, Shortcuts{}); });
+}
+
+bool queue_edit(const gui::Context& ctx, const NodeKey& node, EditCommand command) {
+  return with_stage(ctx, [&](Stage& s) noexcept {
+    if (s.intents_out) {
+      s.queued_edits.push_back(command);
+      return true;
+    }
+    push(s.routed, node, Intent{Intent::Edit{command}}, false);
+    return false;
+  });
+}
+
+void withdraw_taken(Stage& stage, std::span<const bool> taken, std::span<const Press> presses) {
+  const std::size_t n = std::min(taken.size(), presses.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!taken[i] || presses[i].held_key >= tovrin_keymap::chord::KEY_COUNT) continue;
+    const auto key = static_cast<Key>(presses[i].held_key);
+    auto& list = stage.swallowed_keys;
+    if (std::find(list.begin(), list.end(), key) == list.end()) list.push_back(key);
+  }
+}
+
+std::optional<std::pair<gui::Id, focus::Target>> list_of_field(const gui::Context& ctx, gui::Id field) {
+  return focus::with_state(ctx, [&](focus::State& s) noexcept -> std::optional<std::pair<gui::Id, focus::Target>> {
+    const focus::ScopeRec* rec = s.scope_rec(field);
+    if (rec == nullptr || rec->policy.initial != focus::policy::Initial::Anchored || !rec->policy.list_target) {
+      return std::nullopt;
+    }
+    return std::pair{field, focus::Target{*rec->policy.list_target, std::nullopt}};
+  });
+}
+
+}  // namespace tovrin_ui_contract::runtime::keys::route

@@ -1,0 +1,365 @@
+// The focus pass in whole frames: the tour through a field, a button, a roving list, a canvas and a
+// trapping dialog; application widgets joining the Tab order; requests, presses and surrenders at
+// the pass end; and the focused record.
+
+#include <gtest/gtest.h>
+
+#include <gui/areas.hpp>
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_keymap/chord.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/focus/nav.hpp>
+#include <tovrin_ui_contract/runtime/focus/registration.hpp>
+#include <tovrin_ui_contract/runtime/pointer.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+namespace tovrin_ui_contract::runtime::focus {
+namespace focus_pass_test {
+namespace {
+
+using registration::Stop;
+using tovrin_behavior::sense::Sense;
+
+const gui::LayerId BASE{gui::Order::Middle, gui::Id::make("focus.base")};
+
+gui::Id id(const char* name) { return gui::Id::make(name); }
+
+gui::Event key(gui::Key k, bool shift = false) {
+  return gui::event::Key{k, std::nullopt, true, false, gui::Modifiers{.shift = shift}};
+}
+std::vector<gui::Event> press_at(float x, float y) {
+  return {gui::event::PointerMoved{{x, y}}, gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, true, {}},
+          gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, false, {}}};
+}
+
+// A framework stop drawn as a toolkit widget the component made, with a hit shape that takes focus.
+void show(const gui::Context& c, const Stop& s, gui::Rect r) {
+  c.create_widget(gui::WidgetRect{s.widget, std::nullopt, BASE, r, r, gui::Sense::click(), true, true});
+  const gui::Id w = s.widget;
+  pointer::record_widgets(c, BASE, s.id, std::span(&w, 1), true);
+  tovrin_behavior::hit::Shape shape;
+  shape.shape = tovrin_behavior::hit::HitShape{tovrin_behavior::hit::HitShape::Rect{{{r.min.x, r.min.y}, {r.max.x, r.max.y}}}};
+  shape.sense = Sense::CLICK | Sense::TAKE_FOCUS;
+  shape.owner = s.id.value();
+  pointer::add_shapes_in(c, toolkit::pass::current_viewport(c), BASE, s.id, {{-1000, -1000}, {1000, 1000}},
+                         std::vector{shape});
+  register_stop(c, s);
+}
+
+Stop stop(const char* name) {
+  Stop s;
+  s.id = s.widget = id(name);
+  return s;
+}
+
+gui::Rect row_rect(int i) { return gui::Rect::from_min_size({10, 10 + 30.0F * static_cast<float>(i)}, {100, 20}); }
+
+// The tour's window: a field, a button, a list of three rows, a canvas, and a dialog that traps
+// focus and returns it, whose body registers before its title bar.
+struct Tour {
+  tovrin_ui_testing::Harness h;
+  bool dialog_open = false;
+  bool request_on_open = false;
+  bool r3_shown = true;
+  std::function<void(const gui::Context&)> during;
+
+  void ui(const gui::Context& c) {
+    c.set_area_state(BASE, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{800, 600}});
+    if (during) during(c);
+    Stop field = stop("field");
+    field.tab_always = true;
+    field.key_facts.keeps_keys = 2;
+    show(c, field, row_rect(0));
+    show(c, stop("button"), row_rect(1));
+    Stop list = stop("list");
+    list.unreachable = true;
+    show(c, list, row_rect(2));
+    register_group(c, registration::Group{.orientation = 2, .id = id("rows"), .owner = id("list")});
+    for (const char* name : {"r1", "r2", "r3"}) {
+      if (std::string_view(name) == "r3" && !r3_shown) continue;
+      Stop row = stop(name);
+      row.group = id("rows");
+      row.restore_to = id("list");
+      show(c, row, row_rect(3 + (name[1] - '1')));
+    }
+    Stop canvas = stop("canvas");
+    canvas.key_facts.canvas = true;
+    show(c, canvas, row_rect(6));
+    if (dialog_open) {
+      policy::FocusPolicy p;
+      p.trap = true;
+      p.returns_focus = true;
+      p.role = policy::ROLE_DIALOG;
+      push_scope_from(c, id("dialog"), p, std::nullopt, false, 2);
+      if (std::exchange(request_on_open, false)) request(c, policy::bare(id("ok")));
+      show(c, stop("close"), row_rect(7));
+      begin_body(c);
+      const auto escape = std::make_shared<const registration::Chords>(
+          registration::Chords{tovrin_keymap::chord::Chord{{}, tovrin_keymap::chord::Key::Escape}});
+      for (const char* name : {"ok", "cancel"}) {
+        Stop b = stop(name);
+        b.key_facts.claimed_chords = escape;
+        show(c, b, row_rect(name[0] == 'o' ? 8 : 9));
+      }
+      pop_scope(c);
+    }
+  }
+
+  void frame(std::vector<gui::Event> events = {}) {
+    h.frame([this](const gui::Context& c) { ui(c); }, std::move(events));
+  }
+  gui::Id focused() const { return h.ctx().focused().value_or(gui::Id{}); }
+  std::optional<FocusOrigin> arrived() const {
+    return with_state(h.ctx(), [](State& s) noexcept -> std::optional<FocusOrigin> {
+      if (!s.moved_to) return std::nullopt;
+      return s.moved_to->origin;
+    });
+  }
+};
+
+TEST(FocusPass, TheTour) {
+  Tour t;
+  t.frame();
+  t.frame();
+  struct Step {
+    const char* name;
+    std::vector<gui::Event> events;
+    const char* want;
+    FocusOrigin origin;
+  };
+  const Step tabs[] = {
+      {"Tab to the field", {key(gui::Key::Tab)}, "field", FocusOrigin::Keyboard},
+      {"Tab to the button", {key(gui::Key::Tab)}, "button", FocusOrigin::Keyboard},
+      {"Tab into the list at its first row", {key(gui::Key::Tab)}, "r1", FocusOrigin::Keyboard},
+      {"Tab to the canvas", {key(gui::Key::Tab)}, "canvas", FocusOrigin::Keyboard},
+      {"Shift+Tab back into the list", {key(gui::Key::Tab, true)}, "r1", FocusOrigin::Keyboard},
+  };
+  for (const auto& step : tabs) {
+    const gui::Id before = t.focused();
+    std::optional<bool> off;
+    t.during = [&](const gui::Context& c) { off = tabbed_off(c, before); };
+    t.frame(step.events);
+    EXPECT_EQ(t.focused(), id(step.want)) << step.name;
+    EXPECT_EQ(t.arrived(), step.origin) << step.name;
+    if (before != gui::Id{}) {
+      EXPECT_TRUE(off.has_value()) << step.name << ": tab_off names the widget left";
+    }
+  }
+  // Rows keep the arrows from the toolkit; the field keeps only Left and Right.
+  EXPECT_TRUE(t.h.ctx().focused_widget()->filter.vertical_arrows);
+
+  // Down twice, as key routing hands arrows to the roving group.
+  for (const char* want : {"r2", "r3"}) {
+    t.during = [](const gui::Context& c) {
+      const auto acts = nav::roving_move(c, *focused_stop(c), nav::NavMove::Down, {}, false);
+      ASSERT_TRUE(acts);
+      focus::apply(c, *acts);
+    };
+    t.frame({gui::event::Key{gui::Key::ArrowDown, std::nullopt, true, false, {}}});
+    EXPECT_EQ(t.focused(), id(want));
+  }
+  t.during = nullptr;
+
+  // The dialog opens and asks for its OK button before the button registers.
+  t.dialog_open = true;
+  t.request_on_open = true;
+  t.frame();
+  EXPECT_EQ(t.focused(), id("ok"));
+  EXPECT_EQ(t.arrived(), FocusOrigin::Keyboard);
+  for (const char* want : {"cancel", "close", "ok"}) {
+    t.frame({key(gui::Key::Tab)});
+    EXPECT_EQ(t.focused(), id(want)) << "Tab stays in the dialog, body first";
+  }
+  EXPECT_TRUE(t.h.ctx().focused_widget()->filter.escape) << "the button claims Escape";
+
+  // Escape closes it; focus goes back to the row that opened it.
+  t.dialog_open = false;
+  t.frame({key(gui::Key::Escape)});
+  EXPECT_EQ(t.focused(), id("r3"));
+  EXPECT_EQ(t.arrived(), FocusOrigin::Keyboard);
+  std::optional<std::optional<PartRef>> revealed;
+  t.during = [&](const gui::Context& c) { revealed = take_reveal_of(c, id("r3")); };
+  t.frame();
+  EXPECT_TRUE(revealed) << "the row brings itself into view";
+  t.during = nullptr;
+
+  // A press on the button takes focus.
+  t.frame(press_at(50, 50));
+  t.frame();
+  EXPECT_EQ(t.focused(), id("button"));
+  EXPECT_EQ(t.arrived(), FocusOrigin::Pointer);
+
+  // The focused row vanishes: focus is restored to its list.
+  ASSERT_TRUE(request(t.h.ctx(), policy::bare(id("r3"))));
+  t.frame();
+  EXPECT_EQ(t.focused(), id("r3"));
+  t.r3_shown = false;
+  t.frame();
+  EXPECT_EQ(t.focused(), id("list"));
+  EXPECT_EQ(t.arrived(), FocusOrigin::Restored);
+  EXPECT_EQ(record(t.h.ctx()).stop, id("list"));
+}
+
+// Application widgets drawn between framework stops join the Tab order where they were drawn.
+TEST(FocusPass, ApplicationWidgetsJoinTheTabOrderInDrawingOrder) {
+  tovrin_ui_testing::Harness h;
+  std::string text = "hello";
+  std::size_t stops_seen = 0;
+  auto ui = [&](const gui::Context& c) {
+    c.set_area_state(BASE, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{800, 600}});
+    show(c, stop("first"), row_rect(0));
+    gui::Ui ui(c, BASE, id("app"), gui::UiBuilder{.max_rect = gui::Rect::from_min_size({10, 100}, {300, 200})});
+    ui.text_edit_singleline(text);
+    ui.button("Plain");
+    show(c, stop("last"), row_rect(8));
+    take_app_widgets(c, std::nullopt);  // twice in a pass registers each once
+    stops_seen = stop_count(c);
+  };
+  h.frame(ui);
+  EXPECT_EQ(stops_seen, 4U);
+  std::vector<gui::Id> visited;
+  bool edit_was_text_input = false;
+  for (int i = 0; i < 4; ++i) {
+    h.frame(ui, {key(gui::Key::Tab)});
+    visited.push_back(h.ctx().focused().value_or(gui::Id{}));
+    if (i == 1) {
+      with_state(h.ctx(), [&](State& s) noexcept {
+        const StopRec* r = s.find_stop(Target{visited.back(), std::nullopt});
+        edit_was_text_input = r != nullptr && r->tab_always && r->editor;
+      });
+    }
+  }
+  ASSERT_EQ(visited.size(), 4U);
+  EXPECT_EQ(visited[0], id("first"));
+  EXPECT_NE(visited[1], id("last"));
+  EXPECT_NE(visited[2], visited[1]);
+  EXPECT_EQ(visited[3], id("last"));
+  EXPECT_TRUE(edit_was_text_input) << "the text edit is a text input stop";
+}
+
+TEST(FocusPass, RequestsMeasuringRunsAndTheWritesCounter) {
+  Tour t;
+  t.frame();
+  const auto before = WRITES.load();
+  // Two requests between passes: only the second is applied.
+  EXPECT_TRUE(request(t.h.ctx(), policy::bare(id("field"))));
+  EXPECT_TRUE(request(t.h.ctx(), policy::bare(id("button"))));
+  t.frame();
+  EXPECT_EQ(t.focused(), id("button"));
+  EXPECT_GT(WRITES.load(), before);
+  focus::apply(t.h.ctx(), Acts{});
+  const auto after = WRITES.load();
+  focus::apply(t.h.ctx(), Acts{Act::release(id("nobody")), Act::release(id("nobody"))});
+  EXPECT_EQ(WRITES.load(), after + 1);
+  EXPECT_EQ(t.focused(), id("button")) << "releasing a widget without focus changes nothing";
+
+  // A request for a stop that never registers expires at the next pass start.
+  request(t.h.ctx(), policy::bare(id("ghost")));
+  t.frame();
+  t.frame();
+  EXPECT_FALSE(with_state(t.h.ctx(), [](State& s) noexcept { return s.deferred.has_value(); }));
+}
+
+TEST(FocusPass, ARequestDuringThePassBeatsThePress) {
+  Tour t;
+  t.frame();
+  t.during = [](const gui::Context& c) { request(c, policy::bare(id("field"))); };
+  t.frame(press_at(50, 50));  // on the button
+  t.during = nullptr;
+  t.frame();
+  EXPECT_EQ(t.focused(), id("field"));
+}
+
+TEST(FocusPass, SettlePlansByWhatThePressHit) {
+  struct Case {
+    const char* name;
+    Sense sense;
+    std::uint8_t want;
+  };
+  const Case cases[] = {
+      {"takes focus", Sense::CLICK | Sense::TAKE_FOCUS, 0},
+      {"keeps focus", Sense::CLICK | Sense::KEEP_FOCUS, 1},
+      {"neither", Sense::CLICK, 2},
+  };
+  for (const auto& c : cases) {
+    State s;
+    s.push_stop(stop("a"));
+    s.push_stop(stop("b"));
+    FocusBeginInput in;
+    in.pressed = true;
+    in.target = Target{id("b"), std::nullopt};
+    in.input_flags = c.sense;
+    tovrin_ui_testing::Harness h;
+    with_state(h.ctx(), [&](State& st) noexcept { st = std::move(s); });
+    begin(h.ctx(), in);
+    EXPECT_EQ(with_state(h.ctx(), [](State& st) noexcept { return st.settle_plan->origin; }), c.want) << c.name;
+  }
+  // A press on nothing, and a press on the focused stop.
+  tovrin_ui_testing::Harness h;
+  FocusBeginInput in;
+  in.pressed = true;
+  begin(h.ctx(), in);
+  EXPECT_EQ(with_state(h.ctx(), [](State& st) noexcept { return st.settle_plan->origin; }), 3);
+}
+
+TEST(FocusPass, SurrenderWaitsAPassInsideAReturningScope) {
+  Tour t;
+  t.frame();
+  request(t.h.ctx(), policy::bare(id("button")));
+  t.frame();
+  t.dialog_open = true;
+  t.request_on_open = true;
+  t.frame();
+  t.frame();
+  ASSERT_EQ(t.focused(), id("ok"));
+  t.during = [](const gui::Context& c) { surrender_after_scopes(c, id("ok")); };
+  t.frame();
+  t.during = nullptr;
+  EXPECT_EQ(t.focused(), id("ok")) << "kept until the next pass end";
+  t.frame();
+  EXPECT_EQ(t.focused(), gui::Id{});
+}
+
+TEST(FocusPass, TheFocusedRecordAndCanvasFallback) {
+  Tour t;
+  t.frame();
+  t.frame();
+  FocusedRecord r = record(t.h.ctx());
+  EXPECT_EQ(r.stop, gui::Id{});
+  EXPECT_EQ(r.fallback_stop, id("canvas")) << "the canvas takes keys while nothing is focused";
+  t.dialog_open = true;
+  t.request_on_open = true;
+  t.frame();
+  r = record(t.h.ctx());
+  EXPECT_EQ(r.stop, id("ok"));
+  ASSERT_TRUE(r.chords);
+  EXPECT_EQ(r.chords->size(), 1U);
+  EXPECT_EQ(r.fallback_stop, gui::Id{});
+  EXPECT_FALSE(r.toolkit_keys);
+  EXPECT_FALSE(r.toolkit_moves);
+}
+
+TEST(FocusPass, ADriveFactCountsForOnePassOnly) {
+  tovrin_ui_testing::Harness h;
+  h.frame([](const gui::Context& c) { registration::drive(c, id("entry"), id("list"), 1); });
+  std::optional<registration::Drive> seen;
+  auto read = [&](const gui::Context& c) { seen = registration::drive_of(c, id("entry")); };
+  h.frame(read);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->list, id("list"));
+  h.frame(read);
+  EXPECT_FALSE(seen) << "two passes old";
+}
+
+}  // namespace
+}  // namespace focus_pass_test
+}  // namespace tovrin_ui_contract::runtime::focus
