@@ -161,7 +161,50 @@ std::expected<Renderer, std::string> Renderer::create() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-  return Renderer(std::move(impl));
+  Renderer renderer(std::move(impl));
+  renderer.warm_up();
+  return renderer;
+}
+
+// Drivers such as Mesa's compile a shader for the state it is drawn with at its first draw: a
+// colour and a coverage texture drawn here, into a texel of our own, take that off the first
+// frame's path.
+void Renderer::warm_up() {
+  GLint draw_before = 0;
+  GLint read_before = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_before);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_before);
+  GLuint target = 0;
+  GLuint fbo = 0;
+  glGenTextures(1, &target);
+  glBindTexture(GL_TEXTURE_2D, target);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+
+  const TextureId coverage{TextureId::Kind::User, ~std::uint64_t{0}};
+  auto texel = std::make_shared<AlphaImage>(AlphaImage{{1, 1}, {255}});
+  set_texture(coverage, {.alpha = std::move(texel)});
+  const Vertex corner{{0, 0}, {0, 0}, Color32{255, 255, 255, 255}};
+  ClippedPrimitive prims[2];
+  for (auto& p : prims) {
+    p.clip_rect = {{0, 0}, {1, 1}};
+    p.mesh.vertices = {corner, corner, corner};
+    p.mesh.vertices[1].pos = {1, 0};
+    p.mesh.vertices[2].pos = {0, 1};
+    p.mesh.indices = {0, 1, 2};
+  }
+  prims[0].mesh.texture = DEFAULT_TEXTURE;
+  prims[1].mesh.texture = coverage;
+  paint_primitives({1, 1}, 1.0F, prims);
+  glFinish();
+  free_texture(coverage);
+
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_before));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_before));
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(1, &target);
 }
 
 namespace {
