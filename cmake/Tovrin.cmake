@@ -6,6 +6,9 @@ endif()
 if(TOVRIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # A sanitized position-independent program relocates every sanitizer record at start-up (1.8 million
+  # relocations for the toolkit's tests, half its start-up time); the test run starts hundreds of them.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(TOVRIN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -1,5 +1,7 @@
 #include "palevo_launcher_ui/model.hpp"
 
+#include <algorithm>
+#include <array>
 #include <span>
 #include <variant>
 #include <vector>
@@ -43,11 +45,22 @@ const palevo_launcher_core::release::Release* AppEntry::latest_release() const {
 bool AppEntry::has_download(std::optional<Os> os, std::optional<Arch> arch) const {
   const auto* release = latest_release();
   if (!os || !arch || release == nullptr) return false;
-  std::vector<std::string_view> names{app->id};
-  names.insert(names.end(), app->former_ids.begin(), app->former_ids.end());
   std::span<const PackageKind> kinds = entry_kinds_for(*os);
   // Without a signing team a disk image couldn't pass the signature check.
   if (*os == Os::MacOs && !app->mac_team) kinds = {};
+  // The apps page asks this for every app every frame: the names stay on the stack when they fit.
+  std::array<std::string_view, 8> few;
+  std::vector<std::string_view> many;
+  std::span<const std::string_view> names;
+  if (app->former_ids.size() < few.size()) {
+    few[0] = app->id;
+    std::ranges::copy(app->former_ids, few.begin() + 1);
+    names = std::span(few.data(), 1 + app->former_ids.size());
+  } else {
+    many.push_back(app->id);
+    many.insert(many.end(), app->former_ids.begin(), app->former_ids.end());
+    names = many;
+  }
   return palevo_launcher_core::platform::pick_asset(*release, names, *os, *arch, kinds).has_value();
 }
 

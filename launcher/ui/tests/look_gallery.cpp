@@ -9,6 +9,10 @@
 #include <gui_sdl/runner.hpp>
 
 #include "look_scenes.hpp"
+#include "support/fake_backend.hpp"
+#include "support/fake_host.hpp"
+#include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/widgets/buttons.hpp>
 
 namespace {
 
@@ -50,6 +54,35 @@ int show(const look_scenes::Scene& scene) {
   return 0;
 }
 
+// The dialog dispatcher's shared frame over a page, in both looks, with a stand-in body.
+gui::ColorImage dialog_scene(gui::headless::Surface& surface, palevo_launcher_ui::theme::ThemeChoice choice) {
+  namespace app = palevo_launcher_ui::app;
+  look_harness::Frames frames({640, 400}, std::nullopt, choice);
+  app::Seams seams;
+  seams.system_lang = [] { return palevo_launcher_ui::i18n::lang::Lang{}; };
+  seams.has_script_font = [](palevo_launcher_ui::i18n::lang::Lang) { return false; };
+  app::LauncherUi window(frames.ctx, launcher_ui_support::scripted().first, {}, seams);
+  launcher_ui_support::FakeHost host;
+  app::DialogBodies bodies{};
+  bodies[window.dialog.emplace(app::Dialog{app::Dialog::Uninstall{"lumetto"}}).kind()] =
+      [](gui::Ui& ui, bool&, app::LauncherUi&, app::Dialog&, app::Host&) {
+        ui.set_min_width(360);
+        ui.set_max_width(360);
+        palevo_launcher_ui::widgets::eyebrow(ui, "01", "A dialog body");
+        ui.label("Bodies draw inside the shared frame, 24 points from its edge.");
+        palevo_launcher_ui::widgets::labelled_button(ui, "Close", "Close", 90, palevo_launcher_ui::widgets::ButtonTone::Solid);
+      };
+  gui::ColorImage image;
+  for (int i = 0; i < 3; ++i) {
+    const auto out = frames.frame([&](gui::Ui& ui) {
+      ui.label("The page under the dialog");
+      window.dialogs(ui.ctx(), host, bodies);
+    });
+    image = surface.render(out, palevo_launcher_ui::theme::palette(frames.ctx).canvas);
+  }
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +110,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return 1;
     }
+    std::printf("%s\n", path.c_str());
+  }
+  for (auto choice : {palevo_launcher_ui::theme::ThemeChoice::Light, palevo_launcher_ui::theme::ThemeChoice::Dark}) {
+    auto surface = gui::headless::Surface::create(640, 400);
+    if (!surface) return 1;
+    const auto path = out / (choice == palevo_launcher_ui::theme::ThemeChoice::Light ? "dialog-light.png" : "dialog-dark.png");
+    if (!gui::png::write_file(path, dialog_scene(*surface, choice))) return 1;
     std::printf("%s\n", path.c_str());
   }
   return 0;

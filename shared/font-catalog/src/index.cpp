@@ -1,5 +1,7 @@
 #include "tovrin_font_catalog/catalog.hpp"
 
+#include <tovrin_hash/siphash13.hpp>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -64,39 +66,7 @@ void hash_path(std::string& h, const std::filesystem::path& p) {
   put_u64(h, count);
 }
 
-std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
 }  // namespace
-
-std::uint64_t siphash13(std::string_view in) {
-  std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL, v2 = 0x6c7967656e657261ULL,
-                v3 = 0x7465646279746573ULL;
-  auto round = [&] {
-    v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
-    v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
-    v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
-    v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
-  };
-  const std::size_t n = in.size();
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t m = 0;
-    for (int k = 0; k < 8; ++k) m |= std::uint64_t(std::uint8_t(in[i + std::size_t(k)])) << (8 * k);
-    v3 ^= m;
-    round();
-    v0 ^= m;
-  }
-  std::uint64_t b = std::uint64_t(n) << 56;
-  for (std::size_t k = 0; i + k < n; ++k) b |= std::uint64_t(std::uint8_t(in[i + k])) << (8 * k);
-  v3 ^= b;
-  round();
-  v0 ^= b;
-  v2 ^= 0xff;
-  round();
-  round();
-  round();
-  return v0 ^ v1 ^ v2 ^ v3;
-}
 
 Index Index::build(const std::vector<Face>& memory, const std::vector<Face>& scanned) {
   const std::uint32_t m = std::uint32_t(memory.size());
@@ -207,7 +177,7 @@ Index Index::build(const std::vector<Face>& memory, const std::vector<Face>& sca
         put_u32(h, std::bit_cast<std::uint32_t>(value));
       }
     }
-    idx.digests.emplace(key, siphash13(h));
+    idx.digests.emplace(key, tovrin_hash::siphash13::hash(h));
   }
   return idx;
 }

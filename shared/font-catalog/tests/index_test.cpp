@@ -145,8 +145,6 @@ TEST(IndexBuild, DigestsFollowTheFieldsThatMatter) {
   relabelled.info.file_len = 5;
   relabelled.keys.full_name_keys = {"x"};
   EXPECT_EQ(digest(relabelled), d0);
-  // SipHash-1-3 reference value for the empty input with zero keys.
-  EXPECT_EQ(cat::siphash13(""), 0xd1fba762150c532cULL);
 }
 
 }  // namespace index_test

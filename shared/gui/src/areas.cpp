@@ -82,8 +82,9 @@ void AreaStore::drawing_order_into(std::vector<LayerId>& out, std::vector<LayerI
   for (auto r : roots) place(place, r, 0);
 }
 
-void AreaStore::set_order(const std::vector<LayerId>& layers) {
-  std::vector<LayerId> next;
+void AreaStore::set_order(std::span<const LayerId> layers) {
+  std::vector<LayerId>& next = next_order_;
+  next.clear();
   next.reserve(order_.size() + layers.size());
   for (auto l : layers) {
     if (std::find(next.begin(), next.end(), l) == next.end()) next.push_back(l);
@@ -91,7 +92,7 @@ void AreaStore::set_order(const std::vector<LayerId>& layers) {
   for (auto l : order_) {
     if (std::find(next.begin(), next.end(), l) == next.end()) next.push_back(l);
   }
-  order_ = std::move(next);
+  std::swap(order_, next);
 }
 
 void AreaStore::move_to_top(LayerId layer) {

@@ -467,6 +467,10 @@ bool Context::repaint_shape(LayerId layer, std::size_t index, ClippedShape shape
 }
 
 void Context::set_layer_order(std::vector<LayerId> order) const {
+  set_layer_order(std::span<const LayerId>(order));
+}
+
+void Context::set_layer_order(std::span<const LayerId> order) const {
   write([&](ContextState& s) { s.viewport().areas.set_order(order); });
 }
 

@@ -6,10 +6,14 @@
 #include <condition_variable>
 #include <future>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <pthread.h>
+#include <string>
+#include <string_view>
 
 #include <tovrin_i18n/i18n.hpp>
+#include <tovrin_log/log.hpp>
 #include <tovrin_settings/remember.hpp>
 
 #include "tovrin_host/host.hpp"
@@ -98,6 +102,16 @@ TEST(HostSettings, UnreadableTableGivesDefaultAndStaysStoredUnstorableIsNotStore
   EXPECT_TRUE(host.sections->read("broken")->contains("other"));
 }
 
+// Hands on the first error line it is given.
+struct ErrorLine final : tovrin_log::Sink {
+  std::promise<std::string> line;
+  std::once_flag once;
+  bool enabled(tovrin_log::Level level, std::string_view) const override { return level == tovrin_log::Level::Error; }
+  void write(const tovrin_log::Record& r) override {
+    std::call_once(once, [&] { line.set_value(std::string(r.message)); });
+  }
+};
+
 TEST(ThreadJobs, RunsEachJobOnItsOwnNamedThread) {
   tovrin_host::ThreadJobs jobs;
   std::promise<std::string> name;
@@ -110,10 +124,20 @@ TEST(ThreadJobs, RunsEachJobOnItsOwnNamedThread) {
   ASSERT_EQ(got.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(got.get(), "font-licence");
 
+  // The failed job's line is awaited too: a detached thread still logging when the program ends
+  // would meet the logger's statics already destroyed.
+  auto logged = std::make_shared<ErrorLine>();
+  auto previous = tovrin_log::set_sink(logged);
   std::promise<void> after_throw;
   jobs.spawn("font-jobs", [] { throw std::runtime_error("boom"); });
   jobs.spawn("font-jobs", [&after_throw] { after_throw.set_value(); });
   EXPECT_EQ(after_throw.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto line = logged->line.get_future();
+  EXPECT_EQ(line.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  tovrin_log::set_sink(previous);
+  if (line.valid()) {
+    EXPECT_EQ(line.get(), "job font-jobs ended with an error: boom");
+  }
 }
 
 TEST(Wake, NoneDoesNothingAndCopiesShareTheCallback) {

@@ -2,18 +2,18 @@
 
 #include <SDL.h>
 
+#include <span>
 #include <string>
 
-#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_hash/siphash13.hpp>
 
 namespace tovrin_platform::clipboard {
 
 std::uint64_t data_hash(const std::vector<std::uint8_t>& data) {
-  std::string fed(8, '\0');
-  std::uint64_t n = data.size();
-  for (std::size_t i = 0; i < 8; ++i) fed[i] = static_cast<char>((n >> (8 * i)) & 0xFFU);
-  fed.append(data.begin(), data.end());
-  return tovrin_font_catalog::catalog::siphash13(fed);
+  tovrin_hash::siphash13::Hasher h;
+  h.write_u64(data.size());
+  h.write(std::as_bytes(std::span(data)));
+  return h.finish();
 }
 
 namespace {

@@ -9,7 +9,10 @@
 
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_contract/runtime/layout_memory.hpp>
 #include <tovrin_ui_contract/runtime/memory/registry.hpp>
+#include <tovrin_ui_contract/runtime/motion.hpp>
+#include <tovrin_ui_contract/runtime/overlay.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
@@ -79,8 +82,16 @@ class PassSteps final : public gui::Plugin {
     frame::run_begin_hooks(ctx);
   }
 
+  // Presses outside an absorbing overlay never reach the toolkit.
+  void input_hook(const gui::Context& ctx, gui::RawInput& input) override {
+    (void)tovrin_ui_contract::runtime::overlay::absorb_presses(ctx, input);
+  }
+
   void on_end_pass(const gui::Context& ctx) override {
+    tovrin_ui_contract::runtime::overlay::end_pass(ctx);
+    tovrin_ui_contract::runtime::motion::end_pass(ctx);
     tovrin_ui_contract::runtime::memory::evict(ctx);
+    tovrin_ui_contract::runtime::layout_memory::close_pass(ctx);
     frame::run_end_sweeps(ctx);
     frame::end_step(ctx);
     frame::pop_running(ctx);
@@ -109,7 +120,11 @@ Harness::Harness()
   ctx_.set_embed_viewports(false);
   ctx_.set_immediate_viewport_renderer([this](const gui::Context& c, gui::ImmediateViewport& vp) {
     if (std::find(open_.begin(), open_.end(), vp.id) == open_.end()) return;
-    (void)c.run(input_for(vp.id, vp.parent, *now_), vp.ui);
+    // As a platform does, every window's input lists every open window.
+    auto in = input_for(vp.id, vp.parent, *now_);
+    in.viewports.emplace(gui::ViewportId::ROOT, gui::ViewportInfo{});
+    for (auto id : open_) in.viewports.emplace(id, gui::ViewportInfo{.parent = gui::ViewportId::ROOT});
+    (void)c.run(std::move(in), vp.ui);
   });
 }
 

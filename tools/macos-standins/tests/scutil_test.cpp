@@ -60,7 +60,9 @@ TEST(StandinConfiguration, AnUnwritableToolFolderKeepsStateAtHome) {
   const fs::path home = tmp.path() / "home";
   fs::create_directories(tools);
   fs::create_directories(home);
-  fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), tools / "hdiutil");
+  // A copy, not a link: the build folder may sit under a private temporary folder the other user can't enter.
+  fs::copy_file(tovrin_test_support::test_path("macos-standin"), tools / "hdiutil");
+  fs::permissions(tools / "hdiutil", fs::perms(0755));
   fs::permissions(tools, fs::perms(0555));
   ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
 

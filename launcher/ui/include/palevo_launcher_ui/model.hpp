@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include <gui/geometry.hpp>
 #include <palevo_launcher_core/catalog.hpp>
@@ -40,6 +42,12 @@ struct Paused {
   std::uint64_t done = 0;
   std::uint64_t total = 0;  // 0 when unknown
   bool operator==(const Paused&) const = default;
+};
+
+// A picture of the details drawer: its image bytes, or why it couldn't be loaded.
+struct Picture {
+  std::variant<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> value;
+  bool operator==(const Picture&) const = default;
 };
 
 // A copy is a deep copy; the catalog record is shared, as the hosted catalog may replace it.

@@ -60,9 +60,6 @@ class Index {
   std::unordered_map<std::string, std::uint64_t> digests;
 };
 
-// SipHash-1-3 with both keys zero.
-std::uint64_t siphash13(std::string_view bytes);
-
 struct Config {
   bool font_service = true;
 };

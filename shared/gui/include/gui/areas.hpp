@@ -4,6 +4,7 @@
 // the last, sublayers, layer transforms and the modal layer.
 
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -71,7 +72,8 @@ class AreaStore {
   void drawing_order_into(std::vector<LayerId>& out, std::vector<LayerId>& roots) const;
   // The given layers go first in this order, bottom to top; layers not listed keep their own
   // order after them.
-  void set_order(const std::vector<LayerId>& layers);
+  void set_order(std::span<const LayerId> layers);
+  void set_order(const std::vector<LayerId>& layers) { set_order(std::span<const LayerId>(layers)); }
   void move_to_top(LayerId layer);
   bool is_visible(LayerId layer) const;
   const std::unordered_set<LayerId>& visible_this_pass() const { return visible_current_; }
@@ -111,6 +113,7 @@ class AreaStore {
   std::unordered_map<LayerId, LayerId> parents_{};
   std::unordered_map<LayerId, TSTransform> transforms_{};
   std::optional<LayerId> modal_{};
+  std::vector<LayerId> next_order_{};  // `set_order`'s scratch, kept so that it allocates nothing
 };
 
 }  // namespace gui

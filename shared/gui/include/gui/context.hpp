@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -154,6 +155,8 @@ class Context {
   // The drawing order of layers within their orders (lowest first); layers not listed keep their
   // own order above the listed ones, and new layers go on top of their order.
   void set_layer_order(std::vector<LayerId> order) const;
+  // The same from a caller's list: a caller that sets the order every pass allocates nothing.
+  void set_layer_order(std::span<const LayerId> order) const;
   void move_to_top(LayerId layer) const;
   void set_sublayer(LayerId parent, LayerId child) const;
   void set_transform_layer(LayerId layer, TSTransform transform) const;

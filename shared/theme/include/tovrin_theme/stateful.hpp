@@ -1,11 +1,15 @@
 #pragma once
 // The state bits by which stateful style values are keyed.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <absl/container/inlined_vector.h>
 
 namespace tovrin_theme::stateful {
 
@@ -39,11 +43,56 @@ struct Flags {
 // Flags(SELECTED | FOCUSED); an empty set prints Flags(0x0).
 std::ostream& operator<<(std::ostream& os, Flags f);
 
-// A style value with overrides keyed by flag masks; the style layer picks among them.
+// How a value of T is mixed between two states; specialised per value type (colour types live
+// with their users).
+template <class T>
+struct Lerp;
+
+template <>
+struct Lerp<float> {
+  static float mix(float p, float q, float t) { return p * (1.0F - t) + q * t; }
+};
+
+// How far a component is into hover, press and its "on" side, each 0 to 1 (animated by it).
+struct Mix {
+  float hover = 0.0F;
+  float press = 0.0F;
+  float on = 0.0F;
+  friend bool operator==(const Mix&, const Mix&) = default;
+};
+
+inline constexpr std::uint8_t STATE_PRESSED = 2;
+inline constexpr std::uint8_t STATE_DISABLED = 3;
+
+// A style value per interaction state, with flag-mask overrides and an optional second set for the
+// "on" side of a transition (selected, checked). Copies are deep.
 template <class T>
 struct Stateful {
-  T base;
-  std::vector<std::pair<Flags, T>> overrides;
+  T rest{};
+  T hover{};
+  T pressed{};
+  T disabled{};
+  absl::InlinedVector<std::pair<Flags, T>, 2> overrides{};
+  // rest, hover, pressed, disabled of the "on" side
+  std::optional<std::array<T, 4>> on{};
+
+  static Stateful all(T v) { return Stateful{v, v, v, v, {}, {}}; }
+
+  // Disabled wins over everything; then the first override whose non-empty mask the flags hold;
+  // then rest mixed towards hover, then towards pressed, and across to the on side.
+  T resolve(std::uint8_t state, Flags flags, Mix mix) const {
+    using L = Lerp<T>;
+    if (state == STATE_DISABLED) return on ? L::mix(disabled, (*on)[3], mix.on) : disabled;
+    for (const auto& [mask, value] : overrides) {
+      if (mask.bits != 0 && flags.contains(mask)) return value;
+    }
+    const T off = L::mix(L::mix(rest, hover, mix.hover), pressed, mix.press);
+    if (!on) return off;
+    const T lit = L::mix(L::mix((*on)[0], (*on)[1], mix.hover), (*on)[2], mix.press);
+    return L::mix(off, lit, mix.on);
+  }
+
+  friend bool operator==(const Stateful&, const Stateful&) = default;
 };
 
 }  // namespace tovrin_theme::stateful

@@ -13,7 +13,7 @@
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/layout_memory.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_testing/harness.hpp"
 
@@ -133,17 +133,18 @@ TEST(RuntimeSpine, PassesOfTwoViewportsShareOneStateAndItsStores) {
                                                [](layout_memory::Entries& e) noexcept { e.asked = true; });
     seen.push_back(look(c, "root"));
   });
-  EXPECT_EQ(seen.size(), 1U);  // layout memory wanted a rerun, but nothing asked the toolkit
+  ASSERT_EQ(seen.size(), 2U);  // layout memory's end of pass asked the toolkit for one rerun
   EXPECT_TRUE(seen[0].will_rerun);
+  EXPECT_FALSE(seen[1].will_rerun);  // asked again, but the frame has no pass left
   EXPECT_EQ(seen[0].facts.dt, 0.25);
   EXPECT_EQ(visits(ctx, POPUP), -1);
   EXPECT_EQ(visits(ctx, GONE), -1);
-  EXPECT_EQ(visits(ctx, gui::ViewportId::ROOT), 5);
+  EXPECT_EQ(visits(ctx, gui::ViewportId::ROOT), 6);
 
   // Outside passes the parts are reached the same way and keep what the passes left.
   const auto out = pass_state::with<frame::FrameState>(ctx, [](frame::FrameState& f) noexcept { return f.output; });
   EXPECT_EQ(out.announcements, std::vector<std::string>{"shown"});
-  EXPECT_EQ(frame::facts(ctx), (PassFacts{gui::ViewportId::ROOT, 4, 3, 1.75, 0.0}));
+  EXPECT_EQ(frame::facts(ctx), (PassFacts{gui::ViewportId::ROOT, 5, 3, 1.75, 0.0}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Draws the UI fonts headless into PNG files, for a person to look at: the default faces, East
-// Asian text in the proportional row with and without fitting, and a Thai face found on demand.
+// Asian text in the proportional row with and without fitting, a Thai face found on demand, the UI
+// font set of Japanese, Arabic and traditional-Chinese interfaces, and document faces as samples.
 //
 //   tovrin_ui_contract_fonts_gallery OUTPUT_FOLDER NOTO_SANS_CJK_FILE
 
@@ -12,13 +13,23 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <span>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include <tovrin_ui_testing/harness.hpp>
 
+#include <fontconfig/fontconfig.h>
+
+#include <tovrin_host/services.hpp>
+
 #include "tovrin_ui_contract/fonts/defaults.hpp"
+#include "tovrin_ui_contract/fonts/document.hpp"
+#include "tovrin_ui_contract/fonts/language.hpp"
+#include "tovrin_ui_contract/fonts/stack/ui_fonts.hpp"
+#include "tovrin_ui_contract/runtime/env/host.hpp"
 #include "tovrin_ui_contract/fonts/fonts.hpp"
 #include "tovrin_ui_contract/fonts/on_demand.hpp"
 #include "tovrin_ui_contract/fonts/reader.hpp"
@@ -45,6 +56,13 @@ void paint(const gui::Context& ctx, const std::vector<Line>& lines) {
   const gui::Painter painter(ctx, gui::LayerId::background(), gui::Rect::everything());
   float y = 24.0F;
   for (const auto& line : lines) {
+    // A document face is drawn once it is ready, as a sample would.
+    const auto& family = line.font.family;
+    if (family.kind == gui::FontFamily::Kind::Name && family.name.starts_with("face:") &&
+        fonts::document::DocumentFaces::known(ctx, family.name) != fonts::document::FaceState::Ready) {
+      y += 40.0F;
+      continue;
+    }
     gui::LayoutJob job;
     gui::TextFormat format;
     format.font_id = line.font;
@@ -71,7 +89,83 @@ struct Scene {
   std::string name;
   std::function<void(const gui::Context&)> setup;
   std::vector<Line> lines;
+  // Runs at the start of every frame's ui.
+  std::function<void(const gui::Context&)> each_frame{};
 };
+
+// The file fontconfig gives for a family and style; mapped for the life of the program.
+std::span<const std::uint8_t> system_face(const std::string& family, const std::string& style) {
+  static std::vector<std::shared_ptr<const gui::FontBytes>> kept;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style.c_str()));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  std::string path;
+  FcChar8* file = nullptr;
+  if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<const char*>(file);
+  if (match != nullptr) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  auto mapped = gui::FontBytes::map_file(path);
+  if (!mapped) return {};
+  kept.push_back(*mapped);
+  return kept.back()->span();
+}
+
+// Lanes run at once on the asking thread, so that a few frames show every sample.
+class InlineJobs final : public tovrin_host::Jobs {
+ public:
+  void spawn(std::string /*name*/, tovrin_host::Job job) override { job(); }
+};
+
+constexpr std::string_view JPAN[] = {"Jpan"};
+constexpr std::string_view KORE[] = {"Kore"};
+constexpr std::string_view HANS[] = {"Hans"};
+constexpr std::string_view HANT[] = {"Hant"};
+constexpr std::string_view HANT_HK[] = {"Hant-HK"};
+constexpr std::string_view ARAB[] = {"Arab"};
+
+void install_ui_fonts(const gui::Context& ctx, const std::string& cjk_file, std::string language) {
+  static std::shared_ptr<const gui::FontBytes> cjk;
+  if (!cjk) cjk = *gui::FontBytes::map_file(cjk_file);
+  fonts::stack::UiFonts set(std::make_shared<fonts::language::I18nScripts>());
+  set.embedded = {{"Noto Sans CJK JP", "Regular", JPAN, cjk->span(), {}, 0},
+                  {"Noto Sans CJK KR", "Regular", KORE, cjk->span(), {}, 1},
+                  {"Noto Sans CJK SC", "Regular", HANS, cjk->span(), {}, 2},
+                  {"Noto Sans CJK TC", "Regular", HANT, cjk->span(), {}, 3},
+                  {"Noto Sans CJK HK", "Regular", HANT_HK, cjk->span(), {}, 4},
+                  {"BIZ UDPGothic", "Regular", JPAN, system_face("BIZ UDPGothic", "Regular"), {}, 0},
+                  {"BIZ UDPGothic", "Bold", JPAN, system_face("BIZ UDPGothic", "Bold"), {}, 0},
+                  {"Noto Sans Arabic", "Regular", ARAB, system_face("Noto Sans Arabic", "Regular"), {}, 0}};
+  set.language = std::move(language);
+  (void)set.install(ctx);
+}
+
+// Each sample's key is asked every frame; an unknown one has its job submitted.
+void ask_samples(const gui::Context& ctx) {
+  struct Sample {
+    const char* key;
+    const char* family;
+    const char* style;
+    std::vector<std::string> falls_back_to;
+  };
+  static const std::vector<Sample> samples = {{"face:serif", "DejaVu Serif", "Book", {}},
+                                              {"face:cantarell", "Cantarell", "Regular", {}},
+                                              {"face:biz", "BIZ UDPGothic", "Regular", {}},
+                                              {"face:arabic", "Noto Naskh Arabic", "Regular", {"serif"}}};
+  for (const auto& s : samples) {
+    if (fonts::document::DocumentFaces::known(ctx, s.key) != fonts::document::FaceState::Unknown) continue;
+    fonts::document::DocumentFaces::submit(ctx, s.key, [s](const tovrin_host::queue::Cancel&) -> fonts::document::Result {
+      const auto bytes = system_face(s.family, s.style);
+      if (bytes.empty()) return std::nullopt;
+      return fonts::document::FaceBytes{{}, s.falls_back_to, gui::FontBytes::from_static(bytes), 0};
+    });
+  }
+}
 
 std::vector<Scene> scenes(const std::string& cjk_file) {
   const auto p = [](float size) { return gui::FontId{size, gui::FontFamily::proportional()}; };
@@ -107,6 +201,31 @@ std::vector<Scene> scenes(const std::string& cjk_file) {
                    fonts::on_demand::OnDemandFonts::install(std::move(record), ctx);
                  },
                  {{"On demand: ภาษาไทย สวัสดีครับ", p(26), true}, {"Latin stays Inter: Thai script", p(26), true}}});
+  const auto ui = [](float size) { return gui::FontId{size, gui::FontFamily::proportional()}; };
+  const gui::FontId semibold{22, gui::FontFamily::named("semibold")};
+  out.push_back({"ui-fonts-ja", [cjk_file](const gui::Context& ctx) { install_ui_fonts(ctx, cjk_file, "ja"); },
+                 {{"日本語の UI: 設定を保存しました 0123", ui(24), true},
+                  {"太字: アプリを更新 — Update apps", semibold},
+                  {"漢字の字形 (JP): 直 骨 角 写", ui(24)}}});
+  out.push_back({"ui-fonts-ar", [cjk_file](const gui::Context& ctx) { install_ui_fonts(ctx, cjk_file, "ar"); },
+                 {{"واجهة عربية: حفظ الإعدادات 0123", ui(24), true},
+                  {"خط عريض: تحديث التطبيقات", semibold},
+                  {"Latin after Arabic: Settings", ui(24)}}});
+  out.push_back({"ui-fonts-zh-TW", [cjk_file](const gui::Context& ctx) { install_ui_fonts(ctx, cjk_file, "zh-TW"); },
+                 {{"繁體中文介面: 已儲存設定 0123", ui(24), true},
+                  {"粗體: 更新應用程式", semibold},
+                  {"漢字字形 (TC): 直 骨 角 写", ui(24)}}});
+  out.push_back({"document-faces",
+                 [](const gui::Context& ctx) {
+                   fonts::load_with(ctx, fonts::defaults::deflated_default_definitions(), {});
+                   tovrin_ui_contract::runtime::env::install_jobs(ctx, std::make_shared<InlineJobs>());
+                 },
+                 {{"DejaVu Serif sample: Handgloves 1234", {24, gui::FontFamily::named("face:serif")}},
+                  {"Cantarell sample: Handgloves 1234", {24, gui::FontFamily::named("face:cantarell")}},
+                  {"BIZ UDPGothic: 見本の文字 Handgloves", {24, gui::FontFamily::named("face:biz")}},
+                  {"نسخ عربي with serif Latin fallback", {24, gui::FontFamily::named("face:arabic")}},
+                  {"Interface text stays Inter", ui(24)}},
+                 &ask_samples});
   return out;
 }
 
@@ -131,7 +250,10 @@ int main(int argc, char** argv) {
     // A few frames: fonts steps run and on-demand faces arrive. Each is drawn, so that the
     // textures it changed reach the surface.
     for (int i = 0; i < 4; ++i) {
-      const auto output = h.frame([&](const gui::Context& ctx) { fonts_gallery::paint(ctx, scene.lines); });
+      const auto output = h.frame([&](const gui::Context& ctx) {
+        if (scene.each_frame) scene.each_frame(ctx);
+        fonts_gallery::paint(ctx, scene.lines);
+      });
       image = surface->render(output, fonts_gallery::PAPER);
     }
     const auto path = out / (scene.name + ".png");

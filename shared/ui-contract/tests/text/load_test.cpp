@@ -82,6 +82,7 @@ TEST(LoadWith, InsideAPassItAsksForARerunAndOutsideNot) {
   bool before = true;
   bool after = false;
   h.frame([&](const gui::Context& ctx) {
+    if (ctx.current_pass_index() != 0) return;  // the rerun it asked for
     before = runtime::frame::will_rerun(ctx);
     load_with(ctx, defaults::deflated_default_definitions(), {});
     after = runtime::frame::will_rerun(ctx);

@@ -6,7 +6,8 @@
 // Until the runtime installs itself, the harness runs the frame loop's pass steps that exist: the
 // frame state's steps, the viewport record's clock, the running record, holding and releasing the
 // pass state, pruning on a frame's first root pass, the pass pointer with its hit test, the memory
-// registry's eviction at the end of every pass, and the registered begin hooks and end sweeps.
+// registry's eviction and layout memory's close at the end of every pass, the overlays' swallowed
+// presses and end of pass, the motion's repaint requests, and the registered begin hooks and end sweeps.
 
 #include <gui/context.hpp>
 #include <tovrin_log/log.hpp>

@@ -24,6 +24,7 @@ enum class Kind : std::uint8_t {
   Presses = 2,
   Shell = 4,      // window shell facts with the safe rectangle
   Layout = 5,     // keyboard layout
+  Overlays = 10,  // the previous pass's list of overlays
   Rename = 12,    // list rename requests
 };
 inline constexpr std::size_t KIND_COUNT = 14;

@@ -150,9 +150,44 @@ std::optional<std::vector<gui::FontInsert>> Served::interface() const {
   return interface_;
 }
 
-std::vector<gui::FontInsert> Served::fonts_for_family(const gui::FontFamily& /*family*/) {
-  // No family is served yet: document faces will serve theirs here.
-  return {};
+void Served::serve(std::string name, ServedFace face) {
+  std::unique_lock lock(faces_mutex_);
+  faces_.insert_or_assign(std::move(name), std::move(face));
+}
+
+void Served::remove(std::span<const std::string> names) {
+  std::vector<ServedFace> dropped;
+  std::unique_lock lock(faces_mutex_);
+  for (const auto& name : names) {
+    if (auto it = faces_.find(name); it != faces_.end()) {
+      dropped.push_back(std::move(it->second));
+      faces_.erase(it);
+    }
+  }
+  lock.unlock();
+}
+
+std::vector<gui::FontInsert> Served::fonts_for_family(const gui::FontFamily& family) {
+  if (family.kind != gui::FontFamily::Kind::Name) return {};
+  std::shared_lock lock(faces_mutex_);
+  const auto it = faces_.find(family.name);
+  if (it == faces_.end()) return {};
+  // Each insert joins the family it answers for, in order.
+  const std::vector<std::pair<gui::FontFamily, gui::FontPriority>> into{{family, gui::FontPriority::Lowest}};
+  std::vector<gui::FontInsert> out{{family.name, it->second.data, into}};
+  for (const auto& name : it->second.fallbacks) {
+    if (name == family.name) continue;
+    if (auto fallback = faces_.find(name); fallback != faces_.end()) out.push_back({name, fallback->second.data, into});
+  }
+  if (it->second.chain_interface) {
+    std::shared_lock interface_lock(interface_mutex_);
+    if (interface_) {
+      for (const auto& insert : *interface_) {
+        if (insert.name != family.name) out.push_back({insert.name, insert.data, into});
+      }
+    }
+  }
+  return out;
 }
 
 // ---- Providers ----
@@ -183,6 +218,16 @@ void reload_providers(const gui::Context& ctx) {
 
 std::shared_ptr<Served> served(const gui::Context& ctx) {
   return Service<Providers>::run(ctx, [](Providers& p) noexcept { return p.served; });
+}
+
+bool serve_face(const gui::Context& ctx, const gui::FontFamily& family, gui::FontData data, bool chain_interface,
+                std::vector<std::string> fallbacks) {
+  if (family.kind != gui::FontFamily::Kind::Name) return false;
+  auto [store, installed] = Service<Providers>::run(ctx, [](Providers& p) noexcept { return std::pair{p.served, p.installed}; });
+  if (chain_interface && !store->interface()) store->set_interface(definitions(ctx));
+  store->serve(family.name, ServedFace{std::move(data), std::move(fallbacks), chain_interface});
+  if (!installed) reload_providers(ctx);
+  return true;
 }
 
 void wake(const gui::Context& ctx) {

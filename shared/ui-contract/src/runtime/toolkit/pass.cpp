@@ -23,11 +23,16 @@ double now(const gui::Context& ctx) {
 }
 
 std::vector<gui::ViewportId> live_viewports(const gui::Context& ctx) {
-  return ctx.input([](const gui::InputState& input) {
-    std::vector<gui::ViewportId> out;
+  std::vector<gui::ViewportId> out;
+  live_viewports_into(ctx, out);
+  return out;
+}
+
+void live_viewports_into(const gui::Context& ctx, std::vector<gui::ViewportId>& out) {
+  out.clear();
+  ctx.input([&](const gui::InputState& input) {
     out.reserve(input.raw.viewports.size());
     for (const auto& entry : input.raw.viewports) out.push_back(entry.first);
-    return out;
   });
 }
 

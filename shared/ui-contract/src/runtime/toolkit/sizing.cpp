@@ -41,4 +41,13 @@ gui::Id asked_id(const gui::Context& ctx) {
   return BASE.with(pass::current_viewport(ctx).value());
 }
 
+bool asked_only(const gui::Context& ctx, std::uint64_t pass, Rerun reason) {
+  const gui::Id id = asked_id(ctx);
+  return ctx.read([&](const gui::ContextState& s) {
+    const Asked* record = s.memory.data.peek<Asked>(id);
+    return record != nullptr && record->pass == pass && !record->reasons.empty() &&
+           std::all_of(record->reasons.begin(), record->reasons.end(), [&](const Rerun& r) { return r == reason; });
+  });
+}
+
 }  // namespace tovrin_ui_contract::runtime::toolkit::sizing

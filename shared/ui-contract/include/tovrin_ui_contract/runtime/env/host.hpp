@@ -9,11 +9,17 @@ class Context;
 
 namespace tovrin_host {
 struct Host;
+class Jobs;
 }  // namespace tovrin_host
 
 namespace tovrin_ui_contract::runtime::env {
 
 // The host of the current viewport's root environment; null when the application gave none.
 std::shared_ptr<const tovrin_host::Host> host_of(const gui::Context& ctx);
+
+// The background job service: the host's, else the one installed on the context (a thread per job
+// until one is installed).
+std::shared_ptr<tovrin_host::Jobs> jobs_of(const gui::Context& ctx);
+void install_jobs(const gui::Context& ctx, std::shared_ptr<tovrin_host::Jobs> jobs);
 
 }  // namespace tovrin_ui_contract::runtime::env

@@ -7,6 +7,7 @@
 #include <gui/shape.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace gui {
@@ -14,6 +15,9 @@ class Context;
 }  // namespace gui
 
 namespace tovrin_ui_contract::runtime::toolkit::areas {
+
+// The runtime's tier of an overlay layer: tier n shows on the toolkit's order n + 1.
+using Tier = std::uint8_t;
 
 // The sampler hole's layer at the point, else the toolkit's topmost interactable layer there.
 std::optional<gui::LayerId> layer_at(const gui::Context& ctx, gui::Pos2 pos);

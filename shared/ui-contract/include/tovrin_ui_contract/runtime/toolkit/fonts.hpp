@@ -6,9 +6,12 @@
 
 #include <gui/fonts.hpp>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace gui {
@@ -25,20 +28,37 @@ struct Steps {
   std::vector<Step> list{};
 };
 
-// Faces served at run time. It keeps the interface list: the faces of the installed proportional
-// family, with the on-demand faces appended as they come, for faces served under a family name to
-// fall back on.
+// A face served under a family name, with the served families it falls back to.
+struct ServedFace {
+  gui::FontData data{};
+  std::vector<std::string> fallbacks{};
+  // The interface faces follow the fallbacks.
+  bool chain_interface = false;
+};
+
+// Faces served at run time under family names (document faces). It keeps the interface list: the
+// faces of the installed proportional family, with the on-demand faces appended as they come, for
+// faces served under a family name to fall back on.
 class Served final : public gui::FontProvider {
  public:
+  // Serves the face under the name, replacing one of the same name.
+  void serve(std::string name, ServedFace face);
+  // Stops serving the names; the toolkit lets go of them at the next provider reload.
+  void remove(std::span<const std::string> names);
+
   // Replaces the interface list by the faces of the definitions' proportional family that have data.
   void set_interface(const gui::FontDefinitions& definitions);
   // Appends to the interface list when it is present.
   void append_interface(gui::FontInsert insert);
   std::optional<std::vector<gui::FontInsert>> interface() const;
 
+  // A served family: its face, then its served fallbacks, then (when chained) the interface faces.
   std::vector<gui::FontInsert> fonts_for_family(const gui::FontFamily& family) override;
 
  private:
+  // Taken before the interface lock when both are held.
+  mutable std::shared_mutex faces_mutex_;
+  std::map<std::string, ServedFace, std::less<>> faces_{};
   mutable std::shared_mutex interface_mutex_;
   std::optional<std::vector<gui::FontInsert>> interface_{};
 };
@@ -62,6 +82,11 @@ void on_begin_pass(const gui::Context& ctx, Step step);
 // Hands the full provider list to the toolkit, which asks its providers again.
 void reload_providers(const gui::Context& ctx);
 std::shared_ptr<Served> served(const gui::Context& ctx);
+// Serves a face under a named family (any other family is refused with false); the toolkit gets it
+// when it next builds the family. With `chain_interface`, the interface list is taken from the
+// context's fonts when there is none yet.
+bool serve_face(const gui::Context& ctx, const gui::FontFamily& family, gui::FontData data, bool chain_interface,
+                std::vector<std::string> fallbacks);
 // Repaints every viewport the context knows, so that changed fonts show.
 void wake(const gui::Context& ctx);
 

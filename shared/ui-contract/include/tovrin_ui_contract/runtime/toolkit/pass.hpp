@@ -21,5 +21,7 @@ std::uint64_t pass_nr(const gui::Context& ctx, gui::ViewportId viewport);
 double now(const gui::Context& ctx);
 // Every viewport the current viewport's raw input lists, in no particular order.
 std::vector<gui::ViewportId> live_viewports(const gui::Context& ctx);
+// The same into `out`, whose storage is kept: a caller asking every pass allocates nothing.
+void live_viewports_into(const gui::Context& ctx, std::vector<gui::ViewportId>& out);
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::pass

@@ -75,6 +75,9 @@ struct Asked {
 void request_discard(const gui::Context& ctx, Rerun reason);
 // The memory id of the current viewport's `Asked` (a temporary value of the toolkit's memory).
 gui::Id asked_id(const gui::Context& ctx);
+// Whether the current viewport's `Asked` was made in `pass` and lists `reason` and nothing else;
+// read in place, without copying the record.
+bool asked_only(const gui::Context& ctx, std::uint64_t pass, Rerun reason);
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::sizing
 

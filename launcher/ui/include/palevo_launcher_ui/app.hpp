@@ -1,0 +1,343 @@
+#pragma once
+// The launcher's window object: the whole state of the window, the desktop shell it asks for
+// services, the user actions a pass records and the end of the pass carries out, the toasts, and
+// the one modal dialog that may be open.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
+#include <palevo_launcher_core/catalog.hpp>
+#include <palevo_launcher_core/notices.hpp>
+#include <palevo_launcher_core/platform.hpp>
+#include <palevo_launcher_core/protocol.hpp>
+#include <palevo_launcher_core/release.hpp>
+
+#include "palevo_launcher_ui/framework.hpp"
+#include "palevo_launcher_ui/i18n/lang.hpp"
+#include "palevo_launcher_ui/model.hpp"
+#include "palevo_launcher_ui/nightly.hpp"
+#include "palevo_launcher_ui/settings_record.hpp"
+#include "palevo_launcher_ui/theme_choice.hpp"
+
+namespace gui {
+class Context;
+class Ui;
+}  // namespace gui
+
+namespace palevo_launcher_ui::app {
+
+using palevo_launcher_core::catalog::TovrinApp;
+using palevo_launcher_core::notices::Notice;
+using palevo_launcher_core::platform::Arch;
+using palevo_launcher_core::platform::Os;
+using palevo_launcher_core::platform::PackageKind;
+using palevo_launcher_core::protocol::Backend;
+using palevo_launcher_core::protocol::BackendOptions;
+using palevo_launcher_core::protocol::Capabilities;
+using palevo_launcher_core::protocol::Command;
+using palevo_launcher_core::protocol::JobPhase;
+using palevo_launcher_core::protocol::McpAgents;
+using palevo_launcher_core::protocol::McpClient;
+using palevo_launcher_core::protocol::VersionTrack;
+using palevo_launcher_core::release::Release;
+
+// Who draws the window's title bar.
+enum class TitleBar : std::uint8_t {
+  Native,  // the system
+  Custom,  // the window: its own buttons, border and resize edges
+  Inset,   // the system's buttons sit inside the window's header
+};
+
+// What the window asks of the desktop shell.
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual TitleBar title_bar() = 0;
+  virtual void notify(std::string_view title, std::string_view body) = 0;
+  virtual bool has_tray() = 0;
+  virtual bool has_desktops() = 0;
+  virtual bool login_item() = 0;
+  virtual std::expected<void, std::string> set_login_item(bool on) = 0;
+  virtual bool reduce_motion() = 0;
+  virtual std::optional<std::string> pick_folder(std::string_view start) = 0;
+  virtual std::string default_install_folder(PackageKind kind) = 0;
+  // The community chat invite: the chat app's own link once its handler was found, else the web one.
+  virtual std::string discord_url() = 0;
+  virtual void quit() = 0;
+};
+
+enum class ToastKind : std::uint8_t { Info, Error };
+
+struct Toast {
+  std::string text;
+  double expires = 0.0;  // toolkit input time
+  ToastKind kind = ToastKind::Info;
+  bool operator==(const Toast&) const = default;
+};
+
+inline constexpr std::size_t MAX_TOASTS = 4;
+
+// A user action recorded while a pass draws; `LauncherUi::flush_actions` carries it out.
+struct UiAction {
+  struct Send {
+    Command command;
+    bool operator==(const Send&) const = default;
+  };
+  // For the developer-builds back end.
+  struct SendNightly {
+    Command command;
+    bool operator==(const SendNightly&) const = default;
+  };
+  struct SetNightly {
+    bool on = false;
+    bool operator==(const SetNightly&) const = default;
+  };
+  struct Launch {
+    std::string app;
+    bool operator==(const Launch&) const = default;
+  };
+  struct CheckNow {
+    bool operator==(const CheckNow&) const = default;
+  };
+  struct QueueToast {
+    ToastKind kind = ToastKind::Info;
+    std::string text;
+    bool operator==(const QueueToast&) const = default;
+  };
+  std::variant<Send, SendNightly, SetNightly, Launch, CheckNow, QueueToast> value;
+  bool operator==(const UiAction&) const = default;
+};
+
+enum class Page : std::uint8_t { Apps, Fonts };
+
+// The one open modal dialog. Its identity is its kind word and key text; the rest of the payload
+// (an edited text) may change while it stays the same dialog.
+struct Dialog {
+  struct Notes {
+    std::string app;
+    bool operator==(const Notes&) const = default;
+  };
+  struct Uninstall {
+    std::string app;
+    bool operator==(const Uninstall&) const = default;
+  };
+  struct UnlockVersion {
+    std::string app;
+    std::string version;  // the pinned version
+    bool operator==(const UnlockVersion&) const = default;
+  };
+  struct Install {
+    std::string app;
+    std::string folder;  // being edited
+    bool operator==(const Install&) const = default;
+  };
+  struct Replace {
+    std::string app;
+    std::string path;  // what already exists there
+    bool operator==(const Replace&) const = default;
+  };
+  struct GoBackFallback {
+    std::string app;
+    std::string installed;
+    std::string chosen;
+    std::string fallback;
+    bool operator==(const GoBackFallback&) const = default;
+  };
+  struct Settings {
+    bool operator==(const Settings&) const = default;
+  };
+  struct LauncherUpdate {
+    Release release;
+    bool operator==(const LauncherUpdate&) const = default;
+  };
+  struct Version {
+    std::string app;
+    bool operator==(const Version&) const = default;
+  };
+  struct LaunchFlags {
+    std::string app;
+    std::string options;  // being edited
+    bool operator==(const LaunchFlags&) const = default;
+  };
+  std::variant<Notes, Uninstall, UnlockVersion, Install, Replace, GoBackFallback, Settings, LauncherUpdate, Version,
+               LaunchFlags>
+      value;
+  bool operator==(const Dialog&) const = default;
+
+  static constexpr std::size_t KINDS = 10;
+  std::size_t kind() const { return value.index(); }
+  // "notes", "uninstall", "unlock-version", "install", "replace", "go-back-fallback", "settings",
+  // "launcher-update", "versions", "launch-flags".
+  std::string_view kind_word() const;
+  // The app id; empty for Settings; the release's tag for LauncherUpdate.
+  std::string_view key_text() const;
+  bool same_dialog(const Dialog& other) const { return kind() == other.kind() && key_text() == other.key_text(); }
+};
+
+// A pinned-apps reordering drag: the dragged id and the pinned order when it started.
+struct PinDrag {
+  std::string app;
+  std::vector<std::string> pinned;
+  bool operator==(const PinDrag&) const = default;
+};
+
+class LauncherUi;
+
+// A dialog's body: drawn once per pass inside the modal frame. It closes by setting `close`, acts
+// by recording actions, and replaces itself by storing another dialog in `window.dialog`.
+using DialogBody = void (*)(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload, Host& host);
+// One body per kind, in `Dialog`'s order; a kind without a body closes on its first pass.
+using DialogBodies = std::array<DialogBody, Dialog::KINDS>;
+const DialogBodies& dialog_bodies();
+
+// The launcher's own app id, which has a record of its own outside the app table.
+inline constexpr std::string_view LAUNCHER_ID = palevo_launcher_core::catalog::LAUNCHER_APP_ID;
+
+// What start-up asks of this machine, replaceable in tests.
+struct Seams {
+  // The system's interface language.
+  std::function<i18n::lang::Lang()> system_lang;
+  // Whether a font for the language's script is found here.
+  std::function<bool(i18n::lang::Lang)> has_script_font;
+};
+
+class LauncherUi {
+ public:
+  LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> backend, settings::Settings stored, Seams seams = {});
+  LauncherUi(const LauncherUi&) = delete;
+  LauncherUi& operator=(const LauncherUi&) = delete;
+  LauncherUi(LauncherUi&&) noexcept = default;
+  LauncherUi& operator=(LauncherUi&&) noexcept = default;
+  // The back end goes first, before the settings the shell still writes.
+  ~LauncherUi() { backend.reset(); }
+
+  // When the window's first frame is created, and again for a window created anew.
+  void attach(const gui::Context& ctx);
+  // Sends the back end its options and the apps page's order when they changed.
+  void configure();
+
+  // ---- the apps page's list ----
+  // The apps the page lists, in display order.
+  std::vector<std::string> visible_ids() const;
+  bool in_filter(const model::AppEntry& entry, settings::Filter filter) const;
+  void pin_toggle_button(gui::Ui& ui, const TovrinApp& app);
+  void pin_drop_target(const gui::Context& ctx, std::string_view target, gui::Rect rect, gui::Rect clip, bool vertical);
+
+  // ---- user actions ----
+  // Carries out the actions of this pass; an action recorded again by a repeated pass of the same
+  // frame is carried out once.
+  void flush_actions();
+  // Forgets the actions done in the previous frame when the toolkit's frame number moved on.
+  void begin_actions_frame(std::uint64_t frame_nr);
+  void queue_toast(std::string text, ToastKind kind);
+  void launch_app(std::string_view app);
+  void install_app(std::string_view app);
+  void install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback);
+  void request_versions(std::string_view app);
+  bool is_installed(std::string_view app) const;
+  void hidden_to_tray(Host& host);
+
+  // ---- dialogs ----
+  void dialogs(const gui::Context& ctx, Host& host);
+  void dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies);
+
+  model::AppEntry* entry(std::string_view app);
+  const model::AppEntry* entry(std::string_view app) const;
+  bool installs() const { return capabilities.installs; }
+
+  // Heap-owning fields, in the order of the window's record.
+  std::unique_ptr<Backend> backend;
+  settings::Settings settings;
+  std::vector<model::AppEntry> entries;
+  nightly::NightlyState nightly;
+  McpAgents agents;
+  std::optional<Release> launcher_release;
+  std::map<std::string, std::expected<std::vector<Release>, std::string>, std::less<>> versions;
+  std::set<std::string, std::less<>> versions_pending;
+  std::optional<std::pair<std::string, VersionTrack>> track_before_dialog;
+  std::map<std::string, Command, std::less<>> install_requests;
+  std::vector<Notice> notices;
+  std::set<std::string, std::less<>> unread_notices;
+  std::vector<Notice> alerts;
+  std::string search;
+  std::vector<Toast> toasts;
+  std::optional<Dialog> dialog;
+  std::optional<std::string> details_app;
+  std::optional<std::string> details_shown;
+  std::map<std::pair<std::string, std::string>, model::Picture> pictures;
+  std::optional<BackendOptions> sent_options;
+  std::vector<std::string> visible;
+  std::set<std::pair<std::string, std::string>> auto_attempts;
+  framework::Framework framework;
+  std::vector<UiAction> actions;
+  std::vector<UiAction> frame_actions;
+  std::vector<std::pair<std::string, ToastKind>> toast_queue;
+  std::optional<PinDrag> pin_drag;
+  // The app and track the "versions" dialog edits.
+  std::optional<std::pair<std::string, VersionTrack>> version_choice;
+  std::optional<McpClient> restart_prompt;
+
+  // Plain fields.
+  std::optional<std::int64_t> next_check;
+  std::optional<std::uint64_t> actions_frame;
+  std::optional<JobPhase> launcher_job;
+  Capabilities capabilities;
+  std::string community_link;
+  std::uint64_t picture_index = 0;
+  double motion_checked_until = 0.0;
+  std::optional<i18n::lang::Lang> script_lang;
+  // The language whose script font was installed at start.
+  std::optional<i18n::lang::Lang> start_lang;
+  std::int64_t last_refresh = 0;
+  float zoom = 1.0F;
+  std::optional<Os> os;
+  std::optional<Arch> arch;
+  bool settings_announced = false;
+  bool check_running = false;
+  bool quit_requested = false;
+  bool bell_open = false;
+  bool lightbox_open = false;
+  bool started = false;
+  bool reduce_motion = false;
+  bool fonts_ready = false;
+  std::uint8_t was_focused = 1;
+  Page page = Page::Apps;
+  std::optional<bool> applied_motion;
+  std::optional<theme::ThemeChoice> applied_theme;
+  std::optional<std::uint8_t> check_outcome;
+
+ private:
+  void carry_out(const UiAction& action);
+  void launch_now(const std::string& app);
+  // What the order compares of one entry, worked out once per call.
+  struct ListKey {
+    std::size_t pin = 0;  // position in the pinned list; its size when not pinned
+    std::uint32_t launches = 0;
+    std::uint8_t rank = 0;  // status rank
+    bool installed = false;
+  };
+  void visible_order(std::vector<std::size_t>& out, std::vector<ListKey>& keys) const;
+  bool options_match(const BackendOptions& sent) const;
+
+  // Scratch of `configure`, kept so that an unchanged frame allocates nothing.
+  std::vector<std::size_t> order_scratch_;
+  std::vector<ListKey> key_scratch_;
+};
+
+// The main back end's options for these settings.
+BackendOptions backend_options(const settings::Settings& settings);
+
+}  // namespace palevo_launcher_ui::app

@@ -1,0 +1,148 @@
+// User actions: what a pass records, carried out once per frame at the end of the pass, and the
+// toasts they queue.
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include <palevo_launcher_core/args.hpp>
+
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+
+namespace palevo_launcher_ui::app {
+
+namespace {
+
+namespace cmd = palevo_launcher_core::protocol::commands;
+
+bool developer_install_command(const Command& c) {
+  return std::holds_alternative<cmd::Install>(c) || std::holds_alternative<cmd::InstallDeveloperBuild>(c) ||
+         std::holds_alternative<cmd::UpdateApps>(c) || std::holds_alternative<cmd::InstallReplacing>(c) ||
+         std::holds_alternative<cmd::InstallVersion>(c);
+}
+
+bool ends_with_nightly(std::string_view key) {
+  constexpr std::string_view SUFFIX = ":nightly";
+  return key.size() >= SUFFIX.size() && key.substr(key.size() - SUFFIX.size()) == SUFFIX;
+}
+
+}  // namespace
+
+void LauncherUi::begin_actions_frame(std::uint64_t frame_nr) {
+  if (actions_frame == frame_nr) return;
+  frame_actions.clear();
+  actions_frame = frame_nr;
+}
+
+void LauncherUi::flush_actions() {
+  std::vector<UiAction> batch = std::exchange(actions, {});
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    const UiAction& action = batch[i];
+    const auto earlier = std::count(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(i), action);
+    const auto done = std::ranges::count(frame_actions, action);
+    // A repeated pass of this frame recorded it again: it was carried out already.
+    if (earlier < done) continue;
+    carry_out(action);
+    frame_actions.push_back(action);
+  }
+}
+
+void LauncherUi::carry_out(const UiAction& action) {
+  std::visit(
+      [&](const auto& a) {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, UiAction::Send>) {
+          backend->send(a.command);
+        } else if constexpr (std::is_same_v<A, UiAction::SendNightly>) {
+          const auto* check = std::get_if<cmd::Check>(&a.command);
+          if (check && check->forced)
+            std::erase_if(auto_attempts, [](const auto& key) { return ends_with_nightly(key.first); });
+          if (!nightly.backend) return;
+          const bool active = settings.nightly_enabled && nightly.available;
+          if (!active && (check || developer_install_command(a.command))) return;
+          if (check) nightly.check_requested_at = nightly.backend->now();
+          nightly.backend->send(a.command);
+        } else if constexpr (std::is_same_v<A, UiAction::SetNightly>) {
+          settings.nightly_enabled = a.on;
+          nightly.consent_open = false;
+          if (a.on) nightly.channel = true;
+          nightly.configure(settings);
+        } else if constexpr (std::is_same_v<A, UiAction::Launch>) {
+          launch_now(a.app);
+        } else if constexpr (std::is_same_v<A, UiAction::CheckNow>) {
+          auto_attempts.clear();
+          backend->send(cmd::Check{true});
+          backend->send(cmd::DetectAll{});
+          last_refresh = backend->now();
+        } else {
+          queue_toast(a.text, a.kind);
+        }
+      },
+      action.value);
+}
+
+void LauncherUi::launch_now(const std::string& app) {
+  const auto flags = settings.launch_flags.find(app);
+  auto args = flags == settings.launch_flags.end() ? std::expected<std::vector<std::string>,
+                                                                   palevo_launcher_core::args::UnclosedQuote>{}
+                                                   : palevo_launcher_core::args::split(flags->second);
+  if (!args) {
+    const model::AppEntry* e = entry(app);
+    const std::string_view name = e ? e->app->name : std::string_view(app);
+    queue_toast(i18n::translate::fmt(i18n::translate::t("{name} wasn't opened: a quote in its launch options isn't closed."),
+                                     {{"name", name}}),
+                ToastKind::Error);
+    return;
+  }
+  std::uint32_t& count = settings.launches[app];
+  if (count < std::numeric_limits<std::uint32_t>::max()) ++count;
+  backend->send(cmd::Launch{app, std::move(*args)});
+}
+
+void LauncherUi::queue_toast(std::string text, ToastKind kind) {
+  if (toast_queue.size() >= MAX_TOASTS) toast_queue.erase(toast_queue.begin(), toast_queue.end() - (MAX_TOASTS - 1));
+  toast_queue.emplace_back(std::move(text), kind);
+}
+
+void LauncherUi::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }
+
+void LauncherUi::install_app(std::string_view app) {
+  const model::AppEntry* e = entry(app);
+  const bool acts_here = installs() && os.has_value() && *os <= Os::Linux;
+  if (acts_here && (e == nullptr || !e->installed)) {
+    const auto folder = settings.install_locations.per_app.find(std::string(app));
+    dialog = Dialog{Dialog::Install{std::string(app),
+                                    folder == settings.install_locations.per_app.end() ? std::string() : folder->second}};
+    return;
+  }
+  actions.push_back({UiAction::Send{cmd::Install{std::string(app)}}});
+}
+
+void LauncherUi::install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback) {
+  Command command = cmd::InstallVersion{std::string(app), std::move(tag), std::move(fallback)};
+  install_requests.insert_or_assign(std::string(app), command);
+  actions.push_back({UiAction::Send{std::move(command)}});
+}
+
+void LauncherUi::request_versions(std::string_view app) {
+  if (versions.contains(app) || versions_pending.contains(app)) return;
+  versions_pending.emplace(app);
+  actions.push_back({UiAction::Send{cmd::ListReleases{std::string(app)}}});
+}
+
+bool LauncherUi::is_installed(std::string_view app) const {
+  const model::AppEntry* e = entry(app);
+  if (e == nullptr || (installs() && !e->detected)) return false;
+  return palevo_launcher_core::status::is_installed(e->status(os, arch, installs()));
+}
+
+void LauncherUi::hidden_to_tray(Host& host) {
+  if (settings.tray_hint_shown) return;
+  settings.tray_hint_shown = true;
+  host.notify(i18n::translate::t("Palevo Launcher is still running"),
+              i18n::translate::t("It's in the tray: open it or quit it from the tray icon, or turn this off in the "
+                                 "settings."));
+}
+
+}  // namespace palevo_launcher_ui::app

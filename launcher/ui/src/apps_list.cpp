@@ -1,0 +1,234 @@
+// The apps page's list: which apps it shows, in which order, and the pins that lead it.
+
+#include <algorithm>
+#include <compare>
+#include <string>
+
+#include <gui/context.hpp>
+#include <gui/input_state.hpp>
+#include <gui/painter.hpp>
+#include <gui/ui.hpp>
+#include <palevo_launcher_core/version.hpp>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/theme.hpp"
+#include "palevo_launcher_ui/widgets/glyph.hpp"
+#include "widgets/support.hpp"
+
+namespace palevo_launcher_ui::app {
+
+namespace {
+
+using settings::Filter;
+using settings::SortKey;
+using settings::ViewMode;
+using Status = model::AppStatus;
+
+constexpr float PIN_SIDE = 34.0F;
+
+// Full Unicode lower case, as the search compares it.
+std::string list_lower(std::string_view text) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+std::string_view list_trim(std::string_view s) {
+  constexpr std::string_view SPACE = " \t\n\r\f\v";
+  const auto first = s.find_first_not_of(SPACE);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(SPACE) - first + 1);
+}
+
+int status_rank(Status s) {
+  switch (s) {
+    case Status::UpdateAvailable: return 0;
+    case Status::InstalledOnly: return 1;
+    case Status::UpToDate: return 2;
+    case Status::Available: return 3;
+    case Status::Checking: return 4;
+    case Status::NotAvailable: return 5;
+    case Status::ComingSoon: return 6;
+  }
+  return 4;
+}
+
+const palevo_launcher_core::version::Version* latest_version(const model::AppEntry& e) {
+  const auto* r = e.latest_release();
+  return r && r->version ? &*r->version : nullptr;
+}
+
+const palevo_launcher_core::version::Version* installed_version(const model::AppEntry& e) {
+  return e.installed && e.installed->version ? &*e.installed->version : nullptr;
+}
+
+std::optional<std::int64_t> released_at(const model::AppEntry& e) {
+  const auto* r = e.latest_release();
+  return r ? r->published_at : std::nullopt;
+}
+
+int sign_of(std::strong_ordering o) { return o < 0 ? -1 : (o > 0 ? 1 : 0); }
+
+// Values compared by `cmp`; an entry without one goes last in either direction.
+template <class T, class Cmp>
+std::optional<int> missing_last(const T* a, const T* b, Cmp cmp, bool descending, bool& decided) {
+  decided = true;
+  if (a && !b) return -1;
+  if (!a && b) return 1;
+  if (!a && !b) return 0;
+  decided = false;
+  const int c = cmp(*a, *b);
+  return descending ? -c : c;
+}
+
+}  // namespace
+
+bool LauncherUi::in_filter(const model::AppEntry& e, Filter filter) const {
+  if (settings.hidden.contains(std::string(e.app->id))) return filter == Filter::Hidden;
+  if (e.is_nightly_only(os, arch, installs())) return false;
+  const Status s = e.status(os, arch, installs());
+  switch (filter) {
+    case Filter::All: return true;
+    case Filter::Installed: return palevo_launcher_core::status::is_installed(s);
+    case Filter::Updates: return s == Status::UpdateAvailable;
+    case Filter::NotInstalled: return !palevo_launcher_core::status::is_installed(s);
+    case Filter::Hidden: return false;
+  }
+  return false;
+}
+
+void LauncherUi::visible_order(std::vector<std::size_t>& out, std::vector<ListKey>& keys) const {
+  out.clear();
+  keys.resize(entries.size());
+  const std::string_view trimmed = list_trim(search);
+  const std::string query = trimmed.empty() ? std::string() : list_lower(trimmed);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const model::AppEntry& e = entries[i];
+    if (!in_filter(e, settings.filter)) continue;
+    if (settings.hide_community_apps && e.app->community) continue;
+    if (os == Os::FreeBsd && e.app->id == "palevo") continue;
+    if (!query.empty() && list_lower(e.app->name).find(query) == std::string::npos &&
+        list_lower(e.app->tagline).find(query) == std::string::npos)
+      continue;
+    out.push_back(i);
+    const Status status = e.status(os, arch, installs());
+    const auto pin = std::ranges::find(settings.pinned, e.app->id);
+    const auto launched = settings.launches.find(std::string(e.app->id));
+    keys[i] = ListKey{static_cast<std::size_t>(pin - settings.pinned.begin()),
+                      launched == settings.launches.end() ? 0U : launched->second,
+                      static_cast<std::uint8_t>(status_rank(status)), palevo_launcher_core::status::is_installed(status)};
+  }
+  const std::size_t unpinned = settings.pinned.size();
+
+  SortKey key = settings.sort;
+  bool descending = settings.sort_descending;
+  const bool grid = settings.view == ViewMode::Grid;
+  if (grid) {
+    if (key == SortKey::Released || key == SortKey::Frequent) {
+      descending = true;
+    } else if (key != SortKey::Name) {
+      key = SortKey::Name;
+      descending = false;
+    }
+  }
+  // Negative when a goes before b by the sort key alone.
+  auto by_key = [&](std::size_t ia, std::size_t ib) -> int {
+    const model::AppEntry& a = entries[ia];
+    const model::AppEntry& b = entries[ib];
+    const int dir = descending ? -1 : 1;
+    bool decided = false;
+    switch (key) {
+      case SortKey::Suite: return 0;
+      case SortKey::Name: return dir * sign_of(a.app->name <=> b.app->name);
+      case SortKey::Status: return dir * (keys[ia].rank - keys[ib].rank);
+      case SortKey::Installed:
+      case SortKey::Latest: {
+        const auto* va = key == SortKey::Installed ? installed_version(a) : latest_version(a);
+        const auto* vb = key == SortKey::Installed ? installed_version(b) : latest_version(b);
+        return *missing_last(va, vb, palevo_launcher_core::version::compare_precedence, descending, decided);
+      }
+      case SortKey::Released: {
+        const auto ra = released_at(a);
+        const auto rb = released_at(b);
+        return *missing_last(ra ? &*ra : nullptr, rb ? &*rb : nullptr,
+                             [](std::int64_t x, std::int64_t y) { return sign_of(x <=> y); }, descending, decided);
+      }
+      case SortKey::Frequent: return dir * sign_of(keys[ia].launches <=> keys[ib].launches);
+    }
+    return 0;
+  };
+  // A total order: pins first in pinned order, then (cards) installed apps, then the key, then the
+  // entries' own order, so that equal apps keep it in both directions without a stable sort.
+  std::sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) {
+    const std::size_t pa = keys[a].pin;
+    const std::size_t pb = keys[b].pin;
+    if (pa != pb) return pa < pb;
+    if (pa == unpinned) {
+      if (grid) {
+        const bool ia = keys[a].installed;
+        const bool ib = keys[b].installed;
+        if (ia != ib) return ia;
+      }
+      if (const int c = by_key(a, b); c != 0) return c < 0;
+    }
+    return a < b;
+  });
+}
+
+std::vector<std::string> LauncherUi::visible_ids() const {
+  std::vector<std::size_t> order;
+  std::vector<ListKey> keys;
+  visible_order(order, keys);
+  std::vector<std::string> ids;
+  ids.reserve(order.size());
+  for (std::size_t i : order) ids.emplace_back(entries[i].app->id);
+  return ids;
+}
+
+void LauncherUi::pin_toggle_button(gui::Ui& ui, const TovrinApp& app) {
+  const bool pinned = std::ranges::find(settings.pinned, app.id) != settings.pinned.end();
+  const std::string label = i18n::translate::fmt(
+      i18n::translate::t(pinned ? "Unpin {name}" : "Pin {name} to top"), {{"name", app.name}});
+  const auto [rect, r] = ui.allocate_exact_size({PIN_SIDE, PIN_SIDE}, gui::Sense::click());
+  widgets::support::report_button(r, label);
+  widgets::support::tooltip(r, label);
+  if (ui.is_visible()) {
+    const theme::Palette p = theme::palette(ui.ctx());
+    const widgets::Glyph glyph = pinned ? widgets::Glyph::Pinned : widgets::Glyph::Pin;
+    if (r.hovered()) {
+      ui.painter().rect_filled(rect, {}, p.solid);
+      widgets::paint_glyph(ui.painter(), rect, glyph, p.on_solid);
+    } else {
+      ui.painter().rect_stroke(rect, {}, {1.0F, pinned ? p.accent : p.line}, gui::StrokeKind::Inside);
+      widgets::paint_glyph(ui.painter(), rect, glyph, pinned ? p.accent : p.ink_muted);
+    }
+  }
+  r.on_hover_cursor(gui::CursorIcon::PointingHand);
+  if (!r.clicked()) return;
+  if (pinned) {
+    settings.unpin_app(app.id);
+    if (pin_drag && (pin_drag->app == app.id || std::ranges::find(settings.pinned, pin_drag->app) == settings.pinned.end()))
+      pin_drag.reset();
+  } else {
+    settings.pin_app(app.id);
+  }
+}
+
+void LauncherUi::pin_drop_target(const gui::Context& ctx, std::string_view target, gui::Rect rect, gui::Rect clip,
+                                 bool vertical) {
+  if (!pin_drag || pin_drag->app == target) return;
+  const auto at = std::ranges::find(settings.pinned, target);
+  if (at == settings.pinned.end()) return;
+  const auto pointer = ctx.input([](const gui::InputState& in) { return in.pointer.hover_pos(); });
+  if (!pointer || !rect.contains(*pointer) || !clip.contains(*pointer)) return;
+  const auto i = static_cast<std::size_t>(at - settings.pinned.begin());
+  const bool before = vertical ? pointer->y < rect.center().y : pointer->x < rect.center().x;
+  settings.reorder_pinned_to(pin_drag->app, before ? i : i + 1);
+}
+
+}  // namespace palevo_launcher_ui::app

@@ -1,0 +1,57 @@
+#pragma once
+// A desktop shell for the window's tests: it answers what it is told to and records what it is
+// asked to do.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <palevo_launcher_ui/app.hpp>
+
+namespace launcher_ui_support {
+
+class FakeHost final : public palevo_launcher_ui::app::Host {
+ public:
+  palevo_launcher_ui::app::TitleBar bar = palevo_launcher_ui::app::TitleBar::Inset;
+  bool tray = true;
+  bool desktops = false;
+  bool login = false;
+  std::optional<std::string> login_error;
+  bool motion_reduced = false;
+  std::optional<std::string> picked;
+  std::string default_folder = "/Applications";
+  std::string discord = "https://example.org/invite";
+
+  std::vector<std::pair<std::string, std::string>> notifications;
+  std::vector<std::string> folder_requests;
+  std::vector<bool> login_changes;
+  int quits = 0;
+  int motion_asks = 0;
+
+  palevo_launcher_ui::app::TitleBar title_bar() override { return bar; }
+  void notify(std::string_view title, std::string_view body) override { notifications.emplace_back(title, body); }
+  bool has_tray() override { return tray; }
+  bool has_desktops() override { return desktops; }
+  bool login_item() override { return login; }
+  std::expected<void, std::string> set_login_item(bool on) override {
+    login_changes.push_back(on);
+    if (login_error) return std::unexpected(*login_error);
+    login = on;
+    return {};
+  }
+  bool reduce_motion() override {
+    ++motion_asks;
+    return motion_reduced;
+  }
+  std::optional<std::string> pick_folder(std::string_view start) override {
+    folder_requests.emplace_back(start);
+    return picked;
+  }
+  std::string default_install_folder(palevo_launcher_core::platform::PackageKind) override { return default_folder; }
+  std::string discord_url() override { return discord; }
+  void quit() override { ++quits; }
+};
+
+}  // namespace launcher_ui_support

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <palevo_launcher_ui/app.hpp>
+
+#include "support/window_kit.hpp"
+
+namespace window_actions_test {
+
+namespace {
+
+namespace core = palevo_launcher_core;
+namespace cmd = core::protocol::commands;
+using launcher_ui_support::latest_mac;
+using launcher_ui_support::report;
+using launcher_ui_support::Script;
+using launcher_ui_support::Window;
+using palevo_launcher_ui::app::Dialog;
+using palevo_launcher_ui::app::ToastKind;
+using palevo_launcher_ui::app::UiAction;
+using Command = core::protocol::Command;
+
+UiAction send(Command c) { return {UiAction::Send{std::move(c)}}; }
+UiAction send_nightly(Command c) { return {UiAction::SendNightly{std::move(c)}}; }
+
+// One pass of a frame: the actions recorded, then the flush.
+void pass(Window& w, std::uint64_t frame, const std::vector<UiAction>& recorded) {
+  w.ui.begin_actions_frame(frame);
+  for (const auto& a : recorded) w.ui.actions.push_back(a);
+  w.ui.flush_actions();
+}
+
+std::shared_ptr<Script> with_developer() {
+  auto script = std::make_shared<Script>();
+  script->developer = std::make_shared<Script>();
+  script->developer->now = 1'760'000'000;
+  return script;
+}
+
+}  // namespace
+
+TEST(FlushActions, OncePerFrameForRepeatedPasses) {
+  Window w;
+  const UiAction detect = send(cmd::DetectAll{});
+  pass(w, 1, {detect});
+  pass(w, 1, {detect});  // the framework ran the pass again
+  EXPECT_EQ(w.script->count<cmd::DetectAll>(), 1u);
+  pass(w, 1, {detect, detect});  // twice in one pass: the second is new
+  EXPECT_EQ(w.script->count<cmd::DetectAll>(), 2u);
+  pass(w, 2, {detect});
+  EXPECT_EQ(w.script->count<cmd::DetectAll>(), 3u);
+  EXPECT_TRUE(w.ui.actions.empty());
+
+  // Equal only when the payloads are.
+  pass(w, 3, {send(cmd::Install{"lumetto"}), send(cmd::Install{"nodric"}), {UiAction::CheckNow{}},
+              {UiAction::QueueToast{ToastKind::Info, "a"}}, {UiAction::QueueToast{ToastKind::Error, "a"}}});
+  EXPECT_EQ(w.script->count<cmd::Install>(), 2u);
+  EXPECT_EQ(w.ui.toast_queue.size(), 2u);
+}
+
+TEST(FlushActions, CheckNowTriesAutomaticUpdatesAgain) {
+  Window w;
+  w.script->now = 1'750'000'123;
+  w.ui.auto_attempts = {{"lumetto", "1.2.0"}, {"lumetto:nightly", "x"}};
+  pass(w, 1, {{UiAction::CheckNow{}}});
+  EXPECT_TRUE(w.ui.auto_attempts.empty());
+  ASSERT_EQ(w.script->sent.size(), 2u);
+  EXPECT_EQ(w.script->sent[0], Command(cmd::Check{true}));
+  EXPECT_EQ(w.script->sent[1], Command(cmd::DetectAll{}));
+  EXPECT_EQ(w.ui.last_refresh, 1'750'000'123);
+}
+
+TEST(FlushActions, DeveloperCommandsFollowTheChannel) {
+  const core::release::Release build;
+  const struct {
+    const char* name;
+    bool developer_backend;
+    bool enabled;
+    bool available;
+    Command command;
+    bool sent;
+  } cases[] = {
+      {"no developer back end", false, true, true, cmd::Launch{"lumetto", {}}, false},
+      {"check while off", true, false, true, cmd::Check{true}, false},
+      {"install while off", true, false, true, cmd::InstallDeveloperBuild{"lumetto", build}, false},
+      {"batch while not offered", true, true, false, cmd::UpdateApps{{"lumetto"}}, false},
+      {"launch while off", true, false, true, cmd::Launch{"lumetto", {}}, true},
+      {"uninstall while off", true, false, false, cmd::Uninstall{"lumetto"}, true},
+      {"check while on", true, true, true, cmd::Check{false}, true},
+      {"install while on", true, true, true, cmd::InstallDeveloperBuild{"lumetto", build}, true},
+  };
+  for (const auto& c : cases) {
+    Window w({}, c.developer_backend ? with_developer() : std::make_shared<Script>());
+    w.ui.settings.nightly_enabled = c.enabled;
+    w.ui.nightly.available = c.available;
+    pass(w, 1, {send_nightly(c.command)});
+    const auto& dev = w.script->developer;
+    EXPECT_EQ(dev && !dev->sent.empty(), c.sent) << c.name;
+    EXPECT_TRUE(w.script->sent.empty()) << c.name;
+    const bool check = std::holds_alternative<cmd::Check>(c.command);
+    EXPECT_EQ(w.ui.nightly.check_requested_at.has_value(), check && c.sent) << c.name;
+  }
+  // A manual developer check forgets the automatic developer updates tried, even when dropped.
+  Window w;
+  w.ui.auto_attempts = {{"lumetto", "1.2.0"}, {"lumetto:nightly", "x"}, {"nodric:nightly", "y"}};
+  pass(w, 1, {send_nightly(cmd::Check{false})});
+  EXPECT_EQ(w.ui.auto_attempts.size(), 3u);
+  pass(w, 2, {send_nightly(cmd::Check{true})});
+  EXPECT_EQ(w.ui.auto_attempts, (std::set<std::pair<std::string, std::string>>{{"lumetto", "1.2.0"}}));
+}
+
+TEST(FlushActions, SwitchingDeveloperBuilds) {
+  Window w({}, with_developer());
+  w.ui.nightly.consent_open = true;
+  pass(w, 1, {{UiAction::SetNightly{true}}});
+  EXPECT_TRUE(w.ui.settings.nightly_enabled);
+  EXPECT_TRUE(w.ui.nightly.channel);
+  EXPECT_FALSE(w.ui.nightly.consent_open);
+  ASSERT_EQ(w.script->developer->count<cmd::Configure>(), 1u);
+  EXPECT_TRUE(w.script->developer->sent_of<cmd::Configure>()[0].options.nightly_enabled);
+  pass(w, 2, {{UiAction::SetNightly{false}}});
+  EXPECT_FALSE(w.ui.settings.nightly_enabled);
+  EXPECT_TRUE(w.ui.nightly.channel);  // switching off doesn't move the page; the header does
+  EXPECT_EQ(w.script->developer->count<cmd::Configure>(), 2u);
+}
+
+TEST(Launching, OptionsSplitCountAndRefusal) {
+  Window w;
+  w.ui.settings.launch_flags["lumetto"] = "--open 'a b' \"\"";
+  w.ui.launch_app("lumetto");
+  pass(w, 1, {});
+  ASSERT_EQ(w.script->count<cmd::Launch>(), 1u);
+  EXPECT_EQ(w.script->sent_of<cmd::Launch>()[0], (cmd::Launch{"lumetto", {"--open", "a b", ""}}));
+  EXPECT_EQ(w.ui.settings.launches["lumetto"], 1u);
+
+  w.ui.settings.launches["lumetto"] = std::numeric_limits<std::uint32_t>::max();
+  pass(w, 2, {{UiAction::Launch{"lumetto"}}});
+  EXPECT_EQ(w.ui.settings.launches["lumetto"], std::numeric_limits<std::uint32_t>::max());
+
+  // An unclosed quote: one error toast naming the app, even when the pass repeats; nothing sent.
+  w.ui.settings.launch_flags["nodric"] = "--title \"My file";
+  pass(w, 3, {{UiAction::Launch{"nodric"}}});
+  pass(w, 3, {{UiAction::Launch{"nodric"}}});
+  ASSERT_EQ(w.ui.toast_queue.size(), 1u);
+  EXPECT_EQ(w.ui.toast_queue[0],
+            std::pair(std::string("Nodric wasn't opened: a quote in its launch options isn't closed."), ToastKind::Error));
+  EXPECT_FALSE(w.ui.settings.launches.contains("nodric"));
+  EXPECT_EQ(w.script->count<cmd::Launch>(), 2u);
+
+  // An app without an entry is named by its id.
+  w.ui.settings.launch_flags["no-such-app"] = "'";
+  pass(w, 4, {{UiAction::Launch{"no-such-app"}}});
+  EXPECT_EQ(w.ui.toast_queue.back().first, "no-such-app wasn't opened: a quote in its launch options isn't closed.");
+}
+
+TEST(Toasts, TheQueueKeepsTheNewestFour) {
+  Window w;
+  for (int i = 1; i <= 6; ++i) w.ui.queue_toast("toast " + std::to_string(i), ToastKind::Info);
+  ASSERT_EQ(w.ui.toast_queue.size(), 4u);
+  EXPECT_EQ(w.ui.toast_queue.front().first, "toast 3");
+  EXPECT_EQ(w.ui.toast_queue.back().first, "toast 6");
+}
+
+TEST(Versions, RequestedOnceUntilAnswered) {
+  Window w;
+  for (std::uint64_t frame = 1; frame <= 3; ++frame) {
+    w.ui.request_versions("lumetto");
+    pass(w, frame, {});
+  }
+  EXPECT_EQ(w.script->count<cmd::ListReleases>(), 1u);
+  // The answer arrives.
+  w.ui.versions_pending.erase("lumetto");
+  w.ui.versions.emplace("lumetto", std::vector<core::release::Release>{});
+  w.ui.request_versions("lumetto");
+  pass(w, 4, {});
+  EXPECT_EQ(w.script->count<cmd::ListReleases>(), 1u);
+}
+
+TEST(Installing, DialogForNewAppsCommandForUpdates) {
+  Window w;
+  w.ui.settings.install_locations.per_app["nodric"] = "/Volumes/Work/Apps";
+  report(w.entry("nodric"), std::nullopt, latest_mac("nodric", "2.0.0"));
+  w.ui.install_app("nodric");
+  EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Install{"nodric", "/Volumes/Work/Apps"}}));
+  w.ui.install_app("cinvara");  // replaces the open dialog, with its own (empty) folder
+  EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Install{"cinvara", ""}}));
+  EXPECT_TRUE(w.ui.actions.empty());
+
+  report(w.entry("lumetto"), "1.0.0", latest_mac("lumetto", "1.2.0"));
+  w.ui.dialog.reset();
+  w.ui.install_app("lumetto");
+  EXPECT_FALSE(w.ui.dialog);
+  EXPECT_EQ(w.ui.actions, (std::vector<UiAction>{send(cmd::Install{"lumetto"})}));
+
+  // A back end that doesn't act on this computer, or another platform, always gets the command.
+  auto remote = std::make_shared<Script>();
+  remote->capabilities.installs = false;
+  Window elsewhere({}, remote);
+  elsewhere.ui.install_app("nodric");
+  EXPECT_FALSE(elsewhere.ui.dialog);
+  EXPECT_EQ(elsewhere.ui.actions.size(), 1u);
+  auto bsd = std::make_shared<Script>();
+  bsd->platform = core::platform::Platform{core::platform::Os::FreeBsd, core::platform::Arch::X64};
+  Window freebsd({}, bsd);
+  freebsd.ui.install_app("nodric");
+  EXPECT_FALSE(freebsd.ui.dialog);
+
+  w.ui.install_chosen("lumetto", "v1.0.0", std::string("v1.2.0"));
+  w.ui.install_chosen("lumetto", "v1.1.0", std::nullopt);
+  EXPECT_EQ(w.ui.install_requests.at("lumetto"), Command(cmd::InstallVersion{"lumetto", "v1.1.0", std::nullopt}));
+}
+
+TEST(Installing, IsInstalledWaitsForDetection) {
+  Window w;
+  EXPECT_FALSE(w.ui.is_installed("no-such-app"));
+  auto& e = w.entry("lumetto");
+  e.installed = app_fixture::installed("1.0.0");
+  e.latest = latest_mac("lumetto", "1.2.0");
+  EXPECT_FALSE(w.ui.is_installed("lumetto"));  // not detected yet
+  e.detected = true;
+  EXPECT_TRUE(w.ui.is_installed("lumetto"));
+  e.installed.reset();
+  EXPECT_FALSE(w.ui.is_installed("lumetto"));
+}
+
+TEST(HiddenToTray, NotifiesOncePerSettingsFile) {
+  Window w;
+  w.ui.hidden_to_tray(w.host);
+  w.ui.hidden_to_tray(w.host);
+  ASSERT_EQ(w.host.notifications.size(), 1u);
+  EXPECT_EQ(w.host.notifications[0].first, "Palevo Launcher is still running");
+  EXPECT_TRUE(w.ui.settings.tray_hint_shown);
+}
+
+}  // namespace window_actions_test

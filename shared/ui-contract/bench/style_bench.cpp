@@ -1,0 +1,133 @@
+// The style cache on a hit (no allocation, one SipHash over a few words) and a miss, and the
+// shapes of a bevelled surface. Each reports the heap allocations it makes per iteration.
+
+#include <benchmark/benchmark.h>
+
+#include <gui/context.hpp>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <tovrin_theme/builtins.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "tovrin_ui_contract/style/cache.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
+#include "tovrin_ui_contract/style/tokens.hpp"
+
+namespace {
+
+std::atomic<long> allocations{0};
+[[gnu::noinline]] void release(void* p) { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+
+namespace {
+
+namespace style = tovrin_ui_contract::style;
+namespace cache = style::cache;
+using tovrin_theme::variant::Emphasis;
+using tovrin_theme::variant::Tone;
+using tovrin_theme::variant::Variant;
+
+class Allocs {
+ public:
+  explicit Allocs(benchmark::State& state) : state_(state), start_(allocations.load()) {}
+  ~Allocs() {
+    state_.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(allocations.load() - start_),
+                                                            benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  benchmark::State& state_;
+  long start_;
+};
+
+struct BenchKey {
+  int kind = 0;
+  friend bool operator==(const BenchKey&, const BenchKey&) = default;
+};
+struct BenchStyle final : style::look::StyleView {
+  gui::Color32 ink{};
+  explicit BenchStyle(gui::Color32 c) : ink(c) {}
+  style::look::AnyView as_any() const override { return {tovrin_ui_contract::runtime::type_id::of<BenchStyle>(), this}; }
+};
+cache::Styled<BenchStyle> bench_style(const BenchKey&, const style::cx::StyleCx& cx) {
+  return {BenchStyle(cx.ink_on({40, 40, 40, 255})), false};
+}
+
+const style::tokens::UiTokens& tokens() {
+  static const auto t = style::tokens::UiTokens::of_theme(tovrin_theme::builtins::BUILTINS[0], {}, std::nullopt, {});
+  return t;
+}
+
+cache::Request request(const gui::Context& ctx, std::uint64_t env) {
+  cache::Request r;
+  r.ctx = &ctx;
+  r.tokens = &tokens();
+  r.env_key = {env};
+  r.variant = Variant{Variant::Look{Emphasis::Solid, Tone::Neutral}};
+  r.size = 1;
+  r.pass = 1;
+  return r;
+}
+
+void BM_StyleCacheHit(benchmark::State& state) {
+  tovrin_ui_testing::Harness h;
+  const auto r = request(h.ctx(), 1);
+  // A handful of other entries beside it, as a real frame has.
+  for (int k = 1; k < 32; ++k) cache::resolve_style<BenchKey, BenchStyle>(r, BenchKey{k}, &bench_style);
+  h.frame([&](const gui::Context& ctx) {
+    tovrin_ui_contract::runtime::pass_state::with_component_tree(ctx, [&]() noexcept {
+      cache::resolve_style<BenchKey, BenchStyle>(r, BenchKey{0}, &bench_style);
+      Allocs allocs(state);
+      for (auto _ : state) {
+        auto s = cache::resolve_style<BenchKey, BenchStyle>(r, BenchKey{0}, &bench_style);
+        benchmark::DoNotOptimize(s.get());
+      }
+    });
+  });
+}
+BENCHMARK(BM_StyleCacheHit);
+
+void BM_StyleCacheMiss(benchmark::State& state) {
+  tovrin_ui_testing::Harness h;
+  std::uint64_t env = 1;
+  Allocs allocs(state);
+  for (auto _ : state) {
+    // A new environment each time: what a pinch zoom step asks.
+    auto s = cache::resolve_style<BenchKey, BenchStyle>(request(h.ctx(), ++env), BenchKey{0}, &bench_style);
+    benchmark::DoNotOptimize(s.get());
+  }
+}
+BENCHMARK(BM_StyleCacheMiss);
+
+void BM_BevelSurfaceShapes(benchmark::State& state) {
+  const tovrin_theme::theme::ThemeDef* classic = &tovrin_theme::builtins::BUILTINS[0];
+  for (const auto& d : tovrin_theme::builtins::BUILTINS) {
+    if (d.id.text() == "tovrin.classic") classic = &d;
+  }
+  const auto t = style::tokens::UiTokens::of_theme(*classic, {}, std::nullopt, {});
+  auto s = style::surface::surface_style(*t.tokens, style::surface::SurfaceKind::Raised);
+  s.radius = gui::CornerRadius::same(8);
+  Allocs allocs(state);
+  for (auto _ : state) {
+    auto shapes = s.shapes(std::nullopt, {{10, 10}, {130, 42}}, tovrin_ui_contract::primitives::surface::Corners::All,
+                           false, 2.0F);
+    benchmark::DoNotOptimize(shapes.data());
+  }
+}
+BENCHMARK(BM_BevelSurfaceShapes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

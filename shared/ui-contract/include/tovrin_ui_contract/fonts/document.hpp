@@ -1,0 +1,105 @@
+#pragma once
+// Document faces: fonts the UI draws samples with that are not part of its own stack. Each face is
+// known by a text key ("face:{id}"); a caller's job produces its bytes on the host job queue
+// "tovrin-document-faces", and the begin-of-pass step serves what arrived under a named family
+// whose name is the key. Keys not asked for during a frame are forgotten and their jobs dropped or
+// cancelled; faces not drawn recently are unloaded when their bytes pass the budget.
+//
+// Locking: the registry's lock is taken before the queue's, never the other way round. Serving
+// faces, the served-store update and the provider reload run after both are released, and no lock
+// here is held while a job runs.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include <tovrin_host/queue.hpp>
+
+#include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"
+
+namespace tovrin_ui_contract::fonts::document {
+
+inline constexpr std::string_view QUEUE_NAME = "tovrin-document-faces";
+inline constexpr std::uint32_t PRIORITY = 300;
+inline constexpr std::uint64_t BUDGET = std::uint64_t{512} << 20;
+
+// What a job produces.
+struct FaceBytes {
+  // (axis tag, value); the tag's four characters big-endian, as font files store it.
+  std::vector<std::pair<std::uint32_t, float>> variations{};
+  // Face ids (without "face:") this face falls back to.
+  std::vector<std::string> families{};
+  std::shared_ptr<const gui::FontBytes> bytes{};
+  std::uint32_t index = 0;
+
+  gui::FontData data() const;
+  // The fallback families: each face id prefixed "face:".
+  std::vector<std::string> chain_families() const;
+};
+
+using Result = std::optional<FaceBytes>;
+using Queue = tovrin_host::queue::Shared<std::string, Result>;
+using Job = tovrin_host::queue::QueuedJob<Result>;
+
+struct Registered {
+  FaceBytes face{};
+  // The frame the face was last drawn at.
+  std::uint64_t drawn = 0;
+};
+
+// One per toolkit context.
+struct Registry {
+  absl::flat_hash_map<std::string, Registered> registered{};
+  // Keys whose job gave no face; they stay failed for the context's life.
+  absl::flat_hash_set<std::string> failed{};
+  // Key → the frame it was last asked for at.
+  absl::flat_hash_map<std::string, std::uint64_t> pending{};
+  // The queue's owner handle and its lane limit, made on first use.
+  std::optional<std::pair<std::shared_ptr<tovrin_host::queue::JobQueue<std::string, Result>>, std::size_t>> queue{};
+  std::uint64_t budget = BUDGET;
+  // The context's cumulative frame number at the last begin pass.
+  std::uint64_t frame = 0;
+  bool hooked = false;
+  // The registered byte slices with the number of faces sharing each, and their total size, kept
+  // as faces come and go so that a pass need not walk every face.
+  absl::flat_hash_map<const gui::FontBytes*, std::size_t> slices{};
+  std::uint64_t total = 0;
+
+  // The face and, one level deep, the registered faces it falls back to were drawn this frame.
+  void mark_drawn(const std::string& key);
+  // Registers (or replaces) the face under the key.
+  void put(const std::string& key, FaceBytes face, std::uint64_t drawn);
+  // Unregisters the key; true when its byte slice is no longer held by any face.
+  bool unload(const std::string& key);
+};
+
+enum class FaceState : std::uint8_t { Failed, Ready, Pending, Unknown };
+
+struct DocumentFaces {
+  static FaceState known(const gui::Context& ctx, const std::string& key);
+  // The family to draw the face with.
+  static std::optional<gui::FontFamily> ready(const gui::Context& ctx, const std::string& key);
+  // Records the key as pending and queues its job in place of a waiting one of the key. A closed
+  // queue drops the job; the key then fails at the next begin pass.
+  static void submit(const gui::Context& ctx, const std::string& key, Job job);
+};
+
+// Processors − 1, clamped to 2..8; 4 when the count is unknown (0).
+std::size_t lane_limit(unsigned processors);
+
+// The registry's queue, made on first use. Called under the registry's lock.
+std::shared_ptr<Queue> queue_of(const gui::Context& ctx, Registry& registry);
+
+// The begin-of-pass step: forgets keys not asked for, takes finished jobs, registers and serves
+// arrived faces, and keeps the bytes within the budget.
+void begin_pass(const gui::Context& ctx);
+
+}  // namespace tovrin_ui_contract::fonts::document

@@ -1,0 +1,92 @@
+#pragma once
+// What a component style describes and what the contract reads of any resolved style.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include <tovrin_theme/stateful.hpp>
+
+#include "tovrin_ui_contract/primitives/focus_ring.hpp"
+#include "tovrin_ui_contract/primitives/surface.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
+#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
+
+namespace tovrin_ui_contract::style::look {
+
+using color::StyleColor;
+using primitives::surface::Corners;
+using surface::SurfaceKind;
+using tovrin_theme::stateful::Flags;
+using tovrin_theme::stateful::Mix;
+// Colours for rest, hover, pressed and disabled, with flag overrides and an optional on side.
+using StateColors = tovrin_theme::stateful::Stateful<StyleColor>;
+using StateFloats = tovrin_theme::stateful::Stateful<float>;
+
+// A component style's surface: rings, fill, radius, and the surface kinds it paints per state.
+struct SurfaceLook {
+  std::optional<StateColors> ring{};
+  std::optional<StateColors> inner_ring{};
+  StateColors fill{};
+  float ring_width = 0.0F;
+  gui::CornerRadius radius{};
+  std::optional<SurfaceKind> kind{};
+  std::optional<SurfaceKind> pressed_kind{};  // while the state byte is 2
+  std::optional<SurfaceKind> on_kind{};       // while SELECTED or CHECKED is set and MIXED is not
+  Corners corners = Corners::All;
+  bool plain_border = false;  // drops a line edge of the kind's surface; bevels stay
+
+  friend bool operator==(const SurfaceLook&, const SurfaceLook&) = default;
+};
+
+// The text role of a type style: caption, caption, label, body, body_strong, title, heading,
+// body_large, mono, display.
+using TextRole = std::uint8_t;
+inline constexpr TextRole ROLE_BODY = 3;
+
+struct TextLook {
+  StateColors ink{};
+  std::optional<StateColors> second{};
+  TextRole role = 0;
+  friend bool operator==(const TextLook&, const TextLook&) = default;
+};
+
+struct StyleMetrics {
+  std::array<float, 4> pad{};  // left, right, top, bottom
+  std::optional<float> least_width{};
+  float min_width = 0.0F;
+  float min_height = 0.0F;
+  float preferred_width = 0.0F;
+  friend bool operator==(const StyleMetrics&, const StyleMetrics&) = default;
+};
+
+// A resolved style seen by its type id; `get<S>()` hands back the concrete style, no RTTI.
+struct AnyView {
+  runtime::type_id::TypeId type{};
+  const void* value = nullptr;
+
+  template <class S>
+  const S* get() const {
+    return type == runtime::type_id::of<S>() ? static_cast<const S*>(value) : nullptr;
+  }
+};
+
+// The interface of a resolved style that the contract reads without knowing its type.
+class StyleView {
+ public:
+  virtual ~StyleView() = default;
+  virtual const SurfaceLook* surface() const { return nullptr; }
+  virtual const primitives::focus_ring::FocusRing* focus() const { return nullptr; }
+  virtual std::span<const TextLook> texts() const { return {}; }
+  virtual StyleMetrics metrics() const { return {}; }
+  virtual AnyView as_any() const = 0;
+
+ protected:
+  StyleView() = default;
+  StyleView(const StyleView&) = default;
+  StyleView& operator=(const StyleView&) = default;
+};
+
+}  // namespace tovrin_ui_contract::style::look

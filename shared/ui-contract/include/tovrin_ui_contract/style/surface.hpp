@@ -1,0 +1,52 @@
+#pragma once
+// The surface of each surface kind, and the band colours of container bodies, from the tokens.
+
+#include <cstdint>
+#include <variant>
+
+#include <tovrin_theme/tokens.hpp>
+
+#include "tovrin_ui_contract/primitives/surface.hpp"
+#include "tovrin_ui_contract/style/color.hpp"
+
+namespace tovrin_ui_contract::style::surface {
+
+using primitives::surface::Surface;
+using tovrin_theme::tokens::Tokens;
+
+enum class SurfaceKind : std::uint8_t {
+  Background,
+  Canvas,
+  Chrome,
+  Panel,
+  Raised,
+  Pressed,
+  Well,
+  Field,
+  Knob,
+  Tooltip,
+  Popup,
+  Floating,
+  Scrim,
+  Outline,
+  Accent,
+};
+inline constexpr std::size_t SURFACE_KIND_COUNT = 15;
+
+Surface surface_style(const Tokens& tokens, SurfaceKind kind);
+
+// A shadow from an elevation: none when its alpha byte rounds to 0; offsets, blur and spread
+// rounded and saturated into their bytes.
+std::optional<gui::Shadow> shadow_of(const tovrin_theme::tokens::Elevation& elevation);
+
+// A corner radius from a token: rounded half away from zero, clamped to 0..255; NaN gives 0.
+std::uint8_t radius_byte(float radius);
+
+// A body band: a surface kind's fill, or a tone 0 to 5 (sunken, accent, info, good, warn, bad).
+struct Tone {
+  std::uint8_t index = 0;
+};
+using Band = std::variant<SurfaceKind, Tone>;
+color::StyleColor band_color(const Tokens& tokens, Band band);
+
+}  // namespace tovrin_ui_contract::style::surface

@@ -1,0 +1,241 @@
+#include "tovrin_ui_contract/fonts/document.hpp"
+
+#include <gui/context.hpp>
+
+#include <algorithm>
+#include <thread>
+#include <tuple>
+
+#include "tovrin_ui_contract/fonts/reader.hpp"
+#include "tovrin_ui_contract/runtime/env/host.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+
+namespace tovrin_ui_contract::fonts::document {
+
+namespace {
+
+namespace toolkit_fonts = runtime::toolkit::fonts;
+using runtime::toolkit::memory::Service;
+using QueueState = tovrin_host::queue::State<std::string, Result>;
+
+std::uint64_t frame_number(const gui::Context& ctx) { return ctx.cumulative_frame_nr_for(ctx.viewport_id()); }
+
+std::uint64_t size_of(const FaceBytes& face) { return face.bytes ? face.bytes->size() : 0; }
+
+// Bytes that hold no font face would be served as a family that draws nothing.
+bool readable(const FaceBytes& face) { return face.bytes && reader::Face::open(face.bytes->span(), face.index).has_value(); }
+
+}  // namespace
+
+// ---- FaceBytes ----
+
+gui::FontData FaceBytes::data() const {
+  gui::FontData d;
+  d.bytes = bytes;
+  d.index = index;
+  for (const auto& [tag, value] : variations) {
+    gui::FontVariation v;
+    for (int i = 0; i < 4; ++i) v.tag[static_cast<std::size_t>(i)] = static_cast<char>((tag >> (24 - 8 * i)) & 0xFF);
+    v.value = value;
+    d.variations.push_back(v);
+  }
+  return d;
+}
+
+std::vector<std::string> FaceBytes::chain_families() const {
+  std::vector<std::string> out;
+  out.reserve(families.size());
+  for (const auto& id : families) out.push_back("face:" + id);
+  return out;
+}
+
+// ---- Registry ----
+
+void Registry::mark_drawn(const std::string& key) {
+  const auto it = registered.find(key);
+  if (it == registered.end()) return;
+  it->second.drawn = frame;
+  for (const auto& id : it->second.face.families) {
+    if (auto fallback = registered.find("face:" + id); fallback != registered.end()) fallback->second.drawn = frame;
+  }
+}
+
+void Registry::put(const std::string& key, FaceBytes face, std::uint64_t drawn) {
+  (void)unload(key);
+  if (face.bytes && slices[face.bytes.get()]++ == 0) total += size_of(face);
+  registered.insert_or_assign(key, Registered{std::move(face), drawn});
+}
+
+bool Registry::unload(const std::string& key) {
+  const auto it = registered.find(key);
+  if (it == registered.end()) return false;
+  bool freed = false;
+  if (const auto* bytes = it->second.face.bytes.get()) {
+    const auto slice = slices.find(bytes);
+    if (slice != slices.end() && --slice->second == 0) {
+      slices.erase(slice);
+      total -= bytes->size();
+      freed = true;
+    }
+  }
+  registered.erase(it);
+  return freed;
+}
+
+// ---- Asking ----
+
+std::size_t lane_limit(unsigned processors) {
+  if (processors == 0) return 4;
+  return std::clamp<std::size_t>(processors - 1, 2, 8);
+}
+
+std::shared_ptr<Queue> queue_of(const gui::Context& ctx, Registry& registry) {
+  if (!registry.queue) {
+    const std::size_t lanes = lane_limit(std::thread::hardware_concurrency());
+    tovrin_host::queue::Options options;
+    options.name = std::string(QUEUE_NAME);
+    options.jobs = runtime::env::jobs_of(ctx);
+    // A finished job asks for the pass that takes its result.
+    options.waker = [weak = gui::WeakContext(ctx)] {
+      if (auto live = weak.lock()) live->request_repaint();
+    };
+    options.lane_limit = lanes;
+    options.oldest_first = false;
+    registry.queue.emplace(std::make_shared<tovrin_host::queue::JobQueue<std::string, Result>>(std::move(options)), lanes);
+  }
+  return registry.queue->first->shared();
+}
+
+FaceState DocumentFaces::known(const gui::Context& ctx, const std::string& key) {
+  const bool was_hooked = Service<Registry>::run(ctx, [&](Registry& r) noexcept {
+    const bool was = std::exchange(r.hooked, true);
+    if (!was) r.frame = frame_number(ctx);
+    return was;
+  });
+  if (!was_hooked) toolkit_fonts::on_begin_pass(ctx, &begin_pass);
+  return Service<Registry>::run(ctx, [&](Registry& r) noexcept {
+    if (r.failed.contains(key)) return FaceState::Failed;
+    if (r.registered.contains(key)) {
+      r.mark_drawn(key);
+      return FaceState::Ready;
+    }
+    if (auto it = r.pending.find(key); it != r.pending.end()) {
+      it->second = r.frame;
+      return FaceState::Pending;
+    }
+    return FaceState::Unknown;
+  });
+}
+
+std::optional<gui::FontFamily> DocumentFaces::ready(const gui::Context& /*ctx*/, const std::string& key) {
+  // Provider reloads finish before they return here, so a served face is always usable at once.
+  return gui::FontFamily::named(key);
+}
+
+void DocumentFaces::submit(const gui::Context& ctx, const std::string& key, Job job) {
+  Service<Registry>::run(ctx, [&](Registry& r) noexcept {
+    const auto queue = queue_of(ctx, r);
+    r.pending.insert_or_assign(key, r.frame);
+    (void)queue->submit(key, std::move(job), PRIORITY);
+  });
+}
+
+// ---- The pass ----
+
+void begin_pass(const gui::Context& ctx) {
+  const std::uint64_t now = frame_number(ctx);
+  std::vector<std::pair<std::string, FaceBytes>> arrived;
+  std::vector<std::string> unloaded;
+  std::vector<tovrin_host::queue::Queued<std::string, Result>> dropped;
+  bool reload = false;
+
+  Service<Registry>::run(ctx, [&](Registry& r) noexcept {
+    r.frame = now;
+    std::vector<std::pair<std::string, Result>> results;
+    if (r.queue) {
+      for (auto it = r.pending.begin(); it != r.pending.end();) {
+        if (it->second + 1 < now) r.pending.erase(it++);
+        else ++it;
+      }
+      absl::flat_hash_set<std::string> orphans;
+      for (const auto& [key, asked] : r.pending) orphans.insert(key);
+      r.queue->first->shared()->with_state([&](QueueState& s) {
+        for (std::size_t i = 0; i < s.waiting.size();) {
+          if (r.pending.contains(s.waiting[i].key)) {
+            orphans.erase(s.waiting[i].key);
+            ++i;
+          } else {
+            dropped.push_back(std::move(s.waiting[i]));
+            s.waiting.erase(s.waiting.begin() + static_cast<std::ptrdiff_t>(i));
+          }
+        }
+        for (auto& running : s.running) {
+          if (r.pending.contains(running.key)) orphans.erase(running.key);
+          else running.cancel->store(true);
+        }
+        while (!s.finished.empty()) {
+          results.emplace_back(std::move(s.finished.front().key), std::move(s.finished.front().result));
+          s.finished.pop_front();
+        }
+      });
+      // A result whose key is no longer asked for is dropped.
+      std::erase_if(results, [&](const auto& entry) {
+        orphans.erase(entry.first);
+        return r.pending.erase(entry.first) == 0;
+      });
+      // Asked for, yet without a job or a result: the job ended without one.
+      for (const auto& key : orphans) {
+        r.pending.erase(key);
+        r.failed.insert(key);
+      }
+    }
+
+    absl::flat_hash_set<std::string> new_keys;
+    for (auto& [key, result] : results) {
+      if (!result || !readable(*result)) {
+        r.failed.insert(key);
+        continue;
+      }
+      r.put(key, *result, now);
+      new_keys.insert(key);
+      arrived.emplace_back(key, std::move(*result));
+    }
+
+    // A face already served falls back to one that just arrived: the toolkit must ask again.
+    if (!new_keys.empty()) {
+      for (const auto& [key, reg] : r.registered) {
+        if (reload) break;
+        if (new_keys.contains(key)) continue;
+        for (const auto& id : reg.face.families) {
+          if (new_keys.contains("face:" + id)) {
+            reload = true;
+            break;
+          }
+        }
+      }
+    }
+
+    if (r.total > r.budget) {
+      std::vector<std::pair<std::uint64_t, std::string>> stale;
+      for (const auto& [key, reg] : r.registered) {
+        if (reg.drawn + 1 < now) stale.emplace_back(reg.drawn, key);
+      }
+      std::sort(stale.begin(), stale.end());
+      for (auto& [drawn, key] : stale) {
+        if (r.total <= r.budget / 2) break;
+        if (r.unload(key)) reload = true;
+        unloaded.push_back(std::move(key));
+      }
+    }
+  });
+  // Jobs dropped unrun are destroyed with no lock held.
+  dropped.clear();
+
+  for (auto& [key, face] : arrived) {
+    (void)toolkit_fonts::serve_face(ctx, gui::FontFamily::named(key), face.data(), false, face.chain_families());
+  }
+  if (!unloaded.empty()) toolkit_fonts::served(ctx)->remove(unloaded);
+  if (reload) toolkit_fonts::reload_providers(ctx);
+}
+
+}  // namespace tovrin_ui_contract::fonts::document

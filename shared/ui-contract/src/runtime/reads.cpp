@@ -1,0 +1,147 @@
+#include "tovrin_ui_contract/runtime/reads.hpp"
+
+#include <absl/hash/hash.h>
+
+#include <algorithm>
+
+#include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory.hpp"
+#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/replay.hpp"
+
+namespace tovrin_ui_contract::runtime::reads {
+
+namespace {
+
+template <class T>
+void with_stamped_list(const gui::Context& ctx, absl::FunctionRef<void(decltype(T::list)&)> f) {
+  const auto facts = frame::facts(ctx);
+  frame::PerViewport<frame::Stamped<T>>::visit_pass(
+      ctx, facts.viewport, facts.pass, [](T& v, bool) noexcept { v.list.clear(); },
+      [&](T& v) noexcept { f(v.list); });
+}
+
+// The replay of a journalled read: appends the copy to the reads of the then current pass.
+void append_read(const gui::Context& ctx, const Read& read) {
+  with(ctx, [&](std::vector<Read>& list) { list.push_back(read); });
+}
+
+}  // namespace
+
+std::size_t BindKeyHash::operator()(const BindKey& k) const noexcept {
+  return std::visit(
+      [&](const auto& v) -> std::size_t {
+        using V = std::decay_t<decltype(v)>;
+        const std::size_t tag = k.index();
+        if constexpr (std::is_same_v<V, key::Place>) {
+          return absl::HashOf(tag, v.place, v.value_type.value);
+        } else if constexpr (std::is_same_v<V, key::Tracked>) {
+          return absl::HashOf(tag, v.owner, v.start, v.size, v.value_type.value);
+        } else if constexpr (std::is_same_v<V, key::Command>) {
+          return absl::HashOf(tag, v.command, v.scope.has_value(), v.scope ? v.scope->value() : 0);
+        } else if constexpr (std::is_same_v<V, key::FocusedEdit>) {
+          return absl::HashOf(tag, v.edit);
+        } else {
+          return absl::HashOf(tag, v.widget.value());
+        }
+      },
+      k);
+}
+
+void with(const gui::Context& ctx, absl::FunctionRef<void(std::vector<Read>&)> f) { with_stamped_list<Reads>(ctx, f); }
+
+void with_runs(const gui::Context& ctx, absl::FunctionRef<void(std::vector<gui::Id>&)> f) {
+  with_stamped_list<Runs>(ctx, f);
+}
+
+bool matches(const BindKey& asked, const BindKey& read) {
+  const auto* a = std::get_if<key::Tracked>(&asked);
+  if (a == nullptr || a->size == 0) return asked == read;
+  const auto* r = std::get_if<key::Tracked>(&read);
+  if (r == nullptr || r->owner != a->owner || r->size == 0) return false;
+  // Wrapping unsigned arithmetic: x - start < size is "x in [start, start + size)".
+  return r->start - a->start < a->size || a->start - r->start < r->size;
+}
+
+void note(const gui::Context& ctx, const BindKey& key, gui::Id reader, bool measuring, Samples samples) {
+  std::vector<gui::Id> runs;
+  if (measuring) {
+    with_runs(ctx, [&](std::vector<gui::Id>& list) { runs = list; });
+    if (measure::active(ctx)) {
+      replay::note_read(ctx, key);
+      layout_memory::contribute(ctx, std::make_shared<const MeasuredRead>(key, reader, std::move(runs), std::move(samples)));
+      return;
+    }
+  }
+  Read read{key, reader, measuring, std::move(runs), std::move(samples)};
+  replay::note_read(ctx, key);
+  if (!std::holds_alternative<key::Place>(key) && replay::journaling(ctx)) {
+    replay::journal_distinct(ctx, std::make_shared<const replay::Note<Read, &append_read>>(read));
+  }
+  with(ctx, [&](std::vector<Read>& list) { list.push_back(std::move(read)); });
+}
+
+EarlierReads earlier(const gui::Context& ctx, const BindKey& key, gui::Id reader) {
+  EarlierReads out;
+  with(ctx, [&](std::vector<Read>& list) {
+    for (const Read& r : list) {
+      if (!matches(key, r.key)) continue;
+      if (r.reader != reader) {
+        out.others = true;
+        continue;
+      }
+      out.measured = out.measured || r.measuring;
+      for (const Sample& s : r.samples) {
+        if (std::find(out.samples.begin(), out.samples.end(), s) == out.samples.end()) out.samples.push_back(s);
+      }
+    }
+  });
+  return out;
+}
+
+void detail::push_run(const gui::Context& ctx, gui::Id run, std::size_t& length) {
+  with_runs(ctx, [&](std::vector<gui::Id>& list) {
+    length = list.size();
+    list.push_back(run);
+  });
+}
+
+void detail::pop_run(const gui::Context& ctx, std::size_t length) {
+  with_runs(ctx, [&](std::vector<gui::Id>& list) {
+    if (list.size() >= length) list.resize(length);
+  });
+}
+
+std::vector<gui::Id> MeasuredRead::rebase(const std::vector<gui::Id>& current, const std::vector<gui::Id>& recorded) {
+  std::vector<gui::Id> out = current;
+  std::size_t from = 0;
+  if (!current.empty() && !recorded.empty()) {
+    for (std::size_t i = recorded.size(); i-- > 0;) {
+      if (recorded[i] == current.back()) {
+        from = i + 1;
+        break;
+      }
+    }
+  }
+  out.insert(out.end(), recorded.begin() + static_cast<std::ptrdiff_t>(from), recorded.end());
+  return out;
+}
+
+void MeasuredRead::apply(const gui::Context& ctx) const {
+  std::vector<gui::Id> runs;
+  with_runs(ctx, [&](std::vector<gui::Id>& list) { runs = rebase(list, runs_); });
+  with(ctx, [&](std::vector<Read>& list) { list.push_back(Read{key_, reader_, true, std::move(runs), samples_}); });
+}
+
+layout_memory::UndoFn MeasuredRead::undo(const gui::Context& ctx) const {
+  std::size_t length = 0;
+  with(ctx, [&](std::vector<Read>& list) { length = list.size(); });
+  return [length](const gui::Context& c) {
+    with(c, [&](std::vector<Read>& list) {
+      if (list.size() >= length) list.resize(length);
+    });
+  };
+}
+
+}  // namespace tovrin_ui_contract::runtime::reads

@@ -1,0 +1,123 @@
+// Draws the surface kinds, focus rings, the auto-scroll mark and scroll fades headless into PNG
+// files, for a person to look at: a flat and a bevelled theme, light and dark, at 1 and 2 pixels
+// per point.
+
+#include <gui/headless.hpp>
+#include <gui/painter.hpp>
+#include <gui/png.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <tovrin_theme/builtins.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "tovrin_ui_contract/primitives/auto_scroll_mark.hpp"
+#include "tovrin_ui_contract/primitives/focus_ring.hpp"
+#include "tovrin_ui_contract/primitives/scroll_bar.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
+#include "tovrin_ui_contract/style/tokens.hpp"
+
+namespace style_sheet {
+
+namespace prim = tovrin_ui_contract::primitives;
+namespace style = tovrin_ui_contract::style;
+using style::color::ColorToken;
+
+constexpr float WIDTH = 720.0F;
+constexpr float HEIGHT = 330.0F;
+
+void paint(const gui::Context& ctx, const style::tokens::UiTokens& ui) {
+  const auto& t = *ui.tokens;
+  const float ppp = ctx.pixels_per_point();
+  const gui::Painter painter(ctx, gui::LayerId::background(), gui::Rect::everything());
+  painter.rect_filled({{0, 0}, {WIDTH, HEIGHT}}, {}, style::color::token(t, ColorToken::SurfaceCanvas));
+  // The fifteen kinds, two rows of eight tiles.
+  for (std::uint8_t k = 0; k < style::surface::SURFACE_KIND_COUNT; ++k) {
+    const float x = 16.0F + static_cast<float>(k % 8) * 86.0F;
+    const float y = 16.0F + static_cast<float>(k / 8) * 64.0F;
+    const auto s = style::surface::surface_style(t, static_cast<style::surface::SurfaceKind>(k));
+    painter.extend(s.shapes(std::nullopt, {{x, y}, {x + 72.0F, y + 44.0F}}, prim::surface::Corners::All, false, ppp));
+  }
+  // Focus rings without and with halo around a rectangle, circle, concave polygon and polyline.
+  const gui::Color32 focus = style::color::token(t, ColorToken::LineFocus);
+  const gui::Color32 part = style::color::token(t, ColorToken::TextMuted);
+  for (int halo = 0; halo < 2; ++halo) {
+    const float y = 160.0F + static_cast<float>(halo) * 80.0F;
+    const prim::focus_ring::FocusRing ring{t.stroke.focus > 0 ? t.stroke.focus : 2.0F, focus, 3.0F};
+    using namespace prim::focus_ring;
+    const std::vector<Outline> outlines{
+        RoundedRect{{{24, y}, {104, y + 40}}, gui::CornerRadius::same(6)},
+        CircleOutline{{164, y + 20}, 20},
+        Polygon{{{214, y}, {274, y}, {274, y + 40}, {244, y + 16}, {214, y + 40}}},
+        Polyline{{{314, y + 40}, {334, y}, {354, y + 30}, {374, y + 4}}},
+    };
+    painter.rect_stroke({{24, y}, {104, y + 40}}, gui::CornerRadius::same(6), {1, part}, gui::StrokeKind::Inside);
+    painter.circle_stroke({164, y + 20}, 20, {1, part});
+    painter.add(gui::Shape{gui::shape::Path{std::get<Polygon>(outlines[2]).points, true, {}, {1, part}}});
+    painter.add(gui::Shape::line(std::get<Polyline>(outlines[3]).points, {1, part}));
+    for (const auto& o : outlines) painter.extend(ring.shapes(halo == 1, o, ppp));
+  }
+  // The auto-scroll mark and a scroll view hiding content on all four sides.
+  const prim::auto_scroll_mark::AutoScrollMark mark{focus, style::color::token(t, ColorToken::SurfacePanel),
+                                                    style::color::token(t, ColorToken::TextNormal), 1.5F, 32.0F};
+  for (const auto& s : mark.shapes({440, 200})) painter.add(s);
+  const gui::Rect view{{500, 160}, {700, 310}};
+  painter.rect_filled(view, {}, style::color::token(t, ColorToken::SurfacePanel));
+  for (int i = 0; i < 6; ++i) {
+    const float y = view.min.y + 8.0F + static_cast<float>(i) * 24.0F;
+    painter.rect_filled({{view.min.x + 8, y}, {view.max.x - 8, y + 14}}, gui::CornerRadius::same(3), part);
+  }
+  painter.extend(prim::scroll_bar::fades(view, {20, 10, 40, 5}, style::color::token(t, ColorToken::SurfaceShadow)));
+}
+
+}  // namespace style_sheet
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path out(argv[1]);
+  std::filesystem::create_directories(out);
+  namespace style = tovrin_ui_contract::style;
+  struct Scene {
+    std::string name;
+    std::string theme;
+    bool dark;
+  };
+  const std::vector<Scene> scenes{{"flat-light", "tovrin.palevo", false},
+                                  {"flat-dark", "tovrin.palevo", true},
+                                  {"bevel-light", "tovrin.classic", false}};
+  for (const auto& scene : scenes) {
+    const tovrin_theme::theme::ThemeDef* def = &tovrin_theme::builtins::BUILTINS[0];
+    for (const auto& d : tovrin_theme::builtins::BUILTINS) {
+      if (d.id.text() == scene.theme) def = &d;
+    }
+    const auto ui = style::tokens::UiTokens::of_theme(*def, {.dark = scene.dark}, std::nullopt, {});
+    for (float zoom : {1.0F, 2.0F}) {
+      auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(style_sheet::WIDTH * zoom),
+                                                    static_cast<std::uint32_t>(style_sheet::HEIGHT * zoom));
+      if (!surface) {
+        std::fprintf(stderr, "no headless surface: %s\n", surface.error().c_str());
+        return 1;
+      }
+      tovrin_ui_testing::Harness h;
+      h.ctx().set_zoom_factor(zoom);
+      gui::ColorImage image;
+      for (int i = 0; i < 2; ++i) {
+        const auto output = h.frame([&](const gui::Context& ctx) { style_sheet::paint(ctx, ui); });
+        image = surface->render(output, gui::Color32{255, 0, 255, 255});
+      }
+      const auto path = out / (scene.name + (zoom > 1.0F ? "@2x" : "") + ".png");
+      if (!gui::png::write_file(path, image)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return 1;
+      }
+      std::printf("%s\n", path.c_str());
+    }
+  }
+  return 0;
+}

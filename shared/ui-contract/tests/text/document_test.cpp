@@ -1,0 +1,296 @@
+// Document faces over frames of a headless context: a key's way from unknown through pending to
+// ready or failed, forgetting keys that were not asked for, one-level fallback marking, the byte
+// budget, the lane limit, and faces produced on real threads and drawn.
+
+#include <gtest/gtest.h>
+
+#include <gui/text.hpp>
+
+#include <tovrin_ui_testing/harness.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <tovrin_host/services.hpp>
+
+#include "tovrin_ui_contract/fonts/document.hpp"
+#include "tovrin_ui_contract/runtime/env/host.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "text_support.hpp"
+
+namespace tovrin_ui_contract::fonts::document {
+namespace document_test {
+namespace {
+
+namespace toolkit_fonts = runtime::toolkit::fonts;
+using runtime::toolkit::memory::Service;
+
+// Lanes wait until the test runs them.
+class HeldJobs final : public tovrin_host::Jobs {
+ public:
+  void spawn(std::string, tovrin_host::Job job) override { held.push_back(std::move(job)); }
+  void run_all() {
+    while (!held.empty()) {
+      auto job = std::move(held.front());
+      held.erase(held.begin());
+      job();
+    }
+  }
+  std::vector<tovrin_host::Job> held;
+};
+
+std::shared_ptr<const gui::FontBytes> dejavu() {
+  static const auto bytes = std::make_shared<const gui::FontBytes>(text_support::bytes_of(text_support::font_file("dejavu")));
+  return bytes;
+}
+
+FaceBytes face_of(std::shared_ptr<const gui::FontBytes> bytes, std::vector<std::string> families = {}) {
+  return FaceBytes{{}, std::move(families), std::move(bytes), 0};
+}
+
+Job gives(Result result) {
+  return [result = std::move(result)](const tovrin_host::queue::Cancel&) { return result; };
+}
+
+Registry registry(const gui::Context& ctx) {
+  return Service<Registry>::run(ctx, [](Registry& r) noexcept {
+    Registry copy;
+    copy.registered = r.registered;
+    copy.failed = r.failed;
+    copy.pending = r.pending;
+    copy.total = r.total;
+    return copy;
+  });
+}
+
+struct Fixture {
+  tovrin_ui_testing::Harness h;
+  std::shared_ptr<HeldJobs> jobs = std::make_shared<HeldJobs>();
+  Fixture() {
+    runtime::env::install_jobs(h.ctx(), jobs);
+    toolkit_fonts::reload_providers(h.ctx());
+    // The first question hooks the begin-pass step.
+    (void)DocumentFaces::known(h.ctx(), "face:never-asked");
+  }
+  // A frame in which the caller asks for the keys, as a sample does.
+  std::vector<FaceState> frame(const std::vector<std::string>& keys) {
+    std::vector<FaceState> states;
+    h.frame([&](const gui::Context& ctx) {
+      for (const auto& k : keys) states.push_back(DocumentFaces::known(ctx, k));
+    });
+    return states;
+  }
+  std::uint64_t generation() const { return gui::fonts(h.ctx())->generation(); }
+};
+
+TEST(DocumentFaces, KeysGoFromUnknownThroughPendingToReadyOrFailed) {
+  Fixture f;
+  const auto& ctx = f.h.ctx();
+  EXPECT_EQ(f.frame({"face:good"}), std::vector{FaceState::Unknown});
+  DocumentFaces::submit(ctx, "face:good", gives(face_of(dejavu())));
+  DocumentFaces::submit(ctx, "face:none", gives(std::nullopt));
+  DocumentFaces::submit(ctx, "face:throws", [](const tovrin_host::queue::Cancel&) -> Result { throw std::runtime_error("bad"); });
+  DocumentFaces::submit(ctx, "face:garbage", gives(face_of(std::make_shared<const gui::FontBytes>(std::vector<std::uint8_t>(64, 7)))));
+  const std::vector<std::string> keys{"face:good", "face:none", "face:throws", "face:garbage"};
+  EXPECT_EQ(f.frame(keys), std::vector<FaceState>(4, FaceState::Pending));
+  f.jobs->run_all();
+  tovrin_ui_testing::LogCapture log;
+  EXPECT_EQ(f.frame(keys), (std::vector{FaceState::Ready, FaceState::Failed, FaceState::Failed, FaceState::Failed}));
+  EXPECT_TRUE(log.lines("tovrin_ui_contract::fonts::document").empty());
+
+  // The ready face draws under its key.
+  const auto family = DocumentFaces::ready(ctx, "face:good");
+  ASSERT_TRUE(family);
+  EXPECT_EQ(*family, gui::FontFamily::named("face:good"));
+  EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, *family, U'Ж'));
+  // Failed keys stay failed; a face of another family is refused by the served store.
+  EXPECT_EQ(f.frame({"face:none"}), std::vector{FaceState::Failed});
+  EXPECT_FALSE(toolkit_fonts::serve_face(ctx, gui::FontFamily::proportional(), face_of(dejavu()).data(), false, {}));
+}
+
+TEST(DocumentFaces, KeysNotAskedForAFrameAreForgottenAndTheirJobsDroppedOrCancelled) {
+  Fixture f;
+  const auto& ctx = f.h.ctx();
+  f.frame({});
+  bool replaced_ran = false;
+  // Two asks in one frame: the second job replaces the first, which never runs.
+  DocumentFaces::submit(ctx, "face:a", [&](const tovrin_host::queue::Cancel&) -> Result { replaced_ran = true; return std::nullopt; });
+  DocumentFaces::submit(ctx, "face:a", gives(face_of(dejavu())));
+  DocumentFaces::submit(ctx, "face:gone", gives(face_of(dejavu())));
+  EXPECT_EQ(f.frame({"face:a", "face:gone"}).size(), 2U);
+  // "face:gone" is asked no more: at the next frame's begin its waiting job is dropped.
+  f.frame({"face:a"});
+  f.frame({"face:a"});
+  f.jobs->run_all();
+  EXPECT_FALSE(replaced_ran);
+  EXPECT_EQ(f.frame({"face:a", "face:gone"}), (std::vector{FaceState::Ready, FaceState::Unknown}));
+
+  // A running job whose key is forgotten is cancelled, and its late result dropped.
+  std::atomic<bool> started = false;
+  std::atomic<bool> go = false;
+  std::atomic<bool> saw_cancel = false;
+  DocumentFaces::submit(ctx, "face:slow", [&](const tovrin_host::queue::Cancel& c) -> Result {
+    started = true;
+    while (!go) std::this_thread::yield();
+    saw_cancel = c->load();
+    return face_of(dejavu());
+  });
+  f.frame({"face:slow"});
+  ASSERT_EQ(f.jobs->held.size(), 1U);
+  std::thread lane(std::move(f.jobs->held.front()));
+  f.jobs->held.clear();
+  while (!started) std::this_thread::yield();
+  f.frame({});
+  f.frame({});
+  go = true;
+  lane.join();
+  EXPECT_TRUE(saw_cancel);
+  EXPECT_EQ(f.frame({"face:slow"}), std::vector{FaceState::Unknown});
+  EXPECT_FALSE(registry(ctx).registered.contains("face:slow"));
+}
+
+TEST(DocumentFaces, DrawingAFaceMarksItsFallbacksOneLevelDeep) {
+  Fixture f;
+  const auto& ctx = f.h.ctx();
+  f.frame({});
+  DocumentFaces::submit(ctx, "face:a", gives(face_of(dejavu(), {"b"})));
+  DocumentFaces::submit(ctx, "face:b", gives(face_of(dejavu(), {"c"})));
+  DocumentFaces::submit(ctx, "face:c", gives(face_of(dejavu())));
+  f.frame({"face:a", "face:b", "face:c"});
+  f.jobs->run_all();
+  const auto before = f.generation();
+  f.frame({"face:a", "face:b", "face:c"});
+  // "face:a" and "face:b" arrived together with their fallbacks: no earlier face needs a reload.
+  EXPECT_EQ(f.generation(), before);
+  for (int i = 0; i < 5; ++i) f.frame({"face:a"});
+  const auto r = registry(ctx);
+  EXPECT_EQ(r.registered.at("face:a").drawn, r.registered.at("face:b").drawn);
+  EXPECT_LT(r.registered.at("face:c").drawn, r.registered.at("face:b").drawn);
+  // The served family chains its fallbacks.
+  EXPECT_EQ(toolkit_fonts::served(ctx)->fonts_for_family(gui::FontFamily::named("face:a")).size(), 2U);
+}
+
+TEST(DocumentFaces, ALateFallbackReloadsTheProvidersOfTheFaceThatNamesIt) {
+  Fixture f;
+  const auto& ctx = f.h.ctx();
+  f.frame({});
+  DocumentFaces::submit(ctx, "face:a", gives(face_of(dejavu(), {"b"})));
+  f.frame({"face:a"});
+  f.jobs->run_all();
+  f.frame({"face:a"});
+  const auto before = f.generation();
+  DocumentFaces::submit(ctx, "face:b", gives(face_of(dejavu())));
+  f.frame({"face:a", "face:b"});
+  f.jobs->run_all();
+  f.frame({"face:a", "face:b"});
+  EXPECT_NE(f.generation(), before);
+}
+
+TEST(DocumentFaces, TheBudgetUnloadsOldestDrawnFirstDownToHalf) {
+  Fixture f;
+  const auto& ctx = f.h.ctx();
+  for (int i = 0; i < 20; ++i) f.frame({});
+  auto bytes = [](std::size_t n) { return std::make_shared<const gui::FontBytes>(std::vector<std::uint8_t>(n, 0)); };
+  const auto shared = bytes(300);
+  Service<Registry>::run(ctx, [&](Registry& r) noexcept {
+    r.budget = 1000;
+    // (key, bytes, last drawn): "face:s1" and "face:s2" share one slice.
+    r.put("face:k12", face_of(bytes(200)), 12);
+    r.put("face:k10", face_of(bytes(200)), 10);
+    r.put("face:b10", face_of(bytes(200)), 10);
+    r.put("face:s1", face_of(shared), 11);
+    r.put("face:s2", face_of(shared), 11);
+  });
+  EXPECT_EQ(registry(ctx).total, 900U);
+  const auto before = f.generation();
+  f.frame({});
+  EXPECT_EQ(registry(ctx).registered.size(), 5U) << "within the budget nothing is unloaded";
+  EXPECT_EQ(f.generation(), before);
+
+  Service<Registry>::run(ctx, [&](Registry& r) noexcept { r.put("face:new", face_of(bytes(200)), r.frame + 1); });
+  f.frame({"face:new"});
+  // 1100 > 1000: unload by (drawn, key) down to 500: b10 (900), k10 (700), s1 (shared, still 700), s2 (400).
+  const auto r = registry(ctx);
+  EXPECT_EQ(r.total, 400U);
+  EXPECT_TRUE(r.registered.contains("face:k12"));
+  EXPECT_TRUE(r.registered.contains("face:new"));
+  EXPECT_EQ(r.registered.size(), 2U);
+  EXPECT_NE(f.generation(), before);
+  EXPECT_EQ(f.frame({"face:b10"}), std::vector{FaceState::Unknown});
+}
+
+TEST(DocumentFaces, LanesAreProcessorsLessOneBetweenTwoAndEight) {
+  const std::vector<std::pair<unsigned, std::size_t>> cases = {{0, 4}, {1, 2}, {2, 2}, {3, 2}, {4, 3}, {9, 8}, {16, 8}};
+  for (const auto& [processors, lanes] : cases) EXPECT_EQ(lane_limit(processors), lanes) << processors;
+}
+
+TEST(DocumentFacesThreads, FacesMadeOnLanesAreServedAndDrawnAndForgottenKeysCancelled) {
+  tovrin_ui_testing::Harness h;
+  const auto& ctx = h.ctx();
+  toolkit_fonts::reload_providers(ctx);
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  const std::vector<std::string> keys{"face:1", "face:2", "face:3", "face:4", "face:5"};
+  gui::FullOutput last;
+  bool all_ready = false;
+  // A font-manager-style caller: each frame asks for every key, submits unknown ones and draws
+  // the ready ones with their family.
+  auto sample_frame = [&](const std::vector<std::string>& asked) {
+    last = h.frame([&](const gui::Context& c) {
+      all_ready = true;
+      for (const auto& key : asked) {
+        const auto state = DocumentFaces::known(c, key);
+        if (state == FaceState::Unknown) {
+          if (key == "face:blocked") {
+            DocumentFaces::submit(c, key, [started, cancelled](const tovrin_host::queue::Cancel& cancel) -> Result {
+              started->store(true);
+              while (!cancel->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              cancelled->store(true);
+              return std::nullopt;
+            });
+          } else {
+            DocumentFaces::submit(c, key, [](const tovrin_host::queue::Cancel&) -> Result {
+              return face_of(std::make_shared<const gui::FontBytes>(text_support::bytes_of(text_support::font_file("dejavu"))));
+            });
+          }
+        }
+        if (state != FaceState::Ready) {
+          all_ready = false;
+          continue;
+        }
+        gui::LayoutJob job;
+        gui::TextFormat format;
+        format.font_id = gui::FontId{18.0F, *DocumentFaces::ready(c, key)};
+        job.append("Sample Жж", 0.0F, format);
+        EXPECT_FALSE(gui::layout(c, job)->rows.empty());
+      }
+    });
+  };
+  std::vector<std::string> with_blocked = keys;
+  with_blocked.push_back("face:blocked");
+  // The blocked key is asked for until its job runs, then no more.
+  for (int i = 0; i < 2000; ++i) {
+    const bool ask_blocked = !started->load();
+    sample_frame(ask_blocked ? with_blocked : keys);
+    if (all_ready && !ask_blocked) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(all_ready);
+  // Two frames without it: forgotten, its running job cancelled.
+  sample_frame(keys);
+  sample_frame(keys);
+  for (const auto& key : keys) EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, gui::FontFamily::named(key), U'Ж')) << key;
+  for (int i = 0; i < 2000 && !cancelled->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(cancelled->load());
+}
+
+}  // namespace
+}  // namespace document_test
+}  // namespace tovrin_ui_contract::fonts::document
