@@ -1,17 +1,25 @@
 // A full update check over the 20 suite apps against the signed catalog on loopback: wall time
 // per check and the requests it makes (catalog site and code host), from an empty cache (cold)
-// and with the previous check's cache and memory (warm).
+// and with the previous check's cache and memory (warm). The window waits on the back end's wakes,
+// so the figure is the check's own time.
 
 #include <benchmark/benchmark.h>
 
-#include "../tests/backend_fixture.hpp"
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "../tests/backend_peers.hpp"
+#include "quick_signer.hpp"
+#include "tovrin_test_support/test_support.hpp"
 
 namespace {
 
 using namespace backend_fixture;
 
 struct Bench {
-  CatalogSite site;
+  SignedSite<palevo_launcher_core::fixtures::QuickSigner> site;
   tovrin_test_support::TempDir dir;
   Window window;
   std::atomic<std::int64_t> now{GENERATED_AT + 60};
@@ -39,22 +47,26 @@ struct Bench {
   }
 };
 
-void run_check(be::NativeBackend& backend, Window& window, bool manual) {
+void run_check(benchmark::State& state, be::NativeBackend& backend, Window& window, bool manual) {
   backend.send(proto::commands::Check{manual});
-  window.wait_for_kind<ev::CheckFinished>(backend);
+  if (!window.wait_for_kind<ev::CheckFinished>(backend)) state.SkipWithError("the check did not finish");
 }
 
 void BM_CheckCold(benchmark::State& state) {
   Bench b;
-  int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    tovrin_test_support::TempDir folder;
-    auto backend = b.backend(folder.path());
+    std::optional<tovrin_test_support::TempDir> folder;
+    folder.emplace();
+    auto backend = b.backend(folder->path());
     b.now += 1000;  // past the catalog throttle's spacing
     state.ResumeTiming();
-    run_check(*backend, b.window, true);
-    ++n;
+    run_check(state, *backend, b.window, true);
+    // Shutting the back end down and removing its folders is not the check's time.
+    state.PauseTiming();
+    backend.reset();
+    folder.reset();
+    state.ResumeTiming();
   }
   state.counters["requests"] = benchmark::Counter(b.requests(), benchmark::Counter::kAvgIterations);
 }
@@ -63,11 +75,11 @@ BENCHMARK(BM_CheckCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CheckWarm(benchmark::State& state) {
   Bench b;
   auto backend = b.backend(b.dir.path());
-  run_check(*backend, b.window, true);
+  run_check(state, *backend, b.window, true);
   const int before = b.requests();
   for (auto _ : state) {
     b.now += 240;
-    run_check(*backend, b.window, false);
+    run_check(state, *backend, b.window, false);
   }
   state.counters["requests"] = benchmark::Counter(b.requests() - before, benchmark::Counter::kAvgIterations);
 }

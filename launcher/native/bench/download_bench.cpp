@@ -1,6 +1,6 @@
 // Downloads a 256 MiB asset from nginx on loopback with SHA-256 verification, next to the same
-// transfer by the curl command and the same hash by sha256sum. Compare the bytes_per_second of
-// each pair.
+// transfer by the curl command, the same hash by sha256sum, and both in a row (curl saving the file,
+// then sha256sum reading it). Compare the bytes_per_second of each pair.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -68,7 +68,9 @@ void BM_DownloadVerified(benchmark::State& state) {
   const auto target = p.dir / "downloads" / "asset.dmg";
   http::StopFlag stop{0};
   for (auto _ : state) {
+    state.PauseTiming();
     http::discard(target, ASSET);
+    state.ResumeTiming();
     auto got = client.download(p.url(), target, ASSET, p.digest, stop, [](const http::Transfer&) {});
     if (!got) state.SkipWithError(got.error().c_str());
   }
@@ -80,6 +82,20 @@ void BM_CurlCommand(benchmark::State& state) {
   const std::string cmd = "curl -s -o /dev/null " + p.url();
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ASSET));
+}
+
+// The peer of a verified download: curl saves the file, then sha256sum reads it back.
+void BM_CurlThenSha256sum(benchmark::State& state) {
+  auto& p = peer();
+  const auto saved = p.dir / "curl-saved.dmg";
+  const std::string cmd = fmt::format("curl -s -o '{0}' {1} && sha256sum '{0}' > /dev/null", saved.string(), p.url());
+  for (auto _ : state) {
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl or sha256sum failed");
+    state.PauseTiming();
+    fs::remove(saved);
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ASSET));
 }
@@ -101,6 +117,7 @@ void BM_Sha256sumCommand(benchmark::State& state) {
 
 BENCHMARK(BM_DownloadVerified)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CurlThenSha256sum)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Sha256File)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_Sha256sumCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

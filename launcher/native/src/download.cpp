@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"
+#include "tovrin_update/sha256.hpp"
 #include "utf8.hpp"
 
 namespace palevo_launcher_native::http {
@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 const tovrin_log::Logger LOG{"palevo_launcher_native::http"};
-constexpr std::size_t HASH_BLOCK = 8'192;
 
 std::string errno_text(int e) { return std::system_category().message(e); }
 
@@ -128,30 +127,7 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
-std::expected<std::string, std::string> sha256_file(const fs::path& path) {
-  auto fail = [&](int e) { return std::unexpected(fmt::format("couldn't read {} ({})", path.string(), errno_text(e))); };
-  Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) return fail(errno);
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-  char buf[HASH_BLOCK];
-  for (;;) {
-    ssize_t n = ::read(f.fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      EVP_MD_CTX_free(ctx);
-      return fail(e);
-    }
-    if (n == 0) break;
-    EVP_DigestUpdate(ctx, buf, static_cast<size_t>(n));
-  }
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned len = 0;
-  EVP_DigestFinal_ex(ctx, md, &len);
-  EVP_MD_CTX_free(ctx);
-  return hex(std::string_view(reinterpret_cast<const char*>(md), len));
-}
+std::expected<std::string, std::string> sha256_file(const fs::path& path) { return tovrin_update::sha256::file(path); }
 
 std::expected<void, std::string> Http::download(const std::string& url_in, const fs::path& target,
                                                 std::uint64_t expected_size, std::string_view expected_sha256,
@@ -185,7 +161,9 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
     return std::unexpected(std::move(s));
   };
   bool checksum_retry = false;
-  std::vector<char> scratch;
+  // The part file's digest as it grows; a kept part from an earlier run is read once, before its
+  // download goes on.
+  tovrin_update::sha256::Running hash;
 
   for (;;) {  // a pass
     int without_progress = 0;
@@ -221,6 +199,9 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
         continue;
       }
 
+      if (hash.length() != have) {
+        if (auto kept = hash.restart_from(part, have); !kept) return std::unexpected(kept.error());
+      }
       auto [url, agent] = request(url_in, is_loopback(url_in) ? loopback_transfer_.get() : transfer_.get());
       Request req;
       req.decode = false;
@@ -288,6 +269,7 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
         } else {
           out.fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
           received = 0;
+          hash.reset();
         }
         if (out.fd < 0) {
           result = {Outcome::Fatal, fmt::format("couldn't save the download ({})", errno_text(errno))};
@@ -322,6 +304,7 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
                                                   n < 0 ? errno_text(errno) : "nothing was written")};
             return false;
           }
+          hash.add(block.substr(0, static_cast<std::size_t>(n)));
           received += static_cast<std::uint64_t>(n);
           block.remove_prefix(static_cast<std::size_t>(n));
         }
@@ -373,7 +356,9 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
       }
     }
 
-    auto digest = sha256_file(part);
+    // Only a part file that was already whole when this call began is read here.
+    auto digest = hash.length() == file_length(part) ? std::expected<std::string, std::string>(hash.hex())
+                                                     : sha256_file(part);
     if (digest && digest_equal(*digest, expected_sha256)) {
       if (auto s = stop_text(stop)) return stopped(*s);
       std::error_code e;
@@ -385,6 +370,7 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
     fs::remove(part, e);
     if (checksum_retry) return std::unexpected(std::string(CHECKSUM_MISMATCH));
     checksum_retry = true;
+    hash.reset();
     LOG.warn("checksum mismatch for {}; downloading again from the start", url_in);
   }
 }

@@ -72,6 +72,7 @@ class Download : public ::testing::Test {
     return c.download(server.url("/asset"), target, size, want, stop, [this](const http::Transfer& t) {
       std::lock_guard lock(m);
       reports.push_back(t);
+      if (on_report) on_report(t);
     });
   }
   std::expected<void, std::string> run(std::uint64_t size, const std::string& want) {
@@ -90,6 +91,7 @@ class Download : public ::testing::Test {
   std::vector<http::Transfer> reports;
   std::chrono::milliseconds slept{0};
   std::function<void()> on_sleep;
+  std::function<void(const http::Transfer&)> on_report;
   std::function<bool(std::size_t, const httplib::Request&, httplib::Response&)> hook;
   http::StopFlag stop{0};
 };
@@ -115,6 +117,68 @@ TEST_F(Download, ResumesAfterADroppedConnection) {
   EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
                           [](auto& r) { return std::holds_alternative<http::transfer::Retrying>(r); }),
             1);
+}
+
+// The digest is taken as the bytes arrive: a dropped connection, a pause and a resume in a later
+// call still verify, and no call reads more than the asset once (the wire, plus a kept part). The
+// download runs on the calling thread and the server on its own.
+TEST_F(Download, InterruptedAndResumedDownloadsAreHashedInOnePass) {
+  asset = asset_bytes(3'000'000);
+  digest = sha(asset, dir);
+  constexpr std::uint64_t SLACK = 64 * 1024;  // request and answer heads, the proc file itself
+  hook = [this](std::size_t n, const httplib::Request&, httplib::Response& res) {
+    if (n != 0) return false;
+    res.set_content_provider(asset.size(), "application/octet-stream",
+                             [this](size_t offset, size_t, httplib::DataSink& sink) {
+                               if (offset >= 1'000'000) return false;  // drop the connection
+                               sink.write(asset.data() + offset, 250'000);
+                               return true;
+                             });
+    return true;
+  };
+  auto before = tovrin_test_support::bytes_read_by_this_thread();
+  ASSERT_TRUE(run(asset.size(), digest));
+  EXPECT_LT(tovrin_test_support::bytes_read_by_this_thread() - before, asset.size() + SLACK);
+  EXPECT_EQ(read_file(target), asset);
+  EXPECT_EQ(ranges.back(), "bytes=1000000-");
+
+  // Paused part-way; the next call reads the kept part once and goes on from its end.
+  fs::remove(target);
+  on_report = [this](const http::Transfer& t) {
+    if (const auto* p = std::get_if<http::transfer::Progress>(&t); p && p->received >= 1'200'000)
+      stop = http::STOP_PAUSE;
+  };
+  EXPECT_EQ(run(asset.size(), digest).error(), "paused");
+  const auto kept = http::partial_bytes(target, asset.size());
+  ASSERT_TRUE(kept);
+  on_report = nullptr;
+  stop = 0;
+  before = tovrin_test_support::bytes_read_by_this_thread();
+  ASSERT_TRUE(run(asset.size(), digest));
+  EXPECT_LT(tovrin_test_support::bytes_read_by_this_thread() - before, asset.size() + SLACK);
+  EXPECT_EQ(read_file(target), asset);
+  EXPECT_EQ(ranges.back(), fmt::format("bytes={}-", *kept));
+
+  // A kept part whose bytes were changed on disk fails its digest and is fetched again whole.
+  fs::remove(target);
+  stop = 0;
+  on_report = [this](const http::Transfer& t) {
+    if (const auto* p = std::get_if<http::transfer::Progress>(&t); p && p->received >= 1'200'000)
+      stop = http::STOP_PAUSE;
+  };
+  EXPECT_EQ(run(asset.size(), digest).error(), "paused");
+  on_report = nullptr;
+  stop = 0;
+  {
+    std::fstream part(http::part_path(target, asset.size()), std::ios::in | std::ios::out | std::ios::binary);
+    part.seekp(10);
+    part.put('\x7f');
+  }
+  const auto requests_before = requests;
+  ASSERT_TRUE(run(asset.size(), digest));
+  EXPECT_EQ(read_file(target), asset);
+  EXPECT_EQ(requests - requests_before, 2u);
+  EXPECT_EQ(ranges.back(), "");
 }
 
 TEST_F(Download, PartialFilesAreResumedOrJudged) {

@@ -125,6 +125,9 @@ class Server {
   httplib::Server* operator->() { return server_.get(); }
 
   void start(const char* address = "127.0.0.1") {
+    // An answer's head and body go out as separate writes: with Nagle's algorithm the body waits
+    // for the client's delayed acknowledgement, 40 ms per request on loopback.
+    server_->set_tcp_nodelay(true);
     port_ = server_->bind_to_any_port(address);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -3,6 +3,14 @@
 // And the cost of the first CJK glyph: parsing the face and rasterising one glyph, no more.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -10,6 +18,7 @@
 #include "gui/headless.hpp"
 #include "gui/painter.hpp"
 #include "gui/text.hpp"
+#include "tovrin_test_support/test_support.hpp"
 
 namespace {
 
@@ -97,5 +106,67 @@ void BM_FirstCjkGlyph(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstCjkGlyph)->Unit(benchmark::kMillisecond);
+
+constexpr const char* NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+// Runs a program to its end; its standard output, or none when it failed.
+std::optional<std::string> run_program(std::vector<std::string> args) {
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  if (spawned != 0) return std::nullopt;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
+}
+
+// The first CJK glyph in a fresh process per run: the wall time of the whole process, and
+// "request_to_pixels_ms", from opening the font file to the drawn pixels with the GL context up.
+void BM_FirstCjkGlyphFreshProcess(benchmark::State& state) {
+  const auto program = tovrin_test_support::test_path("gui_first_glyph").string();
+  double total = 0.0;
+  for (auto _ : state) {
+    const auto out = run_program({program, NOTO_CJK});
+    if (!out) {
+      state.SkipWithError("the glyph was not drawn");
+      return;
+    }
+    total += std::stod(*out);
+  }
+  state.counters["request_to_pixels_ms"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FirstCjkGlyphFreshProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The peer: HarfBuzz's own viewer shapes and draws the glyph from the same collection to a PNG.
+void BM_HbViewFirstCjkGlyph(benchmark::State& state) {
+  char folder[] = "/tmp/first-glyph-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string png = std::string(folder) + "/glyph.png";
+  for (auto _ : state) {
+    if (!run_program({"/usr/bin/hb-view", "--font-size=32", "-o", png, NOTO_CJK, "漢"}))
+      state.SkipWithError("hb-view failed");
+  }
+  std::remove(png.c_str());
+  ::rmdir(folder);
+}
+BENCHMARK(BM_HbViewFirstCjkGlyph)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace

@@ -1,8 +1,13 @@
 // A long settings page of 1,000 widgets (headings, labels, check boxes, combo boxes, buttons and
 // links in rows) in a scroll area: one frame built, then built and drawn headless on Mesa's
-// software renderer.
+// software renderer. "allocations" counts the heap allocations of each steady pass (the toolkit's
+// and the page's own), drawing aside.
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -11,6 +16,35 @@
 #include "gui/widgets.hpp"
 
 namespace {
+
+std::atomic<bool> counting_allocations{false};
+std::atomic<std::uint64_t> allocations{0};
+
+}  // namespace
+
+// Counts while a pass runs; every thread's allocations count, the pass's helpers' too.
+void* operator new(std::size_t size) {
+  if (counting_allocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+// g++ sees the replaced new and delete as a mismatched pair; they are the matching malloc and free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// Runs one pass with its allocations counted.
+template <class Page>
+gui::FullOutput counted_pass(gui::Context& ctx, const gui::RawInput& in, Page& page) {
+  counting_allocations = true;
+  auto out = ctx.run(in, std::ref(page));
+  counting_allocations = false;
+  return out;
+}
 
 constexpr std::uint32_t W = 1280;
 constexpr std::uint32_t H = 800;
@@ -62,11 +96,14 @@ void settings_page_1000_widgets_build(benchmark::State& state) {
   Page page;
   double t = 0.0;
   (void)ctx.run(input(t), std::ref(page));
+  allocations = 0;
   for (auto _ : state) {
     t += 1.0 / 60.0;
-    auto out = ctx.run(input(t), std::ref(page));
+    auto out = counted_pass(ctx, input(t), page);
     benchmark::DoNotOptimize(out);
   }
+  state.counters["allocations"] =
+      benchmark::Counter(static_cast<double>(allocations.load()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(settings_page_1000_widgets_build)->Unit(benchmark::kMillisecond);
 
@@ -81,11 +118,14 @@ void settings_page_1000_widgets_build_and_draw(benchmark::State& state) {
   Page page;
   double t = 0.0;
   (void)surface->render(ctx.run(input(t), std::ref(page)), gui::BLACK);
+  allocations = 0;
   for (auto _ : state) {
     t += 1.0 / 60.0;
-    auto image = surface->render(ctx.run(input(t), std::ref(page)), gui::BLACK);
+    auto image = surface->render(counted_pass(ctx, input(t), page), gui::BLACK);
     benchmark::DoNotOptimize(image);
   }
+  state.counters["allocations"] =
+      benchmark::Counter(static_cast<double>(allocations.load()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(settings_page_1000_widgets_build_and_draw)->Unit(benchmark::kMillisecond);
 

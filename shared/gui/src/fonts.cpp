@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -28,6 +27,7 @@
 
 #include "gui/context.hpp"
 #include "gui/text.hpp"
+#include "mapped_guard.hpp"
 #include "text_internal.hpp"
 
 namespace gui {
@@ -83,16 +83,38 @@ std::expected<std::shared_ptr<const FontBytes>, std::string> FontBytes::map_file
   const auto size = static_cast<std::size_t>(st.st_size);
   void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   const int e = errno;
-  ::close(fd);  // the mapping keeps the file
-  if (p == MAP_FAILED) return std::unexpected(std::strerror(e));
+  if (p == MAP_FAILED) {
+    ::close(fd);
+    return std::unexpected(std::strerror(e));
+  }
   std::shared_ptr<FontBytes> b(new FontBytes());
-  b->mapping_ = p;
-  b->view_ = {static_cast<const std::uint8_t*>(p), size};
+  if (mapped_guard::guard(p, size)) {
+    ::close(fd);  // the mapping keeps the file
+    b->mapping_ = p;
+    b->view_ = {static_cast<const std::uint8_t*>(p), size};
+    return b;
+  }
+  // No room to guard another mapping: a copy cannot be cut short by the file shrinking.
+  ::munmap(p, size);
+  b->owned_.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const auto n = ::pread(fd, b->owned_.data() + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  b->owned_.resize(done);
+  if (b->owned_.empty()) return std::unexpected("the file is empty");
+  b->view_ = b->owned_;
   return b;
 }
 
 FontBytes::~FontBytes() {
-  if (mapping_ != nullptr) ::munmap(mapping_, view_.size());
+  if (mapping_ == nullptr) return;
+  mapped_guard::unguard(mapping_);
+  ::munmap(mapping_, view_.size());
 }
 
 FontData FontData::from_owned(std::vector<std::uint8_t> bytes) {
@@ -100,14 +122,11 @@ FontData FontData::from_owned(std::vector<std::uint8_t> bytes) {
 }
 
 std::optional<FontData> FontData::from_file(const std::string& path, std::uint32_t index) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  const auto size = in.tellg();
-  if (size < 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-  auto d = from_owned(std::move(bytes));
+  // Mapped: a face of a large collection reads only the pages it uses.
+  auto bytes = FontBytes::map_file(path);
+  if (!bytes) return std::nullopt;
+  FontData d;
+  d.bytes = std::move(*bytes);
   d.index = index;
   return d;
 }
@@ -293,10 +312,11 @@ struct Fonts::Impl {
 
   // Atlas.
   TextureId atlas_id{};
-  ColorImage atlas;
+  AlphaImage atlas;
   std::uint32_t cursor_x = 0, cursor_y = 0, shelf_h = 0;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> dirty_rows;  // [begin, end)
-  bool atlas_resized = false;
+  bool atlas_resized = false;  // started over: the whole atlas goes up again
+  bool atlas_grown = false;    // taller, the rows already up kept
   struct GlyphKey {
     const FaceInstance* face;
     std::uint32_t gid;
@@ -337,16 +357,16 @@ struct Fonts::Impl {
 
   void reset_atlas() {
     glyphs.clear();
-    atlas = ColorImage::filled(ATLAS_WIDTH, ATLAS_START_HEIGHT, Color32{});
+    atlas.size = {ATLAS_WIDTH, ATLAS_START_HEIGHT};
+    atlas.texels.assign(std::size_t{ATLAS_WIDTH} * ATLAS_START_HEIGHT, 0);
     for (std::uint32_t y = 0; y < WHITE_SIDE; ++y)
-      for (std::uint32_t x = 0; x < WHITE_SIDE; ++x) atlas.pixels[y * ATLAS_WIDTH + x] = WHITE_TEXEL;
+      for (std::uint32_t x = 0; x < WHITE_SIDE; ++x) atlas.texels[y * ATLAS_WIDTH + x] = 255;
     cursor_x = WHITE_SIDE + PAD;
     cursor_y = 0;
     shelf_h = WHITE_SIDE;
     atlas_resized = true;
     ++generation;
   }
-  static constexpr Color32 WHITE_TEXEL{255, 255, 255, 255};
 
   Loaded* face(const std::string& name) {
     auto it = loaded.find(name);
@@ -524,9 +544,9 @@ struct Fonts::Impl {
     while (cursor_y + h + PAD > atlas.size[1]) {
       const std::size_t grown = atlas.size[1] * 2;
       if (grown > max_side) return false;
-      atlas.pixels.resize(ATLAS_WIDTH * grown, Color32{});
+      atlas.texels.resize(ATLAS_WIDTH * grown, 0);
       atlas.size[1] = grown;
-      atlas_resized = true;
+      atlas_grown = true;
       ++generation;  // texture coordinates of earlier glyphs no longer hold
     }
     x = cursor_x;
@@ -563,7 +583,7 @@ struct Fonts::Impl {
           std::uint8_t a = 0;
           if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) a = alpha_of[src[col]];
           else if (bm.pixel_mode == FT_PIXEL_MODE_MONO) a = ((src[col / 8] >> (7 - col % 8)) & 1U) != 0 ? alpha_of[255] : 0;
-          atlas.pixels[(y + r) * ATLAS_WIDTH + x + col] = {a, a, a, a};
+          atlas.texels[(y + r) * ATLAS_WIDTH + x + col] = a;
         }
       }
       const auto band = std::pair{y, y + bm.rows};
@@ -577,21 +597,25 @@ struct Fonts::Impl {
   void upload() {
     if (atlas_resized) {
       textures->write([&](TextureManager& m) {
-        m.set(atlas_id, {std::make_shared<const ColorImage>(atlas), TextureOptions{}, std::nullopt});
+        m.set(atlas_id, {.alpha = std::make_shared<const AlphaImage>(atlas)});
       });
       atlas_resized = false;
+      atlas_grown = false;
       dirty_rows.reset();
       return;
     }
-    if (!dirty_rows) return;
-    const auto [y0, y1] = *dirty_rows;
-    auto band = std::make_shared<ColorImage>();
+    if (!dirty_rows && !atlas_grown) return;
+    // Only the rows that changed go up, also when the atlas grew: the renderer keeps the rest.
+    const auto [y0, y1] = dirty_rows.value_or(std::pair{static_cast<std::uint32_t>(atlas.size[1] - 1),
+                                                        static_cast<std::uint32_t>(atlas.size[1])});
+    auto band = std::make_shared<AlphaImage>();
     band->size = {ATLAS_WIDTH, y1 - y0};
-    band->pixels.assign(atlas.pixels.begin() + static_cast<std::ptrdiff_t>(y0) * ATLAS_WIDTH,
-                        atlas.pixels.begin() + static_cast<std::ptrdiff_t>(y1) * ATLAS_WIDTH);
-    textures->write([&](TextureManager& m) {
-      m.set(atlas_id, {std::move(band), TextureOptions{}, std::array<std::size_t, 2>{0, y0}});
-    });
+    band->texels.assign(atlas.texels.begin() + static_cast<std::ptrdiff_t>(y0) * ATLAS_WIDTH,
+                        atlas.texels.begin() + static_cast<std::ptrdiff_t>(y1) * ATLAS_WIDTH);
+    ImageDelta delta{.pos = std::array<std::size_t, 2>{0, y0}, .alpha = std::move(band)};
+    if (atlas_grown) delta.grown_to = atlas.size;
+    textures->write([&](TextureManager& m) { m.set(atlas_id, std::move(delta)); });
+    atlas_grown = false;
     dirty_rows.reset();
   }
 };
@@ -603,7 +627,7 @@ Fonts::Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_s
   impl_->reset_atlas();
   impl_->atlas_resized = false;
   impl_->atlas_id = impl_->textures->write([&](TextureManager& m) {
-    return m.alloc("font atlas", std::make_shared<const ColorImage>(impl_->atlas), TextureOptions{});
+    return m.alloc_alpha("font atlas", std::make_shared<const AlphaImage>(impl_->atlas), TextureOptions{});
   });
 }
 

@@ -161,41 +161,148 @@ std::expected<Renderer, std::string> Renderer::create() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-  return Renderer(std::move(impl));
+  Renderer renderer(std::move(impl));
+  renderer.warm_up();
+  return renderer;
 }
 
+// Drivers such as Mesa's compile a shader for the state it is drawn with at its first draw: a
+// colour and a coverage texture drawn here, into a texel of our own, take that off the first
+// frame's path.
+void Renderer::warm_up() {
+  GLint draw_before = 0;
+  GLint read_before = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_before);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_before);
+  GLuint target = 0;
+  GLuint fbo = 0;
+  glGenTextures(1, &target);
+  glBindTexture(GL_TEXTURE_2D, target);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+
+  const TextureId coverage{TextureId::Kind::User, ~std::uint64_t{0}};
+  auto texel = std::make_shared<AlphaImage>(AlphaImage{{1, 1}, {255}});
+  set_texture(coverage, {.alpha = std::move(texel)});
+  const Vertex corner{{0, 0}, {0, 0}, Color32{255, 255, 255, 255}};
+  ClippedPrimitive prims[2];
+  for (auto& p : prims) {
+    p.clip_rect = {{0, 0}, {1, 1}};
+    p.mesh.vertices = {corner, corner, corner};
+    p.mesh.vertices[1].pos = {1, 0};
+    p.mesh.vertices[2].pos = {0, 1};
+    p.mesh.indices = {0, 1, 2};
+  }
+  prims[0].mesh.texture = DEFAULT_TEXTURE;
+  prims[1].mesh.texture = coverage;
+  paint_primitives({1, 1}, 1.0F, prims);
+  glFinish();
+  free_texture(coverage);
+
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw_before));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_before));
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(1, &target);
+}
+
+namespace {
+
+struct TexelFormat {
+  GLint internal;
+  GLenum format;
+  const void* data;
+};
+
+TexelFormat texel_format(const ImageDelta& delta) {
+  if (delta.image) return {GL_RGBA8, GL_RGBA, delta.image->pixels.data()};
+  return {GL_R8, GL_RED, delta.alpha->texels.data()};
+}
+
+// Coverage is premultiplied white: every channel samples the one stored.
+void swizzle_for(const ImageDelta& delta) {
+  const GLint one_channel[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
+  const GLint four_channels[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, delta.alpha ? one_channel : four_channels);
+}
+
+// A taller or wider texture with the old one's texels copied on the GPU, the new ones cleared.
+GLuint grown_texture(GLuint old, std::array<std::size_t, 2> old_size, std::array<std::size_t, 2> size,
+                     const TexelFormat& f) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  const std::size_t bytes_per_texel = f.format == GL_RED ? 1 : 4;
+  const std::vector<std::uint8_t> zeros(
+      std::max(size[0] * (size[1] - old_size[1]), (size[0] - old_size[0]) * old_size[1]) * bytes_per_texel, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, f.internal, static_cast<GLsizei>(size[0]), static_cast<GLsizei>(size[1]), 0, f.format,
+               GL_UNSIGNED_BYTE, nullptr);
+  // Only the new texels are cleared; the old ones are copied below.
+  if (size[1] > old_size[1])
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(old_size[1]), static_cast<GLsizei>(size[0]),
+                    static_cast<GLsizei>(size[1] - old_size[1]), f.format, GL_UNSIGNED_BYTE, zeros.data());
+  if (size[0] > old_size[0])
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(old_size[0]), 0, static_cast<GLsizei>(size[0] - old_size[0]),
+                    static_cast<GLsizei>(old_size[1]), f.format, GL_UNSIGNED_BYTE, zeros.data());
+  GLint read_before = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_before);
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, static_cast<GLsizei>(old_size[0]), static_cast<GLsizei>(old_size[1]));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read_before));
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(1, &old);
+  return name;
+}
+
+}  // namespace
+
 void Renderer::set_texture(TextureId id, const ImageDelta& delta) {
-  if (!delta.image) return;
-  const auto& img = *delta.image;
-  if (img.pixels.size() != img.size[0] * img.size[1] || img.size[0] == 0 || img.size[1] == 0) {
-    LOG.warn("texture {}: an image of {}×{} pixels with {} pixels given is not uploaded", id.value, img.size[0],
-             img.size[1], img.pixels.size());
+  if (!delta.image && !delta.alpha) return;
+  const auto size = delta.size();
+  if (!delta.whole() || size[0] == 0 || size[1] == 0) {
+    LOG.warn("texture {}: an image of {}×{} texels with too few given is not uploaded", id.value, size[0], size[1]);
     return;
   }
+  const TexelFormat f = texel_format(delta);
   auto& textures = impl_->textures;
   auto it = textures.find(key_of(id));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (delta.pos) {
     if (it == textures.end()) return;
+    auto& t = it->second;
+    if (delta.grown_to && *delta.grown_to != t.size) {
+      const auto to = *delta.grown_to;
+      if (to[0] < t.size[0] || to[1] < t.size[1] || !t.owned) {
+        LOG.warn("texture {}: cannot grow from {}×{} to {}×{}", id.value, t.size[0], t.size[1], to[0], to[1]);
+        return;
+      }
+      t.name = grown_texture(t.name, t.size, to, f);
+      t.size = to;
+      swizzle_for(delta);
+    }
     const auto [x, y] = *delta.pos;
-    if (x > it->second.size[0] || img.size[0] > it->second.size[0] - x || y > it->second.size[1] ||
-        img.size[1] > it->second.size[1] - y) {
+    if (x > t.size[0] || size[0] > t.size[0] - x || y > t.size[1] || size[1] > t.size[1] - y) {
       LOG.warn("texture {}: a region at {},{} does not fit; not uploaded", id.value, x, y);
       return;
     }
-    glBindTexture(GL_TEXTURE_2D, it->second.name);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(img.size[0]),
-                    static_cast<GLsizei>(img.size[1]), GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(size[0]),
+                    static_cast<GLsizei>(size[1]), f.format, GL_UNSIGNED_BYTE, f.data);
   } else {
     if (it == textures.end()) {
       Impl::Texture t;
       glGenTextures(1, &t.name);
       it = textures.emplace(key_of(id), t).first;
     }
-    it->second.size = img.size;
+    it->second.size = size;
     glBindTexture(GL_TEXTURE_2D, it->second.name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(img.size[0]), static_cast<GLsizei>(img.size[1]), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, f.internal, static_cast<GLsizei>(size[0]), static_cast<GLsizei>(size[1]), 0, f.format,
+                 GL_UNSIGNED_BYTE, f.data);
+    swizzle_for(delta);
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter_of(delta.options.magnification));
   GLint min_filter = filter_of(delta.options.minification);

@@ -14,19 +14,32 @@ TextureId TextureManager::alloc(std::string name, std::shared_ptr<const ColorIma
   return id;
 }
 
+TextureId TextureManager::alloc_alpha(std::string name, std::shared_ptr<const AlphaImage> image,
+                                      TextureOptions options) {
+  TextureId id{TextureId::Kind::Managed, next_++};
+  metas_[id.value] = Meta{std::move(name), image ? image->size : std::array<std::size_t, 2>{0, 0}, options};
+  delta_.set.emplace_back(id, ImageDelta{.options = options, .alpha = std::move(image)});
+  return id;
+}
+
 bool TextureManager::set(TextureId id, ImageDelta delta) {
-  if (id.kind != TextureId::Kind::Managed || !delta.image) return false;
+  if (id.kind != TextureId::Kind::Managed || (!delta.image && !delta.alpha) || !delta.whole()) return false;
   auto it = metas_.find(id.value);
   if (it == metas_.end()) return false;
-  const auto& size = delta.image->size;
-  if (delta.image->pixels.size() != size[0] * size[1]) return false;
+  const auto size = delta.size();
   if (delta.pos) {
+    auto bounds = it->second.size;
+    if (delta.grown_to) {
+      if ((*delta.grown_to)[0] < bounds[0] || (*delta.grown_to)[1] < bounds[1]) return false;
+      bounds = *delta.grown_to;
+    }
     const auto& pos = *delta.pos;
-    if (pos[0] > it->second.size[0] || size[0] > it->second.size[0] - pos[0] || pos[1] > it->second.size[1] ||
-        size[1] > it->second.size[1] - pos[1]) {
+    if (pos[0] > bounds[0] || size[0] > bounds[0] - pos[0] || pos[1] > bounds[1] || size[1] > bounds[1] - pos[1]) {
       return false;
     }
+    it->second.size = bounds;
   } else {
+    if (delta.grown_to) return false;
     it->second.size = size;
   }
   it->second.options = delta.options;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "gui/headless.hpp"
 #include "gui/painter.hpp"
@@ -24,17 +25,25 @@ class AtlasCopy {
  public:
   AtlasCopy(std::shared_ptr<gui::SharedTextures> textures, gui::TextureId id) : textures_(std::move(textures)), id_(id) {}
 
-  const gui::ColorImage& take() {
+  const gui::AlphaImage& take() {
     const auto delta = textures_->write([](gui::TextureManager& m) { return m.take_delta(); });
     for (const auto& [id, d] : delta.set) {
       if (id != id_) continue;
+      EXPECT_TRUE(d.alpha && !d.image) << "the atlas holds one byte of coverage per texel";
+      if (!d.alpha) continue;
       if (!d.pos) {
-        image_ = *d.image;
+        image_ = *d.alpha;
         continue;
       }
-      for (std::size_t y = 0; y < d.image->size[1]; ++y) {
-        for (std::size_t x = 0; x < d.image->size[0]; ++x) {
-          image_.pixels[(y + (*d.pos)[1]) * image_.size[0] + x + (*d.pos)[0]] = d.image->pixels[y * d.image->size[0] + x];
+      if (d.grown_to) {
+        // Rows already sent stay where they are; the new ones start transparent.
+        EXPECT_EQ((*d.grown_to)[0], image_.size[0]);
+        image_.size = *d.grown_to;
+        image_.texels.resize(image_.size[0] * image_.size[1], 0);
+      }
+      for (std::size_t y = 0; y < d.alpha->size[1]; ++y) {
+        for (std::size_t x = 0; x < d.alpha->size[0]; ++x) {
+          image_.texels[(y + (*d.pos)[1]) * image_.size[0] + x + (*d.pos)[0]] = d.alpha->texels[y * d.alpha->size[0] + x];
         }
       }
     }
@@ -44,7 +53,7 @@ class AtlasCopy {
  private:
   std::shared_ptr<gui::SharedTextures> textures_;
   gui::TextureId id_;
-  gui::ColorImage image_;
+  gui::AlphaImage image_;
 };
 
 class GlyphAlpha : public ::testing::Test {
@@ -67,9 +76,9 @@ std::uint8_t expected_alpha(AlphaFromCoverage curve, std::uint8_t coverage) {
 TEST_F(GlyphAlpha, EveryTexelFollowsTheCurveAndAChangeRasterisesAgain) {
   ASSERT_EQ(fonts.alpha_from_coverage(), AlphaFromCoverage::linear());
   const auto first = lay();
-  const gui::ColorImage raw = atlas.take();
+  const gui::AlphaImage raw = atlas.take();
   std::size_t partial = 0;
-  for (const auto& p : raw.pixels) partial += p.a > 0 && p.a < 255 ? 1 : 0;
+  for (const auto a : raw.texels) partial += a > 0 && a < 255 ? 1 : 0;
   ASSERT_GT(partial, 50U) << "antialiased edges are what the curve changes";
 
   const std::array curves{AlphaFromCoverage::two_coverage_minus_coverage_sq(), AlphaFromCoverage::with_gamma(0.5F),
@@ -81,13 +90,12 @@ TEST_F(GlyphAlpha, EveryTexelFollowsTheCurveAndAChangeRasterisesAgain) {
     const auto again = lay();
     // Same places in a fresh atlas, so the texels compare one to one.
     EXPECT_EQ(*again, *first);
-    const gui::ColorImage& shaped = atlas.take();
+    const gui::AlphaImage& shaped = atlas.take();
     ASSERT_EQ(shaped.size, raw.size);
     std::size_t changed = 0;
-    for (std::size_t i = 0; i < raw.pixels.size(); ++i) {
-      const auto want = expected_alpha(curve, raw.pixels[i].a);
-      ASSERT_EQ(shaped.pixels[i], (gui::Color32{want, want, want, want})) << "texel " << i;
-      changed += shaped.pixels[i] != raw.pixels[i] ? 1 : 0;
+    for (std::size_t i = 0; i < raw.texels.size(); ++i) {
+      ASSERT_EQ(shaped.texels[i], expected_alpha(curve, raw.texels[i])) << "texel " << i;
+      changed += shaped.texels[i] != raw.texels[i] ? 1 : 0;
     }
     EXPECT_GT(changed, partial / 2);
   }
@@ -95,7 +103,7 @@ TEST_F(GlyphAlpha, EveryTexelFollowsTheCurveAndAChangeRasterisesAgain) {
   // Back to the identity: the atlas is what it was, not the last curve's glyphs.
   fonts.set_alpha_from_coverage(AlphaFromCoverage::linear());
   lay();
-  EXPECT_EQ(atlas.take().pixels, raw.pixels);
+  EXPECT_EQ(atlas.take().texels, raw.texels);
 }
 
 TEST_F(GlyphAlpha, ACurveThatMapsTheSameChangesNothing) {
@@ -108,6 +116,38 @@ TEST_F(GlyphAlpha, ACurveThatMapsTheSameChangesNothing) {
   lay();
   EXPECT_TRUE(textures->write([](gui::TextureManager& m) { return m.take_delta(); }).empty())
       << "nothing was rasterised again";
+}
+
+// Enough glyphs, large enough, to outgrow the atlas's first height.
+std::string printable_ascii() {
+  std::string text;
+  for (char c = '!'; c <= '~'; ++c) text += c;
+  return text;
+}
+
+void grow_atlas(gui::Fonts& fonts) {
+  const auto height = fonts.atlas_size()[1];
+  for (float size = 30.0F; fonts.atlas_size()[1] == height && size < 300.0F; size += 6.0F)
+    fonts.layout(gui::LayoutJob::simple(printable_ascii(), gui::FontId::proportional(size), gui::WHITE, INFINITY), 1.0F);
+  ASSERT_GT(fonts.atlas_size()[1], height);
+}
+
+TEST_F(GlyphAlpha, AGrowingAtlasSendsOnlyItsNewRows) {
+  lay();
+  atlas.take();
+  grow_atlas(fonts);
+  const auto delta = textures->write([](gui::TextureManager& m) { return m.take_delta(); });
+  std::size_t sent = 0;
+  bool grown = false;
+  for (const auto& [id, d] : delta.set) {
+    ASSERT_TRUE(d.alpha);
+    EXPECT_TRUE(d.pos.has_value()) << "the whole atlas was sent again";
+    sent += d.alpha->texels.size();
+    grown = grown || d.grown_to.has_value();
+  }
+  EXPECT_TRUE(grown);
+  const auto size = fonts.atlas_size();
+  EXPECT_LT(sent, size[0] * size[1]);
 }
 
 class GlyphAlphaRender : public ::testing::Test {
@@ -163,6 +203,16 @@ TEST_F(GlyphAlphaRender, TheDarkStylesCurveBrightensEdgesAndTheIdentityDrawsRawC
   // A curve that maps coverage the same keeps the atlas and the galleys.
   EXPECT_EQ(same.pixels, linear.pixels);
   EXPECT_EQ(g_same, g_back);
+}
+
+// The renderer grows the texture on the GPU: glyphs placed before draw from the rows it kept.
+TEST_F(GlyphAlphaRender, TextPlacedBeforeTheAtlasGrewDrawsTheSameAfter) {
+  Frames f;
+  std::shared_ptr<const gui::Galley> g;
+  const auto before = render(f, AlphaFromCoverage::linear(), &g);
+  grow_atlas(*gui::fonts(f.ctx));
+  const auto after = render(f, AlphaFromCoverage::linear(), &g);
+  EXPECT_EQ(after.pixels, before.pixels);
 }
 
 TEST(GlyphAlphaStyle, ACurveChangedDuringAPassTakesEffectInAPassItAsksFor) {

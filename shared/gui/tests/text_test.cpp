@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <vector>
 
 #include "gui/context.hpp"
 #include "gui/fonts.hpp"
 #include "gui/text.hpp"
+#include "tovrin_test_support/test_support.hpp"
 
 namespace text_test {
 
@@ -388,6 +392,46 @@ TEST_F(Text, AReloadKeepsFacesGivenForMissingCharacters) {
   ASSERT_TRUE(fonts.resolve_missing());
   fonts.set_providers({});
   EXPECT_TRUE(fonts.has_glyph(FontFamily::proportional(), U'漢'));
+}
+
+// The glyph atlas a fresh set of fonts uploads after laying out `text` in the face.
+std::vector<gui::AlphaImage> first_atlas(const gui::FontData& face, const std::string& text) {
+  auto textures = std::make_shared<gui::SharedTextures>();
+  gui::Fonts fonts(textures);
+  gui::FontDefinitions d;
+  d.font_data["Face"] = std::make_shared<const gui::FontData>(face);
+  d.families[FontFamily::proportional()] = {"Face"};
+  fonts.set_definitions(std::move(d));
+  fonts.layout(gui::LayoutJob::simple(text, FontId::proportional(24), gui::BLACK, INFINITY), 1.0F);
+  std::vector<gui::AlphaImage> images;
+  for (auto& [id, delta] : textures->write([](gui::TextureManager& m) { return m.take_delta(); }).set)
+    if (id == fonts.atlas_texture() && delta.alpha) images.push_back(*delta.alpha);
+  return images;
+}
+
+// Font files are mapped, so the file under a face can change while it is drawn: a package upgrade
+// renames a new file over it, which leaves the mapped face as it was; a file cut short in place
+// reads as a damaged face, which must not end the process.
+TEST(MappedFont, ReplacedOrCutShortFilesLeaveTheProcessDrawing) {
+  tovrin_test_support::TempDir dir;
+  const auto path = dir / "face.ttf";
+  std::filesystem::copy_file(DEJAVU, path);
+  const auto face = gui::FontData::from_file(path.string());
+  ASSERT_TRUE(face);
+  const std::string text = "Hamburgefonstiv 0123";
+  const auto before = first_atlas(*face, text);
+  ASSERT_FALSE(before.empty());
+
+  std::filesystem::copy_file(DEJAVU_MONO, dir / "upgrade.ttf");
+  std::filesystem::rename(dir / "upgrade.ttf", path);
+  EXPECT_EQ(first_atlas(*face, text), before);
+  const auto upgraded = gui::FontData::from_file(path.string());
+  ASSERT_TRUE(upgraded);
+  EXPECT_NE(first_atlas(*upgraded, text), before);  // the new file draws otherwise
+
+  ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+  const auto cut = first_atlas(*upgraded, text);  // reads past the new end of the mapped file
+  EXPECT_NE(cut, before);
 }
 
 }  // namespace

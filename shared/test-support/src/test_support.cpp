@@ -64,6 +64,15 @@ const std::filesystem::path& test_path(std::string_view key) {
   return it->second;
 }
 
+std::uint64_t bytes_read_by_this_thread() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  throw std::runtime_error("no rchar in /proc/thread-self/io");
+}
+
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
   if (const char* old = std::getenv(name_.c_str())) old_ = old;
   if (value)

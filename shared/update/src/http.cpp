@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "text.hpp"
+#include "tovrin_update/sha256.hpp"
 
 namespace tovrin_update::http {
 namespace {
@@ -143,29 +143,7 @@ std::string hex(std::span<const unsigned char> bytes) {
   return out;
 }
 
-std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(fmt::format("couldn't read {} ({})", path.string(), std::strerror(errno)));
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
-  unsigned char buf[8192];
-  while (true) {
-    const auto n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      ::close(fd);
-      return std::unexpected(fmt::format("couldn't read {} ({})", path.string(), std::strerror(e)));
-    }
-    if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(ctx.get(), digest, &len);
-  return hex(std::span(digest, len));
-}
+std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path) { return sha256::file(path); }
 
 // ---- the client ----
 
@@ -341,6 +319,7 @@ struct DownloadState {
   std::uint64_t listed = 0;
   std::uint64_t have = 0;  // part length when the attempt began
   bool ranged = false;
+  sha256::Running* hash = nullptr;  // over the part file's bytes, as they are written
 
   Headers headers;
   long status = 0;
@@ -464,6 +443,7 @@ struct DownloadState {
     } else {
       fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       position = 0;
+      hash->reset();
     }
     start = position;
     if (fd < 0) {
@@ -490,6 +470,7 @@ struct DownloadState {
         end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({}). Is the disk full?", reason));
         return false;
       }
+      hash->add({data + done, static_cast<std::size_t>(w)});
       done += static_cast<std::size_t>(w);
     }
     position += n;
@@ -527,7 +508,7 @@ int download_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t
 }  // namespace
 
 Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem::path& part, std::uint64_t listed,
-                            std::uint64_t have, const SharedStop& stop,
+                            std::uint64_t have, sha256::Running& hash, const SharedStop& stop,
                             const std::function<void(const Transfer&)>& progress) const {
   const bool loopback = is_loopback(first_url);
   std::string url = first_url;
@@ -546,6 +527,7 @@ Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem:
     s.listed = listed;
     s.have = have;
     s.ranged = have > 0;
+    s.hash = &hash;
     s.began = std::chrono::steady_clock::now();
     s.easy = easy.get();
     List headers(curl_slist_append(nullptr, "Accept-Encoding: identity"));
@@ -651,6 +633,9 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
 
   int counter = 0;
   bool mismatch = false;
+  // The part file's digest as it grows; a kept part from an earlier run is read once, before
+  // its download goes on.
+  sha256::Running hash;
   while (true) {
     // The attempt loop; leaves for verification.
     while (true) {
@@ -678,7 +663,10 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
         if (ec) return finish(fmt::format("couldn't save the download ({})", ec.message()), true);
         continue;
       }
-      auto outcome = attempt(url, part, listed, have, stop, progress);
+      if (hash.length() != have) {
+        if (auto kept = hash.restart_from(part, have); !kept) return finish(kept.error(), true);
+      }
+      auto outcome = attempt(url, part, listed, have, hash, stop, progress);
       if (outcome.kind == Attempt::Kind::Complete) break;
       if (outcome.kind == Attempt::Kind::Fatal || outcome.kind == Attempt::Kind::Stopped)
         return finish(outcome.message, true);
@@ -686,7 +674,9 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
       counter = outcome.wrote ? 1 : counter + 1;
     }
 
-    auto digest = sha256_file(part);
+    // Only a part file that was already whole when this call began is read here.
+    auto digest = hash.length() == part_length() ? std::expected<std::string, std::string>(hash.hex())
+                                                 : sha256_file(part);
     if (digest && *digest == expected) {
       if (auto s = stop->check(); !s) return finish(s.error(), false);
       std::error_code ec;
@@ -701,6 +691,7 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
     mismatch = true;
     tovrin_log::warn(TARGET, "checksum mismatch for {}; downloading again from the start", url);
     counter = 0;
+    hash.reset();
   }
 }
 

@@ -394,6 +394,59 @@ TEST(Download, ProgressResetsTheWaitAndADroppedBodyResumes) {
   EXPECT_EQ(c.total_sleep(), 1000ms);
 }
 
+// Hashed as the bytes arrive: a dropped body resumed in the same call and a part kept from an
+// earlier run both verify, and the downloading thread reads the file's bytes once (the wire, plus
+// the kept part), never back.
+TEST(Download, ResumedDownloadsAreHashedInOnePass) {
+  const auto body = payload(3'000'000);
+  constexpr std::uint64_t SLACK = 64 * 1024;  // request and answer heads
+  TestServer server(false);
+  std::atomic<int> calls{0};
+  server.server().Get("/f", [&](const httplib::Request& req, httplib::Response& res) {
+    server.record(req);
+    update_test::own_ranges(req);
+    const auto range = req.get_header_value("Range");
+    if (range.empty() && calls++ == 0) {
+      res.set_content_provider(body.size(), "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset >= 1'000'000) return false;  // drop the connection
+        sink.write(body.data() + offset, 250'000);
+        return true;
+      });
+      return;
+    }
+    const auto from = range.empty() ? 0 : std::stoull(range.substr(6));
+    res.status = range.empty() ? 200 : 206;
+    if (!range.empty())
+      res.set_header("Content-Range", fmt::format("bytes {}-{}/{}", from, body.size() - 1, body.size()));
+    res.set_content(body.substr(from), "application/octet-stream");
+  });
+  server.start();
+  TempDir dir;
+  Client c;
+  const auto digest = sha_of(body);
+
+  auto before = tovrin_test_support::bytes_read_by_this_thread();
+  ASSERT_TRUE(c.http.download(server.url("/f"), dir / "a", body.size(), digest, std::make_shared<Stop>(), {}));
+  EXPECT_LT(tovrin_test_support::bytes_read_by_this_thread() - before, body.size() + SLACK);
+  EXPECT_TRUE(read_file(dir / "a") == body);
+  EXPECT_EQ(server.ranges().back(), "bytes=1000000-");
+
+  dir.write(part_path(dir / "b", body.size()).filename(), body.substr(0, 1'234'567));
+  before = tovrin_test_support::bytes_read_by_this_thread();
+  ASSERT_TRUE(c.http.download(server.url("/f"), dir / "b", body.size(), digest, std::make_shared<Stop>(), {}));
+  EXPECT_LT(tovrin_test_support::bytes_read_by_this_thread() - before, body.size() + SLACK);
+  EXPECT_TRUE(read_file(dir / "b") == body);
+  EXPECT_EQ(server.ranges().back(), "bytes=1234567-");
+
+  // A kept part with a changed byte fails the digest and is fetched again whole.
+  auto wrong = body.substr(0, 1'234'567);
+  wrong[10] = '#';
+  dir.write(part_path(dir / "c", body.size()).filename(), wrong);
+  ASSERT_TRUE(c.http.download(server.url("/f"), dir / "c", body.size(), digest, std::make_shared<Stop>(), {}));
+  EXPECT_TRUE(read_file(dir / "c") == body);
+  EXPECT_EQ(server.ranges().back(), "");
+}
+
 TEST(Download, StalledBodyIsRetried) {
   const auto body = payload(4000);
   TestServer server(true);

@@ -64,7 +64,8 @@ struct FontFeature {
 
 // The bytes of a font file: owned, compiled into the program, or the file mapped read-only (a
 // large collection then costs memory only where its faces are read). A mapping stays while any
-// face uses it; a file renamed over meanwhile leaves it as it was.
+// face uses it; a file renamed over meanwhile leaves it as it was, and one cut short in place reads
+// as zeros past its new end (a damaged face) instead of ending the process.
 class FontBytes {
  public:
   explicit FontBytes(std::vector<std::uint8_t> owned);
@@ -98,7 +99,7 @@ struct FontData {
   FontTweak tweak{};
 
   static FontData from_owned(std::vector<std::uint8_t> bytes);
-  // The whole file; an error names the file when it cannot be read.
+  // The file, mapped (see FontBytes::map_file); none when it cannot be.
   static std::optional<FontData> from_file(const std::string& path, std::uint32_t index = 0);
   friend bool operator==(const FontData&, const FontData&) = default;
 };

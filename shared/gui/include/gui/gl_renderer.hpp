@@ -45,6 +45,7 @@ class Renderer {
  private:
   struct Impl;
   explicit Renderer(std::unique_ptr<Impl> impl);
+  void warm_up();
   std::unique_ptr<Impl> impl_;
 };
 

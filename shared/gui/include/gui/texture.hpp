@@ -28,6 +28,14 @@ struct ColorImage {
   friend bool operator==(const ColorImage&, const ColorImage&) = default;
 };
 
+// One byte of coverage per texel, row by row: sampled as premultiplied white of that alpha. Glyph
+// coverage needs no more, and uploads a quarter of the bytes of RGBA.
+struct AlphaImage {
+  std::array<std::size_t, 2> size{0, 0};  // width, height
+  std::vector<std::uint8_t> texels{};
+  friend bool operator==(const AlphaImage&, const AlphaImage&) = default;
+};
+
 enum class TextureFilter : std::uint8_t { Nearest, Linear };
 enum class TextureWrap : std::uint8_t { ClampToEdge, Repeat, MirroredRepeat };
 
@@ -47,11 +55,22 @@ struct TextureId {
   friend constexpr bool operator==(TextureId, TextureId) = default;
 };
 
-// A whole image (no position) or a region placed at `pos` in an existing texture.
+// A whole image (no position) or a region placed at `pos` in an existing texture, in colour or, for
+// coverage, in `alpha` (one of the two is set). A region may first grow its texture to `grown_to`:
+// the texels already there stay, new ones are transparent, and nothing else is sent again.
 struct ImageDelta {
   std::shared_ptr<const ColorImage> image{};
   TextureOptions options{};
   std::optional<std::array<std::size_t, 2>> pos{};
+  std::shared_ptr<const AlphaImage> alpha{};
+  std::optional<std::array<std::size_t, 2>> grown_to{};
+
+  std::array<std::size_t, 2> size() const { return image ? image->size : alpha ? alpha->size : std::array<std::size_t, 2>{}; }
+  // Whether the image holds as many texels as its size says.
+  bool whole() const {
+    const auto s = size();
+    return image ? image->pixels.size() == s[0] * s[1] : alpha && alpha->texels.size() == s[0] * s[1];
+  }
 };
 
 struct TexturesDelta {
@@ -75,6 +94,8 @@ class TextureManager {
 
   // Managed id 0 stays for the default texture, whose texel (0, 0) is opaque white.
   TextureId alloc(std::string name, std::shared_ptr<const ColorImage> image, TextureOptions options);
+  // A coverage texture (see AlphaImage).
+  TextureId alloc_alpha(std::string name, std::shared_ptr<const AlphaImage> image, TextureOptions options);
   // One more handle of a live texture; false for an unknown one.
   bool retain(TextureId id);
   // False for an unknown texture or a region that does not fit inside it.

@@ -36,6 +36,10 @@ std::string read_file(const std::filesystem::path& p);
 // in and objects stay the same from one checkout to the next. Throws when the key is missing.
 const std::filesystem::path& test_path(std::string_view key);
 
+// Bytes the calling thread has read through system calls so far, from sockets and files alike
+// ("rchar" of /proc/thread-self/io): a test sees whether a file was read a second time.
+std::uint64_t bytes_read_by_this_thread();
+
 // Sets an environment variable for the scope and restores the old value after.
 class ScopedEnv {
  public:

@@ -18,6 +18,10 @@
 #include "tovrin_update/proxy.hpp"
 #include "tovrin_update/stop.hpp"
 
+namespace tovrin_update::sha256 {
+class Running;
+}
+
 namespace tovrin_update::http {
 
 inline constexpr std::uint64_t UNKNOWN_SIZE_CAP = 17'179'869'184;  // 16 GiB
@@ -79,8 +83,10 @@ class Http {
   struct Attempt;
 
  private:
+  // `hash` covers the part file's first `have` bytes and goes on over what the attempt writes.
   Attempt attempt(const std::string& url, const std::filesystem::path& part, std::uint64_t listed, std::uint64_t have,
-                  const SharedStop& stop, const std::function<void(const Transfer&)>& progress) const;
+                  sha256::Running& hash, const SharedStop& stop,
+                  const std::function<void(const Transfer&)>& progress) const;
 
   struct Pools;
   Options options_;
