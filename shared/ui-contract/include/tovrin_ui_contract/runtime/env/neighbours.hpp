@@ -26,8 +26,8 @@ struct ShellInfo {
   std::uint16_t flags = 0x17F;
   tovrin_host::target::Os os = tovrin_host::target::Os::MacOs;
 
-  // The byte the window information compares first.
-  std::uint8_t window_byte() const { return window ? window->fullscreen : 0; }
+  // The window information's fourth one-byte field, the one it compares first.
+  std::uint8_t window_byte() const { return window ? window->focused : 0; }
   friend bool operator==(const ShellInfo& a, const ShellInfo& b) {
     const bool same_window = a.window == b.window || (a.window && b.window && *a.window == *b.window);
     return same_window && a.flags == b.flags && a.os == b.os;
