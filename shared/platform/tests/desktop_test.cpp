@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <thread>
+
+#include "private_bus.hpp"
+#include "tovrin_platform/desktop.hpp"
+
+namespace desktop_test {
+
+namespace {
+
+using namespace tovrin_platform::desktop;
+
+TEST(Desktops, KnownOnlyWhenTheWindowManagerSupportsThem) {
+  EXPECT_FALSE(has_desktops(std::string(":no-such-display")));
+
+  auto xvfb = private_bus::Child::start({"Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+  const auto number = xvfb.line();
+  ASSERT_TRUE(number) << "Xvfb did not start";
+  const std::string display = ":" + *number;
+  // A bare X server has no window manager to say so.
+  EXPECT_FALSE(has_desktops(display));
+
+  auto openbox = private_bus::Child::start({"openbox"}, {"DISPLAY=" + display});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool found = false;
+  while (!found && std::chrono::steady_clock::now() < deadline) {
+    found = has_desktops(display);
+    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(Animations, FollowTheDesktopsEnableAnimationsKey) {
+  // GSettings' memory backend, chosen before anything in this process asks for settings: the
+  // session's own settings stay untouched.
+  ::setenv("GSETTINGS_BACKEND", "memory", 1);
+  AnimationSetting setting;
+  GSettings* writer = g_settings_new("org.gnome.desktop.interface");
+  for (const bool enabled : {false, true, false}) {
+    g_settings_set_boolean(writer, "enable-animations", enabled ? TRUE : FALSE);
+    EXPECT_EQ(setting.animations_off(), !enabled);
+  }
+  g_settings_reset(writer, "enable-animations");
+  EXPECT_FALSE(setting.animations_off());
+  g_object_unref(writer);
+}
+
+}  // namespace
+
+}  // namespace desktop_test
