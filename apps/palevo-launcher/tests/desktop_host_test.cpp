@@ -314,6 +314,23 @@ TEST(DesktopHostPickFolder, OpensAtTheNearestSurvivingFolderAndReturnsOnlyUtf8Pa
                                                        "portal nor zenity is available"});
 }
 
+TEST(DesktopHostPickFolder, ThePortalOpensAtTheClosestSurvivingParent) {
+  private_bus::Bus bus;
+  ASSERT_FALSE(bus.address().empty());
+  tovrin_test_support::ScopedEnv env("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  tovrin_test_support::TempDir dir;
+  std::filesystem::create_directories(dir / "Apps/Old Install/Tovrin Paint.app");
+  std::filesystem::remove_all(dir / "Apps/Old Install");
+  const auto chosen = dir / "Apps";
+  auto portal = private_bus::Child::start(
+      {tovrin_test_support::test_path("tovrin_platform_bus_peer").string(), "portal", "choose", "file://" + chosen.string()},
+      {bus.env()});
+  ASSERT_EQ(portal.line(), "ready");
+  DesktopHost host;
+  EXPECT_EQ(host.pick_folder((dir / "Apps/Old Install/Tovrin Paint.app").string()), chosen.string());
+  EXPECT_EQ(portal.line(), "current_folder " + chosen.string());
+}
+
 }  // namespace
 
 }  // namespace desktop_host_test

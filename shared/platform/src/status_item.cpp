@@ -74,6 +74,15 @@ bool wanted(GVariant* names, const char* name) {
   return false;
 }
 
+// Texts on the bus must be UTF-8: GVariant refuses anything else.
+std::string bus_text(std::string text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string out = fixed;
+  g_free(fixed);
+  return out;
+}
+
 }  // namespace
 
 std::expected<Pixmap, std::string> pixmap_from_rgba(std::size_t width, std::size_t height,
@@ -382,6 +391,9 @@ std::expected<std::unique_ptr<StatusItem>, std::string> StatusItem::start(Option
   if (!bus) return std::unexpected(bus.error());
   auto impl = std::make_unique<Impl>();
   impl->options = std::move(options);
+  for (std::string* text : {&impl->options.id, &impl->options.title, &impl->options.tooltip})
+    *text = bus_text(std::move(*text));
+  for (Entry& entry : impl->options.menu) entry.label = bus_text(std::move(entry.label));
   impl->handlers = std::move(handlers);
   impl->bus = std::move(*bus);
   impl->name = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-" + std::to_string(++ITEM_SERIAL);
@@ -418,6 +430,7 @@ std::expected<std::unique_ptr<StatusItem>, std::string> StatusItem::start(Option
 }
 
 void StatusItem::set_label(std::size_t index, std::string label) {
+  label = bus_text(std::move(label));
   GVariant* props = nullptr;
   std::uint32_t revision = 0;
   {
@@ -442,6 +455,7 @@ void StatusItem::set_label(std::size_t index, std::string label) {
 }
 
 void StatusItem::set_tooltip(std::string tooltip) {
+  tooltip = bus_text(std::move(tooltip));
   {
     std::lock_guard lock(impl_->mutex);
     if (impl_->options.tooltip == tooltip) return;
