@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+
 #include "private_bus.hpp"
 #include "tovrin_platform/desktop.hpp"
 
@@ -24,12 +25,16 @@ TEST(Desktops, KnownOnlyWhenTheWindowManagerSupportsThem) {
   // A bare X server has no window manager to say so.
   EXPECT_FALSE(has_desktops(display));
 
-  auto openbox = private_bus::Child::start({"openbox"}, {"DISPLAY=" + display});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Openbox now and then gives up at start on a fresh server (exit status 1, no message): it is
+  // started again then, a few times.
   bool found = false;
-  while (!found && std::chrono::steady_clock::now() < deadline) {
-    found = has_desktops(display);
-    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int attempt = 0; attempt < 3 && !found; ++attempt) {
+    auto openbox = private_bus::Child::start({"openbox"}, {"DISPLAY=" + display});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!found && std::chrono::steady_clock::now() < deadline && !openbox.exited()) {
+      found = has_desktops(display);
+      if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   EXPECT_TRUE(found);
 }

@@ -57,6 +57,13 @@ class Child {
   ~Child() { stop(); }
 
   bool running() const { return pid_ > 0; }
+  // Whether the child has ended by itself (it is reaped then).
+  bool exited() {
+    if (pid_ <= 0) return true;
+    if (::waitpid(pid_, nullptr, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    return true;
+  }
   // The next output line, none at the deadline or the end of the output.
   std::optional<std::string> line(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -113,6 +120,16 @@ class Bus {
   Child daemon_;
   std::string address_;
 };
+
+// Runs a program to its end; its standard output, none when it failed.
+inline std::optional<std::string> run_plain(const std::vector<std::string>& argv) {
+  Child child = Child::start(argv);
+  std::string out;
+  while (auto l = child.line()) out += *l + "\n";
+  const int status = child.wait();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return out;
+}
 
 // Runs a program on the bus to its end; its standard output, none when it failed.
 inline std::optional<std::string> run(const Bus& bus, const std::vector<std::string>& argv) {
