@@ -16,7 +16,7 @@ namespace palevo_launcher_app::launcher {
 
 namespace {
 
-namespace settings = palevo_launcher_ui::build_settings;
+namespace build_links = palevo_launcher_ui::build_settings;
 
 std::expected<Tray, std::string> build_tray(const TrayParts& parts, const std::shared_ptr<Waker>& waker) {
   namespace status_item = tovrin_platform::status_item;
@@ -120,11 +120,11 @@ void MenuHandler::operator()(std::int32_t id) const {
   } else if (id == ids.community) {
     palevo_launcher_native::process::ensure_discord_detection_started(system_applications);
     const bool app = palevo_launcher_native::process::DISCORD_HANDLER_DETECTED.load();
-    action = TrayAction{TrayAction::Kind::Open, app ? settings::DISCORD_APP_INVITE : settings::DISCORD_WEB_INVITE};
+    action = TrayAction{TrayAction::Kind::Open, app ? build_links::DISCORD_APP_INVITE : build_links::DISCORD_WEB_INVITE};
   } else if (id == ids.website) {
-    action = TrayAction{TrayAction::Kind::Open, settings::WEBSITE};
+    action = TrayAction{TrayAction::Kind::Open, build_links::WEBSITE};
   } else if (id == ids.code_host) {
-    action = TrayAction{TrayAction::Kind::Open, settings::GITHUB_PAGE};
+    action = TrayAction{TrayAction::Kind::Open, build_links::GITHUB_PAGE};
   }
   if (!action) return;
   sender.send(*action);
@@ -140,7 +140,7 @@ void IconHandler::operator()() const {
 
 std::string tray_label(std::string_view english) {
   namespace translate = palevo_launcher_ui::i18n::translate;
-  if (english == TRAY_TEXTS[2]) return translate::fmt(translate::t(english), {{"host", settings::WEBSITE_HOST}});
+  if (english == TRAY_TEXTS[2]) return translate::fmt(translate::t(english), {{"host", build_links::WEBSITE_HOST}});
   return std::string(translate::t(english));
 }
 

@@ -19,7 +19,7 @@ constexpr int CHOOSER_CALL_TIMEOUT_MS = 30000;
 
 std::atomic<unsigned> PICK_SERIAL{0};
 
-struct Wait {
+struct PickWait {
   GMainContext* context = nullptr;
   bool done = false;
   std::optional<std::filesystem::path> folder;
@@ -27,7 +27,7 @@ struct Wait {
 
 void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
                  gpointer data) {
-  auto* wait = static_cast<Wait*>(data);
+  auto* wait = static_cast<PickWait*>(data);
   if (wait->done) return;
   wait->done = true;
   guint32 response = 2;
@@ -49,7 +49,7 @@ void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, con
 
 void on_portal_owner(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
                      gpointer data) {
-  auto* wait = static_cast<Wait*>(data);
+  auto* wait = static_cast<PickWait*>(data);
   const gchar* new_owner = nullptr;
   g_variant_get(params, "(&s&s&s)", nullptr, nullptr, &new_owner);
   if (new_owner != nullptr && *new_owner == '\0') {
@@ -84,7 +84,7 @@ PortalResult via_portal(const Options& options, std::optional<std::filesystem::p
   const std::string token = "tovrin_pick_" + std::to_string(::getpid()) + "_" + std::to_string(++PICK_SERIAL);
   std::string handle = request_path(bus->get(), token);
 
-  Wait wait;
+  PickWait wait;
   wait.context = g_main_context_new();
   g_main_context_push_thread_default(wait.context);
   // Any sender: the request's path is ours alone, and the portal answers from its unique name.

@@ -13,7 +13,7 @@ constexpr const char* NOTIFY_PATH = "/org/freedesktop/Notifications";
 constexpr int NOTIFY_CALL_TIMEOUT_MS = 5000;
 
 // Texts on the bus must be UTF-8; anything else is replaced rather than refused by GVariant.
-std::string valid_utf8(std::string_view text) {
+std::string notify_text(std::string_view text) {
   gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
   std::string out = fixed;
   g_free(fixed);
@@ -61,11 +61,11 @@ std::expected<std::uint32_t, std::string> show(const Message& message, bool mark
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   if (!message.desktop_entry.empty()) {
     g_variant_builder_add(&hints, "{sv}", "desktop-entry",
-                          g_variant_new_string(valid_utf8(message.desktop_entry).c_str()));
+                          g_variant_new_string(notify_text(message.desktop_entry).c_str()));
   }
-  const std::string app = valid_utf8(message.app_name);
-  const std::string summary = valid_utf8(message.summary);
-  const std::string body = valid_utf8(markup ? escape_markup(message.body) : message.body);
+  const std::string app = notify_text(message.app_name);
+  const std::string summary = notify_text(message.summary);
+  const std::string body = notify_text(markup ? escape_markup(message.body) : message.body);
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
       bus->get(), NOTIFY_NAME, NOTIFY_PATH, NOTIFY_NAME, "Notify",

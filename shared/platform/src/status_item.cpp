@@ -64,7 +64,7 @@ constexpr const char* MENU_XML = R"xml(<node><interface name="com.canonical.dbus
 
 std::atomic<unsigned> ITEM_SERIAL{0};
 
-bool wanted(GVariant* names, const char* name) {
+bool menu_prop_wanted(GVariant* names, const char* name) {
   if (names == nullptr || g_variant_n_children(names) == 0) return true;
   GVariantIter iter;
   g_variant_iter_init(&iter, names);
@@ -206,16 +206,16 @@ GVariant* StatusItem::Impl::item_properties(std::int32_t id, GVariant* names) co
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE("a{sv}"));
   if (id == 0) {
-    if (wanted(names, "children-display")) g_variant_builder_add(&b, "{sv}", "children-display", g_variant_new_string("submenu"));
+    if (menu_prop_wanted(names, "children-display")) g_variant_builder_add(&b, "{sv}", "children-display", g_variant_new_string("submenu"));
   } else {
     const Entry& entry = options.menu[static_cast<std::size_t>(id - 1)];
     if (entry.separator) {
-      if (wanted(names, "type")) g_variant_builder_add(&b, "{sv}", "type", g_variant_new_string("separator"));
+      if (menu_prop_wanted(names, "type")) g_variant_builder_add(&b, "{sv}", "type", g_variant_new_string("separator"));
     } else {
-      if (wanted(names, "label")) g_variant_builder_add(&b, "{sv}", "label", g_variant_new_string(entry.label.c_str()));
-      if (wanted(names, "enabled")) g_variant_builder_add(&b, "{sv}", "enabled", g_variant_new_boolean(TRUE));
+      if (menu_prop_wanted(names, "label")) g_variant_builder_add(&b, "{sv}", "label", g_variant_new_string(entry.label.c_str()));
+      if (menu_prop_wanted(names, "enabled")) g_variant_builder_add(&b, "{sv}", "enabled", g_variant_new_boolean(TRUE));
     }
-    if (wanted(names, "visible")) g_variant_builder_add(&b, "{sv}", "visible", g_variant_new_boolean(TRUE));
+    if (menu_prop_wanted(names, "visible")) g_variant_builder_add(&b, "{sv}", "visible", g_variant_new_boolean(TRUE));
   }
   return g_variant_builder_end(&b);
 }
