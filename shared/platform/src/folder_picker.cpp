@@ -78,15 +78,28 @@ bool portal_present(GDBusConnection* bus) {
 
 enum class PortalResult { Answered, NoPortal };
 
+void on_bus_closed(GDBusConnection*, gboolean, GError*, gpointer data) {
+  auto* wait = static_cast<PickWait*>(data);
+  wait->done = true;
+  g_main_context_wakeup(wait->context);
+}
+
 PortalResult via_portal(const Options& options, std::optional<std::filesystem::path>& folder) {
+  PickWait wait;
+  wait.context = g_main_context_new();
+  // The connection is made with the wait's context as the thread's default, so that its
+  // "closed" signal, too, arrives where the wait listens.
+  g_main_context_push_thread_default(wait.context);
   auto bus = session_bus::open();
-  if (!bus) return PortalResult::NoPortal;
+  if (!bus) {
+    g_main_context_pop_thread_default(wait.context);
+    g_main_context_unref(wait.context);
+    return PortalResult::NoPortal;
+  }
+  const gulong closed_handler = g_signal_connect(bus->get(), "closed", G_CALLBACK(on_bus_closed), &wait);
   const std::string token = "tovrin_pick_" + std::to_string(::getpid()) + "_" + std::to_string(++PICK_SERIAL);
   std::string handle = request_path(bus->get(), token);
 
-  PickWait wait;
-  wait.context = g_main_context_new();
-  g_main_context_push_thread_default(wait.context);
   // Any sender: the request's path is ours alone, and the portal answers from its unique name.
   guint response_sub = g_dbus_connection_signal_subscribe(bus->get(), nullptr, "org.freedesktop.portal.Request",
                                                           "Response", handle.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
@@ -137,6 +150,7 @@ PortalResult via_portal(const Options& options, std::optional<std::filesystem::p
   }
   g_dbus_connection_signal_unsubscribe(bus->get(), response_sub);
   g_dbus_connection_signal_unsubscribe(bus->get(), owner_sub);
+  g_signal_handler_disconnect(bus->get(), closed_handler);
   // Signals already queued for the subscriptions still point at `wait`: let them run out here.
   while (g_main_context_iteration(wait.context, FALSE)) {
   }

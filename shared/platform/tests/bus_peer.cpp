@@ -3,6 +3,7 @@
 //   bus_peer portal choose URI  a file chooser portal that answers with URI
 //   bus_peer portal cancel      ... that answers "cancelled"
 //   bus_peer portal vanish      ... that leaves the bus without answering
+//   bus_peer portal hang        ... that never answers
 // Each prints "ready" once it owns its name, and "current_folder PATH" for every request.
 #include <gio/gio.h>
 
@@ -107,7 +108,7 @@ void portal_call(GDBusConnection* bus, const gchar* sender, const gchar*, const 
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", handle.c_str()));
   if (MODE == "vanish") {
     g_timeout_add(100, leave, nullptr);
-  } else {
+  } else if (MODE != "hang") {
     g_timeout_add(100, answer, new Pending{bus, handle, sender});
   }
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 #include <tovrin_test_support/test_support.hpp>
 
@@ -65,6 +66,18 @@ TEST_F(FolderPickerBus, APortalThatLeavesTheBusEndsTheWaitWithNothing) {
   ASSERT_TRUE(picked);
   EXPECT_FALSE(*picked);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "zenity.args"));
+}
+
+TEST_F(FolderPickerBus, ABusThatGoesAwayWhileThePortalSaysNothingEndsTheWait) {
+  start_portal({"hang"});
+  std::thread killer([this] {
+    EXPECT_EQ(portal_.line(), "current_folder none");
+    bus_.stop();
+  });
+  const auto picked = pick({std::nullopt, "/nonexistent/zenity"});
+  killer.join();
+  ASSERT_TRUE(picked);
+  EXPECT_FALSE(*picked);
 }
 
 TEST_F(FolderPickerBus, WithoutAPortalZenityIsAskedWithAnArgumentVector) {

@@ -115,6 +115,8 @@ class Bus {
   }
   const std::string& address() const { return address_; }
   std::string env() const { return "DBUS_SESSION_BUS_ADDRESS=" + address_; }
+  // The bus goes away under its clients.
+  void stop() { daemon_.stop(); }
 
  private:
   Child daemon_;
