@@ -429,13 +429,15 @@ std::expected<std::unique_ptr<StatusItem>, std::string> StatusItem::start(Option
   return std::unique_ptr<StatusItem>(new StatusItem(std::move(impl)));
 }
 
-void StatusItem::set_label(std::size_t index, std::string label) {
+void StatusItem::set_label(std::int32_t id, std::string label) {
   label = bus_text(std::move(label));
   GVariant* props = nullptr;
   std::uint32_t revision = 0;
   {
     std::lock_guard lock(impl_->mutex);
-    if (index >= impl_->options.menu.size() || impl_->options.menu[index].separator) return;
+    if (!impl_->has_entry(id)) return;
+    const auto index = static_cast<std::size_t>(id - 1);
+    if (impl_->options.menu[index].separator) return;
     if (impl_->options.menu[index].label == label) return;
     impl_->options.menu[index].label = std::move(label);
     revision = ++impl_->revision;
@@ -444,7 +446,7 @@ void StatusItem::set_label(std::size_t index, std::string label) {
     GVariantBuilder one;
     g_variant_builder_init(&one, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&one, "{sv}", "label", g_variant_new_string(impl_->options.menu[index].label.c_str()));
-    g_variant_builder_add(&updated, "(i@a{sv})", static_cast<gint32>(index + 1), g_variant_builder_end(&one));
+    g_variant_builder_add(&updated, "(i@a{sv})", id, g_variant_builder_end(&one));
     props = g_variant_new("(@a(ia{sv})@a(ias))", g_variant_builder_end(&updated),
                           g_variant_new_array(G_VARIANT_TYPE("(ias)"), nullptr, 0));
   }

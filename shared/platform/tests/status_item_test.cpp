@@ -135,13 +135,18 @@ TEST_F(StatusItemBus, RegistersAndServesTheItemAndItsMenuToOtherPrograms) {
 
   // The owner's changes reach the bus.
   (*item)->set_tooltip("Palevo Launcher – 1 update available");
-  (*item)->set_label(1, "Nach Updates suchen");
-  (*item)->set_label(2, "not a label");  // a separator keeps none
-  (*item)->set_label(7, "Beenden \xff");     // not UTF-8: mended, not refused
+  (*item)->set_label(2, "Nach Updates suchen");
+  (*item)->set_label(0, "the menu itself");
+  (*item)->set_label(9, "past the menu");
+  (*item)->set_label(3, "not a label");  // a separator keeps none
+  (*item)->set_label(8, "Beenden \xff");     // not UTF-8: mended, not refused
   EXPECT_NE(props("ToolTip").find("1 update available"), std::string::npos);
   const auto relabelled = call(name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"2", "0", "@as ['label']"});
   ASSERT_TRUE(relabelled);
   EXPECT_NE(relabelled->find("'Nach Updates suchen'"), std::string::npos) << *relabelled;
+  const auto whole = call(name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"0", "-1", "@as []"}).value_or("");
+  EXPECT_EQ(whole.find("the menu itself"), std::string::npos);
+  EXPECT_EQ(whole.find("past the menu"), std::string::npos);
   EXPECT_NE(call(name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"8", "0", "@as ['label']"}).value_or("").find("'Beenden \xef\xbf\xbd'"),
             std::string::npos);
   EXPECT_EQ(call(name, "/MenuBar", "com.canonical.dbusmenu.GetLayout", {"3", "0", "@as []"}).value_or("not a label").find("not a label"),

@@ -55,8 +55,8 @@ class StatusItem {
   StatusItem(const StatusItem&) = delete;
   StatusItem& operator=(const StatusItem&) = delete;
 
-  // The entry's new label; no change for a separator or an index past the menu.
-  void set_label(std::size_t index, std::string label);
+  // The entry's new label, by its id; no change for a separator or an id outside the menu.
+  void set_label(std::int32_t id, std::string label);
   void set_tooltip(std::string tooltip);
   // Shown is registered with the watcher; hidden releases the item's bus name.
   std::expected<void, std::string> set_visible(bool visible);
