@@ -55,9 +55,13 @@ DesktopHost::DesktopHost(Services services) : services_(std::move(services)) {}
 DesktopHost::~DesktopHost() = default;
 
 void DesktopHost::notify(std::string_view title, std::string_view body) {
-  std::thread([notifier = services_.notifier, title = std::string(title), body = std::string(body)] {
-    notifier->deliver(title, body);
-  }).detach();
+  try {
+    std::thread([notifier = services_.notifier, title = std::string(title), body = std::string(body)] {
+      notifier->deliver(title, body);
+    }).detach();
+  } catch (const std::system_error& e) {
+    tovrin_log::warn(LOG_TARGET, "notification: {}", e.what());
+  }
 }
 
 bool DesktopHost::has_desktops() {

@@ -1,6 +1,7 @@
 #include "palevo_launcher_app/launcher.hpp"
 
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #include <gui/png.hpp>
@@ -96,14 +97,18 @@ void Waker::wake() const {
 
 void Waker::quit_from_tray() {
   quit_pending_.store(true);
-  std::thread([self = shared_from_this()] {
-    // sleep_for resumes after interruptions until the whole time has passed.
-    std::this_thread::sleep_for(QUIT_WATCHDOG);
-    if (self->quit_pending_.exchange(false)) {
-      tovrin_log::warn(LOG_TARGET, "the window did not answer a quit from the tray: exiting");
-      std::_Exit(0);
-    }
-  }).detach();
+  try {
+    std::thread([self = shared_from_this()] {
+      // sleep_for resumes after interruptions until the whole time has passed.
+      std::this_thread::sleep_for(QUIT_WATCHDOG);
+      if (self->quit_pending_.exchange(false)) {
+        tovrin_log::warn(LOG_TARGET, "the window did not answer a quit from the tray: exiting");
+        std::_Exit(0);
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No watchdog: the tick still takes the quit as usual.
+  }
 }
 
 // ---- the handlers
