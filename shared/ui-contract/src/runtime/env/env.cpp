@@ -13,8 +13,11 @@
 #include "tovrin_ui_contract/runtime/env/system.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/inputs.hpp"
+#include "tovrin_ui_contract/runtime/keys/route.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/regions.hpp"
+#include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
 namespace tovrin_ui_contract::runtime::env {
 
@@ -150,9 +153,11 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   if (!(gui::style(ctx)->animation_time > 0.0F)) motion_mode = 2;
 
   const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
-  auto shell = neighbours::shell_of(ctx, viewport);
-  auto layout = neighbours::layout_of(ctx);
-  inputs::observe(ctx, inputs::Kind::Shell, *shell);
+  const auto os = windows::shell::os_of(ctx);
+  auto shell = std::make_shared<const tovrin_host::target::ShellInfo>(windows::shell::shell_of(ctx, viewport));
+  auto layout = std::make_shared<const tovrin_keymap::layout::Layout>(keys::route::layout_of(ctx));
+  const gui::Rect safe = toolkit::areas::safe_rect_raw(ctx);
+  inputs::observe(ctx, inputs::Kind::Shell, std::pair{*shell, safe});
   inputs::observe(ctx, inputs::Kind::Layout, *layout);
 
   auto in = std::make_shared<Inherited>();
@@ -160,7 +165,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   in->motion = resolved->tokens->motion;
   in->tokens = std::move(resolved);
   in->token_inputs = std::move(inputs);
-  in->window_byte = shell->window_byte();
+  in->window_byte = shell->window.focused;
   in->shell = std::move(shell);
   in->key_layout = std::move(layout);
   in->words = host_words_of(ctx, host.get());
@@ -175,7 +180,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   in->pixels_per_point = pixels_per_point;
   in->key_flag = root.key_flag;
   in->carried = root.carried;
-  in->os = static_cast<std::uint8_t>(neighbours::os_of(ctx).value_or(tovrin_host::target::Os::MacOs));
+  in->os = static_cast<std::uint8_t>(os);
 
   auto scoped = std::make_shared<Scoped>();
   scoped->inherited = std::move(in);
