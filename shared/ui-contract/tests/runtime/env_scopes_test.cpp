@@ -270,6 +270,26 @@ TEST(EnvFromRoot, TheShellAndSafeAreaAreObservedAsOneInput) {
   EXPECT_EQ(counts, (std::vector<std::uint64_t>{counts[0], counts[0], counts[0] + 1, counts[0] + 2, counts[0] + 2}));
 }
 
+// A root built while the shell and key layout stay as they were shares them with the last root.
+TEST(EnvFromRoot, AnUnchangedShellAndLayoutAreSharedWithTheLastRoot) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    const auto viewport = tovrin_ui_contract::runtime::toolkit::pass::current_viewport(ctx);
+    const Env first = Env::from_root(ctx, {}, nullptr, 1.0F);
+    Env::set_root(ctx, viewport, first);
+    const Env again = Env::from_root(ctx, {}, nullptr, 1.0F);
+    EXPECT_EQ(again.inherited().shell, first.inherited().shell);
+    EXPECT_EQ(again.inherited().key_layout, first.inherited().key_layout);
+    tovrin_host::target::ShellInfo shell;
+    shell.os = Os::Linux;
+    windows::install(ctx, windows::Installation{.shell = shell});
+    const Env moved = Env::from_root(ctx, {}, nullptr, 1.0F);
+    EXPECT_NE(moved.inherited().shell, first.inherited().shell);
+    EXPECT_EQ(moved.inherited().shell->os, Os::Linux);
+    EXPECT_EQ(moved.inherited().key_layout, first.inherited().key_layout);
+  });
+}
+
 TEST(EnvFromRoot, MotionAndAppearance) {
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {

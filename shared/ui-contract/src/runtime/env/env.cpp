@@ -84,6 +84,18 @@ std::shared_ptr<const tovrin_i18n::date::DateFormat> system_dates(const gui::Con
 // Root choices: 0 and 1 as they are, 2 the system's (unknown: no).
 bool by_root_choice(std::uint8_t choice, std::uint8_t system_fact) { return choice == 2 ? system_fact == 1 : choice == 1; }
 
+// The viewport's last root environment's shared copy while the value is the same, so that a pass
+// in which the shell and layout stay put allocates neither; else a new shared copy.
+template <class T, class Part>
+std::shared_ptr<const T> shared_like(T value, Part part, const gui::Context& ctx, gui::ViewportId viewport) {
+  auto last = Store::with(ctx, viewport, [&](ViewportEnvs& v) noexcept -> std::shared_ptr<const T> {
+    if (!v.root) return nullptr;
+    return part(v.root->inherited());
+  });
+  if (last && *last == value) return last;
+  return std::make_shared<const T>(std::move(value));
+}
+
 }  // namespace
 
 gui::Context ui_context(const gui::Ui& ui) { return ui.ctx(); }
@@ -154,8 +166,8 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
 
   const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
   const auto os = windows::shell::os_of(ctx);
-  auto shell = std::make_shared<const tovrin_host::target::ShellInfo>(windows::shell::shell_of(ctx, viewport));
-  auto layout = std::make_shared<const tovrin_keymap::layout::Layout>(keys::route::layout_of(ctx));
+  auto shell = shared_like(windows::shell::shell_of(ctx, viewport), [](const Inherited& i) { return i.shell; }, ctx, viewport);
+  auto layout = shared_like(keys::route::layout_of(ctx), [](const Inherited& i) { return i.key_layout; }, ctx, viewport);
   const gui::Rect safe = toolkit::areas::safe_rect_raw(ctx);
   inputs::observe(ctx, inputs::Kind::Shell, std::pair{*shell, safe});
   inputs::observe(ctx, inputs::Kind::Layout, *layout);
