@@ -8,6 +8,8 @@
 
 #include "tovrin_ui_contract/fonts/reader.hpp"
 #include "tovrin_ui_contract/runtime/env/host.hpp"
+#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 namespace tovrin_ui_contract::fonts::document {
@@ -95,9 +97,12 @@ std::shared_ptr<Queue> queue_of(const gui::Context& ctx, Registry& registry) {
     tovrin_host::queue::Options options;
     options.name = std::string(QUEUE_NAME);
     options.jobs = runtime::env::jobs_of(ctx);
-    // A finished job asks for the pass that takes its result.
+    // A finished job leaves the pass unsettled and asks for the pass that takes its result.
     options.waker = [weak = gui::WeakContext(ctx)] {
-      if (auto live = weak.lock()) live->request_repaint();
+      if (auto live = weak.lock()) {
+        runtime::replay::note_unsettled(*live);
+        runtime::toolkit::repaint::request(*live);
+      }
     };
     options.lane_limit = lanes;
     options.oldest_first = false;
@@ -127,8 +132,12 @@ FaceState DocumentFaces::known(const gui::Context& ctx, const std::string& key) 
   });
 }
 
-std::optional<gui::FontFamily> DocumentFaces::ready(const gui::Context& /*ctx*/, const std::string& key) {
-  // Provider reloads finish before they return here, so a served face is always usable at once.
+std::optional<gui::FontFamily> DocumentFaces::ready(const gui::Context& ctx, const std::string& key) {
+  // Until the providers are handed over the toolkit may not know the family; the sample asks again.
+  if (toolkit_fonts::reloading(ctx, frame_number(ctx))) {
+    runtime::toolkit::repaint::request(ctx);
+    return std::nullopt;
+  }
   return gui::FontFamily::named(key);
 }
 

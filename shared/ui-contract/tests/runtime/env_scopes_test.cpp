@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <gui/containers.hpp>
+#include <gui/context_state.hpp>
 #include <gui/style.hpp>
 #include <gui/ui.hpp>
 
@@ -17,6 +18,10 @@
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/overrides.hpp"
 #include "tovrin_ui_contract/runtime/env/view.hpp"
+#include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
+#include "tovrin_ui_contract/runtime/inputs.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/runtime/words/common.hpp"
 #include "tovrin_ui_contract/runtime/words/header.hpp"
 
@@ -26,6 +31,18 @@ namespace {
 using namespace tovrin_ui_contract::runtime::env;
 using tovrin_ui_contract::runtime::words::common::CommonWords;
 using tovrin_ui_contract::runtime::words::header::HeaderWords;
+using tovrin_host::target::Os;
+namespace windows = tovrin_ui_contract::runtime::windows;
+
+// Changes of the window shell input (shell facts with the safe area) counted in the current viewport.
+std::uint64_t shell_changes(const gui::Context& ctx) {
+  namespace inputs = tovrin_ui_contract::runtime::inputs;
+  using tovrin_ui_contract::runtime::frame::PerViewport;
+  return PerViewport<inputs::Generations>::with_existing(
+             ctx, tovrin_ui_contract::runtime::toolkit::pass::current_viewport(ctx),
+             [](inputs::Generations& g) noexcept { return g[inputs::Kind::Shell].count; })
+      .value_or(0);
+}
 
 // A styling value of the test.
 struct Tint {
@@ -210,22 +227,67 @@ TEST(EnvKeys, EqualScopesShareAKeyThatFollowsScaleAndStylingValues) {
   });
 }
 
-TEST(EnvKeys, OperatingSystemOfTheShell) {
+TEST(EnvKeys, OperatingSystemOfTheWindowShell) {
   tovrin_ui_testing::Harness h;
   std::vector<std::uint64_t> keys;
   h.frame([&](const gui::Context& ctx) {
+    // No shell installed: the default shell's, macOS.
     EXPECT_EQ(Env::from_root(ctx, {}, nullptr, 1.0F).inherited().os, 0);
-    for (const auto os : {tovrin_host::target::Os::MacOs, tovrin_host::target::Os::Windows, tovrin_host::target::Os::Linux}) {
-      neighbours::ShellInfo shell;
+    for (const auto os : {Os::MacOs, Os::Windows, Os::Linux}) {
+      tovrin_host::target::ShellInfo shell;
       shell.os = os;
-      neighbours::install_shell(ctx, shell);
+      windows::install(ctx, windows::Installation{.shell = shell});
       const Env env = Env::from_root(ctx, {}, nullptr, 1.0F);
       EXPECT_EQ(env.inherited().os, static_cast<std::uint8_t>(os));
+      EXPECT_EQ(env.inherited().shell->os, os);
       keys.push_back(env->key.value);
     }
   });
   EXPECT_NE(keys[0], keys[1]);
   EXPECT_NE(keys[1], keys[2]);
+}
+
+TEST(EnvFromRoot, TheShellAndSafeAreaAreObservedAsOneInput) {
+  tovrin_ui_testing::Harness h;
+  std::vector<std::uint64_t> counts;
+  h.frame([&](const gui::Context& ctx) {
+    auto observed = [&] {
+      static_cast<void>(Env::from_root(ctx, {}, nullptr, 1.0F));
+      counts.push_back(shell_changes(ctx));
+    };
+    tovrin_host::target::ShellInfo shell;
+    shell.os = Os::Linux;
+    windows::install(ctx, windows::Installation{.shell = shell});
+    observed();
+    observed();  // nothing changed
+    ctx.write([](gui::ContextState& s) { s.viewport().input.screen_rect = gui::Rect::from_min_size({0, 24}, {800, 576}); });
+    observed();  // the safe area moved
+    shell.flags = 0x07F;
+    windows::install(ctx, windows::Installation{.shell = shell});
+    observed();  // the shell changed
+    observed();
+  });
+  EXPECT_EQ(counts, (std::vector<std::uint64_t>{counts[0], counts[0], counts[0] + 1, counts[0] + 2, counts[0] + 2}));
+}
+
+// A root built while the shell and key layout stay as they were shares them with the last root.
+TEST(EnvFromRoot, AnUnchangedShellAndLayoutAreSharedWithTheLastRoot) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    const auto viewport = tovrin_ui_contract::runtime::toolkit::pass::current_viewport(ctx);
+    const Env first = Env::from_root(ctx, {}, nullptr, 1.0F);
+    Env::set_root(ctx, viewport, first);
+    const Env again = Env::from_root(ctx, {}, nullptr, 1.0F);
+    EXPECT_EQ(again.inherited().shell, first.inherited().shell);
+    EXPECT_EQ(again.inherited().key_layout, first.inherited().key_layout);
+    tovrin_host::target::ShellInfo shell;
+    shell.os = Os::Linux;
+    windows::install(ctx, windows::Installation{.shell = shell});
+    const Env moved = Env::from_root(ctx, {}, nullptr, 1.0F);
+    EXPECT_NE(moved.inherited().shell, first.inherited().shell);
+    EXPECT_EQ(moved.inherited().shell->os, Os::Linux);
+    EXPECT_EQ(moved.inherited().key_layout, first.inherited().key_layout);
+  });
 }
 
 TEST(EnvFromRoot, MotionAndAppearance) {

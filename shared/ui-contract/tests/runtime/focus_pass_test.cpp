@@ -18,8 +18,10 @@
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/focus/nav.hpp>
 #include <tovrin_ui_contract/runtime/focus/registration.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
+#include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::runtime::focus {
@@ -358,6 +360,71 @@ TEST(FocusPass, ADriveFactCountsForOnePassOnly) {
   EXPECT_EQ(seen->list, id("list"));
   h.frame(read);
   EXPECT_FALSE(seen) << "two passes old";
+}
+
+// Tab visits every control unless the window is a Mac's and the root environment leaves it to the
+// Mac rule; the other switch keeps Tab to text inputs inside trapping dialogs.
+TEST(FocusPass, TabOrderFollowsTheShellsSystemAndTheRootSwitches) {
+  using tovrin_host::target::Os;
+  struct Case {
+    const char* name;
+    Os os;
+    std::uint8_t all_controls;
+    std::uint8_t dialog_text_only;
+    bool dialog;
+    std::vector<const char*> visits;
+  };
+  const Case cases[] = {
+      {"Linux visits every control", Os::Linux, 0, 0, false, {"name", "ok", "note", "name"}},
+      {"Windows visits every control", Os::Windows, 0, 0, false, {"name", "ok", "note", "name"}},
+      {"a Mac keeps to text inputs", Os::MacOs, 0, 0, false, {"name", "note", "name", "note"}},
+      {"a Mac with the switch on visits every control", Os::MacOs, 1, 0, false, {"name", "ok", "note", "name"}},
+      {"a dialog on Linux", Os::Linux, 0, 0, true, {"name", "ok", "note", "name"}},
+      {"a text-only dialog on Linux", Os::Linux, 0, 1, true, {"name", "note", "name", "note"}},
+  };
+  for (const Case& c : cases) {
+    tovrin_ui_testing::Harness h;
+    frame::FrameInput input;
+    input.root.spare_a = c.all_controls;
+    input.root.spare_b = c.dialog_text_only;
+    tovrin_host::target::ShellInfo shell;
+    shell.os = c.os;
+    auto ui = [&](const gui::Context& ctx) {
+      static_cast<void>(frame::take_input(ctx, input, 0));
+      ctx.set_area_state(BASE, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{800, 600}});
+      if (c.dialog) {
+        policy::FocusPolicy p;
+        p.trap = true;
+        p.role = policy::ROLE_DIALOG;
+        push_scope_from(ctx, id("dialog"), p, std::nullopt, false, 2);
+        begin_body(ctx);
+      }
+      for (const char* name : {"name", "ok", "note"}) {
+        Stop s = stop(name);
+        s.tab_always = name[0] == 'n';
+        show(ctx, s, row_rect(name[0] == 'o' ? 1 : name[1] == 'a' ? 0 : 2));
+      }
+      if (c.dialog) pop_scope(ctx);
+    };
+    h.frame([&](const gui::Context& ctx) {
+      windows::install(ctx, windows::Installation{.shell = shell});
+      ui(ctx);
+    });
+    h.frame(ui);
+    std::vector<const char*> visits;
+    for (std::size_t i = 0; i < c.visits.size(); ++i) {
+      h.frame(ui, {key(gui::Key::Tab)});
+      const gui::Id now = h.ctx().focused().value_or(gui::Id{});
+      const char* seen = "none";
+      for (const char* name : {"name", "ok", "note"}) {
+        if (now == id(name)) seen = name;
+      }
+      visits.push_back(seen);
+    }
+    EXPECT_EQ(std::vector<std::string>(visits.begin(), visits.end()),
+              std::vector<std::string>(c.visits.begin(), c.visits.end()))
+        << c.name;
+  }
 }
 
 }  // namespace

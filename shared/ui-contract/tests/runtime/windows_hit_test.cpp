@@ -9,8 +9,12 @@
 #include <gui/response.hpp>
 
 #include <optional>
+#include <string>
 #include <vector>
 
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "tovrin_ui_contract/runtime/replay.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/runtime/windows/hit.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
@@ -138,6 +142,37 @@ TEST(WindowHitRegions, ASinkAnswersInPlatformPixelsAndCollectsCaptionEvents) {
   EXPECT_EQ(sink.zone_at({150, 30})->kind, tovrin_window::native::Zone::Kind::Move);
   sink.caption({Button::Minimize, true});
   EXPECT_EQ(sink.take_events(), (std::vector<tovrin_window::native::CaptionEvent>{{Button::Minimize, true}}));
+}
+
+// A declared part is a journal note while the journal records; repeating it, moved, declares the
+// moved part again.
+TEST(WindowHitRegions, AJournalledDeclarationRepeatsItselfMoved) {
+  tovrin_ui_testing::JournalOn on;
+  tovrin_ui_testing::Harness h;
+  replay::Entry note;
+  h.frame([&](const gui::Context& c) {
+    tovrin_ui_testing::open_journal_frame(c);
+    hit::note_exclusive(c, TITLE, {CLOSE, std::nullopt}, hit::Caption{Button::Close}, rect(360, 0, 400, 40));
+    static_cast<void>(tovrin_ui_testing::close_journal_frame(c));
+    note = pass_state::with<replay::Recorder>(c, [](replay::Recorder& r) noexcept {
+      return r.entries.empty() ? nullptr : r.entries.back();
+    });
+  });
+  ASSERT_NE(note, nullptr);
+  std::string described;
+  note->describe(described);
+  EXPECT_NE(described.find("declare_again"), std::string::npos) << described;
+  EXPECT_TRUE(note->same(*note->shifted(replay::Offset{})));
+  EXPECT_FALSE(note->same(*note->shifted(replay::Offset{.by = {5, 0}})));
+
+  h.frame([&](const gui::Context& c) {
+    note->call(c, replay::Offset{.by = {-10, 5}});
+    hit::publish_regions(c, ROOT);
+  });
+  std::optional<hit::CaptionRegions> regions;
+  h.frame([&](const gui::Context& c) { regions = host::WindowHost(c).caption_regions(ROOT); });
+  ASSERT_TRUE(regions);
+  EXPECT_EQ(regions->buttons, (std::vector<std::pair<Button, gui::Rect>>{{Button::Close, rect(350, 5, 390, 45)}}));
 }
 
 }  // namespace

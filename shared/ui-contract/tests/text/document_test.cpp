@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@
 
 #include "tovrin_ui_contract/fonts/document.hpp"
 #include "tovrin_ui_contract/runtime/env/host.hpp"
+#include "tovrin_ui_contract/runtime/replay.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "text_support.hpp"
@@ -258,6 +261,65 @@ TEST(DocumentFaces, AnUnloadedFaceDrawnEarlierGivesItsBytesBack) {
   EXPECT_TRUE(watched.expired()) << "the toolkit still holds the bytes of an unloaded face";
   EXPECT_FALSE(toolkit_fonts::has_font_data(ctx, "face:big"));
   EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, gui::FontFamily::named("face:kept"), U'Ж'));
+}
+
+// A finished job's wake-up leaves the pass it lands in unsettled and asks for another pass.
+TEST(DocumentFaces, AFinishedJobLeavesThePassUnsettled) {
+  tovrin_ui_testing::JournalOn on;
+  Fixture f;
+  const auto& ctx = f.h.ctx();
+  DocumentFaces::submit(ctx, "face:good", gives(face_of(dejavu())));
+  std::optional<runtime::replay::Open> journal;
+  const gui::FullOutput out = f.h.frame([&](const gui::Context& c) {
+    (void)DocumentFaces::known(c, "face:good");
+    tovrin_ui_testing::open_journal_frame(c);
+    f.jobs->run_all();  // the lane finishes inside this pass
+    journal = tovrin_ui_testing::close_journal_frame(c);
+  });
+  ASSERT_TRUE(journal);
+  EXPECT_TRUE(journal->unsettled);
+  EXPECT_EQ(out.viewport_output.at(gui::ViewportId::ROOT).repaint_delay, gui::Duration::zero());
+}
+
+// While the providers are being handed over, or a reload is scheduled for this frame or a later
+// one, a ready face answers none and asks for another pass.
+TEST(DocumentFaces, ReadyAnswersNoneWhileTheProvidersReload) {
+  using Reload = toolkit_fonts::Providers::Reload;
+  struct Case {
+    const char* name;
+    Reload reload;
+    std::int64_t frame_offset;  // of the scheduled frame from the current one
+    bool answers;
+  };
+  const Case cases[] = {
+      {"no reload", Reload::None, 0, true},
+      {"a reload in progress", Reload::InProgress, 0, false},
+      {"a reload scheduled for this frame", Reload::Scheduled, 0, false},
+      {"a reload scheduled for a later frame", Reload::Scheduled, 2, false},
+      {"a reload scheduled for an earlier frame", Reload::Scheduled, -1, true},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.frame({});
+    f.frame({});
+    std::optional<gui::FontFamily> family;
+    const gui::FullOutput out = f.h.frame([&](const gui::Context& ctx) {
+      const auto now = ctx.cumulative_frame_nr_for(ctx.viewport_id());
+      Service<toolkit_fonts::Providers>::run(ctx, [&](toolkit_fonts::Providers& p) noexcept {
+        p.reload = c.reload;
+        p.reload_frame = static_cast<std::uint64_t>(static_cast<std::int64_t>(now) + c.frame_offset);
+      });
+      family = DocumentFaces::ready(ctx, "face:good");
+    });
+    EXPECT_EQ(family.has_value(), c.answers) << c.name;
+    if (!c.answers) {
+      EXPECT_EQ(out.viewport_output.at(gui::ViewportId::ROOT).repaint_delay, gui::Duration::zero()) << c.name;
+    }
+  }
+  // A reload leaves no reload state behind.
+  Fixture f;
+  toolkit_fonts::reload_providers(f.h.ctx());
+  EXPECT_TRUE(DocumentFaces::ready(f.h.ctx(), "face:good"));
 }
 
 TEST(DocumentFaces, LanesAreProcessorsLessOneBetweenTwoAndEight) {

@@ -13,8 +13,11 @@
 #include "tovrin_ui_contract/runtime/env/system.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/inputs.hpp"
+#include "tovrin_ui_contract/runtime/keys/route.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/regions.hpp"
+#include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
 namespace tovrin_ui_contract::runtime::env {
 
@@ -80,6 +83,18 @@ std::shared_ptr<const tovrin_i18n::date::DateFormat> system_dates(const gui::Con
 
 // Root choices: 0 and 1 as they are, 2 the system's (unknown: no).
 bool by_root_choice(std::uint8_t choice, std::uint8_t system_fact) { return choice == 2 ? system_fact == 1 : choice == 1; }
+
+// The viewport's last root environment's shared copy while the value is the same, so that a pass
+// in which the shell and layout stay put allocates neither; else a new shared copy.
+template <class T, class Part>
+std::shared_ptr<const T> shared_like(T value, Part part, const gui::Context& ctx, gui::ViewportId viewport) {
+  auto last = Store::with(ctx, viewport, [&](ViewportEnvs& v) noexcept -> std::shared_ptr<const T> {
+    if (!v.root) return nullptr;
+    return part(v.root->inherited());
+  });
+  if (last && *last == value) return last;
+  return std::make_shared<const T>(std::move(value));
+}
 
 }  // namespace
 
@@ -150,9 +165,11 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   if (!(gui::style(ctx)->animation_time > 0.0F)) motion_mode = 2;
 
   const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
-  auto shell = neighbours::shell_of(ctx, viewport);
-  auto layout = neighbours::layout_of(ctx);
-  inputs::observe(ctx, inputs::Kind::Shell, *shell);
+  const auto os = windows::shell::os_of(ctx);
+  auto shell = shared_like(windows::shell::shell_of(ctx, viewport), [](const Inherited& i) { return i.shell; }, ctx, viewport);
+  auto layout = shared_like(keys::route::layout_of(ctx), [](const Inherited& i) { return i.key_layout; }, ctx, viewport);
+  const gui::Rect safe = toolkit::areas::safe_rect_raw(ctx);
+  inputs::observe(ctx, inputs::Kind::Shell, std::pair{*shell, safe});
   inputs::observe(ctx, inputs::Kind::Layout, *layout);
 
   auto in = std::make_shared<Inherited>();
@@ -160,7 +177,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   in->motion = resolved->tokens->motion;
   in->tokens = std::move(resolved);
   in->token_inputs = std::move(inputs);
-  in->window_byte = shell->window_byte();
+  in->window_byte = shell->window.focused;
   in->shell = std::move(shell);
   in->key_layout = std::move(layout);
   in->words = host_words_of(ctx, host.get());
@@ -175,7 +192,7 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   in->pixels_per_point = pixels_per_point;
   in->key_flag = root.key_flag;
   in->carried = root.carried;
-  in->os = static_cast<std::uint8_t>(neighbours::os_of(ctx).value_or(tovrin_host::target::Os::MacOs));
+  in->os = static_cast<std::uint8_t>(os);
 
   auto scoped = std::make_shared<Scoped>();
   scoped->inherited = std::move(in);

@@ -5,6 +5,7 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
+#include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
 namespace tovrin_ui_contract::runtime::focus {
 
@@ -31,6 +32,15 @@ void press_of_pass(const gui::Context& ctx, FocusBeginInput& in) {
   in.keep_held = popup_above_focus(ctx, gui::Pos2{press.pos.x, press.pos.y});
 }
 
+// Tab visits every control when the root environment's switch asks for it or the window is not a
+// Mac's; a Mac leaves the rest to its keyboard-access rule.
+void tab_switches(const gui::Context& ctx, FocusBeginInput& in) {
+  const auto root = frame::effective_mode(ctx);
+  const std::uint8_t all = root ? root->spare_a : env::root::RootEnv{}.spare_a;
+  in.all_controls = all != 0 || windows::shell::os_of(ctx) != tovrin_host::target::Os::MacOs;
+  in.dialog_text_only = root && root->spare_b != 0;
+}
+
 }  // namespace
 
 void begin_step(const gui::Context& ctx) {
@@ -47,9 +57,7 @@ void begin_step(const gui::Context& ctx) {
   const auto start = in.pressed ? toolkit::focus::focused_last_pass(ctx) : toolkit::focus::focused(ctx);
   in.toolkit_focus = start.value_or(gui::Id{});
   in.frame = frame::facts(ctx).frame;
-  // The shell here is the desktop's: Tab visits every control.
-  in.all_controls = true;
-  in.dialog_text_only = false;
+  tab_switches(ctx, in);
 
   BeginResult result = begin(ctx, in);
   if (!result.toolkit_moves || !result.acts.empty()) toolkit::focus::cancel_move(ctx);

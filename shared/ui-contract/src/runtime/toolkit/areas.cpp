@@ -21,6 +21,10 @@ thread_local OrderBuffers ORDER_BUFFERS;
 
 }  // namespace
 
+gui::Rect safe_rect_raw(const gui::Context& ctx) {
+  return ctx.input([](const gui::InputState& i) { return i.screen_rect; });
+}
+
 std::optional<gui::LayerId> layer_at(const gui::Context& ctx, gui::Pos2 pos) {
   if (auto hole = sampler::layer_at(ctx, {pos.x, pos.y})) return hole;
   return ctx.read([&](const gui::ContextState& s) -> std::optional<gui::LayerId> {

@@ -212,8 +212,18 @@ void on_begin_pass(const gui::Context& ctx, Step step) {
 }
 
 void reload_providers(const gui::Context& ctx) {
-  auto list = Service<Providers>::run(ctx, [](Providers& p) noexcept { return p.all(); });
+  auto list = Service<Providers>::run(ctx, [](Providers& p) noexcept {
+    p.reload = Providers::Reload::InProgress;
+    return p.all();
+  });
   set_providers(ctx, std::move(list));
+  Service<Providers>::run(ctx, [](Providers& p) noexcept { p.reload = Providers::Reload::None; });
+}
+
+bool reloading(const gui::Context& ctx, std::uint64_t frame) {
+  return Service<Providers>::run(ctx, [&](Providers& p) noexcept {
+    return p.reload == Providers::Reload::InProgress || (p.reload == Providers::Reload::Scheduled && p.reload_frame >= frame);
+  });
 }
 
 std::shared_ptr<Served> served(const gui::Context& ctx) {

@@ -1,9 +1,12 @@
 #include "tovrin_ui_contract/runtime/windows/hit.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/shift.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/scale.hpp"
@@ -20,6 +23,21 @@ constexpr auto RENEW_EXCLUSIVE = [](Exclusive& e, bool skipped) noexcept {
 };
 
 bool same_part(const PartRef& a, const PartRef& b) { return a.key == b.key && a.index == b.index; }
+
+// A declared part as the pass journal keeps it; the rectangle moves with a shifted repeat.
+struct DeclaredPart {
+  gui::Id id;
+  PartRef part;
+  WindowHit hit;
+  gui::Rect rect;
+
+  DeclaredPart shifted(const shift::Offset& offset) const {
+    return DeclaredPart{id, part, hit, shift::shifted(rect, offset)};
+  }
+  friend bool operator==(const DeclaredPart&, const DeclaredPart&) = default;
+};
+
+void declare_again(const gui::Context& ctx, const DeclaredPart& d) { note_exclusive(ctx, d.id, d.part, d.hit, d.rect); }
 
 // Scratch kept between passes, so that building regions reuses its storage.
 struct PublishScratch {
@@ -93,6 +111,9 @@ void HitSink::caption(tovrin_window::native::CaptionEvent event) {
 }
 
 void note_exclusive(const gui::Context& ctx, gui::Id id, const PartRef& part, WindowHit hit, gui::Rect rect) {
+  if (replay::journaling(ctx)) [[unlikely]] {
+    replay::journal(ctx, std::make_shared<const replay::Note<DeclaredPart, &declare_again>>(DeclaredPart{id, part, hit, rect}));
+  }
   const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
   const std::uint64_t pass = toolkit::pass::pass_nr(ctx, viewport);
   ExclusiveStore::visit_pass(ctx, viewport, pass, RENEW_EXCLUSIVE, [&](Exclusive& e) noexcept {

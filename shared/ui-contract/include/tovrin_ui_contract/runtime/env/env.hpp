@@ -26,7 +26,6 @@
 #include <tovrin_theme/tokens/type_motion.hpp>
 
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
-#include "tovrin_ui_contract/runtime/env/neighbours.hpp"
 #include "tovrin_ui_contract/runtime/env/root.hpp"
 #include "tovrin_ui_contract/runtime/env/tokens.hpp"
 #include "tovrin_ui_contract/runtime/env/units.hpp"
@@ -49,7 +48,7 @@ struct Inherited {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> root_pair{};
   std::shared_ptr<const style::tokens::UiTokens> tokens{};
   std::shared_ptr<const tokens::TokenInputs> token_inputs{};
-  std::shared_ptr<const neighbours::ShellInfo> shell{};
+  std::shared_ptr<const tovrin_host::target::ShellInfo> shell{};
   std::shared_ptr<const tovrin_keymap::layout::Layout> key_layout{};
   std::shared_ptr<const tovrin_i18n::words::Words> words{};
   std::shared_ptr<const tovrin_i18n::format::Format> format{};
@@ -63,7 +62,7 @@ struct Inherited {
   std::uint8_t motion_mode = 0;  // 0 full, 1 reduced, 2 none
   std::uint32_t font_facts = 0;
   float pixels_per_point = 1.0F;
-  std::uint8_t window_byte = 0;
+  std::uint8_t window_byte = 0;  // the shell window information's `focused`, the byte it compares first
   std::uint8_t key_flag = 0;
   std::array<std::uint8_t, 5> carried{};
   std::uint8_t os = 0;  // tovrin_host::target::Os

@@ -41,9 +41,11 @@ struct RootEnv {
   std::array<std::uint16_t, 2> code_pages{1252, 437};
   std::uint8_t style_flag = 0;
   std::uint8_t token_flag = 0;
+  // Read by focus, not by the environment: 1 makes Tab visit every control, also on a Mac.
   std::uint8_t spare_a = 1;
   std::uint8_t key_flag = 0;
   std::array<std::uint8_t, 5> carried{0, 0, 1, 1, 1};
+  // Read by focus: 1 limits Tab inside trapping dialogs to text inputs and lists.
   std::uint8_t spare_b = 0;
   std::optional<tovrin_theme::color::Rgba> accent{};
   // 1: fold legacy pinch events.

@@ -22,6 +22,8 @@ namespace tovrin_ui_contract::runtime::toolkit::areas {
 // The runtime's tier of an overlay layer: tier n shows on the toolkit's order n + 1.
 using Tier = std::uint8_t;
 
+// The usable screen rectangle of the current viewport, in points.
+gui::Rect safe_rect_raw(const gui::Context& ctx);
 // The sampler hole's layer at the point, else the toolkit's topmost interactable layer there.
 std::optional<gui::LayerId> layer_at(const gui::Context& ctx, gui::Pos2 pos);
 // 1 + the layer's index in the current viewport's drawing order from the bottom; 0 when not drawn.

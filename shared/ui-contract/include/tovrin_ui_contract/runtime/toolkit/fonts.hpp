@@ -6,6 +6,8 @@
 
 #include <gui/fonts.hpp>
 
+#include <cstdint>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +72,10 @@ struct Providers {
   bool installed = false;
   // Made with the record and never replaced.
   std::shared_ptr<Served> served = std::make_shared<Served>();
+  // A reload of the providers: none, scheduled for `reload_frame`, or being handed over now.
+  enum class Reload : std::uint8_t { None, Scheduled, InProgress };
+  Reload reload = Reload::None;
+  std::uint64_t reload_frame = 0;
 
   // The registered providers, then the served one; marks the list installed.
   std::vector<std::shared_ptr<gui::FontProvider>> all();
@@ -81,6 +87,8 @@ void ensure_plugin(const gui::Context& ctx);
 void on_begin_pass(const gui::Context& ctx, Step step);
 // Hands the full provider list to the toolkit, which asks its providers again.
 void reload_providers(const gui::Context& ctx);
+// A reload is under way, or scheduled for frame `frame` or a later one: served faces may not show yet.
+bool reloading(const gui::Context& ctx, std::uint64_t frame);
 std::shared_ptr<Served> served(const gui::Context& ctx);
 // Serves a face under a named family (any other family is refused with false); the toolkit gets it
 // when it next builds the family. With `chain_interface`, the interface list is taken from the
