@@ -46,6 +46,17 @@ struct HandOff {
   friend bool operator==(const HandOff&, const HandOff&) = default;
 };
 
+// The placement facts last written to the store for a window.
+struct Recorded {
+  std::optional<gui::Rect> outer{};
+  std::optional<float> scale{};
+  gui::Rect inner{};
+  bool maximized = false;
+  bool fullscreen = false;
+  // Floats compare as floats: a NaN never equals, so such facts are written again.
+  friend bool operator==(const Recorded&, const Recorded&) = default;
+};
+
 struct Record {
   static constexpr pass_state::Slot PASS_SLOT = pass_state::Slot::WindowRecords;
 
@@ -77,6 +88,7 @@ struct Record {
   std::optional<WindowChrome> chrome{};
   std::optional<spec::WindowLevel> level{};
   std::optional<WindowKind> kind{};  // only windows shown from a spec have one
+  std::optional<Recorded> recorded{};
 
   // A new title forgets the window found under the old one (unless a hit sink holds it) and
   // allows a new lookup at once.
