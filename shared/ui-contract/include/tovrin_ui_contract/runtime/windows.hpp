@@ -159,6 +159,29 @@ bool root_close_asked(const gui::Context& ctx);
 // The viewport whose modal blocks the current one.
 std::optional<gui::ViewportId> blocking_modal(const gui::Context& ctx);
 
+// ---- Native viewports and popup room ----
+
+// The screen room a popup of the current viewport may use: in the viewport's own points, with
+// the viewport's inner left-top on the desktop.
+struct PopupRoom {
+  gui::Rect room{};
+  gui::Pos2 origin{};
+  friend bool operator==(const PopupRoom&, const PopupRoom&) = default;
+};
+
+// Whether the body or overlay of this host mounts as a native window of its own.
+bool mount_window(const gui::Context& ctx, gui::Id host_id);
+// Whether an overlay opened over the viewport may get a native window.
+bool opens_over(const gui::Context& ctx, gui::ViewportId viewport);
+// None: the popup is drawn inside its parent window.
+std::optional<PopupRoom> popup_room(const gui::Context& ctx);
+// The record's popup parent; the outer none when the viewport has no record.
+std::optional<std::optional<gui::ViewportId>> in_family(const gui::Context& ctx, gui::ViewportId viewport);
+std::optional<std::optional<gui::ViewportId>> cancel_to(const gui::Context& ctx, gui::ViewportId viewport);
+// Whether walking `member`'s popup parents reaches `head`; a walk never takes more steps than
+// there are records, so a cycle of parents ends it.
+bool reaches(const gui::Context& ctx, gui::ViewportId member, gui::ViewportId head);
+
 }  // namespace tovrin_ui_contract::runtime::windows
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
