@@ -315,6 +315,9 @@ TEST(WindowHooks, PlacementHandOffAndRootCloseInARealWindowManager) {
     waker.wake();
     std::this_thread::sleep_for(300ms);
     active_after_close = active_window(display);
+    // For a person to look at: the main window, the tool window and the dialog over them.
+    gui_sdl_test::run_tool(display, {"import", "-window", "root",
+                                     (tovrin_test_support::test_path("binary_dir") / "window_hooks.png").string()});
     alive_after_modal_close = window_named(display, "winhooks main").has_value();
 
     // Without the modal the close ends the application through its own loop.
