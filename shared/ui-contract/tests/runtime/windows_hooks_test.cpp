@@ -396,6 +396,12 @@ TEST(WindowHooks, PassStartBringsTheModalUpWhenItsBlockedWindowIsReached) {
   EXPECT_EQ(d.count(DIALOG, vc::Focus{}), 1U);
   d.frame();
   EXPECT_EQ(d.count(DIALOG, vc::Focus{}), 0U);
+  // A press the modal kept from the main window, which had focus all along.
+  overlay::note_dropped_press(d.ctx, ROOT);
+  d.frame();
+  EXPECT_EQ(d.count(DIALOG, vc::Focus{}), 1U);
+  d.frame();
+  EXPECT_EQ(d.count(DIALOG, vc::Focus{}), 0U);
 }
 
 TEST(WindowHooks, TheCursorComesBackOnceThePointerMovesAfterAHandOff) {
