@@ -1,6 +1,7 @@
 // Native windows at the pass end: building a window's caption regions from 20 declared parts
-// over 200 widgets, and a quiet pass (input refresh, no parts, no window change), which after
-// warm-up allocates nothing. Each reports its heap allocations per iteration.
+// over 200 widgets, a quiet pass (input refresh, no parts, no window change), and an idle pass
+// through the window hooks with a placement store, which after warm-up allocate nothing. Each
+// reports its heap allocations per iteration; the idle pass also its commands and store writes.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/runtime/windows/hit.hpp"
+#include "tovrin_ui_contract/runtime/windows/hooks.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
@@ -62,10 +64,10 @@ struct Scene {
   const gui::LayerId bar{gui::Order::Middle, gui::Id::make("bar")};
   const gui::LayerId popup{gui::Order::Foreground, gui::Id::make("popup")};
 
-  Scene() {
+  explicit Scene(std::shared_ptr<win::PlacementStore> store = nullptr) {
     tovrin_host::target::ShellInfo shell;
     shell.os = tovrin_host::target::Os::Linux;
-    win::install(ctx, win::Installation{.shell = shell, .system = std::make_shared<QuietSystem>()});
+    win::install(ctx, win::Installation{.shell = shell, .system = std::make_shared<QuietSystem>(), .store = std::move(store)});
   }
   void begin_pass() {
     gui::RawInput in;
@@ -76,10 +78,14 @@ struct Scene {
     rt::frame::push_running({ctx, gui::ViewportId::ROOT, pass, pass, 1.0 + static_cast<double>(pass) * 0.016, 0.016});
     rt::pass_state::hold(ctx);
   }
-  void end_pass() {
+  // The number of viewport commands the pass sent.
+  std::size_t end_pass() {
     rt::frame::pop_running(ctx);
     rt::pass_state::release(ctx);
-    (void)ctx.end_pass();
+    const auto out = ctx.end_pass();
+    std::size_t sent = 0;
+    for (const auto& [id, vo] : out.viewport_output) sent += vo.commands.size();
+    return sent;
   }
   // 20 title strips, each with ten clickable widgets after it and some popup widgets above.
   void declare() {
@@ -162,5 +168,44 @@ void BM_QuietWindowsPass(benchmark::State& state) {
   state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_QuietWindowsPass);
+
+// The window hooks of a pass in which nothing changes: the root placement is recorded already and
+// the store holds nothing new, so nothing is sent, written or allocated.
+void BM_IdleWindowHooksPass(benchmark::State& state) {
+  auto store = std::make_shared<win::PlacementStore>();
+  // A store without a file still counts its changes.
+  Scene s(store);
+  gui::RawInput input;
+  auto idle = [&] {
+    win::set_input(s.ctx);
+    (void)win::input_hook(s.ctx, gui::ViewportId::ROOT, input);
+    win::begin(s.ctx);
+    win::end(s.ctx, false);
+  };
+  for (int i = 0; i < 3; ++i) {
+    s.begin_pass();
+    idle();
+    s.end_pass();
+  }
+  long counted = 0;
+  std::size_t sent = 0;
+  const auto revision = store->store.revision();
+  for (auto _ : state) {
+    state.PauseTiming();
+    input = gui::RawInput{};
+    s.begin_pass();
+    state.ResumeTiming();
+    const long before = allocations.load();
+    idle();
+    counted += allocations.load() - before;
+    state.PauseTiming();
+    sent += s.end_pass();
+    state.ResumeTiming();
+  }
+  state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
+  state.counters["commands"] = static_cast<double>(sent);
+  state.counters["store_writes"] = static_cast<double>(store->store.revision() - revision);
+}
+BENCHMARK(BM_IdleWindowHooksPass);
 
 }  // namespace

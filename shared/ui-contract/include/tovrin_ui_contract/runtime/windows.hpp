@@ -46,6 +46,17 @@ struct HandOff {
   friend bool operator==(const HandOff&, const HandOff&) = default;
 };
 
+// The placement facts last written to the store for a window.
+struct Recorded {
+  std::optional<gui::Rect> outer{};
+  std::optional<float> scale{};
+  gui::Rect inner{};
+  bool maximized = false;
+  bool fullscreen = false;
+  // Floats compare as floats: a NaN never equals, so such facts are written again.
+  friend bool operator==(const Recorded&, const Recorded&) = default;
+};
+
 struct Record {
   static constexpr pass_state::Slot PASS_SLOT = pass_state::Slot::WindowRecords;
 
@@ -77,6 +88,7 @@ struct Record {
   std::optional<WindowChrome> chrome{};
   std::optional<spec::WindowLevel> level{};
   std::optional<WindowKind> kind{};  // only windows shown from a spec have one
+  std::optional<Recorded> recorded{};
 
   // A new title forgets the window found under the old one (unless a hit sink holds it) and
   // allows a new lookup at once.
@@ -146,6 +158,29 @@ void set_input(const gui::Context& ctx);
 bool root_close_asked(const gui::Context& ctx);
 // The viewport whose modal blocks the current one.
 std::optional<gui::ViewportId> blocking_modal(const gui::Context& ctx);
+
+// ---- Native viewports and popup room ----
+
+// The screen room a popup of the current viewport may use: in the viewport's own points, with
+// the viewport's inner left-top on the desktop.
+struct PopupRoom {
+  gui::Rect room{};
+  gui::Pos2 origin{};
+  friend bool operator==(const PopupRoom&, const PopupRoom&) = default;
+};
+
+// Whether the body or overlay of this host mounts as a native window of its own.
+bool mount_window(const gui::Context& ctx, gui::Id host_id);
+// Whether an overlay opened over the viewport may get a native window.
+bool opens_over(const gui::Context& ctx, gui::ViewportId viewport);
+// None: the popup is drawn inside its parent window.
+std::optional<PopupRoom> popup_room(const gui::Context& ctx);
+// The record's popup parent; the outer none when the viewport has no record.
+std::optional<std::optional<gui::ViewportId>> in_family(const gui::Context& ctx, gui::ViewportId viewport);
+std::optional<std::optional<gui::ViewportId>> cancel_to(const gui::Context& ctx, gui::ViewportId viewport);
+// Whether walking `member`'s popup parents reaches `head`; a walk never takes more steps than
+// there are records, so a cycle of parents ends it.
+bool reaches(const gui::Context& ctx, gui::ViewportId member, gui::ViewportId head);
 
 }  // namespace tovrin_ui_contract::runtime::windows
 

@@ -48,6 +48,10 @@ void install_reader(const gui::Context& ctx, std::shared_ptr<const tovrin_platfo
       ctx, [&](Source& s) noexcept { return std::exchange(s.reader, std::move(reader)); });
 }
 
+void mark_reread(const gui::Context& ctx) {
+  toolkit::memory::Service<Source>::run(ctx, [](Source& s) noexcept { ++s.revision; });
+}
+
 void note_dark_raw(const gui::Context& ctx, std::uint8_t dark_raw) {
   toolkit::memory::Service<Source>::run(ctx, [&](Source& s) noexcept {
     if (s.dark_raw == dark_raw) return;

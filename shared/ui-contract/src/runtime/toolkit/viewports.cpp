@@ -9,6 +9,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::viewports {
 
@@ -99,6 +100,21 @@ void write_movable(const gui::Context& ctx, bool movable) {
 
 std::optional<std::pair<std::uint64_t, bool>> movable_record(const gui::Context& ctx) {
   return ctx.read([](const gui::ContextState& s) { return s.memory.data.get_temp<Movable>(movable_id(s.viewport_id())); });
+}
+
+}  // namespace tovrin_ui_contract::runtime::toolkit::viewports
+
+namespace tovrin_ui_contract::runtime::toolkit::viewports {
+
+void show_immediate(const gui::Context& ctx, gui::ViewportId viewport, gui::ViewportBuilder builder,
+                    const Immediate& call, absl::FunctionRef<void(const gui::Context&)> body) {
+  ctx.show_viewport_immediate(viewport, std::move(builder), [&](const gui::Context& inner, gui::ViewportClass kind) {
+    // Embedded, the pass is the parent's: its facts and close request are not this window's.
+    const bool own = kind == gui::ViewportClass::Immediate;
+    if (own) windows::viewport::detail::enter(inner, viewport, call.host_id);
+    body(inner);
+    if (own) windows::viewport::detail::leave(inner, viewport, call);
+  });
 }
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::viewports

@@ -37,6 +37,8 @@ struct SystemAppearance {
 SystemAppearance system_appearance(const gui::Context& ctx);
 // Installs the watcher's reader, replacing any earlier one.
 void install_reader(const gui::Context& ctx, std::shared_ptr<const tovrin_platform::appearance::Shared> reader);
+// Readers of the appearance read it anew (the window's first focus).
+void mark_reread(const gui::Context& ctx);
 // What the toolkit's theme events say (raw); a change raises the revision.
 void note_dark_raw(const gui::Context& ctx, std::uint8_t dark_raw);
 

@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include <absl/functional/function_ref.h>
 
 namespace gui {
 class Context;
@@ -47,6 +50,19 @@ std::vector<std::pair<gui::ViewportId, Facts>> reported(const gui::Context& ctx)
 void reported_into(const gui::Context& ctx, std::vector<std::pair<gui::ViewportId, Facts>>& out);
 // The viewport's commands of the pass under way already cancel a close request.
 bool cancel_close_pending(const gui::Context& ctx, gui::ViewportId viewport);
+
+// What the native viewport callback needs of the host that shows the window.
+struct Immediate {
+  gui::Id host_id{};
+  const std::string* placement_key = nullptr;  // the window's placement is recorded under it
+  bool route_hits = false;                      // the platform's hit test goes to the window's regions
+};
+
+// Shows the viewport through the toolkit and runs `body` in its pass: inside the viewport's own
+// pass, the window's facts are taken, its close request turned into one the host answers, and its
+// placement recorded; an embedded viewport only runs `body`.
+void show_immediate(const gui::Context& ctx, gui::ViewportId viewport, gui::ViewportBuilder builder,
+                    const Immediate& call, absl::FunctionRef<void(const gui::Context&)> body);
 
 // The toolkit's current viewport's title bar is movable in this pass when any band said so.
 void write_movable(const gui::Context& ctx, bool movable);
