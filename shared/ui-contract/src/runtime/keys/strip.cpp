@@ -53,8 +53,29 @@ Claims stage_claims(const focus::FocusedRecord& record, const std::optional<focu
   return out;
 }
 
+namespace {
+
+// Off macOS Control and Command are one modifier, as the layout's matching folds them.
+Chord strip_folded(Chord c, bool fold) {
+  if (fold && c.mods.ctrl) {
+    c.mods.ctrl = false;
+    c.mods.cmd = true;
+  }
+  return c;
+}
+
+}  // namespace
+
 KeyUse Strip::use_of(Key key, const KeyPress& press) const {
-  const auto matches = [&](const Chord& c) { return layout.matches(c, press, non_mac); };
+  // The press's candidates once, kept across calls: a pass matches every press against every
+  // claim and edit chord without allocating.
+  thread_local std::vector<Chord> candidates;
+  layout.candidates_into(press, candidates);
+  for (Chord& c : candidates) c = strip_folded(c, non_mac);
+  // Same answer as `Layout::matches` with the candidates folded once.
+  const auto matches = [&](const Chord& c) {
+    return std::find(candidates.begin(), candidates.end(), strip_folded(c, non_mac)) != candidates.end();
+  };
   const Mods m = press.mods;
 
   std::optional<KeyUse> claim;
@@ -76,8 +97,10 @@ KeyUse Strip::use_of(Key key, const KeyPress& press) const {
       if (!m.alt && !m.shift) {
         escape = true;
       } else if (!editor_kind_two) {
-        const auto candidates = layout.candidates(press);
-        escape = std::none_of(candidates.begin(), candidates.end(), [&](const Chord& c) { return runs_now(c); });
+        thread_local std::vector<Chord> escape_candidates;
+        layout.candidates_into(press, escape_candidates);
+        escape = std::none_of(escape_candidates.begin(), escape_candidates.end(),
+                              [&](const Chord& c) { return runs_now(c); });
       }
     }
   }

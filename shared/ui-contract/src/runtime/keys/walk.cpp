@@ -237,7 +237,9 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
         const bool repeat = k.repeat || was_held;
         bool alt_runs = false;
         if (k.press.mods.alt) {
-          for (const Chord& c : strip.layout.candidates(k.press)) {
+          thread_local std::vector<Chord> alt_candidates;
+          strip.layout.candidates_into(k.press, alt_candidates);
+          for (const Chord& c : alt_candidates) {
             if (strip.runs_now(c)) {
               alt_runs = true;
               break;
