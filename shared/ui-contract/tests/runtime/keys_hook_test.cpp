@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <gui/areas.hpp>
 #include <gui/context.hpp>
 #include <gui/plugin.hpp>
 
@@ -30,6 +31,8 @@ namespace ev = gui::event;
 using G = gui::Key;
 
 gui::Id id(const char* name) { return gui::Id::make(name); }
+
+const gui::LayerId BASE{gui::Order::Middle, gui::Id::make("keys.base")};
 
 constexpr gui::Modifiers CTRL{.ctrl = true, .command = true};
 
@@ -101,20 +104,28 @@ struct KeysWindow {
     pass({});
   }
 
+  // A stop drawn as a toolkit widget, as components draw theirs.
+  static void show(const gui::Context& c, const focus::registration::Stop& s, int row) {
+    const auto r = gui::Rect::from_min_size({10, 10 + 30.0F * static_cast<float>(row)}, {100, 20});
+    c.create_widget(gui::WidgetRect{s.widget, std::nullopt, BASE, r, r, gui::Sense::click(), true, true});
+    focus::register_stop(c, s);
+  }
+
   void ui(const gui::Context& c) {
+    c.set_area_state(BASE, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{800, 600}});
     focus::registration::Stop field;
     field.id = field.widget = id("field");
     field.key_facts.key_kind = 1;
     field.key_facts.keeps_keys = 2;
     field.key_facts.edit_mask.bits = 0x7F;
-    focus::register_stop(c, field);
+    show(c, field, 0);
     focus::registration::Stop button;
     button.id = button.widget = id("button");
-    focus::register_stop(c, button);
+    show(c, button, 1);
     focus::registration::Stop canvas;
     canvas.id = canvas.widget = id("canvas");
     canvas.key_facts.canvas = true;
-    focus::register_stop(c, canvas);
+    show(c, canvas, 2);
     if (focus_field) {
       focus_field = false;
       (void)focus::request(c, focus::policy::bare(id("field")));
@@ -179,6 +190,7 @@ TEST(KeyHook, AClaimOfTheFocusedFieldTakesItsPress) {
     w.ui(c);
     claim(c);
   });
+  ASSERT_EQ(focus::record(w.h.ctx()).stop, id("field"));
   w.pass({down(G::K, CTRL), up(G::K, CTRL)});
   EXPECT_EQ(b.claim_hits, std::vector{ctrl_k});
   EXPECT_EQ(w.seen->left, "");
