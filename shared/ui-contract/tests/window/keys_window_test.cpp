@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <gui/areas.hpp>
 #include <gui/context.hpp>
 #include <gui/plugin.hpp>
 #include <gui_sdl/runner.hpp>
@@ -89,6 +90,11 @@ class KeysApp final : public gui_sdl::App {
       generation_ = frame.keymap_generation();
       tovrin_ui_contract::runtime::toolkit::input::note_layout_change(ctx, gui::ViewportId::ROOT);
     }
+    // The field drawn as a toolkit widget, as components draw theirs.
+    const gui::LayerId base{gui::Order::Middle, gui::Id::make("keys.base")};
+    ctx.set_area_state(base, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{300, 200}});
+    const auto r = gui::Rect::from_min_size({10, 10}, {100, 20});
+    ctx.create_widget(gui::WidgetRect{FIELD, std::nullopt, base, r, r, gui::Sense::click(), true, true});
     focus::registration::Stop field;
     field.id = field.widget = FIELD;
     field.key_facts.key_kind = 1;
