@@ -227,6 +227,18 @@ TEST(KeyWalk, TypedTextTeachesTheLayoutUntilTheLayoutChanges) {
   EXPECT_TRUE(o.stage.layout.letters.empty());
 }
 
+TEST(KeyWalk, PastesTheBoardWaitsForMergePartByPart) {
+  Outcome o;
+  const auto image = std::make_shared<const gui::ColorImage>();
+  run(o, Facts{.pending_paste = true}, {ev::Paste{"a"}, ev::PasteImage{image}, ev::Paste{"b"}});
+  ASSERT_TRUE(o.walked.board_paste.has_value());
+  EXPECT_EQ(*o.walked.board_paste->text, "b");
+  EXPECT_EQ(o.walked.board_paste->image, image) << "a paste without an image keeps the delivered one";
+  EXPECT_EQ(names(o.left), "");
+  EXPECT_FALSE(o.stage.batch.editor_paste.has_value()) << "the editor never sees a requested paste";
+  EXPECT_TRUE(o.stage.batch.edit_uses.empty());
+}
+
 TEST(KeyWalk, ModalityFollowsTheDecidingEvents) {
   Outcome o;
   run(o, Facts{}, {click(true), down(G::A)});
