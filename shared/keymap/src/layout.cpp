@@ -100,8 +100,14 @@ std::optional<Chord> Layout::resolve(const KeyPress& press) const {
 
 std::vector<Chord> Layout::candidates(const KeyPress& press) const {
   std::vector<Chord> out;
+  candidates_into(press, out);
+  return out;
+}
+
+void Layout::candidates_into(const KeyPress& press, std::vector<Chord>& out) const {
+  out.clear();
   const auto resolved = resolve(press);
-  if (!resolved) return out;
+  if (!resolved) return;
   out.push_back(*resolved);
   const Key key = resolved->key;
 
@@ -124,7 +130,6 @@ std::vector<Chord> Layout::candidates(const KeyPress& press) const {
       resolved->mods.shift == press.mods.shift && bracket_retry && !bracket_block_a && !bracket_block_b) {
     add(out, Chord{press.mods, *press.physical});
   }
-  return out;
 }
 
 bool Layout::matches(const Chord& chord, const KeyPress& press, bool fold) const {

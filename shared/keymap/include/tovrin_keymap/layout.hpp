@@ -40,6 +40,9 @@ struct Layout {
   void observe(Key physical, Mods mods, std::string_view text);
   std::optional<Chord> resolve(const KeyPress& press) const;
   std::vector<Chord> candidates(const KeyPress& press) const;
+  // The same into `out` (emptied first), whose storage is kept: a caller matching every press of a
+  // pass against many chords allocates nothing once warm.
+  void candidates_into(const KeyPress& press, std::vector<Chord>& out) const;
   // `fold` (every platform but macOS) compares with Ctrl folded into Cmd.
   bool matches(const Chord& chord, const KeyPress& press, bool fold) const;
 

@@ -6,4 +6,6 @@ std::optional<tovrin_behavior::geom::Pos2> cross_window_pointer(const gui::Conte
   return std::nullopt;
 }
 
+bool running(const gui::Context& /*ctx*/) { return false; }
+
 }  // namespace tovrin_ui_contract::runtime::drag

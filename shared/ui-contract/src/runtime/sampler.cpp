@@ -8,4 +8,6 @@ std::optional<gui::LayerId> layer_at(const gui::Context& /*ctx*/, tovrin_behavio
 
 bool wheel_allowed(const gui::Context& /*ctx*/, tovrin_behavior::geom::Pos2 /*pos*/) { return true; }
 
+bool hole_takes_space(const gui::Context& /*ctx*/) { return false; }
+
 }  // namespace tovrin_ui_contract::runtime::sampler

@@ -15,5 +15,7 @@ namespace tovrin_ui_contract::runtime::drag {
 
 // Where the pointer of a drag that began in another viewport lies in this one.
 std::optional<tovrin_behavior::geom::Pos2> cross_window_pointer(const gui::Context& ctx, gui::ViewportId viewport);
+// A drag session is running.
+bool running(const gui::Context& ctx);
 
 }  // namespace tovrin_ui_contract::runtime::drag

@@ -18,5 +18,7 @@ namespace tovrin_ui_contract::runtime::sampler {
 std::optional<gui::LayerId> layer_at(const gui::Context& ctx, tovrin_behavior::geom::Pos2 pos);
 // Whether wheel and touch gestures at the point may reach what lies under it.
 bool wheel_allowed(const gui::Context& ctx, tovrin_behavior::geom::Pos2 pos);
+// A hole is open this pass and takes Space.
+bool hole_takes_space(const gui::Context& ctx);
 
 }  // namespace tovrin_ui_contract::runtime::sampler

@@ -20,10 +20,12 @@ std::uint8_t owner_at(const gui::Context& ctx, const std::optional<focus::StopRe
   const auto layer = static_cast<std::uint8_t>(overlay::key_layer(ctx, chain, beneath));
   if (layer == static_cast<std::uint8_t>(overlay::KeyLayer::Blocked)) return OWNER_BLOCKED;
   constexpr std::array<std::uint8_t, 8> PRIORITY{6, 2, 7, 1, 4, 5, 0, 3};
-  const std::optional<std::uint8_t> stop_kind = focused ? std::optional(focused->key_facts.key_kind) : std::nullopt;
-  const std::optional<std::uint8_t> layer_kind = layer <= 7 ? std::optional(layer) : std::nullopt;
+  // Plain values with flags: optional bytes read as maybe-uninitialised in optimised builds.
+  const bool has_stop = focused.has_value();
+  const std::uint8_t stop_kind = has_stop ? focused->key_facts.key_kind : 0;
+  const bool has_layer = layer <= 7;
   for (const std::uint8_t kind : PRIORITY) {
-    if (stop_kind == kind || layer_kind == kind) return kind;
+    if ((has_stop && stop_kind == kind) || (has_layer && layer == kind)) return kind;
   }
   // A kind outside 0 to 7 on the stop alone: the application owns the keys.
   return 3;

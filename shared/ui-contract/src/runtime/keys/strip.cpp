@@ -14,34 +14,68 @@ void strip_append(std::vector<Chord>& out, const std::shared_ptr<const focus::re
 
 }  // namespace
 
-std::vector<Chord> state_claims(const focus::FocusedRecord& record, std::span<const Owned> claims) {
+namespace {
+
+void strip_state_claims(const focus::FocusedRecord& record, std::span<const Owned> claims, std::vector<Chord>& out) {
   const auto on_path = [&](gui::Id owner) {
     return owner != gui::Id{} && (owner == record.stop || owner == record.widget || owner == record.menu_owner);
   };
   const bool fallback = !record.toolkit_keys && record.fallback_stop != gui::Id{};
-  std::vector<Chord> out;
   for (const auto& [owner, chord] : claims) {
     // The fallback stop takes keys while nothing is focused, but Tab stays a focus move.
     if (on_path(owner) || (fallback && owner == record.fallback_stop && !strip_plain_tab(chord))) out.push_back(chord);
   }
   if (record.editor_facts && record.editor_facts->takes_end) out.push_back(Chord{Mods{}, Key::End});
+}
+
+}  // namespace
+
+std::vector<Chord> state_claims(const focus::FocusedRecord& record, std::span<const Owned> claims) {
+  std::vector<Chord> out;
+  strip_state_claims(record, claims, out);
   return out;
+}
+
+void stage_claims_into(const focus::FocusedRecord& record, const focus::registration::Stop* canvas,
+                       const Stage& stage, Claims& out) {
+  out.taken.clear();
+  out.shared.clear();
+  strip_append(record.toolkit_editor ? out.shared : out.taken, record.chords);
+  strip_state_claims(record, stage.claims, out.taken);
+  for (const auto& [owner, chord] : stage.captures) out.taken.push_back(chord);
+  if (canvas != nullptr) strip_append(canvas->editor ? out.shared : out.taken, canvas->key_facts.claimed_chords);
 }
 
 Claims stage_claims(const focus::FocusedRecord& record, const std::optional<focus::registration::Stop>& canvas,
                     const Stage& stage) {
   Claims out;
-  const std::vector<Chord> from_stage = state_claims(record, stage.claims);
-  auto& first = record.toolkit_editor ? out.shared : out.taken;
-  strip_append(first, record.chords);
-  out.taken.insert(out.taken.end(), from_stage.begin(), from_stage.end());
-  for (const auto& [owner, chord] : stage.captures) out.taken.push_back(chord);
-  if (canvas) strip_append(canvas->editor ? out.shared : out.taken, canvas->key_facts.claimed_chords);
+  stage_claims_into(record, canvas ? &*canvas : nullptr, stage, out);
   return out;
 }
 
+namespace {
+
+// Off macOS Control and Command are one modifier, as the layout's matching folds them.
+Chord strip_folded(Chord c, bool fold) {
+  if (fold && c.mods.ctrl) {
+    c.mods.ctrl = false;
+    c.mods.cmd = true;
+  }
+  return c;
+}
+
+}  // namespace
+
 KeyUse Strip::use_of(Key key, const KeyPress& press) const {
-  const auto matches = [&](const Chord& c) { return layout.matches(c, press, non_mac); };
+  // The press's candidates once, kept across calls: a pass matches every press against every
+  // claim and edit chord without allocating.
+  thread_local std::vector<Chord> candidates;
+  layout.candidates_into(press, candidates);
+  for (Chord& c : candidates) c = strip_folded(c, non_mac);
+  // Same answer as `Layout::matches` with the candidates folded once.
+  const auto matches = [&](const Chord& c) {
+    return std::find(candidates.begin(), candidates.end(), strip_folded(c, non_mac)) != candidates.end();
+  };
   const Mods m = press.mods;
 
   std::optional<KeyUse> claim;
@@ -63,8 +97,10 @@ KeyUse Strip::use_of(Key key, const KeyPress& press) const {
       if (!m.alt && !m.shift) {
         escape = true;
       } else if (!editor_kind_two) {
-        const auto candidates = layout.candidates(press);
-        escape = std::none_of(candidates.begin(), candidates.end(), [&](const Chord& c) { return runs_now(c); });
+        thread_local std::vector<Chord> escape_candidates;
+        layout.candidates_into(press, escape_candidates);
+        escape = std::none_of(escape_candidates.begin(), escape_candidates.end(),
+                              [&](const Chord& c) { return runs_now(c); });
       }
     }
   }
@@ -103,7 +139,11 @@ KeyUse Strip::use_of(Key key, const KeyPress& press) const {
 }
 
 bool Strip::press(Batch& batch, Key key, const KeyPress& press, bool repeat, std::uint64_t source, double time) const {
-  const KeyUse use = use_of(key, press);
+  return record(batch, use_of(key, press), key, press, repeat, source, time);
+}
+
+bool Strip::record(Batch& batch, const KeyUse& use, Key key, const KeyPress& press, bool repeat, std::uint64_t source,
+                   double time) const {
   const auto add_press = [&](bool consumed) {
     Press p;
     p.event_index = batch.event_index;

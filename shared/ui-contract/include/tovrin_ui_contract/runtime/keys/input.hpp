@@ -24,13 +24,6 @@ namespace tovrin_ui_contract::runtime::keys::input {
 using commands::library::WindowShortcut;
 using tovrin_behavior::intent::EditCommands;
 
-// Chords whose presses the runtime takes from the toolkit, and chords recorded as claimed yet left
-// to it.
-struct Claims {
-  std::vector<Chord> taken{};
-  std::vector<Chord> shared{};
-};
-
 struct KeyUse {
   enum class Kind : std::uint8_t { Claimed, EditShortcut, SamplerSpace, ToToolkit, TabPress, CtrlTab, PaneMove, Escape, Route };
   Kind kind = Kind::Route;
@@ -71,6 +64,9 @@ struct Strip {
   KeyUse use_of(Key key, const KeyPress& press) const;
   // Records the press under its use; true when it stays in the toolkit's event list.
   bool press(Batch& batch, Key key, const KeyPress& press, bool repeat, std::uint64_t source, double time) const;
+  // The same with the use already decided.
+  bool record(Batch& batch, const KeyUse& use, Key key, const KeyPress& press, bool repeat, std::uint64_t source,
+              double time) const;
 };
 
 // The chords of the previous pass's claims that count for the focus path.
@@ -78,6 +74,41 @@ std::vector<Chord> state_claims(const focus::FocusedRecord& record, std::span<co
 // The strip's two claim lists; `canvas` is the counted canvas stop, when there is one.
 Claims stage_claims(const focus::FocusedRecord& record, const std::optional<focus::registration::Stop>& canvas,
                     const Stage& stage);
+// The same into `out`, whose storage is kept.
+void stage_claims_into(const focus::FocusedRecord& record, const focus::registration::Stop* canvas,
+                       const Stage& stage, Claims& out);
+
+// The current viewport's claim lists for its focused record, with a copy of its learned layout.
+std::optional<std::pair<Claims, Layout>> claims_press(const gui::Context& ctx);
+
+// ---- The input walk ----
+
+// What one walk needs besides the strip.
+struct WalkInput {
+  std::uint8_t layout_marker = 2;  // the raw input's, 2 none
+  bool pending_paste = false;      // the command board waits for clipboard content
+  std::uint64_t source = 0;        // arrival words of the pass's events
+  double time = 0.0;
+};
+
+struct Walked {
+  std::optional<bool> modality{};  // true keyboard, false pointer, none when no event decided
+  std::vector<gui::Event> deferred{};
+  std::optional<ClipContent> board_paste{};  // content of pastes the board waited for
+};
+
+// One walk over a pass's events on the stage: fills the stage's batch, keeps or removes each event
+// from `events`, and moves the events that must wait for the next pass into the answer.
+Walked walk(Stage& stage, const Strip& strip, std::vector<gui::Event>& events, const WalkInput& input);
+
+// The key input hook of one viewport's pass, with the strip's facts gathered from the focus
+// record, the command board, the pointer and the window shell.
+Walked input_hook(const gui::Context& ctx, gui::RawInput& input);
+
+// What the frame loop toggles for a press, when the press is a panel toggle shortcut whose command
+// is enabled.
+enum class ChromeToggle : std::uint8_t { Panels = 3, PanelsKeepTools = 4 };
+std::optional<ChromeToggle> chrome_toggle_of(const gui::Context& ctx, const KeyPress& press);
 
 // ---- The key stage operations the frame hooks call around the walk ----
 

@@ -105,7 +105,7 @@ struct ContextRequest {
 struct Press {
   std::optional<std::size_t> kept_at{};
   std::optional<std::size_t> text_at{};
-  std::vector<Key> also_held{};
+  absl::InlinedVector<Key, 4> also_held{};
   std::size_t event_index = 0;
   Mods mods{};
   bool repeat = false;
@@ -158,7 +158,7 @@ struct Batch {
   std::vector<Shortcut> editor_keys{};
   std::vector<Typed> typed{};
   std::vector<std::pair<EditCommand, std::size_t>> edit_uses{};
-  std::vector<AccessRequest> access_requests{};
+  std::vector<gui::access::ActionRequest> access_requests{};  // as the toolkit delivered them
   std::vector<std::pair<Mods, bool>> escapes{};
   std::vector<Chord> claim_hits{};
   std::vector<std::uint8_t> nav_bytes{};
@@ -189,6 +189,13 @@ struct Shortcuts {
   std::uint8_t entry_flag = 0;
   bool owner_kind_seven = false;
   bool window_unfocused = false;
+};
+
+// Chords whose presses the runtime takes from the toolkit, and chords recorded as claimed yet left
+// to it.
+struct Claims {
+  std::vector<Chord> taken{};
+  std::vector<Chord> shared{};
 };
 
 struct AltTracker {
@@ -246,6 +253,7 @@ struct Stage {
   bool key_activity = false;
   bool stirred = false;
   bool paste_without_text = false;
+  Claims strip_claims{};  // the input walk's claim lists, kept for their storage
 };
 
 // Runs `f` on the current viewport's key stage; stops the program when the visit never runs.

@@ -13,6 +13,7 @@
 #include <tovrin_behavior/geom.hpp>
 #include <tovrin_behavior/press.hpp>
 #include <tovrin_keymap/chord.hpp>
+#include <tovrin_keymap/layout.hpp>
 
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 
@@ -63,10 +64,48 @@ struct RawState {
   PointerInput pointer{};
   // The modifiers held when the current press began; none while no press is held.
   std::optional<tovrin_keymap::chord::Mods> press_mods{};
+  // Flips with every keyboard-layout change the platform reports; 2 before the first report.
+  std::uint8_t layout_marker = 2;
+  bool alt_code_ended = false;
 };
 
 // The runtime's modifier set by the host rule: primary is Command on macOS, Control elsewhere.
 tovrin_keymap::chord::Mods mods_of(const gui::Modifiers& m);
+
+// One toolkit event as the key runtime sees it.
+struct KeyEvent {
+  enum class Kind : std::uint8_t {
+    Press,
+    Release,
+    Text,
+    Clipboard,
+    PointerPress,
+    PointerRelease,
+    ModsChange,
+    KeyState,  // a window losing focus, or a key without identity going down or up
+    Access,
+    Other,
+  };
+  Kind kind = Kind::Other;
+  tovrin_keymap::layout::KeyPress press{};  // Press and Release: no character yet
+  bool repeat = false;
+  std::uint8_t clip_op = 0;                 // Clipboard: 0 cut, 1 copy, 2 paste
+  tovrin_keymap::chord::Mods mods{};        // ModsChange: the new set; Clipboard: the last recorded
+  bool down = false;                        // KeyState
+};
+
+// Classifies an event; `non_mac` folds Control into the command flag.
+KeyEvent key_event(const gui::Event& event, bool non_mac, const std::optional<tovrin_keymap::chord::Mods>& last_mods);
+// The key map's key for a toolkit key; none for keys it has no name for (the Alt keys, Copy, Cut, Paste).
+std::optional<tovrin_keymap::chord::Key> chord_key(gui::Key key);
+
+// The platform changed the keyboard layout of the viewport's window.
+void note_layout_change(const gui::Context& ctx, gui::ViewportId viewport);
+std::uint8_t layout_marker(const gui::Context& ctx, gui::ViewportId viewport);
+// An Alt-code entry (a character typed by its number with Alt held) ended in the viewport.
+void note_alt_code_ended(const gui::Context& ctx, gui::ViewportId viewport);
+// Whether one ended since the last call; clears the mark.
+bool take_alt_code_ended(const gui::Context& ctx, gui::ViewportId viewport);
 
 // Reads the viewport's pass input from the toolkit into its `RawState`; at the start of a pass.
 void prepare_pointer(const gui::Context& ctx, gui::ViewportId viewport);

@@ -1,0 +1,201 @@
+// Keys in a real window under Xvfb with a German layout (setxkbmap de): the key that types "z" sits
+// where a US keyboard has Y. Typing it teaches the learned layout, and Ctrl with it hits the
+// focused field's claim of Ctrl+Z.
+
+#include <gtest/gtest.h>
+
+#include <gui/areas.hpp>
+#include <gui/context.hpp>
+#include <gui/plugin.hpp>
+#include <gui_sdl/runner.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <tovrin_quit/quit.hpp>
+#include <tovrin_test_support/test_support.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/keys/claims.hpp>
+#include <tovrin_ui_contract/runtime/keys/input.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/input.hpp>
+#include <tovrin_ui_contract/runtime/windows.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "xvfb.hpp"
+
+namespace keys_window_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace keys = tovrin_ui_contract::runtime::keys;
+namespace focus = tovrin_ui_contract::runtime::focus;
+using tovrin_keymap::chord::Chord;
+using tovrin_keymap::chord::Key;
+using tovrin_keymap::chord::Mods;
+
+const std::string TITLE = "tovrin keys window";
+const Chord CTRL_Z{Mods{.cmd = true}, Key::Z};
+const gui::Id FIELD = gui::Id::make("keys.field");
+
+struct Seen {
+  std::atomic<bool> shown{false};
+  std::mutex mutex;
+  std::vector<Chord> claim_hits;
+  std::vector<std::uint8_t> claimed_keys;  // the physical key of each press that hit a claim
+  std::optional<char32_t> learned_y;
+  std::string typed;
+};
+
+// The key input hook as the frame's input hook runs it.
+class KeyHook final : public gui::Plugin {
+ public:
+  explicit KeyHook(Seen& seen) : seen_(seen) {}
+  std::string_view debug_name() const override { return "keys_window_test.hook"; }
+  void input_hook(const gui::Context& ctx, gui::RawInput& input) override {
+    std::vector<std::uint8_t> physical;
+    for (const auto& e : input.events) {
+      if (const auto* k = std::get_if<gui::event::Key>(&e); k != nullptr && k->pressed && k->physical_key) {
+        const auto key = tovrin_ui_contract::runtime::toolkit::input::chord_key(*k->physical_key);
+        physical.push_back(key ? static_cast<std::uint8_t>(*key) : 255);
+      }
+    }
+    (void)keys::input::input_hook(ctx, input);
+    tovrin_ui_contract::runtime::frame::PerViewport<keys::Stage>::visit(ctx, input.viewport_id, [&](keys::Stage& s) noexcept {
+      std::lock_guard lock(seen_.mutex);
+      for (const auto& c : s.batch.claim_hits) seen_.claim_hits.push_back(c);
+      if (!s.batch.claim_hits.empty()) seen_.claimed_keys.insert(seen_.claimed_keys.end(), physical.begin(), physical.end());
+      for (const auto& t : s.batch.typed) seen_.typed += *t.text;
+      if (const auto it = s.layout.letters.find(Key::Y); it != s.layout.letters.end()) seen_.learned_y = it->second;
+    });
+  }
+
+ private:
+  Seen& seen_;
+};
+
+class KeysApp final : public gui_sdl::App {
+ public:
+  explicit KeysApp(Seen& seen) : seen_(seen) {}
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame& frame) override {
+    if (frame.keymap_generation() != generation_) {
+      generation_ = frame.keymap_generation();
+      tovrin_ui_contract::runtime::toolkit::input::note_layout_change(ctx, gui::ViewportId::ROOT);
+    }
+    // The field drawn as a toolkit widget, as components draw theirs.
+    const gui::LayerId base{gui::Order::Middle, gui::Id::make("keys.base")};
+    ctx.set_area_state(base, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{300, 200}});
+    const auto r = gui::Rect::from_min_size({10, 10}, {100, 20});
+    ctx.create_widget(gui::WidgetRect{FIELD, std::nullopt, base, r, r, gui::Sense::click(), true, true});
+    focus::registration::Stop field;
+    field.id = field.widget = FIELD;
+    field.key_facts.key_kind = 1;
+    focus::register_stop(ctx, field);
+    if (!asked_) {
+      asked_ = true;
+      (void)focus::request(ctx, focus::policy::bare(FIELD));
+    }
+    keys::claims::claim(ctx, FIELD, CTRL_Z);
+    ctx.request_repaint_after(50ms);
+    seen_.shown = true;
+  }
+
+ private:
+  Seen& seen_;
+  std::uint64_t generation_ = 0;
+  bool asked_ = false;
+};
+
+template <class F>
+bool wait_for(F&& done, std::chrono::milliseconds limit = 20s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+TEST(KeysWindow, OnAGermanLayoutTheKeyThatTypesZHitsAClaimedCtrlZ) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start();
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const tovrin_test_support::ScopedEnv display("DISPLAY", xvfb->display());
+  const tovrin_test_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+  ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"setxkbmap", "de"})) << "setxkbmap de failed";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+  std::this_thread::sleep_for(500ms);
+
+  Seen seen;
+  const auto xdo = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return gui_sdl_test::run_tool(xvfb->display(), args);
+  };
+  const auto locked = [&](auto read) {
+    std::lock_guard lock(seen.mutex);
+    return read();
+  };
+  std::string failure;
+  std::thread driver([&] {
+    const auto fail = [&](std::string why) {
+      failure = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
+    std::string wid;
+    wait_for([&] {
+      const auto out = xdo({"search", "--name", "^" + TITLE + "$"});
+      if (out && !out->empty()) wid = out->substr(0, out->find('\n'));
+      return !wid.empty();
+    });
+    if (wid.empty()) return fail("no window found");
+    xdo({"windowfocus", "--sync", wid});
+    std::this_thread::sleep_for(300ms);
+    xdo({"type", "--delay", "50", "z"});
+    if (!wait_for([&] { return locked([&] { return seen.learned_y.has_value(); }); })) return fail("nothing learned");
+    xdo({"key", "--delay", "50", "ctrl+z"});
+    if (!wait_for([&] { return locked([&] { return !seen.claim_hits.empty(); }); })) return fail("no claim hit");
+    tovrin_quit::terminate_later();
+  });
+
+  gui::Context ctx;
+  tovrin_ui_testing::install_pass_steps(ctx);
+  (void)ctx.add_plugin(std::make_shared<KeyHook>(seen));
+  tovrin_ui_contract::runtime::windows::with_shared(ctx, [](tovrin_ui_contract::runtime::windows::Shared& s) noexcept {
+    s.shell = tovrin_host::target::ShellInfo{};
+    s.shell->os = tovrin_host::target::Os::Linux;
+  });
+  gui_sdl::RunOptions options;
+  options.window.title = TITLE;
+  options.window.app_id = "tovrin-keys-window";
+  options.window.inner_size = {300, 200};
+  options.window.position = gui::Pos2{100, 100};
+  auto result = gui_sdl::run("tovrin keys window", std::move(options), ctx, gui_sdl::Waker{},
+                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<KeysApp>(seen);
+                             });
+  driver.join();
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(failure.empty()) << failure;
+
+  std::lock_guard lock(seen.mutex);
+  EXPECT_EQ(seen.typed, "z");
+  EXPECT_EQ(seen.learned_y, std::optional<char32_t>(U'z')) << "the German layout types z on the US Y key";
+  ASSERT_FALSE(seen.claim_hits.empty());
+  EXPECT_EQ(seen.claim_hits.front(), CTRL_Z);
+  EXPECT_EQ(seen.claimed_keys, std::vector<std::uint8_t>{static_cast<std::uint8_t>(Key::Y)});
+}
+
+}  // namespace
+
+}  // namespace keys_window_test
