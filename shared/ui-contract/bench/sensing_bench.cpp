@@ -63,6 +63,8 @@ struct List {
   std::vector<sensing::MemberResult> results;
 
   List() {
+    // The hit sizes come from the host's input, as in a running window.
+    (void)rt::frame::take_input(ctx, rt::frame::FrameInput{}, 0);
     for (int i = 0; i < ROWS; ++i) {
       parts.push_back({row_part("row", 0, 400, i, Sense::CLICK | Sense::PASSES_DRAG), row_part("check", 4, 20, i, Sense::CLICK)});
     }
