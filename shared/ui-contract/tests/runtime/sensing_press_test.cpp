@@ -218,9 +218,13 @@ TEST(SensingPress, APressWhoseRootIsNotDrawnIsCancelledAndTheRuntimeLearnsOfIt) 
   (void)run.frame({press(10, 50)});
   EXPECT_TRUE(any_press_open(run.h.ctx(), gui::ViewportId::ROOT));
   EXPECT_FALSE(cancelled_noted(run.h.ctx()));
+  // The pointer runtime learns of the pressed part at the end of each pass.
+  using Pressed = std::vector<std::pair<gui::Id, PartRef>>;
+  EXPECT_EQ(runtime::pointer::pressed_parts(run.h.ctx()), (Pressed{{id(scene::ROW + 1), ROW_REF}}));
   run.scene.draw_list = false;
   (void)run.frame({});
   EXPECT_FALSE(any_press_open(run.h.ctx(), gui::ViewportId::ROOT));
+  EXPECT_EQ(runtime::pointer::pressed_parts(run.h.ctx()), Pressed{});
   EXPECT_TRUE(cancelled_noted(run.h.ctx()));
   run.scene.draw_list = true;
   EXPECT_EQ(scene::summary(run.frame({release(10, 50)}).list), "-");
