@@ -20,8 +20,9 @@ std::uint8_t owner_at(const gui::Context& ctx, const std::optional<focus::StopRe
   const auto layer = static_cast<std::uint8_t>(overlay::key_layer(ctx, chain, beneath));
   if (layer == static_cast<std::uint8_t>(overlay::KeyLayer::Blocked)) return OWNER_BLOCKED;
   constexpr std::array<std::uint8_t, 8> PRIORITY{6, 2, 7, 1, 4, 5, 0, 3};
-  const std::optional<std::uint8_t> stop_kind = focused ? std::optional(focused->key_facts.key_kind) : std::nullopt;
-  const std::optional<std::uint8_t> layer_kind = layer <= 7 ? std::optional(layer) : std::nullopt;
+  // -1 for none: an optional here trips g++'s uninitialised-use warning at -O3.
+  const int stop_kind = focused ? static_cast<int>(focused->key_facts.key_kind) : -1;
+  const int layer_kind = layer <= 7 ? static_cast<int>(layer) : -1;
   for (const std::uint8_t kind : PRIORITY) {
     if (stop_kind == kind || layer_kind == kind) return kind;
   }
