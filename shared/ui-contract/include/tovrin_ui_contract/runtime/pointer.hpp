@@ -155,6 +155,9 @@ bool foreign_target(const gui::Context& ctx, gui::Id widget);
 // A press on this widget belongs to a component's text editor.
 bool text_takes_press(const gui::Context& ctx, std::optional<gui::Id> widget);
 bool part_senses(const gui::Context& ctx, gui::Id owner, const PartRef& part, Sense sense);
+// The parts part sensing holds pressed, handed over at the end of each pass for the next.
+void set_pressed_parts(const gui::Context& ctx, gui::ViewportId viewport, std::span<const std::pair<gui::Id, PartRef>> parts);
+std::vector<std::pair<gui::Id, PartRef>> pressed_parts(const gui::Context& ctx);
 
 // ---- Hit testing ----
 

@@ -165,4 +165,12 @@ bool part_senses(const gui::Context& ctx, gui::Id owner, const PartRef& part, Se
   });
 }
 
+void set_pressed_parts(const gui::Context& ctx, gui::ViewportId viewport, std::span<const std::pair<gui::Id, PartRef>> parts) {
+  with_shapes_in(ctx, viewport, [&](Shapes& s) noexcept { s.pressed_parts.assign(parts.begin(), parts.end()); });
+}
+
+std::vector<std::pair<gui::Id, PartRef>> pressed_parts(const gui::Context& ctx) {
+  return with_current_shapes(ctx, [](Shapes& s) noexcept { return s.pressed_parts; });
+}
+
 }  // namespace tovrin_ui_contract::runtime::pointer

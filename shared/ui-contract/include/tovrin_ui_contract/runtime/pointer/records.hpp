@@ -147,6 +147,8 @@ struct Shapes {
   std::uint32_t next_ordinal = 0;
   bool press_captured = false;
   HitScratch scratch{};
+  // Part sensing's held presses at the end of the last pass: (owner, part).
+  std::vector<std::pair<gui::Id, PartRef>> pressed_parts{};
 
   // The records of the pass just ended become the previous ones.
   void roll_over();
