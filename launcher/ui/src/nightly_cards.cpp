@@ -166,7 +166,9 @@ void LauncherUi::nightly_card(gui::Ui& ui, const model::AppEntry& entry, bool ac
       widgets::support::report(icon, gui::access::Role::Image, tr::fmt(tr::t("{name} icon"), {{"name", name}}));
     }
     row.horizontal_wrapped([&](gui::Ui& names) {
-      names.add(gui::Label(widgets::heading(std::string(entry.app->name), palette.ink_strong, CARD_NAME_SIZE)));
+      const gui::Response name =
+          names.add(gui::Label(widgets::heading(std::string(entry.app->name), palette.ink_strong, CARD_NAME_SIZE)));
+      widgets::support::report(name, gui::access::Role::Heading, entry.app->name);
       const model::AppEntry* stable = this->entry(id);
       const bool only_nightly = stable != nullptr && stable->is_nightly_only(os, arch, installs());
       widgets::badge(names, only_nightly ? tr::t("Nightly only") : tr::t("Nightly"), palette.accent_text);

@@ -118,6 +118,8 @@ Answer confirmation(const gui::Context& ctx, gui::Id id, const theme::Palette& p
         ui.allocate_ui_with_layout({ui.available_width(), ui.spacing().interact_size.y}, row, [&](gui::Ui& buttons) {
           const gui::Response cancel = buttons.button(std::string(tr::t("Cancel")));
           const gui::Response yes = buttons.button(std::string(accept));
+          widgets::support::report_button(cancel, tr::t("Cancel"));
+          widgets::support::report_button(yes, accept);
           if (std::exchange(focus, false)) cancel.request_focus();
           answer.cancelled = cancel.clicked();
           answer.accepted = yes.clicked();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include <gui/access.hpp>
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/style.hpp>
@@ -16,6 +17,7 @@
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
+#include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::nightly {
 
@@ -87,10 +89,11 @@ float page_button_text_width(const gui::Ui& ui, std::string_view text) {
 
 // The heading and its warning paragraph.
 void page_heading_block(gui::Ui& ui, const theme::Palette& p) {
-  ui.add(gui::Label(gui::RichText(std::string(tr::t("Developer Builds")))
-                        .with_family(theme::family(theme::DISPLAY))
-                        .with_size(PAGE_HEADING_SIZE)
-                        .with_color(p.ink_strong)));
+  const gui::Response heading = ui.add(gui::Label(gui::RichText(std::string(tr::t("Developer Builds")))
+                                                     .with_family(theme::family(theme::DISPLAY))
+                                                     .with_size(PAGE_HEADING_SIZE)
+                                                     .with_color(p.ink_strong)));
+  widgets::support::report(heading, gui::access::Role::Heading, tr::t("Developer Builds"));
   ui.add_space(PAGE_HEADING_GAP);
   ui.add(gui::Label(page_warning(ui, p, std::min(ui.available_width(), PAGE_WARNING_WIDTH))).wrap());
 }
@@ -106,7 +109,9 @@ bool page_panel(gui::Ui& ui, const theme::Palette& p, std::string_view title, st
     inner.set_min_width(inner.available_width());
     inner.add(gui::Label(gui::RichText(std::string(title)).with_color(inner.visuals().strong_text_color())));
     inner.add(gui::Label(gui::RichText(std::string(text))).wrap());
-    clicked = inner.button(std::string(button)).clicked();
+    const gui::Response r = inner.button(std::string(button));
+    widgets::support::report_button(r, button);
+    clicked = r.clicked();
   });
   return clicked;
 }
@@ -241,9 +246,11 @@ void LauncherUi::nightly_page_actions(gui::Ui& ui, float width) {
   const bool can_check = nightly::check_allowed(nightly, nightly.now());
   const gui::Response check =
       ui.add_enabled(can_check, gui::Button(gui::RichText(std::string(tr::t("Check for updates")))).with_min_size({width, 0.0F}));
+  widgets::support::report_button(check, tr::t("Check for updates"));
   if (check.clicked()) actions.push_back({UiAction::SendNightly{cmd::Check{true}}});
   const gui::Response off =
       ui.add(gui::Button(gui::RichText(std::string(tr::t("Turn off developer builds")))).with_min_size({width, 0.0F}));
+  widgets::support::report_button(off, tr::t("Turn off developer builds"));
   if (off.clicked()) actions.push_back({UiAction::SetNightly{false}});
 }
 
