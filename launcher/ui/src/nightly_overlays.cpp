@@ -140,7 +140,8 @@ void popup_problem_line(gui::Ui& ui, const nightly::ProblemLine& problem, const 
                                (void)dot;
                                row.painter().circle_filled(rect.center(), d * 0.5F, problem.color);
                                const std::string text = error ? tr::msg(*error) : std::string(problem.text);
-                               row.add(gui::Label(gui::RichText(text).with_color(problem.color)).wrap());
+                               const gui::Response said = row.add(gui::Label(gui::RichText(text).with_color(problem.color)).wrap());
+                               widgets::support::report_label(said, text);
                              });
 }
 
@@ -246,7 +247,11 @@ void LauncherUi::nightly_check_details_popup(const gui::Context& ctx, const gui:
                                  .fixed_pos({place->left, trigger->rect().min.y - POPUP_GAP})
                                  .pivot(gui::Align2{0.0F, 1.0F});
       const auto shown = area.show(ctx, [&](gui::Ui& ui) {
-        overlay_frame(p, gui::Margin{14.0F, 14.0F, 12.0F, 12.0F}).show(ui, [&](gui::Ui& body) {
+        // The popup grows upward from the trigger: its room is the height above it, not what is
+        // left below the place it had in the last frame.
+        ui.set_max_rect(gui::Rect::from_min_size(ui.max_rect().min, {place->width, place->max_height + 26.0F}));
+        // The 1-point border is drawn inside the frame's rectangle: 14 and 12 points stay clear within it.
+        overlay_frame(p, gui::Margin{15.0F, 15.0F, 13.0F, 13.0F}).show(ui, [&](gui::Ui& body) {
           body.set_min_width(inner);
           body.set_max_width(inner);
           nightly_check_details(body, inner, place->max_height);

@@ -277,6 +277,21 @@ TEST(NightlyCheckDetails, ListsNoticesFailureAndAppsWithProblems) {
   EXPECT_TRUE(overlay_text(out, "the build listing couldn't be read")) << "the status's own error, not the verdict";
   EXPECT_FALSE(overlay_text(out, "Couldn\u2019t verify the latest build."));
   EXPECT_TRUE(overlay_text(out, "Last attempt:"));
+
+  // The frame stands 6 points above the trigger, from its first shown frames on.
+  std::optional<gui::Rect> frame;
+  for (const auto& layer : out.layers) {
+    if (layer.layer.id != gui::Id::make("palevo-launcher-nightly-check-details")) continue;
+    for (const auto& shape : layer.shapes) {
+      if (const auto* r = std::get_if<gui::shape::Rect>(&shape.shape.v); r && r->fill == palevo_launcher_ui::theme::Palette::LIGHT.canvas) {
+        frame = r->rect;
+        break;
+      }
+    }
+  }
+  ASSERT_TRUE(frame && o.trigger);
+  EXPECT_NEAR(frame->max.y, o.trigger->rect().min.y - 6.0F, 0.5F);
+  EXPECT_NEAR(frame->width(), 560.0F, 0.5F);
 }
 
 }  // namespace nightly_overlays_test

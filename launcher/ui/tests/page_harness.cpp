@@ -283,7 +283,11 @@ class DeveloperHarness final : public gui_sdl::App {
       const gui::Response sw = palevo_launcher_ui::nightly::channel_switch(header, n.channel, "Stable", "Developer Builds", p);
       if (std::exchange(n.focus_switch, false)) sw.request_focus();
       if (!window_->settings.nightly_enabled) {
-        const gui::Response open = header.button("Developer builds…");
+        const gui::Response open = header.button("Developer builds\u2026");
+        gui::access::with_node(ctx, open.id(), [](gui::access::Node& node) {
+          node.role = gui::access::Role::Button;
+          node.label = "Developer builds\u2026";
+        });
         if (open.clicked()) {
           n.consent_open = true;
           n.consent_focus = true;
