@@ -205,7 +205,7 @@ gui::Response LauncherUi::nightly_check_details_trigger(gui::Ui& ui) {
     }
     const gui::Color32 color = v.text_color();
     const float text_x = rect.min.x + TRIGGER_PADDING;
-    ui.painter().galley({text_x, rect.center().y - galley->rect.height() * 0.5F}, galley, color);
+    ui.painter().galley_with_override_text_color({text_x, rect.center().y - galley->rect.height() * 0.5F}, galley, color);
     const gui::Pos2 c{text_x + galley->rect.width() + gap + TRIGGER_ICON * 0.5F, rect.center().y};
     const gui::Stroke stroke{color.a == 0 ? 0.0F : 1.2F, color};
     ui.painter().line_segment({c.x - 3.0F, c.y + 1.5F}, {c.x, c.y - 1.5F}, stroke);

@@ -132,6 +132,7 @@ std::vector<look_scenes::Scene> developer_scenes() {
     w.nightly.notices = {{"cinvara", "the disk is full"}};
     gui::UiBuilder b;
     b.max_rect = gui::Rect::from_min_size({ui.max_rect().min.x + 20.0F, ui.max_rect().max.y - 34.0F}, {200, 34});
+    b.layout = gui::Layout::left_to_right(gui::Align::Center);
     gui::Ui footer = ui.new_child(std::move(b));
     footer.painter().rect_filled(footer.max_rect(), {}, palevo_launcher_ui::theme::palette(ui.ctx()).well);
     const gui::Response trigger = w.nightly_check_details_trigger(footer);
