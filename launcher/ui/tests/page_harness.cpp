@@ -9,7 +9,7 @@
 //            "picker": "lumetto", "list": ["v2.0.1", ...]}
 //
 // Developer-channel scenario: {"apps": [], "developer": [{"id", "installed", "latest", "downloadable",
-//            "check_failed"}], "consent": true}: the channel switch, the developer-builds page over a
+//            "check_failed"}], "consent": true, "enabled": false}: the channel switch, the developer-builds page over a
 //            fake developer back end (an install it is sent starts a download at 1.5 MB of 50 MB), the
 //            footer's "Check details" and the confirmations. Commands for the developer back end print
 //            with "channel": "developer"; the focused control and every label print once too.
@@ -250,6 +250,8 @@ class DeveloperHarness final : public gui_sdl::App {
         n.statuses[id] = status;
       }
     }
+    window_->settings.nightly_enabled = scenario.value("enabled", false);
+    n.channel = window_->settings.nightly_enabled;
     n.consent_open = scenario.value("consent", false);
     n.consent_focus = n.consent_open;
   }
