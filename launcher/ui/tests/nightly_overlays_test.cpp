@@ -294,4 +294,26 @@ TEST(NightlyCheckDetails, ListsNoticesFailureAndAppsWithProblems) {
   EXPECT_NEAR(frame->width(), 560.0F, 0.5F);
 }
 
+TEST(NightlyCheckDetails, ASeparatorOnlyBetweenThingsShown) {
+  for (const bool with_notice : {false, true}) {
+    Overlays o;
+    proto::NightlyStatus status;
+    status.last_attempt = NOW - 90;
+    status.problem = "offline";
+    o.w.ui.nightly.statuses["lumetto"] = status;
+    if (with_notice) o.w.ui.nightly.notices = {{"cinvara", "the disk is full"}};
+    o.click("Check details");
+    const auto out = o.frame();
+    std::size_t lines = 0;
+    for (const auto& layer : out.layers) {
+      if (layer.layer.id != gui::Id::make("palevo-launcher-nightly-check-details")) continue;
+      for (const auto& shape : layer.shapes) {
+        if (std::holds_alternative<gui::shape::LineSegment>(shape.shape.v)) ++lines;
+      }
+    }
+    EXPECT_EQ(lines, with_notice ? 1U : 0U);
+    EXPECT_TRUE(overlay_text(out, "Last attempt:"));
+  }
+}
+
 }  // namespace nightly_overlays_test

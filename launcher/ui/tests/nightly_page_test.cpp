@@ -381,4 +381,24 @@ TEST(NightlyPage, StatusesWithOddTimesAndUnknownAppsDrawWithoutFailing) {
   EXPECT_TRUE(shows_text(out, "Installed"));
 }
 
+TEST(NightlyPage, TheWarningsMiddleSentenceIsBoldInEnglish) {
+  DevWindow d;
+  gui::FullOutput out;
+  for (int i = 0; i < 2; ++i) out = d.page();
+  std::optional<std::string> bold;
+  for (const auto& layer : out.layers) {
+    for (const auto& shape : layer.shapes) {
+      const auto* t = std::get_if<gui::shape::Text>(&shape.shape.v);
+      if (!t || !t->galley->job || t->galley->text.find("every night") == std::string::npos) continue;
+      for (const auto& section : t->galley->job->sections) {
+        if (section.format.font_id.family == palevo_launcher_ui::theme::family(palevo_launcher_ui::theme::BOLD)) {
+          bold = t->galley->text.substr(section.byte_begin, section.byte_end - section.byte_begin);
+        }
+      }
+      EXPECT_NE(t->galley->text.find("latest code.\nIt may"), std::string::npos) << t->galley->text;
+    }
+  }
+  EXPECT_EQ(bold, std::optional<std::string>("It may have bugs, performance and stability issues, and unfinished work."));
+}
+
 }  // namespace nightly_page_test
