@@ -12,6 +12,8 @@
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/context_state.hpp>
+#include <gui/focus.hpp>
+#include <gui/memory.hpp>
 #include <gui/style.hpp>
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
@@ -277,9 +279,26 @@ void LauncherUi::nightly_check_details(gui::Ui& ui, float width, float max_heigh
   const gui::FontId body_font = ui.style().font_of(gui::TextStyle::body());
   const float row_unit = gui::layout(ui.ctx(), gui::LayoutJob::single_line(" ", body_font, p.ink))->rect.height() +
                          ui.spacing().item_spacing.y;
-  gui::ScrollArea::vertical()
-      .id_salt("nightly-check-details")
-      .max_height(std::min(max_height, static_cast<float>(POPUP_ROWS) * row_unit))
+  const float list_height = std::min(max_height, static_cast<float>(POPUP_ROWS) * row_unit);
+  // With the list focused, the arrows scroll it by a row and the page keys by its height; they
+  // don't move focus out of it.
+  const gui::Id keys_id = ui.id().with("nightly-check-details-keys");
+  gui::ScrollArea area = gui::ScrollArea::vertical();
+  if (ui.ctx().has_focus(keys_id)) {
+    ui.ctx().set_focus_lock_filter(keys_id, gui::EventFilter{.vertical_arrows = true});
+    const auto presses = [&](gui::Key key) {
+      return static_cast<float>(ui.ctx().input([&](const gui::InputState& in) { return in.num_presses(key); }));
+    };
+    const float step = (presses(gui::Key::ArrowDown) - presses(gui::Key::ArrowUp)) * row_unit +
+                       (presses(gui::Key::PageDown) - presses(gui::Key::PageUp)) * list_height;
+    if (step != 0.0F) {
+      const float offset = ui.ctx().data_mut([&](auto& data) { return data.template get_temp_mut_or_default<float>(keys_id); });
+      area.vertical_scroll_offset(std::max(0.0F, offset + step));
+    }
+  }
+  const gui::ScrollAreaOutput shown =
+  area.id_salt("nightly-check-details")
+      .max_height(list_height)
       .show(ui, [&](gui::Ui& list) {
         list.set_min_width(width);
         nightly_storage_notices(list, true);
@@ -325,6 +344,8 @@ void LauncherUi::nightly_check_details(gui::Ui& ui, float width, float max_heigh
           }
         }
       });
+  ui.ctx().data_mut([&](auto& data) { data.template get_temp_mut_or_default<float>(keys_id) = shown.state.offset.y; });
+  (void)ui.interact(shown.inner_rect, keys_id, gui::Sense::focusable_noninteractive());
 }
 
 }  // namespace palevo_launcher_ui::app

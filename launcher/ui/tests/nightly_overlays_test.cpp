@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -314,6 +315,45 @@ TEST(NightlyCheckDetails, ASeparatorOnlyBetweenThingsShown) {
     EXPECT_EQ(lines, with_notice ? 1U : 0U);
     EXPECT_TRUE(overlay_text(out, "Last attempt:"));
   }
+}
+
+TEST(NightlyCheckDetails, ArrowsScrollTheFocusedListByARow) {
+  Overlays o;
+  for (const auto& e : o.w.ui.nightly.entries) {
+    proto::NightlyStatus status;
+    status.last_attempt = NOW - 90;
+    status.problem = "offline";
+    o.w.ui.nightly.statuses[std::string(e.app->id)] = status;
+  }
+  o.click("Check details");
+  o.frame();
+  const gui::LayerId popup{gui::Order::Foreground, gui::Id::make("palevo-launcher-nightly-check-details")};
+  std::optional<gui::Id> list;
+  const gui::WidgetRects widgets = o.w.frames.ctx.prev_pass_widget_rects();
+  for (const auto& w : widgets.layer(popup)) {
+    if (w.sense.is_focusable()) list = w.id;
+  }
+  ASSERT_TRUE(list);
+  o.w.frames.ctx.request_focus(*list);
+  const auto first_row_y = [&](const gui::FullOutput& out) {
+    for (const auto& layer : out.layers) {
+      if (layer.layer != popup) continue;
+      for (const auto& shape : layer.shapes) {
+        if (const auto* t = std::get_if<gui::shape::Text>(&shape.shape.v); t && t->galley->text == o.w.ui.nightly.entries[0].app->name) {
+          return t->pos.y;
+        }
+      }
+    }
+    return std::numeric_limits<float>::quiet_NaN();
+  };
+  const float before = first_row_y(o.frame());
+  ASSERT_TRUE(o.w.frames.ctx.has_focus(*list));
+  o.w.frames.key(gui::Key::ArrowDown);
+  o.frame();
+  const float after = first_row_y(o.frame());
+  EXPECT_LT(after, before);
+  EXPECT_TRUE(o.w.frames.ctx.has_focus(*list)) << "the arrows stay with the list";
+  EXPECT_TRUE(o.popup_open());
 }
 
 }  // namespace nightly_overlays_test
