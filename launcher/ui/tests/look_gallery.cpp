@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include <gui/containers.hpp>
 #include <gui/png.hpp>
 #include <gui_sdl/runner.hpp>
 
@@ -107,6 +108,46 @@ void developer_texts(gui::Ui& ui) {
   nightly::nightly_status_times(ui, status, NOW);
 }
 
+// The developer-builds page in the light look, narrow, with its switch, confirmations and the
+// check-details popup.
+std::vector<look_scenes::Scene> developer_scenes() {
+  namespace app = palevo_launcher_ui::app;
+  using palevo_launcher_ui::theme::ThemeChoice;
+  const auto with_switch = [](app::LauncherUi& w, gui::Ui& ui) {
+    gui::UiBuilder b;
+    b.max_rect = gui::Rect::from_min_size({ui.max_rect().max.x - 360.0F, ui.max_rect().min.y + 20.0F}, {340, 40});
+    gui::Ui corner = ui.new_child(std::move(b));
+    palevo_launcher_ui::nightly::channel_switch(corner, w.nightly.channel, "Stable", "Developer Builds",
+                                                palevo_launcher_ui::theme::palette(ui.ctx()));
+  };
+  const auto consent = [](app::LauncherUi& w, gui::Ui& ui) {
+    w.nightly.consent_open = true;
+    w.nightly_consent_modal(ui.ctx());
+  };
+  const auto uninstall = [](app::LauncherUi& w, gui::Ui& ui) {
+    w.nightly.uninstall_confirm = "lumetto";
+    w.nightly_consent_modal(ui.ctx());
+  };
+  const auto details = [](app::LauncherUi& w, gui::Ui& ui) {
+    w.nightly.notices = {{"cinvara", "the disk is full"}};
+    gui::UiBuilder b;
+    b.max_rect = gui::Rect::from_min_size({ui.max_rect().min.x + 20.0F, ui.max_rect().max.y - 34.0F}, {200, 34});
+    b.layout = gui::Layout::left_to_right(gui::Align::Center);
+    gui::Ui footer = ui.new_child(std::move(b));
+    footer.painter().rect_filled(footer.max_rect(), {}, palevo_launcher_ui::theme::palette(ui.ctx()).well);
+    const gui::Response trigger = w.nightly_check_details_trigger(footer);
+    gui::popup::open(ui.ctx(), gui::Id::make("palevo-launcher-nightly-check-details"));
+    w.nightly_check_details_popup(ui.ctx(), &trigger);
+  };
+  return {
+      {"developer-page-light", {720, 560}, std::nullopt, ThemeChoice::Light, nightly_scenes::page_scene(with_switch)},
+      {"developer-page-narrow", {420, 560}, std::nullopt, ThemeChoice::Light, nightly_scenes::page_scene()},
+      {"developer-consent-dark", {720, 560}, std::nullopt, ThemeChoice::Dark, nightly_scenes::page_scene(consent)},
+      {"developer-uninstall-light", {720, 560}, std::nullopt, ThemeChoice::Light, nightly_scenes::page_scene(uninstall)},
+      {"developer-details-light", {720, 560}, std::nullopt, ThemeChoice::Light, nightly_scenes::page_scene(details)},
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +182,13 @@ int main(int argc, char** argv) {
     const look_scenes::Scene scene{light ? "developer-texts-light" : "developer-texts-dark", {420, 270}, std::nullopt, choice,
                                    developer_texts};
     auto surface = gui::headless::Surface::create(420, 270);
+    if (!surface) return 1;
+    const auto path = out / (scene.name + ".png");
+    if (!gui::png::write_file(path, look_scenes::render(*surface, scene))) return 1;
+    std::printf("%s\n", path.c_str());
+  }
+  for (const auto& scene : developer_scenes()) {
+    auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(scene.size.x), static_cast<std::uint32_t>(scene.size.y));
     if (!surface) return 1;
     const auto path = out / (scene.name + ".png");
     if (!gui::png::write_file(path, look_scenes::render(*surface, scene))) return 1;

@@ -14,6 +14,7 @@
 #include <palevo_launcher_ui/widgets/caps.hpp>
 
 #include "look_harness.hpp"
+#include "nightly_scenes.hpp"
 #include "widget_scenes.hpp"
 
 namespace look_scenes {
@@ -87,6 +88,7 @@ inline std::vector<Scene> scenes() {
       {"header_dark", {480, 96}, std::nullopt, theme::ThemeChoice::Dark, widget_scenes::header_sheet},
       {"settings_sheet_light", {480, 330}, std::nullopt, theme::ThemeChoice::Light, widget_scenes::settings_sheet},
       {"settings_sheet_dark", {480, 330}, std::nullopt, theme::ThemeChoice::Dark, widget_scenes::settings_sheet},
+      {"developer_page_dark", {720, 560}, std::nullopt, theme::ThemeChoice::Dark, nightly_scenes::page_scene()},
   };
 }
 

@@ -131,6 +131,131 @@ TEST(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
   ASSERT_TRUE(update && open && offline) << page_read(printed) << page_read(errors);
 }
 
+
+// Starts the harness on a scenario in the display; its output goes to the two files.
+pid_t developer_harness(const std::string& display, const std::filesystem::path& scenario, const std::filesystem::path& printed,
+                        const std::filesystem::path& errors) {
+  std::vector<std::string> env_text{"DISPLAY=" + display};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view v(*e);
+    if (!v.starts_with("DISPLAY=") && !v.starts_with("WAYLAND_DISPLAY=")) env_text.emplace_back(v);
+  }
+  std::vector<char*> env;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::vector<std::string> argv{tovrin_test_support::test_path("launcher-page-harness").string(), scenario.string()};
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The latest line that `match` accepts, waiting for one up to 20 seconds.
+std::optional<nlohmann::json> developer_last(const std::filesystem::path& p, const std::function<bool(const nlohmann::json&)>& match) {
+  if (!page_wait(p, match)) return std::nullopt;
+  std::optional<nlohmann::json> last;
+  for (auto& line : page_lines(p))
+    if (match(line)) last = line;
+  return last;
+}
+
+// The button's place as last printed.
+std::optional<nlohmann::json> developer_button(const std::filesystem::path& p, const std::string& label) {
+  return developer_last(p, [&](const nlohmann::json& l) { return l.value("button", "") == label; });
+}
+
+TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start();
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+
+  tovrin_test_support::TempDir dir;
+  const auto scenario = dir.write("developer.json", R"({"apps": [], "consent": true, "developer": [
+      {"id": "lumetto", "latest": "v1.4.0-nightly.20250320.1.1.gfedcba987654", "downloadable": true},
+      {"id": "cinvara", "installed": "1.4.0-nightly.20250314.2.1.g0123456789ab"},
+      {"id": "motrel", "check_failed": true}]})");
+  const auto printed = dir / "out.txt";
+  const auto errors = dir / "err.txt";
+  const pid_t pid = developer_harness(xvfb->display(), scenario, printed, errors);
+  ASSERT_GT(pid, 0);
+  const auto state_is = [&](bool enabled, bool consent) {
+    return developer_last(printed, [](const nlohmann::json& l) { return l.contains("state"); })
+        .transform([&](const nlohmann::json& l) {
+          return l["state"]["nightly_enabled"] == enabled && l["state"]["consent_open"] == consent;
+        })
+        .value_or(false);
+  };
+  bool ok = false;
+  [&] {
+    // The consent opens with Cancel focused; Return answers Cancel and brings back nothing.
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("focus", "") == "Cancel"; })) << page_read(printed);
+    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "key", "Return"}));
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+      return l.contains("state") && l["state"]["consent_open"] == false;
+    })) << page_read(printed);
+    EXPECT_TRUE(state_is(false, false));
+    EXPECT_FALSE(developer_last(printed, [](const nlohmann::json& l) { return l.contains("state"); })->at("state").at("dialog"));
+
+    // Asked again and accepted: the page shows with the switch focused.
+    const auto opener = developer_button(printed, "Developer builds\u2026");
+    ASSERT_TRUE(opener) << page_read(printed);
+    click(xvfb->display(), *opener);
+    const auto accept = developer_button(printed, "Enable developer builds");
+    ASSERT_TRUE(accept) << page_read(printed);
+    click(xvfb->display(), *accept);
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+      return l.contains("state") && l["state"]["nightly_enabled"] == true && l["state"]["channel"] == true;
+    })) << page_read(printed);
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("focus", "") == "Developer Builds"; }))
+        << page_read(printed);
+
+    // A card's Install starts the download the card shows.
+    const auto install = developer_button(printed, "Install");
+    ASSERT_TRUE(install) << page_read(printed);
+    click(xvfb->display(), *install);
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+      return l.value("command", "") == "InstallDeveloperBuild" && l.value("app", "") == "lumetto";
+    })) << page_read(printed);
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("label", "") == "Downloading 1 MB of 50 MB"; }))
+        << page_read(printed);
+
+    // "Uninstall…", then the confirmation's answer, reaches the developer back end.
+    const auto uninstall = developer_button(printed, "Uninstall\u2026");
+    ASSERT_TRUE(uninstall) << page_read(printed);
+    click(xvfb->display(), *uninstall);
+    const auto confirm = developer_button(printed, "Uninstall developer build");
+    ASSERT_TRUE(confirm) << page_read(printed);
+    click(xvfb->display(), *confirm);
+    const auto removed = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Uninstall"; });
+    ASSERT_TRUE(removed) << page_read(printed);
+    EXPECT_EQ((*removed)["app"], "cinvara");
+    EXPECT_EQ((*removed)["channel"], "developer");
+
+    // The app whose lookup failed shows its problem in the popup.
+    const auto details = developer_button(printed, "Check details");
+    ASSERT_TRUE(details) << page_read(printed);
+    click(xvfb->display(), *details);
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+      return l.value("label", "") == "the build listing couldn't be read";
+    })) << page_read(printed);
+    ok = true;
+  }();
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  gui_sdl_test::stop(openbox);
+  EXPECT_TRUE(ok) << page_read(errors);
+}
+
 }  // namespace
 
 }  // namespace page_e2e_test

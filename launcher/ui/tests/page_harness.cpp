@@ -7,7 +7,14 @@
 // Scenario: {"platform": "macos" | null, "installs": true,
 //            "apps": [{"id", "installed", "latest", "failed", "pin", "downloadable", "check_failed"}],
 //            "picker": "lumetto", "list": ["v2.0.1", ...]}
+//
+// Developer-channel scenario: {"apps": [], "developer": [{"id", "installed", "latest", "downloadable",
+//            "check_failed"}], "consent": true, "enabled": false}: the channel switch, the developer-builds page over a
+//            fake developer back end (an install it is sent starts a download at 1.5 MB of 50 MB), the
+//            footer's "Check details" and the confirmations. Commands for the developer back end print
+//            with "channel": "developer"; the focused control and every label print once too.
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -28,7 +35,9 @@
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "support/fake_backend.hpp"
+#include "support/fake_host.hpp"
 #include "support/release_kit.hpp"
+#include <palevo_launcher_ui/nightly.hpp>
 
 namespace page_harness {
 
@@ -54,6 +63,11 @@ json command_json(const core::protocol::Command& c) {
         if constexpr (std::is_same_v<C, cmd::ListReleases>) return {{"command", "ListReleases"}, {"app", x.app}};
         if constexpr (std::is_same_v<C, cmd::Configure>) return {{"command", "Configure"}};
         if constexpr (std::is_same_v<C, cmd::SetDownloadOrder>) return {{"command", "SetDownloadOrder"}, {"apps", x.apps}};
+        if constexpr (std::is_same_v<C, cmd::Uninstall>) return {{"command", "Uninstall"}, {"app", x.app}};
+        if constexpr (std::is_same_v<C, cmd::Reveal>) return {{"command", "Reveal"}, {"app", x.app}};
+        if constexpr (std::is_same_v<C, cmd::InstallDeveloperBuild>) {
+          return {{"command", "InstallDeveloperBuild"}, {"app", x.app}, {"tag", x.release.tag}};
+        }
         return {{"command", "Other"}};
       },
       c);
@@ -68,6 +82,7 @@ core::release::Release mac_release(const std::string& app, const std::string& ta
 // places are the click targets.
 class Places final : public gui::Plugin {
  public:
+  explicit Places(bool labels) : labels_(labels) {}
   std::string_view debug_name() const override { return "button places"; }
   void output_hook(const gui::Context&, gui::FullOutput& output) override {
     const auto& update = output.platform_output.accessibility_update;
@@ -77,6 +92,13 @@ class Places final : public gui::Plugin {
         const gui::Rect r = *node.bounds;
         std::string line = json{{"button", *node.label}, {"x", r.center().x}, {"y", r.center().y}}.dump();
         if (printed_.insert(line).second) std::printf("%s\n", line.c_str());
+      } else if (labels_ && node.label && !node.label->empty()) {
+        std::string line = json{{"label", *node.label}}.dump();
+        if (printed_.insert(line).second) std::printf("%s\n", line.c_str());
+      }
+      if (labels_ && id == update->focus && node.label && focus_ != *node.label) {
+        focus_ = *node.label;
+        std::printf("%s\n", json{{"focus", focus_}}.dump().c_str());
       }
     }
     std::fflush(stdout);
@@ -84,6 +106,8 @@ class Places final : public gui::Plugin {
 
  private:
   std::set<std::string> printed_;
+  std::string focus_;
+  bool labels_ = false;
 };
 
 class Harness final : public gui_sdl::App {
@@ -190,6 +214,139 @@ class Harness final : public gui_sdl::App {
   bool shot_requested_ = false;
 };
 
+
+// The developer channel: a header with the switch, the page or an opener of the consent, a footer
+// with "Check details", and the overlays, over a fake developer back end.
+class DeveloperHarness final : public gui_sdl::App {
+ public:
+  DeveloperHarness(const json& scenario, std::optional<std::string> screenshot, const gui::Context& ctx)
+      : main_(std::make_shared<launcher_ui_support::Script>()),
+        developer_(std::make_shared<launcher_ui_support::Script>()),
+        screenshot_(std::move(screenshot)) {
+    main_->developer = developer_;
+    window_ = std::make_unique<palevo_launcher_ui::app::LauncherUi>(
+        ctx, std::make_unique<launcher_ui_support::FakeBackend>(main_), palevo_launcher_ui::settings::Settings{});
+    auto& n = window_->nightly;
+    for (const json& a : scenario.at("developer")) {
+      const std::string id = a.at("id");
+      for (auto& e : n.entries) {
+        if (e.app->id != id) continue;
+        core::protocol::NightlyStatus status;
+        status.last_attempt = developer_->now - 60;
+        if (a.contains("installed")) {
+          core::status::Installed copy;
+          copy.location = "/Applications/" + std::string(e.app->name) + " Nightly.app";
+          copy.version = core::version::parse(a["installed"].get<std::string>());
+          e.installed = copy;
+        }
+        if (a.contains("latest")) e.latest = launcher_ui_support::latest_of(mac_release(id, a["latest"]));
+        if (a.contains("downloadable")) e.downloadable = a["downloadable"].get<bool>();
+        if (a.value("check_failed", false)) {
+          e.latest = core::protocol::LatestRelease{core::protocol::LatestRelease::Failed{"offline"}};
+          status.problem = "the build listing couldn't be read";
+        } else {
+          status.last_verified = developer_->now - 60;
+        }
+        n.statuses[id] = status;
+      }
+    }
+    window_->settings.nightly_enabled = scenario.value("enabled", false);
+    n.channel = window_->settings.nightly_enabled;
+    n.consent_open = scenario.value("consent", false);
+    n.consent_focus = n.consent_open;
+  }
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame& frame) override {
+    if (screenshot_ && shot_requested_) {
+      if (auto image = frame.take_screenshot()) {
+        shot_requested_ = false;
+        (void)gui::png::write_file(*screenshot_, *image);
+        screenshot_.reset();
+      }
+    }
+    window_->begin_actions_frame(++frame_nr_);
+    // The developer back end reports a download as soon as it is asked to install.
+    for (; seen_ < developer_->sent.size(); ++seen_) {
+      if (const auto* install = std::get_if<cmd::InstallDeveloperBuild>(&developer_->sent[seen_])) {
+        for (auto& e : window_->nightly.entries)
+          if (e.app->id == install->app) e.job = core::protocol::JobPhase{core::protocol::JobPhase::Downloading{1'500'000, 52'428'800}};
+      }
+    }
+    const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
+    const auto p = palevo_launcher_ui::theme::palette(ctx);
+    gui::UiBuilder b;
+    b.max_rect = screen;
+    gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
+    ui.painter().rect_filled(screen, {}, p.canvas);
+    auto& n = window_->nightly;
+    // Header: the switch, focused once after developer builds were turned on.
+    ui.horizontal([&](gui::Ui& header) {
+      header.add_space(16);
+      const gui::Response sw = palevo_launcher_ui::nightly::channel_switch(header, n.channel, "Stable", "Developer Builds", p);
+      if (std::exchange(n.focus_switch, false)) sw.request_focus();
+      if (!window_->settings.nightly_enabled) {
+        const gui::Response open = header.button("Developer builds\u2026");
+        gui::access::with_node(ctx, open.id(), [](gui::access::Node& node) {
+          node.role = gui::access::Role::Button;
+          node.label = "Developer builds\u2026";
+        });
+        if (open.clicked()) {
+          n.consent_open = true;
+          n.consent_focus = true;
+          n.return_focus = open.id();
+        }
+      }
+    });
+    // Body and footer.
+    gui::UiBuilder body_builder;
+    body_builder.max_rect = gui::Rect{{screen.min.x + 20, screen.min.y + 52}, {screen.max.x - 20, screen.max.y - 40}};
+    gui::Ui body = ui.new_child(std::move(body_builder));
+    if (n.channel) window_->nightly_page(body);
+    gui::UiBuilder footer_builder;
+    footer_builder.max_rect = gui::Rect{{screen.min.x + 20, screen.max.y - 34}, screen.max};
+    footer_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
+    gui::Ui footer = ui.new_child(std::move(footer_builder));
+    std::optional<gui::Response> trigger;
+    const bool attention = std::any_of(n.statuses.begin(), n.statuses.end(), [](const auto& s) { return s.second.problem.has_value(); });
+    if (n.channel && attention) trigger = window_->nightly_check_details_trigger(footer);
+    window_->nightly_check_details_popup(ctx, trigger ? &*trigger : nullptr);
+    window_->nightly_consent_modal(ctx);
+    window_->dialogs(ctx, host_);
+    window_->flush_actions();
+
+    const json state{{"nightly_enabled", window_->settings.nightly_enabled}, {"channel", n.channel},
+                     {"consent_open", n.consent_open}, {"dialog", window_->dialog.has_value()}};
+    if (state != last_state_) {
+      std::printf("%s\n", json{{"state", state}}.dump().c_str());
+      last_state_ = state;
+    }
+    for (; printed_ < developer_->sent.size(); ++printed_) {
+      json line = command_json(developer_->sent[printed_]);
+      line["channel"] = "developer";
+      std::printf("%s\n", line.dump().c_str());
+    }
+    std::fflush(stdout);
+    if (screenshot_ && !shot_requested_ && frame_nr_ >= 3) {
+      frame.request_screenshot();
+      shot_requested_ = true;
+    }
+    ctx.request_repaint();
+  }
+  std::array<float, 4> clear_color() const override { return {0.95F, 0.95F, 0.93F, 1.0F}; }
+
+ private:
+  std::shared_ptr<launcher_ui_support::Script> main_;
+  std::shared_ptr<launcher_ui_support::Script> developer_;
+  std::unique_ptr<palevo_launcher_ui::app::LauncherUi> window_;
+  launcher_ui_support::FakeHost host_;
+  std::optional<std::string> screenshot_;
+  json last_state_;
+  std::uint64_t frame_nr_ = 0;
+  std::size_t printed_ = 0;
+  std::size_t seen_ = 0;
+  bool shot_requested_ = false;
+};
+
 }  // namespace
 
 }  // namespace page_harness
@@ -207,7 +364,8 @@ int main(int argc, char** argv) {
   }
   gui::Context ctx;
   gui::access::set_enabled(ctx, true);
-  ctx.add_plugin(std::make_shared<page_harness::Places>());
+  const bool developer = scenario.contains("developer");
+  ctx.add_plugin(std::make_shared<page_harness::Places>(developer));
   palevo_launcher_ui::theme::apply(ctx, palevo_launcher_ui::theme::ThemeChoice::Light);
   gui_sdl::Waker waker;
   gui_sdl::RunOptions options;
@@ -220,6 +378,7 @@ int main(int argc, char** argv) {
   if (argc == 4) shot = argv[3];
   auto result = gui_sdl::run("launcher-page-harness", std::move(options), ctx, waker,
                              [&](gui_sdl::CreationContext& cc) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               if (developer) return std::make_unique<page_harness::DeveloperHarness>(scenario, shot, cc.ctx);
                                return std::make_unique<page_harness::Harness>(scenario, shot, cc.ctx);
                              });
   if (!result) {

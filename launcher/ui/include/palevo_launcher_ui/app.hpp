@@ -319,6 +319,27 @@ class LauncherUi {
                                           const std::optional<std::string>& listed, const VersionTrack& current,
                                           const VersionPackage& package);
 
+  // ---- the developer-builds page and its cards (nightly_page.cpp, nightly_cards.cpp) ----
+  void nightly_page(gui::Ui& ui);
+  // The heading block, beside the page actions when both fit, else above them.
+  void nightly_page_heading(gui::Ui& ui);
+  // "Check for updates" and "Turn off developer builds", each at least `width` wide.
+  void nightly_page_actions(gui::Ui& ui, float width);
+  // `skip_reported`: leave out a notice whose app's status already reports the same reason.
+  void nightly_storage_notices(gui::Ui& ui, bool skip_reported);
+  void nightly_card(gui::Ui& ui, const model::AppEntry& entry, bool active, std::int64_t now,
+                    const theme::Palette& palette);
+
+  // ---- the developer-builds overlays (nightly_overlays.cpp) ----
+  // The uninstall confirmation, else the consent; with neither, focus back to their opener.
+  void nightly_consent_modal(const gui::Context& ctx);
+  // The footer's "Check details" button.
+  gui::Response nightly_check_details_trigger(gui::Ui& ui);
+  // The popup above the trigger; none closes it.
+  void nightly_check_details_popup(const gui::Context& ctx, const gui::Response* trigger);
+  // The popup's contents: notices, the channel's failure and each app with a problem.
+  void nightly_check_details(gui::Ui& ui, float width, float max_height);
+
   model::AppEntry* entry(std::string_view app);
   const model::AppEntry* entry(std::string_view app) const;
   bool installs() const { return capabilities.installs; }

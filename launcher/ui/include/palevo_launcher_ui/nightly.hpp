@@ -21,6 +21,7 @@
 
 namespace gui {
 class Context;
+class Response;
 class Ui;
 }  // namespace gui
 
@@ -123,6 +124,71 @@ std::string nightly_failure(std::string_view app, std::string_view reason, std::
 std::string nightly_job_failure(std::string_view app, DeveloperJob kind, std::string_view reason);
 // The width a channel-switch segment needs for the label.
 float channel_label_width(const gui::Context& ctx, std::string_view label);
+
+// ---- the developer-builds page, its cards and the channel switch ----
+
+// The header's two segments, "Stable" (false) and "Developer Builds" (true), editing `value`;
+// labels come translated. The response covers both segments, is marked changed on a switch and
+// carries the chosen segment's id, which takes keyboard focus when the caller gives it.
+gui::Response channel_switch(gui::Ui& ui, bool& value, std::string_view stable_label,
+                             std::string_view developer_label, const theme::Palette& palette);
+
+// Cards of at least CARD_MIN_WIDTH points fill the width, neighbours overlapping by one point.
+inline constexpr float CARD_MIN_WIDTH = 320.0F;
+struct CardGrid {
+  std::size_t columns = 1;
+  float card_width = 0.0F;
+  bool operator==(const CardGrid&) const = default;
+};
+CardGrid card_grid(float available_width);
+
+// The page's heading keeps at least this width beside its actions; narrower, they go below it.
+inline constexpr float HEADING_MIN_WIDTH = 320.0F;
+inline constexpr float HEADING_ACTIONS_GAP = 32.0F;
+bool heading_beside_actions(float available_width, float actions_width);
+
+// What a running job's bar says, and how full it is (none: a moving bar).
+struct JobProgress {
+  std::string label;
+  std::optional<float> fraction;
+  bool operator==(const JobProgress&) const = default;
+};
+JobProgress job_progress(const palevo_launcher_core::protocol::JobPhase& phase);
+
+enum class CardButton : std::uint8_t { Open, Update, ShowInFolder, Uninstall, Install, OpenStable };
+enum class CandidateKind : std::uint8_t { UpdateAvailable, Available, LastSeen };
+
+// What one developer-build card shows, decided from its entry and the channel's state.
+struct CardView {
+  bool installed = false;
+  std::optional<std::string> installed_version;  // canonical; none when the build has no version
+  std::optional<std::string> candidate;          // the latest build's version while the channel is active
+  CandidateKind candidate_kind = CandidateKind::Available;
+  bool cannot_install = false;  // "This build can’t be installed." under the "Last seen" line
+  std::vector<CardButton> buttons;
+  std::optional<JobProgress> progress;
+  bool operator==(const CardView&) const = default;
+};
+CardView card_view(const NightlyState& state, const model::AppEntry& entry, bool active, std::int64_t now,
+                   bool stable_installed);
+
+// Indices into `entries` of the apps that get a card: an installed build, a running job, or,
+// while the channel is active, a found build.
+std::vector<std::size_t> card_indices(const NightlyState& state, bool active);
+
+// Whether "Check for updates" may be pressed: no check running and no app waiting for its next check.
+bool check_allowed(const NightlyState& state, std::int64_t now);
+
+// ---- the check-details popup ----
+
+// Where the popup opens above its trigger, or none when there is no room for it.
+struct PopupPlace {
+  float width = 0.0F;       // the frame's outer width
+  float max_height = 0.0F;  // room for the contents above the trigger
+  float left = 0.0F;
+  bool operator==(const PopupPlace&) const = default;
+};
+std::optional<PopupPlace> details_popup_place(gui::Rect content, gui::Rect trigger);
 
 // What the developer back end is sent for these settings.
 BackendOptions developer_options(const settings::Settings& settings, bool available);
