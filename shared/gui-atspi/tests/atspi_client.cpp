@@ -78,6 +78,12 @@ int fail(const char* why) {
 
 }  // namespace
 
+// The assistive client stands in for a screen reader: what the accessibility libraries keep until
+// exit (their caches, a name read once) is theirs, not the toolkit's under test.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libglib-2.0.so\nleak:libatspi.so\nleak:libgobject-2.0.so\nleak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   out.open(argv[1], std::ios::app);
