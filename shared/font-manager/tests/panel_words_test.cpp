@@ -507,9 +507,13 @@ class RecordingSink : public tovrin_log::Sink {
   std::vector<std::string> lines;
 };
 
+// Bad rows cost only their own words: a dropped placeholder, an unknown key, a plural row with the
+// wrong number of forms.
 TEST(WordSets, ATranslationThatDropsAPlaceholderIsIgnoredAndWarnedOnce) {
   const std::string catalog =
       "@id\tfontDetails.upstream\tUrsprung\n"
+      "@id\tfontDetails.noSuchWord\tNichts\n"
+      "@plural\t{n} style|{n} styles\t{n} Stil|{n} Stile|{n} Stilen\n"
       "@id\tfontDetails.installAll\tAlle installieren\n";
   auto i18n = service({{"de", "", catalog}}, {"de"});
   auto sink = std::make_shared<RecordingSink>();
@@ -519,6 +523,7 @@ TEST(WordSets, ATranslationThatDropsAPlaceholderIsIgnoredAndWarnedOnce) {
     EXPECT_EQ(message::fill(details->upstream, {{"url", "https://fonts.example/"}}, true, false),
               "Upstream: https://fonts.example/");
     EXPECT_EQ(shown(details->install_all), "Alle installieren");
+    EXPECT_EQ(details->styles.text(2, "2"), "2 styles");
   }
   tovrin_log::set_sink(previous);
   auto about_upstream = std::ranges::count_if(
