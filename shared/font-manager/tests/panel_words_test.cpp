@@ -1,15 +1,4 @@
 #include <gtest/gtest.h>
-#include <tovrin_font_manager/catalogs.hpp>
-#include <tovrin_font_manager/jobs.hpp>
-#include <tovrin_font_manager/panel/app_words.hpp>
-#include <tovrin_font_manager/panel/browse.hpp>
-#include <tovrin_font_manager/panel/details.hpp>
-#include <tovrin_i18n/catalog.hpp>
-#include <tovrin_i18n/i18n.hpp>
-#include <tovrin_i18n/message.hpp>
-#include <tovrin_i18n/words.hpp>
-#include <tovrin_log/log.hpp>
-
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
@@ -24,6 +13,16 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tovrin_font_manager/catalogs.hpp>
+#include <tovrin_font_manager/jobs.hpp>
+#include <tovrin_font_manager/panel/app_words.hpp>
+#include <tovrin_font_manager/panel/browse.hpp>
+#include <tovrin_font_manager/panel/details.hpp>
+#include <tovrin_i18n/catalog.hpp>
+#include <tovrin_i18n/i18n.hpp>
+#include <tovrin_i18n/message.hpp>
+#include <tovrin_i18n/words.hpp>
+#include <tovrin_log/log.hpp>
 #include <vector>
 
 namespace panel_words_test {
@@ -67,7 +66,9 @@ struct Sets {
   std::shared_ptr<const FontsPanelWords> panel;
   std::shared_ptr<const FontsBrowseWords> browse;
   std::shared_ptr<const DetailsWords> details;
-  static Sets of(const Words& w) { return {w.set<FontsPanelWords>(), w.set<FontsBrowseWords>(), w.set<DetailsWords>()}; }
+  static Sets of(const Words& w) {
+    return {w.set<FontsPanelWords>(), w.set<FontsBrowseWords>(), w.set<DetailsWords>()};
+  }
 };
 
 struct Plain {
@@ -88,32 +89,50 @@ const std::vector<Plain>& plain_words() {
       {"fontsPanel.fontStore", "Font store", [](const Sets& s) { return shown(s.panel->font_store); }},
       {"fontsPanel.system", "System", [](const Sets& s) { return shown(s.panel->system); }},
       {"fontsPanel.regular", "Regular", [](const Sets& s) { return shown(s.panel->regular); }},
-      {"fontsPanel.settingFailed", "The download setting couldn't be saved: {error}", [](const Sets& s) { return shown(s.panel->setting_failed); }},
-      {"fontsPanel.tovrinAppsOnlyFailed", "The Tovrin apps only setting couldn't be applied: {error}", [](const Sets& s) { return shown(s.panel->tovrin_apps_only_failed); }},
-      {"fontsPanel.systemFontsFailed", "Your system's fonts folder couldn't be updated: {error}", [](const Sets& s) { return shown(s.panel->system_fonts_failed); }},
-      {"fontsPanel.consentTitle", "Download from {source}?", [](const Sets& s) { return shown(s.panel->consent_title); }},
-      {"fontsPanel.consentText", "Tovrin Font Manager downloads {family} ({size}) from {source}, and checks every file before using it.", [](const Sets& s) { return shown(s.panel->consent_text); }},
-      {"fontsPanel.consentTextHost", "Tovrin Font Manager downloads {family} ({size}) from {host}, the server of {source}, a source you added, and checks every file before using it.", [](const Sets& s) { return shown(s.panel->consent_text_host); }},
-      {"fontsPanel.consentNote", "Downloads stay allowed until you turn them off.", [](const Sets& s) { return shown(s.panel->consent_note); }},
+      {"fontsPanel.settingFailed", "The download setting couldn't be saved: {error}",
+       [](const Sets& s) { return shown(s.panel->setting_failed); }},
+      {"fontsPanel.tovrinAppsOnlyFailed", "The Tovrin apps only setting couldn't be applied: {error}",
+       [](const Sets& s) { return shown(s.panel->tovrin_apps_only_failed); }},
+      {"fontsPanel.systemFontsFailed", "Your system's fonts folder couldn't be updated: {error}",
+       [](const Sets& s) { return shown(s.panel->system_fonts_failed); }},
+      {"fontsPanel.consentTitle", "Download from {source}?",
+       [](const Sets& s) { return shown(s.panel->consent_title); }},
+      {"fontsPanel.consentText",
+       "Tovrin Font Manager downloads {family} ({size}) from {source}, and checks every file before using it.",
+       [](const Sets& s) { return shown(s.panel->consent_text); }},
+      {"fontsPanel.consentTextHost",
+       "Tovrin Font Manager downloads {family} ({size}) from {host}, the server of {source}, a source you added, and "
+       "checks every file before using it.",
+       [](const Sets& s) { return shown(s.panel->consent_text_host); }},
+      {"fontsPanel.consentNote", "Downloads stay allowed until you turn them off.",
+       [](const Sets& s) { return shown(s.panel->consent_note); }},
       {"fontsPanel.consentAllow", "Download", [](const Sets& s) { return shown(s.panel->consent_allow); }},
       {"fontsBrowse.tabs", "Fonts", [](const Sets& s) { return shown(s.browse->tabs); }},
       {"fontsBrowse.tabBrowse", "Browse", [](const Sets& s) { return shown(s.browse->tab_browse); }},
       {"fontsBrowse.tabInstalled", "Installed", [](const Sets& s) { return shown(s.browse->tab_installed); }},
       {"fontsBrowse.search", "Search", [](const Sets& s) { return shown(s.browse->search); }},
-      {"fontsBrowse.searchCatalogue", "Search fonts by name", [](const Sets& s) { return shown(s.browse->search_catalogue); }},
-      {"fontsBrowse.searchInstalled", "Search installed fonts", [](const Sets& s) { return shown(s.browse->search_installed); }},
+      {"fontsBrowse.searchCatalogue", "Search fonts by name",
+       [](const Sets& s) { return shown(s.browse->search_catalogue); }},
+      {"fontsBrowse.searchInstalled", "Search installed fonts",
+       [](const Sets& s) { return shown(s.browse->search_installed); }},
       {"fontsBrowse.filters", "Filters", [](const Sets& s) { return shown(s.browse->filters); }},
       {"fontsBrowse.downloads", "Downloads", [](const Sets& s) { return shown(s.browse->downloads); }},
       {"fontsBrowse.allowDownloads", "Allow downloads", [](const Sets& s) { return shown(s.browse->allow_downloads); }},
-      {"fontsBrowse.downloadsHint", "From each font's source, only when you install or preview a font.", [](const Sets& s) { return shown(s.browse->downloads_hint); }},
+      {"fontsBrowse.downloadsHint", "From each font's source, only when you install or preview a font.",
+       [](const Sets& s) { return shown(s.browse->downloads_hint); }},
       {"fontsBrowse.systemFonts", "System fonts", [](const Sets& s) { return shown(s.browse->system_fonts); }},
-      {"fontsBrowse.tovrinAppsOnly", "Keep fonts in Tovrin apps only", [](const Sets& s) { return shown(s.browse->tovrin_apps_only); }},
-      {"fontsBrowse.tovrinAppsOnlyHint", "Off: Install also copies fonts to your system's fonts folder, for all apps. Fonts already installed keep their own setting.", [](const Sets& s) { return shown(s.browse->tovrin_apps_only_hint); }},
+      {"fontsBrowse.tovrinAppsOnly", "Keep fonts in Tovrin apps only",
+       [](const Sets& s) { return shown(s.browse->tovrin_apps_only); }},
+      {"fontsBrowse.tovrinAppsOnlyHint",
+       "Off: Install also copies fonts to your system's fonts folder, for all apps. Fonts already installed keep their "
+       "own setting.",
+       [](const Sets& s) { return shown(s.browse->tovrin_apps_only_hint); }},
       {"fontsBrowse.category", "Category", [](const Sets& s) { return shown(s.browse->category); }},
       {"fontsBrowse.allCategories", "All categories", [](const Sets& s) { return shown(s.browse->all_categories); }},
       {"fontsBrowse.language", "Language", [](const Sets& s) { return shown(s.browse->language); }},
       {"fontsBrowse.anyLanguage", "Any language", [](const Sets& s) { return shown(s.browse->any_language); }},
-      {"fontsBrowse.languagePlaceholder", "Name in English or in the language", [](const Sets& s) { return shown(s.browse->language_placeholder); }},
+      {"fontsBrowse.languagePlaceholder", "Name in English or in the language",
+       [](const Sets& s) { return shown(s.browse->language_placeholder); }},
       {"fontsBrowse.findLanguage", "Find a language", [](const Sets& s) { return shown(s.browse->find_language); }},
       {"fontsBrowse.script", "Script", [](const Sets& s) { return shown(s.browse->script); }},
       {"fontsBrowse.anyScript", "Any script", [](const Sets& s) { return shown(s.browse->any_script); }},
@@ -124,7 +143,10 @@ const std::vector<Plain>& plain_words() {
       {"fontsBrowse.installed", "Installed", [](const Sets& s) { return shown(s.browse->installed); }},
       {"fontsBrowse.notInstalled", "Not installed", [](const Sets& s) { return shown(s.browse->not_installed); }},
       {"fontsBrowse.clearFilters", "Clear filters", [](const Sets& s) { return shown(s.browse->clear_filters); }},
-      {"fontsBrowse.installedNote", "Every Tovrin app uses the fonts in the font store. System fonts are added and removed with your system's own font tools.", [](const Sets& s) { return shown(s.browse->installed_note); }},
+      {"fontsBrowse.installedNote",
+       "Every Tovrin app uses the fonts in the font store. System fonts are added and removed with your system's own "
+       "font tools.",
+       [](const Sets& s) { return shown(s.browse->installed_note); }},
       {"fontsBrowse.sample", "Sample", [](const Sets& s) { return shown(s.browse->sample); }},
       {"fontsBrowse.sentence", "Sentence", [](const Sets& s) { return shown(s.browse->sentence); }},
       {"fontsBrowse.alphabet", "Alphabet", [](const Sets& s) { return shown(s.browse->alphabet); }},
@@ -132,63 +154,93 @@ const std::vector<Plain>& plain_words() {
       {"fontsBrowse.sampleText", "Sample text", [](const Sets& s) { return shown(s.browse->sample_text); }},
       {"fontsBrowse.size", "Size", [](const Sets& s) { return shown(s.browse->size); }},
       {"fontsBrowse.downloadsOff", "Downloads are off", [](const Sets& s) { return shown(s.browse->downloads_off); }},
-      {"fontsBrowse.installsOffText", "Nothing is installed until you allow downloads.", [](const Sets& s) { return shown(s.browse->installs_off_text); }},
-      {"fontsBrowse.previewsUnavailable", "Font previews are unavailable", [](const Sets& s) { return shown(s.browse->previews_unavailable); }},
-      {"fontsBrowse.previewsUnreachable", "Can't reach the preview server {server}: {error}. Check the address in Settings → Advanced.", [](const Sets& s) { return shown(s.browse->previews_unreachable); }},
-      {"fontsBrowse.downloadsOffText", "Fonts that aren't installed show a sample once you preview them. Nothing is downloaded until you allow it.", [](const Sets& s) { return shown(s.browse->downloads_off_text); }},
+      {"fontsBrowse.installsOffText", "Nothing is installed until you allow downloads.",
+       [](const Sets& s) { return shown(s.browse->installs_off_text); }},
+      {"fontsBrowse.previewsUnavailable", "Font previews are unavailable",
+       [](const Sets& s) { return shown(s.browse->previews_unavailable); }},
+      {"fontsBrowse.previewsUnreachable",
+       "Can't reach the preview server {server}: {error}. Check the address in Settings → Advanced.",
+       [](const Sets& s) { return shown(s.browse->previews_unreachable); }},
+      {"fontsBrowse.downloadsOffText",
+       "Fonts that aren't installed show a sample once you preview them. Nothing is downloaded until you allow it.",
+       [](const Sets& s) { return shown(s.browse->downloads_off_text); }},
       {"fontsBrowse.cards", "Families", [](const Sets& s) { return shown(s.browse->cards); }},
       {"fontsBrowse.noMatch", "No fonts match", [](const Sets& s) { return shown(s.browse->no_match); }},
-      {"fontsBrowse.noMatchHint", "Try another name, or fewer filters.", [](const Sets& s) { return shown(s.browse->no_match_hint); }},
-      {"fontsBrowse.clearSearch", "Clear search and filters", [](const Sets& s) { return shown(s.browse->clear_search); }},
-      {"fontsBrowse.indexesUnreadable", "The font indexes can't be read: {error}", [](const Sets& s) { return shown(s.browse->indexes_unreadable); }},
+      {"fontsBrowse.noMatchHint", "Try another name, or fewer filters.",
+       [](const Sets& s) { return shown(s.browse->no_match_hint); }},
+      {"fontsBrowse.clearSearch", "Clear search and filters",
+       [](const Sets& s) { return shown(s.browse->clear_search); }},
+      {"fontsBrowse.indexesUnreadable", "The font indexes can't be read: {error}",
+       [](const Sets& s) { return shown(s.browse->indexes_unreadable); }},
       {"fontsBrowse.sourceError", "{source}: {error}", [](const Sets& s) { return shown(s.browse->source_error); }},
       {"fontsBrowse.tryAgain", "Try again", [](const Sets& s) { return shown(s.browse->try_again); }},
       {"fontsBrowse.looking", "Looking for installed fonts…", [](const Sets& s) { return shown(s.browse->looking); }},
-      {"fontsBrowse.noInstalled", "No installed fonts match", [](const Sets& s) { return shown(s.browse->no_installed); }},
-      {"fontsBrowse.installedEmpty", "Fonts you install from Browse go here, for every Tovrin app.", [](const Sets& s) { return shown(s.browse->installed_empty); }},
+      {"fontsBrowse.noInstalled", "No installed fonts match",
+       [](const Sets& s) { return shown(s.browse->no_installed); }},
+      {"fontsBrowse.installedEmpty", "Fonts you install from Browse go here, for every Tovrin app.",
+       [](const Sets& s) { return shown(s.browse->installed_empty); }},
       {"fontsBrowse.tryName", "Try another name.", [](const Sets& s) { return shown(s.browse->try_name); }},
       {"fontsBrowse.installing", "Installing", [](const Sets& s) { return shown(s.browse->job_progress[0]); }},
       {"fontsBrowse.removing", "Removing", [](const Sets& s) { return shown(s.browse->job_progress[1]); }},
       {"fontsBrowse.downloading", "Downloading", [](const Sets& s) { return shown(s.browse->job_progress[2]); }},
-      {"fontsBrowse.updatingSystemFonts", "Updating system fonts", [](const Sets& s) { return shown(s.browse->job_progress[3]); }},
+      {"fontsBrowse.updatingSystemFonts", "Updating system fonts",
+       [](const Sets& s) { return shown(s.browse->job_progress[3]); }},
       {"fontsBrowse.progress", "{what} {percent} %", [](const Sets& s) { return shown(s.browse->progress); }},
       {"fontsBrowse.working", "{what}…", [](const Sets& s) { return shown(s.browse->working); }},
       {"fontsBrowse.retry", "Retry", [](const Sets& s) { return shown(s.browse->retry); }},
       {"fontsBrowse.failedInstall", "Couldn't install", [](const Sets& s) { return shown(s.browse->job_failed[0]); }},
       {"fontsBrowse.failedRemove", "Couldn't remove", [](const Sets& s) { return shown(s.browse->job_failed[1]); }},
       {"fontsBrowse.failedDownload", "Couldn't download", [](const Sets& s) { return shown(s.browse->job_failed[2]); }},
-      {"fontsBrowse.failedSystemFonts", "Couldn't update system fonts", [](const Sets& s) { return shown(s.browse->job_failed[3]); }},
+      {"fontsBrowse.failedSystemFonts", "Couldn't update system fonts",
+       [](const Sets& s) { return shown(s.browse->job_failed[3]); }},
       {"fontsBrowse.install", "Install", [](const Sets& s) { return shown(s.browse->install); }},
       {"fontsBrowse.installFamily", "Install {family}", [](const Sets& s) { return shown(s.browse->install_family); }},
-      {"fontsBrowse.installOptions", "More install options", [](const Sets& s) { return shown(s.browse->install_options); }},
-      {"fontsBrowse.installAllApps", "Install for all apps", [](const Sets& s) { return shown(s.browse->install_all_apps); }},
-      {"fontsBrowse.installTovrinApps", "Install for Tovrin apps only", [](const Sets& s) { return shown(s.browse->install_tovrin_apps); }},
+      {"fontsBrowse.installOptions", "More install options",
+       [](const Sets& s) { return shown(s.browse->install_options); }},
+      {"fontsBrowse.installAllApps", "Install for all apps",
+       [](const Sets& s) { return shown(s.browse->install_all_apps); }},
+      {"fontsBrowse.installTovrinApps", "Install for Tovrin apps only",
+       [](const Sets& s) { return shown(s.browse->install_tovrin_apps); }},
       {"fontsBrowse.preview", "Preview", [](const Sets& s) { return shown(s.browse->preview); }},
       {"fontsBrowse.previewFamily", "Preview {family}", [](const Sets& s) { return shown(s.browse->preview_family); }},
       {"fontsBrowse.remove", "Remove", [](const Sets& s) { return shown(s.browse->remove); }},
       {"fontsBrowse.removeFamily", "Remove {family}", [](const Sets& s) { return shown(s.browse->remove_family); }},
       {"fontsBrowse.notCurated", "Not curated", [](const Sets& s) { return shown(s.browse->not_curated); }},
-      {"fontsBrowse.notCuratedTip", "This family comes from a source you added. Tovrin doesn't review it.", [](const Sets& s) { return shown(s.browse->not_curated_tip); }},
+      {"fontsBrowse.notCuratedTip", "This family comes from a source you added. Tovrin doesn't review it.",
+       [](const Sets& s) { return shown(s.browse->not_curated_tip); }},
       {"fontsBrowse.cardSample", "Sample", [](const Sets& s) { return shown(s.browse->card_sample); }},
       {"fontDetails.designedBy", "Designed by {designer}", [](const Sets& s) { return shown(s.details->designed_by); }},
       {"fontDetails.installing", "Installing", [](const Sets& s) { return shown(s.details->job_progress[0]); }},
       {"fontDetails.removing", "Removing", [](const Sets& s) { return shown(s.details->job_progress[1]); }},
       {"fontDetails.downloading", "Downloading", [](const Sets& s) { return shown(s.details->job_progress[2]); }},
-      {"fontDetails.updatingSystemFonts", "Updating system fonts", [](const Sets& s) { return shown(s.details->job_progress[3]); }},
+      {"fontDetails.updatingSystemFonts", "Updating system fonts",
+       [](const Sets& s) { return shown(s.details->job_progress[3]); }},
       {"fontDetails.installed", "Installed", [](const Sets& s) { return shown(s.details->installed); }},
-      {"fontDetails.installedOnSystem", "Installed on this system", [](const Sets& s) { return shown(s.details->installed_on_system); }},
+      {"fontDetails.installedOnSystem", "Installed on this system",
+       [](const Sets& s) { return shown(s.details->installed_on_system); }},
       {"fontDetails.installAll", "Install all", [](const Sets& s) { return shown(s.details->install_all); }},
-      {"fontDetails.installAllOptions", "More install all options", [](const Sets& s) { return shown(s.details->install_all_options); }},
-      {"fontDetails.installAllApps", "Install for all apps", [](const Sets& s) { return shown(s.details->install_all_apps); }},
-      {"fontDetails.installTovrinApps", "Install for Tovrin apps only", [](const Sets& s) { return shown(s.details->install_tovrin_apps); }},
-      {"fontDetails.onlyTovrinApps", "Only in Tovrin apps: {reason}", [](const Sets& s) { return shown(s.details->only_tovrin_apps); }},
-      {"fontDetails.availableToAll", "Available to all apps", [](const Sets& s) { return shown(s.details->available_to_all); }},
-      {"fontDetails.keptInTovrinApps", "Kept in Tovrin apps only", [](const Sets& s) { return shown(s.details->kept_in_tovrin_apps); }},
-      {"fontDetails.makeAvailable", "Make available to all apps", [](const Sets& s) { return shown(s.details->make_available); }},
-      {"fontDetails.keepInTovrinApps", "Keep in Tovrin apps only", [](const Sets& s) { return shown(s.details->keep_in_tovrin_apps); }},
-      {"fontDetails.copyFailed", "Couldn't copy to your system's fonts folder: {error}", [](const Sets& s) { return shown(s.details->copy_failed); }},
-      {"fontDetails.copyNameTaken", "Not copied to your system's fonts folder: {file} already has the font name {name}", [](const Sets& s) { return shown(s.details->copy_name_taken); }},
-      {"fontDetails.copyInTheWay", "Not copied to your system's fonts folder: {file} is in the way", [](const Sets& s) { return shown(s.details->copy_in_the_way); }},
+      {"fontDetails.installAllOptions", "More install all options",
+       [](const Sets& s) { return shown(s.details->install_all_options); }},
+      {"fontDetails.installAllApps", "Install for all apps",
+       [](const Sets& s) { return shown(s.details->install_all_apps); }},
+      {"fontDetails.installTovrinApps", "Install for Tovrin apps only",
+       [](const Sets& s) { return shown(s.details->install_tovrin_apps); }},
+      {"fontDetails.onlyTovrinApps", "Only in Tovrin apps: {reason}",
+       [](const Sets& s) { return shown(s.details->only_tovrin_apps); }},
+      {"fontDetails.availableToAll", "Available to all apps",
+       [](const Sets& s) { return shown(s.details->available_to_all); }},
+      {"fontDetails.keptInTovrinApps", "Kept in Tovrin apps only",
+       [](const Sets& s) { return shown(s.details->kept_in_tovrin_apps); }},
+      {"fontDetails.makeAvailable", "Make available to all apps",
+       [](const Sets& s) { return shown(s.details->make_available); }},
+      {"fontDetails.keepInTovrinApps", "Keep in Tovrin apps only",
+       [](const Sets& s) { return shown(s.details->keep_in_tovrin_apps); }},
+      {"fontDetails.copyFailed", "Couldn't copy to your system's fonts folder: {error}",
+       [](const Sets& s) { return shown(s.details->copy_failed); }},
+      {"fontDetails.copyNameTaken", "Not copied to your system's fonts folder: {file} already has the font name {name}",
+       [](const Sets& s) { return shown(s.details->copy_name_taken); }},
+      {"fontDetails.copyInTheWay", "Not copied to your system's fonts folder: {file} is in the way",
+       [](const Sets& s) { return shown(s.details->copy_in_the_way); }},
       {"fontDetails.removeAll", "Remove all", [](const Sets& s) { return shown(s.details->remove_all); }},
       {"fontDetails.preview", "Preview", [](const Sets& s) { return shown(s.details->preview); }},
       {"fontDetails.install", "Install", [](const Sets& s) { return shown(s.details->install); }},
@@ -203,17 +255,25 @@ const std::vector<Plain>& plain_words() {
       {"fontDetails.defaultStyle", "Default", [](const Sets& s) { return shown(s.details->default_style); }},
       {"fontDetails.installStyle", "Install {style}", [](const Sets& s) { return shown(s.details->install_style); }},
       {"fontDetails.removeStyle", "Remove {style}", [](const Sets& s) { return shown(s.details->remove_style); }},
-      {"fontDetails.downloadSizeLine", "{size} download", [](const Sets& s) { return shown(s.details->download_size_line); }},
-      {"fontDetails.previewNote", "Preview downloads this font ({size}) for this session without installing it.", [](const Sets& s) { return shown(s.details->preview_note); }},
+      {"fontDetails.downloadSizeLine", "{size} download",
+       [](const Sets& s) { return shown(s.details->download_size_line); }},
+      {"fontDetails.previewNote", "Preview downloads this font ({size}) for this session without installing it.",
+       [](const Sets& s) { return shown(s.details->preview_note); }},
       {"fontDetails.notCurated", "Not curated", [](const Sets& s) { return shown(s.details->not_curated); }},
-      {"fontDetails.notCuratedNote", "This family comes from a source you added ({url}). Tovrin doesn't review its fonts or their licences.", [](const Sets& s) { return shown(s.details->not_curated_note); }},
+      {"fontDetails.notCuratedNote",
+       "This family comes from a source you added ({url}). Tovrin doesn't review its fonts or their licences.",
+       [](const Sets& s) { return shown(s.details->not_curated_note); }},
       {"fontDetails.couldntInstall", "Couldn't install", [](const Sets& s) { return shown(s.details->job_failed[0]); }},
       {"fontDetails.couldntRemove", "Couldn't remove", [](const Sets& s) { return shown(s.details->job_failed[1]); }},
-      {"fontDetails.couldntDownload", "Couldn't download", [](const Sets& s) { return shown(s.details->job_failed[2]); }},
-      {"fontDetails.couldntUpdateSystemFonts", "Couldn't update system fonts", [](const Sets& s) { return shown(s.details->job_failed[3]); }},
+      {"fontDetails.couldntDownload", "Couldn't download",
+       [](const Sets& s) { return shown(s.details->job_failed[2]); }},
+      {"fontDetails.couldntUpdateSystemFonts", "Couldn't update system fonts",
+       [](const Sets& s) { return shown(s.details->job_failed[3]); }},
       {"fontDetails.retry", "Retry", [](const Sets& s) { return shown(s.details->retry); }},
-      {"fontDetails.systemFontsNote", "System fonts are removed with your system's own font tools.", [](const Sets& s) { return shown(s.details->system_fonts_note); }},
-      {"fontDetails.systemFontsRemoval", "Removed with your system's font tools", [](const Sets& s) { return shown(s.details->system_fonts_removal); }},
+      {"fontDetails.systemFontsNote", "System fonts are removed with your system's own font tools.",
+       [](const Sets& s) { return shown(s.details->system_fonts_note); }},
+      {"fontDetails.systemFontsRemoval", "Removed with your system's font tools",
+       [](const Sets& s) { return shown(s.details->system_fonts_removal); }},
       {"fontDetails.source", "Source", [](const Sets& s) { return shown(s.details->source); }},
       {"fontDetails.designer", "Designer", [](const Sets& s) { return shown(s.details->designer); }},
       {"fontDetails.licence", "Licence", [](const Sets& s) { return shown(s.details->licence); }},
@@ -223,7 +283,8 @@ const std::vector<Plain>& plain_words() {
       {"fontDetails.scripts", "Scripts", [](const Sets& s) { return shown(s.details->scripts); }},
       {"fontDetails.noStyles", "No styles", [](const Sets& s) { return shown(s.details->no_styles); }},
       {"fontDetails.languages", "Languages · {n}", [](const Sets& s) { return shown(s.details->languages); }},
-      {"fontDetails.languagesMore", "{list} and {n} more", [](const Sets& s) { return shown(s.details->languages_more); }},
+      {"fontDetails.languagesMore", "{list} and {n} more",
+       [](const Sets& s) { return shown(s.details->languages_more); }},
       {"fontDetails.progress", "{what} {percent}", [](const Sets& s) { return shown(s.details->progress); }},
       {"fontDetails.progressUnknown", "{what}…", [](const Sets& s) { return shown(s.details->progress_unknown); }},
   };
@@ -453,8 +514,7 @@ TEST(WordSets, ArabicEdgeCases) {
   EXPECT_EQ(shown(s.browse->filters), "Filters");
   EXPECT_EQ(shown(s.details->loading_text), "Loading…");
   // A family name among right-to-left words is set apart.
-  EXPECT_EQ(message::fill(s.browse->remove_family, {{"family", "Inter"}}, true, false),
-            "إزالة " + FSI + "Inter" + PDI);
+  EXPECT_EQ(message::fill(s.browse->remove_family, {{"family", "Inter"}}, true, false), "إزالة " + FSI + "Inter" + PDI);
 }
 
 // ICU's own rules for Arabic pick the form; the forms are in the order zero, one, two, few, many, other.
@@ -468,7 +528,8 @@ TEST(WordSets, ArabicPluralFormsFollowIcuPluralRules) {
   struct Case {
     std::uint64_t n;
     std::string_view category;
-  } cases[] = {{0, "zero"}, {1, "one"}, {2, "two"}, {3, "few"}, {10, "few"}, {11, "many"}, {99, "many"}, {100, "other"}};
+  } cases[] = {{0, "zero"}, {1, "one"},   {2, "two"},   {3, "few"},
+               {10, "few"}, {11, "many"}, {99, "many"}, {100, "other"}};
   for (const auto& c : cases) {
     std::string icu_category;
     rules->select(static_cast<int32_t>(c.n)).toUTF8String(icu_category);

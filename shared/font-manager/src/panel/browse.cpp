@@ -18,10 +18,14 @@ FontsBrowseWords make_fonts_browse_words(const Make& make) {
   w.filters = make.label({"fontsBrowse.filters", "Filters", ""});
   w.downloads = make.label({"fontsBrowse.downloads", "Downloads", ""});
   w.allow_downloads = make.label({"fontsBrowse.allowDownloads", "Allow downloads", ""});
-  w.downloads_hint = make.label({"fontsBrowse.downloadsHint", "From each font's source, only when you install or preview a font.", ""});
+  w.downloads_hint = make.label(
+      {"fontsBrowse.downloadsHint", "From each font's source, only when you install or preview a font.", ""});
   w.system_fonts = make.label({"fontsBrowse.systemFonts", "System fonts", ""});
   w.tovrin_apps_only = make.label({"fontsBrowse.tovrinAppsOnly", "Keep fonts in Tovrin apps only", ""});
-  w.tovrin_apps_only_hint = make.label({"fontsBrowse.tovrinAppsOnlyHint", "Off: Install also copies fonts to your system's fonts folder, for all apps. Fonts already installed keep their own setting.", ""});
+  w.tovrin_apps_only_hint = make.label({"fontsBrowse.tovrinAppsOnlyHint",
+                                        "Off: Install also copies fonts to your system's fonts folder, for all apps. "
+                                        "Fonts already installed keep their own setting.",
+                                        ""});
   w.category = make.label({"fontsBrowse.category", "Category", ""});
   w.all_categories = make.label({"fontsBrowse.allCategories", "All categories", ""});
   w.language = make.label({"fontsBrowse.language", "Language", ""});
@@ -37,7 +41,10 @@ FontsBrowseWords make_fonts_browse_words(const Make& make) {
   w.installed = make.label({"fontsBrowse.installed", "Installed", ""});
   w.not_installed = make.label({"fontsBrowse.notInstalled", "Not installed", ""});
   w.clear_filters = make.label({"fontsBrowse.clearFilters", "Clear filters", ""});
-  w.installed_note = make.label({"fontsBrowse.installedNote", "Every Tovrin app uses the fonts in the font store. System fonts are added and removed with your system's own font tools.", ""});
+  w.installed_note = make.label({"fontsBrowse.installedNote",
+                                 "Every Tovrin app uses the fonts in the font store. System fonts are added and "
+                                 "removed with your system's own font tools.",
+                                 ""});
   w.sample = make.label({"fontsBrowse.sample", "Sample", ""});
   w.sentence = make.label({"fontsBrowse.sentence", "Sentence", ""});
   w.alphabet = make.label({"fontsBrowse.alphabet", "Alphabet", ""});
@@ -45,10 +52,16 @@ FontsBrowseWords make_fonts_browse_words(const Make& make) {
   w.sample_text = make.label({"fontsBrowse.sampleText", "Sample text", ""});
   w.size = make.label({"fontsBrowse.size", "Size", ""});
   w.downloads_off = make.label({"fontsBrowse.downloadsOff", "Downloads are off", ""});
-  w.installs_off_text = make.label({"fontsBrowse.installsOffText", "Nothing is installed until you allow downloads.", ""});
+  w.installs_off_text =
+      make.label({"fontsBrowse.installsOffText", "Nothing is installed until you allow downloads.", ""});
   w.previews_unavailable = make.label({"fontsBrowse.previewsUnavailable", "Font previews are unavailable", ""});
-  w.previews_unreachable = make.text({"fontsBrowse.previewsUnreachable", "Can't reach the preview server {server}: {error}. Check the address in Settings → Advanced.", ""});
-  w.downloads_off_text = make.label({"fontsBrowse.downloadsOffText", "Fonts that aren't installed show a sample once you preview them. Nothing is downloaded until you allow it.", ""});
+  w.previews_unreachable =
+      make.text({"fontsBrowse.previewsUnreachable",
+                 "Can't reach the preview server {server}: {error}. Check the address in Settings → Advanced.", ""});
+  w.downloads_off_text = make.label(
+      {"fontsBrowse.downloadsOffText",
+       "Fonts that aren't installed show a sample once you preview them. Nothing is downloaded until you allow it.",
+       ""});
   w.cards = make.label({"fontsBrowse.cards", "Families", ""});
   w.no_match = make.label({"fontsBrowse.noMatch", "No fonts match", ""});
   w.no_match_hint = make.label({"fontsBrowse.noMatchHint", "Try another name, or fewer filters.", ""});
@@ -60,7 +73,8 @@ FontsBrowseWords make_fonts_browse_words(const Make& make) {
   w.try_again = make.label({"fontsBrowse.tryAgain", "Try again", ""});
   w.looking = make.label({"fontsBrowse.looking", "Looking for installed fonts…", ""});
   w.no_installed = make.label({"fontsBrowse.noInstalled", "No installed fonts match", ""});
-  w.installed_empty = make.label({"fontsBrowse.installedEmpty", "Fonts you install from Browse go here, for every Tovrin app.", ""});
+  w.installed_empty =
+      make.label({"fontsBrowse.installedEmpty", "Fonts you install from Browse go here, for every Tovrin app.", ""});
   w.try_name = make.label({"fontsBrowse.tryName", "Try another name.", ""});
   w.job_progress[0] = make.label({"fontsBrowse.installing", "Installing", ""});
   w.job_progress[1] = make.label({"fontsBrowse.removing", "Removing", ""});
@@ -83,7 +97,8 @@ FontsBrowseWords make_fonts_browse_words(const Make& make) {
   w.remove = make.label({"fontsBrowse.remove", "Remove", ""});
   w.remove_family = make.text({"fontsBrowse.removeFamily", "Remove {family}", ""});
   w.not_curated = make.label({"fontsBrowse.notCurated", "Not curated", ""});
-  w.not_curated_tip = make.label({"fontsBrowse.notCuratedTip", "This family comes from a source you added. Tovrin doesn't review it.", ""});
+  w.not_curated_tip = make.label(
+      {"fontsBrowse.notCuratedTip", "This family comes from a source you added. Tovrin doesn't review it.", ""});
   w.card_sample = make.label({"fontsBrowse.cardSample", "Sample", ""});
   return w;
 }

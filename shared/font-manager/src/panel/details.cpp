@@ -26,8 +26,11 @@ DetailsWords make_details_words(const Make& make) {
   w.make_available = make.label({"fontDetails.makeAvailable", "Make available to all apps", ""});
   w.keep_in_tovrin_apps = make.label({"fontDetails.keepInTovrinApps", "Keep in Tovrin apps only", ""});
   w.copy_failed = make.text({"fontDetails.copyFailed", "Couldn't copy to your system's fonts folder: {error}", ""});
-  w.copy_name_taken = make.text({"fontDetails.copyNameTaken", "Not copied to your system's fonts folder: {file} already has the font name {name}", ""});
-  w.copy_in_the_way = make.text({"fontDetails.copyInTheWay", "Not copied to your system's fonts folder: {file} is in the way", ""});
+  w.copy_name_taken =
+      make.text({"fontDetails.copyNameTaken",
+                 "Not copied to your system's fonts folder: {file} already has the font name {name}", ""});
+  w.copy_in_the_way =
+      make.text({"fontDetails.copyInTheWay", "Not copied to your system's fonts folder: {file} is in the way", ""});
   w.remove_all = make.label({"fontDetails.removeAll", "Remove all", ""});
   w.preview = make.label({"fontDetails.preview", "Preview", ""});
   w.install = make.label({"fontDetails.install", "Install", ""});
@@ -43,15 +46,19 @@ DetailsWords make_details_words(const Make& make) {
   w.install_style = make.text({"fontDetails.installStyle", "Install {style}", ""});
   w.remove_style = make.text({"fontDetails.removeStyle", "Remove {style}", ""});
   w.download_size_line = make.text({"fontDetails.downloadSizeLine", "{size} download", ""});
-  w.preview_note = make.text({"fontDetails.previewNote", "Preview downloads this font ({size}) for this session without installing it.", ""});
+  w.preview_note = make.text(
+      {"fontDetails.previewNote", "Preview downloads this font ({size}) for this session without installing it.", ""});
   w.not_curated = make.label({"fontDetails.notCurated", "Not curated", ""});
-  w.not_curated_note = make.text({"fontDetails.notCuratedNote", "This family comes from a source you added ({url}). Tovrin doesn't review its fonts or their licences.", ""});
+  w.not_curated_note = make.text(
+      {"fontDetails.notCuratedNote",
+       "This family comes from a source you added ({url}). Tovrin doesn't review its fonts or their licences.", ""});
   w.job_failed[0] = make.label({"fontDetails.couldntInstall", "Couldn't install", ""});
   w.job_failed[1] = make.label({"fontDetails.couldntRemove", "Couldn't remove", ""});
   w.job_failed[2] = make.label({"fontDetails.couldntDownload", "Couldn't download", ""});
   w.job_failed[3] = make.label({"fontDetails.couldntUpdateSystemFonts", "Couldn't update system fonts", ""});
   w.retry = make.label({"fontDetails.retry", "Retry", ""});
-  w.system_fonts_note = make.label({"fontDetails.systemFontsNote", "System fonts are removed with your system's own font tools.", ""});
+  w.system_fonts_note =
+      make.label({"fontDetails.systemFontsNote", "System fonts are removed with your system's own font tools.", ""});
   w.system_fonts_removal = make.label({"fontDetails.systemFontsRemoval", "Removed with your system's font tools", ""});
   w.source = make.label({"fontDetails.source", "Source", ""});
   w.designer = make.label({"fontDetails.designer", "Designer", ""});

@@ -2,10 +2,10 @@
 // Makes each kind of word, in English or in a handle's language, so that a word set lists its
 // words once for both.
 
-#include "tovrin_font_manager/panel/word_kinds.hpp"
-
 #include <string>
 #include <string_view>
+
+#include "tovrin_font_manager/panel/word_kinds.hpp"
 
 namespace tovrin_font_manager::panel::word_makers {
 

@@ -2,9 +2,9 @@
 // The fonts panel's own words, apart from the browse words: categories, origins, counted
 // captions, the panel's problem texts and the download consent prompt.
 
-#include "tovrin_font_manager/panel/word_kinds.hpp"
-
 #include <string>
+
+#include "tovrin_font_manager/panel/word_kinds.hpp"
 
 namespace tovrin_font_manager::panel::app {
 

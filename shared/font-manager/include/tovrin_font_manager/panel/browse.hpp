@@ -2,10 +2,10 @@
 // The browse side of the fonts panel: tabs, search, filters, download switches, sample controls,
 // the card list's states, job progress and failures, and a family card's actions.
 
-#include "tovrin_font_manager/panel/word_kinds.hpp"
-
 #include <array>
 #include <string>
+
+#include "tovrin_font_manager/panel/word_kinds.hpp"
 
 namespace tovrin_font_manager::panel::browse {
 
@@ -60,16 +60,16 @@ struct FontsBrowseWords {
   Label no_match_hint;
   Label clear_search;
   std::string indexes_unreadable;  // {error}
-  Counted sources_failed;  // {n}
-  std::string source_error;  // {source} {error}
+  Counted sources_failed;          // {n}
+  std::string source_error;        // {source} {error}
   Label try_again;
   Label looking;
   Label no_installed;
   Label installed_empty;
   Label try_name;
   std::array<Label, 4> job_progress{};  // by job kind: install, remove, preview download, system fonts
-  std::string progress;  // {what} {percent}
-  std::string working;  // {what}
+  std::string progress;                 // {what} {percent}
+  std::string working;                  // {what}
   Label retry;
   std::array<Label, 4> job_failed{};  // by job kind: install, remove, preview download, system fonts
   Label install;

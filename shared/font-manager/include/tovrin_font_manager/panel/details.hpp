@@ -2,11 +2,11 @@
 // The family details sheet's own texts: header, facts, style list and rows, legal entries, job
 // notices and the system fonts section.
 
-#include "tovrin_font_manager/panel/word_kinds.hpp"
-
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "tovrin_font_manager/panel/word_kinds.hpp"
 
 namespace tovrin_font_manager::panel::details {
 
@@ -16,7 +16,7 @@ struct DetailsWords {
   using Label = word_kinds::Label;
   using Counted = word_kinds::Counted;
 
-  std::string designed_by;  // {designer}
+  std::string designed_by;              // {designer}
   std::array<Label, 4> job_progress{};  // by job kind: install, remove, preview download, system fonts
   Label installed;
   Label installed_on_system;
@@ -29,7 +29,7 @@ struct DetailsWords {
   Label kept_in_tovrin_apps;
   Label make_available;
   Label keep_in_tovrin_apps;
-  std::string copy_failed;  // {error}
+  std::string copy_failed;      // {error}
   std::string copy_name_taken;  // {file} {name}
   std::string copy_in_the_way;  // {file}
   Label remove_all;
@@ -44,12 +44,12 @@ struct DetailsWords {
   Label notice_text;
   Label loading_text;
   Label default_style;
-  std::string install_style;  // {style}
-  std::string remove_style;  // {style}
+  std::string install_style;       // {style}
+  std::string remove_style;        // {style}
   std::string download_size_line;  // {size}
-  std::string preview_note;  // {size}
+  std::string preview_note;        // {size}
   Label not_curated;
-  std::string not_curated_note;  // {url}
+  std::string not_curated_note;       // {url}
   std::array<Label, 4> job_failed{};  // by job kind: install, remove, preview download, system fonts
   Label retry;
   Label system_fonts_note;
@@ -64,9 +64,9 @@ struct DetailsWords {
   Counted styles_installed;
   Label no_styles;
   Counted styles;
-  std::string languages;  // {n}
-  std::string languages_more;  // {list} {n}
-  std::string progress;  // {what} {percent}
+  std::string languages;         // {n}
+  std::string languages_more;    // {list} {n}
+  std::string progress;          // {what} {percent}
   std::string progress_unknown;  // {what}
   // Of the handle that localized the set; 0 in English.
   std::uint64_t generation = 0;

@@ -2,12 +2,11 @@
 // The kinds of word in the font manager's word sets: labels for plain words, owned strings for
 // templates, and counted words that keep the handle whose language picks their form.
 
-#include <tovrin_i18n/words.hpp>
-#include <tovrin_ui_contract/runtime/env/label.hpp>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tovrin_i18n/words.hpp>
+#include <tovrin_ui_contract/runtime/env/label.hpp>
 
 namespace tovrin_font_manager::panel::word_kinds {
 
