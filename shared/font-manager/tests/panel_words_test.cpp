@@ -396,8 +396,13 @@ TEST(ShippedCatalogs, EveryRowReadsStrictlyBelongsToAWordAndKeepsItsPlaceholders
 }
 
 TEST(WordSets, EachWordShowsItsRowOrElseItsEnglishText) {
+  // English, and a language whose catalogs have none of these rows.
   Sets english = Sets::of(Words{});
-  for (const auto& p : plain_words()) EXPECT_EQ(p.read(english), p.english) << p.key;
+  Sets german = Sets::of(Words::from_i18n(service({{"de", "", "@id\tcommon.close\tSchließen\n"}}, {"de"}), 2));
+  for (const auto& p : plain_words()) {
+    EXPECT_EQ(p.read(english), p.english) << p.key;
+    EXPECT_EQ(p.read(german), p.english) << p.key;
+  }
 
   for (const auto& [tag, lang] : {std::pair{"ja", JA}, std::pair{"ar", AR}}) {
     SCOPED_TRACE(tag);
@@ -575,7 +580,8 @@ TEST(WordSets, ATranslationThatDropsAPlaceholderIsIgnoredAndWarnedOnce) {
       "@id\tfontDetails.upstream\tUrsprung\n"
       "@id\tfontDetails.noSuchWord\tNichts\n"
       "@plural\t{n} style|{n} styles\t{n} Stil|{n} Stile|{n} Stilen\n"
-      "@id\tfontDetails.installAll\tAlle installieren\n";
+      "@id\tfontDetails.installAll\tAlle installieren\n"
+      "@id\tfontsBrowse.installFamily\tInstallieren\n";
   auto i18n = service({{"de", "", catalog}}, {"de"});
   auto sink = std::make_shared<RecordingSink>();
   auto previous = tovrin_log::set_sink(sink);
@@ -585,6 +591,8 @@ TEST(WordSets, ATranslationThatDropsAPlaceholderIsIgnoredAndWarnedOnce) {
               "Upstream: https://fonts.example/");
     EXPECT_EQ(shown(details->install_all), "Alle installieren");
     EXPECT_EQ(details->styles.text(2, "2"), "2 styles");
+    auto browse = Words::from_i18n(i18n, 2).set<FontsBrowseWords>();
+    EXPECT_EQ(browse->install_family, "Install {family}");
   }
   tovrin_log::set_sink(previous);
   auto about_upstream = std::ranges::count_if(
