@@ -6,7 +6,7 @@
 //
 // Scenario: {"platform": "macos" | null, "installs": true, "view": "strips" | "table",
 //            "apps": [{"id", "installed", "latest", "failed", "pin", "downloadable", "check_failed",
-//                      "pinned", "downloading": [done, total], "paused": [done, total]}],
+//                      "pinned", "downloading": [done, total], "paused": [done, total], "published": seconds}],
 //            "picker": "lumetto", "list": ["v2.0.1", ...]}
 // The table view also prints the app whose details a row's click asked for ({"details": id}) and
 // the listed order whenever it changes ({"order": [ids]}); a click on a column title sorts as the
@@ -117,7 +117,11 @@ class Harness final : public gui_sdl::App {
         copy.version = core::version::parse(a["installed"].get<std::string>());
         e.installed = copy;
       }
-      if (a.contains("latest")) e.latest = launcher_ui_support::latest_of(mac_release(id, a["latest"]));
+      if (a.contains("latest")) {
+        auto release = mac_release(id, a["latest"]);
+        if (a.contains("published")) release.published_at = a["published"].get<std::int64_t>();
+        e.latest = launcher_ui_support::latest_of(std::move(release));
+      }
       if (a.value("check_failed", false)) e.latest = core::protocol::LatestRelease{core::protocol::LatestRelease::Failed{"offline"}};
       if (a.value("none_published", false)) e.latest = core::protocol::LatestRelease{core::protocol::LatestRelease::NoRelease{}};
       if (a.contains("downloadable")) e.downloadable = a["downloadable"].get<bool>();
@@ -132,6 +136,7 @@ class Harness final : public gui_sdl::App {
     }
     window_->entries = std::move(kept);
     table_ = scenario.value("view", "strips") == "table";
+    if (table_) window_->settings.view = palevo_launcher_ui::settings::ViewMode::Table;
     if (scenario.contains("picker")) {
       picker_ = scenario["picker"].get<std::string>();
       std::vector<core::release::Release> list;
