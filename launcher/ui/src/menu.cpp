@@ -32,8 +32,9 @@ bool menu_installed(AppStatus status) {
 }
 
 // A plain entry; true when clicked, after which the menu closes.
+// A menu's button: the full width, its text at the start, a fill only while hovered.
 bool menu_item(gui::Ui& ui, const gui::RichText& text) {
-  const gui::Response r = gui::Button(text).ui(ui);
+  const gui::Response r = gui::SelectableLabel(false, text).ui(ui);
   widgets::support::report(r, gui::access::Role::MenuItem, text.text);
   const bool clicked = r.clicked();
   if (clicked) ui.close_menu();
