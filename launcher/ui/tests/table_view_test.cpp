@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <gui/headless.hpp>
 #include <gui/style.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 #include <palevo_launcher_ui/views.hpp>
 
+#include "golden.hpp"
+#include "look_harness.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
@@ -274,6 +277,54 @@ TEST(TableView, TheAppCellOpensTheDetailsAndNoOtherCellDoes) {
   t.w.ui.entries.push_back(extra);
   t.ids = {"lumetto-nightly-preview"};
   EXPECT_EQ(t.frame().find("Lumetto details"), nullptr);
+}
+
+
+// Six rows in the light look, one per status, a download, a paused one and an update whose
+// buttons stack (German labels are too long to share the row).
+TEST(TableView, LooksAsItShould) {
+  palevo_launcher_ui::i18n::translate::set_current(*palevo_launcher_ui::i18n::lang::Lang::from_code("de"));
+  look_harness::Frames frames({1240, 540});
+  auto script = std::make_shared<launcher_ui_support::Script>();
+  palevo_launcher_ui::app::LauncherUi ui(frames.ctx, std::make_unique<launcher_ui_support::FakeBackend>(script), {},
+                                         launcher_ui_support::english_here());
+  std::erase_if(ui.entries, [](const AppEntry& e) {
+    return e.app->id != "lumetto" && e.app->id != "nodric" && e.app->id != "cinvara" && e.app->id != "glimmar" &&
+           e.app->id != "folivo" && e.app->id != "fexlo";
+  });
+  for (auto& e : ui.entries) launcher_ui_support::report(e, std::nullopt, mac(e.app->id, "2.0.1"));
+  launcher_ui_support::report(*ui.entry("nodric"), "2.0.1", mac("nodric", "2.0.1"));
+  launcher_ui_support::report(*ui.entry("cinvara"), "1.9.0", mac("cinvara", "2.0.1"));
+  ui.entry("glimmar")->latest = core::protocol::LatestRelease{core::protocol::LatestRelease::Failed{"offline"}};
+  launcher_ui_support::report(*ui.entry("folivo"), "1.0.0", mac("folivo", "2.0.1"));
+  ui.entry("folivo")->job = core::protocol::JobPhase{core::protocol::JobPhase::Downloading{579'820'585, 1'288'490'189}};
+  ui.entry("fexlo")->paused = palevo_launcher_ui::model::Paused{524'288, 1'048'576};
+  ui.settings.view = palevo_launcher_ui::settings::ViewMode::Table;
+  ui.settings.pinned = {"lumetto"};
+  const std::vector<std::string> ids{"lumetto", "nodric", "cinvara", "glimmar", "folivo", "fexlo"};
+
+  auto surface = gui::headless::Surface::create(1240, 540);
+  ASSERT_TRUE(surface.has_value()) << surface.error();
+  gui::ColorImage image;
+  for (int i = 0; i < 3; ++i) {
+    const auto out = frames.frame([&](gui::Ui& page) {
+      const float slot = 34.0F + page.spacing().item_spacing.x;
+      palevo_launcher_ui::app::LauncherUi::TableFrame frame;
+      frame.name_line = 20;
+      frame.tagline_line = 15;
+      frame.left = 0;
+      frame.right = 1240;
+      frame.clip = page.clip_rect();
+      frame.now = script->now;
+      frame.slot = slot;
+      frame.pin_gap = slot;
+      page.add_space(16);
+      ui.table(page, ids, palevo_launcher_ui::theme::Palette::LIGHT, frame);
+    });
+    image = surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas);
+  }
+  palevo_launcher_ui::i18n::translate::set_current({});
+  golden::expect_matches_golden(image, "apps_table_light");
 }
 
 }  // namespace
