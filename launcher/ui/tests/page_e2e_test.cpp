@@ -132,9 +132,9 @@ TEST(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
 }
 
 
-// Starts the harness on a scenario in the display; its output goes to the two files.
-pid_t developer_harness(const std::string& display, const std::filesystem::path& scenario, const std::filesystem::path& printed,
-                        const std::filesystem::path& errors) {
+// Starts the harness on a scenario under the display; its printed lines go to `printed`.
+pid_t page_start(const std::string& display, const std::filesystem::path& scenario, const std::filesystem::path& printed,
+                 const std::filesystem::path& errors) {
   std::vector<std::string> env_text{"DISPLAY=" + display};
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view v(*e);
@@ -152,9 +152,79 @@ pid_t developer_harness(const std::string& display, const std::filesystem::path&
   posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = 0;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+// The listed orders the harness printed, in turn.
+std::vector<std::vector<std::string>> page_orders(const std::filesystem::path& p) {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& l : page_lines(p)) {
+    if (l.contains("order")) out.push_back(l["order"].get<std::vector<std::string>>());
+  }
+  return out;
+}
+
+TEST(PageWindow, TheTablePausesADownloadOpensDetailsAndSortsByAClickedColumn) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start(1280, 800);
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+
+  tovrin_test_support::TempDir dir;
+  // One app per status, one downloading with a known size and one paused, released on different days.
+  const auto scenario = dir.write("scenario.json", R"({"view": "table", "apps": [
+      {"id": "lumetto", "latest": "v2.0.1", "published": 1740000000},
+      {"id": "nodric", "installed": "2.0.1", "latest": "v2.0.1", "published": 1741000000},
+      {"id": "cinvara", "installed": "1.9.0", "latest": "v2.0.1", "published": 1742000000},
+      {"id": "glimmar", "check_failed": true},
+      {"id": "folivo", "installed": "1.0.0", "latest": "v2.0.1", "published": 1743000000,
+       "downloading": [579820585, 1288490189]},
+      {"id": "fexlo", "latest": "v2.0.1", "published": 1744000000, "paused": [524288, 1048576]}]})");
+  const auto printed = dir / "out.txt";
+  const auto errors = dir / "err.txt";
+  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  ASSERT_GT(pid, 0);
+
+  const auto pause = button(printed, "Pause download");
+  const auto details = button(printed, "Cinvara details");
+  const auto released = button(printed, "Released");
+  if (pause && details && released) {
+    click(xvfb->display(), *pause);
+    const auto paused = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Pause"; });
+    ASSERT_TRUE(paused) << page_read(printed);
+    EXPECT_EQ((*paused)["app"], "folivo");
+
+    click(xvfb->display(), *details);
+    const auto opened = page_wait(printed, [](const nlohmann::json& l) { return l.contains("details"); });
+    ASSERT_TRUE(opened) << page_read(printed);
+    EXPECT_EQ((*opened)["details"], "cinvara");
+
+    click(xvfb->display(), *released);
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return page_orders(printed).size() >= 2; }));
+    click(xvfb->display(), *released);
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return page_orders(printed).size() >= 3; }));
+    const auto orders = page_orders(printed);
+    // Newest first, then the other way round; the app without a date isn't among the dated ones.
+    const std::vector<std::string> newest{"fexlo", "folivo", "cinvara", "nodric", "lumetto"};
+    std::vector<std::string> dated;
+    for (const auto& id : orders[1]) {
+      if (id != "glimmar") dated.push_back(id);
+    }
+    EXPECT_EQ(dated, newest) << page_read(printed);
+    dated.clear();
+    for (const auto& id : orders[2]) {
+      if (id != "glimmar") dated.push_back(id);
+    }
+    EXPECT_EQ(dated, std::vector<std::string>(newest.rbegin(), newest.rend())) << page_read(printed);
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(pause && details && released) << page_read(printed) << page_read(errors);
 }
 
 // The latest line that `match` accepts, waiting for one up to 20 seconds.
@@ -185,7 +255,7 @@ TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
       {"id": "motrel", "check_failed": true}]})");
   const auto printed = dir / "out.txt";
   const auto errors = dir / "err.txt";
-  const pid_t pid = developer_harness(xvfb->display(), scenario, printed, errors);
+  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
   const auto state_is = [&](bool enabled, bool consent) {
     return developer_last(printed, [](const nlohmann::json& l) { return l.contains("state"); })

@@ -4,8 +4,9 @@
 //
 //   launcher-page-harness SCENARIO.json [--screenshot OUT.png]
 //
-// Scenario: {"platform": "macos" | null, "installs": true,
-//            "apps": [{"id", "installed", "latest", "failed", "pin", "downloadable", "check_failed"}],
+// Scenario: {"platform": "macos" | null, "installs": true, "view": "strips" | "table",
+//            "apps": [{"id", "installed", "latest", "failed", "pin", "downloadable", "check_failed",
+//                      "pinned", "downloading": [done, total], "paused": [done, total], "published": seconds}],
 //            "picker": "lumetto", "list": ["v2.0.1", ...]}
 //
 // Developer-channel scenario: {"apps": [], "developer": [{"id", "installed", "latest", "downloadable",
@@ -13,6 +14,10 @@
 //            fake developer back end (an install it is sent starts a download at 1.5 MB of 50 MB), the
 //            footer's "Check details" and the confirmations. Commands for the developer back end print
 //            with "channel": "developer"; the focused control and every label print once too.
+//
+// The table view also prints the app whose details a row's click asked for ({"details": id}) and
+// the listed order whenever it changes ({"order": [ids]}); a click on a column title sorts as the
+// apps page does.
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +38,9 @@
 #include <nlohmann/json.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
+#include <palevo_launcher_ui/views.hpp>
+#include <gui/containers.hpp>
+#include <gui/text.hpp>
 
 #include "support/fake_backend.hpp"
 #include "support/fake_host.hpp"
@@ -68,6 +76,8 @@ json command_json(const core::protocol::Command& c) {
         if constexpr (std::is_same_v<C, cmd::InstallDeveloperBuild>) {
           return {{"command", "InstallDeveloperBuild"}, {"app", x.app}, {"tag", x.release.tag}};
         }
+        if constexpr (std::is_same_v<C, cmd::Pause>) return {{"command", "Pause"}, {"app", x.app}};
+        if constexpr (std::is_same_v<C, cmd::Cancel>) return {{"command", "Cancel"}, {"app", x.app}};
         return {{"command", "Other"}};
       },
       c);
@@ -131,15 +141,26 @@ class Harness final : public gui_sdl::App {
         copy.version = core::version::parse(a["installed"].get<std::string>());
         e.installed = copy;
       }
-      if (a.contains("latest")) e.latest = launcher_ui_support::latest_of(mac_release(id, a["latest"]));
+      if (a.contains("latest")) {
+        auto release = mac_release(id, a["latest"]);
+        if (a.contains("published")) release.published_at = a["published"].get<std::int64_t>();
+        e.latest = launcher_ui_support::latest_of(std::move(release));
+      }
       if (a.value("check_failed", false)) e.latest = core::protocol::LatestRelease{core::protocol::LatestRelease::Failed{"offline"}};
       if (a.value("none_published", false)) e.latest = core::protocol::LatestRelease{core::protocol::LatestRelease::NoRelease{}};
       if (a.contains("downloadable")) e.downloadable = a["downloadable"].get<bool>();
       e.failed = a.value("failed", false);
+      if (a.contains("downloading")) {
+        e.job = core::protocol::JobPhase{core::protocol::JobPhase::Downloading{a["downloading"][0], a["downloading"][1]}};
+      }
+      if (a.contains("paused")) e.paused = palevo_launcher_ui::model::Paused{a["paused"][0], a["paused"][1]};
+      if (a.value("pinned", false)) window_->settings.pinned.push_back(id);
       if (a.contains("pin")) window_->settings.versions.insert_or_assign(id, core::protocol::Pinned{a["pin"]});
       kept.push_back(std::move(e));
     }
     window_->entries = std::move(kept);
+    table_ = scenario.value("view", "strips") == "table";
+    if (table_) window_->settings.view = palevo_launcher_ui::settings::ViewMode::Table;
     if (scenario.contains("picker")) {
       picker_ = scenario["picker"].get<std::string>();
       std::vector<core::release::Release> list;
@@ -163,6 +184,71 @@ class Harness final : public gui_sdl::App {
     gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
     const auto p = palevo_launcher_ui::theme::palette(ctx);
     ui.painter().rect_filled(screen, {}, p.canvas);
+    if (table_) {
+      table(ui);
+    } else {
+      strips(ui);
+    }
+    window_->flush_actions();
+    for (; printed_ < script_->sent.size(); ++printed_) std::printf("%s\n", command_json(script_->sent[printed_]).dump().c_str());
+    std::fflush(stdout);
+    // The first shot a few frames in, another on F12 (say with a popup open).
+    if (screenshot_path_ && ctx.input([](const gui::InputState& in) { return in.key_pressed(gui::Key::F12); })) {
+      screenshot_ = *screenshot_path_ + "." + std::to_string(++shots_) + ".png";
+      shot_requested_ = false;
+    }
+    if (screenshot_ && !shot_requested_ && frame_nr_ >= 3) {
+      frame.request_screenshot();
+      shot_requested_ = true;
+    }
+    ctx.request_repaint();
+  }
+  std::array<float, 4> clear_color() const override { return {0.95F, 0.95F, 0.93F, 1.0F}; }
+
+ private:
+  // The table in its frame, as the apps page draws it.
+  void table(gui::Ui& ui) {
+    const auto p = palevo_launcher_ui::theme::palette(ui.ctx());
+    const std::vector<std::string> ids = window_->visible_ids();
+    if (ids != order_) {
+      order_ = ids;
+      std::printf("%s\n", json{{"order", ids}}.dump().c_str());
+    }
+    const float slot = 34.0F + ui.spacing().item_spacing.x;
+    palevo_launcher_ui::app::LauncherUi::TableFrame frame;
+    frame.tagline_line = gui::layout(ui.ctx(), gui::LayoutJob::single_line("", gui::FontId::proportional(12), {}))->rect.height();
+    frame.name_line = gui::layout(ui.ctx(), gui::LayoutJob::single_line("", {16, palevo_launcher_ui::theme::family("display")}, {}))
+                          ->rect.height();
+    frame.left = ui.max_rect().min.x;
+    frame.right = ui.max_rect().max.x;
+    frame.clip = ui.clip_rect();
+    frame.now = script_->now;
+    frame.slot = slot;
+    const auto& pinned = window_->settings.pinned;
+    frame.pin_gap = !ids.empty() && std::ranges::find(pinned, ids.front()) != pinned.end() ? slot : 0.0F;
+    std::optional<palevo_launcher_ui::settings::SortKey> clicked;
+    ui.add_space(16);
+    gui::Frame table_frame;
+    table_frame.fill = p.canvas;
+    table_frame.stroke = {1.0F, p.line};
+    table_frame.inner_margin = gui::Margin{16, 16, 0, 0};
+    table_frame.show(ui, [&](gui::Ui& inner) { clicked = window_->table(inner, ids, p, frame); });
+    if (clicked) {
+      auto& s = window_->settings;
+      if (s.sort == *clicked) {
+        s.sort_descending = !s.sort_descending;
+      } else {
+        s.sort = *clicked;
+        s.sort_descending = palevo_launcher_ui::views::sorts_descending_by_nature(*clicked);
+      }
+    }
+    if (window_->details_app != details_) {
+      details_ = window_->details_app;
+      if (details_) std::printf("%s\n", json{{"details", *details_}}.dump().c_str());
+    }
+  }
+
+  void strips(gui::Ui& ui) {
     std::vector<std::pair<std::string, gui::Rect>> places;
     ui.add_space(16);
     for (const auto& e : window_->entries) {
@@ -186,23 +272,8 @@ class Harness final : public gui_sdl::App {
         });
       }
     }
-    window_->flush_actions();
-    for (; printed_ < script_->sent.size(); ++printed_) std::printf("%s\n", command_json(script_->sent[printed_]).dump().c_str());
-    std::fflush(stdout);
-    // The first shot a few frames in, another on F12 (say with a popup open).
-    if (screenshot_path_ && ctx.input([](const gui::InputState& in) { return in.key_pressed(gui::Key::F12); })) {
-      screenshot_ = *screenshot_path_ + "." + std::to_string(++shots_) + ".png";
-      shot_requested_ = false;
-    }
-    if (screenshot_ && !shot_requested_ && frame_nr_ >= 3) {
-      frame.request_screenshot();
-      shot_requested_ = true;
-    }
-    ctx.request_repaint();
   }
-  std::array<float, 4> clear_color() const override { return {0.95F, 0.95F, 0.93F, 1.0F}; }
 
- private:
   std::shared_ptr<launcher_ui_support::Script> script_;
   std::unique_ptr<palevo_launcher_ui::app::LauncherUi> window_;
   std::optional<std::string> screenshot_;
@@ -212,6 +283,9 @@ class Harness final : public gui_sdl::App {
   std::uint64_t frame_nr_ = 0;
   std::size_t printed_ = 0;
   bool shot_requested_ = false;
+  bool table_ = false;
+  std::vector<std::string> order_;
+  std::optional<std::string> details_;
 };
 
 
@@ -371,7 +445,7 @@ int main(int argc, char** argv) {
   gui_sdl::RunOptions options;
   options.window.title = "Palevo apps page";
   options.window.app_id = "launcher-page-harness";
-  options.window.inner_size = {900, 560};
+  options.window.inner_size = scenario.value("view", "strips") == "table" ? gui::Vec2{1240, 700} : gui::Vec2{900, 560};
   options.window.position = gui::Pos2{0, 0};
   options.window.decorations = false;
   std::optional<std::string> shot;

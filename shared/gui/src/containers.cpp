@@ -658,12 +658,15 @@ std::vector<float> Table::widths(float width, float spacing) const {
   return w;
 }
 
-TableRow::TableRow(Ui& ui, const std::vector<float>& widths, float height, std::size_t index, bool striped)
-    : ui_(&ui), widths_(&widths), height_(height), index_(index) {
+TableRow::TableRow(Ui& ui, const std::vector<float>& widths, float height, std::size_t index, bool striped,
+                   bool header)
+    : ui_(&ui), widths_(&widths), height_(height), index_(index), header_(header) {
   const float gap = ui.spacing().item_spacing.x;
   const float total = std::accumulate(widths.begin(), widths.end(), 0.0F) +
                       (widths.empty() ? 0.0F : gap * static_cast<float>(widths.size() - 1));
   row_rect_ = ui.allocate_space({total, height}).second;
+  const auto pointer = ui.ctx().input([](const InputState& in) { return in.pointer.hover_pos(); });
+  hovered_ = pointer && row_rect_.contains(*pointer) && ui.clip_rect().contains(*pointer);
   if (striped && index % 2 == 1 && ui.is_visible()) ui.painter().rect_filled(row_rect_, {}, ui.visuals().faint_bg_color);
 }
 
@@ -678,7 +681,7 @@ Response TableRow::col(const std::function<void(Ui&)>& add) {
   b.ui_kind = UiKind::TableCell;
   b.max_rect = cell;
   b.layout = Layout::left_to_right(Align::Center);
-  b.id_salt = std::to_string(index_) + "/" + std::to_string(next_);
+  b.id_salt = (header_ ? "h/" : "") + std::to_string(index_) + "/" + std::to_string(next_);
   Ui cell_ui = ui_->new_child(std::move(b));
   cell_ui.shrink_clip_rect(cell);
   add(cell_ui);
@@ -687,15 +690,20 @@ Response TableRow::col(const std::function<void(Ui&)>& add) {
 
 void Table::show(Ui& ui, const std::function<void(TableRow&)>& header, std::size_t rows,
                  const std::function<void(TableRow&)>& row) const {
+  if (!vscroll_) {
+    const std::vector<float> heights(rows, row_height_);
+    show_heterogeneous(ui, header, heights, row);
+    return;
+  }
   const float gap = ui.spacing().item_spacing.x;
   const float bar = ui.spacing().scroll_bar_width + ui.spacing().scroll_bar_inner_margin;
   const auto w = widths(ui.available_width() - bar, gap);
   ui.scope_builder(UiBuilder{}.id(salt_), [&](Ui& t) {
     t.spacing_mut().item_spacing.y = 0.0F;
     if (header) {
-      TableRow hr(t, w, header_height_, 0, false);
+      TableRow hr(t, w, header_height_, 0, false, true);
       header(hr);
-      t.separator();
+      if (header_separator_) t.separator();
     }
     ScrollArea::vertical().id_salt("gui::table_body").max_height(max_height_).auto_shrink(false, true).show_rows(
         t, row_height_, rows, [&](Ui& body, std::size_t begin, std::size_t end) {
@@ -704,6 +712,32 @@ void Table::show(Ui& ui, const std::function<void(TableRow&)>& header, std::size
             row(r);
           }
         });
+  });
+}
+
+void Table::show_heterogeneous(Ui& ui, const std::function<void(TableRow&)>& header, std::span<const float> heights,
+                               const std::function<void(TableRow&)>& row) const {
+  const float gap = ui.spacing().item_spacing.x;
+  const float bar = vscroll_ ? ui.spacing().scroll_bar_width + ui.spacing().scroll_bar_inner_margin : 0.0F;
+  const auto w = widths(ui.available_width() - bar, gap);
+  ui.scope_builder(UiBuilder{}.id(salt_), [&](Ui& t) {
+    t.spacing_mut().item_spacing.y = 0.0F;
+    if (header) {
+      TableRow hr(t, w, header_height_, 0, false, true);
+      header(hr);
+      if (header_separator_) t.separator();
+    }
+    const auto body = [&](Ui& b) {
+      for (std::size_t i = 0; i < heights.size(); ++i) {
+        TableRow r(b, w, heights[i], i, striped_);
+        row(r);
+      }
+    };
+    if (vscroll_) {
+      ScrollArea::vertical().id_salt("gui::table_body").max_height(max_height_).auto_shrink(false, true).show(t, body);
+    } else {
+      body(t);
+    }
   });
 }
 

@@ -491,6 +491,49 @@ TEST(GuiWidgets, TablesGiveTheRemainderToTheLastColumnAndBuildOnlyVisibleRows) {
   EXPECT_EQ(cell.width(), 40.0F);
 }
 
+
+// A table inside a page that scrolls as a whole: no scroll area of its own, no room kept for a bar,
+// rows of their own heights stacked without gaps, and the row under the pointer known.
+TEST(GuiWidgets, TablesWithoutTheirOwnScrollingLayEveryRowAtItsHeight) {
+  gui::Table t("apps");
+  t.column(gui::Column::exact(40)).column(gui::Column::remainder().at_least(20));
+  t.vscroll(false).header_separator(false).header_height(30);
+  const std::vector<float> heights{62, 83, 62, 62, 62, 62};
+  Frames f;
+  std::vector<Rect> rows;
+  std::vector<bool> hovered;
+  Rect header{};
+  Rect last_cell{};
+  const auto run = [&](gui::Ui& ui) {
+    rows.clear();
+    hovered.clear();
+    t.show_heterogeneous(
+        ui, [&](gui::TableRow& h) { header = h.rect(); h.col([](gui::Ui& c) { c.strong("Name"); }); }, heights,
+        [&](gui::TableRow& r) {
+          rows.push_back(r.rect());
+          hovered.push_back(r.hovered());
+          r.col([](gui::Ui& c) { c.label("x"); });
+          last_cell = r.col([](gui::Ui& c) { c.label("a rather long text that the cell clips"); }).rect();
+        });
+  };
+  f.frame(run, {gui::event::PointerMoved{{100, 30 + 62 + 40}}});
+  // Past the bottom of a 300-point screen: every row is built all the same.
+  ASSERT_EQ(rows.size(), heights.size());
+  EXPECT_EQ(header.height(), 30.0F);
+  EXPECT_EQ(rows[0].min.y, header.max.y);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].height(), heights[i]) << i;
+    if (i > 0) {
+      EXPECT_EQ(rows[i].min.y, rows[i - 1].max.y) << i;
+    }
+  }
+  EXPECT_EQ(hovered, (std::vector<bool>{false, true, false, false, false, false}));
+  // The whole width goes to the columns: 400 less the 40-point column and one gap.
+  const float gap = gui::style(f.ctx)->spacing.item_spacing.x;
+  EXPECT_EQ(last_cell.width(), 400.0F - 40.0F - gap);
+  EXPECT_EQ(t.widths(400, gap).back(), last_cell.width());
+}
+
 }  // namespace
 
 }  // namespace widgets_test

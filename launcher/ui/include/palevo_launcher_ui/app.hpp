@@ -37,8 +37,13 @@
 namespace gui {
 class Context;
 class Response;
+class TableRow;
 class Ui;
 }  // namespace gui
+
+namespace palevo_launcher_ui::theme {
+struct Palette;
+}
 
 namespace palevo_launcher_ui::app {
 
@@ -339,6 +344,60 @@ class LauncherUi {
   void nightly_check_details_popup(const gui::Context& ctx, const gui::Response* trigger);
   // The popup's contents: notices, the channel's failure and each app with a problem.
   void nightly_check_details(gui::Ui& ui, float width, float max_height);
+
+  // ---- per-app menu (menu.cpp) ----
+  // The "…" button and, while it is open, its menu. `links`: the web links; `reorder`: "Move up"
+  // and "Move down" for a pinned app.
+  void menu(gui::Ui& ui, const model::AppEntry& entry, model::AppStatus status, bool links, bool reorder);
+  struct MenuDownload {
+    std::string label;  // "Debian package (.deb) · 1 MB"
+    std::string url;
+    bool operator==(const MenuDownload&) const = default;
+  };
+  // The release's files for this system, kind by kind, when the back end doesn't install.
+  std::vector<MenuDownload> menu_downloads(const model::AppEntry& entry) const;
+  void menu_pin(gui::Ui& ui, std::string_view app, bool reorder);
+
+  // ---- the action strip (actions_strip.cpp) ----
+  // The drag handle of a pinned app, the job's bar and buttons, the paused download's, or the
+  // primary button; then the pin toggle and the menu. `ui` lays out left to right.
+  void actions_in(gui::Ui& ui, const model::AppEntry& entry, model::AppStatus status, views::ActionsPlace place,
+                  float width);
+
+  // ---- the table view (table.cpp) ----
+  // What the page hands the table for one frame.
+  struct TableFrame {
+    float name_line = 0.0F;     // a row of the display face at 16 points
+    float tagline_line = 0.0F;  // a row of the proportional face at 12 points
+    float left = 0.0F;          // the page's content area, for the rules
+    float right = 0.0F;
+    gui::Rect clip;             // the page's clip rectangle
+    std::int64_t now = 0;
+    float slot = 0.0F;     // one icon button and its gap
+    float pin_gap = 0.0F;  // `slot` when the first listed app is pinned
+  };
+  // The header and one row per listed id; the sortable column clicked this frame, if any.
+  std::optional<settings::SortKey> table(gui::Ui& ui, std::span<const std::string> ids, const theme::Palette& palette,
+                                         const TableFrame& frame);
+  // One row's six cells.
+  struct RowContext {
+    const model::AppEntry& entry;
+    std::string_view app;
+    std::size_t index = 0;
+    std::size_t last = 0;
+    const theme::Palette& palette;
+    const TableFrame& frame;
+    model::AppStatus status;
+  };
+  void table_rows(const RowContext& row, gui::TableRow& cells);
+  // A 1-point rule below `area` (half an item spacing under it) from `left` to `right`.
+  static void table_rule(const gui::Ui& area, gui::Color32 color, gui::Rect clip, float left, float right);
+  void table_app_cell(gui::Ui& ui, const RowContext& row, bool installed);
+  void table_version_cell(gui::Ui& ui, const RowContext& row);
+  // 83 points for a row whose update and open buttons stack, else 62.
+  float table_row_height(const gui::Context& ctx, const model::AppEntry& entry, model::AppStatus status) const;
+  // The status the table shows: checking until the first detection.
+  model::AppStatus table_status(const model::AppEntry& entry) const;
 
   model::AppEntry* entry(std::string_view app);
   const model::AppEntry* entry(std::string_view app) const;

@@ -106,8 +106,9 @@ inline void report(palevo_launcher_ui::model::AppEntry& e, std::optional<std::st
 // A window object on a scripted back end.
 struct Window {
   explicit Window(palevo_launcher_ui::settings::Settings stored = {}, std::shared_ptr<Script> given = {},
-                  app::Seams seams = english_here())
-      : script(given ? std::move(given) : std::make_shared<Script>()),
+                  app::Seams seams = english_here(), gui::Vec2 screen = {960, 640})
+      : frames(screen),
+        script(given ? std::move(given) : std::make_shared<Script>()),
         ui(frames.ctx, std::make_unique<FakeBackend>(script), std::move(stored), std::move(seams)) {}
 
   Frames frames;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -286,16 +287,24 @@ class TableRow {
  public:
   Response col(const std::function<void(Ui&)>& add);
   std::size_t index() const { return index_; }
+  float height() const { return height_; }
+  // The whole row, cells and the gaps between them.
+  Rect rect() const { return row_rect_; }
+  // The pointer is over the row (inside the table's clip).
+  bool hovered() const { return hovered_; }
 
  private:
   friend class Table;
-  TableRow(Ui& ui, const std::vector<float>& widths, float height, std::size_t index, bool striped);
+  TableRow(Ui& ui, const std::vector<float>& widths, float height, std::size_t index, bool striped,
+           bool header = false);
   Ui* ui_;
   const std::vector<float>* widths_;
   float height_;
   std::size_t index_;
   std::size_t next_ = 0;
   Rect row_rect_{};
+  bool hovered_ = false;
+  bool header_ = false;  // its cells take ids apart from the first body row's
 };
 
 // Rows of cells in columns that line up, an optional header row and striping; the body scrolls.
@@ -307,10 +316,18 @@ class Table {
   Table& header_height(float h) { header_height_ = h; return *this; }
   Table& row_height(float h) { row_height_ = h; return *this; }
   Table& max_height(float h) { max_height_ = h; return *this; }
+  // Off: the body is laid out in the parent as it is, every row built, and no room is kept for a
+  // scroll bar; whatever holds the table scrolls it.
+  Table& vscroll(bool on) { vscroll_ = on; return *this; }
+  // Off: no separator line under the header row.
+  Table& header_separator(bool on) { header_separator_ = on; return *this; }
   // The column widths for a table `width` wide (cell spacing included).
   std::vector<float> widths(float width, float spacing) const;
   void show(Ui& ui, const std::function<void(TableRow&)>& header, std::size_t rows,
             const std::function<void(TableRow&)>& row) const;
+  // Rows of their own heights, one per entry of `heights`; every row is built.
+  void show_heterogeneous(Ui& ui, const std::function<void(TableRow&)>& header, std::span<const float> heights,
+                          const std::function<void(TableRow&)>& row) const;
 
  private:
   std::string salt_;
@@ -319,6 +336,8 @@ class Table {
   float header_height_ = 20.0F;
   float row_height_ = 18.0F;
   float max_height_ = std::numeric_limits<float>::infinity();
+  bool vscroll_ = true;
+  bool header_separator_ = true;
 };
 
 }  // namespace gui

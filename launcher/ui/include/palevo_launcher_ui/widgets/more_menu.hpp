@@ -1,0 +1,18 @@
+#pragma once
+// The small framed "…" button at the end of an app's action strip and the popup menu it opens.
+
+#include <functional>
+
+namespace gui {
+class Response;
+class Ui;
+}  // namespace gui
+
+namespace palevo_launcher_ui::widgets {
+
+// The button, at least 34 × 34 points, and below it, while open, a menu at least 200 points wide
+// running `contents` top to bottom. A click on the button opens or closes it; a click outside it
+// or Escape closes it. Returns the button's response.
+gui::Response more_menu(gui::Ui& ui, const std::function<void(gui::Ui&)>& contents);
+
+}  // namespace palevo_launcher_ui::widgets

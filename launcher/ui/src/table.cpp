@@ -1,0 +1,316 @@
+// The apps page as a table: the header with its sortable column titles, and one row per listed
+// app with its name block, status badge, versions, release date, author and action strip.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <gui/containers.hpp>
+#include <gui/images.hpp>
+#include <gui/shape.hpp>
+#include <gui/painter.hpp>
+#include <gui/response.hpp>
+#include <gui/ui.hpp>
+#include <gui/widgets.hpp>
+#include <palevo_launcher_core/details.hpp>
+
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/icons.hpp"
+#include "palevo_launcher_ui/theme.hpp"
+#include "palevo_launcher_ui/widgets/caps.hpp"
+#include "palevo_launcher_ui/widgets/indicators.hpp"
+#include "widgets/support.hpp"
+
+namespace palevo_launcher_ui {
+
+bool views::sorts_descending_by_nature(settings::SortKey key) { return key > settings::SortKey::Status; }
+
+namespace app {
+
+namespace {
+
+namespace translate = i18n::translate;
+using model::AppStatus;
+using settings::SortKey;
+
+constexpr float TABLE_HEADER_HEIGHT = 42.0F;
+constexpr float TABLE_ROW_HEIGHT = 62.0F;
+constexpr float TABLE_STACKED_ROW_HEIGHT = 83.0F;
+constexpr float TABLE_APP_MIN = 220.0F;
+constexpr float TABLE_STATUS_WIDTH = 176.0F;
+constexpr float TABLE_VERSION_WIDTH = 150.0F;
+constexpr float TABLE_RELEASED_WIDTH = 132.0F;
+constexpr float TABLE_AUTHOR_WIDTH = 104.0F;
+constexpr float TABLE_ACTIONS_WIDTH = 206.0F;
+constexpr float TABLE_CONTROLS_WIDTH = 204.0F;
+constexpr float TABLE_ICON = 38.0F;
+constexpr float TABLE_CAPS_SIZE = 11.0F;
+constexpr float TABLE_CAPS_SPACING = 1.65F;
+constexpr std::string_view TABLE_DASH = "—";
+
+// To the nearest 1/32 point, halves away from zero.
+float table_round(float v) { return std::round(v * 32.0F) / 32.0F; }
+
+// A laid-out text as a label: cut texts show the whole text on hover.
+gui::Response table_galley(gui::Ui& ui, const gui::LayoutJob& job) {
+  const auto galley = gui::layout(ui.ctx(), job);
+  auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), gui::Sense::hover());
+  if (ui.is_visible()) ui.painter().galley(rect.min, galley, ui.visuals().text_color());
+  if (galley->elided) widgets::support::tooltip(response, job.text);
+  return response;
+}
+
+// One row of text in one colour, cut with "…" where the cell ends.
+gui::Response table_text(gui::Ui& ui, std::string_view text, gui::Color32 color, std::optional<float> size = {}) {
+  const gui::FontId body = ui.style().text_styles.at(gui::TextStyle::body());
+  gui::LayoutJob job = gui::LayoutJob::single_line(std::string(text), {size.value_or(body.size), body.family}, color);
+  job.wrap.max_width = std::max(0.0F, ui.available_width());
+  job.wrap.max_rows = 1;
+  return table_galley(ui, job);
+}
+
+bool table_installed(AppStatus s) {
+  return s == AppStatus::UpToDate || s == AppStatus::UpdateAvailable || s == AppStatus::InstalledOnly;
+}
+
+struct TableColumn {
+  std::string_view title;
+  std::optional<SortKey> key;
+};
+
+}  // namespace
+
+AppStatus LauncherUi::table_status(const model::AppEntry& entry) const { return entry.status(os, arch, installs()); }
+
+float LauncherUi::table_row_height(const gui::Context& ctx, const model::AppEntry& entry, AppStatus status) const {
+  if (entry.job || (entry.paused && installs())) return TABLE_ROW_HEIGHT;
+  const auto labels = views::UpdateLabels::of(primary_action(entry, status));
+  if (!labels) return TABLE_ROW_HEIGHT;
+  const auto open = views::open_labels(entry, status);
+  if (!open) return TABLE_ROW_HEIGHT;
+  const float spacing = gui::style(ctx)->spacing.item_spacing.x;
+  const auto layout = views::update_split(ctx, views::ActionsPlace::TableRow, open->label, *labels,
+                                          std::max(170.0F - spacing, 120.0F));
+  return std::holds_alternative<widgets::SplitLayout::Stacked>(layout.kind) ? TABLE_STACKED_ROW_HEIGHT
+                                                                            : TABLE_ROW_HEIGHT;
+}
+
+void LauncherUi::table_rule(const gui::Ui& area, gui::Color32 color, gui::Rect clip, float left, float right) {
+  const float y = area.max_rect().max.y + area.spacing().item_spacing.y * 0.5F;
+  // The rule spans the page, past the cell it is drawn from.
+  gui::Painter painter = area.painter();
+  painter.set_clip_rect(clip);
+  painter.line_segment({left, y}, {right, y}, {1.0F, color});
+}
+
+std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::string> ids, const theme::Palette& palette,
+                                         const TableFrame& frame) {
+  const auto t = translate::t;
+  const auto column_title = [](std::string_view text) {
+    return translate::tr_ctx(translate::current(), "column", text);
+  };
+  std::vector<const model::AppEntry*> listed;
+  std::vector<AppStatus> statuses;
+  std::vector<float> heights;
+  listed.reserve(ids.size());
+  statuses.reserve(ids.size());
+  heights.reserve(ids.size());
+  for (const std::string& id : ids) {
+    const model::AppEntry* e = entry(id);
+    if (e == nullptr) continue;
+    listed.push_back(e);
+    statuses.push_back(table_status(*e));
+    heights.push_back(table_row_height(ui.ctx(), *e, statuses.back()));
+  }
+
+  gui::Table table("apps-table");
+  table.column(gui::Column::remainder().at_least(TABLE_APP_MIN))
+      .column(gui::Column::exact(TABLE_STATUS_WIDTH))
+      .column(gui::Column::exact(TABLE_VERSION_WIDTH))
+      .column(gui::Column::exact(TABLE_RELEASED_WIDTH))
+      .column(gui::Column::exact(TABLE_AUTHOR_WIDTH))
+      .column(gui::Column::exact(TABLE_ACTIONS_WIDTH + frame.slot + frame.pin_gap))
+      .striped(false)
+      .vscroll(false)
+      .header_separator(false)
+      .header_height(TABLE_HEADER_HEIGHT);
+
+  const std::array<TableColumn, 6> columns{{{t("App"), SortKey::Name},
+                                            {t("Status"), SortKey::Status},
+                                            {column_title("Version"), std::nullopt},
+                                            {column_title("Released"), SortKey::Released},
+                                            {column_title("Author"), std::nullopt},
+                                            {{}, std::nullopt}}};
+  std::optional<SortKey> clicked;
+  const auto header = [&](gui::TableRow& h) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const TableColumn& column = columns[i];
+      h.col([&](gui::Ui& c) {
+        if (i == 0) table_rule(c, palette.line, frame.clip, frame.left, frame.right);
+        if (!column.key) {
+          if (!column.title.empty()) widgets::hud(c, column.title, palette.ink_faint);
+          return;
+        }
+        const SortKey key = *column.key;
+        const gui::Rect cell = c.max_rect();
+        const gui::Response r = c.interact(cell, c.id().with("sort"), gui::Sense::click());
+        const bool current = settings.sort == key;
+        widgets::support::report_button(r, column.title);
+        widgets::support::tooltip(r, t(current ? "Click to reverse the order" : "Click to sort by this column"));
+        r.on_hover_cursor(gui::CursorIcon::PointingHand);
+        if (c.is_visible()) {
+          const auto galley = widgets::caps(c.ctx(), column.title, theme::MONO,
+                                            current || r.hovered() ? palette.ink_strong : palette.ink_faint,
+                                            TABLE_CAPS_SIZE, TABLE_CAPS_SPACING);
+          const float mid = cell.center().y;
+          c.painter().galley({cell.min.x, mid - galley->rect.height() * 0.5F}, galley, palette.ink_faint);
+          std::optional<bool> descending;
+          gui::Color32 arrow = palette.ink_faint;
+          if (current) {
+            descending = settings.sort_descending;
+            arrow = palette.accent_text;
+          } else if (r.hovered()) {
+            descending = views::sorts_descending_by_nature(key);
+          }
+          if (descending) {
+            const float x = cell.min.x + galley->rect.width() + 8.0F;
+            const float base = *descending ? mid - 2.0F : mid + 2.0F;
+            const float tip = *descending ? mid + 3.0F : mid - 3.0F;
+            c.painter().add(gui::Shape::convex_polygon({{x - 3.5F, base}, {x + 3.5F, base}, {x, tip}}, arrow, {}));
+          }
+        }
+        if (r.clicked()) clicked = key;
+      });
+    }
+  };
+  const std::size_t last = listed.empty() ? 0 : listed.size() - 1;
+  table.show_heterogeneous(ui, header, heights, [&](gui::TableRow& cells) {
+    const std::size_t i = cells.index();
+    const RowContext row{*listed[i], listed[i]->app->id, i, last, palette, frame, statuses[i]};
+    table_rows(row, cells);
+  });
+  return clicked;
+}
+
+void LauncherUi::table_app_cell(gui::Ui& ui, const RowContext& row, bool installed) {
+  ui.vertical([&](gui::Ui& block) {
+    block.spacing_mut().item_spacing.y = 2.0F;
+    const float height = row.frame.name_line + 2.0F + row.frame.tagline_line;
+    block.add_space(table_round(std::max(0.0F, (block.available_height() - height) * 0.5F)));
+    widgets::wordmark_in(block, *row.entry.app, installed, 16.0F);
+    const std::string_view tagline =
+        translate::tr_ctx(translate::current(), row.app, row.entry.app->tagline);
+    table_text(block, tagline, row.palette.ink_muted, 12.0F);
+  });
+}
+
+void LauncherUi::table_version_cell(gui::Ui& ui, const RowContext& row) {
+  const model::AppEntry& e = row.entry;
+  const auto installed = e.installed_label();
+  const Release* latest = e.latest_release();
+  const std::optional<std::string> listed = latest != nullptr ? std::optional(latest->version_label()) : std::nullopt;
+  std::string main;
+  gui::Color32 main_color = row.palette.ink_faint;
+  std::string suffix;
+  gui::Color32 suffix_color = row.palette.ink_faint;
+  if (row.status == AppStatus::UpdateAvailable && installed && listed) {
+    main = *installed + " → ";
+    main_color = row.palette.ink;
+    suffix = *listed;
+    suffix_color = model::app_ink(*e.app, row.palette);
+  } else if (installed) {
+    main = *installed;
+    main_color = row.palette.ink;
+    if (const auto behind = behind_latest(e)) {
+      suffix = " · " + translate::fmt(translate::t("latest {version}"), {{"version", *behind}});
+    }
+  } else if (listed) {
+    main = *listed;
+  } else {
+    main = TABLE_DASH;
+  }
+  const gui::FontId body = ui.style().text_styles.at(gui::TextStyle::body());
+  gui::LayoutJob job;
+  job.append(main, 0.0F, {.font_id = body, .color = main_color});
+  if (!suffix.empty()) job.append(suffix, 0.0F, {.font_id = body, .color = suffix_color});
+  const float spacing = ui.spacing().item_spacing.x;
+  job.wrap.max_rows = 1;
+  if (pinned_version(row.app)) {
+    job.wrap.break_anywhere = true;
+    job.wrap.max_width = std::max(0.0F, ui.available_width() - 20.0F - spacing);
+  } else {
+    job.wrap.max_width = std::max(0.0F, ui.available_width());
+  }
+  ui.horizontal_wrapped([&](gui::Ui& line) {
+    const gui::Response text = table_galley(line, job);
+    if (const auto tip = views::out_of_reach_tip(out_of_reach(e))) widgets::support::tooltip(text, *tip);
+    version_lock(line, row.app);
+  });
+}
+
+void LauncherUi::table_rows(const RowContext& row, gui::TableRow& cells) {
+  const auto t = translate::t;
+  const model::AppEntry& e = row.entry;
+  const std::string_view app = row.app;
+  const theme::Palette& p = row.palette;
+
+  cells.col([&](gui::Ui& c) {
+    const gui::Rect cell = c.max_rect();
+    if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
+    pin_drop_target(c.ctx(), app, gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}},
+                    row.frame.clip, true);
+    if (palevo_launcher_core::details::AppDetails::by_id(app) != nullptr) {
+      const gui::Response open = c.interact(cell, gui::Id::make("row-open").with(app), gui::Sense::click());
+      widgets::support::report_button(open, translate::fmt(t("{name} details"), {{"name", e.app->name}}));
+      open.on_hover_cursor(gui::CursorIcon::PointingHand);
+      if (open.clicked()) details_app = std::string(app);
+    }
+    const bool installed = table_installed(table_status(e));
+    if (auto image = icons::app_image(c.ctx(), app, installed)) c.add(image->fit_to_exact_size({TABLE_ICON, TABLE_ICON}));
+    c.add_space(4.0F);
+    table_app_cell(c, row, installed);
+  });
+
+  cells.col([&](gui::Ui& c) {
+    const model::StatusText text =
+        row.status == AppStatus::UpToDate && !e.job && !e.paused
+            ? model::status_text(AppStatus::InstalledOnly, installs())
+            : model::entry_status_text(e, row.status, installs());
+    const gui::Response badge = widgets::badge(c, text.text, model::tone_color(p, text.tone));
+    if (e.latest) {
+      if (const auto* failed = std::get_if<model::LatestRelease::Failed>(&e.latest->value)) {
+        widgets::support::tooltip(badge,
+                                  translate::fmt(t("Couldn't check for updates: {f}"), {{"f", failed->reason}}));
+      }
+    }
+  });
+
+  cells.col([&](gui::Ui& c) { table_version_cell(c, row); });
+
+  cells.col([&](gui::Ui& c) {
+    const Release* latest = e.latest_release();
+    if (latest != nullptr && latest->published_at) {
+      const gui::Response date = table_text(c, views::date_text(*latest->published_at), p.ink_muted);
+      widgets::support::tooltip(date, views::ago_text(*latest->published_at, row.frame.now));
+    } else {
+      table_text(c, TABLE_DASH, p.ink_muted);
+    }
+  });
+
+  cells.col([&](gui::Ui& c) { table_text(c, e.app->publisher, p.ink_muted); });
+
+  cells.col([&](gui::Ui& c) {
+    float width = row.frame.slot + TABLE_CONTROLS_WIDTH;
+    if (std::ranges::find(settings.pinned, app) != settings.pinned.end()) {
+      width += row.frame.pin_gap;
+    } else {
+      c.add_space(table_round(row.frame.pin_gap));
+    }
+    actions_in(c, e, row.status, views::ActionsPlace::TableRow, width);
+  });
+}
+
+}  // namespace app
+
+}  // namespace palevo_launcher_ui
