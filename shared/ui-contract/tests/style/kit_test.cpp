@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -179,14 +180,14 @@ TEST(Outlines, StrokedOutlineWithAndDashes) {
 
 struct Ants {
   std::vector<gui::Shape> lines;
-  const gui::Mesh* mesh = nullptr;
+  std::optional<gui::Mesh> mesh{};
 };
 
 Ants split(const std::vector<gui::Shape>& shapes) {
   Ants a;
   for (const auto& s : shapes) {
     if (const auto* m = std::get_if<gui::Mesh>(&s.v)) {
-      a.mesh = m;
+      a.mesh = *m;
     } else {
       a.lines.push_back(s);
     }
@@ -224,7 +225,7 @@ TEST(MarchingAnts, ThicknessDashesAndStillness) {
     const auto shapes = kit::marching_ants(t, square, true, clip, 0.0, c.ppp);
     const auto a = split(shapes);
     EXPECT_TRUE(a.lines.empty()) << c.ppp;
-    ASSERT_NE(a.mesh, nullptr);
+    ASSERT_TRUE(a.mesh.has_value());
     for (const auto& q : quads_of(*a.mesh, c.ppp)) {
       if (q.color == band) {
         EXPECT_EQ(std::min(q.x1 - q.x0, q.y1 - q.y0), c.w) << c.ppp;
@@ -252,13 +253,13 @@ TEST(MarchingAnts, DiagonalsClippingAndBadInput) {
   const gui::Rect clip{{0, 0}, {100, 100}};
   // A diagonal becomes a band line and dash lines.
   const auto d = split(kit::marching_ants(t, {{0, 0}, {50, 40}}, false, clip, 0.0, 1.0F));
-  EXPECT_EQ(d.mesh, nullptr);
+  EXPECT_FALSE(d.mesh.has_value());
   ASSERT_GE(d.lines.size(), 2U);
   EXPECT_FLOAT_EQ(std::get<gui::shape::LineSegment>(d.lines[0].v).stroke.width, 1.0F);
 
   // A line a million points long is cut to the clip window first: only a few dashes are made.
   const auto far = split(kit::marching_ants(t, {{-1e6F, 50}, {1e6F, 50}}, false, clip, 0.0, 2.0F));
-  ASSERT_NE(far.mesh, nullptr);
+  ASSERT_TRUE(far.mesh.has_value());
   EXPECT_LT(far.mesh->vertices.size(), 4U * 200U);
   const auto far_diag = split(kit::marching_ants(t, {{-1e6F, -1e6F}, {1e6F, 1e6F + 3}}, false, clip, 0.0, 1.0F));
   EXPECT_LT(far_diag.lines.size(), 100U);
@@ -271,7 +272,7 @@ TEST(MarchingAnts, DiagonalsClippingAndBadInput) {
             kit::marching_ants(t, {{0, 0}, {50, 0}}, false, clip, 0.0, 1.0F));
   // An unbounded clip rect keeps to finite coordinates.
   const auto open = split(kit::marching_ants(t, {{0, 0}, {0, 30}}, false, gui::Rect::everything(), 0.0, 1.0F));
-  ASSERT_NE(open.mesh, nullptr);
+  ASSERT_TRUE(open.mesh.has_value());
   for (const auto& v : open.mesh->vertices) EXPECT_TRUE(std::isfinite(v.pos.y));
 }
 
