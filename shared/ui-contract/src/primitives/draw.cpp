@@ -117,7 +117,14 @@ void Draw::galley(const TextLayout& layout, gui::Pos2 pos) const {
   {
     auto n = notes.borrow();
     if (!n->first_baseline) n->first_baseline = pos.y + layout.baseline;
-    if (layout.own_text && !n->first_text && layout.laid_out) n->first_text = layout.laid_out->text;
+    // The run's whole text, also when the layout shows a cut of it.
+    if (layout.own_text && !n->first_text) {
+      if (layout.full_text) {
+        n->first_text = *layout.full_text;
+      } else if (layout.laid_out) {
+        n->first_text = layout.laid_out->text;
+      }
+    }
   }
   const auto& g = layout.laid_out;
   if (!g || !std::isfinite(g->mesh_bounds.min.x) || !std::isfinite(g->mesh_bounds.max.x)) return;
