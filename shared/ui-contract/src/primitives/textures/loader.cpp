@@ -112,15 +112,15 @@ TextureState TextureLoader<K>::submit(const gui::Context& ctx, const K& key, Rev
   TextureState before = store.state(ctx, key, revision);
   const std::uint64_t frame = tk::frame_nr(ctx);
   loader_with(ctx, *this, [&](Pool<K>& pool) noexcept { pool.asked[key] = Asked{revision, frame, ASK_PRIORITY}; });
-  bool queued = false;
   if (queue) {
-    // Takes the waiting jobs of the key out in place of the new one and starts a lane if one is free.
-    queued = (*queue)->submit(key, loader_wrap<K>(revision, std::move(job)), ASK_PRIORITY);
+    // Drops the key's waiting jobs for the new one and starts a lane if one is free; a closed queue
+    // drops the job unrun.
+    (void)(*queue)->submit(key, loader_wrap<K>(revision, std::move(job)), ASK_PRIORITY);
   }
   job = nullptr;
+  // Without lanes the next frame's work runs the job.
   if (lanes == 0) runtime::toolkit::repaint::request(ctx);
   runtime::replay::note_unsettled(ctx);
-  (void)queued;
   return before;
 }
 
