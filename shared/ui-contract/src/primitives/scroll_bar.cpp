@@ -88,6 +88,10 @@ gui::Rect ScrollBar::thumb(gui::Rect track, bool vertical, bool mirrored, const 
   return {{track.min.x + offset, track.min.y}, {track.min.x + offset + len, track.max.y}};
 }
 
+std::vector<gui::Shape> ScrollBar::fades(gui::Rect viewport, std::array<float, 4> hidden, gui::Color32 color) {
+  return scroll_bar::fades(viewport, hidden, color);
+}
+
 std::array<gui::Shape, 2> ScrollBar::shapes(const style::paint::ScrollBarLook& look, gui::Rect track, bool vertical,
                                             bool mirrored, const ScrollRange& range, const BarState& state) {
   gui::Rect th = thumb(track, vertical, mirrored, range, look.min_thumb);

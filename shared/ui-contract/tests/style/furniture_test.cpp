@@ -104,7 +104,7 @@ TEST(ScrollFades, DepthAndStrength) {
            {"all four", {{0, 0}, {100, 100}}, {1, 1, 1, 1}, 4, 20, {0, 0, 0, 5}},
            {"nothing hidden", {{0, 0}, {100, 100}}, {0, -3, 0, 0}, 0, 0, {}},
        }) {
-    const auto shapes = prim::scroll_bar::fades(c.view, c.hidden, shadow);
+    const auto shapes = ScrollBar::fades(c.view, c.hidden, shadow);
     ASSERT_EQ(shapes.size(), c.bands) << c.name;
     if (shapes.empty()) continue;
     const auto& mesh = std::get<gui::Mesh>(shapes[0].v);

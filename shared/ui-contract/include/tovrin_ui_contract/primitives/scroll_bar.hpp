@@ -38,6 +38,8 @@ struct ScrollBar {
   // The track, then the thumb thinned to the look's thickness against the track's outer edge.
   static std::array<gui::Shape, 2> shapes(const style::paint::ScrollBarLook& look, gui::Rect track, bool vertical,
                                           bool mirrored, const ScrollRange& range, const BarState& state);
+  // The edge fades of the viewport (see `fades` below).
+  static std::vector<gui::Shape> fades(gui::Rect viewport, std::array<float, 4> hidden, gui::Color32 color);
 };
 
 enum class Side : std::uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
