@@ -1,8 +1,15 @@
 #include "tovrin_ui_contract/primitives/surface.hpp"
 
+#include <gui/context.hpp>
+#include <gui/input_state.hpp>
+#include <gui/ui.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
 
 namespace tovrin_ui_contract::primitives::surface {
 
@@ -152,6 +159,50 @@ std::optional<Frames::Frame> Frames::lookup(gui::LayerId layer) const {
 
 std::optional<Frames::Frame> frame_of(const gui::Context& ctx, gui::LayerId layer) {
   return runtime::pass_state::with<Frames>(ctx, [layer](Frames& f) noexcept { return f.lookup(layer); });
+}
+
+void fit_shape(gui::Shape& shape, gui::Rect frame, gui::CornerRadius frame_radius) {
+  if (auto* list = std::get_if<gui::shape::List>(&shape.v)) {
+    for (auto& s : list->shapes) fit_shape(s, frame, frame_radius);
+    return;
+  }
+  auto* r = std::get_if<gui::shape::Rect>(&shape.v);
+  if (r == nullptr) return;
+  constexpr float NEAR = 0.75F;
+  auto near = [](float a, float b) { return std::abs(a - b) <= NEAR; };
+  const bool left = near(r->rect.min.x, frame.min.x);
+  const bool right = near(r->rect.max.x, frame.max.x);
+  const bool top = near(r->rect.min.y, frame.min.y);
+  const bool bottom = near(r->rect.max.y, frame.max.y);
+  auto& c = r->corner_radius;
+  if (left && top) c.nw = std::max(c.nw, frame_radius.nw);
+  if (right && top) c.ne = std::max(c.ne, frame_radius.ne);
+  if (left && bottom) c.sw = std::max(c.sw, frame_radius.sw);
+  if (right && bottom) c.se = std::max(c.se, frame_radius.se);
+}
+
+void fit_to_frame(const gui::Context& ctx, gui::LayerId layer, std::vector<gui::Shape>& shapes) {
+  if (runtime::measure::depth(ctx) != 0) return;
+  const auto frame = frame_of(ctx, layer);
+  if (!frame) return;
+  for (auto& s : shapes) fit_shape(s, frame->rect, frame->radius);
+}
+
+SurfaceSlot SurfaceSlot::reserve(const gui::Ui& ui, bool clip_to_content) {
+  gui::Painter painter = ui.painter();
+  if (clip_to_content) {
+    painter.set_clip_rect(painter.ctx().input([](const gui::InputState& i) { return i.screen_rect; }));
+  }
+  const gui::ShapeIdx index = painter.add(gui::Shape{gui::shape::Noop{}});
+  return SurfaceSlot{std::move(painter), index};
+}
+
+void SurfaceSlot::paint(const tovrin_theme::tokens::Tokens& tokens, style::surface::SurfaceKind kind, gui::Rect rect,
+                        bool mirrored) const {
+  auto shapes = style::surface::surface_style(tokens, kind)
+                    .shapes(std::nullopt, rect, Corners::All, mirrored, painter.pixels_per_point());
+  fit_to_frame(painter.ctx(), painter.layer_id(), shapes);
+  painter.set(index, gui::Shape{gui::shape::List{std::move(shapes)}});
 }
 
 }  // namespace tovrin_ui_contract::primitives::surface

@@ -1,5 +1,6 @@
 #pragma once
-// The edge fades of a scroll view: a band at each side with hidden content, darkest at the edge.
+// The scroll bar of a scrolled body (thumb geometry, track and thumb shapes) and the edge fades of
+// a scroll view: a band at each side with hidden content, darkest at the edge.
 
 #include <gui/geometry.hpp>
 #include <gui/shape.hpp>
@@ -8,7 +9,38 @@
 #include <cstdint>
 #include <vector>
 
+#include <tovrin_theme/stateful.hpp>
+
+namespace tovrin_ui_contract::style::paint {
+struct ScrollBarLook;
+}  // namespace tovrin_ui_contract::style::paint
+
 namespace tovrin_ui_contract::primitives::scroll_bar {
+
+// Along the bar's axis, in points.
+struct ScrollRange {
+  double content_start = 0.0;
+  double content_end = 0.0;
+  double visible_start = 0.0;
+  double visible_end = 0.0;
+};
+
+// The component's state as a look resolves it.
+struct BarState {
+  tovrin_theme::stateful::Flags flags{};
+  tovrin_theme::stateful::Mix mix{};
+  std::uint8_t state = 0;
+};
+
+struct ScrollBar {
+  // The thumb: the visible share of the track, never shorter than `min_length` unless the track is.
+  static gui::Rect thumb(gui::Rect track, bool vertical, bool mirrored, const ScrollRange& range, float min_length);
+  // The track, then the thumb thinned to the look's thickness against the track's outer edge.
+  static std::array<gui::Shape, 2> shapes(const style::paint::ScrollBarLook& look, gui::Rect track, bool vertical,
+                                          bool mirrored, const ScrollRange& range, const BarState& state);
+  // The edge fades of the viewport (see `fades` below).
+  static std::vector<gui::Shape> fades(gui::Rect viewport, std::array<float, 4> hidden, gui::Color32 color);
+};
 
 enum class Side : std::uint8_t { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 

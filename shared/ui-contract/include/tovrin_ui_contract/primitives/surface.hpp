@@ -3,6 +3,7 @@
 // layers that surfaces fit their corners to.
 
 #include <gui/geometry.hpp>
+#include <gui/painter.hpp>
 #include <gui/shape.hpp>
 
 #include <array>
@@ -12,6 +13,18 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
+
+namespace gui {
+class Ui;
+}  // namespace gui
+
+namespace tovrin_theme::tokens {
+struct Tokens;
+}  // namespace tovrin_theme::tokens
+
+namespace tovrin_ui_contract::style::surface {
+enum class SurfaceKind : std::uint8_t;
+}  // namespace tovrin_ui_contract::style::surface
 
 namespace tovrin_ui_contract::primitives::surface {
 
@@ -72,5 +85,24 @@ struct Frames {
 
 // The frame registered for the layer in the context's current pass, if any.
 std::optional<Frames::Frame> frame_of(const gui::Context& ctx, gui::LayerId layer);
+
+// Fits the shapes to the rounded frame of their layer: a rect touching a corner of the frame takes
+// that corner's rounding. Nothing happens while measuring or without a frame for the layer.
+void fit_to_frame(const gui::Context& ctx, gui::LayerId layer, std::vector<gui::Shape>& shapes);
+// A rect whose two edges at a corner lie within 0.75 points of the frame's takes the larger radius
+// there; lists are fitted element by element, other shapes stay.
+void fit_shape(gui::Shape& shape, gui::Rect frame, gui::CornerRadius frame_radius);
+
+// A surface painted beneath content whose size is known only after the content was drawn: a no-op
+// shape reserved in the layer now, replaced by the surface later.
+struct SurfaceSlot {
+  gui::Painter painter;
+  gui::ShapeIdx index{};
+
+  // With `clip_to_content`, the slot clips to the window's content area instead of the ui's clip.
+  static SurfaceSlot reserve(const gui::Ui& ui, bool clip_to_content);
+  void paint(const tovrin_theme::tokens::Tokens& tokens, style::surface::SurfaceKind kind, gui::Rect rect,
+             bool mirrored) const;
+};
 
 }  // namespace tovrin_ui_contract::primitives::surface

@@ -95,6 +95,8 @@ struct TextLayout {
   float baseline = 0.0F;  // from the top to the first row's baseline
   float extra = 0.0F;
   bool truncated = false;
+  float angle = 0.0F;     // radians, clockwise about the layout's top-left corner
+  bool own_text = false;  // the component's own text, which its painting notes
 
   static TextLayout from_job(std::shared_ptr<const gui::Galley> laid_out, bool truncated,
                              std::shared_ptr<const std::string> full_text);
