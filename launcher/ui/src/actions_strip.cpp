@@ -37,9 +37,11 @@ StripWidths strip_widths(float width, float spacing, bool handle, bool toggle) {
   const float slot = STRIP_SQUARE + spacing;
   StripWidths w;
   w.width = handle ? width - slot : width;
-  w.primary = std::max(w.width - (toggle ? 2.0F : 1.0F) * slot + spacing, 120.0F);
+  // Each square after the button takes a spacing and its side, so the button gets the rest: one
+  // more spacing would push the menu button past the strip's width (cut off in table rows).
+  w.primary = std::max(w.width - (toggle ? 2.0F : 1.0F) * slot, 120.0F);
   w.bar = std::max(w.width - 2.0F * slot - 4.0F, 100.0F);
-  w.resume = std::max(w.width - (toggle ? 3.0F : 2.0F) * slot + spacing, 90.0F);
+  w.resume = std::max(w.width - (toggle ? 3.0F : 2.0F) * slot, 90.0F);
   return w;
 }
 

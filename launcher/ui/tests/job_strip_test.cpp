@@ -87,15 +87,19 @@ TEST(JobStrip, ControlWidthsFollowTheHandleAndTheToggle) {
     views::StripWidths expected;
   };
   const std::vector<Case> cases{
-      {320, false, true, {320, 244, 232, 202}},
-      {320, false, false, {320, 286, 232, 244}},
-      {320, true, true, {278, 202, 190, 160}},
-      {320, true, false, {278, 244, 190, 202}},
+      {320, false, true, {320, 236, 232, 194}},
+      {320, false, false, {320, 278, 232, 236}},
+      {320, true, true, {278, 194, 190, 152}},
+      {320, true, false, {278, 236, 190, 194}},
       {100, false, true, {100, 120, 100, 90}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(views::strip_widths(c.width, 8, c.handle, c.toggle), c.expected) << c.width << c.handle << c.toggle;
   }
+  // The table's actions cell: button, pin toggle and menu end exactly at the cell's width.
+  const float cell = 8 + 34 + 204;
+  const views::StripWidths table = views::strip_widths(cell, 8, false, true);
+  EXPECT_FLOAT_EQ(table.primary + 2 * (8 + 34), cell);
 }
 
 TEST(JobStrip, ThePausedDownloadsLabelsGrowWithTheButton) {
@@ -183,7 +187,7 @@ TEST(JobStrip, APausedDownloadResumesWithTheRememberedCommandOrInstallsAfresh) {
                                                       "More actions for Lumetto"}));
   // The resume button is as wide as the formula says: 320 less three slots, plus one spacing.
   const float spacing = gui::style(s.w.frames.ctx)->spacing.item_spacing.x;
-  EXPECT_FLOAT_EQ(shown.named("Resume · 50%").rect.width(), 320 - 3 * (34 + spacing) + spacing);
+  EXPECT_FLOAT_EQ(shown.named("Resume · 50%").rect.width(), 320 - 3 * (34 + spacing));
 
   // After a restart nothing is remembered: a fresh install, which asks for a folder first.
   s.click("Resume · 50%");
@@ -225,7 +229,7 @@ TEST(JobStrip, PinnedAppsGetADragHandleOutsideTheDetails) {
     const Seen shown = s.frame();
     EXPECT_EQ(shown.labels(), c.buttons);
     const float spacing = gui::style(s.w.frames.ctx)->spacing.item_spacing.x;
-    EXPECT_FLOAT_EQ(shown.named("Install").rect.width(), 320 - c.primary * (34 + spacing) + spacing);
+    EXPECT_FLOAT_EQ(shown.named("Install").rect.width(), 320 - c.primary * (34 + spacing));
   }
 }
 
