@@ -17,7 +17,7 @@
 #include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
-#include "tovrin_ui_contract/runtime/windows/spec.hpp"
+#include "tovrin_ui_contract/runtime/windows/window_spec.hpp"
 
 namespace tovrin_ui_contract::runtime::windows {
 namespace windows_shell_test {

@@ -24,7 +24,7 @@
 
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/viewports.hpp"
-#include "tovrin_ui_contract/runtime/windows/spec.hpp"
+#include "tovrin_ui_contract/runtime/windows/window_spec.hpp"
 
 namespace tovrin_ui_contract::runtime::windows {
 

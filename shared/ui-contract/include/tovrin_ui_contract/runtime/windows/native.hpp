@@ -13,7 +13,7 @@
 #include <tovrin_window/native.hpp>
 
 #include "tovrin_ui_contract/runtime/windows/hit.hpp"
-#include "tovrin_ui_contract/runtime/windows/spec.hpp"
+#include "tovrin_ui_contract/runtime/windows/window_spec.hpp"
 
 namespace gui {
 class Context;

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "tovrin_ui_contract/runtime/toolkit/viewports.hpp"
-#include "tovrin_ui_contract/runtime/windows/spec.hpp"
+#include "tovrin_ui_contract/runtime/windows/window_spec.hpp"
 
 namespace gui {
 class Context;

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/windows/spec.hpp"
+#include "tovrin_ui_contract/runtime/windows/window_spec.hpp"
 
 #include <variant>
 
