@@ -22,6 +22,7 @@ namespace palevo_launcher_ui::icons {
 namespace embedded {
 // Drawn at build time; empty for an app without a developer-build icon.
 std::span<const std::uint8_t> nightly_icon_file(std::string_view app_id);
+std::span<const std::string_view> nightly_icon_ids();
 }  // namespace embedded
 
 namespace {
@@ -51,10 +52,6 @@ constexpr std::array<NamedArtwork, 13> ARTWORK{{
 }};
 
 constexpr std::string_view BUNDLED = "bundled";
-
-constexpr std::array<std::string_view, 18> NIGHTLY_ICON_IDS{
-    "lumetto", "cinvara", "scribbo", "glimmar", "plandor", "folivo", "fexlo",   "motrel",  "diagrel",
-    "mecharo", "tabulo",  "slidra",  "sonvel",  "surfino", "pigmora", "nodric", "omnivo", "palevo-launcher"};
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -123,7 +120,7 @@ void install(const gui::Context& ctx) {
       register_icon(ctx, *cache, icon_uri(app.id, BUNDLED), *png);
     }
   }
-  for (const std::string_view id : NIGHTLY_ICON_IDS) register_icon(ctx, *cache, nightly_icon_uri(id), embedded::nightly_icon_file(id));
+  for (const std::string_view id : embedded::nightly_icon_ids()) register_icon(ctx, *cache, nightly_icon_uri(id), embedded::nightly_icon_file(id));
 }
 
 std::string nightly_icon_uri(std::string_view app_id) {

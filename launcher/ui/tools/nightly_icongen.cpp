@@ -1,12 +1,11 @@
 // Draws the developer-build icons: each app's built-in colour icon with a night badge in its
 // lower right corner (a white-rimmed dark disc holding an amber crescent), and the launcher's own
 // tile with the same badge. Writes one PNG per app id into the given folder.
-// Usage: palevo_nightly_icongen <output folder>
+// Usage: palevo_nightly_icongen <output folder> <app id>...
 
 #include <png.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
@@ -20,9 +19,6 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 18> IDS{"lumetto", "cinvara", "scribbo", "glimmar", "plandor", "folivo",
-                                               "fexlo",   "motrel",  "diagrel", "mecharo", "tabulo",  "slidra",
-                                               "sonvel",  "surfino", "pigmora", "nodric",  "omnivo",  "palevo-launcher"};
 constexpr std::string_view LAUNCHER_ID = "palevo-launcher";
 constexpr int LAUNCHER_SIZE = 128;
 
@@ -139,11 +135,12 @@ bool write(const std::string& path, const std::vector<unsigned char>& rgba, int 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s <output folder> <app id>...\n", argv[0]);
     return 2;
   }
-  for (const std::string_view id : IDS) {
+  for (int arg = 2; arg < argc; ++arg) {
+    const std::string_view id = argv[arg];
     std::vector<unsigned char> base;
     int size = LAUNCHER_SIZE;
     if (id != LAUNCHER_ID) {
