@@ -19,6 +19,12 @@
 
 namespace palevo_launcher_ui::icons {
 
+namespace embedded {
+// Drawn at build time; empty for an app without a developer-build icon.
+std::span<const std::uint8_t> nightly_icon_file(std::string_view app_id);
+std::span<const std::string_view> nightly_icon_ids();
+}  // namespace embedded
+
 namespace {
 
 namespace art = embedded_artwork;
@@ -114,6 +120,19 @@ void install(const gui::Context& ctx) {
       register_icon(ctx, *cache, icon_uri(app.id, BUNDLED), *png);
     }
   }
+  for (const std::string_view id : embedded::nightly_icon_ids()) register_icon(ctx, *cache, nightly_icon_uri(id), embedded::nightly_icon_file(id));
+}
+
+std::string nightly_icon_uri(std::string_view app_id) {
+  return fmt::format("bytes://../../../assets/nightly-icons/{}.png", app_id);
+}
+
+std::optional<gui::Image> nightly_image(const gui::Context& ctx, std::string_view app_id) {
+  const auto png = embedded::nightly_icon_file(app_id);
+  if (png.empty()) return std::nullopt;
+  const std::string uri = nightly_icon_uri(app_id);
+  register_icon(ctx, *icon_cache(ctx), uri, png);
+  return gui::Image(uri);
 }
 
 std::string icon_version(std::string_view app_id) {

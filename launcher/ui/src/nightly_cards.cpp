@@ -160,7 +160,9 @@ void LauncherUi::nightly_card(gui::Ui& ui, const model::AppEntry& entry, bool ac
   // Title row: icon, name and channel badge.
   ui.horizontal([&](gui::Ui& row) {
     row.set_min_height(row.spacing().interact_size.y);
-    if (auto image = icons::app_image(row.ctx(), id, true)) {
+    auto image = icons::nightly_image(row.ctx(), id);
+    if (!image) image = icons::app_image(row.ctx(), id, true);
+    if (image) {
       const gui::Response icon = row.add(image->fit_to_exact_size({CARD_ICON_SIZE, CARD_ICON_SIZE}));
       const std::string name = std::string(entry.app->name) + " \u00b7 " + std::string(tr::t("Developer Build"));
       widgets::support::report(icon, gui::access::Role::Image, tr::fmt(tr::t("{name} icon"), {{"name", name}}));

@@ -59,6 +59,7 @@ namespace cmd = palevo_launcher_core::protocol::commands;
 const gui::Id UNINSTALL_MODAL_ID = gui::Id::make("palevo-launcher-nightly-uninstall");
 const gui::Id CONSENT_MODAL_ID = gui::Id::make("palevo-launcher-nightly-consent");
 const gui::Id DETAILS_POPUP_ID = gui::Id::make("palevo-launcher-nightly-check-details");
+const gui::Id DETAILS_FOCUS_FIRST_ID = DETAILS_POPUP_ID.with("focus-first");
 
 constexpr gui::Color32 OVERLAY_BACKDROP{0, 0, 0, 100};
 constexpr float OVERLAY_HEADING_SIZE = 22.0F;
@@ -240,6 +241,8 @@ void LauncherUi::nightly_check_details_popup(const gui::Context& ctx, const gui:
     if (trigger->clicked()) {
       trigger->request_focus();
       gui::popup::toggle(ctx, DETAILS_POPUP_ID);
+      const bool opened = gui::popup::is_open(ctx, DETAILS_POPUP_ID);
+      ctx.data_mut([&](gui::IdTypeMap& d) { d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID) = opened; });
     }
     if (gui::popup::is_open(ctx, DETAILS_POPUP_ID)) {
       const theme::Palette p = theme::palette(ctx);
@@ -260,6 +263,18 @@ void LauncherUi::nightly_check_details_popup(const gui::Context& ctx, const gui:
         });
       });
       ctx.move_to_top(area.layer());
+      // As in a menu, keys go into the popup from its opening: to its first keyboard target,
+      // passing over scroll bars; asked again until one is shown (not in the sizing pass).
+      if (ctx.data_mut([](gui::IdTypeMap& d) { return d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID); })) {
+        const gui::WidgetRects widgets = ctx.widget_rects();
+        for (const auto& w : widgets.layer(area.layer())) {
+          if (w.sense.is_focusable() && !w.sense.senses_drag() && w.enabled && w.visible) {
+            ctx.request_focus(w.id);
+            ctx.data_mut([](gui::IdTypeMap& d) { d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID) = false; });
+            break;
+          }
+        }
+      }
       const auto click = ctx.input([](const gui::InputState& in) -> std::optional<gui::Pos2> {
         if (in.pointer.any_click()) return in.pointer.interact_pos();
         return std::nullopt;

@@ -356,4 +356,53 @@ TEST(NightlyCheckDetails, ArrowsScrollTheFocusedListByARow) {
   EXPECT_TRUE(o.popup_open());
 }
 
+TEST(NightlyCheckDetails, OpeningPutsTheKeysIntoThePopupAsAMenuDoes) {
+  const gui::LayerId popup{gui::Order::Foreground, gui::Id::make("palevo-launcher-nightly-check-details")};
+  for (const bool by_keys : {false, true}) {
+    SCOPED_TRACE(by_keys ? "opened by Enter" : "opened by a click");
+    Overlays o;
+    // Enough rows that the list scrolls, so a scroll bar is there to pass over.
+    for (const auto& e : o.w.ui.nightly.entries) {
+      proto::NightlyStatus status;
+      status.last_attempt = NOW - 90;
+      status.problem = "offline";
+      o.w.ui.nightly.statuses[std::string(e.app->id)] = status;
+    }
+    if (by_keys) {
+      o.frame();
+      ASSERT_TRUE(o.trigger);
+      o.w.frames.ctx.request_focus(o.trigger->id());
+      o.frame();
+      o.w.frames.key(gui::Key::Enter);
+      o.frame();
+    } else {
+      o.click("Check details");
+    }
+    ASSERT_TRUE(o.popup_open());
+    const auto inside = [&] {
+      const auto focused = o.w.frames.ctx.focused();
+      if (!focused) return std::optional<gui::Sense>{};
+      const gui::WidgetRects widgets = o.w.frames.ctx.prev_pass_widget_rects();
+      for (const auto& w : widgets.layer(popup))
+        if (w.id == *focused) return std::optional<gui::Sense>{w.sense};
+      return std::optional<gui::Sense>{};
+    };
+    o.frame();
+    const auto target = inside();
+    ASSERT_TRUE(target) << "focus went into the popup";
+    EXPECT_FALSE(target->senses_drag()) << "the list takes the keys, not its scroll bar";
+    const auto held = o.w.frames.ctx.focused();
+    for (const gui::Key key : {gui::Key::ArrowDown, gui::Key::ArrowUp, gui::Key::PageDown}) {
+      o.w.frames.key(key);
+      o.frame();
+      EXPECT_EQ(o.w.frames.ctx.focused(), held) << "the keys stay inside";
+      EXPECT_TRUE(o.popup_open());
+    }
+    // Closing by the trigger leaves the keys with nothing in the popup.
+    o.click("Check details");
+    EXPECT_FALSE(o.popup_open());
+    EXPECT_FALSE(inside());
+  }
+}
+
 }  // namespace nightly_overlays_test

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include <gui/access_tree.hpp>
+#include <gui/images.hpp>
 #include <gui/text.hpp>
 #include <palevo_launcher_core/version.hpp>
 #include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/nightly.hpp>
 
 #include "support/window_kit.hpp"
@@ -379,6 +381,59 @@ TEST(NightlyPage, StatusesWithOddTimesAndUnknownAppsDrawWithoutFailing) {
   for (int i = 0; i < 2; ++i) out = d.page();
   EXPECT_TRUE(node_labelled(out, "Lumetto"));
   EXPECT_TRUE(shows_text(out, "Installed"));
+}
+
+TEST(NightlyCards, TheTitleIconIsTheDeveloperBuildIconElseTheColourIcon) {
+  namespace icons = palevo_launcher_ui::icons;
+  DevWindow d;
+  const gui::Context& ctx = d.w.frames.ctx;
+  const struct {
+    std::string_view id;
+    std::optional<std::string> developer;  // the developer-build icon's name, when the app has one
+    std::optional<std::string> drawn;      // what the card draws
+    std::string_view alt;
+  } cases[] = {
+      {"lumetto", "bytes://../../../assets/nightly-icons/lumetto.png", "bytes://../../../assets/nightly-icons/lumetto.png",
+       "Lumetto \u00b7 Developer Build icon"},
+      {"omnivo", "bytes://../../../assets/nightly-icons/omnivo.png", "bytes://../../../assets/nightly-icons/omnivo.png",
+       "Omnivo \u00b7 Developer Build icon"},
+      // The launcher has no card of its own, but its icon is carried all the same.
+      {"palevo-launcher", "bytes://../../../assets/nightly-icons/palevo-launcher.png", std::nullopt, {}},
+      // No developer-build icon: the colour icon stands in.
+      {"vinelo", std::nullopt, icons::icon_uri("vinelo", "bundled"), "Vinelo \u00b7 Developer Build icon"},
+      {"no-such-app", std::nullopt, std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    if (c.drawn && c.id != "no-such-app") page_found(d.dev(c.id), NEWER);
+  }
+  gui::FullOutput out;
+  for (int i = 0; i < 2; ++i) out = d.page();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.id));
+    const auto image = icons::nightly_image(ctx, c.id);
+    ASSERT_EQ(image.has_value(), c.developer.has_value());
+    if (image) {
+      EXPECT_EQ(image->uri, *c.developer);
+      const auto loaded = gui::images::load(ctx, image->uri);
+      ASSERT_TRUE(loaded) << loaded.error();
+      EXPECT_EQ((*loaded)->size, gui::Vec2(128, 128));
+    }
+    if (!c.drawn) continue;
+    const auto texture = gui::images::load(ctx, *c.drawn);
+    ASSERT_TRUE(texture) << texture.error();
+    bool drawn = false;
+    for (const auto& layer : out.layers)
+      for (const auto& s : layer.shapes)
+        if (const auto* r = std::get_if<gui::shape::Rect>(&s.shape.v);
+            r && r->brush && r->brush->texture == (*texture)->texture.id()) {
+          drawn = true;
+          EXPECT_EQ(r->rect.size(), gui::Vec2(48, 48));
+        }
+    EXPECT_TRUE(drawn);
+    const auto* alt = node_labelled(out, c.alt);
+    ASSERT_TRUE(alt);
+    EXPECT_EQ(alt->role, gui::access::Role::Image);
+  }
 }
 
 TEST(NightlyPage, TheWarningsMiddleSentenceIsBoldInEnglish) {

@@ -51,6 +51,13 @@ std::optional<gui::Image> app_image_of(const gui::Context& ctx, std::string_view
                                        std::optional<std::span<const std::uint8_t>> png, std::string_view version,
                                        bool in_colour);
 
+// "bytes://../../../assets/nightly-icons/{app id}.png"
+std::string nightly_icon_uri(std::string_view app_id);
+
+// The app's built-in developer-build icon, registered under `nightly_icon_uri`; none for an app
+// without one.
+std::optional<gui::Image> nightly_image(const gui::Context& ctx, std::string_view app_id);
+
 // The hosted catalog's icon digest of the app, or "bundled" when the catalog has no record of it.
 std::string icon_version(std::string_view app_id);
 
