@@ -324,9 +324,9 @@ void menu_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, con
       g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs", "no such menu item");
       return;
     }
-    const bool clicked = std::string_view(event) == "clicked";
+    // The click is handed on before the answer, so a caller that has its answer has been heard.
+    if (std::string_view(event) == "clicked" && impl->handlers.clicked) impl->handlers.clicked(id);
     g_dbus_method_invocation_return_value(invocation, nullptr);
-    if (clicked && impl->handlers.clicked) impl->handlers.clicked(id);
   } else if (m == "EventGroup") {
     GVariantIter* iter = nullptr;
     g_variant_get(params, "(a(isvu))", &iter);
@@ -343,9 +343,9 @@ void menu_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, con
       }
     }
     g_variant_iter_free(iter);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", g_variant_builder_end(&errors)));
     if (impl->handlers.clicked)
       for (const std::int32_t c : clicks) impl->handlers.clicked(c);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", g_variant_builder_end(&errors)));
   } else if (m == "AboutToShow") {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
   } else if (m == "AboutToShowGroup") {

@@ -281,7 +281,13 @@ TEST(WindowHooks, PlacementHandOffAndRootCloseInARealWindowManager) {
     const int releases_before = seen.releases.load();
     const int synthesized_before = seen.synthesized.load();
     gui_sdl_test::run_tool(display, {"xdotool", "mousemove", "--window", *root, "150", "20", "mousedown", "1"});
-    std::this_thread::sleep_for(200ms);
+    // The press reaches the app and the drag is handed to the window manager before the pointer
+    // moves: on a busy machine that takes longer than any fixed pause.
+    wait_for([&] {
+      waker.wake();
+      return seen.handed_off.load();
+    });
+    std::this_thread::sleep_for(300ms);
     for (int step = 0; step < 10; ++step) {
       gui_sdl_test::run_tool(display, {"xdotool", "mousemove_relative", "--", "8", "6"});
       std::this_thread::sleep_for(30ms);
