@@ -186,6 +186,12 @@ std::optional<std::vector<unsigned long>> cursor_image(const std::string& displa
   return out;
 }
 
+std::optional<std::string> window_named(const std::string& display, const std::string& title) {
+  auto out = run_tool(display, {"xdotool", "search", "--name", "^" + title + "$"});
+  if (!out || out->empty()) return std::nullopt;
+  return out->substr(0, out->find('\n'));
+}
+
 }  // namespace gui_sdl_test
 
 // The system libraries under SDL (D-Bus, X11, Mesa) keep process-wide allocations for the life of

@@ -4,8 +4,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gui_sdl_test {
@@ -39,5 +41,19 @@ bool set_resources(const std::string& display, const std::string& text);
 
 // The pixels of the pointer's cursor as the server shows it now (XFixes), none without a server.
 std::optional<std::vector<unsigned long>> cursor_image(const std::string& display);
+
+// Asks `done` every 10 ms until it answers true or `limit` has passed; whether it answered true.
+template <class F>
+bool wait_for(F&& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The id of the first window whose whole name is `title`, as xdotool finds it now.
+std::optional<std::string> window_named(const std::string& display, const std::string& title);
 
 }  // namespace gui_sdl_test

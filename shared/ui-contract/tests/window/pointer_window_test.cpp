@@ -106,15 +106,7 @@ class SceneApp final : public gui_sdl::App {
   bool body_holds_ = false;
 };
 
-template <class F>
-bool wait_for(F&& done, std::chrono::milliseconds limit = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using gui_sdl_test::wait_for;
 
 TEST(PointerWindow, XdotoolDoubleClicksTheButtonAndAHeldSurfaceStaysCapturedOutsideTheWindow) {
   if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
@@ -144,8 +136,7 @@ TEST(PointerWindow, XdotoolDoubleClicksTheButtonAndAHeldSurfaceStaysCapturedOuts
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
     std::string wid;
     wait_for([&] {
-      const auto out = xdo({"search", "--name", "^" + TITLE + "$"});
-      if (out && !out->empty()) wid = out->substr(0, out->find('\n'));
+      wid = gui_sdl_test::window_named(xvfb->display(), TITLE).value_or("");
       return !wid.empty();
     });
     if (wid.empty()) return fail("no window found");

@@ -174,21 +174,9 @@ class App : public gui_sdl::App {
   bool modal_named_ = false;
 };
 
-template <class F>
-bool wait_for(F&& done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using gui_sdl_test::wait_for;
 
-std::optional<std::string> window_named(const std::string& display, const std::string& title) {
-  auto out = gui_sdl_test::run_tool(display, {"xdotool", "search", "--name", "^" + title + "$"});
-  if (!out || out->empty()) return std::nullopt;
-  return out->substr(0, out->find('\n'));
-}
+using gui_sdl_test::window_named;
 
 std::optional<std::pair<int, int>> position_of(const std::string& display, const std::string& id) {
   auto out = gui_sdl_test::run_tool(display, {"xwininfo", "-id", id});
