@@ -1,25 +1,10 @@
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<std::size_t> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-}  // namespace
-
-// Counts heap allocations, so that the lookup benchmark shows it makes none.
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -51,12 +36,12 @@ void BM_TenThousandLookups(benchmark::State& state) {
   translate::set_current(*lang::Lang::from_code("de"));
   std::vector<std::string_view> labels = {"Install", "Settings", "Update all", "Not translated", "Auto"};
   benchmark::DoNotOptimize(translate::t("Install"));  // parses the catalog outside the timing
-  std::size_t before = allocations.load();
+  std::size_t before = tovrin_test_support::allocations::count();
   for (auto _ : state) {
     for (std::size_t i = 0; i < 10000; ++i) benchmark::DoNotOptimize(translate::t(labels[i % labels.size()]));
   }
   state.counters["allocations"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(tovrin_test_support::allocations::count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TenThousandLookups);
 

@@ -2,12 +2,11 @@
 // end configured on a frame where nothing changed.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
-#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <memory>
-#include <new>
 #include <string>
 
 #include <gui/context.hpp>
@@ -15,20 +14,6 @@
 #include <palevo_launcher_ui/app.hpp>
 
 #include "../tests/support/fake_backend.hpp"
-
-namespace {
-std::atomic<std::size_t> window_allocations{0};
-[[gnu::noinline]] void window_release(void* p) { std::free(p); }
-}  // namespace
-
-// Counts heap allocations, so that the unchanged frame shows it makes none.
-void* operator new(std::size_t size) {
-  window_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { window_release(p); }
-void operator delete(void* p, std::size_t) noexcept { window_release(p); }
 
 namespace {
 
@@ -90,10 +75,10 @@ void BM_ConfigureUnchanged(benchmark::State& state) {
     ui->settings.versions[std::string(e.app->id)] = core::protocol::Pinned{"v1.0.0"};
   }
   ui->configure();  // the first frame sends
-  const std::size_t before = window_allocations.load();
+  const std::size_t before = tovrin_test_support::allocations::count();
   for (auto _ : state) ui->configure();
   state.counters["allocations"] =
-      benchmark::Counter(static_cast<double>(window_allocations.load() - before), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(tovrin_test_support::allocations::count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ConfigureUnchanged);
 

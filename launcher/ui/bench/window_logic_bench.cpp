@@ -2,12 +2,11 @@
 // allocate nothing, and a frame that folds a burst of 500 progress events.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
-#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -17,19 +16,6 @@
 
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/fake_host.hpp"
-
-namespace {
-std::atomic<std::size_t> logic_allocations{0};
-[[gnu::noinline]] void logic_release(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-  logic_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { logic_release(p); }
-void operator delete(void* p, std::size_t) noexcept { logic_release(p); }
 
 namespace {
 
@@ -104,9 +90,9 @@ void BM_LogicQuietFrame(benchmark::State& state) {
   Quiet q;
   std::size_t allocations = 0;
   q.frame([&] {
-    const std::size_t before = logic_allocations.load();
+    const std::size_t before = tovrin_test_support::allocations::count();
     for (auto _ : state) q.ui->logic(q.ctx, q.host);
-    allocations = logic_allocations.load() - before;
+    allocations = tovrin_test_support::allocations::count() - before;
   });
   state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   state.counters["sent"] = static_cast<double>(q.script->sent.size() + q.script->developer->sent.size());

@@ -8,25 +8,10 @@
 #include <tovrin_font_catalog/env.hpp>
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 #include <fmt/format.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<std::size_t> allocations{0};
-// Out of line, so that the compiler does not pair our new with free.
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -102,9 +87,9 @@ struct BigPanel {
 
 void BM_IdlePrepare(benchmark::State& state) {
   BigPanel big;
-  const std::size_t before = allocations.load();
+  const std::size_t before = tovrin_test_support::allocations::count();
   for (auto _ : state) big.panel->prepare(nullptr, true);
-  const auto made = allocations.load() - before;
+  const auto made = tovrin_test_support::allocations::count() - before;
   state.counters["allocs_per_prepare"] =
       benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
   if (made != 0) state.SkipWithError("an idle prepare allocated");

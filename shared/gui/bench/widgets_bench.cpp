@@ -5,11 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <fmt/format.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include "gui/containers.hpp"
 #include "gui/headless.hpp"
@@ -17,32 +14,14 @@
 
 namespace {
 
-std::atomic<bool> counting_allocations{false};
-std::atomic<std::uint64_t> allocations{0};
+long counted_allocations = 0;
 
-}  // namespace
-
-// Counts while a pass runs; every thread's allocations count, the pass's helpers' too.
-void* operator new(std::size_t size) {
-  if (counting_allocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// g++ sees the replaced new and delete as a mismatched pair; they are the matching malloc and free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
-
-// Runs one pass with its allocations counted.
+// Runs one pass with its allocations counted; every thread's count, the pass's helpers' too.
 template <class Page>
 gui::FullOutput counted_pass(gui::Context& ctx, const gui::RawInput& in, Page& page) {
-  counting_allocations = true;
+  const long before = tovrin_test_support::allocations::count();
   auto out = ctx.run(in, std::ref(page));
-  counting_allocations = false;
+  counted_allocations += tovrin_test_support::allocations::count() - before;
   return out;
 }
 
@@ -96,14 +75,14 @@ void settings_page_1000_widgets_build(benchmark::State& state) {
   Page page;
   double t = 0.0;
   (void)ctx.run(input(t), std::ref(page));
-  allocations = 0;
+  counted_allocations = 0;
   for (auto _ : state) {
     t += 1.0 / 60.0;
     auto out = counted_pass(ctx, input(t), page);
     benchmark::DoNotOptimize(out);
   }
   state.counters["allocations"] =
-      benchmark::Counter(static_cast<double>(allocations.load()), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(counted_allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(settings_page_1000_widgets_build)->Unit(benchmark::kMillisecond);
 
@@ -118,14 +97,14 @@ void settings_page_1000_widgets_build_and_draw(benchmark::State& state) {
   Page page;
   double t = 0.0;
   (void)surface->render(ctx.run(input(t), std::ref(page)), gui::BLACK);
-  allocations = 0;
+  counted_allocations = 0;
   for (auto _ : state) {
     t += 1.0 / 60.0;
     auto image = surface->render(counted_pass(ctx, input(t), page), gui::BLACK);
     benchmark::DoNotOptimize(image);
   }
   state.counters["allocations"] =
-      benchmark::Counter(static_cast<double>(allocations.load()), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(counted_allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(settings_page_1000_widgets_build_and_draw)->Unit(benchmark::kMillisecond);
 

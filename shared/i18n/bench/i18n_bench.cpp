@@ -1,43 +1,27 @@
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 #include <tovrin_i18n/catalog.hpp>
 #include <tovrin_i18n/format.hpp>
 #include <tovrin_i18n/matcher.hpp>
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_i18n/region.hpp>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<std::size_t> allocations{0};
-// Out of line, so that the compiler does not pair our new with free.
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-}  // namespace
-
-// Counts heap allocations so that the fill benchmarks can report them per call.
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
 using namespace tovrin_i18n;
 
 void fill_bench(benchmark::State& state, std::string_view text, std::initializer_list<message::Value> values) {
-  std::size_t before = allocations.load();
+  std::size_t before = tovrin_test_support::allocations::count();
   for (auto _ : state) {
     std::string out = message::fill(text, values, true, false);
     benchmark::DoNotOptimize(out);
   }
   state.counters["allocs_per_fill"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(tovrin_test_support::allocations::count() - before) / static_cast<double>(state.iterations()));
 }
 
 void BM_FillAscii(benchmark::State& state) {

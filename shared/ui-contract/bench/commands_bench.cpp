@@ -3,13 +3,12 @@
 // which must allocate nothing once the kept scopes are warm.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/context.hpp>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -23,38 +22,12 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-
-namespace {
-
 namespace commands = tovrin_ui_contract::runtime::commands;
 namespace registry = commands::registry;
 namespace board = commands::board;
 using registry::Os;
 
-class Allocs {
- public:
-  explicit Allocs(benchmark::State& state) : state_(state), start_(allocations.load()) {}
-  ~Allocs() {
-    state_.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(allocations.load() - start_),
-                                                            benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  benchmark::State& state_;
-  long start_;
-};
+using Allocs = tovrin_test_support::allocations::PerIteration;
 
 // The unknown overrides would warn at every build.
 class Quiet : public tovrin_log::Sink {

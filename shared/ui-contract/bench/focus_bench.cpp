@@ -4,32 +4,15 @@
 // (pass start and end with 200 stops registered) reports none.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/context.hpp>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
-
-namespace {
-
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -91,11 +74,11 @@ void BM_BeginWithTab(benchmark::State& state) {
     state.PauseTiming();
     scene.begin_pass();
     in.frame = scene.pass;
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     state.ResumeTiming();
     benchmark::DoNotOptimize(focus::begin(scene.ctx, in));
     state.PauseTiming();
-    counted += allocations.load() - before;
+    counted += tovrin_test_support::allocations::count() - before;
     scene.register_stops(200);
     scene.end_pass();
     state.ResumeTiming();
@@ -119,11 +102,11 @@ void BM_SteadyPass(benchmark::State& state) {
   for (auto _ : state) {
     scene.begin_pass();
     in.frame = scene.pass;
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     benchmark::DoNotOptimize(focus::begin(scene.ctx, in));
     scene.register_stops(200);
     focus::end(scene.ctx);
-    counted += allocations.load() - before;
+    counted += tovrin_test_support::allocations::count() - before;
     scene.end_pass();
   }
   state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);

@@ -5,13 +5,12 @@
 // nothing.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/context.hpp>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
@@ -19,21 +18,6 @@
 #include "tovrin_ui_contract/runtime/install.hpp"
 #include "tovrin_ui_contract/runtime/keys/input.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
-
-namespace {
-
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -94,11 +78,11 @@ void BM_WalkOfTwentyEvents(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     input.events = events;
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     state.ResumeTiming();
     benchmark::DoNotOptimize(rt::keys::input::input_hook(ctx, input));
     state.PauseTiming();
-    counted += allocations.load() - before;
+    counted += tovrin_test_support::allocations::count() - before;
     state.ResumeTiming();
   }
   state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);

@@ -4,13 +4,11 @@
 // 10,000 rows. Each reports its heap allocations per iteration.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/context.hpp>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
@@ -21,36 +19,10 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-
-namespace {
-
 namespace rt = tovrin_ui_contract::runtime;
 namespace lm = rt::layout_memory;
 
-class Allocs {
- public:
-  explicit Allocs(benchmark::State& state) : state_(state), start_(allocations.load()) {}
-  ~Allocs() {
-    state_.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(allocations.load() - start_),
-                                                            benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  benchmark::State& state_;
-  long start_;
-};
+using Allocs = tovrin_test_support::allocations::PerIteration;
 
 // One pass of the root viewport, as the frame loop's begin and end make it.
 class Pass {

@@ -4,13 +4,12 @@
 // warm-up both make none.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/areas.hpp>
 #include <gui/context.hpp>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -19,21 +18,6 @@
 #include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
-
-namespace {
-
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -116,9 +100,9 @@ void BM_OverlayPassOf30(benchmark::State& state) {
     s.begin_pass();
     s.show_layers();
     state.ResumeTiming();
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     s.draw_and_end();
-    counted += allocations.load() - before;
+    counted += tovrin_test_support::allocations::count() - before;
     state.PauseTiming();
     s.end_pass();
     state.ResumeTiming();
@@ -154,9 +138,9 @@ void BM_TweensPass1000(benchmark::State& state) {
     state.PauseTiming();
     s.begin_pass();
     state.ResumeTiming();
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     benchmark::DoNotOptimize(run(1.0F));
-    counted += allocations.load() - before;
+    counted += tovrin_test_support::allocations::count() - before;
     state.PauseTiming();
     s.end_pass();
     state.ResumeTiming();

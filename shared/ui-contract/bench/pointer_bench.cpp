@@ -6,33 +6,17 @@
 // after warm-up the begin step and the press winners make none.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/areas.hpp>
 #include <gui/context.hpp>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
-
-namespace {
-
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -133,12 +117,12 @@ void BM_FindUnder(benchmark::State& state) {
   Scene s;
   s.warm();
   benchmark::DoNotOptimize(ptr::find_under(s.ctx, gui::ViewportId::ROOT, std::nullopt, std::nullopt, false, AT));
-  const long start = allocations.load();
+  const long start = tovrin_test_support::allocations::count();
   for (auto _ : state) {
     benchmark::DoNotOptimize(ptr::find_under(s.ctx, gui::ViewportId::ROOT, std::nullopt, std::nullopt, false, AT));
   }
   state.counters["allocs_per_iter"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - start), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(tovrin_test_support::allocations::count() - start), benchmark::Counter::kAvgIterations);
   s.end_pass();
 }
 BENCHMARK(BM_FindUnder);
@@ -146,10 +130,10 @@ BENCHMARK(BM_FindUnder);
 void BM_PressWinnersCached(benchmark::State& state) {
   Scene s;
   s.warm();
-  const long start = allocations.load();
+  const long start = tovrin_test_support::allocations::count();
   for (auto _ : state) benchmark::DoNotOptimize(ptr::press_winners(s.ctx, std::nullopt, std::nullopt, false, AT));
   state.counters["allocs_per_iter"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - start), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(tovrin_test_support::allocations::count() - start), benchmark::Counter::kAvgIterations);
   s.end_pass();
 }
 BENCHMARK(BM_PressWinnersCached);
@@ -161,13 +145,13 @@ void BM_PressWinnersMiss(benchmark::State& state) {
   const gui::Id widgets[2] = {gui::Id::from_hash(7001), gui::Id::from_hash(7002)};
   std::size_t turn = 0;
   benchmark::DoNotOptimize(ptr::press_winners(s.ctx, widgets[1], std::nullopt, false, AT));
-  const long start = allocations.load();
+  const long start = tovrin_test_support::allocations::count();
   for (auto _ : state) {
     benchmark::DoNotOptimize(ptr::press_winners(s.ctx, widgets[turn], std::nullopt, false, AT));
     turn ^= 1U;
   }
   state.counters["allocs_per_iter"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - start), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(tovrin_test_support::allocations::count() - start), benchmark::Counter::kAvgIterations);
   s.end_pass();
 }
 BENCHMARK(BM_PressWinnersMiss)->Arg(0)->Arg(1);
@@ -181,9 +165,9 @@ void BM_BeginStep(benchmark::State& state) {
     state.PauseTiming();
     s.show_and_record();
     state.ResumeTiming();
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     ptr::begin(s.ctx);
-    counted += allocations.load() - before;
+    counted += tovrin_test_support::allocations::count() - before;
   }
   state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
   s.end_pass();

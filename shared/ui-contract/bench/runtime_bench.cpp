@@ -6,14 +6,12 @@
 // and neither must a stage of slots that already exist.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/context.hpp>
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
-#include <cstdlib>
-#include <new>
 
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
@@ -26,38 +24,10 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
-// Out of line, so that the compiler does not pair our new with free.
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-
-namespace {
-
 namespace rt = tovrin_ui_contract::runtime;
 using rt::measure::Measuring;
 
-// Counts allocations over the timed loop.
-class Allocs {
- public:
-  explicit Allocs(benchmark::State& state) : state_(state), start_(allocations.load()) {}
-  ~Allocs() {
-    state_.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(allocations.load() - start_),
-                                                            benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  benchmark::State& state_;
-  long start_;
-};
+using Allocs = tovrin_test_support::allocations::PerIteration;
 
 void begin(const gui::Context& ctx) {
   rt::frame::push_running({ctx, gui::ViewportId::ROOT, 1, 1, 0.0, 0.0});
@@ -180,11 +150,11 @@ void BM_RequestDiscard(benchmark::State& state) {
     (void)ctx.end_pass();
     ctx.begin_pass({});
     state.ResumeTiming();
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     for (int i = 0; i < PER_PASS; ++i) {
       rt::toolkit::sizing::request_discard(ctx, (i & 1) != 0 ? Rerun(Rerun::Layout{}) : Rerun(Rerun::App{"bench"}));
     }
-    allocs += allocations.load() - before;
+    allocs += tovrin_test_support::allocations::count() - before;
   }
   (void)ctx.end_pass();
   state.SetItemsProcessed(state.iterations() * PER_PASS);
@@ -255,9 +225,9 @@ void BM_Evict(benchmark::State& state) {
   fill(false);
   long allocs = 0;
   for (auto _ : state) {
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     mem::evict(ctx);
-    allocs += allocations.load() - before;
+    allocs += tovrin_test_support::allocations::count() - before;
     state.PauseTiming();
     mem::dispose_evicted(ctx);
     if (due_every != 0) fill(true);

@@ -4,13 +4,12 @@
 // allocates nothing in `sense_members` once its arrays have grown.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/areas.hpp>
 #include <gui/context.hpp>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "tovrin_ui_contract/primitives/sensing.hpp"
@@ -18,21 +17,6 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
-
-namespace {
-
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -97,9 +81,9 @@ struct List {
     (void)sensing::sense_root(ctx, {LIST, {{0, 0}, {400, 20000}}}, {}, {}, LAYER, false);
     sensing::set_layer(ctx, LIST, LAYER);
     benchmark::DoNotOptimize(sensing::outcome_in(ctx, sensing::PassRead::of(ctx), LIST, true));
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     sensing::sense_members(ctx, LIST, LAYER, {{0, 0}, {400, 20000}}, specs, results);
-    return allocations.load() - before;
+    return tovrin_test_support::allocations::count() - before;
   }
 };
 
@@ -135,13 +119,13 @@ void BM_PartStateOf500Rows(benchmark::State& state) {
   sensing::PartResults results;
   sensing::part_results_in({}, {}, {}, LIST, parts, results);
   std::uint64_t i = 0;
-  const long start = allocations.load();
+  const long start = tovrin_test_support::allocations::count();
   for (auto _ : state) {
     benchmark::DoNotOptimize(sensing::part_state(results, {PartKey{"row"}, i}));
     i = (i + 37) % 500;
   }
   state.counters["allocs_per_iter"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - start), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(tovrin_test_support::allocations::count() - start), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PartStateOf500Rows);
 

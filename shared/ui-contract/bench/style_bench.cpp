@@ -2,12 +2,9 @@
 // shapes of a bevelled surface. Each reports the heap allocations it makes per iteration.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/context.hpp>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <tovrin_theme/builtins.hpp>
 #include <tovrin_ui_testing/harness.hpp>
@@ -18,39 +15,13 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-
-namespace {
-
 namespace style = tovrin_ui_contract::style;
 namespace cache = style::cache;
 using tovrin_theme::variant::Emphasis;
 using tovrin_theme::variant::Tone;
 using tovrin_theme::variant::Variant;
 
-class Allocs {
- public:
-  explicit Allocs(benchmark::State& state) : state_(state), start_(allocations.load()) {}
-  ~Allocs() {
-    state_.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(allocations.load() - start_),
-                                                            benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  benchmark::State& state_;
-  long start_;
-};
+using Allocs = tovrin_test_support::allocations::PerIteration;
 
 struct BenchKey {
   int kind = 0;

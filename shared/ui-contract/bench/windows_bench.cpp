@@ -4,13 +4,13 @@
 // reports its heap allocations per iteration; the idle pass also its commands and store writes.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/areas.hpp>
 #include <gui/context.hpp>
 #include <gui/interact.hpp>
 #include <gui/response.hpp>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -24,21 +24,6 @@
 #include "tovrin_ui_contract/runtime/windows/hooks.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
-
-namespace {
-
-std::atomic<long> allocations{0};
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -122,9 +107,9 @@ void BM_PublishRegions20PartsOver200Widgets(benchmark::State& state) {
     s.begin_pass();
     s.declare();
     state.ResumeTiming();
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     win::hit::publish_regions(s.ctx, gui::ViewportId::ROOT);
-    counted += allocations.load() - before;
+    counted += tovrin_test_support::allocations::count() - before;
     state.PauseTiming();
     s.end_pass();
     state.ResumeTiming();
@@ -158,9 +143,9 @@ void BM_QuietWindowsPass(benchmark::State& state) {
     state.PauseTiming();
     s.begin_pass();
     state.ResumeTiming();
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     quiet();
-    counted += allocations.load() - before;
+    counted += tovrin_test_support::allocations::count() - before;
     state.PauseTiming();
     s.end_pass();
     state.ResumeTiming();
@@ -195,9 +180,9 @@ void BM_IdleWindowHooksPass(benchmark::State& state) {
     input = gui::RawInput{};
     s.begin_pass();
     state.ResumeTiming();
-    const long before = allocations.load();
+    const long before = tovrin_test_support::allocations::count();
     idle();
-    counted += allocations.load() - before;
+    counted += tovrin_test_support::allocations::count() - before;
     state.PauseTiming();
     sent += s.end_pass();
     state.ResumeTiming();

@@ -1,0 +1,29 @@
+#pragma once
+// Heap allocations counted across the process, so a benchmark can show that a steady path makes
+// none. Linking `tovrin_bench_support` replaces the global operator new and delete with counting
+// ones; every thread's allocations count.
+
+#include <benchmark/benchmark.h>
+
+namespace tovrin_test_support::allocations {
+
+// Allocations made so far.
+long count() noexcept;
+
+// Sets the benchmark's "allocs_per_iter" counter to the allocations made while it lives.
+class PerIteration {
+ public:
+  explicit PerIteration(benchmark::State& state) : state_(state), start_(count()) {}
+  ~PerIteration() {
+    state_.counters["allocs_per_iter"] =
+        benchmark::Counter(static_cast<double>(count() - start_), benchmark::Counter::kAvgIterations);
+  }
+  PerIteration(const PerIteration&) = delete;
+  PerIteration& operator=(const PerIteration&) = delete;
+
+ private:
+  benchmark::State& state_;
+  long start_;
+};
+
+}  // namespace tovrin_test_support::allocations
