@@ -12,9 +12,8 @@ namespace gui {
 
 const WidgetRect& WidgetRects::insert(WidgetRect widget) {
   if (widget.parent_id) parents_[widget.id] = *widget.parent_id;
-  auto found = by_id_.find(widget.id);
-  if (found != by_id_.end()) {
-    auto [layer, index] = found->second;
+  if (const auto* found = by_id_.find(widget.id)) {
+    auto [layer, index] = *found;
     WidgetRect& existing = by_layer_[layer][index];
     widget.sense |= existing.sense;
     widget.enabled = widget.enabled || existing.enabled;
@@ -39,9 +38,9 @@ const WidgetRect& WidgetRects::insert(WidgetRect widget) {
 }
 
 const WidgetRect* WidgetRects::get(Id id) const {
-  auto it = by_id_.find(id);
-  if (it == by_id_.end()) return nullptr;
-  return &by_layer_.at(it->second.first)[it->second.second];
+  const auto* at = by_id_.find(id);
+  if (at == nullptr) return nullptr;
+  return &by_layer_.at(at->first)[at->second];
 }
 
 std::span<const WidgetRect> WidgetRects::layer(LayerId layer) const {
@@ -51,16 +50,17 @@ std::span<const WidgetRect> WidgetRects::layer(LayerId layer) const {
 }
 
 void WidgetRects::clear() {
-  by_layer_.clear();
+  std::erase_if(by_layer_, [](const auto& entry) { return entry.second.empty(); });
+  for (auto& [layer, list] : by_layer_) list.clear();
   layer_list_.clear();
   by_id_.clear();
   parents_.clear();
 }
 
 std::optional<Id> WidgetRects::parent_of(Id child) const {
-  auto it = parents_.find(child);
-  if (it == parents_.end()) return std::nullopt;
-  return it->second;
+  const Id* parent = parents_.find(child);
+  if (parent == nullptr) return std::nullopt;
+  return *parent;
 }
 
 // ---- Hit testing ----
@@ -147,7 +147,8 @@ void begin_interaction(ContextState& s, ViewportId id) {
                 [&](const auto& entry) { return !s.viewports.contains(entry.first) && entry.first != id; });
   auto& vs = s.viewport(id);
   auto& it = vs.interaction;
-  it.prev_pass = std::move(it.this_pass);
+  // The two records trade places, so both keep their room from pass to pass.
+  std::swap(it.prev_pass, it.this_pass);
   it.this_pass.clear();
   it.clicks.clear();
   it.drag_started_id.reset();

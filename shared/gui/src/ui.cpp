@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "gui/recycling.hpp"
+
 namespace gui {
 
 namespace {
@@ -201,7 +203,7 @@ Ui::Ui(Context ctx, LayerId layer, Id id, UiBuilder b)
       placer_(b.max_rect.value_or(ctx.input([](const InputState& in) { return in.screen_rect; })),
               b.layout.value_or(Layout{})),
       access_parent_(b.access_parent),
-      stack_(std::make_shared<UiStack>(UiStack{id_, b.ui_kind, false, false, nullptr})) {
+      stack_(std::allocate_shared<UiStack>(detail::Recycling<UiStack>{}, UiStack{id_, b.ui_kind, false, false, nullptr})) {
   painter_.set_clip_rect(expand(placer_.max_rect(), 0.0F));
   if (b.disabled) disable();
   if (b.invisible) set_invisible();
@@ -223,7 +225,7 @@ Ui::Ui(const Ui& parent, UiBuilder b)
       sizing_pass_(parent.sizing_pass_ || b.sizing_pass),
       access_parent_(b.access_parent ? b.access_parent : parent.access_parent_),
       menu_id_(parent.menu_id_),
-      stack_(std::make_shared<UiStack>(UiStack{id_, b.ui_kind, !enabled_, sizing_pass_, parent.stack_})) {
+      stack_(std::allocate_shared<UiStack>(detail::Recycling<UiStack>{}, UiStack{id_, b.ui_kind, !enabled_, sizing_pass_, parent.stack_})) {
   if (b.disabled) disable();
   if (b.invisible || b.sizing_pass) set_invisible();
 }

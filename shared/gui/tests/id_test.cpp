@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "gui/id.hpp"
+#include "gui/id_table.hpp"
+#include "gui/recycling.hpp"
 #include "gui/memory.hpp"
 
 namespace id_test {
@@ -39,6 +43,60 @@ TEST(GuiId, TheRootViewportHasAllBitsSet) {
   EXPECT_EQ(gui::ViewportId::ROOT.value(), ~std::uint64_t{0});
   EXPECT_EQ(gui::ViewportId{}, gui::ViewportId::ROOT);
   EXPECT_NE(gui::ViewportId(Id::make("child")), gui::ViewportId::ROOT);
+}
+
+TEST(GuiIdTable, AgreesWithAMapThroughGrowthAndClears) {
+  // Ids from small constants land on neighbouring homes; hashed ids spread. Both kinds, and the
+  // zero id, through several growths and clears.
+  gui::IdTable<int> table;
+  std::map<std::uint64_t, int> model;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 300; ++i) {
+      const Id id = i % 2 == 0 ? Id::from_hash(static_cast<std::uint64_t>(i)) : Id::make("w").with(static_cast<std::uint64_t>(i));
+      table[id] += i + round;
+      model[id.value()] += i + round;
+    }
+    ASSERT_EQ(table.size(), model.size());
+    for (const auto& [value, expected] : model) {
+      const int* found = table.find(Id::from_hash(value));
+      ASSERT_NE(found, nullptr) << value;
+      EXPECT_EQ(*found, expected);
+    }
+    std::size_t visited = 0;
+    table.for_each([&](Id id, int v) {
+      ++visited;
+      EXPECT_EQ(model.at(id.value()), v);
+    });
+    EXPECT_EQ(visited, model.size());
+    EXPECT_FALSE(table.contains(Id::make("never")));
+    table.clear();
+    model.clear();
+    EXPECT_TRUE(table.empty());
+    EXPECT_FALSE(table.contains(Id::from_hash(0)));
+    EXPECT_EQ(table[Id::from_hash(0)], 0) << "a cleared entry comes back value-initialised";
+    table.clear();
+  }
+}
+
+TEST(GuiRecycling, AFreedBlockIsHandedOutAgainAndSharedRecordsStayIntact) {
+  struct Record {
+    Id id{};
+    std::shared_ptr<const Record> parent{};
+  };
+  const void* first = nullptr;
+  {
+    auto a = std::allocate_shared<Record>(gui::detail::Recycling<Record>{}, Record{Id::make("a"), nullptr});
+    first = a.get();
+  }
+  auto b = std::allocate_shared<Record>(gui::detail::Recycling<Record>{}, Record{Id::make("b"), nullptr});
+  EXPECT_EQ(static_cast<const void*>(b.get()), first);
+  auto c = std::allocate_shared<Record>(gui::detail::Recycling<Record>{}, Record{Id::make("c"), b});
+  EXPECT_NE(c.get(), b.get());
+  EXPECT_EQ(c->parent->id, Id::make("b"));
+
+  // Lists longer than one element take the heap as usual.
+  std::vector<int, gui::detail::Recycling<int>> many(100, 7);
+  EXPECT_EQ(many[99], 7);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "gui/areas.hpp"
 #include "gui/geometry.hpp"
 #include "gui/id.hpp"
+#include "gui/id_table.hpp"
 #include "gui/input_state.hpp"
 #include "gui/shape.hpp"
 
@@ -82,13 +83,14 @@ class WidgetRects {
   // Accessibility parents registered apart from widgets (a widget's own parent is registered too).
   void set_parent(Id child, Id parent) { parents_[child] = parent; }
   std::optional<Id> parent_of(Id child) const;
-  const std::unordered_map<Id, Id>& parents() const { return parents_; }
+  const IdTable<Id>& parents() const { return parents_; }
 
  private:
+  // Cleared lists keep their room for the next pass; a layer left empty for a whole pass goes.
   std::unordered_map<LayerId, std::vector<WidgetRect>> by_layer_{};
   std::vector<LayerId> layer_list_{};
-  std::unordered_map<Id, std::pair<LayerId, std::size_t>> by_id_{};
-  std::unordered_map<Id, Id> parents_{};
+  IdTable<std::pair<LayerId, std::size_t>> by_id_{};
+  IdTable<Id> parents_{};
 };
 
 // What lies under one pointer position.

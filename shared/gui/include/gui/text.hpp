@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/fonts.hpp"
+#include "gui/recycling.hpp"
 #include "gui/shape.hpp"
 
 namespace gui {
@@ -53,7 +54,8 @@ struct TextWrapping {
 
 struct LayoutJob {
   std::string text{};
-  std::vector<LayoutSection> sections{};
+  // Most jobs have one section: its room is recycled rather than taken from the heap every pass.
+  std::vector<LayoutSection, detail::Recycling<LayoutSection>> sections{};
   TextWrapping wrap{};
   bool break_on_newline = true;
   Align halign = Align::Min;
