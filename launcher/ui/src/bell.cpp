@@ -10,6 +10,7 @@
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/context_state.hpp>
+#include <gui/memory.hpp>
 #include <gui/style.hpp>
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
@@ -46,6 +47,14 @@ constexpr gui::Color32 BADGE_INK_DARK{18, 19, 22, 255};
 constexpr float POPUP_DROP = 2.0F;
 
 const gui::Id BELL_POPUP_ID = gui::Id::make("palevo-launcher-bell-panel");
+// The frame a click opened the panel in, and the count before it: a later pass of that frame, which
+// sees the notices already read, still shows the badge the click was made on.
+const gui::Id BELL_OPENING_ID = gui::Id::make("palevo-launcher-bell-opening");
+
+struct BellOpening {
+  std::uint64_t frame = 0;
+  std::size_t unread = 0;
+};
 
 bool bell_unread(const Notice& n, const settings::Settings& s, std::int64_t now) {
   return listed(n, now) && !s.read_notices.contains(n.id) && !s.dismissed_notices.contains(n.id);
@@ -164,7 +173,12 @@ void LauncherUi::bell(gui::Ui& ui, float size) {
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
   const std::int64_t now = backend->now();
-  const std::size_t unread = bell::unread_count(notices, settings, now);
+  std::size_t unread = bell::unread_count(notices, settings, now);
+  const std::uint64_t frame_nr = ctx.cumulative_frame_nr_for(ctx.viewport_id());
+  if (bell_open) {
+    const auto opening = ctx.data_mut([](gui::IdTypeMap& d) { return d.get_temp<bell::BellOpening>(bell::BELL_OPENING_ID); });
+    if (opening && opening->frame == frame_nr) unread = std::max(unread, opening->unread);
+  }
   // One English text serves every plural form.
   const std::string label = unread > 0 ? tr::trn(tr::current(), unread, "Announcements, {n} unread", "Announcements, {n} unread")
                                        : std::string(tr::t("Announcements"));
@@ -186,6 +200,10 @@ void LauncherUi::bell(gui::Ui& ui, float size) {
     if (bell_open) {
       unread_notices = bell::unread_snapshot(notices, settings, now);
       opening = true;
+      auto replaced = ctx.data_mut([&](gui::IdTypeMap& d) {
+        return d.insert_temp(bell::BELL_OPENING_ID, bell::BellOpening{frame_nr, unread});
+      });
+      (void)replaced;
     }
   }
   const bool was_open = bell_open;
