@@ -2,7 +2,9 @@
 // apps come from a JSON scenario over a scripted back end, and every command the window sends is
 // printed as one JSON line. The buttons' places are printed once, so a test can click them.
 //
-//   launcher-page-harness SCENARIO.json [--screenshot OUT.png]
+//   launcher-page-harness SCENARIO.json [--screenshot OUT.png | --atspi]
+//
+// With --atspi the accessibility tree also goes to the desktop's accessibility bus.
 //
 // Scenario: {"platform": "macos" | null, "installs": true, "view": "strips" | "table",
 //            "apps": [{"id", "installed", "latest", "failed", "pin", "downloadable", "check_failed",
@@ -41,6 +43,7 @@
 #include <gui/png.hpp>
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
+#include <gui_atspi/bridge.hpp>
 #include <gui_sdl/runner.hpp>
 #include <nlohmann/json.hpp>
 #include <palevo_launcher_ui/app.hpp>
@@ -136,6 +139,24 @@ class Places final : public gui::Plugin {
   std::set<std::string> printed_;
   std::string focus_;
   bool labels_ = false;
+};
+
+// Carries the tree to the accessibility bus after each pass and the bus's requests into the next.
+class AccessBridge final : public gui::Plugin {
+ public:
+  explicit AccessBridge(std::unique_ptr<gui_atspi::Bridge> bridge) : bridge_(std::move(bridge)) {}
+  std::string_view debug_name() const override { return "access bridge"; }
+  void input_hook(const gui::Context&, gui::RawInput& input) override {
+    bridge_->iterate();
+    for (auto& e : bridge_->take_events(gui::ViewportId::ROOT)) input.events.push_back(std::move(e));
+  }
+  void output_hook(const gui::Context&, gui::FullOutput& output) override {
+    if (output.platform_output.accessibility_update) bridge_->update(gui::ViewportId::ROOT, *output.platform_output.accessibility_update);
+    bridge_->iterate();
+  }
+
+ private:
+  std::unique_ptr<gui_atspi::Bridge> bridge_;
 };
 
 class Harness final : public gui_sdl::App {
@@ -539,8 +560,9 @@ class ChromeHarness final : public gui_sdl::App {
 }  // namespace page_harness
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--screenshot")) {
-    std::fprintf(stderr, "usage: launcher-page-harness SCENARIO.json [--screenshot OUT.png]\n");
+  const bool atspi = argc == 3 && std::string(argv[2]) == "--atspi";
+  if (argc != 2 && !atspi && !(argc == 4 && std::string(argv[2]) == "--screenshot")) {
+    std::fprintf(stderr, "usage: launcher-page-harness SCENARIO.json [--screenshot OUT.png | --atspi]\n");
     return 2;
   }
   std::ifstream in(argv[1]);
@@ -557,6 +579,14 @@ int main(int argc, char** argv) {
   const bool dark = chrome && scenario["chrome"].value("theme", "light") == "dark";
   palevo_launcher_ui::theme::apply(ctx, dark ? palevo_launcher_ui::theme::ThemeChoice::Dark : palevo_launcher_ui::theme::ThemeChoice::Light);
   gui_sdl::Waker waker;
+  if (atspi) {
+    auto bridge = gui_atspi::Bridge::start({.application_name = "Palevo apps page", .on_request = [waker] { waker.wake(); }});
+    if (!bridge) {
+      std::fprintf(stderr, "%s\n", bridge.error().message.c_str());
+      return 2;
+    }
+    ctx.add_plugin(std::make_shared<page_harness::AccessBridge>(std::move(*bridge)));
+  }
   gui_sdl::RunOptions options;
   options.window.title = "Palevo apps page";
   options.window.app_id = "launcher-page-harness";
