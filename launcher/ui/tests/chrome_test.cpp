@@ -115,6 +115,15 @@ Notice notice(std::string id, std::optional<std::int64_t> published = std::nullo
   return n;
 }
 
+class ChromeWarnings final : public tovrin_log::Sink {
+ public:
+  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
+  void write(const tovrin_log::Record& r) override {
+    if (r.level == tovrin_log::Level::Warn) lines.push_back(std::string{r.message});
+  }
+  std::vector<std::string> lines;
+};
+
 // A window of a given size drawing the header (and the footer at the bottom) each frame.
 struct Chrome {
   explicit Chrome(gui::Vec2 screen = {960, 640}) : w({}, nullptr, launcher_ui_support::english_here(), screen) {
@@ -252,6 +261,47 @@ TEST(Header, SettingsButtonOpensTheSettingsDialogOverAnyOther) {
   c.header_frame();
   ASSERT_TRUE(c.w.ui.dialog);
   EXPECT_EQ(c.w.ui.dialog->kind_word(), "settings");
+}
+
+TEST(Header, ModalBlocksSettingsAndTheBellButNotTheWindowButtons) {
+  Chrome c;
+  c.w.host.bar = TitleBar::Custom;
+  c.w.ui.dialog = app::Dialog{app::Dialog::Notes{"lumetto"}};
+  const auto draw = [&] {
+    c.w.ui.begin_actions_frame(++c.w.frame_nr);
+    return c.w.frames.frame([&](const gui::Context& ctx) {
+      gui::UiBuilder b;
+      b.max_rect = c.w.frames.screen();
+      gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
+      c.w.ui.header(ui, c.w.host);
+      c.w.ui.dialogs(ctx, c.w.host, app::DialogBodies{[](gui::Ui& ui, bool&, app::LauncherUi&, app::Dialog&, app::Host&) {
+        ui.label("Release notes");
+      }});
+    });
+  };
+  draw();
+  const auto out = draw();
+  const auto* settings = node_named(out, "Settings");
+  const auto* bell_node = node_named(out, "Announcements");
+  const auto* minimize = node_named(out, "Minimize");
+  ASSERT_TRUE(settings && bell_node && minimize && settings->bounds && bell_node->bounds && minimize->bounds);
+  // A click on the backdrop may close the dialog; it never reaches the controls under it.
+  const auto reopen = [&] {
+    c.w.ui.dialog = app::Dialog{app::Dialog::Notes{"lumetto"}};
+    draw();
+    draw();
+  };
+  c.w.frames.click(settings->bounds->center());
+  draw();
+  EXPECT_TRUE(!c.w.ui.dialog || c.w.ui.dialog->kind_word() == "notes");
+  reopen();
+  c.w.frames.click(bell_node->bounds->center());
+  draw();
+  EXPECT_FALSE(c.w.ui.bell_open);
+  reopen();
+  c.w.frames.click(minimize->bounds->center());
+  EXPECT_EQ(commands_of<gui::viewport_command::Minimized>(draw()), 1U);
+  EXPECT_TRUE(c.w.ui.dialog.has_value()) << "the window buttons sit above the backdrop";
 }
 
 // Frames whose raw input the test writes: pointer presses held over several frames, and the
@@ -740,8 +790,13 @@ TEST(Bell, OddNoticesGiveThePanelsTexts) {
   // The unsafe link: refused by the gate and logged; the panel stays open.
   const auto* more = node_named(out, "Learn more");
   ASSERT_TRUE(more && more->bounds);
+  auto warnings = std::make_shared<ChromeWarnings>();
+  auto previous = tovrin_log::set_sink(warnings);
   b.c.w.frames.click(more->bounds->center());
   out = b.frame();
+  tovrin_log::set_sink(previous);
+  ASSERT_EQ(warnings->lines.size(), 1U);
+  EXPECT_NE(warnings->lines.front().find("javascript:alert(1)"), std::string::npos);
   EXPECT_TRUE(b.c.w.ui.bell_open);
   for (const auto& c : out.platform_output.commands) EXPECT_FALSE(std::holds_alternative<gui::command::OpenUrl>(c));
 }
