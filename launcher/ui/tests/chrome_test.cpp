@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <limits>
+#include <tuple>
 #include <memory>
 #include <optional>
 #include <string>
@@ -440,6 +443,7 @@ TEST(FooterUpdate, StatusLineAndSources) {
   cases.push_back({"both", false, NOW, {answered("lumetto", proto::Source::CodeHost), answered("cinvara", proto::Source::MakerApi)},
                    "Checked just now \u00b7 using Palevo API and GitHub"});
   cases.push_back({"other only", false, NOW, {answered("lumetto", proto::Source::Other)}, "Checked just now"});
+  cases.push_back({"clock went back", false, NOW + 86'400, {}, "Checked just now"});
   for (const Case& c : cases) EXPECT_EQ(footer::update_status(c.checking, c.last, c.entries, NOW), c.text) << c.name;
 }
 
@@ -475,7 +479,10 @@ TEST(FooterUpdate, ClockIsTwentyFourHourLocalTime) {
                                               std::tuple{std::int64_t{23 * 3600}, 3600, "00:00"},
                                               std::tuple{std::int64_t{30 * 60}, -3600, "23:30"},
                                               std::tuple{std::int64_t{-60}, 0, "23:59"},
-                                              std::tuple{std::int64_t{0}, 5 * 3600 + 30 * 60, "05:30"}}) {
+                                              std::tuple{std::int64_t{0}, 5 * 3600 + 30 * 60, "05:30"},
+                                              // Instants at the ends of the range stay there.
+                                              std::tuple{std::numeric_limits<std::int64_t>::max(), 3600, "15:30"},
+                                              std::tuple{std::numeric_limits<std::int64_t>::min(), -3600, "08:29"}}) {
     EXPECT_EQ(footer::clock_text(instant, offset), text) << instant << " " << offset;
   }
 
