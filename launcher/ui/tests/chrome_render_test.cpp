@@ -24,13 +24,13 @@ namespace theme = palevo_launcher_ui::theme;
 
 constexpr std::int64_t NOW = 1'750'000'000;
 
-enum class Part : std::uint8_t { Header, Footer, Panel };
+enum class Band : std::uint8_t { Header, Footer, Panel };
 
 struct Shot {
   std::string name;
   gui::Vec2 size;
   theme::ThemeChoice choice;
-  Part part;
+  Band band;
 };
 
 palevo_launcher_core::notices::Notice shot_notice(std::string id, std::optional<std::int64_t> published, std::string title,
@@ -54,8 +54,8 @@ gui::ColorImage shoot(const Shot& shot) {
   app::LauncherUi window(frames.ctx, std::make_unique<launcher_ui_support::FakeBackend>(script), {},
                          launcher_ui_support::english_here());
   launcher_ui_support::FakeHost host;
-  host.bar = shot.part == Part::Panel ? app::TitleBar::Native : app::TitleBar::Custom;
-  window.settings.nightly_enabled = shot.part == Part::Header;
+  host.bar = shot.band == Band::Panel ? app::TitleBar::Native : app::TitleBar::Custom;
+  window.settings.nightly_enabled = shot.band == Band::Header;
   // Dated at noon UTC, so the same day in any zone the tests run in.
   window.notices = {shot_notice("announcement:a", 1'749'988'800, "Lumetto 3 is out", "Layers, masks and a faster brush engine.",
                                 "https://example.org/lumetto-3"),
@@ -66,14 +66,14 @@ gui::ColorImage shoot(const Shot& shot) {
     e.latest = launcher_ui_support::latest_mac(e.app->id, "2.0.1");
     e.source = palevo_launcher_core::protocol::Source::CodeHost;
   }
-  if (shot.part == Part::Panel) {
+  if (shot.band == Band::Panel) {
     window.unread_notices = palevo_launcher_ui::bell::unread_snapshot(window.notices, window.settings, NOW);
     window.bell_open = true;
   }
   gui::ColorImage image;
   for (int i = 0; i < 4; ++i) {
     const auto out = frames.frame([&](gui::Ui& ui) {
-      if (shot.part == Part::Footer) {
+      if (shot.band == Band::Footer) {
         gui::UiBuilder b;
         b.max_rect = gui::Rect{{20, 0}, {shot.size.x - 12, shot.size.y}};
         gui::Ui band = ui.new_child(std::move(b));
@@ -89,12 +89,12 @@ gui::ColorImage shoot(const Shot& shot) {
 
 TEST(ChromeRender, HeaderFooterAndPanelMatchTheirGoldens) {
   const std::vector<Shot> shots{
-      {"chrome_header_wide_light", {900, 48}, theme::ThemeChoice::Light, Part::Header},
-      {"chrome_header_wide_dark", {900, 48}, theme::ThemeChoice::Dark, Part::Header},
-      {"chrome_header_compact_light", {520, 48}, theme::ThemeChoice::Light, Part::Header},
-      {"chrome_header_compact_dark", {520, 48}, theme::ThemeChoice::Dark, Part::Header},
-      {"chrome_footer_update", {900, 34}, theme::ThemeChoice::Light, Part::Footer},
-      {"chrome_bell_panel", {420, 440}, theme::ThemeChoice::Light, Part::Panel},
+      {"chrome_header_wide_light", {900, 48}, theme::ThemeChoice::Light, Band::Header},
+      {"chrome_header_wide_dark", {900, 48}, theme::ThemeChoice::Dark, Band::Header},
+      {"chrome_header_compact_light", {520, 48}, theme::ThemeChoice::Light, Band::Header},
+      {"chrome_header_compact_dark", {520, 48}, theme::ThemeChoice::Dark, Band::Header},
+      {"chrome_footer_update", {900, 34}, theme::ThemeChoice::Light, Band::Footer},
+      {"chrome_bell_panel", {420, 440}, theme::ThemeChoice::Light, Band::Panel},
   };
   for (const Shot& shot : shots) golden::expect_matches_golden(shoot(shot), shot.name);
 }
