@@ -18,7 +18,7 @@
 //            with "channel": "developer"; the focused control and every label print once too.
 //
 // Chrome scenario: {"apps": [], "chrome": {"bar": "custom" | "inset" | "native", "theme": "light" | "dark",
-//            "developer": false, "open_bell": false, "size": [w, h]}, "notices": [{"id", "title", "body", "link",
+//            "developer": false, "developer_page": false, "open_bell": false, "size": [w, h]}, "notices": [{"id", "title", "body", "link",
 //            "published"}], "checked_ago": seconds, "next_check_in": seconds}: the window's header and footer in
 //            their panels. Prints the live regions ({"live", "how", "expanded"}), the focused control and the
 //            window's place ({"window": [x, y, w, h], "maximized"}) whenever they change.
@@ -492,6 +492,11 @@ class ChromeHarness final : public gui_sdl::App {
       e.source = core::protocol::Source::CodeHost;
     }
     w.settings.nightly_enabled = chrome.value("developer", false);
+    // The developer-builds side of the footer, with a problem the back end reported.
+    if (chrome.value("developer_page", false)) {
+      w.nightly.channel = true;
+      w.nightly.last_failure.emplace("lumetto", "the build listing couldn't be read");
+    }
     if (chrome.value("open_bell", false)) {
       w.unread_notices = palevo_launcher_ui::bell::unread_snapshot(w.notices, w.settings, main_->now);
       w.bell_open = true;
