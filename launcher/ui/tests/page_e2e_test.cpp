@@ -326,6 +326,154 @@ TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
   EXPECT_TRUE(ok) << page_read(errors);
 }
 
+// The window's header and footer over three announcements: the bell as a live region, its panel
+// by pointer and keyboard, and the header moving and maximising the window under openbox.
+TEST(PageWindow, ChromeBellPanelAndHeaderDrag) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start();
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+
+  tovrin_test_support::TempDir dir;
+  const auto scenario = dir.write("chrome.json", R"({"apps": [], "chrome": {"bar": "custom", "size": [900, 400]},
+      "checked_ago": 120, "next_check_in": 3600, "notices": [
+      {"id": "announcement:a", "title": "Lumetto 3", "body": "Out now.", "link": "https://example.org/a", "published": 1749990000},
+      {"id": "announcement:b", "title": "Maintenance", "body": "Sunday.", "published": 1749900000},
+      {"id": "announcement:c", "title": "Welcome", "body": "Hello."}]})");
+  const auto printed = dir / "out.txt";
+  const auto errors = dir / "err.txt";
+  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  ASSERT_GT(pid, 0);
+  const auto line_with = [&](const std::string& key, const std::string& value) {
+    return page_wait(printed, [&](const nlohmann::json& l) { return l.value(key, "") == value; });
+  };
+  const auto window_place = [&] {
+    return developer_last(printed, [](const nlohmann::json& l) { return l.contains("window"); });
+  };
+  bool ok = false;
+  [&] {
+    const auto live = line_with("live", "Announcements, 3 unread");
+    ASSERT_TRUE(live) << page_read(printed);
+    EXPECT_EQ((*live)["how"], "polite");
+    EXPECT_EQ((*live)["expanded"], false);
+
+    // A click opens the panel with the first notice's link focused; the count is gone a frame later.
+    const auto bell = developer_button(printed, "Announcements, 3 unread");
+    ASSERT_TRUE(bell) << page_read(printed);
+    click(xvfb->display(), *bell);
+    ASSERT_TRUE(line_with("focus", "Learn more")) << page_read(printed);
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+      return l.value("live", "") == "Announcements" && l.value("expanded", false);
+    })) << page_read(printed);
+    // One Dismiss button per notice.
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) {
+      std::size_t dismiss = 0;
+      for (const auto& l : page_lines(printed)) dismiss += l.value("button", "") == "Dismiss" ? 1U : 0U;
+      return dismiss == 3;
+    })) << page_read(printed);
+
+    // Escape closes it and the bell has the focus again.
+    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "key", "Escape"}));
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+      return l.contains("state") && l["state"]["bell_open"] == false;
+    })) << page_read(printed);
+    ASSERT_TRUE(line_with("focus", "Announcements")) << page_read(printed);
+
+    // A press and drag on the empty header moves the window.
+    const auto before = window_place();
+    ASSERT_TRUE(before) << page_read(printed);
+    const auto wid = gui_sdl_test::window_named(xvfb->display(), "Palevo apps page");
+    ASSERT_TRUE(wid);
+    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mousemove", "--window", *wid, "450", "24", "mousedown", "1"}));
+    for (int step = 0; step < 12; ++step) {
+      gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mousemove_relative", "--", "6", "5"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mouseup", "1"}));
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json& l) {
+      return l.contains("window") && l["window"][0] != (*before)["window"][0];
+    })) << page_read(printed);
+
+    // A double click maximises it.
+    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mousemove", "--window", *wid, "450", "24", "click", "--repeat", "2",
+                                                        "--delay", "80", "1"}));
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("maximized", false); })) << page_read(printed);
+    ok = true;
+  }();
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  gui_sdl_test::stop(openbox);
+  EXPECT_TRUE(ok) << page_read(errors);
+}
+
+// The same bell read by an assistive client through libatspi, on a private accessibility bus.
+TEST(PageWindow, ChromeBellReadByAScreenReader) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start();
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+
+  tovrin_test_support::TempDir dir;
+  const auto runtime = dir / "runtime";
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const auto scenario = dir.write("chrome.json", R"({"apps": [], "chrome": {"bar": "custom", "size": [900, 400]},
+      "notices": [
+      {"id": "announcement:a", "title": "Lumetto 3", "body": "Out now.", "link": "https://example.org/a", "published": 1749990000},
+      {"id": "announcement:b", "title": "Maintenance", "body": "Sunday.", "published": 1749900000},
+      {"id": "announcement:c", "title": "Welcome", "body": "Hello."}]})");
+  const auto seen = dir / "seen.txt";
+  const auto errors = dir / "err.txt";
+  std::ofstream(seen).close();
+  std::vector<std::string> env_text{"XDG_RUNTIME_DIR=" + runtime.string(), "DISPLAY=" + xvfb->display()};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view v(*e);
+    if (v.starts_with("XDG_RUNTIME_DIR=") || v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") ||
+        v.starts_with("DBUS_SESSION_BUS_ADDRESS=")) {
+      continue;
+    }
+    env_text.emplace_back(v);
+  }
+  std::vector<char*> env;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::vector<std::string> argv{"dbus-run-session", "--", tovrin_test_support::test_path("palevo_launcher_chrome_reader").string(),
+                                tovrin_test_support::test_path("launcher-page-harness").string(), scenario.string(),
+                                seen.string()};
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "dbus-run-session", &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0);
+  int status = 0;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  gui_sdl_test::stop(openbox);
+  const std::string text = page_read(seen);
+  ASSERT_TRUE(ended) << text;
+  EXPECT_NE(text.find("bell\tAnnouncements, 3 unread\tlive: polite\n"), std::string::npos) << text << page_read(errors);
+  EXPECT_NE(text.find("focus\tLearn more\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("opened\tAnnouncements\tlive: polite\n"), std::string::npos) << "the count is gone once open\n" << text;
+  EXPECT_NE(text.find("closed\tAnnouncements\tfocused\n"), std::string::npos) << "Escape gives the bell its focus back\n" << text;
+}
+
 }  // namespace
 
 }  // namespace page_e2e_test

@@ -2,7 +2,9 @@
 // apps come from a JSON scenario over a scripted back end, and every command the window sends is
 // printed as one JSON line. The buttons' places are printed once, so a test can click them.
 //
-//   launcher-page-harness SCENARIO.json [--screenshot OUT.png]
+//   launcher-page-harness SCENARIO.json [--screenshot OUT.png | --atspi]
+//
+// With --atspi the accessibility tree also goes to the desktop's accessibility bus.
 //
 // Scenario: {"platform": "macos" | null, "installs": true, "view": "strips" | "table",
 //            "apps": [{"id", "installed", "latest", "failed", "pin", "downloadable", "check_failed",
@@ -15,11 +17,18 @@
 //            footer's "Check details" and the confirmations. Commands for the developer back end print
 //            with "channel": "developer"; the focused control and every label print once too.
 //
+// Chrome scenario: {"apps": [], "chrome": {"bar": "custom" | "inset" | "native", "theme": "light" | "dark",
+//            "developer": false, "developer_page": false, "open_bell": false, "size": [w, h]}, "notices": [{"id", "title", "body", "link",
+//            "published"}], "checked_ago": seconds, "next_check_in": seconds}: the window's header and footer in
+//            their panels. Prints the live regions ({"live", "how", "expanded"}), the focused control and the
+//            window's place ({"window": [x, y, w, h], "maximized"}) whenever they change.
+//
 // The table view also prints the app whose details a row's click asked for ({"details": id}) and
 // the listed order whenever it changes ({"order": [ids]}); a click on a column title sorts as the
 // apps page does.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -34,6 +43,7 @@
 #include <gui/png.hpp>
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
+#include <gui_atspi/bridge.hpp>
 #include <gui_sdl/runner.hpp>
 #include <nlohmann/json.hpp>
 #include <palevo_launcher_ui/app.hpp>
@@ -46,6 +56,8 @@
 #include "support/fake_host.hpp"
 #include "support/release_kit.hpp"
 #include <palevo_launcher_ui/nightly.hpp>
+#include <palevo_launcher_ui/build_settings.hpp>
+#include <palevo_launcher_ui/chrome.hpp>
 
 namespace page_harness {
 
@@ -106,6 +118,15 @@ class Places final : public gui::Plugin {
         std::string line = json{{"label", *node.label}}.dump();
         if (printed_.insert(line).second) std::printf("%s\n", line.c_str());
       }
+      if (node.live && node.label) {
+        const char* how = *node.live == gui::access::Live::Assertive ? "assertive"
+                          : *node.live == gui::access::Live::Polite  ? "polite"
+                                                                      : "off";
+        json line{{"live", *node.label}, {"how", how}};
+        if (node.expanded) line["expanded"] = *node.expanded;
+        std::string text = line.dump();
+        if (printed_.insert(text).second) std::printf("%s\n", text.c_str());
+      }
       if (labels_ && id == update->focus && node.label && focus_ != *node.label) {
         focus_ = *node.label;
         std::printf("%s\n", json{{"focus", focus_}}.dump().c_str());
@@ -118,6 +139,24 @@ class Places final : public gui::Plugin {
   std::set<std::string> printed_;
   std::string focus_;
   bool labels_ = false;
+};
+
+// Carries the tree to the accessibility bus after each pass and the bus's requests into the next.
+class AccessBridge final : public gui::Plugin {
+ public:
+  explicit AccessBridge(std::unique_ptr<gui_atspi::Bridge> bridge) : bridge_(std::move(bridge)) {}
+  std::string_view debug_name() const override { return "access bridge"; }
+  void input_hook(const gui::Context&, gui::RawInput& input) override {
+    bridge_->iterate();
+    for (auto& e : bridge_->take_events(gui::ViewportId::ROOT)) input.events.push_back(std::move(e));
+  }
+  void output_hook(const gui::Context&, gui::FullOutput& output) override {
+    if (output.platform_output.accessibility_update) bridge_->update(gui::ViewportId::ROOT, *output.platform_output.accessibility_update);
+    bridge_->iterate();
+  }
+
+ private:
+  std::unique_ptr<gui_atspi::Bridge> bridge_;
 };
 
 class Harness final : public gui_sdl::App {
@@ -421,13 +460,114 @@ class DeveloperHarness final : public gui_sdl::App {
   bool shot_requested_ = false;
 };
 
+// The window's chrome: the header in its top panel and the footer in its bottom one, over the
+// announcements of the scenario.
+class ChromeHarness final : public gui_sdl::App {
+ public:
+  ChromeHarness(const json& scenario, std::optional<std::string> screenshot, const gui::Context& ctx)
+      : main_(std::make_shared<launcher_ui_support::Script>()), screenshot_(std::move(screenshot)) {
+    const json& chrome = scenario.at("chrome");
+    const std::string bar = chrome.value("bar", "custom");
+    host_.bar = bar == "native" ? palevo_launcher_ui::app::TitleBar::Native
+                : bar == "inset" ? palevo_launcher_ui::app::TitleBar::Inset
+                                 : palevo_launcher_ui::app::TitleBar::Custom;
+    host_.discord = std::string(palevo_launcher_ui::build_settings::DISCORD_WEB_INVITE);
+    window_ = std::make_unique<palevo_launcher_ui::app::LauncherUi>(
+        ctx, std::make_unique<launcher_ui_support::FakeBackend>(main_), palevo_launcher_ui::settings::Settings{});
+    auto& w = *window_;
+    for (const json& n : scenario.value("notices", json::array())) {
+      core::notices::Notice notice;
+      notice.id = n.at("id");
+      notice.title = n.value("title", "");
+      notice.body = n.value("body", "");
+      if (n.contains("link")) notice.link = n["link"].get<std::string>();
+      if (n.contains("published")) notice.published = n["published"].get<std::int64_t>();
+      w.notices.push_back(std::move(notice));
+    }
+    if (scenario.contains("checked_ago")) w.settings.last_check = main_->now - scenario["checked_ago"].get<std::int64_t>();
+    if (scenario.contains("next_check_in")) w.next_check = main_->now + scenario["next_check_in"].get<std::int64_t>();
+    for (auto& e : w.entries) {
+      e.detected = true;
+      e.latest = launcher_ui_support::latest_of(mac_release(std::string(e.app->id), "v2.0.1"));
+      e.source = core::protocol::Source::CodeHost;
+    }
+    w.settings.nightly_enabled = chrome.value("developer", false);
+    // The developer-builds side of the footer, with a problem the back end reported.
+    if (chrome.value("developer_page", false)) {
+      w.nightly.channel = true;
+      w.nightly.last_failure.emplace("lumetto", "the build listing couldn't be read");
+    }
+    if (chrome.value("open_bell", false)) {
+      w.unread_notices = palevo_launcher_ui::bell::unread_snapshot(w.notices, w.settings, main_->now);
+      w.bell_open = true;
+    }
+  }
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame& frame) override {
+    if (screenshot_ && shot_requested_) {
+      if (auto image = frame.take_screenshot()) {
+        shot_requested_ = false;
+        (void)gui::png::write_file(*screenshot_, *image);
+        screenshot_.reset();
+      }
+    }
+    window_->begin_actions_frame(++frame_nr_);
+    const auto p = palevo_launcher_ui::theme::palette(ctx);
+    gui::Frame band;
+    band.fill = p.canvas;
+    gui::Panel::top("palevo-header").exact_size(48).with_frame(band).show(ctx, [&](gui::Ui& ui) { window_->header(ui, host_); });
+    gui::Panel::bottom("palevo-footer").exact_size(34).with_frame(band.with_inner_margin(gui::Margin{20, 12, 0, 0})).show(ctx, [&](gui::Ui& ui) {
+      window_->footer(ui);
+    });
+    gui::Frame body;
+    body.fill = p.well;
+    gui::CentralPanel().with_frame(body).show(ctx, [](gui::Ui&) {});
+    window_->dialogs(ctx, host_);
+    window_->flush_actions();
+
+    const json place = ctx.input([](const gui::InputState& in) -> json {
+      const gui::ViewportInfo* v = in.raw.viewport();
+      if (v == nullptr || !v->outer_rect) return nullptr;
+      const gui::Rect r = *v->outer_rect;
+      return {{"window", {r.min.x, r.min.y, r.width(), r.height()}}, {"maximized", v->maximized.value_or(false)}};
+    });
+    if (!place.is_null() && place != last_place_) {
+      std::printf("%s\n", place.dump().c_str());
+      last_place_ = place;
+    }
+    const json state{{"bell_open", window_->bell_open}, {"dialog", window_->dialog ? window_->dialog->kind_word() : ""}};
+    if (state != last_state_) {
+      std::printf("%s\n", json{{"state", state}}.dump().c_str());
+      last_state_ = state;
+    }
+    std::fflush(stdout);
+    if (screenshot_ && !shot_requested_ && frame_nr_ >= 3) {
+      frame.request_screenshot();
+      shot_requested_ = true;
+    }
+    ctx.request_repaint_after(std::chrono::milliseconds(50));
+  }
+  std::array<float, 4> clear_color() const override { return {0.95F, 0.95F, 0.93F, 1.0F}; }
+
+ private:
+  std::shared_ptr<launcher_ui_support::Script> main_;
+  std::unique_ptr<palevo_launcher_ui::app::LauncherUi> window_;
+  launcher_ui_support::FakeHost host_;
+  std::optional<std::string> screenshot_;
+  json last_place_;
+  json last_state_;
+  std::uint64_t frame_nr_ = 0;
+  bool shot_requested_ = false;
+};
+
 }  // namespace
 
 }  // namespace page_harness
 
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--screenshot")) {
-    std::fprintf(stderr, "usage: launcher-page-harness SCENARIO.json [--screenshot OUT.png]\n");
+  const bool atspi = argc == 3 && std::string(argv[2]) == "--atspi";
+  if (argc != 2 && !atspi && !(argc == 4 && std::string(argv[2]) == "--screenshot")) {
+    std::fprintf(stderr, "usage: launcher-page-harness SCENARIO.json [--screenshot OUT.png | --atspi]\n");
     return 2;
   }
   std::ifstream in(argv[1]);
@@ -439,19 +579,34 @@ int main(int argc, char** argv) {
   gui::Context ctx;
   gui::access::set_enabled(ctx, true);
   const bool developer = scenario.contains("developer");
-  ctx.add_plugin(std::make_shared<page_harness::Places>(developer));
-  palevo_launcher_ui::theme::apply(ctx, palevo_launcher_ui::theme::ThemeChoice::Light);
+  const bool chrome = scenario.contains("chrome");
+  ctx.add_plugin(std::make_shared<page_harness::Places>(developer || chrome));
+  const bool dark = chrome && scenario["chrome"].value("theme", "light") == "dark";
+  palevo_launcher_ui::theme::apply(ctx, dark ? palevo_launcher_ui::theme::ThemeChoice::Dark : palevo_launcher_ui::theme::ThemeChoice::Light);
   gui_sdl::Waker waker;
+  if (atspi) {
+    auto bridge = gui_atspi::Bridge::start({.application_name = "Palevo apps page", .on_request = [waker] { waker.wake(); }});
+    if (!bridge) {
+      std::fprintf(stderr, "%s\n", bridge.error().message.c_str());
+      return 2;
+    }
+    ctx.add_plugin(std::make_shared<page_harness::AccessBridge>(std::move(*bridge)));
+  }
   gui_sdl::RunOptions options;
   options.window.title = "Palevo apps page";
   options.window.app_id = "launcher-page-harness";
   options.window.inner_size = scenario.value("view", "strips") == "table" ? gui::Vec2{1240, 700} : gui::Vec2{900, 560};
   options.window.position = gui::Pos2{0, 0};
   options.window.decorations = false;
+  if (chrome) {
+    const nlohmann::json size = scenario["chrome"].value("size", nlohmann::json::array({900, 240}));
+    options.window.inner_size = gui::Vec2{size[0].get<float>(), size[1].get<float>()};
+  }
   std::optional<std::string> shot;
   if (argc == 4) shot = argv[3];
   auto result = gui_sdl::run("launcher-page-harness", std::move(options), ctx, waker,
                              [&](gui_sdl::CreationContext& cc) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               if (chrome) return std::make_unique<page_harness::ChromeHarness>(scenario, shot, cc.ctx);
                                if (developer) return std::make_unique<page_harness::DeveloperHarness>(scenario, shot, cc.ctx);
                                return std::make_unique<page_harness::Harness>(scenario, shot, cc.ctx);
                              });

@@ -36,6 +36,7 @@
 
 namespace gui {
 class Context;
+struct Image;
 class Response;
 class TableRow;
 class Ui;
@@ -398,6 +399,16 @@ class LauncherUi {
   float table_row_height(const gui::Context& ctx, const model::AppEntry& entry, model::AppStatus status) const;
   // The status the table shows: checking until the first detection.
   model::AppStatus table_status(const model::AppEntry& entry) const;
+
+  // ---- the window's chrome (header.cpp, footer.cpp, bell.cpp) ----
+  // The band across the top: brand, drag area, window buttons, Settings, the bell, the channel switch.
+  void header(gui::Ui& ui, Host& host);
+  // The announcements button `size` points square with its badge, and its panel while open.
+  void bell(gui::Ui& ui, float size);
+  // The band along the bottom; the "Check details" button's response when it was drawn.
+  std::optional<gui::Response> footer(gui::Ui& ui);
+  // A dialog's title row: the icon at 40 × 40 when given, the title, and the caption unless empty.
+  static void title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption);
 
   model::AppEntry* entry(std::string_view app);
   const model::AppEntry* entry(std::string_view app) const;
