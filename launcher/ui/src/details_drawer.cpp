@@ -100,13 +100,14 @@ void drawer_columns(gui::Ui& ui, const std::function<void(gui::Ui&)>& left, cons
   const float rw = std::max(a - 32.0F - lw, 0.0F);
   const gui::Layout row = ui.layout().prefer_right_to_left() ? gui::Layout::right_to_left(gui::Align::Min)
                                                               : gui::Layout::left_to_right(gui::Align::Min);
+  const float spacing = ui.spacing().item_spacing.x;
   ui.with_layout(row, [&](gui::Ui& r) {
     r.spacing_mut().item_spacing.x = 32.0F;
     const auto column = [&](float w, const std::function<void(gui::Ui&)>& add) {
       r.allocate_ui_with_layout({w, 0.0F}, gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& c) {
         c.set_min_width(w);
         c.set_max_width(w);
-        c.spacing_mut().item_spacing.y = 8.0F;
+        c.spacing_mut().item_spacing = {spacing, 8.0F};
         add(c);
       });
     };
@@ -252,7 +253,8 @@ void LauncherUi::lightbox(const gui::Context& ctx, const AppDetails& d, const th
   const std::string label = fmt::format("{}: {}", t("Enlarge picture"), record != nullptr ? record->name : "");
   bool close = false;
   gui::Area(LIGHTBOX_ID).order(gui::Order::Tooltip).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
-    const gui::Response backdrop = ui.interact(content, LIGHTBOX_ID.with("backdrop"), gui::Sense::click());
+    // Allocated, not only sensed, so that the layer covers the window for the pointer.
+    const gui::Response backdrop = ui.allocate_rect(content, gui::Sense::click());
     ui.painter().rect_filled(content, {}, {0, 0, 0, 232});
     const gui::Rect frame = details::lightbox_frame(content);
     std::optional<std::string> problem = failure(app, shot.key);
@@ -279,10 +281,11 @@ void LauncherUi::lightbox(const gui::Context& ctx, const AppDetails& d, const th
       }
     }
     const gui::Rect close_rect = gui::Rect::from_min_size({content.max.x - 16.0F - 34.0F, content.min.y + 16.0F}, {34, 34});
-    ui.allocate_ui_with_layout(close_rect.size(), gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui&) {});
     gui::UiBuilder b;
     b.max_rect = close_rect;
     gui::Ui corner = ui.new_child(std::move(b));
+    // The button's look is the theme's; over the black backdrop it needs the theme's ground.
+    corner.painter().rect_filled(close_rect, {}, p.canvas);
     if (widgets::glyph_button(corner, widgets::Glyph::Close, t("Close (Esc)")).clicked()) close = true;
     if (backdrop.clicked()) close = true;
   });
@@ -470,7 +473,7 @@ void LauncherUi::details_drawer(const gui::Context& ctx) {
   const gui::Rect content = drawer_screen(ctx);
   const float strength = std::clamp(t, 0.0F, 1.0F) * (p.dark ? 170.0F : 105.0F);
   gui::Area(DRAWER_BACKDROP_ID).order(gui::Order::Middle).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
-    const gui::Response r = ui.interact(content, DRAWER_BACKDROP_ID.with("click"), gui::Sense::click());
+    const gui::Response r = ui.allocate_rect(content, gui::Sense::click());
     ui.painter().rect_filled(content, {}, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(std::round(strength), 0.0F, 255.0F))});
     r.on_hover_cursor(gui::CursorIcon::Default);
     if (r.clicked()) details_app.reset();
