@@ -59,8 +59,9 @@ gui::Rect drawer_screen(const gui::Context& ctx) {
   return ctx.input([](const gui::InputState& in) { return in.screen_rect; });
 }
 
-bool drawer_consume(const gui::Context& ctx, gui::Key key) {
-  return ctx.write([&](gui::ContextState& s) { return s.viewport().input.count_and_consume_key(gui::Modifiers{}, key); }) > 0;
+// How many times the key was pressed this frame; the presses are taken from the input.
+std::size_t drawer_consume(const gui::Context& ctx, gui::Key key) {
+  return ctx.write([&](gui::ContextState& s) { return s.viewport().input.count_and_consume_key(gui::Modifiers{}, key); });
 }
 
 // A colour at `alpha` of its strength, premultiplied.
@@ -455,7 +456,8 @@ void LauncherUi::details_drawer(const gui::Context& ctx) {
   const std::size_t n = d->shots.size();
 
   if (open && !dialog) {
-    if (drawer_consume(ctx, gui::Key::Escape)) {
+    // Each press closes one layer: the lightbox, then the drawer.
+    for (std::size_t k = drawer_consume(ctx, gui::Key::Escape); k > 0 && details_app; --k) {
       if (lightbox_open) {
         lightbox_open = false;
       } else {
@@ -463,8 +465,12 @@ void LauncherUi::details_drawer(const gui::Context& ctx) {
       }
     }
     if (n >= 2 && !ctx.text_edit_focused()) {
-      if (drawer_consume(ctx, gui::Key::ArrowRight)) picture_index = details::step_picture(picture_index, n, 1);
-      if (drawer_consume(ctx, gui::Key::ArrowLeft)) picture_index = details::step_picture(picture_index, n, -1);
+      for (std::size_t k = drawer_consume(ctx, gui::Key::ArrowRight); k > 0; --k) {
+        picture_index = details::step_picture(picture_index, n, 1);
+      }
+      for (std::size_t k = drawer_consume(ctx, gui::Key::ArrowLeft); k > 0; --k) {
+        picture_index = details::step_picture(picture_index, n, -1);
+      }
     }
   }
   if (!open) lightbox_open = false;

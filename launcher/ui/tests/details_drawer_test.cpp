@@ -231,6 +231,20 @@ TEST(DetailsDrawer, EscapeClosesOneLayerAndArrowsStepUnlessTheKeyboardIsTaken) {
   d.frame(0.05, {}, field);
   EXPECT_FALSE(d.w.ui.details_app);
 
+  // Presses within one frame each count: two Escapes close the lightbox and the drawer.
+  Drawer both;
+  both.w.ui.details_app = "lumetto";
+  both.settle();
+  both.w.ui.lightbox_open = true;
+  both.key(gui::Key::ArrowRight);
+  both.key(gui::Key::ArrowRight);
+  both.key(gui::Key::Escape);
+  both.key(gui::Key::Escape);
+  both.frame();
+  EXPECT_EQ(both.w.ui.picture_index, 2U);
+  EXPECT_FALSE(both.w.ui.lightbox_open);
+  EXPECT_FALSE(both.w.ui.details_app);
+
   // One picture: the arrows do nothing.
   Drawer one;
   one.w.ui.details_app = "plandor";
