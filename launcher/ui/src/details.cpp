@@ -1,4 +1,4 @@
-// The details drawer's window-free pieces: geometry, stepping order, about paragraphs, features,
+// The details drawer without its window object: geometry, stepping order, about paragraphs, features,
 // link buttons, the step and arrow buttons and the picture placeholder.
 
 #include "palevo_launcher_ui/details.hpp"
@@ -108,8 +108,8 @@ std::vector<std::string_view> about_paragraphs(std::string_view about) {
   while (pos <= about.size()) {
     std::size_t end = about.find("\n\n", pos);
     if (end == std::string_view::npos) end = about.size();
-    const std::string_view piece = notes::trim(about.substr(pos, end - pos));
-    if (!piece.empty()) out.push_back(piece);
+    const std::string_view paragraph = notes::trim(about.substr(pos, end - pos));
+    if (!paragraph.empty()) out.push_back(paragraph);
     if (end == about.size()) break;
     pos = end + 2;
   }

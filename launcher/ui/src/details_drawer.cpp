@@ -118,8 +118,8 @@ void drawer_columns(gui::Ui& ui, const std::function<void(gui::Ui&)>& left, cons
 }
 
 void drawer_about(gui::Ui& ui, const AppDetails& d, const theme::Palette& p) {
-  for (const std::string_view piece : details::about_paragraphs(d.about)) {
-    ui.add(gui::Label(gui::RichText(std::string(translate::tr_ctx(translate::current(), d.id, piece)))
+  for (const std::string_view paragraph : details::about_paragraphs(d.about)) {
+    ui.add(gui::Label(gui::RichText(std::string(translate::tr_ctx(translate::current(), d.id, paragraph)))
                           .with_size(14.5F)
                           .with_color(p.ink))
                .wrap());

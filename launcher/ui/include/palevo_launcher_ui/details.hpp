@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of an app's details drawer that need no window object: the sheet's and the
+// What an app's details drawer computes and draws without a window object: the sheet's and the
 // lightbox's geometry, the stepping order between apps, the about paragraphs, the features list,
 // the link buttons, the square step and arrow buttons and the picture placeholder. Texts come
 // translated unless said otherwise.

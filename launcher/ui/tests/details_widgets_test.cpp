@@ -1,5 +1,6 @@
-// The details drawer's window-free pieces: the sheet's and the lightbox's geometry, stepping
-// between pictures and apps, the about paragraphs, the hero's links, and the features list.
+// What the details drawer computes and draws without a window object: the sheet's and the
+// lightbox's geometry, stepping between pictures and apps, the about paragraphs, the hero's links,
+// and the features list.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include "support/page_kit.hpp"
 #include "support/window_kit.hpp"
 
-namespace details_pieces_test {
+namespace details_widgets_test {
 
 namespace {
 
@@ -166,4 +167,4 @@ TEST(DetailsLinks, ButtonsShowTheirAddressAndOpenOnlySafeOnes) {
 
 }  // namespace
 
-}  // namespace details_pieces_test
+}  // namespace details_widgets_test
