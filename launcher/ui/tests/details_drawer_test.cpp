@@ -369,6 +369,31 @@ TEST(DetailsPictures, TheStripAndTheLightboxShowWhatTheCacheHolds) {
   EXPECT_TRUE(d.w.ui.picture_source(d.w.frames.ctx, "lumetto", shot_keys("lumetto")[0]).has_value());
 }
 
+// A picture whose header reads well but whose data the decoder refuses (12-bit samples) is kept as
+// ready; drawn, it shows the placeholder with the decoder's complaint on hover.
+TEST(DetailsPictures, APictureTheDecoderRefusesShowsThePlaceholder) {
+  Bytes jpg = jpeg_of(64, 40, {90, 90, 90});
+  ASSERT_FALSE(jpg.empty());
+  std::size_t sof = 0;
+  for (std::size_t i = 0; i + 4 < jpg.size(); ++i) {
+    if (jpg[i] == 0xFF && jpg[i + 1] == 0xC0) {
+      sof = i;
+      break;
+    }
+  }
+  ASSERT_NE(sof, 0U);
+  jpg[sof + 4] = 12;  // sample precision
+  Drawer d;
+  d.w.ui.details_app = "plandor";  // one picture
+  d.frame();
+  d.answer("plandor", {jpg});
+  EXPECT_TRUE(d.w.ui.picture_source(d.w.frames.ctx, "plandor", shot_keys("plandor")[0]).has_value());
+  d.settle();
+  launcher_ui_support::Seen seen = d.seen();
+  EXPECT_TRUE(seen.has_text("Pictures couldn't be loaded. Reopen this page to try again."));
+  EXPECT_FALSE(seen.has_text("Loading pictures\u2026"));
+}
+
 TEST(DetailsHero, StepButtonsReadPreviousNextCloseAndMoveTheDrawer) {
   Drawer d;
   d.w.keep_only({"lumetto", "nodric", "cinvara"});
