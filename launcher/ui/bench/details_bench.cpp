@@ -16,11 +16,13 @@
 
 #include <fmt/format.h>
 #include <gui/context.hpp>
+#include <gui/containers.hpp>
 #include <gui/images.hpp>
 #include <gui/ui.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/icons.hpp>
+#include <palevo_launcher_ui/notes.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "../tests/support/fake_backend.hpp"
@@ -76,6 +78,28 @@ void BM_DrawerFrameWithNotes(benchmark::State& state) {
   for (auto _ : state) b.frame();
 }
 BENCHMARK(BM_DrawerFrameWithNotes)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// The folded changes of 1 MiB of notes opened: every line laid out, in a scroll area of the sheet's height.
+void BM_OpenedNotesOfAMegabyte(benchmark::State& state) {
+  Bench b;
+  const auto parsed = palevo_launcher_ui::notes::parse(bench_notes(1024 * 1024));
+  const auto p = palevo_launcher_ui::theme::Palette::LIGHT;
+  for (auto _ : state) {
+    gui::RawInput in;
+    in.time = b.time += 0.016;
+    in.screen_rect = gui::Rect::from_min_size({0, 0}, SCREEN);
+    benchmark::DoNotOptimize(b.ctx.run(std::move(in), [&](const gui::Context& c) {
+      gui::UiBuilder builder;
+      builder.max_rect = gui::Rect::from_min_size({0, 0}, {600, 760});
+      gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("notes")}, gui::Id::make("notes"), std::move(builder));
+      gui::ScrollArea::vertical().max_height(760).show(ui, [&](gui::Ui& body) {
+        palevo_launcher_ui::notes::show_lines(body, parsed.lines, p, 1.0F);
+      });
+    }));
+  }
+  state.counters["lines"] = static_cast<double>(parsed.lines.size());
+}
+BENCHMARK(BM_OpenedNotesOfAMegabyte)->Unit(benchmark::kMillisecond);
 
 // A picture made by libjpeg-turbo's encoder.
 Bytes bench_jpeg(int w, int h) {

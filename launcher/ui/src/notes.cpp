@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
@@ -72,6 +73,10 @@ NoteLine notes_bullet(std::string_view rest) {
   line.text.assign(rest.substr(0, at));
   return line;
 }
+
+struct NotesHeights {
+  std::vector<float> heights;  // -1: not drawn yet
+};
 
 struct CachedNotes {
   std::shared_ptr<const Parsed> parsed;
@@ -191,7 +196,24 @@ void show_parsed(gui::Ui& ui, const Parsed& parsed, float scale) {
 }
 
 void show_lines(gui::Ui& ui, std::span<const NoteLine> lines, const theme::Palette& palette, float scale) {
-  for (const NoteLine& line : lines) draw(ui, line, palette, scale);
+  // Lines out of view take the room they took when last drawn (a row before that), so a long run
+  // costs a frame only what shows of it.
+  const gui::Id id = ui.id().with("note-heights").with(static_cast<std::uint64_t>(lines.size()));
+  NotesHeights kept = ui.ctx().data_mut([&](gui::IdTypeMap& d) { return d.get_temp_mut_or_default<NotesHeights>(id); });
+  kept.heights.resize(lines.size(), -1.0F);
+  const gui::Rect clip = ui.clip_rect();
+  const float row = ui.spacing().interact_size.y;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const float top = ui.cursor().min.y;
+    const float known = kept.heights[i];
+    if (top > clip.max.y || top + (known >= 0.0F ? known : row) < clip.min.y) {
+      ui.add_space(known >= 0.0F ? known : row);
+      continue;
+    }
+    draw(ui, lines[i], palette, scale);
+    kept.heights[i] = ui.cursor().min.y - top;
+  }
+  ui.ctx().data_mut([&](gui::IdTypeMap& d) { d.get_temp_mut_or_default<NotesHeights>(id) = std::move(kept); });
 }
 
 void draw(gui::Ui& ui, const NoteLine& line, const theme::Palette& p, float scale) {

@@ -213,6 +213,15 @@ TEST(ReleaseNotes, HostileNotesStayPlainAndAreParsedOncePerRelease) {
   EXPECT_NE(first.get(), second.get());
   const auto out = frames.page([&](gui::Ui& ui) { notes::show_parsed(ui, *first, 1.0F); });
   EXPECT_LT(shown_texts(out).size(), 40U);
+
+  // Opened, only the lines in view are laid out; the rest keep a row's room each.
+  float bottom = 0;
+  const auto opened = frames.page([&](gui::Ui& ui) {
+    notes::show_lines(ui, first->lines, palevo_launcher_ui::theme::Palette::LIGHT, 1.0F);
+    bottom = ui.cursor().min.y;
+  });
+  EXPECT_LT(shown_texts(opened).size(), 200U);
+  EXPECT_GT(bottom, static_cast<float>(first->lines.size()) * 10.0F);
 }
 
 }  // namespace
