@@ -74,6 +74,8 @@ NoteLine notes_bullet(std::string_view rest) {
   return line;
 }
 
+constexpr std::size_t LAID_OUT_WHOLE = 200;
+
 struct NotesHeights {
   std::vector<float> heights;  // -1: not drawn yet
 };
@@ -196,8 +198,13 @@ void show_parsed(gui::Ui& ui, const Parsed& parsed, float scale) {
 }
 
 void show_lines(gui::Ui& ui, std::span<const NoteLine> lines, const theme::Palette& palette, float scale) {
-  // Lines out of view take the room they took when last drawn (a row before that), so a long run
-  // costs a frame only what shows of it.
+  // Usual notes are drawn whole, so that assistive technology reads all of them.
+  if (lines.size() <= LAID_OUT_WHOLE) {
+    for (const NoteLine& line : lines) draw(ui, line, palette, scale);
+    return;
+  }
+  // In a long run, lines out of view take the room they took when last drawn (a row before that),
+  // so the run costs a frame only what shows of it.
   const gui::Id id = ui.id().with("note-heights").with(static_cast<std::uint64_t>(lines.size()));
   NotesHeights kept = ui.ctx().data_mut([&](gui::IdTypeMap& d) { return d.get_temp_mut_or_default<NotesHeights>(id); });
   kept.heights.resize(lines.size(), -1.0F);
