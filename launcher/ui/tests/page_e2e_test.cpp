@@ -9,6 +9,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <filesystem>
@@ -133,13 +134,18 @@ TEST(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
 
 
 // Starts the harness on a scenario under the display; its printed lines go to `printed`.
+// `extra`: variables set for it alone ("NAME=value"), replacing the test's own.
 pid_t page_start(const std::string& display, const std::filesystem::path& scenario, const std::filesystem::path& printed,
-                 const std::filesystem::path& errors) {
+                 const std::filesystem::path& errors, const std::vector<std::string>& extra = {}) {
   std::vector<std::string> env_text{"DISPLAY=" + display};
+  const auto replaced = [&](std::string_view v) {
+    return std::ranges::any_of(extra, [&](const std::string& x) { return v.starts_with(x.substr(0, x.find('=') + 1)); });
+  };
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view v(*e);
-    if (!v.starts_with("DISPLAY=") && !v.starts_with("WAYLAND_DISPLAY=")) env_text.emplace_back(v);
+    if (!v.starts_with("DISPLAY=") && !v.starts_with("WAYLAND_DISPLAY=") && !replaced(v)) env_text.emplace_back(v);
   }
+  env_text.insert(env_text.end(), extra.begin(), extra.end());
   std::vector<char*> env;
   for (auto& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
@@ -407,6 +413,136 @@ TEST(PageWindow, ChromeBellPanelAndHeaderDrag) {
   gui_sdl_test::stop(openbox);
   EXPECT_TRUE(ok) << page_read(errors);
 }
+
+
+// A JPEG by libjpeg-turbo's own encoder from a grey ramp of this size.
+std::filesystem::path page_jpeg(const tovrin_test_support::TempDir& dir, const std::string& name, int w, int h,
+                                bool progressive) {
+  std::string pgm = "P5\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  std::string row(static_cast<std::size_t>(w), '\0');
+  for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = static_cast<char>(x * 255 / w);
+  pgm.reserve(pgm.size() + row.size() * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) pgm += row;
+  const auto in = dir.write(name + ".pgm", pgm);
+  const auto out = dir / (name + ".jpg");
+  std::vector<std::string> argv{"cjpeg", "-quality", "85", "-outfile", out.string()};
+  if (progressive) argv.insert(argv.begin() + 1, "-progressive");
+  argv.push_back(in.string());
+  if (!gui_sdl_test::run_tool("", argv)) return {};
+  std::filesystem::remove(in);
+  return out;
+}
+
+TEST(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensLinks) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  tovrin_test_support::TempDir dir;
+  const auto base = page_jpeg(dir, "base", 640, 400, false);
+  const auto progressive = page_jpeg(dir, "progressive", 640, 400, true);
+  const auto big = page_jpeg(dir, "big", 8192, 8192, false);
+  ASSERT_FALSE(base.empty() || progressive.empty() || big.empty()) << "cjpeg failed";
+  // Cut inside the header: the picture's size can't be read.
+  std::filesystem::copy_file(base, dir / "cut.jpg");
+  std::filesystem::resize_file(dir / "cut.jpg", 100);
+  const auto browsed = dir / "browsed.txt";
+  std::ofstream(browsed).close();
+  const auto browser = dir.write("browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + browsed.string() + "\"\n");
+  std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+
+  nlohmann::json scenario = nlohmann::json::parse(R"({"view": "table", "drawer": true, "apps": [
+      {"id": "lumetto", "latest": "v2.0.1", "published": 1740000000},
+      {"id": "nodric", "installed": "2.0.1", "latest": "v2.0.1", "published": 1741000000},
+      {"id": "cinvara", "installed": "1.9.0", "latest": "v2.0.1", "published": 1742000000}]})");
+  scenario["pictures"] = {base.string(), progressive.string(), big.string(), (dir / "cut.jpg").string()};
+  scenario["apps"][0]["notes"] =
+      "## What's Changed\n* Fix crash by @u in https://github.com/o/r/pull/57\n"
+      "* Docs by @u in https://github.com/o/r/pull/5%20\n**Full Changelog**: https://github.com/o/r/compare/a...b";
+  const auto scenario_file = dir.write("scenario.json", scenario.dump());
+
+  auto xvfb = gui_sdl_test::Xvfb::start(1280, 800);
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+  const auto printed = dir / "out.txt";
+  const auto errors = dir / "err.txt";
+  const pid_t pid = page_start(xvfb->display(), scenario_file, printed, errors,
+                               {"BROWSER=" + browser.string(), "XDG_CURRENT_DESKTOP=", "DBUS_SESSION_BUS_ADDRESS="});
+  ASSERT_GT(pid, 0);
+  // The drawer's latest state, waited for.
+  const auto drawer_is = [&](const nlohmann::json& state) {
+    return gui_sdl_test::wait_for([&] {
+      nlohmann::json last;
+      for (const auto& l : page_lines(printed)) {
+        if (l.contains("drawer")) last = l["drawer"];
+      }
+      return last == state;
+    });
+  };
+  const auto key = [&](const std::string& name) {
+    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "key", name}));
+  };
+  bool ok = false;
+  [&] {
+    const auto row = button(printed, "Lumetto details");
+    ASSERT_TRUE(row) << page_read(printed);
+    click(xvfb->display(), *row);
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("label", "") == "App details: Lumetto"; }))
+        << page_read(printed);
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "FetchScreenshots"; }));
+
+    // The repository's page reaches the browser.
+    ASSERT_TRUE(button(printed, "GitHub \u2197"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::optional<nlohmann::json> github;
+    for (const auto& l : page_lines(printed)) {
+      if (l.value("button", "") == "GitHub \u2197") github = l;
+    }
+    click(xvfb->display(), *github);
+    ASSERT_TRUE(gui_sdl_test::wait_for([&] { return page_read(browsed).find("https://github.com/") != std::string::npos; }))
+        << page_read(browsed) << page_read(errors);
+
+    // Back from the first picture to the broken last one: its placeholder speaks.
+    key("Left");
+    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 3}, {"lightbox", false}})) << page_read(printed);
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+      return l.value("label", "") == "Pictures couldn't be loaded. Reopen this page to try again.";
+    }));
+    // Right wraps round to the first, whose big picture opens the lightbox.
+    key("Right");
+    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", false}}));
+    // Places print once each, the first while the sheet still rose: the last one is where it rests.
+    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("image", "") == "Enlarge picture"; }));
+    std::optional<nlohmann::json> picture;
+    for (const auto& l : page_lines(printed)) {
+      if (l.value("image", "") == "Enlarge picture") picture = l;
+    }
+    click(xvfb->display(), *picture);
+    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", true}}));
+    // The 8192 × 8192 picture in the lightbox, then the first Escape shuts the lightbox, the second the drawer.
+    key("Right");
+    key("Right");
+    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 2}, {"lightbox", true}}));
+    key("Escape");
+    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 2}, {"lightbox", false}}));
+    key("Escape");
+    ASSERT_TRUE(drawer_is({{"shown", nullptr}, {"picture", 2}, {"lightbox", false}}));
+
+    // In the notes, the change with a safe link has it; the one with "%20" is plain text.
+    const auto links = page_lines(printed);
+    const auto has_link = [&](const std::string& label) {
+      return std::ranges::any_of(links, [&](const nlohmann::json& l) { return l.value("link", "") == label; });
+    };
+    EXPECT_TRUE(has_link("#57"));
+    EXPECT_FALSE(has_link("#5%20"));
+    EXPECT_TRUE(has_link("Full changelog"));
+    ok = true;
+  }();
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  gui_sdl_test::stop(openbox);
+  EXPECT_TRUE(ok) << page_read(errors);
+}
+
 
 // The same bell read by an assistive client through libatspi, on a private accessibility bus.
 TEST(PageWindow, ChromeBellReadByAScreenReader) {

@@ -26,6 +26,12 @@
 // The table view also prints the app whose details a row's click asked for ({"details": id}) and
 // the listed order whenever it changes ({"order": [ids]}); a click on a column title sorts as the
 // apps page does.
+//
+// Details drawer: {"view": "table", "drawer": true, "pictures": ["a.jpg", null, ...], "apps": [{..., "notes": "…"}]}:
+// the table with the details drawer over it and the window's per-frame logic; the back end answers
+// a picture request with the files in the order of the app's pictures (null: a failed download).
+// The drawer's state prints as {"drawer": {"shown", "picture", "lightbox"}}; images, links and
+// labels print once with their places.
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +64,8 @@
 #include <palevo_launcher_ui/nightly.hpp>
 #include <palevo_launcher_ui/build_settings.hpp>
 #include <palevo_launcher_ui/chrome.hpp>
+#include <palevo_launcher_core/details.hpp>
+#include <iterator>
 
 namespace page_harness {
 
@@ -90,6 +98,7 @@ json command_json(const core::protocol::Command& c) {
         }
         if constexpr (std::is_same_v<C, cmd::Pause>) return {{"command", "Pause"}, {"app", x.app}};
         if constexpr (std::is_same_v<C, cmd::Cancel>) return {{"command", "Cancel"}, {"app", x.app}};
+        if constexpr (std::is_same_v<C, cmd::FetchScreenshots>) return {{"command", "FetchScreenshots"}, {"app", x.app}};
         return {{"command", "Other"}};
       },
       c);
@@ -110,9 +119,11 @@ class Places final : public gui::Plugin {
     const auto& update = output.platform_output.accessibility_update;
     if (!update) return;
     for (const auto& [id, node] : update->nodes) {
-      if (node.role == gui::access::Role::Button && node.label && node.bounds) {
+      const bool image = node.role == gui::access::Role::Image || node.role == gui::access::Role::Link;
+      if ((node.role == gui::access::Role::Button || (labels_ && image)) && node.label && node.bounds) {
         const gui::Rect r = *node.bounds;
-        std::string line = json{{"button", *node.label}, {"x", r.center().x}, {"y", r.center().y}}.dump();
+        const char* kind = node.role == gui::access::Role::Button ? "button" : node.role == gui::access::Role::Link ? "link" : "image";
+        std::string line = json{{kind, *node.label}, {"x", r.center().x}, {"y", r.center().y}}.dump();
         if (printed_.insert(line).second) std::printf("%s\n", line.c_str());
       } else if (labels_ && node.label && !node.label->empty()) {
         std::string line = json{{"label", *node.label}}.dump();
@@ -183,6 +194,7 @@ class Harness final : public gui_sdl::App {
       if (a.contains("latest")) {
         auto release = mac_release(id, a["latest"]);
         if (a.contains("published")) release.published_at = a["published"].get<std::int64_t>();
+        release.notes = a.value("notes", std::string());
         e.latest = launcher_ui_support::latest_of(std::move(release));
       }
       if (a.value("check_failed", false)) e.latest = core::protocol::LatestRelease{core::protocol::LatestRelease::Failed{"offline"}};
@@ -199,6 +211,10 @@ class Harness final : public gui_sdl::App {
     }
     window_->entries = std::move(kept);
     table_ = scenario.value("view", "strips") == "table";
+    drawer_ = scenario.value("drawer", false);
+    for (const json& file : scenario.value("pictures", json::array())) {
+      pictures_.push_back(file.is_null() ? std::nullopt : std::optional<std::string>(file.get<std::string>()));
+    }
     if (table_) window_->settings.view = palevo_launcher_ui::settings::ViewMode::Table;
     if (scenario.contains("picker")) {
       picker_ = scenario["picker"].get<std::string>();
@@ -217,6 +233,7 @@ class Harness final : public gui_sdl::App {
       }
     }
     window_->begin_actions_frame(++frame_nr_);
+    if (drawer_) window_->logic(ctx, host_);
     const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
     gui::UiBuilder b;
     b.max_rect = screen;
@@ -228,6 +245,7 @@ class Harness final : public gui_sdl::App {
     } else {
       strips(ui);
     }
+    if (drawer_) drawer(ctx);
     window_->flush_actions();
     for (; printed_ < script_->sent.size(); ++printed_) std::printf("%s\n", command_json(script_->sent[printed_]).dump().c_str());
     std::fflush(stdout);
@@ -287,6 +305,33 @@ class Harness final : public gui_sdl::App {
     }
   }
 
+  // The drawer over the page; a picture request is answered from the scenario's files.
+  void drawer(const gui::Context& ctx) {
+    window_->details_drawer(ctx);
+    for (; answered_ < script_->sent.size(); ++answered_) {
+      const auto* fetch = std::get_if<cmd::FetchScreenshots>(&script_->sent[answered_]);
+      const auto* details = fetch != nullptr ? core::details::AppDetails::by_id(fetch->app) : nullptr;
+      if (details == nullptr) continue;
+      std::vector<core::protocol::Event> events;
+      for (std::size_t i = 0; i < details->shots.size(); ++i) {
+        std::expected<std::vector<std::uint8_t>, std::string> result = std::unexpected(std::string("HTTP 404 from the picture host"));
+        if (i < pictures_.size() && pictures_[i]) {
+          std::ifstream in(*pictures_[i], std::ios::binary);
+          result = std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+        }
+        events.push_back(core::protocol::events::Screenshot{std::move(result), fetch->app, std::string(details->shots[i].key)});
+      }
+      script_->polls.push_back(std::move(events));
+    }
+    const json state{{"shown", window_->details_shown ? json(*window_->details_shown) : json(nullptr)},
+                     {"picture", window_->picture_index},
+                     {"lightbox", window_->lightbox_open}};
+    if (state != drawer_state_) {
+      drawer_state_ = state;
+      std::printf("%s\n", json{{"drawer", state}}.dump().c_str());
+    }
+  }
+
   void strips(gui::Ui& ui) {
     std::vector<std::pair<std::string, gui::Rect>> places;
     ui.add_space(16);
@@ -325,6 +370,11 @@ class Harness final : public gui_sdl::App {
   bool table_ = false;
   std::vector<std::string> order_;
   std::optional<std::string> details_;
+  bool drawer_ = false;
+  std::vector<std::optional<std::string>> pictures_;
+  std::size_t answered_ = 0;
+  json drawer_state_;
+  launcher_ui_support::FakeHost host_;
 };
 
 
@@ -580,7 +630,7 @@ int main(int argc, char** argv) {
   gui::access::set_enabled(ctx, true);
   const bool developer = scenario.contains("developer");
   const bool chrome = scenario.contains("chrome");
-  ctx.add_plugin(std::make_shared<page_harness::Places>(developer || chrome));
+  ctx.add_plugin(std::make_shared<page_harness::Places>(developer || chrome || scenario.value("drawer", false)));
   const bool dark = chrome && scenario["chrome"].value("theme", "light") == "dark";
   palevo_launcher_ui::theme::apply(ctx, dark ? palevo_launcher_ui::theme::ThemeChoice::Dark : palevo_launcher_ui::theme::ThemeChoice::Light);
   gui_sdl::Waker waker;

@@ -281,7 +281,7 @@ TEST(WindowEvents, PicturesAreMeasuredBeforeTheyAreKept) {
     if (c.failure) {
       EXPECT_EQ(picture.value, (palevo_launcher_ui::model::Picture{*c.failure}.value));
     } else {
-      const auto* bytes = std::get_if<0>(&picture.value);
+      const auto* bytes = std::get_if<1>(&picture.value);
       ASSERT_TRUE(bytes);
       EXPECT_EQ(**bytes, *c.result);
     }

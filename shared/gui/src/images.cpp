@@ -45,7 +45,8 @@ void jpeg_fail(j_common_ptr cinfo) {
 void jpeg_quiet(j_common_ptr /*cinfo*/, int /*level*/) {}
 
 // Kept free of objects with destructors between setjmp and the library's calls.
-bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels, ColorImage& out, std::string& error) {
+bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels, unsigned divisor, ColorImage& out,
+                     std::string& error) {
   jpeg_decompress_struct cinfo{};
   JpegError err{};
   cinfo.err = jpeg_std_error(&err.mgr);
@@ -60,7 +61,11 @@ bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixe
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
-  if (auto ok = check_pixels(cinfo.image_width, cinfo.image_height, max_pixels); !ok) {
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = divisor;
+  if (auto ok = check_pixels((cinfo.image_width + divisor - 1) / divisor, (cinfo.image_height + divisor - 1) / divisor,
+                             max_pixels);
+      !ok) {
     jpeg_destroy_decompress(&cinfo);
     error = ok.error();
     return false;
@@ -95,6 +100,25 @@ bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixe
     }
   }
   jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+// Width and height from the header alone; none when it can't be read.
+bool jpeg_header_size(std::span<const std::uint8_t> bytes, std::array<std::uint32_t, 2>& size) {
+  jpeg_decompress_struct cinfo{};
+  JpegError err{};
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpeg_fail;
+  err.mgr.emit_message = jpeg_quiet;
+  if (setjmp(err.jump) != 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  size = {cinfo.image_width, cinfo.image_height};
   jpeg_destroy_decompress(&cinfo);
   return true;
 }
@@ -171,7 +195,7 @@ std::expected<ColorImage, std::string> decode(std::span<const std::uint8_t> byte
     case Format::Jpeg: {
       ColorImage img;
       std::string error;
-      if (!decode_jpeg_raw(bytes, max_pixels, img, error)) return std::unexpected(error);
+      if (!decode_jpeg_raw(bytes, max_pixels, 1, img, error)) return std::unexpected(error);
       return img;
     }
     case Format::Svg: return decode_svg(bytes, svg_size, max_pixels);
@@ -205,6 +229,55 @@ std::uint64_t decode_count(const Context& ctx) {
   auto s = store_of(ctx);
   std::lock_guard lock(s->mutex);
   return s->decodes;
+}
+
+std::uint32_t jpeg_divisor(std::array<std::uint32_t, 2> source, std::array<std::uint32_t, 2> target) {
+  for (const std::uint32_t d : {8U, 4U, 2U}) {
+    const std::uint64_t w = (std::uint64_t{source[0]} + d - 1) / d;
+    const std::uint64_t h = (std::uint64_t{source[1]} + d - 1) / d;
+    if (w >= target[0] && h >= target[1]) return d;
+  }
+  return 1;
+}
+
+std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Context& ctx, std::string_view uri,
+                                                                        std::array<std::uint32_t, 2> target) {
+  auto s = store_of(ctx);
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  {
+    std::lock_guard lock(s->mutex);
+    auto it = s->bytes.find(uri);
+    if (it == s->bytes.end()) return std::unexpected(fmt::format("{}: no such image", uri));
+    bytes = it->second;
+  }
+  std::array<std::uint32_t, 2> source{};
+  if (!uri.starts_with(BYTES_SCHEME) || sniff(*bytes, uri) != Format::Jpeg || !jpeg_header_size(*bytes, source)) {
+    return load(ctx, uri);
+  }
+  const std::uint32_t divisor = jpeg_divisor(source, target);
+  if (divisor == 1) return load(ctx, uri);
+  // The key starts with the name, so forgetting or replacing the bytes drops every size.
+  const std::string key = fmt::format("{}@1/{}", uri, divisor);
+  std::uint64_t max_pixels = 0;
+  {
+    std::lock_guard lock(s->mutex);
+    if (auto l = s->loaded.find(key); l != s->loaded.end()) return l->second;
+    max_pixels = s->max_pixels;
+  }
+  ColorImage img;
+  std::string error;
+  std::expected<std::shared_ptr<const Loaded>, std::string> result;
+  if (decode_jpeg_raw(*bytes, max_pixels, divisor, img, error)) {
+    const Vec2 size{static_cast<float>(img.size[0]), static_cast<float>(img.size[1])};
+    auto tex = ctx.load_texture(key, std::make_shared<const ColorImage>(std::move(img)), {});
+    result = std::make_shared<const Loaded>(Loaded{std::move(tex), size});
+  } else {
+    result = std::unexpected(fmt::format("{}: {}", uri, error));
+  }
+  std::lock_guard lock(s->mutex);
+  ++s->decodes;
+  if (auto it = s->bytes.find(uri); it != s->bytes.end() && it->second == bytes) s->loaded.insert_or_assign(key, result);
+  return result;
 }
 
 std::expected<std::shared_ptr<const Loaded>, std::string> load(const Context& ctx, std::string_view uri, Vec2 size_hint) {

@@ -155,6 +155,61 @@ TEST(GuiImages, NamedImagesDecodeOnceAndAgainOnlyWhenTheirBytesChange) {
   EXPECT_FALSE(gui::images::load(ctx, "bytes://icon.png").has_value());
 }
 
+TEST(GuiImages, JpegsDecodeAtTheLeastScaleThatCoversTheTarget) {
+  struct Case {
+    std::array<std::uint32_t, 2> source, target;
+    std::uint32_t divisor;
+  };
+  const std::vector<Case> cases{
+      {{1920, 1200}, {240, 150}, 8}, {{1920, 1200}, {241, 150}, 4}, {{1920, 1200}, {480, 300}, 4},
+      {{1920, 1200}, {481, 1}, 2},   {{1920, 1200}, {961, 1}, 1},   {{8192, 8192}, {2800, 1750}, 2},
+      {{1001, 1001}, {126, 126}, 8}, {{1, 1}, {1, 1}, 8},           {{100, 100}, {0, 0}, 8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(gui::images::jpeg_divisor(c.source, c.target), c.divisor) << c.source[0] << "→" << c.target[0];
+  }
+
+  gui::Context ctx;
+  const Bytes jpg = jpeg_of(64, 40, {30, 160, 90});
+  ASSERT_FALSE(jpg.empty()) << "cjpeg failed";
+  gui::images::include_bytes(ctx, "bytes://shots/a.jpg", shared(jpg));
+  auto quarter = gui::images::load_covering(ctx, "bytes://shots/a.jpg", {16, 10});
+  ASSERT_TRUE(quarter.has_value()) << quarter.error();
+  EXPECT_EQ((*quarter)->size, (gui::Vec2{16, 10}));
+  auto again = gui::images::load_covering(ctx, "bytes://shots/a.jpg", {15, 9});
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->get(), quarter->get());
+  auto full = gui::images::load_covering(ctx, "bytes://shots/a.jpg", {64, 40});
+  ASSERT_TRUE(full.has_value());
+  EXPECT_EQ((*full)->size, (gui::Vec2{64, 40}));
+  EXPECT_EQ(gui::images::decode_count(ctx), 2U);
+  // The full size is the plain load's.
+  ASSERT_TRUE(gui::images::load(ctx, "bytes://shots/a.jpg").has_value());
+  EXPECT_EQ(gui::images::decode_count(ctx), 2U);
+
+  // The cap counts the decoded pixels: a quarter of 64 × 40 passes a cap the full size does not.
+  gui::Context capped;
+  gui::images::set_max_pixels(capped, 160);
+  gui::images::include_bytes(capped, "bytes://a.jpg", shared(jpg));
+  EXPECT_TRUE(gui::images::load_covering(capped, "bytes://a.jpg", {16, 10}).has_value());
+  EXPECT_FALSE(gui::images::load_covering(capped, "bytes://a.jpg", {32, 20}).has_value());
+
+  // Forgetting the name drops every size; a broken JPEG fails without a cache entry per size.
+  gui::images::forget(ctx, "bytes://shots/a.jpg");
+  EXPECT_FALSE(gui::images::load_covering(ctx, "bytes://shots/a.jpg", {16, 10}).has_value());
+  Bytes truncated = jpg;
+  truncated.resize(truncated.size() / 2);
+  gui::images::include_bytes(ctx, "bytes://shots/b.jpg", shared(truncated));
+  auto cut = gui::images::load_covering(ctx, "bytes://shots/b.jpg", {8, 5});
+  // libjpeg fills a cut-off scan with grey; either way nothing crashes and the answer is kept.
+  const std::uint64_t decodes = gui::images::decode_count(ctx);
+  auto cut_again = gui::images::load_covering(ctx, "bytes://shots/b.jpg", {8, 5});
+  EXPECT_EQ(cut.has_value(), cut_again.has_value());
+  EXPECT_EQ(gui::images::decode_count(ctx), decodes);
+  gui::images::include_bytes(ctx, "bytes://shots/c.jpg", shared(Bytes{0xFF, 0xD8, 0xFF, 0x00}));
+  EXPECT_FALSE(gui::images::load_covering(ctx, "bytes://shots/c.jpg", {8, 5}).has_value());
+}
+
 TEST(GuiImages, TheCapOfTheContextAppliesToNamedImages) {
   gui::Context ctx;
   gui::images::set_max_pixels(ctx, 10);

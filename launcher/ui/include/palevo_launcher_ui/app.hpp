@@ -46,6 +46,10 @@ namespace palevo_launcher_ui::theme {
 struct Palette;
 }
 
+namespace palevo_launcher_core::details {
+struct AppDetails;
+}
+
 namespace palevo_launcher_ui::app {
 
 using palevo_launcher_core::catalog::TovrinApp;
@@ -409,6 +413,41 @@ class LauncherUi {
   std::optional<gui::Response> footer(gui::Ui& ui);
   // A dialog's title row: the icon at 40 × 40 when given, the title, and the caption unless empty.
   static void title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption);
+  // ---- the details drawer (details_drawer.cpp) ----
+  // Every frame, after the pages and before the dialogs: opens the requested app's sheet, animates
+  // it, steps between apps and pictures with the keys, and draws the backdrop, the sheet and the
+  // lightbox.
+  void details_drawer(const gui::Context& ctx);
+  // "02 / Latest release": the facts in `columns` columns, then the notes.
+  void release_section(gui::Ui& ui, const model::AppEntry& entry, const palevo_launcher_core::details::AppDetails& details,
+                       const theme::Palette& palette, std::size_t columns);
+  // What the drawer's body hands the hero.
+  struct HeroContext {
+    const model::AppEntry& entry;
+    const palevo_launcher_core::details::AppDetails& details;
+    const theme::Palette& palette;
+    std::optional<std::string> previous;
+    std::optional<std::string> next;
+    bool wide = false;
+    model::AppStatus status;
+  };
+  void details_hero(gui::Ui& ui, const HeroContext& hero);
+  // Previous, next and close, reading left to right in a right-to-left `ui`.
+  void hero_top_row(gui::Ui& ui, const std::optional<std::string>& previous, const std::optional<std::string>& next,
+                    const theme::Palette& palette);
+  void hero_identity(gui::Ui& ui, const HeroContext& hero, float width);
+  // Marks the app's missing and failed pictures as loading and, when it marked any, asks the back
+  // end for them once.
+  void request_pictures(const palevo_launcher_core::details::AppDetails& details);
+  // A ready picture's image name ("bytes://screenshots/{app}/{key}.jpg"), registered with the
+  // toolkit's images under its shared bytes; none otherwise.
+  std::optional<std::string> picture_source(const gui::Context& ctx, std::string_view app, std::string_view key) const;
+  std::optional<std::string> failure(std::string_view app, std::string_view key) const;
+  // The large picture with its arrows and caption, and the thumbnails; nothing without pictures.
+  void gallery(gui::Ui& ui, const palevo_launcher_core::details::AppDetails& details, const theme::Palette& palette,
+               gui::Color32 app_color);
+  void lightbox(const gui::Context& ctx, const palevo_launcher_core::details::AppDetails& details,
+                const theme::Palette& palette);
 
   model::AppEntry* entry(std::string_view app);
   const model::AppEntry* entry(std::string_view app) const;

@@ -44,9 +44,11 @@ struct Paused {
   bool operator==(const Paused&) const = default;
 };
 
-// A picture of the details drawer: its image bytes, or why it couldn't be loaded.
+// A picture of the details drawer: asked for and not answered yet (the empty state), its JPEG
+// bytes, or why it couldn't be loaded.
 struct Picture {
-  std::variant<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> value;
+  std::variant<std::monostate, std::shared_ptr<const std::vector<std::uint8_t>>, std::string> value;
+  bool loading() const { return value.index() == 0; }
   bool operator==(const Picture&) const = default;
 };
 

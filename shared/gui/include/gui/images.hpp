@@ -4,6 +4,7 @@
 // every later use shares. A picture whose pixel count passes the context's cap is refused before
 // it is decoded, so a remote picture cannot exhaust memory.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -44,6 +45,15 @@ struct Loaded {
 // pixels per point). Errors are kept too, so a broken picture is not decoded again every pass.
 std::expected<std::shared_ptr<const Loaded>, std::string> load(const Context& ctx, std::string_view uri,
                                                                Vec2 size_hint = {});
+// The JPEG decoder's scale divisor (1, 2, 4 or 8; each side becomes ceil(side / divisor)) that
+// gives the smallest picture still at least `target` pixels on both sides.
+std::uint32_t jpeg_divisor(std::array<std::uint32_t, 2> source, std::array<std::uint32_t, 2> target);
+// The texture of a named image at the least size that still covers `target` pixels: a JPEG is
+// decoded through the decoder's own scaling, so a large picture shown small never exists in full;
+// anything else decodes at its own size, as `load` does. Each size is decoded once; the pixel cap
+// applies to the decoded size.
+std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Context& ctx, std::string_view uri,
+                                                                        std::array<std::uint32_t, 2> target);
 // How many times bytes were decoded, for checking the cache.
 std::uint64_t decode_count(const Context& ctx);
 

@@ -1,0 +1,573 @@
+// The details drawer: opening and closing with its animation, the keys, the backdrop, the sheet
+// and its body layouts, the hero, the release section, the pictures with their cache and request,
+// the picture strip and the lightbox.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+#include <gui/access_tree.hpp>
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/images.hpp>
+#include <gui/input_state.hpp>
+#include <gui/response.hpp>
+#include <gui/text.hpp>
+#include <gui/ui.hpp>
+#include <gui/widgets.hpp>
+#include <palevo_launcher_core/details.hpp>
+#include <palevo_launcher_core/platform.hpp>
+
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/details.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/icons.hpp"
+#include "palevo_launcher_ui/install_target.hpp"
+#include "palevo_launcher_ui/notes.hpp"
+#include "palevo_launcher_ui/sheet.hpp"
+#include "palevo_launcher_ui/theme.hpp"
+#include "palevo_launcher_ui/widgets/buttons.hpp"
+#include "palevo_launcher_ui/widgets/caps.hpp"
+#include "palevo_launcher_ui/widgets/indicators.hpp"
+#include "widgets/support.hpp"
+
+namespace palevo_launcher_ui::app {
+
+namespace {
+
+namespace translate = i18n::translate;
+using palevo_launcher_core::details::AppDetails;
+
+const gui::Id DRAWER_OPEN_ID = gui::Id::make("details-drawer").with("open");
+const gui::Id DRAWER_BACKDROP_ID = gui::Id::make("details-drawer-backdrop");
+const gui::Id DRAWER_SHEET_ID = gui::Id::make("details-drawer");
+const gui::Id LIGHTBOX_ID = gui::Id::make("details-lightbox");
+const gui::Id STRIP_PLACEHOLDER_ID = gui::Id::make("strip-placeholder");
+const gui::Id STRIP_PREV_ID = gui::Id::make("strip-prev");
+const gui::Id STRIP_NEXT_ID = gui::Id::make("strip-next");
+
+constexpr float HERO_ICON = 112.0F;
+constexpr float HERO_ACTIONS = 300.0F;
+constexpr gui::Color32 LIGHTBOX_TEXT{190, 190, 190, 190};
+
+std::string drawer_picture_uri(std::string_view app, std::string_view key) {
+  return fmt::format("bytes://screenshots/{}/{}.jpg", app, key);
+}
+
+gui::Rect drawer_screen(const gui::Context& ctx) {
+  return ctx.input([](const gui::InputState& in) { return in.screen_rect; });
+}
+
+// How many times the key was pressed this frame; the presses are taken from the input.
+std::size_t drawer_consume(const gui::Context& ctx, gui::Key key) {
+  return ctx.write([&](gui::ContextState& s) { return s.viewport().input.count_and_consume_key(gui::Modifiers{}, key); });
+}
+
+// A colour at `alpha` of its strength, premultiplied.
+gui::Color32 drawer_at_alpha(gui::Color32 c, std::uint8_t alpha) { return widgets::support::times(c, alpha / 255.0F); }
+
+// The picture's rectangle in `box`: the box itself, or the picture's shape fitted in it.
+gui::Rect drawer_fit(gui::Rect box, std::span<const std::uint8_t> bytes) {
+  const auto size = palevo_launcher_core::details::jpeg_dimensions(bytes);
+  if (!size || size->first == 0 || size->second == 0) return box;
+  const float scale = std::min(box.width() / size->first, box.height() / size->second);
+  const gui::Vec2 s{size->first * scale, size->second * scale};
+  return gui::Rect::from_min_size(box.center() - s * 0.5F, s);
+}
+
+// Paints the named picture into `rect`, decoded at the least size that covers it; the decoder's
+// complaint when it can't be drawn.
+std::optional<std::string> drawer_paint(const gui::Ui& ui, std::string_view uri, gui::Rect rect) {
+  const float ppp = ui.ctx().pixels_per_point();
+  const std::array<std::uint32_t, 2> target{static_cast<std::uint32_t>(std::ceil(std::max(rect.width(), 1.0F) * ppp)),
+                                            static_cast<std::uint32_t>(std::ceil(std::max(rect.height(), 1.0F) * ppp))};
+  const auto loaded = gui::images::load_covering(ui.ctx(), uri, target);
+  if (!loaded) return loaded.error();
+  if (ui.is_visible()) ui.painter().image((*loaded)->texture.id(), rect, gui::Rect{{0, 0}, {1, 1}}, gui::WHITE);
+  return std::nullopt;
+}
+
+void drawer_forget(const gui::Context& ctx, std::string_view app) {
+  const AppDetails* d = AppDetails::by_id(app);
+  if (d == nullptr) return;
+  for (const auto& shot : d->shots) gui::images::forget(ctx, drawer_picture_uri(app, shot.key));
+}
+
+// Two columns 32 points apart, the left one 58% of the rest.
+void drawer_columns(gui::Ui& ui, const std::function<void(gui::Ui&)>& left, const std::function<void(gui::Ui&)>& right) {
+  const float a = ui.available_width();
+  const float lw = std::floor(0.58F * (a - 32.0F));
+  const float rw = std::max(a - 32.0F - lw, 0.0F);
+  const gui::Layout row = ui.layout().prefer_right_to_left() ? gui::Layout::right_to_left(gui::Align::Min)
+                                                              : gui::Layout::left_to_right(gui::Align::Min);
+  const float spacing = ui.spacing().item_spacing.x;
+  ui.with_layout(row, [&](gui::Ui& r) {
+    r.spacing_mut().item_spacing.x = 32.0F;
+    const auto column = [&](float w, const std::function<void(gui::Ui&)>& add) {
+      r.allocate_ui_with_layout({w, 0.0F}, gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& c) {
+        c.set_min_width(w);
+        c.set_max_width(w);
+        c.spacing_mut().item_spacing = {spacing, 8.0F};
+        add(c);
+      });
+    };
+    column(lw, left);
+    column(rw, right);
+  });
+}
+
+void drawer_about(gui::Ui& ui, const AppDetails& d, const theme::Palette& p) {
+  for (const std::string_view paragraph : details::about_paragraphs(d.about)) {
+    ui.add(gui::Label(gui::RichText(std::string(translate::tr_ctx(translate::current(), d.id, paragraph)))
+                          .with_size(14.5F)
+                          .with_color(p.ink))
+               .wrap());
+  }
+}
+
+}  // namespace
+
+// ---- pictures ----
+
+void LauncherUi::request_pictures(const AppDetails& d) {
+  bool stored = false;
+  for (const auto& shot : d.shots) {
+    auto [it, added] = pictures.try_emplace({std::string(d.id), std::string(shot.key)});
+    if (added || std::holds_alternative<std::string>(it->second.value)) {
+      it->second = model::Picture{};
+      stored = true;
+    }
+  }
+  if (stored) actions.push_back({UiAction::Send{palevo_launcher_core::protocol::commands::FetchScreenshots{std::string(d.id)}}});
+}
+
+std::optional<std::string> LauncherUi::picture_source(const gui::Context& ctx, std::string_view app,
+                                                      std::string_view key) const {
+  const auto it = pictures.find({std::string(app), std::string(key)});
+  if (it == pictures.end()) return std::nullopt;
+  const auto* bytes = std::get_if<std::shared_ptr<const std::vector<std::uint8_t>>>(&it->second.value);
+  if (bytes == nullptr || !*bytes) return std::nullopt;
+  std::string uri = drawer_picture_uri(app, key);
+  gui::images::include_bytes(ctx, uri, *bytes);
+  return uri;
+}
+
+std::optional<std::string> LauncherUi::failure(std::string_view app, std::string_view key) const {
+  const auto it = pictures.find({std::string(app), std::string(key)});
+  if (it == pictures.end()) return std::nullopt;
+  if (const auto* message = std::get_if<std::string>(&it->second.value)) return *message;
+  return std::nullopt;
+}
+
+void LauncherUi::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, gui::Color32 app_color) {
+  const auto t = translate::t;
+  const std::size_t n = d.shots.size();
+  if (n == 0) return;
+  const std::size_t shown = picture_index < n ? static_cast<std::size_t>(picture_index) : 0;
+  const std::string app(d.id);
+  const float w = ui.available_width();
+  const auto& shot = d.shots[shown];
+  const auto source = picture_source(ui.ctx(), app, shot.key);
+  std::optional<std::string> failed = failure(app, shot.key);
+  gui::Rect picture{};
+  const gui::Vec2 box_size{w, 0.625F * w};
+  if (source) {
+    const auto bytes = std::get<1>(pictures.at({app, std::string(shot.key)}).value);
+    auto [box, r] = ui.allocate_exact_size(box_size, gui::Sense::hover());
+    picture = drawer_fit(box, *bytes);
+    const gui::Response big = ui.interact(picture, ui.id().with("strip-picture").with(shot.key), gui::Sense::click());
+    if (auto problem = drawer_paint(ui, *source, picture)) {
+      details::placeholder(ui, box, STRIP_PLACEHOLDER_ID, problem, p.well, p.ink_faint, false);
+      picture = box;
+    } else {
+      widgets::support::report(big, gui::access::Role::Image, t("Enlarge picture"));
+      big.on_hover_cursor(gui::CursorIcon::ZoomIn);
+      widgets::support::tooltip(big, t("Click to enlarge"));
+      if (big.clicked()) lightbox_open = true;
+    }
+  } else {
+    auto [box, r] = ui.allocate_exact_size(box_size, gui::Sense::hover());
+    details::placeholder(ui, box, STRIP_PLACEHOLDER_ID, failed, p.well, p.ink_faint, false);
+    picture = box;
+  }
+  ui.painter().rect_stroke(picture, {}, {1.0F, p.line}, gui::StrokeKind::Inside);
+  if (n == 1) {
+    widgets::hud(ui, translate::tr_ctx(translate::current(), d.id, shot.caption), p.ink_faint);
+    return;
+  }
+  const float cy = picture.center().y;
+  if (details::arrow_button(ui, gui::Rect::from_min_size({picture.min.x + 10.0F, cy - 18.0F}, {36, 36}), STRIP_PREV_ID,
+                            true, t("Previous picture (\u2190)"), p)) {
+    picture_index = details::step_picture(picture_index, n, -1);
+  }
+  if (details::arrow_button(ui, gui::Rect::from_min_size({picture.max.x - 46.0F, cy - 18.0F}, {36, 36}), STRIP_NEXT_ID,
+                            false, t("Next picture (\u2192)"), p)) {
+    picture_index = details::step_picture(picture_index, n, 1);
+  }
+  const std::size_t selected = static_cast<std::size_t>(std::min<std::uint64_t>(picture_index, n - 1));
+  widgets::hud(ui, fmt::format("{} · {}/{}", translate::tr_ctx(translate::current(), d.id, d.shots[selected].caption),
+                               selected + 1, n),
+               p.ink_faint);
+  const float tw = details::thumbnail_width(w, n);
+  const gui::Layout row = ui.layout().prefer_right_to_left() ? gui::Layout::right_to_left(gui::Align::Min)
+                                                              : gui::Layout::left_to_right(gui::Align::Min);
+  ui.with_layout(row, [&](gui::Ui& thumbs) {
+    thumbs.spacing_mut().item_spacing.x = 8.0F;
+    for (std::size_t j = 0; j < n; ++j) {
+      const auto& s = d.shots[j];
+      auto [rect, r] = thumbs.allocate_exact_size({tw, 0.625F * tw}, gui::Sense::click());
+      const auto src = picture_source(thumbs.ctx(), app, s.key);
+      bool drawn = false;
+      if (src) {
+        const auto bytes = std::get<1>(pictures.at({app, std::string(s.key)}).value);
+        drawn = !drawer_paint(thumbs, *src, drawer_fit(rect, *bytes)).has_value();
+      }
+      if (!drawn) thumbs.painter().rect_filled(rect, {}, p.well);
+      if (j == picture_index) {
+        thumbs.painter().rect_stroke(rect, {}, {2.0F, app_color}, gui::StrokeKind::Inside);
+      } else {
+        thumbs.painter().rect_filled(rect, {}, widgets::support::times(p.canvas, r.hovered() ? 0.25F : 0.55F));
+        thumbs.painter().rect_stroke(rect, {}, {1.0F, p.line}, gui::StrokeKind::Inside);
+      }
+      const std::string_view caption = translate::tr_ctx(translate::current(), d.id, s.caption);
+      widgets::support::report_button(r, caption);
+      r.on_hover_cursor(gui::CursorIcon::PointingHand);
+      widgets::support::tooltip(r, caption);
+      if (r.clicked()) picture_index = j;
+    }
+  });
+}
+
+void LauncherUi::lightbox(const gui::Context& ctx, const AppDetails& d, const theme::Palette& p) {
+  const std::size_t n = d.shots.size();
+  const std::size_t i = n == 0 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(picture_index, n - 1));
+  if (i >= n) {
+    lightbox_open = false;
+    return;
+  }
+  const auto t = translate::t;
+  const std::string app(d.id);
+  const auto& shot = d.shots[i];
+  const gui::Rect content = drawer_screen(ctx);
+  const TovrinApp* record = TovrinApp::by_id(app);
+  const std::string label = fmt::format("{}: {}", t("Enlarge picture"), record != nullptr ? record->name : "");
+  bool close = false;
+  gui::Area(LIGHTBOX_ID).order(gui::Order::Tooltip).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
+    // Allocated, not only sensed, so that the layer covers the window for the pointer.
+    const gui::Response backdrop = ui.allocate_rect(content, gui::Sense::click());
+    ui.painter().rect_filled(content, {}, {0, 0, 0, 232});
+    const gui::Rect frame = details::lightbox_frame(content);
+    std::optional<std::string> problem = failure(app, shot.key);
+    bool painted = false;
+    if (const auto source = picture_source(ctx, app, shot.key)) {
+      problem = drawer_paint(ui, *source, frame);
+      painted = !problem.has_value();
+    }
+    if (!painted) details::placeholder(ui, frame, gui::Id::make("lightbox-placeholder"), problem, {}, {}, true);
+    ui.painter().rect_stroke(frame, {}, {1.0F, {40, 40, 40, 40}}, gui::StrokeKind::Outside);
+    const std::string_view caption = translate::tr_ctx(translate::current(), d.id, shot.caption);
+    const std::string text = n < 2 ? std::string(caption) : fmt::format("{} · {}/{}", caption, i + 1, n);
+    const auto galley = widgets::caps(ctx, text, "mono", LIGHTBOX_TEXT, 11.0F, 1.65F);
+    ui.painter().galley({frame.center().x - galley->rect.width() * 0.5F, frame.max.y + 14.0F}, galley, LIGHTBOX_TEXT);
+    if (n >= 2) {
+      const float cy = frame.center().y;
+      if (details::arrow_button(ui, gui::Rect{{frame.min.x - 52.0F, cy - 18.0F}, {frame.min.x - 16.0F, cy + 18.0F}},
+                                gui::Id::make("zoom-prev"), true, t("Previous picture (\u2190)"), p)) {
+        picture_index = details::step_picture(picture_index, n, -1);
+      }
+      if (details::arrow_button(ui, gui::Rect{{frame.max.x + 16.0F, cy - 18.0F}, {frame.max.x + 52.0F, cy + 18.0F}},
+                                gui::Id::make("zoom-next"), false, t("Next picture (\u2192)"), p)) {
+        picture_index = details::step_picture(picture_index, n, 1);
+      }
+    }
+    const gui::Rect close_rect = gui::Rect::from_min_size({content.max.x - 16.0F - 34.0F, content.min.y + 16.0F}, {34, 34});
+    gui::UiBuilder b;
+    b.max_rect = close_rect;
+    gui::Ui corner = ui.new_child(std::move(b));
+    // The button's look is the theme's; over the black backdrop it needs the theme's ground.
+    corner.painter().rect_filled(close_rect, {}, p.canvas);
+    if (widgets::glyph_button(corner, widgets::Glyph::Close, t("Close (Esc)")).clicked()) close = true;
+    if (backdrop.clicked()) close = true;
+  });
+  gui::access::with_node(ctx, LIGHTBOX_ID, [&](gui::access::Node& node) {
+    node.role = gui::access::Role::Dialog;
+    node.label = label;
+  });
+  if (close) lightbox_open = false;
+}
+
+// ---- the release section ----
+
+void LauncherUi::release_section(gui::Ui& ui, const model::AppEntry& entry, const AppDetails& d,
+                                 const theme::Palette& p, std::size_t columns) {
+  const auto t = translate::t;
+  widgets::eyebrow(ui, "02", t("Latest release"));
+  ui.add_space(4);
+  const Release* release = entry.latest_release();
+  if (release == nullptr) {
+    const bool nightly_only = entry.is_nightly_only(os, arch, installs());
+    ui.add(gui::Label(gui::RichText(std::string(nightly_only ? t("Available in Developer Builds") : t("No release published yet")))
+                          .with_color(p.ink_muted)));
+    return;
+  }
+  std::vector<std::pair<std::string_view, std::string>> facts;
+  facts.emplace_back(t("Version"), release->version_label());
+  if (release->published_at) facts.emplace_back(t("Released"), views::date_text(*release->published_at));
+  if (os && arch) {
+    const install_target::AssetNames names(*entry.app);
+    const auto kinds = install_target::facts_kinds(*os);
+    if (const auto picked = palevo_launcher_core::platform::pick_asset(*release, names.names(), *os, *arch, kinds)) {
+      facts.emplace_back(t("Download"), views::size_text(picked->asset->size));
+    }
+  }
+  facts.emplace_back(t("Platforms"), std::string(d.platforms));
+  columns = std::max<std::size_t>(columns, 1);
+  const float gap = ui.spacing().item_spacing.x;
+  const float cell_w = (ui.available_width() - gap * static_cast<float>(columns - 1)) / static_cast<float>(columns);
+  for (std::size_t start = 0; start < facts.size(); start += columns) {
+    const gui::Pos2 top = ui.cursor().min;
+    float height = 0.0F;
+    for (std::size_t k = 0; k < columns && start + k < facts.size(); ++k) {
+      const auto& [caption, value] = facts[start + k];
+      gui::UiBuilder b;
+      b.max_rect = gui::Rect::from_min_size({top.x + static_cast<float>(k) * (cell_w + gap), top.y}, {cell_w, 1e6F});
+      gui::Ui cell = ui.new_child(std::move(b));
+      gui::Frame box;
+      box.stroke = {1.0F, p.line};
+      box.inner_margin = gui::Margin{14, 14, 12, 12};
+      const auto shown = box.show(cell, [&](gui::Ui& in) {
+        in.set_min_width(in.available_width());
+        in.spacing_mut().item_spacing.y = 2.0F;
+        widgets::hud(in, caption, p.ink_faint);
+        in.add(gui::Label(gui::RichText(value).with_size(14.0F).with_color(p.ink_strong)).wrap());
+      });
+      height = std::max(height, shown.response.rect().height());
+    }
+    ui.advance_cursor_after_rect(gui::Rect::from_min_size(top, {ui.available_width(), height}));
+  }
+  ui.add_space(8);
+  notes::show_parsed(ui, *notes::parsed_release(ui, entry.app->id, release->tag, release->notes), 1.0F);
+}
+
+// ---- the hero ----
+
+void LauncherUi::hero_top_row(gui::Ui& ui, const std::optional<std::string>& previous,
+                              const std::optional<std::string>& next, const theme::Palette& p) {
+  const auto t = translate::t;
+  if (widgets::glyph_button(ui, widgets::Glyph::Close, t("Close (Esc)")).clicked()) details_app.reset();
+  if (next && details::step_button(ui, false, t("Next app"), p)) details_app = *next;
+  if (previous && details::step_button(ui, true, t("Previous app"), p)) details_app = *previous;
+}
+
+void LauncherUi::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
+  const TovrinApp& app = *hero.entry.app;
+  const theme::Palette& p = hero.palette;
+  ui.horizontal([&](gui::Ui& row) {
+    const float start = row.cursor().min.x;
+    if (auto image = icons::app_image(row.ctx(), app.id, true)) {
+      row.add(image->fit_to_exact_size({HERO_ICON, HERO_ICON}));
+    }
+    // Without an icon the column still starts where it would.
+    const float gap = start + HERO_ICON + 8.0F - row.cursor().min.x;
+    if (gap > 0.0F) row.add_space(gap - row.spacing().item_spacing.x);
+    const float column = hero.wide ? std::max(width - HERO_ICON - 16.0F - HERO_ACTIONS - 24.0F, 200.0F)
+                                   : std::max(width - HERO_ICON - 16.0F, 40.0F);
+    row.allocate_ui_with_layout({column, 0.0F}, gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& col) {
+      col.set_min_width(column);
+      col.set_max_width(column);
+      col.spacing_mut().item_spacing.y = 5.0F;
+      col.horizontal([&](gui::Ui& name) {
+        widgets::wordmark_in(name, app, true, 32.0F);
+        if (hero.entry.is_nightly_only(os, arch, installs())) widgets::badge(name, translate::t("Nightly only"), p.accent_text);
+      });
+      col.add(gui::Label(gui::RichText(std::string(translate::tr_ctx(translate::current(), hero.details.id,
+                                                                     hero.details.headline)))
+                             .with_size(15.0F)
+                             .with_color(p.ink))
+                  .wrap());
+      const std::string line = views::version_line(hero.entry, hero.status);
+      if (!notes::trim(line).empty()) {
+        col.horizontal([&](gui::Ui& v) {
+          v.add(gui::Label(gui::RichText(line).with_size(12.5F).with_color(p.ink_muted)));
+          version_lock(v, app.id);
+        });
+      }
+    });
+    if (hero.wide) {
+      row.right_to_left([&](gui::Ui& rest) {
+        rest.allocate_ui_with_layout({HERO_ACTIONS, 34.0F}, gui::Layout::left_to_right(gui::Align::Center),
+                                     [&](gui::Ui& strip) {
+                                       actions_in(strip, hero.entry, hero.status, views::ActionsPlace::Details,
+                                                  HERO_ACTIONS);
+                                     });
+      });
+    }
+  });
+}
+
+void LauncherUi::details_hero(gui::Ui& ui, const HeroContext& hero) {
+  const float w = ui.available_width();
+  ui.set_min_width(w);
+  ui.horizontal([&](gui::Ui& top) {
+    widgets::hud(top, translate::t("App details"), hero.palette.ink_faint);
+    top.right_to_left([&](gui::Ui& rest) { hero_top_row(rest, hero.previous, hero.next, hero.palette); });
+  });
+  hero_identity(ui, hero, w);
+  ui.add_space(14);
+  if (!hero.wide) {
+    ui.horizontal([&](gui::Ui& row) { actions_in(row, hero.entry, hero.status, views::ActionsPlace::Details, w); });
+  }
+  const std::vector<details::Link> links = details::hero_links(*hero.entry.app);
+  details::link_buttons(ui, links);
+}
+
+// ---- the drawer ----
+
+void LauncherUi::details_drawer(const gui::Context& ctx) {
+  // Open request: a new app starts at its first picture with the lightbox shut.
+  if (details_app && details_shown != details_app) {
+    if (details_shown) drawer_forget(ctx, *details_shown);
+    details_shown = details_app;
+    picture_index = 0;
+    lightbox_open = false;
+    if (const AppDetails* d = AppDetails::by_id(*details_shown)) request_pictures(*d);
+  }
+  const bool open = details_app.has_value();
+  const float linear =
+      gui::animate_bool_with_time(ctx, DRAWER_OPEN_ID, open, reduce_motion ? 0.0F : details::DRAWER_SECONDS);
+  const float t = details::ease_out_cubic(linear);
+  if (!details_shown) return;
+  const AppDetails* d = AppDetails::by_id(*details_shown);
+  if (d == nullptr) {
+    details_app.reset();
+    details_shown.reset();
+    return;
+  }
+  if (t <= 0.0F && !open) {
+    // The pictures' textures go with the sheet; their bytes stay for the next opening.
+    drawer_forget(ctx, *details_shown);
+    details_shown.reset();
+    return;
+  }
+  const model::AppEntry* found = entry(*details_shown);
+  if (found == nullptr) return;
+  const model::AppEntry shown = *found;
+  const std::size_t n = d->shots.size();
+
+  if (open && !dialog) {
+    // Each press closes one layer: the lightbox, then the drawer.
+    for (std::size_t k = drawer_consume(ctx, gui::Key::Escape); k > 0 && details_app; --k) {
+      if (lightbox_open) {
+        lightbox_open = false;
+      } else {
+        details_app.reset();
+      }
+    }
+    if (n >= 2 && !ctx.text_edit_focused()) {
+      for (std::size_t k = drawer_consume(ctx, gui::Key::ArrowRight); k > 0; --k) {
+        picture_index = details::step_picture(picture_index, n, 1);
+      }
+      for (std::size_t k = drawer_consume(ctx, gui::Key::ArrowLeft); k > 0; --k) {
+        picture_index = details::step_picture(picture_index, n, -1);
+      }
+    }
+  }
+  if (!open) lightbox_open = false;
+
+  const theme::Palette p = theme::palette(ctx);
+  const gui::Rect content = drawer_screen(ctx);
+  const float strength = std::clamp(t, 0.0F, 1.0F) * (p.dark ? 170.0F : 105.0F);
+  gui::Area(DRAWER_BACKDROP_ID).order(gui::Order::Middle).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
+    const gui::Response r = ui.allocate_rect(content, gui::Sense::click());
+    ui.painter().rect_filled(content, {}, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(std::round(strength), 0.0F, 255.0F))});
+    r.on_hover_cursor(gui::CursorIcon::Default);
+    if (r.clicked()) details_app.reset();
+  });
+
+  const gui::Rect sheet = details::sheet_rect(content, t);
+  const bool wide = sheet.width() >= details::WIDE_SHEET;
+  const std::vector<std::string> listed = visible_ids();
+  const details::Neighbours around = details::neighbours(listed, *details_shown, os);
+  const TovrinApp& record = *shown.app;
+  const gui::Color32 app_color = model::app_color(record);
+  const model::AppStatus status = shown.status(os, arch, installs());
+  gui::Area(DRAWER_SHEET_ID).order(gui::Order::Foreground).fixed_pos(sheet.min).movable(false).show(ctx, [&](gui::Ui& ui) {
+    ui.painter_mut().multiply_opacity(t);
+    ui.painter().add(gui::Shape{gui::shape::Rect{.rect = gui::Rect{{sheet.min.x, sheet.min.y + 8.0F}, {sheet.max.x, sheet.max.y + 8.0F}},
+                                                 .fill = {0, 0, 0, static_cast<std::uint8_t>(p.dark ? 140 : 36)},
+                                                 .blur_width = 24.0F}});
+    ui.painter().rect_filled(sheet, {}, p.canvas);
+    ui.painter().rect_stroke(sheet, {}, {1.0F, p.line_strong}, gui::StrokeKind::Inside);
+    gui::UiBuilder b;
+    b.max_rect = sheet;
+    gui::Ui area = ui.new_child(std::move(b));
+    area.set_min_width(sheet.width());
+    area.set_min_height(sheet.height());
+    area.set_clip_rect(sheet.intersect(ui.clip_rect()));
+    const gui::Visuals saved = sheet::accent_scroll(area, p.canvas, p.dark, model::app_ink(record, p));
+    gui::ScrollArea::vertical()
+        .id_salt("details-" + std::string(record.id))
+        .auto_shrink(false, false)
+        .max_height(sheet.height())
+        .show(area, [&](gui::Ui& body) {
+          body.style_mut().visuals = saved;
+          body.set_min_width(body.available_width());
+          body.spacing_mut().item_spacing.y = 8.0F;
+          gui::Frame hero_frame;
+          hero_frame.inner_margin = gui::Margin::same(24.0F);
+          hero_frame.fill = drawer_at_alpha(app_color, p.dark ? 23 : 18);
+          const auto hero = hero_frame.show(body, [&](gui::Ui& h) {
+            details_hero(h, HeroContext{shown, *d, p, around.previous, around.next, wide, status});
+          });
+          const gui::Rect hr = hero.response.rect();
+          body.painter().rect_filled(gui::Rect{hr.min, {hr.max.x, hr.min.y + 2.0F}}, {}, app_color);
+          body.painter().line_segment({hr.min.x, hr.max.y - 0.5F}, {hr.max.x, hr.max.y - 0.5F}, {1.0F, p.line});
+          gui::Frame body_frame;
+          body_frame.inner_margin = gui::Margin::same(24.0F);
+          body_frame.show(body, [&](gui::Ui& in) {
+            in.set_min_width(in.available_width());
+            in.spacing_mut().item_spacing.y = 8.0F;
+            if (!wide) {
+              gallery(in, *d, p, app_color);
+              in.add_space(8);
+              drawer_about(in, *d, p);
+              in.add_space(14);
+              details::features(in, *d, record, p);
+              in.add_space(14);
+              release_section(in, shown, *d, p, 2);
+            } else if (n > 0) {
+              drawer_columns(
+                  in,
+                  [&](gui::Ui& left) {
+                    gallery(left, *d, p, app_color);
+                    left.add_space(8);
+                    drawer_about(left, *d, p);
+                  },
+                  [&](gui::Ui& right) { details::features(right, *d, record, p); });
+              in.add_space(22);
+              const float y = in.cursor().min.y - 11.0F;
+              in.painter().line_segment({in.max_rect().min.x, y}, {in.max_rect().max.x, y}, {1.0F, p.line});
+              release_section(in, shown, *d, p, 4);
+            } else {
+              drawer_columns(
+                  in,
+                  [&](gui::Ui& left) {
+                    drawer_about(left, *d, p);
+                    left.add_space(14);
+                    details::features(left, *d, record, p);
+                  },
+                  [&](gui::Ui& right) { release_section(right, shown, *d, p, 2); });
+            }
+          });
+        });
+  });
+  const std::string label = fmt::format("{}: {}", translate::t("App details"), record.name);
+  gui::access::with_node(ctx, DRAWER_SHEET_ID, [&](gui::access::Node& node) {
+    node.role = gui::access::Role::Dialog;
+    node.label = label;
+  });
+  if (open && lightbox_open) lightbox(ctx, *d, p);
+}
+
+}  // namespace palevo_launcher_ui::app
