@@ -252,6 +252,32 @@ TEST_F(Reports, SubNodesInheritTheOwnersValueAndSteppersStep) {
                                                        gui::access::node_id(part_node(OWNER, stepper.sub.part))}));
 }
 
+TEST_F(Reports, RowSubNodesTakeRowFactsFromTheirSetPositionAndOpenStatesExpand) {
+  emit::SubReport s;
+  s.owner = s.parent = OWNER;
+  s.component = "Tree";
+  s.text = "Fonts";
+  s.focusable = true;
+  s.sub.part = PartRef{PartKey("row"), 4};
+  s.sub.role = Role::Row;
+  s.sub.set_position = SetPosition{.size = 12, .index = 4, .level = 1, .columns = 3};
+  s.sub.column_index = 0;
+  s.sub.states = state::OPEN;
+  h.frame([&](const gui::Context& c) {
+    emit::report(c, request(Role::TreeGrid, "Fonts"));
+    emit::report_sub(c, s);
+  });
+  const Node row = node(part_node(OWNER, s.sub.part));
+  EXPECT_EQ(row.row_index, 4u);
+  EXPECT_EQ(row.row_count, 12u);
+  EXPECT_EQ(row.column_count, 3u);
+  EXPECT_EQ(row.column_index, 0u);
+  EXPECT_EQ(row.level, 1u);
+  EXPECT_EQ(row.expanded, true);
+  EXPECT_EQ(row.selected, false);
+  EXPECT_TRUE(row.has_action(Action::Collapse));
+}
+
 TEST_F(Reports, TextRunSubNodesCarryOnlyTheirText) {
   emit::SubReport s;
   s.owner = s.parent = OWNER;

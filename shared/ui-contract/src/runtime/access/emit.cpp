@@ -237,7 +237,10 @@ void report(const gui::Context& ctx, const ReportRequest& r) {
   Named name = named(a.name, r.text, tooltip_fallback, second);
   if (r.drop_name) name.name.reset();
 
-  NodeSpec spec;
+  // One spec per thread, emptied keeping its lists: a steady pass allocates nothing for it.
+  thread_local NodeSpec reused_report_spec;
+  NodeSpec& spec = reused_report_spec;
+  spec.clear();
   if (a.description) {
     spec.description = a.description;
   } else if (auto d = first_present(r.descriptions)) {
@@ -383,7 +386,9 @@ void report_sub(const gui::Context& ctx, const SubReport& r) {
   if (!expanded && r.owner_facts) expanded = r.owner_facts->expanded;
   if (!expanded) expanded = open_from_states(states);
 
-  NodeSpec spec;
+  thread_local NodeSpec reused_sub_spec;
+  NodeSpec& spec = reused_sub_spec;
+  spec.clear();
   spec.role = role;
   spec.bounds = bounds;
   spec.name = name.name;

@@ -36,10 +36,11 @@ void insertion_sort_children(std::vector<gui::access::NodeId>& children, const K
 }  // namespace
 
 void Emitted::clear() {
-  order.clear();
-  written.clear();
-  folded.clear();
-  offered.clear();
+  // Erasing the whole range keeps the tables' storage, where `clear` frees a large one.
+  order.erase(order.begin(), order.end());
+  written.erase(written.begin(), written.end());
+  folded.erase(folded.begin(), folded.end());
+  offered.erase(offered.begin(), offered.end());
   focus.reset();
 }
 

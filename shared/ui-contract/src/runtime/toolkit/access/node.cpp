@@ -72,7 +72,10 @@ void fill_node(gui::access::Node& n, const NodeSpec& spec) {
   }
   if (spec.url) n.url = *spec.url;
   if (spec.shortcut) n.keyboard_shortcut = *spec.shortcut;
-  if (spec.access_key) n.access_key = access_key_text(*spec.access_key);
+  // A surrogate or a number past the last character has no UTF-8 form: no access key then.
+  if (spec.access_key && *spec.access_key <= U'\U0010FFFF' && (*spec.access_key < 0xD800 || *spec.access_key > 0xDFFF)) {
+    n.access_key = access_key_text(*spec.access_key);
+  }
   if (spec.set_position) {
     n.position_in_set = spec.set_position->position;
     if (spec.set_position->size) n.size_of_set = *spec.set_position->size;
