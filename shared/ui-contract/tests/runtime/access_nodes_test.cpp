@@ -1,4 +1,4 @@
-// Node contents: a report's spec in the tree, text runs, folded editors and label patches.
+// Node contents: a report's node record in the tree, text runs, folded editors and label patches.
 
 #include <gtest/gtest.h>
 

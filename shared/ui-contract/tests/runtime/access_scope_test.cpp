@@ -12,6 +12,7 @@
 #include <tovrin_ui_contract/runtime/access/emit.hpp>
 #include <tovrin_ui_contract/runtime/access/scope.hpp>
 #include <tovrin_ui_contract/runtime/inspect.hpp>
+#include <tovrin_ui_contract/runtime/layout_memory.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::runtime::access {
@@ -253,6 +254,45 @@ TEST_F(Scoped, ControlMinKeepsTheFirstContributionAndUndoRestoresIt) {
     scope::finish(c, FIELD, std::nullopt);
     EXPECT_FALSE(scope::record_control_min(c).has_value());
   });
+}
+
+TEST_F(Scoped, TheFirstLineIsKeptRelativeToTheControlsForTheNextPass) {
+  struct Case {
+    std::vector<std::pair<gui::Rect, std::optional<float>>> lines;
+    std::optional<float> baseline;  // relative to the controls' top
+    std::optional<float> middle;
+  };
+  const auto line = [](float top, float bottom) { return gui::Rect{{0, top}, {100, bottom}}; };
+  const std::vector<Case> cases = {
+      // No baseline: the first line's middle.
+      {{{line(10, 30), std::nullopt}}, std::nullopt, 10.0F},
+      // A baseline on a line below the first line's bottom is not the first line's.
+      {{{line(10, 30), std::nullopt}, {line(40, 60), 55.0F}}, std::nullopt, 10.0F},
+      {{{line(10, 30), 26.0F}, {line(12, 32), 28.0F}}, 16.0F, std::nullopt},
+  };
+  for (const auto& k : cases) {
+    auto pass = [&](const gui::Context& c) {
+      scope::begin(c, FIELD, FIELD, label("Notes"));
+      scope::place_controls(c, FIELD, 10.0F);
+      for (const auto& [rect, baseline] : k.lines) scope::record_line(c, rect, baseline);
+      scope::finish(c, FIELD, std::nullopt);
+    };
+    frame(pass);
+    std::optional<gui::Vec2> baseline, middle;
+    frame([&](const gui::Context& c) {
+      baseline = layout_memory::read(c, scope::baseline_key(FIELD));
+      middle = layout_memory::read(c, scope::middle_key(FIELD));
+      pass(c);
+    });
+    EXPECT_EQ(baseline.has_value(), k.baseline.has_value());
+    if (baseline && k.baseline) {
+      EXPECT_EQ(baseline->y, *k.baseline);
+    }
+    if (k.middle) {
+      ASSERT_TRUE(middle.has_value());
+      EXPECT_EQ(middle->y, *k.middle);
+    }
+  }
 }
 
 TEST_F(Scoped, OutsideRunsWithNoScopeAndPutsTheStackBack) {

@@ -237,7 +237,7 @@ void report(const gui::Context& ctx, const ReportRequest& r) {
   Named name = named(a.name, r.text, tooltip_fallback, second);
   if (r.drop_name) name.name.reset();
 
-  // One spec per thread, emptied keeping its lists: a steady pass allocates nothing for it.
+  // One node record per thread, emptied keeping its lists: a steady pass allocates nothing for it.
   thread_local NodeSpec reused_report_spec;
   NodeSpec& spec = reused_report_spec;
   spec.clear();

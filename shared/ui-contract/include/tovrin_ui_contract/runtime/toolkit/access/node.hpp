@@ -91,7 +91,7 @@ struct NodeSpec {
   friend bool operator==(const NodeSpec&, const NodeSpec&) = default;
 };
 
-// Writes the whole spec into the node of `id`; nothing but the written mark without a tree.
+// Writes every field of the node record into the node of `id`; without a tree only the written mark.
 void write_node(const gui::Context& ctx, gui::Id id, const NodeSpec& spec);
 // The node's label; a label node's value too.
 void write_name(gui::access::Node& node, std::string_view text);
