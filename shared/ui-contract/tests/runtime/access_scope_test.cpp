@@ -11,6 +11,7 @@
 
 #include <tovrin_ui_contract/runtime/access/emit.hpp>
 #include <tovrin_ui_contract/runtime/access/scope.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/inspect.hpp>
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
 #include <tovrin_ui_testing/harness.hpp>
@@ -87,6 +88,30 @@ TEST_F(Scoped, OneControlIsNamedByTheLabelAndItsMissingNameIsForgiven) {
   EXPECT_EQ(node(LABEL).value, "Agree");
   EXPECT_TRUE(findings().empty());
   EXPECT_EQ(scope::label_name(h.ctx(), FIELD), "Agree");
+}
+
+TEST_F(Scoped, APressedLabelFocusesItsOneEnabledControlAndTooltipsDoNotName) {
+  struct Case {
+    bool pressed;
+    bool disabled;
+    bool requested;
+  };
+  for (const Case& k : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}}) {
+    bool requested = false;
+    frame([&](const gui::Context& c) {
+      auto l = label("Agree");
+      l.focus_on_press = k.pressed;
+      scope::begin(c, FIELD, FIELD, l);
+      auto r = control("check", Role::CheckBox);
+      r.tooltip = "Accept the licence";
+      r.enabled = !k.disabled;
+      run(c, r);
+      scope::finish(c, FIELD, std::nullopt);
+      requested = focus::with_state(c, [](focus::State& s) noexcept { return s.requested_in_pass; });
+    });
+    EXPECT_EQ(requested, k.requested);
+    EXPECT_EQ(node(gui::Id::make("check")).label, "Agree");
+  }
 }
 
 TEST_F(Scoped, TwoControlsLeaveTheirNamesAndTheFieldIsLabelled) {
