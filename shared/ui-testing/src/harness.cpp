@@ -16,6 +16,8 @@
 #include <tovrin_ui_contract/runtime/overlay.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
+#include <tovrin_ui_contract/runtime/access/live.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/access.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 
 namespace tovrin_ui_testing {
@@ -81,6 +83,7 @@ class PassSteps final : public gui::Plugin {
     if (cancelled) ctx.stop_dragging();
     tovrin_ui_contract::runtime::pointer::begin(ctx);
     tovrin_ui_contract::runtime::focus::begin_step(ctx);
+    tovrin_ui_contract::runtime::access::live::begin_step(ctx);
     frame::run_begin_hooks(ctx);
   }
 
@@ -89,10 +92,19 @@ class PassSteps final : public gui::Plugin {
     (void)tovrin_ui_contract::runtime::overlay::absorb_presses(ctx, input);
   }
 
+  // The bridge never hears of a relation to a node it does not know.
+  void output_hook(const gui::Context&, gui::FullOutput& output) override {
+    if (auto& update = output.platform_output.accessibility_update) {
+      tovrin_ui_contract::runtime::toolkit::access::prune_controls(*update);
+    }
+  }
+
   void on_end_pass(const gui::Context& ctx) override {
     tovrin_ui_contract::runtime::focus::end_step(ctx);
     tovrin_ui_contract::runtime::overlay::end_pass(ctx);
     tovrin_ui_contract::runtime::motion::end_pass(ctx);
+    tovrin_ui_contract::runtime::toolkit::access::order_children(ctx);
+    tovrin_ui_contract::runtime::access::live::end_step(ctx);
     tovrin_ui_contract::runtime::memory::evict(ctx);
     tovrin_ui_contract::runtime::layout_memory::close_pass(ctx);
     frame::run_end_sweeps(ctx);
@@ -145,7 +157,18 @@ gui::FullOutput Harness::frame(const std::function<void(const gui::Context&)>& u
   auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_);
   for (auto id : open_) in.viewports[id] = gui::ViewportInfo{.parent = gui::ViewportId::ROOT};
   in.events = std::move(events);
-  return ctx_.run(std::move(in), ui);
+  auto out = ctx_.run(std::move(in), ui);
+  if (out.platform_output.accessibility_update) tree_ = out.platform_output.accessibility_update;
+  return out;
+}
+
+void Harness::set_accessibility(bool on) {
+  tovrin_ui_contract::runtime::toolkit::access::set_enabled(ctx_, on);
+  if (!on) tree_.reset();
+}
+
+std::string Harness::tree() const {
+  return tree_ ? tovrin_ui_contract::runtime::toolkit::access::tree_json(*tree_) : std::string{};
 }
 
 std::vector<std::string> Harness::logs(std::string_view target) const {

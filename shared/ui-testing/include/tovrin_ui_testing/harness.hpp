@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,12 @@ class Harness {
   // One frame of the root viewport, with reruns while passes ask to be discarded.
   gui::FullOutput frame(const std::function<void(const gui::Context&)>& ui, std::vector<gui::Event> events = {});
 
+  // Accessibility: while on, each frame's tree update is kept; `tree()` is the last one as JSON
+  // (empty when none), with nodes named by their place in the update.
+  void set_accessibility(bool on);
+  std::string tree() const;
+  const std::optional<gui::access::TreeUpdate>& tree_update() const { return tree_; }
+
   // The messages logged under the target since the harness was made.
   std::vector<std::string> logs(std::string_view target) const;
 
@@ -74,6 +81,7 @@ class Harness {
   std::shared_ptr<double> now_;
   gui::Context ctx_;
   std::vector<gui::ViewportId> open_{};
+  std::optional<gui::access::TreeUpdate> tree_{};
 };
 
 // The same pass steps for a context the harness does not own, such as a real window's.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "tovrin_ui_contract/runtime/access/live.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
@@ -128,6 +129,8 @@ HookFn frame_layers(const gui::Context& ctx) {
 }
 
 void announce(const gui::Context& ctx, std::string text) {
+  // Read out through the viewport's live status node; the host may read the queue too.
+  access::live::announce(ctx, text, false);
   with_state(ctx, [&](FrameState& f) noexcept { f.output.announcements.push_back(std::move(text)); });
 }
 

@@ -1,0 +1,105 @@
+#include "tovrin_ui_contract/runtime/toolkit/access/text.hpp"
+
+#include <gui/access_tree.hpp>
+#include <gui/context.hpp>
+#include <gui/context_state.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "tovrin_ui_contract/runtime/access/fold.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access.hpp"
+
+namespace tovrin_ui_contract::runtime::toolkit::access::text {
+
+namespace {
+
+// Unicode White_Space.
+bool run_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Decodes one character at `at`; the length of a broken sequence is 1.
+std::pair<char32_t, std::uint8_t> run_decode(std::string_view s, std::size_t at) {
+  const auto b = static_cast<unsigned char>(s[at]);
+  auto cont = [&](std::size_t i) { return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
+  if (b < 0x80) return {b, 1};
+  if ((b & 0xE0) == 0xC0 && cont(at + 1)) {
+    return {static_cast<char32_t>(((b & 0x1F) << 6) | (static_cast<unsigned char>(s[at + 1]) & 0x3F)), 2};
+  }
+  if ((b & 0xF0) == 0xE0 && cont(at + 1) && cont(at + 2)) {
+    return {static_cast<char32_t>(((b & 0x0F) << 12) | ((static_cast<unsigned char>(s[at + 1]) & 0x3F) << 6) |
+                                  (static_cast<unsigned char>(s[at + 2]) & 0x3F)),
+            3};
+  }
+  if ((b & 0xF8) == 0xF0 && cont(at + 1) && cont(at + 2) && cont(at + 3)) {
+    return {static_cast<char32_t>(((b & 0x07) << 18) | ((static_cast<unsigned char>(s[at + 1]) & 0x3F) << 12) |
+                                  ((static_cast<unsigned char>(s[at + 2]) & 0x3F) << 6) |
+                                  (static_cast<unsigned char>(s[at + 3]) & 0x3F)),
+            4};
+  }
+  return {0xFFFD, 1};
+}
+
+}  // namespace
+
+void write_run(const gui::Context& ctx, const RunSpec& run) {
+  gui::access::register_parent(ctx, run.node, run.parent);
+  emit(ctx, run.node);
+  ctx.write([&](gui::ContextState& s) {
+    gui::access::Node* n = gui::access::node(s, run.node);
+    if (n == nullptr) return;
+    n->role = gui::access::Role::TextRun;
+    n->bounds = run.bounds;
+    n->value = std::string(run.text);
+    n->character_lengths.clear();
+    n->word_starts.clear();
+    bool after_space = true;
+    std::size_t index = 0;
+    for (std::size_t at = 0; at < run.text.size(); ++index) {
+      const auto [c, len] = run_decode(run.text, at);
+      n->character_lengths.push_back(len);
+      const bool space = run_white_space(c);
+      if (!space && after_space) n->word_starts.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(index, 255)));
+      after_space = space;
+      at += len;
+    }
+    n->character_positions.assign(run.positions.begin(), run.positions.end());
+    n->character_widths.assign(run.widths.begin(), run.widths.end());
+    // A direction byte the tree does not know reads as left to right.
+    n->text_direction = run.direction <= static_cast<std::uint8_t>(gui::access::TextDirection::BottomToTop)
+                            ? static_cast<gui::access::TextDirection>(run.direction)
+                            : gui::access::TextDirection::LeftToRight;
+  });
+}
+
+void fold_widget(const gui::Context& ctx, gui::Id widget, gui::Id owner) {
+  const std::optional<gui::access::Role> role = ctx.write([&](gui::ContextState& s) -> std::optional<gui::access::Role> {
+    auto tree = s.access.building.find(s.viewport_id());
+    if (tree == s.access.building.end()) return std::nullopt;
+    if (const gui::access::Node* n = tree->second.find(gui::access::node_id(widget))) return n->role;
+    return std::nullopt;
+  });
+  if (role && (*role == gui::access::Role::MultilineTextInput || *role == gui::access::Role::PasswordInput)) {
+    ctx.write([&](gui::ContextState& s) {
+      auto tree = s.access.building.find(s.viewport_id());
+      if (tree == s.access.building.end()) return;
+      gui::access::Node* o = tree->second.find(gui::access::node_id(owner));
+      if (o != nullptr && o->role == gui::access::Role::TextInput) o->role = *role;
+    });
+  }
+  ctx.write([&](gui::ContextState& s) {
+    auto tree = s.access.building.find(s.viewport_id());
+    if (tree == s.access.building.end()) return;
+    if (gui::access::Node* n = tree->second.find(gui::access::node_id(widget))) {
+      n->hidden = true;
+      n->clear_actions();
+    }
+  });
+  note_folded(ctx, widget, owner);
+  runtime::access::fold::request(ctx, widget, owner);
+}
+
+}  // namespace tovrin_ui_contract::runtime::toolkit::access::text

@@ -1,0 +1,107 @@
+// The settings screen exported to the accessibility bus through the toolkit's bridge, for an
+// assistive client: it runs frames until the client given on its command line ends, applies the
+// text selections the client asks of the release notes, and writes what it saw.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include <gui/access_tree.hpp>
+#include <gui_atspi/bridge.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "../runtime/access_screen.hpp"
+
+extern char** environ;
+
+namespace access_app {
+namespace {
+
+using tovrin_behavior::intent::AccessData;
+using tovrin_behavior::intent::AccessRequest;
+
+// The bus's request in the runtime's terms; only selections are carried over here.
+std::optional<AccessRequest> runtime_request(const gui::access::ActionRequest& r) {
+  const auto* sel = r.data ? std::get_if<gui::access::TextSelection>(&*r.data) : nullptr;
+  if (r.action != gui::access::Action::SetTextSelection || sel == nullptr) return std::nullopt;
+  return AccessRequest{.part = std::nullopt,
+                       .action = static_cast<std::uint8_t>(r.action),
+                       .data = AccessData{AccessData::SetTextSelection{{sel->anchor.node.value, sel->anchor.character_index},
+                                                                       {sel->focus.node.value, sel->focus.character_index}}}};
+}
+
+}  // namespace
+}  // namespace access_app
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: tovrin_ui_contract_access_app CLIENT OUTPUT\n");
+    return 2;
+  }
+  tovrin_ui_testing::Harness h;
+  h.set_accessibility(true);
+  auto bridge = gui_atspi::Bridge::start({.application_name = "Palevo Access Screen"});
+  if (!bridge) {
+    std::fprintf(stderr, "%s\n", bridge.error().message.c_str());
+    return 2;
+  }
+  access_screen::State st;
+  int clicked_passes = 0;
+  int selections = 0;
+
+  pid_t client = 0;
+  char* args[] = {argv[1], argv[2], nullptr};
+  if (posix_spawn(&client, argv[1], nullptr, nullptr, args, environ) != 0) {
+    std::fprintf(stderr, "cannot start the client\n");
+    return 2;
+  }
+  int status = 0;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto events = (*bridge)->take_events(gui::ViewportId::ROOT);
+    std::vector<tovrin_behavior::intent::AccessRequest> asked;
+    for (const auto& e : events) {
+      if (const auto* a = std::get_if<gui::event::AccessibilityAction>(&e)) {
+        if (auto r = access_app::runtime_request(a->request); r && a->request.target == gui::access::node_id(access_screen::NOTES)) {
+          asked.push_back(*r);
+        }
+      }
+    }
+    h.frame(
+        [&](const gui::Context& c) {
+          for (const auto& r : asked) {
+            if (!tovrin_ui_contract::runtime::access::text::is_text_request(r)) continue;
+            if (auto sel = tovrin_ui_contract::runtime::access::text::requested_selection(c, access_screen::NOTES, r)) {
+              st.selection = *sel;
+              ++selections;
+            }
+          }
+          if (access_screen::show(c, st)) ++clicked_passes;
+        },
+        std::move(events));
+    if (const auto& update = h.tree_update()) (*bridge)->update(gui::ViewportId::ROOT, *update);
+    (*bridge)->iterate();
+    h.advance(0.02);
+    if (waitpid(client, &status, WNOHANG) == client) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!ended) {
+    kill(client, SIGKILL);
+    waitpid(client, &status, 0);
+    std::fprintf(stderr, "the client did not finish\n");
+    return 1;
+  }
+  std::ofstream(argv[2], std::ios::app) << "app\tapplied\t" << st.applied << "\napp\tpasses clicked\t" << clicked_passes
+                                        << "\napp\tselections\t" << selections << "\napp\tselection\t"
+                                        << st.selection.anchor.offset << "\t" << st.selection.focus.offset << "\n";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
