@@ -6,6 +6,7 @@
 
 #include <gui/areas.hpp>
 #include <gui/context.hpp>
+#include <gui/response.hpp>
 #include <gui/plugin.hpp>
 
 #include <memory>
