@@ -45,8 +45,8 @@ struct SceneCommands {
         {"test.rename", "Rename", "list", std::nullopt, {"F2"}},
         {"test.zoom", "Zoom", "Application", std::nullopt, {"Cmd+K"}, 1},
         {"test.sort", "Sort", "list", std::nullopt, {"F3 F3"}},
-        {"test.peek", "Peek", "list", std::nullopt, {"Hold Space", "Space"}},
-        {"test.tap", "Tap", "list", std::nullopt, {"Cmd+Space"}},
+        {"test.peek", "Peek", "list", std::nullopt, {"Hold Space"}},
+        {"test.tap", "Tap", "list", std::nullopt, {"Space"}},
     });
     if (!defs) return defs;
     // Held while its key is down.
