@@ -134,6 +134,15 @@ std::vector<Fired> take_dimmed(const gui::Context& ctx) { return queue_take_list
 std::vector<Fired> take_declined(const gui::Context& ctx) { return queue_take_list(ctx, &Board::declined); }
 std::vector<Fired> take_delivered(const gui::Context& ctx) { return queue_take_list(ctx, &Board::delivered); }
 
+CommandOutput take_output(const gui::Context& ctx) {
+  CommandOutput out;
+  out.fired = take_fired(ctx);
+  out.delivered = take_delivered(ctx);
+  out.dimmed = take_dimmed(ctx);
+  out.declined = take_declined(ctx);
+  return out;
+}
+
 bool has_pending_paste(const gui::Context& ctx, gui::ViewportId viewport) {
   return pass_state::with<Board>(ctx, [&](Board& b) noexcept { return b.pending_paste.contains(viewport); });
 }

@@ -38,6 +38,15 @@ std::vector<Fired> take_dimmed(const gui::Context& ctx);
 std::vector<Fired> take_declined(const gui::Context& ctx);
 std::vector<Fired> take_delivered(const gui::Context& ctx);
 
+// The command part of the frame output, in the order the host takes it.
+struct CommandOutput {
+  std::vector<Fired> fired{};
+  std::vector<Fired> delivered{};
+  std::vector<Fired> dimmed{};
+  std::vector<Fired> declined{};
+};
+CommandOutput take_output(const gui::Context& ctx);
+
 bool has_pending_paste(const gui::Context& ctx, gui::ViewportId viewport);
 void deliver_requested_paste(const gui::Context& ctx, gui::ViewportId viewport, clipboard::ClipContent content);
 
