@@ -44,8 +44,9 @@ keys::Shortcut up(Key k, double time) { return key(k, 2, time); }
 // A scene with a focused stop on the list's chain, holds switched on and the delay above.
 class KeyStep {
  public:
-  KeyStep() : s(true) {
-    s.field_mask = 0;
+  explicit KeyStep(std::uint8_t mask = 0, std::uint8_t closed = 0) : s(true) {
+    s.field_mask = mask;
+    s.field_closed = closed;
     s.focus_field = true;
     s.frame();
     s.frame(note);
@@ -67,6 +68,7 @@ class KeyStep {
         for (const auto m : marks) st.shortcuts.mods_changes.emplace_back(m, tovrin_keymap::chord::Mods{});
         st.shortcuts.window_unfocused = release_all;
       });
+      if (modal) board::set_modal_open(c, gui::ViewportId::ROOT, DIALOG, true);
       board::begin(c);
       note(c);
     });
@@ -84,6 +86,8 @@ class KeyStep {
   double now() const { return s.h.time(); }
 
   Scene s;
+  bool modal = false;
+  static inline const gui::Id DIALOG = gui::Id::make("keystep.dialog");
 };
 
 using Names = std::vector<std::string>;
@@ -195,6 +199,38 @@ TEST(CommandsKeyStep, ADisabledBindingDeclinesAndDims) {
   ASSERT_EQ(dimmed.size(), 1U);
   EXPECT_EQ(dimmed[0].command.id, "test.zoom");
   EXPECT_EQ(dimmed[0].mods, 2U);
+}
+
+// A stand-in text editor that performs every edit: Ctrl+C becomes its edit intent, Ctrl+Z with
+// nothing to undo falls to the host, and with nothing focused Ctrl+C is the host's.
+TEST(CommandsKeyStep, EditChordsReachTheEditorOrFallToTheHost) {
+  constexpr std::uint8_t UNDO = 1U << 4;
+  KeyStep k(0x7F, UNDO);
+  const Mods ctrl{.ctrl = true};
+  k.step(0.1, {down(Key::C, k.now() + 0.1, ctrl), down(Key::Z, k.now() + 0.1, ctrl)});
+  EXPECT_EQ(k.fired(), Names{"edit.undo"});
+  const bool intent = frame::PerViewport<keys::Stage>::with(k.s.ctx(), gui::ViewportId::ROOT, [](keys::Stage& st) noexcept {
+    return !st.queued_edits.empty() || st.routed.contains(keys::NodeKey{FIELD});
+  });
+  EXPECT_TRUE(intent);
+
+  KeyStep unfocused;
+  unfocused.s.field_mask.reset();
+  unfocused.s.frame();
+  unfocused.s.frame();
+  unfocused.step(0.1, {down(Key::C, unfocused.now() + 0.1, ctrl)});
+  EXPECT_EQ(unfocused.fired(), Names{"edit.copy"});
+}
+
+TEST(CommandsKeyStep, UnderAModalPlainCommandsAreBlockedAndQuittingIsNot) {
+  KeyStep k;
+  k.modal = true;
+  k.step(0.1, {down(Key::F2, k.now() + 0.1), down(Key::Q, k.now() + 0.1, Mods{.ctrl = true})});
+  EXPECT_EQ(k.fired(), Names{"window.quit"});
+  const auto dimmed = board::take_dimmed(k.s.ctx());
+  ASSERT_EQ(dimmed.size(), 1U);
+  EXPECT_EQ(dimmed[0].command.id, "test.rename");
+  EXPECT_TRUE(board::take_declined(k.s.ctx()).empty()) << "a blocked command is not declined";
 }
 
 TEST(CommandsKeyStep, RunsNowAndBindsScoped) {

@@ -124,11 +124,13 @@ struct BeginStep {
     const auto facts = pass_state::with<Board>(ctx, [&](Board& b) noexcept {
       const CommandDef* d = b.def(hit.command);
       const auto paste = b.registry->edits.find(hit.command.id);
-      return std::tuple{d != nullptr ? std::optional(d->board_byte) : std::nullopt,
-                        d != nullptr ? std::optional(d->kind.variant) : std::nullopt,
+      using V = tovrin_keymap::keymap::command::CommandKind::Variant;
+      // -1: no definition.
+      return std::tuple{d != nullptr ? int{d->board_byte} : -1,
+                        d != nullptr && (d->kind.variant == V::Grouped || d->kind.variant == V::Momentary),
                         paste != b.registry->edits.end() && paste->second == EditCommand::Paste};
     });
-    const auto [routing, kind, is_paste] = facts;
+    const auto [routing, held_kind, is_paste] = facts;
     if (routing == BEGIN_PLAIN_ROUTING && !modal_open && overlay::any_open(ctx, overlay::OpenKind::Dialogs)) return;
     const auto [found, r] = resolve(hit.command);
     if (!r.resolved.enabled) {
@@ -136,8 +138,7 @@ struct BeginStep {
       return;
     }
     const gui::Id target = found.first ? r.resolved.target : found.second.value_or(gui::Id{});
-    using V = tovrin_keymap::keymap::command::CommandKind::Variant;
-    if ((kind == V::Grouped || kind == V::Momentary) && key != BEGIN_NO_KEY) {
+    if (held_kind && key != BEGIN_NO_KEY) {
       pass_state::with<Board>(ctx, [&](Board& b) noexcept {
         std::erase_if(b.held, [&](const Held& h) { return h.key == key; });
         b.held.push_back(Held{hit.command, target == gui::Id{} ? std::nullopt : std::optional(target), key});

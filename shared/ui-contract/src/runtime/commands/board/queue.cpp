@@ -19,6 +19,8 @@ namespace tovrin_ui_contract::runtime::commands::board {
 
 namespace {
 
+using tovrin_behavior::intent::EditCommands;
+
 constexpr std::uint8_t QUEUE_ROUTE_RELEASE = 2;
 constexpr std::uint8_t QUEUE_VIA_KEYBOARD = 0;
 constexpr std::uint8_t QUEUE_VIA_OVERLAY = 1;
@@ -88,8 +90,10 @@ void queue(const gui::Context& ctx, Fired fired) {
     }
     if (edit) {
       const auto rec = focus::record(ctx);
+      // An editor that cannot perform the edit now (nothing to undo) is closed to it.
       const bool accepts = rec.stop != gui::Id{} && rec.editor_facts && !rec.toolkit_editor &&
-                           rec.editor_facts->edit_mask.contains(*edit);
+                           rec.editor_facts->edit_mask.contains(*edit) &&
+                           !EditCommands{rec.editor_facts->edit_state}.contains(*edit);
       if (accepts) {
         if (*edit == EditCommand::Paste) {
           queue_request_paste(ctx, viewport);

@@ -227,7 +227,8 @@ Resolution resolve_in(const gui::Context& ctx, const CommandRef& command, std::o
                                                              : tovrin_keymap::scope::APPLICATION);
     if (app) target.reset();
     const bool cover = v.covered || v.key_owner_7;
-    const std::optional<std::uint8_t> routing = d != nullptr ? std::optional(d->board_byte) : std::nullopt;
+    // -1: no definition, no routing class.
+    const int routing = d != nullptr ? int{d->board_byte} : -1;
 
     bool routed = false;
     bool kept_from_routing = false;
