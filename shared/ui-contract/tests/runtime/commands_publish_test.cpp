@@ -205,6 +205,21 @@ TEST(CommandsShown, ReadersOfClosedOverlaysAreForgottenAndReadsMadeMeanwhileMerg
   EXPECT_TRUE(kept_for(s.ctx(), Reader::focus(), "window.quit"));
 }
 
+TEST(CommandsShown, ScopedReadsNeedTheirScopeOnTheChainOrTheApplicationScope) {
+  Scene s;
+  s.frame([&](const gui::Context& c) {
+    const auto rename = board::resolve_scoped(c, LIST_CHAIN, ref("test.rename"));
+    ASSERT_TRUE(rename);
+    EXPECT_EQ(rename->target, LIST);
+    EXPECT_TRUE(rename->enabled);
+    EXPECT_FALSE(board::resolve_scoped(c, chain_of({{"shell", SHELL}}), ref("test.rename")));
+    const auto quit = board::resolve_scoped(c, chain_of({{"shell", SHELL}}), ref("window.quit"));
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->target, gui::Id{});
+    EXPECT_EQ(board::resolve_scoped(c, LIST_CHAIN, ref("test.rename")), rename) << "read through the cache";
+  });
+}
+
 // ---- Publication ----
 
 TEST(CommandsPublish, ChangesBumpTheirKeyAndAskForARerunWhenReadEarlier) {
