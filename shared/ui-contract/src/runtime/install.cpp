@@ -2,8 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/library.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace tovrin_ui_contract::runtime::install {
 
@@ -14,6 +18,9 @@ std::expected<void, InstallError> install(const gui::Context& ctx, InstallSpec s
   auto registry = commands::registry::Registry::shared(spec.registry_slot);
   if (!registry) return std::unexpected(InstallError{InstallError::Kind::Registry, std::move(registry.error())});
   commands::board::install(ctx, *std::move(registry));
+  // The board's key step runs last in the begin of a pass; its tidy up after the pass's end steps.
+  frame::register_begin_hook(ctx, type_id::of<commands::board::Board>(), &commands::board::begin);
+  frame::register_end_sweep(ctx, type_id::of<commands::board::Board>(), &commands::board::end);
   return {};
 }
 

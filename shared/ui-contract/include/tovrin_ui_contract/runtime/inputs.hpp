@@ -24,6 +24,7 @@ enum class Kind : std::uint8_t {
   Presses = 2,
   Shell = 4,      // window shell facts with the safe rectangle
   Layout = 5,     // keyboard layout
+  Commands = 6,   // the command board's states and queues
   Overlays = 10,  // the previous pass's list of overlays
   Rename = 12,    // list rename requests
 };

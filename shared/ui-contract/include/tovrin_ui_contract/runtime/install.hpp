@@ -1,6 +1,6 @@
 #pragma once
-// Installing the runtime into a toolkit context: so far, loading the shared command registry and
-// handing it to the context's command board.
+// Installing the runtime into a toolkit context: so far, loading the shared command registry,
+// handing it to the context's command board and hooking the board's steps into every pass.
 
 #include <expected>
 #include <string>

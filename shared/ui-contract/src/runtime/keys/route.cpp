@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "tovrin_ui_contract/runtime/commands/board/answers.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"

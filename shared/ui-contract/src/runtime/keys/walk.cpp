@@ -13,7 +13,9 @@
 #include <utility>
 #include <variant>
 
-#include "tovrin_ui_contract/runtime/commands/board/answers.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
@@ -482,7 +484,7 @@ Walked input_hook(const gui::Context& ctx, gui::RawInput& input) {
   const bool sampler_space = sampler::hole_takes_space(ctx);
   const bool alt_code_ended = toolkit::input::take_alt_code_ended(ctx, viewport);
   const WalkInput walk_in{.layout_marker = toolkit::input::layout_marker(ctx, viewport),
-                          .pending_paste = commands::board::has_pending_paste(ctx),
+                          .pending_paste = commands::board::has_pending_paste(ctx, viewport),
                           .source = 0,
                           .time = input.time.value_or(0.0)};
 
@@ -532,8 +534,8 @@ std::optional<ChromeToggle> chrome_toggle_of(const gui::Context& ctx, const KeyP
   for (const auto& [shortcut, chord] : *shortcuts) {
     if (shortcut.kind() != WindowShortcut::Kind::TogglePanels || !layout.matches(chord, press, non_mac)) continue;
     const bool keep_tools = shortcut.keep_tools();
-    const auto state =
-        commands::board::read(ctx, keep_tools ? "window.toggle_panels_keep_tools" : "window.toggle_panels");
+    const commands::CommandRef command{keep_tools ? "window.toggle_panels_keep_tools" : "window.toggle_panels", nullptr};
+    const auto state = commands::board::read(ctx, commands::Reader::focus(), command);
     if (!state || !state->enabled) return std::nullopt;
     return keep_tools ? ChromeToggle::PanelsKeepTools : ChromeToggle::Panels;
   }

@@ -71,6 +71,12 @@ std::optional<Hit> KeyScopes::hold(const Layout& layout, const KeyPress& event, 
   return Matcher::hold(layout, *keymap, event, site(typing));
 }
 
+bool KeyScopes::runs(const Chord& chord, tovrin_keymap::keymap::Filter available) const {
+  if (!keymap) return false;
+  const auto found = keymap->lookup_where(chord, tovrin_keymap::chord::TriggerKind::Press, site(false), further(), available);
+  return found.kind != tovrin_keymap::keymap::LookupKind::None;
+}
+
 // ---- Board ----
 
 std::uint32_t Board::number(std::string_view id) {

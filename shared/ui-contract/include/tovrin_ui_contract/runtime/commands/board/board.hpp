@@ -130,6 +130,8 @@ struct KeyScopes {
 
   std::optional<Hit> press(const Layout& layout, const KeyPress& event, bool typing, PressQuery& query) const;
   std::optional<Hit> hold(const Layout& layout, const KeyPress& event, bool typing) const;
+  // Whether a press of the chord has a winner that `available` accepts, held scopes included.
+  bool runs(const Chord& chord, tovrin_keymap::keymap::Filter available) const;
 
  private:
   tovrin_keymap::scope::Site site(bool typing) const;
@@ -195,6 +197,16 @@ struct Board {
   static bool live(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_t pass);
   // Whether scope `inner` lies within scope `outer`.
   bool within(std::string_view inner, std::string_view outer) const;
+  // The application scope, or a scope that a held command opens: the host handles its commands.
+  static bool to_app(const registry::Registry& registry, std::string_view scope);
+  // The scope of the command's definition; the application scope without one.
+  std::string_view scope_of(const CommandRef& command) const;
+  bool is_app(const CommandRef& command) const { return to_app(*registry, scope_of(command)); }
+  // (of the application scope, the registered widget that handles the command) as seen from the
+  // focus chains given, in the current viewport.
+  std::pair<bool, std::optional<gui::Id>> target_of(
+      const gui::Context& ctx, const CommandRef& command,
+      std::span<const std::pair<gui::ViewportId, std::vector<gui::Id>>> chains) const;
 
   // The scopes of a key chain (widget ids, outermost first) into `out`; false, leaving `out` as it
   // was, without a key map.

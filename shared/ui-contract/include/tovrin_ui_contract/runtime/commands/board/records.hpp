@@ -132,6 +132,16 @@ struct Shown {
   absl::flat_hash_set<EntryKey> by_focus{};
   absl::flat_hash_set<EntryKey> by_widget{};
   EntryKey next_key = 0;
+
+  // The reader's entry for the command and argument (null and an empty object are one argument).
+  std::optional<EntryKey> find(const Reader& reader, std::uint32_t number, const CommandRef& command) const;
+  // Stores a resolution for the reader, replacing the entry of the same command and argument.
+  void keep(Reader reader, std::uint32_t number, Kept kept);
+  void index(EntryKey key);
+  void unindex(EntryKey key);
+  void replace(EntryKey key, Kept kept);
+  // Unindexes the entry and removes it with its place in its reader's list.
+  void forget(EntryKey key);
 };
 
 }  // namespace tovrin_ui_contract::runtime::commands::board
