@@ -14,6 +14,7 @@
 #include <gui/painter.hpp>
 #include <gui/response.hpp>
 #include <gui/text_edit.hpp>
+#include <gui/text_edit_style.hpp>
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
@@ -164,12 +165,23 @@ void bar_hidden_toggle(gui::Ui& ui, settings::Settings& s) {
 
 void bar_search(gui::Ui& ui, std::string& search) {
   const std::string_view name = translate::t("Search apps");
-  const gui::TextEditOutput out = ui.add_text_edit(gui::TextEdit::singleline(search)
-                                                       .id(gui::Id::make("apps-search"))
-                                                       .hint_text(std::string(name))
-                                                       .desired_width(BAR_SEARCH_WIDTH)
-                                                       .min_size({0.0F, BAR_SQUARE})
-                                                       .margin(gui::Margin{10.0F, 10.0F, 0.0F, 0.0F}));
+  // The field takes its own width, not the whole row the toolkit's placer would give it.
+  const float width = std::clamp(ui.available_width(), 0.0F, BAR_SEARCH_WIDTH);
+  const gui::Rect rect = ui.allocate_space({width, BAR_SQUARE}).second;
+  gui::TextEdit edit = gui::TextEdit::singleline(search);
+  // A fixed id: the caret and the text stay put when the hidden-apps toggle comes and goes.
+  edit.id(gui::Id::make("apps-search"))
+      .font(ui.font(gui::TextStyle::body()))
+      .style(gui::text_edit_style(ui.visuals()))
+      .hint_text(std::string(name))
+      .desired_width(width)
+      .min_size({0.0F, BAR_SQUARE})
+      .margin(gui::Margin{10.0F, 10.0F, 0.0F, 0.0F})
+      .enabled(ui.is_enabled() && !ui.is_sizing_pass())
+      .interactive(!ui.is_sizing_pass());
+  if (const auto parent = ui.access_parent()) edit.access_parent(*parent);
+  const gui::TextEditOutput out =
+      std::move(edit).show(ui.ctx(), ui.layer_id(), rect, ui.is_visible() ? ui.clip_rect() : gui::Rect::nothing());
   gui::access::with_node(ui.ctx(), out.response.id(), [&](gui::access::Node& node) { node.label = std::string(name); });
 }
 

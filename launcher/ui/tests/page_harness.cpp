@@ -18,6 +18,11 @@
 // The table view also prints the app whose details a row's click asked for ({"details": id}) and
 // the listed order whenever it changes ({"order": [ids]}); a click on a column title sorts as the
 // apps page does.
+//
+// The whole apps page ("view": "cards" or "page-table"): the toolbar and the page as the window's
+// central area draws them, with "hidden": [ids], "checking": true, "batch": true, "theme": "dark"
+// and "size": [width, height]. Besides the order and the details it prints the settings text
+// whenever it changes ({"settings": text}).
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +42,7 @@
 #include <gui_sdl/runner.hpp>
 #include <nlohmann/json.hpp>
 #include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/settings_record.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 #include <palevo_launcher_ui/views.hpp>
 #include <gui/containers.hpp>
@@ -159,8 +165,13 @@ class Harness final : public gui_sdl::App {
       kept.push_back(std::move(e));
     }
     window_->entries = std::move(kept);
-    table_ = scenario.value("view", "strips") == "table";
-    if (table_) window_->settings.view = palevo_launcher_ui::settings::ViewMode::Table;
+    const std::string view = scenario.value("view", "strips");
+    table_ = view == "table";
+    page_ = view == "cards" || view == "page-table";
+    if (table_ || view == "page-table") window_->settings.view = palevo_launcher_ui::settings::ViewMode::Table;
+    for (const json& id : scenario.value("hidden", json::array())) window_->settings.hidden.insert(id.get<std::string>());
+    window_->check_running = scenario.value("checking", false);
+    window_->settings.batch_updates = scenario.value("batch", false);
     if (scenario.contains("picker")) {
       picker_ = scenario["picker"].get<std::string>();
       std::vector<core::release::Release> list;
@@ -184,7 +195,9 @@ class Harness final : public gui_sdl::App {
     gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
     const auto p = palevo_launcher_ui::theme::palette(ctx);
     ui.painter().rect_filled(screen, {}, p.canvas);
-    if (table_) {
+    if (page_) {
+      page(ui);
+    } else if (table_) {
       table(ui);
     } else {
       strips(ui);
@@ -248,6 +261,24 @@ class Harness final : public gui_sdl::App {
     }
   }
 
+  // The toolbar and the page as the window's central area draws them.
+  void page(gui::Ui& ui) {
+    window_->central_area(ui, false);
+    const std::vector<std::string> ids = window_->visible_ids();
+    if (ids != order_) {
+      order_ = ids;
+      std::printf("%s\n", json{{"order", ids}}.dump().c_str());
+    }
+    if (window_->details_app != details_) {
+      details_ = window_->details_app;
+      if (details_) std::printf("%s\n", json{{"details", *details_}}.dump().c_str());
+    }
+    if (auto text = palevo_launcher_ui::settings::encode(window_->settings); text && *text != settings_) {
+      settings_ = *text;
+      std::printf("%s\n", json{{"settings", settings_}}.dump().c_str());
+    }
+  }
+
   void strips(gui::Ui& ui) {
     std::vector<std::pair<std::string, gui::Rect>> places;
     ui.add_space(16);
@@ -284,6 +315,8 @@ class Harness final : public gui_sdl::App {
   std::size_t printed_ = 0;
   bool shot_requested_ = false;
   bool table_ = false;
+  bool page_ = false;
+  std::string settings_;
   std::vector<std::string> order_;
   std::optional<std::string> details_;
 };
@@ -440,12 +473,15 @@ int main(int argc, char** argv) {
   gui::access::set_enabled(ctx, true);
   const bool developer = scenario.contains("developer");
   ctx.add_plugin(std::make_shared<page_harness::Places>(developer));
-  palevo_launcher_ui::theme::apply(ctx, palevo_launcher_ui::theme::ThemeChoice::Light);
+  palevo_launcher_ui::theme::apply(ctx, scenario.value("theme", "light") == "dark"
+                                            ? palevo_launcher_ui::theme::ThemeChoice::Dark
+                                            : palevo_launcher_ui::theme::ThemeChoice::Light);
   gui_sdl::Waker waker;
   gui_sdl::RunOptions options;
   options.window.title = "Palevo apps page";
   options.window.app_id = "launcher-page-harness";
   options.window.inner_size = scenario.value("view", "strips") == "table" ? gui::Vec2{1240, 700} : gui::Vec2{900, 560};
+  if (scenario.contains("size")) options.window.inner_size = gui::Vec2{scenario["size"][0].get<float>(), scenario["size"][1].get<float>()};
   options.window.position = gui::Pos2{0, 0};
   options.window.decorations = false;
   std::optional<std::string> shot;
