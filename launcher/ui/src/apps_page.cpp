@@ -71,12 +71,13 @@ void LauncherUi::apps_page(gui::Ui& ui) {
       body.ctx().stop_dragging();
     }
 
+    // The table and the empty state fill the visible width; only a table wider than that scrolls
+    // sideways.
+    if (table_view) body.set_max_width(std::max(0.0F, body.clip_rect().width()));
     if (ids.empty()) {
       body.add_space(PAGE_EMPTY_TOP);
       body.vertical_centered([&](gui::Ui& centred) { widgets::hud(centred, translate::t("No apps match"), p.ink_muted); });
     } else if (table_view) {
-      // The table fills the visible width; only a table wider than that scrolls sideways.
-      body.set_max_width(std::max(0.0F, body.clip_rect().width()));
       TableFrame frame;
       frame.now = backend->now();
       frame.slot = body.spacing().item_spacing.x + PAGE_SQUARE;

@@ -83,6 +83,8 @@ gui::Response card_text(gui::Ui& ui, std::string_view text, float size, gui::Col
                                                           std::max(0.0F, ui.available_width()));
   job.wrap.max_width = std::max(0.0F, ui.available_width());
   job.wrap.max_rows = rows;
+  // One row cuts anywhere, so that a single long word is cut too.
+  job.wrap.break_anywhere = rows == 1;
   job.wrap.overflow_character = U'\u2026';
   const auto galley = gui::layout(ui.ctx(), job);
   auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), gui::Sense::hover());
@@ -211,6 +213,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   band_builder.max_rect = gui::Rect{{rect.min.x + CARD_INSET, rect.min.y}, {rect.max.x - CARD_INSET, rect.min.y + CARD_BAND}};
   band_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
   gui::Ui band = ui.new_child(std::move(band_builder));
+  band.set_clip_rect(painter.clip_rect());
   const std::string link_text = std::string(t("GitHub")) + " \u2197";
   if (!spans.empty()) {
     const float link = widgets::caps(ctx, link_text, theme::MONO, p.ink_muted, CARD_CAPS_SIZE, CARD_CAPS_SPACING)
@@ -238,6 +241,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
                                     {rect.max.x - CARD_INSET, rect.max.y - CARD_INSET}};
   body_builder.layout = gui::Layout::top_down(gui::Align::Min);
   gui::Ui body = ui.new_child(std::move(body_builder));
+  body.set_clip_rect(painter.clip_rect());
   const float body_width = body.max_rect().width();
   const float spacing_x = body.spacing().item_spacing.x;
   body.spacing_mut().item_spacing.y = 0.0F;
@@ -272,11 +276,21 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
     row.allocate_ui_with_layout({row.available_width(), lines}, gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& block) {
       block.spacing_mut().item_spacing = {spacing_x, 4.0F};
       block.spacing_mut().interact_size.y = 0.0F;
-      block.horizontal([&](gui::Ui& names) {
-        widgets::wordmark_in(names, record, highlighted, CARD_NAME_SIZE);
-        widgets::badge(names, translate::fmt(t("by {name}"), {{"name", record.publisher}}),
-                       record.community ? p.ink_muted : p.accent_text);
-      });
+      // A name too long for the card ends at the card's inset.
+      block.shrink_clip_rect(block.max_rect());
+      // The name row takes no more than the block's width, however long the name.
+      const gui::Rect room = block.available_rect_before_wrap();
+      const float name_line = gui::layout(ctx, gui::LayoutJob::single_line("", name_font, {}))->rect.height();
+      gui::UiBuilder names_builder;
+      names_builder.max_rect = gui::Rect::from_min_size(room.min, {room.width(), name_line});
+      names_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
+      gui::Ui names = block.new_child(std::move(names_builder));
+      widgets::wordmark_in(names, record, highlighted, CARD_NAME_SIZE);
+      widgets::badge(names, translate::fmt(t("by {name}"), {{"name", record.publisher}}),
+                     record.community ? p.ink_muted : p.accent_text);
+      const gui::Rect used = names.min_rect();
+      block.advance_cursor_after_rect(
+          gui::Rect{room.min, {std::min(used.max.x, room.max.x), std::max(used.max.y, room.min.y + name_line)}});
       card_text(block, translate::tr_ctx(translate::current(), app, record.tagline), CARD_TAGLINE_SIZE, p.ink_muted, 1);
     });
   });

@@ -259,9 +259,10 @@ void LauncherUi::sort_picker(gui::Ui& ui) {
         .width(BAR_SORT_WIDTH)
         .show_ui(s, [&](gui::Ui& pop) {
           for (std::size_t i = 0; i < bar::SORT_ENTRIES.size(); ++i) {
-            if (pop.selectable_label(i == selected, std::string(translate::t(bar::SORT_ENTRIES[i].label))).clicked()) {
-              chosen = i;
-            }
+            const std::string_view label = translate::t(bar::SORT_ENTRIES[i].label);
+            const gui::Response r = pop.selectable_label(i == selected, std::string(label));
+            widgets::support::report_button(r, label, i == selected);
+            if (r.clicked()) chosen = i;
           }
         });
   });
