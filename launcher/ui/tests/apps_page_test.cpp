@@ -679,6 +679,56 @@ TEST(AppsPage, EscapePutsThePinsBackAndAReleaseKeepsTheirOrder) {
   }
 }
 
+// ---- the look ----
+
+// The page's frames rendered; the last one is kept.
+gui::ColorImage render(Page& page, int width, int height, const std::function<void(gui::Ui&)>& draw,
+                       std::optional<gui::Pos2> hover = std::nullopt) {
+  auto surface = gui::headless::Surface::create(width, height);
+  EXPECT_TRUE(surface.has_value()) << surface.error();
+  if (!surface) return {};
+  gui::ColorImage image;
+  const gui::Color32 canvas = palevo_launcher_ui::theme::palette(page.frames.ctx).canvas;
+  for (int i = 0; i < 3; ++i) {
+    // The pointer arrives a frame before the last: the last is one frame into the hover animation.
+    if (hover && i == 1) page.frames.hover(*hover);
+    image = surface->render(page.frame(draw), canvas);
+  }
+  return image;
+}
+
+TEST(AppsPage, CardsLookAsTheyShouldInTheDarkWithOneHovered) {
+  Page page(760, 400, palevo_launcher_ui::theme::ThemeChoice::Dark);
+  page.apps({"lumetto", "nodric", "glimmar"});
+  page.install("lumetto", "1.9.0");
+  page.install("nodric", "2.0.1");
+  page.ui.settings.pinned = {"nodric"};
+  const auto image = render(page, 760, 400, [&](gui::Ui& ui) { ui.add_space(16); ui.horizontal_top([&](gui::Ui& row) {
+    row.add_space(20);
+    row.vertical([&](gui::Ui& col) {
+      col.set_max_width(720);
+      page.ui.grid_block(col, std::vector<std::string>{"glimmar", "lumetto"});
+    });
+  }); }, gui::Pos2{330, 230});
+  golden::expect_matches_golden(image, "apps_cards_dark");
+}
+
+TEST(AppsPage, TheToolbarLooksAsItShouldWideAndCompact) {
+  for (const bool compact : {false, true}) {
+    SCOPED_TRACE(compact);
+    const float width = compact ? 560 : 1100;
+    const float height = compact ? 100 : 56;
+    Page page(width, height);
+    page.apps({"lumetto", "nodric"});
+    page.install("lumetto", "1.9.0");
+    page.ui.settings.hidden = {"nodric"};
+    page.ui.check_running = compact;
+    const auto image = render(page, static_cast<int>(width), static_cast<int>(height),
+                              [&](gui::Ui& ui) { page.ui.central_area(ui, false); });
+    golden::expect_matches_golden(image, compact ? "apps_toolbar_compact" : "apps_toolbar_wide");
+  }
+}
+
 }  // namespace
 
 }  // namespace apps_page_test
