@@ -182,7 +182,10 @@ void bar_search(gui::Ui& ui, std::string& search) {
   if (const auto parent = ui.access_parent()) edit.access_parent(*parent);
   const gui::TextEditOutput out =
       std::move(edit).show(ui.ctx(), ui.layer_id(), rect, ui.is_visible() ? ui.clip_rect() : gui::Rect::nothing());
-  gui::access::with_node(ui.ctx(), out.response.id(), [&](gui::access::Node& node) { node.label = std::string(name); });
+  gui::access::with_node(ui.ctx(), out.response.id(), [&](gui::access::Node& node) {
+    node.role = gui::access::Role::TextInput;
+    node.label = std::string(name);
+  });
 }
 
 // "Sort" when it fits (always in the compact row).

@@ -94,7 +94,7 @@ core::release::Release mac_release(const std::string& app, const std::string& ta
   return launcher_ui_support::release_of(tag, {{launcher_ui_support::mac_dmg(app, version), 104'857'600}});
 }
 
-// The buttons as assistive technology sees them, each place printed once: their
+// The buttons and text fields as assistive technology sees them, each place printed once: their
 // places are the click targets.
 class Places final : public gui::Plugin {
  public:
@@ -104,9 +104,10 @@ class Places final : public gui::Plugin {
     const auto& update = output.platform_output.accessibility_update;
     if (!update) return;
     for (const auto& [id, node] : update->nodes) {
-      if (node.role == gui::access::Role::Button && node.label && node.bounds) {
+      const bool field = node.role == gui::access::Role::TextInput || node.role == gui::access::Role::SearchInput;
+      if ((node.role == gui::access::Role::Button || field) && node.label && node.bounds) {
         const gui::Rect r = *node.bounds;
-        std::string line = json{{"button", *node.label}, {"x", r.center().x}, {"y", r.center().y}}.dump();
+        std::string line = json{{field ? "field" : "button", *node.label}, {"x", r.center().x}, {"y", r.center().y}}.dump();
         if (printed_.insert(line).second) std::printf("%s\n", line.c_str());
       } else if (labels_ && node.label && !node.label->empty()) {
         std::string line = json{{"label", *node.label}}.dump();
