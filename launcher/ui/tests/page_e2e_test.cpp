@@ -332,7 +332,8 @@ void cards_xdo(const std::string& display, const std::vector<std::string>& args)
   std::vector<std::string> argv{"xdotool"};
   argv.insert(argv.end(), args.begin(), args.end());
   ASSERT_TRUE(gui_sdl_test::run_tool(display, argv));
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  // Frames are slow under the sanitizers and a loaded machine.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 std::string cards_at(const nlohmann::json& place, const char* axis, double by = 0.0) {
@@ -414,8 +415,11 @@ TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
     shot();
 
     // Folivo's grip dropped on the left half of Glimmar's card: the two swap.
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("button", "") == "Reorder Folivo"; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) {
+      const auto orders = page_orders(printed);
+      return !orders.empty() && orders.back().size() > 1 && orders.back()[0] == "glimmar" && orders.back()[1] == "folivo";
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const auto grip = latest("Reorder Folivo");
     const auto first = latest("Glimmar details");
     ASSERT_TRUE(grip && first);
@@ -430,7 +434,7 @@ TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
     shot();
 
     // Another drag, Escape while it is under way: the pins are put back.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const auto grip2 = latest("Reorder Glimmar");
     const auto first2 = latest("Folivo details");
     ASSERT_TRUE(grip2 && first2);
