@@ -124,10 +124,13 @@ void LauncherUi::grid_block(gui::Ui& ui, std::span<const std::string> ids) {
   const GridBlock g = grid_geometry(width, ids.size());
   const auto [area, response] = ui.allocate_exact_size({std::max(width, 0.0F), g.height}, gui::Sense::hover());
   (void)response;
+  // Rows scrolled out of sight are not drawn: a long list costs what the window shows.
+  const gui::Rect clip = ui.clip_rect();
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const auto column = static_cast<float>(i % g.columns);
     const auto row = static_cast<float>(i / g.columns);
     const gui::Pos2 at{area.min.x + column * (g.card_width - 1.0F), area.min.y + row * CARD_ROW_STEP};
+    if (at.y > clip.max.y || at.y + CARD_HEIGHT < clip.min.y) continue;
     card(ui, ids[i], gui::Rect::from_min_size(at, {g.card_width, CARD_HEIGHT}));
   }
 }

@@ -177,6 +177,24 @@ TEST(AppsPage, CardsOfAGroupOverlapByOnePointAndANewRowStartsAtTheLeft) {
   EXPECT_FLOAT_EQ(b->rect.width(), a->rect.width());
 }
 
+TEST(AppsPage, CardsScrolledOutOfSightAreNotDrawn) {
+  Page page(400, 700);
+  page.apps({"cinvara", "fexlo", "folivo", "glimmar", "lumetto", "nodric", "omnivo"});
+  page.central();
+  const auto all = nodes(page.central());
+  // One column: the first two cards show, the last is far below the window.
+  EXPECT_TRUE(find(all, "Cinvara details") && find(all, "Fexlo details"));
+  EXPECT_FALSE(find(all, "Omnivo details"));
+  // Its room is still kept: the page scrolls down to it.
+  page.frames.hover({200, 400});
+  page.frames.events.push_back(gui::event::MouseWheel{.delta = {0, -5000}});
+  page.central();
+  page.central();
+  const auto scrolled = nodes(page.central());
+  EXPECT_TRUE(find(scrolled, "Omnivo details"));
+  EXPECT_FALSE(find(scrolled, "Cinvara details"));
+}
+
 TEST(AppsPage, GroupCaptionsStandOnlyBetweenGroupsThatAreThere) {
   struct Case {
     std::string name;

@@ -488,6 +488,47 @@ TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
   EXPECT_NE(settings.find("hidden:[\"motrel\"]"), std::string::npos) << settings;
 }
 
+// The frames drawn so far.
+std::size_t cards_frames(const std::filesystem::path& p) {
+  std::size_t n = 0;
+  for (const auto& l : page_lines(p)) n += l.contains("frame") ? 1 : 0;
+  return n;
+}
+
+TEST(PageWindow, AnIdleCardsPageDrawsNoFrames) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start(1280, 900);
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+  tovrin_test_support::TempDir dir;
+  const auto scenario = dir.write("idle.json", R"({"view": "cards", "idle": true, "size": [1100, 860], "apps": [
+      {"id": "lumetto", "installed": "2.0.1", "latest": "v2.0.1"},
+      {"id": "nodric", "installed": "1.9.0", "latest": "v2.0.1", "pinned": true},
+      {"id": "glimmar", "latest": "v2.0.1"}]})");
+  const auto printed = dir / "out.txt";
+  const auto errors = dir / "err.txt";
+  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  ASSERT_GT(pid, 0);
+  // Settled once the first frames are drawn and a second passes without one.
+  const bool shown = page_wait(printed, [](const nlohmann::json& l) { return l.contains("frame"); }).has_value();
+  std::size_t before = cards_frames(printed);
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::size_t now = cards_frames(printed);
+    if (now == before) break;
+    before = now;
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  const std::size_t idle = cards_frames(printed) - before;
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(shown) << page_read(printed) << page_read(errors);
+  EXPECT_EQ(idle, 0U) << "frames drawn in five idle seconds";
+}
+
 }  // namespace
 
 }  // namespace page_e2e_test

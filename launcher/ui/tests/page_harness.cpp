@@ -22,7 +22,8 @@
 // The whole apps page ("view": "cards" or "page-table"): the toolbar and the page as the window's
 // central area draws them, with "hidden": [ids], "checking": true, "batch": true, "theme": "dark"
 // and "size": [width, height]. Besides the order and the details it prints the settings text
-// whenever it changes ({"settings": text}).
+// whenever it changes ({"settings": text}). With "idle": true the harness asks for no frames of
+// its own and prints each frame it draws ({"frame": n}).
 
 #include <algorithm>
 #include <cstdio>
@@ -168,6 +169,7 @@ class Harness final : public gui_sdl::App {
     window_->entries = std::move(kept);
     const std::string view = scenario.value("view", "strips");
     table_ = view == "table";
+    idle_ = scenario.value("idle", false);
     page_ = view == "cards" || view == "page-table";
     if (table_ || view == "page-table") window_->settings.view = palevo_launcher_ui::settings::ViewMode::Table;
     for (const json& id : scenario.value("hidden", json::array())) window_->settings.hidden.insert(id.get<std::string>());
@@ -214,6 +216,11 @@ class Harness final : public gui_sdl::App {
     if (screenshot_ && !shot_requested_ && frame_nr_ >= 3) {
       frame.request_screenshot();
       shot_requested_ = true;
+    }
+    if (idle_) {
+      std::printf("%s\n", json{{"frame", frame_nr_}}.dump().c_str());
+      std::fflush(stdout);
+      return;
     }
     ctx.request_repaint();
   }
@@ -317,6 +324,7 @@ class Harness final : public gui_sdl::App {
   bool shot_requested_ = false;
   bool table_ = false;
   bool page_ = false;
+  bool idle_ = false;
   std::string settings_;
   std::vector<std::string> order_;
   std::optional<std::string> details_;
