@@ -71,7 +71,8 @@ void cards_frame(benchmark::State& state, std::size_t apps, bool render) {
   auto window = cards_window(ctx, apps);
   std::optional<gui::headless::Surface> surface;
   if (render) {
-    auto made = gui::headless::Surface::create(static_cast<std::uint32_t>(CARDS_W), static_cast<std::uint32_t>(CARDS_H));
+    auto made =
+        gui::headless::Surface::create(static_cast<std::uint32_t>(CARDS_W), static_cast<std::uint32_t>(CARDS_H));
     if (!made) {
       state.SkipWithError(made.error().c_str());
       return;

@@ -76,7 +76,8 @@ void LauncherUi::apps_page(gui::Ui& ui) {
     if (table_view) body.set_max_width(std::max(0.0F, body.clip_rect().width()));
     if (ids.empty()) {
       body.add_space(PAGE_EMPTY_TOP);
-      body.vertical_centered([&](gui::Ui& centred) { widgets::hud(centred, translate::t("No apps match"), p.ink_muted); });
+      body.vertical_centered(
+          [&](gui::Ui& centred) { widgets::hud(centred, translate::t("No apps match"), p.ink_muted); });
     } else if (table_view) {
       TableFrame frame;
       frame.now = backend->now();

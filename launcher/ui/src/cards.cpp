@@ -166,8 +166,8 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
 
   const auto* details = palevo_launcher_core::details::AppDetails::by_id(app);
   if (details != nullptr) {
-    const gui::Response open = ui.interact(rect.intersect(clip), gui::Id::make("card-open").with(app),
-                                           gui::Sense::click());
+    const gui::Response open =
+        ui.interact(rect.intersect(clip), gui::Id::make("card-open").with(app), gui::Sense::click());
     widgets::support::report_button(open, translate::fmt(t("{name} details"), {{"name", record.name}}));
     open.on_hover_cursor(gui::CursorIcon::PointingHand);
     if (open.clicked()) details_app = std::string(app);
@@ -181,9 +181,9 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
                                             .stroke = {1.0F, p.line},
                                             .stroke_kind = gui::StrokeKind::Inside}});
     if (hover > 0.0F) {
-      painter.rect_filled(gui::Rect::from_min_size({rect.min.x + 1.0F, rect.min.y + 1.0F},
-                                                   {hover * (rect.width() - 2.0F), 2.0F}),
-                          {}, accent);
+      painter.rect_filled(
+          gui::Rect::from_min_size({rect.min.x + 1.0F, rect.min.y + 1.0F}, {hover * (rect.width() - 2.0F), 2.0F}), {},
+          accent);
     }
   }
 
@@ -213,14 +213,15 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
 
   gui::UiBuilder band_builder;
   band_builder.id_salt = "card-band:" + std::string(app);
-  band_builder.max_rect = gui::Rect{{rect.min.x + CARD_INSET, rect.min.y}, {rect.max.x - CARD_INSET, rect.min.y + CARD_BAND}};
+  band_builder.max_rect =
+      gui::Rect{{rect.min.x + CARD_INSET, rect.min.y}, {rect.max.x - CARD_INSET, rect.min.y + CARD_BAND}};
   band_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
   gui::Ui band = ui.new_child(std::move(band_builder));
   band.set_clip_rect(painter.clip_rect());
   const std::string link_text = std::string(t("GitHub")) + " \u2197";
   if (!spans.empty()) {
-    const float link = widgets::caps(ctx, link_text, theme::MONO, p.ink_muted, CARD_CAPS_SIZE, CARD_CAPS_SPACING)
-                           ->rect.width();
+    const float link =
+        widgets::caps(ctx, link_text, theme::MONO, p.ink_muted, CARD_CAPS_SIZE, CARD_CAPS_SPACING)->rect.width();
     const float lock = pinned_version(app) ? CARD_LOCK_WIDTH + band.spacing().item_spacing.x : 0.0F;
     const float max_width = std::max(0.0F, band.available_width() - link - CARD_LINK_GAP - lock);
     std::vector<widgets::HudSpan> hud;
@@ -233,8 +234,8 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   }
   version_lock(band, app);
   band.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
-    widgets::hud_link(right, t("GitHub"), std::string(palevo_launcher_core::release::CODE_HOST_WEB_ROOT) +
-                                              std::string(record.repo),
+    widgets::hud_link(right, t("GitHub"),
+                      std::string(palevo_launcher_core::release::CODE_HOST_WEB_ROOT) + std::string(record.repo),
                       community_link);
   });
 
@@ -254,49 +255,56 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   const gui::FontId tagline_font = gui::FontId::proportional(CARD_TAGLINE_SIZE);
   const float lines = views::lines_height(ctx, name_font, tagline_font);
   const float box_height = std::max(CARD_ICON, lines);
-  body.allocate_ui_with_layout({body_width, box_height}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& row) {
-    row.spacing_mut().item_spacing.x = 0.0F;
-    const auto [box, icon] = row.allocate_exact_size({CARD_ICON, box_height}, gui::Sense::hover());
-    widgets::support::report(icon, gui::access::Role::Image, translate::fmt(t("{name} icon"), {{"name", record.name}}));
-    if (row.is_visible()) {
-      const gui::Pos2 centre = box.center() - gui::Vec2{0.0F, CARD_LIFT * hover};
-      const gui::Rect square = gui::Rect::from_min_size(centre - gui::Vec2{CARD_ICON, CARD_ICON} * 0.5F, {CARD_ICON, CARD_ICON});
-      const gui::Rect shadow{{square.min.x + CARD_SHADOW_INSET, square.min.y + CARD_SHADOW_INSET + CARD_SHADOW_DROP},
-                             {square.max.x - CARD_SHADOW_INSET, square.max.y - CARD_SHADOW_INSET + CARD_SHADOW_DROP}};
-      painter.add(gui::Shape{gui::shape::Rect{.rect = shadow,
-                                              .corner_radius = gui::CornerRadius::same(static_cast<std::uint8_t>(CARD_SHADOW_RADIUS)),
-                                              .fill = CARD_SHADOW,
-                                              .blur_width = CARD_SHADOW_BLUR}});
-      if (const auto image = icons::app_image(ctx, app, highlighted)) {
-        if (image->texture) {
-          painter.image(image->texture->id, square, gui::Rect{{0, 0}, {1, 1}}, gui::WHITE);
-        } else {
-          gui::paint_image(row, image->uri, square, gui::WHITE);
+  body.allocate_ui_with_layout(
+      {body_width, box_height}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& row) {
+        row.spacing_mut().item_spacing.x = 0.0F;
+        const auto [box, icon] = row.allocate_exact_size({CARD_ICON, box_height}, gui::Sense::hover());
+        widgets::support::report(icon, gui::access::Role::Image,
+                                 translate::fmt(t("{name} icon"), {{"name", record.name}}));
+        if (row.is_visible()) {
+          const gui::Pos2 centre = box.center() - gui::Vec2{0.0F, CARD_LIFT * hover};
+          const gui::Rect square =
+              gui::Rect::from_min_size(centre - gui::Vec2{CARD_ICON, CARD_ICON} * 0.5F, {CARD_ICON, CARD_ICON});
+          const gui::Rect shadow{
+              {square.min.x + CARD_SHADOW_INSET, square.min.y + CARD_SHADOW_INSET + CARD_SHADOW_DROP},
+              {square.max.x - CARD_SHADOW_INSET, square.max.y - CARD_SHADOW_INSET + CARD_SHADOW_DROP}};
+          painter.add(gui::Shape{
+              gui::shape::Rect{.rect = shadow,
+                               .corner_radius = gui::CornerRadius::same(static_cast<std::uint8_t>(CARD_SHADOW_RADIUS)),
+                               .fill = CARD_SHADOW,
+                               .blur_width = CARD_SHADOW_BLUR}});
+          if (const auto image = icons::app_image(ctx, app, highlighted)) {
+            if (image->texture) {
+              painter.image(image->texture->id, square, gui::Rect{{0, 0}, {1, 1}}, gui::WHITE);
+            } else {
+              gui::paint_image(row, image->uri, square, gui::WHITE);
+            }
+          }
         }
-      }
-    }
-    row.add_space(6.0F);
-    row.allocate_ui_with_layout({row.available_width(), lines}, gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& block) {
-      block.spacing_mut().item_spacing = {spacing_x, 4.0F};
-      block.spacing_mut().interact_size.y = 0.0F;
-      // A name too long for the card ends at the card's inset.
-      block.shrink_clip_rect(block.max_rect());
-      // The name row takes no more than the block's width, however long the name.
-      const gui::Rect room = block.available_rect_before_wrap();
-      const float name_line = gui::layout(ctx, gui::LayoutJob::single_line("", name_font, {}))->rect.height();
-      gui::UiBuilder names_builder;
-      names_builder.max_rect = gui::Rect::from_min_size(room.min, {room.width(), name_line});
-      names_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
-      gui::Ui names = block.new_child(std::move(names_builder));
-      widgets::wordmark_in(names, record, highlighted, CARD_NAME_SIZE);
-      widgets::badge(names, translate::fmt(t("by {name}"), {{"name", record.publisher}}),
-                     record.community ? p.ink_muted : p.accent_text);
-      const gui::Rect used = names.min_rect();
-      block.advance_cursor_after_rect(
-          gui::Rect{room.min, {std::min(used.max.x, room.max.x), std::max(used.max.y, room.min.y + name_line)}});
-      card_text(block, translate::tr_ctx(translate::current(), app, record.tagline), CARD_TAGLINE_SIZE, p.ink_muted, 1);
-    });
-  });
+        row.add_space(6.0F);
+        row.allocate_ui_with_layout(
+            {row.available_width(), lines}, gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& block) {
+              block.spacing_mut().item_spacing = {spacing_x, 4.0F};
+              block.spacing_mut().interact_size.y = 0.0F;
+              // A name too long for the card ends at the card's inset.
+              block.shrink_clip_rect(block.max_rect());
+              // The name row takes no more than the block's width, however long the name.
+              const gui::Rect room = block.available_rect_before_wrap();
+              const float name_line = gui::layout(ctx, gui::LayoutJob::single_line("", name_font, {}))->rect.height();
+              gui::UiBuilder names_builder;
+              names_builder.max_rect = gui::Rect::from_min_size(room.min, {room.width(), name_line});
+              names_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
+              gui::Ui names = block.new_child(std::move(names_builder));
+              widgets::wordmark_in(names, record, highlighted, CARD_NAME_SIZE);
+              widgets::badge(names, translate::fmt(t("by {name}"), {{"name", record.publisher}}),
+                             record.community ? p.ink_muted : p.accent_text);
+              const gui::Rect used = names.min_rect();
+              block.advance_cursor_after_rect(gui::Rect{
+                  room.min, {std::min(used.max.x, room.max.x), std::max(used.max.y, room.min.y + name_line)}});
+              card_text(block, translate::tr_ctx(translate::current(), app, record.tagline), CARD_TAGLINE_SIZE,
+                        p.ink_muted, 1);
+            });
+      });
   body.add_space(14.0F);
 
   if (status != AppStatus::UpToDate && status != AppStatus::InstalledOnly) {
@@ -305,7 +313,8 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
       const gui::Response badge = widgets::badge(row, text.text, model::tone_color(p, text.tone));
       if (e.latest) {
         if (const auto* failed = std::get_if<model::LatestRelease::Failed>(&e.latest->value)) {
-          widgets::support::tooltip(badge, translate::fmt(t("Couldn't check for updates: {f}"), {{"f", failed->reason}}));
+          widgets::support::tooltip(badge,
+                                    translate::fmt(t("Couldn't check for updates: {f}"), {{"f", failed->reason}}));
         }
       }
     });
@@ -328,8 +337,8 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
     if (fetches) {
       const SizeList sizes = download_sizes(e);
       if (const auto size = card_size_text(sizes)) {
-        const gui::Response r = card_text(
-            body, translate::fmt(t("Download size: {size}"), {{"size", *size}}), CARD_SMALL_SIZE, p.ink_muted, 1);
+        const gui::Response r = card_text(body, translate::fmt(t("Download size: {size}"), {{"size", *size}}),
+                                          CARD_SMALL_SIZE, p.ink_muted, 1);
         widgets::support::tooltip(r, sizes_text(sizes));
       }
     }

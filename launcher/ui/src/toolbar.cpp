@@ -40,7 +40,8 @@ void toggle_icon(const gui::Painter& painter, gui::Pos2 c, settings::ViewMode mo
   if (mode == settings::ViewMode::Grid) {
     for (const float dx : {-3.75F, 3.75F}) {
       for (const float dy : {-3.75F, 3.75F}) {
-        painter.rect_filled(gui::Rect{{c.x + dx - 3.0F, c.y + dy - 3.0F}, {c.x + dx + 3.0F, c.y + dy + 3.0F}}, {}, color);
+        painter.rect_filled(gui::Rect{{c.x + dx - 3.0F, c.y + dy - 3.0F}, {c.x + dx + 3.0F, c.y + dy + 3.0F}}, {},
+                            color);
       }
     }
     return;
@@ -131,7 +132,8 @@ constexpr float BAR_BANNER_GAP = 14.0F;
 void bar_check_button(gui::Ui& ui, LauncherUi& window, const theme::Palette& p) {
   const std::string_view label = translate::t("Check for updates");
   const bool running = window.check_running;
-  const auto [rect, r] = ui.allocate_exact_size({BAR_SQUARE, BAR_SQUARE}, running ? gui::Sense::hover() : gui::Sense::click());
+  const auto [rect, r] =
+      ui.allocate_exact_size({BAR_SQUARE, BAR_SQUARE}, running ? gui::Sense::hover() : gui::Sense::click());
   const bool hovered = r.hovered();
   if (ui.is_visible()) {
     if (hovered && !running) ui.painter().rect_filled(rect, {}, p.well);
@@ -157,8 +159,8 @@ void bar_hidden_toggle(gui::Ui& ui, settings::Settings& s) {
   // Plain formatting: the count follows the translated words.
   const std::string label = std::string(translate::t("Hidden Apps")) + " " + std::to_string(s.hidden.size());
   const bool on = s.filter == Filter::Hidden;
-  const gui::Response r = widgets::labelled_button(ui, label, label, 0.0F,
-                                                   on ? widgets::ButtonTone::Solid : widgets::ButtonTone::Outline);
+  const gui::Response r =
+      widgets::labelled_button(ui, label, label, 0.0F, on ? widgets::ButtonTone::Solid : widgets::ButtonTone::Outline);
   widgets::support::tooltip(r, translate::t("Apps you hid"));
   if (r.clicked()) s.filter = on ? Filter::All : Filter::Hidden;
 }
@@ -229,8 +231,8 @@ void LauncherUi::toolbar_row(gui::Ui& ui, const theme::Palette& p, bool& narrow,
   if (!settings.hidden.empty()) bar_hidden_toggle(ui, settings);
   narrow = ui.available_width() < BAR_NARROW;
   ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
-    const std::array<bar::ViewEntry, 2> views{{{ViewMode::Grid, t("Show apps as cards")},
-                                               {ViewMode::Table, t("Show apps as a table")}}};
+    const std::array<bar::ViewEntry, 2> views{
+        {{ViewMode::Grid, t("Show apps as cards")}, {ViewMode::Table, t("Show apps as a table")}}};
     bar::view_toggle(right, settings.view, views, p);
     right.add_space(4.0F);
     bar_search(right, search);

@@ -293,7 +293,8 @@ TEST(AppCard, TheHeaderReadsTheVersionsAndEmphasisesInTheAppsInk) {
   for (const auto& t : shapes_of<gui::shape::Text>(out)) {
     if (t.galley->text == "V2.0.1") versions.push_back({t.galley->job->sections.at(0).format.color});
   }
-  EXPECT_EQ(versions, (std::vector<std::vector<gui::Color32>>{{palevo_launcher_ui::model::app_ink(nodric, p)}, {p.ink_muted}}));
+  EXPECT_EQ(versions,
+            (std::vector<std::vector<gui::Color32>>{{palevo_launcher_ui::model::app_ink(nodric, p)}, {p.ink_muted}}));
   // The status badge only where something is to say.
   EXPECT_TRUE(find(all, "Update available"));
   EXPECT_TRUE(find(all, "Available to install"));
@@ -558,8 +559,8 @@ TEST(Toolbar, TheSortPickerShowsTheEntryOfTheStoredKey) {
     std::string shown;
   };
   const std::vector<Case> cases{
-      {SortKey::Suite, false, "Name (A\u2013Z)"},  {SortKey::Name, false, "Name (A\u2013Z)"},
-      {SortKey::Name, true, "Name (Z\u2013A)"},    {SortKey::Status, true, "Name (A\u2013Z)"},
+      {SortKey::Suite, false, "Name (A\u2013Z)"},    {SortKey::Name, false, "Name (A\u2013Z)"},
+      {SortKey::Name, true, "Name (Z\u2013A)"},      {SortKey::Status, true, "Name (A\u2013Z)"},
       {SortKey::Installed, true, "Name (A\u2013Z)"}, {SortKey::Released, true, "Recently updated"},
       {SortKey::Frequent, false, "Frequently used"},
   };
@@ -580,11 +581,13 @@ TEST(Toolbar, TheSortPickerShowsTheEntryOfTheStoredKey) {
   b.ui.settings.sort_descending = true;
   // The picker, not its "Sort" caption.
   const auto shut = b.seen();
-  const auto picker = std::ranges::find_if(shut, [](const Node& n) { return n.label == "Sort" && n.rect.width() > 100; });
+  const auto picker =
+      std::ranges::find_if(shut, [](const Node& n) { return n.label == "Sort" && n.rect.width() > 100; });
   ASSERT_NE(picker, shut.end());
   b.frames.click(picker->rect.center());
   const auto open = nodes(b.toolbar());
-  const auto entry = std::ranges::find_if(open, [](const Node& n) { return n.label == "Name (A\u2013Z)" && n.rect.min.y > 34; });
+  const auto entry =
+      std::ranges::find_if(open, [](const Node& n) { return n.label == "Name (A\u2013Z)" && n.rect.min.y > 34; });
   ASSERT_NE(entry, open.end());
   b.frames.click(entry->rect.center());
   b.toolbar();
@@ -721,13 +724,19 @@ TEST(AppsPage, CardsLookAsTheyShouldInTheDarkWithOneHovered) {
   page.install("lumetto", "1.9.0");
   page.install("nodric", "2.0.1");
   page.ui.settings.pinned = {"nodric"};
-  const auto image = render(page, 760, 400, [&](gui::Ui& ui) { ui.add_space(16); ui.horizontal_top([&](gui::Ui& row) {
-    row.add_space(20);
-    row.vertical([&](gui::Ui& col) {
-      col.set_max_width(720);
-      page.ui.grid_block(col, std::vector<std::string>{"glimmar", "lumetto"});
-    });
-  }); }, gui::Pos2{330, 230});
+  const auto image = render(
+      page, 760, 400,
+      [&](gui::Ui& ui) {
+        ui.add_space(16);
+        ui.horizontal_top([&](gui::Ui& row) {
+          row.add_space(20);
+          row.vertical([&](gui::Ui& col) {
+            col.set_max_width(720);
+            page.ui.grid_block(col, std::vector<std::string>{"glimmar", "lumetto"});
+          });
+        });
+      },
+      gui::Pos2{330, 230});
   golden::expect_matches_golden(image, "apps_cards_dark");
 }
 
