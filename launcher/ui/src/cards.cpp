@@ -104,6 +104,15 @@ std::optional<std::string> card_size_text(const LauncherUi::SizeList& sizes) {
   return views::size_text(lo.second) + " \u2013 " + views::size_text(hi.second);
 }
 
+// The whole card as the click target that asks for the details drawer, for apps with details.
+void card_open_target(gui::Ui& ui, LauncherUi& window, const TovrinApp& record, gui::Rect rect) {
+  if (palevo_launcher_core::details::AppDetails::by_id(record.id) == nullptr) return;
+  const gui::Response open = ui.interact(rect, gui::Id::make("card-open").with(record.id), gui::Sense::click());
+  widgets::support::report_button(open, translate::fmt(translate::t("{name} details"), {{"name", record.name}}));
+  open.on_hover_cursor(gui::CursorIcon::PointingHand);
+  if (open.clicked()) window.details_app = std::string(record.id);
+}
+
 }  // namespace
 
 LauncherUi::GridBlock LauncherUi::grid_geometry(float width, std::size_t cards) {
@@ -130,8 +139,13 @@ void LauncherUi::grid_block(gui::Ui& ui, std::span<const std::string> ids) {
     const auto column = static_cast<float>(i % g.columns);
     const auto row = static_cast<float>(i / g.columns);
     const gui::Pos2 at{area.min.x + column * (g.card_width - 1.0F), area.min.y + row * CARD_ROW_STEP};
-    if (at.y > clip.max.y || at.y + CARD_HEIGHT < clip.min.y) continue;
-    card(ui, ids[i], gui::Rect::from_min_size(at, {g.card_width, CARD_HEIGHT}));
+    const gui::Rect rect = gui::Rect::from_min_size(at, {g.card_width, CARD_HEIGHT});
+    if (at.y > clip.max.y || at.y + CARD_HEIGHT < clip.min.y) {
+      // Still reachable from the keyboard and by assistive technology.
+      if (const model::AppEntry* e = entry(ids[i])) card_open_target(ui, *this, *e->app, rect);
+      continue;
+    }
+    card(ui, ids[i], rect);
   }
 }
 
@@ -165,13 +179,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   const gui::Color32 ink = model::app_ink(record, p);
 
   const auto* details = palevo_launcher_core::details::AppDetails::by_id(app);
-  if (details != nullptr) {
-    const gui::Response open =
-        ui.interact(rect.intersect(clip), gui::Id::make("card-open").with(app), gui::Sense::click());
-    widgets::support::report_button(open, translate::fmt(t("{name} details"), {{"name", record.name}}));
-    open.on_hover_cursor(gui::CursorIcon::PointingHand);
-    if (open.clicked()) details_app = std::string(app);
-  }
+  card_open_target(ui, *this, record, rect);
 
   const gui::Rect grown{{rect.min.x - 16.0F, rect.min.y - 16.0F}, {rect.max.x + 16.0F, rect.max.y + 16.0F}};
   const gui::Painter painter = ui.painter().with_clip_rect(grown.intersect(clip));

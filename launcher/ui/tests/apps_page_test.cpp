@@ -177,22 +177,26 @@ TEST(AppsPage, CardsOfAGroupOverlapByOnePointAndANewRowStartsAtTheLeft) {
   EXPECT_FLOAT_EQ(b->rect.width(), a->rect.width());
 }
 
-TEST(AppsPage, CardsScrolledOutOfSightAreNotDrawn) {
+TEST(AppsPage, CardsScrolledOutOfSightKeepOnlyTheirDetailsTarget) {
   Page page(400, 700);
   page.apps({"cinvara", "fexlo", "folivo", "glimmar", "lumetto", "nodric", "omnivo"});
   page.central();
   const auto all = nodes(page.central());
-  // One column: the first two cards show, the last is far below the window.
-  EXPECT_TRUE(find(all, "Cinvara details") && find(all, "Fexlo details"));
-  EXPECT_FALSE(find(all, "Omnivo details"));
-  // Its room is still kept: the page scrolls down to it.
+  // One column: the first two cards show, the last is far below the window; the keyboard and
+  // assistive technology still reach it.
+  EXPECT_TRUE(find(all, "Pin Cinvara to top") && find(all, "Pin Fexlo to top"));
+  EXPECT_FALSE(find(all, "Pin Omnivo to top"));
+  const Node* hidden = find(all, "Omnivo details");
+  ASSERT_TRUE(hidden);
+  EXPECT_FLOAT_EQ(hidden->rect.min.y, find(all, "Cinvara details")->rect.min.y + 6 * 313);
+  // Its room is kept: the page scrolls down to it.
   page.frames.hover({200, 400});
   page.frames.events.push_back(gui::event::MouseWheel{.delta = {0, -5000}});
   page.central();
   page.central();
   const auto scrolled = nodes(page.central());
-  EXPECT_TRUE(find(scrolled, "Omnivo details"));
-  EXPECT_FALSE(find(scrolled, "Cinvara details"));
+  EXPECT_TRUE(find(scrolled, "Pin Omnivo to top"));
+  EXPECT_FALSE(find(scrolled, "Pin Cinvara to top"));
 }
 
 TEST(AppsPage, GroupCaptionsStandOnlyBetweenGroupsThatAreThere) {
