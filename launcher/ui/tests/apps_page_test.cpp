@@ -337,6 +337,15 @@ TEST(AppCard, AClickOnACardWithDetailsAsksForTheDrawer) {
   page.central();
   page.central();
   EXPECT_EQ(page.ui.details_app, std::optional<std::string>("lumetto"));
+  // From the keyboard too.
+  page.ui.details_app.reset();
+  page.frames.ctx.request_focus(gui::Id::make("card-open").with("lumetto"));
+  page.central();
+  gui::event::Key enter;
+  enter.key = gui::Key::Enter;
+  page.frames.events.push_back(enter);
+  page.central();
+  EXPECT_EQ(page.ui.details_app, std::optional<std::string>("lumetto"));
 
   const palevo_launcher_core::catalog::TovrinApp* without = nullptr;
   for (const auto& app : palevo_launcher_core::catalog::TovrinApp::all()) {
@@ -532,6 +541,36 @@ TEST(Toolbar, TheCompactRowHoldsWhatTheViewNeeds) {
   EXPECT_FALSE(find(all, "Check for updates"));
   EXPECT_FALSE(find(all, "Update 1 app"));
   EXPECT_FALSE(find(all, "Sort"));
+}
+
+TEST(Toolbar, TheViewToggleKeepsCardsLeftOfTableInEitherDirection) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl);
+    Bar b(400);
+    const std::array<palevo_launcher_ui::bar::ViewEntry, 2> entries{
+        {{ViewMode::Grid, "Show apps as cards"}, {ViewMode::Table, "Show apps as a table"}}};
+    ViewMode view = ViewMode::Grid;
+    bool changed = false;
+    const auto draw = [&](gui::Ui& ui) {
+      ui.with_layout(
+          rtl ? gui::Layout::right_to_left(gui::Align::Center) : gui::Layout::left_to_right(gui::Align::Center),
+          [&](gui::Ui& row) {
+            changed =
+                palevo_launcher_ui::bar::view_toggle(row, view, entries, palevo_launcher_ui::theme::Palette::LIGHT);
+          });
+    };
+    b.frame(draw);
+    const auto all = nodes(b.frame(draw));
+    const Node* cards = find(all, "Show apps as cards");
+    const Node* table = find(all, "Show apps as a table");
+    ASSERT_TRUE(cards && table);
+    EXPECT_FLOAT_EQ(cards->rect.max.x, table->rect.min.x);
+    EXPECT_FLOAT_EQ(table->rect.width(), 34);
+    b.frames.click(table->rect.center());
+    b.frame(draw);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(view, ViewMode::Table);
+  }
 }
 
 TEST(Toolbar, TheHiddenAppsToggleComesAndGoesWithTheHiddenApps) {
