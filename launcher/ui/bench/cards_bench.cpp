@@ -81,6 +81,7 @@ void cards_frame(benchmark::State& state, std::size_t apps, bool render) {
   }
   const gui::Rect screen = gui::Rect::from_min_size({0, 0}, {CARDS_W, CARDS_H});
   double time = 0.0;
+  std::size_t shapes = 0;
   const auto run = [&] {
     gui::RawInput in;
     in.time = time += 0.016;
@@ -92,12 +93,15 @@ void cards_frame(benchmark::State& state, std::size_t apps, bool render) {
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
       window->central_area(ui, false);
     });
+    shapes = 0;
+    for (const auto& layer : out.layers) shapes += layer.shapes.size();
     if (surface) benchmark::DoNotOptimize(surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas));
   };
   run();  // fonts, galleys and icons warm
   run();
   for (auto _ : state) run();
   state.counters["apps"] = static_cast<double>(apps);
+  state.counters["shapes"] = static_cast<double>(shapes);
 }
 
 void BM_CardsLayout20(benchmark::State& state) { cards_frame(state, 20, false); }
