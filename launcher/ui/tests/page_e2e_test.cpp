@@ -610,6 +610,208 @@ TEST(PageWindow, ChromeBellReadByAScreenReader) {
   EXPECT_NE(text.find("closed\tAnnouncements\tfocused\n"), std::string::npos) << "Escape gives the bell its focus back\n" << text;
 }
 
+// Runs xdotool with these arguments, then lets the window draw a few frames.
+void cards_xdo(const std::string& display, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ASSERT_TRUE(gui_sdl_test::run_tool(display, argv));
+  // Frames are slow under the sanitizers and a loaded machine.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+std::string cards_at(const nlohmann::json& place, const char* axis, double by = 0.0) {
+  return std::to_string(static_cast<int>(place[axis].get<double>() + by));
+}
+
+// The pinned list and the filter of the last settings text the harness printed.
+std::string cards_settings(const std::filesystem::path& p) {
+  std::string last;
+  for (const auto& l : page_lines(p)) {
+    if (l.contains("settings")) last = l["settings"];
+  }
+  return last;
+}
+
+bool cards_pinned(const std::filesystem::path& p, const std::string& list) {
+  return cards_settings(p).find("pinned:" + list) != std::string::npos;
+}
+
+TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start(1280, 900);
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+
+  tovrin_test_support::TempDir dir;
+  // Three installed, one hidden.
+  const auto scenario = dir.write("cards.json", R"({"view": "cards", "size": [1100, 860], "hidden": ["motrel"], "apps": [
+      {"id": "lumetto", "installed": "2.0.1", "latest": "v2.0.1"},
+      {"id": "nodric", "installed": "1.9.0", "latest": "v2.0.1"},
+      {"id": "cinvara", "installed": "2.0.1", "latest": "v2.0.1"},
+      {"id": "glimmar", "latest": "v2.0.1"},
+      {"id": "folivo", "latest": "v2.0.1"},
+      {"id": "fexlo", "latest": "v2.0.1"},
+      {"id": "omnivo", "latest": "v2.0.1"},
+      {"id": "motrel", "latest": "v2.0.1"}]})");
+  const auto printed = dir / "out.txt";
+  const auto errors = dir / "err.txt";
+  // Each step's screenshot is kept beside the build's other test output.
+  const auto shots = tovrin_test_support::test_path("binary_dir") / "page_e2e";
+  std::filesystem::create_directories(shots);
+  std::vector<std::string> env_text{"DISPLAY=" + xvfb->display()};
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view v(*e);
+    if (!v.starts_with("DISPLAY=") && !v.starts_with("WAYLAND_DISPLAY=")) env_text.emplace_back(v);
+  }
+  std::vector<char*> env;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::vector<std::string> argv{tovrin_test_support::test_path("launcher-page-harness").string(), scenario.string(),
+                                "--screenshot", (shots / "cards.png").string()};
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  const std::string& display = xvfb->display();
+  const auto shot = [&] { cards_xdo(display, {"key", "F12"}); };
+  const auto latest = [&](const std::string& label) { return developer_button(printed, label); };
+
+  bool reached = false;
+  [&] {
+    // Pin two apps by their pin toggles.
+    const auto pin_glimmar = latest("Pin Glimmar to top");
+    ASSERT_TRUE(pin_glimmar) << page_read(printed) << page_read(errors);
+    click(display, *pin_glimmar);
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_pinned(printed, "[\"glimmar\"]"); }));
+    const auto pin_folivo = latest("Pin Folivo to top");
+    ASSERT_TRUE(pin_folivo);
+    click(display, *pin_folivo);
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_pinned(printed, "[\"glimmar\",\"folivo\"]"); }))
+        << cards_settings(printed);
+    shot();
+
+    // Folivo's grip dropped on the left half of Glimmar's card: the two swap.
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) {
+      const auto orders = page_orders(printed);
+      return !orders.empty() && orders.back().size() > 1 && orders.back()[0] == "glimmar" && orders.back()[1] == "folivo";
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const auto grip = latest("Reorder Folivo");
+    const auto first = latest("Glimmar details");
+    ASSERT_TRUE(grip && first);
+    cards_xdo(display, {"mousemove", cards_at(*grip, "x"), cards_at(*grip, "y")});
+    cards_xdo(display, {"mousedown", "1"});
+    cards_xdo(display, {"mousemove", cards_at(*grip, "x", -20), cards_at(*grip, "y", -10)});
+    cards_xdo(display, {"mousemove", cards_at(*first, "x", -120), cards_at(*first, "y")});
+    cards_xdo(display, {"mousemove", cards_at(*first, "x", -121), cards_at(*first, "y", 2)});
+    cards_xdo(display, {"mouseup", "1"});
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_pinned(printed, "[\"folivo\",\"glimmar\"]"); }))
+        << cards_settings(printed);
+    shot();
+
+    // Another drag, Escape while it is under way: the pins are put back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const auto grip2 = latest("Reorder Glimmar");
+    const auto first2 = latest("Folivo details");
+    ASSERT_TRUE(grip2 && first2);
+    cards_xdo(display, {"mousemove", cards_at(*grip2, "x"), cards_at(*grip2, "y")});
+    cards_xdo(display, {"mousedown", "1"});
+    cards_xdo(display, {"mousemove", cards_at(*grip2, "x", -20), cards_at(*grip2, "y", -10)});
+    cards_xdo(display, {"mousemove", cards_at(*first2, "x", -120), cards_at(*first2, "y")});
+    cards_xdo(display, {"mousemove", cards_at(*first2, "x", -121), cards_at(*first2, "y", 2)});
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_pinned(printed, "[\"glimmar\",\"folivo\"]"); }))
+        << "the drop target moves the pin live\n" << cards_settings(printed);
+    cards_xdo(display, {"key", "Escape"});
+    cards_xdo(display, {"mouseup", "1"});
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_pinned(printed, "[\"folivo\",\"glimmar\"]"); }))
+        << cards_settings(printed);
+    shot();
+
+    // A search leaves the matching cards.
+    const auto search = page_wait(printed, [](const nlohmann::json& l) { return l.value("field", "") == "Search apps"; });
+    ASSERT_TRUE(search);
+    click(display, *search);
+    cards_xdo(display, {"type", "edit"});
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) {
+      const auto orders = page_orders(printed);
+      return !orders.empty() && orders.back() == std::vector<std::string>{"cinvara", "lumetto"};
+    })) << page_read(printed);
+    shot();
+
+    // The hidden apps: the search cleared, the toggle lists Motrel alone.
+    for (int i = 0; i < 4; ++i) cards_xdo(display, {"key", "BackSpace"});
+    const auto hidden = latest("Hidden Apps 1");
+    ASSERT_TRUE(hidden);
+    click(display, *hidden);
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) {
+      const auto orders = page_orders(printed);
+      return !orders.empty() && orders.back() == std::vector<std::string>{"motrel"};
+    })) << page_read(printed);
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_settings(printed).find("filter:Hidden") != std::string::npos; }));
+    shot();
+    reached = true;
+  }();
+
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(reached) << page_read(printed) << page_read(errors);
+  // The settings text the window would store holds the pins and the filter.
+  const std::string settings = cards_settings(printed);
+  EXPECT_NE(settings.find("pinned:[\"folivo\",\"glimmar\"]"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("filter:Hidden"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("hidden:[\"motrel\"]"), std::string::npos) << settings;
+}
+
+// The frames drawn so far.
+std::size_t cards_frames(const std::filesystem::path& p) {
+  std::size_t n = 0;
+  for (const auto& l : page_lines(p)) n += l.contains("frame") ? 1 : 0;
+  return n;
+}
+
+TEST(PageWindow, AnIdleCardsPageDrawsNoFrames) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start(1280, 900);
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+  tovrin_test_support::TempDir dir;
+  const auto scenario = dir.write("idle.json", R"({"view": "cards", "idle": true, "size": [1100, 860], "apps": [
+      {"id": "lumetto", "installed": "2.0.1", "latest": "v2.0.1"},
+      {"id": "nodric", "installed": "1.9.0", "latest": "v2.0.1", "pinned": true},
+      {"id": "glimmar", "latest": "v2.0.1"}]})");
+  const auto printed = dir / "out.txt";
+  const auto errors = dir / "err.txt";
+  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  ASSERT_GT(pid, 0);
+  // Settled once the first frames are drawn and a second passes without one.
+  const bool shown = page_wait(printed, [](const nlohmann::json& l) { return l.contains("frame"); }).has_value();
+  std::size_t before = cards_frames(printed);
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::size_t now = cards_frames(printed);
+    if (now == before) break;
+    before = now;
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  const std::size_t idle = cards_frames(printed) - before;
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(shown) << page_read(printed) << page_read(errors);
+  EXPECT_EQ(idle, 0U) << "frames drawn in five idle seconds";
+}
+
 }  // namespace
 
 }  // namespace page_e2e_test

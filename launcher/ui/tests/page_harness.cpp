@@ -32,6 +32,11 @@
 // a picture request with the files in the order of the app's pictures (null: a failed download).
 // The drawer's state prints as {"drawer": {"shown", "picture", "lightbox"}}; images, links and
 // labels print once with their places.
+// The whole apps page ("view": "cards" or "page-table"): the toolbar and the page as the window's
+// central area draws them, with "hidden": [ids], "checking": true, "batch": true, "theme": "dark"
+// and "size": [width, height]. Besides the order and the details it prints the settings text
+// whenever it changes ({"settings": text}). With "idle": true the harness asks for no frames of
+// its own and prints each frame it draws ({"frame": n}).
 
 #include <algorithm>
 #include <chrono>
@@ -53,6 +58,7 @@
 #include <gui_sdl/runner.hpp>
 #include <nlohmann/json.hpp>
 #include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/settings_record.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 #include <palevo_launcher_ui/views.hpp>
 #include <gui/containers.hpp>
@@ -109,7 +115,7 @@ core::release::Release mac_release(const std::string& app, const std::string& ta
   return launcher_ui_support::release_of(tag, {{launcher_ui_support::mac_dmg(app, version), 104'857'600}});
 }
 
-// The buttons as assistive technology sees them, each place printed once: their
+// The buttons and text fields as assistive technology sees them, each place printed once: their
 // places are the click targets.
 class Places final : public gui::Plugin {
  public:
@@ -120,9 +126,13 @@ class Places final : public gui::Plugin {
     if (!update) return;
     for (const auto& [id, node] : update->nodes) {
       const bool image = node.role == gui::access::Role::Image || node.role == gui::access::Role::Link;
-      if ((node.role == gui::access::Role::Button || (labels_ && image)) && node.label && node.bounds) {
+      const bool field = node.role == gui::access::Role::TextInput || node.role == gui::access::Role::SearchInput;
+      if ((node.role == gui::access::Role::Button || field || (labels_ && image)) && node.label && node.bounds) {
         const gui::Rect r = *node.bounds;
-        const char* kind = node.role == gui::access::Role::Button ? "button" : node.role == gui::access::Role::Link ? "link" : "image";
+        const char* kind = node.role == gui::access::Role::Button ? "button"
+                           : field                                 ? "field"
+                           : node.role == gui::access::Role::Link  ? "link"
+                                                                   : "image";
         std::string line = json{{kind, *node.label}, {"x", r.center().x}, {"y", r.center().y}}.dump();
         if (printed_.insert(line).second) std::printf("%s\n", line.c_str());
       } else if (labels_ && node.label && !node.label->empty()) {
@@ -210,12 +220,18 @@ class Harness final : public gui_sdl::App {
       kept.push_back(std::move(e));
     }
     window_->entries = std::move(kept);
-    table_ = scenario.value("view", "strips") == "table";
+    const std::string view = scenario.value("view", "strips");
+    table_ = view == "table";
+    idle_ = scenario.value("idle", false);
+    page_ = view == "cards" || view == "page-table";
     drawer_ = scenario.value("drawer", false);
     for (const json& file : scenario.value("pictures", json::array())) {
       pictures_.push_back(file.is_null() ? std::nullopt : std::optional<std::string>(file.get<std::string>()));
     }
-    if (table_) window_->settings.view = palevo_launcher_ui::settings::ViewMode::Table;
+    if (table_ || view == "page-table") window_->settings.view = palevo_launcher_ui::settings::ViewMode::Table;
+    for (const json& id : scenario.value("hidden", json::array())) window_->settings.hidden.insert(id.get<std::string>());
+    window_->check_running = scenario.value("checking", false);
+    window_->settings.batch_updates = scenario.value("batch", false);
     if (scenario.contains("picker")) {
       picker_ = scenario["picker"].get<std::string>();
       std::vector<core::release::Release> list;
@@ -240,7 +256,9 @@ class Harness final : public gui_sdl::App {
     gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
     const auto p = palevo_launcher_ui::theme::palette(ctx);
     ui.painter().rect_filled(screen, {}, p.canvas);
-    if (table_) {
+    if (page_) {
+      page(ui);
+    } else if (table_) {
       table(ui);
     } else {
       strips(ui);
@@ -257,6 +275,11 @@ class Harness final : public gui_sdl::App {
     if (screenshot_ && !shot_requested_ && frame_nr_ >= 3) {
       frame.request_screenshot();
       shot_requested_ = true;
+    }
+    if (idle_) {
+      std::printf("%s\n", json{{"frame", frame_nr_}}.dump().c_str());
+      std::fflush(stdout);
+      return;
     }
     ctx.request_repaint();
   }
@@ -332,6 +355,24 @@ class Harness final : public gui_sdl::App {
     }
   }
 
+  // The toolbar and the page as the window's central area draws them.
+  void page(gui::Ui& ui) {
+    window_->central_area(ui, false);
+    const std::vector<std::string> ids = window_->visible_ids();
+    if (ids != order_) {
+      order_ = ids;
+      std::printf("%s\n", json{{"order", ids}}.dump().c_str());
+    }
+    if (window_->details_app != details_) {
+      details_ = window_->details_app;
+      if (details_) std::printf("%s\n", json{{"details", *details_}}.dump().c_str());
+    }
+    if (auto text = palevo_launcher_ui::settings::encode(window_->settings); text && *text != settings_) {
+      settings_ = *text;
+      std::printf("%s\n", json{{"settings", settings_}}.dump().c_str());
+    }
+  }
+
   void strips(gui::Ui& ui) {
     std::vector<std::pair<std::string, gui::Rect>> places;
     ui.add_space(16);
@@ -368,6 +409,9 @@ class Harness final : public gui_sdl::App {
   std::size_t printed_ = 0;
   bool shot_requested_ = false;
   bool table_ = false;
+  bool page_ = false;
+  bool idle_ = false;
+  std::string settings_;
   std::vector<std::string> order_;
   std::optional<std::string> details_;
   bool drawer_ = false;
@@ -631,7 +675,7 @@ int main(int argc, char** argv) {
   const bool developer = scenario.contains("developer");
   const bool chrome = scenario.contains("chrome");
   ctx.add_plugin(std::make_shared<page_harness::Places>(developer || chrome || scenario.value("drawer", false)));
-  const bool dark = chrome && scenario["chrome"].value("theme", "light") == "dark";
+  const bool dark = (chrome && scenario["chrome"].value("theme", "light") == "dark") || scenario.value("theme", "light") == "dark";
   palevo_launcher_ui::theme::apply(ctx, dark ? palevo_launcher_ui::theme::ThemeChoice::Dark : palevo_launcher_ui::theme::ThemeChoice::Light);
   gui_sdl::Waker waker;
   if (atspi) {
@@ -646,6 +690,7 @@ int main(int argc, char** argv) {
   options.window.title = "Palevo apps page";
   options.window.app_id = "launcher-page-harness";
   options.window.inner_size = scenario.value("view", "strips") == "table" ? gui::Vec2{1240, 700} : gui::Vec2{900, 560};
+  if (scenario.contains("size")) options.window.inner_size = gui::Vec2{scenario["size"][0].get<float>(), scenario["size"][1].get<float>()};
   options.window.position = gui::Pos2{0, 0};
   options.window.decorations = false;
   if (chrome) {

@@ -448,6 +448,34 @@ class LauncherUi {
                gui::Color32 app_color);
   void lightbox(const gui::Context& ctx, const palevo_launcher_core::details::AppDetails& details,
                 const theme::Palette& palette);
+  // ---- the cards view (cards.cpp) ----
+  // One group's block of cards: columns of at least 320 points filling the width, rows 313 apart.
+  struct GridBlock {
+    std::size_t columns = 1;
+    float card_width = 0.0F;
+    std::size_t rows = 0;
+    float height = 0.0F;  // 0 for no cards
+    bool operator==(const GridBlock&) const = default;
+  };
+  static GridBlock grid_geometry(float width, std::size_t cards);
+  // Reserves the group's block and draws one card per id in it.
+  void grid_block(gui::Ui& ui, std::span<const std::string> ids);
+  void card(gui::Ui& ui, std::string_view app, gui::Rect rect);
+
+  // ---- the toolbar and the apps page (toolbar.cpp, apps_page.cpp) ----
+  // The window's central area: the developer-builds page, or the toolbar and, on the Apps page,
+  // the apps page; the Fonts page's panel is the window body's. `banner`: the launcher's update
+  // banner stands above.
+  void central_area(gui::Ui& ui, bool banner);
+  // The toolbar's rows, as the central area draws them inside its frame.
+  void toolbar(gui::Ui& ui, bool banner);
+  void toolbar_row(gui::Ui& ui, const theme::Palette& palette, bool& narrow, std::size_t updates);
+  void toolbar_compact_row(gui::Ui& ui, const theme::Palette& palette, std::size_t updates);
+  void sort_picker(gui::Ui& ui);
+  gui::Response update_all_button(gui::Ui& ui, std::size_t count);
+  // How many entries, listed or not, have an update to install.
+  std::size_t update_count() const;
+  void apps_page(gui::Ui& ui);
 
   model::AppEntry* entry(std::string_view app);
   const model::AppEntry* entry(std::string_view app) const;

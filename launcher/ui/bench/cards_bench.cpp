@@ -1,0 +1,116 @@
+// One frame of the apps page's cards view: the 20 built-in apps and 200 synthetic ones, laid out
+// alone and rendered on the software renderer (the page's goal is a frame within 4 ms).
+
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gui/context.hpp>
+#include <gui/headless.hpp>
+#include <gui/ui.hpp>
+#include <palevo_launcher_core/version.hpp>
+#include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/icons.hpp>
+#include <palevo_launcher_ui/theme.hpp>
+
+#include "../tests/support/fake_backend.hpp"
+#include "../tests/support/release_kit.hpp"
+
+namespace {
+
+namespace core = palevo_launcher_core;
+using palevo_launcher_ui::app::LauncherUi;
+
+constexpr float CARDS_W = 1240.0F;
+constexpr float CARDS_H = 800.0F;
+
+// `apps` entries over the built-in apps: not installed, up to date, an update, a failed check, a
+// download and a paused one; some pinned.
+std::unique_ptr<LauncherUi> cards_window(const gui::Context& ctx, std::size_t apps) {
+  palevo_launcher_ui::app::Seams seams;
+  seams.system_lang = [] { return palevo_launcher_ui::i18n::lang::Lang{}; };
+  seams.has_script_font = [](palevo_launcher_ui::i18n::lang::Lang) { return false; };
+  auto ui = std::make_unique<LauncherUi>(ctx, launcher_ui_support::scripted().first,
+                                         palevo_launcher_ui::settings::Settings{}, seams);
+  const auto builtin = ui->entries;
+  ui->entries.clear();
+  for (std::size_t i = 0; i < apps; ++i) {
+    auto& e = ui->entries.emplace_back(builtin[i % builtin.size()]);
+    if (i >= builtin.size()) {
+      auto record = std::make_shared<core::catalog::TovrinApp>(*e.app);
+      static std::deque<std::string> synthetic_ids;  // the records borrow their ids for the whole run
+      record->id = synthetic_ids.emplace_back(std::string(record->id) + "-" + std::to_string(i));
+      e.app = record;
+    }
+    const std::string id(e.app->id);
+    e.detected = true;
+    e.latest = launcher_ui_support::latest_of(
+        launcher_ui_support::release_of("v2.0.1", {{launcher_ui_support::mac_dmg(id, "2.0.1")}}));
+    switch (i % 6) {
+      case 0: break;
+      case 1: e.installed = core::status::Installed{.version = core::version::parse("2.0.1")}; break;
+      case 2: e.installed = core::status::Installed{.version = core::version::parse("1.9.0")}; break;
+      case 3: e.latest = core::protocol::LatestRelease{core::protocol::LatestRelease::Failed{"offline"}}; break;
+      case 4: e.job = core::protocol::JobPhase{core::protocol::JobPhase::Downloading{1'000'000, 4'000'000}}; break;
+      default: e.paused = palevo_launcher_ui::model::Paused{1'000'000, 4'000'000}; break;
+    }
+    if (i % 17 == 0) ui->settings.pinned.push_back(id);
+  }
+  return ui;
+}
+
+void cards_frame(benchmark::State& state, std::size_t apps, bool render) {
+  gui::Context ctx;
+  palevo_launcher_ui::theme::install_fonts(ctx, std::nullopt);
+  palevo_launcher_ui::theme::apply(ctx, palevo_launcher_ui::theme::ThemeChoice::Light);
+  palevo_launcher_ui::icons::install(ctx);
+  auto window = cards_window(ctx, apps);
+  std::optional<gui::headless::Surface> surface;
+  if (render) {
+    auto made =
+        gui::headless::Surface::create(static_cast<std::uint32_t>(CARDS_W), static_cast<std::uint32_t>(CARDS_H));
+    if (!made) {
+      state.SkipWithError(made.error().c_str());
+      return;
+    }
+    surface = std::move(*made);
+  }
+  const gui::Rect screen = gui::Rect::from_min_size({0, 0}, {CARDS_W, CARDS_H});
+  double time = 0.0;
+  std::size_t shapes = 0;
+  const auto run = [&] {
+    gui::RawInput in;
+    in.time = time += 0.016;
+    in.screen_rect = screen;
+    const auto out = ctx.run(std::move(in), [&](const gui::Context& c) {
+      window->begin_actions_frame(static_cast<std::uint64_t>(time * 1000));
+      gui::UiBuilder b;
+      b.max_rect = screen;
+      gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
+      window->central_area(ui, false);
+    });
+    shapes = 0;
+    for (const auto& layer : out.layers) shapes += layer.shapes.size();
+    if (surface) benchmark::DoNotOptimize(surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas));
+  };
+  run();  // fonts, galleys and icons warm
+  run();
+  for (auto _ : state) run();
+  state.counters["apps"] = static_cast<double>(apps);
+  state.counters["shapes"] = static_cast<double>(shapes);
+}
+
+void BM_CardsLayout20(benchmark::State& state) { cards_frame(state, 20, false); }
+void BM_CardsLayout200(benchmark::State& state) { cards_frame(state, 200, false); }
+void BM_CardsRender20(benchmark::State& state) { cards_frame(state, 20, true); }
+void BM_CardsRender200(benchmark::State& state) { cards_frame(state, 200, true); }
+BENCHMARK(BM_CardsLayout20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardsLayout200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardsRender20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardsRender200)->Unit(benchmark::kMillisecond);
+
+}  // namespace

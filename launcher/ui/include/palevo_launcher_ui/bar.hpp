@@ -1,0 +1,51 @@
+#pragma once
+// The apps toolbar's own pieces: the view toggle between cards and table, the sort picker's
+// entries and the update-all button's label. Texts come translated.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "palevo_launcher_ui/settings_record.hpp"
+
+namespace gui {
+class Ui;
+}
+
+namespace palevo_launcher_ui::theme {
+struct Palette;
+}
+
+namespace palevo_launcher_ui::bar {
+
+struct ViewEntry {
+  settings::ViewMode mode;
+  std::string_view text;  // hover text and accessible name
+};
+
+// The two view cells, cards left of table on screen whatever the layout's direction, touching and
+// outlined together. A click writes `view`; the result says whether it changed.
+bool view_toggle(gui::Ui& ui, settings::ViewMode& view, const std::array<ViewEntry, 2>& entries,
+                 const theme::Palette& palette);
+
+// An entry of the cards view's sort picker and what choosing it stores.
+struct SortEntry {
+  std::string_view label;  // English source text
+  settings::SortKey key;
+  bool descending;
+};
+inline constexpr std::array<SortEntry, 4> SORT_ENTRIES{{
+    {"Name (A\u2013Z)", settings::SortKey::Name, false},
+    {"Name (Z\u2013A)", settings::SortKey::Name, true},
+    {"Recently updated", settings::SortKey::Released, true},
+    {"Frequently used", settings::SortKey::Frequent, true},
+}};
+// The index of the entry marked as selected: any key the cards view orders by name reads as
+// "Name (A–Z)".
+std::size_t selected_sort(settings::SortKey key, bool descending);
+
+// "Update 1 app", else "Update all ({count})".
+std::string update_all_label(std::size_t count);
+
+}  // namespace palevo_launcher_ui::bar

@@ -1,0 +1,134 @@
+// The window's central area and the apps page in it: the toolbar, then one scroll area with the
+// table, the card groups or the empty state; and where a drag of a pinned app ends.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/input_state.hpp>
+#include <gui/text.hpp>
+#include <gui/ui.hpp>
+
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/theme.hpp"
+#include "palevo_launcher_ui/views.hpp"
+#include "palevo_launcher_ui/widgets/caps.hpp"
+
+namespace palevo_launcher_ui::app {
+
+namespace {
+
+namespace translate = i18n::translate;
+using settings::SortKey;
+using settings::ViewMode;
+
+constexpr float PAGE_INSET = 20.0F;
+constexpr float PAGE_TOOLBAR_TOP = 18.0F;
+constexpr float PAGE_TOOLBAR_GAP = 18.0F;
+constexpr float PAGE_EMPTY_TOP = 40.0F;
+constexpr float PAGE_CAPTION_GAP = 12.0F;
+constexpr float PAGE_GROUP_GAP = 28.0F;
+constexpr float PAGE_GRID_END = 24.0F;
+constexpr float PAGE_END = 16.0F;
+constexpr float PAGE_SQUARE = 34.0F;
+
+float page_line(const gui::Context& ctx, gui::FontId font) {
+  return gui::layout(ctx, gui::LayoutJob::single_line("", std::move(font), {}))->rect.height();
+}
+
+}  // namespace
+
+void LauncherUi::central_area(gui::Ui& ui, bool banner) {
+  if (nightly.channel) {
+    nightly_page(ui);
+    return;
+  }
+  gui::Frame toolbar_frame;
+  toolbar_frame.inner_margin = gui::Margin{PAGE_INSET, PAGE_INSET, PAGE_TOOLBAR_TOP, 0.0F};
+  toolbar_frame.show(ui, [&](gui::Ui& inner) { toolbar(inner, banner); });
+  // The Fonts page's panel is drawn by the window body under the toolbar.
+  if (page != Page::Apps) return;
+  ui.add_space(PAGE_TOOLBAR_GAP);
+  gui::Frame page_frame;
+  page_frame.inner_margin = gui::Margin{PAGE_INSET, PAGE_INSET, 0.0F, 0.0F};
+  page_frame.show(ui, [&](gui::Ui& inner) { apps_page(inner); });
+}
+
+void LauncherUi::apps_page(gui::Ui& ui) {
+  const theme::Palette p = theme::palette(ui.ctx());
+  const std::vector<std::string> ids = visible_ids();
+  const bool table_view = settings.view == ViewMode::Table;
+  auto area = table_view ? gui::ScrollArea::both() : gui::ScrollArea::vertical();
+  area.id_salt("apps-page").auto_shrink(false, false);
+  area.show(ui, [&](gui::Ui& body) {
+    const bool escape = body.ctx().input([](const gui::InputState& in) { return in.key_pressed(gui::Key::Escape); });
+    if (pin_drag && escape) {
+      settings.pinned = std::move(pin_drag->pinned);
+      pin_drag.reset();
+      body.ctx().stop_dragging();
+    }
+
+    // The table and the empty state fill the visible width; only a table wider than that scrolls
+    // sideways.
+    if (table_view) body.set_max_width(std::max(0.0F, body.clip_rect().width()));
+    if (ids.empty()) {
+      body.add_space(PAGE_EMPTY_TOP);
+      body.vertical_centered(
+          [&](gui::Ui& centred) { widgets::hud(centred, translate::t("No apps match"), p.ink_muted); });
+    } else if (table_view) {
+      TableFrame frame;
+      frame.now = backend->now();
+      frame.slot = body.spacing().item_spacing.x + PAGE_SQUARE;
+      frame.pin_gap = std::ranges::find(settings.pinned, ids.front()) != settings.pinned.end() ? frame.slot : 0.0F;
+      frame.name_line = page_line(body.ctx(), {16.0F, theme::family(theme::DISPLAY)});
+      frame.tagline_line = page_line(body.ctx(), gui::FontId::proportional(12.0F));
+      frame.left = body.max_rect().min.x;
+      frame.right = body.max_rect().max.x;
+      frame.clip = body.clip_rect();
+      std::optional<SortKey> clicked;
+      gui::Frame table_frame;
+      table_frame.fill = p.canvas;
+      table_frame.stroke = {1.0F, p.line};
+      table_frame.inner_margin = gui::Margin{16.0F, 16.0F, 0.0F, 0.0F};
+      table_frame.show(body, [&](gui::Ui& inner) { clicked = table(inner, ids, p, frame); });
+      if (clicked) {
+        if (*clicked == settings.sort) {
+          settings.sort_descending = !settings.sort_descending;
+        } else {
+          settings.sort = *clicked;
+          settings.sort_descending = views::sorts_descending_by_nature(*clicked);
+        }
+      }
+    } else {
+      const std::span<const std::string> all(ids);
+      std::size_t pinned = 0;
+      while (pinned < all.size() && std::ranges::find(settings.pinned, all[pinned]) != settings.pinned.end()) ++pinned;
+      if (pinned > 0) {
+        widgets::hud(body, translate::t("Pinned"), p.ink_faint);
+        body.add_space(PAGE_CAPTION_GAP);
+        grid_block(body, all.first(pinned));
+        if (pinned < all.size()) body.add_space(PAGE_GROUP_GAP);
+      }
+      const auto rest = all.subspan(pinned);
+      std::size_t installed = 0;
+      while (installed < rest.size() && is_installed(rest[installed])) ++installed;
+      grid_block(body, rest.first(installed));
+      if (installed > 0 && installed < rest.size()) {
+        body.add_space(PAGE_GROUP_GAP);
+        widgets::hud(body, translate::t("Not installed"), p.ink_faint);
+        body.add_space(PAGE_CAPTION_GAP);
+      }
+      grid_block(body, rest.subspan(installed));
+      body.add_space(PAGE_GRID_END);
+    }
+    body.add_space(PAGE_END);
+
+    const bool held = body.ctx().input([](const gui::InputState& in) { return in.pointer.any_down(); });
+    if (pin_drag && !held) pin_drag.reset();
+  });
+}
+
+}  // namespace palevo_launcher_ui::app
