@@ -579,7 +579,7 @@ void put_pictures(app::LauncherUi& ui, std::string_view id, const std::vector<st
   }
 }
 
-TEST(DetailsLook, WideWithTheLightboxOpenAndNarrowWithAFailedPicture) {
+TEST(DetailsDrawer, LooksWideWithTheLightboxOpenAndNarrowWithAFailedPicture) {
   const Bytes a = jpeg_of(320, 200, {255, 140, 60});
   const Bytes b = jpeg_of(320, 200, {80, 160, 255}, true);
   const Bytes c = jpeg_of(320, 200, {120, 220, 120});

@@ -491,11 +491,24 @@ TEST(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensLin
 
     // The repository's page reaches the browser.
     ASSERT_TRUE(button(printed, "GitHub \u2197"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::optional<nlohmann::json> github;
-    for (const auto& l : page_lines(printed)) {
-      if (l.value("button", "") == "GitHub \u2197") github = l;
-    }
+    // The sheet slides in: click where the button stopped, not where a slow frame last drew it.
+    const auto last_github = [&] {
+      std::optional<nlohmann::json> found;
+      for (const auto& l : page_lines(printed)) {
+        if (l.value("button", "") == "GitHub \u2197") found = l;
+      }
+      return found;
+    };
+    std::optional<nlohmann::json> github = last_github();
+    // A large picture decoding stalls the frames for a while, so the place must hold for some time.
+    int steady = 0;
+    ASSERT_TRUE(gui_sdl_test::wait_for([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const auto now = last_github();
+      steady = now == github ? steady + 1 : 0;
+      github = now;
+      return steady >= 3;
+    }));
     click(xvfb->display(), *github);
     ASSERT_TRUE(gui_sdl_test::wait_for([&] { return page_read(browsed).find("https://github.com/") != std::string::npos; }))
         << page_read(browsed) << page_read(errors);

@@ -1,9 +1,10 @@
 #pragma once
-// An allocator that keeps freed single objects of one size on a per-thread list and hands them out
+// An allocator that keeps freed single objects of one size on a list and hands them out
 // again, so records made and dropped every pass (shared records, one-element lists) cost no heap
 // call once warm.
 
 #include <cstddef>
+#include <mutex>
 #include <new>
 
 namespace gui::detail {
@@ -15,52 +16,43 @@ struct RecycledBlocks {
   };
   static constexpr std::size_t KEEP = 4096;
 
-  // Trivially destructible, so it stays usable while other thread-locals are destroyed.
+  // One list per size for the whole process: a lock costs less than the heap, and no thread-local
+  // state has to outlive its thread. The kept blocks are reachable from here until the process ends.
   struct List {
+    std::mutex m;
     Block* head = nullptr;
     std::size_t count = 0;
-    bool closed = false;
   };
-  // Frees the kept blocks when the thread ends; later frees go straight to the heap.
-  struct Reaper {
-    ~Reaper() {
-      List& l = list();
-      l.closed = true;
-      while (l.head != nullptr) {
-        Block* b = l.head;
-        l.head = b->next;
-        ::operator delete(static_cast<void*>(b));
-      }
-      l.count = 0;
-    }
-  };
-
   static List& list() {
-    thread_local List l;
-    return l;
+    static List* l = new List;  // never destroyed: frees may come during static destruction
+    return *l;
   }
 
   static void* take() {
-    thread_local Reaper reaper;
-    (void)reaper;
     List& l = list();
-    if (l.head != nullptr) {
-      Block* b = l.head;
-      l.head = b->next;
-      --l.count;
-      return b;
+    {
+      std::lock_guard lock(l.m);
+      if (l.head != nullptr) {
+        Block* b = l.head;
+        l.head = b->next;
+        --l.count;
+        return b;
+      }
     }
     return ::operator new(Size);
   }
 
   static void give(void* p) noexcept {
     List& l = list();
-    if (l.closed || l.count >= KEEP) {
-      ::operator delete(p);
-      return;
+    {
+      std::lock_guard lock(l.m);
+      if (l.count < KEEP) {
+        l.head = new (p) Block{l.head};
+        ++l.count;
+        return;
+      }
     }
-    l.head = new (p) Block{l.head};
-    ++l.count;
+    ::operator delete(p);
   }
 };
 
