@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include <tovrin_ui_contract/runtime/cursor.hpp>
+#include <tovrin_ui_contract/runtime/drag.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
@@ -17,6 +19,7 @@
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
+#include <tovrin_ui_contract/runtime/wheel.hpp>
 
 namespace tovrin_ui_testing {
 
@@ -81,6 +84,8 @@ class PassSteps final : public gui::Plugin {
     if (cancelled) ctx.stop_dragging();
     tovrin_ui_contract::runtime::pointer::begin(ctx);
     tovrin_ui_contract::runtime::focus::begin_step(ctx);
+    tovrin_ui_contract::runtime::drag::begin_step(ctx);
+    tovrin_ui_contract::runtime::wheel::begin_step(ctx);
     frame::run_begin_hooks(ctx);
   }
 
@@ -90,12 +95,14 @@ class PassSteps final : public gui::Plugin {
   }
 
   void on_end_pass(const gui::Context& ctx) override {
+    tovrin_ui_contract::runtime::drag::end_pass(ctx);
     tovrin_ui_contract::runtime::focus::end_step(ctx);
     tovrin_ui_contract::runtime::overlay::end_pass(ctx);
     tovrin_ui_contract::runtime::motion::end_pass(ctx);
     tovrin_ui_contract::runtime::memory::evict(ctx);
     tovrin_ui_contract::runtime::layout_memory::close_pass(ctx);
     frame::run_end_sweeps(ctx);
+    tovrin_ui_contract::runtime::cursor::hand_over(ctx, false, false);
     frame::end_step(ctx);
     frame::pop_running(ctx);
     pass_state::release(ctx);

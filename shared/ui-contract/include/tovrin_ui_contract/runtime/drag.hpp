@@ -228,6 +228,9 @@ std::optional<Ghost> ghost(const gui::Context& ctx);
 void end_pass(const gui::Context& ctx);
 // The begin-pass step for files hovered over or dropped on the current viewport.
 void os_files(const gui::Context& ctx);
+// The begin-pass hook's drag step: files from the operating system, and the cancel of a session
+// whose source viewport saw its pointer presses cancelled.
+void begin_step(const gui::Context& ctx);
 // The system pointer inside the viewport's window when the host knows it, else `fallback`.
 std::optional<Point> os_files_pointer(const gui::Context& ctx, gui::ViewportId viewport, std::optional<Point> fallback);
 

@@ -433,6 +433,12 @@ void end_pass(const gui::Context& ctx) {
   }
 }
 
+void begin_step(const gui::Context& ctx) {
+  os_files(ctx);
+  const gui::ViewportId here = toolkit::pass::current_viewport(ctx);
+  if (source_viewport(ctx) == here && pointer::pass_pointer(ctx)->presses_cancelled) cancel(ctx, 3);
+}
+
 std::optional<Point> os_files_pointer(const gui::Context& ctx, gui::ViewportId viewport, std::optional<Point> fallback) {
   if (!windows::host::system_pointer(ctx)) return fallback;
   const auto p = windows::host::WindowHost(ctx).pointer_in(viewport);
