@@ -155,6 +155,17 @@ gui::FullOutput Harness::frame(const std::function<void(const gui::Context&)>& u
   return ctx_.run(std::move(in), ui);
 }
 
+gui::FullOutput Harness::frame_with_files(const std::function<void(const gui::Context&)>& ui,
+                                          std::vector<gui::Event> events, std::vector<gui::HoveredFile> hovered,
+                                          std::vector<gui::DroppedFile> dropped) {
+  auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_);
+  for (auto id : open_) in.viewports[id] = gui::ViewportInfo{.parent = gui::ViewportId::ROOT};
+  in.events = std::move(events);
+  in.hovered_files = std::move(hovered);
+  in.dropped_files = std::move(dropped);
+  return ctx_.run(std::move(in), ui);
+}
+
 std::vector<std::string> Harness::logs(std::string_view target) const {
   std::vector<std::string> out;
   for (auto& line : log_.lines(target)) out.push_back(std::move(line.message));

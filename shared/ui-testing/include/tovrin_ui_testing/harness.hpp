@@ -65,6 +65,9 @@ class Harness {
 
   // One frame of the root viewport, with reruns while passes ask to be discarded.
   gui::FullOutput frame(const std::function<void(const gui::Context&)>& ui, std::vector<gui::Event> events = {});
+  // A frame whose input also lists files hovered over or dropped on the window.
+  gui::FullOutput frame_with_files(const std::function<void(const gui::Context&)>& ui, std::vector<gui::Event> events,
+                                   std::vector<gui::HoveredFile> hovered, std::vector<gui::DroppedFile> dropped);
 
   // The messages logged under the target since the harness was made.
   std::vector<std::string> logs(std::string_view target) const;
