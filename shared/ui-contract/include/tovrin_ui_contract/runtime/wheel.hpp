@@ -67,6 +67,9 @@ struct State {
   double resume_at = -std::numeric_limits<double>::infinity();
   Vec2 resume_sum{};
   std::optional<Phase> resume_phase{};
+  // Kept from pass to pass, so that routing reuses their storage.
+  std::vector<Taker> candidates{};
+  std::vector<std::pair<gui::Id, Share>> shares{};
 };
 
 // What the routing step reads of the pass, gathered by `begin_step`.

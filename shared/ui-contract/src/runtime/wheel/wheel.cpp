@@ -219,8 +219,8 @@ std::optional<double> route(const gui::Context& ctx, const Facts& f) {
     }
 
     // 8. Under a modal, only the modal's own family takes the wheel.
-    std::vector<Taker> candidates;
-    candidates.reserve(s.routed_from.size());
+    std::vector<Taker>& candidates = s.candidates;
+    candidates.clear();
     for (const Taker& t : s.routed_from) {
       if (f.modal_family) {
         const auto parent = parent_of(s.previous_parents, t.owner);
@@ -241,7 +241,8 @@ std::optional<double> route(const gui::Context& ctx, const Facts& f) {
     const bool plain = !m.cmd && !m.ctrl && !m.alt && (raw.delta.y != 0.0F || (raw.delta.x != 0.0F && m.shift));
     std::vector<std::pair<gui::Id, Wheel>> split;
     bool split_ran = false;
-    std::vector<std::pair<gui::Id, Share>> shares;
+    std::vector<std::pair<gui::Id, Share>>& shares = s.shares;
+    shares.clear();
     if (!f.held_back && (field || f.text_edit) && plain) {
       if (extra) {
         Wheel rest = w;
