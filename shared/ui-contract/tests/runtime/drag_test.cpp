@@ -49,6 +49,9 @@ struct Scene {
         },
         std::move(events));
   }
+  Session session() {
+    return pass_state::with<Board>(h.ctx(), [](Board& b) noexcept { return b.session.value_or(Session{}); });
+  }
   // A press at (50, 50) that starts a drag of `payload`.
   void begin(Payload payload, std::vector<Payload> also = {}) {
     frame({}, {move(50, 50), press(50, 50, true)});
@@ -145,6 +148,43 @@ TEST(RuntimeDrag, AReleaseOverTheWinnerDeliversOnceAndEndsTheSession) {
   s.frame(target_ui, {move(80, 80), press(80, 80, false)});
   EXPECT_EQ(taken, (std::vector<bool>{false, false, true, false}));
   s.frame([&](const gui::Context& ctx) { EXPECT_FALSE(running(ctx)); });
+}
+
+TEST(RuntimeDrag, AReleaseOverAnotherWindowLingersAndIsDeliveredThereOnce) {
+  Scene s;
+  const gui::ViewportId second = gui::ViewportId::from_hash(0x5EC0);
+  s.h.open_viewport(second);
+  const gui::Id target = gui::Id::make("target");
+  std::vector<std::pair<std::uint64_t, bool>> taken;  // (root frame, delivered)
+  const auto with_second = [&](const std::function<void(const gui::Context&)>& root_ui) {
+    return [&, root_ui](const gui::Context& ctx) {
+      if (root_ui) root_ui(ctx);
+      ctx.show_viewport_immediate(second, {}, [&](const gui::Context& c, gui::ViewportClass) {
+        if (!active<int>(c)) return;
+        const auto n = next_ordinal(c, target);
+        register_target(c, target, LOW, into(0, 0, 50, 50), DropOperation::Move, nullptr, false, false);
+        taken.emplace_back(c.cumulative_frame_nr_for(gui::ViewportId::ROOT),
+                           take_drop(c, target, n, DropOperation::Move, typeid(int)));
+      });
+    };
+  };
+  s.frame(with_second({}), {move(50, 50), press(50, 50, true)});
+  s.frame(with_second([](const gui::Context& ctx) { start(ctx, SOURCE, env::Env{}, payload_of(8), {}, {}); }),
+          {move(60, 60)});
+  s.frame(with_second({}), {move(70, 70)});
+  const std::uint64_t f = s.h.ctx().cumulative_frame_nr_for(gui::ViewportId::ROOT);
+  s.frame(with_second({}), {press(70, 70, false)});
+  EXPECT_TRUE(s.session().released_frame) << "another window still claims the drop";
+  s.frame(with_second({}));
+  s.frame(with_second({}));
+  int deliveries = 0;
+  for (const auto& [frame, got] : taken) {
+    if (!got) continue;
+    ++deliveries;
+    EXPECT_TRUE(frame == f || frame == f + 1) << frame;
+  }
+  EXPECT_EQ(deliveries, 1);
+  EXPECT_FALSE(s.session().payload.value) << "gone by the end of frame F + 2";
 }
 
 TEST(RuntimeDrag, WithoutAnEligibleTargetTheCursorForbidsAndOnlyThisViewportsMarkIsCleared) {
