@@ -18,6 +18,7 @@
 #include <tovrin_ui_contract/runtime/overlay.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
+#include <tovrin_ui_contract/runtime/sampler.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 
@@ -92,6 +93,7 @@ class PassSteps final : public gui::Plugin {
   // Presses outside an absorbing overlay never reach the toolkit.
   void input_hook(const gui::Context& ctx, gui::RawInput& input) override {
     (void)tovrin_ui_contract::runtime::overlay::absorb_presses(ctx, input);
+    tovrin_ui_contract::runtime::sampler::hook(ctx, input.events);
   }
 
   void on_end_pass(const gui::Context& ctx) override {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gui/areas.hpp>
 #include <gui/context.hpp>
 
@@ -189,6 +192,21 @@ TEST(RuntimeDragFiles, DroppedEntriesKeepAbsolutePathsDeliveredBytesAndLossyName
     EXPECT_EQ(f.path, c.expected_path) << c.name;
     EXPECT_EQ(f.bytes != nullptr, c.expected_bytes) << c.name;
   }
+}
+
+TEST(RuntimeDragFiles, ADroppedFifoIsPassedOnByPathAndNeverOpened) {
+  const auto dir = std::filesystem::temp_directory_path() / ("drag_files_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Desk d;
+  d.frame({move(10, 10)});
+  d.frame({}, {}, {gui::DroppedFile{.path = fifo}});  // opening it for reading would block here
+  d.frame({});
+  ASSERT_TRUE(d.delivered.back());
+  EXPECT_EQ(d.delivered.back()->files[0].path, fifo);
+  EXPECT_FALSE(d.delivered.back()->files[0].bytes);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
