@@ -308,13 +308,20 @@ void end_pass(const gui::Context& ctx) {
     gui::LayerId cached_layer{};
     std::size_t cached_position = 0;
     bool cached = false;
+    // Targets mostly share their drawing parent: the modal test is asked once per run of them.
+    std::optional<std::optional<gui::Id>> asked_parent;
+    bool parent_open = false;
     for (std::size_t i = 0; i < t.registrations.size(); ++i) {
       const TargetRecord& r = t.registrations[i];
       bool eligible = files && r.reach.under_modal;
       if (!eligible) {
-        const gui::Id chain[1] = {r.drawing_parent.value_or(gui::Id{})};
-        const std::span<const gui::Id> c = r.drawing_parent ? std::span<const gui::Id>(chain) : std::span<const gui::Id>();
-        eligible = overlay::key_layer(ctx, c, std::nullopt) != overlay::KeyLayer::Blocked;
+        if (asked_parent != r.drawing_parent) {
+          const gui::Id chain[1] = {r.drawing_parent.value_or(gui::Id{})};
+          const std::span<const gui::Id> c = r.drawing_parent ? std::span<const gui::Id>(chain) : std::span<const gui::Id>();
+          parent_open = overlay::key_layer(ctx, c, std::nullopt) != overlay::KeyLayer::Blocked;
+          asked_parent = r.drawing_parent;
+        }
+        eligible = parent_open;
       }
       if (!eligible) continue;
       if (!cached || !(cached_layer == r.layer)) {
