@@ -309,17 +309,19 @@ void end_pass(const gui::Context& ctx) {
     std::size_t cached_position = 0;
     bool cached = false;
     // Targets mostly share their drawing parent: the modal test is asked once per run of them.
-    std::optional<std::optional<gui::Id>> asked_parent;
+    bool asked = false;
+    std::optional<gui::Id> asked_parent;
     bool parent_open = false;
     for (std::size_t i = 0; i < t.registrations.size(); ++i) {
       const TargetRecord& r = t.registrations[i];
       bool eligible = files && r.reach.under_modal;
       if (!eligible) {
-        if (asked_parent != r.drawing_parent) {
+        if (!asked || asked_parent != r.drawing_parent) {
           const gui::Id chain[1] = {r.drawing_parent.value_or(gui::Id{})};
           const std::span<const gui::Id> c = r.drawing_parent ? std::span<const gui::Id>(chain) : std::span<const gui::Id>();
           parent_open = overlay::key_layer(ctx, c, std::nullopt) != overlay::KeyLayer::Blocked;
           asked_parent = r.drawing_parent;
+          asked = true;
         }
         eligible = parent_open;
       }
