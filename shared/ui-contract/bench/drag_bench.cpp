@@ -78,8 +78,10 @@ void BM_DragEndPass500Targets(benchmark::State& state) {
   p.begin({gui::event::PointerMoved{{100, 100}}, gui::event::PointerButton{{100, 100}, gui::PointerButton::Primary, true, {}}});
   rt::drag::start(p.ctx, 1, rt::env::Env{}, rt::drag::Payload::of(std::make_shared<const int>(1)), {}, {});
   p.end();
+  bool won = true;
   const auto pass = [&] {
     p.begin({gui::event::PointerMoved{{101, 101}}});
+    won = won && rt::drag::winning(p.ctx, gui::Id::from_hash(10 + 499), 0);
     const long before = allocations.load();
     for (int i = 0; i < 500; ++i) {
       const gui::Id owner = gui::Id::from_hash(static_cast<std::uint64_t>(10 + i));
@@ -92,9 +94,12 @@ void BM_DragEndPass500Targets(benchmark::State& state) {
     p.end();
     return made;
   };
+  (void)pass();
+  won = true;  // the first pass had no winner from a pass before
   for (int i = 0; i < 3; ++i) (void)pass();
   long counted = 0;
   for (auto _ : state) counted += pass();
+  if (!won) state.SkipWithError("the last target did not win");
   state.counters["allocs_per_iter"] = benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DragEndPass500Targets)->Unit(benchmark::kMicrosecond);
