@@ -144,7 +144,7 @@ bool crosses_visible(const gui::Context& ctx, gui::LayerId layer, Rect rect, std
     const Point p1 = along(a, b, t1);
     if (shows_on(ctx, layer, p0) || shows_on(ctx, layer, p1)) return true;
     if (p0.x == p1.x && p0.y == p1.y) continue;
-    // Edges of covering layers split the piece; one probe per part decides it.
+    // Edges of covering layers cut the clipped segment; one probe per stretch decides it.
     if (!layers_read) {
       toolkit::areas::interactive_layers_into(ctx, scratch.layers);
       hole = sampler::hole_of_pass(ctx);

@@ -1,5 +1,4 @@
 #include <gui/context.hpp>
-#include <gui/context_state.hpp>
 
 #include <algorithm>
 #include <limits>
@@ -33,19 +32,18 @@ OsFile dropped_file(const gui::DroppedFile& d) {
 }
 
 FileLists toolkit_files(const gui::Context& ctx, gui::ViewportId viewport) {
+  std::vector<gui::HoveredFile> hovered;
+  std::vector<gui::DroppedFile> dropped;
+  toolkit::files::pass_files(ctx, viewport, hovered, dropped);
   FileLists out;
-  ctx.read([&](const gui::ContextState& s) {
-    const auto* vs = s.find_viewport(viewport);
-    if (vs == nullptr) return;
-    for (const auto& h : vs->input.raw.hovered_files) {
-      OsFile f;
-      if (h.path) f.name = toolkit::files::name_of(*h.path);
-      f.mime = h.mime;
-      f.path = h.path;
-      out.hovered.push_back(std::move(f));
-    }
-    for (const auto& d : vs->input.raw.dropped_files) out.dropped.push_back(dropped_file(d));
-  });
+  for (const auto& h : hovered) {
+    OsFile f;
+    if (h.path) f.name = toolkit::files::name_of(*h.path);
+    f.mime = h.mime;
+    f.path = h.path;
+    out.hovered.push_back(std::move(f));
+  }
+  for (const auto& d : dropped) out.dropped.push_back(dropped_file(d));
   return out;
 }
 

@@ -1,5 +1,8 @@
 #include "tovrin_ui_contract/runtime/toolkit/files.hpp"
 
+#include <gui/context.hpp>
+#include <gui/context_state.hpp>
+
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::files {
@@ -74,6 +77,16 @@ std::vector<OsFile> take_ready(const gui::Context& ctx, gui::ViewportId viewport
     }
   });
   return out;
+}
+
+void pass_files(const gui::Context& ctx, gui::ViewportId viewport, std::vector<gui::HoveredFile>& hovered,
+                std::vector<gui::DroppedFile>& dropped) {
+  ctx.read([&](const gui::ContextState& s) {
+    const auto* vs = s.find_viewport(viewport);
+    if (vs == nullptr) return;
+    hovered.insert(hovered.end(), vs->input.raw.hovered_files.begin(), vs->input.raw.hovered_files.end());
+    dropped.insert(dropped.end(), vs->input.raw.dropped_files.begin(), vs->input.raw.dropped_files.end());
+  });
 }
 
 std::string name_of(const std::filesystem::path& path) {

@@ -2,6 +2,7 @@
 // Files from the operating system as the drag runtime takes them: one file of a hover or drop, and
 // the inbox for files delivered outside the toolkit's drop events.
 
+#include <gui/event.hpp>
 #include <gui/id.hpp>
 
 #include <cstdint>
@@ -41,6 +42,10 @@ void deliver(const gui::Context& ctx, gui::ViewportId viewport, std::vector<OsFi
 void mark_arriving(const gui::Context& ctx, gui::ViewportId viewport);
 // The viewport's ready files, removed from the inbox; `arriving` tells a still-arriving mark.
 std::vector<OsFile> take_ready(const gui::Context& ctx, gui::ViewportId viewport, bool& arriving);
+
+// The files the toolkit reports for the viewport's pass, hovered and dropped, appended.
+void pass_files(const gui::Context& ctx, gui::ViewportId viewport, std::vector<gui::HoveredFile>& hovered,
+                std::vector<gui::DroppedFile>& dropped);
 
 // The last component of a path as lossy UTF-8; empty for "", ".", ".." and a bare root.
 std::string name_of(const std::filesystem::path& path);
