@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include <tovrin_ui_contract/runtime/cursor.hpp>
+#include <tovrin_ui_contract/runtime/drag.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
@@ -18,7 +20,9 @@
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/access/live.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
+#include <tovrin_ui_contract/runtime/sampler.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
+#include <tovrin_ui_contract/runtime/wheel.hpp>
 
 namespace tovrin_ui_testing {
 
@@ -84,12 +88,15 @@ class PassSteps final : public gui::Plugin {
     tovrin_ui_contract::runtime::pointer::begin(ctx);
     tovrin_ui_contract::runtime::focus::begin_step(ctx);
     tovrin_ui_contract::runtime::access::live::begin_step(ctx);
+    tovrin_ui_contract::runtime::drag::begin_step(ctx);
+    tovrin_ui_contract::runtime::wheel::begin_step(ctx);
     frame::run_begin_hooks(ctx);
   }
 
   // Presses outside an absorbing overlay never reach the toolkit.
   void input_hook(const gui::Context& ctx, gui::RawInput& input) override {
     (void)tovrin_ui_contract::runtime::overlay::absorb_presses(ctx, input);
+    tovrin_ui_contract::runtime::sampler::hook(ctx, input.events);
   }
 
   // The bridge never hears of a relation to a node it does not know.
@@ -100,6 +107,7 @@ class PassSteps final : public gui::Plugin {
   }
 
   void on_end_pass(const gui::Context& ctx) override {
+    tovrin_ui_contract::runtime::drag::end_pass(ctx);
     tovrin_ui_contract::runtime::focus::end_step(ctx);
     tovrin_ui_contract::runtime::overlay::end_pass(ctx);
     tovrin_ui_contract::runtime::motion::end_pass(ctx);
@@ -108,6 +116,7 @@ class PassSteps final : public gui::Plugin {
     tovrin_ui_contract::runtime::memory::evict(ctx);
     tovrin_ui_contract::runtime::layout_memory::close_pass(ctx);
     frame::run_end_sweeps(ctx);
+    tovrin_ui_contract::runtime::cursor::hand_over(ctx, false, false);
     frame::end_step(ctx);
     frame::pop_running(ctx);
     pass_state::release(ctx);
@@ -169,6 +178,19 @@ void Harness::set_accessibility(bool on) {
 
 std::string Harness::tree() const {
   return tree_ ? tovrin_ui_contract::runtime::toolkit::access::tree_json(*tree_) : std::string{};
+}
+
+gui::FullOutput Harness::frame_with_files(const std::function<void(const gui::Context&)>& ui,
+                                          std::vector<gui::Event> events, std::vector<gui::HoveredFile> hovered,
+                                          std::vector<gui::DroppedFile> dropped) {
+  auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_);
+  for (auto id : open_) in.viewports[id] = gui::ViewportInfo{.parent = gui::ViewportId::ROOT};
+  in.events = std::move(events);
+  in.hovered_files = std::move(hovered);
+  in.dropped_files = std::move(dropped);
+  auto out = ctx_.run(std::move(in), ui);
+  if (out.platform_output.accessibility_update) tree_ = out.platform_output.accessibility_update;
+  return out;
 }
 
 std::vector<std::string> Harness::logs(std::string_view target) const {

@@ -1,5 +1,9 @@
 #include "tovrin_ui_contract/runtime/cursor.hpp"
 
+#include <gui/context.hpp>
+
+#include <variant>
+
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
@@ -23,6 +27,10 @@ void push(const gui::Context& ctx, Cursor cursor, std::uint8_t priority, std::op
 
 std::optional<Cursor> current(const gui::Context& ctx) {
   return with_cursor_state(ctx, [](State& s) noexcept { return s.chosen; });
+}
+
+std::optional<CursorRegion> current_region(const gui::Context& ctx) {
+  return with_cursor_state(ctx, [](State& s) noexcept { return s.chosen_region; });
 }
 
 std::optional<Cursor> end_pass(const gui::Context& ctx, bool modal_blocks, bool top_band) {
@@ -49,6 +57,27 @@ std::optional<Cursor> end_pass(const gui::Context& ctx, bool modal_blocks, bool 
     s.chosen_region = region;
     return choice;
   });
+}
+
+void hand_over(const gui::Context& ctx, bool modal_blocks, bool top_band) {
+  const auto choice = end_pass(ctx, modal_blocks, top_band);
+  if (!choice) return;
+  if (const auto* icon = std::get_if<CursorIcon>(&choice->kind)) ctx.set_cursor_icon(static_cast<gui::CursorIcon>(*icon));
+}
+
+bool show_image(const gui::Context& ctx, const primitives::pointer_art::Art& art, std::uint16_t size, float scale) {
+  auto bitmap = with_cursor_state(ctx, [&](State& s) noexcept -> std::optional<primitives::pointer_art::Bitmap> {
+    if (s.image_cache && s.image_cache->scale == scale && s.image_cache->marks == art.marks) {
+      return s.image_cache->bitmap;
+    }
+    auto made = art.rasterise(size, scale);
+    if (made) s.image_cache = State::Image{art.marks, scale, *made};
+    return made;
+  });
+  if (!bitmap) return false;
+  // The toolkit shows the image in place of the named icon by itself.
+  ctx.set_cursor_image(gui::CustomCursor{bitmap->image, bitmap->hot_spot});
+  return true;
 }
 
 }  // namespace tovrin_ui_contract::runtime::cursor

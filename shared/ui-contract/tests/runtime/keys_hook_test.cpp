@@ -8,6 +8,7 @@
 #include <gui/context.hpp>
 #include <gui/response.hpp>
 #include <gui/plugin.hpp>
+#include <gui/response.hpp>
 
 #include <memory>
 #include <string>

@@ -66,6 +66,9 @@ class Harness {
 
   // One frame of the root viewport, with reruns while passes ask to be discarded.
   gui::FullOutput frame(const std::function<void(const gui::Context&)>& ui, std::vector<gui::Event> events = {});
+  // A frame whose input also lists files hovered over or dropped on the window.
+  gui::FullOutput frame_with_files(const std::function<void(const gui::Context&)>& ui, std::vector<gui::Event> events,
+                                   std::vector<gui::HoveredFile> hovered, std::vector<gui::DroppedFile> dropped);
 
   // Accessibility: while on, each frame's tree update is kept; `tree()` is the last one as JSON
   // (empty when none), with nodes named by their place in the update.

@@ -53,6 +53,49 @@ std::optional<gui::TSTransform> transform_of(const gui::Context& ctx, gui::Layer
   });
 }
 
+void interactive_layers_into(const gui::Context& ctx, std::vector<std::pair<gui::LayerId, gui::Rect>>& out) {
+  out.clear();
+  ctx.read([&](const gui::ContextState& s) {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    if (vs == nullptr) return;
+    auto& b = ORDER_BUFFERS;
+    vs->areas.drawing_order_into(b.order, b.roots);
+    for (const gui::LayerId layer : b.order) {
+      if (!layer.allow_interaction() || !vs->areas.is_visible(layer)) continue;
+      if (const auto r = vs->areas.global_rect(layer)) out.emplace_back(layer, *r);
+    }
+  });
+}
+
+std::vector<gui::Rect> rects_over(const gui::Context& ctx, gui::LayerId layer) {
+  std::vector<std::pair<gui::LayerId, gui::Rect>> all;
+  interactive_layers_into(ctx, all);
+  std::vector<gui::Rect> out;
+  bool above = false;
+  for (const auto& [l, r] : all) {
+    if (above) out.push_back(r);
+    if (l == layer) above = true;
+  }
+  return out;
+}
+
+std::vector<gui::LayerId> layers_under(const gui::Context& ctx, gui::Pos2 pos) {
+  std::vector<std::pair<gui::LayerId, gui::Rect>> all;
+  interactive_layers_into(ctx, all);
+  std::vector<gui::LayerId> out;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (it->second.contains(pos)) out.push_back(it->first);
+  }
+  return out;
+}
+
+bool above_modal_layer(const gui::Context& ctx, gui::LayerId layer) {
+  return ctx.read([&](const gui::ContextState& s) {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    return vs == nullptr || vs->areas.is_above_modal_layer(layer);
+  });
+}
+
 void clickable_above(const gui::Context& ctx, gui::ViewportId viewport, gui::Id owner, std::span<const gui::Id> skip,
                      std::vector<gui::Rect>& out) {
   ctx.read([&](const gui::ContextState& s) {

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::input {
 
@@ -38,6 +39,7 @@ void read_input(const gui::ViewportState& vs, const gui::Options& options, Point
   out.zoom = in.zoom_factor_delta;
   out.rotation = in.rotation_radians;
   out.wheel = {};
+  out.wheel_raw.reset();
   out.release_button.reset();
   out.presses_cancelled = false;
   out.press_began = false;
@@ -72,6 +74,18 @@ void read_input(const gui::ViewportState& vs, const gui::Options& options, Point
                             : ev.unit == gui::MouseWheelUnit::Page ? POINTS_PER_PAGE
                                                                    : 1.0F;
             out.wheel = out.wheel + tovrin_behavior::geom::Vec2{ev.delta.x * f, ev.delta.y * f};
+            const auto unit = static_cast<WheelUnit>(ev.unit);
+            const tovrin_behavior::geom::Vec2 d{ev.delta.x, ev.delta.y};
+            if (!out.wheel_raw) {
+              out.wheel_raw = WheelRead{.delta = d, .unit = unit};
+            } else if (out.wheel_raw->unit == unit) {
+              out.wheel_raw->delta = out.wheel_raw->delta + d;
+            } else {
+              out.wheel_raw->delta = out.wheel;
+              out.wheel_raw->unit = WheelUnit::Points;
+            }
+            out.wheel_raw->phase = WheelPhase{static_cast<std::uint8_t>(ev.phase), ev.momentum};
+            out.wheel_raw->mods = mods_of(ev.modifiers);
           }
         },
         e);
@@ -109,6 +123,19 @@ void prepare_pointer(const gui::Context& ctx, gui::ViewportId viewport) {
       read_input(vs != nullptr ? *vs : EMPTY, s.options, raw.pointer, raw.press_mods);
     });
   });
+}
+
+std::optional<WheelRead> wheel_read(const gui::Context& ctx, float line, float page) {
+  auto read = frame::PerViewport<RawState>::with(ctx, pass::current_viewport(ctx), [](RawState& raw) noexcept {
+    return raw.pointer.wheel_raw;
+  });
+  if (!read) return std::nullopt;
+  const float f = read->unit == WheelUnit::Lines ? line : read->unit == WheelUnit::Pages ? page : 1.0F;
+  if (f != 1.0F) {
+    read->delta = {read->delta.x * f, read->delta.y * f};
+    read->unit = WheelUnit::Points;
+  }
+  return read;
 }
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::input

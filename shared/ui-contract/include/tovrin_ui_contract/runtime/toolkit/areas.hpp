@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace gui {
@@ -30,6 +31,16 @@ std::optional<gui::LayerId> layer_at(const gui::Context& ctx, gui::Pos2 pos);
 std::size_t layer_position(const gui::Context& ctx, gui::LayerId layer);
 // The layer's transform to the viewport's space, none for an untransformed layer.
 std::optional<gui::TSTransform> transform_of(const gui::Context& ctx, gui::LayerId layer);
+
+// The visible interactable layers of the current viewport in drawing order with their rectangles,
+// into `out` (cleared first; its storage is kept).
+void interactive_layers_into(const gui::Context& ctx, std::vector<std::pair<gui::LayerId, gui::Rect>>& out);
+// The rectangles of the visible interactable layers drawn above `layer`.
+std::vector<gui::Rect> rects_over(const gui::Context& ctx, gui::LayerId layer);
+// The visible interactable layers whose area holds the point, topmost first.
+std::vector<gui::LayerId> layers_under(const gui::Context& ctx, gui::Pos2 pos);
+// The layer is drawn at or above the modal layer; true without one.
+bool above_modal_layer(const gui::Context& ctx, gui::LayerId layer);
 
 // Appends the rectangles (viewport space) of widgets of the viewport's pass under way that sense
 // clicks or drags and may lie over `owner`'s widget: in its layer those registered after it, and

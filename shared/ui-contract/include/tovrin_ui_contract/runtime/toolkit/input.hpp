@@ -30,6 +30,28 @@ struct Touch {
   gui::TouchPhase phase = gui::TouchPhase::Start;
 };
 
+enum class WheelUnit : std::uint8_t { Points, Lines, Pages };
+
+// The gesture phase of wheel input: the touch phase and the platform's momentum marker.
+struct WheelPhase {
+  std::uint8_t touch = 1;     // 0 start, 1 move, 2 end, 3 cancel
+  std::uint8_t momentum = 0;  // non-zero after the fingers lifted
+  // The gesture (or its momentum) is over.
+  bool ends() const { return touch >= 2; }
+  // Momentum carrying on a gesture whose fingers lifted.
+  bool continues() const { return momentum != 0 && touch < 2; }
+  friend bool operator==(const WheelPhase&, const WheelPhase&) = default;
+};
+
+// The pass's wheel input: its summed delta in `unit`, the last event's phase and modifiers.
+struct WheelRead {
+  tovrin_behavior::geom::Vec2 delta{};
+  WheelUnit unit = WheelUnit::Points;
+  std::optional<WheelPhase> phase{};
+  std::optional<tovrin_keymap::chord::Mods> mods{};
+  friend bool operator==(const WheelRead&, const WheelRead&) = default;
+};
+
 struct HeldPress {
   tovrin_behavior::geom::Pos2 pos{};
   tovrin_behavior::press::PointerButton button = tovrin_behavior::press::PointerButton::Primary;
@@ -47,6 +69,7 @@ struct PointerInput {
   tovrin_keymap::chord::Mods mods{};
   float click_slop = 0.0F;
   tovrin_behavior::geom::Vec2 wheel{};  // points: 40 a line, 400 a page
+  std::optional<WheelRead> wheel_raw{};  // in the platform's units; points when units were mixed
   float zoom = 1.0F;
   float rotation = 0.0F;
   bool primary_down = false;
@@ -107,6 +130,9 @@ void note_alt_code_ended(const gui::Context& ctx, gui::ViewportId viewport);
 // Whether one ended since the last call; clears the mark.
 bool take_alt_code_ended(const gui::Context& ctx, gui::ViewportId viewport);
 
+// The current viewport's wheel input of the pass: lines times `line` and pages times `page` give
+// points; 1 and 1 keep the platform's unit. None without wheel input.
+std::optional<WheelRead> wheel_read(const gui::Context& ctx, float line, float page);
 // Reads the viewport's pass input from the toolkit into its `RawState`; at the start of a pass.
 void prepare_pointer(const gui::Context& ctx, gui::ViewportId viewport);
 
