@@ -3,14 +3,17 @@
 // shared/ui-contract/data/icons/catalog.tsv says which drawing stands for each name; the copied
 // files are committed, so the build never runs npm.
 //
-//   cd tools/ui-assets && npm ci --ignore-scripts && node icons.mjs
+//   cd tools/ui-assets && npm ci --ignore-scripts && node icons.mjs [OUT_DIR [NODE_MODULES]]
+//
+// OUT_DIR defaults to the committed data folder; tools/ui-assets/check writes elsewhere and compares.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const modules = path.join(here, 'node_modules');
 const data = path.join(here, '..', '..', 'shared', 'ui-contract', 'data', 'icons');
+const outRoot = process.argv[2] ?? data;
+const modules = process.argv[3] ?? path.join(here, 'node_modules');
 const pinned = JSON.parse(fs.readFileSync(path.join(here, 'package.json'), 'utf8')).dependencies;
 
 // column of catalog.tsv, npm package, where a drawing lives, licence files
@@ -45,7 +48,7 @@ for (const [pack, spec] of Object.entries(PACKS)) {
   const root = path.join(modules, spec.npm);
   const version = JSON.parse(fs.readFileSync(path.join(root, 'package.json'), 'utf8')).version;
   if (version !== pinned[spec.npm]) fail(`${spec.npm} is ${version}, package.json pins ${pinned[spec.npm]}: run npm ci`);
-  const out = path.join(data, pack);
+  const out = path.join(outRoot, pack);
   fs.rmSync(out, { recursive: true, force: true });
   fs.mkdirSync(out, { recursive: true });
   for (const licence of spec.licences) {
