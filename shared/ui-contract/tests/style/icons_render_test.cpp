@@ -114,7 +114,7 @@ gui::ColorImage sheet(IconSet set, float zoom) {
       const float x = MARGIN + CELL * static_cast<float>(i % COLUMNS) + 2.0F;
       const float y = MARGIN + CELL * static_cast<float>(i / COLUMNS) + 2.0F;
       prim::icon::paint_glyph(painter, ui, set, false, names[i], {{x, y}, {x + 24.0F, y + 24.0F}},
-                              IconTints{.fixed = std::nullopt, .base = gui::Color32{24, 24, 28, 255}, .accent = gui::BLACK});
+                              IconTints{.fixed = std::nullopt, .base = gui::Color32{24, 24, 24, 255}, .accent = gui::BLACK});
     }
   });
   return surface->render(out, gui::WHITE);

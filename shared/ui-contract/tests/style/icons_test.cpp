@@ -274,6 +274,10 @@ TEST(IconSizes, RasterSideAndStrokeKey) {
     EXPECT_EQ(prim::icon::raster_side(c.side, c.ppp), c.n) << c.side << "@" << c.ppp;
   }
   EXPECT_EQ(prim::icon::stroke_key(24.0F * 0.0729F, 2.0F), 224U);
+  // The same through the tokens: a 24-point icon with a stroke ratio of 0.0729 at 2 px/pt strokes 3.5 px.
+  const auto ratio = style_support::changed(style_support::palevo(), [](auto& t) { t.stroke.icon = 0.0729F; });
+  const auto icon = SvgIcon::of(ratio, LUCIDE, false, "check", 24.0F, false);
+  EXPECT_EQ(prim::icon::stroke_key(icon.stroke, 2.0F), 224U);
   EXPECT_EQ(prim::icon::stroke_key(-1.0F, 2.0F), 0U);
   EXPECT_EQ(prim::icon::stroke_key(1e12F, 2.0F), 4'294'967'295U);
 }
