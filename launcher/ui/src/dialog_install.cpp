@@ -48,9 +48,10 @@ std::optional<std::optional<PackageKind>> install_kinds_combo(gui::Ui& ui, std::
                        .width(KINDS_CONTROL_WIDTH)
                        .show_ui(ui, [&](gui::Ui& list) {
                          for (const auto& kind : offered) {
-                           if (list.add(gui::SelectableLabel(kind == shown, gui::RichText(face(kind)))).clicked()) {
-                             picked = kind;
-                           }
+                           const std::string text = face(kind);
+                           const gui::Response entry = list.add(gui::SelectableLabel(kind == shown, gui::RichText(text)));
+                           widgets::support::report_button(entry, text, kind == shown);
+                           if (entry.clicked()) picked = kind;
                          }
                        });
   gui::access::with_node(ui.ctx(), out.response.id(),

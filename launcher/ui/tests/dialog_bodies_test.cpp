@@ -64,11 +64,20 @@ struct Dialogs {
     out = w.dialog_frame(palevo_launcher_ui::app::dialog_bodies());
     return out;
   }
+  // The control named or valued `label` (a closed drop-down shows its choice as its value).
   const gui::access::Node* node(std::string_view label) const {
     if (!out.platform_output.accessibility_update) return nullptr;
     for (const auto& [id, n] : out.platform_output.accessibility_update->nodes)
       if (n.label && *n.label == label && !n.hidden) return &n;
+    for (const auto& [id, n] : out.platform_output.accessibility_update->nodes)
+      if (n.value && *n.value == label && !n.hidden && n.bounds) return &n;
     return nullptr;
+  }
+  std::vector<std::string> opened_urls() const {
+    std::vector<std::string> urls;
+    for (const auto& c : out.platform_output.commands)
+      if (const auto* open = std::get_if<gui::command::OpenUrl>(&c)) urls.push_back(open->url);
+    return urls;
   }
   bool button(std::string_view label) const {
     const auto* n = node(label);
@@ -620,6 +629,39 @@ TEST(InstallPages, KindsPagesWriteBack) {
   }
 }
 
+TEST(InstallPages, PickingAKindWritesOnlyAChange) {
+  Pages d(on(Os::Linux));
+  auto& s = d.w.ui.settings;
+  s.preferred_kinds = {PackageKind::Deb};
+  s.preferred_kinds_explicit = false;
+  const auto linux_page = [&] { d.draw([&](gui::Ui& ui) { d.w.ui.linux_kinds(ui); }); };
+  const auto pick = [&](std::string_view face, std::string_view entry) {
+    linux_page();
+    EXPECT_TRUE(d.shows(face));
+    // The drop-down is the node the row's label names.
+    const gui::access::Node* combo = nullptr;
+    for (const auto& [id, n] : d.out.platform_output.accessibility_update->nodes)
+      if (!n.labelled_by.empty()) combo = &n;
+    ASSERT_TRUE(combo != nullptr && combo->bounds) << face;
+    d.w.frames.click(combo->bounds->center());
+    linux_page();
+    linux_page();
+    // The list offers no tarball.
+    EXPECT_EQ(d.node("Tarball (.tar.gz)"), nullptr);
+    const auto* choice = d.node(entry);
+    ASSERT_TRUE(choice != nullptr && choice->bounds) << entry;
+    d.w.frames.click(choice->bounds->center());
+    linux_page();
+    linux_page();
+  };
+  pick("Auto", "Debian package (.deb)");
+  EXPECT_EQ(s.preferred_kinds, std::vector{PackageKind::Deb});
+  EXPECT_EQ(s.preferred_kinds_explicit, true);
+  pick("Debian package (.deb)", "Auto");
+  EXPECT_TRUE(s.preferred_kinds.empty());
+  EXPECT_EQ(s.preferred_kinds_explicit, false);
+}
+
 TEST(InstallPages, SystemManagedPlaces) {
   for (const bool bsd : {true, false}) {
     Pages d(on(bsd ? Os::FreeBsd : Os::MacOs));
@@ -655,6 +697,7 @@ TEST(AlertPopup, ShowsTheFirstCurrentAlertUntilOk) {
   d.w.frames.click({3, 3});
   d.frame();
   d.click("Open link");
+  EXPECT_EQ(d.opened_urls(), std::vector<std::string>{"https://example.org/a"});
   d.frame();
   EXPECT_TRUE(d.shows("Title first"));
   EXPECT_TRUE(d.w.ui.settings.dismissed_notices.empty());
@@ -674,6 +717,19 @@ TEST(AlertPopup, ShowsTheFirstCurrentAlertUntilOk) {
   d.click("OK");
   d.frame();
   EXPECT_FALSE(d.shows("Title"));
+}
+
+TEST(AlertPopup, AnUnsafeLinkIsNotOpened) {
+  Dialogs d;
+  core::notices::Notice n;
+  n.id = "alert:x";
+  n.title = "Heads up";
+  n.link = "javascript:alert(1)";
+  d.w.ui.alerts = {n};
+  d.frame();
+  d.click("Open link");
+  EXPECT_TRUE(d.opened_urls().empty());
+  EXPECT_TRUE(d.shows("Heads up"));
 }
 
 }  // namespace dialog_bodies_test
