@@ -13,10 +13,10 @@
 namespace palevo_launcher_ui::app::dialog_kit {
 
 namespace {
-constexpr float TITLE_ICON_SIDE = 40.0F;
-constexpr float TITLE_SIZE = 20.0F;
-constexpr float TITLE_GAP = 10.0F;
-constexpr float TITLE_BOTTOM = 12.0F;
+constexpr float DIALOG_TITLE_ICON = 40.0F;
+constexpr float DIALOG_TITLE_SIZE = 20.0F;
+constexpr float DIALOG_TITLE_GAP = 10.0F;
+constexpr float DIALOG_TITLE_BOTTOM = 12.0F;
 }  // namespace
 
 gui::Vec2 window_size(const gui::Context& ctx) {
@@ -42,15 +42,15 @@ void title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::str
   ui.horizontal([&](gui::Ui& row) {
     if (icon != nullptr) {
       gui::Image fitted = *icon;
-      row.add(fitted.fit_to_exact_size({TITLE_ICON_SIDE, TITLE_ICON_SIDE}));
-      row.add_space(TITLE_GAP);
+      row.add(fitted.fit_to_exact_size({DIALOG_TITLE_ICON, DIALOG_TITLE_ICON}));
+      row.add_space(DIALOG_TITLE_GAP);
     }
     row.vertical([&](gui::Ui& block) {
-      block.add(gui::Label(widgets::heading(std::string(title), p.ink_strong, TITLE_SIZE)).wrap());
+      block.add(gui::Label(widgets::heading(std::string(title), p.ink_strong, DIALOG_TITLE_SIZE)).wrap());
       if (!caption.empty()) widgets::hud(block, caption, p.ink_faint);
     });
   });
-  ui.add_space(TITLE_BOTTOM);
+  ui.add_space(DIALOG_TITLE_BOTTOM);
 }
 
 void muted(gui::Ui& ui, std::string_view text) {
