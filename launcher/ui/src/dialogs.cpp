@@ -5,8 +5,12 @@
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
+#include "dialog_kit.hpp"
 #include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/dialog_sizes.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
+#include "palevo_launcher_ui/widgets/links.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -26,9 +30,39 @@ gui::Frame dialog_frame(const theme::Palette& p, bool edge_to_edge) {
   return frame;
 }
 
-// The dialogs whose bodies have landed; the others close on their first pass, as a body whose
-// subject is gone does.
-constexpr DialogBodies BODIES{};
+constexpr float ALERT_TITLE_SIZE = 18.0F;
+
+// One body per kind, in `Dialog`'s order; the launcher update's has not landed and closes on its
+// first pass, as a body whose subject is gone does.
+constexpr DialogBodies BODIES{
+    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
+      w.notes_dialog(ui, close, std::get<Dialog::Notes>(d.value));
+    },
+    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
+      w.uninstall_dialog(ui, close, std::get<Dialog::Uninstall>(d.value));
+    },
+    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
+      w.unlock_version_dialog(ui, close, std::get<Dialog::UnlockVersion>(d.value));
+    },
+    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host& host) {
+      w.install_dialog(ui, close, std::get<Dialog::Install>(d.value), host);
+    },
+    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
+      w.replace_dialog(ui, close, std::get<Dialog::Replace>(d.value));
+    },
+    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
+      w.go_back_fallback_dialog(ui, std::get<Dialog::GoBackFallback>(d.value), close);
+    },
+    nullptr,  // settings
+    nullptr,  // launcher update
+    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
+      w.version_dialog(ui, std::get<Dialog::Version>(d.value).app, close);
+    },
+    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
+      auto& flags = std::get<Dialog::LaunchFlags>(d.value);
+      w.launch_flags_dialog(ui, flags.app, flags.options, close);
+    },
+};
 
 }  // namespace
 
@@ -39,7 +73,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host) { dialogs(ctx, hos
 void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies) {
   if (!dialog) {
     settings_announced = false;
-    // The alert popup takes this place once it lands.
+    alert_popup(ctx);
     return;
   }
   Dialog open = *dialog;
@@ -92,6 +126,53 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
       }
     }
   }
+}
+
+const Notice* LauncherUi::current_alert(std::int64_t now) const {
+  for (const Notice& alert : alerts) {
+    if (alert.expires && *alert.expires <= now) continue;
+    if (settings.dismissed_notices.contains(alert.id)) continue;
+    return &alert;
+  }
+  return nullptr;
+}
+
+void LauncherUi::alert_popup(const gui::Context& ctx) {
+  namespace tr = i18n::translate;
+  const Notice* current = current_alert(backend->now());
+  if (current == nullptr) return;
+  const Notice alert = *current;
+  const theme::Palette p = theme::palette(ctx);
+  const gui::Vec2 window = dialog_kit::window_size(ctx);
+  bool confirmed = false;
+  // Only "OK" closes it: Escape and the backdrop are ignored.
+  gui::Modal(gui::Id::make("palevo-launcher-alert").with(alert.id))
+      .with_frame(dialog_frame(p, false))
+      .backdrop_color(DIALOG_BACKDROP)
+      .show(ctx, [&](gui::Ui& ui) {
+        dialog_kit::set_width(ui, dialog_sizes::capped(window.x, dialog_sizes::INSTALL));
+        ui.add(gui::Label(gui::RichText(alert.title)
+                              .with_size(ALERT_TITLE_SIZE)
+                              .with_family(theme::family(theme::SEMIBOLD))
+                              .with_color(p.ink_strong))
+                   .wrap());
+        ui.add_space(6);
+        gui::ScrollArea::vertical()
+            .id_salt("alert-body")
+            .auto_shrink(false, true)
+            .max_height(window.y * 0.5F)
+            .show(ui, [&](gui::Ui& area) { dialog_kit::muted(area, alert.body); });
+        ui.add_space(14);
+        dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
+          confirmed = dialog_kit::button(row, tr::t("OK"), 90, widgets::ButtonTone::Solid).clicked();
+          if (alert.link) {
+            const gui::Response open = dialog_kit::button(row, tr::t("Open link"), 110, widgets::ButtonTone::Outline);
+            gui::on_hover_text(open, *alert.link);
+            if (open.clicked()) widgets::open_external_link(ctx, *alert.link);
+          }
+        });
+      });
+  if (confirmed) settings.dismissed_notices.insert(alert.id);
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -234,8 +234,8 @@ TEST_F(Dispatch, TheDeveloperBuildsConsentClosesTheDialog) {
 }
 
 TEST_F(Dispatch, KindsWithoutABodyCloseQuietly) {
-  // The built-in table: a body that hasn't landed closes as one whose subject is gone.
-  for (const Dialog& d : {Dialog{Dialog::Notes{"no-such-app"}}, Dialog{Dialog::GoBackFallback{"lumetto", "1", "2", "3"}},
+  // The built-in table: a body that hasn't landed closes as one whose subject is gone does.
+  for (const Dialog& d : {Dialog{Dialog::Notes{"no-such-app"}}, Dialog{Dialog::GoBackFallback{"no-such-app", "1", "2", "3"}},
                           Dialog{Dialog::LauncherUpdate{}}}) {
     w.ui.dialog = d;
     w.dialog_frame(palevo_launcher_ui::app::dialog_bodies());

@@ -825,6 +825,69 @@ TEST(PageWindow, AnIdleCardsPageDrawsNoFrames) {
   EXPECT_EQ(idle, 0U) << "frames drawn in five idle seconds";
 }
 
+// Each confirmation in a real window: its confirm button sends its command and closes it.
+TEST(PageWindow, DialogsSendTheirCommandsFromTheirConfirmButtons) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start(1280, 800);
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+
+  struct Case {
+    const char* scenario;
+    const char* confirm;
+    const char* command;
+  };
+  // The page's own strips show no button of the same name.
+  const Case cases[] = {
+      {R"({"apps": [{"id": "lumetto", "check_failed": true}], "dialog": {"kind": "install", "app": "lumetto"}})", "Install",
+       "Install"},
+      {R"({"apps": [{"id": "lumetto", "installed": "1.5.0", "latest": "v1.5.0"}],
+           "dialog": {"kind": "uninstall", "app": "lumetto"}})",
+       "Uninstall", "Uninstall"},
+      {R"({"apps": [{"id": "lumetto", "installed": "1.6.0", "latest": "v1.5.0"}],
+           "dialog": {"kind": "go-back-fallback", "app": "lumetto", "installed": "1.6.0", "chosen": "v1.4.0",
+                      "fallback": "v1.5.0"}})",
+       "Go back", "InstallVersion"},
+  };
+  tovrin_test_support::TempDir dir;
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(++n);
+    const auto scenario = dir.write("scenario" + name + ".json", c.scenario);
+    const auto printed = dir / ("out" + name + ".txt");
+    const auto errors = dir / ("err" + name + ".txt");
+    const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+    ASSERT_GT(pid, 0);
+    auto confirm = button(printed, c.confirm);
+    std::optional<nlohmann::json> sent;
+    std::optional<nlohmann::json> closed;
+    if (confirm) {
+      // A modal is centred once its size is known: the button's last printed place counts. The
+      // pointer arrives first, so that the press lands where the window saw it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      for (const auto& l : page_lines(printed)) {
+        if (l.value("button", "") == c.confirm) confirm = l;
+      }
+      const std::string x = std::to_string(static_cast<int>((*confirm)["x"].get<double>()));
+      const std::string y = std::to_string(static_cast<int>((*confirm)["y"].get<double>()));
+      gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mousemove", x, y});
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      click(xvfb->display(), *confirm);
+      sent = page_wait(printed, [&](const nlohmann::json& l) { return l.value("command", "") == c.command; });
+      closed = page_wait(printed, [](const nlohmann::json& l) { return l.contains("dialog") && l["dialog"].is_null(); });
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(confirm) << page_read(printed) << page_read(errors);
+    ASSERT_TRUE(sent) << c.confirm << "\n" << page_read(printed) << page_read(errors);
+    EXPECT_EQ((*sent)["app"], "lumetto");
+    EXPECT_TRUE(closed) << c.confirm;
+  }
+  gui_sdl_test::stop(openbox);
+}
+
 }  // namespace
 
 }  // namespace page_e2e_test

@@ -22,6 +22,10 @@
 //            "published"}], "checked_ago": seconds, "next_check_in": seconds}: the window's header and footer in
 //            their panels. Prints the live regions ({"live", "how", "expanded"}), the focused control and the
 //            window's place ({"window": [x, y, w, h], "maximized"}) whenever they change.
+// A dialog over the page: {"dialog": {"kind": "install" | "replace" | "uninstall" | "versions" |
+//            "go-back-fallback" | "unlock-version" | "launch-flags" | "notes", "app": id, "text": payload
+//            text, "installed", "chosen", "fallback"}}, and {"alert": {"title", "body", "link"}}; the
+//            open dialog's kind prints whenever it changes ({"dialog": kind or null}).
 //
 // The table view also prints the app whose details a row's click asked for ({"details": id}) and
 // the listed order whenever it changes ({"order": [ids]}); a click on a column title sorts as the
@@ -232,6 +236,16 @@ class Harness final : public gui_sdl::App {
     for (const json& id : scenario.value("hidden", json::array())) window_->settings.hidden.insert(id.get<std::string>());
     window_->check_running = scenario.value("checking", false);
     window_->settings.batch_updates = scenario.value("batch", false);
+    if (scenario.contains("dialog")) dialog_from(scenario["dialog"]);
+    if (scenario.contains("alert")) {
+      const json& a = scenario["alert"];
+      core::notices::Notice n;
+      n.id = "alert:harness";
+      n.title = a.value("title", "");
+      n.body = a.value("body", "");
+      if (a.contains("link")) n.link = a["link"].get<std::string>();
+      window_->alerts.push_back(std::move(n));
+    }
     if (scenario.contains("picker")) {
       picker_ = scenario["picker"].get<std::string>();
       std::vector<core::release::Release> list;
@@ -264,7 +278,13 @@ class Harness final : public gui_sdl::App {
       strips(ui);
     }
     if (drawer_) drawer(ctx);
+    window_->dialogs(ctx, host_);
     window_->flush_actions();
+    const json open = window_->dialog ? json(window_->dialog->kind_word()) : json(nullptr);
+    if (open != shown_dialog_) {
+      shown_dialog_ = open;
+      std::printf("%s\n", json{{"dialog", open}}.dump().c_str());
+    }
     for (; printed_ < script_->sent.size(); ++printed_) std::printf("%s\n", command_json(script_->sent[printed_]).dump().c_str());
     std::fflush(stdout);
     // The first shot a few frames in, another on F12 (say with a popup open).
@@ -286,6 +306,34 @@ class Harness final : public gui_sdl::App {
   std::array<float, 4> clear_color() const override { return {0.95F, 0.95F, 0.93F, 1.0F}; }
 
  private:
+  void dialog_from(const json& d) {
+    using palevo_launcher_ui::app::Dialog;
+    const std::string kind = d.value("kind", "");
+    const std::string app = d.value("app", "");
+    const std::string text = d.value("text", "");
+    if (kind == "install") window_->dialog = Dialog{Dialog::Install{app, text}};
+    if (kind == "replace") window_->dialog = Dialog{Dialog::Replace{app, text}};
+    if (kind == "uninstall") window_->dialog = Dialog{Dialog::Uninstall{app}};
+    if (kind == "versions") window_->dialog = Dialog{Dialog::Version{app}};
+    if (kind == "notes") window_->dialog = Dialog{Dialog::Notes{app}};
+    if (kind == "launch-flags") window_->dialog = Dialog{Dialog::LaunchFlags{app, text}};
+    if (kind == "unlock-version") window_->dialog = Dialog{Dialog::UnlockVersion{app, text}};
+    if (kind == "go-back-fallback") {
+      window_->dialog = Dialog{Dialog::GoBackFallback{app, d.value("installed", ""), d.value("chosen", ""), d.value("fallback", "")}};
+    }
+    if (d.contains("notes")) {
+      for (auto& e : window_->entries) {
+        if (e.app->id != app) continue;
+        const auto* found = e.latest ? std::get_if<core::protocol::LatestRelease::Found>(&e.latest->value) : nullptr;
+        if (found != nullptr) {
+          auto release = found->release;
+          release.notes = d["notes"].get<std::string>();
+          e.latest = launcher_ui_support::latest_of(std::move(release));
+        }
+      }
+    }
+  }
+
   // The table in its frame, as the apps page draws it.
   void table(gui::Ui& ui) {
     const auto p = palevo_launcher_ui::theme::palette(ui.ctx());
@@ -419,6 +467,7 @@ class Harness final : public gui_sdl::App {
   std::size_t answered_ = 0;
   json drawer_state_;
   launcher_ui_support::FakeHost host_;
+  json shown_dialog_;
 };
 
 

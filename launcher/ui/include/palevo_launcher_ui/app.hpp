@@ -278,6 +278,30 @@ class LauncherUi {
   // ---- dialogs ----
   void dialogs(const gui::Context& ctx, Host& host);
   void dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies);
+  // The dialogs' bodies (dialog_*.cpp): each sets `close` when it is done or its subject is gone.
+  void install_dialog(gui::Ui& ui, bool& close, Dialog::Install& payload, Host& host);
+  void replace_dialog(gui::Ui& ui, bool& close, const Dialog::Replace& payload);
+  void uninstall_dialog(gui::Ui& ui, bool& close, const Dialog::Uninstall& payload);
+  void version_dialog(gui::Ui& ui, std::string_view app, bool& close);
+  void go_back_fallback_dialog(gui::Ui& ui, const Dialog::GoBackFallback& payload, bool& close);
+  void unlock_version_dialog(gui::Ui& ui, bool& close, const Dialog::UnlockVersion& payload);
+  void launch_flags_dialog(gui::Ui& ui, std::string_view app, std::string& options, bool& close);
+  void notes_dialog(gui::Ui& ui, bool& close, const Dialog::Notes& payload);
+  // The first current alert as a popup that only "OK" closes; drawn while no dialog is open.
+  void alert_popup(const gui::Context& ctx);
+  // The first alert that is unexpired at `now` and not dismissed; none when there is none.
+  const Notice* current_alert(std::int64_t now) const;
+
+  // ---- the install pages of the settings dialog (dialog_install.cpp) ----
+  void settings_install(gui::Ui& ui, Host& host);
+  // The install-folder editor: `folder` is edited in place; empty stands for the system default.
+  static void folder_field(gui::Ui& ui, std::string& folder, const std::optional<std::string>& system_default,
+                           Host& host);
+  void windows_kinds(gui::Ui& ui);
+  void linux_kinds(gui::Ui& ui);
+  // The folder every listed app's fresh install would go to by default; none when apps disagree,
+  // the host has no answer, or no app's latest release is known.
+  std::optional<std::string> system_install_folder(Host& host) const;
 
   // ---- version rules (versions.cpp); none of them asks the back end ----
   // The pinned tag of an app (the launcher's own track for its id), borrowed from the settings.

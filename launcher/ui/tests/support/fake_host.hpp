@@ -3,6 +3,7 @@
 // asked to do.
 
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,8 @@ class FakeHost final : public palevo_launcher_ui::app::Host {
   bool motion_reduced = false;
   std::optional<std::string> picked;
   std::string default_folder = "/Applications";
+  // Answers by package kind ahead of `default_folder`.
+  std::map<palevo_launcher_core::platform::PackageKind, std::string> folders;
   std::string discord = "https://example.org/invite";
 
   std::vector<std::pair<std::string, std::string>> notifications;
@@ -49,7 +52,10 @@ class FakeHost final : public palevo_launcher_ui::app::Host {
     folder_requests.emplace_back(start);
     return picked;
   }
-  std::string default_install_folder(palevo_launcher_core::platform::PackageKind) override { return default_folder; }
+  std::string default_install_folder(palevo_launcher_core::platform::PackageKind kind) override {
+    const auto it = folders.find(kind);
+    return it == folders.end() ? default_folder : it->second;
+  }
   std::string discord_url() override { return discord; }
   void quit() override { ++quits; }
 };

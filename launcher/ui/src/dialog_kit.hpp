@@ -1,0 +1,47 @@
+#pragma once
+// What the launcher's dialog bodies share: their width, title row, muted sentences, button rows and
+// the app's icon.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <gui/geometry.hpp>
+#include <gui/images.hpp>
+
+#include "palevo_launcher_ui/widgets/buttons.hpp"
+
+namespace gui {
+class Context;
+class Response;
+class Ui;
+}  // namespace gui
+
+namespace palevo_launcher_ui::app::dialog_kit {
+
+// The window's content size.
+gui::Vec2 window_size(const gui::Context& ctx);
+
+// Makes the dialog's ui exactly `width` wide.
+void set_width(gui::Ui& ui, float width);
+
+// The app's icon as the catalog gives it, under "bytes://app-icons/{id}/{digest or bundled}.png".
+std::optional<gui::Image> app_icon(const gui::Context& ctx, std::string_view app);
+std::optional<std::string> app_icon_uri(std::string_view app);
+
+// A dialog's title row: the icon at 40 × 40 when given, the title, and the caption unless empty.
+// Stands in for the window chrome's `LauncherUi::title` until that lands; it then forwards there.
+void title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption);
+
+// A wrapping sentence in the palette's muted ink.
+void muted(gui::Ui& ui, std::string_view text);
+
+// A row one button high across the dialog; `from_right` lays the buttons out from the right edge.
+void button_row(gui::Ui& ui, bool from_right, const std::function<void(gui::Ui&)>& add);
+
+// A 34-point launcher button announcing its own label.
+gui::Response button(gui::Ui& ui, std::string_view label, float min_width, widgets::ButtonTone tone,
+                     bool enabled = true);
+
+}  // namespace palevo_launcher_ui::app::dialog_kit

@@ -1,0 +1,98 @@
+// The launch options of one app: extra command-line flags, checked as they are typed and stored as
+// the trimmed text.
+
+#include <cstdint>
+#include <string>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <gui/access.hpp>
+#include <gui/access_tree.hpp>
+#include <gui/context.hpp>
+#include <gui/text_edit.hpp>
+#include <gui/text_edit_style.hpp>
+#include <gui/ui.hpp>
+#include <gui/widgets.hpp>
+#include <palevo_launcher_core/args.hpp>
+
+#include "dialog_kit.hpp"
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/dialog_sizes.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/theme.hpp"
+#include "widgets/support.hpp"
+
+namespace palevo_launcher_ui::app {
+
+namespace {
+
+// The text without Unicode white space at either end.
+std::string_view launch_flags_trimmed(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t begin = 0;
+  while (begin < length) {
+    std::int32_t next = begin;
+    UChar32 c = 0;
+    U8_NEXT(bytes, next, length, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    begin = next;
+  }
+  std::int32_t end = length;
+  while (end > begin) {
+    std::int32_t before = end;
+    UChar32 c = 0;
+    U8_PREV(bytes, begin, before, c);
+    if (c < 0 || !u_isUWhiteSpace(c)) break;
+    end = before;
+  }
+  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+}  // namespace
+
+void LauncherUi::launch_flags_dialog(gui::Ui& ui, std::string_view app, std::string& options, bool& close) {
+  namespace tr = i18n::translate;
+  const model::AppEntry* e = entry(app);
+  if (e == nullptr) {
+    close = true;
+    return;
+  }
+  const theme::Palette p = theme::palette(ui.ctx());
+  dialog_kit::set_width(ui, dialog_sizes::capped(dialog_kit::window_size(ui.ctx()).x, dialog_sizes::LAUNCH_FLAGS));
+  const auto icon = dialog_kit::app_icon(ui.ctx(), app);
+  dialog_kit::title(ui, icon ? &*icon : nullptr, tr::fmt(tr::t("{name} launch options"), {{"name", e->app->name}}), {});
+  const auto caption_text = tr::t("Flags added each time the app is opened");
+  const gui::Response caption = ui.label(std::string(caption_text));
+  widgets::support::report_label(caption, caption_text);
+  // Enter only leaves the field: saving is the button's job.
+  const auto field = ui.add_text_edit(gui::TextEdit::singleline(options)
+                                          .font(ui.font(gui::TextStyle::body()))
+                                          .style(gui::text_edit_style(ui.visuals()))
+                                          .hint_text("--flag \"…\"")
+                                          .desired_width(ui.available_width()));
+  gui::access::with_node(ui.ctx(), field.response.id(),
+                         [&](gui::access::Node& node) { node.labelled_by.push_back(gui::access::node_id(caption.id())); });
+  const bool valid = palevo_launcher_core::args::split(options).has_value();
+  if (valid) {
+    dialog_kit::muted(ui, tr::t("Separate flags with spaces. Quote a value that has spaces in it."));
+  } else {
+    ui.add(gui::Label(gui::RichText(std::string(tr::t("A quote isn't closed."))).with_color(p.bad)).wrap());
+  }
+  ui.add_space(14);
+  dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
+    if (dialog_kit::button(row, tr::t("Save"), 90, widgets::ButtonTone::Solid, valid).clicked()) {
+      const std::string_view kept = launch_flags_trimmed(options);
+      if (kept.empty()) {
+        settings.launch_flags.erase(std::string(app));
+      } else {
+        settings.launch_flags.insert_or_assign(std::string(app), std::string(kept));
+      }
+      close = true;
+    }
+    if (dialog_kit::button(row, tr::t("Cancel"), 90, widgets::ButtonTone::Outline).clicked()) close = true;
+  });
+}
+
+}  // namespace palevo_launcher_ui::app

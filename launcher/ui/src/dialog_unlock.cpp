@@ -1,0 +1,50 @@
+// "Unlock version?": drops an app's pin, or the launcher's own, so that it follows the latest
+// release again.
+
+#include <string>
+
+#include <gui/ui.hpp>
+#include <gui/widgets.hpp>
+
+#include "dialog_kit.hpp"
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/dialog_sizes.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+
+namespace palevo_launcher_ui::app {
+
+void LauncherUi::unlock_version_dialog(gui::Ui& ui, bool& close, const Dialog::UnlockVersion& payload) {
+  namespace tr = i18n::translate;
+  const bool own = payload.app == LAUNCHER_ID;
+  const TovrinApp* record = own ? &launcher_record() : TovrinApp::by_id(payload.app);
+  if (record == nullptr) {
+    close = true;
+    return;
+  }
+  dialog_kit::set_width(ui, dialog_sizes::clamped(dialog_kit::window_size(ui.ctx()).x, dialog_sizes::UNLOCK_LOW,
+                                                  dialog_sizes::UNLOCK_HIGH));
+  ui.heading(std::string(tr::t("Unlock version?")));
+  ui.add_space(8);
+  ui.add(gui::Label(gui::RichText(tr::fmt(tr::t("{app} is pinned to {version}. Follow the latest release instead?"),
+                                          {{"app", record->name}, {"version", payload.version}})))
+             .wrap());
+  ui.add_space(16);
+  bool unlock = false;
+  dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
+    if (dialog_kit::button(row, tr::t("Cancel"), 100, widgets::ButtonTone::Outline).clicked()) close = true;
+    unlock = dialog_kit::button(row, tr::t("Unlock"), 100, widgets::ButtonTone::Solid).clicked();
+  });
+  if (!unlock) return;
+  close = true;
+  // The pin may have changed while the dialog was open; then this answer no longer applies.
+  if (pinned_version(payload.app) != std::optional<std::string_view>(payload.version)) return;
+  if (own) {
+    settings.launcher_version = VersionTrack{};
+  } else {
+    settings.versions.erase(payload.app);
+  }
+  configure();
+  actions.push_back({UiAction::CheckNow{}});
+}
+
+}  // namespace palevo_launcher_ui::app

@@ -1,0 +1,130 @@
+// The version dialog, where one app's track is chosen and installed, and the confirmation before
+// going back from a version that is no longer published.
+
+#include <string>
+
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+#include <gui/widgets.hpp>
+#include <palevo_launcher_core/version.hpp>
+
+#include "dialog_kit.hpp"
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/dialog_sizes.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "widgets/support.hpp"
+
+namespace palevo_launcher_ui::app {
+
+namespace {
+
+namespace tr = i18n::translate;
+namespace version = palevo_launcher_core::version;
+using widgets::ButtonTone;
+
+constexpr float VERSION_PICKER_WIDTH = 440.0F;
+
+// The tag in semantic-version form when it parses, else as given.
+std::string version_dialog_text(std::string_view tag) {
+  if (const auto parsed = version::parse(tag)) return parsed->to_string();
+  return std::string(tag);
+}
+
+}  // namespace
+
+void LauncherUi::version_dialog(gui::Ui& ui, std::string_view app, bool& close) {
+  const TovrinApp* record = app == LAUNCHER_ID ? &launcher_record() : TovrinApp::by_id(app);
+  if (record == nullptr) {
+    close = true;
+    return;
+  }
+  dialog_kit::set_width(ui, dialog_sizes::clamped(dialog_kit::window_size(ui.ctx()).x, dialog_sizes::VERSION_LOW,
+                                                  dialog_sizes::VERSION_HIGH));
+  ui.heading(std::string(record->name) + " · " + std::string(tr::t("Choose version")));
+  ui.add_space(8);
+  const auto caption_text = tr::t("Version");
+  const gui::Response caption = ui.label(std::string(caption_text));
+  widgets::support::report_label(caption, caption_text);
+  version_combo(ui, app, *record, caption.id(), VERSION_PICKER_WIDTH);
+  ui.add_space(10);
+  dialog_kit::muted(ui, tr::t("Your files may not open in older versions."));
+  if (record->community || app == LAUNCHER_ID) {
+    dialog_kit::muted(ui, tr::t("Enable automatic installs in Settings to follow new nightly builds."));
+  } else {
+    dialog_kit::muted(ui, tr::t("Nightly builds use a separate install and settings. Stable updates stay unchanged."));
+  }
+  ui.add_space(12);
+
+  const model::AppEntry* e = entry(app);
+  bool install = false;
+  std::optional<std::string> tag;
+  dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
+    if (dialog_kit::button(row, tr::t("Close"), 100, ButtonTone::Outline).clicked()) close = true;
+    if (!installs() || e == nullptr || e->job) return;
+    tag = chosen_tag(*e);
+    if (!tag) {
+      const auto track = settings.versions.find(std::string(app));
+      if (track != settings.versions.end() && track->second.is_nightly() && check_running) {
+        dialog_kit::button(row, tr::t("Checking…"), 220, ButtonTone::Solid, false);
+      }
+      return;
+    }
+    const auto parsed = version::parse(*tag);
+    const version::Version* have = e->installed && e->installed->version ? &*e->installed->version : nullptr;
+    if (parsed && have != nullptr && *parsed == *have) {
+      dialog_kit::button(row, tr::t("Installed"), 220, ButtonTone::Solid, false);
+      return;
+    }
+    const auto refusal = version_refusal(*e, *tag);
+    const Release* current = e->latest_release();
+    const bool download = e->installed && e->downloadable ? *e->downloadable : e->has_download(os, arch);
+    const bool enabled = !refusal && current != nullptr && current->tag == *tag && download;
+    const gui::Response button = dialog_kit::button(
+        row, tr::fmt(tr::t("Install version {version}"), {{"version", *tag}}), 220, ButtonTone::Solid, enabled);
+    if (!enabled && refusal) gui::on_disabled_hover_text(button, *refusal);
+    install = button.clicked();
+  });
+  if (!install || e == nullptr || !tag) return;
+
+  // The new track stays: closing no longer puts the old one back.
+  track_before_dialog.reset();
+  const std::string id(app);
+  const auto track = settings.versions.find(id);
+  const auto parsed = version::parse(*tag);
+  if (track != settings.versions.end() && track->second.pinned() != nullptr) {
+    install_app(id);
+  } else if (e->installed && e->installed->version && parsed && version::is_newer(*e->installed->version, *parsed)) {
+    install_chosen(id, *tag, std::nullopt);
+  } else {
+    install_app(id);
+  }
+  close = true;
+}
+
+void LauncherUi::go_back_fallback_dialog(gui::Ui& ui, const Dialog::GoBackFallback& payload, bool& close) {
+  const model::AppEntry* e = entry(payload.app);
+  if (e == nullptr) {
+    close = true;
+    return;
+  }
+  dialog_kit::set_width(ui, dialog_sizes::capped(dialog_kit::window_size(ui.ctx()).x, dialog_sizes::INSTALL));
+  const auto icon = dialog_kit::app_icon(ui.ctx(), payload.app);
+  dialog_kit::title(ui, icon ? &*icon : nullptr,
+                    tr::fmt(tr::t("Go back to {version}?"), {{"version", version_dialog_text(payload.chosen)}}), {});
+  dialog_kit::muted(ui, tr::fmt(tr::t("{app} {installed} isn't published, so if going back to {chosen} fails, the "
+                                      "launcher reinstalls {fallback} instead. That's most likely the version you have."),
+                                {{"app", e->app->name},
+                                 {"installed", payload.installed},
+                                 {"chosen", version_dialog_text(payload.chosen)},
+                                 {"fallback", version_dialog_text(payload.fallback)}}));
+  ui.add_space(20);
+  dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
+    if (dialog_kit::button(row, tr::t("Go back"), 110, ButtonTone::Solid).clicked()) {
+      install_chosen(payload.app, payload.chosen, payload.fallback);
+      close = true;
+    }
+    if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;
+  });
+}
+
+}  // namespace palevo_launcher_ui::app
