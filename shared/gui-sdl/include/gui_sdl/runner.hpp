@@ -73,6 +73,8 @@ class Frame {
   const Waker& waker() const;
   gui::Storage* storage() const;
   float native_pixels_per_point() const;
+  // Whether the root window is hidden (not shown on the desktop at all).
+  bool window_hidden() const;
   // Bumped whenever the keyboard layout changes.
   std::uint64_t keymap_generation() const;
 
@@ -108,6 +110,8 @@ struct CreationContext {
   gui::Context ctx;
   Waker waker;
   gui::Storage* storage = nullptr;
+  // The window system's kind: SDL's video driver ("x11", "wayland", ...).
+  std::string display_kind;
 };
 
 using AppCreator = std::function<std::expected<std::unique_ptr<App>, std::string>(CreationContext&)>;
