@@ -28,6 +28,7 @@ namespace {
 const tovrin_log::Logger LOG{"gui_sdl::runner"};
 
 using Clock = std::chrono::steady_clock;
+constexpr gui::Duration UNSEEN_REPAINT = std::chrono::seconds(1);
 
 std::string sdl_error(std::string_view what) {
   const char* e = SDL_GetError();
@@ -129,6 +130,9 @@ class Runner {
   const Waker& waker() const { return waker_; }
   gui::Storage* storage() { return storage_ ? &*storage_ : nullptr; }
   float native_ppp() const { return native_ppp_; }
+  bool root_unseen() const {
+    return root_.sdl == nullptr || (SDL_GetWindowFlags(root_.sdl) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0U;
+  }
   bool window_hidden() const {
     return root_.sdl == nullptr || (SDL_GetWindowFlags(root_.sdl) & SDL_WINDOW_HIDDEN) != 0U;
   }
@@ -701,7 +705,9 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
       return std::holds_alternative<gui::viewport_command::CancelClose>(c);
     });
     const bool keep = apply_commands(root_, commands);
-    paint(root_, out, screenshot);
+    // Nobody sees a hidden or minimised window: its passes run, its frames are not drawn.
+    const bool unseen = root_unseen();
+    if (!unseen || screenshot) paint(root_, out, screenshot);
     if (!keep || (close_asked && !cancelled)) {
       running_ = false;
       break;
@@ -715,6 +721,8 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     // The application takes its screenshot in the next pass.
     if (screenshot) delay = gui::Duration::zero();
     repaint_at_.reset();
+    // Animations of an unseen window run at most once a second; wakes still run passes at once.
+    if (unseen && delay < UNSEEN_REPAINT) delay = UNSEEN_REPAINT;
     if (delay != gui::NEVER && delay < std::chrono::hours(24 * 365)) {
       repaint_at_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(delay);
     }

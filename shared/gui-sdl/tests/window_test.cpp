@@ -699,6 +699,64 @@ TEST_F(WindowRun, TaskbarSkippingCurrentDesktopAndTheHiddenFactReachTheWindowMan
   EXPECT_EQ(std::count(recorded.begin(), recorded.end(), "to current desktop"), 1);
 }
 
+// Asks for a repaint in every pass, as an animation does.
+class AnimatedApp : public gui_sdl::App {
+ public:
+  std::atomic<int> passes{0};
+  std::atomic<bool> hide{false};
+  std::atomic<bool> show{false};
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    ++passes;
+    if (hide.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Visible{false});
+    if (show.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Visible{true});
+    ctx.request_repaint_after(std::chrono::milliseconds(16));
+  }
+};
+
+TEST_F(WindowRun, AHiddenWindowRepaintsAtMostOnceASecondButWakesAtOnce) {
+  AnimatedApp* app = nullptr;
+  gui_sdl::Waker waker;
+  int shown_passes = 0;
+  int hidden_passes = 0;
+  bool woke_at_once = false;
+  int passes_after_show = 0;
+  std::thread driver([&] {
+    if (!wait_for([&] { return app != nullptr && app->passes.load() > 0; })) return tovrin_quit::terminate_later();
+    int start = app->passes.load();
+    std::this_thread::sleep_for(500ms);
+    shown_passes = app->passes.load() - start;
+    app->hide = true;
+    std::this_thread::sleep_for(300ms);
+    start = app->passes.load();
+    std::this_thread::sleep_for(2100ms);
+    hidden_passes = app->passes.load() - start;
+    const int before = app->passes.load();
+    waker.wake();
+    woke_at_once = wait_for([&] { return app->passes.load() > before; }, 300ms);
+    app->show = true;
+    waker.wake();
+    std::this_thread::sleep_for(300ms);
+    start = app->passes.load();
+    std::this_thread::sleep_for(500ms);
+    passes_after_show = app->passes.load() - start;
+    tovrin_quit::terminate_later();
+  });
+  gui::Context ctx;
+  auto result = gui_sdl::run("gui-sdl test", options("gui-sdl unseen"), ctx, waker,
+                             [&](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               auto made = std::make_unique<AnimatedApp>();
+                               app = made.get();
+                               return made;
+                             });
+  driver.join();
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_GT(shown_passes, 5) << "a shown window animates";
+  EXPECT_GE(hidden_passes, 1);
+  EXPECT_LE(hidden_passes, 3) << "about one a second while hidden";
+  EXPECT_TRUE(woke_at_once);
+  EXPECT_GT(passes_after_show, 5) << "animating again once shown";
+}
+
 }  // namespace
 
 }  // namespace window_test

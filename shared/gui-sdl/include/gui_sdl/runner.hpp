@@ -1,7 +1,8 @@
 #pragma once
 // Runs a toolkit application in an SDL2 window with an OpenGL 3.3 context, and returns when the
 // window closes. Passes run when input arrives, when the waker is woken, or when a repaint that
-// was asked for falls due; otherwise the loop sleeps.
+// was asked for falls due; otherwise the loop sleeps. While the window is hidden or minimised its
+// frames are not drawn and asked repaints come at most once a second.
 
 #include <array>
 #include <chrono>
