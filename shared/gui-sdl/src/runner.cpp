@@ -28,6 +28,7 @@ namespace {
 const tovrin_log::Logger LOG{"gui_sdl::runner"};
 
 using Clock = std::chrono::steady_clock;
+constexpr gui::Duration UNSEEN_REPAINT = std::chrono::seconds(1);
 
 std::string sdl_error(std::string_view what) {
   const char* e = SDL_GetError();
@@ -129,6 +130,12 @@ class Runner {
   const Waker& waker() const { return waker_; }
   gui::Storage* storage() { return storage_ ? &*storage_ : nullptr; }
   float native_ppp() const { return native_ppp_; }
+  bool root_unseen() const {
+    return root_.sdl == nullptr || (SDL_GetWindowFlags(root_.sdl) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0U;
+  }
+  bool window_hidden() const {
+    return root_.sdl == nullptr || (SDL_GetWindowFlags(root_.sdl) & SDL_WINDOW_HIDDEN) != 0U;
+  }
   std::uint64_t keymap_generation() const { return keymap_generation_; }
   void set_hit_regions(std::optional<hit::CaptionRegions> regions) {
     if (Window* w = current_window()) w->sink.publish(std::move(regions), native_ppp_ * ctx_.zoom_factor());
@@ -214,6 +221,7 @@ class Runner {
 const Waker& Frame::waker() const { return runner_.waker(); }
 gui::Storage* Frame::storage() const { return runner_.storage(); }
 float Frame::native_pixels_per_point() const { return runner_.native_ppp(); }
+bool Frame::window_hidden() const { return runner_.window_hidden(); }
 std::uint64_t Frame::keymap_generation() const { return runner_.keymap_generation(); }
 void Frame::set_hit_regions(std::optional<hit::CaptionRegions> regions) { runner_.set_hit_regions(std::move(regions)); }
 void Frame::request_screenshot() { runner_.request_screenshot(); }
@@ -525,6 +533,15 @@ bool Runner::apply_commands(Window& w, const std::vector<gui::ViewportCommand>& 
               SDL_SetWindowOpacity(w.sdl, std::clamp(c.opacity, 0.0F, 1.0F));
               record(fmt::format("opacity {}", c.opacity));
             }
+          } else if constexpr (std::is_same_v<T, vc::SkipTaskbar>) {
+            x11::set_skip_taskbar(w.sdl, c.skip);
+            record(c.skip ? "skip taskbar" : "show in taskbar");
+          } else if constexpr (std::is_same_v<T, vc::ToCurrentDesktop>) {
+            x11::to_current_desktop(w.sdl);
+            record("to current desktop");
+          } else if constexpr (std::is_same_v<T, vc::RequestUserAttention>) {
+            SDL_FlashWindow(w.sdl, SDL_FLASH_UNTIL_FOCUSED);
+            record("attention");
           } else if constexpr (std::is_same_v<T, vc::RequestPaste>) {
             if (SDL_HasClipboardText() == SDL_TRUE) {
               if (char* text = SDL_GetClipboardText()) {
@@ -628,7 +645,8 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     storage_.emplace(open_storage(*options_.storage_path));
     ctx_.load_memory(*storage_);
   }
-  CreationContext creation{ctx_, waker_, storage()};
+  const char* driver = SDL_GetCurrentVideoDriver();
+  CreationContext creation{ctx_, waker_, storage(), driver != nullptr ? driver : ""};
   auto app = create(creation);
   if (!app) return std::unexpected(RunError{RunError::Kind::Creation, app.error()});
   app_ = std::move(*app);
@@ -687,7 +705,9 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
       return std::holds_alternative<gui::viewport_command::CancelClose>(c);
     });
     const bool keep = apply_commands(root_, commands);
-    paint(root_, out, screenshot);
+    // Nobody sees a hidden or minimised window: its passes run, its frames are not drawn.
+    const bool unseen = root_unseen();
+    if (!unseen || screenshot) paint(root_, out, screenshot);
     if (!keep || (close_asked && !cancelled)) {
       running_ = false;
       break;
@@ -701,6 +721,8 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     // The application takes its screenshot in the next pass.
     if (screenshot) delay = gui::Duration::zero();
     repaint_at_.reset();
+    // Animations of an unseen window run at most once a second; wakes still run passes at once.
+    if (unseen && delay < UNSEEN_REPAINT) delay = UNSEEN_REPAINT;
     if (delay != gui::NEVER && delay < std::chrono::hours(24 * 365)) {
       repaint_at_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(delay);
     }

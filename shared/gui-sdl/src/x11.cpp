@@ -1,7 +1,11 @@
 #include "x11.hpp"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <iterator>
+#include <vector>
 #include <X11/cursorfont.h>
 
 
@@ -98,6 +102,78 @@ bool begin_move_resize(SDL_Window* window, std::optional<gui::ResizeDirection> d
   release.xbutton.button = Button1;
   release.xbutton.same_screen = True;
   XSendEvent(h->display, h->window, False, ButtonReleaseMask, &release);
+  XFlush(h->display);
+  return true;
+}
+
+bool set_skip_taskbar(SDL_Window* window, bool skip) {
+  const auto h = handles_of(window);
+  if (!h) return false;
+  const Atom state = XInternAtom(h->display, "_NET_WM_STATE", False);
+  const Atom flags[2] = {XInternAtom(h->display, "_NET_WM_STATE_SKIP_TASKBAR", False),
+                         XInternAtom(h->display, "_NET_WM_STATE_SKIP_PAGER", False)};
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(h->display, h->window, &attributes) != 0 && attributes.map_state == IsUnmapped) {
+    // A window that is not mapped keeps its own state; the manager reads it when it maps the window.
+    std::vector<Atom> kept;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(h->display, h->window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+      const auto* atoms = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < count; ++i)
+        if (atoms[i] != flags[0] && atoms[i] != flags[1]) kept.push_back(atoms[i]);
+      XFree(data);
+    }
+    if (skip) kept.insert(kept.end(), std::begin(flags), std::end(flags));
+    XChangeProperty(h->display, h->window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kept.data()), static_cast<int>(kept.size()));
+  } else {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = h->window;
+    e.xclient.message_type = state;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = skip ? 1 : 0;  // add or remove
+    e.xclient.data.l[1] = static_cast<long>(flags[0]);
+    e.xclient.data.l[2] = static_cast<long>(flags[1]);
+    e.xclient.data.l[3] = 1;
+    XSendEvent(h->display, DefaultRootWindow(h->display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  }
+  XFlush(h->display);
+  return true;
+}
+
+bool to_current_desktop(SDL_Window* window) {
+  const auto h = handles_of(window);
+  if (!h) return false;
+  const Window root = DefaultRootWindow(h->display);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const Atom current = XInternAtom(h->display, "_NET_CURRENT_DESKTOP", True);
+  if (current == None || XGetWindowProperty(h->display, root, current, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                                            &after, &data) != Success) {
+    return false;
+  }
+  if (data == nullptr) return false;
+  const long desktop = count == 1 && format == 32 ? *reinterpret_cast<const long*>(data) : -1;
+  XFree(data);
+  if (desktop < 0) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = h->window;
+  e.xclient.message_type = XInternAtom(h->display, "_NET_WM_DESKTOP", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = desktop;
+  e.xclient.data.l[1] = 1;
+  XSendEvent(h->display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(h->display);
   return true;
 }

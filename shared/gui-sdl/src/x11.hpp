@@ -17,6 +17,13 @@ namespace gui_sdl::x11 {
 // where the window is not an X11 window or the primary button is no longer down.
 bool begin_move_resize(SDL_Window* window, std::optional<gui::ResizeDirection> direction);
 
+// The window's _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER, asked of the window
+// manager; false where the window is not an X11 window.
+bool set_skip_taskbar(SDL_Window* window, bool skip);
+// Moves the window to the window manager's current desktop (_NET_CURRENT_DESKTOP); false where the
+// window is not an X11 window or the window manager has no desktops.
+bool to_current_desktop(SDL_Window* window);
+
 // The X cursors of the resize directions, made on first use. Freed by `clear`, which must run
 // before SDL closes its display connection.
 class Cursors {

@@ -602,6 +602,161 @@ TEST_F(WindowRun, ACreationFailureIsReturnedAndTheMalformedStoreRuleAppliesWitho
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "app.ron.malformed"));
 }
 
+// Asks one command per pass from the driver thread and reports the window's hidden fact.
+class DesktopApp : public gui_sdl::App {
+ public:
+  std::mutex mutex;
+  std::vector<gui::ViewportCommand> queued;
+  std::atomic<bool> hidden{false};
+  std::atomic<int> passes{0};
+
+  void logic(const gui::Context& ctx, gui_sdl::Frame& frame) override {
+    hidden = frame.window_hidden();
+    std::lock_guard lock(mutex);
+    for (auto& c : queued) ctx.send_viewport_cmd(std::move(c));
+    queued.clear();
+  }
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    const auto screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
+    gui::Painter(ctx, gui::LayerId::background(), screen).rect_filled(screen, {}, BACKGROUND);
+    ++passes;
+  }
+};
+
+TEST_F(WindowRun, TaskbarSkippingCurrentDesktopAndTheHiddenFactReachTheWindowManager) {
+  const pid_t wm = gui_sdl_test::start_tool(display(), {"openbox", "--config-file", "/dev/null"});
+  ASSERT_TRUE(wait_for([&] {
+    auto out = gui_sdl_test::run_tool(display(), {"xdotool", "get_num_desktops"});
+    return out && !out->empty() && std::stoi(*out) > 1;
+  })) << "openbox with desktops";
+  std::vector<std::string> recorded;
+  std::mutex recorded_mutex;
+  auto o = options("gui-sdl desktops");
+  o.on_window_command = [&](const std::string& c) {
+    std::lock_guard lock(recorded_mutex);
+    recorded.push_back(c);
+  };
+  DesktopApp* app = nullptr;
+  std::string kind;
+  gui_sdl::Waker waker;
+  const auto ask = [&](gui::ViewportCommand c) {
+    {
+      std::lock_guard lock(app->mutex);
+      app->queued.push_back(std::move(c));
+    }
+    const int before = app->passes.load();
+    waker.wake();
+    wait_for([&] { return app->passes.load() > before; }, 3s);
+    std::this_thread::sleep_for(200ms);
+  };
+  std::string state_skipped;
+  std::string state_back;
+  std::string desktop;
+  bool hidden_seen = false;
+  bool shown_seen = false;
+  std::thread driver([&] {
+    if (!wait_for([&] { return app != nullptr && app->passes.load() > 0; })) return tovrin_quit::terminate_later();
+    const unsigned long id = window_of(display(), "gui-sdl desktops");
+    const auto state = [&] {
+      return gui_sdl_test::run_tool(display(), {"xprop", "-id", std::to_string(id), "_NET_WM_STATE"}).value_or("");
+    };
+    ask(gui::viewport_command::SkipTaskbar{true});
+    state_skipped = state();
+    ask(gui::viewport_command::SkipTaskbar{false});
+    state_back = state();
+    gui_sdl_test::run_tool(display(), {"xdotool", "set_desktop", "1"});
+    std::this_thread::sleep_for(200ms);
+    ask(gui::viewport_command::ToCurrentDesktop{});
+    desktop = gui_sdl_test::run_tool(display(), {"xdotool", "get_desktop_for_window", std::to_string(id)}).value_or("");
+    ask(gui::viewport_command::Visible{false});
+    ask(gui::viewport_command::Focus{});  // any pass while hidden
+    hidden_seen = app->hidden.load();
+    ask(gui::viewport_command::Visible{true});
+    ask(gui::viewport_command::Focus{});
+    shown_seen = !app->hidden.load();
+    tovrin_quit::terminate_later();
+  });
+  gui::Context ctx;
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker,
+                             [&](gui_sdl::CreationContext& c) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               kind = c.display_kind;
+                               auto made = std::make_unique<DesktopApp>();
+                               app = made.get();
+                               return made;
+                             });
+  driver.join();
+  gui_sdl_test::stop(wm);
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(kind, "x11");
+  EXPECT_NE(state_skipped.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state_skipped;
+  EXPECT_EQ(state_back.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << state_back;
+  EXPECT_EQ(desktop, "1\n");
+  EXPECT_TRUE(hidden_seen);
+  EXPECT_TRUE(shown_seen);
+  std::lock_guard lock(recorded_mutex);
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), "skip taskbar"), 1);
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), "show in taskbar"), 1);
+  EXPECT_EQ(std::count(recorded.begin(), recorded.end(), "to current desktop"), 1);
+}
+
+// Asks for a repaint in every pass, as an animation does.
+class AnimatedApp : public gui_sdl::App {
+ public:
+  std::atomic<int> passes{0};
+  std::atomic<bool> hide{false};
+  std::atomic<bool> show{false};
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    ++passes;
+    if (hide.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Visible{false});
+    if (show.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Visible{true});
+    ctx.request_repaint_after(std::chrono::milliseconds(16));
+  }
+};
+
+TEST_F(WindowRun, AHiddenWindowRepaintsAtMostOnceASecondButWakesAtOnce) {
+  AnimatedApp* app = nullptr;
+  gui_sdl::Waker waker;
+  int shown_passes = 0;
+  int hidden_passes = 0;
+  bool woke_at_once = false;
+  int passes_after_show = 0;
+  std::thread driver([&] {
+    if (!wait_for([&] { return app != nullptr && app->passes.load() > 0; })) return tovrin_quit::terminate_later();
+    int start = app->passes.load();
+    std::this_thread::sleep_for(500ms);
+    shown_passes = app->passes.load() - start;
+    app->hide = true;
+    std::this_thread::sleep_for(300ms);
+    start = app->passes.load();
+    std::this_thread::sleep_for(2100ms);
+    hidden_passes = app->passes.load() - start;
+    const int before = app->passes.load();
+    waker.wake();
+    woke_at_once = wait_for([&] { return app->passes.load() > before; }, 300ms);
+    app->show = true;
+    waker.wake();
+    std::this_thread::sleep_for(300ms);
+    start = app->passes.load();
+    std::this_thread::sleep_for(500ms);
+    passes_after_show = app->passes.load() - start;
+    tovrin_quit::terminate_later();
+  });
+  gui::Context ctx;
+  auto result = gui_sdl::run("gui-sdl test", options("gui-sdl unseen"), ctx, waker,
+                             [&](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               auto made = std::make_unique<AnimatedApp>();
+                               app = made.get();
+                               return made;
+                             });
+  driver.join();
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_GT(shown_passes, 5) << "a shown window animates";
+  EXPECT_GE(hidden_passes, 1);
+  EXPECT_LE(hidden_passes, 3) << "about one a second while hidden";
+  EXPECT_TRUE(woke_at_once);
+  EXPECT_GT(passes_after_show, 5) << "animating again once shown";
+}
+
 }  // namespace
 
 }  // namespace window_test

@@ -103,6 +103,8 @@ class DesktopHost final : public palevo_launcher_ui::app::Host {
   std::string discord_url() override;
   void quit() override { quit_ = true; }
 
+  // The appearance watcher's record; none without a watcher.
+  const std::shared_ptr<const tovrin_platform::appearance::Shared>& appearance() const { return services_.appearance; }
   // Set once, when the launcher has tried to build its tray.
   void set_tray(bool present) { tray_ = present; }
   // The tick's read of a quit asked since the last one.

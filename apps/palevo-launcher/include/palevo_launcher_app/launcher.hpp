@@ -7,13 +7,16 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gui/context.hpp>
 #include <gui_sdl/waker.hpp>
@@ -162,6 +165,18 @@ struct TrayParts {
   std::filesystem::path system_applications = "/Applications";
 };
 
+// What a tick asks of the window, in the order the requests arose.
+enum class Request : std::uint8_t { Toggle, Show, Quit };
+
+// How the tick opens the tray's links; the system's by default.
+struct Openers {
+  // Opens `address`, else `fallback`, on a thread of its own.
+  std::function<void(std::string address, std::string fallback)> with_fallback;
+  // Starts the system's opener for `address`, detached; a failure's text.
+  std::function<std::expected<void, std::string>(std::string_view address)> open;
+  static Openers system();
+};
+
 class Launcher {
  public:
   Launcher(gui::Context ctx, palevo_launcher_ui::app::LauncherUi ui,
@@ -173,6 +188,9 @@ class Launcher {
   void start(std::optional<palevo_launcher_ui::settings::Settings> stored, std::shared_ptr<Waker> waker,
              const TrayParts& parts = {});
 
+  // The launcher's work of one frame, with or without a window; main thread only. Never waits.
+  std::vector<Request> tick(const gui::Context& ctx);
+
   gui::Context ctx;
   palevo_launcher_ui::app::LauncherUi ui;
   std::optional<palevo_launcher_native::single_instance::Receiver> requests;
@@ -182,6 +200,7 @@ class Launcher {
   std::shared_ptr<Waker> waker;
   bool started = false;
   bool tray_only = false;
+  Openers openers = Openers::system();
 };
 
 }  // namespace palevo_launcher_app::launcher

@@ -38,6 +38,7 @@ namespace gui {
 class Context;
 struct Image;
 class Response;
+struct RawInput;
 class TableRow;
 class Ui;
 }  // namespace gui
@@ -247,6 +248,11 @@ class LauncherUi {
   // Language, back-end options, the events of both back ends, timers, update notifications,
   // automatic updates and a quit the back end asked for.
   void logic(const gui::Context& ctx, Host& host);
+  // Before the toolkit takes the frame's raw input.
+  void raw_input(const gui::Context& ctx, gui::RawInput& input);
+  // Draws the window: the current page in the window's whole area, then the dialogs, then carries
+  // out the frame's actions.
+  void ui(const gui::Context& ctx, Host& host);
   // New releases of apps and of the launcher, each version tried once; ends with the developer
   // builds' own trigger.
   void trigger_auto_updates();

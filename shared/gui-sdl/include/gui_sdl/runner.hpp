@@ -1,7 +1,8 @@
 #pragma once
 // Runs a toolkit application in an SDL2 window with an OpenGL 3.3 context, and returns when the
 // window closes. Passes run when input arrives, when the waker is woken, or when a repaint that
-// was asked for falls due; otherwise the loop sleeps.
+// was asked for falls due; otherwise the loop sleeps. While the window is hidden or minimised its
+// frames are not drawn and asked repaints come at most once a second.
 
 #include <array>
 #include <chrono>
@@ -73,6 +74,8 @@ class Frame {
   const Waker& waker() const;
   gui::Storage* storage() const;
   float native_pixels_per_point() const;
+  // Whether the root window is hidden (not shown on the desktop at all).
+  bool window_hidden() const;
   // Bumped whenever the keyboard layout changes.
   std::uint64_t keymap_generation() const;
 
@@ -108,6 +111,8 @@ struct CreationContext {
   gui::Context ctx;
   Waker waker;
   gui::Storage* storage = nullptr;
+  // The window system's kind: SDL's video driver ("x11", "wayland", ...).
+  std::string display_kind;
 };
 
 using AppCreator = std::function<std::expected<std::unique_ptr<App>, std::string>(CreationContext&)>;

@@ -180,6 +180,13 @@ struct Opacity {
   float opacity = 1.0F;
   friend bool operator==(const Opacity&, const Opacity&) = default;
 };
+// Keep the window off the taskbar and the window switcher, as an application living in the tray.
+struct SkipTaskbar {
+  bool skip = true;
+  friend bool operator==(const SkipTaskbar&, const SkipTaskbar&) = default;
+};
+// Bring the window onto the desktop the user is on.
+struct ToCurrentDesktop { friend bool operator==(const ToCurrentDesktop&, const ToCurrentDesktop&) = default; };
 }  // namespace viewport_command
 
 using ViewportCommand =
@@ -190,7 +197,7 @@ using ViewportCommand =
                  viewport_command::RequestPaste, viewport_command::MinInnerSize, viewport_command::MaxInnerSize,
                  viewport_command::BeginResize, viewport_command::RequestUserAttention, viewport_command::Resizable,
                  viewport_command::Decorations, viewport_command::MousePassthrough,
-                 viewport_command::Opacity>;
+                 viewport_command::Opacity, viewport_command::SkipTaskbar, viewport_command::ToCurrentDesktop>;
 
 // How a viewport's pass runs: the root window, a native window whose pass runs inside its parent's
 // pass, or drawn inside its parent window when the platform (or the application) embeds viewports.

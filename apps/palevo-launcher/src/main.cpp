@@ -1,0 +1,280 @@
+#include "palevo_launcher_app/main.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+#include <thread>
+
+#include <gui/context.hpp>
+#include <palevo_launcher_native/backend.hpp>
+#include <palevo_launcher_native/github_budget.hpp>
+#include <palevo_launcher_native/http.hpp>
+#include <palevo_launcher_native/paths.hpp>
+#include <palevo_launcher_native/pins.hpp>
+#include <palevo_launcher_native/process.hpp>
+#include <palevo_launcher_native/self_update.hpp>
+#include <palevo_launcher_native/single_instance.hpp>
+#include <palevo_launcher_native/source.hpp>
+#include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/i18n/detect.hpp>
+#include <palevo_launcher_ui/settings_record.hpp>
+#include <tovrin_log/log.hpp>
+#include <tovrin_platform/appearance.hpp>
+#include <tovrin_update/pins.hpp>
+
+#include "palevo_launcher_app/launcher.hpp"
+#include "palevo_launcher_app/logging.hpp"
+#include "palevo_launcher_app/settings_file.hpp"
+#include "palevo_launcher_app/shell.hpp"
+#include "palevo_launcher_app/window_run.hpp"
+
+namespace palevo_launcher_app {
+
+namespace {
+
+constexpr std::string_view MAIN_LOG = "palevo_launcher";
+constexpr std::int64_t REQUESTS_PER_HOUR = 30;
+
+// The text with every byte that breaks UTF-8 shown as U+FFFD; none when it was valid.
+std::optional<std::string> main_lossy_utf8(std::string_view s) {
+  std::string out;
+  bool bad = false;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t len = 0;
+    std::uint32_t least = 0;
+    if (c < 0x80) {
+      len = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      least = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      least = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      least = 0x10000;
+    }
+    bool ok = len > 0 && i + len <= s.size();
+    std::uint32_t cp = len == 1 ? c : (c & (0x7F >> len));
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (ok && len > 1 && (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (ok) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      bad = true;
+      out.append("\xEF\xBF\xBD");
+      ++i;
+    }
+  }
+  if (!bad) return std::nullopt;
+  return out;
+}
+
+// Only this account may use a folder it is to trust: owned by it, a real folder, nobody else let in.
+bool main_private_folder(const std::filesystem::path& folder, unsigned uid) {
+  struct ::stat st{};
+  if (::lstat(folder.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
+}
+
+// The UI framework's install joins the creation callback here (its runtime, fonts and host
+// services); until then nothing can fail.
+std::expected<void, std::string> install_framework(const gui::Context&, std::string_view) { return {}; }
+
+}  // namespace
+
+CommandLine read_command_line(const std::vector<std::string>& args) {
+  CommandLine line;
+  for (const auto& raw : args) {
+    if (auto shown = main_lossy_utf8(raw)) {
+      tovrin_log::warn(MAIN_LOG, "ignoring an argument that is not valid UTF-8: {}", *shown);
+      continue;
+    }
+    if (raw == "--version" || raw == "-V") line.version = true;
+    if (raw == "--hidden") line.hidden = true;
+  }
+  return line;
+}
+
+std::filesystem::path temporary_home(const std::filesystem::path& temp, unsigned uid) {
+  const auto own = temp / ("palevo-launcher-" + std::to_string(uid));
+  if (::mkdir(own.c_str(), 0700) == 0 || errno == EEXIST) {
+    if (main_private_folder(own, uid)) return own;
+    tovrin_log::warn(MAIN_LOG, "{} isn't this account's own folder; using a fresh one", own.string());
+  }
+  std::string pattern = (temp / "palevo-launcher-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) != nullptr) return pattern;
+  // Nowhere safe to keep files: the folder stays unusable and every write fails with its reason.
+  return own / "unusable";
+}
+
+int run(Options options) {
+  namespace native = palevo_launcher_native;
+  namespace si = native::single_instance;
+
+  // 1. Logging.
+  auto logs = logging::install();
+  logging::install_panic_hook();
+
+  // 2. Command line.
+  const auto line = read_command_line(options.args);
+  if (line.version) {
+    std::printf("palevo-launcher %s\n", PALEVO_LAUNCHER_VERSION);
+    std::fflush(stdout);
+    return 0;
+  }
+
+  // 3. Storage file.
+  const auto storage = options.storage ? options.storage : settings_file::path();
+
+  // 4. A hidden start creates its window unshown, and the creation step takes it off the taskbar
+  // before it is ever mapped: no entry appears in between.
+
+  // 5. Background detection.
+  palevo_launcher_ui::i18n::detect::detect_system_lang_in_background();
+  native::process::ensure_discord_detection_started();
+
+  // 6-8. The single instance, after a relaunch's pause.
+  auto slot = std::make_shared<si::WakeSlot>();
+  const char* retries_env = std::getenv(window_run::RETRIES_VARIABLE.data());
+  if (retries_env != nullptr) std::this_thread::sleep_for(std::chrono::seconds(1));
+  si::ClaimOptions claim;
+  claim.home = options.home;
+  if (options.instance_port) claim.port = *options.instance_port;
+  auto requests = si::claim(slot, claim);
+  if (!requests) {
+    std::fprintf(stderr, "%s\n", SECOND_LAUNCH.data());
+    return 0;
+  }
+
+  // 9-10. Log file and the record of a failed self-update.
+  const auto folders = [&]() -> std::expected<native::paths::Paths, std::string> {
+    if (options.folders) {
+      if (auto given = options.folders()) return *given;
+      return std::unexpected(std::string("no folders given"));
+    }
+    return native::paths::Paths::new_();
+  };
+  if (logs) {
+    if (auto paths = folders()) {
+      logs->open(paths->data, PALEVO_LAUNCHER_VERSION);
+    } else {
+      logs->open(std::unexpected(paths.error()), PALEVO_LAUNCHER_VERSION);
+    }
+    logs.reset();
+  }
+  if (auto paths = folders()) {
+    if (auto failure = native::self_update::take_failure(*paths)) {
+      tovrin_log::warn(MAIN_LOG, "the last self-update didn't install: {}", *failure);
+    }
+  }
+
+  // 11. Waker.
+  auto waker = std::make_shared<launcher::Waker>();
+  slot->set([waker] { waker->wake(); });
+
+  // 12. Back end.
+  native::backend::Settings parts;
+  if (auto paths = folders()) {
+    parts.paths = *paths;
+  } else {
+    tovrin_log::error("palevo_launcher_native::backend", "{}; keeping files in the temporary folder", paths.error());
+    std::error_code ec;
+    auto temp = std::filesystem::temp_directory_path(ec);
+    if (ec) temp = "/tmp";
+    const auto home = temporary_home(temp, ::getuid());
+    parts.paths = native::paths::Paths{home / "data", home / "cache"};
+  }
+  parts.wake = [waker] { waker->wake(); };
+  parts.spawn = [](std::function<void()> job) {
+    try {
+      std::thread(std::move(job)).detach();
+    } catch (const std::system_error& e) {
+      tovrin_log::fatal(MAIN_LOG, std::string("couldn't start a back-end thread: ") + e.what());
+    }
+  };
+  if (options.backend) options.backend(parts);
+  auto budget = native::github_budget::GitHubBudget::load(parts.paths.cache / "github-budget.json", REQUESTS_PER_HOUR);
+  auto client = native::http::Http::with_budget(parts.client ? *parts.client : native::http::Http::create(),
+                                                std::move(budget));
+  if (!parts.source) {
+    parts.source = std::make_shared<native::source::GitHubSource>(client, parts.paths.cache / "releases.json");
+  }
+  parts.client = std::move(client);
+  if (!parts.pins) parts.pins = tovrin_update::pins::Pins::default_path();
+  if (parts.pins) native::pins::prepare_folder(*parts.pins);
+  auto backend = std::make_unique<native::backend::NativeBackend>(std::move(parts));
+  backend->replay_cache();
+  backend->detect_all();
+
+  // 13. The launcher object.
+  gui::Context ctx;
+  palevo_launcher_ui::app::LauncherUi ui(ctx, std::move(backend), palevo_launcher_ui::settings::Settings{});
+  auto watcher = tovrin_platform::appearance::Watcher::start();
+  desktop_host::Services services;
+  services.appearance = watcher.shared();
+  launcher::Launcher launcher(ctx, std::move(ui), std::move(requests), storage, std::move(services));
+
+  // 14. The window run.
+  const window_run::Creator create = [&](gui_sdl::CreationContext& creation,
+                                         bool hidden) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+    if (auto installed = install_framework(creation.ctx, settings_file::BUNDLE_ID); !installed) {
+      return std::unexpected(installed.error());
+    }
+    waker->set_window(creation.ctx);
+    if (!launcher.started) {
+      std::optional<palevo_launcher_ui::settings::Settings> stored;
+      if (creation.storage != nullptr) stored = palevo_launcher_ui::settings::read_from(*creation.storage);
+      launcher.start(std::move(stored), waker);
+    }
+    launcher.ui.attach(creation.ctx);
+    const bool wayland = creation.display_kind == "wayland";
+    const bool tray = launcher.tray.has_value();
+    const auto& s = launcher.ui.settings;
+    auto platform = std::make_shared<shell::WindowPlatform>(creation.ctx);
+    const bool accessory = s.hide_from_dock_when_hidden && s.close_to_tray && hidden && tray;
+    platform->set_activation_policy(accessory ? shell::DesktopPlatform::Policy::Accessory
+                                              : shell::DesktopPlatform::Policy::Regular);
+    auto app = std::make_unique<shell::Shell>(launcher, platform, !wayland, true);
+    app->sync_tray_visibility();
+    if (hidden) {
+      namespace vc = gui::viewport_command;
+      if (app->can_hide() && tray) {
+        creation.ctx.send_viewport_cmd_to(gui::ViewportId::ROOT, vc::Visible{false});
+        app->set_visible(false);
+        if (!s.close_to_tray) {
+          platform->hide();
+          app->set_hidden_by_shell(true);
+        }
+      } else if (tray) {
+        app->put_away(creation.ctx);
+      } else {
+        // Without a tray icon a hidden launcher would have no way back.
+        creation.ctx.send_viewport_cmd_to(gui::ViewportId::ROOT, vc::Visible{true});
+      }
+    }
+    return app;
+  };
+  window_run::Plan plan;
+  plan.hidden = line.hidden;
+  plan.raw_args = options.args;
+  plan.retries = window_run::retries_from(retries_env != nullptr ? std::optional<std::string_view>(retries_env)
+                                                                 : std::nullopt);
+  return window_run::run(plan, launcher, waker, create);
+}
+
+}  // namespace palevo_launcher_app
