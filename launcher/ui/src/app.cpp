@@ -186,42 +186,18 @@ void LauncherUi::raw_input(const gui::Context&, gui::RawInput&) {}
 
 void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   begin_actions_frame(ctx.cumulative_frame_nr_for(gui::ViewportId::ROOT));
-  const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
   const auto p = theme::palette(ctx);
-  gui::UiBuilder b;
-  b.max_rect = screen;
-  gui::Ui area(ctx, gui::LayerId{gui::Order::Background, gui::Id::make("launcher-window")}, gui::Id::make("launcher-window"),
-               std::move(b));
-  area.painter().rect_filled(screen, {}, p.canvas);
-  gui::UiBuilder inner_builder;
-  inner_builder.max_rect = gui::expand(screen, -20.0F);
-  gui::Ui page_ui = area.new_child(std::move(inner_builder));
-  if (page == Page::Apps && nightly.channel) {
-    nightly_page(page_ui);
-  } else if (page == Page::Apps) {
-    const std::vector<std::string> ids = visible_ids();
-    const float slot = 34.0F + page_ui.spacing().item_spacing.x;
-    TableFrame frame;
-    frame.tagline_line =
-        gui::layout(ctx, gui::LayoutJob::single_line("", gui::FontId::proportional(12), {}))->rect.height();
-    frame.name_line = gui::layout(ctx, gui::LayoutJob::single_line("", {16, theme::family("display")}, {}))->rect.height();
-    frame.left = page_ui.max_rect().min.x;
-    frame.right = page_ui.max_rect().max.x;
-    frame.clip = page_ui.clip_rect();
-    frame.now = backend->now();
-    frame.slot = slot;
-    frame.pin_gap = !ids.empty() && std::ranges::find(settings.pinned, ids.front()) != settings.pinned.end() ? slot : 0.0F;
-    gui::ScrollArea::vertical().auto_shrink(false, false).show(page_ui, [&](gui::Ui& scrolled) {
-      if (const auto clicked = table(scrolled, ids, p, frame)) {
-        if (settings.sort == *clicked) {
-          settings.sort_descending = !settings.sort_descending;
-        } else {
-          settings.sort = *clicked;
-          settings.sort_descending = views::sorts_descending_by_nature(*clicked);
-        }
-      }
-    });
-  }
+  gui::Frame band;
+  band.fill = p.canvas;
+  gui::Panel::top("palevo-header").exact_size(48).with_frame(band).show(ctx, [&](gui::Ui& bar) { header(bar, host); });
+  gui::Panel::bottom("palevo-footer")
+      .exact_size(34)
+      .with_frame(band.with_inner_margin(gui::Margin{20, 12, 0, 0}))
+      .show(ctx, [&](gui::Ui& bar) { (void)footer(bar); });
+  gui::Frame body;
+  body.fill = p.canvas;
+  gui::CentralPanel().with_frame(body).show(ctx, [&](gui::Ui& page_ui) { central_area(page_ui, false); });
+  details_drawer(ctx);
   dialogs(ctx, host);
   flush_actions();
 }

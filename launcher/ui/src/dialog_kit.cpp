@@ -6,18 +6,12 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/catalog.hpp>
 
+#include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
 
 namespace palevo_launcher_ui::app::dialog_kit {
-
-namespace {
-constexpr float DIALOG_TITLE_ICON = 40.0F;
-constexpr float DIALOG_TITLE_SIZE = 20.0F;
-constexpr float DIALOG_TITLE_GAP = 10.0F;
-constexpr float DIALOG_TITLE_BOTTOM = 12.0F;
-}  // namespace
 
 gui::Vec2 window_size(const gui::Context& ctx) {
   return ctx.input([](const gui::InputState& in) { return in.screen_rect.size(); });
@@ -38,19 +32,7 @@ std::optional<gui::Image> app_icon(const gui::Context& ctx, std::string_view app
 }
 
 void title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption) {
-  const theme::Palette p = theme::palette(ui.ctx());
-  ui.horizontal([&](gui::Ui& row) {
-    if (icon != nullptr) {
-      gui::Image fitted = *icon;
-      row.add(fitted.fit_to_exact_size({DIALOG_TITLE_ICON, DIALOG_TITLE_ICON}));
-      row.add_space(DIALOG_TITLE_GAP);
-    }
-    row.vertical([&](gui::Ui& block) {
-      block.add(gui::Label(widgets::heading(std::string(title), p.ink_strong, DIALOG_TITLE_SIZE)).wrap());
-      if (!caption.empty()) widgets::hud(block, caption, p.ink_faint);
-    });
-  });
-  ui.add_space(DIALOG_TITLE_BOTTOM);
+  LauncherUi::title(ui, icon, title, caption);
 }
 
 void muted(gui::Ui& ui, std::string_view text) {

@@ -31,7 +31,6 @@ std::optional<gui::Image> app_icon(const gui::Context& ctx, std::string_view app
 std::optional<std::string> app_icon_uri(std::string_view app);
 
 // A dialog's title row: the icon at 40 × 40 when given, the title, and the caption unless empty.
-// Stands in for the window chrome's `LauncherUi::title` until that lands; it then forwards there.
 void title(gui::Ui& ui, const gui::Image* icon, std::string_view title, std::string_view caption);
 
 // A wrapping sentence in the palette's muted ink.

@@ -14,6 +14,7 @@
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/dialog_sizes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/notes.hpp"
 #include "palevo_launcher_ui/sheet.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/views.hpp"
@@ -27,14 +28,7 @@ namespace tr = i18n::translate;
 
 constexpr float NOTES_FOOTER_ROOM = 68.0F;
 constexpr float NOTES_MARGIN = 24.0F;
-constexpr float NOTES_BODY_SIZE = 14.0F;
 
-// Draws the notes text at `scale`. Stands in for the details drawer's `notes::show_scaled` until
-// that lands; it then forwards there.
-void show_release_notes(gui::Ui& ui, std::string_view text, float scale) {
-  const theme::Palette p = theme::palette(ui.ctx());
-  ui.add(gui::Label(gui::RichText(std::string(text)).with_size(NOTES_BODY_SIZE * scale).with_color(p.ink)).wrap());
-}
 
 }  // namespace
 
@@ -73,7 +67,8 @@ void LauncherUi::notes_dialog(gui::Ui& ui, bool& close, const Dialog::Notes& pay
         frame.show(area, [&](gui::Ui& inner) {
           inner.set_min_width(inner.available_width());
           if (!release.notes.empty()) {
-            show_release_notes(inner, release.notes, zoom);
+            // Parsed once per release, not every frame.
+            notes::show_parsed(inner, *notes::parsed_release(inner, payload.app, release.tag, release.notes), zoom);
           } else {
             inner.add(gui::Label(gui::RichText(std::string(
                                      tr::t("These notes weren't fetched (GitHub's request limit was reached). They're on "

@@ -250,8 +250,8 @@ class LauncherUi {
   void logic(const gui::Context& ctx, Host& host);
   // Before the toolkit takes the frame's raw input.
   void raw_input(const gui::Context& ctx, gui::RawInput& input);
-  // Draws the window: the current page in the window's whole area, then the dialogs, then carries
-  // out the frame's actions.
+  // Draws the window: the header, the footer, the current page between them, the details drawer,
+  // then the dialogs, then carries out the frame's actions.
   void ui(const gui::Context& ctx, Host& host);
   // New releases of apps and of the launcher, each version tried once; ends with the developer
   // builds' own trigger.
