@@ -694,7 +694,19 @@ TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
   posix_spawn_file_actions_destroy(&actions);
   const std::string& display = xvfb->display();
   const auto shot = [&] { cards_xdo(display, {"key", "F12"}); };
-  const auto latest = [&](const std::string& label) { return developer_button(printed, label); };
+  // Where the control came to rest: cards move when the pins change, so its place must hold a moment.
+  const auto latest = [&](const std::string& label) {
+    auto found = developer_button(printed, label);
+    int steady = 0;
+    (void)gui_sdl_test::wait_for([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const auto now = developer_button(printed, label);
+      steady = now == found ? steady + 1 : 0;
+      found = now;
+      return steady >= 2;
+    });
+    return found;
+  };
 
   bool reached = false;
   [&] {
@@ -703,11 +715,18 @@ TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
     ASSERT_TRUE(pin_glimmar) << page_read(printed) << page_read(errors);
     click(display, *pin_glimmar);
     ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_pinned(printed, "[\"glimmar\"]"); }));
+    // Glimmar's pin opened a group of its own above the rest, which pushed Folivo's card below the
+    // window: scroll down to it, and back to the top once it is pinned too.
+    cards_xdo(display, {"mousemove", "550", "500"});
+    cards_xdo(display, {"click", "--repeat", "16", "--delay", "40", "5"});
     const auto pin_folivo = latest("Pin Folivo to top");
     ASSERT_TRUE(pin_folivo);
+    ASSERT_LT((*pin_folivo)["y"].get<double>(), 840.0) << "Folivo's card is still out of view\n" << page_read(printed);
     click(display, *pin_folivo);
     ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_pinned(printed, "[\"glimmar\",\"folivo\"]"); }))
         << cards_settings(printed);
+    cards_xdo(display, {"mousemove", "550", "500"});
+    cards_xdo(display, {"click", "--repeat", "24", "--delay", "40", "4"});
     shot();
 
     // Folivo's grip dropped on the left half of Glimmar's card: the two swap.

@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <unordered_map>
 #include <optional>
 #include <set>
 #include <string>
@@ -138,7 +139,12 @@ class Places final : public gui::Plugin {
                            : node.role == gui::access::Role::Link  ? "link"
                                                                    : "image";
         std::string line = json{{kind, *node.label}, {"x", r.center().x}, {"y", r.center().y}}.dump();
-        if (printed_.insert(line).second) std::printf("%s\n", line.c_str());
+        // Printed again whenever the control moves, back to an earlier place too: a control's last
+        // line is where it is now.
+        if (auto& last = placed_[id.value]; last != line) {
+          last = line;
+          std::printf("%s\n", line.c_str());
+        }
       } else if (labels_ && node.label && !node.label->empty()) {
         std::string line = json{{"label", *node.label}}.dump();
         if (printed_.insert(line).second) std::printf("%s\n", line.c_str());
@@ -162,6 +168,7 @@ class Places final : public gui::Plugin {
 
  private:
   std::set<std::string> printed_;
+  std::unordered_map<std::uint64_t, std::string> placed_;  // by node id
   std::string focus_;
   bool labels_ = false;
 };
