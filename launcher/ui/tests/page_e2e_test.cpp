@@ -136,7 +136,8 @@ TEST(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
 // Starts the harness on a scenario under the display; its printed lines go to `printed`.
 // `extra`: variables set for it alone ("NAME=value"), replacing the test's own.
 pid_t page_start(const std::string& display, const std::filesystem::path& scenario, const std::filesystem::path& printed,
-                 const std::filesystem::path& errors, const std::vector<std::string>& extra = {}) {
+                 const std::filesystem::path& errors, const std::vector<std::string>& extra = {},
+                 const std::vector<std::string>& harness_args = {}) {
   std::vector<std::string> env_text{"DISPLAY=" + display};
   const auto replaced = [&](std::string_view v) {
     return std::ranges::any_of(extra, [&](const std::string& x) { return v.starts_with(x.substr(0, x.find('=') + 1)); });
@@ -150,6 +151,7 @@ pid_t page_start(const std::string& display, const std::filesystem::path& scenar
   for (auto& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
   std::vector<std::string> argv{tovrin_test_support::test_path("launcher-page-harness").string(), scenario.string()};
+  argv.insert(argv.end(), harness_args.begin(), harness_args.end());
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -672,26 +674,8 @@ TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
   // Each step's screenshot is kept beside the build's other test output.
   const auto shots = tovrin_test_support::test_path("binary_dir") / "page_e2e";
   std::filesystem::create_directories(shots);
-  std::vector<std::string> env_text{"DISPLAY=" + xvfb->display()};
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view v(*e);
-    if (!v.starts_with("DISPLAY=") && !v.starts_with("WAYLAND_DISPLAY=")) env_text.emplace_back(v);
-  }
-  std::vector<char*> env;
-  for (auto& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-  std::vector<std::string> argv{tovrin_test_support::test_path("launcher-page-harness").string(), scenario.string(),
-                                "--screenshot", (shots / "cards.png").string()};
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors, {}, {"--screenshot", (shots / "cards.png").string()});
+  ASSERT_GT(pid, 0);
   const std::string& display = xvfb->display();
   const auto shot = [&] { cards_xdo(display, {"key", "F12"}); };
   // Where the control came to rest: cards move when the pins change, so its place must hold a moment.
