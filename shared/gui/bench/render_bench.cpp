@@ -13,8 +13,8 @@ namespace {
 constexpr std::uint32_t W = 1280;
 constexpr std::uint32_t H = 800;
 
-std::vector<gui::ClippedShape> frame_of_shapes(std::size_t count) {
-  std::vector<gui::ClippedShape> shapes;
+gui::ShapeList frame_of_shapes(std::size_t count) {
+  gui::ShapeList shapes;
   shapes.reserve(count);
   const gui::Rect clip{{0, 0}, {W, H}};
   for (std::size_t i = 0; i < count; ++i) {
@@ -22,20 +22,21 @@ std::vector<gui::ClippedShape> frame_of_shapes(std::size_t count) {
     const float y = static_cast<float>((i * 53) % (H - 40));
     const auto shade = static_cast<std::uint8_t>(i % 200);
     const gui::Color32 fill{shade, 100, static_cast<std::uint8_t>(200 - shade), 255};
+    gui::Shape shape;
     switch (i % 4) {
       case 0:
-        shapes.push_back({clip, {gui::shape::Rect{.rect = {{x, y}, {x + 50, y + 24}},
-                                                  .corner_radius = {2, 4, 6, 8},
-                                                  .fill = fill,
-                                                  .stroke = {1, gui::BLACK}}}});
+        shape = {gui::shape::Rect{.rect = {{x, y}, {x + 50, y + 24}},
+                                  .corner_radius = {2, 4, 6, 8},
+                                  .fill = fill,
+                                  .stroke = {1, gui::BLACK}}};
         break;
-      case 1: shapes.push_back({clip, gui::Shape::circle_filled({x + 10, y + 10}, 8, fill)}); break;
-      case 2: shapes.push_back({clip, gui::Shape::line_segment({x, y}, {x + 40, y + 20}, {1.5F, fill})}); break;
+      case 1: shape = gui::Shape::circle_filled({x + 10, y + 10}, 8, fill); break;
+      case 2: shape = gui::Shape::line_segment({x, y}, {x + 40, y + 20}, {1.5F, fill}); break;
       default:
-        shapes.push_back({clip, gui::Shape::convex_polygon({{x, y}, {x + 20, y}, {x + 24, y + 16}, {x - 4, y + 16}}, fill,
-                                                           {1, gui::BLACK})});
+        shape = gui::Shape::convex_polygon({{x, y}, {x + 20, y}, {x + 24, y + 16}, {x - 4, y + 16}}, fill, {1, gui::BLACK});
         break;
     }
+    shapes.emplace_back(clip, std::move(shape));
   }
   return shapes;
 }

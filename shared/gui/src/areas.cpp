@@ -185,7 +185,7 @@ std::optional<LayerId> AreaStore::layer_at(Pos2 pos, std::vector<LayerId>& order
 }
 
 void AreaStore::end_pass() {
-  visible_last_ = std::move(visible_current_);
+  std::swap(visible_last_, visible_current_);
   visible_current_.clear();
   std::erase_if(order_, [&](LayerId l) { return !visible_last_.contains(l); });
   std::erase_if(parents_, [&](const auto& e) { return !visible_last_.contains(e.first); });

@@ -300,7 +300,8 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
   const Pos2 origin = avail.min - state.offset;
   UiBuilder b;
   b.ui_kind = UiKind::ScrollArea;
-  b.id_salt = "gui::scroll_content";
+  // The id a "gui::scroll_content" salt gives, without a string made every pass.
+  b.global_id = ui.id().with(std::string_view("gui::scroll_content"));
   b.max_rect = Rect::from_min_size(origin, {scroll_x_ ? INF : inner_w_max, scroll_y_ ? INF : inner_h_max});
   if (!std::isfinite(b.max_rect->max.x)) b.max_rect->max.x = INF;
   Ui content(ui.new_child(std::move(b)));

@@ -103,10 +103,12 @@ bool Context::add_plugin(std::shared_ptr<Plugin> plugin) const {
   if (!plugin) return false;
   const bool added = write([&](ContextState& s) {
     const auto& type = typeid(*plugin);
-    for (const auto& p : s.plugins) {
+    for (const auto& p : *s.plugins) {
       if (typeid(*p) == type) return false;
     }
-    s.plugins.push_back(plugin);
+    auto more = std::make_shared<std::vector<std::shared_ptr<Plugin>>>(*s.plugins);
+    more->push_back(plugin);
+    s.plugins = std::move(more);
     return true;
   });
   if (added) plugin->setup(*this);
@@ -115,7 +117,7 @@ bool Context::add_plugin(std::shared_ptr<Plugin> plugin) const {
 
 std::shared_ptr<Plugin> Context::find_plugin(const std::type_info& type) const {
   return read([&](const ContextState& s) -> std::shared_ptr<Plugin> {
-    for (const auto& p : s.plugins) {
+    for (const auto& p : *s.plugins) {
       if (typeid(*p) == type) return p;
     }
     return nullptr;
@@ -125,12 +127,12 @@ std::shared_ptr<Plugin> Context::find_plugin(const std::type_info& type) const {
 std::vector<std::string> Context::plugin_names() const {
   return read([](const ContextState& s) {
     std::vector<std::string> names;
-    for (const auto& p : s.plugins) names.emplace_back(p->debug_name());
+    for (const auto& p : *s.plugins) names.emplace_back(p->debug_name());
     return names;
   });
 }
 
-std::vector<std::shared_ptr<Plugin>> Context::plugins_snapshot() const {
+std::shared_ptr<const std::vector<std::shared_ptr<Plugin>>> Context::plugins_snapshot() const {
   return read([](const ContextState& s) { return s.plugins; });
 }
 
@@ -157,7 +159,8 @@ FullOutput Context::run(RawInput input, const std::function<void(const Context&)
 
 void Context::begin_pass(RawInput input) const {
   read([&](const ContextState& s) { access::filter_requests(s.access, input); });
-  for (const auto& plugin : plugins_snapshot()) plugin->input_hook(*this, input);
+  const auto plugins = plugins_snapshot();
+  for (const auto& plugin : *plugins) plugin->input_hook(*this, input);
   const auto now = impl_->clock();
 
   write([&](ContextState& s) {
@@ -220,11 +223,13 @@ void Context::begin_pass(RawInput input) const {
     access::route_requests(s, id);
   });
 
-  for (const auto& plugin : plugins_snapshot()) plugin->on_begin_pass(*this);
+  const auto begin_plugins = plugins_snapshot();
+  for (const auto& plugin : *begin_plugins) plugin->on_begin_pass(*this);
 }
 
 FullOutput Context::end_pass(bool* rerun) const {
-  for (const auto& plugin : plugins_snapshot()) plugin->on_end_pass(*this);
+  const auto plugins = plugins_snapshot();
+  for (const auto& plugin : *plugins) plugin->on_end_pass(*this);
 
   bool again = false;
   bool repaint_after_cut_short = false;
@@ -253,7 +258,8 @@ FullOutput Context::end_pass(bool* rerun) const {
     o.pixels_per_point = vs.input.pixels_per_point;
 
     // Layers: by order, then by the viewport's drawing order (sublayers over their parents).
-    const auto order = vs.areas.drawing_order();
+    vs.areas.drawing_order_into(vs.drawing_order, vs.drawing_roots);
+    const auto& order = vs.drawing_order;
     auto rank = [&](const LayerShapes& l) {
       auto it = std::find(order.begin(), order.end(), l.layer);
       return it == order.end() ? order.size() : static_cast<std::size_t>(it - order.begin());
@@ -293,7 +299,8 @@ FullOutput Context::end_pass(bool* rerun) const {
     request_repaint_of(id);
     out.viewport_output[id].repaint_delay = Duration::zero();
   }
-  for (const auto& plugin : plugins_snapshot()) plugin->output_hook(*this, out);
+  const auto output_plugins = plugins_snapshot();
+  for (const auto& plugin : *output_plugins) plugin->output_hook(*this, out);
   if (rerun != nullptr) *rerun = again;
   return out;
 }

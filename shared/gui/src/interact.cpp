@@ -225,7 +225,8 @@ void begin_interaction(ContextState& s, ViewportId id) {
 bool end_interaction(ContextState& s, ViewportId id, FullOutput& out) {
   auto& vs = s.viewport(id);
   auto& focus = s.memory.focus[id];
-  std::vector<std::pair<Id, Rect>> rects;
+  auto& rects = vs.focus_rects;
+  rects.clear();
   for (const auto& [wid, layer] : focus.focus_order()) {
     if (const auto* w = vs.interaction.this_pass.get(wid)) rects.emplace_back(wid, to_global(vs.areas, *w, w->rect));
   }

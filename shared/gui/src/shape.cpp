@@ -17,7 +17,7 @@ Rect union_of(Rect a, Rect b) {
 
 Rect expand(Rect r, float amount) { return {{r.min.x - amount, r.min.y - amount}, {r.max.x + amount, r.max.y + amount}}; }
 
-Rect points_bounds(const std::vector<Pos2>& points) {
+Rect points_bounds(std::span<const Pos2> points) {
   Rect r = Rect::nothing();
   for (auto p : points) r = union_of(r, {p, p});
   return r;
@@ -87,7 +87,7 @@ gui::Rect Shape::visual_bounding_rect() const {
       return expand({c.center, c.center}, c.radius + c.stroke.width * 0.5F);
     }
     gui::Rect operator()(const shape::LineSegment& l) const {
-      return expand(points_bounds({l.from, l.to}), l.stroke.width * 0.5F);
+      return expand(points_bounds(std::array<Pos2, 2>{l.from, l.to}), l.stroke.width * 0.5F);
     }
     gui::Rect operator()(const shape::Path& p) const {
       const float w = p.stroke.kind == StrokeKind::Middle ? p.stroke.width * 0.5F : p.stroke.width;
@@ -176,7 +176,7 @@ std::vector<Shape> dashed_line(const std::vector<Pos2>& points, Stroke stroke, f
   if (phase < 0.0F) phase += period;
   bool drawing = phase < dash_length;
   float left = drawing ? dash_length - phase : period - phase;
-  std::vector<Pos2> current;
+  Points current;
   if (drawing) current.push_back(points[0]);
   for (std::size_t i = 1; i < points.size(); ++i) {
     Pos2 a = points[i - 1];

@@ -1,6 +1,7 @@
 #include "gui/tessellator.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -66,7 +67,7 @@ float signed_area(const std::vector<Pos2>& pts) {
 }
 
 // Drops consecutive duplicates, which have no direction.
-std::vector<Pos2> dedup(const std::vector<Pos2>& pts, bool closed) {
+std::vector<Pos2> dedup(std::span<const Pos2> pts, bool closed) {
   std::vector<Pos2> out;
   out.reserve(pts.size());
   for (auto p : pts) {
@@ -101,7 +102,7 @@ std::size_t arc_segments(float radius, float ppp) {
 
 namespace tessellate {
 
-void fill_convex(const std::vector<Pos2>& input, Color32 color, float feather, Mesh& out) {
+void fill_convex(std::span<const Pos2> input, Color32 color, float feather, Mesh& out) {
   if (is_transparent(color)) return;
   const auto pts = dedup(input, true);
   const std::size_t n = pts.size();
@@ -129,7 +130,7 @@ void fill_convex(const std::vector<Pos2>& input, Color32 color, float feather, M
   }
 }
 
-void stroke(const std::vector<Pos2>& input, bool closed, float width, Color32 color, float feather, Mesh& out) {
+void stroke(std::span<const Pos2> input, bool closed, float width, Color32 color, float feather, Mesh& out) {
   if (!(width > 0.0F) || is_transparent(color)) return;
   auto pts = dedup(input, closed);
   if (pts.size() < 2) return;
@@ -340,7 +341,7 @@ void Tessellator::shape(const Shape& s, Rect clip, std::vector<ClippedPrimitive>
     tessellate::fill_convex(pts, c->fill, feather_, mesh);
     tessellate::stroke(pts, true, c->stroke.width, c->stroke.color, feather_, mesh);
   } else if (const auto* l = std::get_if<shape::LineSegment>(&s.v)) {
-    tessellate::stroke({l->from, l->to}, false, l->stroke.width, l->stroke.color, feather_,
+    tessellate::stroke(std::array<Pos2, 2>{l->from, l->to}, false, l->stroke.width, l->stroke.color, feather_,
                        mesh_for(clip, DEFAULT_TEXTURE, out));
   } else if (const auto* p = std::get_if<shape::Path>(&s.v)) {
     auto& mesh = mesh_for(clip, DEFAULT_TEXTURE, out);
@@ -438,14 +439,14 @@ void Tessellator::text(const shape::Text& t, Rect clip, std::vector<ClippedPrimi
     if (!t.underline.is_empty()) {
       const Pos2 a = place({row.rect.min.x, row.rect.max.y});
       const Pos2 b = place({row.rect.max.x, row.rect.max.y});
-      tessellate::stroke({a, b}, false, t.underline.width, gamma_multiply(t.underline.color, t.opacity_factor),
+      tessellate::stroke(std::array<Pos2, 2>{a, b}, false, t.underline.width, gamma_multiply(t.underline.color, t.opacity_factor),
                          feather_, mesh_for(clip, DEFAULT_TEXTURE, out));
     }
   }
 }
 
 std::vector<ClippedPrimitive> tessellate_shapes(float pixels_per_point, const TessellationOptions& options,
-                                                const std::vector<ClippedShape>& shapes) {
+                                                std::span<const ClippedShape> shapes) {
   Tessellator t(pixels_per_point, options);
   std::vector<ClippedPrimitive> out;
   for (const auto& s : shapes) t.tessellate_clipped_shape(s, out);
@@ -454,14 +455,14 @@ std::vector<ClippedPrimitive> tessellate_shapes(float pixels_per_point, const Te
 }
 
 std::vector<ClippedPrimitive> tessellate_layers(float pixels_per_point, const TessellationOptions& options,
-                                                const std::vector<LayerShapes>& layers) {
+                                                std::span<const LayerShapes> layers) {
   std::vector<ClippedPrimitive> out;
   tessellate_layers_into(pixels_per_point, options, layers, out);
   return out;
 }
 
 void tessellate_layers_into(float pixels_per_point, const TessellationOptions& options,
-                            const std::vector<LayerShapes>& layers, std::vector<ClippedPrimitive>& out) {
+                            std::span<const LayerShapes> layers, std::vector<ClippedPrimitive>& out) {
   std::vector<Mesh> spare;
   spare.reserve(out.size());
   for (auto& p : out) spare.push_back(std::move(p.mesh));

@@ -6,11 +6,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gui/id.hpp"
 #include "gui/id_table.hpp"
 #include "gui/recycling.hpp"
 #include "gui/memory.hpp"
+#include "gui/shape.hpp"
 
 namespace id_test {
 
@@ -94,9 +96,37 @@ TEST(GuiRecycling, AFreedBlockIsHandedOutAgainAndSharedRecordsStayIntact) {
   EXPECT_NE(c.get(), b.get());
   EXPECT_EQ(c->parent->id, Id::make("b"));
 
-  // Lists longer than one element take the heap as usual.
-  std::vector<int, gui::detail::Recycling<int>> many(100, 7);
-  EXPECT_EQ(many[99], 7);
+  // Lists are kept by size rounded up to a power of two: a list of 100 ints frees a 512-byte
+  // block that a list of 120 takes again, its elements its own.
+  const void* kept = nullptr;
+  {
+    std::vector<int, gui::detail::Recycling<int>> many(100, 7);
+    EXPECT_EQ(many[99], 7);
+    kept = many.data();
+  }
+  std::vector<int, gui::detail::Recycling<int>> more(120, 3);
+  EXPECT_EQ(static_cast<const void*>(more.data()), kept);
+  EXPECT_EQ(more.front(), 3);
+  EXPECT_EQ(more.back(), 3);
+  // Growing moves the elements into a larger block.
+  more.resize(1000, 5);
+  EXPECT_EQ(more[119], 3);
+  EXPECT_EQ(more[999], 5);
+  // Lists larger than what is kept come from the heap and go back to it.
+  std::vector<char, gui::detail::Recycling<char>> huge(gui::detail::LARGEST_KEPT_ARRAY + 1, 'x');
+  EXPECT_EQ(huge.back(), 'x');
+}
+
+TEST(GuiRecycling, PathPointsConvertFromEveryListAndCompareWithPlainLists) {
+  const std::vector<gui::Pos2> plain{{0, 0}, {4, 0}, {4, 3}};
+  gui::Points from_plain = plain;
+  gui::Points from_braces{{0, 0}, {4, 0}, {4, 3}};
+  EXPECT_EQ(from_plain, from_braces);
+  EXPECT_EQ(from_plain, plain);
+  EXPECT_EQ(from_plain.to_vector(), plain);
+  const auto path = gui::Shape::convex_polygon({{1, 1}, {2, 1}, {2, 2}}, gui::WHITE, {});
+  EXPECT_EQ(std::get<gui::shape::Path>(path.v).points, (std::vector<gui::Pos2>{{1, 1}, {2, 1}, {2, 2}}));
+  EXPECT_EQ(path.visual_bounding_rect(), (gui::Rect{{1, 1}, {2, 2}}));
 }
 
 }  // namespace

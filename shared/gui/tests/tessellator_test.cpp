@@ -218,7 +218,7 @@ TEST(GuiTessellator, LayerTransformsMoveMeshesAndClipRects) {
   gui::LayerShapes layer{{gui::Order::Middle, gui::Id::make("zoomed")},
                          {{{{0, 0}, {20, 20}}, gui::Shape::rect_filled({{0, 0}, {10, 10}}, {}, RED)}},
                          gui::TSTransform{2.0F, {100, 0}}};
-  auto prims = gui::tessellate_layers(1.0F, HARD, {layer});
+  auto prims = gui::tessellate_layers(1.0F, HARD, std::vector<gui::LayerShapes>{layer});
   ASSERT_EQ(prims.size(), 1U);
   EXPECT_EQ(prims[0].clip_rect, (Rect{{100, 0}, {140, 40}}));
   expect_rect_near(prims[0].mesh.bounds(), {{100, 0}, {120, 20}});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/geometry.hpp"
+#include "gui/recycling.hpp"
 #include "gui/shape.hpp"
 
 namespace gui {
@@ -76,7 +77,8 @@ class AreaStore {
   void set_order(const std::vector<LayerId>& layers) { set_order(std::span<const LayerId>(layers)); }
   void move_to_top(LayerId layer);
   bool is_visible(LayerId layer) const;
-  const std::unordered_set<LayerId>& visible_this_pass() const { return visible_current_; }
+  using LayerSet = std::unordered_set<LayerId, std::hash<LayerId>, std::equal_to<LayerId>, detail::Recycling<LayerId>>;
+  const LayerSet& visible_this_pass() const { return visible_current_; }
 
   // `child` is drawn directly above `parent` and moves with it.
   void set_sublayer(LayerId parent, LayerId child);
@@ -108,8 +110,9 @@ class AreaStore {
  private:
   std::unordered_map<Id, AreaState> states_{};
   std::vector<LayerId> order_{};
-  std::unordered_set<LayerId> visible_last_{};
-  std::unordered_set<LayerId> visible_current_{};
+  // Swapped at the end of each pass; their nodes and buckets are recycled.
+  LayerSet visible_last_{};
+  LayerSet visible_current_{};
   std::unordered_map<LayerId, LayerId> parents_{};
   std::unordered_map<LayerId, TSTransform> transforms_{};
   std::optional<LayerId> modal_{};

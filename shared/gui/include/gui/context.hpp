@@ -327,7 +327,7 @@ class Context {
                                     const std::function<void(const Context&, ViewportClass)>& ui) const;
   [[noreturn]] static void fatal_missing_viewport_result();
   std::shared_ptr<Plugin> find_plugin(const std::type_info& type) const;
-  std::vector<std::shared_ptr<Plugin>> plugins_snapshot() const;
+  std::shared_ptr<const std::vector<std::shared_ptr<Plugin>>> plugins_snapshot() const;
   void notify_repaint(const RepaintRequest& request) const;
 
   friend class WeakContext;

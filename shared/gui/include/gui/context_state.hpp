@@ -47,12 +47,16 @@ struct ViewportState {
 
   PlatformOutput output{};
   std::vector<ViewportCommand> commands{};
-  std::vector<LayerShapes> painted{};       // layers painted in the pass under way
+  decltype(FullOutput::layers) painted{};       // layers painted in the pass under way
   AreaStore areas{};                        // area states and the drawing order, kept across passes
   Interaction interaction{};                // widgets of this pass and the last, pointer interaction
   ViewportClass viewport_class = ViewportClass::Root;
   std::optional<ViewportBuilder> builder{};         // what the window was last shown as
-  std::vector<ViewportId> children_shown{};         // viewports shown from the pass under way
+  std::vector<ViewportId> children_shown{};
+  // Scratch lists of the pass's end, kept so that a steady pass allocates nothing.
+  std::vector<std::pair<Id, Rect>> focus_rects{};
+  std::vector<LayerId> drawing_order{};
+  std::vector<LayerId> drawing_roots{};         // viewports shown from the pass under way
 };
 
 struct ContextState {
@@ -63,7 +67,9 @@ struct ContextState {
   std::optional<float> pending_zoom{};  // applied when the next pass begins
   std::map<ViewportId, ViewportState> viewports{};
   std::vector<ViewportId> viewport_stack{};  // viewports whose pass is under way, innermost last
-  std::vector<std::shared_ptr<Plugin>> plugins{};
+  // Replaced, never changed in place: a pass runs the hooks of the list it took without a copy.
+  std::shared_ptr<const std::vector<std::shared_ptr<Plugin>>> plugins =
+      std::make_shared<const std::vector<std::shared_ptr<Plugin>>>();
   bool embed_viewports = true;
   std::shared_ptr<const std::function<void(const Context&, ImmediateViewport&)>> immediate_renderer{};
   access::AccessState access{};

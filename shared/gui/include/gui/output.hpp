@@ -17,6 +17,7 @@
 #include "gui/geometry.hpp"
 #include "gui/id.hpp"
 #include "gui/ime.hpp"
+#include "gui/recycling.hpp"
 #include "gui/shape.hpp"
 #include "gui/texture.hpp"
 
@@ -241,9 +242,12 @@ struct ViewportOutput {
   void append(ViewportOutput&& later);
 };
 
+// Shape lists are made every pass: their storage is recycled.
+using ShapeList = std::vector<ClippedShape, detail::Recycling<ClippedShape>>;
+
 struct LayerShapes {
   LayerId layer{};
-  std::vector<ClippedShape> shapes{};  // in the order they were painted
+  ShapeList shapes{};  // in the order they were painted
   std::optional<TSTransform> transform{};  // from the layer's space to the viewport's
 };
 
@@ -251,9 +255,10 @@ struct FullOutput {
   PlatformOutput platform_output{};
   TexturesDelta textures_delta{};
   // The layers of the last pass in drawing order, lowest first.
-  std::vector<LayerShapes> layers{};
+  std::vector<LayerShapes, detail::Recycling<LayerShapes>> layers{};
   float pixels_per_point = 1.0F;
-  std::map<ViewportId, ViewportOutput> viewport_output{};
+  std::map<ViewportId, ViewportOutput, std::less<ViewportId>, detail::Recycling<std::pair<const ViewportId, ViewportOutput>>>
+      viewport_output{};
 
   // Folds the output of a later pass of the same frame into this one. The later pass's shapes
   // replace these: a rerun draws the whole frame again.

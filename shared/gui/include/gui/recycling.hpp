@@ -1,7 +1,7 @@
 #pragma once
-// An allocator that keeps freed single objects of one size on a list and hands them out
-// again, so records made and dropped every pass (shared records, one-element lists) cost no heap
-// call once warm.
+// An allocator that keeps freed blocks on lists and hands them out again, so records and lists
+// made and dropped every pass (shared records, shape lists, short point lists) cost no heap call
+// once warm. Single objects keep a list per exact size; arrays are rounded up to a power of two.
 
 #include <cstddef>
 #include <mutex>
@@ -56,6 +56,13 @@ struct RecycledBlocks {
   }
 };
 
+// Arrays of up to this many bytes are kept; larger ones go to the heap every time.
+inline constexpr std::size_t LARGEST_KEPT_ARRAY = std::size_t{1} << 20;
+// A block of at least `bytes` (rounded up to a power of two, at least 16); `give_array` takes
+// the same `bytes` back.
+void* take_array(std::size_t bytes);
+void give_array(void* p, std::size_t bytes) noexcept;
+
 template <class T>
 struct Recycling {
   using value_type = T;
@@ -63,16 +70,21 @@ struct Recycling {
   template <class U>
   Recycling(const Recycling<U>& /*other*/) noexcept {}
 
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
   T* allocate(std::size_t n) {
-    if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
-    return static_cast<T*>(RecycledBlocks<block_size()>::take());
+    if (n == 1) return static_cast<T*>(RecycledBlocks<block_size()>::take());
+    if (n > LARGEST_KEPT_ARRAY / sizeof(T)) return static_cast<T*>(::operator new(n * sizeof(T)));
+    return static_cast<T*>(take_array(n * sizeof(T)));
   }
   void deallocate(T* p, std::size_t n) noexcept {
-    if (n != 1) {
+    if (n == 1) {
+      RecycledBlocks<block_size()>::give(p);
+    } else if (n > LARGEST_KEPT_ARRAY / sizeof(T)) {
       ::operator delete(static_cast<void*>(p));
-      return;
+    } else {
+      give_array(p, n * sizeof(T));
     }
-    RecycledBlocks<block_size()>::give(p);
   }
 
   template <class U>

@@ -2,17 +2,21 @@
 // What a pass paints: plain owned shapes, each clipped and placed on a layer. The painter adds them,
 // the tessellator turns them into meshes, the renderer draws the meshes.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "gui/geometry.hpp"
 #include "gui/id.hpp"
+#include "gui/recycling.hpp"
 #include "gui/texture.hpp"
 
 namespace gui {
@@ -151,6 +155,27 @@ struct Galley {
 
 struct Shape;
 
+// The points of a path. Their storage is recycled, so the short paths a pass paints every frame
+// (arrows, check marks) cost no heap call once warm; any list of points converts to it.
+struct Points : std::vector<Pos2, detail::Recycling<Pos2>> {
+  using Base = std::vector<Pos2, detail::Recycling<Pos2>>;
+  using Base::Base;
+  Points() = default;
+  Points(std::initializer_list<Pos2> points) : Base(points) {}
+  Points(std::span<const Pos2> points) : Base(points.begin(), points.end()) {}
+  Points(const std::vector<Pos2>& points) : Base(points.begin(), points.end()) {}
+
+  operator std::span<const Pos2>() const { return {data(), size()}; }
+  std::vector<Pos2> to_vector() const { return {begin(), end()}; }
+
+  friend bool operator==(const Points& a, const Points& b) {
+    return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+  }
+  friend bool operator==(const Points& a, const std::vector<Pos2>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+};
+
 namespace shape {
 struct Noop {
   friend bool operator==(const Noop&, const Noop&) = default;
@@ -188,7 +213,7 @@ struct LineSegment {
 };
 // A polyline, or a polygon when closed. Only convex polygons are filled correctly.
 struct Path {
-  std::vector<Pos2> points{};
+  Points points{};
   bool closed = false;
   Color32 fill{};
   PathStroke stroke{};
@@ -229,10 +254,10 @@ struct Shape {
   static Shape line_segment(Pos2 from, Pos2 to, Stroke stroke) { return {shape::LineSegment{from, to, stroke}}; }
   static Shape circle_filled(Pos2 center, float radius, Color32 fill) { return {shape::Circle{center, radius, fill, {}}}; }
   static Shape circle_stroke(Pos2 center, float radius, Stroke stroke) { return {shape::Circle{center, radius, {}, stroke}}; }
-  static Shape convex_polygon(std::vector<Pos2> points, Color32 fill, PathStroke stroke) {
+  static Shape convex_polygon(Points points, Color32 fill, PathStroke stroke) {
     return {shape::Path{std::move(points), true, fill, stroke}};
   }
-  static Shape line(std::vector<Pos2> points, PathStroke stroke) { return {shape::Path{std::move(points), false, {}, stroke}}; }
+  static Shape line(Points points, PathStroke stroke) { return {shape::Path{std::move(points), false, {}, stroke}}; }
 
   // What the shape may paint on, in points (strokes, blur and feathering aside).
   gui::Rect visual_bounding_rect() const;

@@ -2,6 +2,8 @@
 // Turns shapes into triangle meshes (32-bit indices) for the renderer. Edges are anti-aliased by
 // feathering: a fringe about one physical pixel wide in which the colour fades out.
 
+#include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "gui/geometry.hpp"
@@ -55,20 +57,30 @@ class Tessellator {
 };
 
 std::vector<ClippedPrimitive> tessellate_shapes(float pixels_per_point, const TessellationOptions& options,
-                                                const std::vector<ClippedShape>& shapes);
+                                                std::span<const ClippedShape> shapes);
+inline std::vector<ClippedPrimitive> tessellate_shapes(float pixels_per_point, const TessellationOptions& options,
+                                                       std::initializer_list<ClippedShape> shapes) {
+  return tessellate_shapes(pixels_per_point, options, std::span<const ClippedShape>(shapes.begin(), shapes.size()));
+}
 // All layers in their order, each through its layer transform.
 std::vector<ClippedPrimitive> tessellate_layers(float pixels_per_point, const TessellationOptions& options,
-                                                const std::vector<LayerShapes>& layers);
+                                                std::span<const LayerShapes> layers);
 // The same into `out`, whose previous primitives lend their memory to the new ones.
 void tessellate_layers_into(float pixels_per_point, const TessellationOptions& options,
-                            const std::vector<LayerShapes>& layers, std::vector<ClippedPrimitive>& out);
+                            std::span<const LayerShapes> layers, std::vector<ClippedPrimitive>& out);
 
 // Building blocks, also for callers that make their own meshes.
 namespace tessellate {
 // A convex polygon, in either winding; `feather` in points (0 for hard edges).
-void fill_convex(const std::vector<Pos2>& points, Color32 color, float feather, Mesh& out);
+void fill_convex(std::span<const Pos2> points, Color32 color, float feather, Mesh& out);
+inline void fill_convex(std::initializer_list<Pos2> points, Color32 color, float feather, Mesh& out) {
+  fill_convex(std::span<const Pos2>(points.begin(), points.size()), color, feather, out);
+}
 // A polyline or closed outline centred on the points.
-void stroke(const std::vector<Pos2>& points, bool closed, float width, Color32 color, float feather, Mesh& out);
+void stroke(std::span<const Pos2> points, bool closed, float width, Color32 color, float feather, Mesh& out);
+inline void stroke(std::initializer_list<Pos2> points, bool closed, float width, Color32 color, float feather, Mesh& out) {
+  stroke(std::span<const Pos2>(points.begin(), points.size()), closed, width, color, feather, out);
+}
 // The outline of a rectangle with four corner radii, clockwise from the north-west corner.
 std::vector<Pos2> rounded_rect_path(Rect rect, CornerRadius radius, float pixels_per_point);
 std::vector<Pos2> rounded_rect_path(Rect rect, std::array<float, 4> radii, float pixels_per_point);
