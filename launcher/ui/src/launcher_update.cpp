@@ -38,6 +38,8 @@ constexpr float BANNER_BADGE_SIZE = 11.0F;
 constexpr float BANNER_BADGE_SPACING = 1.65F;
 constexpr gui::Vec2 BANNER_BADGE_PAD{16.0F, 8.0F};
 constexpr float BANNER_BAR_WIDTH = 220.0F;
+constexpr float BANNER_GLYPH = 34.0F;       // a glyph button's side
+constexpr float BANNER_BUTTON_PAD = 16.0F;  // a labelled button's padding on each side
 constexpr float UPDATE_DIALOG_WIDTH = 480.0F;
 constexpr float UPDATE_DIALOG_SIDE = 80.0F;
 constexpr float UPDATE_LATER_WIDTH = 80.0F;
@@ -50,6 +52,11 @@ std::string update_available(const Release& release) {
 // The accent at an unmultiplied alpha, premultiplied.
 gui::Color32 banner_accent(const theme::Palette& p, std::uint8_t alpha) {
   return widgets::support::times(p.accent, static_cast<float>(alpha) / 255.0F);
+}
+
+float banner_badge_width(const gui::Context& ctx) {
+  return widgets::caps(ctx, tr::t("Update"), theme::MONO_BOLD, {}, BANNER_BADGE_SIZE, BANNER_BADGE_SPACING)->rect.width() +
+         BANNER_BADGE_PAD.x;
 }
 
 void banner_badge(gui::Ui& ui, const theme::Palette& p) {
@@ -67,6 +74,20 @@ bool update_button(gui::Ui& ui, bool self_update) {
   const gui::Response r = widgets::labelled_button(ui, label, label, 0.0F, widgets::ButtonTone::Solid);
   if (self_update) widgets::support::tooltip(r, tr::t(UPDATE_HOVER));
   return r.clicked();
+}
+
+// What the action area needs beside the banner's text.
+float banner_actions_width(const LauncherUi& w, const gui::Ui& ui) {
+  const float spacing = ui.spacing().item_spacing.x;
+  if (w.launcher_job) {
+    const bool cancel = frame::launcher_job_bar(*w.launcher_job).cancel;
+    return BANNER_BAR_WIDTH + (cancel ? BANNER_GLYPH + spacing : 0.0F);
+  }
+  const std::string_view label = w.capabilities.launcher_updates ? tr::t("Update and restart") : tr::t("Download");
+  const float button = widgets::button_label(ui.ctx(), label)->rect.width() + 2.0F * BANNER_BUTTON_PAD;
+  const std::string link = std::string(tr::t("What's new")) + " \u2197";
+  const float what = widgets::caps(ui.ctx(), link, theme::MONO, {}, BANNER_BADGE_SIZE, BANNER_BADGE_SPACING)->rect.width();
+  return BANNER_GLYPH + button + what + 8.0F + 3.0F * spacing;
 }
 
 }  // namespace
@@ -88,15 +109,27 @@ void LauncherUi::launcher_update_banner(gui::Ui& ui, const theme::Palette& p, co
   frame.inner_margin = gui::Margin{16.0F, 16.0F, 10.0F, 10.0F};
   frame.show(ui, [&](gui::Ui& inner) {
     inner.set_min_width(inner.available_width());
+    const std::string text = update_available(release);
+    const gui::FontId font{inner.style().font_of(gui::TextStyle::body()).size, theme::family(theme::MEDIUM)};
+    const float label = gui::layout(inner.ctx(), gui::LayoutJob::single_line(text, font, p.ink_strong))->rect.width();
+    const float spacing = inner.spacing().item_spacing.x;
+    const float badge = banner_badge_width(inner.ctx());
+    // A window too narrow for one row puts the actions on a row of their own rather than over the text.
+    const bool one_row = badge + 4.0F + label + 2.0F * spacing + banner_actions_width(*this, inner) <= inner.available_width();
     inner.horizontal([&](gui::Ui& row) {
       banner_badge(row, p);
       row.add_space(4.0F);
-      row.add(gui::Label(gui::RichText(update_available(release))
-                             .with_family(theme::family(theme::MEDIUM))
-                             .with_color(p.ink_strong)));
-      row.with_layout(gui::Layout::right_to_left(gui::Align::Center),
-                      [&](gui::Ui& right) { banner_actions(right, p, release); });
+      row.add(gui::Label(gui::RichText(text).with_family(theme::family(theme::MEDIUM)).with_color(p.ink_strong)).wrap());
+      if (one_row) {
+        row.with_layout(gui::Layout::right_to_left(gui::Align::Center),
+                        [&](gui::Ui& right) { banner_actions(right, p, release); });
+      }
     });
+    if (!one_row) {
+      inner.allocate_ui_with_layout({inner.available_width(), inner.spacing().interact_size.y},
+                                    gui::Layout::right_to_left(gui::Align::Center),
+                                    [&](gui::Ui& right) { banner_actions(right, p, release); });
+    }
   });
   ui.add_space(BANNER_AFTER);
 }
