@@ -803,7 +803,9 @@ class WindowHarness final : public gui_sdl::App {
       if (it == s.viewports.end()) return out;
       for (const auto& c : it->second.commands) {
         if (const auto* r = std::get_if<gui::viewport_command::BeginResize>(&c)) {
-          out.push_back({{"window_command", "BeginResize"}, {"direction", static_cast<int>(r->direction)}});
+          static constexpr std::array<std::string_view, 8> NAMES{"north", "south", "east", "west",
+                                                                 "north-east", "south-east", "north-west", "south-west"};
+          out.push_back({{"window_command", "BeginResize"}, {"direction", NAMES[static_cast<std::size_t>(r->direction)]}});
         }
       }
       return out;

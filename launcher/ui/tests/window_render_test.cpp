@@ -35,7 +35,8 @@ gui::ColorImage shoot(const Shot& shot) {
   palevo_launcher_ui::settings::Settings stored;
   stored.theme = shot.choice;
   launcher_ui_support::Window w(std::move(stored), {}, launcher_ui_support::english_here(), shot.size);
-  w.keep_only({"lumetto", "cinvara", "scribbo", "glimmar", "plandor", "folivo"});
+  // Apps no other test of this program re-describes, so the picture doesn't depend on the order of tests.
+  w.keep_only({"cinvara", "scribbo", "glimmar", "plandor", "folivo", "motrel"});
   for (std::size_t i = 0; i < w.ui.entries.size(); ++i) {
     auto& e = w.ui.entries[i];
     launcher_ui_support::report(e, i < 2 ? std::optional<std::string>("2.0.1") : std::nullopt,
@@ -45,7 +46,7 @@ gui::ColorImage shoot(const Shot& shot) {
   auto release = launcher_ui_support::release_of("v2.4.0", {{"palevo-launcher-2.4.0-macos-aarch64.dmg"}});
   release.html_url = "https://github.com/wendmoor/palevo-launcher/releases/tag/v2.4.0";
   w.ui.launcher_release = release;
-  w.ui.queue_toast("Lumetto was installed.", app::ToastKind::Info);
+  w.ui.queue_toast("Scribbo was installed.", app::ToastKind::Info);
   w.ui.queue_toast("Cinvara couldn't be updated: the download was interrupted.", app::ToastKind::Error);
   gui::ColorImage image;
   // The first frame only installs the fonts; pictures arrive over the next ones.
