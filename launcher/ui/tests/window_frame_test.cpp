@@ -158,7 +158,8 @@ TEST(FrameRules, LauncherJobBarByPhase) {
 
 // A window whose frames the test drives with its own clock, screen and window state.
 struct Rig {
-  explicit Rig(gui::Vec2 size = {960, 640}) : w({}, {}, launcher_ui_support::english_here(), size), screen(size) {
+  explicit Rig(gui::Vec2 size = {960, 640}, app::Seams seams = launcher_ui_support::english_here())
+      : w({}, {}, std::move(seams), size), screen(size) {
     w.ui.attach(w.frames.ctx);
     gui::access::set_enabled(w.frames.ctx, true);
   }
@@ -235,6 +236,22 @@ TEST(WindowFrame, FirstFrameOnlyInstallsFontsAndCarriesOutActions) {
   EXPECT_GT(shape_count(drawn.out), 0U);
   EXPECT_TRUE(drawn.has_text("Saved"));
   EXPECT_TRUE(rig.w.ui.toast_queue.empty());
+}
+
+TEST(WindowFrame, ScriptLanguageDrawsNothingOnlyWhileItsFontIsInstalled) {
+  for (const bool font : {true, false}) {
+    app::Seams seams = launcher_ui_support::english_here();
+    seams.has_script_font = [font](palevo_launcher_ui::i18n::lang::Lang) { return font; };
+    Rig rig({960, 640}, seams);
+    rig.started();
+    rig.w.ui.settings.language = "ja";
+    const gui::FullOutput first = rig.frame();
+    EXPECT_EQ(shape_count(first) == 0, font) << font;
+    EXPECT_GT(shape_count(rig.frame()), 0U) << font;
+    const auto japanese = palevo_launcher_ui::i18n::lang::Lang::from_code("ja");
+    EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), font ? *japanese : palevo_launcher_ui::i18n::lang::Lang{});
+    EXPECT_EQ(rig.w.ui.script_lang, font ? japanese : std::nullopt);
+  }
 }
 
 TEST(WindowFrame, ThemeIsAppliedOnlyWhenTheChoiceChanges) {
