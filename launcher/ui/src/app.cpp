@@ -1,9 +1,16 @@
 #include "palevo_launcher_ui/app.hpp"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <tuple>
 #include <utility>
 
 #include <gui/context.hpp>
+#include <gui/context_state.hpp>
+#include <gui/input_state.hpp>
+#include <gui/options.hpp>
+#include <gui/output.hpp>
 #include <gui/containers.hpp>
 #include <gui/event.hpp>
 #include <gui/style.hpp>
@@ -14,8 +21,10 @@
 #include <tovrin_theme/id.hpp>
 
 #include "palevo_launcher_ui/build_settings.hpp"
+#include "palevo_launcher_ui/frame.hpp"
 #include "palevo_launcher_ui/framework.hpp"
 #include "palevo_launcher_ui/i18n/detect.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/settings.hpp"
 #include "palevo_launcher_ui/theme.hpp"
@@ -59,6 +68,20 @@ framework::Framework launcher_framework() {
   return fw;
 }
 
+constexpr float HEADER_HEIGHT = 48.0F;
+constexpr float FOOTER_HEIGHT = 34.0F;
+constexpr double MOTION_POLL = 1.0;
+constexpr std::chrono::milliseconds ANIMATION_REPAINT{50};
+constexpr gui::Color32 BORDER_LIGHT{3, 3, 3, 41};
+constexpr gui::Color32 BORDER_DARK{36, 36, 35, 38};
+const gui::Id FRAME_BORDER_ID = gui::Id::make("palevo-launcher-window-border");
+const gui::Id FRAME_EDGE_ID = gui::Id::make("palevo-launcher-window-edge");
+
+// Removes the frame's presses of a shortcut before any widget sees them.
+std::size_t frame_consume(const gui::Context& ctx, gui::Modifiers modifiers, gui::Key key) {
+  return ctx.write([&](gui::ContextState& s) { return s.viewport().input.count_and_consume_key(modifiers, key); });
+}
+
 bool left_out_here(const TovrinApp& app, std::optional<Os> os) {
   return os == Os::FreeBsd && app.id == FREEBSD_LEFT_OUT;
 }
@@ -76,6 +99,7 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
   start_lang = script_lang;
   theme::install_fonts(ctx, script_lang);
   icons::install(ctx);
+  ctx.options_mut([](gui::Options& options) { options.zoom_with_keyboard = false; });
 
   capabilities = backend->capabilities();
   if (const auto platform = backend->platform()) {
@@ -101,6 +125,8 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
 }
 
 void LauncherUi::attach(const gui::Context& ctx) {
+  // The window's frame reads the zoom keys itself: the release notes take them while open.
+  ctx.options_mut([](gui::Options& options) { options.zoom_with_keyboard = false; });
   theme::install_fonts(ctx, script_lang);
   icons::install(ctx);
   fonts_ready = false;
@@ -185,21 +211,139 @@ std::string_view Dialog::key_text() const {
 void LauncherUi::raw_input(const gui::Context&, gui::RawInput&) {}
 
 void LauncherUi::ui(const gui::Context& ctx, Host& host) {
-  begin_actions_frame(ctx.cumulative_frame_nr_for(gui::ViewportId::ROOT));
-  const auto p = theme::palette(ctx);
+  begin_actions_frame(ctx.cumulative_frame_nr_for(ctx.viewport_id()));
+
+  // The minimise shortcut: the Mac Command key itself, whatever the platform's command modifier.
+  if (host.title_bar() == TitleBar::Inset && frame_consume(ctx, {.mac_cmd = true}, gui::Key::M) > 0) {
+    ctx.send_viewport_cmd(gui::viewport_command::Minimized{true});
+  }
+
+  // Script fonts: the toolkit takes new fonts from its next frame, so this one draws nothing.
+  const settings::Effective language =
+      settings::effective_language(settings.language, seams_.system_lang(), seams_.has_script_font);
+  if (language.lang->script && script_lang != language.lang) {
+    theme::install_fonts(ctx, language.lang);
+    script_lang = language.lang;
+    fonts_ready = false;
+  }
+  if (!fonts_ready) {
+    fonts_ready = true;
+    ctx.request_repaint();
+    flush_actions();
+    return;
+  }
+  i18n::translate::set_current(language.lang);
+
+  frame_zoom_keys(ctx);
+
+  if (applied_theme != settings.theme) {
+    theme::apply(ctx, settings.theme);
+    applied_theme = settings.theme;
+    applied_motion.reset();  // the styles were rewritten
+  }
+
+  const double now = ctx.input([](const gui::InputState& in) { return in.time; });
+  if (now >= motion_checked_until) {
+    reduce_motion = host.reduce_motion();
+    motion_checked_until = now + MOTION_POLL;
+  }
+  if (applied_motion != reduce_motion) {
+    const float animation = reduce_motion ? 0.0F : gui::Style{}.animation_time;
+    gui::all_styles_mut(ctx, [&](gui::Style& style) { style.animation_time = animation; });
+    applied_motion = reduce_motion;
+  }
+
+  community_link = host.discord_url();
+
+  const theme::Palette p = theme::palette(ctx);
+  if (check_running || std::ranges::any_of(entries, [](const model::AppEntry& e) { return e.job.has_value(); })) {
+    ctx.request_repaint_after(ANIMATION_REPAINT);
+  }
+
   gui::Frame band;
   band.fill = p.canvas;
-  gui::Panel::top("palevo-header").exact_size(48).with_frame(band).show(ctx, [&](gui::Ui& bar) { header(bar, host); });
+  gui::Panel::top("palevo-header").exact_size(HEADER_HEIGHT).with_frame(band).show(ctx, [&](gui::Ui& bar) {
+    header(bar, host);
+  });
+  const float footer_width = gui::available_rect(ctx).width();
+  const float margin = frame::footer_margin(nightly.channel, footer_width);
+  std::optional<gui::Response> check_details;
   gui::Panel::bottom("palevo-footer")
-      .exact_size(34)
-      .with_frame(band.with_inner_margin(gui::Margin{20, 12, 0, 0}))
-      .show(ctx, [&](gui::Ui& bar) { (void)footer(bar); });
-  gui::Frame body;
-  body.fill = p.canvas;
-  gui::CentralPanel().with_frame(body).show(ctx, [&](gui::Ui& page_ui) { central_area(page_ui, false); });
+      .exact_size(FOOTER_HEIGHT)
+      .with_frame(band.with_inner_margin(gui::Margin{margin, margin, 0.0F, 0.0F}))
+      .show(ctx, [&](gui::Ui& bar) { check_details = footer(bar); });
+  gui::CentralPanel().with_frame(band).show(ctx, [&](gui::Ui& page_ui) { body(page_ui); });
+
+  nightly_check_details_popup(ctx, check_details ? &*check_details : nullptr);
   details_drawer(ctx);
   dialogs(ctx, host);
+  nightly_consent_modal(ctx);
   flush_actions();
+  draw_toasts(ctx);
+
+  if (host.title_bar() == TitleBar::Custom) frame_edges(ctx, p);
+}
+
+void LauncherUi::frame_zoom_keys(const gui::Context& ctx) {
+  const gui::Modifiers command = gui::Modifiers::command_only();
+  const gui::Modifiers shifted{.shift = true, .command = true};
+  std::size_t plus = 0;
+  for (const gui::Key key : {gui::Key::Plus, gui::Key::Equals}) {
+    plus += frame_consume(ctx, command, key) + frame_consume(ctx, shifted, key);
+  }
+  const std::size_t minus = frame_consume(ctx, command, gui::Key::Minus);
+  const std::size_t reset = frame_consume(ctx, command, gui::Key::Num0);
+  const frame::ZoomKeys keys = frame::zoom_keys(plus, minus, reset);
+  const float pinch = frame::pinch_factor(ctx.input([](const gui::InputState& in) { return in.zoom_factor_delta; }));
+
+  if (dialog && std::holds_alternative<Dialog::Notes>(dialog->value)) {
+    zoom = frame::notes_zoom(zoom, keys, pinch);
+    return;
+  }
+  if (const auto scale = frame::window_zoom(framework.applied_scale, ctx.zoom_factor(), keys, pinch)) {
+    framework.applied_scale = scale;
+    ctx.request_repaint();
+  }
+}
+
+void LauncherUi::frame_edges(const gui::Context& ctx, const theme::Palette& p) {
+  const auto [screen, whole_screen, pointer, pressed] = ctx.input([](const gui::InputState& in) {
+    const gui::ViewportInfo* v = in.raw.viewport();
+    const bool whole = v != nullptr && (v->maximized.value_or(false) || v->fullscreen.value_or(false));
+    return std::tuple{in.screen_rect, whole, in.pointer.hover_pos(), in.pointer.button_pressed(gui::PointerButton::Primary)};
+  });
+  if (whole_screen) return;
+
+  ctx.paint(gui::LayerId{gui::Order::Foreground, FRAME_BORDER_ID},
+            gui::ClippedShape{screen, gui::Shape{gui::shape::Rect{.rect = screen,
+                                                                  .stroke = {1.0F, p.dark ? BORDER_DARK : BORDER_LIGHT},
+                                                                  .stroke_kind = gui::StrokeKind::Inside}}});
+
+  const float e = frame::EDGE;
+  const std::array<gui::Rect, 4> bands{
+      gui::Rect{screen.min, {screen.max.x, screen.min.y + e}},
+      gui::Rect{{screen.min.x, screen.max.y - e}, screen.max},
+      gui::Rect{screen.min, {screen.min.x + e, screen.max.y}},
+      gui::Rect{{screen.max.x - e, screen.min.y}, screen.max},
+  };
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    const gui::Rect rect = bands[i];
+    gui::Area(FRAME_EDGE_ID.with(i))
+        .order(gui::Order::Tooltip)
+        .movable(false)
+        .constrain(false)
+        .fixed_pos(rect.min)
+        .show(ctx, [&](gui::Ui& edge) {
+          edge.allocate_rect(gui::Rect::from_min_size(edge.max_rect().min, rect.size()), gui::Sense::click());
+        });
+  }
+
+  if (!pointer || !screen.contains(*pointer)) return;
+  const auto direction = frame::resize_direction(pointer->x - screen.min.x, pointer->y - screen.min.y,
+                                                 screen.max.x - pointer->x, screen.max.y - pointer->y);
+  if (!direction) return;
+  ctx.set_cursor_icon(frame::resize_cursor(*direction));
+  if (pressed) ctx.send_viewport_cmd(gui::viewport_command::BeginResize{*direction});
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -235,8 +235,7 @@ TEST_F(Dispatch, TheDeveloperBuildsConsentClosesTheDialog) {
 
 TEST_F(Dispatch, KindsWithoutABodyCloseQuietly) {
   // The built-in table: a body that hasn't landed closes as one whose subject is gone does.
-  for (const Dialog& d : {Dialog{Dialog::Notes{"no-such-app"}}, Dialog{Dialog::GoBackFallback{"no-such-app", "1", "2", "3"}},
-                          Dialog{Dialog::LauncherUpdate{}}}) {
+  for (const Dialog& d : {Dialog{Dialog::Notes{"no-such-app"}}, Dialog{Dialog::GoBackFallback{"no-such-app", "1", "2", "3"}}}) {
     w.ui.dialog = d;
     w.dialog_frame(palevo_launcher_ui::app::dialog_bodies());
     EXPECT_FALSE(w.ui.dialog) << d.kind_word();

@@ -891,6 +891,55 @@ TEST(PageWindow, DialogsSendTheirCommandsFromTheirConfirmButtons) {
   gui_sdl_test::stop(openbox);
 }
 
+
+TEST(PageWindow, TheWholeWindowShowsItsPanelsBannerAndToastsAndResizesFromItsEdge) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start(1280, 800);
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+
+  tovrin_test_support::TempDir dir;
+  const auto scenario = dir.write("scenario.json", R"({"apps": ["lumetto", "cinvara", "scribbo", "glimmar", "plandor", "folivo"],
+      "window": {"bar": "custom", "size": [1000, 680], "launcher": "2.4.0",
+                 "toasts": [["Scribbo was installed.", "error"], ["Cinvara couldn't be updated.", "error"]]}})");
+  const auto printed = dir / "out.txt";
+  const auto errors = dir / "err.txt";
+  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  ASSERT_GT(pid, 0);
+
+  // Header, toolbar, a card's row and footer, as assistive technology reads them.
+  const auto settings = button(printed, "Settings");
+  const auto apps = button(printed, "Apps");
+  const auto update = button(printed, "Update and restart");
+  // The toasts' column learns its size in its first frame and settles in the next.
+  std::optional<nlohmann::json> toast;
+  if (button(printed, "Scribbo was installed.")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    toast = developer_button(printed, "Scribbo was installed.");
+  }
+  if (settings && apps && update && toast) {
+    EXPECT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.contains("state") && l["state"]["banner"] == true; }));
+    click(xvfb->display(), *toast);
+    const auto dismissed = page_wait(printed, [](const nlohmann::json& l) {
+      return l.contains("state") && l["state"]["toasts"] == nlohmann::json::array({"Cinvara couldn't be updated."});
+    });
+    EXPECT_TRUE(dismissed) << page_read(printed);
+
+    // 3 points from the left and 10 from the top: the north-west corner.
+    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mousemove", "3", "10", "mousedown", "1"}));
+    const auto resize = page_wait(printed, [](const nlohmann::json& l) { return l.value("window_command", "") == "BeginResize"; });
+    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mouseup", "1"}));
+    ASSERT_TRUE(resize) << page_read(printed);
+    EXPECT_EQ((*resize)["direction"], "north-west");
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(settings && apps && update && toast) << page_read(printed) << page_read(errors);
+}
+
 }  // namespace
 
 }  // namespace page_e2e_test

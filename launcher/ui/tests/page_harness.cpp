@@ -36,6 +36,11 @@
 // a picture request with the files in the order of the app's pictures (null: a failed download).
 // The drawer's state prints as {"drawer": {"shown", "picture", "lightbox"}}; images, links and
 // labels print once with their places.
+// The whole window: {"apps": [ids], "window": {"bar", "theme", "view": "cards" | "table", "size": [w, h],
+//            "installed": n, "toasts": [[text, "info" | "error"]], "launcher": version, "self_update": true,
+//            "job": [done, total], "page": "apps" | "fonts"}}: `LauncherUi::ui` as the shell calls it. Prints the
+//            commands sent, the window commands ({"window_command": "BeginResize", "direction"}) and
+//            the toasts, dialog and banner whenever they change ({"state": ...}).
 // The whole apps page ("view": "cards" or "page-table"): the toolbar and the page as the window's
 // central area draws them, with "hidden": [ids], "checking": true, "batch": true, "theme": "dark"
 // and "size": [width, height]. Besides the order and the details it prints the settings text
@@ -54,6 +59,7 @@
 #include <vector>
 
 #include <gui/access_tree.hpp>
+#include <gui/context_state.hpp>
 #include <gui/output.hpp>
 #include <gui/plugin.hpp>
 #include <gui/png.hpp>
@@ -69,6 +75,7 @@
 #include <gui/containers.hpp>
 #include <gui/text.hpp>
 
+#include "app_fixture.hpp"
 #include "support/fake_backend.hpp"
 #include "support/fake_host.hpp"
 #include "support/release_kit.hpp"
@@ -710,6 +717,111 @@ class ChromeHarness final : public gui_sdl::App {
   bool shot_requested_ = false;
 };
 
+
+// The whole window as `LauncherUi::ui` draws it, in the real runner: the scenario's apps (the first
+// "installed" of them installed, the rest offered), its toasts and a newer launcher release.
+class WindowHarness final : public gui_sdl::App {
+ public:
+  WindowHarness(const json& scenario, std::optional<std::string> screenshot, const gui::Context& ctx)
+      : main_(std::make_shared<launcher_ui_support::Script>()), screenshot_(std::move(screenshot)) {
+    const json& spec = scenario.at("window");
+    const std::string bar = spec.value("bar", "custom");
+    host_.bar = bar == "native" ? palevo_launcher_ui::app::TitleBar::Native
+                : bar == "inset" ? palevo_launcher_ui::app::TitleBar::Inset
+                                 : palevo_launcher_ui::app::TitleBar::Custom;
+    main_->capabilities.launcher_updates = spec.value("self_update", true);
+    palevo_launcher_ui::settings::Settings stored;
+    stored.theme = spec.value("theme", "light") == "dark" ? palevo_launcher_ui::theme::ThemeChoice::Dark
+                                                         : palevo_launcher_ui::theme::ThemeChoice::Light;
+    stored.view = spec.value("view", "cards") == "table" ? palevo_launcher_ui::settings::ViewMode::Table
+                                                        : palevo_launcher_ui::settings::ViewMode::Grid;
+    window_ = std::make_unique<palevo_launcher_ui::app::LauncherUi>(
+        ctx, std::make_unique<launcher_ui_support::FakeBackend>(main_), std::move(stored));
+    auto& w = *window_;
+    std::vector<std::string> ids;
+    for (const json& id : scenario.at("apps")) ids.push_back(id.get<std::string>());
+    if (!ids.empty()) {
+      std::erase_if(w.entries, [&](const auto& e) { return std::ranges::find(ids, e.app->id) == ids.end(); });
+    }
+    const std::size_t installed = spec.value("installed", std::size_t{2});
+    for (std::size_t i = 0; i < w.entries.size(); ++i) {
+      auto& e = w.entries[i];
+      e.detected = true;
+      e.latest = launcher_ui_support::latest_of(mac_release(std::string(e.app->id), "v2.0.1"));
+      e.source = core::protocol::Source::CodeHost;
+      if (i < installed) e.installed = app_fixture::installed("2.0.1");
+    }
+    if (spec.contains("launcher")) {
+      const std::string version = spec["launcher"];
+      auto release = launcher_ui_support::release_of(
+          "v" + version, {{"palevo-launcher-" + version + "-macos-aarch64.dmg", 3'221'225'472}});
+      release.html_url = "https://github.com/wendmoor/palevo-launcher/releases/tag/v" + version;
+      w.launcher_release = std::move(release);
+    }
+    if (spec.contains("job")) w.launcher_job = core::protocol::JobPhase{core::protocol::JobPhase::Downloading{spec["job"][0], spec["job"][1]}};
+    if (spec.value("page", "apps") == "fonts") w.page = palevo_launcher_ui::app::Page::Fonts;
+    for (const json& t : spec.value("toasts", json::array())) {
+      w.queue_toast(t.at(0).get<std::string>(), t.at(1) == "error" ? palevo_launcher_ui::app::ToastKind::Error
+                                                                   : palevo_launcher_ui::app::ToastKind::Info);
+    }
+  }
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame& frame) override {
+    if (screenshot_ && shot_requested_) {
+      if (auto image = frame.take_screenshot()) {
+        shot_requested_ = false;
+        (void)gui::png::write_file(*screenshot_, *image);
+        screenshot_.reset();
+      }
+    }
+    window_->ui(ctx, host_);
+    for (; printed_ < main_->sent.size(); ++printed_) std::printf("%s\n", command_json(main_->sent[printed_]).dump().c_str());
+    for (const auto& c : frame_commands(ctx)) std::printf("%s\n", c.dump().c_str());
+    json toasts = json::array();
+    for (const auto& t : window_->toasts) toasts.push_back(t.text);
+    const json state{{"toasts", toasts}, {"dialog", window_->dialog ? window_->dialog->kind_word() : ""},
+                     {"banner", window_->launcher_release.has_value()}};
+    if (state != last_state_) {
+      std::printf("%s\n", json{{"state", state}}.dump().c_str());
+      last_state_ = state;
+    }
+    std::fflush(stdout);
+    if (screenshot_ && !shot_requested_ && ++frame_nr_ >= 4) {
+      frame.request_screenshot();
+      shot_requested_ = true;
+    }
+    ctx.request_repaint_after(std::chrono::milliseconds(50));
+  }
+  std::array<float, 4> clear_color() const override { return {0.95F, 0.95F, 0.93F, 1.0F}; }
+
+ private:
+  // The window commands this pass sent, for the end-to-end test's log.
+  static std::vector<json> frame_commands(const gui::Context& ctx) {
+    return ctx.read([](const gui::ContextState& s) {
+      std::vector<json> out;
+      const auto it = s.viewports.find(gui::ViewportId::ROOT);
+      if (it == s.viewports.end()) return out;
+      for (const auto& c : it->second.commands) {
+        if (const auto* r = std::get_if<gui::viewport_command::BeginResize>(&c)) {
+          static constexpr std::array<std::string_view, 8> NAMES{"north", "south", "east", "west",
+                                                                 "north-east", "south-east", "north-west", "south-west"};
+          out.push_back({{"window_command", "BeginResize"}, {"direction", NAMES[static_cast<std::size_t>(r->direction)]}});
+        }
+      }
+      return out;
+    });
+  }
+
+  std::shared_ptr<launcher_ui_support::Script> main_;
+  std::unique_ptr<palevo_launcher_ui::app::LauncherUi> window_;
+  launcher_ui_support::FakeHost host_;
+  std::optional<std::string> screenshot_;
+  json last_state_;
+  std::uint64_t frame_nr_ = 0;
+  std::size_t printed_ = 0;
+  bool shot_requested_ = false;
+};
+
 }  // namespace
 
 }  // namespace page_harness
@@ -730,8 +842,10 @@ int main(int argc, char** argv) {
   gui::access::set_enabled(ctx, true);
   const bool developer = scenario.contains("developer");
   const bool chrome = scenario.contains("chrome");
-  ctx.add_plugin(std::make_shared<page_harness::Places>(developer || chrome || scenario.value("drawer", false)));
-  const bool dark = (chrome && scenario["chrome"].value("theme", "light") == "dark") || scenario.value("theme", "light") == "dark";
+  const bool whole = scenario.contains("window");
+  ctx.add_plugin(std::make_shared<page_harness::Places>(developer || chrome || whole || scenario.value("drawer", false)));
+  const bool dark = (chrome && scenario["chrome"].value("theme", "light") == "dark") ||
+                    (whole && scenario["window"].value("theme", "light") == "dark") || scenario.value("theme", "light") == "dark";
   palevo_launcher_ui::theme::apply(ctx, dark ? palevo_launcher_ui::theme::ThemeChoice::Dark : palevo_launcher_ui::theme::ThemeChoice::Light);
   gui_sdl::Waker waker;
   if (atspi) {
@@ -753,10 +867,15 @@ int main(int argc, char** argv) {
     const nlohmann::json size = scenario["chrome"].value("size", nlohmann::json::array({900, 240}));
     options.window.inner_size = gui::Vec2{size[0].get<float>(), size[1].get<float>()};
   }
+  if (whole) {
+    const nlohmann::json size = scenario["window"].value("size", nlohmann::json::array({1100, 720}));
+    options.window.inner_size = gui::Vec2{size[0].get<float>(), size[1].get<float>()};
+  }
   std::optional<std::string> shot;
   if (argc == 4) shot = argv[3];
   auto result = gui_sdl::run("launcher-page-harness", std::move(options), ctx, waker,
                              [&](gui_sdl::CreationContext& cc) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               if (whole) return std::make_unique<page_harness::WindowHarness>(scenario, shot, cc.ctx);
                                if (chrome) return std::make_unique<page_harness::ChromeHarness>(scenario, shot, cc.ctx);
                                if (developer) return std::make_unique<page_harness::DeveloperHarness>(scenario, shot, cc.ctx);
                                return std::make_unique<page_harness::Harness>(scenario, shot, cc.ctx);

@@ -253,6 +253,10 @@ class LauncherUi {
   // Draws the window: the header, the footer, the current page between them, the details drawer,
   // then the dialogs, then carries out the frame's actions.
   void ui(const gui::Context& ctx, Host& host);
+  // The frame's zoom keys and pinch: the notes' text scale while they are open, else the window's.
+  void frame_zoom_keys(const gui::Context& ctx);
+  // For a window without a system title bar: its border and the resize bands along its edges.
+  void frame_edges(const gui::Context& ctx, const theme::Palette& p);
   // New releases of apps and of the launcher, each version tried once; ends with the developer
   // builds' own trigger.
   void trigger_auto_updates();
@@ -491,6 +495,21 @@ class LauncherUi {
   // Reserves the group's block and draws one card per id in it.
   void grid_block(gui::Ui& ui, std::span<const std::string> ids);
   void card(gui::Ui& ui, std::string_view app, gui::Rect rect);
+
+  // ---- the window's body, toasts and the launcher's own update (body.cpp, toasts.cpp, launcher_update.cpp) ----
+  // Between header and footer: the developer-builds page, else the shared head and the apps list
+  // or the fonts page.
+  void body(gui::Ui& ui);
+  // The launcher update banner while no dialog is open, then the toolbar's rows.
+  void page_head(gui::Ui& ui);
+  // Takes the queued toasts, drops the expired ones and draws the rest; a click dismisses one.
+  void draw_toasts(const gui::Context& ctx);
+  void launcher_update_banner(gui::Ui& ui, const theme::Palette& palette, const Release& release);
+  // The banner's right-hand side: dismiss, update and "What's new", or the update job's bar.
+  void banner_actions(gui::Ui& ui, const theme::Palette& palette, const Release& release);
+  void launcher_update_dialog(gui::Ui& ui, const Release& release, bool& close);
+  // This machine's launcher package in the release, else the release's page.
+  std::string launcher_download_link(const Release& release) const;
 
   // ---- the toolbar and the apps page (toolbar.cpp, apps_page.cpp) ----
   // The window's central area: the developer-builds page, or the toolbar and, on the Apps page,

@@ -1,0 +1,133 @@
+// One whole frame of the window, its per-frame logic and `LauncherUi::ui`, with 30 apps, 20
+// announcements, 4 toasts and the launcher's update banner, laid out alone and rendered on the
+// software renderer; and how long an idle window sleeps between frames.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gui/context.hpp>
+#include <gui/headless.hpp>
+#include <palevo_launcher_core/version.hpp>
+#include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/theme.hpp>
+
+#include "../tests/support/fake_backend.hpp"
+#include "../tests/support/fake_host.hpp"
+#include "../tests/support/release_kit.hpp"
+
+namespace {
+
+namespace core = palevo_launcher_core;
+using palevo_launcher_ui::app::LauncherUi;
+
+constexpr float FRAME_W = 1100.0F;
+constexpr float FRAME_H = 720.0F;
+constexpr std::size_t FRAME_APPS = 30;
+constexpr std::size_t FRAME_NOTICES = 20;
+
+std::unique_ptr<LauncherUi> frame_window(const gui::Context& ctx, bool busy) {
+  palevo_launcher_ui::app::Seams seams;
+  seams.system_lang = [] { return palevo_launcher_ui::i18n::lang::Lang{}; };
+  seams.has_script_font = [](palevo_launcher_ui::i18n::lang::Lang) { return false; };
+  auto ui = std::make_unique<LauncherUi>(ctx, launcher_ui_support::scripted().first,
+                                         palevo_launcher_ui::settings::Settings{}, seams);
+  ui->attach(ctx);
+  if (!busy) return ui;
+  const auto builtin = ui->entries;
+  ui->entries.clear();
+  static std::deque<std::string> ids;  // the records borrow their ids for the whole run
+  for (std::size_t i = 0; i < FRAME_APPS; ++i) {
+    auto& e = ui->entries.emplace_back(builtin[i % builtin.size()]);
+    if (i >= builtin.size()) {
+      auto record = std::make_shared<core::catalog::TovrinApp>(*e.app);
+      record->id = ids.emplace_back(std::string(record->id) + "-" + std::to_string(i));
+      e.app = record;
+    }
+    e.detected = true;
+    e.latest = launcher_ui_support::latest_of(
+        launcher_ui_support::release_of("v2.0.1", {{launcher_ui_support::mac_dmg(e.app->id, "2.0.1")}}));
+    if (i % 3 == 1) e.installed = core::status::Installed{.version = core::version::parse("1.9.0")};
+  }
+  for (std::size_t i = 0; i < FRAME_NOTICES; ++i) {
+    core::notices::Notice n;
+    n.id = "announcement:" + std::to_string(i);
+    n.title = "Announcement " + std::to_string(i);
+    n.body = "Something worth knowing about the suite.";
+    ui->notices.push_back(std::move(n));
+  }
+  auto release = launcher_ui_support::release_of("v9.0.0", {{"palevo-launcher-9.0.0-macos-aarch64.dmg"}});
+  release.html_url = "https://github.com/wendmoor/palevo-launcher/releases/tag/v9.0.0";
+  ui->launcher_release = std::move(release);
+  return ui;
+}
+
+void whole_frame(benchmark::State& state, bool render) {
+  gui::Context ctx;
+  palevo_launcher_ui::theme::apply(ctx, palevo_launcher_ui::theme::ThemeChoice::Light);
+  auto window = frame_window(ctx, true);
+  launcher_ui_support::FakeHost host;
+  std::optional<gui::headless::Surface> surface;
+  if (render) {
+    auto made = gui::headless::Surface::create(static_cast<std::uint32_t>(FRAME_W), static_cast<std::uint32_t>(FRAME_H));
+    if (!made) {
+      state.SkipWithError(made.error().c_str());
+      return;
+    }
+    surface = std::move(*made);
+  }
+  double time = 0.0;
+  const auto run = [&] {
+    // Four toasts on screen in every frame.
+    for (std::size_t i = window->toasts.size() + window->toast_queue.size(); i < 4; ++i) {
+      window->queue_toast("Something happened to an app.", palevo_launcher_ui::app::ToastKind::Info);
+    }
+    gui::RawInput in;
+    in.time = time += 0.016;
+    in.screen_rect = gui::Rect::from_min_size({0, 0}, {FRAME_W, FRAME_H});
+    const auto out = ctx.run(std::move(in), [&](const gui::Context& c) {
+      window->logic(c, host);
+      window->ui(c, host);
+    });
+    if (surface) benchmark::DoNotOptimize(surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas));
+  };
+  for (int i = 0; i < 4; ++i) run();  // fonts, pictures and areas settle
+  for (auto _ : state) run();
+}
+
+void BM_WholeFrameLayout(benchmark::State& state) { whole_frame(state, false); }
+void BM_WholeFrameRender(benchmark::State& state) { whole_frame(state, true); }
+BENCHMARK(BM_WholeFrameLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrameRender)->Unit(benchmark::kMillisecond);
+
+// With nothing running and nothing shown that moves, the window asks for its next frame only when
+// its minute-long timer runs out.
+void BM_IdleWait(benchmark::State& state) {
+  gui::Context ctx;
+  palevo_launcher_ui::theme::apply(ctx, palevo_launcher_ui::theme::ThemeChoice::Light);
+  auto window = frame_window(ctx, false);
+  launcher_ui_support::FakeHost host;
+  double time = 0.0;
+  gui::Duration delay{};
+  for (auto _ : state) {
+    gui::RawInput in;
+    in.time = time += 1.0;
+    in.screen_rect = gui::Rect::from_min_size({0, 0}, {FRAME_W, FRAME_H});
+    const auto out = ctx.run(std::move(in), [&](const gui::Context& c) {
+      window->logic(c, host);
+      window->ui(c, host);
+    });
+    delay = out.viewport_output.at(gui::ViewportId::ROOT).repaint_delay;
+  }
+  state.counters["seconds_to_next_frame"] =
+      std::chrono::duration_cast<std::chrono::duration<double>>(delay).count();
+}
+BENCHMARK(BM_IdleWait)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();

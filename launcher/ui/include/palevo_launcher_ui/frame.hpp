@@ -1,0 +1,64 @@
+#pragma once
+// The window frame's rules that need no toolkit: resize edges, zoom steps, the footer margin, the
+// toast list and the launcher update job's bar.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gui/output.hpp>
+#include <palevo_launcher_core/protocol.hpp>
+
+#include "palevo_launcher_ui/app.hpp"
+
+namespace palevo_launcher_ui::app::frame {
+
+// ---- resize edges of a window without a system title bar ----
+inline constexpr float EDGE = 5.0F;
+inline constexpr float CORNER = 15.0F;
+
+// The direction a press at these distances from the window's edges resizes; none inside.
+std::optional<gui::ResizeDirection> resize_direction(float left, float top, float right, float bottom);
+gui::CursorIcon resize_cursor(gui::ResizeDirection direction);
+
+// ---- zoom ----
+inline constexpr float WINDOW_ZOOM_MIN = 0.2F;
+inline constexpr float WINDOW_ZOOM_MAX = 5.0F;
+inline constexpr float NOTES_ZOOM_MIN = 0.5F;
+inline constexpr float NOTES_ZOOM_MAX = 3.0F;
+
+// The zoom keys of one frame.
+struct ZoomKeys {
+  bool reset = false;
+  float step = 0.0F;  // +0.1, -0.1, or 0 when plus and minus came together
+};
+ZoomKeys zoom_keys(std::size_t plus, std::size_t minus, std::size_t reset);
+// A pinch factor that is not a finite positive number counts as 1.
+float pinch_factor(float raw);
+// The window's scale after the keys and the pinch; none when nothing changes it.
+std::optional<float> window_zoom(std::optional<float> applied, float toolkit_zoom, ZoomKeys keys, float pinch);
+// The release notes' text scale after the keys and the pinch.
+float notes_zoom(float zoom, ZoomKeys keys, float pinch);
+
+// ---- panels ----
+// The footer's left and right margin.
+float footer_margin(bool developer_page, float width);
+
+// ---- toasts ----
+inline constexpr double INFO_LIFETIME = 4.5;
+inline constexpr double ERROR_LIFETIME = 8.0;
+// Moves the queue into the shown list (at most four, the oldest dropped) and removes the toasts
+// expired at `now`.
+void take_toasts(std::vector<Toast>& toasts, std::vector<std::pair<std::string, ToastKind>>& queue, double now);
+
+// ---- the launcher update job ----
+struct LauncherJobBar {
+  std::optional<float> fraction;  // none: indeterminate
+  std::string text;               // translated
+  bool cancel = false;            // the "Cancel update" button follows
+  bool operator==(const LauncherJobBar&) const = default;
+};
+LauncherJobBar launcher_job_bar(const palevo_launcher_core::protocol::JobPhase& phase);
+
+}  // namespace palevo_launcher_ui::app::frame

@@ -1,0 +1,47 @@
+// The window's body between header and footer: one page of three, the developer builds, the fonts
+// page or the apps list, with the head the apps and fonts pages share.
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/theme.hpp"
+
+namespace palevo_launcher_ui::app {
+
+namespace {
+
+constexpr float BODY_SIDE = 20.0F;
+constexpr float BODY_TOP = 18.0F;
+constexpr float BODY_LIST_GAP = 18.0F;
+
+gui::Frame body_frame(float top) {
+  gui::Frame frame;
+  frame.inner_margin = gui::Margin{BODY_SIDE, BODY_SIDE, top, 0.0F};
+  return frame;
+}
+
+}  // namespace
+
+void LauncherUi::body(gui::Ui& ui) {
+  if (nightly.channel) {
+    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { nightly_page(inner); });
+    return;
+  }
+  body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { page_head(inner); });
+  // The Fonts page's panel joins here with the fonts; until then its head stands alone.
+  if (page == Page::Fonts) return;
+  ui.add_space(BODY_LIST_GAP);
+  body_frame(0.0F).show(ui, [&](gui::Ui& inner) { apps_page(inner); });
+}
+
+void LauncherUi::page_head(gui::Ui& ui) {
+  if (!dialog && launcher_release) {
+    const Release release = *launcher_release;
+    launcher_update_banner(ui, theme::palette(ui.ctx()), release);
+  }
+  toolbar(ui, false);
+}
+
+}  // namespace palevo_launcher_ui::app

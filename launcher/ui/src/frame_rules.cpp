@@ -1,0 +1,121 @@
+// The window frame's rules that need no toolkit.
+
+#include <algorithm>
+#include <cmath>
+
+#include "palevo_launcher_ui/frame.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/views.hpp"
+
+namespace palevo_launcher_ui::app::frame {
+
+namespace {
+
+constexpr float ZOOM_STEP = 0.1F;
+constexpr float FOOTER_MARGIN = 20.0F;
+constexpr float FOOTER_MARGIN_NARROW = 8.0F;
+constexpr float FOOTER_NARROW_BELOW = 360.0F;
+
+}  // namespace
+
+std::optional<gui::ResizeDirection> resize_direction(float left, float top, float right, float bottom) {
+  using D = gui::ResizeDirection;
+  if ((left < CORNER && top < EDGE) || (left < EDGE && top < CORNER)) return D::NorthWest;
+  if ((right < CORNER && top < EDGE) || (right < EDGE && top < CORNER)) return D::NorthEast;
+  if ((bottom < EDGE && left < CORNER) || (bottom < CORNER && left < EDGE)) return D::SouthWest;
+  if (bottom < EDGE) {
+    if (right < CORNER) return D::SouthEast;
+    return top < EDGE ? D::North : D::South;
+  }
+  if (right < EDGE) {
+    if (bottom < CORNER) return D::SouthEast;
+    if (top < EDGE) return D::North;
+    return left < EDGE ? D::West : D::East;
+  }
+  if (top < EDGE) return D::North;
+  if (left < EDGE) return D::West;
+  return std::nullopt;
+}
+
+gui::CursorIcon resize_cursor(gui::ResizeDirection direction) {
+  using D = gui::ResizeDirection;
+  using C = gui::CursorIcon;
+  switch (direction) {
+    case D::North: return C::ResizeNorth;
+    case D::South: return C::ResizeSouth;
+    case D::East: return C::ResizeEast;
+    case D::West: return C::ResizeWest;
+    case D::NorthEast: return C::ResizeNorthEast;
+    case D::SouthEast: return C::ResizeSouthEast;
+    case D::NorthWest: return C::ResizeNorthWest;
+    case D::SouthWest: return C::ResizeSouthWest;
+  }
+  return C::Default;
+}
+
+ZoomKeys zoom_keys(std::size_t plus, std::size_t minus, std::size_t reset) {
+  ZoomKeys keys;
+  keys.reset = reset > 0;
+  if (plus > 0 && minus == 0) keys.step = ZOOM_STEP;
+  if (minus > 0 && plus == 0) keys.step = -ZOOM_STEP;
+  return keys;
+}
+
+float pinch_factor(float raw) { return std::isfinite(raw) && raw > 0.0F ? raw : 1.0F; }
+
+std::optional<float> window_zoom(std::optional<float> applied, float toolkit_zoom, ZoomKeys keys, float pinch) {
+  if (keys.reset) return 1.0F;
+  if (pinch == 1.0F && keys.step == 0.0F) return std::nullopt;
+  float zoom = applied.value_or(toolkit_zoom);
+  if (!std::isfinite(zoom) || zoom <= 0.0F) zoom = 1.0F;
+  if (keys.step != 0.0F) zoom = std::round((zoom + keys.step) * 10.0F) / 10.0F;
+  return std::clamp(zoom * pinch, WINDOW_ZOOM_MIN, WINDOW_ZOOM_MAX);
+}
+
+float notes_zoom(float zoom, ZoomKeys keys, float pinch) {
+  if (keys.reset) return 1.0F;
+  return std::clamp((zoom + keys.step) * pinch, NOTES_ZOOM_MIN, NOTES_ZOOM_MAX);
+}
+
+float footer_margin(bool developer_page, float width) {
+  return developer_page && width < FOOTER_NARROW_BELOW ? FOOTER_MARGIN_NARROW : FOOTER_MARGIN;
+}
+
+void take_toasts(std::vector<Toast>& toasts, std::vector<std::pair<std::string, ToastKind>>& queue, double now) {
+  for (auto& [text, kind] : queue) {
+    const bool full = toasts.size() >= MAX_TOASTS;
+    toasts.push_back({std::move(text), now + (kind == ToastKind::Error ? ERROR_LIFETIME : INFO_LIFETIME), kind});
+    if (full) toasts.erase(toasts.begin());
+  }
+  queue.clear();
+  std::erase_if(toasts, [&](const Toast& toast) { return !(toast.expires > now); });
+}
+
+LauncherJobBar launcher_job_bar(const palevo_launcher_core::protocol::JobPhase& phase) {
+  namespace tr = i18n::translate;
+  using P = palevo_launcher_core::protocol::JobPhase;
+  LauncherJobBar bar;
+  if (const auto* d = std::get_if<P::Downloading>(&phase.value)) {
+    if (d->total > 0) {
+      bar.fraction = static_cast<float>(std::clamp(static_cast<double>(d->done) / static_cast<double>(d->total), 0.0, 1.0));
+      bar.text = tr::fmt(tr::t("Downloading {done} of {total}"),
+                         {{"done", views::size_text(d->done)}, {"total", views::size_text(d->total)}});
+    } else {
+      bar.text = tr::t("Downloading…");
+    }
+  } else if (std::holds_alternative<P::Reconnecting>(phase.value)) {
+    bar.text = tr::t("Downloading…");
+  } else if (std::holds_alternative<P::Verifying>(phase.value)) {
+    bar.text = tr::t("Verifying…");
+  } else if (std::holds_alternative<P::WaitingForDownload>(phase.value)) {
+    bar.text = tr::t("Waiting for another download…");
+  } else if (std::holds_alternative<P::WaitingForInstall>(phase.value)) {
+    bar.text = tr::t("Waiting for other installs…");
+    bar.cancel = true;
+  } else {
+    bar.text = tr::t("Installing, then restarting…");
+  }
+  return bar;
+}
+
+}  // namespace palevo_launcher_ui::app::frame

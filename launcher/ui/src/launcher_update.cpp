@@ -1,0 +1,187 @@
+// The launcher's offer of a newer version of itself: the banner above the apps and fonts pages,
+// which follows the update job while it runs, and the dialog that asks once.
+
+#include <algorithm>
+#include <string>
+
+#include <gui/access.hpp>
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/images.hpp>
+#include <gui/text.hpp>
+#include <gui/ui.hpp>
+#include <gui/widgets.hpp>
+
+#include "dialog_kit.hpp"
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/frame.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/icons.hpp"
+#include "palevo_launcher_ui/install_target.hpp"
+#include "palevo_launcher_ui/theme.hpp"
+#include "palevo_launcher_ui/widgets/buttons.hpp"
+#include "palevo_launcher_ui/widgets/caps.hpp"
+#include "palevo_launcher_ui/widgets/glyph.hpp"
+#include "palevo_launcher_ui/widgets/indicators.hpp"
+#include "palevo_launcher_ui/widgets/links.hpp"
+#include "widgets/support.hpp"
+
+namespace palevo_launcher_ui::app {
+
+namespace {
+
+namespace tr = i18n::translate;
+namespace cmd = palevo_launcher_core::protocol::commands;
+
+constexpr float BANNER_AFTER = 14.0F;
+constexpr float BANNER_BADGE_SIZE = 11.0F;
+constexpr float BANNER_BADGE_SPACING = 1.65F;
+constexpr gui::Vec2 BANNER_BADGE_PAD{16.0F, 8.0F};
+constexpr float BANNER_BAR_WIDTH = 220.0F;
+constexpr float BANNER_GLYPH = 34.0F;       // a glyph button's side
+constexpr float BANNER_BUTTON_PAD = 16.0F;  // a labelled button's padding on each side
+constexpr float UPDATE_DIALOG_WIDTH = 480.0F;
+constexpr float UPDATE_DIALOG_SIDE = 80.0F;
+constexpr float UPDATE_LATER_WIDTH = 80.0F;
+constexpr std::string_view UPDATE_HOVER = "Downloads the new version, replaces this one and opens it again";
+
+std::string update_available(const Release& release) {
+  return tr::fmt(tr::t("Palevo Launcher {version} is available."), {{"version", release.version_label()}});
+}
+
+// The accent at an unmultiplied alpha, premultiplied.
+gui::Color32 banner_accent(const theme::Palette& p, std::uint8_t alpha) {
+  return widgets::support::times(p.accent, static_cast<float>(alpha) / 255.0F);
+}
+
+float banner_badge_width(const gui::Context& ctx) {
+  return widgets::caps(ctx, tr::t("Update"), theme::MONO_BOLD, {}, BANNER_BADGE_SIZE, BANNER_BADGE_SPACING)->rect.width() +
+         BANNER_BADGE_PAD.x;
+}
+
+void banner_badge(gui::Ui& ui, const theme::Palette& p) {
+  const auto text = widgets::caps(ui.ctx(), tr::t("Update"), theme::MONO_BOLD, gui::Color32{255, 255, 255, 255},
+                                  BANNER_BADGE_SIZE, BANNER_BADGE_SPACING);
+  const auto [rect, r] = ui.allocate_exact_size(text->rect.size() + BANNER_BADGE_PAD, gui::Sense::hover());
+  ui.painter().rect_filled(rect, {}, p.accent);
+  ui.painter().galley(rect.center() - text->rect.size() * 0.5F, text, gui::Color32{255, 255, 255, 255});
+  widgets::support::report_label(r, tr::t("Update"));
+}
+
+// The "Update and restart" or "Download" button; true when it was clicked.
+bool update_button(gui::Ui& ui, bool self_update) {
+  const std::string_view label = self_update ? tr::t("Update and restart") : tr::t("Download");
+  const gui::Response r = widgets::labelled_button(ui, label, label, 0.0F, widgets::ButtonTone::Solid);
+  if (self_update) widgets::support::tooltip(r, tr::t(UPDATE_HOVER));
+  return r.clicked();
+}
+
+// What the action area needs beside the banner's text.
+float banner_actions_width(const LauncherUi& w, const gui::Ui& ui) {
+  const float spacing = ui.spacing().item_spacing.x;
+  if (w.launcher_job) {
+    const bool cancel = frame::launcher_job_bar(*w.launcher_job).cancel;
+    return BANNER_BAR_WIDTH + (cancel ? BANNER_GLYPH + spacing : 0.0F);
+  }
+  const std::string_view label = w.capabilities.launcher_updates ? tr::t("Update and restart") : tr::t("Download");
+  const float button = widgets::button_label(ui.ctx(), label)->rect.width() + 2.0F * BANNER_BUTTON_PAD;
+  const std::string link = std::string(tr::t("What's new")) + " \u2197";
+  const float what = widgets::caps(ui.ctx(), link, theme::MONO, {}, BANNER_BADGE_SIZE, BANNER_BADGE_SPACING)->rect.width();
+  return BANNER_GLYPH + button + what + 8.0F + 3.0F * spacing;
+}
+
+}  // namespace
+
+std::string LauncherUi::launcher_download_link(const Release& release) const {
+  if (os && arch) {
+    const std::string_view names[] = {LAUNCHER_ID};
+    const auto picked =
+        palevo_launcher_core::platform::pick_asset(release, names, *os, *arch, install_target::launcher_kinds(*os));
+    if (picked && picked->asset != nullptr) return picked->asset->url;
+  }
+  return release.html_url;
+}
+
+void LauncherUi::launcher_update_banner(gui::Ui& ui, const theme::Palette& p, const Release& release) {
+  gui::Frame frame;
+  frame.fill = banner_accent(p, p.dark ? 26 : 18);
+  frame.stroke = {1.0F, banner_accent(p, 153)};
+  frame.inner_margin = gui::Margin{16.0F, 16.0F, 10.0F, 10.0F};
+  frame.show(ui, [&](gui::Ui& inner) {
+    inner.set_min_width(inner.available_width());
+    const std::string text = update_available(release);
+    const gui::FontId font{inner.style().font_of(gui::TextStyle::body()).size, theme::family(theme::MEDIUM)};
+    const float label = gui::layout(inner.ctx(), gui::LayoutJob::single_line(text, font, p.ink_strong))->rect.width();
+    const float spacing = inner.spacing().item_spacing.x;
+    const float badge = banner_badge_width(inner.ctx());
+    // A window too narrow for one row puts the actions on a row of their own rather than over the text.
+    const bool one_row = badge + 4.0F + label + 2.0F * spacing + banner_actions_width(*this, inner) <= inner.available_width();
+    inner.horizontal([&](gui::Ui& row) {
+      banner_badge(row, p);
+      row.add_space(4.0F);
+      row.add(gui::Label(gui::RichText(text).with_family(theme::family(theme::MEDIUM)).with_color(p.ink_strong)).wrap());
+      if (one_row) {
+        row.with_layout(gui::Layout::right_to_left(gui::Align::Center),
+                        [&](gui::Ui& right) { banner_actions(right, p, release); });
+      }
+    });
+    if (!one_row) {
+      inner.allocate_ui_with_layout({inner.available_width(), inner.spacing().interact_size.y},
+                                    gui::Layout::right_to_left(gui::Align::Center),
+                                    [&](gui::Ui& right) { banner_actions(right, p, release); });
+    }
+  });
+  ui.add_space(BANNER_AFTER);
+}
+
+void LauncherUi::banner_actions(gui::Ui& ui, const theme::Palette& p, const Release& release) {
+  if (launcher_job) {
+    const frame::LauncherJobBar bar = frame::launcher_job_bar(*launcher_job);
+    if (bar.cancel) {
+      const gui::Response cancel = widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Cancel update"));
+      widgets::support::tooltip(cancel, tr::t("Stop waiting; the update can be started again later"));
+      if (cancel.clicked()) actions.push_back({UiAction::Send{cmd::Cancel{std::string(LAUNCHER_ID)}}});
+    }
+    widgets::progress(ui, bar.fraction, bar.text, p.accent, std::min(BANNER_BAR_WIDTH, std::max(0.0F, ui.available_width())));
+    return;
+  }
+  if (widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Dismiss")).clicked()) launcher_release.reset();
+  if (update_button(ui, capabilities.launcher_updates)) {
+    if (capabilities.launcher_updates) {
+      actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
+    } else {
+      widgets::open_external_link(ui.ctx(), launcher_download_link(release));
+    }
+  }
+  ui.add_space(8.0F);
+  widgets::hud_link(ui, tr::t("What's new"), release.html_url);
+}
+
+void LauncherUi::launcher_update_dialog(gui::Ui& ui, const Release& release, bool& close) {
+  const float window = dialog_kit::window_size(ui.ctx()).x;
+  dialog_kit::set_width(ui, std::max(0.0F, std::min(window - UPDATE_DIALOG_SIDE, UPDATE_DIALOG_WIDTH)));
+  const gui::Image mark{std::string(icons::BRAND_MARK)};
+  dialog_kit::title(ui, &mark, update_available(release), {});
+  const bool self_update = capabilities.launcher_updates;
+  dialog_kit::muted(ui, self_update ? tr::t("A new version is available. Would you like to relaunch with the updated version?")
+                                    : tr::t("A new version is available. Download it to replace this version?"));
+  ui.add_space(14.0F);
+  dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
+    widgets::hud_link(row, tr::t("What's new"), release.html_url);
+    row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
+      if (update_button(right, self_update)) {
+        if (self_update) {
+          actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
+        } else {
+          widgets::open_external_link(right.ctx(), launcher_download_link(release));
+        }
+        close = true;
+      }
+      if (dialog_kit::button(right, tr::t("Later"), UPDATE_LATER_WIDTH, widgets::ButtonTone::Outline).clicked()) {
+        close = true;
+      }
+    });
+  });
+}
+
+}  // namespace palevo_launcher_ui::app

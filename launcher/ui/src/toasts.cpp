@@ -1,0 +1,84 @@
+// Toasts: short messages in the window's bottom-right corner that go away by themselves or on a
+// click.
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/input_state.hpp>
+#include <gui/text.hpp>
+#include <gui/ui.hpp>
+#include <gui/widgets.hpp>
+
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/frame.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/theme.hpp"
+#include "widgets/support.hpp"
+
+namespace palevo_launcher_ui::app {
+
+namespace {
+
+constexpr float TOAST_WIDTH = 380.0F;
+constexpr gui::Vec2 TOAST_OFFSET{-20.0F, -46.0F};
+constexpr float TOAST_GAP = 6.0F;
+constexpr float TOAST_DOT = 6.0F;
+constexpr std::chrono::milliseconds TOAST_REPAINT{250};
+const gui::Id TOAST_AREA = gui::Id::make("palevo-launcher-toasts");
+
+gui::Frame toast_frame(const theme::Palette& p) {
+  gui::Frame frame;
+  frame.fill = p.canvas;
+  frame.stroke = {1.0F, p.line_strong};
+  frame.shadow = gui::Shadow{{0, 8}, 24, 0, gui::Color32{0, 0, 0, static_cast<std::uint8_t>(p.dark ? 140 : 36)}};
+  frame.inner_margin = gui::Margin{14.0F, 14.0F, 10.0F, 10.0F};
+  return frame;
+}
+
+}  // namespace
+
+void LauncherUi::draw_toasts(const gui::Context& ctx) {
+  const auto [now, screen] = ctx.input([](const gui::InputState& in) { return std::pair{in.time, in.screen_rect}; });
+  frame::take_toasts(toasts, toast_queue, now);
+  if (toasts.empty()) return;
+  ctx.request_repaint_after(TOAST_REPAINT);
+
+  const theme::Palette p = theme::palette(ctx);
+  std::optional<std::size_t> dismissed;
+  gui::Area(TOAST_AREA)
+      .order(gui::Order::Foreground)
+      .movable(false)
+      .pivot({1.0F, 1.0F})
+      .fixed_pos(screen.max + TOAST_OFFSET)
+      .show(ctx, [&](gui::Ui& column) {
+        column.set_min_width(TOAST_WIDTH);
+        column.set_max_width(TOAST_WIDTH);
+        column.spacing_mut().item_spacing.y = TOAST_GAP;
+        const float row_height = column.spacing().interact_size.y;
+        for (std::size_t i = 0; i < toasts.size(); ++i) {
+          const Toast& toast = toasts[i];
+          const std::string text = i18n::translate::msg(toast.text);
+          const auto shown = toast_frame(p).show(column, [&](gui::Ui& inner) {
+            inner.set_min_width(inner.available_width());
+            inner.allocate_ui_with_layout({inner.available_width(), row_height},
+                                          gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& row) {
+                                            row.set_min_height(row_height);
+                                            const auto [dot, unused] =
+                                                row.allocate_exact_size({TOAST_DOT, TOAST_DOT}, gui::Sense::hover());
+                                            (void)unused;
+                                            row.painter().rect_filled(dot, {}, toast.kind == ToastKind::Error ? p.bad : p.good);
+                                            row.add(gui::Label(gui::RichText(text).with_color(p.ink)).wrap());
+                                          });
+          });
+          const gui::Response r = column.interact(shown.response.rect(), TOAST_AREA.with(i), gui::Sense::click());
+          widgets::support::report_button(r, text);
+          if (r.clicked()) dismissed = i;
+        }
+      });
+  if (dismissed) toasts.erase(toasts.begin() + static_cast<std::ptrdiff_t>(*dismissed));
+}
+
+}  // namespace palevo_launcher_ui::app
