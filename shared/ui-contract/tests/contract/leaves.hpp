@@ -39,8 +39,12 @@ struct TipText : contract::Component<TipText> {
 
   gui::Vec2 size{80.0F, 20.0F};
   std::optional<contract::Activation> activation{};
+  std::optional<float>* seen_width = nullptr;  // the measure room's width, for tests that ask
 
-  gui::Vec2 measure(contract::MeasureCx<TipText>&) const { return size; }
+  gui::Vec2 measure(contract::MeasureCx<TipText>& m) const {
+    if (seen_width != nullptr) *seen_width = m.room.width;
+    return size;
+  }
   void update(gui::Ui&, contract::Cx<TipText>& cx) const {
     if (activation) cx.activate(*activation);
   }

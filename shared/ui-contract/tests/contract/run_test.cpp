@@ -5,7 +5,10 @@
 
 #include <gui/context.hpp>
 #include <gui/containers.hpp>
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,6 +95,54 @@ TEST(RunDriver, PaintsTheLeafWithItsStyle) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// The leaves drawn headless: each fills its rectangle with its style's ink. The image is kept in
+// the temporary folder for a person to look at.
+TEST(RunDriver, LeavesDrawHeadless) {
+  auto surface = gui::headless::Surface::create(240, 120);
+  ASSERT_TRUE(surface) << surface.error();
+  Harness h;
+  std::vector<gui::Rect> rects;
+  gui::ColorImage image;
+  for (int i = 0; i < 2; ++i) {
+    rects.clear();
+    const auto output = h.frame([&](const gui::Context& c) {
+      gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
+        rects.push_back(TipText{}.show(ui).rect());
+        rects.push_back(TipText{}.fill(1).show(ui).rect());
+        rects.push_back(TipText{}.show_at(ui, {{150, 80}, {230, 110}}).rect());
+      });
+    });
+    image = surface->render(output, gui::Color32{255, 255, 255, 255});
+  }
+  (void)gui::png::write_file(std::filesystem::temp_directory_path() / "contract_leaves.png", image);
+  ASSERT_EQ(rects.size(), 3U);
+  EXPECT_GT(rects[1].width(), rects[0].width());  // fill 1 takes the panel's width
+  EXPECT_EQ(rects[2], (gui::Rect{{150, 80}, {230, 110}}));
+  for (const gui::Rect& r : rects) {
+    const auto x = static_cast<std::size_t>(r.center().x);
+    const auto y = static_cast<std::size_t>(r.center().y);
+    EXPECT_EQ(image.pixels[y * image.size[0] + x], (gui::Color32{10, 20, 30, 255}));
+  }
+}
+
+TEST(RunDriver, APlacedLeafMeasuresInItsRectangle) {
+  Harness h;
+  std::optional<float> placed;
+  std::optional<float> in_flow;
+  float available = 0.0F;
+  in_frame(h, [&](gui::Ui& ui) {
+    available = ui.available_rect_before_wrap().width();
+    TipText a;
+    a.seen_width = &in_flow;
+    (void)std::move(a).show(ui);
+    TipText b;
+    b.seen_width = &placed;
+    (void)std::move(b).show_at(ui, {{10, 10}, {50, 30}});
+  });
+  EXPECT_EQ(placed, 40.0F);
+  EXPECT_EQ(in_flow, available);
 }
 
 TEST(RunDriver, SizingPassClaimsNoIdAndRunsNoPasses) {

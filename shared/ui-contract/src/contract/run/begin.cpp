@@ -6,6 +6,7 @@
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/runtime/env/overrides.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
+#include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
 namespace tovrin_ui_contract::contract::run {
@@ -24,6 +25,7 @@ Begun begin(Erased& holder, gui::Ui& ui) {
   const gui::Context& ctx = ui.ctx();
   Begun b{.ctx = ctx};
   b.facts = holder.facts();
+  runtime::memory::dispose_evicted(ctx);
   b.shape = holder.shape();
   b.sizing = ui.is_sizing_pass();
   b.inspecting = !b.sizing && runtime::inspect::records_nodes(ctx);
