@@ -19,6 +19,7 @@
 #include "leaves.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
@@ -215,6 +216,38 @@ TEST(RunDriver, ActivationFlagsAndCommands) {
     EXPECT_EQ(out->programmatic_click, c.programmatic) << c.name;
     EXPECT_EQ(!fired.empty(), c.fired) << c.name;
   }
+}
+
+// A leaf that opens a command scope for keyboard commands.
+struct ScopedTip : contract::Component<ScopedTip> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "run_test::ScopedTip", .role = 1};
+  static constexpr tovrin_keymap::scope::CommandScope COMMAND_SCOPE{"test.list"};
+  using Style = contract_leaves::TipStyle;
+  using StyleKey = contract_leaves::TipKey;
+  static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
+                                                               const tovrin_ui_contract::style::cx::StyleCx& cx) {
+    return TipText::style(k, cx);
+  }
+  contract::Response finish(contract::Cx<ScopedTip>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST(RunDriver, OnlyALeafWithACommandScopeRegistersIt) {
+  Harness h;
+  gui::Id scoped;
+  gui::Id plain;
+  bool scoped_known = false;
+  bool plain_known = true;
+  in_frame(h, [&](gui::Ui& ui) {
+    scoped = ScopedTip{}.show(ui).id();
+    plain = TipText{}.show(ui).id();
+    runtime::pass_state::with<runtime::commands::board::Board>(
+        ui.ctx(), [&](runtime::commands::board::Board& b) noexcept {
+          scoped_known = b.instances.index.contains(scoped);
+          plain_known = b.instances.index.contains(plain);
+        });
+  });
+  EXPECT_TRUE(scoped_known);
+  EXPECT_FALSE(plain_known);
 }
 
 // ---- Ids ----
