@@ -1,0 +1,392 @@
+#pragma once
+// The erased seams of a component run: the holder (`Erased`), the component during one pass
+// (`ErasedPass`) and the shape strategy (`ShapeHooks`), with the records the run driver hands
+// between its steps. The generic code that implements them is in component.hpp.
+
+#include <gui/id.hpp>
+#include <gui/response.hpp>
+#include <gui/ui.hpp>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+#include <absl/functional/function_ref.h>
+
+#include <tovrin_keymap/scope.hpp>
+#include <tovrin_theme/variant.hpp>
+
+#include "tovrin_ui_contract/contract/facts.hpp"
+#include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/keys/intents.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
+#include "tovrin_ui_contract/style/key.hpp"
+
+namespace tovrin_ui_contract::runtime::commands {
+struct ResolvedCommand;
+}  // namespace tovrin_ui_contract::runtime::commands
+namespace tovrin_ui_contract::runtime::env::overrides {
+struct ThemeScope;
+}  // namespace tovrin_ui_contract::runtime::env::overrides
+namespace tovrin_ui_contract::runtime::memory {
+class MemoryStage;
+}  // namespace tovrin_ui_contract::runtime::memory
+namespace tovrin_ui_contract::style::look {
+class StyleView;
+}  // namespace tovrin_ui_contract::style::look
+namespace tovrin_ui_contract::style::tokens {
+struct UiTokens;
+}  // namespace tovrin_ui_contract::style::tokens
+
+namespace tovrin_ui_contract::contract {
+
+class Erased;
+class ErasedPass;
+class ShapeHooks;
+struct CxCore;
+
+// Where a component goes: in its parent's flow, or at a given rectangle.
+struct Placement {
+  enum class Tag : std::uint32_t { InFlow = 0, At = 1 };
+  Tag tag = Tag::InFlow;
+  gui::Rect rect{};
+
+  static constexpr Placement in_flow() { return {}; }
+  static constexpr Placement at(gui::Rect r) { return {Tag::At, r}; }
+  bool is_at() const { return tag == Tag::At; }
+};
+
+// A rectangle that contains nothing: unions with it give the other rectangle.
+inline constexpr gui::Rect EMPTY_RECT{{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()},
+                                      {-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}};
+
+// How a component was activated this pass.
+struct Activation {
+  enum class Kind : std::uint8_t { None, Click, Keyboard };
+  Kind kind = Kind::None;
+  std::uint32_t mods = 0;  // the modifier keys of a keyboard activation
+};
+
+// The style variant a component is shown in, with its provider facts: the provider's typed answer,
+// else the default (unnamed, emphasis 2, tone 0).
+struct Variants {
+  tovrin_theme::variant::Variant variant = default_variant();
+  bool from_provider = false;
+
+  static tovrin_theme::variant::Variant default_variant() {
+    using V = tovrin_theme::variant::Variant;
+    return V{V::Look{static_cast<tovrin_theme::variant::Emphasis>(2), static_cast<tovrin_theme::variant::Tone>(0)}};
+  }
+};
+
+// An application value of the environment that may answer a variant for a style-key type. An
+// answer counts only when it names the asking key type.
+struct VariantProvider {
+  std::function<std::optional<std::pair<runtime::type_id::TypeId, tovrin_theme::variant::Variant>>(
+      runtime::type_id::TypeId)>
+      answer{};
+};
+
+// The style step's input, built by the begin step.
+struct StyleRequest {
+  const gui::Context* ctx = nullptr;
+  const runtime::env::Scoped* scoped = nullptr;
+  style::key::EnvKey env_key{};
+  std::uint8_t option = 0;
+  Variants variants{};
+  std::uint64_t pass = 0;
+};
+
+// The text of a component's tooltip, and one for its disabled state.
+struct TooltipSpec {
+  props::Label main{};
+  props::Label disabled{};
+};
+
+using CloseReason = std::uint8_t;
+// What a mount host calls where the component belongs: the ui, an optional placement of its own and
+// an optional environment override.
+using PassesFn = absl::FunctionRef<void(gui::Ui&, const std::optional<gui::Rect>&, const runtime::env::Env*)>;
+
+namespace run {
+
+// The plain in-place host: runs the passes at once, in the given ui.
+struct Inline {
+  void run(gui::Id, gui::Ui& ui, const runtime::env::Env&, PassesFn passes) const { passes(ui, std::nullopt, nullptr); }
+  std::optional<CloseReason> dismissed() const { return std::nullopt; }
+};
+
+// Mount hosts; the container engine adds its own.
+using Host = std::variant<Inline>;
+
+// Boxed content drawn into a tooltip, taken by the report steps when the tooltip shows.
+using TooltipContent = std::function<void(gui::Ui&)>;
+
+// The env step's record.
+struct EnvStep {
+  props::Label label{};
+  std::shared_ptr<const std::string> label_text{};  // a shared or translated label
+  std::shared_ptr<const runtime::commands::ResolvedCommand> command{};
+  std::uint8_t shortcut_shown = 0;
+  std::uint8_t flag = 0;
+  std::uint8_t option = 0;
+  std::uint8_t second_option = 0;
+  Variants variants{};
+
+  // The label as text: empty without one.
+  std::string_view text() const;
+};
+
+// What the begin step hands the rest of the run.
+struct Begun {
+  props::Common common{};
+  EnvStep env{};
+  TypeFacts facts{};
+  gui::Context ctx;
+  runtime::env::Env scoped{};
+  std::shared_ptr<const style::look::StyleView> style{};
+  gui::Id id{};
+  std::optional<runtime::env::Env> command_env{};
+  bool sizing = false;
+  bool inspecting = false;
+  std::uint8_t shape = 0;
+
+  const runtime::env::Env& env_of_run() const { return command_env ? *command_env : scoped; }
+};
+
+// What the measure step is handed.
+struct MeasureRoom {
+  std::uint64_t report_kind = 0;
+  std::uint64_t report_key = 0;
+  std::optional<float> width{};
+  std::optional<float> cap{};
+  bool wraps = false;
+  bool reports_overflow = false;
+  bool copied_room = false;
+};
+
+// What the measure step answers.
+struct MeasureOutcome {
+  std::optional<float> offered_width{};
+  gui::Vec2 measured{};
+  gui::Vec2 sized{};
+  bool shows_nothing = false;
+  bool copied_room = false;
+};
+
+// The facts assembled after the begin step, read by the sense, update, paint and report steps.
+struct RunFacts {
+  std::array<std::uint64_t, 2> variant_words{};
+  std::optional<std::string_view> description{};
+  std::string_view label{};
+  std::optional<TooltipSpec> tooltip{};
+  std::shared_ptr<const runtime::commands::ResolvedCommand> command{};
+  gui::Id id{};
+  const EnvStep* env = nullptr;
+  float edge_inset = 0.0F;
+  std::uint32_t level = 0;
+  std::uint8_t toggled = 2;
+  std::uint8_t autofocus = 2;
+  bool enabled = true;
+  bool read_only = false;
+  bool further = false;
+  std::uint8_t access_byte = 0;
+};
+
+// What the passes of a run share.
+struct RunRecord {
+  MeasureOutcome outcome{};
+  gui::Context ctx;
+  gui::Id id{};
+  std::uint8_t shape = 0;
+  bool inspecting = false;
+  ErasedPass* pass = nullptr;
+  TypeFacts facts{};
+  const runtime::env::Env* env = nullptr;
+  const style::look::StyleView* style = nullptr;
+  const RunFacts* run_facts = nullptr;
+  gui::Id parent{};
+  std::optional<TooltipContent>* tooltip = nullptr;
+  Placement placement{};
+  bool shows_nothing_or_copied = false;
+  bool copied_room = false;
+  bool sizing = false;
+  bool passes_ran = false;
+  bool activated = false;
+  std::optional<std::uint8_t> activation_source{};
+};
+
+// The sense steps' record for the rest of the pass.
+struct HostStep {
+  gui::Rect rect{};
+  std::optional<std::uint64_t> arena{};
+  gui::Ui* ui = nullptr;
+};
+
+}  // namespace run
+
+// The pass core of a run: the toolkit facts and the results the steps leave for one another. Taken
+// from a per-thread pool by run depth and cleared keeping its capacity.
+struct CxCore {
+  gui::Context ctx;
+  std::optional<gui::Response> response{};
+  gui::Id parent{};
+  std::shared_ptr<const runtime::commands::ResolvedCommand> command{};
+  runtime::keys::intents::Intents intents{};
+  runtime::memory::MemoryStage* stage = nullptr;
+  const run::RunFacts* facts = nullptr;
+  const runtime::env::Env* env = nullptr;
+  Activation activation{};
+  std::optional<std::uint8_t> activation_source{};
+  std::uint8_t line_kind = 0;
+  std::array<float, 2> line{std::nanf(""), std::nanf("")};
+  gui::Rect paint_rect = EMPTY_RECT;
+  bool clicked = false;
+  bool programmatic_click = false;
+  bool changed = false;
+  bool shortcut = false;
+  bool has_part_results = false;
+
+  void clear(gui::Context context);
+};
+
+// The shape strategy of a run: leaves, bodies or collections. Operations that depend on the
+// component get its fill setting; a container's hooks hold their component themselves.
+class ShapeHooks {
+ public:
+  virtual ~ShapeHooks() = default;
+  virtual std::uint8_t shape() const = 0;
+  virtual bool in_flow() const = 0;
+  virtual bool declares_parts() const = 0;
+  virtual bool shows_label() const = 0;
+  virtual run::Host host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, std::string_view label,
+                         gui::Vec2 sized) = 0;
+  virtual void dismissed(CxCore& core, CloseReason reason) = 0;
+  virtual std::optional<gui::Id> focus() const = 0;
+  virtual gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) const = 0;
+  virtual bool fills_width(std::uint8_t fill) const = 0;
+  virtual std::optional<float> first_line(float height) const = 0;
+  virtual bool first_is_row_line() const = 0;
+  virtual bool member() const = 0;
+  virtual bool fills_width_only(std::uint8_t fill) const = 0;
+  virtual std::uint8_t sense(std::uint8_t request) const = 0;
+  virtual std::optional<std::uint64_t> arena() const = 0;
+  virtual gui::Vec2 pad(const style::tokens::UiTokens* tokens) const = 0;
+  virtual gui::Vec2 extent() const = 0;
+  virtual gui::Vec2 measured_extent() const = 0;
+  virtual gui::Vec2 pass_extent() const = 0;
+  virtual std::uint8_t overflow() const = 0;
+  virtual void read(const gui::Context& ctx, gui::Id id, bool registration_suspended) const = 0;
+  virtual std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const = 0;
+  virtual const runtime::env::overrides::ThemeScope* theme_scope() const = 0;
+  virtual std::optional<std::uint8_t> fit_rank() const = 0;
+  virtual std::optional<gui::Id> memory_owner() const = 0;
+  virtual void parts(CxCore& core) = 0;
+  virtual void sensed(CxCore& core) = 0;
+  virtual void updated(CxCore& core) = 0;
+  virtual void apply(CxCore& core) = 0;
+  virtual void content(CxCore& core, gui::Ui& ui) = 0;
+  virtual void settle(CxCore& core) = 0;
+  virtual void record(const gui::Context& ctx, gui::Id id) = 0;
+  // The regions of a body: (id, width, height).
+  virtual std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const = 0;
+};
+
+// The component during one pass of its run. Operations that depend on the component type are
+// virtual; those that merely ask the shape hooks are plain members.
+class ErasedPass {
+ public:
+  ErasedPass(ShapeHooks& hooks, CxCore& core) : hooks_(&hooks), core_(&core) {}
+  virtual ~ErasedPass() = default;
+
+  CxCore& core() const { return *core_; }
+  virtual gui::Vec2 measure_content(const gui::Ui& ui, const run::MeasureRoom& room) = 0;
+  virtual void update(gui::Ui& ui) = 0;
+  virtual void paint(gui::Ui& ui) = 0;
+  virtual float paint_outset() const = 0;
+  virtual bool changed() const = 0;
+  virtual bool activated() const = 0;
+  virtual std::optional<std::string> value_text() const = 0;
+
+  std::uint8_t shape() const { return hooks_->shape(); }
+  bool declares_parts() const { return hooks_->declares_parts(); }
+  bool in_flow() const { return hooks_->in_flow(); }
+  std::optional<gui::Id> focus() const { return hooks_->focus(); }
+  std::optional<float> first_line(float height) const { return hooks_->first_line(height); }
+  bool first_is_row_line() const { return hooks_->first_is_row_line(); }
+  bool member() const { return hooks_->member(); }
+  std::optional<std::uint64_t> arena() const { return hooks_->arena(); }
+  std::uint8_t overflow() const { return hooks_->overflow(); }
+  std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const { return hooks_->regions(each); }
+  void sensed() { hooks_->sensed(*core_); }
+  void updated() { hooks_->updated(*core_); }
+  void apply() { hooks_->apply(*core_); }
+  void content(gui::Ui& ui) { hooks_->content(*core_, ui); }
+  void settle() { hooks_->settle(*core_); }
+  void dismissed(CloseReason reason) { hooks_->dismissed(*core_, reason); }
+
+ private:
+  ShapeHooks* hooks_;
+  CxCore* core_;
+};
+
+// What `with_cx` calls with the pass view.
+using RunPassesFn = absl::FunctionRef<void(ErasedPass&)>;
+
+// The holder of a component for its whole run.
+class Erased {
+ public:
+  explicit Erased(ShapeHooks& hooks) : hooks_(&hooks) {}
+  virtual ~Erased() = default;
+  Erased(const Erased&) = delete;
+  Erased& operator=(const Erased&) = delete;
+
+  virtual const TypeFacts& facts() const = 0;
+  virtual const props::Common& common() const = 0;
+  virtual props::Common take_common() = 0;
+  virtual Variants variants(const VariantProvider* provider) const = 0;
+  virtual const std::shared_ptr<const style::look::StyleView>& style(const StyleRequest& request) = 0;
+  virtual bool value(runtime::memory::MemoryStage& stage, gui::Id id, bool sizing) = 0;
+  virtual std::uint8_t fills() const = 0;
+  virtual bool cut_first() const = 0;
+  virtual gui::Vec2 measure_content(const gui::Ui& ui, const run::MeasureRoom& room) = 0;
+  virtual gui::Vec2 measured_extent() const = 0;
+  virtual gui::Vec2 pass_extent() const = 0;
+  virtual void with_cx(CxCore& core, RunPassesFn passes) = 0;
+
+  std::uint8_t shape() const { return hooks_->shape(); }
+  bool declares_parts() const { return hooks_->declares_parts(); }
+  void read(const gui::Context& ctx, gui::Id id, bool suspended) const { hooks_->read(ctx, id, suspended); }
+  std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const { return hooks_->instance_scope(); }
+  const runtime::env::overrides::ThemeScope* theme_scope() const { return hooks_->theme_scope(); }
+  std::optional<std::uint8_t> fit_rank() const { return hooks_->fit_rank(); }
+  std::optional<gui::Id> memory_owner() const { return hooks_->memory_owner(); }
+  bool in_flow() const { return hooks_->in_flow(); }
+  bool fills_width() const { return hooks_->fills_width(fills()); }
+  std::uint8_t overflow() const { return hooks_->overflow(); }
+  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured) const {
+    return hooks_->sized(ui, id, measured, fills());
+  }
+  std::optional<std::uint64_t> arena() const { return hooks_->arena(); }
+  gui::Vec2 extent() const { return hooks_->extent(); }
+  gui::Vec2 pad(const style::tokens::UiTokens* tokens) const { return hooks_->pad(tokens); }
+  run::Host host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, std::string_view label, gui::Vec2 sized) {
+    return hooks_->host(ui, env, id, label, sized);
+  }
+  void record(const gui::Context& ctx, gui::Id id) { hooks_->record(ctx, id); }
+
+ protected:
+  ShapeHooks& hooks() const { return *hooks_; }
+
+ private:
+  ShapeHooks* hooks_;
+};
+
+}  // namespace tovrin_ui_contract::contract

@@ -1,0 +1,49 @@
+#pragma once
+// What the pipeline, the inspector and the accessibility report know of a component type without
+// holding one: a constant per type.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "tovrin_ui_contract/runtime/type_id.hpp"
+
+namespace tovrin_ui_contract::contract {
+
+// Accessibility role codes beyond the platform's role range.
+namespace role {
+inline constexpr std::uint8_t NO_NODE = 182;     // the type has no node of its own
+inline constexpr std::uint8_t SCOPE_ONLY = 183;  // the type only opens an accessibility scope
+}  // namespace role
+
+enum class Flag : std::uint8_t {
+  Overlay,        // the overlay group of the passes runs for it
+  BarRule,        // a rule of a bar (the divider is one)
+  OwnArena,       // senses in an arena of its own, so a body reads its sensing early
+  DeclaresParts,  // declares parts whatever its shape hooks answer
+  Shortcut,       // shows its command's shortcut unless the env step hides it
+  KeysFirst,      // handles its keys before its parts
+  ClicksOnPress,  // counts a press as its activation
+  EditsValue,     // its value is edited in place and settled at the end of the run
+};
+
+struct Flags {
+  std::uint32_t bits = 0;
+
+  constexpr bool has(Flag f) const { return (bits >> static_cast<unsigned>(f) & 1U) != 0; }
+  constexpr Flags with(Flag f) const { return {bits | 1U << static_cast<unsigned>(f)}; }
+  friend constexpr bool operator==(Flags, Flags) = default;
+};
+
+struct TypeFacts {
+  std::string_view type_name{};  // the full namespace path
+  std::uint8_t role = role::NO_NODE;
+  std::array<std::uint8_t, 3> extra_roles{};
+  std::uint8_t extra_role_count = 0;
+  Flags flags{};
+
+  // The type's id word: stable across builds, since it hashes the name given here.
+  constexpr std::uint64_t id() const { return runtime::type_id::fnv1a(type_name); }
+};
+
+}  // namespace tovrin_ui_contract::contract

@@ -1,0 +1,115 @@
+#pragma once
+// The props every component carries at its start, and the builders that set them.
+
+#include <gui/id.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include <tovrin_i18n/words.hpp>
+
+namespace tovrin_keymap::command {
+struct CommandRef;
+}  // namespace tovrin_keymap::command
+
+namespace tovrin_ui_contract::contract::props {
+
+struct AutoId {
+  friend constexpr bool operator==(AutoId, AutoId) = default;
+};
+struct SaltId {
+  std::uint64_t salt = 0;
+  friend constexpr bool operator==(SaltId, SaltId) = default;
+};
+using IdKey = std::variant<AutoId, SaltId, gui::Id>;
+
+// A word key shows its translation, else its default (English) text.
+using WordKey = tovrin_i18n::words::Word;
+
+class Label {
+ public:
+  Label() = default;
+  static Label text(std::string_view static_text) { return Label(Kind{static_text}); }
+  static Label shared(std::shared_ptr<const std::string> text) { return Label(Kind{std::move(text)}); }
+  static Label key(std::string_view id, std::string_view english) { return Label(Kind{WordKey{id, english, {}}}); }
+  static Label word(WordKey w) { return Label(Kind{w}); }
+
+  bool empty() const { return std::holds_alternative<std::monostate>(kind_); }
+  const std::string_view* static_text() const { return std::get_if<std::string_view>(&kind_); }
+  const std::shared_ptr<const std::string>* shared_text() const { return std::get_if<std::shared_ptr<const std::string>>(&kind_); }
+  const WordKey* word_key() const { return std::get_if<WordKey>(&kind_); }
+
+ private:
+  using Kind = std::variant<std::monostate, std::string_view, std::shared_ptr<const std::string>, WordKey>;
+  explicit Label(Kind k) : kind_(std::move(k)) {}
+  Kind kind_{};
+};
+
+// Setting bytes that mean "take the environment's".
+inline constexpr std::uint8_t INHERIT_FLAG = 2;
+inline constexpr std::uint8_t INHERIT_OPTION = 2;
+inline constexpr std::uint8_t INHERIT_SECOND_OPTION = 255;
+
+// How a leaf takes the room its parent offers: 0 both axes, 1 the width, 2 nothing, other values
+// the width where the parent stretches its children.
+enum Fill : std::uint8_t { FILL_BOTH = 0, FILL_WIDTH = 1, FILL_NONE = 2, FILL_STRETCHED = 3 };
+
+struct Common {
+  IdKey id{};
+  Label label{};
+  std::shared_ptr<const tovrin_keymap::command::CommandRef> command{};
+  std::uint8_t show_shortcut = 0;
+  std::uint8_t flag = INHERIT_FLAG;  // 1 set, 0 clear, 2 the environment's
+  std::uint8_t option = INHERIT_OPTION;
+  std::uint8_t second_option = INHERIT_SECOND_OPTION;
+  std::uint8_t fill = FILL_NONE;
+  Label tooltip{};
+  Label tooltip_disabled{};
+  Label description{};
+
+  // What `take_common` leaves behind: every prop at its default except the fill setting, which the
+  // shape hooks read from the component for the rest of the run.
+  Common taken() && {
+    Common out = std::move(*this);
+    *this = Common{};
+    fill = out.fill;
+    return out;
+  }
+};
+
+// The builders every component gets; each takes the component and answers it with one prop set.
+template <class W>
+class Props {
+ public:
+  W&& id(gui::Id explicit_id) && { return set([&](Common& c) { c.id = explicit_id; }); }
+  W&& salt(std::uint64_t s) && { return set([&](Common& c) { c.id = SaltId{s}; }); }
+  W&& label(Label l) && { return set([&](Common& c) { c.label = std::move(l); }); }
+  W&& command(std::shared_ptr<const tovrin_keymap::command::CommandRef> ref) && {
+    return set([&](Common& c) { c.command = std::move(ref); });
+  }
+  W&& show_shortcut(bool on = true) && { return set([&](Common& c) { c.show_shortcut = on ? 1 : 0; }); }
+  W&& tooltip(Label l) && { return set([&](Common& c) { c.tooltip = std::move(l); }); }
+  W&& tooltip_disabled(Label l) && { return set([&](Common& c) { c.tooltip_disabled = std::move(l); }); }
+  W&& description(Label l) && { return set([&](Common& c) { c.description = std::move(l); }); }
+  W&& fill(std::uint8_t f) && { return set([&](Common& c) { c.fill = f; }); }
+  W&& flag(bool on) && { return set([&](Common& c) { c.flag = on ? 1 : 0; }); }
+  W&& option(std::uint8_t v) && { return set([&](Common& c) { c.option = v; }); }
+  W&& second_option(std::uint8_t v) && { return set([&](Common& c) { c.second_option = v; }); }
+
+  const Common& common() const { return common_; }
+  Common& common_mut() { return common_; }
+
+ private:
+  template <class F>
+  W&& set(F&& f) {
+    f(common_);
+    return static_cast<W&&>(*this);
+  }
+  Common common_{};
+};
+
+}  // namespace tovrin_ui_contract::contract::props

@@ -1,0 +1,93 @@
+#pragma once
+// The run driver: the one place that knows the order of a component run's steps.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "tovrin_ui_contract/contract/erased.hpp"
+
+namespace tovrin_ui_contract::contract::run {
+
+enum class Step : std::uint8_t {
+  Env, Style, Id, Value, Measure, Place, Parts, Sense, Update, Overlay, Apply, State, Paint, Content, Settle,
+  Report, Finish,
+};
+
+struct StepRow {
+  std::uint8_t index = 0;
+  std::uint8_t name_start = 0;
+  std::uint8_t name_length = 0;
+  bool leaf = true;
+  bool body = true;
+  bool collection = true;
+};
+
+// The step names as one run of text.
+inline constexpr std::string_view STEP_NAMES =
+    "envstyleidvaluemeasureplacepartssenseupdateoverlayapplystatepaintcontentsettlereportfinish";
+
+namespace detail {
+constexpr std::array<std::uint8_t, 17> STEP_LENGTHS{3, 5, 2, 5, 7, 5, 5, 5, 6, 7, 5, 5, 5, 7, 6, 6, 6};
+constexpr std::array<StepRow, 17> make_steps() {
+  std::array<StepRow, 17> rows{};
+  std::uint8_t at = 0;
+  for (std::uint8_t i = 0; i < rows.size(); ++i) {
+    rows[i] = {i, at, STEP_LENGTHS[i], static_cast<Step>(i) != Step::Content, true, true};
+    at = static_cast<std::uint8_t>(at + STEP_LENGTHS[i]);
+  }
+  return rows;
+}
+}  // namespace detail
+
+// Every step applies to every shape except "content" to leaves.
+inline constexpr std::array<StepRow, 17> STEPS = detail::make_steps();
+static_assert(detail::STEP_LENGTHS[16] + STEPS[16].name_start == STEP_NAMES.size());
+
+constexpr std::string_view step_name(Step s) {
+  const StepRow& r = STEPS[static_cast<std::size_t>(s)];
+  return STEP_NAMES.substr(r.name_start, r.name_length);
+}
+constexpr bool applies(Step s, std::uint8_t shape) {
+  const StepRow& r = STEPS[static_cast<std::size_t>(s)];
+  return shape == 0 ? r.leaf : shape == 1 ? r.body : r.collection;
+}
+// Records the step with the inspector when the run inspects and the step applies to its shape.
+void record(const gui::Context& ctx, gui::Id id, bool inspecting, std::uint8_t shape, Step s);
+
+// Runs one component, bound to its context's held pass state when one is held.
+void run(Erased& holder, gui::Ui& ui, Placement placement, std::optional<TooltipContent> tooltip) noexcept;
+// `run` without the pass-state binding.
+void run_in_context(Erased& holder, gui::Ui& ui, Placement placement, std::optional<TooltipContent>& tooltip) noexcept;
+// One component's steps.
+void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<TooltipContent>& tooltip) noexcept;
+// The passes of a run under its mount host; answers whether they ran.
+bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<TooltipContent>& tooltip,
+                const Begun& begun, const RunFacts& facts, const MeasureOutcome& outcome,
+                runtime::memory::MemoryStage& stage) noexcept;
+
+// The pass core of the run at `depth`, cleared; the pool keeps what it held before.
+CxCore& blank_core(const gui::Context& ctx, std::size_t depth);
+
+// The begin step: env, style and id.
+Begun begin(Erased& holder, gui::Ui& ui);
+
+// The scope of a component with a theme scope of its own; the parent when it has none.
+runtime::env::Env scoped_env(const gui::Context& ctx, const runtime::env::Env& parent,
+                             const runtime::env::overrides::ThemeScope* theme);
+
+// The range of shapes a step painted into a layer in one pass.
+struct ShapeRange {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  std::uint64_t pass = 0;
+  gui::LayerId layer{};
+};
+
+// Blanks the shapes of the ranges painted in the current pass, keeping each entry's clip; ranges of
+// older passes and shapes past the end of the layer's list are skipped.
+void take_back(const gui::Context& ctx, std::span<const ShapeRange> ranges);
+
+}  // namespace tovrin_ui_contract::contract::run

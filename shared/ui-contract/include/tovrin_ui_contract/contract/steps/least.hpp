@@ -1,0 +1,26 @@
+#pragma once
+// The steps of the run that later work fills in: measure, sense, update, state, paint and report.
+// Each has its final signature; their bodies are the initial answer that lets a leaf run end to end.
+
+#include <optional>
+
+#include "tovrin_ui_contract/contract/erased.hpp"
+
+namespace tovrin_ui_contract::contract::steps {
+
+// The measure step: the measured and sized size of the component.
+run::MeasureOutcome measure(Erased& holder, gui::Ui& ui, const run::MeasureRoom& room, gui::Vec2 extent,
+                            runtime::memory::MemoryStage& stage, gui::Id id);
+// "place", "parts", "sense": none in a sizing pass.
+std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const std::optional<gui::Rect>& show_at,
+                                         const runtime::env::Env& env);
+// "update".
+void update_steps(run::RunRecord& run, const runtime::env::Env& env, run::HostStep& host);
+// "apply", "state".
+void state_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env, run::HostStep& host);
+// "paint", with the content step inside it.
+void paint_phase(run::RunRecord& run, gui::Ui& ui, run::HostStep& host);
+// "settle", "report".
+void report_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env, run::HostStep& host);
+
+}  // namespace tovrin_ui_contract::contract::steps

@@ -1,0 +1,25 @@
+#pragma once
+// Shapes already painted in the current pass, reached through the toolkit.
+
+#include <gui/id.hpp>
+
+#include <cstddef>
+#include <span>
+
+namespace gui {
+class Context;
+}  // namespace gui
+
+namespace tovrin_ui_contract::runtime::toolkit::shapes {
+
+struct Blank {
+  gui::LayerId layer{};
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
+
+// Replaces the shapes of each range by the empty shape, keeping their clips, under one write lock;
+// indexes past the end of a layer's list are skipped. Answers how many shapes were blanked.
+std::size_t blank(const gui::Context& ctx, std::span<const Blank> ranges);
+
+}  // namespace tovrin_ui_contract::runtime::toolkit::shapes

@@ -1,0 +1,68 @@
+#include "tovrin_ui_contract/contract/component.hpp"
+
+#include <tovrin_log/log.hpp>
+
+#include "tovrin_ui_contract/runtime/commands/records.hpp"
+
+namespace tovrin_ui_contract::contract {
+
+namespace {
+constexpr std::string_view CONTRACT_TARGET = "tovrin_ui_contract::contract";
+}  // namespace
+
+namespace detail {
+void fatal_slot_empty() { tovrin_log::fatal(CONTRACT_TARGET, "the show's slot holds the component"); }
+void fatal_not_held() { tovrin_log::fatal(CONTRACT_TARGET, "the component is held until `finish`"); }
+void fatal_no_style() { tovrin_log::fatal(CONTRACT_TARGET, "step 2 ran"); }
+void fatal_other_style() { tovrin_log::fatal(CONTRACT_TARGET, "the pipeline holds the style `Erased::style` gave"); }
+void fatal_no_output() { tovrin_log::fatal(CONTRACT_TARGET, "the pipeline finishes every run"); }
+void fatal_finish_twice() { tovrin_log::fatal(CONTRACT_TARGET, "`finish` runs once"); }
+void fatal_measure_finished() {
+  tovrin_log::fatal(CONTRACT_TARGET, "internal error: entered unreachable code: a measure never finishes the component");
+}
+
+style::cache::Request cache_request(const StyleRequest& request) {
+  style::cache::Request r;
+  r.ctx = request.ctx;
+  const runtime::env::Inherited& in = *request.scoped->inherited;
+  r.tokens = in.tokens.get();
+  r.env_key = request.env_key;
+  r.variant = request.variants.variant;
+  r.size = request.option;
+  r.app_values = in.values;
+  r.pass = request.pass;
+  return r;
+}
+}  // namespace detail
+
+void CxCore::clear(gui::Context context) {
+  ctx = std::move(context);
+  response.reset();
+  parent = {};
+  command.reset();
+  intents = {};
+  stage = nullptr;
+  facts = nullptr;
+  env = nullptr;
+  activation = {};
+  activation_source.reset();
+  line_kind = 0;
+  line = {std::nanf(""), std::nanf("")};
+  paint_rect = EMPTY_RECT;
+  clicked = false;
+  programmatic_click = false;
+  changed = false;
+  shortcut = false;
+  has_part_results = false;
+}
+
+namespace run {
+std::string_view EnvStep::text() const {
+  if (label_text) return *label_text;
+  if (const std::string_view* s = label.static_text()) return *s;
+  if (const tovrin_i18n::words::Word* w = label.word_key()) return w->english;
+  return {};
+}
+}  // namespace run
+
+}  // namespace tovrin_ui_contract::contract

@@ -1,0 +1,67 @@
+#include "tovrin_ui_contract/contract/leaf_hooks.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
+#include "tovrin_ui_contract/runtime/overlay.hpp"
+
+namespace tovrin_ui_contract::contract {
+
+namespace {
+// The measured size, or the larger room where filling is allowed.
+float leaf_fill_axis(bool allowed, float measured, float room) {
+  return allowed && std::isfinite(room) && room > measured ? room : measured;
+}
+}  // namespace
+
+gui::Vec2 leaf_size(const LeafRoom& room, gui::Vec2 measured, std::uint8_t fill) {
+  float rx = room.room.x;
+  float ry = room.room.y;
+  const LeafRoom::Bracket& b = room.bracket;
+  if (b.direction != 2 && room.fill_to_bracket[0] && b.bounds[0]) {
+    const float advance =
+        b.direction == 0 ? room.available.min.x - b.origin.min.x : b.origin.max.x - room.available.max.x;
+    const float left = std::max(0.0F, b.room.width() - advance);
+    if (std::isinf(rx)) rx = left;
+  }
+  if (b.direction != 2 && room.fill_to_bracket[1] && b.bounds[1]) {
+    const float left = std::max(0.0F, b.room.height() - (room.available.min.y - b.origin.min.y));
+    if (std::isinf(ry) && room.flow_axis == 1) ry = left;
+  }
+  const auto width = [&] { return leaf_fill_axis(!room.no_fill[0], measured.x, rx); };
+  switch (fill) {
+    case 0:
+      return {width(), leaf_fill_axis(!room.no_fill[1], measured.y, ry)};
+    case 1:
+      return {width(), measured.y};
+    case 2:
+      return measured;
+    default:
+      return room.stretch ? gui::Vec2{width(), measured.y} : measured;
+  }
+}
+
+LeafRoom leaf_room(const gui::Ui& ui) {
+  LeafRoom r;
+  r.available = ui.available_rect_before_wrap();
+  r.room = r.available.size();
+  const runtime::env::Env env = runtime::env::Env::of(ui);
+  if (env) {
+    if (const LeafFillEnv* f = env.inherited().values.find<LeafFillEnv>()) {
+      r.bracket = f->bracket;
+      r.fill_to_bracket = f->fill_to_bracket;
+      r.flow_axis = f->flow_axis;
+      r.no_fill = f->no_fill;
+      r.stretch = f->stretch;
+    }
+  }
+  return r;
+}
+
+void LeafHooks::read(const gui::Context& ctx, gui::Id id, bool registration_suspended) const {
+  if (!scope_ || registration_suspended) return;
+  runtime::commands::board::register_in(ctx, *scope_, id, runtime::overlay::drawing_parent(ctx));
+}
+
+}  // namespace tovrin_ui_contract::contract

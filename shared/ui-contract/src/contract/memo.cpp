@@ -1,0 +1,53 @@
+#include "tovrin_ui_contract/contract/memo.hpp"
+
+#include <tovrin_hash/siphash13.hpp>
+#include <tovrin_keymap/command.hpp>
+
+#include "tovrin_ui_contract/contract/props.hpp"
+
+namespace tovrin_ui_contract::contract::memo {
+
+namespace {
+std::uint64_t memo_text_word(std::string_view text) { return tovrin_hash::siphash13::hash(text); }
+
+void memo_label(const props::Label& label, MemoKey& out) {
+  if (const std::string_view* s = label.static_text()) {
+    out.push(1);
+    out.push64(memo_text_word(*s));
+  } else if (const auto* shared = label.shared_text()) {
+    out.push(2);
+    out.push64(*shared ? memo_text_word(**shared) : 0);
+  } else if (const auto* w = label.word_key()) {
+    out.push(3);
+    out.push64(memo_text_word(w->id));
+  } else {
+    out.push(0);
+  }
+}
+}  // namespace
+
+void key(const props::Common& common, MemoKey& out) {
+  std::visit(
+      [&](const auto& k) {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, props::AutoId>) {
+          out.push(0);
+        } else if constexpr (std::is_same_v<K, props::SaltId>) {
+          out.push(1);
+          out.push64(k.salt);
+        } else {
+          out.push(2);
+          out.push64(k.value());
+        }
+      },
+      common.id);
+  memo_label(common.label, out);
+  out.push64(common.command ? memo_text_word(common.command->key_text()) : 0);
+  out.push(static_cast<std::uint32_t>(common.show_shortcut) | static_cast<std::uint32_t>(common.flag) << 8U |
+           static_cast<std::uint32_t>(common.option) << 16U | static_cast<std::uint32_t>(common.second_option) << 24U);
+  out.push(common.fill);
+  memo_label(common.tooltip, out);
+  memo_label(common.description, out);
+}
+
+}  // namespace tovrin_ui_contract::contract::memo

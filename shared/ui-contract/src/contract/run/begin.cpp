@@ -1,0 +1,62 @@
+#include "tovrin_ui_contract/contract/run.hpp"
+
+#include <gui/ui.hpp>
+
+#include "tovrin_ui_contract/contract/steps/env.hpp"
+#include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/runtime/env/overrides.hpp"
+#include "tovrin_ui_contract/runtime/inspect.hpp"
+#include "tovrin_ui_contract/runtime/memory/registry.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+
+namespace tovrin_ui_contract::contract::run {
+
+runtime::env::Env scoped_env(const gui::Context& ctx, const runtime::env::Env& parent,
+                             const runtime::env::overrides::ThemeScope* theme) {
+  if (theme == nullptr) return parent;
+  auto clone = std::make_shared<runtime::env::Scoped>(*parent);
+  theme->apply(ctx, *clone);
+  clone->derived = {};
+  clone->recompute_key();
+  return runtime::env::Env(std::move(clone));
+}
+
+Begun begin(Erased& holder, gui::Ui& ui) {
+  const gui::Context& ctx = ui.ctx();
+  Begun b{.ctx = ctx};
+  b.facts = holder.facts();
+  runtime::memory::dispose_evicted(ctx);
+  b.shape = holder.shape();
+  b.sizing = ui.is_sizing_pass();
+  b.inspecting = !b.sizing && runtime::inspect::records_nodes(ctx);
+
+  b.scoped = scoped_env(ctx, runtime::env::Env::of(ui), holder.theme_scope());
+  b.common = holder.take_common();
+  const Variants variants = holder.variants(b.scoped.inherited().values.find<VariantProvider>());
+  b.env = steps::env::env(ctx, b.scoped, b.common, variants);
+
+  const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
+  const StyleRequest request{&ctx, &*b.scoped, style::key::EnvKey::folded_small(b.scoped->key, b.env.second_option),
+                             b.env.option, variants, runtime::toolkit::pass::pass_nr(ctx, viewport)};
+  b.style = holder.style(request);
+
+  b.id = steps::id::id(ui, b.common.id, !b.sizing, true, b.facts, b.facts.type_name);
+
+  if (b.inspecting) {
+    runtime::inspect::begin(ctx, b.id);
+    for (Step s : {Step::Env, Step::Style, Step::Id}) record(ctx, b.id, true, b.shape, s);
+  }
+
+  if (auto scope = holder.instance_scope()) {
+    auto clone = std::make_shared<runtime::env::Scoped>(*b.scoped);
+    runtime::env::Inherited& in = clone->inherited_mut();
+    steps::env::Commands commands;
+    if (const steps::env::Commands* c = in.values.find<steps::env::Commands>()) commands = *c;
+    commands.chain = commands.chain.pushed(*scope, b.id);
+    in.values.set(std::move(commands));
+    b.command_env = runtime::env::Env(std::move(clone));
+  }
+  return b;
+}
+
+}  // namespace tovrin_ui_contract::contract::run

@@ -1,0 +1,230 @@
+#include "tovrin_ui_contract/contract/run.hpp"
+
+#include <gui/ui.hpp>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/runtime/access/scope.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
+#include "tovrin_ui_contract/runtime/commands/records.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/focus/policy.hpp"
+#include "tovrin_ui_contract/runtime/inspect.hpp"
+#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/pass_state.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/shapes.hpp"
+
+namespace tovrin_ui_contract::contract::run {
+
+namespace {
+// Pass cores by run depth: a nested run (a body's child) takes the next one.
+thread_local std::vector<std::unique_ptr<CxCore>> RUN_CORES;
+thread_local std::size_t RUN_DEPTH = 0;
+
+struct RunDepth {
+  RunDepth() { ++RUN_DEPTH; }
+  ~RunDepth() { --RUN_DEPTH; }
+  RunDepth(const RunDepth&) = delete;
+  RunDepth& operator=(const RunDepth&) = delete;
+};
+
+MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placement) {
+  MeasureRoom room;
+  if (placement.is_at()) {
+    room.width = placement.rect.width();
+    return room;
+  }
+  const std::uint8_t fill = holder.fills();
+  const float flow = ui.available_rect_before_wrap().width();
+  if (std::isfinite(flow)) room.width = flow;
+  room.wraps = fill == 2;
+  room.reports_overflow = holder.shape() == 1 && fill == 2 && holder.in_flow() && holder.fills_width() &&
+                          std::isfinite(flow);
+  return room;
+}
+
+// The content step, for the shapes "content" applies to.
+void run_content(RunRecord& run, gui::Ui& ui) {
+  if (!applies(Step::Content, run.shape)) return;
+  record(run.ctx, run.id, run.inspecting, run.shape, Step::Content);
+  if (run.facts.role == role::SCOPE_ONLY) runtime::access::scope::begin(run.ctx, run.id, run.id, std::nullopt);
+  run.pass->content(ui);
+}
+}  // namespace
+
+void record(const gui::Context& ctx, gui::Id id, bool inspecting, std::uint8_t shape, Step s) {
+  if (inspecting && applies(s, shape)) runtime::inspect::step(ctx, id, step_name(s));
+}
+
+CxCore& blank_core(const gui::Context& ctx, std::size_t depth) {
+  while (RUN_CORES.size() <= depth) RUN_CORES.push_back(std::make_unique<CxCore>(CxCore{ctx}));
+  CxCore& core = *RUN_CORES[depth];
+  core.clear(ctx);
+  return core;
+}
+
+void run(Erased& holder, gui::Ui& ui, Placement placement, std::optional<TooltipContent> tooltip) noexcept {
+  runtime::pass_state::with_component_tree(ui.ctx(),
+                                           [&]() noexcept { run_in_context(holder, ui, placement, tooltip); });
+}
+
+void run_in_context(Erased& holder, gui::Ui& ui, Placement placement, std::optional<TooltipContent>& tooltip) noexcept {
+  // Grid cells bracket the run once body layout reports them.
+  run_steps(holder, ui, placement, tooltip);
+}
+
+void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<TooltipContent>& tooltip) noexcept {
+  const Begun begun = begin(holder, ui);
+  const gui::Context& ctx = begun.ctx;
+  const gui::Id owner = begun.sizing ? begun.id : holder.memory_owner().value_or(begun.id);
+  runtime::memory::MemoryStage stage(ctx, begun.id, owner, begun.sizing);
+
+  holder.value(stage, begun.id, begun.sizing);
+  holder.read(ctx, begun.id, runtime::measure::active(ctx));
+  record(ctx, begun.id, begun.inspecting, begun.shape, Step::Value);
+
+  const runtime::env::Env& env = begun.env_of_run();
+  const gui::Vec2 pad = holder.pad(env.inherited().tokens.get());
+
+  const MeasureRoom room = run_room(holder, ui, placement);
+  gui::Vec2 extent{};
+  if (begun.sizing) {
+    extent = holder.measured_extent();
+  } else if (begun.shape == 0) {
+    extent = holder.extent();
+  } else {
+    extent = holder.pass_extent();
+  }
+  const MeasureOutcome outcome = steps::measure(holder, ui, room, extent, stage, begun.id);
+
+  RunFacts facts;
+  facts.variant_words = {static_cast<std::uint64_t>(begun.env.variants.variant.hash()), 0};
+  if (const std::string_view* d = begun.common.description.static_text()) facts.description = *d;
+  facts.label = begun.env.text();
+  if (!begun.common.tooltip.empty()) facts.tooltip = TooltipSpec{begun.common.tooltip, begun.common.tooltip_disabled};
+  facts.command = begun.env.command;
+  facts.id = begun.id;
+  facts.env = &begun.env;
+  facts.edge_inset = pad.x;
+  facts.enabled = begun.scoped->enabled;
+
+  if (run_passes(holder, ui, placement, tooltip, begun, facts, outcome, stage)) holder.record(ctx, begun.id);
+  if (!begun.sizing) std::move(stage).write_back();
+}
+
+bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<TooltipContent>& tooltip,
+                const Begun& begun, const RunFacts& facts, const MeasureOutcome& outcome,
+                runtime::memory::MemoryStage& stage) noexcept {
+  const gui::Context& ctx = begun.ctx;
+  CxCore& core = blank_core(ctx, RUN_DEPTH);
+  const RunDepth depth;
+  gui::WidgetRect blank;
+  blank.id = begun.id;
+  blank.layer_id = ui.layer_id();
+  blank.rect = gui::Rect::from_min_size(ui.cursor().min, {});
+  blank.interact_rect = EMPTY_RECT;
+  blank.sense = gui::Sense::hover();
+  core.response.emplace(ctx, ctx.viewport_id(), blank);
+  core.command = begun.env.command;
+  core.parent = ui.id();
+  core.shortcut = begun.facts.flags.has(Flag::Shortcut) && begun.env.shortcut_shown == 0;
+  core.facts = &facts;
+  core.stage = &stage;
+  const runtime::env::Env& env = begun.env_of_run();
+  core.env = &env;
+
+  Host host = holder.host(ui, env, begun.id, facts.label, outcome.sized);
+
+  RunRecord run{.outcome = outcome, .ctx = ctx};
+  run.id = begun.id;
+  run.shape = begun.shape;
+  run.inspecting = begun.inspecting;
+  run.facts = begun.facts;
+  run.env = &env;
+  run.style = begun.style.get();
+  run.run_facts = &facts;
+  run.parent = ui.id();
+  run.tooltip = &tooltip;
+  run.placement = placement;
+  run.shows_nothing_or_copied = outcome.shows_nothing || outcome.copied_room;
+  run.copied_room = outcome.copied_room;
+  run.sizing = begun.sizing;
+
+  // One pass of the run, where the host puts it.
+  const auto passes = [&](gui::Ui& pass_ui, const std::optional<gui::Rect>& show_at,
+                          const runtime::env::Env* override_env) {
+    ErasedPass& pass = *run.pass;
+    bool pushed = false;
+    if (!run.sizing && !pass_ui.is_sizing_pass()) {
+      if (auto scope = pass.focus()) {
+        runtime::focus::push_scope_from(ctx, *scope, runtime::focus::policy::FocusPolicy{}, std::nullopt, false,
+                                        facts.autofocus);
+        pushed = true;
+      }
+    }
+    const runtime::env::Env& pass_env = override_env != nullptr ? *override_env : env;
+    if (auto step = steps::sense_steps(run, pass_ui, show_at, pass_env)) {
+      steps::update_steps(run, pass_env, *step);
+      record(ctx, run.id, run.inspecting, run.shape, Step::Overlay);
+      // The overlay group proper runs for types with an overlay, with the overlay records.
+      steps::state_steps(run, pass_ui, pass_env, *step);
+      steps::paint_phase(run, pass_ui, *step);
+      run_content(run, pass_ui);
+      steps::report_steps(run, pass_ui, pass_env, *step);
+    }
+    if (pushed) runtime::focus::pop_scope(ctx);
+  };
+
+  holder.with_cx(core, [&](ErasedPass& pass) {
+    run.pass = &pass;
+    std::visit([&](auto& h) { h.run(run.id, ui, env, passes); }, host);
+    if (!run.passes_ran) return;
+    if (auto reason = std::visit([](const auto& h) { return h.dismissed(); }, host)) pass.dismissed(*reason);
+    record(ctx, run.id, run.inspecting, run.shape, Step::Finish);
+
+    if (pass.changed()) core.changed = true;
+    const bool activated = run.activated;
+    const bool names_command = core.command != nullptr;
+    if (activated && core.activation.kind == Activation::Kind::Keyboard) {
+      if (names_command) {
+        core.clicked = false;
+        core.programmatic_click = false;
+      } else {
+        core.programmatic_click = true;
+      }
+    } else if (activated && names_command) {
+      core.clicked = false;
+      core.programmatic_click = false;
+    } else {
+      core.programmatic_click = core.clicked;
+    }
+    if (activated && names_command) {
+      const std::uint8_t via = run.activation_source.value_or(3);
+      const std::uint32_t mods =
+          core.activation.kind == Activation::Kind::Keyboard ? core.activation.mods : 0;
+      runtime::commands::board::fire_resolved(ctx, *core.command, via, mods);
+    }
+    if (core.line_kind != 0 || run.shape == 0) {
+      const std::optional<float> line = std::isnan(core.line[0]) ? std::nullopt : std::optional<float>(core.line[0]);
+      runtime::access::scope::record_line(ctx, core.response->rect(), line);
+    }
+  });
+  tooltip.reset();
+  return run.passes_ran;
+}
+
+void take_back(const gui::Context& ctx, std::span<const ShapeRange> ranges) {
+  const std::uint64_t current = runtime::toolkit::pass::pass_nr(ctx, runtime::toolkit::pass::current_viewport(ctx));
+  absl::InlinedVector<runtime::toolkit::shapes::Blank, 4> blanks;
+  for (const ShapeRange& r : ranges) {
+    if (r.pass == current && r.first < r.end) blanks.push_back({r.layer, r.first, r.end});
+  }
+  runtime::toolkit::shapes::blank(ctx, blanks);
+}
+
+}  // namespace tovrin_ui_contract::contract::run

@@ -1,0 +1,212 @@
+// The holder's invariants, the env step and the style variants.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "leaves.hpp"
+#include "tovrin_ui_contract/contract/steps/env.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+
+namespace contract_test {
+namespace {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace runtime = tovrin_ui_contract::runtime;
+using contract_leaves::TipText;
+using tovrin_ui_testing::Harness;
+
+void in_frame(Harness& h, const std::function<void(gui::Ui&)>& body) {
+  h.frame([&](const gui::Context& c) { gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { body(ui); }); });
+}
+
+// ---- Invariants ----
+
+using Broken = std::function<void(Harness&)>;
+
+void empty_slot(Harness& h) {
+  in_frame(h, [](gui::Ui& ui) {
+    std::optional<TipText> slot;
+    (void)contract::show_leaf(slot, ui);
+  });
+}
+
+void asked_after_finish(Harness&) {
+  std::optional<TipText> slot(TipText{});
+  contract::LeafHooks hooks;
+  contract::Typed<TipText> holder(slot, hooks);
+  slot.reset();
+  (void)holder.common();
+}
+
+void extent_before_style(Harness&) {
+  std::optional<TipText> slot(TipText{});
+  contract::LeafHooks hooks;
+  contract::Typed<TipText> holder(slot, hooks);
+  (void)holder.pass_extent();
+}
+
+void passes_without_style(Harness& h) {
+  std::optional<TipText> slot(TipText{});
+  contract::LeafHooks hooks;
+  contract::Typed<TipText> holder(slot, hooks);
+  contract::CxCore& core = contract::run::blank_core(h.ctx(), 0);
+  holder.with_cx(core, [](contract::ErasedPass&) {});
+}
+
+void output_of_a_holder_that_never_ran(Harness&) {
+  std::optional<TipText> slot(TipText{});
+  contract::LeafHooks hooks;
+  contract::Typed<TipText> holder(slot, hooks);
+  (void)std::move(holder).output();
+}
+
+void finished_twice(Harness& h) {
+  std::optional<TipText> slot(TipText{});
+  contract::LeafHooks hooks;
+  contract::Typed<TipText> holder(slot, hooks);
+  contract::CxCore& core = contract::run::blank_core(h.ctx(), 0);
+  core.response.emplace(h.ctx(), gui::ViewportId{}, gui::WidgetRect{});
+  holder.finish(contract::Cx<TipText>(core, std::make_shared<const contract_leaves::TipStyle>()));
+  holder.finish(contract::Cx<TipText>(core, std::make_shared<const contract_leaves::TipStyle>()));
+}
+
+void measuring_holder_finished(Harness& h) {
+  std::optional<TipText> slot(TipText{});
+  contract::LeafHooks hooks;
+  contract::Typed<TipText> holder(slot, hooks, contract::Typed<TipText>::Kind::Measuring);
+  contract::CxCore& core = contract::run::blank_core(h.ctx(), 0);
+  holder.finish(contract::Cx<TipText>(core, std::make_shared<const contract_leaves::TipStyle>()));
+}
+
+TEST(ContractDeathTest, BrokenInvariantsStopWithTheirTexts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    Broken run;
+    const char* text;
+  };
+  const Case cases[] = {
+      {empty_slot, "the show's slot holds the component"},
+      {asked_after_finish, "the component is held until `finish`"},
+      {extent_before_style, "step 2 ran"},
+      {passes_without_style, "the pipeline holds the style `Erased::style` gave"},
+      {output_of_a_holder_that_never_ran, "the pipeline finishes every run"},
+      {finished_twice, "`finish` runs once"},
+      {measuring_holder_finished, "a measure never finishes the component"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DEATH(
+        {
+          Harness h;
+          c.run(h);
+        },
+        c.text)
+        << c.text;
+  }
+}
+
+// ---- Env step ----
+
+TEST(EnvStep, LabelsAndInheritedSettings) {
+  Harness h;
+  in_frame(h, [](gui::Ui& ui) {
+    const runtime::env::Env env = runtime::env::Env::of(ui);
+    const auto shared = std::make_shared<const std::string>("Shared");
+    struct Case {
+      const char* name;
+      contract::props::Common common;
+      std::string label;
+      bool label_shared;
+    };
+    contract::props::Common none;
+    contract::props::Common fixed;
+    fixed.label = contract::props::Label::text("Fixed");
+    contract::props::Common kept;
+    kept.label = contract::props::Label::shared(shared);
+    contract::props::Common word;
+    word.label = contract::props::Label::key("test.untranslated", "Untranslated");
+    const Case cases[] = {
+        {"no label and no command", none, "", false},
+        {"static text", fixed, "Fixed", false},
+        {"shared text", kept, "Shared", true},
+        {"a word key without a translation shows its default", word, "Untranslated", false},
+    };
+    for (const Case& c : cases) {
+      const auto step = contract::steps::env::env(ui.ctx(), env, c.common, {});
+      EXPECT_EQ(step.text(), c.label) << c.name;
+      EXPECT_EQ(step.label_text != nullptr, c.label_shared) << c.name;
+      EXPECT_EQ(step.command, nullptr) << c.name;
+    }
+
+    // 2 and 255 take the environment's bytes; anything else is the component's own.
+    contract::props::Common inherit;
+    const auto from_env = contract::steps::env::env(ui.ctx(), env, inherit, {});
+    EXPECT_EQ(from_env.flag, env->first_on);
+    EXPECT_EQ(from_env.option, env->style_flag[0]);
+    EXPECT_EQ(from_env.second_option, env->style_flag[1]);
+    contract::props::Common own;
+    own.flag = 0;
+    own.option = 1;
+    own.second_option = 7;
+    const auto from_props = contract::steps::env::env(ui.ctx(), env, own, {});
+    EXPECT_EQ(from_props.flag, 0);
+    EXPECT_EQ(from_props.option, 1);
+    EXPECT_EQ(from_props.second_option, 7);
+  });
+}
+
+TEST(EnvStep, ChildEnvironmentsOnlyClearTheFlag) {
+  Harness h;
+  in_frame(h, [](gui::Ui& ui) {
+    const runtime::env::Env env = runtime::env::Env::of(ui);
+    const auto cleared = contract::steps::env::child_env(env, {nullptr, 0, 3});
+    EXPECT_EQ(cleared->first_on, 0);
+    EXPECT_EQ(cleared->inherit_b, 3);
+    // A parent whose flag is clear keeps it clear for a child that sets it.
+    const auto again = contract::steps::env::child_env(cleared, {nullptr, 1, 0});
+    EXPECT_EQ(again->first_on, 0);
+    EXPECT_EQ(env->first_on, 1);  // the parent is unchanged
+  });
+}
+
+// ---- Variants ----
+
+TEST(StyleStep, VariantsComeFromATypedProviderAnswerElseTheDefault) {
+  using tovrin_theme::variant::Variant;
+  std::optional<TipText> slot(TipText{});
+  contract::LeafHooks hooks;
+  contract::Typed<TipText> holder(slot, hooks);
+  const Variant named{tovrin_theme::variant::CustomVariant{"loud", nullptr}};
+
+  EXPECT_FALSE(holder.variants(nullptr).from_provider);
+  EXPECT_EQ(holder.variants(nullptr).variant, contract::Variants::default_variant());
+
+  contract::VariantProvider silent{[](tovrin_ui_contract::runtime::type_id::TypeId) {
+    return std::optional<std::pair<tovrin_ui_contract::runtime::type_id::TypeId, Variant>>{};
+  }};
+  EXPECT_FALSE(holder.variants(&silent).from_provider);
+
+  contract::VariantProvider other_type{[&](tovrin_ui_contract::runtime::type_id::TypeId) {
+    return std::optional(std::pair(tovrin_ui_contract::runtime::type_id::of<int>(), named));
+  }};
+  EXPECT_FALSE(holder.variants(&other_type).from_provider);
+
+  contract::VariantProvider typed{[&](tovrin_ui_contract::runtime::type_id::TypeId asked) {
+    return std::optional(std::pair(asked, named));
+  }};
+  const contract::Variants got = holder.variants(&typed);
+  EXPECT_TRUE(got.from_provider);
+  EXPECT_EQ(got.variant, named);
+  // A named variant never equals an unnamed one.
+  EXPECT_NE(got.variant, contract::Variants::default_variant());
+}
+
+}  // namespace
+}  // namespace contract_test

@@ -1,0 +1,60 @@
+#pragma once
+// Small leaves for the contract's tests: a text leaf of a fixed size that paints its rectangle, and
+// one whose own update reports an activation.
+
+#include <gui/ui.hpp>
+
+#include <optional>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+
+namespace contract_leaves {
+
+namespace contract = tovrin_ui_contract::contract;
+
+struct TipStyle final : tovrin_ui_contract::style::look::StyleView {
+  gui::Color32 ink{};
+  tovrin_ui_contract::style::look::AnyView as_any() const override {
+    return {tovrin_ui_contract::runtime::type_id::of<TipStyle>(), this};
+  }
+};
+struct TipKey {
+  friend bool operator==(TipKey, TipKey) = default;
+};
+
+// How often a test leaf's style function ran.
+inline int STYLE_CALLS = 0;
+
+struct TipText : contract::Component<TipText> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "contract_leaves::TipText", .role = 1};
+  using Style = TipStyle;
+  using StyleKey = TipKey;
+  static tovrin_ui_contract::style::cache::Styled<TipStyle> style(const TipKey&,
+                                                                  const tovrin_ui_contract::style::cx::StyleCx&) {
+    ++STYLE_CALLS;
+    TipStyle s;
+    s.ink = gui::Color32{10, 20, 30, 255};
+    return {s, false};
+  }
+
+  gui::Vec2 size{80.0F, 20.0F};
+  std::optional<contract::Activation> activation{};
+  std::optional<float>* seen_width = nullptr;  // the measure room's width, for tests that ask
+
+  gui::Vec2 measure(contract::MeasureCx<TipText>& m) const {
+    if (seen_width != nullptr) *seen_width = m.room.width;
+    return size;
+  }
+  void update(gui::Ui&, contract::Cx<TipText>& cx) const {
+    if (activation) cx.activate(*activation);
+  }
+  void paint(gui::Ui& ui, contract::Cx<TipText>& cx) const {
+    ui.painter_mut().rect_filled(cx.rect(), gui::CornerRadius{}, cx.style().ink);
+  }
+  contract::Response finish(contract::Cx<TipText>&& cx) && { return std::move(cx).response(); }
+};
+
+}  // namespace contract_leaves
+
+extern template class tovrin_ui_contract::contract::Typed<contract_leaves::TipText>;
+extern template class tovrin_ui_contract::contract::TypedPass<contract_leaves::TipText>;

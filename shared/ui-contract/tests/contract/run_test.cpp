@@ -1,0 +1,349 @@
+// Components run through the real driver in headless frames: the step order, ids, activation and
+// commands, shared styles, and taking painted shapes back.
+
+#include <gtest/gtest.h>
+
+#include <gui/context.hpp>
+#include <gui/containers.hpp>
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <tovrin_keymap/command.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "leaves.hpp"
+#include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/board.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
+#include "tovrin_ui_contract/runtime/inspect.hpp"
+#include "tovrin_ui_contract/runtime/pass_state.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+
+namespace run_test {
+namespace {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace runtime = tovrin_ui_contract::runtime;
+using contract::Activation;
+using contract_leaves::TipText;
+using tovrin_ui_testing::Harness;
+
+constexpr gui::Id ONE = gui::Id::from_hash(0x51);
+
+void in_frame(Harness& h, const std::function<void(gui::Ui&)>& body) {
+  h.frame([&](const gui::Context& c) { gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { body(ui); }); });
+}
+
+std::vector<std::string> ran_steps(const gui::Context& ctx, gui::Id id) {
+  std::vector<std::string> out;
+  if (auto steps = runtime::inspect::begin(ctx, id)) {
+    for (auto s : *steps) out.emplace_back(s);
+  }
+  return out;
+}
+
+TEST(RunDriver, LeafRunsItsStepsInTableOrderWithoutContent) {
+  Harness h;
+  contract::Response out{gui::Response(h.ctx(), {}, {})};
+  std::vector<std::string> steps;
+  in_frame(h, [&](gui::Ui& ui) {
+    tovrin_ui_testing::open_inspection(ui.ctx());
+    out = TipText{}.id(ONE).show(ui);
+    steps = ran_steps(ui.ctx(), ONE);
+    tovrin_ui_testing::close_inspection(ui.ctx());
+  });
+  EXPECT_EQ(out.id(), ONE);
+  EXPECT_EQ(out.rect().size(), (gui::Vec2{80.0F, 20.0F}));
+  const std::vector<std::string> want{"env",   "style", "id",    "value",  "place",  "parts", "sense", "update",
+                                      "overlay", "apply", "state", "paint", "settle", "report", "finish"};
+  EXPECT_EQ(steps, want);
+  std::size_t last = 0;
+  for (const auto& s : steps) {
+    std::size_t at = 0;
+    while (contract::run::step_name(static_cast<contract::run::Step>(at)) != s) ++at;
+    EXPECT_GE(at, last) << s;
+    last = at;
+  }
+}
+
+TEST(RunDriver, StepTableMarksContentOnlyForBodiesAndCollections) {
+  for (std::size_t i = 0; i < contract::run::STEPS.size(); ++i) {
+    const auto s = static_cast<contract::run::Step>(i);
+    EXPECT_EQ(contract::run::applies(s, 0), s != contract::run::Step::Content) << i;
+    EXPECT_TRUE(contract::run::applies(s, 1));
+    EXPECT_TRUE(contract::run::applies(s, 2));
+  }
+  EXPECT_EQ(contract::run::step_name(contract::run::Step::Env), "env");
+  EXPECT_EQ(contract::run::step_name(contract::run::Step::Finish), "finish");
+}
+
+TEST(RunDriver, PaintsTheLeafWithItsStyle) {
+  Harness h;
+  const gui::FullOutput frame = h.frame([&](const gui::Context& c) {
+    gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { (void)TipText{}.show(ui); });
+  });
+  bool found = false;
+  for (const auto& s : frame.flat_shapes()) {
+    if (const auto* r = std::get_if<gui::shape::Rect>(&s.shape.v)) {
+      found = found || (r->fill == gui::Color32{10, 20, 30, 255} && r->rect.size() == gui::Vec2{80.0F, 20.0F});
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+// The leaves drawn headless: each fills its rectangle with its style's ink. The image is kept in
+// the temporary folder for a person to look at.
+TEST(RunDriver, LeavesDrawHeadless) {
+  auto surface = gui::headless::Surface::create(240, 120);
+  ASSERT_TRUE(surface) << surface.error();
+  Harness h;
+  std::vector<gui::Rect> rects;
+  gui::ColorImage image;
+  for (int i = 0; i < 2; ++i) {
+    rects.clear();
+    const auto output = h.frame([&](const gui::Context& c) {
+      gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
+        rects.push_back(TipText{}.show(ui).rect());
+        rects.push_back(TipText{}.fill(1).show(ui).rect());
+        rects.push_back(TipText{}.show_at(ui, {{150, 80}, {230, 110}}).rect());
+      });
+    });
+    image = surface->render(output, gui::Color32{255, 255, 255, 255});
+  }
+  (void)gui::png::write_file(std::filesystem::temp_directory_path() / "contract_leaves.png", image);
+  ASSERT_EQ(rects.size(), 3U);
+  EXPECT_GT(rects[1].width(), rects[0].width());  // fill 1 takes the panel's width
+  EXPECT_EQ(rects[2], (gui::Rect{{150, 80}, {230, 110}}));
+  for (const gui::Rect& r : rects) {
+    const auto x = static_cast<std::size_t>(r.center().x);
+    const auto y = static_cast<std::size_t>(r.center().y);
+    EXPECT_EQ(image.pixels[y * image.size[0] + x], (gui::Color32{10, 20, 30, 255}));
+  }
+}
+
+TEST(RunDriver, APlacedLeafMeasuresInItsRectangle) {
+  Harness h;
+  std::optional<float> placed;
+  std::optional<float> in_flow;
+  float available = 0.0F;
+  in_frame(h, [&](gui::Ui& ui) {
+    available = ui.available_rect_before_wrap().width();
+    TipText a;
+    a.seen_width = &in_flow;
+    (void)std::move(a).show(ui);
+    TipText b;
+    b.seen_width = &placed;
+    (void)std::move(b).show_at(ui, {{10, 10}, {50, 30}});
+  });
+  EXPECT_EQ(placed, 40.0F);
+  EXPECT_EQ(in_flow, available);
+}
+
+TEST(RunDriver, SizingPassClaimsNoIdAndRunsNoPasses) {
+  Harness h;
+  std::optional<contract::Response> sized;
+  in_frame(h, [&](gui::Ui& ui) {
+    gui::Ui probe = ui.new_child(gui::UiBuilder().make_sizing_pass());
+    sized = TipText{}.id(ONE).show(probe);
+    (void)TipText{}.id(ONE).show(ui);
+  });
+  ASSERT_TRUE(sized);
+  EXPECT_EQ(sized->rect().size(), (gui::Vec2{0.0F, 0.0F}));
+  EXPECT_TRUE(h.logs("tovrin_ui_contract::contract::steps::id").empty());
+}
+
+TEST(RunDriver, OneExplicitIdShownTwiceIsReportedAndBothRun) {
+  Harness h;
+  std::vector<runtime::inspect::Finding> findings;
+  std::vector<gui::Rect> rects;
+  in_frame(h, [&](gui::Ui& ui) {
+    tovrin_ui_testing::open_inspection(ui.ctx());
+    rects.push_back(TipText{}.id(ONE).show(ui).rect());
+    rects.push_back(TipText{}.id(ONE).show(ui).rect());
+    findings = runtime::pass_state::with<runtime::inspect::Log>(
+        ui.ctx(), [](runtime::inspect::Log& log) noexcept { return log.findings; });
+    tovrin_ui_testing::close_inspection(ui.ctx());
+  });
+  const auto logs = h.logs("tovrin_ui_contract::contract::steps::id");
+  ASSERT_EQ(logs.size(), 1U);
+  EXPECT_EQ(logs[0], "contract_leaves::TipText was shown twice with the id 0000000000000051 in one pass");
+  ASSERT_EQ(findings.size(), 1U);
+  EXPECT_EQ(findings[0].kind, "duplicate-id");
+  EXPECT_EQ(findings[0].message, "contract_leaves::TipText");
+  ASSERT_EQ(rects.size(), 2U);
+  EXPECT_NE(rects[0].min.y, rects[1].min.y);
+}
+
+// How the run's response flags come out of an activation, with and without a command.
+TEST(RunDriver, ActivationFlagsAndCommands) {
+  struct Case {
+    const char* name;
+    std::optional<Activation> activation;
+    bool command;
+    bool programmatic;
+    bool fired;
+  };
+  const Case cases[] = {
+      {"keyboard with a command fires it", Activation{Activation::Kind::Keyboard, 0}, true, false, true},
+      {"keyboard without a command is a programmatic click", Activation{Activation::Kind::Keyboard, 0}, false, true,
+       false},
+      {"no activation fires nothing", std::nullopt, true, false, false},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    const auto ref = std::make_shared<const tovrin_keymap::command::CommandRef>(
+        tovrin_keymap::command::CommandRef{"test.open", nullptr});
+    std::optional<contract::Response> out;
+    std::vector<std::string> fired;
+    in_frame(h, [&](gui::Ui& ui) {
+      runtime::commands::CommandState state;
+      state.flags.enabled = true;
+      runtime::commands::board::publish(ui.ctx(), {}, *ref, state);
+      TipText leaf;
+      leaf.activation = c.activation;
+      out = c.command ? std::move(leaf).command(ref).show(ui) : std::move(leaf).show(ui);
+      for (const auto& f : runtime::commands::board::take_fired(ui.ctx())) fired.push_back(f.command.id);
+    });
+    ASSERT_TRUE(out) << c.name;
+    EXPECT_FALSE(out->clicked) << c.name;
+    EXPECT_EQ(out->programmatic_click, c.programmatic) << c.name;
+    EXPECT_EQ(!fired.empty(), c.fired) << c.name;
+  }
+}
+
+// A leaf that opens a command scope for keyboard commands.
+struct ScopedTip : contract::Component<ScopedTip> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "run_test::ScopedTip", .role = 1};
+  static constexpr tovrin_keymap::scope::CommandScope COMMAND_SCOPE{"test.list"};
+  using Style = contract_leaves::TipStyle;
+  using StyleKey = contract_leaves::TipKey;
+  static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
+                                                               const tovrin_ui_contract::style::cx::StyleCx& cx) {
+    return TipText::style(k, cx);
+  }
+  contract::Response finish(contract::Cx<ScopedTip>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST(RunDriver, OnlyALeafWithACommandScopeRegistersIt) {
+  Harness h;
+  gui::Id scoped;
+  gui::Id plain;
+  bool scoped_known = false;
+  bool plain_known = true;
+  in_frame(h, [&](gui::Ui& ui) {
+    scoped = ScopedTip{}.show(ui).id();
+    plain = TipText{}.show(ui).id();
+    runtime::pass_state::with<runtime::commands::board::Board>(
+        ui.ctx(), [&](runtime::commands::board::Board& b) noexcept {
+          scoped_known = b.instances.index.contains(scoped);
+          plain_known = b.instances.index.contains(plain);
+        });
+  });
+  EXPECT_TRUE(scoped_known);
+  EXPECT_FALSE(plain_known);
+}
+
+// ---- Ids ----
+
+TEST(Ids, OccurrencesSaltsExplicitIdsAndMeasuringRuns) {
+  Harness h;
+  std::vector<gui::Id> first;
+  std::vector<gui::Id> second;
+  gui::Id parent;
+  gui::Id salted;
+  gui::Id after_measure;
+  gui::Id measured;
+  in_frame(h, [&](gui::Ui& ui) {
+    parent = ui.id();
+    TipText a;
+    a.size = {10.0F, 10.0F};
+    first.push_back(std::move(a).show(ui).id());
+    first.push_back(TipText{}.show(ui).id());
+    salted = TipText{}.salt(5).show(ui).id();
+    // A measuring run gives back the occurrence numbers it used.
+    auto kept = contract::steps::id::keep_counts(ui);
+    gui::Ui probe = ui.new_child(gui::UiBuilder().make_sizing_pass());
+    measured = TipText{}.show(probe).id();
+    contract::steps::id::restore_counts(ui, std::move(kept));
+    after_measure = TipText{}.show(ui).id();
+  });
+  in_frame(h, [&](gui::Ui& ui) {
+    second.push_back(TipText{}.show(ui).id());
+    TipText a;
+    a.size = {10.0F, 10.0F};
+    second.push_back(std::move(a).show(ui).id());
+  });
+  const gui::Id under = parent.with(TipText::FACTS.id());
+  EXPECT_EQ(first[0], under.with(std::uint64_t{0}));
+  EXPECT_EQ(first[1], under.with(std::uint64_t{1}));
+  // Shown in the other order, the two swap ids: ids follow occurrence, not content.
+  EXPECT_EQ(second[0], first[0]);
+  EXPECT_EQ(second[1], first[1]);
+  EXPECT_EQ(salted, parent.with(std::uint64_t{5}));
+  EXPECT_EQ(after_measure, under.with(std::uint64_t{2}));
+  EXPECT_NE(measured, after_measure);  // the probe has its own parent id
+}
+
+// ---- Styles ----
+
+TEST(StyleStep, EqualRequestsShareOneStyleRecord) {
+  Harness h;
+  contract_leaves::STYLE_CALLS = 0;
+  in_frame(h, [&](gui::Ui& ui) {
+    (void)TipText{}.show(ui);
+    (void)TipText{}.show(ui);
+  });
+  in_frame(h, [&](gui::Ui& ui) { (void)TipText{}.show(ui); });
+  EXPECT_EQ(contract_leaves::STYLE_CALLS, 1);
+  // Another option byte is another request.
+  in_frame(h, [&](gui::Ui& ui) { (void)TipText{}.option(1).show(ui); });
+  EXPECT_EQ(contract_leaves::STYLE_CALLS, 2);
+}
+
+// ---- Take-back ----
+
+TEST(TakeBack, BlanksRangesOfThisPassOnly) {
+  Harness h;
+  gui::LayerId layer;
+  std::size_t count_before = 0;
+  const gui::FullOutput frame = h.frame([&](const gui::Context& c) {
+    gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
+      layer = ui.layer_id();
+      const gui::Context& ctx = ui.ctx();
+      std::size_t first = 0;
+      for (int i = 0; i < 3; ++i) {
+        const std::size_t at =
+            ctx.paint(layer, {gui::Rect::everything(), gui::Shape::rect_filled({{0, 0}, {5, 5}}, {}, gui::Color32{1, 2, 3, 255})});
+        if (i == 0) first = at;
+        count_before = at + 1;
+      }
+      const std::uint64_t pass = runtime::toolkit::pass::pass_nr(ctx, runtime::toolkit::pass::current_viewport(ctx));
+      const contract::run::ShapeRange ranges[] = {
+          {first, first + 1, pass - 1, layer},          // an older pass: kept
+          {first + 1, first + 2, pass, layer},          // this pass: blanked
+          {first + 2, first + 500, pass, layer},        // reaches past the end: blanked up to it
+      };
+      contract::run::take_back(ctx, ranges);
+    });
+  });
+  std::vector<gui::ClippedShape> shapes;
+  for (const auto& l : frame.layers) {
+    if (l.layer == layer) shapes = l.shapes;
+  }
+  ASSERT_EQ(shapes.size(), count_before);
+  const auto is_blank = [](const gui::ClippedShape& s) { return std::holds_alternative<gui::shape::Noop>(s.shape.v); };
+  EXPECT_FALSE(is_blank(shapes[count_before - 3]));
+  EXPECT_TRUE(is_blank(shapes[count_before - 2]));
+  EXPECT_TRUE(is_blank(shapes[count_before - 1]));
+  EXPECT_EQ(shapes[count_before - 2].clip_rect, gui::Rect::everything());
+}
+
+}  // namespace
+}  // namespace run_test
