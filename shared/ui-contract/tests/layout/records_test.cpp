@@ -121,7 +121,7 @@ TEST(BodyRecords, ShortfallIsAskedRegisteredAndHandedOnce) {
     EXPECT_EQ(ask_shortfall(ctx, ROW), std::nullopt);
     set_shortfall(ctx, ROW, 12.0F);
     EXPECT_EQ(ask_shortfall(ctx, ROW), std::optional<std::optional<float>>(12.0F));
-    EXPECT_EQ(ask_shortfall(ctx, ROW), std::optional<std::optional<float>>(std::nullopt));
+    EXPECT_EQ(ask_shortfall(ctx, ROW), std::make_optional(std::optional<float>{}));
     set_shortfall(ctx, ROW, 7.0F);
     EXPECT_EQ(take_shortfall(ctx, ROW), 7.0F);
     EXPECT_EQ(take_shortfall(ctx, ROW), std::nullopt);
