@@ -153,7 +153,7 @@ TEST(ColumnGroups, ADroppedMeasureTakesItsReportsBack) {
             [&] { return keep; });
         EXPECT_EQ(current_width(ctx, G, VALUES), std::optional<std::optional<float>>(keep ? 200.0F : 50.0F));
         EXPECT_EQ(current_width(ctx, G, LABELS),
-                  keep ? std::optional<std::optional<float>>(70.0F) : std::optional<std::optional<float>>(std::nullopt));
+                  keep ? std::optional<std::optional<float>>(70.0F) : std::make_optional(std::optional<float>{}));
       }
       ColumnGroup::close_scope(std::move(group));
     });

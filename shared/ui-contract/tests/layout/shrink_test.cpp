@@ -145,7 +145,9 @@ TEST(ShrinkOrDrop, RandomRowsKeepTheRules) {
       used += d.width;
       if (c.priority && (!lowest_kept || *c.priority < *lowest_kept)) lowest_kept = c.priority;
     }
-    if (any_shrunk) EXPECT_LE(used + fixed, row.room + 0.5F) << round;
+    if (any_shrunk) {
+      EXPECT_LE(used + fixed, row.room + 0.5F) << round;
+    }
     for (std::size_t i = 0; i < n; ++i) {
       // A child dropped by priority never outranks a kept one with a priority.
       if (out[i].dropped && children[i].priority && !children[i].yields && lowest_kept) {
