@@ -49,16 +49,21 @@ std::optional<float> report(const gui::Context& ctx, gui::Id group, const Report
 }
 
 std::optional<std::optional<float>> current_width(const gui::Context& ctx, gui::Id group, const ColumnKey& key) {
-  return with<Open>(ctx, [&](Open& o) noexcept -> std::optional<std::optional<float>> {
+  // The open flag travels beside the width: a nested optional out of the borrow trips g++'s uninitialised check.
+  bool open = false;
+  const std::optional<float> width = with<Open>(ctx, [&](Open& o) noexcept -> std::optional<float> {
     for (auto it = o.frames.rbegin(); it != o.frames.rend(); ++it) {
       const auto* g = std::get_if<GroupFrame>(&*it);
       if (g == nullptr || g->id != group) continue;
+      open = true;
       const auto w = g->widths.find(key);
-      if (w == g->widths.end()) return std::optional<float>{};
-      return std::optional<float>{w->second};
+      if (w == g->widths.end()) return std::nullopt;
+      return w->second;
     }
     return std::nullopt;
   });
+  if (!open) return std::nullopt;
+  return std::optional<std::optional<float>>(std::in_place, width);
 }
 
 float shared_width(const gui::Context& ctx, gui::Id group, const ColumnKey& key, float own) {

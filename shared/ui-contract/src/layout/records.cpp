@@ -46,11 +46,15 @@ void report_first_line(const gui::Context& ctx, gui::Id key, std::optional<float
   with<FirstLines>(ctx, [&](FirstLines& r) noexcept { r.map.try_emplace(key, line); });
 }
 std::optional<std::optional<float>> close_first_line(const gui::Context& ctx, gui::Id key) {
-  return with<FirstLines>(ctx, [&](FirstLines& r) noexcept -> std::optional<std::optional<float>> {
+  bool had = false;
+  const std::optional<float> line = with<FirstLines>(ctx, [&](FirstLines& r) noexcept -> std::optional<float> {
     const auto node = r.map.extract(key);
     if (node.empty()) return std::nullopt;
+    had = true;
     return node.mapped();
   });
+  if (!had) return std::nullopt;
+  return std::optional<std::optional<float>>(std::in_place, line);
 }
 
 void open_flow_start(const gui::Context& ctx, gui::Id row, bool flag) {
@@ -152,12 +156,17 @@ std::optional<std::vector<Reported>> close_shrink(const gui::Context& ctx, gui::
 }
 
 std::optional<std::optional<float>> ask_shortfall(const gui::Context& ctx, gui::Id row) {
-  return with<RowShortfalls>(ctx, [&](RowShortfalls& r) noexcept -> std::optional<std::optional<float>> {
+  bool registered = false;
+  const std::optional<float> shortfall = with<RowShortfalls>(ctx, [&](RowShortfalls& r) noexcept -> std::optional<float> {
     const auto [it, fresh] = r.map.try_emplace(row, std::nullopt);
     if (fresh) return std::nullopt;
+    registered = true;
     return std::exchange(it->second, std::nullopt);
   });
+  if (!registered) return std::nullopt;
+  return std::optional<std::optional<float>>(std::in_place, shortfall);
 }
+
 void set_shortfall(const gui::Context& ctx, gui::Id row, std::optional<float> shortfall) {
   with<RowShortfalls>(ctx, [&](RowShortfalls& r) noexcept {
     const auto it = r.map.find(row);
@@ -184,7 +193,7 @@ void report_bracket_control(const gui::Context& ctx, gui::Id row, gui::Rect rect
     if (!b.first) b.first = m;
     b.last = m;
     const float x = left ? -rect.min.x : rect.max.x;
-    b.reach = b.reach ? std::fmax(*b.reach, x) : x;
+    if (!std::isnan(x)) b.reach = b.reach ? std::fmax(*b.reach, x) : x;
   });
 }
 std::optional<BracketTook> read_bracket(const gui::Context& ctx, gui::Id row) {

@@ -134,6 +134,7 @@ TEST(BodyRecords, BracketsKeepFirstLastAndReach) {
     EXPECT_EQ(take_bracket(ctx, ROW), std::nullopt);
     for (const bool left : {false, true}) {
       open_bracket(ctx, ROW);
+      report_bracket_control(ctx, ROW, {{std::nanf(""), 0}, {std::nanf(""), 20}}, left);  // reaches nowhere
       report_bracket_control(ctx, ROW, {{-30, 0}, {40, 20}}, left);
       report_bracket_control(ctx, ROW, {{-50, 40}, {20, 60}}, left);
       report_bracket_control(ctx, ROW, {{std::nanf(""), 40}, {std::nanf(""), 60}}, left);
