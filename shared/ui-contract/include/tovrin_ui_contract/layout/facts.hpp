@@ -1,0 +1,101 @@
+#pragma once
+// The facts a running body writes into its children's environment scope, read and written by name.
+// They live in the scope record's general slots; this header is the one place that says which.
+
+#include <bit>
+#include <cstdint>
+#include <optional>
+
+#include <gui/id.hpp>
+#include <tovrin_behavior/flow.hpp>
+
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/values.hpp"
+
+namespace tovrin_ui_contract::layout::facts {
+
+using runtime::env::Scoped;
+using runtime::env::values::RowLine;
+using tovrin_behavior::flow::Axis;
+
+// A scrolled parent's view.
+struct View {
+  float min_x = 0, min_y = 0, max_x = 0, max_y = 0;  // the visible rectangle
+  float origin_x = 0, origin_y = 0;                  // the content's origin
+  float end_x = 0;                                   // the content's end along x
+  bool right_to_left = false;
+  tovrin_behavior::flow::PerAxis<bool> filled{};
+};
+
+// RowLine's fields by meaning.
+inline std::optional<float> line_of(const RowLine& r) { return r.first; }
+inline std::optional<float> height_of(const RowLine& r) { return r.second; }
+inline gui::Id row_of(const RowLine& r) { return gui::Id::from_hash(r.mark); }
+inline bool active(const RowLine& r) { return r.flag_b != 0; }
+inline RowLine make_row_line(std::optional<float> line, std::optional<float> height, gui::Id row, std::uint8_t settled,
+                             bool active_row) {
+  return RowLine{line, height, row.value(), settled, static_cast<std::uint8_t>(active_row ? 1 : 0)};
+}
+
+inline gui::Id flow_body(const Scoped& s) { return gui::Id::from_hash(s.item.grid_mark); }
+inline void set_flow_body(Scoped& s, gui::Id id) { s.item.grid_mark = id.value(); }
+inline gui::Id flow_row(const Scoped& s) { return gui::Id::from_hash(s.item.layout_mark); }
+inline void set_flow_row(Scoped& s, gui::Id id) { s.item.layout_mark = id.value(); }
+inline gui::Id first_line_key(const Scoped& s) { return gui::Id::from_hash(s.item.content_mark); }
+inline void set_first_line_key(Scoped& s, gui::Id id) { s.item.content_mark = id.value(); }
+inline gui::Id bracket_row(const Scoped& s) { return gui::Id::from_hash(s.room.room_mark); }
+inline void set_bracket_row(Scoped& s, gui::Id id) { s.room.room_mark = id.value(); }
+inline std::uint8_t cell_align(const Scoped& s) { return s.item.grid_byte; }
+inline void set_cell_align(Scoped& s, std::uint8_t v) { s.item.grid_byte = v; }
+
+inline const std::optional<RowLine>& row_line(const Scoped& s) { return s.item.row_line; }
+inline void set_row_line(Scoped& s, std::optional<RowLine> r) { s.item.row_line = r; }
+// The per-axis pair whose vertical entry says the child sits in a row line.
+inline bool axis_flag(const Scoped& s, Axis a) { return s.item.item_bytes[static_cast<std::size_t>(a)] != 0; }
+inline void set_axis_flag(Scoped& s, Axis a, bool v) { s.item.item_bytes[static_cast<std::size_t>(a)] = v ? 1 : 0; }
+inline bool scrolls(const Scoped& s, Axis a) { return s.layer.spread_bytes[static_cast<std::size_t>(a)] != 0; }
+inline void set_scrolls(Scoped& s, Axis a, bool v) { s.layer.spread_bytes[static_cast<std::size_t>(a)] = v ? 1 : 0; }
+
+// The parent's main fill: its axis and layout-memory key, and the share a sharing run assigned.
+inline std::optional<Axis> fill_axis(const Scoped& s) {
+  if (!s.item.share) return std::nullopt;
+  return s.item.share->second == 0 ? Axis::Horizontal : Axis::Vertical;
+}
+inline gui::Id fill_key(const Scoped& s) { return gui::Id::from_hash(s.item.share ? s.item.share->first : 0); }
+inline void set_fill(Scoped& s, gui::Id key, std::optional<Axis> axis) {
+  if (axis) s.item.share = std::pair{key.value(), static_cast<std::uint8_t>(*axis)};
+  else s.item.share.reset();
+}
+inline std::optional<float> fill_share(const Scoped& s) { return s.item.share_extent; }
+inline void set_fill_share(Scoped& s, std::optional<float> v) { s.item.share_extent = v; }
+
+inline std::optional<float> room_width(const Scoped& s) { return s.item.row_height; }
+inline void set_room_width(Scoped& s, std::optional<float> v) { s.item.row_height = v; }
+inline std::optional<float> given_width(const Scoped& s) {
+  if (!s.item.slot_b) return std::nullopt;
+  return std::bit_cast<float>(*s.item.slot_b);
+}
+inline void set_given_width(Scoped& s, std::optional<float> v) {
+  if (v) s.item.slot_b = std::bit_cast<std::uint32_t>(*v);
+  else s.item.slot_b.reset();
+}
+
+inline std::optional<View> view(const Scoped& s) {
+  if (!s.room.scroll) return std::nullopt;
+  const auto& f = s.room.scroll->floats;
+  const auto& b = s.room.scroll->bytes;
+  return View{f[0], f[1], f[2], f[3], f[4], f[5], f[6], b[0] != 0, {b[1] != 0, b[2] != 0}};
+}
+inline void set_view(Scoped& s, std::optional<View> v) {
+  if (!v) {
+    s.room.scroll.reset();
+    return;
+  }
+  runtime::env::ScrollFacts f;
+  f.floats = {v->min_x, v->min_y, v->max_x, v->max_y, v->origin_x, v->origin_y, v->end_x, 0.0F};
+  f.bytes = {static_cast<std::uint8_t>(v->right_to_left), static_cast<std::uint8_t>(v->filled.x),
+             static_cast<std::uint8_t>(v->filled.y)};
+  s.room.scroll = f;
+}
+
+}  // namespace tovrin_ui_contract::layout::facts
