@@ -54,7 +54,7 @@ std::expected<void, InstallError> install(const gui::Context& ctx, InstallSpec s
 
   register_command_sets();
   auto registry = commands::registry::Registry::shared(spec.registry_slot);
-  if (!registry) return std::unexpected(InstallError{InstallError::Kind::Registry, {}, std::move(registry.error())});
+  if (!registry) return std::unexpected(InstallError{InstallError::Kind::Registry, std::move(registry.error())});
   // Nothing changes before this point: a failed installation leaves the context as it was.
   commands::board::install(ctx, *std::move(registry));
   // The board's key step runs last in the begin of a pass; its tidy up after the pass's end steps.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_ui_contract/runtime/env/system.hpp>
 #include <tovrin_ui_contract/runtime/frame/input_hook.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
@@ -62,6 +63,16 @@ TEST(FrameInput, AnOverlongTextIsCut) {
   const auto events = w.pass({ev::Text{std::string(1'048'577, 'p')}});
   ASSERT_EQ(events.size(), 1U);
   EXPECT_EQ(std::get<ev::Text>(events[0]).text.size(), 1'048'576U);
+}
+
+TEST(FrameInput, SystemThemeEventsReachTheAppearanceSource) {
+  Window w;
+  (void)w.pass({ev::SystemTheme{gui::Theme::Dark}});
+  EXPECT_EQ(env::system::system_appearance(w.h.ctx()).dark, 1);
+  (void)w.pass({ev::SystemTheme{std::nullopt}});
+  EXPECT_EQ(env::system::system_appearance(w.h.ctx()).dark, 1);
+  (void)w.pass({ev::SystemTheme{gui::Theme::Light}});
+  EXPECT_EQ(env::system::system_appearance(w.h.ctx()).dark, 0);
 }
 
 }  // namespace

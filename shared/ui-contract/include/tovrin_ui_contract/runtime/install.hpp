@@ -72,8 +72,8 @@ struct InstallSpec {
 struct InstallError {
   enum class Kind : std::uint8_t { AlreadyInstalled, DuplicateReplacement, Registry, InPass };
   Kind kind = Kind::Registry;
-  std::string name{};  // DuplicateReplacement: the style key
   commands::registry::CommandDefError registry{};
+  std::string name{};  // DuplicateReplacement: the style key
 
   std::string to_string() const;
 };

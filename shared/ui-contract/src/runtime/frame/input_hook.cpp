@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
+#include "tovrin_ui_contract/runtime/env/system.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
@@ -93,6 +94,12 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
            std::any_of(lists.shared.begin(), lists.shared.end(), hit);
   };
   tin::prepare(ctx, viewport, raw, {.root = root_input(ctx).value_or(RootInput{}), .os = os}, claimed);
+
+  // The system's theme as the toolkit reports it (stored as the theme plus 1: 1 dark, 2 light).
+  for (const gui::Event& e : raw.events) {
+    const auto* theme = std::get_if<gui::event::SystemTheme>(&e);
+    if (theme != nullptr && theme->theme) env::system::note_dark_raw(ctx, static_cast<std::uint8_t>(*theme->theme) + 1);
+  }
 
   // Arrivals, with what the viewport held from earlier passes first; one new press per pass.
   std::vector<tin::Arrived> arrived;
