@@ -1,5 +1,14 @@
 #include "tovrin_ui_contract/runtime/toolkit/files.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
 #include <gui/context.hpp>
 #include <gui/context_state.hpp>
 
@@ -106,6 +115,57 @@ std::string name_of(const std::filesystem::path& path) {
     }
   }
   return out;
+}
+
+}  // namespace tovrin_ui_contract::runtime::toolkit::files
+
+
+namespace tovrin_ui_contract::runtime::toolkit::files {
+
+namespace {
+
+std::string dropped_error(const std::filesystem::path& path, const char* what) {
+  return fmt::format("couldn't read the dropped file {}: {}", path.string(), what);
+}
+
+struct DroppedFd {
+  int fd = -1;
+  ~DroppedFd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> DroppedPath::bytes(std::uint64_t max_bytes) const {
+  // Non-blocking, so that a FIFO dropped onto the window cannot hang the UI thread on open.
+  DroppedFd file{::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  if (file.fd < 0) return std::unexpected(dropped_error(path_, std::strerror(errno)));
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) return std::unexpected(dropped_error(path_, std::strerror(errno)));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(dropped_error(path_, "it isn't a regular file"));
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    return std::unexpected(dropped_error(path_, "it is larger than the clipboard's read limit"));
+  }
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(file.fd, out.data() + got, out.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(dropped_error(path_, std::strerror(errno)));
+    }
+    if (n == 0) break;  // the file shrank while it was read
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return out;
+}
+
+std::string DroppedPath::debug() const { return fmt::format("DroppedPath({:?})", path_.string()); }
+
+gui::DroppedFile DroppedPath::entry() const {
+  return gui::DroppedFile{.path = path_, .name = name_of(path_)};
 }
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::files

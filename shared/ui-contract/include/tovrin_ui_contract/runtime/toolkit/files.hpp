@@ -6,6 +6,7 @@
 #include <gui/id.hpp>
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -46,6 +47,23 @@ std::vector<OsFile> take_ready(const gui::Context& ctx, gui::ViewportId viewport
 // The files the toolkit reports for the viewport's pass, hovered and dropped, appended.
 void pass_files(const gui::Context& ctx, gui::ViewportId viewport, std::vector<gui::HoveredFile>& hovered,
                 std::vector<gui::DroppedFile>& dropped);
+
+// A path dropped onto a window, as the toolkit's dropped file; its bytes are read on demand.
+class DroppedPath {
+ public:
+  explicit DroppedPath(std::filesystem::path path) : path_(std::move(path)) {}
+  const std::filesystem::path& path() const { return path_; }
+  // The whole file, or the reason it can't be read. Only a regular file of at most `max_bytes`
+  // is read, opened so that a pipe or device never blocks.
+  std::expected<std::vector<std::uint8_t>, std::string> bytes(std::uint64_t max_bytes) const;
+  // "DroppedPath" and the path's quoted form in parentheses.
+  std::string debug() const;
+  // The toolkit's dropped-file entry for the path.
+  gui::DroppedFile entry() const;
+
+ private:
+  std::filesystem::path path_;
+};
 
 // The last component of a path as lossy UTF-8; empty for "", ".", ".." and a bare root.
 std::string name_of(const std::filesystem::path& path);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <tovrin_behavior/geom.hpp>
@@ -90,6 +91,15 @@ struct RawState {
   // Flips with every keyboard-layout change the platform reports; 2 before the first report.
   std::uint8_t layout_marker = 2;
   bool alt_code_ended = false;
+
+  // The preparation steps' state, carried from pass to pass.
+  std::optional<double> pinch_time{};  // input time of the last wheel folded into a zoom
+  std::string alt_digits{};            // up to 8 ASCII digits typed with Alt held
+  std::optional<std::string> alt_pending{};  // the last Alt code's character, to drop the platform's copy
+  bool alt_pending_short = false;      // that code's value lies in 1..=255
+  bool alt_digit_seen = false;
+  bool swallow_text = false;           // the next text belongs to a taken digit
+  bool ctrl_click = false;             // a Control-click's release must follow as secondary
 };
 
 // The runtime's modifier set by the host rule: primary is Command on macOS, Control elsewhere.

@@ -1,0 +1,28 @@
+#pragma once
+// The runtime's plug-in in the toolkit: its input hook runs the plug-in's input filters before
+// the toolkit reads a pass's raw input, and its output hook keeps each pass's accessibility
+// update consistent for the platform's bridge.
+
+#include <gui/plugin.hpp>
+
+#include <string_view>
+
+namespace gui::access {
+struct TreeUpdate;
+}  // namespace gui::access
+
+namespace tovrin_ui_contract::runtime::toolkit::plugin {
+
+class RuntimePlugin final : public gui::Plugin {
+ public:
+  std::string_view debug_name() const noexcept override { return "tovrin_ui.runtime"; }
+  void setup(const gui::Context&) noexcept override {}
+  void input_hook(const gui::Context& ctx, gui::RawInput& input) noexcept override;
+  void output_hook(const gui::Context& ctx, gui::FullOutput& output) noexcept override;
+};
+
+// Controls that no longer exist are dropped, and a focus on no node of the update moves to the
+// tree's root (with a tree description) or to the toolkit's root node when the update holds it.
+void repair_update(gui::access::TreeUpdate& update, gui::access::NodeId toolkit_root);
+
+}  // namespace tovrin_ui_contract::runtime::toolkit::plugin

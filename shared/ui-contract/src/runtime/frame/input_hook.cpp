@@ -1,0 +1,154 @@
+// The frame's input hook: what the toolkit may see of a pass's raw input, in the runtime's order
+// of preparation, held events, the sampler and modal filters, key routing and window input.
+
+#include "tovrin_ui_contract/runtime/frame/input_hook.hpp"
+
+#include <gui/context.hpp>
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
+#include "tovrin_ui_contract/runtime/env/system.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/keys/input.hpp"
+#include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/sampler.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/prepare.hpp"
+#include "tovrin_ui_contract/runtime/windows/hooks.hpp"
+#include "tovrin_ui_contract/runtime/windows/shell.hpp"
+
+namespace tovrin_ui_contract::runtime::frame {
+
+namespace {
+
+namespace tin = toolkit::input;
+
+bool is_pointer_press(const gui::Event& e) {
+  const auto* b = std::get_if<gui::event::PointerButton>(&e);
+  return b != nullptr && b->pressed;
+}
+
+bool counts_for_keys(const gui::Event& e) {
+  return std::visit(
+      [](const auto& ev) {
+        using E = std::decay_t<decltype(ev)>;
+        namespace g = gui::event;
+        return std::is_same_v<E, g::Copy> || std::is_same_v<E, g::Cut> || std::is_same_v<E, g::Paste> ||
+               std::is_same_v<E, g::PasteImage> || std::is_same_v<E, g::Text> || std::is_same_v<E, g::Key> ||
+               std::is_same_v<E, g::ImePreedit> || std::is_same_v<E, g::ImeCommit> ||
+               std::is_same_v<E, g::ImeEnabled> || std::is_same_v<E, g::ImeDisabled> ||
+               std::is_same_v<E, g::AccessibilityAction>;
+      },
+      e);
+}
+
+// The presses an input method turned into a commit.
+std::vector<gui::Event> committed_presses(const std::vector<tin::Arrived>& list) {
+  std::vector<gui::Event> out;
+  for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+    const auto* k = std::get_if<gui::event::Key>(&list[i].event);
+    const auto* c = std::get_if<gui::event::ImeCommit>(&list[i + 1].event);
+    if (k != nullptr && k->pressed && c != nullptr && !c->text.empty()) out.push_back(list[i].event);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool split_held(ViewportRecord& record, std::uint64_t pass, std::vector<tin::Arrived>& arrived) {
+  if (record.held_pass == pass) return false;
+  record.held_pass = pass;
+  std::vector<tin::Arrived> list;
+  list.reserve(record.held.size() + arrived.size());
+  for (auto& [time, event] : record.held) list.push_back({.time = time, .event = std::move(event)});
+  record.held.clear();
+  for (auto& a : arrived) list.push_back(std::move(a));
+  const auto press = std::find_if(list.begin(), list.end(), [](const tin::Arrived& a) { return is_pointer_press(a.event); });
+  if (press != list.end()) {
+    for (auto it = press + 1; it != list.end(); ++it) record.held.emplace_back(it->time, std::move(it->event));
+    list.erase(press + 1, list.end());
+  }
+  arrived = std::move(list);
+  return !record.held.empty();
+}
+
+void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
+  const gui::ViewportId viewport = raw.viewport_id;
+  const std::uint64_t pass = toolkit::pass::pass_nr(ctx, viewport);
+
+  // Preparation, with the focused component's claims for Alt+digit presses.
+  const auto os = windows::shell::os_of(ctx);
+  const bool non_mac = os != windows::shell::Os::MacOs;
+  const auto claims = keys::input::claims_press(ctx);
+  const auto claimed = [&](const gui::event::Key& k) {
+    if (!claims) return false;
+    const auto press = tin::key_event(gui::Event{k}, non_mac, std::nullopt).press;
+    const auto& [lists, layout] = *claims;
+    const auto hit = [&](const auto& chord) { return layout.matches(chord, press, non_mac); };
+    return std::any_of(lists.taken.begin(), lists.taken.end(), hit) ||
+           std::any_of(lists.shared.begin(), lists.shared.end(), hit);
+  };
+  tin::prepare(ctx, viewport, raw, {.root = root_input(ctx).value_or(RootInput{}), .os = os}, claimed);
+
+  // The system's theme as the toolkit reports it (stored as the theme plus 1: 1 dark, 2 light).
+  for (const gui::Event& e : raw.events) {
+    const auto* theme = std::get_if<gui::event::SystemTheme>(&e);
+    if (theme != nullptr && theme->theme) env::system::note_dark_raw(ctx, static_cast<std::uint8_t>(*theme->theme) + 1);
+  }
+
+  // Arrivals, with what the viewport held from earlier passes first; one new press per pass.
+  std::vector<tin::Arrived> arrived;
+  arrived.reserve(raw.events.size());
+  for (auto& e : raw.events) arrived.push_back({.event = std::move(e)});
+  raw.events.clear();
+  bool held = false;
+  PerViewport<ViewportRecord>::visit(ctx, viewport,
+                                     [&](ViewportRecord& r) noexcept { held = split_held(r, pass, arrived); });
+  if (std::any_of(arrived.begin(), arrived.end(), [](const tin::Arrived& a) { return counts_for_keys(a.event); })) {
+    keys::input::count_sent(ctx);
+  }
+  if (auto presses = committed_presses(arrived); !presses.empty()) keys::input::note_ime_presses(ctx, std::move(presses));
+
+  const std::size_t before = arrived.size();
+  const auto hole = sampler::open_hole(ctx);
+  if (hole && hole->viewport == viewport) tin::drop_unadmitted(arrived, *hole);
+
+  bool changed = false;
+  if (overlay::modal_viewport(ctx, viewport)) {
+    const auto pointer = ctx.input_for(viewport, [](const gui::InputState& s) { return s.pointer.hover_pos(); });
+    if (tin::drop_under_modal(arrived, hole, pointer)) overlay::note_dropped_press(ctx, viewport);
+    for (auto& a : arrived) raw.events.push_back(std::move(a.event));
+  } else {
+    for (auto& a : arrived) raw.events.push_back(std::move(a.event));
+    const std::size_t routed = raw.events.size();
+    keys::input::Walked walked = keys::input::input_hook(ctx, raw);
+    changed = raw.events.size() != routed;
+    if (walked.board_paste) {
+      commands::board::deliver_requested_paste(ctx, viewport, *std::move(walked.board_paste));
+      ctx.request_repaint_of(gui::ViewportId::ROOT);
+    }
+    if (walked.modality) focus::set_visible(ctx, *walked.modality);
+    if (!walked.deferred.empty()) {
+      PerViewport<ViewportRecord>::visit(ctx, viewport, [&](ViewportRecord& r) noexcept {
+        std::vector<std::pair<std::optional<double>, gui::Event>> front;
+        for (auto& e : walked.deferred) front.emplace_back(std::nullopt, std::move(e));
+        for (auto& h : r.held) front.push_back(std::move(h));
+        r.held = std::move(front);
+      });
+      held = true;
+    }
+  }
+  changed = changed || arrived.size() != before;
+  sampler::hook(ctx, raw.events);
+
+  const bool absorbed = overlay::absorb_presses(ctx, raw);
+  const auto window = windows::input_hook(ctx, viewport, raw);
+  if (held || changed || absorbed || window.synthesized) ctx.request_repaint_of(viewport);
+}
+
+}  // namespace tovrin_ui_contract::runtime::frame

@@ -1,0 +1,37 @@
+#include "tovrin_ui_contract/runtime/toolkit/plugin.hpp"
+
+#include <gui/access_tree.hpp>
+#include <gui/context.hpp>
+#include <gui/output.hpp>
+
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/input_filter.hpp"
+#include "tovrin_ui_contract/runtime/windows/shell.hpp"
+
+namespace tovrin_ui_contract::runtime::toolkit::plugin {
+
+void repair_update(gui::access::TreeUpdate& update, gui::access::NodeId toolkit_root) {
+  access::prune_controls(update);
+  if (update.find(update.focus) != nullptr) return;
+  if (update.tree) {
+    update.focus = update.tree->root;
+  } else if (update.find(toolkit_root) != nullptr) {
+    update.focus = toolkit_root;
+  }
+}
+
+void RuntimePlugin::input_hook(const gui::Context& ctx, gui::RawInput& input) noexcept {
+  const auto window = frame::window_input(ctx);
+  const bool blocked = window && (window->bits & 1U) != 0U;
+  const bool apple = windows::shell::os_of(ctx) == windows::shell::Os::MacOs;
+  input_filter::plugin_filters(ctx, input, blocked, apple);
+}
+
+void RuntimePlugin::output_hook(const gui::Context& ctx, gui::FullOutput& output) noexcept {
+  auto& update = output.platform_output.accessibility_update;
+  if (!update) return;
+  repair_update(*update, gui::access::node_id(ctx.viewport_id()));
+}
+
+}  // namespace tovrin_ui_contract::runtime::toolkit::plugin
