@@ -112,7 +112,7 @@ TEST(ImeEngine, ACompositionIsPlacedAndItsCommitKeepsEnterFromTheToolkit) {
   EXPECT_EQ(p.placed, "end@0 commit(한)@0");
   EXPECT_EQ(count_keys(p.left), 0U);
   EXPECT_FALSE(e.composing);
-  p = run(e, FIRST, {key(gui::Key::Enter), key(gui::Key::Left)});
+  p = run(e, FIRST, {key(gui::Key::Enter), key(gui::Key::ArrowLeft)});
   EXPECT_EQ(count_keys(p.left), 1U) << "an arrow stays; the Enter of the next pass does not";
   p = run(e, FIRST, {key(gui::Key::Enter)});
   EXPECT_EQ(count_keys(p.left), 1U) << "the grace is over";

@@ -6,6 +6,7 @@
 
 #include <gui/context.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
+#include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::runtime::keys::intents {
@@ -162,6 +165,29 @@ TEST(KeyLend, TheWindowCancelFromACanvasButNotFromATextEntry) {
       seed(c, NodeKey{}, {CANCEL, CANCEL});
       EXPECT_TRUE(take_window_cancel(c));
       EXPECT_EQ(count(c, NodeKey{}, CANCEL), 1U) << "one per call";
+    });
+  }
+}
+
+TEST(KeyLend, UntakenCancelsAreHandedOnToTheCancelTarget) {
+  const gui::ViewportId parent = gui::ViewportId::from_hash(77);
+  for (const bool has_target : {true, false}) {
+    tovrin_ui_testing::Harness h;
+    h.frame([&](const gui::Context& c) {
+      const gui::ViewportId here = toolkit::pass::current_viewport(c);
+      if (has_target) windows::with_record(c, here, [&](windows::Record& r) noexcept { r.cancel_to = parent; });
+      seed(c, NodeKey{}, {CANCEL, CANCEL});
+      with_stage(c, [](Stage& s) noexcept { s.cancel_mods = Mods{.shift = true}; });
+      hand_on_cancel(c);
+      std::vector<Mods> handed;
+      frame::PerViewport<Stage>::visit(c, parent, [&](Stage& s) noexcept { handed = s.handed_cancels; });
+      if (has_target) {
+        EXPECT_EQ(handed, (std::vector<Mods>{Mods{.shift = true}, Mods{.shift = true}}));
+        EXPECT_EQ(count(c, NodeKey{}, CANCEL), 0U);
+      } else {
+        EXPECT_TRUE(handed.empty()) << "a window without a cancel target keeps its cancels";
+        EXPECT_EQ(count(c, NodeKey{}, CANCEL), 2U);
+      }
     });
   }
 }

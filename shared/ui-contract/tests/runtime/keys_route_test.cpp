@@ -189,6 +189,8 @@ struct RouteWindow {
     Stop field = stop("field");
     field.key_facts.key_kind = 1;
     field.key_facts.edit_mask.bits = 0x7F;
+    field.key_settings.accepts.deletes = true;
+    field.key_settings.accepts.caret_text = true;
     if (extras.claim_escape || extras.capture_ctrl_k) {
       auto chords = std::make_shared<focus::registration::Chords>();
       if (extras.claim_escape) chords->push_back(Chord{Mods{}, Key::Escape});
@@ -223,13 +225,13 @@ struct RouteWindow {
     g.id = id("g");
     g.owner = id("g");
     focus::register_group(c, g);
+    const auto gr = gui::Rect::from_min_size({10, 10 + 30.0F * static_cast<float>(row)}, {100, 50});
+    row += 2;
+    c.create_widget(gui::WidgetRect{id("g"), std::nullopt, BASE, gr, gr, gui::Sense::click(), true, true});
     for (const char* m : {"g1", "g2"}) {
       Stop s = stop(m);
       s.group = id("g");
       s.widget = id("g");
-      s.id = id(m);
-      const auto r = gui::Rect::from_min_size({10, 10 + 30.0F * static_cast<float>(row++)}, {100, 20});
-      c.create_widget(gui::WidgetRect{id("g"), std::nullopt, BASE, r, r, gui::Sense::click(), true, true});
       focus::register_stop(c, s);
     }
     show(c, stop("rowowner"), row++);
@@ -299,7 +301,7 @@ TEST(KeyRoute, PressesTextAndEscapeGoWhereThePartsSay) {
        "trash: delete<", ""},
       {"no hover deletion while a text entry is focused", "field", {}, {down(G::Backspace), up(G::Backspace)},
        "field: delete<", "Backspace+ Backspace-"},
-      {"Down in an open dropdown goes to its list", "combo", {.combo_open = true}, {down(G::Down), up(G::Down)},
+      {"Down in an open dropdown goes to its list", "combo", {.combo_open = true}, {down(G::ArrowDown), up(G::ArrowDown)},
        "combo.list: move3", ""},
       {"Home in an open dropdown of a control goes to the list", "combo", {.combo_open = true}, {down(G::Home), up(G::Home)},
        "combo.list: move6", ""},
@@ -308,17 +310,18 @@ TEST(KeyRoute, PressesTextAndEscapeGoWhereThePartsSay) {
       {"Enter activates the combo's list", "combo", {.combo_open = true}, {down(G::Enter), up(G::Enter)},
        "combo.list: activate", ""},
       {"raw chords", "raw", {}, {down(G::Q, ALT), up(G::Q, ALT)}, "raw: chord16", ""},
-      {"a roving move moves focus and appends nothing", "g1", {}, {down(G::Down), up(G::Down)}, "", ""},
-      {"Up in a row child leaves the row to its owner", "rowchild", {}, {down(G::Up), up(G::Up)}, "rowowner: move2", ""},
+      {"a roving move moves focus and appends nothing", "g1", {}, {down(G::ArrowDown), up(G::ArrowDown)}, "", ""},
+      {"Up in a row child leaves the row to its owner", "rowchild", {}, {down(G::ArrowUp), up(G::ArrowUp)}, "rowowner: move2", ""},
       {"Escape with no claim in a row child only leaves the row", "rowchild", {}, {down(G::Escape), up(G::Escape)}, "", ""},
       {"Escape with nothing focused cancels at window level", "", {}, {down(G::Escape), up(G::Escape)},
        "window: cancel", ""},
       {"Escape claimed by the field", "field", {.claim_escape = true}, {down(G::Escape), up(G::Escape)},
        "field: cancel", ""},
       {"Escape while a press is captured is not routed", "", {}, {down(G::Escape), up(G::Escape)}, "", "", true},
-      {"Enter with nothing focused submits at window level", "", {}, {down(G::Enter), up(G::Enter)}, "window: submit", ""},
-      {"a plain arrow with nothing focused scrolls the window", "", {}, {down(G::Down), up(G::Down)}, "window: scroll(0,1)",
-       "Down+ Down-"},
+      {"Enter with nothing focused submits at window level", "", {}, {down(G::Enter), up(G::Enter)}, "window: submit",
+       "Enter+ Enter-"},
+      {"a plain arrow with nothing focused scrolls the window", "", {}, {down(G::ArrowDown), up(G::ArrowDown)}, "window: scroll(0,1)",
+       "ArrowDown+ ArrowDown-"},
       {"copy twice makes one edit", "field", {}, {ev::Copy{}, ev::Copy{}}, "field: edit1", ""},
   };
   for (const Row& r : rows) {
@@ -373,16 +376,14 @@ TEST(KeyRoute, AnOpenDropdownOfATextEntryClaimsItsListKeysForTheNextPass) {
 TEST(KeyRoute, StaleRepeatsAcrossAModalChangeAreDropped) {
   RouteWindow w("button");
   w.frame({});
-  // Held while the stale set is computed from a changed modal state: the repeat is dropped.
-  with_stage(w.h.ctx(), [](Stage& s) noexcept {
-    s.stale_keys_overlay = true;  // pretend a modal was open when the key went down
-  });
-  (void)w.routed({down(G::Down)});
-  const Seen& s = w.routed({again(G::Down)});
-  EXPECT_EQ(s.routed, "") << "the auto-repeat of a key held across the change is dropped";
-  (void)w.routed({up(G::Down)});
-  const Seen& fresh = w.routed({down(G::Space), up(G::Space)});
-  EXPECT_EQ(fresh.routed, "button: activate");
+  EXPECT_EQ(w.routed({down(G::ArrowDown)}).routed, "button: move3");
+  EXPECT_EQ(w.routed({again(G::ArrowDown)}).routed, "button: move3") << "repeats route while nothing changed";
+  // The modal state changes while Down is held: its repeats are dropped from then on.
+  with_stage(w.h.ctx(), [](Stage& s) noexcept { s.stale_keys_overlay = !s.stale_keys_overlay; });
+  EXPECT_EQ(w.routed({again(G::ArrowDown)}).routed, "");
+  EXPECT_EQ(w.routed({again(G::ArrowDown)}).routed, "");
+  (void)w.routed({up(G::ArrowDown)});
+  EXPECT_EQ(w.routed({down(G::ArrowDown)}).routed, "button: move3") << "a fresh press ends the staleness";
 }
 
 TEST(KeyRoute, AccessibilityRequestsGoToTheirNodes) {

@@ -503,7 +503,7 @@ void build_shortcuts(Pass& p) {
   s.window_unfocused = p.batch.window_unfocused;
 }
 
-void remove_withheld(Pass& p, Stage* stage_for_swallow, std::vector<Key>& swallowed) {
+void remove_withheld(Pass& p, std::vector<Key>& swallowed) {
   const StopRec* target = p.focused ? &*p.focused : (p.canvas ? &*p.canvas : nullptr);
   const bool editor = target != nullptr && target->editor;
   std::vector<std::size_t> press_at;
@@ -522,7 +522,6 @@ void remove_withheld(Pass& p, Stage* stage_for_swallow, std::vector<Key>& swallo
     if (t < p.batch.typed.size()) text_at.push_back(p.batch.typed[t].kept_at);
   }
   if (press_at.empty() && text_at.empty()) return;
-  (void)stage_for_swallow;
   std::vector<Key> unreleased;
   p.ctx.write([&](gui::ContextState& cs) {
     gui::InputState& input = cs.viewport(cs.viewport_id()).input;
@@ -830,7 +829,7 @@ BeginResult begin(const gui::Context& ctx, bool pointer_busy) {
   build_shortcuts(p);
 
   std::vector<Key> swallowed;
-  remove_withheld(p, nullptr, swallowed);
+  remove_withheld(p, swallowed);
   route_paste(p);
 
   p.handed_cancels = with_stage(ctx, [](Stage& s) noexcept { return std::exchange(s.handed_cancels, {}); });
