@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <gui/areas.hpp>
 #include <gui/context.hpp>
+#include <gui/response.hpp>
 
 #include <algorithm>
 #include <string>
@@ -86,7 +88,8 @@ TEST(KeyLend, AScrollStepLentIsReturnedWhenLeft) {
     with_stage(c, [](Stage& s) noexcept { s.routed[NodeKey{}].scroll_step = ScrollStep{{}, 0, 1, {}}; });
     Lent lent;
     lend(c, id("list"), id("field"), true, lent);
-    EXPECT_EQ(lent.lent_scroll, NodeKey{});
+    ASSERT_TRUE(lent.lent_scroll);
+    EXPECT_EQ(*lent.lent_scroll, NodeKey{});
     give_back(c, id("list"), lent);
     with_stage(c, [](Stage& s) noexcept {
       EXPECT_TRUE(s.routed[NodeKey{}].scroll_step);
@@ -122,7 +125,13 @@ TEST(KeyLend, ScopeEscapeOutcomes) {
 // Two passes: the stops register, then the focus request lands.
 template <class F>
 void with_focus(tovrin_ui_testing::Harness& h, focus::registration::Stop stop, F&& check) {
-  const auto ui = [&](const gui::Context& c) { focus::register_stop(c, stop); };
+  const gui::LayerId base{gui::Order::Middle, id("keys_lend.base")};
+  const auto ui = [&](const gui::Context& c) {
+    c.set_area_state(base, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{400, 400}});
+    const auto r = gui::Rect::from_min_size({10, 10}, {100, 20});
+    c.create_widget(gui::WidgetRect{stop.widget, std::nullopt, base, r, r, gui::Sense::click(), true, true});
+    focus::register_stop(c, stop);
+  };
   h.frame([&](const gui::Context& c) {
     ui(c);
     (void)focus::request(c, focus::policy::bare(stop.id));
@@ -141,6 +150,7 @@ TEST(KeyLend, TheWindowCancelFromACanvasButNotFromATextEntry) {
     entry.id = entry.widget = id("entry");
     entry.key_facts.key_kind = 1;
     with_focus(h, entry, [](const gui::Context& c) {
+      ASSERT_TRUE(focus::focused_rec(c));
       seed(c, NodeKey{}, {CANCEL});
       EXPECT_FALSE(take_window_cancel(c));
       EXPECT_EQ(count(c, NodeKey{}, CANCEL), 1U);

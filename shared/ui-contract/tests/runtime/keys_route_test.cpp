@@ -114,6 +114,7 @@ struct Seen {
   std::vector<Owned> claimed{};
   std::vector<Owned> claims_after{};
   std::vector<Key> swallowed{};
+  std::size_t nodes_in = 0;
 };
 
 class KeyHook final : public gui::Plugin {
@@ -129,6 +130,8 @@ struct Extras {
   bool hold_escape = false;     // the button holds Escape
   bool capture_ctrl_k = false;  // the button captures Ctrl+K, the field claims it
   bool access_nodes = false;
+  // Requests put into the batch as the input hook would have.
+  std::vector<gui::access::ActionRequest> requests{};
 };
 
 struct RouteWindow {
@@ -169,6 +172,10 @@ struct RouteWindow {
 
   void ui(const gui::Context& c) {
     if (route) {
+      with_stage(c, [&](Stage& s) noexcept {
+        for (const auto& r : extras.requests) s.batch.access_requests.push_back(r);
+        seen.nodes_in = s.nodes.size();
+      });
       seen.result = begin(c, pointer_busy);
       with_stage(c, [&](Stage& s) noexcept {
         seen.routed = bundles(s.routed);
@@ -315,8 +322,8 @@ TEST(KeyRoute, PressesTextAndEscapeGoWhereThePartsSay) {
       {"Escape with no claim in a row child only leaves the row", "rowchild", {}, {down(G::Escape), up(G::Escape)}, "", ""},
       {"Escape with nothing focused cancels at window level", "", {}, {down(G::Escape), up(G::Escape)},
        "window: cancel", ""},
-      {"Escape claimed by the field", "field", {.claim_escape = true}, {down(G::Escape), up(G::Escape)},
-       "field: cancel", ""},
+      {"Escape at a button that holds it", "button", {.hold_escape = true}, {down(G::Escape), up(G::Escape)},
+       "button: cancel", ""},
       {"Escape while a press is captured is not routed", "", {}, {down(G::Escape), up(G::Escape)}, "", "", true},
       {"Enter with nothing focused submits at window level", "", {}, {down(G::Enter), up(G::Enter)}, "window: submit",
        "Enter+ Enter-"},
@@ -359,6 +366,16 @@ TEST(KeyRoute, ACaptureBeatsTheFocusedFieldsClaim) {
   EXPECT_EQ(s.claimed[0].first, id("button"));
 }
 
+TEST(KeyRoute, AnEscapeTheFieldClaimsIsAClaimedPressOfTheField) {
+  RouteWindow w("field");
+  w.extras.claim_escape = true;
+  w.frame({});
+  w.frame({});
+  const Seen& s = w.routed({down(G::Escape), up(G::Escape)});
+  EXPECT_EQ(s.routed, "");
+  EXPECT_EQ(s.claimed, (std::vector<Owned>{{id("field"), Chord{Mods{}, Key::Escape}}}));
+}
+
 TEST(KeyRoute, AnOpenDropdownOfATextEntryClaimsItsListKeysForTheNextPass) {
   RouteWindow w("combo");
   w.extras.combo_open = true;
@@ -393,10 +410,12 @@ TEST(KeyRoute, AccessibilityRequestsGoToTheirNodes) {
   w.frame({});
   w.frame({});
   const auto request = [](A action, std::uint64_t node, std::optional<gui::access::ActionData> data = {}) {
-    return gui::Event{ev::AccessibilityAction{gui::access::ActionRequest{action, gui::access::NodeId{node}, std::move(data)}}};
+    return gui::access::ActionRequest{action, gui::access::NodeId{node}, std::move(data)};
   };
-  const Seen& s = w.routed({request(A::Click, 7), request(A::Decrement, 8), request(A::SetValue, 8, 2.5),
-                            request(A::ShowContextMenu, 8), request(A::Click, 99)});
+  w.extras.requests = {request(A::Click, 7), request(A::Decrement, 8), request(A::SetValue, 8, 2.5),
+                       request(A::ShowContextMenu, 8), request(A::Click, 99)};
+  const Seen& s = w.routed({});
+  EXPECT_EQ(s.nodes_in, 2U);
   EXPECT_EQ(s.routed, "digits: move0 menu value2.5; g: activate");
 }
 
