@@ -254,7 +254,11 @@ TEST_F(HangulInput, ComposesThroughPreeditAndCommitsIntoTheField) {
   EXPECT_TRUE(typed.ime_output);
 }
 
-TEST_F(HangulInput, AResetEndsTheCompositionAndIsAcknowledgedInTheNextInput) {
+// A suite of its own: each suite runs in a fresh process, and the input method joins a process's
+// second window too late for a scripted key.
+class HangulReset : public HangulInput {};
+
+TEST_F(HangulReset, AResetEndsTheCompositionAndIsAcknowledgedInTheNextInput) {
   Typed typed;
   typed.reset_on_preedit = true;
   gui_sdl::RunOptions o;

@@ -126,6 +126,7 @@ class KeyHook final : public gui::Plugin {
 // What a frame of the window registers besides its stops.
 struct Extras {
   bool combo_open = false;
+  bool field_list_open = false;  // the text field's own dropdown, whose Enter goes to the list
   bool claim_escape = false;    // the field claims Escape
   bool hold_escape = false;     // the button holds Escape
   bool capture_ctrl_k = false;  // the button captures Ctrl+K, the field claims it
@@ -225,6 +226,15 @@ struct RouteWindow {
       focus::pop_scope(c);
     }
     ++row;
+    if (extras.field_list_open) {
+      focus::policy::FocusPolicy p;
+      p.initial = focus::policy::Initial::Anchored;
+      p.list_target = id("combo.list");
+      p.entry_enter = 1;
+      focus::push_scope_from(c, id("combo.popup"), p, focus::Target{id("field"), std::nullopt}, false, 0);
+      show(c, stop("combo.list"), row);
+      focus::pop_scope(c);
+    }
     Stop raw = stop("raw");
     raw.key_facts.key_kind = 2;
     show(c, raw, row++);
@@ -388,6 +398,21 @@ TEST(KeyRoute, AnOpenDropdownOfATextEntryClaimsItsListKeysForTheNextPass) {
   });
   // A control's dropdown keeps Tab for the focus pass: no list-key claims.
   EXPECT_TRUE(keys.empty());
+
+  // A text field's open dropdown: its list keys are claimed for the field, Home and End stay with it.
+  RouteWindow f("field");
+  f.extras.field_list_open = true;
+  f.frame({});
+  f.frame({});
+  EXPECT_EQ(f.routed({down(G::ArrowDown), up(G::ArrowDown)}).routed, "combo.list: move3");
+  keys.clear();
+  with_stage(f.h.ctx(), [&](Stage& s) noexcept {
+    for (const auto& [owner, chord] : s.claims) {
+      if (owner == id("field")) keys.push_back(chord.key);
+    }
+  });
+  EXPECT_EQ(keys, (std::vector<Key>{Key::Up, Key::Down, Key::PageUp, Key::PageDown, Key::Enter, Key::Tab}));
+  EXPECT_EQ(f.routed({down(G::Home), up(G::Home)}).routed, "field: move6") << "Home stays with the field";
 }
 
 TEST(KeyRoute, StaleRepeatsAcrossAModalChangeAreDropped) {
