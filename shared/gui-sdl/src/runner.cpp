@@ -475,6 +475,17 @@ void Runner::apply_platform(Window& w, const gui::FullOutput& out) {
                   std::max(1, static_cast<int>(p.ime->cursor_rect.height() * ppp))};
     SDL_SetTextInputRect(&rect);
   }
+  if (p.ime_reset) {
+    // The composition ends here and now; the acknowledgement reaches the window's next pass, so
+    // the engine knows which of the input method's events came after the reset.
+    SDL_ClearComposition();
+    if (SDL_IsTextInputActive() == SDL_TRUE) {
+      SDL_StopTextInput();
+      SDL_StartTextInput();
+    }
+    w.input.events.emplace_back(gui::event::ImeResetDone{p.ime_reset->id});
+    w.needs_pass = true;
+  }
 }
 
 bool Runner::apply_commands(Window& w, const std::vector<gui::ViewportCommand>& commands) {

@@ -5,15 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include <gui/fonts.hpp>
+#include <gui/ime.hpp>
 #include <gui/text_edit.hpp>
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_test_support/test_support.hpp>
@@ -58,6 +61,11 @@ struct Typed {
   std::vector<std::string> commits;
   std::string buffer;
   bool ime_output = false;
+  // With `reset_on_preedit`, the field asks for a reset at its first composition and notes the
+  // identity asked for and the acknowledgements that came back.
+  bool reset_on_preedit = false;
+  std::optional<gui::ImeResetId> asked{};
+  std::vector<gui::ImeResetId> acknowledged;
 };
 
 class FieldApp : public gui_sdl::App {
@@ -80,6 +88,10 @@ class FieldApp : public gui_sdl::App {
         typed_.preedits.push_back(p->text);
       }
       if (const auto* c = std::get_if<gui::event::ImeCommit>(&e)) typed_.commits.push_back(c->text);
+      if (const auto* d = std::get_if<gui::event::ImeResetDone>(&e)) typed_.acknowledged.push_back(d->id);
+    }
+    if (typed_.reset_on_preedit && !typed_.asked && !typed_.preedits.empty()) {
+      typed_.asked = gui::ime::request_reset(ctx, ctx.viewport_id(), id_);
     }
     typed_.buffer = buffer_;
     typed_.ime_output = typed_.ime_output || ime;
@@ -240,6 +252,65 @@ TEST_F(HangulInput, ComposesThroughPreeditAndCommitsIntoTheField) {
   EXPECT_EQ(typed.buffer, "한");
   // The focused field told the window where the caret is, for the candidate window.
   EXPECT_TRUE(typed.ime_output);
+}
+
+// A suite of its own: each suite runs in a fresh process, and the input method joins a process's
+// second window too late for a scripted key.
+class HangulReset : public HangulInput {};
+
+TEST_F(HangulReset, AResetEndsTheCompositionAndIsAcknowledgedInTheNextInput) {
+  Typed typed;
+  typed.reset_on_preedit = true;
+  gui_sdl::RunOptions o;
+  o.window.title = "gui-sdl hangul reset";
+  o.window.app_id = "gui-sdl-test";
+  o.window.inner_size = {320, 120};
+  std::thread driver([&] {
+    const auto give_up = [] { tovrin_quit::terminate_later(); };
+    if (!poll_until([&] { return typed.shown.load(); }, 20s)) return give_up();
+    unsigned long id = 0;
+    poll_until([&] {
+      auto out = gui_sdl_test::run_tool(display(), {"xdotool", "search", "--name", "^gui-sdl hangul reset$"});
+      if (out && !out->empty()) id = std::stoul(*out);
+      return id != 0;
+    }, 10s);
+    if (id == 0) return give_up();
+    gui_sdl_test::run_tool(display(), {"xdotool", "windowfocus", "--sync", std::to_string(id)});
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      gui_sdl_test::run_tool(display(), {"xdotool", "key", "g"});
+      if (poll_until([&] {
+            std::lock_guard lock(typed.mutex);
+            return !typed.preedits.empty();
+          }, 2s)) {
+        break;
+      }
+      gui_sdl_test::run_tool(display(), {"xdotool", "key", "BackSpace"});
+    }
+    poll_until([&] {
+      std::lock_guard lock(typed.mutex);
+      return !typed.acknowledged.empty();
+    }, 10s);
+    gui_sdl_test::send_close_request(display(), id);
+  });
+  gui::Context ctx;
+  auto font = gui::FontData::from_file(FONT);
+  ASSERT_TRUE(font.has_value());
+  gui::FontDefinitions fonts;
+  fonts.font_data["sans"] = std::make_shared<const gui::FontData>(std::move(*font));
+  fonts.families[gui::FontFamily::proportional()] = {"sans"};
+  fonts.families[gui::FontFamily::monospace()] = {"sans"};
+  gui::set_fonts(ctx, std::move(fonts));
+  gui_sdl::Waker waker;
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker,
+                             [&typed](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<FieldApp>(typed);
+                             });
+  driver.join();
+  ASSERT_TRUE(result) << result.error().message;
+  std::lock_guard lock(typed.mutex);
+  ASSERT_TRUE(typed.asked);
+  EXPECT_EQ(std::count(typed.acknowledged.begin(), typed.acknowledged.end(), *typed.asked), 1)
+      << "the reset asked for is acknowledged once";
 }
 
 }  // namespace

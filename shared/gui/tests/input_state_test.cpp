@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/context.hpp"
+#include "gui/context_state.hpp"
 
 namespace input_state_test {
 
@@ -202,6 +203,29 @@ TEST(GuiInputState, KeysStayDownAcrossPassesUntilReleasedOrFocusIsLost) {
   run({gui::event::Key{.key = gui::Key::B, .pressed = true}}, {});
   s = run({gui::event::WindowFocused{false}}, {});
   EXPECT_FALSE(s.key_down(gui::Key::B));
+}
+
+TEST(GuiInputState, AKeyReleasedByTheRuntimeStaysUpAcrossPasses) {
+  Context ctx;
+  RawInput in;
+  const auto run = [&](std::vector<Event> events, bool release_c) {
+    in.events = std::move(events);
+    InputState seen;
+    ctx.run(in, [&](const Context& c) {
+      if (release_c) c.write([](gui::ContextState& s) { s.viewport(s.viewport_id()).input.release_key(gui::Key::C); });
+      seen = c.input([](const InputState& i) { return i; });
+    });
+    return seen;
+  };
+  // The press was taken away in its own pass; its release has not come yet.
+  InputState s = run({gui::event::Key{.key = gui::Key::C, .pressed = true}, gui::event::Key{.key = gui::Key::D, .pressed = true}}, true);
+  EXPECT_FALSE(s.key_down(gui::Key::C));
+  EXPECT_TRUE(s.key_down(gui::Key::D)) << "other held keys stay";
+  s = run({}, false);
+  EXPECT_FALSE(s.key_down(gui::Key::C)) << "the next pass starts from the released state";
+  s = run({gui::event::Key{.key = gui::Key::C, .pressed = false}}, false);
+  EXPECT_FALSE(s.key_down(gui::Key::C));
+  EXPECT_TRUE(s.key_down(gui::Key::D));
 }
 
 TEST(GuiInputState, TimeAdvancesByTheInputClockOrThePrediction) {

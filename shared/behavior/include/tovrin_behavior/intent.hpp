@@ -134,9 +134,11 @@ struct Intent {
   struct AltDown { friend bool operator==(AltDown, AltDown) = default; };
   struct AltUp { friend bool operator==(AltUp, AltUp) = default; };
   struct Access { AccessRequest request; friend bool operator==(const Access&, const Access&) = default; };
+  // A decimal digit typed into a stop that takes digits apart from its text.
+  struct Digit { std::uint8_t value = 0; friend bool operator==(Digit, Digit) = default; };
 
   std::variant<Activate, Confirm, CommandEnter, Dismiss, Move, Delete, Space, ControlSpace, Flagged, Rename,
-               ContextMenu, Reset, Text, TabKept, BackTabKept, Edit, SwitchTab, Reorder, AltDown, AltUp, Access>
+               ContextMenu, Reset, Text, TabKept, BackTabKept, Edit, SwitchTab, Reorder, AltDown, AltUp, Access, Digit>
       kind;
 
   std::size_t index() const { return kind.index(); }

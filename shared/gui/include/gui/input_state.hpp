@@ -131,6 +131,9 @@ class InputState {
   // Removes the presses of a shortcut from this pass's events and tells how many there were.
   std::size_t count_and_consume_key(Modifiers modifiers, Key key);
   bool consume_shortcut(const KeyboardShortcut& shortcut) { return count_and_consume_key(shortcut.modifiers, shortcut.logical_key) > 0; }
+  // Forgets that the key is held, for a press taken away before its release arrived: the release
+  // that comes later then changes nothing.
+  void release_key(Key key) { keys_down_.reset(static_cast<std::size_t>(key)); }
 
  private:
   std::bitset<KEY_COUNT> keys_down_{};

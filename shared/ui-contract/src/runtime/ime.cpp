@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
+#include "tovrin_ui_contract/runtime/ime/engine.hpp"
 
 namespace tovrin_ui_contract::runtime::ime {
 
@@ -17,9 +18,11 @@ void request_discard(const gui::Context& ctx, gui::ViewportId viewport) {
 }
 
 bool take_discard(const gui::Context& ctx, gui::ViewportId viewport) {
-  return frame::PerViewport<DiscardAsked>::with_existing(ctx, viewport, [](DiscardAsked& d) noexcept {
-           return std::exchange(d.asked, false);
-         }).value_or(false);
+  const bool asked = frame::PerViewport<DiscardAsked>::with_existing(ctx, viewport, [](DiscardAsked& d) noexcept {
+                       return std::exchange(d.asked, false);
+                     }).value_or(false);
+  // The engine's own request counts too: a composition it ended must leave the host as well.
+  return take_engine_discard(ctx, viewport) || asked;
 }
 
 }  // namespace tovrin_ui_contract::runtime::ime

@@ -71,4 +71,27 @@ void request_context(const gui::Context& ctx, gui::Id target, gui::Rect anchor, 
 std::optional<gui::Rect> context_request(const gui::Context& ctx, gui::Id target);
 std::optional<PartRef> context_part(const gui::Context& ctx, gui::Id target);
 
+// ---- Lending and the window-level cancel ----
+
+// What a borrowing component holds between its sense and state steps.
+struct Lent {
+  std::vector<std::pair<NodeKey, Intent>> lent{};  // (source, intent), in moving order
+  std::optional<NodeKey> lent_scroll{};           // the source of the scroll step moved in
+};
+
+// Moves the submit and cancel items and the scroll step of `source` (then of the window level, with
+// `window_too`) into the borrower's bundle.
+void lend(const gui::Context& ctx, const NodeKey& borrower, const NodeKey& source, bool window_too, Lent& out);
+// After `settle`: what the borrower left of the lent items goes back to where it came from.
+void give_back(const gui::Context& ctx, const NodeKey& borrower, const Lent& lent);
+// A scope's Escape: none when no cancel was left at the focus; 4 dismisses the scope.
+std::optional<std::uint8_t> scope_escape(const gui::Context& ctx, std::uint8_t policy, bool press_captured,
+                                         bool alternate);
+// Takes the first untaken window-level cancel while nothing but a canvas holds the focus.
+bool take_window_cancel(const gui::Context& ctx);
+// Offers the window-level bundle, with a cancel left at the focused stop's window node borrowed in.
+void offer_window_intents(const gui::Context& ctx, absl::FunctionRef<void(Intents&)> taker);
+// End of pass: untaken window-level cancels go to the viewport the window sends its cancels to.
+void hand_on_cancel(const gui::Context& ctx);
+
 }  // namespace tovrin_ui_contract::runtime::keys::intents

@@ -6,6 +6,7 @@
 
 #include <gui/id.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +23,18 @@ namespace tovrin_ui_contract::runtime::keys::route {
 
 // Key-owner kinds, shared by a stop's `key_kind` and the layer that receives keys.
 inline constexpr std::uint8_t OWNER_BLOCKED = 255;
+
+// What the routing pass tells the begin-pass hook about Escape.
+struct BeginResult {
+  std::size_t escapes_taken = 0;   // fresh Escapes that went through the Escape rules
+  bool escape_while_busy = false;  // the first fresh Escape belongs to the captured press or drag
+  friend bool operator==(const BeginResult&, const BeginResult&) = default;
+};
+
+// The routing pass of the current viewport: turns the pass's key batch into bundles per node, claimed
+// presses and the command board's shortcuts, and takes withheld events out of the toolkit's input.
+// `pointer_busy`: a pointer press is captured or a drag runs.
+BeginResult begin(const gui::Context& ctx, bool pointer_busy);
 
 // Appends the intent (no press) to the node's bundle, making the bundle when it has none.
 void push(RoutedMap& routed, const NodeKey& node, Intent intent, bool mirrors);

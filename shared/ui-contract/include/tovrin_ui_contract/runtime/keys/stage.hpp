@@ -246,6 +246,10 @@ struct Stage {
   // The routing pass's and the input hook's own records.
   std::vector<gui::Id> last_escape_holders{};
   std::vector<gui::Id> alt_tap_owners{};
+  gui::Id alt_tap_target{};
+  std::vector<Key> stale_keys{};
+  bool stale_keys_overlay = false;
+  std::vector<MenuKey> menu_keys{};
   std::vector<bool> pane_queue{};
   bool menu_bar_request = false;
   std::uint64_t sent_count = 0;
