@@ -16,6 +16,8 @@
 #include <vector>
 
 #include <tovrin_ui_contract/contract/overlay/dismissal.hpp>
+#include <tovrin_ui_contract/runtime/keys/route.hpp>
+#include <tovrin_ui_contract/runtime/keys/stage.hpp>
 #include <tovrin_ui_contract/runtime/overlay.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
@@ -36,7 +38,13 @@ const gui::Rect ANCHOR{{10, 10}, {60, 30}};
 gui::Event button(float x, float y, bool pressed) {
   return gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, pressed, {}};
 }
-gui::Event key(gui::Key k, bool pressed) { return gui::event::Key{k, std::nullopt, pressed, false, {}}; }
+// What the key routing makes of an Escape press with nothing focused: a cancel at window level.
+void escape_pressed(const gui::Context& ctx) {
+  runtime::keys::with_stage(ctx, [](runtime::keys::Stage& st) noexcept {
+    runtime::keys::route::push(st.routed, std::nullopt,
+                               tovrin_behavior::intent::Intent{tovrin_behavior::intent::Intent::Dismiss{}}, false);
+  });
+}
 
 OpenEntry entry(gui::Id id, gui::Rect rect, Rank rank, std::optional<gui::Id> parent) {
   OpenEntry e;
@@ -63,6 +71,7 @@ struct Scene {
   Rank rank = Rank::popup();
   bool submenu = true;
   bool noted = false;
+  bool escape = false;
   gui::FullOutput output{};
 
   // One frame; the popup's answer.
@@ -72,6 +81,7 @@ struct Scene {
         [&](const gui::Context& ctx) {
           draw(ctx, entry(POPUP, POPUP_RECT, rank, std::nullopt));
           if (submenu) draw(ctx, entry(SUBMENU, SUBMENU_RECT, Rank::popup(), POPUP));
+          if (escape) escape_pressed(ctx);
           out = dismissal(ctx, POPUP, overlay, POPUP_RECT, ANCHOR, focus, memory);
           noted = runtime::overlay::pressed_outside(ctx, POPUP);
         },
@@ -149,18 +159,21 @@ TEST(ContractOverlayDismissal, EscapeClosesTheTopmostOnly) {
   top.submenu = false;
   top.focus = escaping;
   top.frame();
-  EXPECT_EQ(top.frame({key(gui::Key::Escape, true), key(gui::Key::Escape, false)}), CloseReason::Escape);
+  top.escape = true;
+  EXPECT_EQ(top.frame(), CloseReason::Escape);
 
   Scene below;  // the submenu is on top
   below.focus = escaping;
   below.frame();
-  EXPECT_EQ(below.frame({key(gui::Key::Escape, true), key(gui::Key::Escape, false)}), std::nullopt);
+  below.escape = true;
+  EXPECT_EQ(below.frame(), std::nullopt);
 
   Scene plain;  // the default escape mode leaves Escape to others
   plain.submenu = false;
   plain.focus = FocusPolicy{};
   plain.frame();
-  EXPECT_EQ(plain.frame({key(gui::Key::Escape, true), key(gui::Key::Escape, false)}), std::nullopt);
+  plain.escape = true;
+  EXPECT_EQ(plain.frame(), std::nullopt);
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ TEST(ContractOverlayOpener, ContextClicksAlwaysOpenAtThePointerAndKeyboardReques
 
   for (int i = 0; i < 2; ++i) {  // the second click keeps it open, re-anchored
     s.frame({move(30, 20), button(30, 20, true, gui::PointerButton::Secondary)}, opener, Trigger::ContextMenu);
-    EXPECT_TRUE(s.passes[1].opener.pressed) << i;
-    EXPECT_EQ(s.passes[1].opener.opening, Opening(AtPointer{})) << i;
+    EXPECT_TRUE(s.passes[0].opener.pressed) << i;
+    EXPECT_EQ(s.passes[0].opener.opening, Opening(AtPointer{})) << i;
     EXPECT_TRUE(s.passes[1].open) << i;
     s.frame({button(30, 20, false, gui::PointerButton::Secondary)}, opener, Trigger::ContextMenu);
   }

@@ -96,10 +96,8 @@ TEST(ContractOverlayPopups, RegistrationsReportsAndLayerRecords) {
 bool run_owner(const gui::Context& ctx, gui::Id owner, bool measuring, const std::vector<PopupRequest>& asks) {
   begin_owner(ctx, owner);
   MemoryStage stage(ctx, owner, owner, measuring);
-  for (const PopupRequest r : asks) {
-    register_popup(ctx, owner, MENU);
-    queue(ctx, MENU, r);
-  }
+  register_popup(ctx, owner, MENU);  // every run registers its popups afresh
+  for (const PopupRequest r : asks) queue(ctx, MENU, r);
   const bool shown = open_now(stage, MENU);
   write_open(stage, owner);
   std::move(stage).write_back();

@@ -7,6 +7,7 @@
 #include <gui/response.hpp>
 
 #include <utility>
+#include <variant>
 
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
@@ -32,10 +33,16 @@ gui::TSTransform layer_to_screen(const gui::Context& ctx, gui::LayerId layer) {
 }
 
 std::optional<OpenerPress> press_of_pass(const gui::Context& ctx, gui::LayerId layer) {
-  const runtime::pointer::PointerFrame frame = runtime::pointer::frame_raw(ctx);
-  if (!frame.press) return std::nullopt;
-  const gui::Pos2 screen{frame.press->pos.x, frame.press->pos.y};
-  return OpenerPress{layer_to_screen(ctx, layer).inverse().apply(screen), screen, frame.press->button};
+  // Only a press that began in this pass: a held button must not open again each frame.
+  const auto pass = runtime::pointer::pass_pointer(ctx);
+  if (pass->presses_cancelled) return std::nullopt;
+  for (const auto& e : pass->events) {
+    if (const auto* p = std::get_if<runtime::pointer::PointerEvent::Pressed>(&e.kind)) {
+      const gui::Pos2 screen{p->pos.x, p->pos.y};
+      return OpenerPress{layer_to_screen(ctx, layer).inverse().apply(screen), screen, p->button};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace

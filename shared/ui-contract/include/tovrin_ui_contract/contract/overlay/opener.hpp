@@ -68,7 +68,7 @@ ActiveOpener active_in(const popups::Popups& popups, const Opener& primary, cons
 // The remembered opener state (kind-2 memory under a key derived from the primary opener's id).
 struct OpenerOpen {
   std::optional<Active> active{};
-  std::uint64_t frame = 0;  // the frame of the last press handled
+  std::optional<std::uint64_t> frame{};  // the frame of the last press handled; none before the first
   bool open = false;
   friend bool operator==(const OpenerOpen&, const OpenerOpen&) = default;
 };
