@@ -21,6 +21,7 @@
 #include <tovrin_ui_contract/contract/overlay/props.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/access.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::contract::overlay::opener {
@@ -135,6 +136,11 @@ TEST(ContractOverlayOpener, ContextClicksAlwaysOpenAtThePointerAndKeyboardReques
   });
   EXPECT_TRUE(s.passes[0].opener.pressed);
   EXPECT_EQ(s.passes[0].opener.opening, Opening(AtRect{key_anchor}));
+  s.h.frame([](const gui::Context& ctx) {
+    Opener::from_response(ctx, facts_of(OPENER, OPENER_RECT), Trigger::ContextMenu);
+    EXPECT_TRUE(runtime::toolkit::access::offers_context_menu(ctx, OPENER));
+    EXPECT_FALSE(runtime::toolkit::access::offers_context_menu(ctx, SECOND));
+  });
   ASSERT_TRUE(s.passes[1].active);
   EXPECT_EQ(s.passes[1].active->opening, Opening(AtRect{key_anchor}));
 

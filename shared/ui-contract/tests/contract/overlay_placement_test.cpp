@@ -205,6 +205,64 @@ TEST(ContractOverlayPlacement, BadRectanglesStillPlaceInsideTheRegion) {
   }
 }
 
+TEST(ContractOverlayPlacement, AnchorsInScreenSpaceAndAtPointPlacing) {
+  tovrin_ui_testing::Harness h;
+  h.frame([](const gui::Context& ctx) {
+    const gui::TSTransform t{2.0F, {5, 5}};
+    const gui::Rect fallback = rect(0, 0, 10, 10);
+    struct Case {
+      std::string name;
+      Overlay overlay;
+      gui::Rect want;
+    };
+    const std::vector<Case> plain = {
+        {"fixed: the fallback", fixed(), rect(5, 5, 25, 25)},
+        {"rectangle", anchored(Side::Below, Anchor::rectangle(rect(1, 1, 3, 3))), rect(7, 7, 11, 11)},
+        {"in a rectangle", anchored(Side::Below, Anchor::in_rect(rect(1, 1, 3, 3), Align::End, Align::End)),
+         rect(7, 7, 11, 11)},
+        {"point", anchored(Side::Below, Anchor::point({2, 2})), rect(9, 9, 9, 9)},
+        {"pointer: the fallback", anchored(Side::Below, Anchor::pointer()), rect(5, 5, 25, 25)},
+        {"no parent drawn: the fallback", anchored(Side::Below, Anchor::parent()), rect(5, 5, 25, 25)},
+    };
+    for (const Case& c : plain) EXPECT_EQ(resolve_anchor(ctx, gui::Id::make("layer"), c.overlay, fallback, t), c.want) << c.name;
+
+    // With an opener the caller's transform no longer counts: the opener's layer has none.
+    opener::Opener o;
+    o.id = gui::Id::make("opener");
+    o.rect = rect(10, 10, 60, 30);
+    const gui::Id layer = gui::Id::make("layer");
+    auto with_opener = [&](Overlay ov) {
+      ov.opener = o;
+      return resolve_anchor(ctx, layer, ov, fallback, t);
+    };
+    EXPECT_EQ(with_opener(anchored(Side::Below)), o.rect);
+    EXPECT_EQ(with_opener(anchored(Side::Below, Anchor::pointer())), o.rect);
+    EXPECT_EQ(with_opener(anchored(Side::Below, Anchor::in_rect(rect(1, 1, 3, 3), Align::End, Align::End))),
+              rect(1, 1, 3, 3));
+    const gui::Rect key_rect = rect(12, 12, 40, 28);
+    popups::with(ctx, [&](popups::Popups& p) noexcept {
+      p.set_active_opener(o.id, opener::Active{o.id, o.trigger, opener::AtRect{key_rect}});
+    });
+    EXPECT_EQ(with_opener(anchored(Side::Below)), key_rect);
+    o.anchor = Anchor::point({5, 6});
+    EXPECT_EQ(with_opener(anchored(Side::Below)), rect(5, 6, 5, 6));
+
+    // At point: set on the place, or for kind 6 by the anchor the opening stands for.
+    Overlay flagged = anchored(Side::Below);
+    flagged.place.anchored()->at_point = true;
+    EXPECT_TRUE(at_point(ctx, flagged, std::nullopt));
+    Overlay menu = anchored(Side::Below);
+    menu.kind = 6;
+    o.anchor.reset();
+    menu.opener = o;
+    EXPECT_TRUE(at_point(ctx, menu, std::nullopt));  // the keyboard request's rectangle
+    EXPECT_TRUE(at_point(ctx, menu, opener::Opening(opener::AtPointer{})));
+    EXPECT_FALSE(at_point(ctx, menu, opener::Opening(opener::AtOpener{})));
+    menu.kind = 0;
+    EXPECT_FALSE(at_point(ctx, menu, opener::Opening(opener::AtPointer{})));
+  });
+}
+
 TEST(ContractOverlayPlacement, RegionsByRank) {
   using runtime::overlay::Rank;
   runtime::env::app_values::AppValues values;

@@ -15,6 +15,7 @@
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 
 namespace tovrin_ui_contract::contract::overlay::opener {
@@ -68,6 +69,7 @@ Opener Opener::from_response(const gui::Context& ctx, const ResponseFacts& facts
   o.rect = facts.rect;
   o.enabled = facts.enabled;
   o.trigger = trigger;
+  if (trigger == Trigger::ContextMenu && facts.enabled) runtime::toolkit::access::offer_context_menu(ctx, facts.id);
 
   const std::optional<gui::Rect> key_request =
       trigger == Trigger::ContextMenu ? runtime::keys::intents::context_request(ctx, facts.id) : std::nullopt;
