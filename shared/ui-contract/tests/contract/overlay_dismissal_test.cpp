@@ -11,6 +11,7 @@
 #include <gui/id.hpp>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,13 +39,15 @@ const gui::Rect ANCHOR{{10, 10}, {60, 30}};
 gui::Event button(float x, float y, bool pressed) {
   return gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, pressed, {}};
 }
-// What the key routing makes of an Escape press with nothing focused: a cancel at window level.
-void escape_pressed(const gui::Context& ctx) {
-  runtime::keys::with_stage(ctx, [](runtime::keys::Stage& st) noexcept {
-    runtime::keys::route::push(st.routed, std::nullopt,
-                               tovrin_behavior::intent::Intent{tovrin_behavior::intent::Intent::Dismiss{}}, false);
+using Intent = tovrin_behavior::intent::Intent;
+
+// What the key routing leaves at window level when nothing is focused.
+void push_intent(const gui::Context& ctx, Intent intent) {
+  runtime::keys::with_stage(ctx, [&](runtime::keys::Stage& st) noexcept {
+    runtime::keys::route::push(st.routed, std::nullopt, intent, false);
   });
 }
+void escape_pressed(const gui::Context& ctx) { push_intent(ctx, Intent{Intent::Dismiss{}}); }
 
 OpenEntry entry(gui::Id id, gui::Rect rect, Rank rank, std::optional<gui::Id> parent) {
   OpenEntry e;
@@ -57,8 +60,9 @@ OpenEntry entry(gui::Id id, gui::Rect rect, Rank rank, std::optional<gui::Id> pa
   return e;
 }
 
-void draw(const gui::Context& ctx, const OpenEntry& e) {
+void draw(const gui::Context& ctx, const OpenEntry& e, const std::function<void()>& inside = {}) {
   runtime::overlay::begin_layer(ctx, e.id, runtime::overlay::layer_tier(ctx, e.rank), false, std::nullopt);
+  if (inside) inside();
   runtime::overlay::end_layer(ctx);
   runtime::overlay::record(ctx, e);
 }
@@ -72,6 +76,8 @@ struct Scene {
   bool submenu = true;
   bool noted = false;
   bool escape = false;
+  bool picked = false;
+  bool moved = false;
   gui::FullOutput output{};
 
   // One frame; the popup's answer.
@@ -79,7 +85,11 @@ struct Scene {
     std::optional<CloseReason> out;
     output = h.frame(
         [&](const gui::Context& ctx) {
-          draw(ctx, entry(POPUP, POPUP_RECT, rank, std::nullopt));
+          draw(ctx, entry(POPUP, POPUP_RECT, rank, std::nullopt), [&] {
+            const gui::Id item = gui::Id::make("item");
+            if (picked) runtime::overlay::note_activated(ctx, item, std::vector<gui::Id>{POPUP});
+          });
+          if (moved) push_intent(ctx, Intent{Intent::Move{}});
           if (submenu) draw(ctx, entry(SUBMENU, SUBMENU_RECT, Rank::popup(), POPUP));
           if (escape) escape_pressed(ctx);
           out = dismissal(ctx, POPUP, overlay, POPUP_RECT, ANCHOR, focus, memory);
@@ -174,6 +184,25 @@ TEST(ContractOverlayDismissal, EscapeClosesTheTopmostOnly) {
   plain.frame();
   plain.escape = true;
   EXPECT_EQ(plain.frame(), std::nullopt);
+}
+
+TEST(ContractOverlayDismissal, PicksAndKeyIntentsCloseWhereTheyAreAskedFor) {
+  Scene pick;
+  pick.submenu = false;
+  pick.frame();
+  pick.picked = true;
+  EXPECT_EQ(pick.frame(), std::nullopt);  // not asked for
+  pick.overlay.dismiss.on_pick = true;
+  EXPECT_EQ(pick.frame(), CloseReason::Activated);
+
+  Scene keys;
+  keys.submenu = false;
+  keys.overlay.dismiss.on_intent = true;
+  keys.frame();
+  keys.moved = true;
+  EXPECT_EQ(keys.frame(), std::nullopt);  // only with a focus policy
+  keys.focus = FocusPolicy{};
+  EXPECT_EQ(keys.frame(), CloseReason::IntentTaken);
 }
 
 }  // namespace
