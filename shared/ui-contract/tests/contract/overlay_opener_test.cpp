@@ -224,6 +224,30 @@ TEST(ContractOverlayOpener, OpenedByAddsOpenersAndAnchorsAnAnchoredPlace) {
   });
 }
 
+TEST(ContractOverlayOpener, KeyboardActivationPressesEnabledPressOpeners) {
+  tovrin_ui_testing::Harness h;
+  h.frame([](const gui::Context& ctx) {
+    struct Case {
+      Trigger trigger;
+      bool enabled;
+      bool pressed;
+    };
+    for (const Case c : {Case{Trigger::Press, true, true}, Case{Trigger::PressOrContext, true, true},
+                         Case{Trigger::Press, false, false}, Case{Trigger::ContextMenu, true, false},
+                         Case{Trigger::Hover, true, false}, Case{Trigger::Handle, true, false}}) {
+      ResponseFacts f = facts_of(OPENER, OPENER_RECT);
+      f.clicked = true;
+      f.keyboard_click = true;
+      f.enabled = c.enabled;
+      const Opener o = Opener::from_response(ctx, f, c.trigger);
+      EXPECT_EQ(o.pressed, c.pressed) << static_cast<int>(c.trigger) << " enabled " << c.enabled;
+      EXPECT_EQ(o.enabled, c.enabled);
+      // A press opener claims its click, so it does not act inside the popup it opens.
+      EXPECT_EQ(o.claims, c.trigger == Trigger::Press);
+    }
+  });
+}
+
 TEST(ContractOverlayOpener, AMeasuringRunLeavesTheActiveOpenersAlone) {
   tovrin_ui_testing::Harness h;
   h.frame(
