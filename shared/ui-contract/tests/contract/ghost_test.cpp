@@ -14,6 +14,8 @@
 
 #include <tovrin_host/host.hpp>
 #include <tovrin_ui_contract/contract/ghost.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/cursor.hpp>
 #include <tovrin_ui_contract/runtime/drag.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
@@ -48,6 +50,7 @@ struct Scene {
   tovrin_ui_testing::Harness h;
 
   explicit Scene(ShellInfo shell = with_linux(ShellInfo{})) {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
     rt::pass_state::with<rt::windows::Shared>(h.ctx(), [&](rt::windows::Shared& sh) noexcept { sh.shell = shell; });
   }
   static ShellInfo with_linux(ShellInfo s) {

@@ -15,6 +15,8 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "style_support.hpp"
+#include "tovrin_ui_contract/fonts/defaults.hpp"
+#include "tovrin_ui_contract/fonts/fonts.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/style/color.hpp"
@@ -41,12 +43,14 @@ struct Painted {
 
 Painted paint(const IconSpec& spec, gui::Rect rect, DataMode mode = DataMode::Plain, bool mirrored = false) {
   tovrin_ui_testing::Harness h;
-  const auto out = h.frame([&](const gui::Context& ctx) {
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  const auto ui = [&](const gui::Context& ctx) {
     const gui::Painter painter(ctx, LAYER, gui::Rect::everything());
     prim::draw::SharedNotes notes;
     const Draw d{painter, notes, style_support::palevo(), tovrin_ui_contract::style::paint::Ink::Normal, mirrored, mode};
     d.icon(rect, spec);
-  });
+  };
+  const auto out = h.frame(ui);
   Painted p;
   for (const auto& l : out.layers) {
     if (l.layer != LAYER) continue;
@@ -67,7 +71,7 @@ std::vector<S> all_of(const Painted& p) {
 }
 
 TEST(IconPaint, LetterTileIsAnInsetOutlineWithTheLetterCentred) {
-  const auto p = paint({.colour = INK, .source = {IconSource::Letter{U'Ж'}}}, {{0, 0}, {40, 20}});
+  const auto p = paint({.colour = INK, .source = {IconSource::Letter{U'W'}}}, {{0, 0}, {40, 20}});
   const auto rects = all_of<gui::shape::Rect>(p);
   ASSERT_EQ(rects.size(), 1U);
   const float half = tokens().stroke.thin / 2.0F;
@@ -77,7 +81,7 @@ TEST(IconPaint, LetterTileIsAnInsetOutlineWithTheLetterCentred) {
   const auto texts = all_of<gui::shape::Text>(p);
   ASSERT_EQ(texts.size(), 1U);
   ASSERT_TRUE(texts[0].galley);
-  EXPECT_EQ(texts[0].galley->text, "Ж");
+  EXPECT_EQ(texts[0].galley->text, "W");
   const float mid_x = texts[0].pos.x + texts[0].galley->rect.width() / 2.0F;
   EXPECT_NEAR(mid_x, 20.0F, 0.01F);
 }

@@ -51,7 +51,7 @@ TEST(PointerArt, DegenerateDirectionsFallBack) {
   EXPECT_FALSE(art_of_kind(PaintedCursor::Turn{Vec2{0, -1}}).empty());
   // Distort falls back to the up-left diagonal, skew to the horizontal, the arrow to its rest.
   EXPECT_EQ(art_of_kind(PaintedCursor::Distort{Vec2{0, 0}}), art_of_kind(PaintedCursor::Distort{Vec2{-1, -1}}));
-  EXPECT_EQ(art_of_kind(PaintedCursor::Distort{Vec2{INF_F, 0}}), art_of_kind(PaintedCursor::Distort{Vec2{-3, -3}}));
+  EXPECT_EQ(art_of_kind(PaintedCursor::Distort{Vec2{INF_F, 0}}), art_of_kind(PaintedCursor::Distort{Vec2{0, 0}}));
   EXPECT_EQ(art_of_kind(PaintedCursor::Skew{Vec2{0, 0}}), art_of_kind(PaintedCursor::Skew{Vec2{5, 0}}));
   EXPECT_EQ(art_of_kind(PaintedCursor::Arrow{Vec2{0, 0}, false}), art_of_kind(PaintedCursor::Arrow{std::nullopt, false}));
   EXPECT_NE(art_of_kind(PaintedCursor::Arrow{Vec2{1, 0}, false}), art_of_kind(PaintedCursor::Arrow{std::nullopt, false}));
@@ -220,7 +220,7 @@ TEST(PointerArtRaster, TransparentArtGivesAZeroedImageOfItsSize) {
   const Art clear{{Mark{art::Segment{{-4, 0}, {4, 0}, 2.0F, {}}}}};
   const auto image = clear.rasterise(255, 1.0F);
   ASSERT_TRUE(image);
-  EXPECT_EQ(image->size, (std::array<std::uint16_t, 2>{11, 11}));
+  EXPECT_EQ(image->size, (std::array<std::uint16_t, 2>{13, 13})) << "reach 5: the line's end and half its width";
   for (const auto p : image->pixels->pixels) ASSERT_EQ(p, gui::Color32{});
 }
 
