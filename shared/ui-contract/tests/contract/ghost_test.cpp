@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <gui/context.hpp>
+#include <gui/headless.hpp>
 #include <gui/output.hpp>
+#include <gui/painter.hpp>
 
 #include <functional>
 #include <memory>
@@ -21,6 +23,8 @@
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+
+#include "golden.hpp"
 
 namespace ghost_test {
 namespace {
@@ -239,6 +243,43 @@ TEST(Ghost, AChipFollowsThePointerOnATooltipSurface) {
   const auto& accent = std::get<gui::shape::Rect>(shapes[1].shape.v).rect;
   EXPECT_LT(halo.min.y, accent.min.y);
   EXPECT_NEAR(accent.min.y + accent.max.y, 80.0F, 0.001F) << "centred on the line";
+}
+
+TEST(Ghost, ADragOverAListPaintsItsDropLineAndChipAboveTheRows) {
+  auto surface = gui::headless::Surface::create(240, 160);
+  ASSERT_TRUE(surface) << surface.error();
+  DragScene s;
+  const auto rows = [](const gui::Context& ctx) {
+    const gui::Painter p(ctx, REGION_LAYER, gui::Rect::everything());
+    p.rect_filled({{0, 0}, {240, 160}}, {}, gui::Color32{236, 238, 242, 255});
+    for (int i = 0; i < 5; ++i) {
+      const float y = 10.0F + 28.0F * static_cast<float>(i);
+      p.rect_filled({{10, y}, {200, y + 24}}, gui::CornerRadius::same(4), gui::Color32{255, 255, 255, 255});
+    }
+  };
+  s.frame(rows, {move(50, 50), press(50, 50, true)});
+  s.frame([&](const gui::Context& ctx) {
+    rows(ctx);
+    rt::drag::start(ctx, 1, rt::env::Env{}, rt::drag::Payload::of(std::make_shared<const int>(1)), {},
+                    rt::drag::DragPreview{rt::drag::PreviewChip{rt::env::label::Label::of_static("2 rows")}});
+  }, {move(60, 60)});
+  const rt::drag::DropMark line{rt::drag::MarkLine{{10, 65}, {200, 65}}};
+  const auto target = [&](const gui::Context& ctx) {
+    rows(ctx);
+    rt::drag::register_target(ctx, gui::Id::make("ghost_test.list"), REGION_LAYER, line, rt::drag::DropOperation::Move,
+                              nullptr, false, false);
+  };
+  s.frame(target, {move(70, 62)});
+  gui::ColorImage image;
+  for (int i = 0; i < 2; ++i) {
+    const auto out = s.frame([&](const gui::Context& ctx) {
+      target(ctx);
+      ghost::paint(ctx);
+    }, {move(80, 66)});
+    EXPECT_FALSE(shapes_on(out, ghost::layer()).empty());
+    image = surface->render(out, gui::Color32{255, 0, 255, 255});
+  }
+  golden::expect_matches_golden(image, "ghost_drop_line_chip");
 }
 
 }  // namespace
