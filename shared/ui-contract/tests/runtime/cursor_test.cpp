@@ -83,10 +83,10 @@ TEST(RuntimeCursor, PointerArtIsRasterisedOnceAndItsImageReused) {
   ASSERT_TRUE(outs[0].platform_output.custom_cursor);
   const gui::CustomCursor first = *outs[0].platform_output.custom_cursor;
   ASSERT_TRUE(first.image);
-  // Reach 10 points: h = ceil(10 × 2 + 1) = 21.
-  EXPECT_EQ(first.image->size, (std::array<std::size_t, 2>{43, 43}));
-  EXPECT_EQ(first.hotspot, (std::array<std::uint16_t, 2>{21, 21}));
-  EXPECT_EQ(first.image->pixels[21 * 43 + 21], white) << "the cross's middle is painted";
+  // Reach 11 points (the bar's end and half its width): h = ceil(11 × 2 + 1) = 23.
+  EXPECT_EQ(first.image->size, (std::array<std::size_t, 2>{47, 47}));
+  EXPECT_EQ(first.hotspot, (std::array<std::uint16_t, 2>{23, 23}));
+  EXPECT_EQ(first.image->pixels[23 * 47 + 23], white) << "the cross's middle is painted";
   EXPECT_EQ(first.image->pixels[0], gui::Color32{}) << "the corner stays clear";
 
   ASSERT_TRUE(show(cross(white), 2.0F));
