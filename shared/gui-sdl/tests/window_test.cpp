@@ -15,9 +15,6 @@
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_window/system.hpp>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
-
 #include "gui_sdl/runner.hpp"
 #include "xvfb.hpp"
 
@@ -776,28 +773,6 @@ class CursorApp : public gui_sdl::App {
   gui::CustomCursor cursor_;
 };
 
-// The X server's current cursor: size, hot spot and ARGB pixels.
-struct XCursorSeen {
-  unsigned width = 0;
-  unsigned height = 0;
-  int xhot = 0;
-  int yhot = 0;
-  std::vector<unsigned long> pixels;
-};
-
-std::optional<XCursorSeen> x_cursor(const std::string& display) {
-  Display* d = XOpenDisplay(display.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<XCursorSeen> out;
-  if (XFixesCursorImage* image = XFixesGetCursorImage(d)) {
-    out = XCursorSeen{image->width, image->height, image->xhot, image->yhot,
-                      std::vector<unsigned long>(image->pixels, image->pixels + std::size_t{image->width} * image->height)};
-    XFree(image);
-  }
-  XCloseDisplay(d);
-  return out;
-}
-
 TEST_F(WindowRun, AColourCursorImageReachesTheXServerWithItsHotSpot) {
   // A lower-left triangle in red, clear elsewhere, pointing from (3, 5).
   auto image = std::make_shared<gui::ColorImage>(gui::ColorImage::filled(11, 9, gui::Color32{}));
@@ -805,13 +780,13 @@ TEST_F(WindowRun, AColourCursorImageReachesTheXServerWithItsHotSpot) {
     for (std::size_t x = 0; x <= y; ++x) image->pixels[y * 11 + x] = RED;
   }
   std::atomic<bool> shown{false};
-  std::optional<XCursorSeen> seen_cursor;
+  std::optional<gui_sdl_test::CursorSeen> seen_cursor;
   std::thread driver([&] {
     if (wait_for([&] { return shown.load(); })) {
       const auto wid = std::to_string(window_of(display(), "gui-sdl cursor"));
       gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "100", "100"});
       wait_for([&] {
-        seen_cursor = x_cursor(display());
+        seen_cursor = gui_sdl_test::cursor_seen(display());
         return seen_cursor && seen_cursor->width == 11 && seen_cursor->height == 9;
       }, 5s);
     }

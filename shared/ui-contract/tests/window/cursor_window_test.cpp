@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
-
 #include <gui/context.hpp>
 #include <gui/painter.hpp>
 #include <gui_sdl/runner.hpp>
@@ -81,27 +78,6 @@ class CursorApp final : public gui_sdl::App {
   Seen& seen_;
 };
 
-struct XCursor {
-  unsigned width = 0;
-  unsigned height = 0;
-  int xhot = 0;
-  int yhot = 0;
-  std::vector<unsigned long> pixels;
-};
-
-std::optional<XCursor> x_cursor(const std::string& display) {
-  Display* d = XOpenDisplay(display.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<XCursor> out;
-  if (XFixesCursorImage* image = XFixesGetCursorImage(d)) {
-    out = XCursor{image->width, image->height, image->xhot, image->yhot,
-                  std::vector<unsigned long>(image->pixels, image->pixels + std::size_t{image->width} * image->height)};
-    XFree(image);
-  }
-  XCloseDisplay(d);
-  return out;
-}
-
 using gui_sdl_test::wait_for;
 
 TEST(CursorWindow, APaintedCircleCursorReachesTheXServerAsItsRasterisedImage) {
@@ -111,7 +87,7 @@ TEST(CursorWindow, APaintedCircleCursorReachesTheXServerAsItsRasterisedImage) {
   const tovrin_test_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
 
   Seen seen;
-  std::optional<XCursor> shown;
+  std::optional<gui_sdl_test::CursorSeen> shown;
   std::optional<rt::cursor::CursorBitmap> expected;
   std::thread driver([&] {
     if (wait_for([&] { return seen.shown.load(); })) {
@@ -126,7 +102,7 @@ TEST(CursorWindow, APaintedCircleCursorReachesTheXServerAsItsRasterisedImage) {
           std::lock_guard lock(seen.mutex);
           expected = seen.expected;
         }
-        shown = x_cursor(xvfb->display());
+        shown = gui_sdl_test::cursor_seen(xvfb->display());
         return expected && shown && shown->width == expected->size[0];
       }, 5s);
     }
