@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <numbers>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "tovrin_ui_contract/primitives/pointer_art.hpp"
@@ -130,6 +132,11 @@ std::optional<runtime::cursor::CursorBitmap> Art::rasterise(std::uint16_t larges
     cairo_surface_mark_dirty(t.surface);
   };
 
+  struct IconKey {
+    icon::SvgIcon icon;
+    float side = 0.0F;
+  };
+  std::optional<std::pair<IconKey, gui::ColorImage>> icon_cache;
   for (const Mark& mark : marks) {
     std::visit(
         [&](const auto& m) {
@@ -216,7 +223,11 @@ std::optional<runtime::cursor::CursorBitmap> Art::rasterise(std::uint16_t larges
             if (m.icon.missing() || m.tint.a == 0) return;
             const float side = std::min(m.rect.max.x - m.rect.min.x, m.rect.max.y - m.rect.min.y);
             if (!(side > 0.0F)) return;
-            const gui::ColorImage layer = m.icon.layer(svg_set::Layer::Base, side, scale);
+            // A tool icon comes as nine marks of one icon (eight halo copies): drawn once.
+            if (!icon_cache || !(icon_cache->first.icon == m.icon) || icon_cache->first.side != side) {
+              icon_cache.emplace(IconKey{m.icon, side}, m.icon.layer(svg_set::Layer::Base, side, scale));
+            }
+            const gui::ColorImage& layer = icon_cache->second;
             const auto iw = static_cast<long>(layer.size[0]);
             const auto ih = static_cast<long>(layer.size[1]);
             const long x0 = std::lround(static_cast<double>((m.rect.min.x + m.rect.max.x) / 2.0F) * t.scale + t.offset -
