@@ -757,6 +757,61 @@ TEST_F(WindowRun, AHiddenWindowRepaintsAtMostOnceASecondButWakesAtOnce) {
   EXPECT_GT(passes_after_show, 5) << "animating again once shown";
 }
 
+// Shows one colour cursor image in every pass.
+class CursorApp : public gui_sdl::App {
+ public:
+  CursorApp(std::atomic<bool>& shown, gui::CustomCursor cursor) : shown_(shown), cursor_(std::move(cursor)) {}
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    ctx.set_cursor_image(cursor_);
+    const auto screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
+    gui::Painter(ctx, gui::LayerId::background(), screen).rect_filled(screen, {}, BACKGROUND);
+    shown_ = true;
+  }
+
+ private:
+  std::atomic<bool>& shown_;
+  gui::CustomCursor cursor_;
+};
+
+TEST_F(WindowRun, AColourCursorImageReachesTheXServerWithItsHotSpot) {
+  // A lower-left triangle in red, clear elsewhere, pointing from (3, 5).
+  auto image = std::make_shared<gui::ColorImage>(gui::ColorImage::filled(11, 9, gui::Color32{}));
+  for (std::size_t y = 0; y < 9; ++y) {
+    for (std::size_t x = 0; x <= y; ++x) image->pixels[y * 11 + x] = RED;
+  }
+  std::atomic<bool> shown{false};
+  std::optional<gui_sdl_test::CursorSeen> seen_cursor;
+  std::thread driver([&] {
+    if (wait_for([&] { return shown.load(); })) {
+      const auto wid = std::to_string(window_of(display(), "gui-sdl cursor"));
+      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "100", "100"});
+      wait_for([&] {
+        seen_cursor = gui_sdl_test::cursor_seen(display());
+        return seen_cursor && seen_cursor->width == 11 && seen_cursor->height == 9;
+      }, 5s);
+    }
+    tovrin_quit::terminate_later();
+  });
+  gui::Context ctx;
+  auto result = gui_sdl::run("gui-sdl cursor", options("gui-sdl cursor"), ctx, gui_sdl::Waker{},
+                             [&](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<CursorApp>(shown, gui::CustomCursor{image, {3, 5}});
+                             });
+  driver.join();
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(seen_cursor) << "no cursor read back";
+  ASSERT_EQ(seen_cursor->width, 11U);
+  ASSERT_EQ(seen_cursor->height, 9U);
+  EXPECT_EQ(seen_cursor->xhot, 3);
+  EXPECT_EQ(seen_cursor->yhot, 5);
+  for (std::size_t y = 0; y < 9; ++y) {
+    for (std::size_t x = 0; x < 11; ++x) {
+      const unsigned long want = x <= y ? 0xFFDC1E1EUL : 0UL;
+      EXPECT_EQ(seen_cursor->pixels[y * 11 + x] & 0xFFFFFFFFUL, want) << x << "," << y;
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace window_test

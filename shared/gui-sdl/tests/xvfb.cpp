@@ -186,6 +186,19 @@ std::optional<std::vector<unsigned long>> cursor_image(const std::string& displa
   return out;
 }
 
+std::optional<CursorSeen> cursor_seen(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::optional<CursorSeen> out;
+  if (XFixesCursorImage* image = XFixesGetCursorImage(d)) {
+    out = CursorSeen{image->width, image->height, image->xhot, image->yhot,
+                     std::vector<unsigned long>(image->pixels, image->pixels + std::size_t{image->width} * image->height)};
+    XFree(image);
+  }
+  XCloseDisplay(d);
+  return out;
+}
+
 std::optional<std::string> window_named(const std::string& display, const std::string& title) {
   auto out = run_tool(display, {"xdotool", "search", "--name", "^" + title + "$"});
   if (!out || out->empty()) return std::nullopt;

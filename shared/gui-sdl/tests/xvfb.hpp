@@ -41,6 +41,15 @@ bool set_resources(const std::string& display, const std::string& text);
 
 // The pixels of the pointer's cursor as the server shows it now (XFixes), none without a server.
 std::optional<std::vector<unsigned long>> cursor_image(const std::string& display);
+// The X server's current cursor: size, hot spot and ARGB pixels row by row.
+struct CursorSeen {
+  unsigned width = 0;
+  unsigned height = 0;
+  int xhot = 0;
+  int yhot = 0;
+  std::vector<unsigned long> pixels;
+};
+std::optional<CursorSeen> cursor_seen(const std::string& display);
 
 // Asks `done` every 10 ms until it answers true or `limit` has passed; whether it answered true.
 template <class F>

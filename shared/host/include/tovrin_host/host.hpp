@@ -115,6 +115,8 @@ enum class TitleBarAction : std::uint8_t { ToggleMaximize = 0, Minimize = 1, Not
 // Shell flags.
 inline constexpr std::uint16_t SHELL_NATIVE_WINDOWS = 1U << 0U;
 inline constexpr std::uint16_t SHELL_WINDOW_ACTIONS = 1U << 1U;
+// The UI draws the pointer's painted cursors itself (as a cursor image or on the ghost layer).
+inline constexpr std::uint16_t SHELL_SOFTWARE_POINTER = 1U << 5U;
 inline constexpr std::uint16_t SHELL_RELEASE_AFTER_RESIZE = 1U << 7U;
 inline constexpr std::uint16_t SHELL_FOLLOW_DRAG = 1U << 8U;
 
@@ -127,6 +129,11 @@ struct ShellInfo {
   TitleBarAction title_bar_action = TitleBarAction::ToggleMaximize;
   bool placing_veto = false;  // secondary windows keep the system frame, popups get no placing
   bool placing = true;        // the application may place and focus its windows itself
+  // Cursor images: 0 made at the native pixels per point, 1 at the viewport's, 2 likewise with
+  // sides of at most 255 pixels.
+  std::uint8_t cursor_image_class = 1;
+  bool no_image_cursor = false;  // painted cursors are never handed to the system as images
+  bool any_zoom = false;         // cursor images are used at any zoom, not only at exactly 1
   friend bool operator==(const ShellInfo&, const ShellInfo&) = default;
 };
 

@@ -65,18 +65,21 @@ void hand_over(const gui::Context& ctx, bool modal_blocks, bool top_band) {
   if (const auto* icon = std::get_if<CursorIcon>(&choice->kind)) ctx.set_cursor_icon(static_cast<gui::CursorIcon>(*icon));
 }
 
-bool show_image(const gui::Context& ctx, const primitives::pointer_art::Art& art, std::uint16_t size, float scale) {
-  auto bitmap = with_cursor_state(ctx, [&](State& s) noexcept -> std::optional<primitives::pointer_art::Bitmap> {
-    if (s.image_cache && s.image_cache->scale == scale && s.image_cache->marks == art.marks) {
-      return s.image_cache->bitmap;
+bool show_image(const gui::Context& ctx, const CursorArt& art, std::uint16_t largest_side, float scale) {
+  auto bitmap = with_cursor_state(ctx, [&](State& s) noexcept -> std::optional<CursorBitmap> {
+    auto& cache = s.image_cache;
+    // The scale is compared by value: a NaN never matches, and is declined again.
+    if (cache && cache->scale == scale && cache->largest_side == largest_side && cache->art->type() == art.type() &&
+        cache->art->same_as(art)) {
+      return cache->bitmap;
     }
-    auto made = art.rasterise(size, scale);
-    if (made) s.image_cache = State::Image{art.marks, scale, *made};
+    auto made = art.rasterise(largest_side, scale);
+    cache = State::Image{std::shared_ptr<const CursorArt>(art.clone()), scale, made, largest_side};
     return made;
   });
-  if (!bitmap) return false;
+  if (!bitmap || !bitmap->pixels) return false;
   // The toolkit shows the image in place of the named icon by itself.
-  ctx.set_cursor_image(gui::CustomCursor{bitmap->image, bitmap->hot_spot});
+  ctx.set_cursor_image(gui::CustomCursor{bitmap->pixels, bitmap->hot_spot});
   return true;
 }
 

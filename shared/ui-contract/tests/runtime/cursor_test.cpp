@@ -65,9 +65,8 @@ TEST(RuntimeCursor, TheHandOverGivesTheChosenIconToTheToolkit) {
 
 art::Art cross(gui::Color32 colour) {
   art::Art a;
-  a.marks.push_back({art::Mark::Kind::Line, {{12, 2}, {12, 22}}, colour, 2.0F, {}});
-  a.marks.push_back({art::Mark::Kind::Line, {{2, 12}, {22, 12}}, colour, 2.0F, {}});
-  a.hot_spot = {12, 12};
+  a.marks.push_back({art::art::Segment{{0, -10}, {0, 10}, 2.0F, colour}});
+  a.marks.push_back({art::art::Segment{{-10, 0}, {10, 0}, 2.0F, colour}});
   return a;
 }
 
@@ -77,20 +76,21 @@ TEST(RuntimeCursor, PointerArtIsRasterisedOnceAndItsImageReused) {
   std::vector<gui::FullOutput> outs;
   const auto show = [&](const art::Art& a, float scale) {
     bool shown = false;
-    outs.push_back(h.frame([&](const gui::Context& ctx) { shown = show_image(ctx, a, 24, scale); }));
+    outs.push_back(h.frame([&](const gui::Context& ctx) { shown = show_image(ctx, a, 255, scale); }));
     return shown;
   };
   ASSERT_TRUE(show(cross(white), 2.0F));
   ASSERT_TRUE(outs[0].platform_output.custom_cursor);
   const gui::CustomCursor first = *outs[0].platform_output.custom_cursor;
   ASSERT_TRUE(first.image);
-  EXPECT_EQ(first.image->size, (std::array<std::size_t, 2>{48, 48}));
-  EXPECT_EQ(first.hotspot, (std::array<std::uint16_t, 2>{24, 24}));
-  EXPECT_EQ(first.image->pixels[24 * 48 + 24], white) << "the cross's middle is painted";
+  // Reach 11 points (the bar's end and half its width): h = ceil(11 × 2 + 1) = 23.
+  EXPECT_EQ(first.image->size, (std::array<std::size_t, 2>{47, 47}));
+  EXPECT_EQ(first.hotspot, (std::array<std::uint16_t, 2>{23, 23}));
+  EXPECT_EQ(first.image->pixels[23 * 47 + 23], white) << "the cross's middle is painted";
   EXPECT_EQ(first.image->pixels[0], gui::Color32{}) << "the corner stays clear";
 
   ASSERT_TRUE(show(cross(white), 2.0F));
-  EXPECT_EQ(outs[1].platform_output.custom_cursor->image, first.image) << "the same art at the same scale is not drawn again";
+  EXPECT_EQ(outs[1].platform_output.custom_cursor->image, first.image) << "an equal art at the same scale is not drawn again";
   ASSERT_TRUE(show(cross(white), 1.0F));
   EXPECT_NE(outs[2].platform_output.custom_cursor->image, first.image) << "another scale draws anew";
   ASSERT_TRUE(show(cross(gui::Color32{255, 0, 0, 255}), 1.0F));
@@ -104,13 +104,11 @@ TEST(RuntimeCursor, ArtThatCannotBeDrawnShowsNoImage) {
     std::uint16_t size;
     float scale;
   };
-  art::Art icon_ref;
-  icon_ref.marks.push_back({art::Mark::Kind::Icon, {}, {}, 1.0F, "eyedropper"});
   const std::vector<Case> cases = {
-      {"an icon reference", icon_ref, 24, 1.0F},
+      {"no marks", art::Art{}, 255, 1.0F},
       {"no size", cross({255, 255, 255, 255}), 0, 1.0F},
-      {"a scale that is not a number", cross({255, 255, 255, 255}), 24, std::numeric_limits<float>::quiet_NaN()},
-      {"far too large", cross({255, 255, 255, 255}), 4000, 2.0F},
+      {"a scale that is not a number", cross({255, 255, 255, 255}), 255, std::numeric_limits<float>::quiet_NaN()},
+      {"larger than the platform takes", cross({255, 255, 255, 255}), 40, 2.0F},
   };
   for (const auto& c : cases) {
     tovrin_ui_testing::Harness h;

@@ -33,6 +33,10 @@ namespace tovrin_ui_contract::primitives::kit {
 struct Checker;
 }  // namespace tovrin_ui_contract::primitives::kit
 
+namespace tovrin_ui_contract::primitives::icon {
+struct IconSpec;
+}  // namespace tovrin_ui_contract::primitives::icon
+
 namespace tovrin_ui_contract::primitives::draw {
 
 using style::paint::Ink;
@@ -162,6 +166,8 @@ struct Draw {
   void paint_placed(const PaintShape& shape, std::optional<gui::Color32> fill, std::optional<gui::Stroke> stroke,
                     gui::StrokeKind side) const;
   void surface(gui::Rect rect, style::surface::SurfaceKind kind, surface::Corners corners) const;
+  // The icon fitted into a square centred in the rect; data colours pass through the data mode.
+  void icon(gui::Rect rect, const icon::IconSpec& spec) const;
 };
 
 std::vector<gui::Shape> surface_look_shapes(const Tokens& tokens, const style::look::SurfaceLook& look,

@@ -19,6 +19,7 @@
 #include <tovrin_behavior/press.hpp>
 
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/files.hpp"
 
@@ -53,8 +54,34 @@ struct Payload {
   }
 };
 
-// What the ghost shows; the drag sources and the ghost painter add their forms.
+// An outlined card of a size centred on the pointer, with an optional label at its top-left.
+struct PreviewCard {
+  std::optional<env::label::Label> label{};
+  gui::Vec2 size{};
+  friend bool operator==(const PreviewCard&, const PreviewCard&) = default;
+};
+// Nothing at the pointer.
+struct PreviewNothing {
+  friend bool operator==(const PreviewNothing&, const PreviewNothing&) = default;
+};
+// The label on a small surface below and right of the pointer.
+struct PreviewChip {
+  env::label::Label label{};
+  friend bool operator==(const PreviewChip&, const PreviewChip&) = default;
+};
+// Nothing at the pointer; the label is written inside a region drop mark.
+struct PreviewInRegion {
+  env::label::Label label{};
+  friend bool operator==(const PreviewInRegion&, const PreviewInRegion&) = default;
+};
+
+// What the ghost shows. The empty form (files from the operating system) shows nothing.
 struct DragPreview {
+  using Card = PreviewCard;
+  using Nothing = PreviewNothing;
+  using Chip = PreviewChip;
+  using InRegion = PreviewInRegion;
+  std::variant<std::monostate, Card, Nothing, Chip, InRegion> form{};
   friend bool operator==(const DragPreview&, const DragPreview&) = default;
 };
 
