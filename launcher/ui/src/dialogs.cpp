@@ -53,7 +53,9 @@ constexpr DialogBodies BODIES{
     [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
       w.go_back_fallback_dialog(ui, std::get<Dialog::GoBackFallback>(d.value), close);
     },
-    nullptr,  // settings
+    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog&, Host& host) {
+      if (w.settings_dialog(ui, host)) close = true;
+    },
     nullptr,  // launcher update
     [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
       w.version_dialog(ui, std::get<Dialog::Version>(d.value).app, close);

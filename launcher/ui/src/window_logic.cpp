@@ -44,9 +44,7 @@ bool window_focused(const gui::Context& ctx) {
 
 void LauncherUi::logic(const gui::Context& ctx, Host& host) {
   // The system's language is read once per process and the script font once per language.
-  const settings::Effective language =
-      settings::effective_language(settings.language, seams_.system_lang(), seams_.has_script_font);
-  i18n::translate::set_current(language.lang);
+  i18n::translate::set_current(interface_lang());
 
   configure();
   nightly.configure(settings);
