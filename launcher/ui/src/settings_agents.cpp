@@ -58,7 +58,7 @@ void LauncherUi::settings_agents(gui::Ui& ui, const theme::Palette& p) {
     if (!agents.enabled) return;
   }
   bool on = agents.enabled;
-  if (ui.add(gui::Checkbox(on, gui::RichText(std::string(tr::t("Let AI agents use Tovrin apps"))))).changed()) {
+  if (settings_dialog::check(ui, on, tr::t("Let AI agents use Tovrin apps")).changed()) {
     actions.push_back({UiAction::Send{cmd::SetAgentsEnabled{on}}});
   }
   if (!agents.enabled) return;

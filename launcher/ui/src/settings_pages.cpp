@@ -53,11 +53,6 @@ constexpr float PAGES_ICON_BOX_WIDTH = 148.0F;
 constexpr float PAGES_CONTROL_HEIGHT = 34.0F;
 constexpr float PAGES_SOCIAL_ICON = 16.0F;
 
-// The drop-down names the row's label for assistive technology.
-void pages_labelled_by(gui::Ui& ui, gui::Id control, gui::Id label) {
-  gui::access::with_node(ui.ctx(), control,
-                         [&](gui::access::Node& node) { node.labelled_by.push_back(gui::access::node_id(label)); });
-}
 
 // One entry of an open drop-down; whether it was picked.
 bool pages_entry(gui::Ui& list, std::string_view text, bool selected) {
@@ -74,7 +69,7 @@ void pages_muted_label(gui::Ui& ui, std::string_view text, float size) {
 
 // A check box over `value`; whether a click changed it.
 bool pages_check(gui::Ui& ui, bool& value, std::string_view text) {
-  return ui.add(gui::Checkbox(value, gui::RichText(std::string(text)))).changed();
+  return settings_dialog::check(ui, value, text).changed();
 }
 
 const std::array<PackageKind, 2>& pages_preferred_kinds(Os os, std::size_t& count) {
@@ -210,8 +205,9 @@ void LauncherUi::settings_contents(gui::Ui& ui, Host& host, bool two_columns) {
 std::optional<std::string> LauncherUi::settings_language(gui::Ui& ui, gui::Id heading) {
   std::optional<std::string> picked;
   const std::string& current = settings.language;
+  const std::string face = settings::language_label(current, start_lang);
   const auto out = gui::ComboBox::from_id_salt("language")
-                       .selected_text(settings::language_label(current, start_lang))
+                       .selected_text(face)
                        .width(ui.available_width())
                        .show_ui(ui, [&](gui::Ui& list) {
                          if (pages_entry(list, tr::t("Auto"), current == "auto")) picked = "auto";
@@ -222,7 +218,7 @@ std::optional<std::string> LauncherUi::settings_language(gui::Ui& ui, gui::Id he
                            }
                          }
                        });
-  pages_labelled_by(ui, out.response.id(), heading);
+  settings_dialog::combo_node(ui, out.response, face, heading);
   return picked;
 }
 
@@ -270,14 +266,15 @@ void LauncherUi::settings_updates(gui::Ui& ui) {
   using settings::CheckEvery;
   settings_dialog::row(ui, tr::t("Check for updates"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
     CheckEvery& every = settings.check_every;
+    const std::string shown(tr::t(settings::label(every)));
     const auto out = gui::ComboBox::from_id_salt("every")
-                         .selected_text(std::string(tr::t(settings::label(every))))
+                         .selected_text(shown)
                          .width(PAGES_COMBO_WIDTH)
                          .show_ui(box, [&](gui::Ui& list) {
                            if (pages_entry(list, tr::t("Automatically"), every == CheckEvery::Hour)) every = CheckEvery::Hour;
                            if (pages_entry(list, tr::t("Only when I ask"), every == CheckEvery::Never)) every = CheckEvery::Never;
                          });
-    pages_labelled_by(box, out.response.id(), label);
+    settings_dialog::combo_node(box, out.response, shown, label);
   });
 
   if (installs()) {
@@ -290,15 +287,16 @@ void LauncherUi::settings_updates(gui::Ui& ui) {
     at_once = std::min<std::uint8_t>(at_once, 4);
     const auto face = [](std::uint8_t n) { return n == 0 ? std::string(tr::t("No limit")) : std::to_string(n); };
     settings_dialog::row(ui, tr::t("Simultaneous downloads"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
+      const std::string shown = face(at_once);
       const auto out = gui::ComboBox::from_id_salt("at_once")
-                           .selected_text(face(at_once))
+                           .selected_text(shown)
                            .width(PAGES_COMBO_WIDTH)
                            .show_ui(box, [&](gui::Ui& list) {
                              for (const std::uint8_t n : {1, 2, 3, 4, 0}) {
                                if (pages_entry(list, face(n), n == at_once)) at_once = n;
                              }
                            });
-      pages_labelled_by(box, out.response.id(), label);
+      settings_dialog::combo_node(box, out.response, shown, label);
     });
     settings_dialog::note(ui, tr::t("Downloads running together share your connection, so each one is slower."));
   }
@@ -353,7 +351,7 @@ void LauncherUi::settings_nightly(gui::Ui& ui) {
   bool on = settings.nightly_enabled;
   const bool available = nightly.available;
   const gui::Response box =
-      ui.add_enabled(on || available, gui::Checkbox(on, gui::RichText(std::string(tr::t("Discover nightly builds (Developer Builds page)")))));
+      settings_dialog::check(ui, on, tr::t("Discover nightly builds (Developer Builds page)"), on || available);
   if (!available) settings_dialog::note(ui, tr::t("Developer builds aren't available on this platform yet."));
   if (box.changed()) {
     if (on) {
@@ -395,12 +393,11 @@ void LauncherUi::settings_background(gui::Ui& ui, Host& host) {
   if (tray) pages_check(ui, settings.close_to_tray, tr::t("Keep running in the tray when the window is closed"));
   if (host.has_desktops()) {
     const std::string_view text = tr::t("Show the window on the current desktop");
-    const gui::Response r = ui.add(gui::Checkbox(settings.show_on_current_desktop, gui::RichText(std::string(text))));
+    const gui::Response r = settings_dialog::check(ui, settings.show_on_current_desktop, text);
     widgets::support::tooltip(r, tr::t("When on, opening the launcher from the menu bar brings its window to the desktop "
                                        "you're on. When off, macOS switches you to the desktop the window was on."));
-    ui.add_enabled(tray && settings.close_to_tray,
-                   gui::Checkbox(settings.hide_from_dock_when_hidden,
-                                 gui::RichText(std::string(tr::t("Hide Palevo Launcher from the Dock while in the background")))));
+    settings_dialog::check(ui, settings.hide_from_dock_when_hidden,
+                           tr::t("Hide Palevo Launcher from the Dock while in the background"), tray && settings.close_to_tray);
   }
   if (!host.login_item_known()) return;
   bool login = host.login_item();
