@@ -10,6 +10,7 @@
 
 #include <gui/access_tree.hpp>
 #include <gui/headless.hpp>
+#include <gui/containers.hpp>
 #include <gui/keys.hpp>
 #include <palevo_launcher_core/mcp_config.hpp>
 #include <palevo_launcher_ui/app.hpp>
