@@ -43,7 +43,7 @@ bool window_focused(const gui::Context& ctx) {
 }  // namespace
 
 void LauncherUi::logic(const gui::Context& ctx, Host& host) {
-  // The system's language is read once per process and the script font once per language.
+  // A language written in a script shows once its font was installed at start, else English.
   i18n::translate::set_current(interface_lang());
 
   configure();

@@ -411,7 +411,9 @@ TEST(LanguagePage, SwitchesAtOnceExceptForAScriptWithoutItsFont) {
   pick("ja");
   EXPECT_EQ(s.w.ui.settings.language, "ja");
   EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), lang::Lang{});
-  EXPECT_EQ(s.w.ui.interface_lang(), lang::Lang{}) << "the window's own logic keeps English too";
+  palevo_launcher_ui::i18n::translate::set_current(*lang::Lang::from_code("de"));
+  s.w.ui.logic(s.w.frames.ctx, s.w.host);
+  EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), lang::Lang{}) << "the window's own logic keeps English too";
 
   // Auto follows the system's language (English in this seam).
   pick("de");
