@@ -427,6 +427,16 @@ TEST(LanguagePage, SwitchesAtOnceExceptForAScriptWithoutItsFont) {
   EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), *lang::Lang::from_code("fr"));
 }
 
+TEST(LanguagePage, AStoredScriptLanguageShowsAfterARestart) {
+  // The shell builds the window first and hands it the stored settings afterwards.
+  Window w({}, backend(true), launcher_ui_support::english_here(), {1100, 900});
+  palevo_launcher_ui::settings::Settings stored;
+  stored.language = "ja";
+  w.ui.restore_settings(stored);
+  EXPECT_EQ(w.ui.start_lang, lang::Lang::from_code("ja"));
+  EXPECT_EQ(w.ui.interface_lang(), *lang::Lang::from_code("ja"));
+}
+
 TEST(LanguagePage, MissingScriptFontIsNotedInWarn) {
   palevo_launcher_ui::settings::Settings stored;
   stored.language = "ka";

@@ -242,6 +242,9 @@ class LauncherUi {
   // The back end goes first, before the settings the shell still writes.
   ~LauncherUi() { backend.reset(); }
 
+  // The settings read from storage once the window exists: they take over from those given at
+  // construction, and the stored language decides which script font `attach` installs.
+  void restore_settings(settings::Settings stored);
   // When the window's first frame is created, and again for a window created anew.
   void attach(const gui::Context& ctx);
   // Sends the back end its options and the apps page's order when they changed.
