@@ -172,10 +172,7 @@ Launcher::Launcher(gui::Context ctx_, palevo_launcher_ui::app::LauncherUi ui_,
 void Launcher::start(std::optional<palevo_launcher_ui::settings::Settings> stored, std::shared_ptr<Waker> waker_,
                      const TrayParts& parts) {
   started = true;
-  if (stored) {
-    stored->migrate();
-    ui.settings = std::move(*stored);
-  }
+  if (stored) ui.restore_settings(std::move(*stored));
   waker = std::move(waker_);
   auto built = build_tray(parts, waker);
   if (built) {

@@ -124,6 +124,16 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
   community_link = std::string(build_settings::DISCORD_WEB_INVITE);
 }
 
+void LauncherUi::restore_settings(settings::Settings stored) {
+  settings = std::move(stored);
+  settings.migrate();
+  const settings::Effective language =
+      settings::effective_language(settings.language, seams_.system_lang(), seams_.has_script_font);
+  script_lang.reset();
+  if (language.lang->script) script_lang = language.lang;
+  start_lang = script_lang;
+}
+
 void LauncherUi::attach(const gui::Context& ctx) {
   // The window's frame reads the zoom keys itself: the release notes take them while open.
   ctx.options_mut([](gui::Options& options) { options.zoom_with_keyboard = false; });

@@ -32,8 +32,7 @@ gui::Frame dialog_frame(const theme::Palette& p, bool edge_to_edge) {
 
 constexpr float ALERT_TITLE_SIZE = 18.0F;
 
-// One body per kind, in `Dialog`'s order; the settings' has not landed and closes on its first
-// pass, as a body whose subject is gone does.
+// One body per kind, in `Dialog`'s order.
 constexpr DialogBodies BODIES{
     [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
       w.notes_dialog(ui, close, std::get<Dialog::Notes>(d.value));
@@ -53,7 +52,9 @@ constexpr DialogBodies BODIES{
     [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
       w.go_back_fallback_dialog(ui, std::get<Dialog::GoBackFallback>(d.value), close);
     },
-    nullptr,  // settings
+    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog&, Host& host) {
+      if (w.settings_dialog(ui, host)) close = true;
+    },
     [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
       w.launcher_update_dialog(ui, std::get<Dialog::LauncherUpdate>(d.value).release, close);
     },

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <gui/access.hpp>
+#include <gui/access_tree.hpp>
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
@@ -56,7 +58,26 @@ void show(gui::Ui& ui, std::string_view label, float control_width, const std::f
 
 void note(gui::Ui& ui, std::string_view text) {
   const theme::Palette p = theme::palette(ui.ctx());
-  ui.add(gui::Label(gui::RichText(std::string(text)).with_size(NOTE_SIZE).with_color(p.ink_muted)));
+  const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_size(NOTE_SIZE).with_color(p.ink_muted)));
+  widgets::support::report_label(r, text);
+}
+
+gui::Response check(gui::Ui& ui, bool& value, std::string_view text, bool enabled) {
+  const gui::Response r = ui.add_enabled(enabled, gui::Checkbox(value, gui::RichText(std::string(text))));
+  widgets::support::report(r, gui::access::Role::CheckBox, text);
+  gui::access::with_node(ui.ctx(), r.id(), [&](gui::access::Node& node) {
+    node.toggled = value ? gui::access::Toggled::True : gui::access::Toggled::False;
+    node.disabled = !enabled;
+  });
+  return r;
+}
+
+void combo_node(gui::Ui& ui, const gui::Response& combo, std::string_view face, gui::Id label) {
+  gui::access::with_node(ui.ctx(), combo.id(), [&](gui::access::Node& node) {
+    node.role = gui::access::Role::ComboBox;
+    node.value = std::string(face);
+    node.labelled_by.push_back(gui::access::node_id(label));
+  });
 }
 
 }  // namespace palevo_launcher_ui::settings_dialog

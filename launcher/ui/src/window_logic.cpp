@@ -43,10 +43,8 @@ bool window_focused(const gui::Context& ctx) {
 }  // namespace
 
 void LauncherUi::logic(const gui::Context& ctx, Host& host) {
-  // The system's language is read once per process and the script font once per language.
-  const settings::Effective language =
-      settings::effective_language(settings.language, seams_.system_lang(), seams_.has_script_font);
-  i18n::translate::set_current(language.lang);
+  // A language written in a script shows once its font was installed at start, else English.
+  i18n::translate::set_current(interface_lang());
 
   configure();
   nightly.configure(settings);

@@ -233,8 +233,7 @@ TEST_F(Dispatch, TheDeveloperBuildsConsentClosesTheDialog) {
   EXPECT_FALSE(w.ui.dialog);
 }
 
-TEST_F(Dispatch, KindsWithoutABodyCloseQuietly) {
-  // The built-in table: a body that hasn't landed closes as one whose subject is gone does.
+TEST_F(Dispatch, DialogsWhoseSubjectIsGoneCloseQuietly) {
   for (const Dialog& d : {Dialog{Dialog::Notes{"no-such-app"}}, Dialog{Dialog::GoBackFallback{"no-such-app", "1", "2", "3"}}}) {
     w.ui.dialog = d;
     w.dialog_frame(palevo_launcher_ui::app::dialog_bodies());

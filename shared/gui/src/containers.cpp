@@ -414,6 +414,11 @@ ScrollAreaOutput ScrollArea::show_rows(Ui& ui, float row_height, std::size_t row
 
 // ---- Modals ----
 
+namespace popup {
+// The layer of the open popup, if one is open.
+std::optional<LayerId> modal_open_popup_layer(const Context& ctx);
+}  // namespace popup
+
 ModalResponse Modal::show(const Context& ctx, const std::function<void(Ui&)>& add) const {
   const auto st = style(ctx);
   const Rect screen = screen_rect(ctx);
@@ -436,6 +441,8 @@ ModalResponse Modal::show(const Context& ctx, const std::function<void(Ui&)>& ad
   ctx.move_to_top(backdrop_layer);
   auto inner = content_area.show(ctx, [&](Ui& ui) { frame_.value_or(Frame::window(*st)).show(ui, add); });
   ctx.move_to_top(content_area.layer());
+  // A popup opened from the modal's content (a combo box's list) stays above it.
+  if (const auto popup_layer = popup::modal_open_popup_layer(ctx)) ctx.move_to_top(*popup_layer);
   const bool escape = consume_key(ctx, Key::Escape);
   const bool outside = backdrop.clicked() && !(inner.response.rect().contains(backdrop.interact_pointer_pos().value_or(Pos2{})));
   return {inner.response, escape || outside};
@@ -468,6 +475,11 @@ void close(const Context& ctx, Id id) {
 }
 bool any_open(const Context& ctx) {
   return with_open(ctx, [](OpenPopup& o) { return o.id.has_value(); });
+}
+std::optional<LayerId> modal_open_popup_layer(const Context& ctx) {
+  const std::optional<Id> id = with_open(ctx, [](OpenPopup& o) { return o.id; });
+  if (!id) return std::nullopt;
+  return LayerId{Order::Foreground, *id};
 }
 void toggle(const Context& ctx, Id id) {
   if (is_open(ctx, id)) close(ctx, id);

@@ -340,6 +340,33 @@ TEST(GuiWidgets, ModalsShieldThePageAndAskToCloseOnEscapeOrABackdropClick) {
   EXPECT_TRUE(should_close);
 }
 
+TEST(GuiWidgets, AComboBoxInAModalChoosesFromItsListAboveTheModal) {
+  Frames f;
+  std::size_t choice = 0;
+  const std::vector<std::string> labels{"Hourly", "Never"};
+  Rect combo{};
+  std::map<std::string, Rect> entries;
+  auto run = [&](const gui::Context& c) {
+    gui::Modal(gui::Id::make("settings")).show(c, [&](gui::Ui& ui) {
+      ui.set_min_width(300);
+      auto r = gui::ComboBox::from_id_salt("every").selected_text(labels[choice]).show_ui(ui, [&](gui::Ui& list) {
+        for (std::size_t i = 0; i < labels.size(); ++i) entries[labels[i]] = list.selectable_value(choice, i, labels[i]).rect();
+      });
+      combo = r.response.rect();
+      // Content under the list, which must not take its click.
+      ui.add_space(4);
+      ui.button("Underneath");
+      ui.button("Underneath too");
+    });
+  };
+  f.frame_ctx(run);
+  f.frame_ctx(run, Frames::click_at(combo.center()));
+  f.frame_ctx(run);
+  ASSERT_EQ(entries.size(), 2U);
+  f.frame_ctx(run, Frames::click_at(entries["Never"].center()));
+  EXPECT_EQ(choice, 1U);
+}
+
 TEST(GuiWidgets, AnEscapePressAddedToThePassReachesCodeThatReadsIt) {
   Frames f;
   bool seen_before = true;

@@ -66,6 +66,7 @@ using palevo_launcher_core::protocol::Event;
 using palevo_launcher_core::protocol::JobPhase;
 using palevo_launcher_core::protocol::McpAgents;
 using palevo_launcher_core::protocol::McpClient;
+using palevo_launcher_core::protocol::McpClientState;
 using palevo_launcher_core::protocol::VersionTrack;
 using palevo_launcher_core::release::Release;
 
@@ -85,6 +86,8 @@ class Host {
   virtual bool has_tray() = 0;
   virtual bool has_desktops() = 0;
   virtual bool login_item() = 0;
+  // Whether `login_item` is an answer; a host that can't tell gets no login check box.
+  virtual bool login_item_known() { return true; }
   virtual std::expected<void, std::string> set_login_item(bool on) = 0;
   virtual bool reduce_motion() = 0;
   virtual std::optional<std::string> pick_folder(std::string_view start) = 0;
@@ -239,6 +242,9 @@ class LauncherUi {
   // The back end goes first, before the settings the shell still writes.
   ~LauncherUi() { backend.reset(); }
 
+  // The settings read from storage once the window exists: they take over from those given at
+  // construction, and the stored language decides which script font `attach` installs.
+  void restore_settings(settings::Settings stored);
   // When the window's first frame is created, and again for a window created anew.
   void attach(const gui::Context& ctx);
   // Sends the back end its options and the apps page's order when they changed.
@@ -312,6 +318,25 @@ class LauncherUi {
   // The folder every listed app's fresh install would go to by default; none when apps disagree,
   // the host has no answer, or no app's latest release is known.
   std::optional<std::string> system_install_folder(Host& host) const;
+
+  // ---- the settings dialog (settings_pages.cpp, settings_agents.cpp) ----
+  // The hero, the pages and the footer; whether "Done" was clicked.
+  bool settings_dialog(gui::Ui& ui, Host& host);
+  void settings_contents(gui::Ui& ui, Host& host, bool two_columns);
+  // The language picked this pass, if any; applied after the page by `settings_language_after`.
+  std::optional<std::string> settings_language(gui::Ui& ui, gui::Id heading);
+  void settings_language_after(gui::Ui& ui, const std::optional<std::string>& picked);
+  // The language the interface shows: a script's language only when its font was installed at start.
+  i18n::lang::Lang interface_lang() const;
+  void settings_appearance(gui::Ui& ui, theme::ThemeChoice& choice);
+  void settings_updates(gui::Ui& ui);
+  // The launcher's published release with this tag and a download here.
+  const Release* pinned_launcher_release(std::string_view tag) const;
+  void settings_nightly(gui::Ui& ui);
+  void settings_community(gui::Ui& ui, Host& host);
+  void settings_background(gui::Ui& ui, Host& host);
+  void settings_agents(gui::Ui& ui, const theme::Palette& p);
+  void draw_client_row(gui::Ui& ui, const McpClientState& client, const theme::Palette& p, bool gateway_found);
 
   // ---- version rules (versions.cpp); none of them asks the back end ----
   // The pinned tag of an app (the launcher's own track for its id), borrowed from the settings.
@@ -623,6 +648,23 @@ class LauncherUi {
   // (entry index, version label) of this frame's automatic update candidates.
   std::vector<std::pair<std::size_t, std::string>> auto_scratch_;
 };
+
+// The settings dialog's size in a window whose content is `content` points.
+struct SettingsGeometry {
+  float width = 0.0F;
+  float max_height = 0.0F;
+  bool two_columns = false;
+  bool operator==(const SettingsGeometry&) const = default;
+};
+SettingsGeometry settings_geometry(gui::Vec2 content, bool installs);
+// The footer under the pages: the buttons one above the other when side by side they'd not fit.
+// `done_label` and `quit_label`: the buttons' label widths; `spacing`: the item spacing.
+struct SettingsFooter {
+  float height = 0.0F;
+  bool stacked = false;
+  bool operator==(const SettingsFooter&) const = default;
+};
+SettingsFooter settings_footer(float dialog_width, bool installs, float done_label, float quit_label, gui::Vec2 spacing);
 
 // The launcher's own record for its version picker: it has no row in the app table.
 const TovrinApp& launcher_record();

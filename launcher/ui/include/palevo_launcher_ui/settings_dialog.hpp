@@ -12,8 +12,9 @@
 #include <gui/id.hpp>
 
 namespace gui {
+class Response;
 class Ui;
-}
+}  // namespace gui
 
 namespace palevo_launcher_ui::settings_dialog {
 
@@ -38,5 +39,11 @@ auto row(gui::Ui& ui, std::string_view label, float control_width, F&& control) 
 
 // A 12-point note in `ink_muted`, wrapping at the room left.
 void note(gui::Ui& ui, std::string_view text);
+
+// A check box over `value`, announced with its state; dimmed and not clickable unless `enabled`.
+gui::Response check(gui::Ui& ui, bool& value, std::string_view text, bool enabled = true);
+
+// Announces a drop-down showing `face` as a combo box named by the widget `label`.
+void combo_node(gui::Ui& ui, const gui::Response& combo, std::string_view face, gui::Id label);
 
 }  // namespace palevo_launcher_ui::settings_dialog

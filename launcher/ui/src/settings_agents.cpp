@@ -1,0 +1,128 @@
+// The "AI agents" page of the settings dialog: the switch that lets AI clients reach the suite's
+// apps, one row per known client to add or remove the gateway's entry, and ready-made snippets for
+// any other client. The page only queues commands; it shows what the back end reports.
+
+#include <cstdint>
+#include <string>
+
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+#include <gui/widgets.hpp>
+#include <palevo_launcher_core/mcp_config.hpp>
+
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/settings_dialog.hpp"
+#include "palevo_launcher_ui/theme.hpp"
+#include "palevo_launcher_ui/widgets/buttons.hpp"
+#include "widgets/support.hpp"
+
+namespace palevo_launcher_ui::app {
+
+namespace {
+
+namespace tr = i18n::translate;
+namespace cmd = palevo_launcher_core::protocol::commands;
+using widgets::ButtonTone;
+
+constexpr float AGENTS_SMALL = 12.0F;
+
+void agents_small(gui::Ui& ui, std::string_view text, const theme::Palette& p) {
+  const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_size(AGENTS_SMALL).with_color(p.ink_muted)).wrap());
+  widgets::support::report_label(r, text);
+}
+
+void agents_strong(gui::Ui& ui, std::string_view text, const theme::Palette& p) {
+  const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_color(p.ink_strong).with_family(theme::family(theme::SEMIBOLD))));
+  widgets::support::report_label(r, text);
+}
+
+gui::Response agents_button(gui::Ui& ui, std::string_view text, ButtonTone tone = ButtonTone::Outline) {
+  return widgets::labelled_button(ui, text, text, 0.0F, tone);
+}
+
+// The name in a template, after the template's translation.
+std::string agents_named(std::string_view text, std::string_view name) {
+  return tr::fmt(tr::t(text), {{"client", name}});
+}
+
+}  // namespace
+
+void LauncherUi::settings_agents(gui::Ui& ui, const theme::Palette& p) {
+  settings_dialog::note(ui, tr::t("While this is on, AI apps that use MCP, such as Claude, Cursor or LM Studio, can work "
+                                  "with every installed Tovrin app through one entry. While it is off, no agent can reach "
+                                  "them, and the entries added here are removed."));
+  ui.add_space(8.0F);
+  if (!agents.gateway_found) {
+    agents_small(ui, tr::t("The Tovrin gateway (tovrin-ai-mcp) is not installed beside the launcher."), p);
+    if (!agents.enabled) return;
+  }
+  bool on = agents.enabled;
+  if (settings_dialog::check(ui, on, tr::t("Let AI agents use Tovrin apps")).changed()) {
+    actions.push_back({UiAction::Send{cmd::SetAgentsEnabled{on}}});
+  }
+  if (!agents.enabled) return;
+
+  // Plain digits: a count of apps, never grouped.
+  std::string reach(tr::t("Apps agents can reach: {count}"));
+  if (const auto at = reach.find("{count}"); at != std::string::npos) reach.replace(at, 7, std::to_string(agents.apps));
+  agents_small(ui, reach, p);
+  ui.add_space(10.0F);
+
+  agents_strong(ui, tr::t("Quick install"), p);
+  settings_dialog::note(ui, tr::t("Adds the Tovrin apps to that client. Restart the client afterwards."));
+  ui.add_space(4.0F);
+  // A copy: a click may clear the prompt while the list is drawn.
+  for (const auto& client : agents.clients) {
+    ui.horizontal([&](gui::Ui& row) { draw_client_row(row, client, p, agents.gateway_found); });
+    if (client.registered && client.restartable && restart_prompt == client.client) {
+      settings_dialog::note(ui, agents_named("{client} loads its MCP servers only when it starts, so the Tovrin apps "
+                                             "appear after a restart. Restarting closes {client}, including a reply it "
+                                             "is still writing.",
+                                             client.name));
+      if (agents_button(ui, agents_named("Restart {client}", client.name)).clicked()) {
+        actions.push_back({UiAction::Send{cmd::RestartAgentClient{client.client}}});
+        restart_prompt.reset();
+        actions.push_back({UiAction::QueueToast{ToastKind::Info, agents_named("Restarting {client}…", client.name)}});
+      }
+      ui.add_space(4.0F);
+    }
+  }
+
+  if (!agents.gateway) return;
+  ui.add_space(10.0F);
+  agents_strong(ui, tr::t("Other clients"), p);
+  settings_dialog::note(ui, tr::t("Copy the configuration and paste it into the client's MCP settings."));
+  ui.add_space(4.0F);
+  ui.horizontal_wrapped([&](gui::Ui& row) {
+    static constexpr std::pair<std::string_view, std::uint8_t> FORMATS[] = {
+        {"Copy JSON", 0}, {"Copy for VS Code", 1}, {"Copy for Codex (TOML)", 2}};
+    for (const auto& [label, format] : FORMATS) {
+      if (agents_button(row, tr::t(label)).clicked()) {
+        row.ctx().copy_text(palevo_launcher_core::mcp_config::mcp_config(format, *agents.gateway));
+        actions.push_back({UiAction::QueueToast{ToastKind::Info, std::string(tr::t("Configuration copied."))}});
+      }
+    }
+  });
+}
+
+void LauncherUi::draw_client_row(gui::Ui& ui, const McpClientState& client, const theme::Palette& p, bool gateway_found) {
+  const gui::Response name = ui.label(client.name);
+  widgets::support::report_label(name, client.name);
+  if (client.registered) {
+    agents_small(ui, tr::t("Added"), p);
+    if (agents_button(ui, tr::t("Remove")).clicked()) {
+      actions.push_back({UiAction::Send{cmd::SetAgentClient{client.client, false}}});
+      restart_prompt.reset();
+    }
+  } else if (!client.present) {
+    agents_small(ui, tr::t("Not installed"), p);
+  } else if (gateway_found) {
+    if (agents_button(ui, tr::t("Add")).clicked()) {
+      actions.push_back({UiAction::Send{cmd::SetAgentClient{client.client, true}}});
+      if (client.restartable) restart_prompt = client.client;
+    }
+  }
+}
+
+}  // namespace palevo_launcher_ui::app

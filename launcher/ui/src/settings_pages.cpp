@@ -1,0 +1,412 @@
+// The settings dialog: the hero, one scrolling sheet of pages in one or two columns, and the footer
+// with "Done"; and the pages for the language, updates, appearance, nightly builds, community and
+// running in the background. The pages edit the settings in place; the window sends what changed.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include <gui/access.hpp>
+#include <gui/access_tree.hpp>
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/shape.hpp>
+#include <gui/ui.hpp>
+#include <gui/widgets.hpp>
+#include <palevo_launcher_core/platform.hpp>
+
+#include "dialog_kit.hpp"
+#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/build_settings.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/icons.hpp"
+#include "palevo_launcher_ui/install_target.hpp"
+#include "palevo_launcher_ui/settings.hpp"
+#include "palevo_launcher_ui/settings_dialog.hpp"
+#include "palevo_launcher_ui/sheet.hpp"
+#include "palevo_launcher_ui/theme.hpp"
+#include "palevo_launcher_ui/widgets/buttons.hpp"
+#include "palevo_launcher_ui/widgets/choice.hpp"
+#include "palevo_launcher_ui/widgets/links.hpp"
+#include "widgets/support.hpp"
+
+namespace palevo_launcher_ui::app {
+
+namespace {
+
+namespace tr = i18n::translate;
+using widgets::ButtonTone;
+
+constexpr float PAGES_COLUMN_GAP = 32.0F;
+constexpr float PAGES_BODY_MARGIN = 24.0F;
+constexpr float PAGES_FOOTER_HEIGHT = 66.0F;
+constexpr float PAGES_STACKED_EXTRA = 68.0F + 32.0F;
+constexpr float PAGES_DONE_MIN = 90.0F;
+constexpr float PAGES_TWO_COLUMNS_FROM = 760.0F;
+constexpr float PAGES_COMBO_WIDTH = 150.0F;
+constexpr float PAGES_VERSION_WIDTH = 200.0F;
+constexpr float PAGES_SMALL = 12.0F;
+constexpr float PAGES_BODY_SIZE = 14.0F;
+constexpr float PAGES_ICON_BOX_WIDTH = 148.0F;
+constexpr float PAGES_CONTROL_HEIGHT = 34.0F;
+constexpr float PAGES_SOCIAL_ICON = 16.0F;
+
+
+// One entry of an open drop-down; whether it was picked.
+bool pages_entry(gui::Ui& list, std::string_view text, bool selected) {
+  const gui::Response entry = list.add(gui::SelectableLabel(selected, gui::RichText(std::string(text))));
+  widgets::support::report_button(entry, text, selected);
+  return entry.clicked();
+}
+
+void pages_muted_label(gui::Ui& ui, std::string_view text, float size) {
+  const theme::Palette p = theme::palette(ui.ctx());
+  const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_size(size).with_color(p.ink_muted)).wrap());
+  widgets::support::report_label(r, text);
+}
+
+// A check box over `value`; whether a click changed it.
+bool pages_check(gui::Ui& ui, bool& value, std::string_view text) {
+  return settings_dialog::check(ui, value, text).changed();
+}
+
+const std::array<PackageKind, 2>& pages_preferred_kinds(Os os, std::size_t& count) {
+  static constexpr std::array<PackageKind, 2> WINDOWS{PackageKind::Msi, PackageKind::PortableZip};
+  static constexpr std::array<PackageKind, 2> MAC{PackageKind::Dmg, PackageKind::Dmg};
+  static constexpr std::array<PackageKind, 2> LINUX{PackageKind::AppImage, PackageKind::Deb};
+  static constexpr std::array<PackageKind, 2> BSD{PackageKind::TarGz, PackageKind::TarGz};
+  switch (os) {
+    case Os::Windows: count = 2; return WINDOWS;
+    case Os::MacOs: count = 1; return MAC;
+    case Os::Linux: count = 2; return LINUX;
+    case Os::FreeBsd: count = 1; return BSD;
+  }
+  count = 0;
+  return MAC;
+}
+
+}  // namespace
+
+SettingsGeometry settings_geometry(gui::Vec2 content, bool installs) {
+  SettingsGeometry g;
+  g.width = std::min(std::max(content.x - 64.0F, 1.0F), 1000.0F);
+  g.max_height = std::min(std::max(content.y - 48.0F, 1.0F), 820.0F);
+  g.two_columns = installs && g.width >= PAGES_TWO_COLUMNS_FROM;
+  return g;
+}
+
+SettingsFooter settings_footer(float dialog_width, bool installs, float done_label, float quit_label, gui::Vec2 spacing) {
+  SettingsFooter f;
+  f.height = PAGES_FOOTER_HEIGHT;
+  if (!installs) return f;
+  const float needed = std::max(done_label + 32.0F, PAGES_DONE_MIN) + std::max(quit_label + 32.0F, 0.0F) + spacing.x + 48.0F;
+  f.stacked = needed > dialog_width;
+  if (f.stacked) f.height = spacing.y + PAGES_STACKED_EXTRA;
+  return f;
+}
+
+bool LauncherUi::settings_dialog(gui::Ui& ui, Host& host) {
+  const gui::Context& ctx = ui.ctx();
+  const theme::Palette p = theme::palette(ctx);
+  const SettingsGeometry geometry = settings_geometry(dialog_kit::window_size(ctx), installs());
+  dialog_kit::set_width(ui, geometry.width);
+
+  const float top = ui.cursor().min.y;
+  const std::string subtitle = "Palevo Launcher " + std::string(build_settings::VERSION);
+  sheet::hero(ui, icons::BRAND_MARK, tr::t("Settings"), subtitle, [](gui::Ui&) {});
+  const float hero_height = ui.cursor().min.y - top;
+
+  const std::string_view quit_text = tr::t("Quit Palevo Launcher");
+  const std::string_view done_text = tr::t("Done");
+  const SettingsFooter footer = settings_footer(geometry.width, installs(), widgets::button_label(ctx, done_text)->rect.width(),
+                                                widgets::button_label(ctx, quit_text)->rect.width(), ui.spacing().item_spacing);
+
+  const gui::Visuals saved = sheet::accent_scroll(ui, p.canvas, p.dark, p.accent);
+  const float body_height = std::max(geometry.max_height - hero_height - footer.height - 2.0F, 0.0F);
+  const gui::ScrollAreaOutput body =
+      gui::ScrollArea::vertical().id_salt("settings-body").max_height(body_height).show(ui, [&](gui::Ui& area) {
+        area.style_mut().visuals = saved;
+        gui::Frame frame;
+        frame.inner_margin = gui::Margin::same(PAGES_BODY_MARGIN);
+        frame.show(area, [&](gui::Ui& inner) {
+          inner.set_min_width(inner.available_width());
+          settings_contents(inner, host, geometry.two_columns);
+        });
+      });
+  ui.style_mut().visuals = saved;
+
+  const gui::Rect whole = ui.max_rect();
+  const float rule_y = body.inner_rect.max.y + 0.5F;
+  if (ui.is_visible()) ui.painter().line_segment({whole.min.x, rule_y}, {whole.max.x, rule_y}, {1.0F, p.line});
+
+  bool done = false;
+  gui::Frame band;
+  band.inner_margin = gui::Margin{24.0F, 24.0F, 16.0F, 16.0F};
+  band.show(ui, [&](gui::Ui& inner) {
+    inner.set_min_width(inner.available_width());
+    const auto quit_button = [&](gui::Ui& at) {
+      if (widgets::labelled_button(at, quit_text, quit_text, 0.0F, ButtonTone::Outline).clicked()) host.quit();
+    };
+    const auto done_button = [&](gui::Ui& at) {
+      done = widgets::labelled_button(at, done_text, done_text, PAGES_DONE_MIN, ButtonTone::Solid).clicked();
+    };
+    const gui::Vec2 line{inner.available_width(), PAGES_CONTROL_HEIGHT};
+    if (footer.stacked) {
+      if (installs()) quit_button(inner);
+      inner.allocate_ui_with_layout(line, gui::Layout::right_to_left(gui::Align::Center), done_button);
+    } else {
+      inner.allocate_ui_with_layout(line, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& row) {
+        if (installs()) quit_button(row);
+        row.with_layout(gui::Layout::right_to_left(gui::Align::Center), done_button);
+      });
+    }
+  });
+  return done;
+}
+
+void LauncherUi::settings_contents(gui::Ui& ui, Host& host, bool two_columns) {
+  const auto first = [&](gui::Ui& col) {
+    std::optional<std::string> picked;
+    sheet::panel_with_heading(col, tr::t("Language"),
+                              [&](gui::Ui& page, gui::Id heading) { picked = settings_language(page, heading); });
+    settings_language_after(col, picked);
+    request_versions(LAUNCHER_ID);
+    sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) { settings_updates(page); });
+    theme::ThemeChoice theme_copy = settings.theme;
+    sheet::panel(col, tr::t("Appearance"), [&](gui::Ui& page) { settings_appearance(page, theme_copy); });
+    settings.theme = theme_copy;
+    sheet::panel(col, tr::t("Nightly builds"), [&](gui::Ui& page) { settings_nightly(page); });
+    sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, host); });
+    if (installs() && agents.flag) {
+      sheet::panel(col, tr::t("AI agents"), [&](gui::Ui& page) { settings_agents(page, theme::palette(page.ctx())); });
+    }
+  };
+  const auto second = [&](gui::Ui& col) {
+    if (!installs()) return;
+    sheet::panel(col, tr::t("Default install folder"), [&](gui::Ui& page) { settings_install(page, host); });
+    if (os == Os::Windows) sheet::panel(col, tr::t("Installing on Windows"), [&](gui::Ui& page) { windows_kinds(page); });
+    if (os == Os::Linux) sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page); });
+    if (host.has_tray() || host.has_desktops() || host.login_item_known()) {
+      sheet::panel(col, tr::t("Running in the background"), [&](gui::Ui& page) { settings_background(page, host); });
+    }
+  };
+  if (two_columns) {
+    sheet::columns(ui, PAGES_COLUMN_GAP, first, second);
+  } else {
+    first(ui);
+    second(ui);
+  }
+}
+
+// ---- Language and appearance ----
+
+std::optional<std::string> LauncherUi::settings_language(gui::Ui& ui, gui::Id heading) {
+  std::optional<std::string> picked;
+  const std::string& current = settings.language;
+  const std::string face = settings::language_label(current, start_lang);
+  const auto out = gui::ComboBox::from_id_salt("language")
+                       .selected_text(face)
+                       .width(ui.available_width())
+                       .show_ui(ui, [&](gui::Ui& list) {
+                         if (pages_entry(list, tr::t("Auto"), current == "auto")) picked = "auto";
+                         for (const i18n::lang::Lang lang : i18n::lang::Lang::for_picker()) {
+                           const std::string_view code = lang->code;
+                           if (pages_entry(list, settings::language_label(code, start_lang), code == current)) {
+                             picked = std::string(code);
+                           }
+                         }
+                       });
+  settings_dialog::combo_node(ui, out.response, face, heading);
+  return picked;
+}
+
+i18n::lang::Lang LauncherUi::interface_lang() const {
+  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(settings.language);
+  const i18n::lang::Lang lang = named ? *named : seams_.system_lang();
+  // A script's font is installed at start only: until a restart such a language shows in English.
+  if (lang->script && start_lang != lang) return {};
+  return lang;
+}
+
+void LauncherUi::settings_language_after(gui::Ui& ui, const std::optional<std::string>& picked) {
+  if (picked && *picked != settings.language) {
+    settings.language = *picked;
+    i18n::translate::set_current(interface_lang());
+    ui.ctx().request_repaint();
+  }
+  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(settings.language);
+  const i18n::lang::Lang lang = named ? *named : seams_.system_lang();
+  if (lang->script && !seams_.has_script_font(lang)) {
+    const theme::Palette p = theme::palette(ui.ctx());
+    const std::string_view text = tr::t(settings::NO_FONT_NOTE);
+    const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_size(PAGES_SMALL).with_color(p.warn)).wrap());
+    widgets::support::report_label(r, text);
+    ui.add_space(14.0F);
+  }
+}
+
+void LauncherUi::settings_appearance(gui::Ui& ui, theme::ThemeChoice& choice) {
+  using theme::ThemeChoice;
+  const std::array<widgets::ChoiceCell<ThemeChoice>, 3> cells{{
+      {ThemeChoice::System, std::string(tr::t("Match system")), std::string(tr::t("Match system"))},
+      {ThemeChoice::Dark, std::string(tr::t("Dark")), std::string(tr::t("Dark"))},
+      {ThemeChoice::Light, std::string(tr::t("Light")), std::string(tr::t("Light"))},
+  }};
+  ui.allocate_ui_with_layout({ui.available_width(), ui.spacing().interact_size.y},
+                             gui::Layout::left_to_right(gui::Align::Center),
+                             [&](gui::Ui& row) { widgets::cells_apart<ThemeChoice>(row, cells, choice, 0.0F); });
+  pages_check(ui, settings.hide_community_apps, tr::t("Hide community apps"));
+}
+
+// ---- Updates and nightly builds ----
+
+void LauncherUi::settings_updates(gui::Ui& ui) {
+  using settings::CheckEvery;
+  settings_dialog::row(ui, tr::t("Check for updates"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
+    CheckEvery& every = settings.check_every;
+    const std::string shown(tr::t(settings::label(every)));
+    const auto out = gui::ComboBox::from_id_salt("every")
+                         .selected_text(shown)
+                         .width(PAGES_COMBO_WIDTH)
+                         .show_ui(box, [&](gui::Ui& list) {
+                           if (pages_entry(list, tr::t("Automatically"), every == CheckEvery::Hour)) every = CheckEvery::Hour;
+                           if (pages_entry(list, tr::t("Only when I ask"), every == CheckEvery::Never)) every = CheckEvery::Never;
+                         });
+    settings_dialog::combo_node(box, out.response, shown, label);
+  });
+
+  if (installs()) {
+    if (pages_check(ui, settings.auto_update, tr::t("Automatically download and install updates")) &&
+        settings.auto_update) {
+      trigger_auto_updates();
+    }
+    pages_check(ui, settings.batch_updates, tr::t("Ask for permission once when updating all apps"));
+    std::uint8_t& at_once = settings.simultaneous_downloads;
+    at_once = std::min<std::uint8_t>(at_once, 4);
+    const auto face = [](std::uint8_t n) { return n == 0 ? std::string(tr::t("No limit")) : std::to_string(n); };
+    settings_dialog::row(ui, tr::t("Simultaneous downloads"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
+      const std::string shown = face(at_once);
+      const auto out = gui::ComboBox::from_id_salt("at_once")
+                           .selected_text(shown)
+                           .width(PAGES_COMBO_WIDTH)
+                           .show_ui(box, [&](gui::Ui& list) {
+                             for (const std::uint8_t n : {1, 2, 3, 4, 0}) {
+                               if (pages_entry(list, face(n), n == at_once)) at_once = n;
+                             }
+                           });
+      settings_dialog::combo_node(box, out.response, shown, label);
+    });
+    settings_dialog::note(ui, tr::t("Downloads running together share your connection, so each one is slower."));
+  }
+
+  pages_check(ui, settings.notify, tr::t("Notify me when an installed app has an update"));
+  pages_check(ui, settings.prereleases, tr::t("Include pre-releases (betas and release candidates)"));
+  settings_dialog::note(ui, tr::t("Betas and release candidates can replace your stable installation."));
+
+  settings_dialog::row(ui, tr::t("Launcher version"), PAGES_VERSION_WIDTH, [&](gui::Ui& box, gui::Id label) {
+    version_combo(box, LAUNCHER_ID, launcher_record(), label, PAGES_VERSION_WIDTH);
+    version_lock(box, LAUNCHER_ID);
+  });
+
+  const theme::Palette p = theme::palette(ui.ctx());
+  const auto muted_body = [&](std::string_view text) {
+    const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_color(p.ink_muted)).wrap());
+    widgets::support::report_label(r, text);
+  };
+  if (const auto* pinned = settings.launcher_version.pinned()) {
+    if (const Release* release = pinned_launcher_release(pinned->version)) {
+      const std::string_view link_text = tr::t("Download selected version");
+      // Link-styled, but opened through the launcher's own gate.
+      const gui::Response link = ui.add(gui::Label(gui::RichText(std::string(link_text)).with_color(ui.visuals().hyperlink_color))
+                                            .with_sense(gui::Sense::click()));
+      link.on_hover_cursor(gui::CursorIcon::PointingHand);
+      widgets::support::report_button(link, link_text);
+      if (link.clicked()) {
+        std::size_t count = 0;
+        const auto& kinds = pages_preferred_kinds(*os, count);
+        const install_target::AssetNames names(launcher_record());
+        const auto picked = palevo_launcher_core::platform::pick_asset(*release, names.names(), *os, *arch,
+                                                                       std::span(kinds.data(), count));
+        widgets::open_external_link(ui.ctx(), picked ? picked->asset->url : release->html_url);
+      }
+    }
+    muted_body(tr::t("Older launcher versions require a manual reinstall."));
+  } else if (settings.launcher_version.is_nightly()) {
+    muted_body(tr::t("Enable automatic installs in Settings to follow new nightly builds."));
+  }
+}
+
+const Release* LauncherUi::pinned_launcher_release(std::string_view tag) const {
+  const auto known = versions.find(LAUNCHER_ID);
+  if (known == versions.end() || !known->second) return nullptr;
+  for (const Release& release : *known->second) {
+    if (release.tag == tag && has_version_download(os, arch, launcher_record(), release)) return &release;
+  }
+  return nullptr;
+}
+
+void LauncherUi::settings_nightly(gui::Ui& ui) {
+  bool on = settings.nightly_enabled;
+  const bool available = nightly.available;
+  const gui::Response box =
+      settings_dialog::check(ui, on, tr::t("Discover nightly builds (Developer Builds page)"), on || available);
+  if (!available) settings_dialog::note(ui, tr::t("Developer builds aren't available on this platform yet."));
+  if (box.changed()) {
+    if (on) {
+      nightly.consent_open = true;
+      nightly.consent_focus = true;
+      nightly.return_focus = box.id();
+      nightly.consent_from_settings = dialog && std::holds_alternative<Dialog::Settings>(dialog->value);
+      dialog.reset();
+    } else {
+      actions.push_back({UiAction::SetNightly{false}});
+    }
+  }
+  settings_dialog::note(ui, tr::t("Separate installs, settings and data. Turning this off keeps installed copies and their data."));
+}
+
+// ---- Community and running in the background ----
+
+void LauncherUi::settings_community(gui::Ui& ui, Host&) {
+  pages_muted_label(ui, tr::t("Questions, ideas and news from the Palevo team"), PAGES_BODY_SIZE);
+  ui.add_space(6.0F);
+  const gui::Context& ctx = ui.ctx();
+  ui.horizontal_wrapped([&](gui::Ui& row) {
+    const auto link_button = [&](std::string_view text, ButtonTone tone, std::string_view address) {
+      const gui::Response r = widgets::labelled_button(row, text, text, 0.0F, tone);
+      widgets::support::tooltip(r, address);
+      if (r.clicked()) widgets::open_external_link(ctx, address, community_link);
+    };
+    link_button(tr::t("Join the Discord"), ButtonTone::Solid, community_link);
+    link_button(tr::t("Website"), ButtonTone::Outline, build_settings::WEBSITE);
+    link_button(tr::t("GitHub"), ButtonTone::Outline, build_settings::GITHUB_PAGE);
+    const auto links = widgets::community_links(widgets::CommunityRow::SettingsPage, community_link);
+    row.allocate_ui_with_layout({PAGES_ICON_BOX_WIDTH, PAGES_CONTROL_HEIGHT}, gui::Layout::left_to_right(gui::Align::Center),
+                                [&](gui::Ui& box) { widgets::icon_links(box, links, PAGES_SOCIAL_ICON, community_link); });
+  });
+}
+
+void LauncherUi::settings_background(gui::Ui& ui, Host& host) {
+  const bool tray = host.has_tray();
+  if (tray) pages_check(ui, settings.close_to_tray, tr::t("Keep running in the tray when the window is closed"));
+  if (host.has_desktops()) {
+    const std::string_view text = tr::t("Show the window on the current desktop");
+    const gui::Response r = settings_dialog::check(ui, settings.show_on_current_desktop, text);
+    widgets::support::tooltip(r, tr::t("When on, opening the launcher from the menu bar brings its window to the desktop "
+                                       "you're on. When off, macOS switches you to the desktop the window was on."));
+    settings_dialog::check(ui, settings.hide_from_dock_when_hidden,
+                           tr::t("Hide Palevo Launcher from the Dock while in the background"), tray && settings.close_to_tray);
+  }
+  if (!host.login_item_known()) return;
+  bool login = host.login_item();
+  if (pages_check(ui, login, tr::t("Start Palevo Launcher when I log in"))) {
+    if (auto changed = host.set_login_item(login); !changed) {
+      actions.push_back({UiAction::QueueToast{
+          ToastKind::Error, tr::fmt(tr::t("Couldn't change the login item: {e}"), {{"e", changed.error()}})}});
+    }
+  }
+}
+
+}  // namespace palevo_launcher_ui::app

@@ -1,0 +1,646 @@
+// The settings dialog as the dispatcher shows it: its size and footer, its pages by capability,
+// what each page writes back, and how it opens and closes.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gui/access_tree.hpp>
+#include <gui/headless.hpp>
+#include <gui/containers.hpp>
+#include <gui/keys.hpp>
+#include <palevo_launcher_core/mcp_config.hpp>
+#include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/i18n/translate.hpp>
+#include <palevo_launcher_ui/icons.hpp>
+#include <palevo_launcher_ui/theme.hpp>
+
+#include "golden.hpp"
+#include "support/release_kit.hpp"
+#include "support/window_kit.hpp"
+
+namespace settings_pages_test {
+
+namespace {
+
+namespace core = palevo_launcher_core;
+namespace proto = core::protocol;
+namespace cmd = proto::commands;
+namespace app = palevo_launcher_ui::app;
+namespace lang = palevo_launcher_ui::i18n::lang;
+using core::platform::Os;
+using launcher_ui_support::Script;
+using launcher_ui_support::Window;
+using palevo_launcher_ui::app::Dialog;
+using palevo_launcher_ui::app::UiAction;
+using palevo_launcher_ui::settings::CheckEvery;
+
+std::shared_ptr<Script> backend(bool installs, Os os = Os::MacOs) {
+  auto s = std::make_shared<Script>();
+  s->platform = core::platform::Platform{os, core::platform::Arch::X64};
+  s->capabilities.installs = installs;
+  return s;
+}
+
+proto::McpAgents agents_with(bool enabled, bool gateway_found, std::uint64_t apps) {
+  proto::McpAgents a;
+  a.flag = true;
+  a.enabled = enabled;
+  a.gateway_found = gateway_found;
+  a.apps = apps;
+  if (enabled && gateway_found) a.gateway = "/home/u/.local/share/palevo/agents/tovrin-ai-mcp";
+  for (const auto client : proto::ALL_MCP_CLIENTS) {
+    proto::McpClientState s;
+    s.name = std::string(proto::display_name(client));
+    s.client = client;
+    s.present = true;
+    s.restartable = client == proto::McpClient::ClaudeDesktop;
+    a.clients.push_back(s);
+  }
+  return a;
+}
+
+// The settings dialog open over a window of `screen`, read back through accessibility and paint.
+struct Sheet {
+  explicit Sheet(std::shared_ptr<Script> script = backend(true), gui::Vec2 screen = {1100, 900},
+                 palevo_launcher_ui::settings::Settings stored = {})
+      : w(std::move(stored), std::move(script), launcher_ui_support::english_here(), screen) {
+    gui::access::set_enabled(w.frames.ctx, true);
+    palevo_launcher_ui::i18n::translate::set_current({});
+    w.ui.dialog = Dialog{Dialog::Settings{}};
+  }
+  ~Sheet() { palevo_launcher_ui::i18n::translate::set_current({}); }
+  Window w;
+  gui::FullOutput out;
+
+  const gui::FullOutput& frame() {
+    out = w.dialog_frame(app::dialog_bodies());
+    return out;
+  }
+  std::vector<const gui::access::Node*> nodes() const {
+    std::vector<const gui::access::Node*> all;
+    if (!out.platform_output.accessibility_update) return all;
+    for (const auto& [id, n] : out.platform_output.accessibility_update->nodes)
+      if (!n.hidden) all.push_back(&n);
+    return all;
+  }
+  const gui::access::Node* node(std::string_view label) const {
+    for (const auto* n : nodes())
+      if (n->label && *n->label == label) return n;
+    for (const auto* n : nodes())
+      if (n->value && *n->value == label && n->bounds) return n;
+    return nullptr;
+  }
+  bool has(std::string_view label) const { return node(label) != nullptr; }
+  bool shows(std::string_view text) const {
+    for (const auto& layer : out.layers)
+      for (const auto& s : layer.shapes)
+        if (const auto* t = std::get_if<gui::shape::Text>(&s.shape.v); t && t->galley->text.find(text) != std::string::npos)
+          return true;
+    return false;
+  }
+  std::optional<gui::Rect> bounds(std::string_view label) const {
+    const auto* n = node(label);
+    if (n == nullptr || !n->bounds) return std::nullopt;
+    return *n->bounds;
+  }
+  // Scrolls the body until the control stands above the footer.
+  void reveal(std::string_view label) {
+    const auto footer = bounds("Done");
+    for (int i = 0; i < 12 && footer; ++i) {
+      const auto at = bounds(label);
+      if (!at || at->max.y <= footer->min.y - 20) return;
+      w.frames.hover({w.frames.screen().center().x, footer->min.y - 100});
+      w.frames.events.push_back(gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0, -120}});
+      frame();
+      frame();
+    }
+  }
+  void click(std::string_view label) {
+    if (label != "Done" && label != "Quit Palevo Launcher") reveal(label);
+    const auto* n = node(label);
+    ASSERT_TRUE(n != nullptr && n->bounds) << label;
+    w.frames.click(n->bounds->center());
+    frame();
+  }
+  // Opens the drop-down showing `face` and clicks its entry `entry`.
+  void pick(std::string_view face, std::string_view entry) {
+    click(face);
+    frame();
+    click(entry);
+    frame();
+  }
+  // One page drawn on its own over the window, its actions carried out as the window's frame does.
+  const gui::FullOutput& page(const std::function<void(gui::Ui&)>& draw) {
+    w.ui.begin_actions_frame(++w.frame_nr);
+    out = w.frames.page([&](gui::Ui& ui) {
+      draw(ui);
+      w.ui.flush_actions();
+    });
+    return out;
+  }
+  void click_page(std::string_view label, const std::function<void(gui::Ui&)>& draw) {
+    const auto* n = node(label);
+    ASSERT_TRUE(n != nullptr && n->bounds) << label;
+    w.frames.click(n->bounds->center());
+    page(draw);
+  }
+  std::vector<std::string> copied() const {
+    std::vector<std::string> texts;
+    for (const auto& c : out.platform_output.commands)
+      if (const auto* copy = std::get_if<gui::command::CopyText>(&c)) texts.push_back(copy->text);
+    return texts;
+  }
+  std::vector<std::string> toasts() const {
+    std::vector<std::string> texts;
+    for (const auto& t : w.ui.toasts) texts.push_back(t.text);
+    for (const auto& [t, kind] : w.ui.toast_queue) texts.push_back(t);
+    return texts;
+  }
+};
+
+}  // namespace
+
+TEST(SettingsGeometry, FollowsTheWindow) {
+  struct Case {
+    const char* what;
+    gui::Vec2 content;
+    bool installs;
+    app::SettingsGeometry want;
+  };
+  const Case cases[] = {
+      {"large window", {1100, 900}, true, {1000, 820, true}},
+      {"even larger, capped", {1600, 1200}, true, {1000, 820, true}},
+      {"small window, one column", {700, 500}, true, {636, 452, false}},
+      {"824 wide: exactly 760, two columns", {824, 600}, true, {760, 552, true}},
+      {"823 wide: one column", {823, 600}, true, {759, 552, false}},
+      {"no installs: one column", {1100, 900}, false, {1000, 820, false}},
+      {"tiny window never below 1", {10, 10}, true, {1, 1, false}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::settings_geometry(c.content, c.installs), c.want) << c.what;
+}
+
+TEST(SettingsGeometry, FooterStacksForALongQuitLabel) {
+  const gui::Vec2 spacing{8, 3};
+  struct Case {
+    const char* what;
+    float width;
+    bool installs;
+    float done, quit;
+    app::SettingsFooter want;
+  };
+  // Done: max(40 + 32, 90) = 90; quit 200 + 32; + 8 + 48 = 378.
+  const Case cases[] = {
+      {"fits exactly", 378, true, 40, 200, {66, false}},
+      {"one point short", 377, true, 40, 200, {3 + 100, true}},
+      {"long translation", 600, true, 40, 560, {103, true}},
+      {"no installs never stacks", 100, false, 40, 560, {66, false}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::settings_footer(c.width, c.installs, c.done, c.quit, spacing), c.want) << c.what;
+}
+
+TEST(SettingsDialog, ShowsThePagesTheBackEndAllows) {
+  Sheet full(backend(true, Os::Linux));
+  full.w.ui.agents = agents_with(false, true, 0);
+  full.frame();
+  full.frame();
+  for (const char* page : {"LANGUAGE", "UPDATES", "APPEARANCE", "NIGHTLY BUILDS", "COMMUNITY", "AI AGENTS",
+                           "DEFAULT INSTALL FOLDER", "INSTALLING ON LINUX", "RUNNING IN THE BACKGROUND"}) {
+    EXPECT_TRUE(full.shows(page)) << page;
+  }
+  EXPECT_FALSE(full.shows("INSTALLING ON WINDOWS"));
+  EXPECT_TRUE(full.has("Quit Palevo Launcher"));
+  // Two columns: the install folder's page sits right of the language's.
+  const auto left = full.bounds("Automatically");
+  const auto right = full.bounds("Browse…");
+  ASSERT_TRUE(left && right);
+  EXPECT_GT(right->min.x, left->max.x);
+
+  Sheet bare(backend(false));
+  bare.w.ui.agents = agents_with(true, true, 3);
+  bare.frame();
+  bare.frame();
+  for (const char* page : {"AI AGENTS", "DEFAULT INSTALL FOLDER", "RUNNING IN THE BACKGROUND"}) {
+    EXPECT_FALSE(bare.shows(page)) << page;
+  }
+  EXPECT_FALSE(bare.has("Quit Palevo Launcher"));
+  EXPECT_TRUE(bare.has("Done"));
+  EXPECT_FALSE(bare.has("Automatically download and install updates"));
+  EXPECT_TRUE(bare.has("Notify me when an installed app has an update"));
+}
+
+TEST(SettingsDialog, ClosesByDoneEscapeOrBackdropKeepingChanges) {
+  enum class Way { Done, Escape, Backdrop };
+  for (Way way : {Way::Done, Way::Escape, Way::Backdrop}) {
+    Sheet s(backend(true), {900, 700});
+    s.frame();
+    s.frame();
+    s.click("Notify me when an installed app has an update");
+    ASSERT_FALSE(s.w.ui.settings.notify);
+    if (way == Way::Done) s.click("Done");
+    if (way == Way::Escape) {
+      s.w.frames.key(gui::Key::Escape);
+      s.frame();
+    }
+    if (way == Way::Backdrop) {
+      s.w.frames.click({2, 2});
+      s.frame();
+    }
+    EXPECT_FALSE(s.w.ui.dialog) << static_cast<int>(way);
+    EXPECT_FALSE(s.w.ui.settings.notify) << static_cast<int>(way);
+  }
+}
+
+TEST(SettingsDialog, QuitAsksTheHost) {
+  Sheet s;
+  s.frame();
+  s.frame();
+  s.click("Quit Palevo Launcher");
+  EXPECT_EQ(s.w.host.quits, 1);
+}
+
+TEST(SettingsDialog, NightlyConsentClosesItAndRemembersWhereItCameFrom) {
+  Sheet s;
+  const auto nightly = [&](gui::Ui& ui) { s.w.ui.settings_nightly(ui); };
+  s.page(nightly);
+  s.page(nightly);
+  s.click_page("Discover nightly builds (Developer Builds page)", nightly);
+  EXPECT_FALSE(s.w.ui.dialog);
+  EXPECT_TRUE(s.w.ui.nightly.consent_open);
+  EXPECT_TRUE(s.w.ui.nightly.consent_from_settings);
+  EXPECT_TRUE(s.w.ui.nightly.return_focus);
+  EXPECT_FALSE(s.w.ui.settings.nightly_enabled) << "only the accepted consent turns it on";
+
+  // The dispatcher closes nothing else: with the consent open, the settings dialog stays shut.
+  s.w.ui.dialog = Dialog{Dialog::Settings{}};
+  s.frame();
+  EXPECT_FALSE(s.w.ui.dialog);
+
+  // Turning it off needs no consent.
+  Sheet off;
+  off.w.ui.settings.nightly_enabled = true;
+  const auto off_page = [&](gui::Ui& ui) { off.w.ui.settings_nightly(ui); };
+  off.page(off_page);
+  off.page(off_page);
+  off.click_page("Discover nightly builds (Developer Builds page)", off_page);
+  EXPECT_TRUE(off.w.ui.dialog);
+  EXPECT_FALSE(off.w.ui.nightly.consent_open);
+  EXPECT_FALSE(off.w.ui.settings.nightly_enabled);
+}
+
+TEST(SettingsDialog, NightlyCheckboxDimmedOnlyWhenUnavailableAndOff) {
+  for (const bool on : {false, true}) {
+    palevo_launcher_ui::settings::Settings stored;
+    stored.nightly_enabled = on;
+    Sheet s(backend(true), {1100, 900}, stored);
+    s.w.ui.nightly.available = false;
+    s.frame();
+    s.frame();
+    const auto* box = s.node("Discover nightly builds (Developer Builds page)");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->disabled, !on);
+    EXPECT_TRUE(s.shows("Developer builds aren't available on this platform yet."));
+  }
+}
+
+TEST(UpdatesPage, CheckScheduleAndDownloadsWriteBack) {
+  palevo_launcher_ui::settings::Settings stored;
+  stored.check_every = CheckEvery::Day;
+  stored.simultaneous_downloads = 9;
+  Sheet s(backend(true), {1100, 900}, stored);
+  s.frame();
+  s.frame();
+  // A stored Day shows as "Automatically"; more than 4 downloads is stored as 4 once drawn.
+  EXPECT_TRUE(s.has("Automatically"));
+  EXPECT_EQ(s.w.ui.settings.check_every, CheckEvery::Day);
+  EXPECT_EQ(s.w.ui.settings.simultaneous_downloads, 4);
+  s.pick("Automatically", "Only when I ask");
+  EXPECT_EQ(s.w.ui.settings.check_every, CheckEvery::Never);
+  s.pick("Only when I ask", "Automatically");
+  EXPECT_EQ(s.w.ui.settings.check_every, CheckEvery::Hour);
+  s.pick("4", "No limit");
+  EXPECT_EQ(s.w.ui.settings.simultaneous_downloads, 0);
+  s.frame();
+  EXPECT_EQ(s.w.ui.settings.simultaneous_downloads, 0) << "no limit stays no limit";
+}
+
+TEST(UpdatesPage, TurningAutomaticUpdatesOnStartsTheDueOnes) {
+  Sheet s(backend(true), {1100, 900});
+  auto& e = s.w.entry("lumetto");
+  launcher_ui_support::report(e, "1.0.0", launcher_ui_support::latest_mac("lumetto", "1.5.0"));
+  s.w.ui.arch = core::platform::Arch::Arm64;
+  s.frame();
+  s.frame();
+  const std::size_t before = s.w.script->sent.size();
+  s.click("Automatically download and install updates");
+  ASSERT_TRUE(s.w.ui.settings.auto_update);
+  s.frame();
+  EXPECT_GT(s.w.script->sent.size(), before) << "the due update is started at once";
+  const std::size_t after_on = s.w.script->sent.size();
+  s.click("Automatically download and install updates");
+  EXPECT_FALSE(s.w.ui.settings.auto_update);
+  EXPECT_EQ(s.w.script->sent.size(), after_on) << "turning it off starts nothing";
+}
+
+TEST(UpdatesPage, PinnedLauncherVersionOffersItsDownload) {
+  palevo_launcher_ui::settings::Settings stored;
+  stored.launcher_version = proto::VersionTrack{proto::Pinned{"v0.1.0"}};
+  // Without the launcher's releases: only the reinstall line.
+  Sheet unknown(backend(true), {1100, 900}, stored);
+  unknown.frame();
+  unknown.frame();
+  EXPECT_FALSE(unknown.has("Download selected version"));
+  EXPECT_TRUE(unknown.shows("Older launcher versions require a manual reinstall."));
+  EXPECT_EQ(unknown.w.script->sent_of<cmd::ListReleases>().size(), 1U) << "the launcher's versions are asked for once";
+
+  Sheet known(backend(true), {1100, 900}, stored);
+  known.w.ui.arch = core::platform::Arch::Arm64;
+  const auto release = launcher_ui_support::release_of(
+      "v0.1.0", {{launcher_ui_support::mac_dmg("palevo-launcher", "0.1.0"), 1'000}});
+  known.w.ui.versions["palevo-launcher"] = std::vector<core::release::Release>{release};
+  known.frame();
+  known.frame();
+  ASSERT_TRUE(known.has("Download selected version"));
+  known.click("Download selected version");
+  std::vector<std::string> urls;
+  for (const auto& c : known.out.platform_output.commands)
+    if (const auto* open = std::get_if<gui::command::OpenUrl>(&c)) urls.push_back(open->url);
+  ASSERT_EQ(urls.size(), 1U);
+  EXPECT_EQ(urls.front(), release.assets.front().url);
+}
+
+TEST(LanguagePage, PickerOrderAndLabels) {
+  Sheet s;
+  s.frame();
+  s.frame();
+  s.click("Auto");
+  s.frame();
+  std::vector<std::pair<float, std::string>> entries;
+  for (const auto* n : s.nodes())
+    if (n->role == gui::access::Role::Button && n->label && n->bounds && n->bounds->min.y > 0 &&
+        (*n->label == "Auto" || *n->label == "English" || *n->label == "Deutsch" || *n->label == "Japanese" ||
+         *n->label == "Georgian" || *n->label == "Русский"))
+      entries.emplace_back(n->bounds->min.y, *n->label);
+  std::sort(entries.begin(), entries.end());
+  std::vector<std::string> order;
+  for (auto& [y, label] : entries) order.push_back(label);
+  ASSERT_GE(order.size(), 5U);
+  EXPECT_EQ(order[0], "Auto");
+  EXPECT_EQ(order[1], "English");
+  EXPECT_NE(std::find(order.begin(), order.end(), "Japanese"), order.end()) << "script languages by English name";
+  EXPECT_NE(std::find(order.begin(), order.end(), "Deutsch"), order.end()) << "others by native name";
+}
+
+TEST(LanguagePage, SwitchesAtOnceExceptForAScriptWithoutItsFont) {
+  Sheet s;
+  s.frame();
+  s.frame();
+  s.pick("Auto", "Deutsch");
+  EXPECT_EQ(s.w.ui.settings.language, "de");
+  EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), *lang::Lang::from_code("de"));
+  s.frame();
+  EXPECT_TRUE(s.shows("Einstellungen")) << "the next frame is German";
+
+  // Japanese was not the start language: stored, but the interface stays English.
+  const auto pick = [&](std::string code) {
+    s.page([&](gui::Ui& ui) { s.w.ui.settings_language_after(ui, code); });
+  };
+  pick("ja");
+  EXPECT_EQ(s.w.ui.settings.language, "ja");
+  EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), lang::Lang{});
+  palevo_launcher_ui::i18n::translate::set_current(*lang::Lang::from_code("de"));
+  s.w.ui.logic(s.w.frames.ctx, s.w.host);
+  EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), lang::Lang{}) << "the window's own logic keeps English too";
+
+  // Auto follows the system's language (English in this seam).
+  pick("de");
+  pick("auto");
+  EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), lang::Lang{});
+
+  // Re-picking the stored language changes nothing, not even the current catalog.
+  pick("de");
+  palevo_launcher_ui::i18n::translate::set_current(*lang::Lang::from_code("fr"));
+  pick("de");
+  EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), *lang::Lang::from_code("fr"));
+}
+
+TEST(LanguagePage, AStoredScriptLanguageShowsAfterARestart) {
+  // The shell builds the window first and hands it the stored settings afterwards.
+  Window w({}, backend(true), launcher_ui_support::english_here(), {1100, 900});
+  palevo_launcher_ui::settings::Settings stored;
+  stored.language = "ja";
+  w.ui.restore_settings(stored);
+  EXPECT_EQ(w.ui.start_lang, lang::Lang::from_code("ja"));
+  EXPECT_EQ(w.ui.interface_lang(), *lang::Lang::from_code("ja"));
+}
+
+TEST(LanguagePage, MissingScriptFontIsNotedInWarn) {
+  palevo_launcher_ui::settings::Settings stored;
+  stored.language = "ka";
+  for (const bool font : {true, false}) {
+    app::Seams seams = launcher_ui_support::english_here();
+    seams.has_script_font = [font](lang::Lang) { return font; };
+    Window w(stored, backend(true), seams, {1100, 900});
+    w.ui.dialog = Dialog{Dialog::Settings{}};
+    gui::FullOutput out;
+    for (int i = 0; i < 2; ++i) out = w.dialog_frame(app::dialog_bodies());
+    bool noted = false;
+    for (const auto& layer : out.layers)
+      for (const auto& sh : layer.shapes)
+        if (const auto* t = std::get_if<gui::shape::Text>(&sh.shape.v);
+            t && t->galley->text.starts_with("No font for this language") && t->galley->job &&
+            t->galley->job->sections.front().format.color == palevo_launcher_ui::theme::Palette::LIGHT.warn)
+          noted = true;
+    EXPECT_EQ(noted, !font);
+  }
+}
+
+TEST(AppearancePage, DarkIsStoredAfterThePanel) {
+  Sheet s;
+  s.frame();
+  s.frame();
+  s.click("Dark");
+  EXPECT_EQ(s.w.ui.settings.theme, palevo_launcher_ui::theme::ThemeChoice::Dark);
+  s.click("Hide community apps");
+  EXPECT_TRUE(s.w.ui.settings.hide_community_apps);
+}
+
+TEST(BackgroundPage, RowsFollowTheHost) {
+  Sheet s;
+  s.w.host.tray = true;
+  s.w.host.desktops = true;
+  s.w.ui.settings.close_to_tray = false;
+  s.frame();
+  s.frame();
+  const auto* dock = s.node("Hide Palevo Launcher from the Dock while in the background");
+  ASSERT_NE(dock, nullptr);
+  EXPECT_TRUE(dock->disabled);
+  s.click("Keep running in the tray when the window is closed");
+  dock = s.node("Hide Palevo Launcher from the Dock while in the background");
+  ASSERT_NE(dock, nullptr);
+  EXPECT_FALSE(dock->disabled) << "enabled in the same frame the tray box turned on";
+
+  s.w.host.tray = false;
+  s.frame();
+  EXPECT_FALSE(s.has("Keep running in the tray when the window is closed"));
+  dock = s.node("Hide Palevo Launcher from the Dock while in the background");
+  ASSERT_NE(dock, nullptr);
+  EXPECT_TRUE(dock->disabled);
+}
+
+TEST(BackgroundPage, LoginItemFailureIsToastedAndTheRealStateShown) {
+  Sheet s;
+  s.w.host.login_error = "permission denied";
+  s.frame();
+  s.frame();
+  s.click("Start Palevo Launcher when I log in");
+  EXPECT_EQ(s.w.host.login_changes, std::vector<bool>{true});
+  const auto toasts = s.toasts();
+  EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Couldn't change the login item: permission denied"), toasts.end());
+  s.frame();
+  const auto* box = s.node("Start Palevo Launcher when I log in");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box->toggled, std::optional<gui::access::Toggled>(gui::access::Toggled::True));
+
+  s.w.host.login_error.reset();
+  s.click("Start Palevo Launcher when I log in");
+  EXPECT_TRUE(s.w.host.login);
+}
+
+TEST(AgentsPage, FollowsTheReportedState) {
+  struct Case {
+    const char* what;
+    proto::McpAgents agents;
+    std::vector<std::string> shown;
+    std::vector<std::string> absent;
+  };
+  auto missing_on = agents_with(true, false, 0);
+  missing_on.clients[1].registered = true;
+  const Case cases[] = {
+      {"off, gateway here", agents_with(false, true, 0), {"Let AI agents use Tovrin apps"}, {"Quick install", "Copy JSON"}},
+      {"off, gateway missing: no switch", agents_with(false, false, 0),
+       {"The Tovrin gateway (tovrin-ai-mcp) is not installed beside the launcher."},
+       {"Let AI agents use Tovrin apps", "Quick install"}},
+      {"on with 1234 apps, plain digits", agents_with(true, true, 1234),
+       {"Apps agents can reach: 1234", "Quick install", "Copy JSON", "Copy for VS Code", "Copy for Codex (TOML)"},
+       {"Remove"}},
+      {"on, zero apps", agents_with(true, true, 0), {"Apps agents can reach: 0"}, {}},
+      {"on, gateway missing: lists stay, no Add, Remove stays", missing_on,
+       {"The Tovrin gateway (tovrin-ai-mcp) is not installed beside the launcher.", "Let AI agents use Tovrin apps",
+        "Remove", "Claude Code"},
+       {"Add", "Copy JSON"}},
+  };
+  for (const Case& c : cases) {
+    Sheet s;
+    s.w.ui.agents = c.agents;
+    s.frame();
+    s.frame();
+    for (const auto& text : c.shown) EXPECT_TRUE(s.has(text) || s.shows(text)) << c.what << ": " << text;
+    for (const auto& text : c.absent) EXPECT_FALSE(s.has(text)) << c.what << ": " << text;
+  }
+}
+
+TEST(AgentsPage, CommandsGoThroughTheQueue) {
+  Sheet s;
+  s.w.ui.agents = agents_with(false, true, 0);
+  const auto agents = [&](gui::Ui& ui) { s.w.ui.settings_agents(ui, palevo_launcher_ui::theme::Palette::LIGHT); };
+  s.page(agents);
+  s.page(agents);
+  s.click_page("Let AI agents use Tovrin apps", agents);
+  EXPECT_EQ(s.w.script->sent_of<cmd::SetAgentsEnabled>(), std::vector<cmd::SetAgentsEnabled>{{true}});
+  EXPECT_FALSE(s.has("Quick install")) << "the page waits for the back end's report";
+}
+
+TEST(AgentsPage, RestartPromptOnlyForClaudeDesktopOnceRegistered) {
+  Sheet s;
+  s.w.ui.agents = agents_with(true, true, 2);
+  const auto agents = [&](gui::Ui& ui) { s.w.ui.settings_agents(ui, palevo_launcher_ui::theme::Palette::LIGHT); };
+  s.page(agents);
+  s.page(agents);
+  // The first "Add" is Claude Desktop's, the third Cursor's.
+  std::vector<const gui::access::Node*> adds;
+  for (const auto* n : s.nodes())
+    if (n->label && *n->label == "Add" && n->bounds) adds.push_back(n);
+  std::sort(adds.begin(), adds.end(), [](auto* a, auto* b) { return a->bounds->min.y < b->bounds->min.y; });
+  ASSERT_EQ(adds.size(), 4U);
+  const gui::Pos2 cursor = adds[2]->bounds->center();
+  const gui::Pos2 claude = adds[0]->bounds->center();
+  s.w.frames.click(cursor);
+  s.page(agents);
+  EXPECT_FALSE(s.w.ui.restart_prompt);
+  s.w.frames.click(claude);
+  s.page(agents);
+  EXPECT_EQ(s.w.ui.restart_prompt, proto::McpClient::ClaudeDesktop);
+  EXPECT_EQ(s.w.script->sent_of<cmd::SetAgentClient>(),
+            (std::vector<cmd::SetAgentClient>{{proto::McpClient::Cursor, true}, {proto::McpClient::ClaudeDesktop, true}}));
+  EXPECT_FALSE(s.has("Restart Claude Desktop")) << "not before the back end reports it registered";
+
+  s.w.ui.agents.clients[0].registered = true;
+  s.w.ui.agents.clients[2].registered = true;
+  s.page(agents);
+  s.page(agents);
+  EXPECT_TRUE(s.has("Restart Claude Desktop"));
+  EXPECT_FALSE(s.has("Restart Cursor"));
+  s.click_page("Restart Claude Desktop", agents);
+  EXPECT_EQ(s.w.script->sent_of<cmd::RestartAgentClient>(),
+            std::vector<cmd::RestartAgentClient>{{proto::McpClient::ClaudeDesktop}});
+  EXPECT_FALSE(s.w.ui.restart_prompt);
+  const auto toasts = s.toasts();
+  EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Restarting Claude Desktop…"), toasts.end());
+}
+
+TEST(AgentsPage, CopyButtonsPutTheirSnippetOnTheClipboard) {
+  Sheet s;
+  s.w.ui.agents = agents_with(true, true, 2);
+  const auto agents = [&](gui::Ui& ui) { s.w.ui.settings_agents(ui, palevo_launcher_ui::theme::Palette::LIGHT); };
+  s.page(agents);
+  s.page(agents);
+  const std::string& path = *s.w.ui.agents.gateway;
+  const std::pair<const char*, std::uint8_t> buttons[] = {
+      {"Copy JSON", 0}, {"Copy for VS Code", 1}, {"Copy for Codex (TOML)", 2}, {"Copy JSON", 0}};
+  for (const auto& [label, format] : buttons) {
+    s.click_page(label, agents);
+    EXPECT_EQ(s.copied(), std::vector<std::string>{core::mcp_config::mcp_config(format, path)}) << label;
+  }
+  const auto toasts = s.toasts();
+  EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Configuration copied."), toasts.end());
+}
+
+// The dialog drawn headless over an empty window, for a person to look at and as goldens.
+TEST(SettingsRender, MatchesItsGoldens) {
+  struct Shot {
+    const char* name;
+    gui::Vec2 size;
+    bool dark;
+    const char* language;
+  };
+  const Shot shots[] = {
+      {"settings_dialog_two_columns_light", {900, 720}, false, "en"},
+      {"settings_dialog_one_column_dark_de", {640, 560}, true, "de"},
+  };
+  for (const Shot& shot : shots) {
+    palevo_launcher_ui::settings::Settings stored;
+    stored.language = shot.language;
+    Window w(stored, backend(true, Os::Linux), launcher_ui_support::english_here(), shot.size);
+    palevo_launcher_ui::theme::install_fonts(w.frames.ctx, std::nullopt);
+    palevo_launcher_ui::icons::install(w.frames.ctx);
+    palevo_launcher_ui::theme::apply(w.frames.ctx, shot.dark ? palevo_launcher_ui::theme::ThemeChoice::Dark
+                                                             : palevo_launcher_ui::theme::ThemeChoice::Light);
+    palevo_launcher_ui::i18n::translate::set_current(*lang::Lang::from_code(shot.language));
+    w.ui.agents = agents_with(true, true, 3);
+    w.ui.dialog = Dialog{Dialog::Settings{}};
+    auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(shot.size.x),
+                                                  static_cast<std::uint32_t>(shot.size.y));
+    ASSERT_TRUE(surface) << surface.error();
+    const auto& p = shot.dark ? palevo_launcher_ui::theme::Palette::DARK : palevo_launcher_ui::theme::Palette::LIGHT;
+    gui::ColorImage picture;
+    for (int i = 0; i < 4; ++i) picture = surface->render(w.dialog_frame(app::dialog_bodies()), p.canvas);
+    palevo_launcher_ui::i18n::translate::set_current({});
+    golden::expect_matches_golden(picture, shot.name);
+  }
+}
+
+}  // namespace settings_pages_test
