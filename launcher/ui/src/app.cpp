@@ -228,12 +228,13 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
     ctx.send_viewport_cmd(gui::viewport_command::Minimized{true});
   }
 
-  // Script fonts: the toolkit takes new fonts from its next frame, so this one draws nothing.
-  const settings::Effective language =
-      settings::effective_language(settings.language, seams_.system_lang(), seams_.has_script_font);
-  if (language.lang->script && script_lang != language.lang) {
-    theme::install_fonts(ctx, language.lang);
-    script_lang = language.lang;
+  // Script fonts: a script's font is installed for the start language only (a language picked
+  // later stays in English until a restart); the toolkit takes new fonts from its next frame, so
+  // this one draws nothing.
+  const i18n::lang::Lang language = interface_lang();
+  if (language->script && script_lang != language) {
+    theme::install_fonts(ctx, language);
+    script_lang = language;
     fonts_ready = false;
   }
   if (!fonts_ready) {
@@ -242,7 +243,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
     flush_actions();
     return;
   }
-  i18n::translate::set_current(language.lang);
+  i18n::translate::set_current(language);
 
   frame_zoom_keys(ctx);
 
