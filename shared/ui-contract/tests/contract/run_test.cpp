@@ -335,7 +335,7 @@ TEST(TakeBack, BlanksRangesOfThisPassOnly) {
   });
   std::vector<gui::ClippedShape> shapes;
   for (const auto& l : frame.layers) {
-    if (l.layer == layer) shapes = l.shapes;
+    if (l.layer == layer) shapes.assign(l.shapes.begin(), l.shapes.end());
   }
   ASSERT_EQ(shapes.size(), count_before);
   const auto is_blank = [](const gui::ClippedShape& s) { return std::holds_alternative<gui::shape::Noop>(s.shape.v); };
