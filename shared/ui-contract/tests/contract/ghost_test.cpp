@@ -45,7 +45,7 @@ gui::Event press(float x, float y, bool down) {
 
 std::vector<gui::ClippedShape> shapes_on(const gui::FullOutput& out, gui::LayerId layer) {
   for (const auto& l : out.layers) {
-    if (l.layer == layer) return l.shapes;
+    if (l.layer == layer) return {l.shapes.begin(), l.shapes.end()};
   }
   return {};
 }

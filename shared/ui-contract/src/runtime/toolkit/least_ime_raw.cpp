@@ -29,19 +29,19 @@ bool is_ime_event(const gui::Event& event) {
          std::holds_alternative<gui::event::ImeResetDone>(event);
 }
 
-std::optional<ime::Raw> raw_of(const gui::Event& event) {
-  using K = ime::Raw::Kind;
+std::optional<runtime::ime::Raw> raw_of(const gui::Event& event) {
+  using K = runtime::ime::Raw::Kind;
   if (const auto* p = std::get_if<gui::event::ImePreedit>(&event)) {
-    ime::Raw r{p->cursor ? K::PreeditRange : K::Preedit, least_ime_cut(p->text), 0, 0, {}};
+    runtime::ime::Raw r{p->cursor ? K::PreeditRange : K::Preedit, least_ime_cut(p->text), 0, 0, {}};
     if (p->cursor) {
       r.start = p->cursor->first;
       r.end = p->cursor->second;
     }
     return r;
   }
-  if (const auto* c = std::get_if<gui::event::ImeCommit>(&event)) return ime::Raw{K::Commit, least_ime_cut(c->text), 0, 0, {}};
+  if (const auto* c = std::get_if<gui::event::ImeCommit>(&event)) return runtime::ime::Raw{K::Commit, least_ime_cut(c->text), 0, 0, {}};
   if (const auto* a = std::get_if<gui::event::ImeResetDone>(&event)) {
-    return ime::Raw{K::Acknowledged, {}, 0, 0, {a->id.context, a->id.serial}};
+    return runtime::ime::Raw{K::Acknowledged, {}, 0, 0, {a->id.context, a->id.serial}};
   }
   return std::nullopt;
 }

@@ -12,6 +12,6 @@ namespace tovrin_ui_contract::runtime::toolkit::least_ime {
 // Whether the event belongs to the input method at all (enabled and disabled included).
 bool is_ime_event(const gui::Event& event);
 // The raw form; none for events the engine ignores. Texts are cut at 1,048,576 characters.
-std::optional<ime::Raw> raw_of(const gui::Event& event);
+std::optional<runtime::ime::Raw> raw_of(const gui::Event& event);
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::least_ime

@@ -2,6 +2,7 @@
 // Shapes already painted in the current pass, reached through the toolkit.
 
 #include <gui/id.hpp>
+#include <gui/shape.hpp>
 
 #include <cstddef>
 #include <span>
