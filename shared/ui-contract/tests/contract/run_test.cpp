@@ -19,6 +19,9 @@
 #include "leaves.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
@@ -144,6 +147,53 @@ TEST(RunDriver, APlacedLeafMeasuresInItsRectangle) {
   });
   EXPECT_EQ(placed, 40.0F);
   EXPECT_EQ(in_flow, available);
+}
+
+// The measure room's width of a leaf shown where a body set `set` up in the ui's environment.
+std::optional<float> room_width_under(const std::function<void(const gui::Context&, runtime::env::Scoped&)>& set,
+                                      std::uint8_t fill) {
+  Harness h;
+  std::optional<float> seen;
+  in_frame(h, [&](gui::Ui& ui) {
+    runtime::env::Env env = runtime::env::Env::of(ui);
+    set(ui.ctx(), env.local_mut());
+    const runtime::env::Restore guard(ui.ctx(), runtime::env::Env::install_for(ui, env));
+    TipText leaf;
+    leaf.seen_width = &seen;
+    (void)std::move(leaf).fill(fill).show(ui);
+  });
+  return seen;
+}
+
+TEST(RunDriver, TheMeasureRoomFollowsTheEnclosingBody) {
+  namespace body = tovrin_ui_contract::layout::body;
+  namespace facts = tovrin_ui_contract::layout::facts;
+  const gui::Id row = gui::Id::make("row");
+  const gui::Id column = gui::Id::make("column");
+  const auto in_spread = [row](const gui::Context& ctx, runtime::env::Scoped& s) {
+    body::insert_cursor(ctx, row, body::make_spread({{0, 0}, {120, 40}}, false, 4.0F, {0.0F, 30.0F}, false));
+    facts::set_flow_body(s, row);
+  };
+  const auto holding = [column](std::uint8_t held_row) {
+    return [column, held_row](const gui::Context&, runtime::env::Scoped& s) {
+      facts::set_held(s, facts::Held{column, 64.0F, held_row});
+    };
+  };
+  const std::optional<float> page = room_width_under([](const gui::Context&, runtime::env::Scoped&) {}, 2);
+  ASSERT_TRUE(page);
+  struct Case {
+    const char* name;
+    std::function<void(const gui::Context&, runtime::env::Scoped&)> set;
+    std::uint8_t fill;
+    std::optional<float> want;
+  };
+  const std::vector<Case> cases = {
+      {"the row's room left for this child", in_spread, 2, 86.0F},
+      {"a filling child of a holding column takes the held width", holding(1), 1, 64.0F},
+      {"a child at its own size keeps the flow room", holding(1), 2, page},
+      {"a column collecting widths holds nothing yet", holding(0), 1, page},
+  };
+  for (const Case& c : cases) EXPECT_EQ(room_width_under(c.set, c.fill), c.want) << c.name;
 }
 
 TEST(RunDriver, SizingPassClaimsNoIdAndRunsNoPasses) {
@@ -335,7 +385,7 @@ TEST(TakeBack, BlanksRangesOfThisPassOnly) {
   });
   std::vector<gui::ClippedShape> shapes;
   for (const auto& l : frame.layers) {
-    if (l.layer == layer) shapes = l.shapes;
+    if (l.layer == layer) shapes.assign(l.shapes.begin(), l.shapes.end());
   }
   ASSERT_EQ(shapes.size(), count_before);
   const auto is_blank = [](const gui::ClippedShape& s) { return std::holds_alternative<gui::shape::Noop>(s.shape.v); };

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
@@ -33,18 +36,37 @@ struct RunDepth {
   RunDepth& operator=(const RunDepth&) = delete;
 };
 
-MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placement) {
+MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placement, gui::Id id) {
   MeasureRoom room;
   if (placement.is_at()) {
     room.width = placement.rect.width();
     return room;
   }
   const std::uint8_t fill = holder.fills();
-  const float flow = ui.available_rect_before_wrap().width();
-  if (std::isfinite(flow)) room.width = flow;
+  std::optional<layout::facts::Held> held;
+  std::optional<layout::facts::RowReport> row;
+  {
+    const runtime::env::Env env = runtime::env::Env::of(ui);
+    if (env) {
+      held = layout::facts::held(*env);
+      row = layout::facts::row_report(*env);
+    }
+  }
+  const bool holding = held && held->row == 1;
+  const float flow = layout::body::flow_room(ui).width;
+  if (holding && (holder.fills_width() ||
+                  layout::body::held_kind(ui.ctx(), held->column, id) == layout::body::HeldKind::First)) {
+    room.width = held->width;
+  } else if (std::isfinite(flow) && !(holding && runtime::measure::active(ui.ctx()))) {
+    room.width = flow;
+  }
   room.wraps = fill == 2;
   room.reports_overflow = holder.shape() == 1 && fill == 2 && holder.in_flow() && holder.fills_width() &&
                           std::isfinite(flow);
+  if (row && fill == 2 && (holder.shape() == 0 || (holder.shape() == 1 && holder.in_flow() && !room.reports_overflow))) {
+    room.report_kind = row->kind;
+    room.report_key = row->key;
+  }
   return room;
 }
 
@@ -74,7 +96,13 @@ void run(Erased& holder, gui::Ui& ui, Placement placement, std::optional<Tooltip
 }
 
 void run_in_context(Erased& holder, gui::Ui& ui, Placement placement, std::optional<TooltipContent>& tooltip) noexcept {
-  // Grid cells bracket the run once body layout reports them.
+  if (!placement.is_at() && holder.in_flow()) {
+    if (const auto cell = layout::body::grid_cell(ui)) {
+      layout::column_group::ColumnGroup::cell(ui.ctx(), cell->body, cell->column, cell->content_sized,
+                                              [&] { run_steps(holder, ui, placement, tooltip); });
+      return;
+    }
+  }
   run_steps(holder, ui, placement, tooltip);
 }
 
@@ -91,7 +119,7 @@ void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<T
   const runtime::env::Env& env = begun.env_of_run();
   const gui::Vec2 pad = holder.pad(env.inherited().tokens.get());
 
-  const MeasureRoom room = run_room(holder, ui, placement);
+  const MeasureRoom room = run_room(holder, ui, placement, begun.id);
   gui::Vec2 extent{};
   if (begun.sizing) {
     extent = holder.measured_extent();
