@@ -22,6 +22,9 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
+#include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
@@ -194,6 +197,86 @@ TEST(RunDriver, TheMeasureRoomFollowsTheEnclosingBody) {
       {"a column collecting widths holds nothing yet", holding(0), 1, page},
   };
   for (const Case& c : cases) EXPECT_EQ(room_width_under(c.set, c.fill), c.want) << c.name;
+}
+
+// A body strategy for the driver's content step: its content is the test's, with one region.
+class ProbeBody final : public contract::ShapeHooks {
+ public:
+  std::function<void(gui::Ui&)> on_content = [](gui::Ui&) {};
+
+  std::uint8_t shape() const override { return 1; }
+  bool in_flow() const override { return true; }
+  bool declares_parts() const override { return false; }
+  bool shows_label() const override { return false; }
+  contract::run::Host host(gui::Ui&, const tovrin_ui_contract::runtime::env::Env&, gui::Id, std::string_view, gui::Vec2) override {
+    return contract::run::Inline{};
+  }
+  void dismissed(contract::CxCore&, contract::CloseReason) override {}
+  std::optional<gui::Id> focus() const override { return std::nullopt; }
+  gui::Vec2 sized(const gui::Ui&, gui::Id, gui::Vec2 measured, std::uint8_t) const override { return measured; }
+  bool fills_width(std::uint8_t fill) const override { return fill == 0 || fill == 1; }
+  std::optional<float> first_line(float height) const override { return height * 0.5F; }
+  bool first_is_row_line() const override { return false; }
+  bool member() const override { return true; }
+  bool fills_width_only(std::uint8_t fill) const override { return fills_width(fill); }
+  std::uint8_t sense(std::uint8_t request) const override { return request; }
+  std::optional<std::uint64_t> arena() const override { return std::nullopt; }
+  gui::Vec2 pad(const tovrin_ui_contract::style::tokens::UiTokens*) const override { return {}; }
+  gui::Vec2 extent() const override { return {}; }
+  gui::Vec2 measured_extent() const override { return {}; }
+  gui::Vec2 pass_extent() const override { return {}; }
+  std::uint8_t overflow() const override { return 0; }
+  void read(const gui::Context&, gui::Id, bool) const override {}
+  std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const override { return std::nullopt; }
+  const tovrin_ui_contract::runtime::env::overrides::ThemeScope* theme_scope() const override { return nullptr; }
+  std::optional<std::uint8_t> fit_rank() const override { return std::nullopt; }
+  std::optional<gui::Id> memory_owner() const override { return std::nullopt; }
+  void parts(contract::CxCore&) override {}
+  void sensed(contract::CxCore&) override {}
+  void updated(contract::CxCore&) override {}
+  void apply(contract::CxCore&) override {}
+  void content(contract::CxCore&, gui::Ui& ui) override { on_content(ui); }
+  void settle(contract::CxCore&) override {}
+  void record(const gui::Context&, gui::Id) override {}
+  std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const override {
+    each(gui::Id::make("region"), 40.0F, 30.0F);
+    return 1;
+  }
+
+};
+
+// The layout-memory content scopes open in the root viewport.
+std::vector<runtime::layout_memory::Scope> content_scopes(const gui::Context& ctx) {
+  return runtime::frame::PerViewport<runtime::layout_memory::Entries>::with(
+      ctx, gui::ViewportId::ROOT, [](runtime::layout_memory::Entries& e) noexcept { return e.scopes; });
+}
+
+TEST(RunDriver, LayoutMemoryBracketsABodysContentOutsideMeasuringRuns) {
+  Harness h;
+  ProbeBody hooks;
+  std::vector<std::vector<runtime::layout_memory::Scope>> seen;
+  hooks.on_content = [&](gui::Ui& ui) { seen.push_back(content_scopes(ui.ctx())); };
+  gui::Id body_id{};
+  std::size_t open_after = 1;
+  in_frame(h, [&](gui::Ui& ui) {
+    std::optional<TipText> slot(TipText{});
+    contract::Typed<TipText> holder(slot, hooks);
+    contract::run::run(holder, ui, contract::Placement::in_flow(), std::nullopt);
+    body_id = std::move(holder).output().id();
+    open_after = content_scopes(ui.ctx()).size();
+    std::optional<TipText> measured(TipText{});
+    contract::Typed<TipText> measuring(measured, hooks);
+    runtime::measure::measuring(ui.ctx(), [&] {
+      contract::run::run(measuring, ui, contract::Placement::in_flow(), std::nullopt);
+    });
+    (void)std::move(measuring).output();
+  });
+  ASSERT_EQ(seen.size(), 2U);
+  ASSERT_EQ(seen[0].size(), 1U);
+  EXPECT_EQ(seen[0][0].id, body_id) << "the body owns its content scope";
+  EXPECT_FALSE(seen[0][0].closed) << "a body in flow leaves it open";
+  EXPECT_EQ(open_after, 0U) << "the scope closes with the content";
+  EXPECT_TRUE(seen[1].empty()) << "a measuring run opens none";
 }
 
 TEST(RunDriver, SizingPassClaimsNoIdAndRunsNoPasses) {

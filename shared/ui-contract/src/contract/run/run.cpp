@@ -15,7 +15,9 @@
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/focus/policy.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
@@ -70,12 +72,23 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
   return room;
 }
 
-// The content step, for the shapes "content" applies to.
-void run_content(RunRecord& run, gui::Ui& ui) {
+// The content step, for the shapes "content" applies to. Outside a measuring run layout memory
+// brackets the content, so a body whose regions moved asks for another pass.
+void run_content(RunRecord& run, gui::Ui& ui, bool in_flow) {
   if (!applies(Step::Content, run.shape)) return;
   record(run.ctx, run.id, run.inspecting, run.shape, Step::Content);
   if (run.facts.role == role::SCOPE_ONLY) runtime::access::scope::begin(run.ctx, run.id, run.id, std::nullopt);
+  if (runtime::measure::active(run.ctx)) {
+    run.pass->content(ui);
+    return;
+  }
+  namespace lm = runtime::layout_memory;
+  const runtime::frame::PassFacts pass = runtime::frame::facts(run.ctx);
+  const bool body = run.shape == 1;
+  lm::open_content(run.ctx, body ? run.id : gui::Id{}, pass.pass, body ? !in_flow : true);
   run.pass->content(ui);
+  run.pass->regions([&](gui::Id region, float w, float h) { lm::backstop(run.ctx, region, {w, h}); });
+  lm::close_content(run.ctx, lm::tolerance(run.ctx), pass.frame);
 }
 }  // namespace
 
@@ -202,7 +215,7 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
       // The overlay group proper runs for types with an overlay, with the overlay records.
       steps::state_steps(run, pass_ui, pass_env, *step);
       steps::paint_phase(run, pass_ui, *step);
-      run_content(run, pass_ui);
+      run_content(run, pass_ui, pass.in_flow());
       steps::report_steps(run, pass_ui, pass_env, *step);
     }
     if (pushed) runtime::focus::pop_scope(ctx);
