@@ -20,6 +20,7 @@
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
@@ -277,6 +278,46 @@ TEST(RunDriver, LayoutMemoryBracketsABodysContentOutsideMeasuringRuns) {
   EXPECT_FALSE(seen[0][0].closed) << "a body in flow leaves it open";
   EXPECT_EQ(open_after, 0U) << "the scope closes with the content";
   EXPECT_TRUE(seen[1].empty()) << "a measuring run opens none";
+}
+
+TEST(RunDriver, ARunInAGridCellOpensThatColumnsCellFrame) {
+  namespace body = tovrin_ui_contract::layout::body;
+  namespace facts = tovrin_ui_contract::layout::facts;
+  namespace groups = tovrin_ui_contract::layout::column_group;
+  using tovrin_behavior::grid::ColumnRule;
+  using tovrin_behavior::grid::GridCursor;
+  const gui::Id grid = gui::Id::make("grid");
+  Harness h;
+  ProbeBody hooks;
+  std::vector<std::vector<gui::Id>> frames;  // the column-group frames each content saw
+  hooks.on_content = [&](gui::Ui& ui) {
+    std::vector<gui::Id> ids;
+    runtime::pass_state::with<groups::Open>(ui.ctx(), [&](groups::Open& o) noexcept {
+      for (const groups::Frame& f : o.frames) {
+        if (const auto* c = std::get_if<groups::CellFrame>(&f)) ids.push_back(c->id);
+      }
+    });
+    frames.push_back(std::move(ids));
+  };
+  const auto show = [&](gui::Ui& ui, contract::Placement placement) {
+    std::optional<TipText> slot(TipText{});
+    contract::Typed<TipText> holder(slot, hooks);
+    contract::run::run(holder, ui, placement, std::nullopt);
+    (void)std::move(holder).output();
+  };
+  in_frame(h, [&](gui::Ui& ui) {
+    show(ui, contract::Placement::in_flow());  // no grid
+    runtime::env::Env env = runtime::env::Env::of(ui);
+    facts::set_flow_body(env.local_mut(), grid);
+    const runtime::env::Restore guard(ui.ctx(), runtime::env::Env::install_for(ui, env));
+    const std::vector<ColumnRule> rules{{ColumnRule::AUTO, 0}, {ColumnRule::FIXED, 30}};
+    body::insert_cursor(ui.ctx(), grid, GridCursor::make({{0, 0}, {100, 50}}, false, rules, {}, 4, 2));
+    (void)body::cell_in(ui, 25, 10);  // the next child sits in column 1
+    show(ui, contract::Placement::in_flow());
+    show(ui, contract::Placement::at({{0, 0}, {10, 10}}));  // placed: no cell
+  });
+  const std::vector<std::vector<gui::Id>> want{{}, {groups::label_group_id(grid, 1)}, {}};
+  EXPECT_EQ(frames, want);
 }
 
 TEST(RunDriver, SizingPassClaimsNoIdAndRunsNoPasses) {
