@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 
 namespace tovrin_ui_contract::contract {
 
-namespace {
-// The measured size, or the larger room where filling is allowed.
-float leaf_fill_axis(bool allowed, float measured, float room) {
-  return allowed && std::isfinite(room) && room > measured ? room : measured;
-}
-}  // namespace
-
-gui::Vec2 leaf_size(const LeafRoom& room, gui::Vec2 measured, std::uint8_t fill) {
+gui::Vec2 leaf_fill_room(const LeafRoom& room) {
   float rx = room.room.x;
   float ry = room.room.y;
   const LeafRoom::Bracket& b = room.bracket;
@@ -29,23 +23,14 @@ gui::Vec2 leaf_size(const LeafRoom& room, gui::Vec2 measured, std::uint8_t fill)
     const float left = std::max(0.0F, b.room.height() - (room.available.min.y - b.origin.min.y));
     if (std::isinf(ry) && room.flow_axis == 1) ry = left;
   }
-  const auto width = [&] { return leaf_fill_axis(!room.no_fill[0], measured.x, rx); };
-  switch (fill) {
-    case 0:
-      return {width(), leaf_fill_axis(!room.no_fill[1], measured.y, ry)};
-    case 1:
-      return {width(), measured.y};
-    case 2:
-      return measured;
-    default:
-      return room.stretch ? gui::Vec2{width(), measured.y} : measured;
-  }
+  return {rx, ry};
 }
 
 LeafRoom leaf_room(const gui::Ui& ui) {
   LeafRoom r;
   r.available = ui.available_rect_before_wrap();
-  r.room = r.available.size();
+  const layout::body::Room fill = layout::body::flow_fill_room(ui);
+  r.room = {fill.width, fill.height};
   const runtime::env::Env env = runtime::env::Env::of(ui);
   if (env) {
     if (const LeafFillEnv* f = env.inherited().values.find<LeafFillEnv>()) {
@@ -57,6 +42,17 @@ LeafRoom leaf_room(const gui::Ui& ui) {
     }
   }
   return r;
+}
+
+gui::Vec2 leaf_size(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) {
+  if (fill == 2) return measured;
+  const LeafRoom room = leaf_room(ui);
+  if (fill != 0 && fill != 1 && !room.stretch) return measured;
+  const gui::Vec2 fill_room = leaf_fill_room(room);
+  using layout::body::Axis;
+  const float width = layout::body::fill_size(ui, id, Axis::Horizontal, !room.no_fill[0], measured.x, fill_room.x);
+  if (fill != 0) return {width, measured.y};
+  return {width, layout::body::fill_size(ui, id, Axis::Vertical, !room.no_fill[1], measured.y, fill_room.y)};
 }
 
 void LeafHooks::read(const gui::Context& ctx, gui::Id id, bool registration_suspended) const {

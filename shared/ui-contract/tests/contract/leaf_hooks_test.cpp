@@ -5,21 +5,24 @@
 #include <cmath>
 #include <limits>
 
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+
 #include "tovrin_ui_contract/contract/leaf_hooks.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_testing/harness.hpp"
 
 namespace leaf_hooks_test {
 namespace {
 
 namespace contract = tovrin_ui_contract::contract;
 using contract::LeafRoom;
+using tovrin_ui_contract::runtime::env::Env;
+using tovrin_ui_contract::runtime::env::Scoped;
+namespace facts = tovrin_ui_contract::layout::facts;
 
 constexpr float INF = std::numeric_limits<float>::infinity();
-
-LeafRoom open_room(float w, float h) {
-  LeafRoom r;
-  r.room = {w, h};
-  return r;
-}
 
 // A left-to-right or right-to-left bracket 200 wide and 100 high whose cursor advanced 50 points.
 LeafRoom bracketed(std::uint8_t direction, std::uint8_t flow_axis) {
@@ -35,34 +38,87 @@ LeafRoom bracketed(std::uint8_t direction, std::uint8_t flow_axis) {
   return r;
 }
 
-TEST(LeafHooks, SizedByFillSetting) {
+TEST(LeafHooks, FillRoomTakesTheBracketWhereThereIsNoLimit) {
   struct Case {
     const char* name;
     LeafRoom room;
+    gui::Vec2 want;
+  };
+  LeafRoom limited = bracketed(0, 1);
+  limited.room = {300, 80};
+  LeafRoom no_fill_to = bracketed(0, 1);
+  no_fill_to.fill_to_bracket = {false, false};
+  LeafRoom unbounded = bracketed(0, 1);
+  unbounded.bracket.bounds = {false, false};
+  LeafRoom none = bracketed(0, 1);
+  none.bracket.direction = 2;
+  LeafRoom overrun = bracketed(0, 1);
+  overrun.available = {{260, 130}, {300, 140}};
+  const Case cases[] = {
+      {"left to right: the room left after the advance", bracketed(0, 0), {150, INF}},
+      {"right to left: the advance from the right edge", bracketed(1, 0), {150, INF}},
+      {"the height left only in a vertical flow", bracketed(0, 1), {150, 70}},
+      {"a limited room stays", limited, {300, 80}},
+      {"leaves not told to fill to the bracket", no_fill_to, {INF, INF}},
+      {"a bracket that bounds no axis", unbounded, {INF, INF}},
+      {"no bracket", none, {INF, INF}},
+      {"a cursor past the bracket leaves nothing", overrun, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(contract::leaf_fill_room(c.room), c.want) << c.name;
+  }
+}
+
+// The leaf's size on a 300 x 200 page with the fill facts `facts` in its environment.
+gui::Vec2 sized_on_page(const contract::LeafFillEnv& facts, bool scrolls, std::uint8_t fill) {
+  gui::Vec2 out;
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    gui::UiBuilder b;
+    b.kind(gui::UiKind::CentralPanel);
+    b.rect({{0, 0}, {300, 200}});
+    gui::Ui ui(ctx, gui::LayerId{gui::Order::Background, gui::Id::make("leaf page")}, gui::Id::make("leaf page"), b);
+    Env env = Env::from_root(ctx, {}, nullptr, 1.0F);
+    Scoped& s = env.local_mut();
+    s.inherited_mut().values.set(facts);
+    facts::set_scrolls(s, tovrin_behavior::flow::Axis::Horizontal, scrolls);
+    tovrin_ui_contract::runtime::env::Restore guard(ctx, Env::install_for(ui, env));
+    out = contract::LeafHooks{}.sized(ui, gui::Id::make("leaf"), {120, 24}, fill);
+  });
+  return out;
+}
+
+TEST(LeafHooks, SizedByFillSettingThroughTheParentsFillRoom) {
+  struct Case {
+    const char* name;
+    contract::LeafFillEnv facts;
+    bool scrolls;
     std::uint8_t fill;
     gui::Vec2 want;
   };
-  LeafRoom stretched = open_room(300, 200);
+  contract::LeafFillEnv stretched;
   stretched.stretch = true;
-  LeafRoom no_width = open_room(300, 200);
+  contract::LeafFillEnv no_width;
   no_width.no_fill = {true, false};
+  contract::LeafFillEnv bracket;
+  bracket.bracket.room = {{0, 0}, {200, 100}};
+  bracket.bracket.origin = {{-50, 0}, {150, 100}};
+  bracket.bracket.bounds = {true, false};
+  bracket.bracket.direction = 0;
+  bracket.fill_to_bracket = {true, false};
   const Case cases[] = {
-      {"fill 0 takes both axes", open_room(300, 200), 0, {300, 200}},
-      {"fill 1 takes the width and keeps its height", open_room(300, 200), 1, {300, 24}},
-      {"fill 2 keeps its measured size", open_room(300, 200), 2, {120, 24}},
-      {"fill 3 keeps its size without stretch", open_room(300, 200), 3, {120, 24}},
-      {"fill 3 takes the width where the parent stretches", stretched, 3, {300, 24}},
-      {"255 is the same as 3", stretched, 255, {300, 24}},
-      {"a smaller room never shrinks the leaf", open_room(50, 10), 0, {120, 24}},
-      {"infinite room keeps the measured size", open_room(INF, INF), 0, {120, 24}},
-      {"filling forbidden horizontally", no_width, 0, {120, 200}},
-      {"left-to-right bracket: the room left after the advance", bracketed(0, 0), 1, {150, 24}},
-      {"right-to-left bracket: the advance from the right edge", bracketed(1, 0), 1, {150, 24}},
-      {"vertical bracket room only in a vertical flow", bracketed(0, 0), 0, {150, 24}},
-      {"vertical bracket room in a vertical flow", bracketed(0, 1), 0, {150, 70}},
+      {"fill 0 takes both axes", {}, false, 0, {300, 200}},
+      {"fill 1 takes the width and keeps its height", {}, false, 1, {300, 24}},
+      {"fill 2 keeps its measured size", {}, false, 2, {120, 24}},
+      {"fill 3 keeps its size without stretch", {}, false, 3, {120, 24}},
+      {"fill 3 takes the width where the parent stretches", stretched, false, 3, {300, 24}},
+      {"255 is the same as 3", stretched, false, 255, {300, 24}},
+      {"filling forbidden horizontally", no_width, false, 0, {120, 200}},
+      {"a scrolled width gives no limit: the measured width", {}, true, 1, {120, 24}},
+      {"a scrolled width inside a bracket fills what the bracket has left", bracket, true, 1, {150, 24}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(contract::leaf_size(c.room, {120, 24}, c.fill), c.want) << c.name;
+    EXPECT_EQ(sized_on_page(c.facts, c.scrolls, c.fill), c.want) << c.name;
   }
 }
 

@@ -1,7 +1,7 @@
 // Overlay dismissal in scripted headless frames: a popup layer drawn by the test, with a submenu
 // opened from it, closes on a press outside but not in its anchor, itself or the submenu; a noted
 // modal stays; a gone opener comes first; a time-out asks for its repaint and then closes; Escape
-// closes the topmost only.
+// closes the topmost only; focus leaving the layer closes it.
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,13 @@
 #include <vector>
 
 #include <tovrin_ui_contract/contract/overlay/dismissal.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/focus/registration.hpp>
+#include <tovrin_ui_contract/runtime/focus/state.hpp>
 #include <tovrin_ui_contract/runtime/keys/route.hpp>
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
 #include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/focus.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::contract::overlay::dismissal {
@@ -67,6 +71,17 @@ void draw(const gui::Context& ctx, const OpenEntry& e, const std::function<void(
   runtime::overlay::record(ctx, e);
 }
 
+runtime::focus::registration::Stop focus_stop(const char* name) {
+  runtime::focus::registration::Stop s;
+  s.id = s.widget = gui::Id::make(name);
+  return s;
+}
+FocusPolicy focus_policy() {
+  FocusPolicy p;
+  p.role = runtime::focus::policy::ROLE_MENU;
+  return p;
+}
+
 struct Scene {
   tovrin_ui_testing::Harness h;
   Overlay overlay{};
@@ -78,7 +93,22 @@ struct Scene {
   bool escape = false;
   bool picked = false;
   bool moved = false;
+  // The focused stop ("inside" the popup's focus scope, or "outside" it), and whether focus
+  // navigation moved it this pass.
+  std::optional<const char*> focused{};
+  bool focus_navigated = false;
   gui::FullOutput output{};
+
+  void place_focus(const gui::Context& ctx) {
+    if (!focused) return;
+    namespace focus = runtime::focus;
+    focus::push_scope_from(ctx, POPUP, focus_policy(), std::nullopt, false, 0);
+    focus::register_stop(ctx, focus_stop("inside"));
+    focus::pop_scope(ctx);
+    focus::register_stop(ctx, focus_stop("outside"));
+    runtime::toolkit::focus::give(ctx, gui::Id::make(*focused), {});
+    focus::with_state(ctx, [&](focus::State& st) noexcept { st.moved_this_pass = focus_navigated; });
+  }
 
   // One frame; the popup's answer.
   std::optional<CloseReason> frame(std::vector<gui::Event> events = {}) {
@@ -92,6 +122,7 @@ struct Scene {
           if (moved) push_intent(ctx, Intent{Intent::Move{}});
           if (submenu) draw(ctx, entry(SUBMENU, SUBMENU_RECT, Rank::popup(), POPUP));
           if (escape) escape_pressed(ctx);
+          place_focus(ctx);
           out = dismissal(ctx, POPUP, overlay, POPUP_RECT, ANCHOR, focus, memory);
           noted = runtime::overlay::pressed_outside(ctx, POPUP);
         },
@@ -203,6 +234,46 @@ TEST(ContractOverlayDismissal, PicksAndKeyIntentsCloseWhereTheyAreAskedFor) {
   EXPECT_EQ(keys.frame(), std::nullopt);  // only with a focus policy
   keys.focus = FocusPolicy{};
   EXPECT_EQ(keys.frame(), CloseReason::IntentTaken);
+}
+
+TEST(ContractOverlayDismissal, FocusLeavingTheLayerClosesIt) {
+  struct Case {
+    const char* name;
+    bool on_focus_leave;
+    FocusPolicy focus;
+    const char* then;
+    bool navigated;
+    std::optional<CloseReason> want;
+  };
+  FocusPolicy plain;
+  const std::vector<Case> cases = {
+      {"moved out by focus navigation", true, focus_policy(), "outside", true, CloseReason::FocusMoved},
+      {"moved out otherwise", true, focus_policy(), "outside", false, CloseReason::FocusLeft},
+      {"still inside", true, focus_policy(), "inside", true, std::nullopt},
+      {"not asked for", false, focus_policy(), "outside", false, std::nullopt},
+      {"a plain focus policy", true, plain, "outside", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    s.submenu = false;
+    s.overlay.dismiss.on_focus_leave = c.on_focus_leave;
+    s.focus = c.focus;
+    s.focused = "inside";
+    EXPECT_EQ(s.frame(), std::nullopt) << c.name;
+    s.focused = c.then;
+    s.focus_navigated = c.navigated;
+    EXPECT_EQ(s.frame(), c.want) << c.name;
+  }
+  EXPECT_EQ(static_cast<int>(CloseReason::FocusMoved), 0);
+  EXPECT_EQ(static_cast<int>(CloseReason::FocusLeft), 1);
+
+  Scene never_inside;  // focus that was never inside leaving is no leave
+  never_inside.submenu = false;
+  never_inside.overlay.dismiss.on_focus_leave = true;
+  never_inside.focus = focus_policy();
+  never_inside.focused = "outside";
+  EXPECT_EQ(never_inside.frame(), std::nullopt);
+  EXPECT_EQ(never_inside.frame(), std::nullopt);
 }
 
 }  // namespace

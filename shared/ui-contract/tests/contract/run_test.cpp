@@ -19,6 +19,13 @@
 #include "leaves.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
+#include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
@@ -144,6 +151,173 @@ TEST(RunDriver, APlacedLeafMeasuresInItsRectangle) {
   });
   EXPECT_EQ(placed, 40.0F);
   EXPECT_EQ(in_flow, available);
+}
+
+// The measure room's width of a leaf shown where a body set `set` up in the ui's environment.
+std::optional<float> room_width_under(const std::function<void(const gui::Context&, runtime::env::Scoped&)>& set,
+                                      std::uint8_t fill) {
+  Harness h;
+  std::optional<float> seen;
+  in_frame(h, [&](gui::Ui& ui) {
+    runtime::env::Env env = runtime::env::Env::of(ui);
+    set(ui.ctx(), env.local_mut());
+    const runtime::env::Restore guard(ui.ctx(), runtime::env::Env::install_for(ui, env));
+    TipText leaf;
+    leaf.seen_width = &seen;
+    (void)std::move(leaf).fill(fill).show(ui);
+  });
+  return seen;
+}
+
+TEST(RunDriver, TheMeasureRoomFollowsTheEnclosingBody) {
+  namespace body = tovrin_ui_contract::layout::body;
+  namespace facts = tovrin_ui_contract::layout::facts;
+  const gui::Id row = gui::Id::make("row");
+  const gui::Id column = gui::Id::make("column");
+  const auto in_spread = [row](const gui::Context& ctx, runtime::env::Scoped& s) {
+    body::insert_cursor(ctx, row, body::make_spread({{0, 0}, {120, 40}}, false, 4.0F, {0.0F, 30.0F}, false));
+    facts::set_flow_body(s, row);
+  };
+  const auto holding = [column](std::uint8_t held_row) {
+    return [column, held_row](const gui::Context&, runtime::env::Scoped& s) {
+      facts::set_held(s, facts::Held{column, 64.0F, held_row});
+    };
+  };
+  const std::optional<float> page = room_width_under([](const gui::Context&, runtime::env::Scoped&) {}, 2);
+  ASSERT_TRUE(page);
+  struct Case {
+    const char* name;
+    std::function<void(const gui::Context&, runtime::env::Scoped&)> set;
+    std::uint8_t fill;
+    std::optional<float> want;
+  };
+  const std::vector<Case> cases = {
+      {"the row's room left for this child", in_spread, 2, 86.0F},
+      {"a filling child of a holding column takes the held width", holding(1), 1, 64.0F},
+      {"a child at its own size keeps the flow room", holding(1), 2, page},
+      {"a column collecting widths holds nothing yet", holding(0), 1, page},
+  };
+  for (const Case& c : cases) EXPECT_EQ(room_width_under(c.set, c.fill), c.want) << c.name;
+}
+
+// A body strategy for the driver's content step: its content is the test's, with one region.
+class ProbeBody final : public contract::ShapeHooks {
+ public:
+  std::function<void(gui::Ui&)> on_content = [](gui::Ui&) {};
+
+  std::uint8_t shape() const override { return 1; }
+  bool in_flow() const override { return true; }
+  bool declares_parts() const override { return false; }
+  bool shows_label() const override { return false; }
+  contract::run::Host host(gui::Ui&, const tovrin_ui_contract::runtime::env::Env&, gui::Id, std::string_view, gui::Vec2) override {
+    return contract::run::Inline{};
+  }
+  void dismissed(contract::CxCore&, contract::CloseReason) override {}
+  std::optional<gui::Id> focus() const override { return std::nullopt; }
+  gui::Vec2 sized(const gui::Ui&, gui::Id, gui::Vec2 measured, std::uint8_t) const override { return measured; }
+  bool fills_width(std::uint8_t fill) const override { return fill == 0 || fill == 1; }
+  std::optional<float> first_line(float height) const override { return height * 0.5F; }
+  bool first_is_row_line() const override { return false; }
+  bool member() const override { return true; }
+  bool fills_width_only(std::uint8_t fill) const override { return fills_width(fill); }
+  std::uint8_t sense(std::uint8_t request) const override { return request; }
+  std::optional<std::uint64_t> arena() const override { return std::nullopt; }
+  gui::Vec2 pad(const tovrin_ui_contract::style::tokens::UiTokens*) const override { return {}; }
+  gui::Vec2 extent() const override { return {}; }
+  gui::Vec2 measured_extent() const override { return {}; }
+  gui::Vec2 pass_extent() const override { return {}; }
+  std::uint8_t overflow() const override { return 0; }
+  void read(const gui::Context&, gui::Id, bool) const override {}
+  std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const override { return std::nullopt; }
+  const tovrin_ui_contract::runtime::env::overrides::ThemeScope* theme_scope() const override { return nullptr; }
+  std::optional<std::uint8_t> fit_rank() const override { return std::nullopt; }
+  std::optional<gui::Id> memory_owner() const override { return std::nullopt; }
+  void parts(contract::CxCore&) override {}
+  void sensed(contract::CxCore&) override {}
+  void updated(contract::CxCore&) override {}
+  void apply(contract::CxCore&) override {}
+  void content(contract::CxCore&, gui::Ui& ui) override { on_content(ui); }
+  void settle(contract::CxCore&) override {}
+  void record(const gui::Context&, gui::Id) override {}
+  std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const override {
+    each(gui::Id::make("region"), 40.0F, 30.0F);
+    return 1;
+  }
+
+};
+
+// The layout-memory content scopes open in the root viewport.
+std::vector<runtime::layout_memory::Scope> content_scopes(const gui::Context& ctx) {
+  return runtime::frame::PerViewport<runtime::layout_memory::Entries>::with(
+      ctx, gui::ViewportId::ROOT, [](runtime::layout_memory::Entries& e) noexcept { return e.scopes; });
+}
+
+TEST(RunDriver, LayoutMemoryBracketsABodysContentOutsideMeasuringRuns) {
+  Harness h;
+  ProbeBody hooks;
+  std::vector<std::vector<runtime::layout_memory::Scope>> seen;
+  hooks.on_content = [&](gui::Ui& ui) { seen.push_back(content_scopes(ui.ctx())); };
+  gui::Id body_id{};
+  std::size_t open_after = 1;
+  in_frame(h, [&](gui::Ui& ui) {
+    std::optional<TipText> slot(TipText{});
+    contract::Typed<TipText> holder(slot, hooks);
+    contract::run::run(holder, ui, contract::Placement::in_flow(), std::nullopt);
+    body_id = std::move(holder).output().id();
+    open_after = content_scopes(ui.ctx()).size();
+    std::optional<TipText> measured(TipText{});
+    contract::Typed<TipText> measuring(measured, hooks);
+    runtime::measure::measuring(ui.ctx(), [&] {
+      contract::run::run(measuring, ui, contract::Placement::in_flow(), std::nullopt);
+    });
+    (void)std::move(measuring).output();
+  });
+  ASSERT_EQ(seen.size(), 2U);
+  ASSERT_EQ(seen[0].size(), 1U);
+  EXPECT_EQ(seen[0][0].id, body_id) << "the body owns its content scope";
+  EXPECT_FALSE(seen[0][0].closed) << "a body in flow leaves it open";
+  EXPECT_EQ(open_after, 0U) << "the scope closes with the content";
+  EXPECT_TRUE(seen[1].empty()) << "a measuring run opens none";
+}
+
+TEST(RunDriver, ARunInAGridCellOpensThatColumnsCellFrame) {
+  namespace body = tovrin_ui_contract::layout::body;
+  namespace facts = tovrin_ui_contract::layout::facts;
+  namespace groups = tovrin_ui_contract::layout::column_group;
+  using tovrin_behavior::grid::ColumnRule;
+  using tovrin_behavior::grid::GridCursor;
+  const gui::Id grid = gui::Id::make("grid");
+  Harness h;
+  ProbeBody hooks;
+  std::vector<std::vector<gui::Id>> frames;  // the column-group frames each content saw
+  hooks.on_content = [&](gui::Ui& ui) {
+    std::vector<gui::Id> ids;
+    runtime::pass_state::with<groups::Open>(ui.ctx(), [&](groups::Open& o) noexcept {
+      for (const groups::Frame& f : o.frames) {
+        if (const auto* c = std::get_if<groups::CellFrame>(&f)) ids.push_back(c->id);
+      }
+    });
+    frames.push_back(std::move(ids));
+  };
+  const auto show = [&](gui::Ui& ui, contract::Placement placement) {
+    std::optional<TipText> slot(TipText{});
+    contract::Typed<TipText> holder(slot, hooks);
+    contract::run::run(holder, ui, placement, std::nullopt);
+    (void)std::move(holder).output();
+  };
+  in_frame(h, [&](gui::Ui& ui) {
+    show(ui, contract::Placement::in_flow());  // no grid
+    runtime::env::Env env = runtime::env::Env::of(ui);
+    facts::set_flow_body(env.local_mut(), grid);
+    const runtime::env::Restore guard(ui.ctx(), runtime::env::Env::install_for(ui, env));
+    const std::vector<ColumnRule> rules{{ColumnRule::AUTO, 0}, {ColumnRule::FIXED, 30}};
+    body::insert_cursor(ui.ctx(), grid, GridCursor::make({{0, 0}, {100, 50}}, false, rules, {}, 4, 2));
+    (void)body::cell_in(ui, 25, 10);  // the next child sits in column 1
+    show(ui, contract::Placement::in_flow());
+    show(ui, contract::Placement::at({{0, 0}, {10, 10}}));  // placed: no cell
+  });
+  const std::vector<std::vector<gui::Id>> want{{}, {groups::label_group_id(grid, 1)}, {}};
+  EXPECT_EQ(frames, want);
 }
 
 TEST(RunDriver, SizingPassClaimsNoIdAndRunsNoPasses) {

@@ -11,7 +11,7 @@ namespace tovrin_ui_contract::contract {
 
 // The room a leaf may fill, as its parent offers it at the cursor.
 struct LeafRoom {
-  gui::Vec2 room{};  // infinite on an axis without a limit
+  gui::Vec2 room{};  // the parent's fill room; infinite on an axis without a limit
   struct Bracket {
     gui::Rect room{};
     gui::Rect origin{};
@@ -35,10 +35,12 @@ struct LeafFillEnv {
   bool stretch = false;
 };
 
-// What a leaf takes of its parent's room, given its measured size.
-gui::Vec2 leaf_size(const LeafRoom& room, gui::Vec2 measured, std::uint8_t fill);
-// The room the ui offers a leaf at its cursor, with the environment's fill facts.
+// The room a leaf fills to: the parent's fill room, where it has no limit the bracket's room left.
+gui::Vec2 leaf_fill_room(const LeafRoom& room);
+// The parent's fill room at the ui's cursor, with the environment's fill facts.
 LeafRoom leaf_room(const gui::Ui& ui);
+// What the leaf `id` takes of its parent's room, given its measured size.
+gui::Vec2 leaf_size(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill);
 
 class LeafHooks final : public ShapeHooks {
  public:
@@ -54,8 +56,8 @@ class LeafHooks final : public ShapeHooks {
   }
   void dismissed(CxCore&, CloseReason) override {}
   std::optional<gui::Id> focus() const override { return std::nullopt; }
-  gui::Vec2 sized(const gui::Ui& ui, gui::Id, gui::Vec2 measured, std::uint8_t fill) const override {
-    return leaf_size(leaf_room(ui), measured, fill);
+  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) const override {
+    return leaf_size(ui, id, measured, fill);
   }
   bool fills_width(std::uint8_t fill) const override { return fill == 0 || fill == 1; }
   // A leaf's first line is its middle.

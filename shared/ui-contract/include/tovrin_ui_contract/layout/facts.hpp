@@ -2,6 +2,7 @@
 // The facts a running body writes into its children's environment scope, read and written by name.
 // They live in the scope record's general slots; this header is the one place that says which.
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -78,6 +79,43 @@ inline std::optional<float> given_width(const Scoped& s) {
 inline void set_given_width(Scoped& s, std::optional<float> v) {
   if (v) s.item.slot_b = std::bit_cast<std::uint32_t>(*v);
   else s.item.slot_b.reset();
+}
+
+// The enclosing row's report: its kind (2 for a shrinking row) and key.
+struct RowReport {
+  std::uint8_t kind = 0;
+  std::uint64_t key = 0;
+  friend bool operator==(const RowReport&, const RowReport&) = default;
+};
+inline std::optional<RowReport> row_report(const Scoped& s) {
+  if (!s.item.slot_a) return std::nullopt;
+  return RowReport{s.item.slot_a->second, s.item.slot_a->first};
+}
+inline void set_row_report(Scoped& s, std::optional<RowReport> r) {
+  if (r) s.item.slot_a = std::pair{r->key, r->kind};
+  else s.item.slot_a.reset();
+}
+
+// A column that holds widths: its held-widths key, its held width, and the held-row byte (1 holding).
+struct Held {
+  gui::Id column{};
+  float width = 0.0F;
+  std::uint8_t row = 0;
+  friend bool operator==(const Held&, const Held&) = default;
+};
+inline std::optional<Held> held(const Scoped& s) {
+  if (!s.item.lead) return std::nullopt;
+  const std::uint64_t packed = (*s.item.lead)[1];
+  return Held{gui::Id::from_hash((*s.item.lead)[0]), std::bit_cast<float>(static_cast<std::uint32_t>(packed)),
+              static_cast<std::uint8_t>(packed >> 32U)};
+}
+inline void set_held(Scoped& s, std::optional<Held> h) {
+  if (!h) {
+    s.item.lead.reset();
+    return;
+  }
+  const std::uint64_t packed = std::uint64_t{std::bit_cast<std::uint32_t>(h->width)} | (std::uint64_t{h->row} << 32U);
+  s.item.lead = std::array<std::uint64_t, 2>{h->column.value(), packed};
 }
 
 inline std::optional<View> view(const Scoped& s) {

@@ -25,15 +25,8 @@ namespace {
 using Intent = tovrin_behavior::intent::Intent;
 using runtime::focus::policy::Initial;
 
+// The scope Escape's answer that closes the scope.
 inline constexpr std::uint8_t ESCAPE_DISMISSES = 4;
-
-// The Escape outcome for a scope: takes the pass's cancel; 4 means the scope closes.
-std::optional<std::uint8_t> scope_escape_outcome(const gui::Context& ctx, std::uint8_t escape_mode, bool captured) {
-  if (!runtime::keys::intents::take_untaken(ctx, Intent{Intent::Dismiss{}})) return std::nullopt;
-  if (captured) return 0;  // the cancel belongs to the captured press
-  if (escape_mode == 2) return 5;
-  return ESCAPE_DISMISSES;
-}
 
 // The focus is inside the layer; none when the focus runtime has no answer.
 std::optional<bool> focus_inside(const gui::Context& ctx, gui::Id layer) {
@@ -65,7 +58,8 @@ bool escape_closes(const gui::Context& ctx, gui::Id layer, const Overlay& overla
       return true;
     }
   }
-  return scope_escape_outcome(ctx, focus.escape_mode, runtime::pointer::press_captured(ctx)) == ESCAPE_DISMISSES;
+  return runtime::keys::intents::scope_escape(ctx, focus.escape_mode, runtime::pointer::press_captured(ctx), false) ==
+         ESCAPE_DISMISSES;
 }
 
 }  // namespace

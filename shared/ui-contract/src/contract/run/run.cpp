@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/focus/policy.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
@@ -33,27 +38,57 @@ struct RunDepth {
   RunDepth& operator=(const RunDepth&) = delete;
 };
 
-MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placement) {
+MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placement, gui::Id id) {
   MeasureRoom room;
   if (placement.is_at()) {
     room.width = placement.rect.width();
     return room;
   }
   const std::uint8_t fill = holder.fills();
-  const float flow = ui.available_rect_before_wrap().width();
-  if (std::isfinite(flow)) room.width = flow;
+  std::optional<layout::facts::Held> held;
+  std::optional<layout::facts::RowReport> row;
+  {
+    const runtime::env::Env env = runtime::env::Env::of(ui);
+    if (env) {
+      held = layout::facts::held(*env);
+      row = layout::facts::row_report(*env);
+    }
+  }
+  const bool holding = held && held->row == 1;
+  const float flow = layout::body::flow_room(ui).width;
+  if (holding && (holder.fills_width() ||
+                  layout::body::held_kind(ui.ctx(), held->column, id) == layout::body::HeldKind::First)) {
+    room.width = held->width;
+  } else if (std::isfinite(flow) && !(holding && runtime::measure::active(ui.ctx()))) {
+    room.width = flow;
+  }
   room.wraps = fill == 2;
   room.reports_overflow = holder.shape() == 1 && fill == 2 && holder.in_flow() && holder.fills_width() &&
                           std::isfinite(flow);
+  if (row && fill == 2 && (holder.shape() == 0 || (holder.shape() == 1 && holder.in_flow() && !room.reports_overflow))) {
+    room.report_kind = row->kind;
+    room.report_key = row->key;
+  }
   return room;
 }
 
-// The content step, for the shapes "content" applies to.
-void run_content(RunRecord& run, gui::Ui& ui) {
+// The content step, for the shapes "content" applies to. Outside a measuring run layout memory
+// brackets the content, so a body whose regions moved asks for another pass.
+void run_content(RunRecord& run, gui::Ui& ui, bool in_flow) {
   if (!applies(Step::Content, run.shape)) return;
   record(run.ctx, run.id, run.inspecting, run.shape, Step::Content);
   if (run.facts.role == role::SCOPE_ONLY) runtime::access::scope::begin(run.ctx, run.id, run.id, std::nullopt);
+  if (runtime::measure::active(run.ctx)) {
+    run.pass->content(ui);
+    return;
+  }
+  namespace lm = runtime::layout_memory;
+  const runtime::frame::PassFacts pass = runtime::frame::facts(run.ctx);
+  const bool body = run.shape == 1;
+  lm::open_content(run.ctx, body ? run.id : gui::Id{}, pass.pass, body ? !in_flow : true);
   run.pass->content(ui);
+  run.pass->regions([&](gui::Id region, float w, float h) { lm::backstop(run.ctx, region, {w, h}); });
+  lm::close_content(run.ctx, lm::tolerance(run.ctx), pass.frame);
 }
 }  // namespace
 
@@ -74,7 +109,13 @@ void run(Erased& holder, gui::Ui& ui, Placement placement, std::optional<Tooltip
 }
 
 void run_in_context(Erased& holder, gui::Ui& ui, Placement placement, std::optional<TooltipContent>& tooltip) noexcept {
-  // Grid cells bracket the run once body layout reports them.
+  if (!placement.is_at() && holder.in_flow()) {
+    if (const auto cell = layout::body::grid_cell(ui)) {
+      layout::column_group::ColumnGroup::cell(ui.ctx(), cell->body, cell->column, cell->content_sized,
+                                              [&] { run_steps(holder, ui, placement, tooltip); });
+      return;
+    }
+  }
   run_steps(holder, ui, placement, tooltip);
 }
 
@@ -91,7 +132,7 @@ void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<T
   const runtime::env::Env& env = begun.env_of_run();
   const gui::Vec2 pad = holder.pad(env.inherited().tokens.get());
 
-  const MeasureRoom room = run_room(holder, ui, placement);
+  const MeasureRoom room = run_room(holder, ui, placement, begun.id);
   gui::Vec2 extent{};
   if (begun.sizing) {
     extent = holder.measured_extent();
@@ -174,7 +215,7 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
       // The overlay group proper runs for types with an overlay, with the overlay records.
       steps::state_steps(run, pass_ui, pass_env, *step);
       steps::paint_phase(run, pass_ui, *step);
-      run_content(run, pass_ui);
+      run_content(run, pass_ui, pass.in_flow());
       steps::report_steps(run, pass_ui, pass_env, *step);
     }
     if (pushed) runtime::focus::pop_scope(ctx);
