@@ -35,4 +35,18 @@ Host HostBuilder::build() && {
   return host;
 }
 
+target::ShellInfo target::ShellInfo::of_host() {
+  ShellInfo info;
+#if defined(__APPLE__)
+  info.os = Os::MacOs;
+#elif defined(_WIN32)
+  info.os = Os::Windows;
+#elif defined(__linux__)
+  info.os = Os::Linux;
+#else
+  info.os = Os::Other;
+#endif
+  return info;
+}
+
 }  // namespace tovrin_host

@@ -150,6 +150,18 @@ TEST(Wake, NoneDoesNothingAndCopiesShareTheCallback) {
   EXPECT_EQ(calls, 2);
 }
 
+TEST(ShellInfo, OfHostIsTheDefaultWithTheRunningSystem) {
+  using tovrin_host::target::Os;
+  using tovrin_host::target::ShellInfo;
+  EXPECT_EQ(ShellInfo{}.os, Os::MacOs) << "without a host the shell answers macOS";
+  ShellInfo host = ShellInfo::of_host();
+#if defined(__linux__)
+  EXPECT_EQ(host.os, Os::Linux);
+#endif
+  host.os = Os::MacOs;
+  EXPECT_EQ(host, ShellInfo{}) << "only the system differs from the default";
+}
+
 TEST(WindowInfo, ComparesFloatsNumerically) {
   tovrin_host::target::WindowInfo a{{800, 600, 1, 1}, tovrin_host::target::WindowKind::Main, 0, {}, 1};
   auto b = a;

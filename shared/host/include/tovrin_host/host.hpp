@@ -134,6 +134,10 @@ struct ShellInfo {
   std::uint8_t cursor_image_class = 1;
   bool no_image_cursor = false;  // painted cursors are never handed to the system as images
   bool any_zoom = false;         // cursor images are used at any zoom, not only at exactly 1
+
+  // The default facts with the system this build runs on, so a Linux build follows Linux rules
+  // while the default still answers macOS.
+  static ShellInfo of_host();
   friend bool operator==(const ShellInfo&, const ShellInfo&) = default;
 };
 

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <gui/access.hpp>
 #include <gui/event.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -209,8 +212,57 @@ sampler::Hole hole_at(float x0, float y0, float x1, float y1) {
   return h;
 }
 
+TEST(InputReaders, AccessRequestKeepsTheActionNumberAndItsData) {
+  namespace ga = gui::access;
+  using Data = tovrin_behavior::intent::AccessData;
+  struct Case {
+    ga::ActionRequest request;
+    std::uint8_t action;
+    std::optional<Data> data;
+  };
+  const std::vector<Case> cases = {
+      {{.action = ga::Action::Click, .target = {3}}, 0, std::nullopt},
+      {{.action = ga::Action::CustomAction, .data = std::int32_t{7}}, 5, Data{Data::CustomAction{7}}},
+      {{.action = ga::Action::SetValue, .data = std::string{"42 €"}}, 20,
+       Data{Data::Value{tovrin_behavior::intent::SharedText("42 €")}}},
+      {{.action = ga::Action::SetValue, .data = 2.5}, 20, Data{Data::NumericValue{2.5}}},
+      {{.action = ga::Action::ScrollToPoint, .data = gui::Pos2{1.0F, 2.0F}}, 16, Data{Data::ScrollToPoint{1.0, 2.0}}},
+      {{.action = ga::Action::SetScrollOffset, .data = gui::Vec2{0.0F, -8.0F}}, 17,
+       Data{Data::SetScrollOffset{0.0, -8.0}}},
+      {{.action = ga::Action::SetTextSelection, .data = ga::TextSelection{{{9}, 1}, {{9}, 4}}}, 18,
+       Data{Data::SetTextSelection{{9, 1}, {9, 4}}}},
+  };
+  for (const auto& c : cases) {
+    const auto r = access_request(c.request);
+    EXPECT_EQ(r.action, c.action) << ga::action_name(c.request.action);
+    EXPECT_EQ(r.data, c.data) << ga::action_name(c.request.action);
+    EXPECT_FALSE(r.part);
+  }
+}
+
+TEST(InputFilters, RawOfGivesTheEngineRecordOfInputMethodEventsOnly) {
+  using K = ime::Raw::Kind;
+  struct Case {
+    const char* name;
+    gui::Event event;
+    std::optional<ime::Raw> raw;
+  };
+  const std::vector<Case> cases = {
+      {"preedit", ev::ImePreedit{"하", std::nullopt}, ime::Raw{.kind = K::Preedit, .text = "하"}},
+      {"preedit with a byte range", ev::ImePreedit{"하한", std::pair<std::size_t, std::size_t>{3, 6}},
+       ime::Raw{.kind = K::PreeditRange, .text = "하한", .start = 3, .end = 6}},
+      {"commit", ev::ImeCommit{"한"}, ime::Raw{.kind = K::Commit, .text = "한"}},
+      {"reset done", ev::ImeResetDone{{4, 9}}, ime::Raw{.kind = K::Acknowledged, .words = {4, 9}}},
+      {"enabled", ev::ImeEnabled{}, ime::Raw{}},
+      {"disabled", ev::ImeDisabled{}, ime::Raw{}},
+      {"text", ev::Text{"x"}, std::nullopt},
+      {"key", down(G::Enter), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ime::raw_of(c.event), c.raw) << c.name;
+}
+
 TEST(InputFilters, ImeFilterTakesCompositionAndEditingKeys) {
-  std::vector<gui::ImeResetId> own{{1, 7}};
+  std::vector<ime::Words> own{{1, 7}};
   auto list = arrivals({down(G::A), ev::ImeEnabled{}, ev::ImePreedit{"か", std::nullopt}, down(G::Escape),
                         down(G::ArrowLeft), ev::ImeResetDone{{1, 7}}, ev::ImeResetDone{{1, 8}}, ev::ImeCommit{"課"}});
   std::vector<std::pair<ime::Raw, std::size_t>> out;
@@ -219,7 +271,7 @@ TEST(InputFilters, ImeFilterTakesCompositionAndEditingKeys) {
   ASSERT_EQ(out.size(), 3U);
   EXPECT_EQ(out[0].first.text, "か");
   EXPECT_EQ(out[0].second, 1U);
-  EXPECT_EQ(out[1].first.kind, ime::Raw::Kind::ResetDone);
+  EXPECT_EQ(out[1].first.kind, ime::Raw::Kind::Acknowledged);
   EXPECT_EQ(out[1].second, 3U);
   EXPECT_EQ(out[2].first.text, "課");
 

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <tovrin_keymap/toolkit_keys.hpp>
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
@@ -63,7 +64,7 @@ class KeyHook final : public gui::Plugin {
     std::vector<std::uint8_t> physical;
     for (const auto& e : input.events) {
       if (const auto* k = std::get_if<gui::event::Key>(&e); k != nullptr && k->pressed && k->physical_key) {
-        const auto key = tovrin_ui_contract::runtime::toolkit::input::chord_key(*k->physical_key);
+        const auto key = tovrin_keymap::chord::from_toolkit(*k->physical_key);
         physical.push_back(key ? static_cast<std::uint8_t>(*key) : 255);
       }
     }

@@ -8,7 +8,6 @@
 #include <utility>
 #include <variant>
 
-#include "tovrin_ui_contract/runtime/toolkit/least_ime_raw.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
@@ -102,13 +101,10 @@ void Engine::filter(std::vector<gui::Event>& events) {
       gui::Event& e = events[at];
       bool drop = false;
       if (at < limit) {
-        if (toolkit::least_ime::is_ime_event(e)) {
-          auto raw = toolkit::least_ime::raw_of(e);
-          const bool repeated = raw && (raw->kind == Raw::Kind::Acknowledged || raw->kind == Raw::Kind::Notice) &&
-                                seen(raw->words);
-          if (!repeated) {
+        if (auto raw = toolkit::ime::raw_of(e)) {
+          if (!(raw->confirms() && seen(raw->words))) {
             drop = true;
-            if (raw) raw_events.emplace_back(std::move(*raw), order);
+            if (raw->kind != Raw::Kind::Empty) raw_events.emplace_back(std::move(*raw), order);
           }
         } else if (const auto* k = std::get_if<gui::event::Key>(&e); keys_too && k != nullptr && k->pressed) {
           drop = ime_swallowed_key(k->key);
@@ -140,8 +136,7 @@ void Engine::filter(std::vector<gui::Event>& events) {
 void Engine::place(gui::Id next_owner) {
   set_owner(next_owner);
   for (auto& [raw, order] : std::exchange(raw_events, {})) {
-    const bool confirmation = raw.kind == Raw::Kind::Acknowledged || raw.kind == Raw::Kind::Notice;
-    if (confirmation) {
+    if (raw.confirms()) {
       if (pending_reset && raw.words == *pending_reset) {
         if (raw.kind == Raw::Kind::Acknowledged) ended = false;
         pending_reset.reset();

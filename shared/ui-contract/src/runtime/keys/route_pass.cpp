@@ -28,8 +28,8 @@
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/least_action.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/prepare.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
 namespace tovrin_ui_contract::runtime::keys::route {
@@ -682,7 +682,7 @@ void route_access(Pass& p) {
     const NodeKey owner{node.owner};
     const auto action = static_cast<std::uint8_t>(req.action);
     const auto as_request = [&] {
-      AccessRequest r = toolkit::least_action::request(req);
+      AccessRequest r = toolkit::input::access_request(req);
       r.part = node.part;
       p.push(owner, Intent{Intent::Access{std::move(r)}}, false, std::nullopt);
     };

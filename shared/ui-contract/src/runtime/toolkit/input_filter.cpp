@@ -4,6 +4,8 @@
 #include <gui/context_state.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <type_traits>
 #include <variant>
 
@@ -24,6 +26,33 @@ bool hole_holds(const sampler::Hole& hole, gui::Pos2 p) { return hole.contains(g
 bool hole_admits(const sampler::Hole& hole, const ev::PointerButton& b) {
   return hole.admits_press(static_cast<tovrin_behavior::press::PointerButton>(b.button), mods_of(b.modifiers),
                            geom_of(b.pos));
+}
+
+tovrin_behavior::intent::AccessData access_data_of(const gui::access::ActionData& data) {
+  using tovrin_behavior::intent::AccessData;
+  return std::visit(
+      [](const auto& v) -> AccessData {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::int32_t>) {
+          return AccessData{AccessData::CustomAction{v}};
+        } else if constexpr (std::is_same_v<V, std::string>) {
+          return AccessData{AccessData::Value{tovrin_behavior::intent::SharedText(v)}};
+        } else if constexpr (std::is_same_v<V, double>) {
+          return AccessData{AccessData::NumericValue{v}};
+        } else if constexpr (std::is_same_v<V, gui::access::ScrollUnit>) {
+          return AccessData{AccessData::ScrollUnit{static_cast<std::uint8_t>(v)}};
+        } else if constexpr (std::is_same_v<V, gui::access::ScrollHint>) {
+          return AccessData{AccessData::ScrollHint{static_cast<std::uint8_t>(v)}};
+        } else if constexpr (std::is_same_v<V, gui::Pos2>) {
+          return AccessData{AccessData::ScrollToPoint{v.x, v.y}};
+        } else if constexpr (std::is_same_v<V, gui::Vec2>) {
+          return AccessData{AccessData::SetScrollOffset{v.x, v.y}};
+        } else {
+          return AccessData{AccessData::SetTextSelection{{v.anchor.node.value, v.anchor.character_index},
+                                                         {v.focus.node.value, v.focus.character_index}}};
+        }
+      },
+      data);
 }
 
 bool is_forward_tab(const gui::Event& e, bool& shift) {
@@ -100,6 +129,13 @@ gui::access::ActionRequest Action::request(gui::access::NodeId target) const {
   return {.action = action, .target = target, .data = data};
 }
 
+tovrin_behavior::intent::AccessRequest access_request(const gui::access::ActionRequest& request) {
+  tovrin_behavior::intent::AccessRequest out;
+  out.action = static_cast<std::uint8_t>(request.action);
+  if (request.data) out.data = access_data_of(*request.data);
+  return out;
+}
+
 }  // namespace tovrin_ui_contract::runtime::toolkit::input
 
 namespace tovrin_ui_contract::runtime::toolkit::ime {
@@ -123,9 +159,14 @@ bool editing_key(const gui::Event& e) {
 
 std::optional<Raw> raw_of(const gui::Event& event) {
   namespace ev = gui::event;
-  if (const auto* p = std::get_if<ev::ImePreedit>(&event)) return Raw{.kind = Raw::Kind::Preedit, .text = p->text, .cursor = p->cursor};
+  if (const auto* p = std::get_if<ev::ImePreedit>(&event)) {
+    if (!p->cursor) return Raw{.kind = Raw::Kind::Preedit, .text = p->text};
+    return Raw{.kind = Raw::Kind::PreeditRange, .text = p->text, .start = p->cursor->first, .end = p->cursor->second};
+  }
   if (const auto* c = std::get_if<ev::ImeCommit>(&event)) return Raw{.kind = Raw::Kind::Commit, .text = c->text};
-  if (const auto* r = std::get_if<ev::ImeResetDone>(&event)) return Raw{.kind = Raw::Kind::ResetDone, .reset = r->id};
+  if (const auto* r = std::get_if<ev::ImeResetDone>(&event)) {
+    return Raw{.kind = Raw::Kind::Acknowledged, .words = {r->id.context, r->id.serial}};
+  }
   if (std::holds_alternative<ev::ImeEnabled>(event) || std::holds_alternative<ev::ImeDisabled>(event)) return Raw{};
   return std::nullopt;
 }
@@ -135,12 +176,11 @@ void take_events(std::vector<input::Arrived>& arrived, const TakeContext& contex
   std::size_t position = 0;
   std::erase_if(arrived, [&](const input::Arrived& a) {
     if (context.owner) {
-      const auto* reset = std::get_if<gui::event::ImeResetDone>(&a.event);
-      const bool own = reset != nullptr && context.own_resets != nullptr &&
-                       std::find(context.own_resets->begin(), context.own_resets->end(), reset->id) !=
-                           context.own_resets->end();
-      if (!own) {
-        if (auto raw = raw_of(a.event)) {
+      if (auto raw = raw_of(a.event)) {
+        const bool own = raw->confirms() && context.own_resets != nullptr &&
+                         std::find(context.own_resets->begin(), context.own_resets->end(), raw->words) !=
+                             context.own_resets->end();
+        if (!own) {
           if (raw->kind != Raw::Kind::Empty) out.emplace_back(std::move(*raw), position);
           return true;
         }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <variant>
 
+#include <tovrin_keymap/toolkit_keys.hpp>
+
 #include "tovrin_ui_contract/runtime/toolkit/input.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
@@ -52,15 +54,6 @@ void queue(const gui::Context& ctx, gui::ViewportId viewport, PendingInput item)
   memory::Service<Pending>::run(ctx, [&](Pending& p) noexcept { filter_entry(p.entries, viewport).push_back(item); });
 }
 
-std::optional<gui::Key> toolkit_key(tovrin_keymap::chord::Key key) {
-  // The inverse of the toolkit-to-key-map table, so the two never disagree.
-  for (std::size_t i = 0; i < gui::KEY_COUNT; ++i) {
-    const auto k = static_cast<gui::Key>(i);
-    if (input::chord_key(k) == key) return k;
-  }
-  return std::nullopt;
-}
-
 void menu_filter(const gui::Context& ctx, gui::RawInput& input) {
   if (std::none_of(input.events.begin(), input.events.end(), is_press_or_escape)) return;
   const bool swallow = memory::Service<Menus>::run(ctx, [&](Menus& m) noexcept {
@@ -94,7 +87,7 @@ void apply_pending(const gui::Context& ctx, gui::RawInput& input, bool apple) {
       input.events.emplace_back(ev::Cut{});
       continue;
     }
-    const auto key = toolkit_key(item.key);
+    const auto key = tovrin_keymap::chord::to_toolkit(item.key);
     if (!key) continue;
     gui::Modifiers m{.alt = item.alt != 0, .shift = item.shift != 0, .mac_cmd = item.command != 0};
     if (apple) {

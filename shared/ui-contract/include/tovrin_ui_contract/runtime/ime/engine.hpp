@@ -20,6 +20,8 @@
 
 #include <tovrin_behavior/editor.hpp>
 
+#include "tovrin_ui_contract/runtime/toolkit/ime_raw.hpp"
+
 namespace gui {
 class Context;
 }  // namespace gui
@@ -28,26 +30,9 @@ namespace tovrin_ui_contract::runtime::ime {
 
 using tovrin_behavior::editor::EditorInput;
 // The identity of a reset request and of its acknowledgement: (context, serial).
-using Words = std::pair<std::uint64_t, std::uint64_t>;
-
+using Words = toolkit::ime::Words;
 // One input-method event as the toolkit adapters hand it over.
-struct Raw {
-  enum class Kind : std::uint8_t {
-    Preedit = 0,
-    PreeditRange = 1,  // with a caret range in bytes of `text`
-    Commit = 2,
-    Selection = 3,
-    SelectionFlagged = 4,
-    Acknowledged = 5,  // the host carried out the reset named by `words`
-    Notice = 6,
-  };
-  Kind kind = Kind::Preedit;
-  std::string text{};
-  std::size_t start = 0;
-  std::size_t end = 0;
-  Words words{};
-  friend bool operator==(const Raw&, const Raw&) = default;
-};
+using Raw = toolkit::ime::Raw;
 
 // The number of whole characters of UTF-8 `text` before byte `offset`; an offset inside a
 // character or past the text counts only the characters wholly before it.

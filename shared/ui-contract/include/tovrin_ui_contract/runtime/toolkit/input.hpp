@@ -129,8 +129,6 @@ struct KeyEvent {
 
 // Classifies an event; `non_mac` folds Control into the command flag.
 KeyEvent key_event(const gui::Event& event, bool non_mac, const std::optional<tovrin_keymap::chord::Mods>& last_mods);
-// The key map's key for a toolkit key; none for keys it has no name for (the Alt keys, Copy, Cut, Paste).
-std::optional<tovrin_keymap::chord::Key> chord_key(gui::Key key);
 
 // The platform changed the keyboard layout of the viewport's window.
 void note_layout_change(const gui::Context& ctx, gui::ViewportId viewport);

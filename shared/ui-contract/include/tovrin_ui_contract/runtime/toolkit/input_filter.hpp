@@ -50,9 +50,6 @@ MenuState menu_state(const gui::Context& ctx, gui::ViewportId viewport);
 // Queues synthetic input for the viewport's next pass.
 void queue(const gui::Context& ctx, gui::ViewportId viewport, PendingInput item);
 
-// The toolkit's key for a key of the key map; none for keys the toolkit has no name for.
-std::optional<gui::Key> toolkit_key(tovrin_keymap::chord::Key key);
-
 // The plug-in's filters in their order; `apple` is whether the toolkit runs on macOS.
 void plugin_filters(const gui::Context& ctx, gui::RawInput& input, bool secondary_blocked, bool apple);
 void menu_filter(const gui::Context& ctx, gui::RawInput& input);

@@ -3,6 +3,7 @@
 // the toolkit reads a pass's raw input, and its output hook keeps each pass's accessibility
 // update consistent for the platform's bridge.
 
+#include <gui/access.hpp>
 #include <gui/plugin.hpp>
 
 #include <string_view>

@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_behavior/intent.hpp>
 #include <tovrin_host/os.hpp>
 
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/sampler.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/ime_raw.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/input.hpp"
 
 namespace gui {
@@ -90,26 +92,18 @@ struct Action {
   gui::access::ActionRequest request(gui::access::NodeId target) const;
 };
 
+// A toolkit accessibility request in the behaviour library's form: the action code and its data;
+// the part is the caller's to fill from the node.
+tovrin_behavior::intent::AccessRequest access_request(const gui::access::ActionRequest& request);
+
 }  // namespace tovrin_ui_contract::runtime::toolkit::input
 
 namespace tovrin_ui_contract::runtime::toolkit::ime {
 
-// One input-method event as the engine takes it; `empty` for enabled and disabled.
-struct Raw {
-  enum class Kind : std::uint8_t { Preedit, Commit, ResetDone, Empty };
-  Kind kind = Kind::Empty;
-  std::string text{};
-  std::optional<std::pair<std::size_t, std::size_t>> cursor{};
-  gui::ImeResetId reset{};
-  friend bool operator==(const Raw&, const Raw&) = default;
-};
-
-std::optional<Raw> raw_of(const gui::Event& event);
-
 // What the input-method engine hands the filter.
 struct TakeContext {
-  bool owner = false;                       // an editor owns the composition
-  const std::vector<gui::ImeResetId>* own_resets = nullptr;  // resets the engine issued itself
+  bool owner = false;                               // an editor owns the composition
+  const std::vector<Words>* own_resets = nullptr;  // resets the engine has seen confirmed
   bool swallow_editing_keys = false;
 };
 
