@@ -25,6 +25,7 @@ enum class Kind : std::uint8_t {
   Shell = 4,      // window shell facts with the safe rectangle
   Layout = 5,     // keyboard layout
   Commands = 6,   // the command board's states and queues
+  Escapes = 9,    // the Escape presses an overlay's dismissal reads
   Overlays = 10,  // the previous pass's list of overlays
   Rename = 12,    // list rename requests
 };

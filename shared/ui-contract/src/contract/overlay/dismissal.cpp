@@ -51,6 +51,7 @@ bool escape_concerns(const gui::Context& ctx, const Overlay& overlay, const Focu
 }
 
 bool escape_closes(const gui::Context& ctx, gui::Id layer, const Overlay& overlay, const FocusPolicy& focus) {
+  runtime::replay::note_input(ctx, runtime::inputs::Kind::Escapes);
   if (overlay.rank.kind == runtime::overlay::Rank::Kind::Popup && focus.escape_mode == 0 &&
       focus.role == runtime::focus::policy::ROLE_MENU && !runtime::pointer::cancel_of_pass(ctx)) {
     if (const auto toolkit_layer = runtime::overlay::current_toolkit_layer(ctx, layer);
