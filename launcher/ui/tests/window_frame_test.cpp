@@ -238,19 +238,30 @@ TEST(WindowFrame, FirstFrameOnlyInstallsFontsAndCarriesOutActions) {
   EXPECT_TRUE(rig.w.ui.toast_queue.empty());
 }
 
-TEST(WindowFrame, ScriptLanguageDrawsNothingOnlyWhileItsFontIsInstalled) {
+TEST(WindowFrame, AScriptLanguageShowsOnlyWhenItsFontWasInstalledAtStart) {
+  const auto japanese = palevo_launcher_ui::i18n::lang::Lang::from_code("ja");
   for (const bool font : {true, false}) {
     app::Seams seams = launcher_ui_support::english_here();
     seams.has_script_font = [font](palevo_launcher_ui::i18n::lang::Lang) { return font; };
+    // Picked after the start: English until a restart, and no frame is skipped for fonts.
     Rig rig({960, 640}, seams);
     rig.started();
     rig.w.ui.settings.language = "ja";
-    const gui::FullOutput first = rig.frame();
-    EXPECT_EQ(shape_count(first) == 0, font) << font;
     EXPECT_GT(shape_count(rig.frame()), 0U) << font;
-    const auto japanese = palevo_launcher_ui::i18n::lang::Lang::from_code("ja");
-    EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), font ? *japanese : palevo_launcher_ui::i18n::lang::Lang{});
-    EXPECT_EQ(rig.w.ui.script_lang, font ? japanese : std::nullopt);
+    EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), palevo_launcher_ui::i18n::lang::Lang{}) << font;
+    EXPECT_EQ(rig.w.ui.script_lang, std::nullopt) << font;
+
+    // Started with it: Japanese where its font was found, after the frame that installs it.
+    Rig again({960, 640}, seams);
+    palevo_launcher_ui::settings::Settings stored;
+    stored.language = "ja";
+    again.w.ui.restore_settings(stored);
+    again.w.ui.attach(again.w.frames.ctx);
+    EXPECT_EQ(shape_count(again.frame()), 0U) << font;
+    EXPECT_GT(shape_count(again.frame()), 0U) << font;
+    EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), font ? *japanese : palevo_launcher_ui::i18n::lang::Lang{})
+        << font;
+    EXPECT_EQ(again.w.ui.script_lang, font ? japanese : std::nullopt) << font;
   }
 }
 

@@ -1,7 +1,6 @@
 #include "tovrin_ui_contract/runtime/install.hpp"
 
 #include <gui/context.hpp>
-#include <gui/context_state.hpp>
 
 #include <algorithm>
 #include <utility>

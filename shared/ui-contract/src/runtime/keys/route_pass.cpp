@@ -3,8 +3,8 @@
 // the one node that acts on it; what nobody took stays for the command board and the toolkit.
 
 #include <gui/context.hpp>
-#include <gui/context_state.hpp>
 #include <gui/event.hpp>
+#include <gui/input_state.hpp>
 
 #include <algorithm>
 #include <cstddef>
@@ -28,6 +28,7 @@
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/input.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/prepare.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
@@ -523,8 +524,7 @@ void remove_withheld(Pass& p, std::vector<Key>& swallowed) {
   }
   if (press_at.empty() && text_at.empty()) return;
   std::vector<Key> unreleased;
-  p.ctx.write([&](gui::ContextState& cs) {
-    gui::InputState& input = cs.viewport(cs.viewport_id()).input;
+  toolkit::input::with_current_input(p.ctx, [&](gui::InputState& input) {
     std::vector<gui::Event>& events = input.events;
     std::vector<bool> drop(events.size(), false);
     std::size_t presses = 0;

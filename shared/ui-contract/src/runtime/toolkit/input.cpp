@@ -138,4 +138,8 @@ std::optional<WheelRead> wheel_read(const gui::Context& ctx, float line, float p
   return read;
 }
 
+void with_current_input(const gui::Context& ctx, absl::FunctionRef<void(gui::InputState&)> edit) {
+  ctx.write([&](gui::ContextState& s) { edit(s.viewport(s.viewport_id()).input); });
+}
+
 }  // namespace tovrin_ui_contract::runtime::toolkit::input

@@ -8,7 +8,6 @@
 #include <gui/event.hpp>
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
-#include <gui/ime.hpp>
 
 #include <cstddef>
 #include <cstdint>

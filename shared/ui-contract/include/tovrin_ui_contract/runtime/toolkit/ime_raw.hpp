@@ -2,6 +2,7 @@
 // One toolkit input-method event in the form the input-method engine takes it.
 
 #include <gui/event.hpp>
+#include <gui/ime.hpp>  // the engine keeps the toolkit's input-method context records
 
 #include <cstddef>
 #include <cstdint>

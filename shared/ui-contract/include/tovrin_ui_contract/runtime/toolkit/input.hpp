@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <absl/functional/function_ref.h>
 #include <tovrin_behavior/geom.hpp>
 #include <tovrin_behavior/press.hpp>
 #include <tovrin_keymap/chord.hpp>
@@ -20,6 +21,7 @@
 
 namespace gui {
 class Context;
+class InputState;
 struct Modifiers;
 }  // namespace gui
 
@@ -143,5 +145,8 @@ bool take_alt_code_ended(const gui::Context& ctx, gui::ViewportId viewport);
 std::optional<WheelRead> wheel_read(const gui::Context& ctx, float line, float page);
 // Reads the viewport's pass input from the toolkit into its `RawState`; at the start of a pass.
 void prepare_pointer(const gui::Context& ctx, gui::ViewportId viewport);
+// Runs `edit` over the current viewport's input under the toolkit's write lock (withheld events
+// taken out of its list, held keys let go).
+void with_current_input(const gui::Context& ctx, absl::FunctionRef<void(gui::InputState&)> edit);
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::input
