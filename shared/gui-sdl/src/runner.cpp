@@ -288,6 +288,9 @@ std::optional<RunError> Runner::open_root() {
     return RunError{RunError::Kind::WindowSystem, sdl_error("cannot start the window system")};
   }
   sdl_up_ = true;
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::string_view(driver) == "x11") {
+    x11::tolerate_gone_windows();
+  }
   // SDL falls back to drivers without any screen; a window there would never be seen.
   if (const char* driver = SDL_GetCurrentVideoDriver();
       SDL_getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&

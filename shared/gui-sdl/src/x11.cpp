@@ -4,8 +4,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <iterator>
 #include <vector>
+
+#include <tovrin_log/log.hpp>
 #include <X11/cursorfont.h>
 
 
@@ -201,6 +204,28 @@ void Cursors::clear() {
   }
   made_.clear();
   display_ = nullptr;
+}
+
+namespace {
+
+const tovrin_log::Logger X11_LOG{"gui_sdl::x11"};
+std::atomic<XErrorHandler> x11_before{nullptr};
+
+int x11_tolerant_error(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) {
+    X11_LOG.warn("an X request named window {:#x}, which is already gone (request {}); ignored", error->resourceid,
+                 static_cast<int>(error->request_code));
+    return 0;
+  }
+  const XErrorHandler before = x11_before.load();
+  return before != nullptr ? before(display, error) : 0;
+}
+
+}  // namespace
+
+void tolerate_gone_windows() {
+  const XErrorHandler current = XSetErrorHandler(x11_tolerant_error);
+  if (current != x11_tolerant_error) x11_before.store(current);
 }
 
 }  // namespace gui_sdl::x11

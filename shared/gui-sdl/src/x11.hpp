@@ -16,6 +16,10 @@ namespace gui_sdl::x11 {
 // manager, so SDL is handed one of its own and the application sees the button come up. False
 // where the window is not an X11 window or the primary button is no longer down.
 bool begin_move_resize(SDL_Window* window, std::optional<gui::ResizeDirection> direction);
+// Makes a request about a window that is already gone (the window manager or a closing run
+// destroyed it while a request was in flight) a logged warning instead of the end of the
+// process; every other X error still goes to the handler installed before. Idempotent.
+void tolerate_gone_windows();
 
 // The window's _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER, asked of the window
 // manager; false where the window is not an X11 window.

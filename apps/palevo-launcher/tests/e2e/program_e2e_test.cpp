@@ -128,8 +128,10 @@ TEST_F(Program, TheFirstWindowASecondLaunchTheVersionAndTheTraysQuit) {
   unsigned long id = 0;
   ASSERT_TRUE(eventually([&] { return (id = window()) != 0 && mapped(id); })) << rest(first);
   const std::string shot = (dir_ / "first-window.png").string();
-  EXPECT_TRUE(tool({"import", "-window", "root", shot}));
-  EXPECT_TRUE(std::filesystem::file_size(shot) > 10'000U);
+  // The window's first frame only installs its fonts: wait for a drawn one.
+  EXPECT_TRUE(eventually([&] {
+    return tool({"import", "-window", "root", shot}) && std::filesystem::file_size(shot) > 10'000U;
+  }));
 
   auto& second = launch({});
   EXPECT_EQ(rest(second), std::string(SECOND) + "\n");
