@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -64,8 +65,8 @@ class Controls {
     }
   }
   // Whether `name` was printed since the last `forget`.
-  bool seen(const std::string& name) const { return places_.contains(name); }
-  void forget() { places_.clear(); }
+  bool seen(const std::string& name) const { return recent_.contains(name); }
+  void forget() { recent_.clear(); }
   const std::string& log() const { return log_; }
 
  private:
@@ -81,12 +82,14 @@ class Controls {
     const std::string by_role = p.role + ":" + name;
     places_[name] = p;
     places_[by_role] = p;
+    recent_.insert(name);
     return wanted == name || wanted == by_role;
   }
 
   private_bus::Child& child_;
   std::function<void()> nudge_;
   std::map<std::string, Place> places_;
+  std::set<std::string> recent_;
   std::string log_;
 };
 
@@ -140,6 +143,57 @@ class SettingsDialog : public program_fixture::Program {
   unsigned long id_ = 0;
   bool nudged_ = false;
 };
+
+TEST_F(SettingsDialog, GermanNamesAndTheDarkLookTakeEffectAtOnce) {
+  // A stored light look: the system's own may be dark already.
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  maximize(controls);
+  const auto settings = controls.settled("Settings");
+  ASSERT_TRUE(settings) << controls.log();
+  std::string seen = pixel(4, 300);
+  EXPECT_NE(seen, "#121316");
+  EXPECT_NE(seen, "");
+  ASSERT_TRUE(click(*settings));
+  controls.drain(1500ms);
+
+  const auto language = controls.settled("ComboBox:Language");
+  ASSERT_TRUE(language) << controls.log();
+  ASSERT_TRUE(click(*language));
+  const auto german = controls.settled("Deutsch");
+  ASSERT_TRUE(german) << controls.log();
+  controls.forget();
+  ASSERT_TRUE(click(*german));
+  // The names printed after the pick: German from the next frame on.
+  EXPECT_TRUE(controls.settled("Einstellungen", 5s)) << controls.log();
+  EXPECT_TRUE(controls.seen("Einstellungen")) << controls.log();
+  EXPECT_TRUE(controls.seen("Palevo Launcher beenden")) << controls.log();
+  EXPECT_FALSE(controls.seen("Settings")) << controls.log();
+  EXPECT_FALSE(controls.seen("Quit Palevo Launcher")) << controls.log();
+
+  const auto dark = visible(controls, "Button:Dark");
+  ASSERT_TRUE(dark) << controls.log();
+  ASSERT_TRUE(click(*dark));
+  // The canvas without the dialog's backdrop over it.
+  const auto done = controls.settled("Button:Done");
+  ASSERT_TRUE(done) << controls.log();
+  ASSERT_TRUE(click(*done));
+  controls.drain(500ms);
+  const auto nudge = nudger();
+  EXPECT_TRUE(eventually(
+      [&] {
+        nudge();
+        return (seen = pixel(4, 300)) == "#121316";
+      },
+      5s))
+      << seen;
+}
 
 TEST_F(SettingsDialog, TheLoginCheckboxCreatesAndRemovesTheAutostartFile) {
   env_.emplace_back("XDG_CONFIG_HOME", std::nullopt);
