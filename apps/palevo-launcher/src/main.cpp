@@ -223,6 +223,7 @@ int run(Options options) {
 
   // 13. The launcher object.
   gui::Context ctx;
+  if (options.context) options.context(ctx);
   palevo_launcher_ui::app::LauncherUi ui(ctx, std::move(backend), palevo_launcher_ui::settings::Settings{});
   auto watcher = tovrin_platform::appearance::Watcher::start();
   desktop_host::Services services;

@@ -1,18 +1,81 @@
 // The launcher on a test's own folders and loopback endpoints: "--data DIR", "--cache DIR",
 // "--storage FILE", "--home DIR", "--port N", "--catalog-url URL", "--api-origin URL" and
 // "--ca-file FILE" come first; everything after "--" is the launcher's own command line.
+//
+// "--places" prints the accessibility tree's labelled controls on stdout, one JSON line each time
+// one changes ({"role", "name", "x", "y"} at its centre, "value" and "checked" when it has them; a
+// control labelled by another node takes that node's name):
+// a test finds controls by name and clicks where the last line put them.
+
+#include <unistd.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+
+#include <gui/access.hpp>
+#include <gui/access_tree.hpp>
+#include <gui/context.hpp>
+#include <gui/output.hpp>
+#include <gui/plugin.hpp>
+#include <nlohmann/json.hpp>
 
 #include <palevo_launcher_native/backend.hpp>
 #include <palevo_launcher_native/http.hpp>
 #include <palevo_launcher_native/paths.hpp>
 
 #include "palevo_launcher_app/main.hpp"
+
+namespace e2e_main {
+
+namespace {
+
+class Places final : public gui::Plugin {
+ public:
+  std::string_view debug_name() const override { return "control places"; }
+  void output_hook(const gui::Context&, gui::FullOutput& output) override {
+    const auto& update = output.platform_output.accessibility_update;
+    if (!update) return;
+    std::unordered_map<std::uint64_t, const std::string*> labels;
+    for (const auto& [id, node] : update->nodes) {
+      if (node.label) labels[id.value] = &*node.label;
+    }
+    for (const auto& [id, node] : update->nodes) {
+      // A control named by another node (a combo box by its row's label) goes by that name.
+      std::string name = node.label ? *node.label : std::string();
+      for (const auto by : node.labelled_by) {
+        if (const auto found = labels.find(by.value); name.empty() && found != labels.end()) name = *found->second;
+      }
+      if (name.empty() || !node.bounds || node.hidden) continue;
+      const gui::Pos2 c = node.bounds->center();
+      nlohmann::json line{{"role", gui::access::role_name(node.role)}, {"name", name}, {"x", c.x}, {"y", c.y}};
+      if (node.value) line["value"] = *node.value;
+      if (node.toggled) line["checked"] = *node.toggled == gui::access::Toggled::True;
+      std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+      if (auto& last = printed_[id.value]; last != text) {
+        last = text;
+        // One write per line: the launcher's log shares the pipe.
+        for (std::string_view rest = text; !rest.empty();) {
+          const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+          if (n <= 0) break;
+          rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+      }
+    }
+  }
+
+ private:
+  std::unordered_map<std::uint64_t, std::string> printed_;  // by node id
+};
+
+}  // namespace
+
+}  // namespace e2e_main
 
 int main(int argc, char** argv) {
   palevo_launcher_app::Options options;
@@ -27,6 +90,13 @@ int main(int argc, char** argv) {
     if (arg == "--") {
       ++i;
       break;
+    }
+    if (arg == "--places") {
+      options.context = [](const gui::Context& ctx) {
+        gui::access::set_enabled(ctx, true);
+        ctx.add_plugin(std::make_shared<e2e_main::Places>());
+      };
+      continue;
     }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "palevo-launcher-e2e: %s needs a value\n", argv[i]);

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+namespace gui {
+class Context;
+}
 namespace palevo_launcher_native::backend {
 struct Settings;
 }
@@ -49,6 +52,8 @@ struct Options {
   std::optional<std::uint16_t> instance_port;
   // A last say over the back end's parts (endpoints, tools) before it is built.
   std::function<void(palevo_launcher_native::backend::Settings&)> backend;
+  // A last say over the window's context before a window opens (a test build's plugins).
+  std::function<void(const gui::Context&)> context;
 };
 
 int run(Options options);

@@ -1,0 +1,131 @@
+#pragma once
+// The launcher program under a virtual X server with a window manager and a private session bus
+// with a status-notifier watcher, in a temporary HOME.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <tovrin_test_support/test_support.hpp>
+
+#include "private_bus.hpp"
+#include "xvfb.hpp"
+
+namespace program_fixture {
+
+using namespace std::chrono_literals;
+using gui_sdl_test::Xvfb;
+
+template <class F>
+bool eventually(F&& done, std::chrono::milliseconds limit = 30s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+inline int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto started = Xvfb::start(1400, 900)) xvfb_.emplace(std::move(*started));
+    ASSERT_TRUE(xvfb_);
+    ASSERT_FALSE(bus_.address().empty());
+    env_.emplace_back("DISPLAY", xvfb_->display());
+    env_.emplace_back("WAYLAND_DISPLAY", std::nullopt);
+    env_.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus_.address());
+    env_.emplace_back("HOME", (dir_ / "home").string());
+    env_.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    std::filesystem::create_directories(dir_ / "home");
+    wm_ = gui_sdl_test::start_tool(xvfb_->display(), {"openbox", "--config-file", "/dev/null"});
+    watcher_ = private_bus::Child::start(
+        {tovrin_test_support::test_path("tovrin_platform_bus_peer").string(), "watcher"}, {bus_.env()});
+    ASSERT_EQ(watcher_.line(), "ready");
+    port_ = std::to_string(47000 + (::getpid() % 900));
+  }
+  void TearDown() override {
+    for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
+    children_.clear();
+    watcher_.stop();
+    gui_sdl_test::stop(wm_);
+  }
+
+  // The launcher with its stderr on the captured output. The fixture keeps it, and ends it for
+  // good when the test is over: a polite end may only hide it in the tray.
+  // With `places` it prints its controls' places too.
+  private_bus::Child& launch(const std::vector<std::string>& args, bool places = false) {
+    std::string command = "echo $$; exec " + tovrin_test_support::test_path("palevo-launcher-e2e").string() +
+                          (places ? " --places" : "") +
+                          " --data " + (dir_ / "data").string() + " --cache " + (dir_ / "cache").string() +
+                          " --storage " + (dir_ / "data/app.ron").string() + " --home " + (dir_ / "home").string() +
+                          " --port " + port_ +
+                          " --catalog-url http://127.0.0.1:9/launcher-catalog.toml --api-origin http://127.0.0.1:9 --";
+    for (const auto& a : args) command += " " + a;
+    command += " 2>&1";
+    auto& child = children_.emplace_back(private_bus::Child::start({"sh", "-c", command}));
+    if (const auto pid = child.line()) pids_.push_back(std::stoi(*pid));
+    return child;
+  }
+  std::optional<std::string> tool(const std::vector<std::string>& argv) {
+    return gui_sdl_test::run_tool(xvfb_->display(), argv);
+  }
+  // The launcher's window: its id, or 0.
+  unsigned long window() {
+    const auto out = tool({"xdotool", "search", "--name", "^Palevo Launcher$"});
+    return out && !out->empty() ? std::stoul(*out) : 0;
+  }
+  bool mapped(unsigned long id) {
+    const auto info = tool({"xwininfo", "-id", std::to_string(id)});
+    return info && info->find("Map State: IsViewable") != std::string::npos;
+  }
+  // Every line the child printed until it ends.
+  static std::string rest(private_bus::Child& child) {
+    std::string all;
+    while (auto l = child.line(20s)) all += *l + "\n";
+    return all;
+  }
+  std::string tray_name() {
+    const auto names = private_bus::run(bus_, {"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                               "--object-path", "/org/freedesktop/DBus", "--method",
+                                               "org.freedesktop.DBus.ListNames"});
+    if (!names) return "";
+    const auto at = names->find("org.kde.StatusNotifierItem-");
+    if (at == std::string::npos) return "";
+    return names->substr(at, names->find('\'', at) - at);
+  }
+
+  // The tray menu's Quit: the launcher saves its settings and ends for good.
+  bool quit_from_tray() {
+    std::string name;
+    if (!eventually([&] { return !(name = tray_name()).empty(); }, 10s)) return false;
+    return private_bus::run(bus_, {"gdbus", "call", "--session", "--dest", name, "--object-path", "/MenuBar",
+                                   "--method", "com.canonical.dbusmenu.Event", "--", "8", "clicked", "<0>", "0"})
+        .has_value();
+  }
+
+  tovrin_test_support::TempDir dir_;
+  std::optional<Xvfb> xvfb_;
+  private_bus::Bus bus_;
+  std::deque<tovrin_test_support::ScopedEnv> env_;
+  pid_t wm_ = -1;
+  private_bus::Child watcher_;
+  std::string port_;
+  std::deque<private_bus::Child> children_;
+  std::vector<pid_t> pids_;
+};
+
+}  // namespace program_fixture

@@ -1,0 +1,232 @@
+// The settings dialog of the real launcher, driven through its controls' accessible names and
+// places under a virtual X server: the look, the language and the login item.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include <palevo_launcher_ui/settings_record.hpp>
+
+#include "palevo_launcher_app/settings_file.hpp"
+#include "program_fixture.hpp"
+
+namespace settings_e2e_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using program_fixture::eventually;
+using program_fixture::exit_code;
+
+struct Place {
+  std::string role;
+  int x = 0;
+  int y = 0;
+  std::optional<bool> checked;
+};
+
+// The controls a running launcher printed, by name and by "Role:name" where a name is shared (a
+// combo box and its row's label): a control's last line is where it is now.
+class Controls {
+ public:
+  // `nudge` moves the pointer a little: a frame the window owes may wait for the next input.
+  Controls(private_bus::Child& child, std::function<void()> nudge) : child_(child), nudge_(std::move(nudge)) {}
+
+  // Waits until `name` was printed and then left alone for a moment: the dialog slides into place.
+  std::optional<Place> settled(const std::string& name, std::chrono::milliseconds limit = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto changed = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto line = child_.line(300ms);
+      if (line && read(*line, name)) changed = std::chrono::steady_clock::now();
+      if (!line) nudge_();
+      if (places_.contains(name) && std::chrono::steady_clock::now() - changed > 1s) return places_[name];
+    }
+    return std::nullopt;
+  }
+  // Reads what the launcher prints for a while.
+  void drain(std::chrono::milliseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until) {
+      if (const auto line = child_.line(50ms)) read(*line, {});
+    }
+  }
+  // Whether `name` was printed since the last `forget`.
+  bool seen(const std::string& name) const { return recent_.contains(name); }
+  void forget() { recent_.clear(); }
+  const std::string& log() const { return log_; }
+
+ private:
+  // Takes in one printed line; whether it was about `wanted`.
+  bool read(const std::string& line, const std::string& wanted) {
+    log_ += line + "\n";
+    const json j = json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("name")) return false;
+    Place p{j.value("role", ""), static_cast<int>(std::lround(j.value("x", 0.0))),
+            static_cast<int>(std::lround(j.value("y", 0.0))), std::nullopt};
+    if (j.contains("checked")) p.checked = j["checked"].get<bool>();
+    const std::string name = j["name"];
+    const std::string by_role = p.role + ":" + name;
+    places_[name] = p;
+    places_[by_role] = p;
+    recent_.insert(name);
+    return wanted == name || wanted == by_role;
+  }
+
+  private_bus::Child& child_;
+  std::function<void()> nudge_;
+  std::map<std::string, Place> places_;
+  std::set<std::string> recent_;
+  std::string log_;
+};
+
+std::string slurp(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class SettingsDialog : public program_fixture::Program {
+ protected:
+  // The launcher with its window mapped.
+  private_bus::Child& open_launcher() {
+    auto& child = launch({}, true);
+    EXPECT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
+    return child;
+  }
+  std::function<void()> nudger() {
+    return [this] {
+      nudged_ = !nudged_;
+      tool({"xdotool", "mousemove", "--window", std::to_string(id_), nudged_ ? "4" : "5", "300"});
+    };
+  }
+  bool click(const Place& p) {
+    return tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(p.x), std::to_string(p.y),
+                 "click", "1"})
+        .has_value();
+  }
+  // The screen's colour at a window point, "#rrggbb".
+  std::string pixel(int x, int y) {
+    const std::string shot = (dir_ / "pixel.png").string();
+    if (!tool({"import", "-window", std::to_string(id_), shot})) return "";
+    const auto hex = tool({"convert", shot, "-format", "%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}]", "info:"});
+    return hex ? "#" + hex->substr(0, 6) : "";
+  }
+  // `key` where it can be clicked: clear of the dialog's footer.
+  std::optional<Place> visible(Controls& controls, const std::string& key) {
+    const auto done = controls.settled("Button:Done");
+    const auto place = controls.settled(key);
+    if (!done || !place || place->y > done->y - 50) return std::nullopt;
+    return place;
+  }
+  // The window maximized, so that the dialog takes its full height.
+  void maximize(Controls& controls) {
+    const auto button = controls.settled("Button:Maximize");
+    ASSERT_TRUE(button) << controls.log();
+    ASSERT_TRUE(click(*button));
+    controls.drain(1s);
+  }
+  std::filesystem::path autostart() const { return dir_ / "home/.config/autostart"; }
+
+  unsigned long id_ = 0;
+  bool nudged_ = false;
+};
+
+TEST_F(SettingsDialog, GermanNamesAndTheDarkLookTakeEffectAtOnce) {
+  // A stored light look: the system's own may be dark already.
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  maximize(controls);
+  const auto settings = controls.settled("Settings");
+  ASSERT_TRUE(settings) << controls.log();
+  std::string seen = pixel(4, 300);
+  EXPECT_NE(seen, "#121316");
+  EXPECT_NE(seen, "");
+  ASSERT_TRUE(click(*settings));
+  controls.drain(1500ms);
+
+  const auto language = controls.settled("ComboBox:Language");
+  ASSERT_TRUE(language) << controls.log();
+  ASSERT_TRUE(click(*language));
+  const auto german = controls.settled("Deutsch");
+  ASSERT_TRUE(german) << controls.log();
+  controls.forget();
+  ASSERT_TRUE(click(*german));
+  // The names printed after the pick: German from the next frame on.
+  EXPECT_TRUE(controls.settled("Einstellungen", 5s)) << controls.log();
+  EXPECT_TRUE(controls.seen("Einstellungen")) << controls.log();
+  EXPECT_TRUE(controls.seen("Palevo Launcher beenden")) << controls.log();
+  EXPECT_FALSE(controls.seen("Settings")) << controls.log();
+  EXPECT_FALSE(controls.seen("Quit Palevo Launcher")) << controls.log();
+
+  const auto dark = visible(controls, "Button:Dark");
+  ASSERT_TRUE(dark) << controls.log();
+  ASSERT_TRUE(click(*dark));
+  // The canvas without the dialog's backdrop over it.
+  const auto done = controls.settled("Button:Done");
+  ASSERT_TRUE(done) << controls.log();
+  ASSERT_TRUE(click(*done));
+  controls.drain(500ms);
+  const auto nudge = nudger();
+  EXPECT_TRUE(eventually(
+      [&] {
+        nudge();
+        return (seen = pixel(4, 300)) == "#121316";
+      },
+      5s))
+      << seen;
+}
+
+TEST_F(SettingsDialog, TheLoginCheckboxCreatesAndRemovesTheAutostartFile) {
+  env_.emplace_back("XDG_CONFIG_HOME", std::nullopt);
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto settings = controls.settled("Settings");
+  ASSERT_TRUE(settings) << controls.log();
+  ASSERT_TRUE(click(*settings));
+  // Slow frames can pause the slide for a moment.
+  controls.drain(2s);
+  const std::string name = "Start Palevo Launcher when I log in";
+  auto login = controls.settled(name);
+  ASSERT_TRUE(login) << controls.log();
+  EXPECT_EQ(login->checked, false);
+  const auto file = autostart() / "ai.brevant.palevo-launcher.desktop";
+  ASSERT_FALSE(std::filesystem::exists(autostart()));
+
+  ASSERT_TRUE(click(*login));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(file); }, 5s)) << controls.log();
+  const std::string entry = slurp(file);
+  EXPECT_NE(entry.find("[Desktop Entry]"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Exec="), std::string::npos) << entry;
+  login = controls.settled(name, 5s);
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->checked, true) << controls.log();
+
+  ASSERT_TRUE(click(*login));
+  EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(file); }, 5s)) << controls.log();
+  login = controls.settled(name, 5s);
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->checked, false) << controls.log();
+}
+
+}  // namespace
+
+}  // namespace settings_e2e_test
