@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +28,25 @@
 namespace program_fixture {
 
 using namespace std::chrono_literals;
+
+// A loopback port free right now, from the kernel: suites of this program run side by side, and
+// two launchers given one port would take each other for the running instance.
+inline unsigned free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t size = sizeof address;
+  unsigned port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
 using gui_sdl_test::Xvfb;
 
 template <class F>
@@ -55,7 +77,7 @@ class Program : public ::testing::Test {
     watcher_ = private_bus::Child::start(
         {tovrin_test_support::test_path("tovrin_platform_bus_peer").string(), "watcher"}, {bus_.env()});
     ASSERT_EQ(watcher_.line(), "ready");
-    port_ = std::to_string(47000 + (::getpid() % 900));
+    port_ = std::to_string(free_port());
   }
   void TearDown() override {
     for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
