@@ -107,6 +107,23 @@ class FieldApp : public gui_sdl::App {
 
 // The session an input method needs, private to the test: its own home and settings, a session
 // bus, a window manager and the IBus daemon with the Hangul engine starting in Hangul mode.
+// Runs the field in a window, with a font that has the Hangul jamo, until the driver closes it.
+std::expected<void, gui_sdl::RunError> run_field(gui_sdl::RunOptions o, Typed& typed) {
+  gui::Context ctx;
+  auto font = gui::FontData::from_file(FONT);
+  if (!font) return std::unexpected(gui_sdl::RunError{gui_sdl::RunError::Kind::WindowSystem, "no font at " + FONT});
+  gui::FontDefinitions fonts;
+  fonts.font_data["sans"] = std::make_shared<const gui::FontData>(std::move(*font));
+  fonts.families[gui::FontFamily::proportional()] = {"sans"};
+  fonts.families[gui::FontFamily::monospace()] = {"sans"};
+  gui::set_fonts(ctx, std::move(fonts));
+  gui_sdl::Waker waker;
+  return gui_sdl::run("gui-sdl test", std::move(o), ctx, waker,
+                      [&typed](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                        return std::make_unique<FieldApp>(typed);
+                      });
+}
+
 class HangulInput : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -229,19 +246,7 @@ TEST_F(HangulInput, ComposesThroughPreeditAndCommitsIntoTheField) {
     }, 10s);
     gui_sdl_test::send_close_request(display(), id);
   });
-  gui::Context ctx;
-  auto font = gui::FontData::from_file(FONT);
-  ASSERT_TRUE(font.has_value());
-  gui::FontDefinitions fonts;
-  fonts.font_data["sans"] = std::make_shared<const gui::FontData>(std::move(*font));
-  fonts.families[gui::FontFamily::proportional()] = {"sans"};
-  fonts.families[gui::FontFamily::monospace()] = {"sans"};
-  gui::set_fonts(ctx, std::move(fonts));
-  gui_sdl::Waker waker;
-  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker,
-                             [&typed](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               return std::make_unique<FieldApp>(typed);
-                             });
+  auto result = run_field(std::move(o), typed);
   driver.join();
   ASSERT_TRUE(result) << result.error().message;
   ASSERT_TRUE(window_found);
@@ -292,19 +297,7 @@ TEST_F(HangulReset, AResetEndsTheCompositionAndIsAcknowledgedInTheNextInput) {
     }, 10s);
     gui_sdl_test::send_close_request(display(), id);
   });
-  gui::Context ctx;
-  auto font = gui::FontData::from_file(FONT);
-  ASSERT_TRUE(font.has_value());
-  gui::FontDefinitions fonts;
-  fonts.font_data["sans"] = std::make_shared<const gui::FontData>(std::move(*font));
-  fonts.families[gui::FontFamily::proportional()] = {"sans"};
-  fonts.families[gui::FontFamily::monospace()] = {"sans"};
-  gui::set_fonts(ctx, std::move(fonts));
-  gui_sdl::Waker waker;
-  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker,
-                             [&typed](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
-                               return std::make_unique<FieldApp>(typed);
-                             });
+  auto result = run_field(std::move(o), typed);
   driver.join();
   ASSERT_TRUE(result) << result.error().message;
   std::lock_guard lock(typed.mutex);
