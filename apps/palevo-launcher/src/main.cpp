@@ -12,7 +12,10 @@
 #include <system_error>
 #include <thread>
 
+#include <gui/access_tree.hpp>
 #include <gui/context.hpp>
+#include <gui_atspi/bridge.hpp>
+#include <gui_atspi/plugin.hpp>
 #include <palevo_launcher_native/backend.hpp>
 #include <palevo_launcher_native/github_budget.hpp>
 #include <palevo_launcher_native/http.hpp>
@@ -231,10 +234,29 @@ int run(Options options) {
   launcher::Launcher launcher(ctx, std::move(ui), std::move(requests), storage, std::move(services));
 
   // 14. The window run.
+  // The accessibility bus is tried once per process (one bridge per process); a desktop without one
+  // leaves the window as it is.
+  std::shared_ptr<gui_atspi::Bridge> access_bridge;
+  bool access_tried = false;
   const window_run::Creator create = [&](gui_sdl::CreationContext& creation,
                                          bool hidden) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
     if (auto installed = install_framework(creation.ctx, settings_file::BUNDLE_ID); !installed) {
       return std::unexpected(installed.error());
+    }
+    if (!access_tried) {
+      access_tried = true;
+      auto started = gui_atspi::Bridge::start(
+          {.application_name = std::string(window_run::APP_NAME), .on_request = [waker] { waker->wake(); }, .wake = [waker] { waker->wake(); }});
+      if (started) {
+        access_bridge = std::move(*started);
+      } else {
+        tovrin_log::info(MAIN_LOG, "no accessibility bus: {}", started.error().message);
+      }
+    }
+    if (access_bridge) {
+      // After the framework's plug-ins, so the bus gets the tree they finished.
+      gui::access::set_enabled(creation.ctx, true);
+      creation.ctx.add_plugin(std::make_shared<gui_atspi::BridgePlugin>(access_bridge));
     }
     waker->set_window(creation.ctx);
     if (!launcher.started) {

@@ -66,6 +66,7 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 #include <gui_atspi/bridge.hpp>
+#include <gui_atspi/plugin.hpp>
 #include <gui_sdl/runner.hpp>
 #include <nlohmann/json.hpp>
 #include <palevo_launcher_ui/app.hpp>
@@ -180,23 +181,6 @@ class Places final : public gui::Plugin {
   bool labels_ = false;
 };
 
-// Carries the tree to the accessibility bus after each pass and the bus's requests into the next.
-class AccessBridge final : public gui::Plugin {
- public:
-  explicit AccessBridge(std::unique_ptr<gui_atspi::Bridge> bridge) : bridge_(std::move(bridge)) {}
-  std::string_view debug_name() const override { return "access bridge"; }
-  void input_hook(const gui::Context&, gui::RawInput& input) override {
-    bridge_->iterate();
-    for (auto& e : bridge_->take_events(gui::ViewportId::ROOT)) input.events.push_back(std::move(e));
-  }
-  void output_hook(const gui::Context&, gui::FullOutput& output) override {
-    if (output.platform_output.accessibility_update) bridge_->update(gui::ViewportId::ROOT, *output.platform_output.accessibility_update);
-    bridge_->iterate();
-  }
-
- private:
-  std::unique_ptr<gui_atspi::Bridge> bridge_;
-};
 
 class Harness final : public gui_sdl::App {
  public:
@@ -849,12 +833,12 @@ int main(int argc, char** argv) {
   palevo_launcher_ui::theme::apply(ctx, dark ? palevo_launcher_ui::theme::ThemeChoice::Dark : palevo_launcher_ui::theme::ThemeChoice::Light);
   gui_sdl::Waker waker;
   if (atspi) {
-    auto bridge = gui_atspi::Bridge::start({.application_name = "Palevo apps page", .on_request = [waker] { waker.wake(); }});
+    auto bridge = gui_atspi::Bridge::start({.application_name = "Palevo apps page", .on_request = [waker] { waker.wake(); }, .wake = [waker] { waker.wake(); }});
     if (!bridge) {
       std::fprintf(stderr, "%s\n", bridge.error().message.c_str());
       return 2;
     }
-    ctx.add_plugin(std::make_shared<page_harness::AccessBridge>(std::move(*bridge)));
+    ctx.add_plugin(std::make_shared<gui_atspi::BridgePlugin>(std::move(*bridge)));
   }
   gui_sdl::RunOptions options;
   options.window.title = "Palevo apps page";

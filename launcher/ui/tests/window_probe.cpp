@@ -12,6 +12,7 @@
 #include <gui/access_tree.hpp>
 #include <gui/output.hpp>
 #include <gui_atspi/bridge.hpp>
+#include <gui_atspi/plugin.hpp>
 #include <gui_sdl/runner.hpp>
 #include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/theme.hpp>
@@ -35,24 +36,6 @@ class FileSink final : public tovrin_log::Sink {
  private:
   std::mutex mutex_;
   std::ofstream out_;
-};
-
-// Carries the tree to the bus after each pass and the bus's requests into the next.
-class AccessBridge final : public gui::Plugin {
- public:
-  explicit AccessBridge(std::unique_ptr<gui_atspi::Bridge> bridge) : bridge_(std::move(bridge)) {}
-  std::string_view debug_name() const override { return "access bridge"; }
-  void input_hook(const gui::Context&, gui::RawInput& input) override {
-    bridge_->iterate();
-    for (auto& e : bridge_->take_events(gui::ViewportId::ROOT)) input.events.push_back(std::move(e));
-  }
-  void output_hook(const gui::Context&, gui::FullOutput& output) override {
-    if (output.platform_output.accessibility_update) bridge_->update(gui::ViewportId::ROOT, *output.platform_output.accessibility_update);
-    bridge_->iterate();
-  }
-
- private:
-  std::unique_ptr<gui_atspi::Bridge> bridge_;
 };
 
 class Header final : public gui_sdl::App {
@@ -89,12 +72,12 @@ int main(int argc, char** argv) {
   palevo_launcher_ui::theme::apply(ctx, palevo_launcher_ui::theme::ThemeChoice::Light);
   palevo_launcher_ui::icons::install(ctx);
   gui_sdl::Waker waker;
-  auto bridge = gui_atspi::Bridge::start({.application_name = "Palevo Widgets", .on_request = [waker] { waker.wake(); }});
+  auto bridge = gui_atspi::Bridge::start({.application_name = "Palevo Widgets", .on_request = [waker] { waker.wake(); }, .wake = [waker] { waker.wake(); }});
   if (!bridge) {
     std::fprintf(stderr, "%s\n", bridge.error().message.c_str());
     return 2;
   }
-  ctx.add_plugin(std::make_shared<AccessBridge>(std::move(*bridge)));
+  ctx.add_plugin(std::make_shared<gui_atspi::BridgePlugin>(std::move(*bridge)));
 
   gui_sdl::RunOptions options;
   options.window.title = "Palevo Widgets";

@@ -3,11 +3,19 @@
 #include <atk-bridge.h>
 #include <atk/atk.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -117,8 +125,95 @@ std::size_t char_count(const std::string& s) {
 
 }  // namespace
 
+// Watches the bus's file descriptors while the frame thread is idle. It only looks (prepare, query,
+// poll); dispatching stays on the frame thread in `iterate`, so no bridge state is touched here.
+class BusWatch {
+ public:
+  explicit BusWatch(std::function<void()> wake) : wake_(std::move(wake)), stop_fd_(::eventfd(0, EFD_CLOEXEC)) {
+    if (stop_fd_ >= 0) thread_ = std::thread([this] { watch(); });
+  }
+  ~BusWatch() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    served_.notify_all();
+    if (stop_fd_ >= 0) {
+      const std::uint64_t one = 1;
+      [[maybe_unused]] const auto n = ::write(stop_fd_, &one, sizeof one);
+    }
+    if (thread_.joinable()) thread_.join();
+    if (stop_fd_ >= 0) ::close(stop_fd_);
+  }
+  BusWatch(const BusWatch&) = delete;
+  BusWatch& operator=(const BusWatch&) = delete;
+
+  // The frame thread served the bus: look again.
+  void served() {
+    {
+      const std::lock_guard lock(mutex_);
+      waiting_ = false;
+    }
+    served_.notify_all();
+  }
+
+ private:
+  void watch() {
+    GMainContext* context = g_main_context_default();
+    std::vector<GPollFD> fds(8);
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        served_.wait(lock, [this] { return stopping_ || !waiting_; });
+        if (stopping_) return;
+      }
+      gint timeout = -1;
+      gint count = 0;
+      if (g_main_context_acquire(context) == FALSE) {
+        // The frame thread is serving right now.
+        timeout = 5;
+      } else {
+        gint priority = 0;
+        g_main_context_prepare(context, &priority);
+        count = g_main_context_query(context, priority, &timeout, fds.data(), static_cast<gint>(fds.size()) - 1);
+        if (count >= static_cast<gint>(fds.size())) {
+          fds.resize(static_cast<std::size_t>(count) + 1);
+          count = g_main_context_query(context, priority, &timeout, fds.data(), count);
+        }
+        g_main_context_release(context);
+        // A source that is always due would otherwise wake the frame loop without pause.
+        if (timeout >= 0) timeout = std::max(timeout, 10);
+      }
+      std::vector<pollfd> polled;
+      polled.reserve(static_cast<std::size_t>(count) + 1);
+      for (gint i = 0; i < count; ++i) {
+        polled.push_back(pollfd{fds[static_cast<std::size_t>(i)].fd, static_cast<short>(fds[static_cast<std::size_t>(i)].events), 0});
+      }
+      polled.push_back(pollfd{stop_fd_, POLLIN, 0});
+      const int ready = ::poll(polled.data(), polled.size(), timeout);
+      if ((polled.back().revents & POLLIN) != 0) return;
+      if (count == 0 && ready == 0) continue;  // only waited for the frame thread to finish serving
+      {
+        const std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        waiting_ = true;
+      }
+      wake_();
+    }
+  }
+
+  std::function<void()> wake_;
+  int stop_fd_ = -1;
+  std::mutex mutex_;
+  std::condition_variable served_;
+  bool waiting_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 struct Bridge::Impl {
   Options options;
+  std::unique_ptr<BusWatch> watch{};
   AtkObject* app = nullptr;
   std::map<ViewportId, Window> windows{};
   std::map<ViewportId, std::vector<gui::Event>> pending{};
@@ -962,10 +1057,12 @@ std::expected<std::unique_ptr<Bridge>, Error> Bridge::start(Options options) {
     return std::unexpected(Error{"the accessibility bus cannot be reached"});
   }
   LOG.info("exporting the accessibility tree of \"{}\"", impl->options.application_name);
+  if (impl->options.wake) impl->watch = std::make_unique<BusWatch>(impl->options.wake);
   return std::unique_ptr<Bridge>(new Bridge(std::move(impl)));
 }
 
 Bridge::~Bridge() {
+  impl_->watch.reset();
   atk_bridge_adaptor_cleanup();
   for (auto& [v, w] : impl_->windows) {
     for (auto& [id, e] : w.nodes) {
@@ -1029,6 +1126,7 @@ void Bridge::iterate() {
   // Bounded, so a flood of calls cannot starve the frame.
   for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE) != FALSE; ++i) {
   }
+  if (impl_->watch) impl_->watch->served();
 }
 
 std::vector<gui::Event> Bridge::take_events(ViewportId viewport) {

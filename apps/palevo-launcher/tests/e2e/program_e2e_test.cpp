@@ -16,6 +16,7 @@
 
 #include <tovrin_test_support/test_support.hpp>
 
+#include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>
 
 #include "palevo_launcher_app/settings_file.hpp"
@@ -43,6 +44,17 @@ TEST_F(Program, TheFirstWindowASecondLaunchTheVersionAndTheTraysQuit) {
   EXPECT_TRUE(eventually([&] {
     return tool({"import", "-window", "root", shot}) && std::filesystem::file_size(shot) > 10'000U;
   }));
+
+  // A screen reader on the session's accessibility bus reads the apps page.
+  const auto tree = dir_ / "tree.txt";
+  const auto read = private_bus::run(bus_, {tovrin_test_support::test_path("gui_atspi_dump").string(), "Palevo Launcher",
+                                            tree.string(), "Postiva details"});
+  EXPECT_TRUE(read);
+  const std::string seen = tovrin_test_support::read_file(tree);
+  EXPECT_EQ(seen.find("error\t"), std::string::npos) << seen;
+  for (const auto& app : palevo_launcher_core::catalog::builtin_apps()) {
+    EXPECT_NE(seen.find(std::string(app.name)), std::string::npos) << app.name << "\n" << seen;
+  }
 
   auto& second = launch({});
   EXPECT_EQ(rest(second), std::string(SECOND) + "\n");

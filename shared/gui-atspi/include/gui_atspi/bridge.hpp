@@ -27,6 +27,9 @@ struct Options {
   std::string toolkit_version = "1.0";
   // Told when a request arrives, so an idle frame loop can wake up and run a pass.
   std::function<void()> on_request{};
+  // Told from a watcher thread when the bus has something for `iterate` to serve, so an idle frame
+  // loop still answers a screen reader at once; not again until `iterate` ran. None: no watcher.
+  std::function<void()> wake{};
 };
 
 // Where a viewport's window is, to place its nodes on the screen.

@@ -1,0 +1,25 @@
+#pragma once
+// A toolkit plug-in that carries each pass's accessibility tree to the bus and the bus's requests
+// into the next pass. Added after every plug-in that edits the output, so the bus sees the final tree.
+
+#include <memory>
+#include <string_view>
+
+#include <gui/plugin.hpp>
+
+#include <gui_atspi/bridge.hpp>
+
+namespace gui_atspi {
+
+class BridgePlugin final : public gui::Plugin {
+ public:
+  explicit BridgePlugin(std::shared_ptr<Bridge> bridge) : bridge_(std::move(bridge)) {}
+  std::string_view debug_name() const override { return "gui_atspi.bridge"; }
+  void input_hook(const gui::Context& ctx, gui::RawInput& input) override;
+  void output_hook(const gui::Context& ctx, gui::FullOutput& output) override;
+
+ private:
+  std::shared_ptr<Bridge> bridge_;
+};
+
+}  // namespace gui_atspi
