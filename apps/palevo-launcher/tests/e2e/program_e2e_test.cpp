@@ -87,6 +87,61 @@ TEST_F(Program, AHiddenStartKeepsItsWindowUnmappedUntilTheTrayShowsIt) {
   EXPECT_TRUE(eventually([&] { return mapped(id); }, 10s));
 }
 
+TEST_F(Program, ClosingKeepsItRunningInTheTrayWithOneNoticeAndTheTrayShowsItAgain) {
+  const auto calls = dir_ / "notifications.log";
+  auto daemon = private_bus::Child::start({"/usr/bin/python3", "-m", "dbusmock", "--session", "-l", calls.string(), "-t",
+                                           "notification_daemon"},
+                                          {bus_.env()});
+  ASSERT_TRUE(eventually([&] {
+    return private_bus::run(bus_, {"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                                   "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                                   "org.freedesktop.Notifications"}) == "(true,)\n";
+  }));
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.close_to_tray = true;
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+
+  auto& first = launch({});
+  std::string name;
+  ASSERT_TRUE(eventually([&] { return !(name = tray_name()).empty(); })) << rest(first);
+  unsigned long id = 0;
+  ASSERT_TRUE(eventually([&] { return (id = window()) != 0 && mapped(id); }));
+  const auto notices = [&] {
+    const std::string log = std::filesystem::exists(calls) ? tovrin_test_support::read_file(calls) : "";
+    std::size_t n = 0;
+    for (auto at = log.find("Palevo Launcher is still running"); at != std::string::npos;
+         at = log.find("Palevo Launcher is still running", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  const auto activate = [&] {
+    return private_bus::run(bus_, {"gdbus", "call", "--session", "--dest", name, "--object-path",
+                                   "/StatusNotifierItem", "--method", "org.kde.StatusNotifierItem.Activate", "--", "0",
+                                   "0"})
+        .has_value();
+  };
+
+  ASSERT_TRUE(gui_sdl_test::send_close_request(xvfb_->display(), id));
+  EXPECT_TRUE(eventually([&] { return !mapped(id); }, 10s));
+  EXPECT_TRUE(eventually([&] { return notices() == 1; }, 10s));
+  ASSERT_TRUE(activate());
+  EXPECT_TRUE(eventually([&] { return mapped(id); }, 10s));
+
+  // Put away a second time: the notice was given once.
+  ASSERT_TRUE(gui_sdl_test::send_close_request(xvfb_->display(), id));
+  EXPECT_TRUE(eventually([&] { return !mapped(id); }, 10s));
+  ASSERT_TRUE(activate());
+  EXPECT_TRUE(eventually([&] { return mapped(id); }, 10s));
+  EXPECT_EQ(notices(), 1U);
+
+  ASSERT_TRUE(quit_from_tray());
+  EXPECT_EQ(exit_code(first.wait()), 0);
+  daemon.stop();
+}
+
 TEST_F(Program, AWindowThatCannotStartIsReportedInTheStoredLanguageWithStatusOne) {
   palevo_launcher_app::settings_file::RonFile file;
   palevo_launcher_ui::settings::Settings stored;
