@@ -142,6 +142,40 @@ TEST_F(Program, ClosingKeepsItRunningInTheTrayWithOneNoticeAndTheTrayShowsItAgai
   daemon.stop();
 }
 
+TEST_F(Program, AWindowWithoutOpenGLShowsTheFailureDialogInTheStoredLanguage) {
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.language = "de";
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+  // A display whose OpenGL stops below what the window asks for: the window cannot start, the
+  // dialog (plain X) can.
+  env_.emplace_back("MESA_GL_VERSION_OVERRIDE", "2.1");
+  auto& failing = launch({});
+  std::string all;
+  while (auto l = failing.line(30s)) {
+    all += *l + "\n";
+    if (l->find("konnte sein Fenster") != std::string::npos) break;
+  }
+  ASSERT_NE(all.find("Palevo Launcher konnte sein Fenster mit OpenGL nicht öffnen"), std::string::npos) << all;
+  // The message box names itself only by _NET_WM_NAME, which xdotool's search does not read.
+  std::string dialog;
+  ASSERT_TRUE(eventually([&] {
+    const auto tree = tool({"xwininfo", "-root", "-tree"});
+    const auto at = tree ? tree->find("\"Palevo Launcher\"") : std::string::npos;
+    if (at == std::string::npos) return false;
+    const auto start = tree->rfind("0x", at);
+    dialog = tree->substr(start, tree->find(' ', start) - start);
+    return true;
+  }));
+  const std::string shot = (dir_ / "failure-dialog.png").string();
+  EXPECT_TRUE(tool({"import", "-window", "root", shot}));
+  EXPECT_TRUE(tool({"xdotool", "windowfocus", "--sync", dialog}));
+  EXPECT_TRUE(tool({"xdotool", "key", "Return"}));
+  all += rest(failing);
+  EXPECT_EQ(exit_code(failing.wait()), 1) << all;
+}
+
 TEST_F(Program, AWindowThatCannotStartIsReportedInTheStoredLanguageWithStatusOne) {
   palevo_launcher_app::settings_file::RonFile file;
   palevo_launcher_ui::settings::Settings stored;
