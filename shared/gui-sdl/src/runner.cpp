@@ -659,6 +659,8 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     storage_.emplace(open_storage(*options_.storage_path));
     ctx_.load_memory(*storage_);
   }
+  // This run's renderer has none of the textures an earlier run on this context uploaded.
+  ctx_.resend_textures();
   const char* driver = SDL_GetCurrentVideoDriver();
   CreationContext creation{ctx_, waker_, storage(), driver != nullptr ? driver : ""};
   auto app = create(creation);

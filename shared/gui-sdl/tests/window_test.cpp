@@ -7,9 +7,11 @@
 #include <mutex>
 #include <thread>
 
+#include <gui/fonts.hpp>
 #include <gui/grips.hpp>
 #include <gui/painter.hpp>
 #include <gui/png.hpp>
+#include <gui/text.hpp>
 #include <gui/storage.hpp>
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_test_support/test_support.hpp>
@@ -583,6 +585,64 @@ TEST(WindowSystemError, NoDisplayGivesTheWindowSystemsErrorText) {
   EXPECT_EQ(result.error().kind, gui_sdl::RunError::Kind::WindowSystem);
   EXPECT_FALSE(result.error().message.empty());
   EXPECT_FALSE(created);
+}
+
+// Draws a text (the font atlas) and an image of its own, and takes one screenshot, then closes.
+class TexturedApp : public gui_sdl::App {
+ public:
+  TexturedApp(gui::TextureId image, std::optional<gui::ColorImage>& shot) : image_(image), shot_(shot) {}
+  void ui(const gui::Context& ctx, gui_sdl::Frame& frame) override {
+    if (auto taken = frame.take_screenshot()) {
+      shot_ = std::move(*taken);
+      ctx.send_viewport_cmd(gui::viewport_command::Close{});
+    }
+    const auto screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
+    gui::Painter painter(ctx, gui::LayerId::background(), screen);
+    painter.rect_filled(screen, gui::CornerRadius{}, BACKGROUND);
+    painter.image(image_, gui::Rect{{20, 20}, {84, 84}}, gui::Rect{{0, 0}, {1, 1}}, gui::WHITE);
+    painter.galley({20, 120}, gui::layout(ctx, gui::LayoutJob::simple("Drawn again", gui::FontId::proportional(24), gui::WHITE, INFINITY)),
+                   gui::WHITE);
+    if (++passes_ == 3) frame.request_screenshot();
+    ctx.request_repaint();
+  }
+
+ private:
+  gui::TextureId image_;
+  std::optional<gui::ColorImage>& shot_;
+  int passes_ = 0;
+};
+
+TEST_F(WindowRun, ASecondRunOnTheSameContextDrawsItsTexturesAgain) {
+  gui::Context ctx;
+  gui::FontDefinitions fonts;
+  auto face = gui::FontData::from_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0);
+  ASSERT_TRUE(face);
+  fonts.font_data["DejaVuSans"] = std::make_shared<const gui::FontData>(std::move(*face));
+  fonts.families[gui::FontFamily::proportional()].push_back("DejaVuSans");
+  gui::set_fonts(ctx, std::move(fonts));
+  const gui::TextureHandle image =
+      ctx.load_texture("red square", std::make_shared<const gui::ColorImage>(gui::ColorImage::filled(8, 8, RED)), {});
+  std::array<std::optional<gui::ColorImage>, 2> shots;
+  for (auto& shot : shots) {
+    gui_sdl::Waker waker;
+    const auto ran = gui_sdl::run("textures", options("textures"), ctx, waker,
+                                  [&](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                                    return std::make_unique<TexturedApp>(image.id(), shot);
+                                  });
+    ASSERT_TRUE(ran) << ran.error().message;
+    ASSERT_TRUE(shot);
+  }
+  // The image and the text are there in both runs, and the two frames agree.
+  const auto& second = *shots[1];
+  const auto at = [&](std::size_t x, std::size_t y) { return second.pixels[y * second.size[0] + x]; };
+  EXPECT_EQ(at(50, 50), RED);
+  std::size_t lit = 0;
+  for (std::size_t y = 120; y < 150; ++y) {
+    for (std::size_t x = 20; x < 160; ++x) lit += at(x, y).r > 200 ? 1 : 0;
+  }
+  EXPECT_GT(lit, 100U);
+  ASSERT_EQ(shots[0]->size, second.size);
+  EXPECT_LT(mean_difference(*shots[0], second), 0.5);
 }
 
 TEST_F(WindowRun, ACreationFailureIsReturnedAndTheMalformedStoreRuleAppliesWithoutAWindow) {

@@ -544,6 +544,10 @@ TextureHandle Context::load_texture(std::string name, std::shared_ptr<const Colo
   return TextureHandle(std::move(manager), id);
 }
 
+void Context::resend_textures() const {
+  tex_manager()->write([](TextureManager& m) { m.resend_all(); });
+}
+
 std::shared_ptr<SharedTextures> Context::tex_manager() const {
   return read([](const ContextState& s) { return s.textures; });
 }

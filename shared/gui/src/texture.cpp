@@ -1,6 +1,57 @@
 #include "gui/texture.hpp"
 
+#include <algorithm>
+#include <map>
+
 namespace gui {
+
+namespace {
+
+// `base` grown to `size` (new texels transparent) with `region` placed at its position.
+template <class Image, class Texel>
+std::shared_ptr<const Image> texture_placed(const Image* base, std::array<std::size_t, 2> size, const Image& region,
+                                            std::array<std::size_t, 2> pos, std::vector<Texel> Image::*texels) {
+  auto out = std::make_shared<Image>();
+  out->size = size;
+  (out.get()->*texels).assign(size[0] * size[1], Texel{});
+  if (base != nullptr) {
+    const std::size_t w = std::min(base->size[0], size[0]);
+    for (std::size_t y = 0; y < std::min(base->size[1], size[1]); ++y) {
+      std::copy_n((base->*texels).begin() + static_cast<std::ptrdiff_t>(y * base->size[0]), w,
+                  (out.get()->*texels).begin() + static_cast<std::ptrdiff_t>(y * size[0]));
+    }
+  }
+  for (std::size_t y = 0; y < region.size[1]; ++y) {
+    std::copy_n((region.*texels).begin() + static_cast<std::ptrdiff_t>(y * region.size[0]), region.size[0],
+                (out.get()->*texels).begin() + static_cast<std::ptrdiff_t>((pos[1] + y) * size[0] + pos[0]));
+  }
+  return out;
+}
+
+// Folds the regions placed since the last whole image into a new whole image.
+void texture_compact(TextureManager::Meta& meta) {
+  if (meta.regions.empty()) return;
+  ImageDelta whole = meta.whole.value_or(ImageDelta{});
+  whole.pos.reset();
+  whole.grown_to.reset();
+  std::array<std::size_t, 2> size = whole.size();
+  for (const auto& r : meta.regions) {
+    if (r.grown_to) size = *r.grown_to;
+    if (r.alpha) {
+      whole.alpha = texture_placed<AlphaImage, std::uint8_t>(whole.alpha.get(), size, *r.alpha, *r.pos, &AlphaImage::texels);
+      whole.image.reset();
+    } else {
+      whole.image = texture_placed<ColorImage, Color32>(whole.image.get(), size, *r.image, *r.pos, &ColorImage::pixels);
+      whole.alpha.reset();
+    }
+    whole.options = r.options;
+  }
+  meta.whole = std::move(whole);
+  meta.regions.clear();
+  meta.region_texels = 0;
+}
+
+}  // namespace
 
 void TexturesDelta::append(TexturesDelta&& later) {
   for (auto& s : later.set) set.push_back(std::move(s));
@@ -9,16 +60,22 @@ void TexturesDelta::append(TexturesDelta&& later) {
 
 TextureId TextureManager::alloc(std::string name, std::shared_ptr<const ColorImage> image, TextureOptions options) {
   TextureId id{TextureId::Kind::Managed, next_++};
-  metas_[id.value] = Meta{std::move(name), image ? image->size : std::array<std::size_t, 2>{0, 0}, options};
-  delta_.set.emplace_back(id, ImageDelta{std::move(image), options, std::nullopt});
+  Meta meta{std::move(name), image ? image->size : std::array<std::size_t, 2>{0, 0}, options};
+  ImageDelta delta{std::move(image), options, std::nullopt};
+  if (delta.image) meta.whole = delta;
+  metas_[id.value] = std::move(meta);
+  delta_.set.emplace_back(id, std::move(delta));
   return id;
 }
 
 TextureId TextureManager::alloc_alpha(std::string name, std::shared_ptr<const AlphaImage> image,
                                       TextureOptions options) {
   TextureId id{TextureId::Kind::Managed, next_++};
-  metas_[id.value] = Meta{std::move(name), image ? image->size : std::array<std::size_t, 2>{0, 0}, options};
-  delta_.set.emplace_back(id, ImageDelta{.options = options, .alpha = std::move(image)});
+  Meta meta{std::move(name), image ? image->size : std::array<std::size_t, 2>{0, 0}, options};
+  ImageDelta delta{.options = options, .alpha = std::move(image)};
+  if (delta.alpha) meta.whole = delta;
+  metas_[id.value] = std::move(meta);
+  delta_.set.emplace_back(id, std::move(delta));
   return id;
 }
 
@@ -43,8 +100,29 @@ bool TextureManager::set(TextureId id, ImageDelta delta) {
     it->second.size = size;
   }
   it->second.options = delta.options;
+  Meta& meta = it->second;
+  if (delta.pos) {
+    meta.regions.push_back(delta);
+    meta.region_texels += size[0] * size[1];
+    // Folded once the regions outweigh the image, so what is kept stays about one image's worth.
+    if (meta.region_texels > meta.size[0] * meta.size[1]) texture_compact(meta);
+  } else {
+    meta.whole = delta;
+    meta.regions.clear();
+    meta.region_texels = 0;
+  }
   delta_.set.emplace_back(id, std::move(delta));
   return true;
+}
+
+void TextureManager::resend_all() {
+  delta_.set.clear();
+  std::map<std::uint64_t, Meta*> live;  // in the order they were made
+  for (auto& [value, meta] : metas_) live.emplace(value, &meta);
+  for (auto& [value, meta] : live) {
+    texture_compact(*meta);
+    if (meta->whole) delta_.set.emplace_back(TextureId{TextureId::Kind::Managed, value}, *meta->whole);
+  }
 }
 
 bool TextureManager::retain(TextureId id) {

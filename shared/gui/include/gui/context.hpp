@@ -172,6 +172,9 @@ class Context {
 
   // A new texture from an image; it is freed when the last copy of the handle goes.
   TextureHandle load_texture(std::string name, std::shared_ptr<const ColorImage> image, TextureOptions options) const;
+  // The next output sets every live texture whole: for a renderer that starts from nothing, as
+  // when the window is opened again.
+  void resend_textures() const;
   std::shared_ptr<SharedTextures> tex_manager() const;
 
   // ---- Widgets and pointer interaction ----

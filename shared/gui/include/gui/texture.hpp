@@ -90,6 +90,11 @@ class TextureManager {
     std::array<std::size_t, 2> size{0, 0};
     TextureOptions options{};
     std::size_t retain_count = 1;
+    // The texture as it stands: its last whole image and the regions placed since, so that a new
+    // renderer (a window opened again) can be given it whole.
+    std::optional<ImageDelta> whole{};
+    std::vector<ImageDelta> regions{};
+    std::size_t region_texels = 0;
   };
 
   // Managed id 0 stays for the default texture, whose texel (0, 0) is opaque white.
@@ -105,6 +110,8 @@ class TextureManager {
   const Meta* meta(TextureId id) const;
   std::size_t len() const { return metas_.size(); }
   TexturesDelta take_delta() { return std::exchange(delta_, {}); }
+  // The next delta sets every live texture whole, for a renderer that starts from nothing.
+  void resend_all();
 
  private:
   std::uint64_t next_ = 1;
