@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -35,17 +37,23 @@ struct Spot {
   int y = 0;
 };
 
-// Names the launcher printed, with where each control was last.
+// Names the launcher printed, with where each control was last. The window draws only on input:
+// while it prints nothing the pointer is nudged, so that a layout still settling gets its frames.
 class Names {
  public:
-  explicit Names(private_bus::Child& child) : child_(child) {}
+  Names(private_bus::Child& child, std::function<void()> nudge) : child_(child), nudge_(std::move(nudge)) {}
 
-  // Reads until `name` shows (or, with an empty name, for the whole span).
+  // Reads until `name` shows and has kept its place for a moment (with an empty name, for the
+  // whole span).
   std::optional<Spot> wait(const std::string& name, std::chrono::milliseconds limit = 20s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto changed = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline) {
-      if (const auto line = child_.line(200ms)) read(*line);
-      if (!name.empty() && spots_.contains(name)) return spots_[name];
+      const auto line = child_.line(200ms);
+      if (line && read(*line) == name) changed = std::chrono::steady_clock::now();
+      if (!line) nudge_();
+      if (!name.empty() && spots_.contains(name) && std::chrono::steady_clock::now() - changed > 1s)
+        return spots_[name];
     }
     return name.empty() || !spots_.contains(name) ? std::nullopt : std::optional(spots_[name]);
   }
@@ -58,15 +66,18 @@ class Names {
   const std::string& log() const { return log_; }
 
  private:
-  void read(const std::string& line) {
+  // The name the line was about.
+  std::string read(const std::string& line) {
     log_ += line + "\n";
     const auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("name")) return;
-    spots_[j["name"].get<std::string>()] = {static_cast<int>(std::lround(j.value("x", 0.0))),
-                                            static_cast<int>(std::lround(j.value("y", 0.0)))};
+    if (j.is_discarded() || !j.is_object() || !j.contains("name")) return {};
+    const std::string name = j["name"].get<std::string>();
+    spots_[name] = {static_cast<int>(std::lround(j.value("x", 0.0))), static_cast<int>(std::lround(j.value("y", 0.0)))};
+    return name;
   }
 
   private_bus::Child& child_;
+  std::function<void()> nudge_;
   std::map<std::string, Spot> spots_;
   std::string log_;
 };
@@ -83,6 +94,12 @@ class Languages : public program_fixture::Program, public testing::WithParamInte
                  "click", "1"})
         .has_value();
   }
+  std::function<void()> nudger(const unsigned long& id) {
+    return [this, &id] {
+      nudged_ = !nudged_;
+      tool({"xdotool", "mousemove", "--window", std::to_string(id), nudged_ ? "4" : "5", "300"});
+    };
+  }
   // Kept for a person to look at.
   void screenshot(unsigned long id, const std::string& what) {
     const auto folder = tovrin_test_support::test_path("binary_dir") / "catalog-screenshots";
@@ -90,6 +107,8 @@ class Languages : public program_fixture::Program, public testing::WithParamInte
     const auto file = folder / (std::string(GetParam()) + "-" + what + ".png");
     EXPECT_TRUE(tool({"import", "-window", std::to_string(id), file.string()})) << file;
   }
+
+  bool nudged_ = false;
 };
 
 TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
@@ -102,7 +121,7 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
   auto& child = launch({}, true);
   unsigned long id = 0;
   ASSERT_TRUE(eventually([&] { return (id = window()) != 0 && mapped(id); })) << rest(child);
-  Names names(child);
+  Names names(child, nudger(id));
 
   // The apps page: a sample of its controls.
   for (const std::string_view english : {"Settings", "Search apps", "Show apps as cards", "Show apps as a table"}) {
@@ -126,10 +145,17 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
   }
   EXPECT_FALSE(names.seen("Done")) << names.log();
 
-  // A toast: the login item can't be written.
+  // A toast: the login item can't be written. The dialog slides in first, slower on a busy machine;
+  // the toast shows once the dialog is closed.
+  names.wait("", 2500ms);
   const auto login = names.wait(shown("Start Palevo Launcher when I log in"));
   ASSERT_TRUE(login);
   ASSERT_TRUE(click(id, *login));
+  names.wait("", 1s);
+  screenshot(id, "settings-default");
+  const auto done = names.wait(shown("Done"));
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(click(id, *done));
   const std::string toast = shown("Couldn't change the login item: {e}");
   const std::string prefix = toast.substr(0, toast.find("{e}"));
   ASSERT_FALSE(prefix.empty());
@@ -137,17 +163,17 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
     names.wait("", 300ms);
     return names.starting_with(prefix).has_value();
   }, 10s)) << prefix << "\n" << names.log();
-  screenshot(id, "settings-default");
+  screenshot(id, "toast-default");
 
   // The smallest window the launcher allows.
   ASSERT_TRUE(tool({"xdotool", "windowsize", std::to_string(id), "720", "500"}));
   names.wait("", 2s);
-  screenshot(id, "settings-720x500");
-  const auto done = names.wait(shown("Done"));
-  ASSERT_TRUE(done);
-  ASSERT_TRUE(click(id, *done));
-  names.wait("", 2s);
   screenshot(id, "apps-720x500");
+  const auto again = names.wait(shown("Settings"));
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(click(id, *again));
+  names.wait("", 2500ms);
+  screenshot(id, "settings-720x500");
 }
 
 INSTANTIATE_TEST_SUITE_P(Finished, Languages, testing::Values("de", "hu", "fr", "es", "pt-BR"), [](const auto& info) {
