@@ -43,8 +43,7 @@ constexpr std::array<std::string_view, 5> FINISHED = {"de", "fr", "es", "pt-BR",
 // Names that stay as they are in every language.
 const std::set<std::string, std::less<>>& names_that_stay() {
   static const std::set<std::string, std::less<>> NAMES = [] {
-    std::set<std::string, std::less<>> names{"GitHub", "Discord", "Palevo API", "AppImage", "Flatpak bundle",
-                                             "Tovrin App Suite", "OK"};
+    std::set<std::string, std::less<>> names{"GitHub", "Discord", "Palevo API", "AppImage", "Tovrin App Suite"};
     for (const auto& app : palevo_launcher_core::catalog::builtin_apps()) names.emplace(app.name);
     return names;
   }();
