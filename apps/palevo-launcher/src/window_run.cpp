@@ -26,7 +26,7 @@ namespace {
 using palevo_launcher_ui::i18n::lang::Lang;
 namespace run_translate = palevo_launcher_ui::i18n::translate;
 
-constexpr std::string_view FAILURE_TEMPLATE = "Palevo Launcher couldn't start its window on {backend}: {reason}";
+constexpr std::string_view FAILURE_TEMPLATE = TR_MSG("Palevo Launcher couldn't start its window on {backend}: {reason}");
 
 int failure_dialog(std::string_view error, const launcher::Launcher& launcher, const Seams& seams) {
   const auto text = failure_text(failure_language(launcher.storage, seams.system_lang), error);

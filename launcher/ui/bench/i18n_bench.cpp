@@ -2,6 +2,7 @@
 #include <tovrin_test_support/allocations.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -44,6 +45,35 @@ void BM_TenThousandLookups(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(tovrin_test_support::allocations::count() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TenThousandLookups);
+
+// The largest catalog the launcher ships, parsed once as the first lookup in its language does.
+void BM_ParseLargestShippedCatalog(benchmark::State& state) {
+  std::string_view largest;
+  for (const auto& row : lang::LANGUAGES)
+    if (row.catalog_text.size() > largest.size()) largest = row.catalog_text;
+  for (auto _ : state) {
+    auto catalog = catalog::Catalog::parse(largest, [](const std::string&) {});
+    benchmark::DoNotOptimize(catalog);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * largest.size()));
+}
+BENCHMARK(BM_ParseLargestShippedCatalog);
+
+// A frame's 10,000 plain lookups over the shipped German catalog's own sources, with a few texts it
+// lacks among them: none may allocate.
+void BM_FrameOfShippedLookups(benchmark::State& state) {
+  const lang::Lang german = *lang::Lang::from_code("de");
+  translate::set_current(german);
+  std::vector<std::string_view> labels;
+  for (const auto& [source, translation] : german->catalog().plain_texts) labels.push_back(source);
+  for (std::string_view missing : {"Not translated", "Palevo", "1.2.0"}) labels.push_back(missing);
+  tovrin_test_support::allocations::PerIteration allocations(state);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < 10000; ++i) benchmark::DoNotOptimize(translate::t(labels[i % labels.size()]));
+  }
+  translate::set_current({});
+}
+BENCHMARK(BM_FrameOfShippedLookups);
 
 }  // namespace
 

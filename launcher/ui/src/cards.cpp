@@ -352,7 +352,10 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
     }
   }
 
-  if (details != nullptr) card_text(body, details->headline, CARD_SUMMARY_SIZE, p.ink_muted, CARD_SUMMARY_ROWS);
+  if (details != nullptr) {
+    card_text(body, translate::tr_ctx(translate::current(), details->id, details->headline), CARD_SUMMARY_SIZE,
+              p.ink_muted, CARD_SUMMARY_ROWS);
+  }
 
   if (latest != nullptr && latest->published_at) {
     body.add_space(6.0F);

@@ -43,7 +43,7 @@ constexpr float BANNER_BUTTON_PAD = 16.0F;  // a labelled button's padding on ea
 constexpr float UPDATE_DIALOG_WIDTH = 480.0F;
 constexpr float UPDATE_DIALOG_SIDE = 80.0F;
 constexpr float UPDATE_LATER_WIDTH = 80.0F;
-constexpr std::string_view UPDATE_HOVER = "Downloads the new version, replaces this one and opens it again";
+constexpr std::string_view UPDATE_HOVER = TR("Downloads the new version, replaces this one and opens it again");
 
 std::string update_available(const Release& release) {
   return tr::fmt(tr::t("Palevo Launcher {version} is available."), {{"version", release.version_label()}});

@@ -72,15 +72,15 @@ StatusText status_text(AppStatus status, bool long_form) {
   const auto text = [](std::string_view english, StatusTone tone) { return StatusText{std::string(t(english)), tone}; };
   switch (status) {
     case AppStatus::Checking: break;
-    case AppStatus::Available: return text(long_form ? "Available to install" : "Available", StatusTone::Accent);
-    case AppStatus::UpToDate: return text("Installed · up to date", StatusTone::Good);
-    case AppStatus::UpdateAvailable: return text("Update available", StatusTone::Warn);
-    case AppStatus::InstalledOnly: return text("Installed", StatusTone::Muted);
-    case AppStatus::NotAvailable: return text("Not available here", StatusTone::Faint);
-    case AppStatus::ComingSoon: return text("Coming soon", StatusTone::Faint);
+    case AppStatus::Available: return text(long_form ? TR("Available to install") : TR("Available"), StatusTone::Accent);
+    case AppStatus::UpToDate: return text(TR("Installed · up to date"), StatusTone::Good);
+    case AppStatus::UpdateAvailable: return text(TR("Update available"), StatusTone::Warn);
+    case AppStatus::InstalledOnly: return text(TR("Installed"), StatusTone::Muted);
+    case AppStatus::NotAvailable: return text(TR("Not available here"), StatusTone::Faint);
+    case AppStatus::ComingSoon: return text(TR("Coming soon"), StatusTone::Faint);
   }
   // Checking, and any code past the last.
-  return text("Checking…", StatusTone::Faint);
+  return text(TR("Checking…"), StatusTone::Faint);
 }
 
 StatusText entry_status_text(const AppEntry& entry, AppStatus status, bool long_form) {

@@ -46,13 +46,13 @@ constexpr float CARD_BORDER = 1.0F;
 constexpr float PAGE_HEADING_SIZE = 24.0F;
 
 constexpr std::string_view WARNING_TEMPLATE =
-    "The developer channel is updated automatically every night with the latest code. {warning} Please use the "
-    "stable channel for important work.";
+    TR("The developer channel is updated automatically every night with the latest code. {warning} Please use the "
+       "stable channel for important work.");
 constexpr std::string_view WARNING_SENTENCE =
-    "It may have bugs, performance and stability issues, and unfinished work.";
+    TR("It may have bugs, performance and stability issues, and unfinished work.");
 constexpr std::string_view WARNING_WHOLE =
-    "The developer channel is updated automatically every night with the latest code. It may have bugs, "
-    "performance and stability issues, and unfinished work. Please use the stable channel for important work.";
+    TR("The developer channel is updated automatically every night with the latest code. It may have bugs, "
+       "performance and stability issues, and unfinished work. Please use the stable channel for important work.");
 
 // The warning paragraph: the middle sentence in bold where the language allows the split.
 gui::LayoutJob page_warning(const gui::Ui& ui, const theme::Palette& p, float wrap) {

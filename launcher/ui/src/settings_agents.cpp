@@ -76,14 +76,14 @@ void LauncherUi::settings_agents(gui::Ui& ui, const theme::Palette& p) {
   for (const auto& client : agents.clients) {
     ui.horizontal([&](gui::Ui& row) { draw_client_row(row, client, p, agents.gateway_found); });
     if (client.registered && client.restartable && restart_prompt == client.client) {
-      settings_dialog::note(ui, agents_named("{client} loads its MCP servers only when it starts, so the Tovrin apps "
-                                             "appear after a restart. Restarting closes {client}, including a reply it "
-                                             "is still writing.",
+      settings_dialog::note(ui, agents_named(TR("{client} loads its MCP servers only when it starts, so the Tovrin apps "
+                                                "appear after a restart. Restarting closes {client}, including a reply "
+                                                "it is still writing."),
                                              client.name));
-      if (agents_button(ui, agents_named("Restart {client}", client.name)).clicked()) {
+      if (agents_button(ui, agents_named(TR("Restart {client}"), client.name)).clicked()) {
         actions.push_back({UiAction::Send{cmd::RestartAgentClient{client.client}}});
         restart_prompt.reset();
-        actions.push_back({UiAction::QueueToast{ToastKind::Info, agents_named("Restarting {client}…", client.name)}});
+        actions.push_back({UiAction::QueueToast{ToastKind::Info, agents_named(TR("Restarting {client}…"), client.name)}});
       }
       ui.add_space(4.0F);
     }
@@ -96,7 +96,7 @@ void LauncherUi::settings_agents(gui::Ui& ui, const theme::Palette& p) {
   ui.add_space(4.0F);
   ui.horizontal_wrapped([&](gui::Ui& row) {
     static constexpr std::pair<std::string_view, std::uint8_t> FORMATS[] = {
-        {"Copy JSON", 0}, {"Copy for VS Code", 1}, {"Copy for Codex (TOML)", 2}};
+        {TR("Copy JSON"), 0}, {TR("Copy for VS Code"), 1}, {TR("Copy for Codex (TOML)"), 2}};
     for (const auto& [label, format] : FORMATS) {
       if (agents_button(row, tr::t(label)).clicked()) {
         row.ctx().copy_text(palevo_launcher_core::mcp_config::mcp_config(format, *agents.gateway));

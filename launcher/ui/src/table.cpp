@@ -138,9 +138,9 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
 
   const std::array<TableColumn, 6> columns{{{t("App"), SortKey::Name},
                                             {t("Status"), SortKey::Status},
-                                            {column_title("Version"), std::nullopt},
-                                            {column_title("Released"), SortKey::Released},
-                                            {column_title("Author"), std::nullopt},
+                                            {column_title(TR_CTX("column", "Version")), std::nullopt},
+                                            {column_title(TR_CTX("column", "Released")), SortKey::Released},
+                                            {column_title(TR_CTX("column", "Author")), std::nullopt},
                                             {{}, std::nullopt}}};
   std::optional<SortKey> clicked;
   const auto header = [&](gui::TableRow& h) {

@@ -105,18 +105,18 @@ std::string version_line(const model::AppEntry& entry, model::AppStatus status) 
   };
 
   if (inst) {
-    if (status == AppStatus::UpToDate) return fill("Version {version}", {{"version", *inst}}) + when;
+    if (status == AppStatus::UpToDate) return fill(TR("Version {version}"), {{"version", *inst}}) + when;
     if (status == AppStatus::UpdateAvailable && latest) {
-      return fill("{version} installed → {latest} released", {{"version", *inst}, {"latest", *latest}}) + when;
+      return fill(TR("{version} installed → {latest} released"), {{"version", *inst}, {"latest", *latest}}) + when;
     }
     if (status != AppStatus::UpdateAvailable && latest) {
-      return fill("{installed} installed · latest {latest}", {{"installed", *inst}, {"latest", *latest}});
+      return fill(TR("{installed} installed · latest {latest}"), {{"installed", *inst}, {"latest", *latest}});
     }
-    return fill("Version {version} installed", {{"version", *inst}});
+    return fill(TR("Version {version} installed"), {{"version", *inst}});
   }
   if (latest) {
-    if (entry.installed) return fill("Installed · latest {latest}", {{"latest", *latest}});
-    return fill("Version {latest}", {{"latest", *latest}}) + when;
+    if (entry.installed) return fill(TR("Installed · latest {latest}"), {{"latest", *latest}});
+    return fill(TR("Version {latest}"), {{"latest", *latest}}) + when;
   }
   if (entry.installed) return std::string(translate::t("Installed"));
   if (status == AppStatus::ComingSoon) {
@@ -149,8 +149,10 @@ std::string ago_text(std::int64_t then, std::int64_t now) {
 std::string date_text(std::int64_t instant) { return date_text(instant, local_time::offset(instant)); }
 
 std::string date_text(std::int64_t instant, std::int32_t utc_offset) {
-  static constexpr std::array<std::string_view, 12> MONTHS = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static constexpr std::array<std::string_view, 12> MONTHS = {
+      TR_CTX("month", "Jan"), TR_CTX("month", "Feb"), TR_CTX("month", "Mar"), TR_CTX("month", "Apr"),
+      TR_CTX("month", "May"), TR_CTX("month", "Jun"), TR_CTX("month", "Jul"), TR_CTX("month", "Aug"),
+      TR_CTX("month", "Sep"), TR_CTX("month", "Oct"), TR_CTX("month", "Nov"), TR_CTX("month", "Dec")};
   const auto date = palevo_launcher_core::time::civil_from_unix(views_saturating_add(instant, utc_offset));
   const std::string_view month = date.month >= 1 && date.month <= 12
                                      ? translate::tr_ctx(translate::current(), "month", MONTHS[date.month - 1])

@@ -169,18 +169,15 @@ TEST(AppRows, EveryStatusOnEverySystem) {
   const std::string english = rows();
   EXPECT_EQ("\n" + english, EXPECTED);
 
-  // In German, the starter catalog's rows for March and for days.
+  // In German every row's status, version line, date and age come from the catalog.
   translate::set_current(*palevo_launcher_ui::i18n::lang::Lang::from_code("de"));
   const std::string german = rows();
   translate::set_current({});
-  std::string expected_german = english;
-  for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"Mar 1,", "März 1,"},
-                                 {"2 days ago", "vor 2 Tagen"}}) {
-    for (auto at = expected_german.find(from); at != std::string::npos; at = expected_german.find(from, at + to.size())) {
-      expected_german.replace(at, from.size(), to);
-    }
-  }
-  EXPECT_EQ(german, expected_german);
+  for (const std::string_view text : {"Installiert · aktuell", "Version 1.2.0 · 1. März 2025", "vor 2 Tagen",
+                                      "1.0.0 installiert → 1.2.0 veröffentlicht", "In Entwickler-Builds verfügbar"})
+    EXPECT_NE(german.find(text), std::string::npos) << text << "\n" << german;
+  for (const std::string_view text : {"days ago", "Mar 1", "up to date", "Installed"})
+    EXPECT_EQ(german.find(text), std::string::npos) << text << "\n" << german;
 }
 
 }  // namespace

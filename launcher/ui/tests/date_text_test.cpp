@@ -77,12 +77,12 @@ TEST(DateText, LocalCalendarDate) {
 
 TEST(DateText, MonthsAndCountsThroughTheCatalog) {
   const InLanguage german("de");
-  // The German catalog has rows for "Mar" and "May" in the "month" context; "Jan" stays English.
-  EXPECT_EQ(views::date_text(NOW, 0), "März 7, 2025");
-  EXPECT_EQ(views::date_text(day_of(2025, 5, 2), 0), "Mai 2, 2025");
-  EXPECT_EQ(views::date_text(day_of(2025, 1, 2), 0), "Jan 2, 2025");
+  // German orders the date its own way and abbreviates months in the "month" context.
+  EXPECT_EQ(views::date_text(NOW, 0), "7. März 2025");
+  EXPECT_EQ(views::date_text(day_of(2025, 5, 2), 0), "2. Mai 2025");
+  EXPECT_EQ(views::date_text(day_of(2025, 1, 2), 0), "2. Jan. 2025");
   EXPECT_EQ(views::ago_text(NOW - 172'800, NOW), "vor 2 Tagen");
-  EXPECT_EQ(views::ago_text(NOW - 60, NOW), "1 min ago");
+  EXPECT_EQ(views::ago_text(NOW - 60, NOW), "vor 1 Min.");
 }
 
 }  // namespace

@@ -132,10 +132,10 @@ TEST(TableView, RowsAre62PointsHighOr83WhenTheUpdateAndOpenButtonsStack) {
   launcher_ui_support::report(t.e("cinvara"), "1.9.0", mac("cinvara", "2.0.1"));
   t.e("cinvara").job = core::protocol::JobPhase{core::protocol::JobPhase::Installing{}};
   const Seen seen = t.frame();
-  EXPECT_FLOAT_EQ(seen.named("Lumetto details").rect.height(), 62);
-  EXPECT_FLOAT_EQ(seen.named("Nodric details").rect.height(), 83);
-  EXPECT_FLOAT_EQ(seen.named("Cinvara details").rect.height(), 62);
-  EXPECT_FLOAT_EQ(seen.named("Nodric details").rect.min.y, seen.named("Lumetto details").rect.max.y);
+  EXPECT_FLOAT_EQ(seen.named("Lumetto-Details").rect.height(), 62);
+  EXPECT_FLOAT_EQ(seen.named("Nodric-Details").rect.height(), 83);
+  EXPECT_FLOAT_EQ(seen.named("Cinvara-Details").rect.height(), 62);
+  EXPECT_FLOAT_EQ(seen.named("Nodric-Details").rect.min.y, seen.named("Lumetto-Details").rect.max.y);
   EXPECT_FLOAT_EQ(seen.named("App").rect.height(), 42);
   palevo_launcher_ui::i18n::translate::set_current({});
   // The same in English: the short labels fit side by side.

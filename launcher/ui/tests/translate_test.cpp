@@ -50,8 +50,8 @@ TEST(Translate, ContextFallsBackToPlainThenEnglish) {
   EXPECT_EQ(tr_ctx(L("de"), "month", "May"), "Mai");
   EXPECT_EQ(tr_ctx(L("de"), "month", "Install"), "Installieren");  // no such row in the context
   EXPECT_EQ(tr_ctx(L("de"), "nosuch", "Settings"), "Einstellungen");
-  EXPECT_EQ(tr_ctx(L("de"), "month", "Jun"), "Jun");
-  EXPECT_EQ(tr_ctx(L("ru"), "column", "Name"), "Название");
+  EXPECT_EQ(tr_ctx(L("ja"), "month", "Jun"), "Jun");
+  EXPECT_EQ(tr_ctx(L("de"), "column", "Author"), "Autor");
   EXPECT_EQ(tr_ctx(L("en"), "month", "May"), "May");
 }
 
@@ -64,7 +64,7 @@ TEST(Translate, CountedTexts) {
       {"en", 1, "1 day ago"},     {"en", 0, "0 days ago"},      {"de", 1, "vor 1 Tag"},
       {"de", 0, "vor 0 Tagen"},   {"ru", 1, "1 день назад"},    {"ru", 3, "3 дня назад"},
       {"ru", 11, "11 дней назад"}, {"ru", 21, "21 день назад"}, {"ja", 5, "5 日前"},
-      {"fr", 0, "0 days ago"},  // no French row: the English form by count
+      {"fr", 0, "il y a 0 jour"}, {"bs", 5, "5 days ago"},  // no Bosnian row: the English form by count
       {"en", 18446744073709551615ull, "18446744073709551615 days ago"},
   };
   for (const auto& c : cases) EXPECT_EQ(trn(L(c.code), c.n, "{n} day ago", "{n} days ago"), c.want) << c.code;
@@ -104,9 +104,9 @@ TEST(Translate, FmtFillsKnownPlaceholdersOnly) {
 
 TEST(Translate, MessagesMatchExactlyThenByTemplate) {
   EXPECT_EQ(message(L("de"), "Lumetto was removed"), "Lumetto wurde entfernt");
-  EXPECT_EQ(message(L("de"), "Download cancelled"), "Download abgebrochen");
-  EXPECT_EQ(message(L("de"), "Couldn't install Surfino: disk full"),
-            "Surfino konnte nicht installiert werden: disk full");
+  EXPECT_EQ(message(L("de"), "This install request is only for Developer Builds; nothing was changed."),
+            "Diese Installationsanfrage gilt nur für Entwickler-Builds; nichts wurde geändert.");
+  EXPECT_EQ(message(L("de"), "Surfino updated to 2.0"), "Surfino aktualisiert auf 2.0");
   EXPECT_EQ(message(L("de"), " was removed"), " was removed");  // the value can't be empty
   EXPECT_EQ(message(L("de"), "Something else"), "Something else");
   EXPECT_EQ(message(L("en"), "Lumetto was removed"), "Lumetto was removed");

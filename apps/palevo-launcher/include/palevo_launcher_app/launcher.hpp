@@ -22,6 +22,7 @@
 #include <gui_sdl/waker.hpp>
 #include <palevo_launcher_native/single_instance.hpp>
 #include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/i18n/marker.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>
 
 #include "palevo_launcher_app/desktop_host.hpp"
@@ -136,8 +137,8 @@ struct TrayItem {
 
 // The tray's English sources, in menu order; the website item's is a template of {host}.
 inline constexpr std::array<std::string_view, 6> TRAY_TEXTS = {
-    "Show Palevo Launcher", "Check for Updates",       "Visit {host}",
-    "Palevo on GitHub",     "Join the Palevo Discord", "Quit Palevo Launcher"};
+    TR("Show Palevo Launcher"), TR("Check for Updates"),       TR("Visit {host}"),
+    TR("Palevo on GitHub"),     TR("Join the Palevo Discord"), TR("Quit Palevo Launcher")};
 
 // An item's label in the calling thread's current language.
 std::string tray_label(std::string_view english);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "palevo_launcher_ui/i18n/marker.hpp"
 #include "palevo_launcher_ui/settings_record.hpp"
 
 namespace gui {
@@ -36,10 +37,10 @@ struct SortEntry {
   bool descending;
 };
 inline constexpr std::array<SortEntry, 4> SORT_ENTRIES{{
-    {"Name (A\u2013Z)", settings::SortKey::Name, false},
-    {"Name (Z\u2013A)", settings::SortKey::Name, true},
-    {"Recently updated", settings::SortKey::Released, true},
-    {"Frequently used", settings::SortKey::Frequent, true},
+    {TR("Name (A\u2013Z)"), settings::SortKey::Name, false},
+    {TR("Name (Z\u2013A)"), settings::SortKey::Name, true},
+    {TR("Recently updated"), settings::SortKey::Released, true},
+    {TR("Frequently used"), settings::SortKey::Frequent, true},
 }};
 // The index of the entry marked as selected: any key the cards view orders by name reads as
 // "Name (A–Z)".

@@ -7,12 +7,13 @@
 #include <string_view>
 
 #include "palevo_launcher_ui/i18n/lang.hpp"
+#include "palevo_launcher_ui/i18n/marker.hpp"
 
 namespace palevo_launcher_ui::settings {
 
 inline constexpr std::string_view NO_FONT_NOTE =
-    "No font for this language was found on this system, so the interface stays in English. Installing one (for "
-    "example Noto Sans CJK or Noto Sans Georgian) and restarting fixes it.";
+    TR("No font for this language was found on this system, so the interface stays in English. Installing one (for "
+       "example Noto Sans CJK or Noto Sans Georgian) and restarting fixes it.");
 
 // The picker's label for a stored language code: "Auto" (translated) for "auto" and unknown
 // codes, the native name for a language without a script font, else the English name, with the

@@ -22,10 +22,10 @@ const gui::Id ABOVE_MODAL_ID = gui::Id::make("palevo_launcher_ui::widgets::windo
 
 std::string_view window_button_text(WindowButton kind) {
   switch (kind) {
-    case WindowButton::Minimize: return "Minimize";
-    case WindowButton::Maximize: return "Maximize";
-    case WindowButton::Restore: return "Restore";
-    case WindowButton::Close: return "Close";
+    case WindowButton::Minimize: return TR("Minimize");
+    case WindowButton::Maximize: return TR("Maximize");
+    case WindowButton::Restore: return TR("Restore");
+    case WindowButton::Close: return TR("Close");
   }
   return {};
 }

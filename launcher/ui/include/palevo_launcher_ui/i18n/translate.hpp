@@ -12,6 +12,7 @@
 
 #include "palevo_launcher_ui/i18n/catalog.hpp"
 #include "palevo_launcher_ui/i18n/lang.hpp"
+#include "palevo_launcher_ui/i18n/marker.hpp"
 
 namespace palevo_launcher_ui::i18n::translate {
 

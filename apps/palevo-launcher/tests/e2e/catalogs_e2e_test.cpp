@@ -1,0 +1,187 @@
+// The real launcher started in each finished language: the apps page, the settings dialog with its
+// install folder panel, and a toast, read through the accessibility tree's names and compared with
+// the catalog's rows. Screenshots at the default and at the minimum window size are kept in the
+// build folder ("catalog-screenshots") for a person to look for cut labels.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <palevo_launcher_ui/i18n/lang.hpp>
+#include <palevo_launcher_ui/i18n/translate.hpp>
+
+#include "program_fixture.hpp"
+
+namespace catalogs_e2e_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+using palevo_launcher_ui::i18n::lang::Lang;
+using program_fixture::eventually;
+
+struct Spot {
+  int x = 0;
+  int y = 0;
+};
+
+// Names the launcher printed, with where each control was last. The window draws only on input:
+// while it prints nothing the pointer is nudged, so that a layout still settling gets its frames.
+class Names {
+ public:
+  Names(private_bus::Child& child, std::function<void()> nudge) : child_(child), nudge_(std::move(nudge)) {}
+
+  // Reads until `name` shows and has kept its place for a moment (with an empty name, for the
+  // whole span).
+  std::optional<Spot> wait(const std::string& name, std::chrono::milliseconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    auto changed = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto line = child_.line(200ms);
+      if (line && read(*line) == name) changed = std::chrono::steady_clock::now();
+      if (!line) nudge_();
+      if (!name.empty() && spots_.contains(name) && std::chrono::steady_clock::now() - changed > 1s)
+        return spots_[name];
+    }
+    return name.empty() || !spots_.contains(name) ? std::nullopt : std::optional(spots_[name]);
+  }
+  bool seen(const std::string& name) const { return spots_.contains(name); }
+  std::optional<std::string> starting_with(std::string_view prefix) const {
+    for (const auto& [name, spot] : spots_)
+      if (name.starts_with(prefix)) return name;
+    return std::nullopt;
+  }
+  const std::string& log() const { return log_; }
+
+ private:
+  // The name the line was about.
+  std::string read(const std::string& line) {
+    log_ += line + "\n";
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("name")) return {};
+    const std::string name = j["name"].get<std::string>();
+    spots_[name] = {static_cast<int>(std::lround(j.value("x", 0.0))), static_cast<int>(std::lround(j.value("y", 0.0)))};
+    return name;
+  }
+
+  private_bus::Child& child_;
+  std::function<void()> nudge_;
+  std::map<std::string, Spot> spots_;
+  std::string log_;
+};
+
+class Languages : public program_fixture::Program, public testing::WithParamInterface<std::string_view> {
+ protected:
+  // The catalog's text for an English source; a finished catalog has every one.
+  std::string shown(std::string_view english) const {
+    const Lang lang = *Lang::from_code(GetParam());
+    return std::string(palevo_launcher_ui::i18n::translate::tr_ctx(lang, "", english));
+  }
+  bool click(unsigned long id, const Spot& at) {
+    return tool({"xdotool", "mousemove", "--window", std::to_string(id), std::to_string(at.x), std::to_string(at.y),
+                 "click", "1"})
+        .has_value();
+  }
+  std::function<void()> nudger(const unsigned long& id) {
+    return [this, &id] {
+      nudged_ = !nudged_;
+      tool({"xdotool", "mousemove", "--window", std::to_string(id), nudged_ ? "4" : "5", "300"});
+    };
+  }
+  // Kept for a person to look at.
+  void screenshot(unsigned long id, const std::string& what) {
+    const auto folder = tovrin_test_support::test_path("binary_dir") / "catalog-screenshots";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / (std::string(GetParam()) + "-" + what + ".png");
+    EXPECT_TRUE(tool({"import", "-window", std::to_string(id), file.string()})) << file;
+  }
+
+  bool nudged_ = false;
+};
+
+TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
+  env_.emplace_back("PALEVO_LAUNCHER_LOCALE", std::string(GetParam()));
+  env_.emplace_back("XDG_CONFIG_HOME", std::nullopt);
+  // The login item's folder is a file, so that turning the item on fails with a toast.
+  std::filesystem::create_directories(dir_ / "home/.config");
+  std::ofstream(dir_ / "home/.config/autostart") << "not a folder\n";
+
+  auto& child = launch({}, true);
+  unsigned long id = 0;
+  ASSERT_TRUE(eventually([&] { return (id = window()) != 0 && mapped(id); })) << rest(child);
+  Names names(child, nudger(id));
+
+  // The apps page: a sample of its controls.
+  for (const std::string_view english : {"Settings", "Search apps", "Show apps as cards", "Show apps as a table"}) {
+    const std::string name = shown(english);
+    ASSERT_NE(name, english);
+    EXPECT_TRUE(names.wait(name)) << english << " → " << name << "\n" << names.log();
+  }
+  EXPECT_FALSE(names.seen("Settings")) << names.log();
+  names.wait("", 2s);
+  screenshot(id, "apps-default");
+
+  // The settings dialog, with the install folder panel.
+  const auto settings = names.wait(shown("Settings"));
+  ASSERT_TRUE(settings);
+  ASSERT_TRUE(click(id, *settings));
+  for (const std::string_view english :
+       {"Done", "Language", "Start Palevo Launcher when I log in", "Install folder", "Use default", "Dark"}) {
+    const std::string name = shown(english);
+    ASSERT_NE(name, english);
+    EXPECT_TRUE(names.wait(name)) << english << " → " << name << "\n" << names.log();
+  }
+  EXPECT_FALSE(names.seen("Done")) << names.log();
+
+  // A toast: the login item can't be written. The dialog slides in first, slower on a busy machine;
+  // the toast shows once the dialog is closed.
+  names.wait("", 2500ms);
+  const auto login = names.wait(shown("Start Palevo Launcher when I log in"));
+  ASSERT_TRUE(login);
+  ASSERT_TRUE(click(id, *login));
+  names.wait("", 1s);
+  screenshot(id, "settings-default");
+  const auto done = names.wait(shown("Done"));
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(click(id, *done));
+  const std::string toast = shown("Couldn't change the login item: {e}");
+  const std::string prefix = toast.substr(0, toast.find("{e}"));
+  ASSERT_FALSE(prefix.empty());
+  EXPECT_TRUE(eventually([&] {
+    names.wait("", 300ms);
+    return names.starting_with(prefix).has_value();
+  }, 10s)) << prefix << "\n" << names.log();
+  screenshot(id, "toast-default");
+
+  // The smallest window the launcher allows.
+  ASSERT_TRUE(tool({"xdotool", "windowsize", std::to_string(id), "720", "500"}));
+  names.wait("", 2s);
+  screenshot(id, "apps-720x500");
+  const auto again = names.wait(shown("Settings"));
+  ASSERT_TRUE(again);
+  ASSERT_TRUE(click(id, *again));
+  names.wait("", 2500ms);
+  screenshot(id, "settings-720x500");
+}
+
+INSTANTIATE_TEST_SUITE_P(Finished, Languages, testing::Values("de", "hu", "fr", "es", "pt-BR"), [](const auto& info) {
+  std::string name(info.param);
+  std::erase(name, '-');
+  return name;
+});
+
+}  // namespace
+
+}  // namespace catalogs_e2e_test
