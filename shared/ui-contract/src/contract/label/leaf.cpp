@@ -101,9 +101,11 @@ std::string_view LabelLeaf::shown_text() const {
 }
 
 LeafLayout LabelLeaf::lay_out(const gui::Context& ctx, const LabelStyle& s, bool rtl, float available,
-                              bool wraps) const {
+                              bool wraps, gui::Color32 ink, gui::Color32 note_ink) const {
   const runtime::env::Env root = runtime::env::Env::of_root(ctx);
-  text::RunLook look{root.inherited().tokens.get(), {}, fonts::stack::install::stack_facts(ctx), rtl};
+  text::RunLook look{root.inherited().tokens.get(), ink, fonts::stack::install::stack_facts(ctx), rtl};
+  text::RunLook second = look;
+  second.ink = note_ink;
   LeafLayout out;
   const std::uint8_t role = s.text.role;
   const bool constrained = std::isfinite(available);
@@ -142,7 +144,7 @@ LeafLayout LabelLeaf::lay_out(const gui::Context& ctx, const LabelStyle& s, bool
     float h = out.text_height;
     if (note) {
       const std::string_view n = props::plain_text(*note);
-      out.note = leaf_run(n, s.note.role, text::overflow::SINGLE_LINE).layout(ctx, look, LEAF_UNBOUNDED);
+      out.note = leaf_run(n, s.note.role, text::overflow::SINGLE_LINE).layout(ctx, second, LEAF_UNBOUNDED);
       const float nw = out.note->width();
       const auto [last_w, last_top] = last_row(out.text);
       if (!constrained || last_w + s.glyph_gap + nw <= room) {
@@ -248,13 +250,14 @@ void LabelLeaf::paint(gui::Ui& ui, Cx<LabelLeaf>& cx) const {
     body.max.x -= rw;
     slot.min.x = slot.max.x - rw;
   }
-  const LeafLayout l = lay_out(ctx, s, rtl, std::max(rect.width(), 0.0F), false);
   const std::uint8_t state = !env->enabled                              ? tovrin_theme::stateful::STATE_DISABLED
                              : pressed_                                 ? tovrin_theme::stateful::STATE_PRESSED
                              : cx.core().response && cx.core().response->hovered() ? 1
                                                                                     : 0;
   const tovrin_theme::stateful::Mix mix{state == 1 ? 1.0F : 0.0F, state == 2 ? 1.0F : 0.0F, 0.0F};
   const gui::Color32 ink = s.text.ink.resolve(state, {}, mix);
+  const gui::Color32 note_ink = s.note.ink.resolve(state, {}, mix);
+  const LeafLayout l = lay_out(ctx, s, rtl, std::max(rect.width(), 0.0F), false, ink, note_ink);
   const float first_line_mid = body.min.y + l.baseline - l.text_height / 2.0F;
 
   // x advances from the leading edge: right in left to right, left in right to left.
@@ -285,7 +288,9 @@ void LabelLeaf::paint(gui::Ui& ui, Cx<LabelLeaf>& cx) const {
     text::TextLayout shown = l.text;
     if (l.text_width > room + 0.5F || (l.text.laid_out && l.text.laid_out->rows.size() > 1)) {
       const std::uint8_t mode = after ? text::overflow::WRAP : text::overflow::TRUNCATE_END;
-      shown = leaf_run(shown_text(), s.text.role, mode).layout(ctx, d.run_look(), room);
+      text::RunLook look = d.run_look();
+      look.ink = ink;
+      shown = leaf_run(shown_text(), s.text.role, mode).layout(ctx, look, room);
     }
     const float w = std::min(shown.width(), room);
     const gui::Rect at = span_at(w);
@@ -295,7 +300,6 @@ void LabelLeaf::paint(gui::Ui& ui, Cx<LabelLeaf>& cx) const {
       ui.painter().add(gui::Shape{gui::shape::Text{.pos = pos, .galley = inked.laid_out, .fallback_color = ink}});
     }
     if (l.note) {
-      const gui::Color32 note_ink = s.note.ink.resolve(state, {}, mix);
       const float nw = std::min(l.note->width(), room);
       float nx = 0.0F;
       float ny = 0.0F;

@@ -111,7 +111,9 @@ struct LabelLeaf : Component<LabelLeaf> {
   // The shown text: the text with its separator when there is one.
   std::string_view shown_text() const;
   // Lays the leaf out for an available width (infinite: unbounded), wrapping an `After` label.
-  LeafLayout lay_out(const gui::Context& ctx, const LabelStyle& s, bool rtl, float available, bool wraps) const;
+  // The inks colour the laid-out glyphs; measuring leaves them out.
+  LeafLayout lay_out(const gui::Context& ctx, const LabelStyle& s, bool rtl, float available, bool wraps,
+                     gui::Color32 ink = {}, gui::Color32 note_ink = {}) const;
 
   gui::Vec2 measure(MeasureCx<LabelLeaf>& m) const;
   // Presses and clicks unless the field takes the label's presses; drags too when the label scrubs.
