@@ -12,6 +12,7 @@
 #include "tovrin_ui_contract/contract/label/place.hpp"
 #include "tovrin_ui_contract/contract/label/step.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/style/tokens.hpp"
 
 namespace label_place_test {
@@ -286,6 +287,41 @@ TEST(LabelWrapBefore, EndsTheRowOnlyPastItsStart) {
     const auto r = flow.allocate_space({10, 20});
     EXPECT_GT(r.second.min.y, row_top) << "the next field starts a new row";
     EXPECT_FLOAT_EQ(r.second.min.x, 0.0F);
+  });
+}
+
+TEST(LabelReach, AfterLabelsReportTheirReachToTheLabelsColumn) {
+  label_support::Harness h;
+  in_frame(h, [&](gui::Ui& ui, const Env& env) {
+    const float gap = lp::label_gap(env);
+    const gui::Rect field{{10, 0}, {110, 20}};
+    const gui::Rect label{{118, 0}, {200, 20}};
+    struct Case {
+      const char* name;
+      lp::SideLabel side;
+      bool rtl;
+      std::optional<float> want;
+    };
+    const Case cases[] = {
+        {"left to right", side(after()), false, 150.0F - (108.0F - gap)},
+        {"right to left", side(after()), true, std::nullopt},  // the label does not lead the field there
+        {"a column label reports nothing", side(column()), false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+      cg::Scoped closed;
+      tovrin_ui_contract::runtime::measure::measuring(ui.ctx(), [&] {
+        auto group = cg::ColumnGroup::open_scope(ui.ctx(), cg::group_id(FORM), std::nullopt);
+        step::report_after_reach(ui.ctx(), env, c.side, field, label, 150.0F, c.rtl);
+        closed = cg::ColumnGroup::close_scope(std::move(group));
+      });
+      const auto it = closed.widths.find(cg::ColumnKey::named("labels"));
+      if (c.want) {
+        ASSERT_NE(it, closed.widths.end()) << c.name;
+        EXPECT_FLOAT_EQ(it->second, *c.want) << c.name;
+      } else {
+        EXPECT_EQ(it, closed.widths.end()) << c.name;
+      }
+    }
   });
 }
 

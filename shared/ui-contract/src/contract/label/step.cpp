@@ -210,7 +210,7 @@ LeafPlaced show_leaf(gui::Ui& ui, const runtime::env::Env& env, const FlowLeaf& 
   Decided decided = decide_step(ui, env, request);
   const bool leafless = !decided.leaf;
   Shown shown = show(ui, env, request, std::move(decided), leafless ? std::nullopt : std::optional<FieldFn>(std::move(field)));
-  return {flow.id.with("label.leaf"), shown};
+  return {leaf_id(request.field_id), shown};
 }
 
 void wrap_before(gui::Ui& ui, const runtime::env::Env& env, const Label& own, const SideLabel& side,
