@@ -106,11 +106,10 @@ LeafLayout LabelLeaf::lay_out(const gui::Context& ctx, const LabelStyle& s, bool
   text::RunLook look{root.inherited().tokens.get(), ink, fonts::stack::install::stack_facts(ctx), rtl};
   text::RunLook second = look;
   second.ink = note_ink;
-  LeafLayout out;
   const std::uint8_t role = s.text.role;
   const bool constrained = std::isfinite(available);
-
-  out.text = leaf_run(shown_text(), role, text::overflow::SINGLE_LINE).layout(ctx, look, LEAF_UNBOUNDED);
+  // Made from its first layout: a blank layout would cost a heap call of its own.
+  LeafLayout out{.text = leaf_run(shown_text(), role, text::overflow::SINGLE_LINE).layout(ctx, look, LEAF_UNBOUNDED)};
   out.text_width = out.text.width();
   out.text_height = leaf_text_height(out.text);
 
@@ -225,7 +224,7 @@ void LabelLeaf::update(gui::Ui& ui, Cx<LabelLeaf>& cx) {
 AccessFacts LabelLeaf::access() const {
   AccessFacts a;
   a.role = link ? static_cast<std::uint8_t>(gui::access::Role::Link) : FACTS.role;
-  if (spoken) a.label = *spoken;
+  if (spoken) a.label = std::string(*spoken);
   return a;
 }
 

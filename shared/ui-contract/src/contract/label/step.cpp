@@ -81,7 +81,7 @@ Decided decide_step(gui::Ui& ui, const runtime::env::Env& env, const LabelReques
   leaf::LabelLeaf l;
   const Label resolved = props::resolved_label(env, text_label(request));
   l.text = resolved;
-  l.spoken = std::string(props::plain_text(resolved));
+  l.spoken = props::plain_text(l.text);
   l.common_mut().id = leaf_id(request.field_id);
   l.common_mut().label = resolved;
   if (out.reset && side.resettable) {
@@ -130,6 +130,7 @@ Decided decide_step(gui::Ui& ui, const runtime::env::Env& env, const LabelReques
     out.mark_rect = {{x, y}, {x + request.mark.x, y + request.mark.y}};
   }
   out.leaf.emplace(std::move(l));
+  out.ui.emplace(std::move(leaf_ui));
   return out;
 }
 
@@ -173,7 +174,10 @@ Shown show(gui::Ui& ui, const runtime::env::Env& env, const LabelRequest& reques
   const gui::Id label_id = leaf_id(request.field_id);
   leaf::LeafOutput ran{Response{gui::Response(ctx, ctx.viewport_id(), gui::WidgetRect{})}};
   {
-    gui::Ui leaf_ui = ui.new_child(gui::UiBuilder{}.rect(decided.label_rect).with_layout(leaf_layout(decided.rtl)));
+    if (!decided.ui) {
+      decided.ui.emplace(ui.new_child(gui::UiBuilder{}.rect(decided.label_rect).with_layout(leaf_layout(decided.rtl))));
+    }
+    gui::Ui& leaf_ui = *decided.ui;
     leaf_ui.shrink_clip_rect(decided.label_rect);
     const runtime::env::Restore restore(ctx, runtime::env::Env::install_for(leaf_ui, decided.env));
     std::optional<leaf::LabelLeaf> slot(std::move(*decided.leaf));

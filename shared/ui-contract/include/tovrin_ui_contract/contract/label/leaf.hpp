@@ -89,7 +89,7 @@ struct LabelLeaf : Component<LabelLeaf> {
   std::optional<Label> note{};
   std::optional<std::string> reset_text{};
   std::optional<std::string> colon_text{};
-  std::optional<std::string> spoken{};
+  std::optional<std::string_view> spoken{};  // a view of `text`, which the leaf holds
   std::optional<props::IconSpec> icon{};
   float mark_width = 0.0F;
   float mark_height = 0.0F;

@@ -5,6 +5,7 @@
 
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
+#include <gui/ui.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -16,10 +17,6 @@
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
-
-namespace gui {
-class Ui;
-}  // namespace gui
 
 namespace tovrin_ui_contract::contract::label::step {
 
@@ -48,6 +45,7 @@ struct LabelRequest {
 
 struct Decided {
   std::optional<leaf::LabelLeaf> leaf{};
+  std::optional<gui::Ui> ui{};  // where the leaf runs
   std::optional<runtime::access::scope::ResetFact> reset{};
   runtime::env::Env env{};  // the label's environment
   float least = 0.0F;
