@@ -293,3 +293,57 @@ TEST(LabelStep, BadTextsStayInsideTheirRectangles) {
 
 }  // namespace
 }  // namespace label_step_test
+
+namespace label_step_flow_test {
+namespace {
+
+namespace lp = tovrin_ui_contract::contract::label::props;
+namespace step = tovrin_ui_contract::contract::label::step;
+namespace scope = tovrin_ui_contract::runtime::access::scope;
+using namespace label_support;
+
+TEST(FlowLeafLabels, MoveDownByTheOffsetAndLeaveALeaflessFieldToTheCaller) {
+  label_support::Harness h;
+  in_frame(h, [&](gui::Ui& ui, const Env& env) {
+    const lp::Label own = lp::Label::text("Nightly builds");
+    const gui::Id check = gui::Id::make("label_step_flow_test.check");
+    struct Case {
+      const char* name;
+      lp::SideLabel side;
+      bool field_runs;
+    };
+    const Case cases[] = {{"labelled", side(after()), true}, {"hidden without a mark", side(after(), hidden()), false}};
+    for (const Case& c : cases) {
+      step::FlowLeaf flow{{{10, 10}, {300, 30}}, check, &own, &c.side, {}};
+      step::LabelRequest base;
+      base.least = 16.0F;
+      base.room = 290.0F;
+      base.centre = true;
+      base.offers_claim = true;
+      std::optional<gui::Rect> ran;
+      const step::LeafPlaced placed =
+          step::show_leaf(ui, env, flow, base, [&](gui::Ui&, gui::Rect at) { ran = at; }, 5.0F);
+      EXPECT_EQ(ran.has_value(), c.field_runs) << c.name;
+      EXPECT_FLOAT_EQ(placed.shown.field.min.y, 15.0F) << c.name;
+      if (ran) {
+        EXPECT_EQ(*ran, placed.shown.field) << c.name;
+        EXPECT_GE(placed.shown.label.min.y, 15.0F) << c.name;
+        EXPECT_EQ(placed.label_id, step::leaf_id(check.with("label.field"))) << c.name;
+      }
+      scope::finish(ui.ctx(), check.with("label.field"), std::nullopt);
+    }
+  });
+}
+
+TEST(LabelsInColumns, VerticalUisLayLabelsOutInAColumn) {
+  label_support::Harness h;
+  in_frame(h, [&](gui::Ui& ui, const Env&) {
+    gui::Ui down = ui.new_child(gui::UiBuilder{}.with_layout(gui::Layout::top_down()));
+    gui::Ui across = ui.new_child(gui::UiBuilder{}.with_layout(gui::Layout::left_to_right()));
+    EXPECT_TRUE(step::in_column(down));
+    EXPECT_FALSE(step::in_column(across));
+  });
+}
+
+}  // namespace
+}  // namespace label_step_flow_test
