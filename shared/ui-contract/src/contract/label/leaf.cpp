@@ -1,6 +1,5 @@
 #include "tovrin_ui_contract/contract/label/leaf.hpp"
 
-#include <gui/access.hpp>
 #include <gui/ui.hpp>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/words/common.hpp"
 #include "tovrin_ui_contract/style/color.hpp"
@@ -223,7 +223,7 @@ void LabelLeaf::update(gui::Ui& ui, Cx<LabelLeaf>& cx) {
 
 AccessFacts LabelLeaf::access() const {
   AccessFacts a;
-  a.role = link ? static_cast<std::uint8_t>(gui::access::Role::Link) : FACTS.role;
+  a.role = link ? static_cast<std::uint8_t>(runtime::access::Role::Link) : FACTS.role;
   if (spoken) a.label = std::string(*spoken);
   return a;
 }
