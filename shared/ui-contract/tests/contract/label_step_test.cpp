@@ -6,6 +6,7 @@
 
 #include <gui/event.hpp>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -347,3 +348,32 @@ TEST(LabelsInColumns, VerticalUisLayLabelsOutInAColumn) {
 
 }  // namespace
 }  // namespace label_step_flow_test
+
+namespace label_leaf_caps_test {
+namespace {
+
+namespace leaf = tovrin_ui_contract::contract::label::leaf;
+namespace text = tovrin_ui_contract::primitives::text;
+using namespace label_support;
+
+TEST(LabelLeafCaps, ACapsLookLaysTheTextOutUpperCasedByFullCaseMapping) {
+  label_support::Harness h;
+  in_frame(h, [&](gui::Ui& ui, const Env&) {
+    leaf::LabelStyle caps;
+    caps.text.role = text::role::CAPTION_CAPS;
+    leaf::LabelStyle plain;
+    plain.text.role = text::role::CAPTION;
+    const auto width = [&](std::string_view t, const leaf::LabelStyle& s) {
+      leaf::LabelLeaf l;
+      l.text = tovrin_ui_contract::contract::props::Label::text(t);
+      return l.lay_out(ui.ctx(), s, false, std::numeric_limits<float>::infinity(), false).size.x;
+    };
+    EXPECT_TRUE(caps.caps());
+    // "ß" becomes "SS" under full case mapping.
+    EXPECT_FLOAT_EQ(width("stra\u00DFe", caps), width("STRASSE", plain));
+    EXPECT_GT(width("stra\u00DFe", caps), width("stra\u00DFe", plain));
+  });
+}
+
+}  // namespace
+}  // namespace label_leaf_caps_test
