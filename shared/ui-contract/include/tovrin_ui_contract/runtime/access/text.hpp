@@ -17,6 +17,10 @@
 
 #include <tovrin_behavior/intent.hpp>
 
+namespace gui {
+class Context;
+}  // namespace gui
+
 namespace tovrin_ui_contract::runtime::access::text {
 
 using tovrin_behavior::intent::AccessRequest;

@@ -1,0 +1,174 @@
+#pragma once
+// The label props of labelled components: what a side label shows (`LabelKind`), where it goes
+// (`LabelPlace`), glyphs and the label a field draws inside itself, and the application value
+// through which containers choose their children's label scheme.
+
+#include <gui/geometry.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/runtime/env/app_values.hpp"
+
+namespace tovrin_ui_contract::runtime::env {
+class Env;
+}  // namespace tovrin_ui_contract::runtime::env
+
+namespace tovrin_ui_contract::contract::label::props {
+
+using contract::props::Label;
+using primitives::icon::IconMark;
+using primitives::icon::IconSource;
+using primitives::icon::IconSpec;
+
+// Labels compare by content: the same text, or the same word.
+bool same_label(const Label& a, const Label& b);
+bool same_tooltip(const std::optional<TooltipSpec>& a, const std::optional<TooltipSpec>& b);
+// The label's text in the environment's language: a word's translation, else its English text.
+std::string label_text(const runtime::env::Env& env, const Label& label);
+// The label as a static or shared text: a word becomes its translation, shared, or its English text.
+Label resolved_label(const runtime::env::Env& env, const Label& label);
+// The text of a static or shared label; empty for the others.
+std::string_view plain_text(const Label& label);
+
+// An icon shown as a glyph: tint, source, mark and two flags.
+struct IconGlyph {
+  std::optional<gui::Color32> tint{};
+  IconSource source{};
+  std::optional<IconMark> mark{};
+  bool keep_direction = false;
+  bool single_colour = false;
+
+  IconSpec spec() const;
+  friend bool operator==(const IconGlyph&, const IconGlyph&) = default;
+};
+
+// A resolved glyph: an icon, or a static or shared text.
+struct Glyph {
+  std::variant<IconGlyph, Label> v{};
+
+  bool is_icon() const { return v.index() == 0; }
+  const IconGlyph* icon() const { return std::get_if<IconGlyph>(&v); }
+  // The text of a text glyph; empty for an icon.
+  std::string_view text() const;
+};
+
+struct GlyphLabel {
+  std::variant<IconGlyph, Label> v{};
+
+  static GlyphLabel icon(IconGlyph g) { return GlyphLabel{std::move(g)}; }
+  static GlyphLabel text(Label l) { return GlyphLabel{std::move(l)}; }
+  Glyph resolved(const runtime::env::Env& env) const;
+  friend bool operator==(const GlyphLabel& a, const GlyphLabel& b);
+};
+
+namespace kind {
+struct Own {
+  friend bool operator==(Own, Own) = default;
+};
+struct Hidden {
+  friend bool operator==(Hidden, Hidden) = default;
+};
+struct GlyphKind {
+  GlyphLabel glyph{};
+  std::uint8_t flag = 0;
+  friend bool operator==(const GlyphKind&, const GlyphKind&) = default;
+};
+struct Custom {
+  Label label{};
+  friend bool operator==(const Custom& a, const Custom& b) { return same_label(a.label, b.label); }
+};
+}  // namespace kind
+
+struct LabelKind {
+  std::variant<kind::Own, kind::Hidden, kind::GlyphKind, kind::Custom> v{};
+
+  bool hidden() const { return v.index() == 1; }
+  const kind::GlyphKind* glyph() const { return std::get_if<kind::GlyphKind>(&v); }
+  const kind::Custom* custom() const { return std::get_if<kind::Custom>(&v); }
+  friend bool operator==(const LabelKind&, const LabelKind&) = default;
+};
+
+namespace place {
+struct Column {
+  friend bool operator==(Column, Column) = default;
+};
+struct Above {
+  friend bool operator==(Above, Above) = default;
+};
+// Kind 1 caps the label's width at `value`; kinds 0, 2, 3 and 4 place like `Above`.
+struct Sized {
+  std::uint32_t kind = 0;
+  float value = 0.0F;  // kinds 1, 2 and 4
+  friend bool operator==(const Sized& a, const Sized& b);
+};
+struct After {
+  friend bool operator==(After, After) = default;
+};
+struct Before {
+  friend bool operator==(Before, Before) = default;
+};
+struct Inside {
+  friend bool operator==(Inside, Inside) = default;
+};
+}  // namespace place
+
+struct LabelPlace {
+  std::variant<place::Column, place::Above, place::Sized, place::After, place::Before, place::Inside> v{};
+
+  bool column() const { return v.index() == 0; }
+  bool after() const { return v.index() == 3; }
+  bool before() const { return v.index() == 4; }
+  bool inside() const { return v.index() == 5; }
+  friend bool operator==(const LabelPlace&, const LabelPlace&) = default;
+};
+
+struct SideLabel {
+  bool scrub = false;
+  bool resettable = false;
+  LabelKind kind{};
+  LabelPlace place{};
+  std::uint8_t access_flag = 0;
+  std::optional<IconSpec> icon{};
+  std::optional<Label> note{};
+  std::optional<TooltipSpec> tooltip{};
+  bool link = false;
+
+  friend bool operator==(const SideLabel& a, const SideLabel& b);
+};
+
+// A label a field draws inside itself.
+struct InsideLabel {
+  Glyph glyph{};
+  std::optional<TooltipSpec> tooltip{};
+  bool scrub = false;
+};
+
+// Only a glyph placed inside: the glyph resolved, the tooltip copied, the scrub flag where allowed.
+std::shared_ptr<const InsideLabel> inside(const runtime::env::Env& env, const SideLabel& side, bool scrub_allowed);
+
+// How a container's children place their labels: 0 default; 1 no separator and no alignment
+// against the field; 2 column labels keep their own width and are not aligned.
+struct LabelScheme {
+  std::uint8_t value = 0;
+
+  static void write_key(const LabelScheme& s, runtime::env::app_values::KeySink sink) {
+    runtime::env::app_values::write_le(sink, s.value, 1);
+  }
+  friend bool operator==(LabelScheme, LabelScheme) = default;
+};
+// The scheme in force; none when no container set one.
+std::optional<std::uint8_t> label_scheme(const runtime::env::Env& env);
+bool in_bar(const runtime::env::Env& env);
+
+// The gap between a label and its field: the inline gap, the bar gap inside a bar.
+float label_gap(const runtime::env::Env& env);
+
+}  // namespace tovrin_ui_contract::contract::label::props
