@@ -36,10 +36,11 @@ float sharing_room(const gui::Ui& ui, Axis axis) {
   return sharing_extent(ui.available_rect_before_wrap(), axis);
 }
 
-// Never negative, never NaN: children that used more than the room, or reported nonsense, leave 0.
+// Never negative, never NaN, never more than the room: children that used more than the room, or
+// a record that went wrong, leave 0; a count beyond any real body is capped.
 std::optional<float> sharing_share(float room, float used, float count) {
   if (!(count >= 1.0F) || !std::isfinite(room)) return std::nullopt;
-  return std::fmax(0.0F, (room - used) / std::fmin(count, MAX_FILL_COUNT));
+  return std::fmin(std::fmax(0.0F, (room - used) / std::fmin(count, MAX_FILL_COUNT)), std::fmax(room, 0.0F));
 }
 
 void sharing_run(gui::Ui& child, const Env& env, gui::Id body, Axis axis, std::optional<float> share, Body children) {

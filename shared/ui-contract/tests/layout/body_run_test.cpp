@@ -77,6 +77,7 @@ struct Switches {
   bool in_bar = false;
   bool holds = false;
   std::optional<float> wrap_width{};
+  std::optional<float> shortfall{};
 };
 
 // The test container: its page, the environment it hands the tree, and what it saw.
@@ -91,6 +92,7 @@ struct Tree {
   int sweeps = 0;
   int children_runs = 0;
   int passes = 0;
+  int probes = 0;  // unknown least widths a probe asked for
 };
 
 void place(gui::Ui& ui, Tree& t, const std::string& name, float w, float h, const std::string& parent) {
@@ -136,6 +138,7 @@ void run_node(gui::Ui& ui, Tree& t, const Node& n, const std::string& parent) {
       } else if (report->kind == static_cast<std::uint8_t>(facts::ShrinkMode::Least)) {
         w = n.least.value_or(n.probed);
         report_least(ctx, row, id, w);
+        if (!n.least) t.probes += 1;
       } else if (report->kind == static_cast<std::uint8_t>(facts::ShrinkMode::Apply)) {
         if (const auto d = kept_decision(ctx, row, id)) {
           if (d->decision.dropped) return;
@@ -191,6 +194,7 @@ Env tree_env(gui::Ui& ui, const Switches& s) {
   facts::set_right_to_left(scoped, s.rtl);
   facts::set_holds_widths(scoped, s.holds);
   facts::set_wrap_width(scoped, s.wrap_width);
+  facts::set_shortfall(scoped, s.shortfall);
   if (s.in_bar) scoped.inherited_mut().values.set(runtime::env::values::InBar{true});
   return env;
 }
@@ -219,6 +223,7 @@ void frame(tovrin_ui_testing::Harness& h, Tree& t) {
   t.passes = 0;
   t.sweeps = 0;
   t.children_runs = 0;
+  t.probes = 0;
   h.frame([&](const gui::Context& ctx) { pass(ctx, t); });
   h.advance(0.1);
 }
@@ -307,6 +312,10 @@ TEST(BodyRun, PlacesProbeTreesAsEachLayoutSays) {
        tree_of(body("row", row(RowPlacement::Start), {shrink("a", 150, 20, 140), shrink("b", 150, 20, 140)}),
                {200, 300}),
        "a 0 0 150 20\nb 150 0 300 20\n"},
+      {"a carried shortfall drops by priority though the row fits its room",
+       tree_of(body("row", row(RowPlacement::Start), {shrink("a", 100, 20, 100), shrink("b", 100, 20, 100, 1)}),
+               {300, 300}, {.shortfall = 50}),
+       "a 0 0 100 20\n"},
       {"sizes that are not numbers take no room; the filler takes the rest",
        tree_of(body("col", {}, {fixed("a", NAN_F, NAN_F), fixed("b", -5, -5), filler("c", Axis::Vertical, 10, 0)})),
        "a 0 0 0 0\nb 0 0 0 0\nc 0 0 10 300\n"},
@@ -321,6 +330,103 @@ TEST(BodyRun, PlacesProbeTreesAsEachLayoutSays) {
     EXPECT_EQ(table(c.tree), c.expected);
     EXPECT_EQ(c.tree.sweeps, 0);
     EXPECT_EQ(c.tree.passes, 1);
+
+    // Right to left places the mirror image.
+    if (c.tree.switches.rtl) continue;
+    Tree mirrored = tree_of(c.tree.root, c.tree.page, c.tree.switches, c.tree.gap);
+    mirrored.switches.rtl = true;
+    tovrin_ui_testing::Harness m;
+    frame(m, mirrored);
+    frame(m, mirrored);
+    for (const auto& [name, r] : c.tree.shown) {
+      if (name == c.tree.root.name) continue;
+      ASSERT_TRUE(mirrored.shown.contains(name)) << name;
+      const gui::Rect got = mirrored.shown.at(name);
+      EXPECT_EQ(got.min.x, c.tree.page.x - r.max.x) << name;
+      EXPECT_EQ(got.max.x, c.tree.page.x - r.min.x) << name;
+      EXPECT_EQ(got.min.y, r.min.y) << name;
+    }
+  }
+}
+
+TEST(BodyRun, AToolbarOfThirtyShrinksLastFirstDropsByPriorityAndProbesOnce) {
+  std::vector<Node> tools;
+  for (int i = 0; i < 30; ++i) {
+    // Every third tool may be dropped; the others declare no least width and are probed to 10.
+    if (i % 3 == 2) tools.push_back(shrink(fmt::format("t{:02}", i), 20, 10, 20, 1));
+    else tools.push_back(shrink(fmt::format("t{:02}", i), 20, 10, std::nullopt, {}, 10));
+  }
+  Tree t = tree_of(body("bar", row(RowPlacement::Start), std::move(tools)), {300, 300}, {.in_bar = true});
+  tovrin_ui_testing::Harness h;
+  frame(h, t);
+  EXPECT_EQ(t.probes, 20);  // each unknown least width once
+  std::string widths;
+  float right = 0.0F;
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = fmt::format("t{:02}", i);
+    if (i % 3 == 2) {
+      EXPECT_FALSE(t.shown.contains(name)) << name;
+      continue;
+    }
+    ASSERT_TRUE(t.shown.contains(name)) << name;
+    widths += fmt::format("{} ", num(t.shown.at(name).width()));
+    right = std::fmax(right, t.shown.at(name).max.x);
+  }
+  // 20 kept tools of 20 overflow 300 by 100: the last ten give 10 each.
+  EXPECT_EQ(widths, "20 20 20 20 20 20 20 20 20 20 10 10 10 10 10 10 10 10 10 10 ");
+  EXPECT_EQ(right, 300.0F);
+  frame(h, t);
+  EXPECT_EQ(t.probes, 0);
+  EXPECT_EQ(t.sweeps, 0);
+  EXPECT_EQ(t.passes, 1);
+}
+
+TEST(BodyRun, ShareFromAKeptRecordIsNeverNegativeNorBeyondTheRoom) {
+  struct Share {
+    const char* name;
+    float used;
+    float count;
+    std::optional<float> share;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<Share> shares{
+      {"two fillers share 200", 100, 2, 100},
+      {"the others used more than the room", 320, 2, 0},
+      {"no filler", 100, 0, std::nullopt},
+      {"a count that is not a number", 100, NAN_F, std::nullopt},
+      {"a used extent that is not a number", NAN_F, 2, 0},
+      {"a used extent of minus infinity", -inf, 2, 300},
+      {"a huge count is capped", 0, 1e30F, 300.0F / MAX_FILL_COUNT},
+  };
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+      const Share& c = shares[i];
+      const gui::Id id = gui::Id::make("sharing").with(std::uint64_t{i});
+      lm::emit(ctx, fill_record_key(id), lm::Measured{{0, 0}, {c.used, c.count}, 0});
+      gui::Ui page = page_ui(ctx, tree_of(fixed("x", 0, 0)));
+      std::optional<float> seen;
+      run_sharing(page, Env::of(page), id, Axis::Vertical, gui::Layout::top_down(),
+                  [&](gui::Ui& child) { seen = facts::fill_share(*Env::of(child)); });
+      EXPECT_EQ(seen, c.share) << c.name;
+    }
+  });
+}
+
+TEST(BodyRun, SpreadGapSpreadsTheLeftoverRoomBetweenChildren) {
+  struct Gap {
+    const char* name;
+    std::optional<std::pair<float, std::size_t>> justify;
+    float spread_gap;
+  };
+  const std::vector<Gap> gaps{
+      {"content 240 of three children in 300", std::pair{240.0F, std::size_t{3}}, 40},
+      {"one child", std::pair{240.0F, std::size_t{1}}, 10},
+      {"content as wide as the row", std::pair{300.0F, std::size_t{3}}, 10},
+      {"no justification", std::nullopt, 10},
+  };
+  for (const Gap& g : gaps) {
+    EXPECT_EQ(make_spread({{0, 0}, {300, 20}}, false, 10, {}, false, g.justify).spread_gap, g.spread_gap) << g.name;
   }
 }
 
