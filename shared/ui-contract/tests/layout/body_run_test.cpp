@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -14,7 +16,8 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <functional>
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
@@ -95,11 +98,19 @@ struct Tree {
   int probes = 0;  // unknown least widths a probe asked for
 };
 
+// Each leaf's own colour, from its name.
+gui::Color32 ink(const std::string& name) {
+  const std::uint64_t v = gui::Id::make(name).value();
+  return gui::Color32{static_cast<std::uint8_t>(40 + v % 160), static_cast<std::uint8_t>(40 + (v >> 8U) % 160),
+                      static_cast<std::uint8_t>(40 + (v >> 16U) % 160), 255};
+}
+
 void place(gui::Ui& ui, Tree& t, const std::string& name, float w, float h, const std::string& parent) {
   const gui::Rect r = place_in_cell(ui, {}, w, h);
   if (runtime::measure::active(ui.ctx())) return;
   t.shown[name] = r;
   t.rows[parent].push_back(r);
+  ui.painter().rect_filled(r, gui::CornerRadius{}, ink(name));
 }
 
 void run_node(gui::Ui& ui, Tree& t, const Node& n, const std::string& parent);
@@ -219,13 +230,14 @@ void pass(const gui::Context& ctx, Tree& t) {
   run_body(page, t, t.root);
 }
 
-void frame(tovrin_ui_testing::Harness& h, Tree& t) {
+gui::FullOutput frame(tovrin_ui_testing::Harness& h, Tree& t) {
   t.passes = 0;
   t.sweeps = 0;
   t.children_runs = 0;
   t.probes = 0;
-  h.frame([&](const gui::Context& ctx) { pass(ctx, t); });
+  gui::FullOutput out = h.frame([&](const gui::Context& ctx) { pass(ctx, t); });
   h.advance(0.1);
+  return out;
 }
 
 std::string num(float v) { return fmt::format("{:g}", v); }
@@ -643,6 +655,36 @@ TEST(BodyRun, SpreadAndGridStopUntilTheyLand) {
     EXPECT_DEATH(run_body_measured(page, env, gui::Id::make("g"), BodyLayout{BodyLayout::Grid{}}, std::nullopt, 0, cb, 0, 0),
                  "the spread and grid layouts land later");
   });
+}
+
+// A page of rows drawn headless, left to right and right to left; the images are kept in the
+// temporary folder for a person to look at.
+TEST(BodyRun, RowsDrawHeadless) {
+  auto surface = gui::headless::Surface::create(320, 200);
+  ASSERT_TRUE(surface) << surface.error();
+  const Node page = body("page", {},
+                         {body("centre", row(RowPlacement::Center), {fixed("c1", 80, 24), fixed("c2", 40, 24)}),
+                          body("end", row(RowPlacement::End), {fixed("e1", 60, 24), fixed("e2", 30, 24)}),
+                          body("start", row(RowPlacement::Start),
+                               {fixed("s1", 60, 24), filler("s2", Axis::Horizontal, 0, 24), fixed("s3", 40, 24)}),
+                          body("bar", row(RowPlacement::Start),
+                               {shrink("b1", 120, 24, 40), shrink("b2", 120, 24, 40), shrink("b3", 120, 24, 40, 1),
+                                shrink("b4", 120, 24, 40)}),
+                          filler("rest", Axis::Vertical, 320, 0)});
+  for (const bool rtl : {false, true}) {
+    Tree t = tree_of(page, {320, 200}, {.rtl = rtl, .in_bar = true}, 4);
+    tovrin_ui_testing::Harness h;
+    frame(h, t);
+    const gui::ColorImage image = surface->render(frame(h, t), gui::Color32{255, 255, 255, 255});
+    (void)gui::png::write_file(std::filesystem::temp_directory_path() / (rtl ? "body_rows_rtl.png" : "body_rows.png"),
+                               image);
+    for (const auto& [name, r] : t.shown) {
+      if (t.rows.count(name) > 0 || name == "page" || r.width() < 1.0F) continue;
+      const auto x = static_cast<std::size_t>(r.center().x);
+      const auto y = static_cast<std::size_t>(r.center().y);
+      EXPECT_EQ(image.pixels[y * image.size[0] + x], ink(name)) << name << (rtl ? " right to left" : "");
+    }
+  }
 }
 
 // ---- Random trees ----
