@@ -81,6 +81,9 @@ struct Switches {
   bool holds = false;
   std::optional<float> wrap_width{};
   std::optional<float> shortfall{};
+  // A scrolling parent: the axes it scrolls on and what of it is visible.
+  tovrin_behavior::flow::PerAxis<bool> scrolls{};
+  std::optional<facts::View> view{};
 };
 
 // The test container: its page, the environment it hands the tree, and what it saw.
@@ -206,6 +209,9 @@ Env tree_env(gui::Ui& ui, const Switches& s) {
   facts::set_holds_widths(scoped, s.holds);
   facts::set_wrap_width(scoped, s.wrap_width);
   facts::set_shortfall(scoped, s.shortfall);
+  facts::set_scrolls(scoped, Axis::Horizontal, s.scrolls.x);
+  facts::set_scrolls(scoped, Axis::Vertical, s.scrolls.y);
+  facts::set_view(scoped, s.view);
   if (s.in_bar) scoped.inherited_mut().values.set(runtime::env::values::InBar{true});
   return env;
 }
@@ -328,6 +334,16 @@ TEST(BodyRun, PlacesProbeTreesAsEachLayoutSays) {
        tree_of(body("row", row(RowPlacement::Start), {shrink("a", 100, 20, 100), shrink("b", 100, 20, 100, 1)}),
                {300, 300}, {.shortfall = 50}),
        "a 0 0 100 20\n"},
+      {"in a body scrolling down, fillers share the visible height",
+       tree_of(body("col", {}, {fixed("a", 100, 40), filler("b", Axis::Vertical, 50, 0)}),
+               {300, std::numeric_limits<float>::infinity()},
+               {.scrolls = {false, true}, .view = facts::View{0, 0, 300, 200, 0, 0, 300, false, {false, true}}}),
+       "a 0 0 100 40\nb 0 40 50 200\n"},
+      {"in a body scrolling across, a centre row centres in the visible width",
+       tree_of(body("row", row(RowPlacement::Center), {fixed("a", 100, 20), fixed("b", 60, 20)}),
+               {std::numeric_limits<float>::infinity(), 300},
+               {.scrolls = {true, false}, .view = facts::View{0, 0, 300, 300, 0, 0, 300, false, {true, false}}}),
+       "a 70 0 170 20\nb 170 0 230 20\n"},
       {"sizes that are not numbers take no room; the filler takes the rest",
        tree_of(body("col", {}, {fixed("a", NAN_F, NAN_F), fixed("b", -5, -5), filler("c", Axis::Vertical, 10, 0)})),
        "a 0 0 0 0\nb 0 0 0 0\nc 0 0 10 300\n"},
@@ -344,7 +360,7 @@ TEST(BodyRun, PlacesProbeTreesAsEachLayoutSays) {
     EXPECT_EQ(c.tree.passes, 1);
 
     // Right to left places the mirror image.
-    if (c.tree.switches.rtl) continue;
+    if (c.tree.switches.rtl || c.tree.switches.view || !std::isfinite(c.tree.page.x)) continue;
     Tree mirrored = tree_of(c.tree.root, c.tree.page, c.tree.switches, c.tree.gap);
     mirrored.switches.rtl = true;
     tovrin_ui_testing::Harness m;
@@ -478,6 +494,16 @@ TEST(BodyRun, ContentWidthComesBackForAlignedRowsOnly) {
       }
     }
   });
+}
+
+TEST(BodyRun, ACentreRowShownBeforeAnyMeasureStaysAtTheStart) {
+  tovrin_ui_testing::Harness h;
+  Tree t = tree_of(body("row", row(RowPlacement::Center), {fixed("a", 100, 20), fixed("b", 60, 20)}));
+  h.frame([&](const gui::Context& ctx) {
+    gui::Ui page = page_ui(ctx, t);
+    run_body(page, t, t.root);
+  });
+  EXPECT_EQ(table(t), "a 0 0 100 20\nb 100 0 160 20\n");
 }
 
 TEST(BodyRun, RowLineFromMemory) {
