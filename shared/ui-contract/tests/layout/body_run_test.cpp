@@ -304,6 +304,12 @@ TEST(BodyRun, PlacesProbeTreesAsEachLayoutSays) {
       {"a holding column that a child can narrow is shown held at the room",
        tree_of(body("col", {}, {held("x", 200, 20, 80), fixed("y", 120, 20)}), {150, 300}, {.holds = true}),
        "x 0 0 150 40\ny 0 40 120 60\n"},
+      {"a holding column whose narrowest child is exactly half a point narrower is not held",
+       tree_of(body("col", {}, {held("x", 200, 20, 199.5F)}), {150, 300}, {.holds = true}),
+       "x 0 0 200 20\n"},
+      {"a little narrower, and it is",
+       tree_of(body("col", {}, {held("x", 200, 20, 199.4F)}), {150, 300}, {.holds = true}),
+       "x 0 0 199.4 40\n"},
       {"a holding column nobody can narrow is not held",
        tree_of(body("col", {}, {held("x", 100, 20, 100), fixed("y", 120, 20)}), {150, 300}, {.holds = true}),
        "x 0 0 100 20\ny 0 20 120 40\n"},
@@ -375,6 +381,16 @@ TEST(BodyRun, PlacesProbeTreesAsEachLayoutSays) {
       EXPECT_EQ(got.min.y, r.min.y) << name;
     }
   }
+}
+
+TEST(BodyRun, ARowThatFitsRunsItsChildrenOncePerSweep) {
+  Tree t = tree_of(body("row", row(RowPlacement::Start), {shrink("a", 100, 20, 50), fixed("b", 50, 20)}));
+  tovrin_ui_testing::Harness h;
+  frame(h, t);
+  EXPECT_EQ(t.passes, 1);
+  EXPECT_EQ(t.children_runs, 2);  // one report that needs no rerun, one showing run
+  frame(h, t);
+  EXPECT_EQ(t.children_runs, 1);
 }
 
 TEST(BodyRun, AToolbarOfThirtyShrinksLastFirstDropsByPriorityAndProbesOnce) {
