@@ -64,7 +64,6 @@ struct AlignedRow {
   gui::Id body{};
   BodyLayout::Row row{};
   std::optional<float> line_min{};
-  float gap_x = 0.0F;
 };
 
 std::optional<float> body_aligned_row(gui::Ui& ui, const Env& env, const AlignedRow& r, const ChildrenStep& step) {
@@ -95,7 +94,7 @@ std::optional<float> body_aligned_row(gui::Ui& ui, const Env& env, const Aligned
 
   gui::UiBuilder b;
   b.layout = layout;
-  if (confine) b.max_rect = gui::Rect{{confine->min.x, a.min.y}, {confine->max.x, a.max.y}};
+  if (confine) b.max_rect = *confine;
   gui::Rect used{};
   ui.scope_builder(std::move(b), [&](gui::Ui& c) {
     Env copy = env;
@@ -233,7 +232,7 @@ std::optional<float> run_body_measured(gui::Ui& ui, const Env& env, gui::Id body
   step.run = &run;
 
   if (row) {
-    if (row->wrap) return body_aligned_row(ui, env, {body, *row, line_min, gap_x}, step);
+    if (row->wrap) return body_aligned_row(ui, env, {body, *row, line_min}, step);
     switch (row->placement) {
       case RowPlacement::Start:
         body_start_row(ui, env, body, line_min, step);
@@ -242,7 +241,7 @@ std::optional<float> run_body_measured(gui::Ui& ui, const Env& env, gui::Id body
         return body_spread_row(ui, env, body, line_min, gap_x, step);
       case RowPlacement::Center:
       case RowPlacement::End:
-        return body_aligned_row(ui, env, {body, *row, line_min, gap_x}, step);
+        return body_aligned_row(ui, env, {body, *row, line_min}, step);
     }
   }
   if (const auto* grid = std::get_if<BodyLayout::Grid>(&layout.value)) {
