@@ -1,8 +1,9 @@
 // Body runs of a settings-page-like tree (a 30-tool bar over 6 sections of 8 labelled fields), one
 // frame per iteration: cold measures the tree every frame, warm serves the kept measure. Counts the
-// children runs and measuring sweeps per frame.
+// children runs, measuring sweeps and heap allocations per frame.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
@@ -132,6 +133,7 @@ void run_frames(benchmark::State& state, bool warm) {
   h.frame([&](const gui::Context& ctx) { page_pass(ctx, ids, counts, warm); });
   counts = {};
   std::int64_t frames = 0;
+  tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) {
     h.frame([&](const gui::Context& ctx) { page_pass(ctx, ids, counts, warm); });
     h.advance(1.0 / 60.0);
