@@ -1,4 +1,4 @@
-// The spread and grid layouts: their runs arrive with the next piece of body layout work; until then
+// The spread and grid layouts: their runs arrive with later body layout work; until then
 // a body that asks for them stops with a fixed message rather than placing its children wrongly.
 
 #include <tovrin_log/log.hpp>
