@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -752,13 +751,22 @@ Node random_tree(std::mt19937& rng, int depth, int& serial) {
   return body(name(), LAYOUTS[std::uniform_int_distribution<std::size_t>(0, LAYOUTS.size() - 1)(rng)], std::move(children));
 }
 
-bool is_start_row(const Node& n) {
+// The tree as indented lines, to show a failing round.
+std::string outline(const Node& n, int depth) {
+  std::string out = fmt::format("{:{}}{} kind {} layout {}", "", depth * 2, n.name, static_cast<int>(n.kind), n.layout.value.index());
+  if (const auto* r = std::get_if<Row>(&n.layout.value)) out += fmt::format(" placement {}", static_cast<int>(r->placement));
+  out += fmt::format(" {}x{}\n", n.w, n.h);
+  for (const Node& c : n.children) out += outline(c, depth + 1);
+  return out;
+}
+
+bool is_unwrapped_row(const Node& n) {
   const auto* r = std::get_if<Row>(&n.layout.value);
   return n.kind == Node::Kind::Body && r != nullptr && !r->wrap;
 }
 
 void collect_rows(const Node& n, std::vector<std::string>& out) {
-  if (is_start_row(n)) out.push_back(n.name);
+  if (is_unwrapped_row(n)) out.push_back(n.name);
   for (const Node& c : n.children) collect_rows(c, out);
 }
 
@@ -795,14 +803,7 @@ TEST(BodyRun, RandomTreesSettleDoNotOverlapAndMirror) {
       EXPECT_NEAR(m.min.y, rect.min.y, 0.01F) << name;
     }
     if (::testing::Test::HasFailure()) {
-      fmt::print("LTR\n{}RTL\n{}", table(ltr), table(rtl));
-      std::function<void(const Node&, int)> dump = [&](const Node& n, int d) {
-        fmt::print("{:{}}{} kind {} layout {} w {} h {}\n", "", d * 2, n.name, static_cast<int>(n.kind), n.layout.value.index(),
-                   n.w, n.h);
-        if (const auto* r = std::get_if<Row>(&n.layout.value)) fmt::print("{:{}} placement {}\n", "", d * 2, static_cast<int>(r->placement));
-        for (const Node& c : n.children) dump(c, d + 1);
-      };
-      dump(root, 0);
+      ADD_FAILURE() << "the tree:\n" << outline(root, 0) << "left to right:\n" << table(ltr) << "right to left:\n" << table(rtl);
       return;
     }
     for (const auto& [name, rect] : ltr.shown) {
