@@ -252,6 +252,20 @@ std::optional<float> run_body_measured(gui::Ui& ui, const Env& env, gui::Id body
   return std::nullopt;
 }
 
+void open_spread(const gui::Ui& ui, gui::Id row, bool right_to_left, float gap, std::vector<float> widths,
+                 std::optional<std::pair<float, std::size_t>> justify) {
+  insert_cursor(ui.ctx(), row,
+                make_spread(ui.available_rect_before_wrap(), right_to_left, gap, std::move(widths), false, justify));
+}
+
+std::optional<SpreadCursor> close_spread(const gui::Context& ctx, gui::Id row) {
+  auto cursor = remove_cursor(ctx, row);
+  if (!cursor) return std::nullopt;
+  auto* spread = std::get_if<SpreadCursor>(&*cursor);
+  if (spread == nullptr) return std::nullopt;
+  return std::move(*spread);
+}
+
 gui::Id grid_column_key(gui::Id grid, std::size_t i) {
   return grid.with(std::string_view("column")).with(std::uint64_t{i});
 }

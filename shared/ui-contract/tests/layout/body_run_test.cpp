@@ -456,6 +456,27 @@ TEST(BodyRun, ShareFromAKeptRecordIsNeverNegativeNorBeyondTheRoom) {
   });
 }
 
+TEST(BodyRun, TheSpreadCursorOpensOverTheRowAndClosesWithWhatItPlaced) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    gui::Ui page = page_ui(ctx, tree_of(fixed("x", 0, 0)));
+    const gui::Id rowid = gui::Id::make("spread row");
+    open_spread(page, rowid, false, 10, {80, 80, 80}, std::pair{240.0F, std::size_t{3}});
+    Env env = Env::of(page);
+    facts::set_flow_body(env.local_mut(), rowid);
+    {
+      Restore guard(ctx, Env::install_for(page, env));
+      EXPECT_EQ(cell_in(page, 80, 20)->min.x, 0.0F);
+      EXPECT_EQ(cell_in(page, 80, 20)->min.x, 120.0F);  // 80 + the spread gap 40
+    }
+    const auto closed = close_spread(ctx, rowid);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->count, 2U);
+    EXPECT_EQ(closed->placed, (std::vector<float>{80, 80}));
+    EXPECT_FALSE(close_spread(ctx, rowid));  // taken already
+  });
+}
+
 TEST(BodyRun, SpreadGapSpreadsTheLeftoverRoomBetweenChildren) {
   struct Gap {
     const char* name;

@@ -419,6 +419,12 @@ std::optional<float> run_spread(gui::Ui& ui, gui::Id row, bool right_to_left, Bo
 void run_grid(gui::Ui& ui, const runtime::env::Env& env, gui::Id body, const BodyLayout::Grid& grid, Body children,
               float gap_x, float gap_y);
 
+// The spread runner's cursor under the row's id, over the ui's available rectangle; taken back
+// after the children ran (none when the row's cursor is not a spread cursor).
+void open_spread(const gui::Ui& ui, gui::Id row, bool right_to_left, float gap, std::vector<float> widths,
+                 std::optional<std::pair<float, std::size_t>> justify);
+std::optional<SpreadCursor> close_spread(const gui::Context& ctx, gui::Id row);
+
 // The grid's kept column widths, row heights and least widths.
 tovrin_behavior::grid::GridMeasure measured_tracks(const gui::Context& ctx, gui::Id grid, std::size_t columns);
 gui::Id grid_column_key(gui::Id grid, std::size_t i);
