@@ -37,6 +37,15 @@ float align_in(float min, float max, float size, Align align) {
 
 // ---- Placer ----
 
+namespace {
+// Where a vertical layout's used region starts across: a right-aligned column starts at its right
+// edge, so the room to the left of its items is not counted as used.
+float cross_seed(Rect m, Align cross) {
+  if (cross == Align::Max && std::isfinite(m.max.x)) return m.max.x;
+  return m.min.x;
+}
+}  // namespace
+
 Placer::Placer(Rect max_rect, Layout layout) : layout_(layout), max_rect_(max_rect) {
   const Rect m = max_rect;
   switch (layout.main_dir) {
@@ -50,11 +59,11 @@ Placer::Placer(Rect max_rect, Layout layout) : layout_(layout), max_rect_(max_re
       break;
     case Direction::TopDown:
       cursor_ = {{m.min.x, m.min.y}, {m.max.x, INF}};
-      min_rect_ = {m.min, m.min};
+      min_rect_ = {{cross_seed(m, layout.cross_align), m.min.y}, {cross_seed(m, layout.cross_align), m.min.y}};
       break;
     case Direction::BottomUp:
       cursor_ = {{m.min.x, -INF}, {m.max.x, m.max.y}};
-      min_rect_ = {{m.min.x, m.max.y}, {m.min.x, m.max.y}};
+      min_rect_ = {{cross_seed(m, layout.cross_align), m.max.y}, {cross_seed(m, layout.cross_align), m.max.y}};
       break;
   }
 }

@@ -65,7 +65,7 @@ TEST(GuiPlacer, PlacesWidgetsByDirectionAlignmentAndWrapping) {
       {"column aligned right", Layout::top_down(Align::Max), {{0, 0}, {100, INF}},
        {{30, 10}},
        {{{70, 0}, {100, 10}}},
-       {{0, 0}, {100, 10}}},
+       {{70, 0}, {100, 10}}},
       {"column justified", Layout::top_down(Align::Min).with_cross_justify(true), {{0, 0}, {100, INF}},
        {{30, 10}, {30, 10}},
        {{{0, 0}, {100, 10}}, {{0, 13}, {100, 23}}},

@@ -253,15 +253,17 @@ bool BodyLayout::eq(const BodyLayout& a, const BodyLayout& b) {
   if (a.value.index() != b.value.index()) return false;
   if (const auto* ra = std::get_if<Row>(&a.value)) {
     const auto& rb = std::get<Row>(b.value);
-    return ra->first == rb.first && ra->second == rb.second;
+    return ra->wrap == rb.wrap && ra->placement == rb.placement;
   }
   if (const auto* ga = std::get_if<Grid>(&a.value)) {
     const auto& gb = std::get<Grid>(b.value);
-    if (ga->tracks.size() != gb.tracks.size()) return false;
-    for (std::size_t i = 0; i < ga->tracks.size(); ++i) {
-      if (!body_layout_track_eq(ga->tracks[i], gb.tracks[i])) return false;
+    const auto ta = ga->track_list();
+    const auto tb = gb.track_list();
+    if (ta.size() != tb.size()) return false;
+    for (std::size_t i = 0; i < ta.size(); ++i) {
+      if (!body_layout_track_eq(ta[i], tb[i])) return false;
     }
-    return ga->first == gb.first && ga->second == gb.second;
+    return ga->fit_columns == gb.fit_columns && ga->align_top == gb.align_top;
   }
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -176,9 +178,11 @@ TEST(BodyRecords, FillCountsCountBetweenOpenAndClose) {
 TEST(BodyLayoutEq, ComparesOnlyMeaningfulTrackValues) {
   const float nan = std::nanf("");
   using G = BodyLayout::Grid;
-  const auto grid = [](std::vector<Track> t, std::uint8_t a = 0, std::uint8_t b = 0) {
-    return BodyLayout{G{std::move(t), a, b}};
+  const auto grid = [](std::vector<Track> t, bool fit = false, bool top = false) {
+    return BodyLayout{G{std::move(t), fit, top}};
   };
+  using R = BodyLayout::Row;
+  static constexpr std::array<Track, 2> TABLE{{{4, 2.0F}, {4, 1.0F}}};
   struct Case {
     const char* name;
     BodyLayout a;
@@ -186,17 +190,19 @@ TEST(BodyLayoutEq, ComparesOnlyMeaningfulTrackValues) {
     bool equal;
   };
   const std::vector<Case> cases{
-      {"none", BodyLayout{}, BodyLayout{}, true},
-      {"none and row", BodyLayout{}, BodyLayout{BodyLayout::Row{}}, false},
-      {"rows equal", BodyLayout{BodyLayout::Row{1, 3}}, BodyLayout{BodyLayout::Row{1, 3}}, true},
-      {"rows differ", BodyLayout{BodyLayout::Row{1, 3}}, BodyLayout{BodyLayout::Row{1, 2}}, false},
+      {"columns", BodyLayout{}, BodyLayout{}, true},
+      {"column and row", BodyLayout{}, BodyLayout{R{}}, false},
+      {"rows equal", BodyLayout{R{true, RowPlacement::End}}, BodyLayout{R{true, RowPlacement::End}}, true},
+      {"rows differ in placement", BodyLayout{R{true, RowPlacement::End}}, BodyLayout{R{true, RowPlacement::Center}}, false},
+      {"rows differ in wrap", BodyLayout{R{false, RowPlacement::End}}, BodyLayout{R{true, RowPlacement::End}}, false},
       {"kind 0 value ignored", grid({{0, 1.0F}}), grid({{0, 2.0F}}), true},
       {"kind 3 value ignored", grid({{3, 1.0F}}), grid({{3, nan}}), true},
       {"kind 1 value counts", grid({{1, 1.0F}}), grid({{1, 2.0F}}), false},
       {"kind 4 value counts", grid({{4, 1.0F}}), grid({{4, 1.0F}}), true},
       {"kinds differ", grid({{1, 1.0F}}), grid({{2, 1.0F}}), false},
       {"lengths differ", grid({{1, 1.0F}}), grid({{1, 1.0F}, {0, 0.0F}}), false},
-      {"bytes differ", grid({}, 1, 0), grid({}, 0, 0), false},
+      {"flags differ", grid({}, true), grid({}), false},
+      {"static table and own list", BodyLayout{G{std::span<const Track>(TABLE)}}, grid({{4, 2.0F}, {4, 1.0F}}), true},
   };
   for (const Case& c : cases) EXPECT_EQ(BodyLayout::eq(c.a, c.b), c.equal) << c.name;
   const BodyLayout nan_grid = grid({{1, nan}});

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <concepts>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <span>
 #include <utility>
 #include <variant>
@@ -18,6 +20,7 @@
 #include <tovrin_behavior/flow.hpp>
 #include <tovrin_behavior/grid.hpp>
 
+#include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 
 namespace gui {
@@ -25,6 +28,10 @@ class Context;
 class Ui;
 struct Layout;
 }  // namespace gui
+
+namespace tovrin_ui_contract::runtime::env {
+class Env;
+}  // namespace tovrin_ui_contract::runtime::env
 
 namespace tovrin_ui_contract::layout::body {
 
@@ -80,22 +87,31 @@ struct Track {
   float value = 0.0F;
 };
 
-// The layout a body runs: none, a row (two settings), or a grid (tracks and two settings).
+enum class RowPlacement : std::uint8_t { Start = 0, Center = 1, End = 2, Spread = 3 };
+
+// How a body places its children: one below the other, side by side, or in a grid.
 struct BodyLayout {
-  struct None {};
+  struct Column {};
   struct Row {
-    std::uint8_t first = 0;
-    std::uint8_t second = 0;
+    bool wrap = false;
+    RowPlacement placement = RowPlacement::Start;
   };
   struct Grid {
-    std::vector<Track> tracks;
-    std::uint8_t first = 0;
-    std::uint8_t second = 0;
+    // A static table of the caller's, or a list of the grid's own.
+    std::variant<std::span<const Track>, std::vector<Track>> tracks{};
+    bool fit_columns = false;
+    bool align_top = false;
+
+    std::span<const Track> track_list() const {
+      if (const auto* t = std::get_if<std::span<const Track>>(&tracks)) return *t;
+      return std::get<std::vector<Track>>(tracks);
+    }
   };
-  std::variant<None, Row, Grid> value{};
+  std::variant<Column, Row, Grid> value{};
 
   // Values of tracks that carry none are ignored; a NaN value never matches.
   static bool eq(const BodyLayout& a, const BodyLayout& b);
+  friend bool operator==(const BodyLayout& a, const BodyLayout& b) { return eq(a, b); }
 };
 
 // ---- The records (pass-state parts) ----
@@ -317,5 +333,138 @@ std::vector<float> shrink_widths(std::span<const std::pair<float, float>> items,
 std::vector<float> shrink_widths_in_turn(std::span<const std::pair<float, float>> items, const std::vector<bool>& yields,
                                          bool last_first, float fixed, float room);
 std::vector<std::size_t> plan_levels(std::span<const std::vector<float>> ladders, float available);
+
+
+// ---- The body runs ----
+
+// Runs all children of a body in the given ui: a borrowed callable, valid while the call runs.
+class Body {
+ public:
+  template <class F>
+    requires(!std::same_as<std::remove_cvref_t<F>, Body>)
+  Body(F&& f)  // NOLINT: converts like a function reference
+      : obj_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* o, gui::Ui& ui) { (*static_cast<std::remove_reference_t<F>*>(o))(ui); }) {}
+  void operator()(gui::Ui& ui) const { call_(obj_, ui); }
+
+ private:
+  void* obj_;
+  void (*call_)(void*, gui::Ui&);
+};
+
+// How a body's children meet column groups: a group of their own, passing reports through to an
+// enclosing group, or hiding enclosing label groups or all of them.
+enum class GroupMode : std::uint8_t { Scope, Through, BlockLabels, Block };
+struct Grouping {
+  GroupMode mode = GroupMode::Block;
+  bool through_flag = false;
+  gui::Id id{};
+  float width = 0.0F;
+};
+// The container engine's column-group role of a body (0 to 5) as a grouping under the body's id.
+Grouping grouping_of_role(std::uint8_t role, gui::Id body, float width);
+
+// The container engine's side of a body run: its column-group settings, the results it reads back
+// after the body, and the callback that runs the child components.
+struct RunCallback {
+  Grouping group{};
+  std::optional<column_group::Widths> offered{};
+  std::optional<column_group::Reached> through_result{};
+  std::optional<float> scope_width{};
+  std::optional<column_group::Widths> scope_widths{};
+  Body children;
+
+  // Borrows the callable: it must outlive the callback record, so temporaries are refused.
+  template <class F>
+    requires(!std::same_as<std::remove_cvref_t<F>, RunCallback>)
+  explicit RunCallback(F& run) : children(run) {}
+};
+
+// What every layout runs its children through: opens the per-run records, puts the body's
+// column-group setting into force, then calls the engine's callback.
+struct ChildrenStep {
+  std::optional<gui::Id> first_lines_key{};
+  std::optional<gui::Id> row_line_id{};
+  float line_floor = 0.0F;
+  gui::Id body{};
+  bool flow_start = false;
+  bool bracket = false;
+  RunCallback* run = nullptr;
+
+  void operator()(gui::Ui& ui) const;
+};
+
+// Places a body's children by its layout; the content width of aligned and wrapping rows.
+std::optional<float> run_body_measured(gui::Ui& ui, const runtime::env::Env& env, gui::Id body, const BodyLayout& layout,
+                                       std::optional<float> line_min, float line_floor, RunCallback& run, float gap_x,
+                                       float gap_y);
+
+// The line a row hands its children: from the previous pass's record when it still matches.
+struct LineFromMemory {
+  std::optional<float> line{};
+  std::optional<float> height{};
+  bool remembered = false;
+};
+LineFromMemory row_line_from_memory(const gui::Context& ctx, gui::Id row, bool measuring, std::optional<float> line_min);
+
+void run_column(gui::Ui& ui, const runtime::env::Env& env, gui::Id body, float gap_y, Body children);
+// The used rectangle of the children measured along `axis`, their fillers sharing what is left.
+gui::Rect measure_sharing(gui::Ui& ui, const runtime::env::Env& env, gui::Id body, Axis axis, const gui::Layout& layout,
+                          Body children);
+void run_sharing(gui::Ui& ui, const runtime::env::Env& env, gui::Id body, Axis axis, const gui::Layout& layout,
+                 Body children);
+void run_shrinking(gui::Ui& ui, gui::Id row, Body children);
+// One run of children along x with the row's spread gap; its content width.
+std::optional<float> run_spread(gui::Ui& ui, gui::Id row, bool right_to_left, Body children, float gap_x);
+void run_grid(gui::Ui& ui, const runtime::env::Env& env, gui::Id body, const BodyLayout::Grid& grid, Body children,
+              float gap_x, float gap_y);
+
+// The spread runner's cursor under the row's id, over the ui's available rectangle; taken back
+// after the children ran (none when the row's cursor is not a spread cursor).
+void open_spread(const gui::Ui& ui, gui::Id row, bool right_to_left, float gap, std::vector<float> widths,
+                 std::optional<std::pair<float, std::size_t>> justify);
+std::optional<SpreadCursor> close_spread(const gui::Context& ctx, gui::Id row);
+
+// The grid's kept column widths, row heights and least widths.
+tovrin_behavior::grid::GridMeasure measured_tracks(const gui::Context& ctx, gui::Id grid, std::size_t columns);
+gui::Id grid_column_key(gui::Id grid, std::size_t i);
+gui::Id grid_least_key(gui::Id grid, std::size_t i);
+gui::Id grid_row_key(gui::Id grid, std::size_t r);
+gui::Id grid_rows_key(gui::Id grid);
+
+// Layout-memory keys of a body's own records.
+gui::Id fill_record_key(gui::Id body);
+gui::Id row_width_key(gui::Id row);
+gui::Id hold_key(gui::Id column);
+gui::Id shrink_key(gui::Id row, gui::Id child);
+
+// A shrinking row's decision for one child, as the row kept it.
+struct KeptDecision {
+  Decision decision{};
+  float room = 0.0F;
+};
+std::optional<KeptDecision> kept_decision(const gui::Context& ctx, gui::Id row, gui::Id child);
+
+// The pass's id occurrence counts, set aside while children run again: put back when that run is
+// undone (and when it unwinds), dropped when it stands.
+class IdSnapshot {
+ public:
+  explicit IdSnapshot(const gui::Ui& ui);
+  IdSnapshot(const IdSnapshot&) = delete;
+  IdSnapshot& operator=(const IdSnapshot&) = delete;
+  ~IdSnapshot();
+  void put_back();
+  void drop();
+
+ private:
+  const gui::Ui* ui_;
+  std::optional<absl::flat_hash_map<std::uint64_t, std::uint32_t>> kept_;
+};
+
+// A measured rectangle on the 1/32-point grid, taken in the ui as one item.
+gui::Rect place_measured(gui::Ui& ui, gui::Rect rect);
+
+// The most filling children a kept fill record is believed for.
+inline constexpr float MAX_FILL_COUNT = 65536.0F;
 
 }  // namespace tovrin_ui_contract::layout::body

@@ -2,7 +2,9 @@
 // The facts a running body writes into its children's environment scope, read and written by name.
 // They live in the scope record's general slots; this header is the one place that says which.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -116,6 +118,69 @@ inline void set_held(Scoped& s, std::optional<Held> h) {
   }
   const std::uint64_t packed = std::uint64_t{std::bit_cast<std::uint32_t>(h->width)} | (std::uint64_t{h->row} << 32U);
   s.item.lead = std::array<std::uint64_t, 2>{h->column.value(), packed};
+}
+
+// A parent's word that its flow starts at this body.
+inline bool flow_start(const Scoped& s) { return s.item.line_byte != 0; }
+inline void set_flow_start(Scoped& s, bool v) { s.item.line_byte = v ? 1 : 0; }
+
+// The shrink context's modes: report natural and least widths, report the least only, apply the
+// decisions, or no shrinking row applies.
+enum class ShrinkMode : std::uint8_t { Report = 0, Least = 1, Apply = 2, Off = 3 };
+inline void set_shrink(Scoped& s, ShrinkMode mode, gui::Id row) {
+  set_row_report(s, RowReport{static_cast<std::uint8_t>(mode), row.value()});
+}
+
+// Facts a whole subtree inherits: the writing direction, the least-size probe, filling turned off
+// per axis, and columns that hold their children's widths.
+inline bool right_to_left(const Scoped& s) { return s.cascade_bytes[0] != 0; }
+inline void set_right_to_left(Scoped& s, bool v) { s.cascade_bytes[0] = v ? 1 : 0; }
+inline bool least_size(const Scoped& s) { return s.layer.layer_bytes[0] != 0; }
+inline void set_least_size(Scoped& s, bool v) { s.layer.layer_bytes[0] = v ? 1 : 0; }
+inline bool fill_off(const Scoped& s, Axis a) { return s.layer.layer_bytes[1 + static_cast<std::size_t>(a)] != 0; }
+inline void set_fill_off(Scoped& s, Axis a, bool v) { s.layer.layer_bytes[1 + static_cast<std::size_t>(a)] = v ? 1 : 0; }
+inline bool holds_widths(const Scoped& s) { return s.layer.layer_bytes[3] != 0; }
+inline void set_holds_widths(Scoped& s, bool v) { s.layer.layer_bytes[3] = v ? 1 : 0; }
+// The width a wrapping row is narrowed to.
+inline std::optional<float> wrap_width(const Scoped& s) { return s.end_extent; }
+inline void set_wrap_width(Scoped& s, std::optional<float> v) { s.end_extent = v; }
+
+// The shortfall the container engine carries into a row's next shrinking run.
+inline std::optional<float> shortfall(const Scoped& s) {
+  if (!s.room.slot_c) return std::nullopt;
+  return std::bit_cast<float>(*s.room.slot_c);
+}
+inline void set_shortfall(Scoped& s, std::optional<float> v) {
+  if (v) s.room.slot_c = std::bit_cast<std::uint32_t>(*v);
+  else s.room.slot_c.reset();
+}
+
+// The column whose children run, with its vertical gap.
+struct ColumnFlow {
+  gui::Id column{};
+  float gap = 0.0F;
+  friend bool operator==(const ColumnFlow&, const ColumnFlow&) = default;
+};
+inline std::optional<ColumnFlow> column_flow(const Scoped& s) {
+  if (!s.item.column_line) return std::nullopt;
+  const auto& bytes = s.item.column_line->second;
+  std::array<std::byte, 8> id{};
+  std::array<std::byte, 4> gap{};
+  std::copy_n(bytes.begin(), 8, id.begin());
+  std::copy_n(bytes.begin() + 8, 4, gap.begin());
+  return ColumnFlow{gui::Id::from_hash(std::bit_cast<std::uint64_t>(id)), std::bit_cast<float>(gap)};
+}
+inline void set_column_flow(Scoped& s, std::optional<ColumnFlow> c) {
+  if (!c) {
+    s.item.column_line.reset();
+    return;
+  }
+  const auto id = std::bit_cast<std::array<std::byte, 8>>(c->column.value());
+  const auto gap = std::bit_cast<std::array<std::byte, 4>>(c->gap);
+  std::array<std::byte, 12> bytes{};
+  std::copy(id.begin(), id.end(), bytes.begin());
+  std::copy(gap.begin(), gap.end(), bytes.begin() + 8);
+  s.item.column_line = std::pair{std::uint32_t{1}, bytes};
 }
 
 inline std::optional<View> view(const Scoped& s) {

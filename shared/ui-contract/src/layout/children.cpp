@@ -1,0 +1,78 @@
+// The children step every layout runs its children through: the per-run records first, then the
+// body's column-group setting around the engine's callback.
+
+#include <gui/ui.hpp>
+
+#include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/column_group.hpp"
+
+namespace tovrin_ui_contract::layout::body {
+
+namespace cg = column_group;
+
+namespace {
+// Pops the frame a scope or pass-through pushed when the children unwind before it was closed.
+struct ChildrenFrameGuard {
+  const gui::Context& ctx;
+  bool open = true;
+  ~ChildrenFrameGuard() {
+    if (open) cg::detail::pop(ctx);
+  }
+};
+}  // namespace
+
+Grouping grouping_of_role(std::uint8_t role, gui::Id body, float width) {
+  switch (role) {
+    case 0:
+    case 1:
+    case 3:
+      return Grouping{GroupMode::Through, role != 0, cg::through_id(body), width};
+    case 2:
+      return Grouping{GroupMode::Scope, false, cg::group_id(body), width};
+    case 4:
+      return Grouping{GroupMode::BlockLabels, false, gui::Id{}, width};
+    default:
+      return Grouping{GroupMode::Block, false, gui::Id{}, width};
+  }
+}
+
+void ChildrenStep::operator()(gui::Ui& ui) const {
+  const gui::Context& ctx = ui.ctx();
+  open_sweep(ctx, first_lines_key, row_line_id, line_floor);
+  open_flow_start(ctx, body, flow_start);
+  if (bracket) open_bracket(ctx, body);
+
+  RunCallback& r = *run;
+  switch (r.group.mode) {
+    case GroupMode::Scope: {
+      cg::ColumnGroup group = cg::ColumnGroup::open_scope(ctx, r.group.id, r.offered.value_or(cg::Widths{}));
+      ChildrenFrameGuard guard{ctx};
+      cg::ColumnGroup::offer(ctx, r.group.id, r.group.width);
+      r.children(ui);
+      guard.open = false;
+      cg::Scoped outcome = cg::ColumnGroup::close_scope(std::move(group));
+      r.scope_width = outcome.widest;
+      if (!outcome.widths.empty()) r.scope_widths = std::move(outcome.widths);
+      return;
+    }
+    case GroupMode::Through:
+      if (cg::open_through(ctx, r.group.id, r.group.through_flag, r.group.width)) {
+        ChildrenFrameGuard guard{ctx};
+        r.children(ui);
+        guard.open = false;
+        r.through_result = cg::close_through(ctx);
+      } else {
+        cg::ColumnGroup::framed(ui, cg::Barrier{}, [&] { r.children(ui); });
+        r.through_result.reset();
+      }
+      return;
+    case GroupMode::BlockLabels:
+      cg::ColumnGroup::framed(ui, cg::LabelBarrier{}, [&] { r.children(ui); });
+      return;
+    case GroupMode::Block:
+      cg::ColumnGroup::framed(ui, cg::Barrier{}, [&] { r.children(ui); });
+      return;
+  }
+}
+
+}  // namespace tovrin_ui_contract::layout::body

@@ -1,0 +1,95 @@
+// The column run: children one below the other, sharing the spare height; under a holding
+// environment a column that a child could make narrower is measured again as held.
+
+#include <cmath>
+
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+
+#include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory.hpp"
+#include "tovrin_ui_contract/runtime/measure.hpp"
+
+namespace tovrin_ui_contract::layout::body {
+
+using runtime::env::Env;
+using runtime::env::Restore;
+namespace lm = runtime::layout_memory;
+
+namespace {
+constexpr std::uint8_t COLUMN_COLLECT = 0;
+constexpr std::uint8_t COLUMN_HELD = 1;
+
+gui::Layout column_layout(bool rtl) { return gui::Layout::top_down(rtl ? gui::Align::Max : gui::Align::Min); }
+
+Env column_with_hold(const Env& column_env, std::optional<facts::Held> held) {
+  Env copy = column_env;
+  facts::set_held(copy.local_mut(), held);
+  return copy;
+}
+
+// Runs the children as a held (or unheld) column: measured and placed, or shown.
+void column_step(gui::Ui& ui, const Env& column_env, gui::Id body, std::optional<facts::Held> held, Body children) {
+  const Env env = column_with_hold(column_env, held);
+  Restore guard(ui.ctx(), Env::install_for(ui, env));
+  run_sharing(ui, env, body, Axis::Vertical, column_layout(facts::right_to_left(*env)), children);
+}
+
+// Closes the column's held-widths collection however the trial ends.
+struct ColumnHeldGuard {
+  const gui::Context& ctx;
+  gui::Id column;
+  ~ColumnHeldGuard() { close_held(ctx, column); }
+};
+}  // namespace
+
+void run_column(gui::Ui& ui, const Env& env, gui::Id body, float gap_y, Body children) {
+  const gui::Context& ctx = ui.ctx();
+  Env column_env = env;
+  {
+    facts::Scoped& s = column_env.local_mut();
+    facts::set_shrink(s, facts::ShrinkMode::Off, gui::Id{});
+    facts::set_column_flow(s, facts::ColumnFlow{body, gap_y});
+    facts::set_flow_row(s, body);
+  }
+  Restore outer(ctx, Env::install_for(ui, column_env));
+  const gui::Layout layout = column_layout(facts::right_to_left(*column_env));
+
+  if (!facts::holds_widths(*column_env) || !std::isfinite(flow_room(ui).width)) {
+    run_sharing(ui, column_env, body, Axis::Vertical, layout, children);
+    return;
+  }
+
+  if (!runtime::measure::active(ctx)) {
+    const auto rec = lm::measured(ctx, hold_key(body));
+    std::optional<facts::Held> held;
+    if (rec && rec->pair_b.x > 0.0F) held = facts::Held{body, flow_room(ui).width, COLUMN_HELD};
+    column_step(ui, column_env, body, held, children);
+    return;
+  }
+
+  IdSnapshot ids(ui);
+  open_held(ctx, body);
+  ColumnHeldGuard close{ctx, body};
+  gui::Rect measured{};
+  {
+    const Env collecting = column_with_hold(column_env, facts::Held{body, 0.0F, COLUMN_COLLECT});
+    Restore guard(ctx, Env::install_for(ui, collecting));
+    measured = measure_sharing(ui, collecting, body, Axis::Vertical, layout, children);
+  }
+  const float smallest = held_width(ctx, body);
+  const float w = measured.width();
+  if (smallest < w - 0.5F) {
+    ids.put_back();
+    lm::emit(ctx, hold_key(body), lm::Measured{{0.0F, 0.0F}, {w, 0.0F}, 0});
+    column_step(ui, column_env, body, facts::Held{body, w, COLUMN_HELD}, children);
+    return;
+  }
+  ids.drop();
+  lm::emit(ctx, hold_key(body), lm::Measured{{0.0F, 0.0F}, {0.0F, 0.0F}, 0});
+  place_measured(ui, measured);
+}
+
+}  // namespace tovrin_ui_contract::layout::body
