@@ -3,7 +3,6 @@
 // character index, a text component by line key and byte offset. Each text component's runs of
 // its last report are kept per context.
 
-#include <gui/context.hpp>
 #include <gui/id.hpp>
 
 #include <absl/container/flat_hash_map.h>
