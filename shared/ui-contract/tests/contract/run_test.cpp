@@ -442,10 +442,10 @@ TEST(Ids, OccurrencesSaltsExplicitIdsAndMeasuringRuns) {
     first.push_back(TipText{}.show(ui).id());
     salted = TipText{}.salt(5).show(ui).id();
     // A measuring run gives back the occurrence numbers it used.
-    auto kept = contract::steps::id::keep_counts(ui);
-    gui::Ui probe = ui.new_child(gui::UiBuilder().make_sizing_pass());
-    measured = TipText{}.show(probe).id();
-    contract::steps::id::restore_counts(ui, std::move(kept));
+    contract::steps::id::keeping_ids(ui.ctx(), [&] {
+      gui::Ui probe = ui.new_child(gui::UiBuilder().make_sizing_pass());
+      measured = TipText{}.show(probe).id();
+    });
     after_measure = TipText{}.show(ui).id();
   });
   in_frame(h, [&](gui::Ui& ui) {
