@@ -1,0 +1,87 @@
+#pragma once
+// What a component's own measure reads: the width it has for its content, its environment, style,
+// look and value, the room of the call, and the means to lay out text and measure a child.
+
+#include <gui/ui.hpp>
+
+#include <cstdint>
+#include <optional>
+
+#include <tovrin_theme/color.hpp>
+
+#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/steps/value.hpp"
+
+namespace tovrin_ui_contract::primitives::text {
+struct TextLayout;
+struct TextRun;
+}  // namespace tovrin_ui_contract::primitives::text
+
+namespace tovrin_ui_contract::contract::cx::measure {
+
+// The tone of text content in the environment, unmultiplied; opaque black where none is set.
+struct TextTone {
+  tovrin_theme::color::Rgba colour = tovrin_theme::color::Rgba::rgba(0, 0, 0, 255);
+};
+
+// The part of the measure context that does not depend on the component type.
+class MeasureBase {
+ public:
+  MeasureBase(gui::Ui& ui, const run::ContentRoom& room, float content_width)
+      : ui_(&ui), room_(&room), width_(content_width) {}
+
+  // Whether the parent offered a width, and the width left for the content inside paddings.
+  bool has_width() const { return room_->width.has_value(); }
+  float width() const { return width_; }
+  const runtime::env::Env& env() const { return *room_->env; }
+  const gui::Ui& ui() const { return *ui_; }
+  const run::Look& look() const { return room_->look; }
+  const style::tokens::UiTokens* tokens() const { return env().inherited().tokens.get(); }
+  const run::CallRoom& call() const { return room_->call; }
+  gui::Id id() const { return room_->id; }
+  tovrin_theme::color::Rgba tone() const;
+
+  // A text run laid out at a wrap width with the environment's fonts and the text tone.
+  primitives::text::TextLayout layout_at(const primitives::text::TextRun& run, float width) const;
+
+ protected:
+  // Child measures lay out in the ui's children.
+  gui::Ui& ui_mut() const { return *ui_; }
+
+ private:
+  gui::Ui* ui_;
+  const run::ContentRoom* room_;
+  float width_;
+};
+
+template <class W>
+class MeasureCx : public MeasureBase {
+ public:
+  using Style = typename W::Style;
+  using Value = steps::value::ValueOf<W>;
+
+  MeasureCx(gui::Ui& ui, const run::ContentRoom& room, float content_width, const Style& style, const Value* value)
+      : MeasureBase(ui, room, content_width), style_(&style), value_(value) {}
+
+  const Style& style() const { return *style_; }
+  // The value the value step resolved; null when there is none.
+  const Value* value() const { return value_; }
+
+  // The size of a leaf child for an offered room, without running its steps; its id is keyed
+  // under this component's id.
+  template <class C>
+  gui::Vec2 child(std::uint64_t key, C child, run::CallRoom room) const;
+  // The same for a child of another shape, given its shape strategy.
+  template <class C>
+  gui::Vec2 child_in(std::uint64_t key, C child, ShapeHooks& hooks, run::CallRoom room) const;
+
+ private:
+  const Style* style_;
+  const Value* value_;
+};
+
+}  // namespace tovrin_ui_contract::contract::cx::measure
+
+namespace tovrin_ui_contract::contract {
+using cx::measure::MeasureCx;
+}  // namespace tovrin_ui_contract::contract
