@@ -166,8 +166,12 @@ struct Begun {
 };
 
 // What the measure step is handed.
+// Report kinds of the measure room: 0 shrink reports, 1 least reports, 3 a wrapping row; the rest
+// ask for nothing.
+inline constexpr std::uint64_t NO_REPORT = ~std::uint64_t{0};
+
 struct MeasureRoom {
-  std::uint64_t report_kind = 0;
+  std::uint64_t report_kind = NO_REPORT;
   std::uint64_t report_key = 0;
   std::optional<float> width{};
   std::optional<float> cap{};
