@@ -66,56 +66,66 @@ values::ValueStep<ValueOf<W>> resolve_value(const W& w, runtime::memory::MemoryS
   namespace memory = runtime::memory;
   const gui::Context& ctx = stage.context();
 
-  // Slot references last only until the stage takes another slot: each is fetched where used.
-  std::shared_ptr<const V> s0 = stage.template slot<memory::TRANSIENT, values::Shown<V>>(id).value;
+  // Slots are read without staging them; a slot is staged only when the step writes it, so a
+  // steady run stages nothing (an absent slot reads as its default record).
+  const gui::Id gid = values::gesture_id(id);
+  std::shared_ptr<const V> s0 = stage.template recall<values::Shown<V>>(id).value;
   const auto [serial, reason] = runtime::edit::latest(ctx);
   const bool shown_last = memory::shown_last_pass(ctx, id);
 
   values::ValueStep<V> out;
   std::optional<values::BindMut<V>> binding = binding_of(w);
-  const bool open = stage.template slot<memory::TRANSIENT, G>(values::gesture_id(id)).state != G::State::None;
-  const bool typing = open && !shown_last && text::run_open(stage, id);
-  G& g = stage.template slot<memory::TRANSIENT, G>(values::gesture_id(id));
+  std::optional<V> proposed;
+  {
+    const G seen = stage.template recall<G>(gid);
+    const bool open = seen.state != G::State::None;
+    if (open || seen.cancel_mark != serial) {
+      const bool typing = open && !shown_last && text::run_open(stage, id);
+      G& g = stage.template slot<memory::TRANSIENT, G>(gid);
+      if (open) {
+        const V* host = binding ? binding->peek() : nullptr;
+        const bool has_one = binding && !binding->is_kept() && host != nullptr;
+        const bool read_only = has_one && binding->form() == 0;
+        const bool writable = has_one && binding->form() >= 1 && binding->form() <= 4;
 
-  if (open) {
-    const V* host = binding ? binding->peek() : nullptr;
-    const bool has_one = binding && !binding->is_kept() && host != nullptr;
-    const bool read_only = has_one && binding->form() == 0;
-    const bool writable = has_one && binding->form() >= 1 && binding->form() <= 4;
+        std::optional<values::CancelReason> cancel;
+        if (!shown_last) {
+          cancel = NOT_SHOWN;
+        } else if (reason && serial > g.cancel_mark) {
+          cancel = *reason;
+        } else if (read_only) {
+          const bool host_moved = !g.host_seen || !(*g.host_seen == *host);
+          if (host_moved && g.expected && !matches_host<W>(*g.expected, *host)) {
+            cancel = HOST_MOVED;
+          } else {
+            g.host_seen = *host;
+          }
+        } else if (writable) {
+          if (g.expected && !matches_host<W>(*g.expected, *host)) cancel = HOST_MOVED;
+        }
 
-    std::optional<values::CancelReason> cancel;
-    if (!shown_last) {
-      cancel = NOT_SHOWN;
-    } else if (reason && serial > g.cancel_mark) {
-      cancel = *reason;
-    } else if (read_only) {
-      const bool host_moved = !g.host_seen || !(*g.host_seen == *host);
-      if (host_moved && g.expected && !matches_host<W>(*g.expected, *host)) {
-        cancel = HOST_MOVED;
-      } else {
-        g.host_seen = *host;
+        if (cancel) {
+          typename Event::Restore restore{typename Event::Keep{}};
+          const bool keeps = *cancel == HOST_MOVED || *cancel == 6 || typing;
+          if (!keeps && g.state == G::State::Single && g.start) {
+            restore = typename Event::BackTo{*g.start};
+          } else if (!keeps && g.state == G::State::Mixed) {
+            restore = typename Event::BackToMixed{};
+          }
+          out.edit = Event{typename Event::Cancel{g.id, *cancel, std::move(restore)}};
+          g.reset();
+        }
       }
-    } else if (writable) {
-      if (g.expected && !matches_host<W>(*g.expected, *host)) cancel = HOST_MOVED;
-    }
-
-    if (cancel) {
-      typename Event::Restore restore{typename Event::Keep{}};
-      const bool keeps = *cancel == HOST_MOVED || *cancel == 6 || typing;
-      if (!keeps && g.state == G::State::Single && g.start) {
-        restore = typename Event::BackTo{*g.start};
-      } else if (!keeps && g.state == G::State::Mixed) {
-        restore = typename Event::BackToMixed{};
-      }
-      out.edit = Event{typename Event::Cancel{g.id, *cancel, std::move(restore)}};
-      g.reset();
+      g.cancel_mark = serial;
+      proposed = g.proposed;
+    } else {
+      proposed = seen.proposed;
     }
   }
-  g.cancel_mark = serial;
 
   std::shared_ptr<const V> chosen;
-  if (g.proposed) {
-    chosen = s0 && *s0 == *g.proposed ? s0 : std::make_shared<const V>(*g.proposed);
+  if (proposed) {
+    chosen = s0 && *s0 == *proposed ? s0 : std::make_shared<const V>(*proposed);
   } else if (!binding) {
     chosen = nullptr;
   } else if (binding->is_kept()) {
@@ -125,8 +135,7 @@ values::ValueStep<ValueOf<W>> resolve_value(const W& w, runtime::memory::MemoryS
   } else {
     out.mixed = true;
   }
-  values::Shown<V>& shown = stage.template slot<memory::TRANSIENT, values::Shown<V>>(id);
-  if (chosen != shown.value) shown.value = chosen;
+  if (chosen != s0) stage.template slot<memory::TRANSIENT, values::Shown<V>>(id).value = chosen;
   out.shown = std::move(chosen);
   return out;
 }
