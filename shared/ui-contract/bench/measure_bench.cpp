@@ -18,6 +18,8 @@
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/root.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -69,8 +71,14 @@ struct Bound : contract::Component<Bound> {
 
 constexpr gui::Id LEAF = gui::Id::from_hash(0x1eaf);
 
+// A frame with the viewport's root environment set, as the begin pass keeps one per pass.
 void in_frame(tovrin_ui_testing::Harness& h, const std::function<void(gui::Ui&)>& body) {
-  h.frame([&](const gui::Context& c) { gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { body(ui); }); });
+  h.frame([&](const gui::Context& c) {
+    namespace env = runtime::env;
+    env::Env::set_root(c, gui::ViewportId::ROOT,
+                       env::Env::from_root(c, env::root::RootEnv::fallback(c), nullptr, c.pixels_per_point()));
+    gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { body(ui); });
+  });
 }
 
 // The measure step run again and again on one begun leaf, optionally against a kept transcript

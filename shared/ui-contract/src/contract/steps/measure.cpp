@@ -64,6 +64,23 @@ lm::Call call_of(std::optional<float> width, std::optional<run::Reads> reads, gu
   return c;
 }
 
+// Adds calls to the leaf's record in the innermost measure, each unless it holds the same call;
+// with no list to hand over, recording allocates nothing once the record holds them.
+void record_calls(const gui::Context& ctx, gui::Id id, lm::Call a, std::optional<lm::Call> b) {
+  lm::with_entries(ctx, runtime::frame::facts(ctx).viewport, [&](lm::Entries& e) noexcept {
+    lm::Leaf* leaf = e.leaf(id);
+    if (leaf == nullptr) return;
+    const auto add = [&](lm::Call& c) {
+      for (const lm::Call& known : leaf->calls) {
+        if (known.same_call(c)) return;
+      }
+      leaf->calls.push_back(std::move(c));
+    };
+    add(a);
+    if (b) add(*b);
+  });
+}
+
 // Whether a recorded size differs from a fresh one beyond the tolerance; NaN counts as differing.
 bool differs(gui::Vec2 a, gui::Vec2 b, float tolerance) {
   const float d = std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
@@ -213,11 +230,7 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
     std::optional<lm::Call> b;
     if (least) b = call_of(std::nullopt, std::move(least->second), least->first, {1, 0.0F, 0.0F});
     if (measuring) {
-      std::vector<lm::Call> calls;
-      calls.reserve(b ? 2 : 1);
-      calls.push_back(std::move(a));
-      if (b) calls.push_back(std::move(*b));
-      lm::leaf_call(ctx, id, std::move(calls));
+      record_calls(ctx, id, std::move(a), std::move(b));
     } else {
       check_kept(holder, ui, id, env, sizing, look, a, b);
     }
@@ -344,9 +357,7 @@ gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room,
   if (holder.shape() == 0 && !skip && !(ui.is_sizing_pass() && !measuring)) {
     runtime::layout_memory::Call call = sm::call_of(width, std::move(content.reads), size, room);
     if (measuring) {
-      std::vector<runtime::layout_memory::Call> calls;
-      calls.push_back(std::move(call));
-      runtime::layout_memory::leaf_call(ctx, id, std::move(calls));
+      sm::record_calls(ctx, id, std::move(call), std::nullopt);
     } else {
       sm::check_kept(holder, ui, id, env, {metrics, look.inset, look.fill}, look, call, std::nullopt);
     }
