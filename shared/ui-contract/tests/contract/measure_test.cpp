@@ -6,8 +6,11 @@
 
 #include <gui/context.hpp>
 #include <gui/containers.hpp>
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -84,6 +87,11 @@ struct Sized : contract::Component<Sized> {
     if (measures != nullptr) ++*measures;
     if (own) return own(m);
     return m.call().kind == 1 ? narrow : natural;
+  }
+  void paint(gui::Ui& ui, contract::Cx<Sized>& cx) const {
+    const gui::Rect r = cx.rect();
+    ui.painter_mut().rect_filled(gui::Rect{{r.min.x + 1, r.min.y + 1}, {r.max.x - 1, r.max.y - 1}}, gui::CornerRadius{},
+                                 gui::Color32{40, 90, 160, 255});
   }
   contract::Response finish(contract::Cx<Sized>&& cx) && { return std::move(cx).response(); }
 };
@@ -303,6 +311,39 @@ TEST(MeasureStep, AWrappingLeafInAFlowingRowWrapsAtTheRoomLeftButNotBelowItsLeas
     });
     EXPECT_EQ(got, c.want) << "room " << c.room << ", least " << c.least;
   }
+}
+
+// Three wrapping leaves, each in a flowing row of its own room, drawn headless for a person to look
+// at: 300 wide in 120 (wraps to 120), least 150 in 120 (keeps 150), 300 in 400 (keeps 300).
+TEST(MeasureStep, WrappedLeavesDrawHeadless) {
+  auto surface = gui::headless::Surface::create(420, 200);
+  ASSERT_TRUE(surface) << surface.error();
+  Harness h;
+  std::vector<float> widths;
+  gui::ColorImage image;
+  for (int i = 0; i < 2; ++i) {
+    widths.clear();
+    const auto output = h.frame([&](const gui::Context& c) {
+      gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
+        float top = ui.cursor().min.y;
+        for (const auto& [room, least] : {std::pair{120.0F, 40.0F}, std::pair{120.0F, 150.0F}, std::pair{400.0F, 40.0F}}) {
+          runtime::env::Env env = runtime::env::Env::of(ui);
+          tovrin_ui_contract::layout::facts::set_row_report(env.local_mut(),
+                                                            tovrin_ui_contract::layout::facts::RowReport{3, 77});
+          gui::Ui row = ui.new_child(gui::UiBuilder().rect(gui::Rect::from_min_size({ui.cursor().min.x, top}, {room, 60})));
+          const runtime::env::Restore guard(ui.ctx(), runtime::env::Env::install_for(row, env));
+          Sized w;
+          w.natural = {300, 40};
+          w.narrow = {least, 40};
+          widths.push_back(std::move(w).show(row).rect().width());
+          top += 50.0F;
+        }
+      });
+    });
+    image = surface->render(output, gui::Color32{255, 255, 255, 255});
+  }
+  (void)gui::png::write_file(std::filesystem::temp_directory_path() / "measure_wraps.png", image);
+  EXPECT_EQ(widths, (std::vector<float>{120, 150, 300}));
 }
 
 TEST(MeasureStep, TheLeastMeasureRunsOnlyWhereItIsNeeded) {
