@@ -26,6 +26,8 @@
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
+#include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/decision.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
@@ -362,6 +364,117 @@ TEST(MeasureStep, TheLeastMeasureRunsOnlyWhereItIsNeeded) {
   });
   EXPECT_EQ(plain, 1) << "no fill is counted and no label asks";
   EXPECT_EQ(filling, 1) << "outside a measuring run no flow counts its fills";
+}
+
+// The row the next leaf reports to, installed on a child ui of the given width.
+template <class F>
+void under_row(gui::Ui& ui, tovrin_ui_contract::layout::facts::RowReport row, float width, F&& body) {
+  runtime::env::Env env = runtime::env::Env::of(ui);
+  tovrin_ui_contract::layout::facts::set_row_report(env.local_mut(), row);
+  gui::Ui child = ui.new_child(gui::UiBuilder().rect(gui::Rect::from_min_size(ui.cursor().min, {width, 200})));
+  const runtime::env::Restore guard(ui.ctx(), runtime::env::Env::install_for(child, env));
+  body(child);
+}
+
+TEST(MeasureStep, ReportsToShrinkingAndLeastRows) {
+  namespace body = tovrin_ui_contract::layout::body;
+  const gui::Id row = gui::Id::make("row");
+  Harness h;
+  std::optional<std::vector<body::Reported>> leaf_reports;
+  std::optional<std::vector<body::Reported>> body_reports;
+  std::optional<body::IdMap<float>> least;
+  std::optional<body::IdMap<float>> least_of_leaf;
+  std::optional<std::vector<body::Reported>> overflow;
+  in_frame(h, [&](gui::Ui& ui) {
+    const gui::Context& ctx = ui.ctx();
+    contract::LeafHooks leaf;
+    ProbeBody probe;
+    // A body's own content is empty: its size is its measuring run's.
+    const auto body_of = [](std::uint64_t salt) {
+      Sized b;
+      b.natural = {};
+      return std::move(b).salt(salt);
+    };
+    contract::run::MeasureRoom room;
+    room.report_kind = 0;
+    room.report_key = row.value();
+    body::open_shrink(ctx, row);
+    (void)measure_alone(ui, Sized{}.salt(1), leaf, room);
+    leaf_reports = body::close_shrink(ctx, row);
+    body::open_shrink(ctx, row);
+    (void)measure_alone(ui, body_of(2), probe, room);
+    body_reports = body::close_shrink(ctx, row);
+    room.report_kind = 1;
+    body::open_least(ctx, row);
+    (void)measure_alone(ui, body_of(3), probe, room);
+    least = body::close_least(ctx, row);
+    body::open_least(ctx, row);
+    (void)measure_alone(ui, Sized{}.salt(4), leaf, room);
+    least_of_leaf = body::close_least(ctx, row);
+    // A body in flow that fills reports how far it may overflow to the row of its environment.
+    under_row(ui, {0, row.value()}, 300, [&](gui::Ui& child) {
+      body::open_shrink(ctx, row);
+      contract::run::MeasureRoom over;
+      over.reports_overflow = true;
+      (void)measure_alone(child, body_of(5), probe, over);
+      overflow = body::close_shrink(ctx, row);
+    });
+  });
+  ASSERT_TRUE(leaf_reports && leaf_reports->size() == 1U);
+  const body::Reported& r = (*leaf_reports)[0];
+  EXPECT_EQ(r.natural, 80.0F);
+  EXPECT_EQ(r.floor, 40.0F) << "the least measure";
+  EXPECT_EQ(r.used, 80.0F);
+  EXPECT_FALSE(r.least_missing);
+  ASSERT_TRUE(body_reports && body_reports->size() == 1U);
+  EXPECT_EQ((*body_reports)[0].natural, 30.0F);
+  EXPECT_TRUE((*body_reports)[0].least_missing) << "a body gives no least widths";
+  ASSERT_TRUE(least);
+  EXPECT_EQ(least->size(), 1U);
+  EXPECT_EQ(least->begin()->second, 30.0F);
+  ASSERT_TRUE(least_of_leaf);
+  EXPECT_TRUE(least_of_leaf->empty()) << "least reports come from bodies only";
+  ASSERT_TRUE(overflow && overflow->size() == 1U);
+  EXPECT_EQ((*overflow)[0].natural, 30.0F);
+  EXPECT_EQ((*overflow)[0].floor, 30.0F);
+}
+
+TEST(MeasureRoom, ALeafTakesTheWidthItsShrinkingRowKept) {
+  namespace body = tovrin_ui_contract::layout::body;
+  namespace lm = runtime::layout_memory;
+  const gui::Id row = gui::Id::make("row");
+  const gui::Id leaf = gui::Id::from_hash(0x5eaf);
+  struct Case {
+    const char* name;
+    std::optional<lm::Shrunk> kept;
+    float want;
+  };
+  const auto decision = [](float width, std::uint8_t state) {
+    return lm::Shrunk{lm::Measured{{width, 200}, {width, 200}, 0}, lm::ShrinkGiven{0, state}};
+  };
+  const std::vector<Case> cases = {
+      {"nothing kept", std::nullopt, 80.0F},
+      {"a kept width", decision(50.0F, 1), 50.0F},
+      {"a kept entry whose state is 2 counts as none", decision(50.0F, 2), 80.0F},
+      {"a NaN width leaves the room", decision(NaN, 1), 80.0F},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    float got = 0.0F;
+    in_frame(h, [&](gui::Ui& ui) {
+      if (c.kept) lm::emit(ui.ctx(), body::decision_key(row, leaf), *c.kept);
+      under_row(ui, {2, row.value()}, 300, [&](gui::Ui& child) { got = Sized{}.id(leaf).show(child).rect().width(); });
+    });
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+  body::Decision d{30.0F, true, true};
+  Harness h;
+  std::optional<body::KeptDecision> read;
+  in_frame(h, [&](gui::Ui& ui) {
+    body::keep_decision(ui.ctx(), row, leaf, d, 200.0F);
+    read = body::kept_decision(ui.ctx(), row, leaf);
+  });
+  EXPECT_EQ(read, (body::KeptDecision{30.0F, true, 1}));
 }
 
 // ---- Kept layouts ----
