@@ -770,6 +770,29 @@ TEST(ChildMeasure, ALeafGivesItsContentSizeWithPaddingsAContainerItsMeasuringRun
   EXPECT_EQ(container, (gui::Vec2{30, 40}));
 }
 
+TEST(ChildMeasure, ASizeRoomPlacesTheMeasuringRectangleAtTheCursor) {
+  Harness h;
+  std::optional<gui::Rect> rect;
+  std::optional<float> width;
+  gui::Pos2 cursor{};
+  in_frame(h, [&](gui::Ui& ui) {
+    cursor = ui.available_rect_before_wrap().min;
+    ProbeBody body;
+    body.on_measure = [&](const contract::run::MeasuringInputs& in) {
+      rect = in.rect;
+      width = in.width;
+    };
+    Parent p;
+    p.child_hooks = &body;
+    p.child.natural = {};
+    p.room = {3, 70.0F, 25.0F};
+    (void)std::move(p).show(ui);
+  });
+  ASSERT_TRUE(rect);
+  EXPECT_EQ(*rect, gui::Rect::from_min_size(cursor, {70, 25}));
+  EXPECT_EQ(width, 70.0F);
+}
+
 TEST(ChildMeasure, ALeafMeasuredThroughAMeasuringRunGivesNothing) {
   Harness h;
   gui::Vec2 got{1, 1};

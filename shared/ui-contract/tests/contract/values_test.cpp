@@ -210,6 +210,23 @@ TEST(ValueStep, ACheckBoxShowsItsHostFlagAndADragsProposalKeepingItsPointerWhile
   EXPECT_FALSE(host) << "the host is not written by the value step";
 }
 
+TEST(ValueStep, AMeasureOfABoundValueNotesTheRead) {
+  Harness h;
+  bool host = true;
+  runtime::reads::EarlierReads earlier;
+  h.frame([&](const gui::Context& c) {
+    gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
+      (void)show_tick(ui, values::Bind<bool>::value(host));
+      earlier = runtime::reads::earlier(
+          ui.ctx(), runtime::reads::key::Place{reinterpret_cast<std::uintptr_t>(&host), runtime::type_id::of<bool>()},
+          TICK);
+    });
+  });
+  ASSERT_EQ(earlier.samples.size(), 1U);
+  EXPECT_EQ(earlier.samples[0].took, (std::array<float, 2>{16.0F, 16.0F}));
+  EXPECT_FALSE(earlier.measured) << "measured in the run, not in a measuring run";
+}
+
 TEST(ValueStep, MixedAndKeptSources) {
   Harness h;
   values::Mixed<bool> several{};
