@@ -29,6 +29,7 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/decision.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
@@ -475,6 +476,25 @@ TEST(MeasureRoom, ALeafTakesTheWidthItsShrinkingRowKept) {
     read = body::kept_decision(ui.ctx(), row, leaf);
   });
   EXPECT_EQ(read, (body::KeptDecision{30.0F, true, 1}));
+}
+
+TEST(MeasureStep, ALeafInALabelScopeGivesItsControlsLeastWidth) {
+  namespace scope = runtime::access::scope;
+  const gui::Id field = gui::Id::make("field");
+  Harness h;
+  float control_min = 0.0F;
+  int measures = 0;
+  in_frame(h, [&](gui::Ui& ui) {
+    measures = 0;
+    scope::begin(ui.ctx(), field, field, scope::FieldLabel{.text = "Name"});
+    Sized w;
+    w.measures = &measures;
+    (void)std::move(w).show(ui);
+    control_min = scope::open_control_min(ui.ctx(), field);
+    scope::finish(ui.ctx(), field, std::nullopt);
+  });
+  EXPECT_EQ(control_min, 40.0F);
+  EXPECT_EQ(measures, 2) << "the measure and the least measure";
 }
 
 // ---- Kept layouts ----
