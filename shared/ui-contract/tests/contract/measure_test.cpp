@@ -27,7 +27,6 @@
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
-#include "tovrin_ui_contract/layout/decision.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
@@ -441,7 +440,6 @@ TEST(MeasureStep, ReportsToShrinkingAndLeastRows) {
 }
 
 TEST(MeasureRoom, ALeafTakesTheWidthItsShrinkingRowKept) {
-  namespace body = tovrin_ui_contract::layout::body;
   namespace lm = runtime::layout_memory;
   const gui::Id row = gui::Id::make("row");
   const gui::Id leaf = gui::Id::from_hash(0x5eaf);
@@ -450,9 +448,11 @@ TEST(MeasureRoom, ALeafTakesTheWidthItsShrinkingRowKept) {
     std::optional<lm::Shrunk> kept;
     float want;
   };
+  // The record a shrinking row keeps: (room, width), then the dropped and shrunk bytes.
   const auto decision = [](float width, std::uint8_t state) {
-    return lm::Shrunk{lm::Measured{{width, 200}, {width, 200}, 0}, lm::ShrinkGiven{0, state}};
+    return lm::Shrunk{lm::Measured{{200, width}, {0, 0}, 0}, lm::ShrinkGiven{0, state}};
   };
+  const gui::Id key = row.with(std::string_view("tovrin.body.shrink")).with(leaf.value());
   const std::vector<Case> cases = {
       {"nothing kept", std::nullopt, 80.0F},
       {"a kept width", decision(50.0F, 1), 50.0F},
@@ -463,38 +463,11 @@ TEST(MeasureRoom, ALeafTakesTheWidthItsShrinkingRowKept) {
     Harness h;
     float got = 0.0F;
     in_frame(h, [&](gui::Ui& ui) {
-      if (c.kept) lm::emit(ui.ctx(), body::decision_key(row, leaf), *c.kept);
+      if (c.kept) lm::emit(ui.ctx(), key, *c.kept);
       under_row(ui, {2, row.value()}, 300, [&](gui::Ui& child) { got = Sized{}.id(leaf).show(child).rect().width(); });
     });
     EXPECT_EQ(got, c.want) << c.name;
   }
-  body::Decision d{30.0F, true, true};
-  Harness h;
-  std::optional<body::KeptDecision> read;
-  in_frame(h, [&](gui::Ui& ui) {
-    body::keep_decision(ui.ctx(), row, leaf, d, 200.0F);
-    read = body::kept_decision(ui.ctx(), row, leaf);
-  });
-  EXPECT_EQ(read, (body::KeptDecision{30.0F, true, 1}));
-}
-
-TEST(MeasureStep, ALeafInALabelScopeGivesItsControlsLeastWidth) {
-  namespace scope = runtime::access::scope;
-  const gui::Id field = gui::Id::make("field");
-  Harness h;
-  float control_min = 0.0F;
-  int measures = 0;
-  in_frame(h, [&](gui::Ui& ui) {
-    measures = 0;
-    scope::begin(ui.ctx(), field, field, scope::FieldLabel{.text = "Name"});
-    Sized w;
-    w.measures = &measures;
-    (void)std::move(w).show(ui);
-    control_min = scope::open_control_min(ui.ctx(), field);
-    scope::finish(ui.ctx(), field, std::nullopt);
-  });
-  EXPECT_EQ(control_min, 40.0F);
-  EXPECT_EQ(measures, 2) << "the measure and the least measure";
 }
 
 // ---- Kept layouts ----

@@ -81,10 +81,6 @@ inline void set_given_width(Scoped& s, std::optional<float> v) {
   else s.item.slot_b.reset();
 }
 
-// Components measured under this flag report their least size (a probe of a row's least widths).
-inline bool least_size(const Scoped& s) { return s.layer.layer_bytes[0] != 0; }
-inline void set_least_size(Scoped& s, bool v) { s.layer.layer_bytes[0] = v ? 1 : 0; }
-
 // The enclosing row's report: its kind (2 for a shrinking row) and key.
 struct RowReport {
   std::uint8_t kind = 0;

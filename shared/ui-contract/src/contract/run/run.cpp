@@ -12,7 +12,6 @@
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/layout/decision.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
@@ -42,6 +41,20 @@ struct RunDepth {
   RunDepth(const RunDepth&) = delete;
   RunDepth& operator=(const RunDepth&) = delete;
 };
+
+// What a shrinking row kept for a child: its decided width, the dropped flag and the state byte
+// (2 counts as nothing kept). The key and the record are the row's own.
+struct RowDecision {
+  float width = 0.0F;
+  bool dropped = false;
+  std::uint8_t state = 0;
+};
+std::optional<RowDecision> row_decision(const gui::Context& ctx, gui::Id row, gui::Id child) {
+  const gui::Id key = row.with(std::string_view("tovrin.body.shrink")).with(child.value());
+  const auto kept = runtime::layout_memory::shrink(ctx, key);
+  if (!kept) return std::nullopt;
+  return RowDecision{kept->first.pair_a.y, kept->second.first != 0, kept->second.second};
+}
 
 MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placement, gui::Id id) {
   MeasureRoom room;
@@ -76,7 +89,7 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
   }
   // A shrinking row that decided last pass: the child takes the width it was given.
   if (room.report_kind == 2) {
-    const auto kept = layout::body::kept_decision(ui.ctx(), gui::Id::from_hash(room.report_key), id);
+    const auto kept = row_decision(ui.ctx(), gui::Id::from_hash(room.report_key), id);
     if (kept && kept->state != 2) {
       room.copied_room = kept->dropped;
       if (holder.shape() == 0) {

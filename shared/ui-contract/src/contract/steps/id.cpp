@@ -64,6 +64,14 @@ void claim_id(const gui::Ui& ui, gui::Id id, std::string_view type_name) {
   runtime::inspect::finding(ui.ctx(), {"duplicate-id", shown, std::string(type_name)});
 }
 
+Counts keep_counts(const gui::Ui& ui) {
+  return with_id_pass(ui.ctx(), [](IdPass& p) noexcept { return p.counts; });
+}
+
+void restore_counts(const gui::Ui& ui, Counts counts) {
+  with_id_pass(ui.ctx(), [&](IdPass& p) noexcept { p.counts = std::move(counts); });
+}
+
 namespace detail {
 namespace {
 // Snapshots by nesting depth, kept for their capacity so that a steady pass allocates nothing.
@@ -71,7 +79,7 @@ thread_local std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> K
 thread_local std::size_t KEPT_DEPTH = 0;
 }  // namespace
 
-std::size_t keep_counts(const gui::Context& ctx) {
+std::size_t snapshot_counts(const gui::Context& ctx) {
   const std::size_t at = KEPT_DEPTH++;
   if (KEPT_COUNTS.size() <= at) KEPT_COUNTS.resize(at + 1);
   auto& snap = KEPT_COUNTS[at];
@@ -80,7 +88,7 @@ std::size_t keep_counts(const gui::Context& ctx) {
   return at;
 }
 
-void restore_counts(const gui::Context& ctx, std::size_t snapshot) {
+void put_back_counts(const gui::Context& ctx, std::size_t snapshot) {
   const auto& snap = KEPT_COUNTS[snapshot];
   // Counts only grow while measuring: zero every count, put the kept ones back, and drop the
   // zeros, which read as absent. Erasing keeps the map's storage.

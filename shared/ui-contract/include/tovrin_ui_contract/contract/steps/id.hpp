@@ -37,15 +37,20 @@ gui::Id id(const gui::Ui& ui, const props::IdKey& key, bool claim, bool count, c
            std::string_view type_name);
 void claim_id(const gui::Ui& ui, gui::Id id, std::string_view type_name);
 
+// Measuring runs keep the occurrence numbers they found: the counts before, and putting them back.
+Counts keep_counts(const gui::Ui& ui);
+void restore_counts(const gui::Ui& ui, Counts counts);
+
 namespace detail {
-// Snapshots the occurrence counts of the current viewport's pass; the depth names the snapshot.
-std::size_t keep_counts(const gui::Context& ctx);
-void restore_counts(const gui::Context& ctx, std::size_t snapshot);
+// Snapshots the occurrence counts of the current viewport's pass into storage kept by nesting
+// depth; the depth names the snapshot.
+std::size_t snapshot_counts(const gui::Context& ctx);
+void put_back_counts(const gui::Context& ctx, std::size_t snapshot);
 struct KeptCounts {
   const gui::Context& ctx;
   std::size_t snapshot;
-  explicit KeptCounts(const gui::Context& c) : ctx(c), snapshot(keep_counts(c)) {}
-  ~KeptCounts() { restore_counts(ctx, snapshot); }
+  explicit KeptCounts(const gui::Context& c) : ctx(c), snapshot(snapshot_counts(c)) {}
+  ~KeptCounts() { put_back_counts(ctx, snapshot); }
   KeptCounts(const KeptCounts&) = delete;
   KeptCounts& operator=(const KeptCounts&) = delete;
 };
