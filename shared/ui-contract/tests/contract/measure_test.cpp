@@ -786,6 +786,22 @@ TEST(ChildMeasure, ASizeRoomPlacesTheMeasuringRectangleAtTheCursor) {
   EXPECT_EQ(width, 70.0F);
 }
 
+TEST(ChildMeasure, AContextMadeByHandReadsItsRoom) {
+  Harness h;
+  in_frame(h, [&](gui::Ui& ui) {
+    SizedStyle style;
+    contract::run::MeasureRoom room;
+    room.width = 90.0F;
+    room.wraps = true;
+    contract::MeasureCx<Sized> m{ui, style, room};
+    EXPECT_EQ(m.room.width, 90.0F);
+    EXPECT_TRUE(m.room.wraps);
+    EXPECT_TRUE(m.has_width());
+    EXPECT_EQ(m.tone(), tovrin_theme::color::Rgba::rgba(0, 0, 0, 255));
+    EXPECT_EQ(&m.ui, &ui);
+  });
+}
+
 TEST(ChildMeasure, ALeafMeasuredThroughAMeasuringRunGivesNothing) {
   Harness h;
   gui::Vec2 got{1, 1};

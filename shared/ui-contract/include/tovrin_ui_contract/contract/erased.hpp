@@ -202,6 +202,7 @@ struct ContentRoom {
   const runtime::env::Env* env = nullptr;
   CallRoom call{};
   Look look{};
+  bool wraps = false;  // the measure room's: the leaf may wrap to the room left in its row
 };
 
 // The layout-memory values a measure read, by id.

@@ -205,7 +205,7 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
   const bool measuring = runtime::measure::active(ctx);
 
   // 1, 2: the content at the offered width, sized.
-  run::Content first = holder.measure_content(ui, {id, room.width, &env, {}, look});
+  run::Content first = holder.measure_content(ui, {id, room.width, &env, {}, look, room.wraps});
   gui::Vec2 size = size_formula(first.size, extent, metrics, look.inset);
   if (fill != 2) size.x = preferred(size.x, metrics, room.width);
 

@@ -28,30 +28,43 @@ struct TextTone {
 class MeasureBase {
  public:
   MeasureBase(gui::Ui& ui, const run::ContentRoom& room, float content_width)
-      : ui_(&ui), room_(&room), width_(content_width) {}
+      : ui(ui), room(room_of(room)), call_(room), width_(content_width), ui_(&ui) {}
+  // A context over a room alone, in the ui's environment: for measuring a component by hand.
+  MeasureBase(const gui::Ui& ui, const run::MeasureRoom& room);
 
   // Whether the parent offered a width, and the width left for the content inside paddings.
-  bool has_width() const { return room_->width.has_value(); }
+  bool has_width() const { return call_.width.has_value(); }
   float width() const { return width_; }
-  const runtime::env::Env& env() const { return *room_->env; }
-  const gui::Ui& ui() const { return *ui_; }
-  const run::Look& look() const { return room_->look; }
+  const runtime::env::Env& env() const { return *call_.env; }
+  const run::Look& look() const { return call_.look; }
   const style::tokens::UiTokens* tokens() const { return env().inherited().tokens.get(); }
-  const run::CallRoom& call() const { return room_->call; }
-  gui::Id id() const { return room_->id; }
+  const run::CallRoom& call() const { return call_.call; }
+  gui::Id id() const { return call_.id; }
   tovrin_theme::color::Rgba tone() const;
 
   // A text run laid out at a wrap width with the environment's fonts and the text tone.
   primitives::text::TextLayout layout_at(const primitives::text::TextRun& run, float width) const;
 
+  // The ui of the run, and the measure room as offered (its width and whether the leaf wraps).
+  const gui::Ui& ui;
+  run::MeasureRoom room;
+
  protected:
   // Child measures lay out in the ui's children.
-  gui::Ui& ui_mut() const { return *ui_; }
+  gui::Ui& ui_mut() const;
 
  private:
-  gui::Ui* ui_;
-  const run::ContentRoom* room_;
+  static run::MeasureRoom room_of(const run::ContentRoom& c) {
+    run::MeasureRoom r;
+    r.width = c.width;
+    r.wraps = c.wraps;
+    return r;
+  }
+
+  run::ContentRoom call_;
   float width_;
+  gui::Ui* ui_;
+  runtime::env::Env own_env_{};
 };
 
 template <class W>
@@ -62,6 +75,8 @@ class MeasureCx : public MeasureBase {
 
   MeasureCx(gui::Ui& ui, const run::ContentRoom& room, float content_width, const Style& style, const Value* value)
       : MeasureBase(ui, room, content_width), style_(&style), value_(value) {}
+  MeasureCx(const gui::Ui& ui, const Style& style, const run::MeasureRoom& room)
+      : MeasureBase(ui, room), style_(&style), value_(nullptr) {}
 
   const Style& style() const { return *style_; }
   // The value the value step resolved; null when there is none.
