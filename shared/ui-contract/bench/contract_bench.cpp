@@ -10,6 +10,8 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/root.hpp"
 
 namespace contract_bench {
 
@@ -36,8 +38,17 @@ struct BenchLeaf : contract::Component<BenchLeaf> {
   contract::Response finish(contract::Cx<BenchLeaf>&& cx) && { return std::move(cx).response(); }
 };
 
+// The viewport's root environment, as the begin pass keeps one per pass; without it every lookup
+// of the environment makes a fallback.
+void set_root(const gui::Context& c) {
+  namespace env = tovrin_ui_contract::runtime::env;
+  env::Env::set_root(c, gui::ViewportId::ROOT,
+                     env::Env::from_root(c, env::root::RootEnv::fallback(c), nullptr, c.pixels_per_point()));
+}
+
 void show_leaves(tovrin_ui_testing::Harness& h, int n) {
   h.frame([&](const gui::Context& c) {
+    set_root(c);
     gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
       for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(BenchLeaf{}.show(ui));
     });

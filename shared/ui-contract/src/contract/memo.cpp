@@ -4,6 +4,7 @@
 #include <tovrin_keymap/command.hpp>
 
 #include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
 namespace tovrin_ui_contract::contract::memo {
 
@@ -25,6 +26,12 @@ void memo_label(const props::Label& label, MemoKey& out) {
   }
 }
 }  // namespace
+
+void MemoKey::changes_every_pass() {
+  if (!ctx_) return;
+  namespace pass = runtime::toolkit::pass;
+  push64(pass::pass_nr(*ctx_, pass::current_viewport(*ctx_)));
+}
 
 void key(const props::Common& common, MemoKey& out) {
   std::visit(

@@ -39,10 +39,13 @@ struct TipText : contract::Component<TipText> {
 
   gui::Vec2 size{80.0F, 20.0F};
   std::optional<contract::Activation> activation{};
-  std::optional<float>* seen_width = nullptr;  // the measure room's width, for tests that ask
+  mutable std::optional<float>* seen_width = nullptr;  // the offered width of the first measure, for tests that ask
 
   gui::Vec2 measure(contract::MeasureCx<TipText>& m) const {
-    if (seen_width != nullptr) *seen_width = m.room.width;
+    if (seen_width != nullptr && m.call().kind == 0) {
+      *seen_width = m.has_width() ? std::optional<float>(m.width()) : std::nullopt;
+      seen_width = nullptr;
+    }
     return size;
   }
   void update(gui::Ui&, contract::Cx<TipText>& cx) const {

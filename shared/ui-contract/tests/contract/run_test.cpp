@@ -68,8 +68,8 @@ TEST(RunDriver, LeafRunsItsStepsInTableOrderWithoutContent) {
   });
   EXPECT_EQ(out.id(), ONE);
   EXPECT_EQ(out.rect().size(), (gui::Vec2{80.0F, 20.0F}));
-  const std::vector<std::string> want{"env",   "style", "id",    "value",  "place",  "parts", "sense", "update",
-                                      "overlay", "apply", "state", "paint", "settle", "report", "finish"};
+  const std::vector<std::string> want{"env",     "style", "id",    "value", "measure", "place",  "parts", "sense",
+                                      "update", "overlay", "apply", "state", "paint",   "settle", "report", "finish"};
   EXPECT_EQ(steps, want);
   std::size_t last = 0;
   for (const auto& s : steps) {
@@ -224,7 +224,7 @@ class ProbeBody final : public contract::ShapeHooks {
   std::optional<std::uint64_t> arena() const override { return std::nullopt; }
   gui::Vec2 pad(const tovrin_ui_contract::style::tokens::UiTokens*) const override { return {}; }
   gui::Vec2 extent() const override { return {}; }
-  gui::Vec2 measured_extent() const override { return {}; }
+  gui::Vec2 measured_extent(const contract::run::MeasuringInputs&, contract::CxCore&) const override { return {}; }
   gui::Vec2 pass_extent() const override { return {}; }
   std::uint8_t overflow() const override { return 0; }
   void read(const gui::Context&, gui::Id, bool) const override {}
@@ -442,10 +442,10 @@ TEST(Ids, OccurrencesSaltsExplicitIdsAndMeasuringRuns) {
     first.push_back(TipText{}.show(ui).id());
     salted = TipText{}.salt(5).show(ui).id();
     // A measuring run gives back the occurrence numbers it used.
-    auto kept = contract::steps::id::keep_counts(ui);
-    gui::Ui probe = ui.new_child(gui::UiBuilder().make_sizing_pass());
-    measured = TipText{}.show(probe).id();
-    contract::steps::id::restore_counts(ui, std::move(kept));
+    contract::steps::id::keeping_ids(ui.ctx(), [&] {
+      gui::Ui probe = ui.new_child(gui::UiBuilder().make_sizing_pass());
+      measured = TipText{}.show(probe).id();
+    });
     after_measure = TipText{}.show(ui).id();
   });
   in_frame(h, [&](gui::Ui& ui) {

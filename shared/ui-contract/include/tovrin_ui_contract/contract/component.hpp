@@ -11,10 +11,16 @@
 #include <type_traits>
 #include <utility>
 
+#include <tovrin_behavior/value.hpp>
+
+#include "tovrin_ui_contract/contract/cx/measure.hpp"
 #include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/contract/leaf_hooks.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/steps/measure.hpp"
+#include "tovrin_ui_contract/contract/steps/value.hpp"
+#include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/style/cache.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 
@@ -49,9 +55,16 @@ template <class W>
 class Cx {
  public:
   using Style = typename W::Style;
-  Cx(CxCore& core, std::shared_ptr<const Style> style) : core_(&core), style_(std::move(style)) {}
+  using Value = steps::value::ValueOf<W>;
+  Cx(CxCore& core, std::shared_ptr<const Style> style, const std::shared_ptr<const Value>* shown = nullptr,
+     bool mixed = false)
+      : core_(&core), style_(std::move(style)), shown_(shown), mixed_(mixed) {}
 
   const Style& style() const { return *style_; }
+  // The value shown this run: null when there is none or it is mixed.
+  const Value* value() const { return shown_ != nullptr ? shown_->get() : nullptr; }
+  const std::shared_ptr<const Value>* shown() const { return shown_; }
+  bool mixed() const { return mixed_; }
   CxCore& core() const { return *core_; }
   gui::Rect rect() const { return core_->response->rect(); }
   gui::Id id() const { return core_->response->id(); }
@@ -66,16 +79,27 @@ class Cx {
  private:
   CxCore* core_;
   std::shared_ptr<const Style> style_;
+  const std::shared_ptr<const Value>* shown_;
+  bool mixed_;
 };
 
-// What a component's measure reads.
+namespace steps::measure {
+// Builds a component's measure context and runs its measure; components without one measure (0, 0)
+// with the same bracketing.
 template <class W>
-struct MeasureCx {
-  const gui::Ui& ui;
-  const typename W::Style& style_ref;
-  const run::MeasureRoom& room;
-  const typename W::Style& style() const { return style_ref; }
-};
+run::Content measure_content(const W& w, gui::Ui& ui, const run::ContentRoom& room,
+                             const typename W::Style& style, const steps::value::ValueOf<W>* value) {
+  const float width = room.width ? content_width(*room.width, style.metrics(), room.look.inset) : 0.0F;
+  MeasureCx<W> m(ui, room, width, style, value);
+  return bracket(ui.ctx(), [&]() -> gui::Vec2 {
+    if constexpr (requires { w.measure(m); }) {
+      return w.measure(m);
+    } else {
+      return {};
+    }
+  });
+}
+}  // namespace steps::measure
 
 template <class W>
 class Component;
@@ -112,6 +136,7 @@ class Typed final : public Erased {
   using Style = typename W::Style;
   using StyleKey = typename W::StyleKey;
   using Output = OutputOf<W>;
+  using Value = steps::value::ValueOf<W>;
   enum class Kind : std::uint8_t { Shown, Measuring };
 
   Typed(std::optional<W>& slot, ShapeHooks& hooks, Kind kind = Kind::Shown)
@@ -138,10 +163,25 @@ class Typed final : public Erased {
     return style_;
   }
 
-  // Components without a value have nothing to resolve; the value step fills the rest in.
-  bool value(runtime::memory::MemoryStage&, gui::Id, bool) override {
+  bool value(runtime::memory::MemoryStage& stage, gui::Id id, bool sizing) override {
+    const W& w = held();
+    values::ValueStep<Value> step = steps::value::resolve_value(w, stage, id);
+    shown_ = std::move(step.shown);
+    mixed_ = step.mixed;
+    edits_ = {};
+    // A sizing run drops its stage, so a cancel it found is found again by the next real run.
+    if (step.edit && !sizing) edits_.push(std::move(*step.edit));
+    return mixed_;
+  }
+  void peek_value(runtime::memory::MemoryStage& stage, gui::Id id) override {
     held();
-    return false;
+    shown_ = stage.template recall<values::Shown<Value>>(id).value;
+    mixed_ = false;
+  }
+  std::optional<runtime::reads::BindKey> bind_key(gui::Id id) const override {
+    auto binding = steps::value::binding_of(held());
+    if (!binding) return std::nullopt;
+    return binding->bind_key(id);
   }
 
   std::uint8_t fills() const override { return held().common().fill; }
@@ -150,19 +190,18 @@ class Typed final : public Erased {
     return false;
   }
 
-  gui::Vec2 measure_content(const gui::Ui& ui, const run::MeasureRoom& room) override {
+  run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) override {
     const W& w = held();
-    const Style& s = kept_style();
-    if constexpr (requires(MeasureCx<W>& m) { w.measure(m); }) {
-      MeasureCx<W> m{ui, s, room};
-      return w.measure(m);
-    }
-    return {};
+    return steps::measure::measure_content(w, ui, room, kept_style(), shown_.get());
   }
-  gui::Vec2 measured_extent() const override {
-    held();
+  gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) override {
     kept_style();
-    return hooks().measured_extent();
+    held();
+    // The resolved value stays out of the holder for the run and comes back after it.
+    std::shared_ptr<const Value> value = std::move(shown_);
+    const gui::Vec2 out = run::typed::measured_extent(hooks(), inputs, stage);
+    shown_ = std::move(value);
+    return out;
   }
   gui::Vec2 pass_extent() const override {
     held();
@@ -173,6 +212,11 @@ class Typed final : public Erased {
   void with_cx(CxCore& core, RunPassesFn passes) override;
 
   // The finish step: consumes the component and its context into the output.
+  const std::shared_ptr<const Value>& shown() const { return shown_; }
+  bool mixed() const { return mixed_; }
+  const tovrin_behavior::value::EditEvents<Value>& edits() const { return edits_; }
+  tovrin_behavior::value::EditEvents<Value>& edits_mut() { return edits_; }
+
   void finish(Cx<W>&& cx) {
     if (kind_ == Kind::Measuring) detail::fatal_measure_finished();
     if (!slot_->has_value()) detail::fatal_finish_twice();
@@ -207,20 +251,62 @@ class Typed final : public Erased {
   std::optional<W>* slot_;
   std::optional<Output> output_{};
   std::shared_ptr<const style::look::StyleView> style_{};
+  std::shared_ptr<const Value> shown_{};
+  bool mixed_ = false;
+  tovrin_behavior::value::EditEvents<Value> edits_{};
 };
 
 // The component during one pass.
 template <class W>
 class TypedPass final : public ErasedPass {
  public:
-  TypedPass(W& w, ShapeHooks& hooks, Cx<W>& cx) : ErasedPass(hooks, cx.core()), w_(&w), cx_(&cx) {}
+  using Value = steps::value::ValueOf<W>;
+  TypedPass(W& w, ShapeHooks& hooks, Cx<W>& cx, const tovrin_behavior::value::EditEvents<Value>* edits = nullptr)
+      : ErasedPass(hooks, cx.core()), w_(&w), cx_(&cx), edits_(edits) {}
 
-  gui::Vec2 measure_content(const gui::Ui& ui, const run::MeasureRoom& room) override {
-    if constexpr (requires(MeasureCx<W>& m) { w_->measure(m); }) {
-      MeasureCx<W> m{ui, cx_->style(), room};
-      return w_->measure(m);
+  run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) override {
+    return steps::measure::measure_content(*w_, ui, room, cx_->style(), cx_->value());
+  }
+  std::optional<bool> shown_bool() const override {
+    if constexpr (std::is_same_v<Value, bool>) {
+      if (const bool* v = cx_->value()) return *v;
     }
-    return {};
+    return std::nullopt;
+  }
+  std::uint32_t value_flags(const runtime::env::Env& env) const override {
+    std::uint32_t bits = 0;
+    if (values::third_flag(*env) == 1) bits |= 1U;
+    if constexpr (std::is_same_v<Value, bool>) {
+      if (const bool* v = cx_->value(); v != nullptr && *v) bits |= 1U << 1U;
+    }
+    if (cx_->mixed()) bits |= 1U << 2U;
+    const std::size_t kind = own_validity_kind();
+    if (kind == 3 || kind == 4) bits |= 1U << 5U;
+    if (kind == 2) bits |= 1U << 6U;
+    bits |= std::uint32_t{values::lock_flag(*env)} << 8U;
+    return bits;
+  }
+  std::pair<std::optional<runtime::env::label::Message>, std::uint8_t> validity() const override {
+    if (auto v = own_validity()) {
+      using Vd = values::Validity<Value>;
+      if (const auto* w = std::get_if<typename Vd::Warned>(&v->kind)) return {w->message, 1};
+      if (const auto* r = std::get_if<typename Vd::Rejected>(&v->kind)) return {r->message, 0};
+      if (const auto* n = std::get_if<typename Vd::Noted>(&v->kind)) return {n->message, 0};
+    }
+    return {std::nullopt, 2};
+  }
+  // Whether this run's edits changed the value.
+  bool value_changed() const {
+    if (edits_ == nullptr) return false;
+    using Event = tovrin_behavior::value::EditEvent<Value>;
+    for (const Event& e : *edits_) {
+      if (const auto* set = std::get_if<typename Event::Set>(&e.kind)) {
+        if (!set->from || (!std::is_same_v<Value, values::NoValue> && !(*set->from == set->value))) return true;
+      } else if (const auto* commit = std::get_if<typename Event::Commit>(&e.kind)) {
+        if (!commit->from || (!std::is_same_v<Value, values::NoValue> && !(*commit->from == commit->value))) return true;
+      }
+    }
+    return false;
   }
   void update(gui::Ui& ui) override {
     if constexpr (requires { w_->update(ui, *cx_); }) w_->update(ui, *cx_);
@@ -232,7 +318,7 @@ class TypedPass final : public ErasedPass {
     if constexpr (requires { w_->paint_outset(); }) return w_->paint_outset();
     return 0.0F;
   }
-  bool changed() const override { return cx_->core().changed; }
+  bool changed() const override { return cx_->core().changed || value_changed(); }
   bool activated() const override { return cx_->core().activation.kind != Activation::Kind::None; }
   std::optional<std::string> value_text() const override {
     if constexpr (requires { w_->value_text(); }) return w_->value_text();
@@ -240,20 +326,51 @@ class TypedPass final : public ErasedPass {
   }
 
  private:
+  std::optional<values::Validity<Value>> own_validity() const {
+    const Value* v = cx_->value();
+    if (v == nullptr) return std::nullopt;
+    auto binding = steps::value::binding_of(*w_);
+    if (!binding || binding->check == nullptr) return std::nullopt;
+    return binding->check->validity(*v);
+  }
+  std::size_t own_validity_kind() const {
+    auto v = own_validity();
+    return v ? v->kind.index() : 0;
+  }
+
   W* w_;
   Cx<W>* cx_;
+  const tovrin_behavior::value::EditEvents<Value>* edits_;
 };
 
 template <class W>
 void Typed<W>::with_cx(CxCore& core, RunPassesFn passes) {
   if (!style_ || style_->as_any().type != runtime::type_id::of<Style>()) detail::fatal_other_style();
   W& w = held();
-  Cx<W> cx(core, std::shared_ptr<const Style>(style_, style_->as_any().template get<Style>()));
+  Cx<W> cx(core, std::shared_ptr<const Style>(style_, style_->as_any().template get<Style>()), &shown_, mixed_);
   {
-    TypedPass<W> pass(w, hooks(), cx);
+    TypedPass<W> pass(w, hooks(), cx, &edits_);
     passes(pass);
   }
   finish(std::move(cx));
+}
+
+template <class W>
+template <class C>
+gui::Vec2 cx::measure::MeasureCx<W>::child_in(std::uint64_t key, C child, ShapeHooks& hooks, run::CallRoom room) const {
+  std::optional<C> slot(std::move(child));
+  Typed<C> holder(slot, hooks, Typed<C>::Kind::Measuring);
+  // Measuring reads the ui only; the toolkit's sizing calls want it mutable.
+  return run::measure_shape(holder, this->ui_mut(), id().with(key), room, look().flags, false);
+}
+
+template <class W>
+template <class C>
+gui::Vec2 cx::measure::MeasureCx<W>::child(std::uint64_t key, C child, run::CallRoom room) const {
+  std::optional<tovrin_keymap::scope::CommandScope> scope{};
+  if constexpr (requires { C::COMMAND_SCOPE; }) scope = C::COMMAND_SCOPE;
+  LeafHooks hooks(scope);
+  return child_in(key, std::move(child), hooks, room);
 }
 
 // Shows a leaf held in the caller's slot; the finish step empties the slot.

@@ -15,8 +15,10 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <variant>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/functional/function_ref.h>
 
 #include <tovrin_keymap/scope.hpp>
@@ -25,7 +27,9 @@
 #include "tovrin_ui_contract/contract/facts.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
+#include "tovrin_ui_contract/runtime/reads.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 #include "tovrin_ui_contract/style/key.hpp"
 
@@ -162,14 +166,62 @@ struct Begun {
 };
 
 // What the measure step is handed.
+// Report kinds of the measure room: 0 shrink reports, 1 least reports, 3 a wrapping row; the rest
+// ask for nothing.
+inline constexpr std::uint64_t NO_REPORT = ~std::uint64_t{0};
+
 struct MeasureRoom {
-  std::uint64_t report_kind = 0;
+  std::uint64_t report_kind = NO_REPORT;
   std::uint64_t report_key = 0;
   std::optional<float> width{};
   std::optional<float> cap{};
   bool wraps = false;
   bool reports_overflow = false;
   bool copied_room = false;
+};
+
+// The room of one measure call: 0 at the offered width (or unbounded), 1 the least size, 2 at width
+// a, 3 at size (a, b).
+struct CallRoom {
+  std::uint32_t kind = 0;
+  float a = 0.0F;
+  float b = 0.0F;
+};
+
+// What the run driver builds beside the room from the component's props and shape.
+struct Look {
+  float inset = 0.0F;              // the shape's own pad, on both sides of each axis
+  std::uint8_t fill = 2;           // the component's fill setting
+  std::array<bool, 2> flags{};     // the label flags of an inside-label record
+};
+
+// One measure of a component's content.
+struct ContentRoom {
+  gui::Id id{};  // the measured component's
+  std::optional<float> width{};
+  const runtime::env::Env* env = nullptr;
+  CallRoom call{};
+  Look look{};
+  bool wraps = false;  // the measure room's: the leaf may wrap to the room left in its row
+};
+
+// The layout-memory values a measure read, by id.
+using Reads = absl::flat_hash_map<gui::Id, float, runtime::toolkit::memory::IdHash>;
+
+struct Content {
+  gui::Vec2 size{};
+  std::optional<Reads> reads{};  // none outside a measuring run
+};
+
+// What a measuring run of a body or collection is given.
+struct MeasuringInputs {
+  gui::Id id{};
+  gui::Ui* ui = nullptr;  // where the measuring run lays out
+  const runtime::env::Env* env = nullptr;
+  Look look{};
+  const props::Common* common = nullptr;
+  std::optional<float> width{};
+  std::optional<gui::Rect> rect{};
 };
 
 // What the measure step answers.
@@ -280,7 +332,8 @@ class ShapeHooks {
   virtual std::optional<std::uint64_t> arena() const = 0;
   virtual gui::Vec2 pad(const style::tokens::UiTokens* tokens) const = 0;
   virtual gui::Vec2 extent() const = 0;
-  virtual gui::Vec2 measured_extent() const = 0;
+  // The body's size from a measuring run, in the blank context `core`; leaves give (0, 0).
+  virtual gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, CxCore& core) const = 0;
   virtual gui::Vec2 pass_extent() const = 0;
   virtual std::uint8_t overflow() const = 0;
   virtual void read(const gui::Context& ctx, gui::Id id, bool registration_suspended) const = 0;
@@ -307,13 +360,19 @@ class ErasedPass {
   virtual ~ErasedPass() = default;
 
   CxCore& core() const { return *core_; }
-  virtual gui::Vec2 measure_content(const gui::Ui& ui, const run::MeasureRoom& room) = 0;
+  virtual run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) = 0;
   virtual void update(gui::Ui& ui) = 0;
   virtual void paint(gui::Ui& ui) = 0;
   virtual float paint_outset() const = 0;
   virtual bool changed() const = 0;
   virtual bool activated() const = 0;
   virtual std::optional<std::string> value_text() const = 0;
+  // A boolean value as shown: none when mixed, absent or not a boolean.
+  virtual std::optional<bool> shown_bool() const = 0;
+  // The value bits of the component's state word.
+  virtual std::uint32_t value_flags(const runtime::env::Env& env) const = 0;
+  // The message to show with its flag: 1 a warning, 0 a rejection or the text step's, 2 none.
+  virtual std::pair<std::optional<runtime::env::label::Message>, std::uint8_t> validity() const = 0;
 
   std::uint8_t shape() const { return hooks_->shape(); }
   bool declares_parts() const { return hooks_->declares_parts(); }
@@ -353,11 +412,16 @@ class Erased {
   virtual props::Common take_common() = 0;
   virtual Variants variants(const VariantProvider* provider) const = 0;
   virtual const std::shared_ptr<const style::look::StyleView>& style(const StyleRequest& request) = 0;
+  // The value step; answers whether the value is mixed.
   virtual bool value(runtime::memory::MemoryStage& stage, gui::Id id, bool sizing) = 0;
+  // The shown value as kept, without asking the binding.
+  virtual void peek_value(runtime::memory::MemoryStage& stage, gui::Id id) = 0;
+  virtual std::optional<runtime::reads::BindKey> bind_key(gui::Id id) const = 0;
   virtual std::uint8_t fills() const = 0;
   virtual bool cut_first() const = 0;
-  virtual gui::Vec2 measure_content(const gui::Ui& ui, const run::MeasureRoom& room) = 0;
-  virtual gui::Vec2 measured_extent() const = 0;
+  virtual run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) = 0;
+  // A measuring run of the shape; leaves give (0, 0).
+  virtual gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) = 0;
   virtual gui::Vec2 pass_extent() const = 0;
   virtual void with_cx(CxCore& core, RunPassesFn passes) = 0;
 
@@ -376,6 +440,7 @@ class Erased {
   }
   std::optional<std::uint64_t> arena() const { return hooks_->arena(); }
   gui::Vec2 extent() const { return hooks_->extent(); }
+  std::optional<gui::Id> focus() const { return hooks_->focus(); }
   gui::Vec2 pad(const style::tokens::UiTokens* tokens) const { return hooks_->pad(tokens); }
   run::Host host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, std::string_view label, gui::Vec2 sized) {
     return hooks_->host(ui, env, id, label, sized);

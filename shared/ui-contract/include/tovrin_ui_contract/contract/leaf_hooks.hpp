@@ -69,7 +69,7 @@ class LeafHooks final : public ShapeHooks {
   std::optional<std::uint64_t> arena() const override { return std::nullopt; }
   gui::Vec2 pad(const style::tokens::UiTokens*) const override { return {}; }
   gui::Vec2 extent() const override { return {}; }
-  gui::Vec2 measured_extent() const override { return {}; }
+  gui::Vec2 measured_extent(const run::MeasuringInputs&, CxCore&) const override { return {}; }
   gui::Vec2 pass_extent() const override { return {}; }
   std::uint8_t overflow() const override { return 0; }
   void read(const gui::Context& ctx, gui::Id id, bool registration_suspended) const override;

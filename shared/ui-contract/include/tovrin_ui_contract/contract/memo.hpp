@@ -1,11 +1,16 @@
 #pragma once
-// Memo keys: the identifying values of a props value, one 32-bit word each, so that a memo can tell
-// whether the props changed.
+// Memo keys: a streaming SipHash-1-3 over everything that decides a memoised result, so that equal
+// keys mean the inputs did not change. A key with a context can ask to change every pass.
+
+#include <gui/context.hpp>
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
 
-#include <absl/container/inlined_vector.h>
+#include <tovrin_hash/siphash13.hpp>
 
 namespace tovrin_ui_contract::contract::props {
 struct Common;
@@ -13,15 +18,26 @@ struct Common;
 
 namespace tovrin_ui_contract::contract::memo {
 
-struct MemoKey {
-  absl::InlinedVector<std::uint32_t, 16> words{};
+class MemoKey {
+ public:
+  MemoKey() = default;
+  explicit MemoKey(gui::Context ctx) : ctx_(std::move(ctx)) {}
 
-  void push(std::uint32_t w) { words.push_back(w); }
-  void push64(std::uint64_t w) {
-    push(static_cast<std::uint32_t>(w));
-    push(static_cast<std::uint32_t>(w >> 32U));
-  }
-  friend bool operator==(const MemoKey&, const MemoKey&) = default;
+  void write(std::span<const std::byte> bytes) { hasher_.write(bytes); }
+  void write(std::string_view bytes) { hasher_.write(bytes); }
+  void push(std::uint32_t w) { hasher_.write_u32(w); }
+  void push64(std::uint64_t w) { hasher_.write_u64(w); }
+  // With a context, the current viewport's cumulative pass number: the result is made anew every
+  // pass. Without one, nothing.
+  void changes_every_pass();
+
+  std::uint64_t finish() const { return hasher_.finish(); }
+  bool has_context() const { return ctx_.has_value(); }
+  friend bool operator==(const MemoKey& a, const MemoKey& b) { return a.finish() == b.finish(); }
+
+ private:
+  tovrin_hash::siphash13::Hasher hasher_{};
+  std::optional<gui::Context> ctx_{};
 };
 
 template <class P>

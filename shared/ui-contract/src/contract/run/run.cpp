@@ -2,11 +2,14 @@
 
 #include <gui/ui.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
@@ -21,6 +24,7 @@
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
+#include "tovrin_ui_contract/runtime/reads.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/shapes.hpp"
 
@@ -37,6 +41,20 @@ struct RunDepth {
   RunDepth(const RunDepth&) = delete;
   RunDepth& operator=(const RunDepth&) = delete;
 };
+
+// What a shrinking row kept for a child: its decided width, the dropped flag and the state byte
+// (2 counts as nothing kept). The key and the record are the row's own.
+struct RowDecision {
+  float width = 0.0F;
+  bool dropped = false;
+  std::uint8_t state = 0;
+};
+std::optional<RowDecision> row_decision(const gui::Context& ctx, gui::Id row, gui::Id child) {
+  const gui::Id key = row.with(std::string_view("tovrin.body.shrink")).with(child.value());
+  const auto kept = runtime::layout_memory::shrink(ctx, key);
+  if (!kept) return std::nullopt;
+  return RowDecision{kept->first.pair_a.y, kept->second.first != 0, kept->second.second};
+}
 
 MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placement, gui::Id id) {
   MeasureRoom room;
@@ -68,6 +86,22 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
   if (row && fill == 2 && (holder.shape() == 0 || (holder.shape() == 1 && holder.in_flow() && !room.reports_overflow))) {
     room.report_kind = row->kind;
     room.report_key = row->key;
+  }
+  // A shrinking row that decided last pass: the child takes the width it was given.
+  if (room.report_kind == 2) {
+    const auto kept = row_decision(ui.ctx(), gui::Id::from_hash(room.report_key), id);
+    if (kept && kept->state != 2) {
+      room.copied_room = kept->dropped;
+      if (holder.shape() == 0) {
+        const float w = kept->width;
+        if (!room.width) {
+          room.width = w;
+        } else if (!std::isnan(w)) {
+          room.width = std::min(*room.width, w);
+        }
+        room.cap = w;
+      }
+    }
   }
   return room;
 }
@@ -133,15 +167,20 @@ void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<T
   const gui::Vec2 pad = holder.pad(env.inherited().tokens.get());
 
   const MeasureRoom room = run_room(holder, ui, placement, begun.id);
+  Look look;
+  look.inset = pad.x;
+  look.fill = holder.fills();
   gui::Vec2 extent{};
   if (begun.sizing) {
-    extent = holder.measured_extent();
+    std::optional<gui::Rect> rect;
+    if (placement.is_at()) rect = placement.rect;
+    extent = holder.measured_extent({begun.id, &ui, &env, look, &begun.common, room.width, rect}, stage);
   } else if (begun.shape == 0) {
     extent = holder.extent();
   } else {
     extent = holder.pass_extent();
   }
-  const MeasureOutcome outcome = steps::measure(holder, ui, room, extent, stage, begun.id);
+  const MeasureOutcome outcome = steps::measure::measure_step(holder, ui, placement, begun, look, room, extent, stage);
 
   RunFacts facts;
   facts.variant_words = {static_cast<std::uint64_t>(begun.env.variants.variant.hash()), 0};
@@ -258,6 +297,31 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
   tooltip.reset();
   return run.passes_ran;
 }
+
+namespace typed {
+gui::Vec2 measured_extent(const ShapeHooks& hooks, const MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) {
+  const gui::Context& ctx = inputs.ui->ctx();
+  CxCore& core = blank_core(ctx, RUN_DEPTH);
+  const RunDepth depth;
+  gui::WidgetRect blank;
+  blank.id = inputs.id;
+  blank.layer_id = inputs.ui->layer_id();
+  blank.rect = gui::Rect::from_min_size(inputs.ui->cursor().min, {});
+  blank.interact_rect = EMPTY_RECT;
+  blank.sense = gui::Sense::hover();
+  core.response.emplace(ctx, ctx.viewport_id(), blank);
+  core.parent = inputs.ui->id();
+  core.stage = &stage;
+  core.env = inputs.env;
+  const gui::Vec2 out = runtime::reads::measuring(ctx, inputs.id, [&] {
+    return steps::id::measuring(ctx, [&] {
+      return runtime::measure::measuring(ctx, [&] { return hooks.measured_extent(inputs, core); });
+    });
+  });
+  core.clear(ctx);
+  return out;
+}
+}  // namespace typed
 
 void take_back(const gui::Context& ctx, std::span<const ShapeRange> ranges) {
   const std::uint64_t current = runtime::toolkit::pass::pass_nr(ctx, runtime::toolkit::pass::current_viewport(ctx));

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
 
+#include <vector>
+
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
@@ -69,5 +71,34 @@ Counts keep_counts(const gui::Ui& ui) {
 void restore_counts(const gui::Ui& ui, Counts counts) {
   with_id_pass(ui.ctx(), [&](IdPass& p) noexcept { p.counts = std::move(counts); });
 }
+
+namespace detail {
+namespace {
+// Snapshots by nesting depth, kept for their capacity so that a steady pass allocates nothing.
+thread_local std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> KEPT_COUNTS;
+thread_local std::size_t KEPT_DEPTH = 0;
+}  // namespace
+
+std::size_t snapshot_counts(const gui::Context& ctx) {
+  const std::size_t at = KEPT_DEPTH++;
+  if (KEPT_COUNTS.size() <= at) KEPT_COUNTS.resize(at + 1);
+  auto& snap = KEPT_COUNTS[at];
+  snap.clear();
+  with_id_pass(ctx, [&](IdPass& p) noexcept { snap.assign(p.counts.begin(), p.counts.end()); });
+  return at;
+}
+
+void put_back_counts(const gui::Context& ctx, std::size_t snapshot) {
+  const auto& snap = KEPT_COUNTS[snapshot];
+  // Counts only grow while measuring: zero every count, put the kept ones back, and drop the
+  // zeros, which read as absent. Erasing keeps the map's storage.
+  with_id_pass(ctx, [&](IdPass& p) noexcept {
+    for (auto& [key, n] : p.counts) n = 0;
+    for (const auto& [key, n] : snap) p.counts[key] = n;
+    absl::erase_if(p.counts, [](const auto& kv) { return kv.second == 0; });
+  });
+  KEPT_DEPTH = snapshot;
+}
+}  // namespace detail
 
 }  // namespace tovrin_ui_contract::contract::steps::id

@@ -1,4 +1,4 @@
-// The initial answer of the measure, sense, update, state, paint and report steps: enough for a leaf
+// The initial answer of the sense, update, state, paint and report steps: enough for a leaf
 // to be measured, placed, clicked, painted and finished. Their own work replaces each body here.
 
 #include "tovrin_ui_contract/contract/steps/least.hpp"
@@ -12,17 +12,6 @@ namespace tovrin_ui_contract::contract::steps {
 namespace {
 void note_step(const run::RunRecord& run, run::Step s) { run::record(run.ctx, run.id, run.inspecting, run.shape, s); }
 }  // namespace
-
-run::MeasureOutcome measure(Erased& holder, gui::Ui& ui, const run::MeasureRoom& room, gui::Vec2 extent,
-                            runtime::memory::MemoryStage&, gui::Id id) {
-  run::MeasureOutcome out;
-  out.offered_width = room.width;
-  out.measured = holder.shape() == 0 ? holder.measure_content(ui, room) : extent;
-  if (room.cap && out.measured.x > *room.cap) out.measured.x = *room.cap;
-  out.sized = holder.sized(ui, id, out.measured);
-  out.copied_room = room.copied_room;
-  return out;
-}
 
 std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const std::optional<gui::Rect>& show_at,
                                          const runtime::env::Env&) {

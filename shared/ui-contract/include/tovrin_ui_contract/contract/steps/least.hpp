@@ -1,5 +1,5 @@
 #pragma once
-// The steps of the run that later work fills in: measure, sense, update, state, paint and report.
+// The steps of the run that later work fills in: sense, update, state, paint and report.
 // Each has its final signature; their bodies are the initial answer that lets a leaf run end to end.
 
 #include <optional>
@@ -8,9 +8,6 @@
 
 namespace tovrin_ui_contract::contract::steps {
 
-// The measure step: the measured and sized size of the component.
-run::MeasureOutcome measure(Erased& holder, gui::Ui& ui, const run::MeasureRoom& room, gui::Vec2 extent,
-                            runtime::memory::MemoryStage& stage, gui::Id id);
 // "place", "parts", "sense": none in a sizing pass.
 std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const std::optional<gui::Rect>& show_at,
                                          const runtime::env::Env& env);

@@ -1,0 +1,143 @@
+#pragma once
+// The value step: what a component shows this run, from its binding or from the value the
+// framework keeps for it, and the cancel of an open edit gesture whose ground moved.
+
+#include <gui/id.hpp>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include "tovrin_ui_contract/contract/text/state.hpp"
+#include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/runtime/edit.hpp"
+#include "tovrin_ui_contract/runtime/memory/registry.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+
+namespace tovrin_ui_contract::contract::steps::value {
+
+using values::NoValue;
+
+namespace detail {
+template <class W>
+struct ValueOf {
+  using type = NoValue;
+};
+template <class W>
+  requires requires { typename W::Value; }
+struct ValueOf<W> {
+  using type = typename W::Value;
+};
+}  // namespace detail
+
+// A component's value type: its `Value`, else `NoValue`.
+template <class W>
+using ValueOf = typename detail::ValueOf<W>::type;
+
+// The component's binding view; none for components without one.
+template <class W>
+std::optional<values::BindMut<ValueOf<W>>> binding_of(const W& w) {
+  if constexpr (requires { w.binding(); }) {
+    return w.binding();
+  } else {
+    return std::nullopt;
+  }
+}
+
+// Whether two values count as the same for the host: the component's rule, else equality.
+template <class W, class V>
+bool matches_host(const V& a, const V& b) {
+  if constexpr (requires { W::matches_host(a, b); }) {
+    return W::matches_host(a, b);
+  } else {
+    return a == b;
+  }
+}
+
+// The cancel reasons the framework gives.
+inline constexpr values::CancelReason NOT_SHOWN = 4;
+inline constexpr values::CancelReason HOST_MOVED = 5;
+
+template <class W>
+values::ValueStep<ValueOf<W>> resolve_value(const W& w, runtime::memory::MemoryStage& stage, gui::Id id) {
+  using V = ValueOf<W>;
+  using Event = values::EditEvent<V>;
+  using G = values::Gesture<V>;
+  namespace memory = runtime::memory;
+  const gui::Context& ctx = stage.context();
+
+  // Slots are read without staging them; a slot is staged only when the step writes it, so a
+  // steady run stages nothing (an absent slot reads as its default record).
+  const gui::Id gid = values::gesture_id(id);
+  std::shared_ptr<const V> s0 = stage.template recall<values::Shown<V>>(id).value;
+  const auto [serial, reason] = runtime::edit::latest(ctx);
+  const bool shown_last = memory::shown_last_pass(ctx, id);
+
+  values::ValueStep<V> out;
+  std::optional<values::BindMut<V>> binding = binding_of(w);
+  std::optional<V> proposed;
+  {
+    const G seen = stage.template recall<G>(gid);
+    const bool open = seen.state != G::State::None;
+    if (open || seen.cancel_mark != serial) {
+      const bool typing = open && !shown_last && text::run_open(stage, id);
+      G& g = stage.template slot<memory::TRANSIENT, G>(gid);
+      if (open) {
+        const V* host = binding ? binding->peek() : nullptr;
+        const bool has_one = binding && !binding->is_kept() && host != nullptr;
+        const bool read_only = has_one && binding->form() == 0;
+        const bool writable = has_one && binding->form() >= 1 && binding->form() <= 4;
+
+        std::optional<values::CancelReason> cancel;
+        if (!shown_last) {
+          cancel = NOT_SHOWN;
+        } else if (reason && serial > g.cancel_mark) {
+          cancel = *reason;
+        } else if (read_only) {
+          const bool host_moved = !g.host_seen || !(*g.host_seen == *host);
+          if (host_moved && g.expected && !matches_host<W>(*g.expected, *host)) {
+            cancel = HOST_MOVED;
+          } else {
+            g.host_seen = *host;
+          }
+        } else if (writable) {
+          if (g.expected && !matches_host<W>(*g.expected, *host)) cancel = HOST_MOVED;
+        }
+
+        if (cancel) {
+          typename Event::Restore restore{typename Event::Keep{}};
+          const bool keeps = *cancel == HOST_MOVED || *cancel == 6 || typing;
+          if (!keeps && g.state == G::State::Single && g.start) {
+            restore = typename Event::BackTo{*g.start};
+          } else if (!keeps && g.state == G::State::Mixed) {
+            restore = typename Event::BackToMixed{};
+          }
+          out.edit = Event{typename Event::Cancel{g.id, *cancel, std::move(restore)}};
+          g.reset();
+        }
+      }
+      g.cancel_mark = serial;
+      proposed = g.proposed;
+    } else {
+      proposed = seen.proposed;
+    }
+  }
+
+  std::shared_ptr<const V> chosen;
+  if (proposed) {
+    chosen = s0 && *s0 == *proposed ? s0 : std::make_shared<const V>(*proposed);
+  } else if (!binding) {
+    chosen = nullptr;
+  } else if (binding->is_kept()) {
+    chosen = binding->kept(stage, id);
+  } else if (const V* v = binding->peek()) {
+    chosen = s0 && binding->shown_matches(*s0) ? s0 : std::make_shared<const V>(*v);
+  } else {
+    out.mixed = true;
+  }
+  if (chosen != s0) stage.template slot<memory::TRANSIENT, values::Shown<V>>(id).value = chosen;
+  out.shown = std::move(chosen);
+  return out;
+}
+
+}  // namespace tovrin_ui_contract::contract::steps::value
