@@ -28,6 +28,7 @@
 #include <palevo_launcher_native/backend.hpp>
 #include <palevo_launcher_native/http.hpp>
 #include <palevo_launcher_native/paths.hpp>
+#include <palevo_launcher_native/source.hpp>
 
 #include "palevo_launcher_app/main.hpp"
 
@@ -146,6 +147,11 @@ int main(int argc, char** argv) {
     if (!api_origin.empty()) http.api_origin = api_origin;
     if (!ca_file.empty()) http.ca_file = ca_file;
     s.client = palevo_launcher_native::http::Http::create(std::move(http));
+    if (!api_origin.empty()) {
+      // The release pages come from the test's origin too: nothing reaches the real code host.
+      s.source = std::make_shared<palevo_launcher_native::source::GitHubSource>(
+          *s.client, s.paths.cache / "releases.json", palevo_launcher_native::source::Endpoints{api_origin, api_origin});
+    }
   };
   return palevo_launcher_app::run(std::move(options));
 }
