@@ -43,15 +43,14 @@ struct RunDepth {
 };
 
 // What a shrinking row kept for a child: its decided width, the dropped flag and the state byte
-// (2 counts as nothing kept). The key and the record are the row's own.
+// (2 counts as nothing kept), read whole because the row's own reader folds the state to a flag.
 struct RowDecision {
   float width = 0.0F;
   bool dropped = false;
   std::uint8_t state = 0;
 };
 std::optional<RowDecision> row_decision(const gui::Context& ctx, gui::Id row, gui::Id child) {
-  const gui::Id key = row.with(std::string_view("tovrin.body.shrink")).with(child.value());
-  const auto kept = runtime::layout_memory::shrink(ctx, key);
+  const auto kept = runtime::layout_memory::shrink(ctx, layout::body::shrink_key(row, child));
   if (!kept) return std::nullopt;
   return RowDecision{kept->first.pair_a.y, kept->second.first != 0, kept->second.second};
 }

@@ -64,9 +64,6 @@ lm::Call call_of(std::optional<float> width, std::optional<run::Reads> reads, gu
   return c;
 }
 
-// The layout facts' least-size probe: components measured under it report their least size.
-bool least_size_probe(const runtime::env::Scoped& s) { return s.layer.layer_bytes[0] != 0; }
-
 // Adds calls to the leaf's record in the innermost measure, each unless it holds the same call;
 // with no list to hand over, recording allocates nothing once the record holds them.
 void record_calls(const gui::Context& ctx, gui::Id id, lm::Call a, std::optional<lm::Call> b) {
@@ -260,7 +257,7 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
   // 8: a wrapping leaf wraps at the room left in its row, never below its least width.
   std::optional<float> cap = room.cap;
   if (leaf && room.wraps) {
-    if (least_size_probe(*env)) {
+    if (layout::facts::least_size(*env)) {
       if (!least) least = least_measure();
       cap = cap ? nan_min(*cap, least->first.x) : least->first.x;
     }
