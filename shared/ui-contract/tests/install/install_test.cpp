@@ -49,7 +49,7 @@ TEST(Install, ErrorTexts) {
 }
 
 TEST(Install, OnceTogglesToolkitShortcutsAndSetsModifiers) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   const auto first = install::install(h.ctx(), {.zoom_modifier = gui::Modifiers::alt_only()});
   ASSERT_TRUE(first.has_value());
   const auto options = h.ctx().options();
@@ -76,7 +76,7 @@ TEST(Install, DuplicateReplacementChangesNothing) {
 }
 
 TEST(Install, InsideAPassIsRefused) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   std::optional<std::string> error;
   h.frame([&](const gui::Context& c) {
     if (auto r = install::install(c, {}); !r) error = r.error().to_string();
@@ -117,25 +117,18 @@ TEST(Install, OutputHookRepairsFocus) {
 
 TEST(FrameIo, ZoomFollowsTheRootEnvironment) {
   tovrin_ui_testing::Harness h;
-  ASSERT_TRUE(install::install(h.ctx(), {}).has_value());
-  frame::FrameInput in;
-  in.root.zoom = h.ctx().zoom_factor();
-  frame::set_input(h.ctx(), in);
   h.frame([](const gui::Context&) {});
   EXPECT_FLOAT_EQ(h.ctx().zoom_factor(), 1.0F);
-  in.root.zoom = 1.5F;
-  frame::set_input(h.ctx(), in);
+  h.zoom() = 1.5F;
   h.frame([](const gui::Context&) {});
   EXPECT_FLOAT_EQ(h.ctx().zoom_factor(), 1.5F);
 }
 
 TEST(FrameIo, QuitClosesTheRootAndStaysInFired) {
   tovrin_ui_testing::Harness h;
-  ASSERT_TRUE(install::install(h.ctx(), {}).has_value());
   commands::Fired quit;
   quit.command.id = "window.quit";
   commands::board::queue(h.ctx(), quit);
-  h.frame([](const gui::Context&) {});
   auto out = frame::take_output(h.ctx());
   ASSERT_EQ(out.fired.size(), 1U);
   EXPECT_EQ(out.fired[0].command.id, "window.quit");
@@ -152,7 +145,6 @@ TEST(FrameIo, QuitClosesTheRootAndStaysInFired) {
 
 TEST(PluginFilters, OpenMenuSwallowsOnePressAndItsEscape) {
   tovrin_ui_testing::Harness h;
-  ASSERT_TRUE(install::install(h.ctx(), {}).has_value());
   toolkit::input_filter::set_menu_open(h.ctx(), gui::ViewportId::ROOT, true);
   gui::RawInput in;
   in.events = {ev::PointerButton{{1, 1}, gui::PointerButton::Primary, true, {}}, ev::Key{gui::Key::Escape},
