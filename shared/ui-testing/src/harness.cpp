@@ -153,9 +153,11 @@ Harness::Harness(Runtime runtime)
     (void)c.run(std::move(in), vp.ui);
   });
   if (runtime == Runtime::Installed) {
-    if (auto installed = tovrin_ui_contract::runtime::install::install(ctx_, test_spec()); !installed) {
+    auto installed = tovrin_ui_contract::runtime::install::install(ctx_, test_spec());
+    if (!installed) {
       tovrin_log::error("tovrin_ui_testing", "the harness could not install the runtime: {}", installed.error().to_string());
     }
+    host_calls_ = installed.has_value();
   }
 }
 
@@ -166,7 +168,7 @@ tovrin_ui_contract::runtime::install::InstallSpec Harness::test_spec() {
 }
 
 gui::FullOutput Harness::run(gui::RawInput in, const std::function<void(const gui::Context&)>& ui) {
-  if (ctx_.plugin<tovrin_ui_contract::runtime::toolkit::plugin::RuntimePlugin>() != nullptr) {
+  if (host_calls_) {
     taken_ = frame::take_output(ctx_);
     frame::FrameInput input = input_;
     input.root.zoom = zoom_.value_or(ctx_.zoom_factor());

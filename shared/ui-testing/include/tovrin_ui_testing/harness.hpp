@@ -5,7 +5,8 @@
 //
 // The runtime is installed with a test installation record, and before every frame the harness
 // takes the runtime's output and hands it the frame's input, as the launcher does. A bare harness
-// leaves installing to the test; the two calls still run once something installed the runtime.
+// installs nothing and makes neither call: fixtures that drive single runtime steps, or hand in
+// their own input, use it.
 //
 // Until the plug-in runs them itself, the harness runs the frame loop's pass steps that exist: the
 // frame state's steps, the viewport record's clock, the running record, holding and releasing the
@@ -109,6 +110,7 @@ class Harness {
   tovrin_ui_contract::runtime::commands::board::CommandInput commands_{};
   std::optional<float> zoom_{};
   tovrin_ui_contract::runtime::frame::HostOutput taken_{};
+  bool host_calls_ = false;
 
   gui::FullOutput run(gui::RawInput in, const std::function<void(const gui::Context&)>& ui);
 };
