@@ -152,13 +152,19 @@ Harness::Harness(Runtime runtime)
     for (auto id : open_) in.viewports.emplace(id, gui::ViewportInfo{.parent = gui::ViewportId::ROOT});
     (void)c.run(std::move(in), vp.ui);
   });
-  if (runtime == Runtime::Installed) {
-    auto installed = tovrin_ui_contract::runtime::install::install(ctx_, test_spec());
-    if (!installed) {
-      tovrin_log::error("tovrin_ui_testing", "the harness could not install the runtime: {}", installed.error().to_string());
-    }
-    host_calls_ = installed.has_value();
+  if (runtime == Runtime::Installed) install_runtime(test_spec());
+}
+
+Harness::Harness(tovrin_ui_contract::runtime::install::InstallSpec spec) : Harness(Runtime::Bare) {
+  install_runtime(std::move(spec));
+}
+
+void Harness::install_runtime(tovrin_ui_contract::runtime::install::InstallSpec spec) {
+  auto installed = tovrin_ui_contract::runtime::install::install(ctx_, std::move(spec));
+  if (!installed) {
+    tovrin_log::error("tovrin_ui_testing", "the harness could not install the runtime: {}", installed.error().to_string());
   }
+  host_calls_ = installed.has_value();
 }
 
 tovrin_ui_contract::runtime::install::InstallSpec Harness::test_spec() {

@@ -47,8 +47,8 @@ struct Window {
   tovrin_ui_testing::Harness h;
   std::shared_ptr<std::vector<std::vector<gui::Event>>> seen = std::make_shared<std::vector<std::vector<gui::Event>>>();
 
-  explicit Window(tovrin_ui_testing::Harness::Runtime runtime = tovrin_ui_testing::Harness::Runtime::Installed)
-      : h(runtime) {}
+  Window() = default;
+  explicit Window(install::InstallSpec spec) : h(std::move(spec)) {}
   void watch() { (void)h.ctx().add_plugin(std::make_shared<Seen>(seen)); }
   // The events the root's first pass of the frame delivered.
   std::vector<gui::Event> pass(std::vector<gui::Event> events) {
@@ -276,18 +276,20 @@ TEST(FrameInput, HitSinkActionsBuildPointerEvents) {
 }
 
 // A window with a scripted window system, on a host of the given system.
+install::InstallSpec spec_on(Os os, std::shared_ptr<tovrin_ui_testing::RecordingWindows> system) {
+  auto spec = tovrin_ui_testing::Harness::test_spec();
+  spec.system = std::move(system);
+  spec.shell = tovrin_host::target::ShellInfo{};
+  spec.shell->os = os;
+  return spec;
+}
+
+// A window with a scripted window system, on a host of the given system.
 struct SystemWindow {
   std::shared_ptr<tovrin_ui_testing::RecordingWindows> system = std::make_shared<tovrin_ui_testing::RecordingWindows>();
-  Window w{tovrin_ui_testing::Harness::Runtime::Bare};
+  Window w;
 
-  explicit SystemWindow(Os os) {
-    auto spec = tovrin_ui_testing::Harness::test_spec();
-    spec.system = system;
-    spec.shell = tovrin_host::target::ShellInfo{};
-    spec.shell->os = os;
-    EXPECT_TRUE(install::install(w.h.ctx(), std::move(spec)).has_value());
-    w.watch();
-  }
+  explicit SystemWindow(Os os) : w(spec_on(os, system)) { w.watch(); }
 };
 
 TEST(FrameInput, TheSinkReplaysACaptionButtonThePlatformPressed) {

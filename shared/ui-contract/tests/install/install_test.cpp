@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_host/services.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
+#include <tovrin_ui_contract/runtime/env/host.hpp>
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
 #include <tovrin_ui_contract/runtime/install.hpp>
 #include <tovrin_ui_contract/runtime/measure.hpp>
@@ -73,6 +75,16 @@ TEST(Install, DuplicateReplacementChangesNothing) {
   EXPECT_EQ(ctx.plugin<toolkit::plugin::RuntimePlugin>(), nullptr);
   EXPECT_TRUE(ctx.options().zoom_with_keyboard);
   EXPECT_TRUE(install::install(ctx, {}).has_value());
+}
+
+TEST(Install, AbsentJobsKeepTheThreadJobsAndGivenOnesReplaceThem) {
+  gui::Context bare;
+  ASSERT_TRUE(install::install(bare, {}).has_value());
+  EXPECT_NE(env::jobs_of(bare), nullptr) << "background queues still have threads to run on";
+  gui::Context given;
+  auto jobs = std::make_shared<tovrin_host::ThreadJobs>();
+  ASSERT_TRUE(install::install(given, {.jobs = jobs}).has_value());
+  EXPECT_EQ(env::jobs_of(given), jobs);
 }
 
 TEST(Install, InsideAPassIsRefused) {

@@ -59,6 +59,8 @@ class Harness {
  public:
   enum class Runtime : std::uint8_t { Installed, Bare };
   explicit Harness(Runtime runtime = Runtime::Installed);
+  // Installed with the test's own record (a window system, a shell) instead of the test record.
+  explicit Harness(tovrin_ui_contract::runtime::install::InstallSpec spec);
   ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
@@ -112,6 +114,7 @@ class Harness {
   tovrin_ui_contract::runtime::frame::HostOutput taken_{};
   bool host_calls_ = false;
 
+  void install_runtime(tovrin_ui_contract::runtime::install::InstallSpec spec);
   gui::FullOutput run(gui::RawInput in, const std::function<void(const gui::Context&)>& ui);
 };
 

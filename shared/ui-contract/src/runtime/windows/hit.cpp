@@ -103,7 +103,7 @@ void HitSink::act(Action action) {
     std::lock_guard lock(actions_->first);
     actions_->second.push_back(action);
   }
-  ctx_.request_repaint_of(viewport_);
+  if (auto live = ctx_.lock()) live->request_repaint_of(viewport_);
 }
 
 std::vector<HitSink::Action> HitSink::take_actions() {

@@ -103,7 +103,7 @@ class HitSink final : public tovrin_window::native::Hits {
   std::shared_ptr<std::pair<std::mutex, std::optional<Published>>> published_;
   std::shared_ptr<std::pair<std::mutex, std::vector<tovrin_window::native::CaptionEvent>>> events_;
   std::shared_ptr<std::pair<std::mutex, std::vector<Action>>> actions_;
-  gui::Context ctx_;
+  gui::WeakContext ctx_;  // the sink lives in the context's own window record
   gui::ViewportId viewport_;
 };
 
