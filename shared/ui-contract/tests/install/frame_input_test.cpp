@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <gui/areas.hpp>
 #include <gui/context.hpp>
+#include <gui/response.hpp>
 #include <gui/plugin.hpp>
 #include <gui/style.hpp>
 
@@ -101,6 +103,30 @@ TEST(FrameInput, AnOverlongTextReachesTheToolkitCut) {
   const auto events = w.pass({ev::Text{std::string(1'048'577, 'p')}});
   ASSERT_EQ(events.size(), 1U);
   EXPECT_EQ(std::get<ev::Text>(events[0]).text.size(), 1'048'576U);
+}
+
+TEST(FrameInput, AnOverlongPasteReachesAFocusedToolkitWidgetCut) {
+  Window w;
+  w.watch();
+  const gui::LayerId base{gui::Order::Middle, gui::Id::make("frame_input_test.base")};
+  const gui::Id field = gui::Id::make("frame_input_test.field");
+  const auto ui = [&](const gui::Context& c) {
+    c.set_area_state(base, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{800, 600}});
+    const auto r = gui::Rect::from_min_size({10, 10}, {100, 20});
+    c.create_widget(gui::WidgetRect{field, std::nullopt, base, r, r, gui::Sense::click(), true, true});
+  };
+  w.h.frame(ui);
+  w.h.ctx().request_focus(field);
+  w.h.frame(ui);
+  w.h.frame(ui);
+  w.seen->clear();
+  w.h.frame(ui, {ev::Paste{std::string(1'048'577, 'p')}});
+  ASSERT_FALSE(w.seen->empty());
+  const auto& events = w.seen->front();
+  ASSERT_EQ(events.size(), 1U);
+  const auto* paste = std::get_if<ev::Paste>(&events[0]);
+  ASSERT_NE(paste, nullptr);
+  EXPECT_EQ(paste->text.size(), 1'048'576U);
 }
 
 TEST(FrameInput, AnArmedOpenMenuSwallowsOnePressAndItsEscape) {
