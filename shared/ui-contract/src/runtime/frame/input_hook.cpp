@@ -19,6 +19,7 @@
 #include "tovrin_ui_contract/runtime/ime/engine.hpp"
 #include "tovrin_ui_contract/runtime/keys/input.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/replay.hpp"
 #include "tovrin_ui_contract/runtime/sampler.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/input.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
@@ -158,6 +159,7 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
     changed = raw.events.size() != routed;
     if (walked.board_paste) {
       commands::board::deliver_requested_paste(ctx, viewport, *std::move(walked.board_paste));
+      replay::note_unsettled(ctx);
       ctx.request_repaint_of(gui::ViewportId::ROOT);
     }
     if (walked.modality) focus::set_visible(ctx, *walked.modality);
