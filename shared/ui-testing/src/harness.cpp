@@ -22,6 +22,7 @@
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
 #include <tovrin_ui_contract/runtime/sampler.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/plugin.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 
 namespace tovrin_ui_testing {
@@ -93,8 +94,9 @@ class PassSteps final : public gui::Plugin {
     frame::run_begin_hooks(ctx);
   }
 
-  // Presses outside an absorbing overlay never reach the toolkit.
+  // Without the runtime's plug-in: presses outside an absorbing overlay never reach the toolkit.
   void input_hook(const gui::Context& ctx, gui::RawInput& input) override {
+    if (ctx.plugin<tovrin_ui_contract::runtime::toolkit::plugin::RuntimePlugin>() != nullptr) return;
     (void)tovrin_ui_contract::runtime::overlay::absorb_presses(ctx, input);
     tovrin_ui_contract::runtime::sampler::hook(ctx, input.events);
   }
@@ -134,7 +136,7 @@ gui::RawInput input_for(gui::ViewportId id, std::optional<gui::ViewportId> paren
 
 }  // namespace
 
-Harness::Harness()
+Harness::Harness(Runtime runtime)
     : now_(std::make_shared<double>(1.0)),
       ctx_([now = now_] {
         return std::chrono::steady_clock::time_point(
@@ -150,6 +152,37 @@ Harness::Harness()
     for (auto id : open_) in.viewports.emplace(id, gui::ViewportInfo{.parent = gui::ViewportId::ROOT});
     (void)c.run(std::move(in), vp.ui);
   });
+  if (runtime == Runtime::Installed) install_runtime(test_spec());
+}
+
+Harness::Harness(tovrin_ui_contract::runtime::install::InstallSpec spec) : Harness(Runtime::Bare) {
+  install_runtime(std::move(spec));
+}
+
+void Harness::install_runtime(tovrin_ui_contract::runtime::install::InstallSpec spec) {
+  auto installed = tovrin_ui_contract::runtime::install::install(ctx_, std::move(spec));
+  if (!installed) {
+    tovrin_log::error("tovrin_ui_testing", "the harness could not install the runtime: {}", installed.error().to_string());
+  }
+  host_calls_ = installed.has_value();
+}
+
+tovrin_ui_contract::runtime::install::InstallSpec Harness::test_spec() {
+  tovrin_ui_contract::runtime::install::InstallSpec spec;
+  spec.app_id = "tovrin.ui.testing";
+  return spec;
+}
+
+gui::FullOutput Harness::run(gui::RawInput in, const std::function<void(const gui::Context&)>& ui) {
+  if (host_calls_) {
+    taken_ = frame::take_output(ctx_);
+    frame::FrameInput input = input_;
+    input.root.zoom = zoom_.value_or(ctx_.zoom_factor());
+    frame::set_input(ctx_, std::move(input), commands_);
+  }
+  auto out = ctx_.run(std::move(in), ui);
+  if (out.platform_output.accessibility_update) tree_ = out.platform_output.accessibility_update;
+  return out;
 }
 
 Harness::~Harness() = default;
@@ -166,9 +199,7 @@ gui::FullOutput Harness::frame(const std::function<void(const gui::Context&)>& u
   auto in = input_for(gui::ViewportId::ROOT, std::nullopt, *now_);
   for (auto id : open_) in.viewports[id] = gui::ViewportInfo{.parent = gui::ViewportId::ROOT};
   in.events = std::move(events);
-  auto out = ctx_.run(std::move(in), ui);
-  if (out.platform_output.accessibility_update) tree_ = out.platform_output.accessibility_update;
-  return out;
+  return run(std::move(in), ui);
 }
 
 void Harness::set_accessibility(bool on) {
@@ -188,9 +219,7 @@ gui::FullOutput Harness::frame_with_files(const std::function<void(const gui::Co
   in.events = std::move(events);
   in.hovered_files = std::move(hovered);
   in.dropped_files = std::move(dropped);
-  auto out = ctx_.run(std::move(in), ui);
-  if (out.platform_output.accessibility_update) tree_ = out.platform_output.accessibility_update;
-  return out;
+  return run(std::move(in), ui);
 }
 
 std::vector<std::string> Harness::logs(std::string_view target) const {

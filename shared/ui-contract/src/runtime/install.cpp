@@ -75,7 +75,9 @@ std::expected<void, InstallError> install(const gui::Context& ctx, InstallSpec s
 
   if (spec.appearance) env::system::install_reader(ctx, std::move(spec.appearance));
   pen::install(ctx, std::move(spec.pen));
-  env::install_jobs(ctx, std::move(spec.jobs));
+  // Without a job service of the host's, the thread jobs every context starts with stay: none
+  // would leave background queues nothing to run on.
+  if (spec.jobs) env::install_jobs(ctx, std::move(spec.jobs));
   toolkit::clipboard::install(ctx, std::move(spec.clipboard));
 
   windows::Installation windows_in{.app_id = std::move(spec.app_id),

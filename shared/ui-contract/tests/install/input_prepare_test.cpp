@@ -309,6 +309,29 @@ TEST(InputFilters, ModalFilterDropsWhatLiesUnder) {
   }
 }
 
+TEST(InputFilters, SamplerHoleLetsOnlyItsGesturesPressInside) {
+  auto hole = hole_at(0, 0, 20, 20);
+  hole.gestures = {{.button = tovrin_behavior::press::PointerButton::Primary, .shift = sampler::CanvasGesture::Down}};
+  struct Case {
+    const char* name;
+    std::vector<gui::Event> events;
+    std::string kept;
+  };
+  const std::vector<Case> cases{
+      {"a press inside without the gesture's Shift is dropped", {click(true)}, ""},
+      {"the gesture's press passes", {click(true, {.shift = true})}, "primary+"},
+      {"a secondary press inside is dropped", {click(true, {}, gui::PointerButton::Secondary)}, ""},
+      {"releases, moves and keys stay", {click(false), ev::PointerMoved{{5, 5}}, down(G::A)}, "primary- other A+"},
+      {"a press outside stays", {ev::PointerButton{{50, 50}, gui::PointerButton::Primary, true, {}}}, "primary+"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto list = arrivals(c.events);
+    drop_unadmitted(list, hole);
+    EXPECT_EQ(names(list), c.kept);
+  }
+}
+
 TEST(InputFilters, TakeTab) {
   std::vector<gui::Event> events{down(G::Tab), down(G::Tab, CTRL), down(G::Tab), down(G::Tab, {.shift = true})};
   EXPECT_EQ(take_tab(events), std::optional(true));

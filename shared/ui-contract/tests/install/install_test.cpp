@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_host/services.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
+#include <tovrin_ui_contract/runtime/env/host.hpp>
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
 #include <tovrin_ui_contract/runtime/install.hpp>
 #include <tovrin_ui_contract/runtime/measure.hpp>
@@ -49,7 +51,7 @@ TEST(Install, ErrorTexts) {
 }
 
 TEST(Install, OnceTogglesToolkitShortcutsAndSetsModifiers) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   const auto first = install::install(h.ctx(), {.zoom_modifier = gui::Modifiers::alt_only()});
   ASSERT_TRUE(first.has_value());
   const auto options = h.ctx().options();
@@ -75,8 +77,18 @@ TEST(Install, DuplicateReplacementChangesNothing) {
   EXPECT_TRUE(install::install(ctx, {}).has_value());
 }
 
+TEST(Install, AbsentJobsKeepTheThreadJobsAndGivenOnesReplaceThem) {
+  gui::Context bare;
+  ASSERT_TRUE(install::install(bare, {}).has_value());
+  EXPECT_NE(env::jobs_of(bare), nullptr) << "background queues still have threads to run on";
+  gui::Context given;
+  auto jobs = std::make_shared<tovrin_host::ThreadJobs>();
+  ASSERT_TRUE(install::install(given, {.jobs = jobs}).has_value());
+  EXPECT_EQ(env::jobs_of(given), jobs);
+}
+
 TEST(Install, InsideAPassIsRefused) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   std::optional<std::string> error;
   h.frame([&](const gui::Context& c) {
     if (auto r = install::install(c, {}); !r) error = r.error().to_string();
@@ -117,25 +129,18 @@ TEST(Install, OutputHookRepairsFocus) {
 
 TEST(FrameIo, ZoomFollowsTheRootEnvironment) {
   tovrin_ui_testing::Harness h;
-  ASSERT_TRUE(install::install(h.ctx(), {}).has_value());
-  frame::FrameInput in;
-  in.root.zoom = h.ctx().zoom_factor();
-  frame::set_input(h.ctx(), in);
   h.frame([](const gui::Context&) {});
   EXPECT_FLOAT_EQ(h.ctx().zoom_factor(), 1.0F);
-  in.root.zoom = 1.5F;
-  frame::set_input(h.ctx(), in);
+  h.zoom() = 1.5F;
   h.frame([](const gui::Context&) {});
   EXPECT_FLOAT_EQ(h.ctx().zoom_factor(), 1.5F);
 }
 
 TEST(FrameIo, QuitClosesTheRootAndStaysInFired) {
   tovrin_ui_testing::Harness h;
-  ASSERT_TRUE(install::install(h.ctx(), {}).has_value());
   commands::Fired quit;
   quit.command.id = "window.quit";
   commands::board::queue(h.ctx(), quit);
-  h.frame([](const gui::Context&) {});
   auto out = frame::take_output(h.ctx());
   ASSERT_EQ(out.fired.size(), 1U);
   EXPECT_EQ(out.fired[0].command.id, "window.quit");
@@ -152,7 +157,6 @@ TEST(FrameIo, QuitClosesTheRootAndStaysInFired) {
 
 TEST(PluginFilters, OpenMenuSwallowsOnePressAndItsEscape) {
   tovrin_ui_testing::Harness h;
-  ASSERT_TRUE(install::install(h.ctx(), {}).has_value());
   toolkit::input_filter::set_menu_open(h.ctx(), gui::ViewportId::ROOT, true);
   gui::RawInput in;
   in.events = {ev::PointerButton{{1, 1}, gui::PointerButton::Primary, true, {}}, ev::Key{gui::Key::Escape},

@@ -98,7 +98,7 @@ class Scene {
     }, std::move(events));
   }
 
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   std::optional<std::uint8_t> field_mask{};
   std::uint8_t field_closed = 0;
   bool focus_field = false;

@@ -36,7 +36,7 @@ std::uint64_t generation(const gui::Context& ctx) {
 }
 
 TEST(CommandsScopes, RegistrationsBumpTheGenerationOnlyWhenTheyChange) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   const auto& ctx = h.ctx();
   const CommandScope list("list");
   using Step = std::function<void(const gui::Context&)>;
@@ -73,7 +73,7 @@ TEST(CommandsScopes, RegistrationsBumpTheGenerationOnlyWhenTheyChange) {
 // registers again as the pass did.
 TEST(CommandsScopes, AJournalledRegistrationRepeatsItself) {
   tovrin_ui_testing::JournalOn on;
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   const auto& ctx = h.ctx();
   replay::Entry note;
   h.frame([&](const gui::Context& c) {
@@ -96,7 +96,7 @@ TEST(CommandsScopes, AJournalledRegistrationRepeatsItself) {
 }
 
 TEST(CommandsScopes, FocusMovingIntoAMenuKeepsTheFieldItLeft) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   const auto& ctx = h.ctx();
   const auto field_chain = CommandChain{}.pushed(CommandScope::application(), DIALOG).pushed(CommandScope("text"), FIELD);
   const auto menu_chain = CommandChain{}.pushed(CommandScope("menu"), MENU_ITEM);
@@ -116,7 +116,7 @@ TEST(CommandsScopes, FocusMovingIntoAMenuKeepsTheFieldItLeft) {
 }
 
 TEST(CommandsScopes, ChainsFocusChainsAndModalRoots) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   const auto& ctx = h.ctx();
 
   const CommandChain empty;

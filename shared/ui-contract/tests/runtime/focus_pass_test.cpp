@@ -68,7 +68,7 @@ gui::Rect row_rect(int i) { return gui::Rect::from_min_size({10, 10 + 30.0F * st
 // The tour's window: a field, a button, a list of three rows, a canvas, and a dialog that traps
 // focus and returns it, whose body registers before its title bar.
 struct Tour {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   bool dialog_open = false;
   bool request_on_open = false;
   bool r3_shown = true;
@@ -213,7 +213,7 @@ TEST(FocusPass, TheTour) {
 
 // Application widgets drawn between framework stops join the Tab order where they were drawn.
 TEST(FocusPass, ApplicationWidgetsJoinTheTabOrderInDrawingOrder) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   std::string text = "hello";
   std::size_t stops_seen = 0;
   auto ui = [&](const gui::Context& c) {
@@ -300,13 +300,13 @@ TEST(FocusPass, SettlePlansByWhatThePressHit) {
     in.pressed = true;
     in.target = Target{id("b"), std::nullopt};
     in.input_flags = c.sense;
-    tovrin_ui_testing::Harness h;
+    tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
     with_state(h.ctx(), [&](State& st) noexcept { st = std::move(s); });
     begin(h.ctx(), in);
     EXPECT_EQ(with_state(h.ctx(), [](State& st) noexcept { return st.settle_plan->origin; }), c.want) << c.name;
   }
   // A press on nothing, and a press on the focused stop.
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   FocusBeginInput in;
   in.pressed = true;
   begin(h.ctx(), in);
@@ -351,7 +351,7 @@ TEST(FocusPass, TheFocusedRecordAndCanvasFallback) {
 }
 
 TEST(FocusPass, ADriveFactCountsForOnePassOnly) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   h.frame([](const gui::Context& c) { registration::drive(c, id("entry"), id("list"), 1); });
   std::optional<registration::Drive> seen;
   auto read = [&](const gui::Context& c) { seen = registration::drive_of(c, id("entry")); };
@@ -383,7 +383,7 @@ TEST(FocusPass, TabOrderFollowsTheShellsSystemAndTheRootSwitches) {
       {"a text-only dialog on Linux", Os::Linux, 0, 1, true, {"name", "note", "name", "note"}},
   };
   for (const Case& c : cases) {
-    tovrin_ui_testing::Harness h;
+    tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
     frame::FrameInput input;
     input.root.spare_a = c.all_controls;
     input.root.spare_b = c.dialog_text_only;

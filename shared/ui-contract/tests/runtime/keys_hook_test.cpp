@@ -19,7 +19,10 @@
 #include <tovrin_host/host.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/board.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
-#include <tovrin_ui_contract/runtime/install.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/begin.hpp>
+#include <tovrin_ui_contract/runtime/commands/library.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_contract/runtime/type_id.hpp>
 #include <tovrin_ui_contract/runtime/keys/claims.hpp>
 #include <tovrin_ui_contract/runtime/keys/input.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
@@ -88,12 +91,18 @@ class KeyHook final : public gui::Plugin {
 // A field (text entry keeping Left and Right, every edit command), a button and a canvas; focus
 // starts in the field.
 struct KeysWindow {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   std::shared_ptr<Seen> seen = std::make_shared<Seen>();
   bool focus_field = true;
 
   KeysWindow() {
-    EXPECT_TRUE(install::install(h.ctx(), {}).has_value());
+    // The board alone, without the runtime's plug-in: this hook is the only key routing here.
+    tovrin_ui_contract::register_command_sets();
+    auto registry = commands::registry::Registry::shared(false);
+    EXPECT_TRUE(registry.has_value());
+    commands::board::install(h.ctx(), *std::move(registry));
+    frame::register_begin_hook(h.ctx(), type_id::of<commands::board::Board>(), &commands::board::begin);
+    frame::register_end_sweep(h.ctx(), type_id::of<commands::board::Board>(), &commands::board::end);
     pass_state::with<commands::board::Board>(h.ctx(), [](commands::board::Board& b) noexcept {
       b.rebuild_keymap(tovrin_host::target::Os::Linux, nullptr, false);
     });

@@ -22,7 +22,10 @@
 #include <tovrin_host/host.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/board.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
-#include <tovrin_ui_contract/runtime/install.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/begin.hpp>
+#include <tovrin_ui_contract/runtime/commands/library.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_contract/runtime/type_id.hpp>
 #include <tovrin_ui_contract/runtime/keys/claims.hpp>
 #include <tovrin_ui_contract/runtime/keys/input.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
@@ -136,7 +139,7 @@ struct Extras {
 };
 
 struct RouteWindow {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   std::string focus_on;
   Extras extras{};
   bool pointer_busy = false;
@@ -145,7 +148,13 @@ struct RouteWindow {
   std::vector<gui::Id> ids{};
 
   explicit RouteWindow(std::string focus) : focus_on(std::move(focus)) {
-    EXPECT_TRUE(install::install(h.ctx(), {}).has_value());
+    // The board alone, without the runtime's plug-in: this hook is the only key routing here.
+    tovrin_ui_contract::register_command_sets();
+    auto registry = commands::registry::Registry::shared(false);
+    EXPECT_TRUE(registry.has_value());
+    commands::board::install(h.ctx(), *std::move(registry));
+    frame::register_begin_hook(h.ctx(), type_id::of<commands::board::Board>(), &commands::board::begin);
+    frame::register_end_sweep(h.ctx(), type_id::of<commands::board::Board>(), &commands::board::end);
     pass_state::with<commands::board::Board>(h.ctx(), [](commands::board::Board& b) noexcept {
       b.rebuild_keymap(tovrin_host::target::Os::Linux, nullptr, false);
     });

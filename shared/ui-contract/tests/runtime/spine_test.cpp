@@ -71,7 +71,7 @@ int visits(const gui::Context& ctx, gui::ViewportId viewport) {
 }
 
 TEST(RuntimeSpine, PassesOfTwoViewportsShareOneStateAndItsStores) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};  // its records borrow runtime slots
   const auto& ctx = h.ctx();
   h.open_viewport(POPUP);
 

@@ -96,7 +96,7 @@ std::string python_reads(const tovrin_host::Host& host) {
 
 TEST(WidgetMemoryFlow, TransientStateGoesWithTheComponentAndRememberedStateStaysWithTheHost) {
   const auto host = memory_host();
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   give_host(h.ctx(), host);
   Shown seen;
   for (int n = 1; n <= 3; ++n) {
@@ -125,7 +125,7 @@ TEST(WidgetMemoryFlow, TransientStateGoesWithTheComponentAndRememberedStateStays
 
   // A new component tree with the same host finds the open state in the section.
   {
-    tovrin_ui_testing::Harness again;
+    tovrin_ui_testing::Harness again{tovrin_ui_testing::Harness::Runtime::Bare};
     give_host(again.ctx(), host);
     again.frame([&](const gui::Context& ctx) { seen = sidebar(ctx, OpenState::undecided()); });
     EXPECT_EQ(seen.open, OpenState::open());

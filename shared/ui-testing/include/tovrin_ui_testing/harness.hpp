@@ -3,7 +3,12 @@
 // viewport whose input lists every open viewport, immediate viewports whose passes run inside the
 // root's pass as a platform with native windows runs them, and a capture of the log.
 //
-// Until the runtime installs itself, the harness runs the frame loop's pass steps that exist: the
+// The runtime is installed with a test installation record, and before every frame the harness
+// takes the runtime's output and hands it the frame's input, as the launcher does. A bare harness
+// installs nothing and makes neither call: fixtures that drive single runtime steps, or hand in
+// their own input, use it.
+//
+// Until the plug-in runs them itself, the harness runs the frame loop's pass steps that exist: the
 // frame state's steps, the viewport record's clock, the running record, holding and releasing the
 // pass state, pruning on a frame's first root pass, the pass pointer with its hit test, the focus
 // pass start and end, the memory registry's eviction and layout memory's close at the end of every
@@ -20,7 +25,11 @@
 #include <string_view>
 #include <vector>
 
+#include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
+#include <tovrin_ui_contract/runtime/frame/io.hpp>
+#include <tovrin_ui_contract/runtime/frame/records.hpp>
 #include <tovrin_ui_contract/runtime/inspect.hpp>
+#include <tovrin_ui_contract/runtime/install.hpp>
 #include <tovrin_ui_contract/runtime/replay.hpp>
 
 namespace tovrin_ui_testing {
@@ -48,7 +57,10 @@ class LogCapture {
 
 class Harness {
  public:
-  Harness();
+  enum class Runtime : std::uint8_t { Installed, Bare };
+  explicit Harness(Runtime runtime = Runtime::Installed);
+  // Installed with the test's own record (a window system, a shell) instead of the test record.
+  explicit Harness(tovrin_ui_contract::runtime::install::InstallSpec spec);
   ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
@@ -79,12 +91,31 @@ class Harness {
   // The messages logged under the target since the harness was made.
   std::vector<std::string> logs(std::string_view target) const;
 
+  // The host input every frame hands the runtime; the root's zoom follows the toolkit's unless a
+  // test sets it.
+  tovrin_ui_contract::runtime::frame::FrameInput& frame_input() { return input_; }
+  tovrin_ui_contract::runtime::commands::board::CommandInput& command_input() { return commands_; }
+  std::optional<float>& zoom() { return zoom_; }
+  // What the runtime's output held before the last frame (the launcher drops it unread).
+  const tovrin_ui_contract::runtime::frame::HostOutput& taken() const { return taken_; }
+
+  // The installation record the harness installs with.
+  static tovrin_ui_contract::runtime::install::InstallSpec test_spec();
+
  private:
   LogCapture log_{};
   std::shared_ptr<double> now_;
   gui::Context ctx_;
   std::vector<gui::ViewportId> open_{};
   std::optional<gui::access::TreeUpdate> tree_{};
+  tovrin_ui_contract::runtime::frame::FrameInput input_{};
+  tovrin_ui_contract::runtime::commands::board::CommandInput commands_{};
+  std::optional<float> zoom_{};
+  tovrin_ui_contract::runtime::frame::HostOutput taken_{};
+  bool host_calls_ = false;
+
+  void install_runtime(tovrin_ui_contract::runtime::install::InstallSpec spec);
+  gui::FullOutput run(gui::RawInput in, const std::function<void(const gui::Context&)>& ui);
 };
 
 // The same pass steps for a context the harness does not own, such as a real window's.

@@ -11,14 +11,20 @@
 
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/env/system.hpp"
+#include "tovrin_ui_contract/runtime/env/root.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/frame/text_curves.hpp"
+#include "tovrin_ui_contract/runtime/ime/engine.hpp"
 #include "tovrin_ui_contract/runtime/keys/input.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/replay.hpp"
 #include "tovrin_ui_contract/runtime/sampler.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/input.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/prepare.hpp"
+#include "tovrin_ui_contract/runtime/windows/hit.hpp"
 #include "tovrin_ui_contract/runtime/windows/hooks.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
@@ -80,6 +86,7 @@ bool split_held(ViewportRecord& record, std::uint64_t pass, std::vector<tin::Arr
 void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
   const gui::ViewportId viewport = raw.viewport_id;
   const std::uint64_t pass = toolkit::pass::pass_nr(ctx, viewport);
+  // Injected input builds no lanes in this system: nothing is withdrawn, advanced or applied.
 
   // Preparation, with the focused component's claims for Alt+digit presses.
   const auto os = windows::shell::os_of(ctx);
@@ -100,6 +107,11 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
     const auto* theme = std::get_if<gui::event::SystemTheme>(&e);
     if (theme != nullptr && theme->theme) env::system::note_dark_raw(ctx, static_cast<std::uint8_t>(*theme->theme) + 1);
   }
+  {
+    const auto root = effective_mode(ctx);
+    const bool dark = root ? root->effective_mode(ctx) : env::root::RootEnv::fallback(ctx).effective_mode(ctx);
+    sync_text_curves(ctx, dark);
+  }
 
   // Arrivals, with what the viewport held from earlier passes first; one new press per pass.
   std::vector<tin::Arrived> arrived;
@@ -114,14 +126,31 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
   }
   if (auto presses = committed_presses(arrived); !presses.empty()) keys::input::note_ime_presses(ctx, std::move(presses));
 
+  // The viewport's input-method engine takes its composition events (and, while composing, the
+  // editing keys).
+  for (auto& a : arrived) raw.events.push_back(std::move(a.event));
+  ime::filter_events(ctx, viewport, raw.events);
+  arrived.clear();
+  for (auto& e : raw.events) arrived.push_back({.event = std::move(e)});
+  raw.events.clear();
+
   const std::size_t before = arrived.size();
   const auto hole = sampler::open_hole(ctx);
   if (hole && hole->viewport == viewport) tin::drop_unadmitted(arrived, *hole);
+  {
+    std::vector<gui::Event> seen;
+    seen.reserve(arrived.size());
+    for (const auto& a : arrived) seen.push_back(a.event);
+    sampler::hook(ctx, seen);
+  }
 
   bool changed = false;
   if (overlay::modal_viewport(ctx, viewport)) {
+    // Under a modal the arrivals take no key routing and nothing is held back.
     const auto pointer = ctx.input_for(viewport, [](const gui::InputState& s) { return s.pointer.hover_pos(); });
     if (tin::drop_under_modal(arrived, hole, pointer)) overlay::note_dropped_press(ctx, viewport);
+    keys::input::reset_pass_flags(ctx, viewport);
+    (void)tin::take_alt_code_ended(ctx, viewport);
     for (auto& a : arrived) raw.events.push_back(std::move(a.event));
   } else {
     for (auto& a : arrived) raw.events.push_back(std::move(a.event));
@@ -130,6 +159,7 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
     changed = raw.events.size() != routed;
     if (walked.board_paste) {
       commands::board::deliver_requested_paste(ctx, viewport, *std::move(walked.board_paste));
+      replay::note_unsettled(ctx);
       ctx.request_repaint_of(gui::ViewportId::ROOT);
     }
     if (walked.modality) focus::set_visible(ctx, *walked.modality);
@@ -144,11 +174,15 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
     }
   }
   changed = changed || arrived.size() != before;
-  sampler::hook(ctx, raw.events);
 
   const bool absorbed = overlay::absorb_presses(ctx, raw);
+  float ppp = 1.0F;
+  if (auto it = raw.viewports.find(viewport); it != raw.viewports.end() && it->second.native_pixels_per_point) {
+    ppp = *it->second.native_pixels_per_point;
+  }
+  const bool replayed = windows::hit::replay_sink(ctx, viewport, pass, ppp, raw.events);
   const auto window = windows::input_hook(ctx, viewport, raw);
-  if (held || changed || absorbed || window.synthesized) ctx.request_repaint_of(viewport);
+  if (held || changed || absorbed || replayed || window.synthesized) ctx.request_repaint_of(viewport);
 }
 
 }  // namespace tovrin_ui_contract::runtime::frame

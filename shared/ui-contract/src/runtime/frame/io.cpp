@@ -10,6 +10,7 @@
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/keys/input.hpp"
+#include "tovrin_ui_contract/runtime/replay.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/clipboard.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/viewports.hpp"
@@ -72,6 +73,7 @@ HostOutput take_output(const gui::Context& ctx) {
       queue_toggle(ctx, *focused, *kind);
     } else if (is_nav(id)) {
       keys::input::queue_nav(ctx, id);
+      replay::note_unsettled(ctx);
       ctx.request_repaint_of(*focused);
     }
   }

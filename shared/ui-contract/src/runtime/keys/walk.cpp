@@ -452,13 +452,17 @@ std::optional<std::pair<Claims, Layout>> claims_press(const gui::Context& ctx) {
   });
 }
 
-Walked input_hook(const gui::Context& ctx, gui::RawInput& input) {
-  const gui::ViewportId viewport = input.viewport_id;
+void reset_pass_flags(const gui::Context& ctx, gui::ViewportId viewport) {
   frame::PerViewport<Stage>::visit(ctx, viewport, [](Stage& s) noexcept {
     s.key_activity = false;
     s.stirred = false;
     s.paste_without_text = false;
   });
+}
+
+Walked input_hook(const gui::Context& ctx, gui::RawInput& input) {
+  const gui::ViewportId viewport = input.viewport_id;
+  reset_pass_flags(ctx, viewport);
 
   const WalkFocusFacts facts = walk_focus_facts(ctx, viewport);
   const focus::FocusedRecord& rec = facts.record;

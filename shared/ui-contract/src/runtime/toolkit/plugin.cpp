@@ -4,9 +4,12 @@
 #include <gui/context.hpp>
 #include <gui/output.hpp>
 
+#include "tovrin_ui_contract/runtime/access/settled.hpp"
+#include "tovrin_ui_contract/runtime/frame/input_hook.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/input_filter.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::plugin {
@@ -26,12 +29,17 @@ void RuntimePlugin::input_hook(const gui::Context& ctx, gui::RawInput& input) no
   const bool blocked = window && (window->bits & 1U) != 0U;
   const bool apple = windows::shell::os_of(ctx) == windows::shell::Os::MacOs;
   input_filter::plugin_filters(ctx, input, blocked, apple);
+  frame::input_hook(ctx, input);
+}
+
+void RuntimePlugin::on_end_pass(const gui::Context& ctx) noexcept {
+  runtime::access::settled::note_ended(ctx, pass::current_viewport(ctx));
 }
 
 void RuntimePlugin::output_hook(const gui::Context& ctx, gui::FullOutput& output) noexcept {
   auto& update = output.platform_output.accessibility_update;
-  if (!update) return;
-  repair_update(*update, gui::access::node_id(ctx.viewport_id()));
+  if (update) repair_update(*update, gui::access::node_id(ctx.viewport_id()));
+  runtime::access::settled::record(ctx, update);
 }
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::plugin

@@ -1,6 +1,7 @@
 #include "tovrin_ui_contract/runtime/windows/hit.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -76,6 +77,7 @@ std::optional<WindowHit> CaptionRegions::hit(gui::Pos2 point) const {
 HitSink::HitSink(const gui::Context& ctx, gui::ViewportId viewport)
     : published_(std::make_shared<std::pair<std::mutex, std::optional<Published>>>()),
       events_(std::make_shared<std::pair<std::mutex, std::vector<tovrin_window::native::CaptionEvent>>>()),
+      actions_(std::make_shared<std::pair<std::mutex, std::vector<Action>>>()),
       ctx_(ctx),
       viewport_(viewport) {}
 
@@ -89,6 +91,24 @@ std::optional<WindowHit> HitSink::answer(float x, float y) const {
 void HitSink::publish(std::optional<Published> published) {
   std::lock_guard lock(published_->first);
   published_->second = std::move(published);
+}
+
+std::optional<HitSink::Published> HitSink::published() const {
+  std::lock_guard lock(published_->first);
+  return published_->second;
+}
+
+void HitSink::act(Action action) {
+  {
+    std::lock_guard lock(actions_->first);
+    actions_->second.push_back(action);
+  }
+  if (auto live = ctx_.lock()) live->request_repaint_of(viewport_);
+}
+
+std::vector<HitSink::Action> HitSink::take_actions() {
+  std::lock_guard lock(actions_->first);
+  return std::exchange(actions_->second, {});
 }
 
 std::vector<tovrin_window::native::CaptionEvent> HitSink::take_events() {
@@ -107,7 +127,8 @@ void HitSink::caption(tovrin_window::native::CaptionEvent event) {
     std::lock_guard lock(events_->first);
     events_->second.push_back(event);
   }
-  ctx_.request_repaint_of(viewport_);
+  // The drawn caption button takes the platform's press and release as its own.
+  act(Action{.action = static_cast<std::uint8_t>(event.pressed ? 2 : 3), .region = static_cast<std::uint8_t>(event.button)});
 }
 
 void note_exclusive(const gui::Context& ctx, gui::Id id, const PartRef& part, WindowHit hit, gui::Rect rect) {
@@ -180,6 +201,84 @@ std::optional<CaptionRegions> regions_for(const gui::Context& ctx, gui::Viewport
 
 bool hit_sink_installed(const gui::Context& ctx, gui::ViewportId viewport) {
   return with_record(ctx, viewport, [](Record& r) noexcept { return r.hit_sink != nullptr; });
+}
+
+std::vector<gui::Event> sink_events(std::span<const HitSink::Action> actions, const std::optional<CaptionRegions>& regions,
+                                    const std::optional<CaptionRegions>& published, float pixels_per_point) {
+  namespace ev = gui::event;
+  const auto centre = [&](std::uint8_t key) -> std::optional<gui::Pos2> {
+    if (!regions) return std::nullopt;
+    for (const auto& [button, rect] : regions->buttons) {
+      if (static_cast<std::uint8_t>(button) == key) return gui::Pos2{(rect.min.x + rect.max.x) * 0.5F, (rect.min.y + rect.max.y) * 0.5F};
+    }
+    return std::nullopt;
+  };
+  const auto inside_published = [&](gui::Pos2 p) {
+    if (!published) return false;
+    const auto in = [&](const gui::Rect& r) { return r.contains(p); };
+    return std::any_of(published->buttons.begin(), published->buttons.end(), [&](const auto& b) { return in(b.second); }) ||
+           std::any_of(published->edges.begin(), published->edges.end(), [&](const auto& e) { return in(e.second); }) ||
+           std::any_of(published->captions.begin(), published->captions.end(), in);
+  };
+  const float ppp = std::max(pixels_per_point, 1.1920929e-7F);
+  const auto button = [](gui::Pos2 at, gui::PointerButton b, bool pressed) {
+    return gui::Event{ev::PointerButton{at, b, pressed, gui::Modifiers{}}};
+  };
+  std::vector<gui::Event> out;
+  for (const HitSink::Action& a : actions) {
+    if (a.action > 6) break;
+    switch (a.action) {
+      case 0:
+        if (auto at = centre(a.region)) out.emplace_back(ev::PointerMoved{*at});
+        break;
+      case 1:
+        out.emplace_back(ev::PointerGone{});
+        break;
+      case 2:
+        if (auto at = centre(a.region)) {
+          out.emplace_back(ev::PointerMoved{*at});
+          out.push_back(button(*at, gui::PointerButton::Primary, true));
+        }
+        break;
+      case 3:
+        if (auto at = centre(a.region)) out.push_back(button(*at, gui::PointerButton::Primary, false));
+        break;
+      case 4: {
+        const gui::Pos2 outside{-1.0F, -1.0F};
+        out.emplace_back(ev::PointerMoved{outside});
+        out.push_back(button(outside, gui::PointerButton::Primary, false));
+        out.emplace_back(ev::PointerGone{});
+        break;
+      }
+      default: {
+        const gui::Pos2 at{a.point.x / ppp, a.point.y / ppp};
+        if (!inside_published(at)) break;
+        out.emplace_back(ev::PointerMoved{at});
+        const auto b = a.action == 5 ? gui::PointerButton::Primary : gui::PointerButton::Secondary;
+        const int clicks = a.action == 5 ? 2 : 1;
+        for (int i = 0; i < clicks; ++i) {
+          out.push_back(button(at, b, true));
+          out.push_back(button(at, b, false));
+        }
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+bool replay_sink(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_t pass, float pixels_per_point,
+                 std::vector<gui::Event>& events) {
+  auto sink = with_record(ctx, viewport, [](Record& r) noexcept { return r.hit_sink; });
+  if (!sink) return false;
+  const std::vector<HitSink::Action> actions = sink->take_actions();
+  if (actions.empty()) return false;
+  std::optional<CaptionRegions> shown;
+  if (auto p = sink->published()) shown = std::move(p->regions);
+  std::vector<gui::Event> built = sink_events(actions, regions_for(ctx, viewport, pass), shown, pixels_per_point);
+  events.insert(events.begin(), std::make_move_iterator(built.begin()), std::make_move_iterator(built.end()));
+  ctx.request_repaint_of(viewport);
+  return true;
 }
 
 }  // namespace tovrin_ui_contract::runtime::windows::hit

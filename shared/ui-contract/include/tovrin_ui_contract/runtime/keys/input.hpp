@@ -119,6 +119,8 @@ struct NavKeys {
 };
 
 void count_sent(const gui::Context& ctx);
+// Clears the stage's three per-pass key flags; a pass under a modal takes no key routing.
+void reset_pass_flags(const gui::Context& ctx, gui::ViewportId viewport);
 // The presses an input method consumed this pass.
 void note_ime_presses(const gui::Context& ctx, std::vector<gui::Event> events);
 bool stirred(const gui::Context& ctx);

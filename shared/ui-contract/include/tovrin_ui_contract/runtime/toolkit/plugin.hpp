@@ -1,7 +1,7 @@
 #pragma once
-// The runtime's plug-in in the toolkit: its input hook runs the plug-in's input filters before
-// the toolkit reads a pass's raw input, and its output hook keeps each pass's accessibility
-// update consistent for the platform's bridge.
+// The runtime's plug-in in the toolkit: its input hook runs the plug-in's input filters and the
+// frame's input hook before the toolkit reads a pass's raw input, and its output hook keeps each
+// pass's accessibility update consistent for the platform's bridge and records it per viewport.
 
 #include <gui/access.hpp>
 #include <gui/plugin.hpp>
@@ -18,6 +18,8 @@ class RuntimePlugin final : public gui::Plugin {
  public:
   std::string_view debug_name() const noexcept override { return "tovrin_ui.runtime"; }
   void setup(const gui::Context&) noexcept override {}
+  // Notes the viewport as settled; its output hook keeps the pass's accessibility update.
+  void on_end_pass(const gui::Context& ctx) noexcept override;
   void input_hook(const gui::Context& ctx, gui::RawInput& input) noexcept override;
   void output_hook(const gui::Context& ctx, gui::FullOutput& output) noexcept override;
 };

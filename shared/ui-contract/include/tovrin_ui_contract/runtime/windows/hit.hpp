@@ -4,6 +4,7 @@
 // interactive content lies over a drag area. The regions of the previous pass answer hit tests.
 
 #include <gui/context.hpp>
+#include <gui/event.hpp>
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -75,10 +77,24 @@ class HitSink final : public tovrin_window::native::Hits {
     float scale = 1.0F;  // pixels per point
   };
 
+  // A synthetic pointer action the platform asks for, replayed by the next input hook: 0 move to
+  // the center of the caption button whose byte is `region`, 1 pointer gone, 2 move there and
+  // press, 3 release there, 4 release outside the window, 5 double click at `point` (platform
+  // pixels), 6 secondary click there.
+  struct Action {
+    std::uint8_t action = 0;
+    std::uint8_t region = 0;
+    gui::Pos2 point{};
+    friend bool operator==(const Action&, const Action&) = default;
+  };
+
   HitSink(const gui::Context& ctx, gui::ViewportId viewport);
   std::optional<WindowHit> answer(float x, float y) const;
   void publish(std::optional<Published> published);
+  std::optional<Published> published() const;
   std::vector<tovrin_window::native::CaptionEvent> take_events();
+  void act(Action action);
+  std::vector<Action> take_actions();
 
   std::optional<tovrin_window::native::Zone> zone_at(tovrin_behavior::geom::Pos2 pixel) const override;
   void caption(tovrin_window::native::CaptionEvent event) override;
@@ -86,7 +102,8 @@ class HitSink final : public tovrin_window::native::Hits {
  private:
   std::shared_ptr<std::pair<std::mutex, std::optional<Published>>> published_;
   std::shared_ptr<std::pair<std::mutex, std::vector<tovrin_window::native::CaptionEvent>>> events_;
-  gui::Context ctx_;
+  std::shared_ptr<std::pair<std::mutex, std::vector<Action>>> actions_;
+  gui::WeakContext ctx_;  // the sink lives in the context's own window record
   gui::ViewportId viewport_;
 };
 
@@ -98,5 +115,15 @@ void publish_regions(const gui::Context& ctx, gui::ViewportId viewport);
 // The regions built at the end of the pass before `pass`; none after a skipped pass.
 std::optional<CaptionRegions> regions_for(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_t pass);
 bool hit_sink_installed(const gui::Context& ctx, gui::ViewportId viewport);
+
+// The pointer events of a sink's actions, in action order; an action above 6 ends the list. Region
+// centres come from `regions` (the last pass's), points of actions 5 and 6 count only inside one
+// of the published rectangles.
+std::vector<gui::Event> sink_events(std::span<const HitSink::Action> actions, const std::optional<CaptionRegions>& regions,
+                                    const std::optional<CaptionRegions>& published, float pixels_per_point);
+// The input hook's step: the viewport's sink actions go before the raw input's own events. True
+// when the sink had actions.
+bool replay_sink(const gui::Context& ctx, gui::ViewportId viewport, std::uint64_t pass, float pixels_per_point,
+                 std::vector<gui::Event>& events);
 
 }  // namespace tovrin_ui_contract::runtime::windows::hit
