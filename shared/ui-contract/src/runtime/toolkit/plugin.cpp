@@ -4,6 +4,7 @@
 #include <gui/context.hpp>
 #include <gui/output.hpp>
 
+#include "tovrin_ui_contract/runtime/frame/end_pass.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/input_filter.hpp"
@@ -27,6 +28,8 @@ void RuntimePlugin::input_hook(const gui::Context& ctx, gui::RawInput& input) no
   const bool apple = windows::shell::os_of(ctx) == windows::shell::Os::MacOs;
   input_filter::plugin_filters(ctx, input, blocked, apple);
 }
+
+void RuntimePlugin::on_end_pass(const gui::Context& ctx) noexcept { frame::end_pass(ctx); }
 
 void RuntimePlugin::output_hook(const gui::Context& ctx, gui::FullOutput& output) noexcept {
   auto& update = output.platform_output.accessibility_update;

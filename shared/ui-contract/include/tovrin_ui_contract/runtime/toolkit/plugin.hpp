@@ -19,6 +19,7 @@ class RuntimePlugin final : public gui::Plugin {
   std::string_view debug_name() const noexcept override { return "tovrin_ui.runtime"; }
   void setup(const gui::Context&) noexcept override {}
   void input_hook(const gui::Context& ctx, gui::RawInput& input) noexcept override;
+  void on_end_pass(const gui::Context& ctx) noexcept override;
   void output_hook(const gui::Context& ctx, gui::FullOutput& output) noexcept override;
 };
 
