@@ -43,12 +43,8 @@ std::size_t rerun_asks(const tovrin_ui_testing::Harness& h) {
   return n;
 }
 
-// The windows' first follow-up of a context repaints once; the cases start after it.
-void warm_up(tovrin_ui_testing::Harness& h) { h.frame([](const gui::Context&) {}); }
-
 TEST(EndPass, AnEmptyPassClearsTheCursorImageAsksNothingAndCloses) {
   tovrin_ui_testing::Harness h;
-  warm_up(h);
   std::optional<std::uint32_t> depth_in_pass;
   const auto out = h.frame([&](const gui::Context& ctx) {
     ctx.set_cursor_image(gui::CustomCursor{});
@@ -135,7 +131,6 @@ TEST(EndPass, ChangedLayoutMemoryDiscardsOncePerFrameThenRepaints) {
   };
   for (const auto& c : cases) {
     tovrin_ui_testing::Harness h;
-    warm_up(h);
     h.ctx().options_mut([&](gui::Options& o) { o.max_passes = c.max_passes; });
     std::uint32_t passes = 0;
     const auto out = h.frame([&](const gui::Context& ctx) {
@@ -159,7 +154,6 @@ TEST(EndPass, MotionWishesWakeTheViewport) {
   };
   for (const Case c : {Case{"a wake time", false, 0.25}, Case{"unsettled too", true, 0.0}}) {
     tovrin_ui_testing::Harness h;
-    warm_up(h);
     const auto out = h.frame([&](const gui::Context& ctx) {
       motion::wake_at(ctx, clock(ctx) + 0.25);
       if (c.unsettled) motion::note_unsettled(ctx);

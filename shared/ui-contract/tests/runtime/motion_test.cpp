@@ -247,7 +247,6 @@ TEST(RuntimeMotion, ALayerFadesOutAndAsksForOneMoreRepaint) {
     });
     return h.ctx().repaint_delay(gui::ViewportId::ROOT) == gui::Duration::zero();
   };
-  h.frame([](const gui::Context&) {});  // the windows' first follow-up repaints once
   EXPECT_FALSE(frame(0, false));  // never opened: nothing, and nothing made
   EXPECT_FALSE(toolkit::memory::contains(
       h.ctx(), toolkit::memory::key_of<Tween<float>>(memory::sub(layer, {"anim", "open"}))));

@@ -136,7 +136,6 @@ TEST(RuntimeToast, TheEndOfPassRepaintsWhenTheNextToastRunsOut) {
   const auto delay = [](const gui::FullOutput& out) {
     return std::chrono::duration<double>(out.viewport_output.at(gui::ViewportId::ROOT).repaint_delay).count();
   };
-  h.frame([](const gui::Context&) {});  // the windows' first follow-up repaints once
   bool added = false;
   auto out = h.frame([&](const gui::Context& ctx) {
     if (!std::exchange(added, true)) add(ctx);

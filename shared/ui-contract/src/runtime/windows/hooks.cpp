@@ -114,7 +114,9 @@ Activity follow_activity(const gui::Context& ctx, std::optional<gui::ViewportId>
     }
     s.shown = false;
     s.app_state = spec::AppState{modal, away, minimized};
-    out.changed = before.away != away || before.minimized != minimized || before.app_modal != modal || became_one;
+    const bool seen = std::exchange(s.app_state_seen, true);
+    out.changed =
+        (seen && (before.away != away || before.minimized != minimized || before.app_modal != modal)) || became_one;
     return out;
   });
 }
