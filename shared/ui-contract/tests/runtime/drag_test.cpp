@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <tovrin_ui_contract/runtime/drag.hpp>
+#include <tovrin_ui_contract/runtime/cursor.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
@@ -185,6 +186,39 @@ TEST(RuntimeDrag, AReleaseOverAnotherWindowLingersAndIsDeliveredThereOnce) {
   }
   EXPECT_EQ(deliveries, 1);
   EXPECT_FALSE(s.session().payload.value) << "gone by the end of frame F + 2";
+}
+
+// The drag's cursor against a component's own wish: the winner's operation at priority 4 loses to
+// a wish above it and wins a tie (it is pushed last); "NotAllowed" at 5 wins both.
+TEST(RuntimeDrag, TheDragCursorTakesItsPriorityAtTheEndOfThePass) {
+  using tovrin_behavior::cursor::Cursor;
+  using tovrin_behavior::cursor::CursorIcon;
+  struct Case {
+    const char* name;
+    std::optional<DropOperation> target;
+    std::uint8_t wish_priority;
+    gui::CursorIcon shown;
+  };
+  const Case cases[] = {
+      {"move", DropOperation::Move, 0, gui::CursorIcon::Grabbing},
+      {"copy", DropOperation::Copy, 0, gui::CursorIcon::Copy},
+      {"link", DropOperation::Link, 0, gui::CursorIcon::Alias},
+      {"copy ties a wish at 4", DropOperation::Copy, 4, gui::CursorIcon::Copy},
+      {"a wish at 5 beats copy", DropOperation::Copy, 5, gui::CursorIcon::Help},
+      {"no target ties a wish at 5", std::nullopt, 5, gui::CursorIcon::NotAllowed},
+  };
+  for (const auto& c : cases) {
+    Scene s;
+    s.begin(payload_of(3));
+    const gui::Id target = gui::Id::make("target");
+    const auto out = s.frame(
+        [&](const gui::Context& ctx) {
+          if (c.wish_priority != 0) cursor::push(ctx, Cursor{CursorIcon::Help}, c.wish_priority);
+          if (c.target) register_target(ctx, target, LOW, into(0, 0, 100, 100), *c.target, nullptr, false, false);
+        },
+        {move(70, 70)});
+    EXPECT_EQ(out.platform_output.cursor_icon, c.shown) << c.name;
+  }
 }
 
 TEST(RuntimeDrag, WithoutAnEligibleTargetTheCursorForbidsAndOnlyThisViewportsMarkIsCleared) {
