@@ -8,6 +8,8 @@
 #include <gui/options.hpp>
 #include <gui/output.hpp>
 
+#include <tovrin_host/host.hpp>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/runtime/toast.hpp"
+#include "tovrin_ui_contract/runtime/windows.hpp"
 
 namespace tovrin_ui_contract::runtime::frame {
 namespace end_pass_test {
@@ -181,6 +184,31 @@ TEST(EndPass, ResizeBandsAreFourPointEdgesAndFifteenPointCorners) {
   EXPECT_FALSE(on_resize_band(content, std::nullopt));
   // A content rectangle away from the origin: points are taken relative to it.
   EXPECT_TRUE(on_resize_band(gui::Rect::from_min_size({100, 100}, {800, 600}), gui::Pos2{102, 400}));
+}
+
+// A window that draws its own frame: on a resize band the platform's resize cursor shows, so the
+// pass keeps the default instead of a component's wish.
+TEST(EndPass, AnOwnFrameWindowLeavesItsResizeBandsToThePlatform) {
+  tovrin_ui_testing::Harness h;
+  windows::ShellInfo shell;
+  shell.window.chrome = tovrin_host::target::WindowChrome::Drawn;
+  windows::install(h.ctx(), windows::Installation{.shell = shell});
+  struct Case {
+    gui::Pos2 at;
+    gui::CursorIcon shown;
+  };
+  const Case cases[] = {{{2, 300}, gui::CursorIcon::Default},
+                        {{10, 10}, gui::CursorIcon::Default},
+                        {{400, 598}, gui::CursorIcon::Default},
+                        {{10, 300}, gui::CursorIcon::Text}};
+  for (const auto& c : cases) {
+    const auto out = h.frame(
+        [](const gui::Context& ctx) {
+          cursor::push(ctx, tovrin_behavior::cursor::Cursor{tovrin_behavior::cursor::CursorIcon::Text}, 1);
+        },
+        {gui::event::PointerMoved{c.at}});
+    EXPECT_EQ(out.platform_output.cursor_icon, c.shown) << c.at.x << "," << c.at.y;
+  }
 }
 
 TEST(EndPass, TheChosenCursorReachesTheToolkitAndPaintedOnesHideOrDefault) {
