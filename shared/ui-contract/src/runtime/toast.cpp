@@ -2,7 +2,8 @@
 
 #include <gui/context.hpp>
 
-#include <cmath>
+#include <utility>
+#include <vector>
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
