@@ -18,6 +18,7 @@
 
 #include <tovrin_ui_contract/runtime/drag.hpp>
 #include <tovrin_ui_contract/runtime/cursor.hpp>
+#include <tovrin_ui_contract/runtime/overlay.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
@@ -218,6 +219,43 @@ TEST(RuntimeDrag, TheDragCursorTakesItsPriorityAtTheEndOfThePass) {
         },
         {move(70, 70)});
     EXPECT_EQ(out.platform_output.cursor_icon, c.shown) << c.name;
+  }
+}
+
+// A target on the page under an open modal dialog is out of reach: the drag forbids; one drawn in
+// the dialog wins.
+TEST(RuntimeDrag, ATargetUnderAModalThatTakesTheKeysIsOutOfReach) {
+  overlay::OpenEntry dialog;
+  dialog.id = gui::Id::make("dialog");
+  dialog.rank = overlay::Rank::modal(true);
+  dialog.rect = gui::Rect::from_min_size({10, 10}, {300, 300});
+  dialog.layer = {gui::Order::Foreground, dialog.id};
+  dialog.keys = overlay::OwnerClass::Dialog;
+  for (const bool inside : {false, true}) {
+    Scene s;
+    const auto ui = [&](const gui::Context& ctx) {
+      const gui::Id target = gui::Id::make("target");
+      if (!inside && active<int>(ctx)) {
+        register_target(ctx, target, LOW, into(0, 0, 400, 400), DropOperation::Copy, nullptr, false, false);
+      }
+      overlay::begin_layer(ctx, dialog.id, overlay::layer_tier(ctx, dialog.rank), false, std::nullopt);
+      if (inside && active<int>(ctx)) {
+        register_target(ctx, target, dialog.layer, into(0, 0, 400, 400), DropOperation::Copy, nullptr, false, false);
+      }
+      overlay::end_layer(ctx);
+      overlay::record(ctx, dialog);
+    };
+    for (int i = 0; i < 3; ++i) s.frame(ui);
+    s.frame(ui, {move(50, 50), press(50, 50, true)});
+    s.frame(
+        [&](const gui::Context& ctx) {
+          ui(ctx);
+          start(ctx, SOURCE, env::Env{}, payload_of(1), {}, {});
+        },
+        {move(60, 60)});
+    const auto out = s.frame(ui, {move(70, 70)});
+    EXPECT_EQ(out.platform_output.cursor_icon, inside ? gui::CursorIcon::Copy : gui::CursorIcon::NotAllowed)
+        << (inside ? "in the dialog" : "under the dialog");
   }
 }
 
