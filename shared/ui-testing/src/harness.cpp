@@ -10,6 +10,7 @@
 #include <tovrin_ui_contract/runtime/cursor.hpp>
 #include <tovrin_ui_contract/runtime/drag.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/frame/end_pass.hpp>
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
@@ -108,20 +109,9 @@ class PassSteps final : public gui::Plugin {
     }
   }
 
+  // With the runtime installed, its own plug-in ends the pass.
   void on_end_pass(const gui::Context& ctx) override {
-    tovrin_ui_contract::runtime::drag::end_pass(ctx);
-    tovrin_ui_contract::runtime::focus::end_step(ctx);
-    tovrin_ui_contract::runtime::overlay::end_pass(ctx);
-    tovrin_ui_contract::runtime::motion::end_pass(ctx);
-    tovrin_ui_contract::runtime::toolkit::access::order_children(ctx);
-    tovrin_ui_contract::runtime::access::live::end_step(ctx);
-    tovrin_ui_contract::runtime::memory::evict(ctx);
-    tovrin_ui_contract::runtime::layout_memory::close_pass(ctx);
-    frame::run_end_sweeps(ctx);
-    tovrin_ui_contract::runtime::cursor::hand_over(ctx, false, false);
-    frame::end_step(ctx);
-    frame::pop_running(ctx);
-    pass_state::release(ctx);
+    if (ctx.plugin<tovrin_ui_contract::runtime::toolkit::plugin::RuntimePlugin>() == nullptr) frame::end_pass(ctx);
   }
 };
 

@@ -20,6 +20,7 @@
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/cursor.hpp>
 #include <tovrin_ui_contract/runtime/drag.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
@@ -74,9 +75,10 @@ struct Scene {
   gui::FullOutput pointer(const rt::cursor::Cursor& c, std::optional<rt::cursor::CursorRegion> region = {}) {
     const auto push = [&](const gui::Context& ctx) { rt::cursor::push(ctx, c, 5, region); };
     frame(push, {move(100, 100)});
+    // The ghost paints among the frame layers, after the end of the pass chose the cursor.
     return frame([&](const gui::Context& ctx) {
       push(ctx);
-      ghost::paint(ctx);
+      rt::frame::set_frame_layers(ctx, &ghost::paint);
     });
   }
 };

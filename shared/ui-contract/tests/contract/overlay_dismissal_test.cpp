@@ -188,6 +188,8 @@ TEST(ContractOverlayDismissal, ATimeOutAsksForItsRepaintAndClosesOnTime) {
   EXPECT_NEAR(delay(), 2.0, 0.05);
   s.h.advance(1.5);
   EXPECT_EQ(s.frame(), std::nullopt);
+  // The windows' follow-up notices the open overlay in that pass and repaints once at once.
+  EXPECT_EQ(s.frame(), std::nullopt);
   EXPECT_NEAR(delay(), 0.5, 0.05);
   s.h.advance(0.5);
   EXPECT_EQ(s.frame(), CloseReason::TimedOut);

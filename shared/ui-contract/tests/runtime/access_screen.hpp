@@ -6,6 +6,7 @@
 
 #include <gui/access_tree.hpp>
 #include <gui/context.hpp>
+#include <gui/painter.hpp>
 #include <gui/response.hpp>
 
 #include <optional>
@@ -251,6 +252,8 @@ inline bool show(const gui::Context& c, State& st) {
     dialog.layer = {gui::Order::Foreground, dialog.id};
     dialog.keys = overlay::OwnerClass::Dialog;
     overlay::begin_layer(c, dialog.id, overlay::layer_tier(c, dialog.rank), false, std::nullopt);
+    // Its surface: a layer that shows nothing is no modal layer in the next pass.
+    gui::Painter(c, dialog.layer, gui::Rect::everything()).rect_filled(dialog.rect, {}, gui::Color32{40, 40, 40, 255});
     const gui::Id node = ra::emit::report_layer(c, dialog.id, dialog.rect, false);
     ra::emit::report_modal(c, node);
     const gui::Id discard = sid("discard");

@@ -26,8 +26,9 @@ TEST(AccessScreen, TheTreeMatchesTheReviewedGolden) {
   h.set_accessibility(true);
   access_screen::State st;
   st.modal = true;
-  // The dialog's layer order settles in the second frame.
-  for (int i = 0; i < 2; ++i) h.frame([&](const gui::Context& c) { (void)access_screen::show(c, st); });
+  // The dialog's layer order settles in the second frame; the tree, written before the overlays
+  // settle, hides what lies beneath the dialog from the third.
+  for (int i = 0; i < 3; ++i) h.frame([&](const gui::Context& c) { (void)access_screen::show(c, st); });
   const std::string tree = h.tree() + "\n";
   const auto golden = tovrin_test_support::test_path("test_dir") / "tests/runtime/golden/access_screen.json";
   const std::string want = read_golden(golden);

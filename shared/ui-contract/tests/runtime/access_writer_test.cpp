@@ -5,6 +5,7 @@
 
 #include <gui/access_tree.hpp>
 #include <gui/context.hpp>
+#include <gui/painter.hpp>
 #include <gui/response.hpp>
 
 #include <tovrin_ui_contract/runtime/overlay.hpp>
@@ -153,14 +154,15 @@ TEST_F(Tree, AnOpenModalHidesWrittenNodesBeneathIt) {
     (void)ctx.create_widget({.id = under, .layer_id = page, .rect = r, .interact_rect = r, .sense = gui::Sense::click()});
     node::write_node(ctx, under, spec_of(Role::Button, {NodeAction::Focus, NodeAction::Click}));
     overlay::begin_layer(ctx, dialog.id, overlay::layer_tier(ctx, dialog.rank), false, std::nullopt);
+    gui::Painter(ctx, dialog.layer, gui::Rect::everything()).rect_filled(dialog.rect, {}, gui::Color32{40, 40, 40, 255});
     (void)ctx.create_widget(
         {.id = inside, .layer_id = dialog.layer, .rect = r, .interact_rect = r, .sense = gui::Sense::click()});
     node::write_node(ctx, inside, spec_of(Role::Button, {NodeAction::Focus, NodeAction::Click}));
     overlay::end_layer(ctx);
     overlay::record(ctx, dialog);
   };
-  h.frame(ui);
-  h.frame(ui);
+  // The tree is written before the overlays settle: it follows the modal from the third pass.
+  for (int i = 0; i < 3; ++i) h.frame(ui);
   EXPECT_TRUE(in(update(), under).hidden);
   EXPECT_TRUE(in(update(), under).actions.empty());
   EXPECT_FALSE(in(update(), inside).hidden);

@@ -52,7 +52,8 @@ TEST(CommandsScopes, RegistrationsBumpTheGenerationOnlyWhenTheyChange) {
       {"first registration", reg(list, DIALOG), 1},
       {"the same, next pass", reg(list, DIALOG), 0},
       {"twice in one pass", [&](const gui::Context& c) { reg(list, DIALOG)(c), reg(list, DIALOG)(c); }, 0},
-      {"a pass without it", [](const gui::Context&) {}, 0},
+      // The board's end of pass notes the registration going stale.
+      {"a pass without it", [](const gui::Context&) {}, 1},
       {"back after a skipped pass", reg(list, DIALOG), 1},
       {"another parent", reg(list, std::nullopt), 1},
       {"another scope", reg(CommandScope("grid"), std::nullopt), 1},

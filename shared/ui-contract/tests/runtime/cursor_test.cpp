@@ -14,6 +14,7 @@
 
 #include <tovrin_ui_contract/primitives/pointer_art.hpp>
 #include <tovrin_ui_contract/runtime/cursor.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::runtime::cursor {
@@ -70,14 +71,26 @@ art::Art cross(gui::Color32 colour) {
   return a;
 }
 
+// The end of a pass clears the image before the frame layers run, so pointer art is shown from
+// there, as the drag ghost does.
+struct ShownArt {
+  const art::Art* art = nullptr;
+  float scale = 1.0F;
+  bool shown = false;
+};
+ShownArt SHOWN_ART;
+void show_in_layers(const gui::Context& ctx) {
+  SHOWN_ART.shown = show_image(ctx, *SHOWN_ART.art, 255, SHOWN_ART.scale);
+}
+
 TEST(RuntimeCursor, PointerArtIsRasterisedOnceAndItsImageReused) {
   tovrin_ui_testing::Harness h;
   const gui::Color32 white{255, 255, 255, 255};
   std::vector<gui::FullOutput> outs;
   const auto show = [&](const art::Art& a, float scale) {
-    bool shown = false;
-    outs.push_back(h.frame([&](const gui::Context& ctx) { shown = show_image(ctx, a, 255, scale); }));
-    return shown;
+    SHOWN_ART = {&a, scale, false};
+    outs.push_back(h.frame([&](const gui::Context& ctx) { frame::set_frame_layers(ctx, &show_in_layers); }));
+    return SHOWN_ART.shown;
   };
   ASSERT_TRUE(show(cross(white), 2.0F));
   ASSERT_TRUE(outs[0].platform_output.custom_cursor);

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <tovrin_ui_contract/runtime/drag.hpp>
+#include <tovrin_ui_contract/runtime/cursor.hpp>
+#include <tovrin_ui_contract/runtime/overlay.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
@@ -185,6 +187,76 @@ TEST(RuntimeDrag, AReleaseOverAnotherWindowLingersAndIsDeliveredThereOnce) {
   }
   EXPECT_EQ(deliveries, 1);
   EXPECT_FALSE(s.session().payload.value) << "gone by the end of frame F + 2";
+}
+
+// The drag's cursor against a component's own wish: the winner's operation at priority 4 loses to
+// a wish above it and wins a tie (it is pushed last); "NotAllowed" at 5 wins both.
+TEST(RuntimeDrag, TheDragCursorTakesItsPriorityAtTheEndOfThePass) {
+  using tovrin_behavior::cursor::Cursor;
+  using tovrin_behavior::cursor::CursorIcon;
+  struct Case {
+    const char* name;
+    std::optional<DropOperation> target;
+    std::uint8_t wish_priority;
+    gui::CursorIcon shown;
+  };
+  const Case cases[] = {
+      {"move", DropOperation::Move, 0, gui::CursorIcon::Grabbing},
+      {"copy", DropOperation::Copy, 0, gui::CursorIcon::Copy},
+      {"link", DropOperation::Link, 0, gui::CursorIcon::Alias},
+      {"copy ties a wish at 4", DropOperation::Copy, 4, gui::CursorIcon::Copy},
+      {"a wish at 5 beats copy", DropOperation::Copy, 5, gui::CursorIcon::Help},
+      {"no target ties a wish at 5", std::nullopt, 5, gui::CursorIcon::NotAllowed},
+  };
+  for (const auto& c : cases) {
+    Scene s;
+    s.begin(payload_of(3));
+    const gui::Id target = gui::Id::make("target");
+    const auto out = s.frame(
+        [&](const gui::Context& ctx) {
+          if (c.wish_priority != 0) cursor::push(ctx, Cursor{CursorIcon::Help}, c.wish_priority);
+          if (c.target) register_target(ctx, target, LOW, into(0, 0, 100, 100), *c.target, nullptr, false, false);
+        },
+        {move(70, 70)});
+    EXPECT_EQ(out.platform_output.cursor_icon, c.shown) << c.name;
+  }
+}
+
+// A target on the page under an open modal dialog is out of reach: the drag forbids; one drawn in
+// the dialog wins.
+TEST(RuntimeDrag, ATargetUnderAModalThatTakesTheKeysIsOutOfReach) {
+  overlay::OpenEntry dialog;
+  dialog.id = gui::Id::make("dialog");
+  dialog.rank = overlay::Rank::modal(true);
+  dialog.rect = gui::Rect::from_min_size({10, 10}, {300, 300});
+  dialog.layer = {gui::Order::Foreground, dialog.id};
+  dialog.keys = overlay::OwnerClass::Dialog;
+  for (const bool inside : {false, true}) {
+    Scene s;
+    const auto ui = [&](const gui::Context& ctx) {
+      const gui::Id target = gui::Id::make("target");
+      if (!inside && active<int>(ctx)) {
+        register_target(ctx, target, LOW, into(0, 0, 400, 400), DropOperation::Copy, nullptr, false, false);
+      }
+      overlay::begin_layer(ctx, dialog.id, overlay::layer_tier(ctx, dialog.rank), false, std::nullopt);
+      if (inside && active<int>(ctx)) {
+        register_target(ctx, target, dialog.layer, into(0, 0, 400, 400), DropOperation::Copy, nullptr, false, false);
+      }
+      overlay::end_layer(ctx);
+      overlay::record(ctx, dialog);
+    };
+    for (int i = 0; i < 3; ++i) s.frame(ui);
+    s.frame(ui, {move(50, 50), press(50, 50, true)});
+    s.frame(
+        [&](const gui::Context& ctx) {
+          ui(ctx);
+          start(ctx, SOURCE, env::Env{}, payload_of(1), {}, {});
+        },
+        {move(60, 60)});
+    const auto out = s.frame(ui, {move(70, 70)});
+    EXPECT_EQ(out.platform_output.cursor_icon, inside ? gui::CursorIcon::Copy : gui::CursorIcon::NotAllowed)
+        << (inside ? "in the dialog" : "under the dialog");
+  }
 }
 
 TEST(RuntimeDrag, WithoutAnEligibleTargetTheCursorForbidsAndOnlyThisViewportsMarkIsCleared) {

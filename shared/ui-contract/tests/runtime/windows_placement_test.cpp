@@ -231,7 +231,7 @@ TEST(WindowPlacement, AFailedSaveIsLoggedAndWrittenAtTheNextFlush) {
   placement::record_placement(p.ctx, TOOL, "tool", f);
   placement::flush(p.ctx, 1.0);
   bool warned = false;
-  for (const auto& line : logs.lines("tovrin_ui_contract::runtime::windows::placement")) {
+  for (const auto& line : logs.lines("tovrin_ui_contract::runtime::windows")) {
     warned = warned || line.message.starts_with("window placement not saved: ");
   }
   EXPECT_TRUE(warned);

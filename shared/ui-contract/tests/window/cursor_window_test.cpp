@@ -23,6 +23,7 @@
 #include <tovrin_ui_contract/contract/ghost.hpp>
 #include <tovrin_ui_contract/primitives/pointer_art.hpp>
 #include <tovrin_ui_contract/runtime/cursor.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
@@ -63,7 +64,8 @@ class CursorApp final : public gui_sdl::App {
     const auto screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
     gui::Painter(ctx, gui::LayerId::background(), screen).rect_filled(screen, {}, gui::Color32{40, 44, 52, 255});
     rt::cursor::push(ctx, rt::cursor::Cursor{CIRCLE}, 5);
-    tovrin_ui_contract::contract::ghost::paint(ctx);
+    // The ghost paints among the frame layers, after the end of the pass chose the cursor.
+    rt::frame::set_frame_layers(ctx, &tovrin_ui_contract::contract::ghost::paint);
     const auto env = rt::env::Env::of_root(ctx);
     if (env && env.inherited().tokens) {
       const auto art = pa::pointer_art(*env.inherited().tokens, false, CIRCLE, false, false);

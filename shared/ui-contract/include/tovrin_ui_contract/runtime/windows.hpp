@@ -115,6 +115,7 @@ struct Shared {
   std::optional<tovrin_window::policy::Desktop> desktop{};
   std::optional<tovrin_window::policy::Frame> frame{};
   spec::AppState app_state{};
+  bool app_state_seen = false;  // the first follow-up only learns the state
   std::optional<ShellInfo> shell{};
   std::shared_ptr<const tovrin_window::system::WindowSystem> system{};
   std::shared_ptr<PlacementStore> store{};

@@ -136,21 +136,28 @@ void order_children(const gui::Context& ctx) {
   });
   if (!found) taken.clear();
   const Emitted& em = taken;
+  const gui::Id slot = focused_node_id(viewport);
+  std::optional<gui::Boxed> dropped;
   ctx.write([&](gui::ContextState& s) {
     auto tree = s.access.building.find(s.viewport_id());
-    if (tree == s.access.building.end()) return;
-    gui::access::PassTree& t = tree->second;
-    if (!em.focus) {
-      if (auto focused = s.memory.focus[s.viewport_id()].focused()) {
-        if (auto f = em.folded.find(focused->value()); f != em.folded.end()) t.focus = gui::access::NodeId{f->second};
-      }
+    gui::access::PassTree* t = tree == s.access.building.end() ? nullptr : &tree->second;
+    // The slot is kept with accessibility off too: a bridge that starts later finds the focus.
+    if (auto focused = s.memory.focus[s.viewport_id()].focused()) {
+      std::optional<std::uint64_t> mapped;
+      if (auto f = em.folded.find(focused->value()); f != em.folded.end()) mapped = f->second;
+      if (mapped && !em.focus && t != nullptr) t->focus = gui::access::NodeId{*mapped};
+      const std::uint64_t node = em.focus ? *em.focus : mapped.value_or(focused->value());
+      s.memory.data.get_temp_mut_or_default<FocusedNode>(slot).node = gui::Id::from_hash(node);
+    } else {
+      dropped = s.memory.data.take_temp(gui::MemoryKey::of<FocusedNode>(slot));
     }
+    if (t == nullptr) return;
     if (modal) {
       if (const gui::ViewportState* vs = s.find_viewport(s.viewport_id())) {
         for (std::uint64_t id : em.written) {
           const gui::WidgetRect* w = vs->interaction.this_pass.get(gui::Id::from_hash(id));
           if (w == nullptr || vs->areas.is_above_modal_layer(w->layer_id)) continue;
-          if (gui::access::Node* n = t.find(gui::access::NodeId{id})) {
+          if (gui::access::Node* n = t->find(gui::access::NodeId{id})) {
             n->hidden = true;
             n->clear_actions();
           }
@@ -162,7 +169,7 @@ void order_children(const gui::Context& ctx) {
       return it == em.order.end() ? NEVER_EMITTED : it->second;
     };
     for (std::uint64_t id : em.written) {
-      gui::access::Node* n = t.find(gui::access::NodeId{id});
+      gui::access::Node* n = t->find(gui::access::NodeId{id});
       if (n == nullptr || n->children.size() < 2) continue;
       if (n->children.size() <= 32) {
         insertion_sort_children(n->children, key);
@@ -225,7 +232,17 @@ void merge_into(const gui::Context& ctx, gui::Id id, const MergeFacts& facts) {
   });
 }
 
-gui::Id status_node(gui::ViewportId viewport) { return viewport.id().with("tovrin_ui.live_status"); }
+gui::Id focused_node_id(gui::ViewportId viewport) { return gui::Id::make("tovrin access focused node").with(viewport.id()); }
+
+std::optional<gui::Id> focused_node(const gui::Context& ctx, gui::ViewportId viewport) {
+  const gui::Id slot = focused_node_id(viewport);
+  return ctx.read([&](const gui::ContextState& s) -> std::optional<gui::Id> {
+    if (const auto* f = s.memory.data.peek<FocusedNode>(slot)) return f->node;
+    return std::nullopt;
+  });
+}
+
+gui::Id status_node(gui::ViewportId viewport) { return viewport.id().with("tovrin_ui.live"); }
 
 void write_status(const gui::Context& ctx, gui::ViewportId viewport, std::string_view text, bool assertive) {
   ctx.write([&](gui::ContextState& s) {

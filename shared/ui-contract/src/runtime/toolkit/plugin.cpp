@@ -5,6 +5,7 @@
 #include <gui/output.hpp>
 
 #include "tovrin_ui_contract/runtime/access/settled.hpp"
+#include "tovrin_ui_contract/runtime/frame/end_pass.hpp"
 #include "tovrin_ui_contract/runtime/frame/input_hook.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
@@ -34,6 +35,7 @@ void RuntimePlugin::input_hook(const gui::Context& ctx, gui::RawInput& input) no
 
 void RuntimePlugin::on_end_pass(const gui::Context& ctx) noexcept {
   runtime::access::settled::note_ended(ctx, pass::current_viewport(ctx));
+  frame::end_pass(ctx);
 }
 
 void RuntimePlugin::output_hook(const gui::Context& ctx, gui::FullOutput& output) noexcept {

@@ -114,7 +114,9 @@ Activity follow_activity(const gui::Context& ctx, std::optional<gui::ViewportId>
     }
     s.shown = false;
     s.app_state = spec::AppState{modal, away, minimized};
-    out.changed = before.away != away || before.minimized != minimized || before.app_modal != modal || became_one;
+    const bool seen = std::exchange(s.app_state_seen, true);
+    out.changed =
+        (seen && (before.away != away || before.minimized != minimized || before.app_modal != modal)) || became_one;
     return out;
   });
 }
@@ -256,11 +258,13 @@ void begin(const gui::Context& ctx) {
   if (auto modal = blocking_modal(ctx)) (void)native::act(ctx, *modal, native::action::BringUp{});
 }
 
-void end(const gui::Context& ctx, bool movable) {
+void end(const gui::Context& ctx, std::optional<bool> movable) {
   const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
   hit::publish_regions(ctx, viewport);
-  sync_movable(ctx, viewport, movable);
+  if (movable) sync_movable(ctx, viewport, *movable);
   with_shared(ctx, [](Shared& s) noexcept { s.close_requests.clear(); });
+  // Only the root window's pass follows the application's windows as a whole.
+  if (viewport != gui::ViewportId::ROOT) return;
 
   toolkit::viewports::reported_into(ctx, HOOK_REPORTED);
   bool any_focused = false;
@@ -285,8 +289,7 @@ void end(const gui::Context& ctx, bool movable) {
 
   const bool has_store = with_shared(ctx, [](Shared& s) noexcept { return s.store != nullptr; });
   if (!has_store) return;
-  // Only the root window's own pass knows the root window's facts.
-  if (viewport == gui::ViewportId::ROOT) placement::record_placement(ctx, viewport, tovrin_window::restore::store::MAIN, facts);
+  placement::record_placement(ctx, viewport, tovrin_window::restore::store::MAIN, facts);
   placement::flush(ctx, frame::clock(ctx));
 }
 

@@ -22,7 +22,8 @@ namespace {
 namespace geom = tovrin_behavior::geom;
 using tovrin_behavior::placement::NormalRect;
 
-const tovrin_log::Logger PLACEMENT_LOG{"tovrin_ui_contract::runtime::windows::placement"};
+// Failed saves are the windows module's warnings, under its own target.
+const tovrin_log::Logger PLACEMENT_LOG{"tovrin_ui_contract::runtime::windows"};
 
 constexpr float PLACED_SIZE_MAX = 100000.0F;
 constexpr float PLACED_SCALE_MAX = 16.0F;

@@ -76,7 +76,16 @@ void set_enabled(const gui::Context& ctx, bool enabled);
 // The update as JSON, nodes named by their place in it ("n0" is the root), for tests and logs.
 std::string tree_json(const gui::access::TreeUpdate& update);
 
-// The end-of-pass step, once per pass: focus off folded widgets, modal hiding, reading order.
+// The node that has the accessibility focus of a viewport, as the last end of pass left it.
+struct FocusedNode {
+  gui::Id node{};
+  friend bool operator==(const FocusedNode&, const FocusedNode&) = default;
+};
+gui::Id focused_node_id(gui::ViewportId viewport);
+std::optional<gui::Id> focused_node(const gui::Context& ctx, gui::ViewportId viewport);
+
+// The end-of-pass step, once per pass: focus off folded widgets and the focused-node slot, modal
+// hiding, reading order.
 void order_children(const gui::Context& ctx);
 // On each outgoing tree update: controls relations keep only the nodes the update holds.
 void prune_controls(gui::access::TreeUpdate& update);

@@ -18,9 +18,10 @@ class RuntimePlugin final : public gui::Plugin {
  public:
   std::string_view debug_name() const noexcept override { return "tovrin_ui.runtime"; }
   void setup(const gui::Context&) noexcept override {}
-  // Notes the viewport as settled; its output hook keeps the pass's accessibility update.
-  void on_end_pass(const gui::Context& ctx) noexcept override;
   void input_hook(const gui::Context& ctx, gui::RawInput& input) noexcept override;
+  // Notes the viewport as settled and ends the pass; the output hook keeps the pass's
+  // accessibility update.
+  void on_end_pass(const gui::Context& ctx) noexcept override;
   void output_hook(const gui::Context& ctx, gui::FullOutput& output) noexcept override;
 };
 

@@ -5,6 +5,7 @@
 #include <gui/id.hpp>
 
 #include <cstdint>
+#include <optional>
 
 namespace gui {
 class Context;
@@ -24,8 +25,10 @@ struct InputHookResult {
 InputHookResult input_hook(const gui::Context& ctx, gui::ViewportId viewport, gui::RawInput& input);
 // At the beginning of the current viewport's pass.
 void begin(const gui::Context& ctx);
-// At the end of every pass; `movable` says whether the window may be moved by its background.
-void end(const gui::Context& ctx, bool movable);
+// At the end of every pass: hit regions, and the window made movable by its background or not
+// (none: left as it is). Activity, overlays, appearance and placement follow only in passes of
+// the root viewport.
+void end(const gui::Context& ctx, std::optional<bool> movable);
 
 // The root window's close request: cancelled, and the application ends through its own loop or
 // the blocking modal's window comes up. The shell calls it once per frame.

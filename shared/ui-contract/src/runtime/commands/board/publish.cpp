@@ -239,7 +239,9 @@ std::vector<std::string> set_input(const gui::Context& ctx, const CommandInput& 
 // ---- End of pass ----
 
 void end(const gui::Context& ctx) {
-  const auto live = toolkit::pass::live_viewports(ctx);
+  // Kept across passes: a steady end of pass allocates nothing here.
+  thread_local std::vector<gui::ViewportId> live;
+  toolkit::pass::live_viewports_into(ctx, live);
   const auto current = toolkit::pass::current_viewport(ctx);
   const auto current_pass = toolkit::pass::pass_nr(ctx, current);
   const auto is_live = [&](gui::ViewportId v) { return std::find(live.begin(), live.end(), v) != live.end(); };
