@@ -56,8 +56,8 @@ std::expected<void, InstallError> install(const gui::Context& ctx, InstallSpec s
   if (!registry) return std::unexpected(InstallError{InstallError::Kind::Registry, std::move(registry.error())});
   // Nothing changes before this point: a failed installation leaves the context as it was.
   commands::board::install(ctx, *std::move(registry));
-  // The board's key step runs last in the begin of a pass; its tidy up after the pass's end steps.
-  frame::register_begin_hook(ctx, type_id::of<commands::board::Board>(), &commands::board::begin);
+  // The begin of a pass runs the board's key step after key routing; its tidy up follows the
+  // pass's end steps.
   frame::register_end_sweep(ctx, type_id::of<commands::board::Board>(), &commands::board::end);
 
   toolkit::memory::Service<style::replacements::Frozen>::run(

@@ -19,6 +19,8 @@
 #include <tovrin_host/host.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/board.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/commands/library.hpp>
+#include <tovrin_ui_contract/runtime/commands/registry.hpp>
 #include <tovrin_ui_contract/runtime/install.hpp>
 #include <tovrin_ui_contract/runtime/keys/claims.hpp>
 #include <tovrin_ui_contract/runtime/keys/input.hpp>
@@ -93,7 +95,11 @@ struct KeysWindow {
   bool focus_field = true;
 
   KeysWindow() {
-    EXPECT_TRUE(install::install(h.ctx(), {}).has_value());
+    // The command board alone: these passes run the key steps themselves, not the runtime's begin.
+    register_command_sets();
+    auto registry = commands::registry::Registry::shared(false);
+    EXPECT_TRUE(registry.has_value());
+    if (registry) commands::board::install(h.ctx(), *std::move(registry));
     pass_state::with<commands::board::Board>(h.ctx(), [](commands::board::Board& b) noexcept {
       b.rebuild_keymap(tovrin_host::target::Os::Linux, nullptr, false);
     });

@@ -4,6 +4,7 @@
 #include <gui/context.hpp>
 #include <gui/output.hpp>
 
+#include "tovrin_ui_contract/runtime/frame/begin_pass.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/input_filter.hpp"
@@ -20,6 +21,8 @@ void repair_update(gui::access::TreeUpdate& update, gui::access::NodeId toolkit_
     update.focus = toolkit_root;
   }
 }
+
+void RuntimePlugin::on_begin_pass(const gui::Context& ctx) noexcept { frame::begin_pass(ctx); }
 
 void RuntimePlugin::input_hook(const gui::Context& ctx, gui::RawInput& input) noexcept {
   const auto window = frame::window_input(ctx);

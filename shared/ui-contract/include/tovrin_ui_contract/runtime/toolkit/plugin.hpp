@@ -1,7 +1,7 @@
 #pragma once
 // The runtime's plug-in in the toolkit: its input hook runs the plug-in's input filters before
-// the toolkit reads a pass's raw input, and its output hook keeps each pass's accessibility
-// update consistent for the platform's bridge.
+// the toolkit reads a pass's raw input, its begin-pass hook begins the runtime's pass, and its
+// output hook keeps each pass's accessibility update consistent for the platform's bridge.
 
 #include <gui/access.hpp>
 #include <gui/plugin.hpp>
@@ -18,6 +18,7 @@ class RuntimePlugin final : public gui::Plugin {
  public:
   std::string_view debug_name() const noexcept override { return "tovrin_ui.runtime"; }
   void setup(const gui::Context&) noexcept override {}
+  void on_begin_pass(const gui::Context& ctx) noexcept override;
   void input_hook(const gui::Context& ctx, gui::RawInput& input) noexcept override;
   void output_hook(const gui::Context& ctx, gui::FullOutput& output) noexcept override;
 };
