@@ -18,11 +18,16 @@
 
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "tovrin_ui_contract/runtime/cursor.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/install.hpp"
+#include "tovrin_ui_contract/runtime/pen.hpp"
+#include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/files.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 
@@ -161,6 +166,44 @@ TEST(BeginPass, TheEnvironmentsStyleFlagReachesBothToolkitStyles) {
   const auto before = gui::style_of(s.h.ctx(), gui::Theme::Dark);
   s.h.frame([](const gui::Context&) {});
   EXPECT_EQ(gui::style_of(s.h.ctx(), gui::Theme::Dark), before) << "an equal flag writes nothing";
+}
+
+TEST(BeginPass, AHiddenCursorComesBackOnAPointerMoveOnly) {
+  Installed s;
+  s.h.frame([](const gui::Context&) {});
+  windows::with_record(s.h.ctx(), gui::ViewportId::ROOT, [](windows::Record& r) noexcept {
+    r.hand_off = windows::HandOff{windows::HandOff::State::Ended, 0};
+  });
+  std::vector<std::uint8_t> pushed;  // the priorities of this pass's cursor requests
+  const auto ui = [&](const gui::Context& ctx) {
+    pushed.clear();
+    PerViewport<cursor::State>::visit(ctx, gui::ViewportId::ROOT, [&](cursor::State& st) noexcept {
+      for (const auto& r : st.requests) pushed.push_back(r.second);
+    });
+  };
+  s.h.frame(ui);
+  EXPECT_TRUE(pushed.empty()) << "no move: the cursor stays hidden";
+  s.h.frame(ui, {gui::event::PointerMoved{{30, 30}}});
+  EXPECT_EQ(pushed, std::vector<std::uint8_t>{5}) << "the restoring cursor";
+  s.h.frame(ui, {gui::event::PointerMoved{{40, 40}}});
+  EXPECT_TRUE(pushed.empty()) << "once";
+}
+
+TEST(BeginPass, ThePenStandInsSamplesReachThePassesMotions) {
+  tovrin_ui_testing::Harness h;
+  pen::PenSource source;
+  ASSERT_TRUE(install::install(h.ctx(), {.pen = source}).has_value());
+  for (const float p : {0.0F, 0.5F, 1.0F}) {
+    source.push(pen::PenSample{.mode = pen::PenSample::LEVEL, .level = p, .pressure = p});
+  }
+  std::vector<tovrin_behavior::press::PointerEvent> events;
+  h.frame([&](const gui::Context& ctx) { events = pointer::pass_pointer(ctx)->events; },
+          {gui::event::PointerMoved{{10, 10}}, gui::event::PointerMoved{{20, 20}}});
+  ASSERT_EQ(events.size(), 2U);
+  using Moved = tovrin_behavior::press::PointerEvent::Moved;
+  EXPECT_EQ(std::get<Moved>(events[0].kind).pen->pressure, 0.5F) << "the sample without pressure was dropped";
+  EXPECT_EQ(std::get<Moved>(events[1].kind).pen->pressure, 1.0F);
+  EXPECT_TRUE(source.read().flags[1]);
 }
 
 // Files from the operating system reach the drag board as its payload.

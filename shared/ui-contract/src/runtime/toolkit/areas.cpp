@@ -9,6 +9,7 @@
 
 #include <absl/container/flat_hash_set.h>
 #include <fmt/format.h>
+#include <tovrin_window/work_area.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,19 @@ gui::Order order_of(Tier tier) {
 }
 
 gui::Rect safe_rect_raw(const gui::Context& ctx) {
-  return ctx.input([](const gui::InputState& i) { return i.screen_rect; });
+  namespace wa = tovrin_window::desktop::work_area;
+  const gui::Rect content = ctx.input([](const gui::InputState& i) { return i.screen_rect; });
+  const auto info = ctx.viewport_info(ctx.viewport_id());
+  if (!info) return content;
+  const auto state = info->fullscreen.value_or(false)  ? wa::WindowState::Fullscreen
+                     : info->maximized.value_or(false) ? wa::WindowState::Maximized
+                                                       : wa::WindowState::Normal;
+  std::optional<wa::Vec2> monitor;
+  if (info->monitor_size) monitor = wa::Vec2{info->monitor_size->x, info->monitor_size->y};
+  std::optional<wa::Rect> inner;
+  if (info->inner_rect) inner = wa::Rect{{info->inner_rect->min.x, info->inner_rect->min.y}, {info->inner_rect->max.x, info->inner_rect->max.y}};
+  const wa::Rect r = wa::visible_part({{content.min.x, content.min.y}, {content.max.x, content.max.y}}, monitor, inner, state);
+  return {{r.min.x, r.min.y}, {r.max.x, r.max.y}};
 }
 
 std::optional<gui::LayerId> layer_at(const gui::Context& ctx, gui::Pos2 pos) {
