@@ -1,7 +1,8 @@
 // The begin of a pass with the runtime installed on the harness, for an empty component tree in
 // the root window alone and with three native windows shown from it. Each reports its heap
 // allocations per frame; the "harness steps" runs leave the runtime's plug-in out (the harness's
-// own begin and end steps run instead) for comparison.
+// own begin and end steps run instead) for comparison. The environment stage alone, which builds a
+// new environment record each pass, is measured inside one held pass.
 
 #include <benchmark/benchmark.h>
 #include <tovrin_test_support/allocations.hpp>
@@ -10,6 +11,8 @@
 
 #include <vector>
 
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/env/root.hpp>
 #include <tovrin_ui_contract/runtime/install.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
@@ -45,7 +48,20 @@ void BM_BeginPassFourWindows(benchmark::State& state) { frames(state, true, 4); 
 void BM_HarnessStepsRoot(benchmark::State& state) { frames(state, false, 1); }
 void BM_HarnessStepsFourWindows(benchmark::State& state) { frames(state, false, 4); }
 
+void BM_EnvironmentStage(benchmark::State& state) {
+  tovrin_ui_testing::Harness h;
+  if (!rt::install::install(h.ctx(), {}).has_value()) state.SkipWithError("install failed");
+  for (int i = 0; i < 4; ++i) (void)h.frame([](const gui::Context&) {});
+  (void)h.frame([&](const gui::Context& ctx) {
+    const auto root = rt::env::root::RootEnv::fallback(ctx);
+    (void)rt::env::Env::from_root(ctx, root, nullptr, 1.0F);
+    tovrin_test_support::allocations::PerIteration allocs(state);
+    for (auto _ : state) benchmark::DoNotOptimize(rt::env::Env::from_root(ctx, root, nullptr, 1.0F));
+  });
+}
+
 BENCHMARK(BM_BeginPassRoot);
+BENCHMARK(BM_EnvironmentStage);
 BENCHMARK(BM_BeginPassFourWindows);
 BENCHMARK(BM_HarnessStepsRoot);
 BENCHMARK(BM_HarnessStepsFourWindows);
