@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gui/access.hpp>
+#include <gui/access_tree.hpp>
 #include <gui/areas.hpp>
 #include <gui/context.hpp>
 #include <gui/focus.hpp>
@@ -234,6 +236,16 @@ TEST(ToolkitAreas, TheCoverTakesPressesOnItsBandsOnTheTiersOrder) {
   });
   EXPECT_EQ(h.ctx().layer_id_at({50, 50}), layer);
   EXPECT_EQ(areas::layer_rect(h.ctx(), id), (Rect{{0, 0}, {800, 600}}));
+
+  // Screen readers never meet the bands.
+  h.set_accessibility(true);
+  h.frame([&](const gui::Context& ctx) { areas::show_cover_layer(ctx, spec); });
+  ASSERT_TRUE(h.tree_update());
+  const gui::access::Node* band =
+      h.tree_update()->find(gui::access::node_id(id.with("tovrin_ui.cover_band").with(std::uint64_t{0})));
+  ASSERT_NE(band, nullptr);
+  EXPECT_TRUE(band->hidden);
+  EXPECT_TRUE(band->actions.empty());
 }
 
 TEST(ToolkitFocus, LeaveToToolkitRenewsOnlyTheFocusedWidgetWithItsKeys) {
