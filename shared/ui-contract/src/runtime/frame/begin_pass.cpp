@@ -95,13 +95,20 @@ void chrome_toggles(const gui::Context& ctx, gui::ViewportId viewport) {
     }
     allowed = allowed && !focus::record(ctx).toolkit_editor;
     if (allowed) {
+      const auto layout = keys::route::layout_of(ctx);
+      // A toggle is the host's; a press whose command runs now goes back; one with no command that
+      // runs passes through.
       std::erase_if(presses, [&](const keys::TabPress& p) {
-        const auto toggle = keys::input::chrome_toggle_of(ctx, p.press);
-        if (!toggle) return false;
-        if (!p.repeat) {
-          const auto kind = static_cast<std::uint8_t>(*toggle);
-          queue_toggle(ctx, viewport, kind);
-          request_chrome_toggle(ctx, viewport, kind);
+        if (const auto toggle = keys::input::chrome_toggle_of(ctx, p.press)) {
+          if (!p.repeat) {
+            const auto kind = static_cast<std::uint8_t>(*toggle);
+            queue_toggle(ctx, viewport, kind);
+            request_chrome_toggle(ctx, viewport, kind);
+          }
+          return true;
+        }
+        for (const auto& chord : layout.candidates(p.press)) {
+          if (commands::board::runs_now(ctx, viewport, chord)) return p.repeat;
         }
         return true;
       });
