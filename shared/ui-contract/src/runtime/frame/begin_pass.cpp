@@ -1,5 +1,5 @@
-// The begin of a pass, stage by stage in the order the runtime's modules depend on: each stage
-// reads what the ones before it prepared, and none skips another.
+// The begin of a pass, step by step in the order the runtime's modules depend on: each step reads
+// what the ones before it prepared, and none skips another.
 
 #include "tovrin_ui_contract/runtime/frame/begin_pass.hpp"
 
@@ -55,7 +55,7 @@ bool press_changed(const std::vector<PointerEvent>& events) {
   return false;
 }
 
-// Stage 22: what components memoise on the pointer learns whether it moved, and presses whether
+// Input generations: what components memoise on the pointer learns whether it moved, and presses whether
 // one came or went.
 void input_generations(const gui::Context& ctx) {
   const auto pp = pointer::pass_pointer(ctx);
@@ -71,7 +71,7 @@ void input_generations(const gui::Context& ctx) {
   if (presses || overlay::absorbed_press_raw(ctx)) inputs::bump(ctx, inputs::Kind::Presses);
 }
 
-// Stage 28: the host's style flag reaches the toolkit's two styles, written only when it differs.
+// The host's style flag reaches the toolkit's two styles, written only when it differs.
 void copy_style_flag(const gui::Context& ctx, bool flag) {
   for (const gui::Theme theme : {gui::Theme::Dark, gui::Theme::Light}) {
     const auto style = gui::style_of(ctx, theme);
@@ -82,7 +82,7 @@ void copy_style_flag(const gui::Context& ctx, bool flag) {
   }
 }
 
-// Stages 30 to 32: Tab presses that toggle the window chrome are queued for the host while the
+// Tab presses that toggle the window chrome are queued for the host while the
 // focus lies where the application takes keys; everything else goes back to the key stage.
 void chrome_toggles(const gui::Context& ctx, gui::ViewportId viewport) {
   auto [nav, presses] = keys::input::take_nav(ctx);
@@ -117,7 +117,7 @@ void chrome_toggles(const gui::Context& ctx, gui::ViewportId viewport) {
   keys::input::give_back_nav(ctx, std::move(nav), std::move(presses));
 }
 
-// Stage 35: Escape during a captured press or a drag cancels them; one taken otherwise ends what
+// Escape during a captured press or a drag cancels them; one taken otherwise ends what
 // the toolkit itself drags.
 void route_keys(const gui::Context& ctx) {
   const bool busy = pointer::press_captured(ctx) || drag::running(ctx);
@@ -133,13 +133,13 @@ void route_keys(const gui::Context& ctx) {
 }  // namespace
 
 void begin_pass(const gui::Context& ctx) {
-  // 1 and 2: the toolkit's own current viewport, not the running records.
+  // The toolkit's own current viewport, not the running records.
   const gui::ViewportId viewport = ctx.viewport_id();
   const bool root = viewport == gui::ViewportId::ROOT;
   std::optional<std::uint64_t> root_pass;
   if (root) root_pass = toolkit::pass::pass_nr(ctx, viewport);
 
-  // 3 to 8: the pass's facts, its running record, and the pass state held for it.
+  // The pass's facts, its running record, and the pass state held for it.
   const std::optional<FrameInput> input = begin_step(ctx, root_pass);
   const double now = ctx.input_for(viewport, [](const gui::InputState& s) { return s.time; });
   const std::uint64_t pass = toolkit::pass::pass_nr(ctx, viewport);
@@ -149,32 +149,32 @@ void begin_pass(const gui::Context& ctx) {
   push_running({ctx, viewport, pass, frame, now, dt});
   pass_state::hold(ctx);
 
-  // 9: stores of closed viewports go on the first root pass of a frame, not on its reruns.
+  // Stores of closed viewports go on the first root pass of a frame, not on its reruns.
   if (root && ctx.current_pass_index() == 0) {
     auto& live = BEGIN_SCRATCH.live;
     toolkit::pass::live_viewports_into(ctx, live);
     prune_closed(ctx, live);
   }
-  // 10: a press cancelled in the last pass stops what the toolkit drags.
+  // A press cancelled in the last pass stops what the toolkit drags.
   if (cancelled) ctx.stop_dragging();
 
-  // 11: the window's start: its shell, a hidden cursor shown again, a blocking modal brought up.
+  // The window's start: its shell, a hidden cursor shown again, a blocking modal brought up.
   windows::begin(ctx);
 
-  // 12 to 24: the pass pointer, from the pen, the key stir, the raw input and the host's modifiers.
+  // The pass pointer, from the pen, the key stir, the raw input and the host's modifiers.
   std::optional<tovrin_keymap::chord::Mods> held;
   if (input) held = mods_of_held(input->held_modifiers);
   pointer::begin(ctx, held, keys::input::stirred(ctx));
   input_generations(ctx);
 
-  // 25: hooks other modules registered.
+  // Hooks other modules registered.
   run_begin_hooks(ctx);
 
-  // 26 and 27: a drag cancelled by the pointer, then files from the operating system.
+  // A drag cancelled by the pointer, then files from the operating system.
   if (drag::source_viewport(ctx) == viewport && pointer::cancel_of_pass(ctx)) drag::cancel(ctx, 3);
   drag::os_files(ctx);
 
-  // 28: the environment of the pass, from the input's root environment or the fallback.
+  // The environment of the pass, from the input's root environment or the fallback.
   {
     const env::root::RootEnv root_env = input ? input->root : env::root::RootEnv::fallback(ctx);
     env::Env env = env::Env::from_root(ctx, root_env, input ? input->host : nullptr, ctx.pixels_per_point());
@@ -182,7 +182,7 @@ void begin_pass(const gui::Context& ctx) {
     env::Env::set_root(ctx, viewport, std::move(env));
   }
 
-  // 29 to 34: chrome toggles, focus, and the input method of the focused editor.
+  // Chrome toggles, focus, and the input method of the focused editor.
   chrome_toggles(ctx, viewport);
   focus::begin_step(ctx);
   {
@@ -190,7 +190,7 @@ void begin_pass(const gui::Context& ctx) {
     ime::begin(ctx, record.editor_facts ? record.stop : gui::Id{});
   }
 
-  // 35 to 38: keys, wheel, the command board, live announcements.
+  // Keys, wheel, the command board, live announcements.
   route_keys(ctx);
   wheel::begin_step(ctx);
   commands::board::begin(ctx);
