@@ -3,7 +3,8 @@
 // viewport whose input lists every open viewport, immediate viewports whose passes run inside the
 // root's pass as a platform with native windows runs them, and a capture of the log.
 //
-// Until the runtime installs itself, the harness runs the frame loop's pass steps that exist: the
+// Until the runtime is installed (its plug-in then begins every pass itself, and the harness's begin
+// steps stand aside), the harness runs the frame loop's pass steps that exist: the
 // frame state's steps, the viewport record's clock, the running record, holding and releasing the
 // pass state, pruning on a frame's first root pass, the pass pointer with its hit test, the focus
 // pass start and end, the memory registry's eviction and layout memory's close at the end of every
