@@ -69,6 +69,8 @@ class PassSteps final : public gui::Plugin {
   std::string_view debug_name() const override { return "tovrin_ui.testing.pass_steps"; }
 
   void on_begin_pass(const gui::Context& ctx) override {
+    // An installed runtime begins its passes itself.
+    if (ctx.plugin<tovrin_ui_contract::runtime::toolkit::plugin::RuntimePlugin>() != nullptr) return;
     const gui::ViewportId viewport = ctx.viewport_id();
     std::optional<std::uint64_t> root_pass;
     if (viewport == gui::ViewportId::ROOT) root_pass = pass::pass_nr(ctx, viewport);

@@ -144,6 +144,8 @@ struct Style {
   Visuals visuals = Visuals::dark();
   float animation_time = 1.0F / 12.0F;  // seconds a change fades over
   bool wrap_by_default = true;
+  // A flag the host sets for its own drawing; nothing in the toolkit reads it.
+  bool host_flag = false;
 
   static std::map<TextStyle, FontId> default_text_styles();
   // The font of a text style; Body's when the style is not registered.

@@ -56,8 +56,7 @@ std::expected<void, InstallError> install(const gui::Context& ctx, InstallSpec s
   if (!registry) return std::unexpected(InstallError{InstallError::Kind::Registry, std::move(registry.error())});
   // Nothing changes before this point: a failed installation leaves the context as it was.
   commands::board::install(ctx, *std::move(registry));
-  // The board's key step runs last in the begin of a pass; the end of the pass ends the board itself.
-  frame::register_begin_hook(ctx, type_id::of<commands::board::Board>(), &commands::board::begin);
+  // The begin of a pass runs the board's key step after key routing, and its end ends the board.
 
   toolkit::memory::Service<style::replacements::Frozen>::run(
       ctx, [&](style::replacements::Frozen& f) noexcept { f = std::move(frozen); });

@@ -9,6 +9,7 @@
 #include "tovrin_ui_contract/primitives/sensing.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
+#include "tovrin_ui_contract/runtime/frame/pointer_frame.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/pen.hpp"
 #include "tovrin_ui_contract/runtime/pointer/records.hpp"
@@ -146,7 +147,7 @@ Touched track_touches(const gui::Context& ctx, Memory& m, const PointerInput& in
 }
 
 void fill_frame(PointerFrame& f, const PointerInput& in, const toolkit::input::RawState& raw,
-                std::optional<Point> cross, std::optional<PointerSample> sample) {
+                std::optional<Point> cross, std::optional<PointerSample> sample, bool stirred, std::optional<Mods> held) {
   f.tap.reset();
   f.press.reset();
   f.time = in.time;
@@ -162,8 +163,17 @@ void fill_frame(PointerFrame& f, const PointerInput& in, const toolkit::input::R
   f.held_mods = kept ? merged(in.mods, *raw.press_mods) : in.mods;
   f.press_mods = raw.press_mods ? std::optional(merged(*raw.press_mods, in.mods)) : std::nullopt;
   f.click_slop = in.click_slop;
+  if (held) {
+    // Keys the host reports as held count even when the toolkit missed their events.
+    f.mods = merged(f.mods, *held);
+    f.held_mods = merged(f.held_mods, *held);
+    if (f.press_mods) f.press_mods = merged(*f.press_mods, *held);
+  }
   f.release_button = in.release_button;
   f.buttons = in.buttons;
+  f.keys_stirred = stirred;
+  f.focus_lost = in.focus_lost;
+  f.pen = sample.has_value();
 }
 
 std::optional<PressStart> newest_press(const std::vector<PointerEvent>& events, const PointerInput& in) {
@@ -176,14 +186,18 @@ std::optional<PressStart> newest_press(const std::vector<PointerEvent>& events, 
 
 // Builds the pass's snapshot into `slot`, reusing the old record when no handle to it is out.
 void install(std::shared_ptr<PassPointer>& slot, Memory& m, const toolkit::input::RawState& raw,
-             std::optional<Point> cross, std::optional<PointerSample> sample, const gui::Context& ctx) {
+             std::optional<Point> cross, const std::optional<frame::pointer_frame::PassPen>& pen, bool stirred,
+             std::optional<Mods> held, const gui::Context& ctx) {
   const PointerInput& in = raw.pointer;
   if (!slot || slot.use_count() != 1) slot = std::make_shared<PassPointer>();
   PassPointer& p = *slot;
   if (!p.frame) p.frame.emplace();
   PointerFrame& f = *p.frame;
-  fill_frame(f, in, raw, cross, sample);
+  std::optional<PointerSample> sample;
+  if (pen && pen->current.mode != pen::PenSample::NO_READING) sample = pen->current.pointer_sample();
+  fill_frame(f, in, raw, cross, sample, stirred, held);
   p.events.assign(in.events.begin(), in.events.end());
+  frame::pointer_frame::attach(p.events, pen);
   count_clicks(m, p.events, f);
   const Touched touched = track_touches(ctx, m, in);
   f.tap = touched.tap;
@@ -224,25 +238,28 @@ Buttons buttons_of(const gui::Context& ctx) {
   return with_frame(ctx, Buttons{}, [](const PointerFrame& f) { return f.buttons; });
 }
 
-void begin(const gui::Context& ctx) {
+void begin(const gui::Context& ctx, std::optional<Mods> held, bool stirred) {
   const gui::ViewportId viewport = viewport_of(ctx);
   const std::uint64_t pass = pass_of(ctx);
-  std::optional<PointerSample> sample;
-  if (const auto pen = pen::source(ctx)) sample = pen->read().sample;
+  const auto pen = frame::pointer_frame::pen_of_pass(ctx, viewport, pass);
   toolkit::input::prepare_pointer(ctx, viewport);
   const auto cross = drag::cross_window_pointer(ctx, viewport);
 
   std::optional<Point> hit_pos;
   PressTargets targets;
+  bool pen_flag = false;
   frame::PerViewport<toolkit::input::RawState>::visit(ctx, viewport, [&](toolkit::input::RawState& raw) noexcept {
     frame::PerViewport<Memory>::visit(ctx, viewport, [&](Memory& m) noexcept {
       PointerStore::visit_pass(ctx, viewport, pass, keep_record, [&](std::shared_ptr<PassPointer>& slot) noexcept {
-        install(slot, m, raw, cross, sample, ctx);
+        install(slot, m, raw, cross, pen, stirred, held, ctx);
         hit_pos = slot->hit_pos;
         targets = slot->press_targets;
+        pen_flag = slot->frame->pen;
       });
     });
   });
+
+  frame::pointer_frame::write_back(ctx, pen_flag);
 
   frame::PerViewport<Shapes>::visit(ctx, viewport, [](Shapes& s) noexcept { s.roll_over(); });
   const bool captured = press_captured(ctx);

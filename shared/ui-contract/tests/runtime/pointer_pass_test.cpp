@@ -204,19 +204,19 @@ TEST(RuntimePointerPass, PressTargetsComeFromTheToolkitWhenAPressBeginsOrASideBu
 
 TEST(RuntimePointerPass, ThePenSampleComesFromTheInstalledSourceOnly) {
   Timeline t;
-  const PointerSample light{0.25F, {0.1F, 0.2F}, 0.5F};
-  const PointerSample firm{0.9F, {}, 0.0F};
+  const pen::PenSample light{.mode = pen::PenSample::NO_LEVEL, .pressure = 0.25F, .tilt = {0.1F, 0.2F}, .rotation = 0.5F};
+  const pen::PenSample firm{.mode = pen::PenSample::NO_LEVEL, .pressure = 0.9F};
   EXPECT_FALSE(t.frame(0, {move(5, 5)}).frame->sample);
   pen::PenSource first;
-  first.write({light});
+  first.lock([&](pen::PenState& s) { s.current = light; });
   pen::install(t.h.ctx(), first);
   EXPECT_EQ(first.handles(), 2);
-  EXPECT_EQ(t.frame(0.1, {}).frame->sample, light);
+  EXPECT_EQ(t.frame(0.1, {}).frame->sample, light.pointer_sample());
   pen::PenSource second;
-  second.write({firm});
+  second.lock([&](pen::PenState& s) { s.current = firm; });
   pen::install(t.h.ctx(), second);
   EXPECT_EQ(first.handles(), 1);  // the first handle was released
-  EXPECT_EQ(t.frame(0.1, {}).frame->sample, firm);
+  EXPECT_EQ(t.frame(0.1, {}).frame->sample, firm.pointer_sample());
   EXPECT_TRUE(pen::source(t.h.ctx()) == std::optional(second));
 }
 

@@ -8,7 +8,8 @@
 // installs nothing and makes neither call: fixtures that drive single runtime steps, or hand in
 // their own input, use it.
 //
-// Until the plug-in runs them itself, the harness runs the frame loop's pass steps that exist: the
+// Where the runtime is not installed (its plug-in otherwise begins and ends every pass itself, and
+// the harness's own steps stand aside), the harness runs the frame loop's pass steps that exist: the
 // frame state's steps, the viewport record's clock, the running record, holding and releasing the
 // pass state, pruning on a frame's first root pass, the pass pointer with its hit test, the focus
 // pass start and end, the memory registry's eviction and layout memory's close at the end of every

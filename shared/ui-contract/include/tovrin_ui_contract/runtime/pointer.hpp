@@ -92,6 +92,9 @@ struct PointerFrame {
   float click_slop = 0.0F;
   std::optional<PointerButton> release_button{};
   Buttons buttons{};
+  bool keys_stirred = false;  // keys stirred since the last pass
+  bool focus_lost = false;    // the window lost focus in this pass
+  bool pen = false;           // the pass has a pen reading
   friend bool operator==(const PointerFrame&, const PointerFrame&) = default;
 };
 
@@ -134,8 +137,10 @@ R with_frame(const gui::Context& ctx, R fallback, F&& read) {
 }
 
 // The begin-pass step: folds the pass's pointer input into the viewport's memory, installs the new
-// snapshot, rolls the hit records over and runs the pass's hit test.
-void begin(const gui::Context& ctx);
+// snapshot, rolls the hit records over and runs the pass's hit test. `held`: modifiers the host
+// reports as held, merged into every modifier set of the frame; `stirred`: keys stirred since the
+// last pass.
+void begin(const gui::Context& ctx, std::optional<Mods> held = std::nullopt, bool stirred = false);
 
 // ---- Hit shapes ----
 

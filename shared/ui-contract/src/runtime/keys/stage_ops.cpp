@@ -1,3 +1,4 @@
+#include <iterator>
 #include <utility>
 
 #include "tovrin_ui_contract/runtime/keys/input.hpp"
@@ -29,6 +30,18 @@ std::pair<NavKeys, std::vector<TabPress>> take_nav(const gui::Context& ctx) {
     nav.pane_moves.insert(nav.pane_moves.end(), s.pane_queue.begin(), s.pane_queue.end());
     s.pane_queue.clear();
     return std::pair{std::move(nav), std::exchange(s.batch.tab_presses, {})};
+  });
+}
+
+void give_back_nav(const gui::Context& ctx, NavKeys nav, std::vector<TabPress> presses) {
+  with_stage(ctx, [&](Stage& s) noexcept {
+    nav.nav_bytes.insert(nav.nav_bytes.end(), s.batch.nav_bytes.begin(), s.batch.nav_bytes.end());
+    s.batch.nav_bytes = std::move(nav.nav_bytes);
+    nav.pane_moves.insert(nav.pane_moves.end(), s.batch.pane_moves.begin(), s.batch.pane_moves.end());
+    s.batch.pane_moves = std::move(nav.pane_moves);
+    presses.insert(presses.end(), std::make_move_iterator(s.batch.tab_presses.begin()),
+                   std::make_move_iterator(s.batch.tab_presses.end()));
+    s.batch.tab_presses = std::move(presses);
   });
 }
 

@@ -23,9 +23,13 @@ void give(const gui::Context& ctx, gui::Id widget, KeyFilter filter) {
 
 void release(const gui::Context& ctx, gui::Id widget) { ctx.surrender_focus(widget); }
 
-void hand_back(const gui::Context& ctx, gui::Id widget) {
-  const auto held = ctx.focused_widget();
-  if (held && held->id == widget) ctx.request_focus_with(*held);
+void hand_back(const gui::Context& ctx, gui::Id widget) { leave_to_toolkit(ctx, widget); }
+
+void leave_to_toolkit(const gui::Context& ctx, gui::Id widget) {
+  ctx.focus_mut(ctx.viewport_id(), [&](gui::Focus& f) {
+    const auto& held = f.focused_widget();
+    if (held && held->id == widget) f.request_focus_with(*held);
+  });
 }
 
 bool focused_keeps_tab(const gui::Context& ctx) {
@@ -39,7 +43,7 @@ std::optional<Drawn> drawn_widget(const gui::Context& ctx, gui::Id widget) {
     if (vs == nullptr) return std::nullopt;
     const auto* w = vs->interaction.this_pass.get(widget);
     if (w == nullptr) return std::nullopt;
-    return Drawn{w->enabled, w->sense.is_focusable()};
+    return Drawn{w->enabled, w->sense.is_focusable(), w->layer_id, w->rect, w->interact_rect};
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::input {
 
@@ -28,13 +29,13 @@ constexpr bool MAC_HOST = true;
 constexpr bool MAC_HOST = false;
 #endif
 
-void read_input(const gui::ViewportState& vs, const gui::Options& options, PointerInput& out,
+void read_input(const gui::ViewportState& vs, const gui::Options& options, bool mac, PointerInput& out,
                 std::optional<tovrin_keymap::chord::Mods>& press_mods) {
   const gui::InputState& in = vs.input;
   out.events.clear();
   out.touches.clear();
   out.time = in.time;
-  out.mods = mods_of(in.modifiers);
+  out.mods = mods_of(in.modifiers, mac);
   out.click_slop = options.input.max_click_dist;
   out.zoom = in.zoom_factor_delta;
   out.rotation = in.rotation_radians;
@@ -42,6 +43,7 @@ void read_input(const gui::ViewportState& vs, const gui::Options& options, Point
   out.wheel_raw.reset();
   out.release_button.reset();
   out.presses_cancelled = false;
+  out.focus_lost = false;
   out.press_began = false;
   out.side_press = false;
   for (const gui::Event& e : in.raw.events) {
@@ -53,7 +55,7 @@ void read_input(const gui::ViewportState& vs, const gui::Options& options, Point
           } else if constexpr (std::is_same_v<E, gui::event::PointerButton>) {
             const auto button = button_of(ev.button);
             if (ev.pressed) {
-              const auto m = mods_of(ev.modifiers);
+              const auto m = mods_of(ev.modifiers, mac);
               out.events.push_back({press::PointerEvent::Pressed{pos_of(ev.pos), in.time, 1, button, m}});
               press_mods = m;
               if (button == press::PointerButton::Primary) out.press_began = true;
@@ -64,6 +66,8 @@ void read_input(const gui::ViewportState& vs, const gui::Options& options, Point
               out.events.push_back({press::PointerEvent::Released{pos_of(ev.pos), button}});
               out.release_button = button;
             }
+          } else if constexpr (std::is_same_v<E, gui::event::WindowFocused>) {
+            if (!ev.focused) out.focus_lost = true;
           } else if constexpr (std::is_same_v<E, gui::event::PointerGone>) {
             out.events.push_back({press::PointerEvent::Gone{}});
           } else if constexpr (std::is_same_v<E, gui::event::Touch>) {
@@ -85,7 +89,7 @@ void read_input(const gui::ViewportState& vs, const gui::Options& options, Point
               out.wheel_raw->unit = WheelUnit::Points;
             }
             out.wheel_raw->phase = WheelPhase{static_cast<std::uint8_t>(ev.phase), ev.momentum};
-            out.wheel_raw->mods = mods_of(ev.modifiers);
+            out.wheel_raw->mods = mods_of(ev.modifiers, mac);
           }
         },
         e);
@@ -110,17 +114,21 @@ void read_input(const gui::ViewportState& vs, const gui::Options& options, Point
 
 }  // namespace
 
-tovrin_keymap::chord::Mods mods_of(const gui::Modifiers& m) {
-  if constexpr (MAC_HOST) return {.cmd = m.mac_cmd || m.command, .ctrl = m.ctrl, .alt = m.alt, .shift = m.shift};
+tovrin_keymap::chord::Mods mods_of(const gui::Modifiers& m) { return mods_of(m, MAC_HOST); }
+
+tovrin_keymap::chord::Mods mods_of(const gui::Modifiers& m, bool mac) {
+  if (mac) return {.cmd = m.mac_cmd || m.command, .ctrl = m.ctrl, .alt = m.alt, .shift = m.shift};
   return {.cmd = m.ctrl || m.command, .ctrl = false, .alt = m.alt, .shift = m.shift};
 }
 
 void prepare_pointer(const gui::Context& ctx, gui::ViewportId viewport) {
+  const auto os = windows::shell::installed_os(ctx);
+  const bool mac = os ? *os == windows::shell::Os::MacOs : MAC_HOST;
   frame::PerViewport<RawState>::visit(ctx, viewport, [&](RawState& raw) noexcept {
     ctx.read([&](const gui::ContextState& s) {
       static const gui::ViewportState EMPTY;
       const auto* vs = s.find_viewport(viewport);
-      read_input(vs != nullptr ? *vs : EMPTY, s.options, raw.pointer, raw.press_mods);
+      read_input(vs != nullptr ? *vs : EMPTY, s.options, mac, raw.pointer, raw.press_mods);
     });
   });
 }

@@ -5,6 +5,7 @@
 #include <gui/output.hpp>
 
 #include "tovrin_ui_contract/runtime/access/settled.hpp"
+#include "tovrin_ui_contract/runtime/frame/begin_pass.hpp"
 #include "tovrin_ui_contract/runtime/frame/end_pass.hpp"
 #include "tovrin_ui_contract/runtime/frame/input_hook.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
@@ -24,6 +25,8 @@ void repair_update(gui::access::TreeUpdate& update, gui::access::NodeId toolkit_
     update.focus = toolkit_root;
   }
 }
+
+void RuntimePlugin::on_begin_pass(const gui::Context& ctx) noexcept { frame::begin_pass(ctx); }
 
 void RuntimePlugin::input_hook(const gui::Context& ctx, gui::RawInput& input) noexcept {
   const auto window = frame::window_input(ctx);

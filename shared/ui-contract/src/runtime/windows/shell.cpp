@@ -36,6 +36,10 @@ Os os_of(const gui::Context& ctx) {
   return with_shared(ctx, [](Shared& s) noexcept { return s.shell ? s.shell->os : Os::MacOs; });
 }
 
+std::optional<Os> installed_os(const gui::Context& ctx) {
+  return with_shared(ctx, [](Shared& s) noexcept { return s.shell ? std::optional(s.shell->os) : std::nullopt; });
+}
+
 std::string app_id(const gui::Context& ctx) {
   return with_shared(ctx, [](Shared& s) noexcept { return s.app_id; });
 }

@@ -127,6 +127,8 @@ bool stirred(const gui::Context& ctx);
 // The keys held down now, in the order they went down.
 std::vector<Key> held(const gui::Context& ctx);
 std::pair<NavKeys, std::vector<TabPress>> take_nav(const gui::Context& ctx);
+// Hands back what the begin of a pass took and did not consume, ahead of anything added since.
+void give_back_nav(const gui::Context& ctx, NavKeys nav, std::vector<TabPress> presses);
 // A fired host navigation command: "window.next_pane", "window.previous_pane", "window.focus_menu_bar".
 void queue_nav(const gui::Context& ctx, std::string_view command);
 

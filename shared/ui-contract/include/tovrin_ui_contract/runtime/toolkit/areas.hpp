@@ -1,6 +1,7 @@
 #pragma once
-// The toolkit's layers of the current viewport as pointer hit testing reads them: the layer under
-// a point, a layer's place in the drawing order and its transform to the viewport's space.
+// The toolkit's layers and areas of the current viewport: which layers lie under a point or over
+// a layer, a layer's place in the drawing order and its transform, areas kept alive in passes
+// that do not draw them, the dimming cover under a modal, and the usable screen rectangle.
 
 #include <gui/areas.hpp>
 #include <gui/geometry.hpp>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,30 @@ namespace tovrin_ui_contract::runtime::toolkit::areas {
 // The runtime's tier of an overlay layer: tier n shows on the toolkit's order n + 1.
 using Tier = std::uint8_t;
 
+// What shows an area again without drawing it: its layer, left-top corner, size and whether it
+// takes pointer input.
+struct AreaRecord {
+  gui::LayerId layer{};
+  gui::Pos2 at{};
+  gui::Vec2 size{};
+  bool interactable = false;
+  std::string debug() const;
+  friend bool operator==(const AreaRecord&, const AreaRecord&) = default;
+};
+
+// The dimming cover under a modal overlay; `hole` stays uncovered (the sampler's pass-through).
+struct CoverSpec {
+  gui::Id id{};
+  Tier tier = 0;
+  gui::Rect rect{};
+  std::optional<gui::Rect> hole{};
+  gui::Color32 colour{};  // premultiplied
+  bool interactable = true;
+};
+
+// The toolkit order of a tier's layers.
+gui::Order order_of(Tier tier);
+
 // The usable screen rectangle of the current viewport, in points.
 gui::Rect safe_rect_raw(const gui::Context& ctx);
 // The sampler hole's layer at the point, else the toolkit's topmost interactable layer there.
@@ -32,13 +58,39 @@ std::size_t layer_position(const gui::Context& ctx, gui::LayerId layer);
 // The layer's transform to the viewport's space, none for an untransformed layer.
 std::optional<gui::TSTransform> transform_of(const gui::Context& ctx, gui::LayerId layer);
 
-// The visible interactable layers of the current viewport in drawing order with their rectangles,
-// into `out` (cleared first; its storage is kept).
-void interactive_layers_into(const gui::Context& ctx, std::vector<std::pair<gui::LayerId, gui::Rect>>& out);
-// The rectangles of the visible interactable layers drawn above `layer`.
-std::vector<gui::Rect> rects_over(const gui::Context& ctx, gui::LayerId layer);
-// The visible interactable layers whose area holds the point, topmost first.
-std::vector<gui::LayerId> layers_under(const gui::Context& ctx, gui::Pos2 pos);
+// The visible interactable layers of the current viewport but `except`, in drawing order with
+// their rectangles, into `out` (cleared first; its storage is kept).
+void interactive_layers_into(const gui::Context& ctx, std::vector<std::pair<gui::LayerId, gui::Rect>>& out,
+                             std::optional<gui::LayerId> except = std::nullopt);
+std::vector<std::pair<gui::LayerId, gui::Rect>> interactive_layers(const gui::Context& ctx,
+                                                                   std::optional<gui::LayerId> except = std::nullopt);
+// The rectangles of the interactable layers drawn above `layer`, leaving out its direct sublayers
+// and parent and `skipped`. Every layer counts as above one that is not drawn.
+std::vector<gui::Rect> rects_over(const gui::Context& ctx, gui::LayerId layer,
+                                  std::optional<gui::LayerId> skipped = std::nullopt);
+// The interactable layers but `except` whose area holds the point (edges included), topmost first.
+std::vector<gui::LayerId> layers_under(const gui::Context& ctx, gui::Pos2 pos,
+                                       std::optional<gui::LayerId> except = std::nullopt);
+// The layer that takes a press at the point when `skipped` (dragged content) is not there: a
+// sampler hole's layer, else the topmost other layer there when it lies at or above the modal
+// layer, else the modal layer.
+std::optional<gui::LayerId> layer_at_without(const gui::Context& ctx, gui::Pos2 pos, gui::LayerId skipped);
+// The toolkit's stored rectangle of the area.
+std::optional<gui::Rect> layer_rect(const gui::Context& ctx, gui::Id area);
+
+// Gives a new area its first state (left-top pivot, no input) before it is first shown.
+void seed_area(const gui::Context& ctx, gui::Id area, gui::Order order, gui::Pos2 at, gui::Vec2 size);
+// Shows an area again from a record; it counts as shown this pass.
+void show_again(const gui::Context& ctx, const AreaRecord& record);
+// Shows an area again from its own stored state with a left-top pivot at the same place; nothing
+// when it has none. `note_unsettled` marks the pass unsettled in the journal.
+void register_area(const gui::Context& ctx, gui::Id area, gui::Order order, bool note_unsettled);
+// The bands of `rect` that `hole` leaves covered: top, bottom, left, right, each only when it has
+// an area; the whole rectangle without a hole or when the hole misses it.
+std::vector<gui::Rect> cover_bands(gui::Rect rect, std::optional<gui::Rect> hole);
+// Paints the cover's bands on the tier's order; each band takes presses so nothing beneath gets
+// them, and hides from accessibility.
+void show_cover_layer(const gui::Context& ctx, const CoverSpec& cover);
 // The layer is drawn at or above the modal layer; true without one.
 bool above_modal_layer(const gui::Context& ctx, gui::LayerId layer);
 

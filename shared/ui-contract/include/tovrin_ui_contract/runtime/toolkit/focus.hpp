@@ -39,14 +39,21 @@ void give(const gui::Context& ctx, gui::Id widget, KeyFilter filter);
 void release(const gui::Context& ctx, gui::Id widget);
 // Renews the focus of a widget that holds it with its own filter, so the toolkit carries on from it.
 void hand_back(const gui::Context& ctx, gui::Id widget);
+// Hands the widget's focus back to the toolkit's own focus handling, keeping the keys it keeps;
+// nothing when another widget or none holds focus.
+void leave_to_toolkit(const gui::Context& ctx, gui::Id widget);
 // The focused widget keeps Tab from the toolkit's focus moves.
 bool focused_keeps_tab(const gui::Context& ctx);
 
 struct Drawn {
   bool enabled = true;
   bool focusable = false;
+  gui::LayerId layer{};
+  gui::Rect rect{};
+  gui::Rect interact_rect{};
 };
-// The widget as drawn in this pass; none when it was not.
+// The widget as drawn in this pass of the current viewport; none when it was not (a widget drawn
+// only in the previous pass included).
 std::optional<Drawn> drawn_widget(const gui::Context& ctx, gui::Id widget);
 // The layer of the widget's last recorded response.
 std::optional<gui::LayerId> layer_of(const gui::Context& ctx, gui::Id widget);

@@ -76,6 +76,7 @@ struct PointerInput {
   float zoom = 1.0F;
   float rotation = 0.0F;
   bool primary_down = false;
+  bool focus_lost = false;         // the window lost focus
   bool presses_cancelled = false;  // the platform cancelled a touch press
   bool press_began = false;        // a primary press arrived
   bool side_press = false;         // a secondary or middle press arrived
@@ -106,6 +107,7 @@ struct RawState {
 
 // The runtime's modifier set by the host rule: primary is Command on macOS, Control elsewhere.
 tovrin_keymap::chord::Mods mods_of(const gui::Modifiers& m);
+tovrin_keymap::chord::Mods mods_of(const gui::Modifiers& m, bool mac);
 
 // One toolkit event as the key runtime sees it.
 struct KeyEvent {
@@ -144,6 +146,7 @@ bool take_alt_code_ended(const gui::Context& ctx, gui::ViewportId viewport);
 // points; 1 and 1 keep the platform's unit. None without wheel input.
 std::optional<WheelRead> wheel_read(const gui::Context& ctx, float line, float page);
 // Reads the viewport's pass input from the toolkit into its `RawState`; at the start of a pass.
+// Modifiers follow the installed shell's system, else the build's host.
 void prepare_pointer(const gui::Context& ctx, gui::ViewportId viewport);
 // Runs `edit` over the current viewport's input under the toolkit's write lock (withheld events
 // taken out of its list, held keys let go).

@@ -1,7 +1,8 @@
 #pragma once
 // The runtime's plug-in in the toolkit: its input hook runs the plug-in's input filters and the
-// frame's input hook before the toolkit reads a pass's raw input, and its output hook keeps each
-// pass's accessibility update consistent for the platform's bridge and records it per viewport.
+// frame's input hook before the toolkit reads a pass's raw input, its begin-pass hook begins the
+// runtime's pass and its end-pass hook ends it, and its output hook keeps each pass's
+// accessibility update consistent for the platform's bridge and records it per viewport.
 
 #include <gui/access.hpp>
 #include <gui/plugin.hpp>
@@ -18,6 +19,7 @@ class RuntimePlugin final : public gui::Plugin {
  public:
   std::string_view debug_name() const noexcept override { return "tovrin_ui.runtime"; }
   void setup(const gui::Context&) noexcept override {}
+  void on_begin_pass(const gui::Context& ctx) noexcept override;
   void input_hook(const gui::Context& ctx, gui::RawInput& input) noexcept override;
   // Notes the viewport as settled and ends the pass; the output hook keeps the pass's
   // accessibility update.

@@ -3,6 +3,7 @@
 
 #include <gui/id.hpp>
 
+#include <optional>
 #include <string>
 
 #include <tovrin_host/host.hpp>
@@ -22,6 +23,8 @@ using tovrin_host::target::WindowInfo;
 // The installed shell, else the default one.
 ShellInfo base_shell(const gui::Context& ctx);
 Os os_of(const gui::Context& ctx);
+// The installed shell's operating system; none without a shell.
+std::optional<Os> installed_os(const gui::Context& ctx);
 std::string app_id(const gui::Context& ctx);
 // The window information of one viewport's window, starting from the base one.
 WindowInfo window_info(const gui::Context& ctx, gui::ViewportId viewport, const WindowInfo& base);
