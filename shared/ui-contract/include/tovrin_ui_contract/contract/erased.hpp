@@ -109,6 +109,8 @@ struct StyleRequest {
 struct TooltipSpec {
   props::Label main{};
   props::Label disabled{};
+  std::uint8_t at_pointer = 0;  // 1: anchored at the pointer
+  bool instant = false;         // shown without the delay
 };
 
 using CloseReason = std::uint8_t;
