@@ -24,6 +24,10 @@
 #include <tovrin_ui_contract/contract/overlay/host.hpp>
 #include <tovrin_ui_contract/contract/overlay/placement.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/focus/policy.hpp>
+#include <tovrin_ui_contract/runtime/keys/route.hpp>
+#include <tovrin_ui_contract/runtime/keys/stage.hpp>
+#include <tovrin_ui_contract/runtime/overlay.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_contract/runtime/motion.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/areas.hpp>
@@ -347,6 +351,96 @@ TEST(ContractMount, ABodyInItsOwnWindowRunsThere) {
   EXPECT_EQ(ran_in, viewport);
   ASSERT_TRUE(at);
   EXPECT_EQ(at->kind, ShowAt::Kind::At);
+}
+
+}  // namespace
+}  // namespace mount_test
+}  // namespace tovrin_ui_contract::contract::body::mount
+
+namespace tovrin_ui_contract::contract::body::mount {
+namespace mount_test {
+namespace {
+
+// A popup body mounted in an overlay, opened from its opener: in place on its first frame, closed
+// by Escape, fading out through its layer host, then forgotten with its descendants closed once.
+TEST(ContractMount, APopupOpensClosesByEscapeFadesAndIsForgotten) {
+  tovrin_ui_testing::Harness h;
+  const gui::Id opener_id = gui::Id::make("mount-test-opener");
+  const gui::Rect opener_rect{{30, 30}, {110, 54}};
+  bool open = true;
+  bool escape = false;
+  std::optional<CloseReason> reason;
+  std::string kind;
+  bool sizing_seen = false;
+  auto frame = [&] {
+    reason.reset();
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        overlay::props::Overlay o;
+        overlay::opener::Opener op;
+        op.id = opener_id;
+        op.rect = opener_rect;
+        op.layer = ui.layer_id();
+        o.opener = op;
+        overlay::place::Anchored a;
+        a.anchor = overlay::place::Anchor::opener_rect();
+        o.place.kind = a;
+        o.focus.escape_mode = 0;
+        o.focus.role = runtime::focus::policy::ROLE_MENU;
+        const Mount m = Mount::layer(o);
+        const runtime::env::Env env = runtime::env::Env::of(ui);
+        HostRequest r;
+        r.ui = &ui;
+        r.env = &env;
+        r.id = BODY;
+        r.mount = &m;
+        r.shown = open;
+        Hosted got = host(r);
+        kind = kind_of(got.host);
+        std::visit([&](auto& h_) {
+          h_.run(BODY, ui, env, [&](gui::Ui& body, const std::optional<ShowAt>&, const runtime::env::Env*) {
+            sizing_seen = sizing_seen || body.is_sizing_pass();
+            (void)body.allocate_exact_size({140, 80}, gui::Sense::hover());
+          });
+        }, got.host);
+        if (escape) {
+          runtime::keys::with_stage(ctx, [&](runtime::keys::Stage& st) noexcept {
+            runtime::keys::route::push(st.routed, std::nullopt,
+                                       tovrin_behavior::intent::Intent{tovrin_behavior::intent::Intent::Dismiss{}}, false);
+          });
+        }
+        if (auto d = std::visit([](const auto& h_) { return h_.dismissed(); }, got.host)) reason = d;
+      });
+    });
+  };
+  frame();
+  EXPECT_EQ(kind, "layer");
+  EXPECT_FALSE(sizing_seen) << "seeded in place on its first frame";
+  const auto placed = runtime::toolkit::areas::layer_rect(h.ctx(), BODY.with("overlay.area"));
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(placed->min, (gui::Pos2{opener_rect.min.x, opener_rect.max.y})) << "below its opener";
+
+  frame();
+  escape = true;
+  std::optional<CloseReason> closed;
+  for (int i = 0; i < 3 && !closed; ++i) {
+    frame();
+    closed = reason;
+  }
+  EXPECT_EQ(closed, static_cast<CloseReason>(runtime::overlay::CloseReason::Escape));
+  escape = false;
+  open = false;
+  h.advance(0.016);
+  frame();
+  EXPECT_EQ(kind, "layer") << "fading out";
+  EXPECT_TRUE(overlay::host::peek_memory(h.ctx(), BODY).descendants_closed);
+  for (int i = 0; i < 60 && kind != "closed"; ++i) {
+    h.advance(0.05);
+    frame();
+  }
+  EXPECT_EQ(kind, "closed");
+  frame();
+  EXPECT_FALSE(overlay::host::peek_memory(h.ctx(), BODY).descendants_closed) << "its memory is gone";
 }
 
 }  // namespace

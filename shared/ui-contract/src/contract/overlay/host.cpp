@@ -165,10 +165,6 @@ void close_descendants_once(const gui::Context& ctx, gui::Id id, LayerMemory& me
   memory.descendants_closed = true;
 }
 
-struct Nudge {
-  float value = 0.0F;
-};
-
 float read_nudge(const gui::Context& ctx, gui::Id id, gui::Id owner, const runtime::env::Env& env, bool appears) {
   auto stage = runtime::memory::MemoryStage::open_after(ctx, nudge_id_of(id), owner);
   runtime::motion::Driver driver{stage, nudge_id_of(id), env ? env.inherited().motion : runtime::motion::MotionTokens{},
@@ -215,29 +211,23 @@ std::optional<CloseReason> layer_path(const gui::Context& ctx, const LayerReques
   const gui::Id measure_key = measure_key_of(id);
   const bool right_to_left = false;
   placement::HostInput input{&overlay, id, anchor, margin, right_to_left};
-  bool size_from_memory = false;
-  std::optional<gui::Vec2> content;
-  if (id == request.layer && !request.size) {
-    content = runtime::layout_memory::read(ctx, measure_key);
-    size_from_memory = true;
-  } else if (request.size) {
-    const float least = placement::content_room(overlay, opened.at_point, bounds, bounds, anchor, right_to_left).x;
-    content = *request.size;
-    if (const auto* fixed = std::get_if<place::MinWidth::Fixed>(&overlay.min_width.kind)) {
-      content->x = std::max(content->x, std::min(fixed->width, least));
-    } else if (std::holds_alternative<place::MinWidth::MatchAnchor>(overlay.min_width.kind)) {
-      content->x = std::max(content->x, std::min(anchor.width(), least));
-    }
-  } else if (const auto last = areas::layer_rect(ctx, area)) {
-    content = last->size();
-  }
-  const placement::Placed placed = placement::placement(ctx, input, opened.at_point, content, bounds, anchor);
   float min_width = 0.0F;
   if (const auto* fixed = std::get_if<place::MinWidth::Fixed>(&overlay.min_width.kind)) {
     min_width = fixed->width;
   } else if (std::holds_alternative<place::MinWidth::MatchAnchor>(overlay.min_width.kind)) {
     min_width = anchor.width();
   }
+  bool size_from_memory = false;
+  std::optional<gui::Vec2> content;
+  if (id == request.layer && !request.size) {
+    content = runtime::layout_memory::read(ctx, measure_key);
+    size_from_memory = true;
+  } else if (request.size) {
+    content = gui::Vec2{std::max(request.size->x, min_width), request.size->y};
+  } else if (const auto last = areas::layer_rect(ctx, area)) {
+    content = last->size();
+  }
+  const placement::Placed placed = placement::placement(ctx, input, opened.at_point, content, bounds, anchor);
 
   // 10: the nudge of a modal pressed outside.
   const bool shaking_kind = shakes(overlay);
