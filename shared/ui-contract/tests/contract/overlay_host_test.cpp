@@ -10,6 +10,7 @@
 #include <gui/context.hpp>
 #include <gui/event.hpp>
 #include <gui/geometry.hpp>
+#include <gui/headless.hpp>
 #include <gui/id.hpp>
 #include <gui/ui.hpp>
 
@@ -25,6 +26,8 @@
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 #include <tovrin_ui_contract/runtime/windows/viewport.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+
+#include "golden.hpp"
 
 namespace tovrin_ui_contract::contract::overlay::host {
 namespace overlay_host_test {
@@ -70,11 +73,12 @@ struct Scene {
   gui::ViewportId body_viewport{};
   std::optional<gui::Rect> area_after{};
   std::optional<runtime::overlay::OpenEntry> last_entry{};
+  gui::FullOutput output{};
 
   void frame(std::vector<gui::Event> events = {}) {
     body_runs = 0;
     body_sizing = false;
-    h.frame(
+    output = h.frame(
         [&](const gui::Context& ctx) {
           last_entry = runtime::overlay::entry(ctx, POPUP);
           gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
@@ -89,7 +93,8 @@ struct Scene {
               ++body_runs;
               body_sizing = body_sizing || body.is_sizing_pass();
               body_viewport = body.ctx().viewport_id();
-              (void)body.allocate_exact_size({100, 40}, gui::Sense::hover());
+              const auto [rect, response] = body.allocate_exact_size({100, 40}, gui::Sense::hover());
+              body.painter().rect_filled(rect, gui::CornerRadius::same(4), gui::Color32{60, 90, 160, 255});
             });
           });
           area_after = runtime::toolkit::areas::layer_rect(ctx, POPUP.with("overlay.area"));
@@ -170,6 +175,20 @@ TEST(ContractOverlayHost, AModalGetsACoverAndShakesWhenPressedOutside) {
     s.frame();
   }
   EXPECT_EQ(s.area_after->min, still.min) << "and comes to rest where it was";
+}
+
+TEST(ContractOverlayHost, AShakingModalFlashesItsOutline) {
+  auto surface = gui::headless::Surface::create(480, 320);
+  ASSERT_TRUE(surface) << surface.error();
+  Scene s;
+  s.overlay = modal_overlay();
+  s.frame();
+  s.frame();
+  s.frame({button(5, 5, true)});
+  s.frame({button(5, 5, false)});
+  s.h.advance(0.03);
+  s.frame();
+  golden::expect_matches_golden(surface->render(s.output, gui::Color32{236, 238, 242, 255}), "overlay_modal_shake");
 }
 
 TEST(ContractOverlayHost, TheNudgeDecaysInThreeSwingsAndFlashesTwice) {
