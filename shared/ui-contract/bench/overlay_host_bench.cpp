@@ -47,6 +47,9 @@ struct Scene {
     }
   }
 
+  int layers = LAYERS;
+  bool with_tip = true;
+
   float frame() {
     gui::RawInput in;
     in.screen_rect = gui::Rect::from_min_size({0, 0}, {1000, 800});
@@ -56,7 +59,7 @@ struct Scene {
     (void)ctx.run(std::move(in), [&](const gui::Context& c) {
       gui::CentralPanel().show(c, [&](gui::Ui& ui) {
         const rt::env::Env env = rt::env::Env::of(ui);
-        for (int i = 0; i < LAYERS; ++i) {
+        for (int i = 0; i < layers; ++i) {
           ov::host::LayerRequest r;
           r.anchor = anchors[static_cast<std::size_t>(i)];
           r.id = r.layer = ids[static_cast<std::size_t>(i)];
@@ -67,6 +70,7 @@ struct Scene {
           });
           sum += reason ? 1.0F : 0.0F;
         }
+        if (!with_tip) return;
         tip::Facts f;
         f.tooltip = &spec;
         f.hovered = true;
@@ -78,8 +82,11 @@ struct Scene {
   }
 };
 
+// Arg 0: the same frame without layers or tip, for what the frame itself costs.
 void BM_OverlayHost20LayersAndATip(benchmark::State& state) {
   Scene s;
+  s.layers = static_cast<int>(state.range(0));
+  s.with_tip = s.layers > 0;
   for (int i = 0; i < 5; ++i) benchmark::DoNotOptimize(s.frame());
   long counted = 0;
   for (auto _ : state) {
@@ -89,6 +96,6 @@ void BM_OverlayHost20LayersAndATip(benchmark::State& state) {
   }
   state.counters["allocs_per_pass"] = benchmark::Counter(static_cast<double>(counted), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_OverlayHost20LayersAndATip);
+BENCHMARK(BM_OverlayHost20LayersAndATip)->Arg(0)->Arg(LAYERS);
 
 }  // namespace

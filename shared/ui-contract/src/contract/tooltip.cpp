@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -19,6 +21,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/access/patch.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
@@ -204,6 +207,9 @@ void run(const gui::Context& ctx, const runtime::env::Env& env, gui::Id componen
   const bool wanting = chosen.hover && (has_custom || text().has_value());
 
   const gui::Id key = tip_state_key(component);
+  // Most components want no tip and keep none: they stage nothing.
+  using Kept = runtime::memory::Wrapped<runtime::memory::TRANSIENT, TipState>;
+  if (!wanting && !runtime::toolkit::memory::contains(ctx, runtime::toolkit::memory::key_of<Kept>(key))) return;
   auto stage = runtime::memory::MemoryStage::open_after(ctx, key, component);
   std::optional<TipState> kept = stage.take<TipState>(key);
   if (!wanting && !kept) {
@@ -263,6 +269,31 @@ void run(const gui::Context& ctx, const runtime::env::Env& env, gui::Id componen
           ctx, runtime::toolkit::access::patch::DescribedBy{component, text_id});
     }
   });
+}
+
+void report(const contract::run::RunRecord& r, const gui::Ui& ui, const runtime::env::Env& env) {
+  if (r.sizing || ui.is_sizing_pass() || r.pass == nullptr || r.run_facts == nullptr) return;
+  const CxCore& core = r.pass->core();
+  if (!core.response) return;
+  const contract::run::RunFacts& rf = *r.run_facts;
+  Facts f;
+  if (rf.tooltip) f.tooltip = &*rf.tooltip;
+  f.hovered = core.response->hovered();
+  f.rect = core.response->rect();
+  f.press_phase = core.response->is_pointer_button_down_on() ? 2 : (core.clicked ? 4 : 0);
+  f.label = rf.label;
+  f.enabled = rf.enabled;
+  if (rf.command) {
+    CommandTip c;
+    if (rf.command->hint && !rf.command->hint->empty()) c.description = std::string_view(*rf.command->hint);
+    c.chord = rf.command->chord;
+    c.tip_flag = rf.command->hint_alone ? 1 : 0;
+    f.command = c;
+  }
+  f.custom = r.tooltip != nullptr && r.tooltip->has_value();
+  std::optional<contract::run::TooltipContent> custom;
+  if (f.custom) custom = std::exchange(*r.tooltip, std::nullopt);
+  tooltip::run(r.ctx, env, r.id, ui.layer_id(), f, std::move(custom));
 }
 
 // ---- The tip's text ----

@@ -142,6 +142,9 @@ Timing decide(const TipState& stored, const Target& target, double now, bool wan
 void run(const gui::Context& ctx, const runtime::env::Env& env, gui::Id component, gui::LayerId owner,
          const Facts& facts, std::optional<run::TooltipContent> custom);
 
+// The tooltip step as the report step runs it for a component, from what its run knows.
+void report(const contract::run::RunRecord& record, const gui::Ui& ui, const runtime::env::Env& env);
+
 // The tooltip layer's id and the key its state is kept under.
 gui::Id tip_layer_id(gui::Id component);
 gui::Id tip_state_key(gui::Id component);

@@ -431,16 +431,18 @@ void ViewportHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, Bo
     runtime::env::Env::restore(in, installed);
 
     const bool close_asked = vp::take_close_request(in, id);
-    runtime::overlay::OpenEntry entry;
-    entry.id = id;
-    entry.rank = rank;
-    entry.kind = overlay.kind;
-    entry.rect = content;
-    entry.window = true;
-    entry.scoped = !(overlay.focus == FocusPolicy{});
-    entry.closes_on_commands = overlay.dismiss.on_commands;
-    entry.layer = root.layer_id();
-    runtime::overlay::record(in, std::move(entry));
+    runtime::overlay::record(in, [&] {
+      runtime::overlay::OpenEntry entry;
+      entry.id = id;
+      entry.rank = rank;
+      entry.kind = overlay.kind;
+      entry.rect = content;
+      entry.window = true;
+      entry.scoped = !(overlay.focus == FocusPolicy{});
+      entry.closes_on_commands = overlay.dismiss.on_commands;
+      entry.layer = root.layer_id();
+      return entry;
+    }());
     if (close_asked) {
       reason = static_cast<CloseReason>(runtime::overlay::CloseReason::Cascade);
     } else if (auto r = ov::dismissal::dismissal(in, id, overlay, content, content,

@@ -294,22 +294,25 @@ std::optional<CloseReason> layer_path(const gui::Context& ctx, const LayerReques
 
   // 27-28: the measure and the open entry.
   if (size_from_memory) runtime::layout_memory::record(ctx, measure_key, rect.size());
-  runtime::overlay::OpenEntry entry;
-  entry.id = id;
-  entry.parent = parent;
-  entry.rank = overlay.rank;
-  entry.kind = overlay.kind;
-  entry.anchor = anchor;
-  entry.rect = rect;
-  entry.side = placed.side;
-  entry.asked = placed.asked;
-  entry.scoped = policy.has_value();
-  entry.absorbs = overlay.dismiss.outside == props::Outside::Absorb;
-  entry.closes_on_commands = overlay.dismiss.on_commands;
-  entry.exiting = fading;
-  entry.layer = areas::layer_of(area, tier);
-  entry.cover = cover;
-  runtime::overlay::record(ctx, std::move(entry));
+  // Built in place: the entry is never moved.
+  runtime::overlay::record(ctx, [&] {
+    runtime::overlay::OpenEntry entry;
+    entry.id = id;
+    entry.parent = parent;
+    entry.rank = overlay.rank;
+    entry.kind = overlay.kind;
+    entry.anchor = anchor;
+    entry.rect = rect;
+    entry.side = placed.side;
+    entry.asked = placed.asked;
+    entry.scoped = policy.has_value();
+    entry.absorbs = overlay.dismiss.outside == props::Outside::Absorb;
+    entry.closes_on_commands = overlay.dismiss.on_commands;
+    entry.exiting = fading;
+    entry.layer = areas::layer_of(area, tier);
+    entry.cover = cover;
+    return entry;
+  }());
 
   // 29-31: dismissal, the nudge's start and its flashes.
   std::optional<CloseReason> reason;
