@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <gui/containers.hpp>
+#include <gui/event.hpp>
 #include <gui/context.hpp>
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
@@ -21,6 +22,8 @@
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/overlay.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+
+#include "leaves.hpp"
 
 namespace tovrin_ui_contract::contract::tooltip {
 namespace tooltip_test {
@@ -250,6 +253,33 @@ TEST(ContractTooltip, AnOpenKindSixOverlayKeepsTipsAwayOutsideIt) {
   s.kind_six_open = false;
   for (int i = 0; i < 4; ++i) s.frame(0.3);
   EXPECT_TRUE(s.shown);
+}
+
+TEST(ContractTooltip, AComponentWithATooltipShowsItThroughItsReportStep) {
+  tovrin_ui_testing::Harness h;
+  const gui::Id leaf = gui::Id::make("tip-test-leaf");
+  bool shown = false;
+  auto frame = [&](double advance, std::vector<gui::Event> events = {}) {
+    h.advance(advance);
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+            (void)contract_leaves::TipText{}.id(leaf).tooltip(props::Label::text("Leaf tip")).show(ui);
+          });
+          const auto e = runtime::overlay::entry(ctx, tip_layer_id(leaf));
+          shown = e && !e->exiting;
+        },
+        std::move(events));
+  };
+  frame(0.0, {gui::event::PointerMoved{{20, 15}}});
+  frame(0.1);
+  EXPECT_FALSE(shown);
+  frame(0.6);
+  frame(0.0);
+  EXPECT_TRUE(shown);
+  frame(0.1, {gui::event::PointerMoved{{600, 500}}});
+  for (int i = 0; i < 30; ++i) frame(0.05);
+  EXPECT_FALSE(shown);
 }
 
 }  // namespace
