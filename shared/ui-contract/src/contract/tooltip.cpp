@@ -24,6 +24,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
+#include "tovrin_ui_contract/style/color.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::tooltip::TipText>;
 template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::tooltip::TipText>;
@@ -309,11 +310,12 @@ style::cache::Styled<TipTextStyle> TipText::style(const TipTextKey&, const style
 
 namespace {
 
-primitives::text::TextRun tip_run(const std::string& text) {
+// Wrapped at a given width; one piece per line of its own without one.
+primitives::text::TextRun tip_run(const std::string& text, bool wraps) {
   primitives::text::TextRun run;
   run.spans.push_back(style::span::Span::owned(text));
   run.role = 2;
-  run.overflow = primitives::text::overflow::WRAP;
+  run.overflow = wraps ? primitives::text::overflow::WRAP : primitives::text::overflow::SINGLE_LINE;
   return run;
 }
 
@@ -331,7 +333,8 @@ gui::Vec2 TipText::measure(MeasureCx<TipText>& m) const {
   primitives::draw::SharedNotes notes;
   const primitives::draw::Draw draw{m.ui.painter(), notes, *tokens};
   const float width = m.room.width ? *m.room.width - 2.0F * m.style().pad.x : std::numeric_limits<float>::infinity();
-  const auto laid = draw.layout(tip_run(text), std::max(width, 0.0F));
+  const bool wraps = std::isfinite(width);
+  const auto laid = draw.layout(tip_run(text, wraps), wraps ? std::max(width, 0.0F) : width);
   const float height = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
   return {laid.width() + 2.0F * m.style().pad.x, height + 2.0F * m.style().pad.y};
 }
@@ -345,7 +348,10 @@ void TipText::paint(gui::Ui& ui, Cx<TipText>& cx) const {
   draw.surface(r, style::surface::SurfaceKind::Tooltip, primitives::surface::Corners::All);
   const gui::Vec2 pad = cx.style().pad;
   const gui::Rect inner{{r.min.x + pad.x, r.min.y + pad.y}, {r.max.x - pad.x, r.max.y - pad.y}};
-  const auto [laid, at] = draw.place_text(inner, tip_run(text));
+  // The tip's surface is the inverse one: its text takes the ink made for it.
+  primitives::text::TextRun run = tip_run(text, true);
+  run.colour = style::color::premultiply(tokens->tokens->color.text.on_inverse);
+  const auto [laid, at] = draw.place_text(inner, run);
   draw.galley(laid, at);
 }
 
