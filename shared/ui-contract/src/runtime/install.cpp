@@ -9,6 +9,7 @@
 
 
 
+#include "tovrin_ui_contract/contract/overlay/host.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
@@ -88,7 +89,9 @@ std::expected<void, InstallError> install(const gui::Context& ctx, InstallSpec s
   }
   windows::install(ctx, std::move(windows_in));
 
-  if (spec.frame_layers != nullptr) frame::set_frame_layers(ctx, spec.frame_layers);
+  // The overlay host paints the frame-level layers unless the installer gives its own painter.
+  frame::set_frame_layers(ctx, spec.frame_layers != nullptr ? spec.frame_layers
+                                                            : &contract::overlay::host::paint_frame_layers);
   frame::seed_hooked_passes(ctx, toolkit::pass::pass_nr(ctx, gui::ViewportId::ROOT));
 
   (void)ctx.add_plugin(std::make_shared<toolkit::plugin::RuntimePlugin>());

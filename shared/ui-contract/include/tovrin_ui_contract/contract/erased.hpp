@@ -24,6 +24,7 @@
 #include <tovrin_keymap/scope.hpp>
 #include <tovrin_theme/variant.hpp>
 
+#include "tovrin_ui_contract/contract/body/mount.hpp"
 #include "tovrin_ui_contract/contract/facts.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
@@ -112,23 +113,20 @@ struct StyleRequest {
 struct TooltipSpec {
   props::Label main{};
   props::Label disabled{};
+  std::uint8_t at_pointer = 0;  // 1: anchored at the pointer
+  bool instant = false;         // shown without the delay
 };
 
 using CloseReason = std::uint8_t;
-// What a mount host calls where the component belongs: the ui, an optional placement of its own and
-// an optional environment override.
-using PassesFn = absl::FunctionRef<void(gui::Ui&, const std::optional<gui::Rect>&, const runtime::env::Env*)>;
+// What a mount host calls where the component belongs: the ui, where it shows and an optional
+// environment override.
+using PassesFn = body::mount::BodyFn;
 
 namespace run {
 
-// The plain in-place host: runs the passes at once, in the given ui.
-struct Inline {
-  void run(gui::Id, gui::Ui& ui, const runtime::env::Env&, PassesFn passes) const { passes(ui, std::nullopt, nullptr); }
-  std::optional<CloseReason> dismissed() const { return std::nullopt; }
-};
-
-// Mount hosts; the container engine adds its own.
-using Host = std::variant<Inline>;
+// The plain in-place host runs the passes at once, in the given ui; containers mount elsewhere.
+using Inline = body::mount::Inline;
+using Host = body::mount::Host;
 
 // Boxed content drawn into a tooltip, taken by the report steps when the tooltip shows.
 using TooltipContent = std::function<void(gui::Ui&)>;

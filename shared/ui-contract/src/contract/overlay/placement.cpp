@@ -9,6 +9,8 @@
 
 #include <tovrin_behavior/overlay.hpp>
 
+#include "tovrin_ui_contract/contract/overlay/host.hpp"
+
 #include "tovrin_ui_contract/runtime/memory/slot.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
@@ -94,11 +96,9 @@ gui::Rect point_rect(gui::Pos2 p) { return {p, p}; }
 
 gui::Rect transformed(gui::TSTransform t, gui::Rect r) { return t.apply(r); }
 
-gui::Id layer_memory_key(gui::Id id) { return id.with("overlay.layer-memory"); }
-
 std::optional<opener::Opening> remembered_opening(const gui::Context& ctx, gui::Id layer) {
   using W = runtime::memory::Wrapped<runtime::memory::TRANSIENT, props::LayerMemory>;
-  auto kept = runtime::toolkit::memory::peek_clone<W>(ctx, layer_memory_key(layer));
+  auto kept = runtime::toolkit::memory::peek_clone<W>(ctx, host::memory_key(layer));
   if (!kept) return std::nullopt;
   return kept->value.opening;
 }

@@ -235,8 +235,9 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
   run.sizing = begun.sizing;
 
   // One pass of the run, where the host puts it.
-  const auto passes = [&](gui::Ui& pass_ui, const std::optional<gui::Rect>& show_at,
+  const auto passes = [&](gui::Ui& pass_ui, const std::optional<body::mount::ShowAt>& at,
                           const runtime::env::Env* override_env) {
+    const std::optional<gui::Rect> show_at = at ? at->rect_if_at() : std::nullopt;
     ErasedPass& pass = *run.pass;
     bool pushed = false;
     if (!run.sizing && !pass_ui.is_sizing_pass()) {

@@ -6,6 +6,7 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/tooltip.hpp"
 
 namespace tovrin_ui_contract::contract::steps {
 
@@ -57,10 +58,11 @@ void paint_phase(run::RunRecord& run, gui::Ui& ui, run::HostStep&) {
   run.pass->paint(ui);
 }
 
-void report_steps(run::RunRecord& run, gui::Ui&, const runtime::env::Env&, run::HostStep&) {
+void report_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env, run::HostStep&) {
   note_step(run, run::Step::Settle);
   run.pass->settle();
   note_step(run, run::Step::Report);
+  tooltip::report(run, ui, env);
 }
 
 }  // namespace tovrin_ui_contract::contract::steps

@@ -55,12 +55,15 @@ std::optional<Placement> read_placement(const toml::node& stored) {
       if (!pair) return std::nullopt;
       out.*field = *pair;
     }
+    // A negative size could place nothing: the placement is dropped whole.
+    if (out.size && (out.size->first < 0.0F || out.size->second < 0.0F)) return std::nullopt;
     return out;
   }
   if (const toml::array* array = stored.as_array(); array != nullptr && array->size() == 2) {
     auto pos = two_numbers(*array->get(0));
     auto size = two_numbers(*array->get(1));
     if (!pos || !size) return std::nullopt;
+    if (size->first < 0.0F || size->second < 0.0F) return std::nullopt;
     return Placement{pos, size};
   }
   return std::nullopt;

@@ -1,7 +1,14 @@
 #pragma once
 // The open state of a collapsible body.
 
+#include <gui/id.hpp>
+
 #include <cstdint>
+
+namespace tovrin_ui_contract::runtime::memory {
+class MemoryStage;
+class SaveKey;
+}  // namespace tovrin_ui_contract::runtime::memory
 
 namespace tovrin_ui_contract::contract::body::open {
 
@@ -18,5 +25,9 @@ struct OpenState {
 
   friend constexpr bool operator==(OpenState, OpenState) = default;
 };
+
+// The open state's slot: remembered under the save key when there is one, else kept across passes
+// of the component.
+OpenState& open_slot(runtime::memory::MemoryStage& stage, gui::Id id, const runtime::memory::SaveKey* save_key);
 
 }  // namespace tovrin_ui_contract::contract::body::open

@@ -10,7 +10,9 @@
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -26,9 +28,11 @@ namespace tovrin_ui_contract::contract::overlay::placement {
 using place::Side;
 using props::Overlay;
 
-// What a host program gives the UI: its rectangle (application value; nothing here sets it).
+// What a host program gives the UI: its rectangle and a counter of the window-like bodies it
+// shows, which the host program may read (application value; nothing here sets it).
 struct ShellEntry {
   std::optional<gui::Rect> host_rect{};
+  std::shared_ptr<std::atomic<std::uint32_t>> counter{};
   friend bool operator==(const ShellEntry&, const ShellEntry&) = default;
 };
 // The region popups are kept in (application value; none unless an embedding application sets it).

@@ -29,15 +29,38 @@ struct Dismiss {
   friend bool operator==(const Dismiss&, const Dismiss&) = default;
 };
 
+// The appear and disappear motion of a layer, as the presence animation takes it.
+struct Motion {
+  std::uint8_t decay = 0;
+  std::uint8_t category = 0;
+  std::uint8_t slot = 1;  // the Open motion token
+  friend bool operator==(Motion, Motion) = default;
+};
+
 struct Overlay {
   runtime::focus::policy::FocusPolicy focus{};
   std::optional<opener::Opener> opener{};
   Dismiss dismiss{};
   place::MinWidth min_width{};
+  std::optional<gui::Vec2> preferred_size{};  // a window-like body starts with it
   place::SizeLimits size_limits{};
+  std::optional<gui::Rect> fixed_rect{};
+  std::optional<gui::Pos2> fixed_pos{};
   std::optional<gui::Rect> bounds{};
+  std::optional<gui::Vec2> size_hint{};  // carried for the container engine, in layer space
   place::Place place{};
   place::SizeMode max_size{};
+  float opacity = 1.0F;
+  bool resizable = false;
+  std::uint8_t resize_edges = 0;  // 1 left, 2 right, 4 top, 8 bottom
+  bool movable = false;
+  Motion motion{};
+  bool scroll = false;
+  bool window_parts = false;
+  std::uint8_t opaque = 0;  // carried and compared, read by nothing here
+  bool full_window = false;
+  std::uint8_t report = 2;  // 0 or 1 when present, 2 absent
+  std::uint8_t report_kind = 0;
   runtime::overlay::Rank rank = runtime::overlay::Rank::popup();
   std::uint8_t kind = 0;  // 6: pointer and point anchors place as at a point
 
@@ -45,6 +68,10 @@ struct Overlay {
   // place is then anchored at the opener's rectangle.
   Overlay opened_by(const gui::Context& ctx, const opener::ResponseFacts& response, opener::Trigger trigger) &&;
   Overlay opened_by(const gui::Context& ctx, const opener::ResponseFacts& response, opener::Trigger trigger) const&;
+
+  // The overlay in screen space: positions scaled and moved, offsets scaled. Scale 1 and no offset
+  // hand back this record itself.
+  const Overlay& in_screen(float scale, gui::Vec2 offset, std::optional<Overlay>& storage) const;
 
   friend bool operator==(const Overlay&, const Overlay&) = default;
 };
@@ -57,9 +84,12 @@ struct LayerMemory {
     friend bool operator==(const Timer&, const Timer&) = default;
   };
   Timer timer{};
+  std::optional<runtime::focus::Target> focus_return{};  // recorded once, handed back on every push
   std::optional<gui::Pos2> pointer_point{};
   std::optional<opener::Opening> opening{};
   bool focus_inside = false;
+  bool descendants_closed = false;
+  bool focused_once = false;
   friend bool operator==(const LayerMemory&, const LayerMemory&) = default;
 };
 

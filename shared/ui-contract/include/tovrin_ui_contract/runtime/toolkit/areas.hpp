@@ -18,6 +18,7 @@
 
 namespace gui {
 class Context;
+class Ui;
 }  // namespace gui
 
 namespace tovrin_ui_contract::runtime::toolkit::areas {
@@ -100,5 +101,24 @@ bool above_modal_layer(const gui::Context& ctx, gui::LayerId layer);
 // id is in `skip` are left out. Nothing when `owner` registered no widget.
 void clickable_above(const gui::Context& ctx, gui::ViewportId viewport, gui::Id owner, std::span<const gui::Id> skip,
                      std::vector<gui::Rect>& out);
+
+// ---- Overlay layers ----
+
+// The toolkit layer an overlay area of the tier draws on.
+gui::LayerId layer_of(gui::Id area, Tier tier);
+// The area's rectangle as last stored, in the viewport's space; none before its first showing.
+std::optional<gui::Rect> layer_rect(const gui::Context& ctx, gui::Id area);
+// Gives an area without state its place and room, so that its first frame is no sizing pass.
+void seed_area(const gui::Context& ctx, gui::Id area, Tier tier, gui::Pos2 pos, gui::Vec2 room);
+// The content ui of an area fixed at `pos` whose content may use `room`.
+gui::Ui open_area(const gui::Context& ctx, gui::Id area, Tier tier, gui::Pos2 pos, gui::Vec2 room);
+// Stores what the content used as the area's state; answers that rectangle.
+gui::Rect close_area(const gui::Context& ctx, const gui::Ui& ui, gui::Id area, Tier tier, gui::Pos2 pos);
+// Counts the area's layer as shown this pass with its pointer rectangle.
+void register_area(const gui::Context& ctx, gui::Id area, Tier tier, gui::Rect rect);
+// A layer under a modal: `fill` over `bounds` and, when `absorb`, presses swallowed except inside
+// `hole`. Answers its layer.
+gui::LayerId show_cover_layer(const gui::Context& ctx, gui::Id cover, Tier tier, gui::Rect bounds, gui::Color32 fill,
+                              std::optional<gui::Rect> hole, bool absorb);
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::areas

@@ -1,0 +1,173 @@
+// A body mounted in a window of its own, in the SDL runner under Xvfb with openbox: it opens as a
+// second window titled from the body's label, and closing it from the window manager (Alt+F4)
+// gives the body a dismissal with reason 2 in the same pass.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/fonts.hpp>
+#include <gui/painter.hpp>
+#include <gui/png.hpp>
+#include <gui/ui.hpp>
+#include <gui_sdl/runner.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <tovrin_quit/quit.hpp>
+#include <tovrin_test_support/test_support.hpp>
+#include <tovrin_ui_contract/contract/body/mount.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/windows.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "xvfb.hpp"
+
+namespace viewport_host_window_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace mount = tovrin_ui_contract::contract::body::mount;
+
+const std::string MAIN_TITLE = "tovrin mount main";
+const std::string BODY_TITLE = "Export settings";
+const gui::Id BODY = gui::Id::make("viewport_host_window.body");
+
+struct Seen {
+  std::atomic<bool> shown{false};
+  std::atomic<bool> body_ran{false};
+  std::atomic<int> dismissal{-1};
+  std::atomic<bool> want_screenshot{false};
+  std::mutex mutex;
+  std::optional<gui::ColorImage> screenshot;
+};
+
+class App final : public gui_sdl::App {
+ public:
+  explicit App(Seen& seen) : seen_(seen) {}
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame& frame) override {
+    if (first_) {
+      tovrin_host::target::ShellInfo shell;
+      shell.os = tovrin_host::target::Os::Linux;
+      tovrin_ui_contract::runtime::windows::install(ctx, {.app_id = "tovrin-mount", .shell = shell});
+      first_ = false;
+    }
+    tovrin_ui_contract::runtime::windows::set_input(ctx);
+    gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+      ui.heading(open_ ? "The body is open" : "The body is closed");
+      tovrin_ui_contract::contract::overlay::props::Overlay o;
+      o.preferred_size = gui::Vec2{260, 160};
+      o.max_size.kind = tovrin_ui_contract::contract::overlay::place::SizeMode::Preferred{};
+      const mount::Mount m = mount::Mount::window(o);
+      const tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
+      mount::HostRequest r;
+      r.ui = &ui;
+      r.env = &env;
+      r.id = BODY;
+      r.mount = &m;
+      r.label = tovrin_ui_contract::contract::props::Label::text(BODY_TITLE);
+      r.shown = open_;
+      mount::Hosted hosted = mount::host(r);
+      std::visit(
+          [&](auto& h) {
+            h.run(BODY, ui, env, [&](gui::Ui& body, const std::optional<mount::ShowAt>&, const tovrin_ui_contract::runtime::env::Env*) {
+              const gui::Rect all = body.max_rect();
+              body.painter().rect_filled(all, {}, gui::Color32{40, 120, 90, 255});
+              body.label("A body in its own window");
+              seen_.body_ran = true;
+            });
+          },
+          hosted.host);
+      const auto reason = std::visit([](const auto& h) { return h.dismissed(); }, hosted.host);
+      if (reason) {
+        seen_.dismissal = *reason;
+        open_ = false;
+      }
+    });
+    if (auto shot = frame.take_screenshot()) {
+      std::lock_guard lock(seen_.mutex);
+      seen_.screenshot = std::move(*shot);
+    }
+    if (seen_.want_screenshot.exchange(false)) frame.request_screenshot();
+    ctx.request_repaint_after(50ms);
+    seen_.shown = true;
+  }
+
+ private:
+  Seen& seen_;
+  bool first_ = true;
+  bool open_ = true;
+};
+
+TEST(ViewportHostWindow, ABodyOpensAsASecondWindowAndAltF4DismissesIt) {
+  auto xvfb = gui_sdl_test::Xvfb::start();
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const std::string display = xvfb->display();
+  tovrin_test_support::ScopedEnv display_env("DISPLAY", display);
+  tovrin_test_support::ScopedEnv wayland_env("WAYLAND_DISPLAY", std::nullopt);
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  const pid_t openbox = gui_sdl_test::start_tool(display, {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+  std::this_thread::sleep_for(500ms);
+
+  Seen seen;
+  std::string failure;
+  std::string body_window;
+  std::optional<std::string> root_shot;
+  std::thread driver([&] {
+    auto find = [&](const std::string& title) {
+      std::string id;
+      gui_sdl_test::wait_for([&] {
+        auto out = gui_sdl_test::run_tool(display, {"xdotool", "search", "--name", "^" + title + "$"});
+        if (!out || out->empty()) return false;
+        id = out->substr(0, out->find('\n'));
+        return true;
+      }, 10s);
+      return id;
+    };
+    if (!gui_sdl_test::wait_for([&] { return seen.shown.load(); })) failure = "the window never showed";
+    body_window = find(BODY_TITLE);
+    if (failure.empty() && body_window.empty()) failure = "no second window titled from the label";
+    if (failure.empty()) {
+      const auto shot = tovrin_test_support::test_path("binary_dir") / "viewport_host_window.png";
+      (void)gui_sdl_test::run_tool(display, {"import", "-window", "root", shot.string()});
+      root_shot = shot.string();
+      gui_sdl_test::run_tool(display, {"xdotool", "windowactivate", "--sync", body_window});
+      std::this_thread::sleep_for(200ms);
+      gui_sdl_test::run_tool(display, {"xdotool", "key", "--window", body_window, "alt+F4"});
+      if (!gui_sdl_test::wait_for([&] { return seen.dismissal.load() >= 0; }, 10s)) failure = "no dismissal";
+    }
+    tovrin_quit::terminate_later();
+  });
+
+  gui::Context ctx;
+  gui::set_fonts(ctx, gui::default_font_definitions());
+  tovrin_ui_testing::install_pass_steps(ctx);
+  gui_sdl::RunOptions options;
+  options.window.title = MAIN_TITLE;
+  options.window.app_id = "tovrin-mount";
+  options.window.inner_size = {480.0F, 320.0F};
+  options.window.position = gui::Pos2{60, 60};
+  options.native_viewports = true;
+  auto result = gui_sdl::run(MAIN_TITLE, std::move(options), ctx, gui_sdl::Waker{},
+                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<App>(seen);
+                             });
+  driver.join();
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(failure.empty()) << failure;
+  EXPECT_TRUE(seen.body_ran);
+  EXPECT_EQ(seen.dismissal.load(), 2) << "closed by the runtime for the window manager";
+}
+
+}  // namespace
+}  // namespace viewport_host_window_test
