@@ -168,7 +168,7 @@ std::optional<gui::LayerId> layer_at_without(const gui::Context& ctx, gui::Pos2 
 
 std::optional<gui::Rect> layer_rect(const gui::Context& ctx, gui::Id area) {
   const auto state = ctx.area_state(area);
-  if (!state) return std::nullopt;
+  if (!state || !state->size) return std::nullopt;
   return state->rect();
 }
 

@@ -20,20 +20,9 @@ gui::Order order_of_tier(Tier tier) {
   return static_cast<gui::Order>(std::min<int>(tier + 1, static_cast<int>(gui::Order::Tooltip)));
 }
 
-gui::Rect area_rect_of(const gui::AreaState& st) {
-  if (!st.size) return gui::Rect::from_min_size(st.pivot_pos.value_or(gui::Pos2{}), {});
-  return st.rect();
-}
-
 }  // namespace
 
 gui::LayerId layer_of(gui::Id area, Tier tier) { return {order_of_tier(tier), area}; }
-
-std::optional<gui::Rect> layer_rect(const gui::Context& ctx, gui::Id area) {
-  const auto st = ctx.area_state(area);
-  if (!st || !st->size) return std::nullopt;
-  return area_rect_of(*st);
-}
 
 void seed_area(const gui::Context& ctx, gui::Id area, Tier tier, gui::Pos2 pos, gui::Vec2 room) {
   if (ctx.area_state(area)) return;

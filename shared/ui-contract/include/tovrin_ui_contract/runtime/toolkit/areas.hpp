@@ -76,7 +76,7 @@ std::vector<gui::LayerId> layers_under(const gui::Context& ctx, gui::Pos2 pos,
 // sampler hole's layer, else the topmost other layer there when it lies at or above the modal
 // layer, else the modal layer.
 std::optional<gui::LayerId> layer_at_without(const gui::Context& ctx, gui::Pos2 pos, gui::LayerId skipped);
-// The toolkit's stored rectangle of the area.
+// The toolkit's stored rectangle of the area, in the viewport's space; none before its first showing.
 std::optional<gui::Rect> layer_rect(const gui::Context& ctx, gui::Id area);
 
 // Gives a new area its first state (left-top pivot, no input) before it is first shown.
@@ -106,8 +106,6 @@ void clickable_above(const gui::Context& ctx, gui::ViewportId viewport, gui::Id 
 
 // The toolkit layer an overlay area of the tier draws on.
 gui::LayerId layer_of(gui::Id area, Tier tier);
-// The area's rectangle as last stored, in the viewport's space; none before its first showing.
-std::optional<gui::Rect> layer_rect(const gui::Context& ctx, gui::Id area);
 // Gives an area without state its place and room, so that its first frame is no sizing pass.
 void seed_area(const gui::Context& ctx, gui::Id area, Tier tier, gui::Pos2 pos, gui::Vec2 room);
 // The content ui of an area fixed at `pos` whose content may use `room`.
