@@ -57,6 +57,8 @@ struct Scene {
   explicit Scene(ShellInfo shell = with_linux(ShellInfo{})) {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
     rt::pass_state::with<rt::windows::Shared>(h.ctx(), [&](rt::windows::Shared& sh) noexcept { sh.shell = shell; });
+    // The scenes paint the ghost where each case says, not among the installed runtime's frame layers.
+    rt::frame::set_frame_layers(h.ctx(), nullptr);
   }
   static ShellInfo with_linux(ShellInfo s) {
     s.os = tovrin_host::target::Os::Linux;

@@ -364,7 +364,7 @@ namespace {
 // A popup body mounted in an overlay, opened from its opener: in place on its first frame, closed
 // by Escape, fading out through its layer host, then forgotten with its descendants closed once.
 TEST(ContractMount, APopupOpensClosesByEscapeFadesAndIsForgotten) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   const gui::Id opener_id = gui::Id::make("mount-test-opener");
   const gui::Rect opener_rect{{30, 30}, {110, 54}};
   bool open = true;

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include <tovrin_host/host.hpp>
-#include <tovrin_ui_contract/runtime/access/settled.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/settled.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 #include <tovrin_ui_contract/runtime/env/system.hpp>
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
-#include <tovrin_ui_contract/runtime/frame/text_curves.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/text_curves.hpp>
 #include <tovrin_ui_contract/runtime/install.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/input_filter.hpp>
@@ -192,30 +192,30 @@ TEST(FrameInput, ADarkTreeGivesBothStylesTheDarkTextCurve) {
 
   w.h.frame_input().root.mode = 1;
   (void)w.pass({});
-  EXPECT_TRUE(same_curve(curve_of(gui::Theme::Dark), gamma));
-  EXPECT_TRUE(same_curve(curve_of(gui::Theme::Light), gamma));
+  EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Dark), gamma));
+  EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Light), gamma));
 
   w.h.frame_input().root.mode = 0;
   (void)w.pass({});
-  EXPECT_TRUE(same_curve(curve_of(gui::Theme::Dark), squared));
-  EXPECT_TRUE(same_curve(curve_of(gui::Theme::Light), squared));
+  EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Dark), squared));
+  EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Light), squared));
 
   // A program's own write becomes the light style's curve from the next pass on.
   set_curve(gui::Theme::Light, gui::AlphaFromCoverage::linear());
   (void)w.pass({});
   (void)w.pass({});
-  EXPECT_TRUE(same_curve(curve_of(gui::Theme::Light), gui::AlphaFromCoverage::linear()));
-  EXPECT_TRUE(same_curve(curve_of(gui::Theme::Dark), gui::AlphaFromCoverage::linear()));
+  EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Light), gui::AlphaFromCoverage::linear()));
+  EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Dark), gui::AlphaFromCoverage::linear()));
   w.h.frame_input().root.mode = 1;
   (void)w.pass({});
-  EXPECT_TRUE(same_curve(curve_of(gui::Theme::Light), gamma)) << "the dark style kept its own curve";
+  EXPECT_TRUE(toolkit::text_curves::same_curve(curve_of(gui::Theme::Light), gamma)) << "the dark style kept its own curve";
 }
 
 TEST(FrameInput, CurvesCompareTheirNumberOnlyForGamma) {
-  EXPECT_TRUE(same_curve(gui::AlphaFromCoverage::with_gamma(1.5F), gui::AlphaFromCoverage::with_gamma(1.5F)));
-  EXPECT_FALSE(same_curve(gui::AlphaFromCoverage::with_gamma(1.5F), gui::AlphaFromCoverage::with_gamma(1.4F)));
-  EXPECT_TRUE(same_curve({gui::AlphaFromCoverage::Kind::Linear, 2.0F}, gui::AlphaFromCoverage::linear()));
-  EXPECT_FALSE(same_curve(gui::AlphaFromCoverage::linear(), gui::AlphaFromCoverage::two_coverage_minus_coverage_sq()));
+  EXPECT_TRUE(toolkit::text_curves::same_curve(gui::AlphaFromCoverage::with_gamma(1.5F), gui::AlphaFromCoverage::with_gamma(1.5F)));
+  EXPECT_FALSE(toolkit::text_curves::same_curve(gui::AlphaFromCoverage::with_gamma(1.5F), gui::AlphaFromCoverage::with_gamma(1.4F)));
+  EXPECT_TRUE(toolkit::text_curves::same_curve({gui::AlphaFromCoverage::Kind::Linear, 2.0F}, gui::AlphaFromCoverage::linear()));
+  EXPECT_FALSE(toolkit::text_curves::same_curve(gui::AlphaFromCoverage::linear(), gui::AlphaFromCoverage::two_coverage_minus_coverage_sq()));
 }
 
 // ---- The settled record keeps each viewport's last accessibility update ----
@@ -224,36 +224,36 @@ TEST(FrameInput, SettledUpdatesFollowTheOutputOfEachPass) {
   Window w;
   w.h.set_accessibility(true);
   (void)w.pass({});
-  const auto stored = access::settled::update_of(w.h.ctx(), gui::ViewportId::ROOT);
+  const auto stored = toolkit::settled::update_of(w.h.ctx(), gui::ViewportId::ROOT);
   ASSERT_TRUE(stored.has_value());
   ASSERT_TRUE(w.h.tree_update().has_value());
   EXPECT_EQ(*stored, *w.h.tree_update());
   w.h.set_accessibility(false);
   (void)w.pass({});
-  EXPECT_FALSE(access::settled::update_of(w.h.ctx(), gui::ViewportId::ROOT).has_value())
+  EXPECT_FALSE(toolkit::settled::update_of(w.h.ctx(), gui::ViewportId::ROOT).has_value())
       << "a pass without an update removes the stored one";
   w.h.set_accessibility(true);
   (void)w.pass({});
-  EXPECT_TRUE(access::settled::update_of(w.h.ctx(), gui::ViewportId::ROOT).has_value());
+  EXPECT_TRUE(toolkit::settled::update_of(w.h.ctx(), gui::ViewportId::ROOT).has_value());
 }
 
 TEST(FrameInput, SettledRecordDropsAnUpdateWithNoEndedPassAndPrunesClosedViewports) {
   gui::Context ctx;
   gui::access::TreeUpdate u;
   u.focus = gui::access::NodeId{4};
-  access::settled::record(ctx, u);
-  EXPECT_FALSE(access::settled::update_of(ctx, gui::ViewportId::ROOT).has_value());
+  toolkit::settled::record(ctx, u);
+  EXPECT_FALSE(toolkit::settled::update_of(ctx, gui::ViewportId::ROOT).has_value());
   const gui::ViewportId other = gui::ViewportId::from_hash(42);
-  access::settled::note_ended(ctx, other);
-  access::settled::note_ended(ctx, gui::ViewportId::ROOT);
-  access::settled::record(ctx, u);
-  access::settled::record(ctx, u);
-  EXPECT_TRUE(access::settled::update_of(ctx, gui::ViewportId::ROOT).has_value());
-  EXPECT_TRUE(access::settled::update_of(ctx, other).has_value());
+  toolkit::settled::note_ended(ctx, other);
+  toolkit::settled::note_ended(ctx, gui::ViewportId::ROOT);
+  toolkit::settled::record(ctx, u);
+  toolkit::settled::record(ctx, u);
+  EXPECT_TRUE(toolkit::settled::update_of(ctx, gui::ViewportId::ROOT).has_value());
+  EXPECT_TRUE(toolkit::settled::update_of(ctx, other).has_value());
   const std::vector<gui::ViewportId> live{gui::ViewportId::ROOT};
-  access::settled::prune(ctx, live);
-  EXPECT_FALSE(access::settled::update_of(ctx, other).has_value());
-  EXPECT_TRUE(access::settled::update_of(ctx, gui::ViewportId::ROOT).has_value());
+  toolkit::settled::prune(ctx, live);
+  EXPECT_FALSE(toolkit::settled::update_of(ctx, other).has_value());
+  EXPECT_TRUE(toolkit::settled::update_of(ctx, gui::ViewportId::ROOT).has_value());
 }
 
 // ---- Window input: hit-sink actions, the system pointer, buttons the system released ----

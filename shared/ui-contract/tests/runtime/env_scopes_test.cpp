@@ -68,7 +68,7 @@ Env root_of(const gui::Context& ctx, const root::RootEnv& r = {}, std::shared_pt
 }
 
 TEST(EnvOf, FallbackBeforeTheFirstRootIsFreshAndUnstored) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   h.frame([&](const gui::Context& ctx) {
     auto ui = page(ctx);
     const Env a = Env::of(ui);

@@ -53,7 +53,7 @@ TEST(RootTokens, UnknownThemesResolveAsTheDefault) {
 }
 
 TEST(RootTokens, SizesMatchByIdentityAndTheCacheEvictsTheOldestStamp) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   root::RootEnv r;
   std::shared_ptr<const tovrin_ui_contract::style::tokens::UiTokens> first;
   h.frame([&](const gui::Context& ctx) {

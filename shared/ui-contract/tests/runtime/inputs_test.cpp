@@ -64,7 +64,7 @@ TEST(InputGenerations, APointerAtANaNPositionChangesEveryTime) {
 }
 
 TEST(InputGenerations, EachViewportCountsItsOwnInputs) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   h.open_viewport(POPUP);
   h.frame([](const gui::Context& ctx) {
     bump(ctx, Kind::Rename);

@@ -74,7 +74,7 @@ void component(gui::Ui& ui, int modifiers, Seen& seen) {
 }
 
 TEST(MeasuringFlow, AComponentMeasuresAsksForRerunsAndKeepsFocusWhileDisabled) {
-  tovrin_ui_testing::Harness h;
+  tovrin_ui_testing::Harness h{tovrin_ui_testing::Harness::Runtime::Bare};
   const auto& ctx = h.ctx();
   Seen seen;
   auto frame = [&](int modifiers) {

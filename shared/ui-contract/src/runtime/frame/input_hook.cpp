@@ -15,7 +15,7 @@
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/frame/text_curves.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/text_curves.hpp"
 #include "tovrin_ui_contract/runtime/ime/engine.hpp"
 #include "tovrin_ui_contract/runtime/keys/input.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
@@ -110,7 +110,7 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
   {
     const auto root = effective_mode(ctx);
     const bool dark = root ? root->effective_mode(ctx) : env::root::RootEnv::fallback(ctx).effective_mode(ctx);
-    sync_text_curves(ctx, dark);
+    toolkit::text_curves::sync_text_curves(ctx, dark);
   }
 
   // Arrivals, with what the viewport held from earlier passes first; one new press per pass.

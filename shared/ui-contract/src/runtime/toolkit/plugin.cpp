@@ -4,7 +4,7 @@
 #include <gui/context.hpp>
 #include <gui/output.hpp>
 
-#include "tovrin_ui_contract/runtime/access/settled.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/settled.hpp"
 #include "tovrin_ui_contract/runtime/frame/begin_pass.hpp"
 #include "tovrin_ui_contract/runtime/frame/end_pass.hpp"
 #include "tovrin_ui_contract/runtime/frame/input_hook.hpp"
@@ -37,14 +37,14 @@ void RuntimePlugin::input_hook(const gui::Context& ctx, gui::RawInput& input) no
 }
 
 void RuntimePlugin::on_end_pass(const gui::Context& ctx) noexcept {
-  runtime::access::settled::note_ended(ctx, pass::current_viewport(ctx));
+  runtime::toolkit::settled::note_ended(ctx, pass::current_viewport(ctx));
   frame::end_pass(ctx);
 }
 
 void RuntimePlugin::output_hook(const gui::Context& ctx, gui::FullOutput& output) noexcept {
   auto& update = output.platform_output.accessibility_update;
   if (update) repair_update(*update, gui::access::node_id(ctx.viewport_id()));
-  runtime::access::settled::record(ctx, update);
+  runtime::toolkit::settled::record(ctx, update);
 }
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::plugin

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/access/settled.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/settled.hpp"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 
-namespace tovrin_ui_contract::runtime::access::settled {
+namespace tovrin_ui_contract::runtime::toolkit::settled {
 
 namespace {
 
@@ -52,4 +52,4 @@ void prune(const gui::Context& ctx, std::span<const gui::ViewportId> live) {
   });
 }
 
-}  // namespace tovrin_ui_contract::runtime::access::settled
+}  // namespace tovrin_ui_contract::runtime::toolkit::settled

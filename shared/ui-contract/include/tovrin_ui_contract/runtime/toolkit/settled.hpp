@@ -15,7 +15,7 @@ namespace gui {
 class Context;
 }  // namespace gui
 
-namespace tovrin_ui_contract::runtime::access::settled {
+namespace tovrin_ui_contract::runtime::toolkit::settled {
 
 struct Settled {
   std::vector<gui::ViewportId> ended{};  // viewports whose pass has ended, newest last
@@ -32,4 +32,4 @@ std::optional<gui::access::TreeUpdate> update_of(const gui::Context& ctx, gui::V
 // Drops the updates of closed viewports.
 void prune(const gui::Context& ctx, std::span<const gui::ViewportId> live);
 
-}  // namespace tovrin_ui_contract::runtime::access::settled
+}  // namespace tovrin_ui_contract::runtime::toolkit::settled

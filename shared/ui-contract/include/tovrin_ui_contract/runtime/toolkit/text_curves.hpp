@@ -10,7 +10,7 @@ namespace gui {
 class Context;
 }  // namespace gui
 
-namespace tovrin_ui_contract::runtime::frame {
+namespace tovrin_ui_contract::runtime::toolkit::text_curves {
 
 struct TextCurves {
   gui::AlphaFromCoverage light{};    // the light style's own curve
@@ -24,4 +24,4 @@ bool same_curve(gui::AlphaFromCoverage a, gui::AlphaFromCoverage b);
 // Once per pass from the input hook: `dark` is whether the tree is dark.
 void sync_text_curves(const gui::Context& ctx, bool dark);
 
-}  // namespace tovrin_ui_contract::runtime::frame
+}  // namespace tovrin_ui_contract::runtime::toolkit::text_curves

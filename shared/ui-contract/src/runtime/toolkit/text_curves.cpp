@@ -1,11 +1,11 @@
-#include "tovrin_ui_contract/runtime/frame/text_curves.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/text_curves.hpp"
 
 #include <gui/context.hpp>
 #include <gui/style.hpp>
 
 #include <optional>
 
-namespace tovrin_ui_contract::runtime::frame {
+namespace tovrin_ui_contract::runtime::toolkit::text_curves {
 
 namespace {
 
@@ -46,4 +46,4 @@ void sync_text_curves(const gui::Context& ctx, bool dark) {
   ctx.data_mut([&](gui::IdTypeMap& data) { (void)data.insert_temp(TEXT_CURVES_ID, next); });
 }
 
-}  // namespace tovrin_ui_contract::runtime::frame
+}  // namespace tovrin_ui_contract::runtime::toolkit::text_curves
