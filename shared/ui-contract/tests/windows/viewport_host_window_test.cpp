@@ -140,10 +140,15 @@ TEST(ViewportHostWindow, ABodyOpensAsASecondWindowAndAltF4DismissesIt) {
       const auto shot = tovrin_test_support::test_path("binary_dir") / "viewport_host_window.png";
       (void)gui_sdl_test::run_tool(display, {"import", "-window", "root", shot.string()});
       root_shot = shot.string();
-      gui_sdl_test::run_tool(display, {"xdotool", "windowactivate", "--sync", body_window});
-      std::this_thread::sleep_for(200ms);
-      gui_sdl_test::run_tool(display, {"xdotool", "key", "--window", body_window, "alt+F4"});
-      if (!gui_sdl_test::wait_for([&] { return seen.dismissal.load() >= 0; }, 10s)) failure = "no dismissal";
+      // Under load the window manager may take the keys before the window is active: press again.
+      bool dismissed = false;
+      for (int attempt = 0; attempt < 4 && !dismissed; ++attempt) {
+        gui_sdl_test::run_tool(display, {"xdotool", "windowactivate", "--sync", body_window});
+        std::this_thread::sleep_for(200ms);
+        gui_sdl_test::run_tool(display, {"xdotool", "key", "--window", body_window, "alt+F4"});
+        dismissed = gui_sdl_test::wait_for([&] { return seen.dismissal.load() >= 0; }, 4s);
+      }
+      if (!dismissed) failure = "no dismissal";
     }
     tovrin_quit::terminate_later();
   });
