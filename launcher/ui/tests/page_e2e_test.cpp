@@ -569,8 +569,6 @@ TEST(PageWindow, ChromeBellReadByAScreenReader) {
 
   tovrin_test_support::TempDir dir;
   const auto runtime = dir / "runtime";
-  std::filesystem::create_directory(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   const auto scenario = dir.write("chrome.json", R"({"apps": [], "chrome": {"bar": "custom", "size": [900, 400]},
       "notices": [
       {"id": "announcement:a", "title": "Lumetto 3", "body": "Out now.", "link": "https://example.org/a", "published": 1749990000},
@@ -579,46 +577,17 @@ TEST(PageWindow, ChromeBellReadByAScreenReader) {
   const auto seen = dir / "seen.txt";
   const auto errors = dir / "err.txt";
   std::ofstream(seen).close();
-  std::vector<std::string> env_text{"XDG_RUNTIME_DIR=" + runtime.string(), "DISPLAY=" + xvfb->display()};
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view v(*e);
-    if (v.starts_with("XDG_RUNTIME_DIR=") || v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") ||
-        v.starts_with("DBUS_SESSION_BUS_ADDRESS=")) {
-      continue;
-    }
-    env_text.emplace_back(v);
-  }
-  std::vector<char*> env;
-  for (auto& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-  std::vector<std::string> argv{"dbus-run-session", "--", tovrin_test_support::test_path("palevo_launcher_chrome_reader").string(),
-                                tovrin_test_support::test_path("launcher-page-harness").string(), scenario.string(),
-                                seen.string()};
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "dbus-run-session", &actions, nullptr, args.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(spawned, 0);
-  int status = 0;
-  bool ended = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!ended && std::chrono::steady_clock::now() < deadline) {
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  const auto run = tovrin_test_support::run_session(
+      {.argv = {tovrin_test_support::test_path("palevo_launcher_chrome_reader").string(),
+                tovrin_test_support::test_path("launcher-page-harness").string(), scenario.string(), seen.string()},
+       .runtime_dir = runtime,
+       .env = {{"DISPLAY", xvfb->display()}, {"WAYLAND_DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
+       .errors = errors,
+       .quiet = true,
+       .limit = std::chrono::seconds(120)});
   gui_sdl_test::stop(openbox);
   const std::string text = page_read(seen);
-  ASSERT_TRUE(ended) << text;
+  ASSERT_TRUE(run.ended) << text;
   EXPECT_NE(text.find("bell\tAnnouncements, 3 unread\tlive: polite\n"), std::string::npos) << text << page_read(errors);
   EXPECT_NE(text.find("focus\tLearn more\n"), std::string::npos) << text;
   EXPECT_NE(text.find("opened\tAnnouncements\tlive: polite\n"), std::string::npos) << "the count is gone once open\n" << text;

@@ -24,7 +24,6 @@
 
 #include "xvfb.hpp"
 
-extern char** environ;
 
 namespace window_e2e_test {
 
@@ -46,8 +45,6 @@ TEST(HeaderWindow, ButtonsAndLinksAnswerARealPointerAndAScreenReader) {
 
   tovrin_test_support::TempDir dir;
   const auto runtime = dir / "runtime";
-  std::filesystem::create_directory(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   const auto browsed = dir / "browsed.txt";
   const auto logged = dir / "log.txt";
   const auto seen = dir / "seen.txt";
@@ -56,54 +53,21 @@ TEST(HeaderWindow, ButtonsAndLinksAnswerARealPointerAndAScreenReader) {
   const auto browser = dir.write("browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + browsed.string() + "\"\n");
   std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
 
-  std::vector<std::string> env_text{"XDG_RUNTIME_DIR=" + runtime.string(), "DISPLAY=" + xvfb->display(),
-                                    "BROWSER=" + browser.string()};
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view v(*e);
-    if (v.starts_with("XDG_RUNTIME_DIR=") || v.starts_with("DISPLAY=") || v.starts_with("BROWSER=") ||
-        v.starts_with("WAYLAND_DISPLAY=") || v.starts_with("XDG_CURRENT_DESKTOP=") || v.starts_with("DBUS_SESSION_BUS_ADDRESS=")) {
-      continue;
-    }
-    env_text.emplace_back(v);
-  }
-  std::vector<char*> env;
-  for (auto& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-
-  std::vector<std::string> argv{"dbus-run-session",
-                                "--",
-                                tovrin_test_support::test_path("palevo_launcher_window_driver").string(),
-                                tovrin_test_support::test_path("palevo_launcher_window_probe").string(),
-                                logged.string(),
-                                browsed.string(),
-                                seen.string()};
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
   // The session's own chatter and any sanitizer report, for the failure message.
   const auto errors = dir / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "dbus-run-session", &actions, nullptr, args.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(spawned, 0);
-  int status = 0;
-  bool ended = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!ended && std::chrono::steady_clock::now() < deadline) {
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  const auto run = tovrin_test_support::run_session(
+      {.argv = {tovrin_test_support::test_path("palevo_launcher_window_driver").string(),
+                tovrin_test_support::test_path("palevo_launcher_window_probe").string(), logged.string(),
+                browsed.string(), seen.string()},
+       .runtime_dir = runtime,
+       .env = {{"DISPLAY", xvfb->display()}, {"BROWSER", browser.string()}, {"WAYLAND_DISPLAY", std::nullopt},
+               {"XDG_CURRENT_DESKTOP", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
+       .errors = errors,
+       .limit = std::chrono::seconds(120)});
   gui_sdl_test::stop(openbox);
   const std::string text = read_file(seen);
-  ASSERT_TRUE(ended) << text;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text << read_file(errors);
+  ASSERT_TRUE(run.ended) << text;
+  EXPECT_TRUE(run.ok()) << text << read_file(errors);
 
   EXPECT_NE(text.find("before\t480x200\n"), std::string::npos) << text;
   EXPECT_NE(text.find("close\t434,5 41x43\n"), std::string::npos) << "Close keeps out of the top and right bands\n" << text;

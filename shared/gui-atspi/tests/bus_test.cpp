@@ -1,24 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 #include <filesystem>
-#include <thread>
 
 #include <tovrin_test_support/test_support.hpp>
 
-extern char** environ;
-
 namespace bus_test {
-
 
 namespace {
 
@@ -34,45 +24,13 @@ std::string read_all(const std::filesystem::path& p) {
 TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
   tovrin_test_support::TempDir dir;
   const auto seen = dir / "seen.txt";
-  std::string probe = tovrin_test_support::test_path("gui_atspi_probe").string();
-  std::string client = tovrin_test_support::test_path("gui_atspi_client").string();
-  std::string file = seen.string();
-  std::string runner = "dbus-run-session";
-  std::string dashes = "--";
-  char* args[] = {runner.data(), dashes.data(), probe.data(), client.data(), file.data(), nullptr};
-  // The accessibility bus puts its socket in the runtime folder: one of its own keeps this session
-  // apart from any other on the machine.
-  const auto runtime = dir / "runtime";
-  std::filesystem::create_directory(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  std::vector<std::string> env_text{"XDG_RUNTIME_DIR=" + runtime.string()};
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::string_view(*e).starts_with("XDG_RUNTIME_DIR=")) continue;
-    env_text.emplace_back(*e);
-  }
-  std::vector<char*> env;
-  for (auto& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawnp(&pid, "dbus-run-session", nullptr, nullptr, args, env.data()), 0);
-
-  int status = 0;
-  bool ended = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      ended = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  const auto end = tovrin_test_support::run_session(
+      {.argv = {tovrin_test_support::test_path("gui_atspi_probe").string(),
+                tovrin_test_support::test_path("gui_atspi_client").string(), seen.string()},
+       .runtime_dir = dir / "runtime"});
   const std::string text = read_all(seen);
-  ASSERT_TRUE(ended) << text;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  ASSERT_TRUE(end.ended) << text;
+  EXPECT_TRUE(end.ok()) << text;
 
   for (const char* line : {"toolkit\tgui\n", "0\tapplication\tPalevo Probe\n", "1\tframe\tRéglages — 設定\n",
                            "2\tpanel\tПриложения\n", "3\tpush button\tInstall\n", "3\tlabel\tПривет, мир\n",

@@ -1,11 +1,20 @@
 #include "tovrin_test_support/test_support.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+
+extern char** environ;
 
 namespace tovrin_test_support {
 
@@ -86,6 +95,56 @@ ScopedEnv::~ScopedEnv() {
     setenv(name_.c_str(), old_->c_str(), 1);
   else
     unsetenv(name_.c_str());
+}
+
+bool SessionEnd::ok() const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+SessionEnd run_session(const Session& session) {
+  std::filesystem::create_directories(session.runtime_dir);
+  std::filesystem::permissions(session.runtime_dir, std::filesystem::perms::owner_all);
+  std::vector<std::pair<std::string, std::optional<std::string>>> set = session.env;
+  set.emplace_back("XDG_RUNTIME_DIR", session.runtime_dir.string());
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view v(*e);
+    const bool replaced = std::any_of(set.begin(), set.end(), [&](const auto& kv) {
+      return v.size() > kv.first.size() && v.starts_with(kv.first) && v[kv.first.size()] == '=';
+    });
+    if (!replaced) env_text.emplace_back(v);
+  }
+  for (const auto& [name, value] : set) {
+    if (value) env_text.push_back(name + "=" + *value);
+  }
+  std::vector<char*> env;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::vector<std::string> argv{"dbus-run-session", "--"};
+  argv.insert(argv.end(), session.argv.begin(), session.argv.end());
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (session.quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (session.errors) {
+    posix_spawn_file_actions_addopen(&actions, 2, session.errors->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "dbus-run-session", &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  SessionEnd end;
+  if (spawned != 0) return end;
+  const auto deadline = std::chrono::steady_clock::now() + session.limit;
+  while (!end.ended && std::chrono::steady_clock::now() < deadline) {
+    end.ended = waitpid(pid, &end.status, WNOHANG) == pid;
+    if (!end.ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!end.ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &end.status, 0);
+  }
+  return end;
 }
 
 }  // namespace tovrin_test_support

@@ -73,6 +73,14 @@ class Program : public ::testing::Test {
     env_.emplace_back("HOME", (dir_ / "home").string());
     env_.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
     std::filesystem::create_directories(dir_ / "home");
+    // The accessibility bus that the session starts on demand puts its socket in the runtime folder:
+    // one of this session's own keeps it apart from the sessions of suites running side by side.
+    const auto runtime = dir_ / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    env_.emplace_back("XDG_RUNTIME_DIR", runtime.string());
+    ASSERT_TRUE(private_bus::run(bus_, {"dbus-update-activation-environment", "XDG_RUNTIME_DIR=" + runtime.string(),
+                                        "DISPLAY=" + xvfb_->display()}));
     wm_ = gui_sdl_test::start_tool(xvfb_->display(), {"openbox", "--config-file", "/dev/null"});
     watcher_ = private_bus::Child::start(
         {tovrin_test_support::test_path("tovrin_platform_bus_peer").string(), "watcher"}, {bus_.env()});

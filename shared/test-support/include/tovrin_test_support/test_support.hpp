@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
+#include <utility>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +37,25 @@ std::string read_file(const std::filesystem::path& p);
 // The build writes them into "<program>.paths" beside the program, so that no folder is compiled
 // in and objects stay the same from one checkout to the next. Throws when the key is missing.
 const std::filesystem::path& test_path(std::string_view key);
+
+// Programs run under `dbus-run-session` in a session of their own: the session bus and the
+// accessibility bus it starts on demand go with it, and a private runtime folder (where the
+// accessibility bus puts its socket) keeps it apart from any other session on the machine.
+struct Session {
+  std::vector<std::string> argv;  // what dbus-run-session runs
+  std::filesystem::path runtime_dir;  // made, owner only
+  // Set for the session; a variable without a value is removed.
+  std::vector<std::pair<std::string, std::optional<std::string>>> env{};
+  std::optional<std::filesystem::path> errors{};  // standard error goes here when set
+  bool quiet = false;                             // standard output to /dev/null
+  std::chrono::seconds limit{90};                 // ended by force after this
+};
+struct SessionEnd {
+  bool ended = false;  // on its own, within the limit
+  int status = 0;      // as waitpid reports it
+  bool ok() const;     // ended with exit code 0
+};
+SessionEnd run_session(const Session& session);
 
 // Bytes the calling thread has read through system calls so far, from sockets and files alike
 // ("rchar" of /proc/thread-self/io): a test sees whether a file was read a second time.
