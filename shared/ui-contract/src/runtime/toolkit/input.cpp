@@ -40,7 +40,6 @@ void read_input(const gui::ViewportState& vs, const gui::Options& options, bool 
   out.zoom = in.zoom_factor_delta;
   out.rotation = in.rotation_radians;
   out.wheel = {};
-  out.wheel_raw.reset();
   out.release_button.reset();
   out.presses_cancelled = false;
   out.focus_lost = false;
@@ -78,18 +77,6 @@ void read_input(const gui::ViewportState& vs, const gui::Options& options, bool 
                             : ev.unit == gui::MouseWheelUnit::Page ? POINTS_PER_PAGE
                                                                    : 1.0F;
             out.wheel = out.wheel + tovrin_behavior::geom::Vec2{ev.delta.x * f, ev.delta.y * f};
-            const auto unit = static_cast<WheelUnit>(ev.unit);
-            const tovrin_behavior::geom::Vec2 d{ev.delta.x, ev.delta.y};
-            if (!out.wheel_raw) {
-              out.wheel_raw = WheelRead{.delta = d, .unit = unit};
-            } else if (out.wheel_raw->unit == unit) {
-              out.wheel_raw->delta = out.wheel_raw->delta + d;
-            } else {
-              out.wheel_raw->delta = out.wheel;
-              out.wheel_raw->unit = WheelUnit::Points;
-            }
-            out.wheel_raw->phase = WheelPhase{static_cast<std::uint8_t>(ev.phase), ev.momentum};
-            out.wheel_raw->mods = mods_of(ev.modifiers, mac);
           }
         },
         e);
@@ -133,17 +120,67 @@ void prepare_pointer(const gui::Context& ctx, gui::ViewportId viewport) {
   });
 }
 
+namespace {
+
+// A wheel turned with the zoom modifier zooms: it scrolls nothing. The platform command flag of
+// the option stands for Control and Command alike.
+bool wheel_read_zooms(const gui::Modifiers& e, const gui::Modifiers& zoom) {
+  if (!(zoom.alt || zoom.shift || zoom.ctrl || zoom.mac_cmd || zoom.command)) return false;
+  if (zoom.alt && !e.alt) return false;
+  if (zoom.shift && !e.shift) return false;
+  if (zoom.ctrl && !e.ctrl) return false;
+  if (zoom.mac_cmd && !e.mac_cmd) return false;
+  return !zoom.command || e.command || e.ctrl || e.mac_cmd;
+}
+
+bool wheel_read_alt_key(const gui::event::Key& k) { return k.key == gui::Key::AltLeft || k.key == gui::Key::AltRight; }
+
+}  // namespace
+
 std::optional<WheelRead> wheel_read(const gui::Context& ctx, float line, float page) {
-  auto read = frame::PerViewport<RawState>::with(ctx, pass::current_viewport(ctx), [](RawState& raw) noexcept {
-    return raw.pointer.wheel_raw;
+  const auto os = windows::shell::installed_os(ctx);
+  const bool mac = os ? *os == windows::shell::Os::MacOs : MAC_HOST;
+  const gui::ViewportId viewport = pass::current_viewport(ctx);
+  return ctx.read([&](const gui::ContextState& s) -> std::optional<WheelRead> {
+    const gui::ViewportState* vs = s.find_viewport(viewport);
+    if (vs == nullptr) return std::nullopt;
+    const gui::InputState& in = vs->input;
+    // Alt held before the list: a first Alt event that releases or repeats says so, a first press
+    // says it was up; without one, the keys the toolkit holds down.
+    std::optional<bool> alt_held;
+    for (const gui::Event& e : in.raw.events) {
+      if (const auto* k = std::get_if<gui::event::Key>(&e); k != nullptr && wheel_read_alt_key(*k)) {
+        alt_held = !k->pressed || k->repeat;
+        break;
+      }
+    }
+    bool alt = alt_held.value_or(in.key_down(gui::Key::AltLeft) || in.key_down(gui::Key::AltRight));
+    std::optional<WheelRead> read;
+    for (const gui::Event& e : in.raw.events) {
+      if (const auto* k = std::get_if<gui::event::Key>(&e); k != nullptr && wheel_read_alt_key(*k)) {
+        alt = k->pressed;
+        continue;
+      }
+      const auto* w = std::get_if<gui::event::MouseWheel>(&e);
+      if (w == nullptr) continue;
+      const auto unit = static_cast<WheelUnit>(w->unit);
+      const float f = unit == WheelUnit::Lines ? line : unit == WheelUnit::Pages ? page : 1.0F;
+      const tovrin_behavior::geom::Vec2 part = wheel_read_zooms(w->modifiers, s.options.input.zoom_modifier)
+                                                   ? tovrin_behavior::geom::Vec2{}
+                                                   : tovrin_behavior::geom::Vec2{w->delta.x * f, w->delta.y * f};
+      // A momentum marker of 2 or more, once seen, is kept over later lower ones.
+      std::uint8_t momentum = w->momentum;
+      if (read && read->phase && read->phase->momentum >= 2 && momentum < 2) momentum = read->phase->momentum;
+      if (!read) read = WheelRead{};
+      read->delta = read->delta + part;
+      read->unit = unit;
+      read->phase = WheelPhase{static_cast<std::uint8_t>(w->phase), momentum};
+      auto mods = mods_of(w->modifiers, mac);
+      mods.alt = mods.alt || alt;
+      read->mods = mods;
+    }
+    return read;
   });
-  if (!read) return std::nullopt;
-  const float f = read->unit == WheelUnit::Lines ? line : read->unit == WheelUnit::Pages ? page : 1.0F;
-  if (f != 1.0F) {
-    read->delta = {read->delta.x * f, read->delta.y * f};
-    read->unit = WheelUnit::Points;
-  }
-  return read;
 }
 
 void with_current_input(const gui::Context& ctx, absl::FunctionRef<void(gui::InputState&)> edit) {

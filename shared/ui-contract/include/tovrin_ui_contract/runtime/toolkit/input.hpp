@@ -72,7 +72,6 @@ struct PointerInput {
   tovrin_keymap::chord::Mods mods{};
   float click_slop = 0.0F;
   tovrin_behavior::geom::Vec2 wheel{};  // points: 40 a line, 400 a page
-  std::optional<WheelRead> wheel_raw{};  // in the platform's units; points when units were mixed
   float zoom = 1.0F;
   float rotation = 0.0F;
   bool primary_down = false;
@@ -142,8 +141,10 @@ void note_alt_code_ended(const gui::Context& ctx, gui::ViewportId viewport);
 // Whether one ended since the last call; clears the mark.
 bool take_alt_code_ended(const gui::Context& ctx, gui::ViewportId viewport);
 
-// The current viewport's wheel input of the pass: lines times `line` and pages times `page` give
-// points; 1 and 1 keep the platform's unit. None without wheel input.
+// The current viewport's wheel input of the pass: the summed delta (lines times `line`, pages
+// times `page`; 1 and 1 count raw steps) with a wheel turned under the zoom modifier counting
+// nothing, and the last wheel event's unit, phase and modifiers (Alt also while an Alt key is
+// held); a momentum marker of 2 or more is kept over later lower ones. None without wheel input.
 std::optional<WheelRead> wheel_read(const gui::Context& ctx, float line, float page);
 // Reads the viewport's pass input from the toolkit into its `RawState`; at the start of a pass.
 // Modifiers follow the installed shell's system, else the build's host.
