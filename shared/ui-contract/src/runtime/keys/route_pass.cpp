@@ -74,6 +74,23 @@ struct ListTarget {
   bool enter = false;
 };
 
+// What a key without modifiers asks of the popup list, when the list takes it.
+std::optional<Intent> list_key_intent(const ListTarget& l, Key key) {
+  switch (key) {
+    case Key::Tab: return l.tab ? std::optional(Intent{Intent::Activate{}}) : std::nullopt;
+    case Key::Enter: return l.enter ? std::optional(Intent{Intent::Activate{}}) : std::nullopt;
+    case Key::Home: return l.home_end ? std::optional(move_intent(NavMove::Home)) : std::nullopt;
+    case Key::End: return l.home_end ? std::optional(move_intent(NavMove::End)) : std::nullopt;
+    case Key::PageUp: return move_intent(NavMove::PageUp);
+    case Key::PageDown: return move_intent(NavMove::PageDown);
+    case Key::Up: return move_intent(NavMove::Up);
+    case Key::Down: return move_intent(NavMove::Down);
+    case Key::Left: return l.left_right ? std::optional(move_intent(NavMove::Left)) : std::nullopt;
+    case Key::Right: return l.left_right ? std::optional(move_intent(NavMove::Right)) : std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
 // Everything one routing pass works with.
 struct Pass {
   const gui::Context& ctx;
@@ -254,23 +271,9 @@ std::uint8_t route_focused_press(Pass& p, const Press& pr) {
   }
   if (pr.repeat && in(p.stale, held_or_key(pr))) return OUT_ROUTED;
   if (p.list && no_mods(pr.mods)) {
-    const ListTarget& l = *p.list;
-    std::optional<Intent> to_list{};
-    switch (pr.key) {
-      case Key::Tab: if (l.tab) to_list = Intent{Intent::Activate{}}; break;
-      case Key::Enter: if (l.enter) to_list = Intent{Intent::Activate{}}; break;
-      case Key::Home: if (l.home_end) to_list = move_intent(NavMove::Home); break;
-      case Key::End: if (l.home_end) to_list = move_intent(NavMove::End); break;
-      case Key::PageUp: to_list = move_intent(NavMove::PageUp); break;
-      case Key::PageDown: to_list = move_intent(NavMove::PageDown); break;
-      case Key::Up: to_list = move_intent(NavMove::Up); break;
-      case Key::Down: to_list = move_intent(NavMove::Down); break;
-      case Key::Left: if (l.left_right) to_list = move_intent(NavMove::Left); break;
-      case Key::Right: if (l.left_right) to_list = move_intent(NavMove::Right); break;
-      default: break;
-    }
+    std::optional<Intent> to_list = list_key_intent(*p.list, pr.key);
     if (to_list) {
-      p.push(NodeKey{l.list}, std::move(*to_list), false, press);
+      p.push(NodeKey{p.list->list}, std::move(*to_list), false, press);
       return OUT_ROUTED;
     }
   }
@@ -619,23 +622,9 @@ std::size_t route_escapes(Pass& p, bool pointer_busy, bool& busy_escape) {
 void route_claimed(Pass& p, const focus::FocusedRecord& record) {
   for (const Chord& chord : p.batch.claim_hits) {
     if (p.list && p.list->dropdown && no_mods(chord.mods)) {
-      const ListTarget& l = *p.list;
-      std::optional<Intent> to_list{};
-      switch (chord.key) {
-        case Key::Tab: if (l.tab) to_list = Intent{Intent::Activate{}}; break;
-        case Key::Enter: if (l.enter) to_list = Intent{Intent::Activate{}}; break;
-        case Key::Home: if (l.home_end) to_list = move_intent(NavMove::Home); break;
-        case Key::End: if (l.home_end) to_list = move_intent(NavMove::End); break;
-        case Key::PageUp: to_list = move_intent(NavMove::PageUp); break;
-        case Key::PageDown: to_list = move_intent(NavMove::PageDown); break;
-        case Key::Up: to_list = move_intent(NavMove::Up); break;
-        case Key::Down: to_list = move_intent(NavMove::Down); break;
-        case Key::Left: if (l.left_right) to_list = move_intent(NavMove::Left); break;
-        case Key::Right: if (l.left_right) to_list = move_intent(NavMove::Right); break;
-        default: break;
-      }
+      std::optional<Intent> to_list = list_key_intent(*p.list, chord.key);
       if (to_list) {
-        p.push(NodeKey{l.list}, std::move(*to_list), false, std::nullopt);
+        p.push(NodeKey{p.list->list}, std::move(*to_list), false, std::nullopt);
         continue;
       }
     }
