@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "utf8.hpp"
+#include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n::bidi {
 namespace {

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "tovrin_i18n/message.hpp"
-#include "utf8.hpp"
+#include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n::catalog {
 namespace {

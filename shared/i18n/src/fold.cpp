@@ -9,7 +9,7 @@
 #include <unicode/utf16.h>
 
 #include "tovrin_i18n/scripts.hpp"
-#include "utf8.hpp"
+#include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n::fold {
 namespace {

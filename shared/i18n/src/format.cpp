@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tovrin_i18n/words.hpp"
-#include "utf8.hpp"
+#include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n::format {
 namespace {

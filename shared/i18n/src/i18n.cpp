@@ -8,7 +8,7 @@
 #include "tovrin_i18n/bidi.hpp"
 #include "tovrin_i18n/message.hpp"
 #include "tovrin_i18n/negotiation.hpp"
-#include "utf8.hpp"
+#include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n {
 namespace {

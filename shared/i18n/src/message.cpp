@@ -3,7 +3,7 @@
 #include <array>
 
 #include "tovrin_i18n/bidi.hpp"
-#include "utf8.hpp"
+#include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n::message {
 

@@ -4,7 +4,7 @@
 
 #include "tovrin_i18n/data.hpp"
 #include "tovrin_i18n/scripts.hpp"
-#include "utf8.hpp"
+#include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n::negotiation {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 
-#include "utf8.hpp"
+#include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n::plural {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "utf8.hpp"
+#include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n::region {
 namespace {

@@ -6,7 +6,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "utf8.hpp"
+#include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n::scripts {
 namespace {

@@ -1,4 +1,4 @@
-#include "utf8.hpp"
+#include "tovrin_i18n/utf8.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

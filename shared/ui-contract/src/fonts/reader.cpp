@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <tovrin_i18n/utf8.hpp>
 
 namespace tovrin_ui_contract::fonts::reader {
 
@@ -49,24 +50,6 @@ Tag tag_of(FT_ULong t) {
           static_cast<char>(t & 0xFF)};
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // A name record's text: UTF-16BE on the Unicode and Windows platforms, one byte a character
 // otherwise (the Macintosh Roman names the reader meets are ASCII).
 std::string decode_name(const FT_SfntName& name) {
@@ -75,7 +58,7 @@ std::string decode_name(const FT_SfntName& name) {
   if (!wide) {
     for (FT_UInt i = 0; i < name.string_len; ++i) {
       const unsigned char b = name.string[i];
-      append_utf8(out, b < 0x80 ? char32_t{b} : char32_t{0xFFFD});
+      tovrin_i18n::utf8::append(out, b < 0x80 ? char32_t{b} : char32_t{0xFFFD});
     }
     return out;
   }
@@ -89,7 +72,7 @@ std::string decode_name(const FT_SfntName& name) {
       }
     }
     if (unit >= 0xD800 && unit < 0xE000) unit = 0xFFFD;
-    append_utf8(out, unit);
+    tovrin_i18n::utf8::append(out, unit);
   }
   return out;
 }

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <tovrin_i18n/utf8.hpp>
 
 #include "tovrin_ui_contract/primitives/text/memo.hpp"
 #include "tovrin_ui_contract/primitives/text/pieces.hpp"
@@ -28,24 +29,6 @@ std::size_t run_utf8_length(char32_t c) {
   if (c < 0x800) return 2;
   if (c < 0x10000) return 3;
   return 4;
-}
-
-void run_append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // Full case mapping in the root locale, so one character may become several ("ß" gives "SS").
@@ -147,7 +130,7 @@ std::vector<TextRowLine> TextLayout::row_lines() const {
   out.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     TextRowLine line;
-    for (const auto& glyph : rows[i].glyphs) run_append_utf8(line.text, glyph.chr);
+    for (const auto& glyph : rows[i].glyphs) tovrin_i18n::utf8::append(line.text, glyph.chr);
     line.rect = rows[i].rect;
     line.runs = rows.size() == 1 ? runs() : build_row_runs(rows, rows.size(), i);
     out.push_back(std::move(line));

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include <tovrin_codepage/codepage.hpp>
+#include <tovrin_i18n/utf8.hpp>
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
@@ -31,26 +32,6 @@ std::optional<char> digit_of(gui::Key key) {
 }
 
 bool is_alt_key(gui::Key key) { return key == gui::Key::AltLeft || key == gui::Key::AltRight; }
-
-std::string utf8_of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return out;
-}
 
 bool one_character(const std::string& s) {
   if (s.empty()) return false;
@@ -81,7 +62,8 @@ void end_alt_code(RawState& s, const frame::RootInput& root, std::vector<gui::Ev
   const auto c = tovrin_codepage::alt_code_char(digits, root.ansi_code_page, root.oem_code_page);
   if (!c) return;
   s.alt_pending_short = short_code(digits);
-  std::string text = utf8_of(*c);
+  std::string text;
+  tovrin_i18n::utf8::append(text, *c);
   s.alt_pending = text;
   out.emplace_back(ev::Text{std::move(text)});
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Internal UTF-8 helpers shared by the modules of the library.
+// UTF-8 helpers of the library, for its modules and the libraries above it.
 
 #include <cstddef>
 #include <string>
