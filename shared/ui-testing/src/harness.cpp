@@ -122,7 +122,7 @@ gui::RawInput input_for(gui::ViewportId id, std::optional<gui::ViewportId> paren
   in.viewport_id = id;
   in.time = time;
   in.screen_rect = gui::Rect::from_min_size({0, 0}, {800, 600});
-  in.viewports[id] = gui::ViewportInfo{.parent = parent, .inner_rect = in.screen_rect};
+  in.viewports[id] = gui::ViewportInfo{.parent = parent, .inner_rect = in.screen_rect, .outer_rect = in.screen_rect};
   return in;
 }
 

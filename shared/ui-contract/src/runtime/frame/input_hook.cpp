@@ -26,6 +26,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/prepare.hpp"
 #include "tovrin_ui_contract/runtime/windows/hit.hpp"
 #include "tovrin_ui_contract/runtime/windows/hooks.hpp"
+#include "tovrin_ui_contract/runtime/windows/host.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
 namespace tovrin_ui_contract::runtime::frame {
@@ -62,6 +63,26 @@ std::vector<gui::Event> committed_presses(const std::vector<tin::Arrived>& list)
     if (k != nullptr && k->pressed && c != nullptr && !c->text.empty()) out.push_back(list[i].event);
   }
   return out;
+}
+
+// A pointer resting over a window that has seen no motion yet (just opened or raised under it)
+// is placed from the system's pointer, so hover and the wheel reach what lies under it. The
+// outer rectangle counts with its borders.
+void pointer_from_system(const gui::Context& ctx, gui::ViewportId viewport, gui::RawInput& raw) {
+  const bool moved_or_gone = std::any_of(raw.events.begin(), raw.events.end(), [](const gui::Event& e) {
+    return std::holds_alternative<gui::event::PointerMoved>(e) || std::holds_alternative<gui::event::PointerGone>(e);
+  });
+  if (moved_or_gone) return;
+  const auto info = raw.viewports.find(viewport);
+  if (info == raw.viewports.end() || !info->second.outer_rect) return;
+  if (ctx.input_for(viewport, [](const gui::InputState& s) { return s.pointer.hover_pos().has_value(); })) return;
+  const auto pointer = windows::host::system_pointer(ctx);
+  if (!pointer) return;
+  const gui::Rect outer = *info->second.outer_rect;
+  if (pointer->x < outer.min.x || pointer->x > outer.max.x || pointer->y < outer.min.y || pointer->y > outer.max.y) {
+    return;
+  }
+  raw.events.insert(raw.events.begin(), gui::event::PointerMoved{{pointer->x - outer.min.x, pointer->y - outer.min.y}});
 }
 
 }  // namespace
@@ -181,6 +202,7 @@ void input_hook(const gui::Context& ctx, gui::RawInput& raw) {
     ppp = *it->second.native_pixels_per_point;
   }
   const bool replayed = windows::hit::replay_sink(ctx, viewport, pass, ppp, raw.events);
+  pointer_from_system(ctx, viewport, raw);
   const auto window = windows::input_hook(ctx, viewport, raw);
   if (held || changed || absorbed || replayed || window.synthesized) ctx.request_repaint_of(viewport);
 }
