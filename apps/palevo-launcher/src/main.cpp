@@ -17,6 +17,7 @@
 #include <gui_atspi/bridge.hpp>
 #include <gui_atspi/plugin.hpp>
 #include <palevo_launcher_native/backend.hpp>
+#include <palevo_launcher_native/detect.hpp>
 #include <palevo_launcher_native/github_budget.hpp>
 #include <palevo_launcher_native/http.hpp>
 #include <palevo_launcher_native/paths.hpp>
@@ -209,6 +210,10 @@ int run(Options options) {
     } catch (const std::system_error& e) {
       tovrin_log::fatal(MAIN_LOG, std::string("couldn't start a back-end thread: ") + e.what());
     }
+  };
+  // Installed apps are found where the system and the launcher's own records put them.
+  parts.detect = [](const palevo_launcher_core::catalog::TovrinApp& app, const native::manifest::Manifest& manifest) {
+    return native::detect::detect(app, manifest);
   };
   if (options.backend) options.backend(parts);
   auto budget = native::github_budget::GitHubBudget::load(parts.paths.cache / "github-budget.json", REQUESTS_PER_HOUR);

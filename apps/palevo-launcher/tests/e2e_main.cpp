@@ -2,6 +2,9 @@
 // "--storage FILE", "--home DIR", "--port N", "--catalog-url URL", "--api-origin URL" and
 // "--ca-file FILE" come first; everything after "--" is the launcher's own command line.
 //
+// "--mac" has the back end take this machine for a Mac on Apple silicon, the system the launcher
+// installs on: releases' disk images become installable, so updates are offered.
+//
 // "--places" prints the accessibility tree's labelled controls on stdout, one JSON line each time
 // one changes ({"role", "name", "x", "y"} at its centre, "value" and "checked" when it has them; a
 // control labelled by another node takes that node's name):
@@ -85,12 +88,17 @@ int main(int argc, char** argv) {
   std::string catalog_url;
   std::string api_origin;
   std::string ca_file;
+  bool mac = false;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--") {
       ++i;
       break;
+    }
+    if (arg == "--mac") {
+      mac = true;
+      continue;
     }
     if (arg == "--places") {
       options.context = [](const gui::Context& ctx) {
@@ -139,6 +147,7 @@ int main(int argc, char** argv) {
     };
   }
   options.backend = [=](palevo_launcher_native::backend::Settings& s) {
+    if (mac) s.platform = {palevo_launcher_core::platform::Os::MacOs, palevo_launcher_core::platform::Arch::Arm64};
     if (!catalog_url.empty()) {
       s.catalog_url = catalog_url;
       s.catalog_site = catalog_url.substr(0, catalog_url.rfind('/') + 1);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>
 
+#include "code_host_peer.hpp"
 #include "palevo_launcher_app/settings_file.hpp"
 #include "program_fixture.hpp"
 
@@ -71,6 +73,82 @@ TEST_F(Program, TheFirstWindowASecondLaunchTheVersionAndTheTraysQuit) {
   ASSERT_TRUE(private_bus::run(bus_, {"gdbus", "call", "--session", "--dest", name, "--object-path", "/MenuBar",
                                       "--method", "com.canonical.dbusmenu.Event", "--", "8", "clicked", "<0>", "0"}));
   EXPECT_EQ(exit_code(first.wait()), 0);
+}
+
+// An app bundle in the account's Applications folder, as the system's detection reads it.
+void bundle(const std::filesystem::path& home, const palevo_launcher_core::catalog::TovrinApp& app,
+            const std::string& version) {
+  const auto contents = home / "Applications" / (std::string(app.name) + ".app") / "Contents";
+  std::filesystem::create_directories(contents);
+  std::ofstream(contents / "Info.plist")
+      << (R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict><key>CFBundleIdentifier</key><string>)" +
+          app.bundle_id() + "</string><key>CFBundleShortVersionString</key><string>" + version +
+          "</string></dict></plist>\n");
+}
+
+// Whether the dumped tree's row of the app (from its details button to the next row's) holds a
+// label with the text.
+bool row_says(const std::string& tree, std::string_view app, std::string_view text) {
+  const auto start = tree.find("\t" + std::string(app) + " details\t");
+  if (start == std::string::npos) return false;
+  const auto end = tree.find(" details\t", start + app.size() + 9);
+  return tree.substr(start, end - start).find("\tlabel\t" + std::string(text) + "\t") != std::string::npos;
+}
+
+// A screen reader hears the back end's statuses: one app installed at the code host's newest
+// release, one a release behind.
+TEST_F(Program, AScreenReaderHearsEachAppsStatusFromTheCodeHost) {
+  http_peers::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  code_host_peer::CodeHost host(ca);
+  const auto& apps = palevo_launcher_core::catalog::builtin_apps();
+  const auto& current = apps[0];
+  const auto& behind = apps[1];
+  {
+    std::lock_guard lock(host.mutex);
+    for (const auto* app : {&current, &behind}) {
+      const std::string repo(app->repo);
+      const std::string tag = app == &current ? "v2.0.0" : "v3.1.0";
+      auto release = code_host_peer::release(repo, tag);
+      // A disk image for the Mac the back end takes this machine for: the update is offered.
+      release["assets"].push_back(palevo_launcher_core::fixtures::github_asset(
+          repo, tag, std::string(app->id) + "-" + tag.substr(1) + "-macos-arm64.dmg", 4096));
+      host.repos[repo].releases = {release};
+    }
+  }
+  bundle(dir_ / "home", current, "2.0.0");
+  bundle(dir_ / "home", behind, "3.0.0");
+  mac_ = true;
+  api_origin_ = host.origin();
+  ca_file_ = ca.ca_cert.string();
+  // The table names every app's status in words.
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.view = palevo_launcher_ui::settings::ViewMode::Table;
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+
+  auto& launcher = launch({});
+  unsigned long id = 0;
+  ASSERT_TRUE(eventually([&] { return (id = window()) != 0 && mapped(id); })) << rest(launcher);
+  const auto tree = dir_ / "tree.txt";
+  std::string seen;
+  // The statuses arrive once detection and both release answers are in.
+  const bool heard = eventually([&] {
+    if (!private_bus::run(bus_, {tovrin_test_support::test_path("gui_atspi_dump").string(), "Palevo Launcher",
+                                 tree.string(), "Postiva details"})) {
+      return false;
+    }
+    seen = tovrin_test_support::read_file(tree);
+    // The table's words: an app at the newest release reads "Installed".
+    return row_says(seen, current.name, "Installed") && row_says(seen, behind.name, "Update available");
+  });
+  EXPECT_GE(host.requests_to("/repos/" + std::string(current.repo)), 1U);
+  EXPECT_GE(host.requests_to("/repos/" + std::string(behind.repo)), 1U);
+  EXPECT_TRUE(quit_from_tray());
+  const std::string log = rest(launcher);
+  EXPECT_TRUE(heard) << seen << log;
+  EXPECT_EQ(exit_code(launcher.wait()), 0);
 }
 
 TEST_F(Program, AHiddenStartKeepsItsWindowUnmappedUntilTheTrayShowsIt) {

@@ -99,11 +99,12 @@ class Program : public ::testing::Test {
   // With `places` it prints its controls' places too.
   private_bus::Child& launch(const std::vector<std::string>& args, bool places = false) {
     std::string command = "echo $$; exec " + tovrin_test_support::test_path("palevo-launcher-e2e").string() +
-                          (places ? " --places" : "") +
+                          (places ? " --places" : "") + (mac_ ? " --mac" : "") +
                           " --data " + (dir_ / "data").string() + " --cache " + (dir_ / "cache").string() +
                           " --storage " + (dir_ / "data/app.ron").string() + " --home " + (dir_ / "home").string() +
                           " --port " + port_ +
-                          " --catalog-url http://127.0.0.1:9/launcher-catalog.toml --api-origin http://127.0.0.1:9 --";
+                          " --catalog-url http://127.0.0.1:9/launcher-catalog.toml --api-origin " + api_origin_ +
+                          (ca_file_.empty() ? "" : " --ca-file " + ca_file_) + " --";
     for (const auto& a : args) command += " " + a;
     command += " 2>&1";
     auto& child = children_.emplace_back(private_bus::Child::start({"sh", "-c", command}));
@@ -154,6 +155,11 @@ class Program : public ::testing::Test {
   pid_t wm_ = -1;
   private_bus::Child watcher_;
   std::string port_;
+  // The code host the launcher asks for releases (a closed port unless a test serves one), and the
+  // authority its certificate is signed by.
+  std::string api_origin_ = "http://127.0.0.1:9";
+  std::string ca_file_;
+  bool mac_ = false;  // the back end takes the machine for a Mac
   std::deque<private_bus::Child> children_;
   std::vector<pid_t> pids_;
 };
