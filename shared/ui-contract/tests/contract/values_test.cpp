@@ -15,6 +15,8 @@
 #include <vector>
 
 #include <tovrin_hash/siphash13.hpp>
+#include <tovrin_host/host.hpp>
+#include <tovrin_settings/remember.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "leaves.hpp"
@@ -273,6 +275,33 @@ TEST(ValueStep, MixedAndKeptSources) {
     return Shown{};
   });
   EXPECT_EQ(frame_of(hw, [&](gui::Ui& ui) { return show_tick(ui, values::Bind<bool>::kept_value()); }).value, true);
+
+  // With a save key the kept value goes to the host's settings and shows in the next session.
+  auto host = std::make_shared<tovrin_host::Host>();
+  host->sections = std::make_shared<tovrin_host::MemorySections>();
+  const auto saved = [] {
+    values::Bind<bool> b = values::Bind<bool>::kept_value();
+    b.save_key = runtime::memory::SaveKey::named("values_test.flag");
+    return b;
+  };
+  {
+    Harness first;
+    first.frame_input().host = host;
+    (void)frame_of(first, [&](gui::Ui& ui) {
+      auto stage = runtime::memory::MemoryStage::open_after(ui.ctx(), TICK, TICK);
+      values::Bind<bool> b = saved();
+      EXPECT_EQ(b.binding().write(Event{Event::Set{true, std::nullopt, {}}}, stage, TICK), values::Applied::Changed);
+      std::move(stage).write_back();
+      return Shown{};
+    });
+  }
+  const auto section = host->setting<tovrin_settings::remember::RememberedSection>();
+  const toml::node* stored = section.get("values_test.flag");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->value<bool>(), true);
+  Harness next;
+  next.frame_input().host = host;
+  EXPECT_EQ(frame_of(next, [&](gui::Ui& ui) { return show_tick(ui, saved()); }).value, true);
 }
 
 TEST(BindMut, ApplyCountsRevisionsAndKeysNameTheData) {

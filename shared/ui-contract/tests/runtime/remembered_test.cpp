@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
@@ -178,6 +179,61 @@ TEST(RememberedState, StoredValuesWrittenByAnotherWriterReadAsOpenStatesAndPlace
   EXPECT_TRUE(f.section().get("nan")->is_table());
   run<Placement>(f.ctx, "nan", [](Placement& p) { p.pos = P{5, 6}; });
   EXPECT_EQ(read_saved<Placement>(f.section().get("nan")), (Placement{P{5, 6}, std::nullopt}));
+}
+
+// A kept binding's value under a save key: stored as the TOML value of its type, read back in a
+// new context on the same host, and never taken from a value of another type.
+TEST(RememberedState, KeptValuesOfBindingsRoundTripThroughTheHostsSection) {
+  using contract::values::KeptValue;
+  const auto roundtrip = [](auto value, auto check) {
+    using V = decltype(value);
+    Fixture f;
+    run<KeptValue<V>>(f.ctx, "kept", [&](KeptValue<V>& k) { k.value = std::make_shared<const V>(value); });
+    ASSERT_NE(f.section().get("kept"), nullptr);
+    EXPECT_TRUE(check(*f.section().get("kept")));
+    gui::Context again;
+    frame::FrameInput input;
+    input.host = f.host;
+    (void)frame::take_input(again, std::move(input), 0);
+    const auto read = run<KeptValue<V>>(again, "kept", [](KeptValue<V>&) {});
+    ASSERT_TRUE(read.value);
+    EXPECT_EQ(*read.value, value);
+  };
+  roundtrip(true, [](const toml::node& n) { return n.is_boolean(); });
+  roundtrip(std::int32_t{-7}, [](const toml::node& n) { return n.is_integer(); });
+  roundtrip(std::int64_t{1} << 40, [](const toml::node& n) { return n.is_integer(); });
+  roundtrip(1.5F, [](const toml::node& n) { return n.is_floating_point(); });
+  roundtrip(0.25, [](const toml::node& n) { return n.is_floating_point(); });
+  roundtrip(std::string("Ölfarbe"), [](const toml::node& n) { return n.is_string(); });
+
+  struct Case {
+    const char* name;
+    toml::table stored;
+  };
+  const Case unreadable[] = {
+      {"a string for a number", toml::table{{"kept", "3"}}},
+      {"out of a 32-bit range", toml::table{{"kept", std::int64_t{1} << 40}}},
+      {"a float for an integer", toml::table{{"kept", 2.5}}},
+  };
+  for (const auto& c : unreadable) {
+    Fixture f;
+    RememberedSection section;
+    section.set("kept", *c.stored.get("kept"));
+    f.set_section(section);
+    EXPECT_FALSE(run<KeptValue<std::int32_t>>(f.ctx, "kept", [](KeptValue<std::int32_t>&) {}).value) << c.name;
+    EXPECT_EQ(f.store->writes, 0) << c.name;
+  }
+  // An integer stands for a float; a float that is not finite is not stored.
+  Fixture f;
+  RememberedSection section;
+  section.set("kept", toml::value<std::int64_t>(3));
+  f.set_section(section);
+  const auto read = run<KeptValue<double>>(f.ctx, "kept", [](KeptValue<double>& k) {
+    k.value = std::make_shared<const double>(std::numeric_limits<double>::quiet_NaN());
+  });
+  ASSERT_TRUE(read.value);
+  EXPECT_EQ(*read.value, 3.0);
+  EXPECT_EQ(f.section().get("kept"), nullptr);
 }
 
 TEST(RememberedState, WriteBackStoresOnlyWhatARunChanged) {

@@ -160,7 +160,7 @@ struct Got {
   std::optional<V> value{};
 };
 
-// The kind-2 slot of a kept value.
+// The slot of a kept value.
 template <class V>
 struct KeptValue {
   std::shared_ptr<const V> value{};
@@ -237,7 +237,7 @@ struct BindMut {
   // An edit from outside a component run: kept values are replaced in their slot.
   Applied write(const EditEvent<V>& e, runtime::memory::MemoryStage& stage, gui::Id id) {
     if (!is_kept()) return apply(e);
-    auto& slot = stage.template slot<runtime::memory::KEPT, KeptValue<V>>(kept_id(id));
+    auto& slot = kept_slot(stage, id);
     V now = slot.value ? *slot.value : (default_value ? *default_value : V{});
     const Applied a = e.apply(now);
     if (a != Applied::Unchanged || !slot.value) slot.value = std::make_shared<const V>(std::move(now));
@@ -250,7 +250,7 @@ struct BindMut {
       if (auto v = (*keeper)(stage, id)) return v;
     }
     if (keeper == nullptr || !*keeper) {
-      if (const auto& v = stage.template slot<runtime::memory::KEPT, KeptValue<V>>(kept_id(id)).value) return v;
+      if (const auto& v = kept_slot(stage, id).value) return v;
     }
     return default_value;
   }
@@ -282,6 +282,14 @@ struct BindMut {
   }
   // Where a kept value lives: under its save key's id when it has one.
   gui::Id kept_id(gui::Id id) const { return save_key != nullptr ? runtime::memory::memory_id(save_key->text()) : id; }
+  // The slot of a kept value: remembered in the host's section under its save key when its type
+  // can be, else kept while the component is shown.
+  KeptValue<V>& kept_slot(runtime::memory::MemoryStage& stage, gui::Id id) const {
+    if constexpr (runtime::memory::Rememberable<V>) {
+      if (save_key != nullptr) return runtime::memory::remembered_slot<KeptValue<V>>(stage, *save_key);
+    }
+    return stage.template slot<runtime::memory::KEPT, KeptValue<V>>(kept_id(id));
+  }
 };
 
 // The owned binding a component keeps among its props.

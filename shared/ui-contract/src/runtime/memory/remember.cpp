@@ -6,8 +6,12 @@
 #include <tovrin_settings/remember.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 
+#include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/runtime/env/host.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/memory/saved.hpp"
@@ -85,15 +89,56 @@ void store_form(const tovrin_host::Host& host, std::string_view save_key, const 
   auto section = host.setting<RememberedSection>();
   std::visit(
       [&](const auto& v) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, bool>) {
-          section.set(std::string(save_key), toml::value<bool>(v));
-        } else {
+        using F = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<F, toml::table>) {
           section.set(std::string(save_key), v);
+        } else {
+          section.set(std::string(save_key), toml::value<F>(v));
         }
       },
       form);
   host.set_setting(section);
 }
+
+// The saved form of a kept binding's value.
+std::optional<SavedForm> kept_form(bool v) { return SavedForm(v); }
+std::optional<SavedForm> kept_form(std::int32_t v) { return SavedForm(static_cast<std::int64_t>(v)); }
+std::optional<SavedForm> kept_form(std::int64_t v) { return SavedForm(v); }
+std::optional<SavedForm> kept_form(double v) {
+  if (!std::isfinite(v)) return std::nullopt;
+  return SavedForm(v);
+}
+std::optional<SavedForm> kept_form(float v) { return kept_form(static_cast<double>(v)); }
+std::optional<SavedForm> kept_form(const std::string& v) { return SavedForm(v); }
+
+// A stored value read as a kept binding's value; none when the section holds another type.
+template <class V>
+std::optional<V> read_kept(const toml::node& stored) {
+  if constexpr (std::is_same_v<V, bool>) {
+    if (const auto* b = stored.as_boolean()) return b->get();
+  } else if constexpr (std::is_integral_v<V>) {
+    if (const auto* i = stored.as_integer()) {
+      const std::int64_t v = i->get();
+      if (v >= std::numeric_limits<V>::min() && v <= std::numeric_limits<V>::max()) return static_cast<V>(v);
+    }
+  } else if constexpr (std::is_floating_point_v<V>) {
+    double v = 0.0;
+    if (const auto* f = stored.as_floating_point()) {
+      v = f->get();
+    } else if (const auto* i = stored.as_integer()) {
+      v = static_cast<double>(i->get());
+    } else {
+      return std::nullopt;
+    }
+    if (std::isfinite(static_cast<V>(v))) return static_cast<V>(v);
+  } else {
+    if (const auto* t = stored.as_string()) return t->get();
+  }
+  return std::nullopt;
+}
+
+template <class V>
+using Kept = contract::values::KeptValue<V>;
 
 }  // namespace
 
@@ -131,6 +176,23 @@ template <>
 Placement read_saved<Placement>(const toml::node* stored) {
   if (stored == nullptr) return {};
   return read_placement(*stored).value_or(Placement{});
+}
+
+// Every other remembered type is the kept value of a binding.
+template <class T>
+std::optional<SavedForm> saved_form(const gui::Boxed& value) {
+  const T* kept = remembered_value<T>(value);
+  if (kept == nullptr || !kept->value) return std::nullopt;
+  return kept_form(*kept->value);
+}
+
+template <class T>
+T read_saved(const toml::node* stored) {
+  using V = typename std::decay_t<decltype(*T{}.value)>;
+  T out;
+  if (stored == nullptr) return out;
+  if (auto v = read_kept<V>(*stored)) out.value = std::make_shared<const V>(std::move(*v));
+  return out;
 }
 
 template <class T>
@@ -195,6 +257,18 @@ template void load_saved<OpenState>(const gui::Context&, std::string_view);
 template void load_saved<Placement>(const gui::Context&, std::string_view);
 template OpenState& remembered_slot<OpenState>(MemoryStage&, const SaveKey&);
 template Placement& remembered_slot<Placement>(MemoryStage&, const SaveKey&);
+template void load_saved<Kept<bool>>(const gui::Context&, std::string_view);
+template void load_saved<Kept<std::int32_t>>(const gui::Context&, std::string_view);
+template void load_saved<Kept<std::int64_t>>(const gui::Context&, std::string_view);
+template void load_saved<Kept<float>>(const gui::Context&, std::string_view);
+template void load_saved<Kept<double>>(const gui::Context&, std::string_view);
+template void load_saved<Kept<std::string>>(const gui::Context&, std::string_view);
+template Kept<bool>& remembered_slot<Kept<bool>>(MemoryStage&, const SaveKey&);
+template Kept<std::int32_t>& remembered_slot<Kept<std::int32_t>>(MemoryStage&, const SaveKey&);
+template Kept<std::int64_t>& remembered_slot<Kept<std::int64_t>>(MemoryStage&, const SaveKey&);
+template Kept<float>& remembered_slot<Kept<float>>(MemoryStage&, const SaveKey&);
+template Kept<double>& remembered_slot<Kept<double>>(MemoryStage&, const SaveKey&);
+template Kept<std::string>& remembered_slot<Kept<std::string>>(MemoryStage&, const SaveKey&);
 
 // ---- Press slots and column sub-ids ----
 

@@ -6,6 +6,7 @@
 //
 // Also the press-ended test of surface-press slots and sub-ids of table columns.
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,7 +20,19 @@ namespace tovrin_behavior::columns {
 class ColumnKey;
 }  // namespace tovrin_behavior::columns
 
+namespace tovrin_ui_contract::contract::values {
+template <class V>
+struct KeptValue;
+}  // namespace tovrin_ui_contract::contract::values
+
 namespace tovrin_ui_contract::runtime::memory {
+
+// The value types a kept binding with a save key remembers in the host's section: those a TOML
+// value holds as it is. The memory module instantiates `load_saved` and `remembered_slot` for the
+// kept value of each.
+template <class V>
+concept Rememberable = std::same_as<V, bool> || std::same_as<V, std::int32_t> || std::same_as<V, std::int64_t> ||
+                       std::same_as<V, float> || std::same_as<V, double> || std::same_as<V, std::string>;
 
 // The name of a remembered value, independent of where its widget stands.
 class SaveKey {

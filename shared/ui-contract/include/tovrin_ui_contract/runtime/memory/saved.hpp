@@ -2,6 +2,10 @@
 // The saved forms of remembered values in the host's "remembered" section, and the link a staged
 // kind-3 entry keeps to that section. Only the memory module and tests need this header.
 //
+// A kept binding's value: a TOML boolean, integer, float or string as its type asks; a float that
+// is not finite is not stored, and a stored value of another type, or an integer out of the
+// type's range, reads as nothing kept.
+//
 // `OpenState`: a TOML boolean, true for open; none while undecided. `Placement`: a table with
 // "pos" and "size", each an array of two floats and each only when present. A stored placement is
 // also read from a two-element array of such pairs; any other shape, a wrong count or a coordinate
@@ -9,7 +13,9 @@
 
 #include <toml++/toml.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -23,7 +29,7 @@ struct Host;
 namespace tovrin_ui_contract::runtime::memory {
 
 // A remembered value as the section holds it; compared as TOML values compare.
-using SavedForm = std::variant<bool, toml::table>;
+using SavedForm = std::variant<bool, std::int64_t, double, std::string, toml::table>;
 
 struct Persist {
   SaveKey key;
