@@ -218,15 +218,13 @@ char32_t next_char(std::string_view s, std::size_t& i) {
   return v;
 }
 
-constexpr std::size_t MAX_COLLECTED = 256;
-
 void collect_text(std::string_view text, std::vector<char32_t>& out, const OnDemandFonts& record) {
   if (all_ascii(text)) return;
   for (std::size_t i = 0; i < text.size();) {
     const char32_t c = next_char(text, i);
     const auto script = face_script(c);
     if (!script || record.reads_of(*script) > 5) continue;
-    if (out.size() >= MAX_COLLECTED) return;
+    if (out.size() >= MAX_MISSING_CHARS) return;
     if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
   }
 }
