@@ -98,7 +98,7 @@ class Fields {
   te::Shown show(te::Spec spec, std::vector<gui::Event> events = {},
                  const std::function<void(tovrin_theme::tokens::Tokens&)>& tune = {}) {
     te::Shown shown;
-    frame([&](gui::Ui& ui, const UiTokens& tokens) { shown = te::show(ui, tokens, spec); }, std::move(events), tune);
+    frame([&](gui::Ui& ui, const UiTokens& tokens) { shown = te::show(ui, &tokens, spec); }, std::move(events), tune);
     return shown;
   }
 
@@ -276,7 +276,7 @@ TEST(TextEditInput, EnterIsReportedForAFocusedFieldEvenWhenTheWidgetTookIt) {
   EXPECT_FALSE(f.show(spec, {key(gui::Key::Enter)}).enter);  // not focused
   f.frame([&](gui::Ui& ui, const UiTokens& tokens) {
     ui.ctx().request_focus(spec.id);
-    (void)te::show(ui, tokens, spec);
+    (void)te::show(ui, &tokens, spec);
   });
   const auto shown = f.show(spec, {key(gui::Key::Enter)});
   EXPECT_TRUE(shown.enter);
@@ -293,7 +293,7 @@ TEST(TextEditFocus, ASelectableTextKeepsItsFocusAndUnderAModalLayerTakesNoIntere
   spec.interactive = false;
   f.frame([&](gui::Ui& ui, const UiTokens& tokens) {
     ui.ctx().request_focus(spec.id);
-    (void)te::show(ui, tokens, spec);
+    (void)te::show(ui, &tokens, spec);
   });
   for (int pass = 0; pass < 2; ++pass) {
     const auto shown = f.show(spec);
@@ -305,13 +305,32 @@ TEST(TextEditFocus, ASelectableTextKeepsItsFocusAndUnderAModalLayerTakesNoIntere
   auto interested = [&](bool modal) {
     f.frame([&](gui::Ui& ui, const UiTokens& tokens) {
       if (modal) ui.ctx().set_modal_layer(gui::LayerId{gui::Order::Foreground, gui::Id::make("modal")});
-      (void)te::show(ui, tokens, spec);
+      (void)te::show(ui, &tokens, spec);
       ui.ctx().focus_interest_since(0, interest);
     });
     return std::any_of(interest.begin(), interest.end(), [&](const auto& e) { return e.first == spec.id; });
   };
   EXPECT_TRUE(interested(false));
   EXPECT_FALSE(interested(true));
+}
+
+TEST(TextEditFocus, AReadOnlyViewWithoutThemeTokensShowsInTheToolkitsBodyFont) {
+  Fields f;
+  te::Spec spec;
+  spec.id = gui::Id::make("view");
+  spec.view = "Shown, never changed";
+  spec.read_only = true;
+  spec.rect = {{10, 10}, {200, 34}};
+  spec.color = INK;
+  te::Shown shown;
+  float body = 0.0F;
+  f.frame([&](gui::Ui& ui, const UiTokens&) {
+    body = ui.style().font_of(gui::TextStyle::body()).size;
+    shown = te::show(ui, nullptr, spec);
+  });
+  ASSERT_TRUE(shown.laid_out);
+  EXPECT_EQ(shown.laid_out->job->text, "Shown, never changed");
+  EXPECT_EQ(first_section(shown).format.font_id, gui::FontId::proportional(body));
 }
 
 TEST(TextEditSelect, AnIdWithoutStateGetsAFreshStateHoldingTheRange) {
@@ -436,14 +455,14 @@ void sheet(gui::Ui& ui, const UiTokens& tokens, std::string& password, std::stri
   auto pw = field(password, a, "password");
   pw.password = true;
   pw.color = ink;
-  (void)te::show(ui, tokens, pw);
+  (void)te::show(ui, &tokens, pw);
 
   const gui::Rect b{{10, 44}, {230, 68}};
   well_of(b);
   auto ul = field(underlined, b, "underlined");
   ul.underlined = std::pair<std::size_t, std::size_t>{5, 10};
   ul.color = ink;
-  (void)te::show(ui, tokens, ul);
+  (void)te::show(ui, &tokens, ul);
 
   // A baseline on the drawn rule.
   const gui::Rect c{{10, 78}, {230, 102}};
@@ -452,7 +471,7 @@ void sheet(gui::Ui& ui, const UiTokens& tokens, std::string& password, std::stri
   auto bl = field(based, c, "baseline");
   bl.baseline = 96.0F;
   bl.color = ink;
-  (void)te::show(ui, tokens, bl);
+  (void)te::show(ui, &tokens, bl);
 
   const gui::Rect d{{10, 112}, {230, 160}};
   well_of(d);
@@ -460,7 +479,7 @@ void sheet(gui::Ui& ui, const UiTokens& tokens, std::string& password, std::stri
   ml.multiline = true;
   ml.scroll = 12.0F;
   ml.color = ink;
-  (void)te::show(ui, tokens, ml);
+  (void)te::show(ui, &tokens, ml);
 }
 
 gui::ColorImage render_sheet() {

@@ -136,24 +136,29 @@ gui::Rect edit_placement(const gui::Context& ctx, const Spec& spec, const gui::T
 
 }  // namespace
 
-Shown show(gui::Ui& ui, const ::tovrin_ui_contract::style::tokens::UiTokens& tokens, const Spec& spec) {
+Shown show(gui::Ui& ui, const ::tovrin_ui_contract::style::tokens::UiTokens* tokens, const Spec& spec) {
   const gui::Context& ctx = ui.ctx();
-  const auto& t = *tokens.tokens;
+  const tovrin_theme::tokens::Tokens* t = tokens != nullptr ? tokens->tokens.get() : nullptr;
 
   // The font: the style kind's size and weight, or the code ones.
   const auto facts = ::tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
-  const TypeStyle& type = spec.mono ? t.typography.mono : edit_type_style(t.typography, spec.style_kind);
-  const std::uint8_t weight = edit_weight(type.font);
+  float size = ui.style().font_of(gui::TextStyle::body()).size;
+  std::uint8_t weight = spec.mono ? EDIT_WEIGHT_CODE : 0;
+  if (t != nullptr) {
+    const TypeStyle& type = spec.mono ? t->typography.mono : edit_type_style(t->typography, spec.style_kind);
+    size = type.size;
+    weight = edit_weight(type.font);
+  }
   gui::FontFamily family = gui::FontFamily::proportional();
   if (weight == EDIT_WEIGHT_CODE) family = gui::FontFamily::monospace();
   else if (weight == 1 && facts.has_semibold) family = gui::FontFamily::named("semibold");
 
   EditLayout layout{&spec, {}};
-  layout.format.font_id = gui::FontId{type.size, std::move(family)};
+  layout.format.font_id = gui::FontId{size, std::move(family)};
   layout.format.color = spec.color;
   layout.format.valign = gui::Align::Max;
   if (facts.has_system_ui && weight != EDIT_WEIGHT_CODE) {
-    layout.format.variations.push_back(gui::FontVariation::make("opsz", type.size));
+    layout.format.variations.push_back(gui::FontVariation::make("opsz", size));
   }
 
   const std::optional<gui::FocusedWidget> before = ctx.focused_widget();
@@ -174,18 +179,22 @@ Shown show(gui::Ui& ui, const ::tovrin_ui_contract::style::tokens::UiTokens& tok
   // The look: theme colours over the child's style; a field neither enabled nor in the primary
   // colour is disabled but not faded.
   gui::TextEditStyle look = gui::text_edit_style(child.visuals());
-  const auto text_token = spec.primary_color ? theme_colour::ColorToken::TextNormal : theme_colour::ColorToken::TextMuted;
-  look.text_color = theme_colour::token(t, text_token);
+  if (t != nullptr) {
+    look.text_color = theme_colour::token(*t, spec.primary_color ? theme_colour::ColorToken::TextNormal
+                                                                 : theme_colour::ColorToken::TextMuted);
+    look.selection_fill = theme_colour::token(*t, theme_colour::ColorToken::StateTextSelection);
+    look.selection_stroke.color = theme_colour::token(*t, theme_colour::ColorToken::LineFocus);
+  } else if (!spec.primary_color) {
+    look.text_color = child.visuals().weak_text_color();
+  }
   if (!spec.enabled && !spec.primary_color) {
     look.disabled_opacity = 1.0F;
     child.disable();
   }
   look.text_cursor.blink = false;
-  look.selection_fill = theme_colour::token(t, theme_colour::ColorToken::StateTextSelection);
-  look.selection_stroke.color = theme_colour::token(t, theme_colour::ColorToken::LineFocus);
   look.text_cursor.stroke.color = spec.caret_visible ? look.selection_stroke.color : gui::Color32{};
 
-  std::string_view view = spec.text != nullptr ? std::string_view(*spec.text) : std::string_view{};
+  const std::string_view view = spec.text != nullptr ? std::string_view(*spec.text) : spec.view;
   gui::TextEdit edit = spec.read_only || spec.text == nullptr
                            ? gui::TextEdit::read_only(view, spec.multiline)
                            : (spec.multiline ? gui::TextEdit::multiline(*spec.text) : gui::TextEdit::singleline(*spec.text));

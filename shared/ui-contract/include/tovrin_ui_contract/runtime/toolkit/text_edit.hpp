@@ -45,8 +45,9 @@ struct Spec {
   // Where the first line's baseline lies (points); none centres the line in `rect`.
   std::optional<float> baseline{};
   gui::Id id{};
-  // The buffer edited; with `read_only` it is only read.
+  // The buffer edited; with `read_only` it is only read. Null for a read-only `view`.
   std::string* text = nullptr;
+  std::string_view view{};
   gui::Rect rect{};
   std::optional<std::string> hint{};
   // A layout made by the caller, shown as it is.
@@ -56,7 +57,7 @@ struct Spec {
   // Vertical scroll of a multi-line field (points).
   float scroll = 0.0F;
   bool read_only = false;
-  bool primary_color = false;
+  bool primary_color = true;
   bool enabled = true;
   bool interactive = true;
   bool multiline = false;
@@ -86,8 +87,9 @@ struct Shown {
   bool clicked = false;
 };
 
-// Shows the field in a child of `ui`.
-Shown show(gui::Ui& ui, const ::tovrin_ui_contract::style::tokens::UiTokens& tokens, const Spec& spec);
+// Shows the field in a child of `ui`. Without tokens (no theme yet) the toolkit's body font and
+// colours serve.
+Shown show(gui::Ui& ui, const ::tovrin_ui_contract::style::tokens::UiTokens* tokens, const Spec& spec);
 
 // Stores the selection (anchor to caret, in characters) in the toolkit's state of the field,
 // making a fresh state when it has none.
