@@ -90,6 +90,36 @@ struct EditLayout {
   gui::TextFormat format{};
 };
 
+// A job over storage kept from the last layout on this thread: a steady field's layout is a cache
+// hit that allocates nothing.
+class EditScratchJob {
+ public:
+  EditScratchJob() {
+    job_.text.swap(text_store());
+    job_.text.clear();
+    job_.sections.swap(section_store());
+    job_.sections.clear();
+  }
+  ~EditScratchJob() {
+    job_.text.swap(text_store());
+    job_.sections.swap(section_store());
+  }
+  EditScratchJob(const EditScratchJob&) = delete;
+  EditScratchJob& operator=(const EditScratchJob&) = delete;
+  gui::LayoutJob& job() { return job_; }
+
+ private:
+  static std::string& text_store() {
+    thread_local std::string text;
+    return text;
+  }
+  static decltype(gui::LayoutJob::sections)& section_store() {
+    thread_local decltype(gui::LayoutJob::sections) sections;
+    return sections;
+  }
+  gui::LayoutJob job_{};
+};
+
 std::shared_ptr<const gui::Galley> edit_lay_out(const EditLayout& l, const gui::Context& ctx, std::string_view text,
                                                 float wrap_width) {
   const Spec& spec = *l.spec;
@@ -99,7 +129,8 @@ std::shared_ptr<const gui::Galley> edit_lay_out(const EditLayout& l, const gui::
     masked = edit_mask(edit_char_count(text));
     text = masked;
   }
-  gui::LayoutJob job;
+  EditScratchJob scratch;
+  gui::LayoutJob& job = scratch.job();
   job.wrap.max_width = spec.multiline ? wrap_width : std::numeric_limits<float>::infinity();
   const auto& range = spec.underlined;
   const bool underline = range && !spec.password && range->first <= range->second && range->second <= text.size() &&
@@ -113,17 +144,18 @@ std::shared_ptr<const gui::Galley> edit_lay_out(const EditLayout& l, const gui::
   } else {
     job.append(text, 0.0F, l.format);
   }
-  return text_layout::layout_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), std::move(job));
+  return text_layout::layout_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job);
 }
 
 // The editor's rectangle: a single line is centred on the field's middle, or put on the baseline,
 // and never lower than its text.
 gui::Rect edit_placement(const gui::Context& ctx, const Spec& spec, const gui::TextFormat& format) {
   if (spec.laid_out || spec.multiline) return spec.rect;
-  gui::LayoutJob job;
+  EditScratchJob scratch;
+  gui::LayoutJob& job = scratch.job();
   job.wrap.max_width = std::numeric_limits<float>::infinity();
   job.append("x", 0.0F, format);
-  const auto x = text_layout::layout_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), std::move(job));
+  const auto x = text_layout::layout_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job);
   const float h = x->rect.height();
   float centre = spec.rect.center().y;
   if (spec.baseline && !x->rows.empty() && !x->rows.front().glyphs.empty()) {

@@ -31,11 +31,11 @@ std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, OneLine reque
 
 std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, gui::LayoutJob job) {
   const auto fonts = gui::fonts(ctx);
-  return layout_with(ctx, *fonts, ctx.pixels_per_point(), std::move(job));
+  return layout_with(ctx, *fonts, ctx.pixels_per_point(), job);
 }
 
 std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, const gui::Fonts& fonts,
-                                               float pixels_per_point, gui::LayoutJob job) {
+                                               float pixels_per_point, gui::LayoutJob& job) {
   // Runs of sections share a font: ask the fonts once per change.
   const gui::FontId* last = nullptr;
   float last_height = 0.0F;

@@ -33,9 +33,10 @@ std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, OneLine reque
 std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, gui::LayoutJob job);
 
 // The same with the context's fonts (one per context, used at every viewport's scale) at the
-// current viewport's `pixels_per_point`, through the toolkit's cache of laid-out texts.
+// current viewport's `pixels_per_point`, through the toolkit's cache of laid-out texts. The line
+// heights are set in `job` itself, so a caller may keep the job's storage for the next layout.
 std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, const gui::Fonts& fonts,
-                                               float pixels_per_point, gui::LayoutJob job);
+                                               float pixels_per_point, gui::LayoutJob& job);
 
 // Changes whenever the context's fonts are rebuilt.
 std::uint64_t fonts_generation(const gui::Context& ctx);
