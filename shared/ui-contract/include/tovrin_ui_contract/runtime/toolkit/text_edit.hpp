@@ -66,7 +66,8 @@ struct Spec {
   // With Enter, inserts a line break in a multi-line field.
   gui::Modifiers return_modifiers{};
   bool caret_visible = true;
-  Keys keys{};
+  // By default the field keeps the horizontal arrows, as the toolkit's own field does.
+  Keys keys{false, true, false, false};
   bool align_centre = false;
   bool align_end = false;
   bool mirrored = false;
