@@ -37,6 +37,10 @@ std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, gui::LayoutJo
 // heights are set in `job` itself, so a caller may keep the job's storage for the next layout.
 std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, const gui::Fonts& fonts,
                                                float pixels_per_point, gui::LayoutJob& job);
+inline std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, const gui::Fonts& fonts,
+                                                      float pixels_per_point, gui::LayoutJob&& job) {
+  return layout_with(ctx, fonts, pixels_per_point, job);
+}
 
 // Changes whenever the context's fonts are rebuilt.
 std::uint64_t fonts_generation(const gui::Context& ctx);
