@@ -218,16 +218,29 @@ char32_t next_char(std::string_view s, std::size_t& i) {
   return v;
 }
 
-constexpr std::size_t MAX_COLLECTED = 256;
+// `face_script` of recent characters, so that a frame of text repeating its characters classes
+// each once; the answer depends on the character alone.
+std::optional<std::string_view> remembered_face_script(char32_t c) {
+  struct Slot {
+    char32_t c = 0xFFFFFFFF;
+    std::optional<std::string_view> script{};
+  };
+  thread_local std::array<Slot, 256> slots{};
+  Slot& slot = slots[c & 0xFFU];
+  if (slot.c != c) slot = {c, face_script(c)};
+  return slot.script;
+}
 
 void collect_text(std::string_view text, std::vector<char32_t>& out, const OnDemandFonts& record) {
   if (all_ascii(text)) return;
   for (std::size_t i = 0; i < text.size();) {
     const char32_t c = next_char(text, i);
-    const auto script = face_script(c);
+    // ASCII is Latin or common, never searched.
+    if (c < 0x80 || std::find(out.begin(), out.end(), c) != out.end()) continue;
+    const auto script = remembered_face_script(c);
     if (!script || record.reads_of(*script) > 5) continue;
-    if (out.size() >= MAX_COLLECTED) return;
-    if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    if (out.size() >= MAX_MISSING_CHARS) return;
+    out.push_back(c);
   }
 }
 

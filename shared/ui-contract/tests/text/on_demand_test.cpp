@@ -80,7 +80,7 @@ std::string utf8(char32_t c) {
   return out;
 }
 
-TEST(MissingChar, DistinctSearchableCharactersOfTextsInListsUpTo256) {
+TEST(MissingChar, DistinctSearchableCharactersOfTextsInListsUpTo255) {
   OnDemandFonts record;
   std::string devanagari;
   for (char32_t c = 0x0900; c < 0x0900 + 300; ++c) devanagari += utf8(c);  // into Bengali past 0x97F
@@ -89,7 +89,7 @@ TEST(MissingChar, DistinctSearchableCharactersOfTextsInListsUpTo256) {
                              text_shape("é ก ก ア"), text_shape(devanagari)}};
   std::vector<char32_t> got;
   missing_char::collect(list, got, record);
-  ASSERT_EQ(got.size(), 256U);
+  ASSERT_EQ(got.size(), 255U);
   EXPECT_EQ(got[0], 0x0E01);
   EXPECT_EQ(got[1], 0x30A2);
   EXPECT_EQ(got[2], 0x0900);

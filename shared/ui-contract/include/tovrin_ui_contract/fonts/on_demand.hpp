@@ -4,6 +4,7 @@
 // names, and installed as the lowest-priority face of every family. Bounded per script: at most six
 // files are read for a script over the life of the record.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,9 @@ namespace tovrin_ui_contract::fonts::on_demand {
 inline constexpr std::uint8_t NO_HAN_REGION = 255;
 // Font files above this size are never read.
 inline constexpr std::uint64_t MAX_FILE_SIZE = std::uint64_t{128} << 20;
+// The most characters one frame's text is searched for: collecting stops there, and the fonts
+// plug-in's output hook checks no more.
+inline constexpr std::size_t MAX_MISSING_CHARS = 255;
 
 // Where the candidate files come from; shared, and its readiness callback may run on any thread.
 class FallbackFaceSource {
@@ -77,7 +81,7 @@ struct Loader {
 
 namespace missing_char {
 // Appends the distinct characters of the shape's texts that are to be searched on demand, while
-// their script is not exhausted, at most 256 in all.
+// their script is not exhausted, at most MAX_MISSING_CHARS in all.
 void collect(const gui::Shape& shape, std::vector<char32_t>& characters, const OnDemandFonts& record);
 }  // namespace missing_char
 

@@ -1,6 +1,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/ime_output.hpp"
 
 #include <gui/context.hpp>
+#include <gui/context_state.hpp>
 #include <gui/ime.hpp>
 #include <gui/output.hpp>
 
@@ -34,8 +35,8 @@ void end_pass(const gui::Context& ctx) {
   if (!end.owner && end.reset_target == toolkit_owner) {
     // The toolkit widget gives the IME up: one reset per pass at most.
     if (!in_view) {
-      const gui::ImeResetId id = gui::ime::request_reset(ctx, v, *end.reset_target);
-      runtime::ime::note_reset(ctx, words_of(id));
+      const auto id = write(ctx, Output{toolkit_output, end.reset_target, std::nullopt});
+      if (id) runtime::ime::note_reset(ctx, words_of(*id));
     }
     return;
   }
@@ -55,7 +56,19 @@ void end_pass(const gui::Context& ctx) {
                              .composing = true,
                              .context_update = end.context_update};
   }
-  gui::ime::set_output(ctx, v, std::move(written));
+  (void)write(ctx, Output{std::move(written), std::nullopt, std::nullopt});
+}
+
+std::optional<gui::ImeResetId> write(const gui::Context& ctx, Output output) {
+  std::optional<gui::ImeResetId> id;
+  if (output.reset) id = output.reset_id ? *output.reset_id : gui::ime::new_reset_id(ctx);
+  const gui::ViewportId v = pass::current_viewport(ctx);
+  ctx.write([&](gui::ContextState& s) {
+    auto& out = s.viewport(v).output;
+    out.ime = std::move(output.field);
+    if (id) out.ime_reset = gui::ImeReset{*output.reset, *id};
+  });
+  return id;
 }
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::ime

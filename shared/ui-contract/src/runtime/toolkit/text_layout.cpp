@@ -31,14 +31,18 @@ std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, OneLine reque
 
 std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, gui::LayoutJob job) {
   const auto fonts = gui::fonts(ctx);
-  const float ppp = ctx.pixels_per_point();
+  return layout_with(ctx, *fonts, ctx.pixels_per_point(), job);
+}
+
+std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, const gui::Fonts& fonts,
+                                               float pixels_per_point, gui::LayoutJob& job) {
   // Runs of sections share a font: ask the fonts once per change.
   const gui::FontId* last = nullptr;
   float last_height = 0.0F;
   for (auto& section : job.sections) {
     if (section.format.line_height) continue;
     if (last == nullptr || !(*last == section.format.font_id)) {
-      last_height = std::ceil(fonts->row_height(section.format.font_id, ppp));
+      last_height = std::ceil(fonts.row_height(section.format.font_id, pixels_per_point));
       last = &section.format.font_id;
     }
     section.format.line_height = last_height;

@@ -32,6 +32,16 @@ std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, OneLine reque
 // its family's row height at its size, rounded up to a whole point.
 std::shared_ptr<const gui::Galley> layout(const gui::Context& ctx, gui::LayoutJob job);
 
+// The same with the context's fonts (one per context, used at every viewport's scale) at the
+// current viewport's `pixels_per_point`, through the toolkit's cache of laid-out texts. The line
+// heights are set in `job` itself, so a caller may keep the job's storage for the next layout.
+std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, const gui::Fonts& fonts,
+                                               float pixels_per_point, gui::LayoutJob& job);
+inline std::shared_ptr<const gui::Galley> layout_with(const gui::Context& ctx, const gui::Fonts& fonts,
+                                                      float pixels_per_point, gui::LayoutJob&& job) {
+  return layout_with(ctx, fonts, pixels_per_point, job);
+}
+
 // Changes whenever the context's fonts are rebuilt.
 std::uint64_t fonts_generation(const gui::Context& ctx);
 
