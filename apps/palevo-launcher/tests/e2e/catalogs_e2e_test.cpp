@@ -176,7 +176,7 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
   screenshot(id, "settings-720x500");
 }
 
-INSTANTIATE_TEST_SUITE_P(Finished, Languages, testing::Values("de", "hu", "fr", "es", "pt-BR"), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Finished, Languages, testing::Values("de", "hu", "fr", "es", "pt-BR", "ru", "uk", "bs", "cs", "pl"), [](const auto& info) {
   std::string name(info.param);
   std::erase(name, '-');
   return name;
