@@ -38,7 +38,7 @@ using i18n::lang::Lang;
 using i18n::lang::LangInfo;
 
 // The languages whose catalogs are finished; the others are checked for structure and staleness.
-constexpr std::array<std::string_view, 10> FINISHED = {"de", "fr", "es", "pt-BR", "hu", "ru", "uk", "bs", "cs", "pl"};
+constexpr std::array<std::string_view, 11> FINISHED = {"de", "fr", "es", "pt-BR", "hu", "ru", "uk", "bs", "cs", "pl", "zh-CN"};
 
 // Names that stay as they are in every language.
 const std::set<std::string, std::less<>>& names_that_stay() {
