@@ -1,5 +1,5 @@
-// The counted texts of the languages with more than two forms: the launcher's own rules against
-// ICU's, and the shipped rows filled for the counts where the forms change.
+// The counted texts of each language: the launcher's own plural rules (against ICU's where a
+// language has three forms) and the shipped rows filled for the counts where the forms change.
 
 #include <gtest/gtest.h>
 #include <palevo_launcher_ui/i18n/lang.hpp>
@@ -56,6 +56,31 @@ TEST(PluralForms, EachCountTakesItsLanguagesForm) {
       const std::string expected =
           std::string(row.before) + std::to_string(n) + " " + std::string(row.words[form]) + std::string(row.after);
       EXPECT_EQ(i18n::translate::trn(lang, n, "{n} day ago", "{n} days ago"), expected) << row.code << " " << n;
+    }
+  }
+}
+
+// Chinese and Japanese count without a plural; Georgian keeps two forms, with the noun singular
+// after any number.
+TEST(PluralForms, OneFormInChineseAndJapaneseTwoInGeorgian) {
+  struct Case {
+    std::string_view code;
+    std::uint64_t forms;
+    std::array<std::size_t, 3> index;  // for 0, 1, 2
+    std::array<std::string_view, 3> text;
+  };
+  const std::vector<Case> cases = {
+      {"zh-CN", 1, {0, 0, 0}, {"0 天前", "1 天前", "2 天前"}},
+      {"zh-TW", 1, {0, 0, 0}, {"0 天前", "1 天前", "2 天前"}},
+      {"ja", 1, {0, 0, 0}, {"0 日前", "1 日前", "2 日前"}},
+      {"ka", 2, {1, 0, 1}, {"0 დღის წინ", "1 დღის წინ", "2 დღის წინ"}},
+  };
+  for (const auto& c : cases) {
+    const Lang lang = *Lang::from_code(c.code);
+    EXPECT_EQ(lang.info().plural_forms, c.forms) << c.code;
+    for (std::uint64_t n = 0; n < 3; ++n) {
+      EXPECT_EQ(lang.info().plural(n), c.index[n]) << c.code << " " << n;
+      EXPECT_EQ(i18n::translate::trn(lang, n, "{n} day ago", "{n} days ago"), c.text[n]) << c.code << " " << n;
     }
   }
 }
