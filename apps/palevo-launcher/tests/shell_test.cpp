@@ -368,6 +368,32 @@ TEST_F(ShellTrayBus, TheTooltipCountsUpdatesInTheCurrentLanguage) {
   EXPECT_EQ(kit_.launcher->tray->tooltip, "Palevo Launcher · 2 updates available");
 }
 
+// Russian has three forms, and 11 takes the third while 21 takes the first.
+TEST_F(ShellTrayBus, TheTooltipTakesTheCountsFormInRussian) {
+  namespace translate = palevo_launcher_ui::i18n::translate;
+  translate::set_current(*palevo_launcher_ui::i18n::lang::Lang::from_code("ru"));
+  kit_.launcher->ui.settings.language = "ru";
+  auto& entries = kit_.launcher->ui.entries;
+  const std::size_t builtin = entries.size();
+  std::size_t updates = 0;
+  const std::vector<std::pair<std::size_t, std::string>> cases = {
+      {1, "доступно 1 обновление"},   {2, "доступно 2 обновления"},   {5, "доступно 5 обновлений"},
+      {11, "доступно 11 обновлений"}, {21, "доступно 21 обновление"},
+  };
+  for (const auto& [count, text] : cases) {
+    for (; updates < count; ++updates) {
+      if (updates < builtin) {
+        make_update_available(kit_.launcher->ui, updates);
+      } else {
+        entries.push_back(entries.at(0));
+      }
+    }
+    kit_.tick();
+    EXPECT_EQ(get("ToolTip"), "(<('', @a(iiay) [], 'Palevo Launcher · " + text + "', '')>,)\n") << count;
+  }
+  translate::set_current(palevo_launcher_ui::i18n::lang::Lang());
+}
+
 TEST_F(ShellTrayBus, ALanguageChangeRelabelsTheMenuOnce) {
   namespace translate = palevo_launcher_ui::i18n::translate;
   kit_.tick();

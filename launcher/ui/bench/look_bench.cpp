@@ -1,11 +1,13 @@
-// The first script-font lookup on Debian's Noto CJK collection, and a frame of 500 caps and HUD
-// labels laid out cold and from the toolkit's text cache.
+// The first script-font lookup on Debian's Noto CJK collection, the first frame drawn in Chinese
+// with it, and a frame of 500 caps and HUD labels laid out cold and from the toolkit's text cache.
 
 #include <benchmark/benchmark.h>
 
 #include <gui/context.hpp>
+#include <gui/fonts.hpp>
 #include <gui/ui.hpp>
 #include <palevo_launcher_ui/cjk_font.hpp>
+#include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 #include <palevo_launcher_ui/widgets/caps.hpp>
 
@@ -30,6 +32,39 @@ void BM_FirstCjkFontLookup(benchmark::State& state, const char* code) {
 BENCHMARK_CAPTURE(BM_FirstCjkFontLookup, zh_CN, "zh-CN")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstCjkFontLookup, zh_TW, "zh-TW")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstCjkFontLookup, ja, "ja")->Unit(benchmark::kMillisecond);
+
+// A start in Chinese up to its first glyphs: the font search, the fonts handed to a new context
+// and one frame of catalog texts, each glyph met for the first time.
+void BM_FirstChineseFrame(benchmark::State& state) {
+  const Lang lang = *Lang::from_code("zh-CN");
+  const std::string heading(palevo_launcher_ui::i18n::translate::tr_ctx(lang, "", "Settings"));
+  const std::string line(palevo_launcher_ui::i18n::translate::tr_ctx(
+      lang, "", "Nightly builds use a separate install and settings. Stable updates stay unchanged."));
+  for (auto _ : state) {
+    palevo_launcher_ui::cjk_font::ScriptFonts fonts;
+    auto font = fonts.find(lang);
+    if (!font) {
+      state.SkipWithError("no script font installed");
+      break;
+    }
+    gui::FontDefinitions defs = theme::font_definitions(std::nullopt);
+    defs.font_data[std::string(theme::CJK)] = std::move(font);
+    for (auto& [family, names] : defs.families) names.emplace_back(theme::CJK);
+    gui::Context ctx;
+    gui::set_fonts(ctx, std::move(defs));
+    theme::apply(ctx, theme::ThemeChoice::Light);
+    gui::RawInput in;
+    in.screen_rect = gui::Rect::from_min_size({0, 0}, {1120, 760});
+    benchmark::DoNotOptimize(ctx.run(std::move(in), [&](const gui::Context& c) {
+      gui::UiBuilder b;
+      b.max_rect = gui::Rect::from_min_size({0, 0}, {1120, 760});
+      gui::Ui ui(c, {gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
+      ui.add(gui::Label(gui::RichText(heading).with_size(26.0F)));
+      ui.add(gui::Label(gui::RichText(line)));
+    }));
+  }
+}
+BENCHMARK(BM_FirstChineseFrame)->Unit(benchmark::kMillisecond);
 
 void hud_page(const gui::Context& ctx, int salt) {
   gui::UiBuilder b;

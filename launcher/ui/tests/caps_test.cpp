@@ -7,6 +7,8 @@
 #include <gui/access_tree.hpp>
 #include <gui/text.hpp>
 #include <palevo_launcher_core/catalog.hpp>
+#include <palevo_launcher_ui/i18n/lang.hpp>
+#include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/widgets/caps.hpp>
 
 #include "look_harness.hpp"
@@ -133,6 +135,25 @@ TEST_F(Caps, HudIsItsTextsSizeAndReadsInTheCallersCase) {
   EXPECT_EQ(p.node(label.id())->role, gui::access::Role::Label);
   EXPECT_EQ(p.node(label.id())->label, "Status");
   EXPECT_EQ(p.texts.at(0)->text, "STATUS");
+}
+
+// A Georgian caps label is drawn in Mtavruli only when the face has every capital; what it reads
+// to a screen reader stays in the catalog's Mkhedruli either way.
+TEST_F(Caps, GeorgianHudFollowsTheFacesCapitals) {
+  FlagGuard flag;
+  const auto ka = *palevo_launcher_ui::i18n::lang::Lang::from_code("ka");
+  const std::string label(palevo_launcher_ui::i18n::translate::tr_ctx(ka, "", "Status"));
+  ASSERT_EQ(label, "მდგომარეობა");
+  for (const bool caps : {false, true}) {
+    GEORGIAN_CAPS.store(caps);
+    gui::Response hud{f.ctx, {}, {}};
+    auto p = frame([&](gui::Ui& ui) { hud = widgets::hud(ui, label, Palette::LIGHT.ink); });
+    ASSERT_FALSE(p.texts.empty());
+    EXPECT_EQ(p.texts.at(0)->text, caps ? uconv_upper(label) : label) << caps;
+    ASSERT_TRUE(p.node(hud.id()));
+    EXPECT_EQ(p.node(hud.id())->label, label) << caps;
+  }
+  EXPECT_NE(uconv_upper(label), label);
 }
 
 TEST_F(Caps, HudLineIsCutToTheRoomAndShowsTheWholeTextOnHover) {

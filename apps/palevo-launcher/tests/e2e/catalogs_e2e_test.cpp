@@ -21,7 +21,10 @@
 
 #include <palevo_launcher_ui/i18n/lang.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
+#include <palevo_launcher_ui/settings.hpp>
+#include <palevo_launcher_ui/settings_record.hpp>
 
+#include "palevo_launcher_app/settings_file.hpp"
 #include "program_fixture.hpp"
 
 namespace catalogs_e2e_test {
@@ -108,11 +111,27 @@ class Languages : public program_fixture::Program, public testing::WithParamInte
     EXPECT_TRUE(tool({"import", "-window", std::to_string(id), file.string()})) << file;
   }
 
+  // The language stored by an earlier run, as a start after choosing it leaves it.
+  void store_language(std::string_view code) {
+    palevo_launcher_app::settings_file::RonFile file;
+    palevo_launcher_ui::settings::Settings stored;
+    stored.language = std::string(code);
+    palevo_launcher_ui::settings::write_to(file, stored);
+    ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+  }
+
   bool nudged_ = false;
 };
 
 TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
-  env_.emplace_back("PALEVO_LAUNCHER_LOCALE", std::string(GetParam()));
+  // A language written in a script of its own needs a system font, found at start: it was stored
+  // by the run that chose it.
+  if (Lang::from_code(GetParam())->info().script) {
+    store_language(GetParam());
+    env_.emplace_back("PALEVO_LAUNCHER_LOCALE", "en");
+  } else {
+    env_.emplace_back("PALEVO_LAUNCHER_LOCALE", std::string(GetParam()));
+  }
   env_.emplace_back("XDG_CONFIG_HOME", std::nullopt);
   // The login item's folder is a file, so that turning the item on fails with a toast.
   std::filesystem::create_directories(dir_ / "home/.config");
@@ -176,11 +195,35 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
   screenshot(id, "settings-720x500");
 }
 
-INSTANTIATE_TEST_SUITE_P(Finished, Languages, testing::Values("de", "hu", "fr", "es", "pt-BR"), [](const auto& info) {
-  std::string name(info.param);
-  std::erase(name, '-');
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Finished, Languages,
+                         testing::Values("de", "hu", "fr", "es", "pt-BR", "ru", "uk", "bs", "cs", "pl", "zh-CN", "zh-TW",
+                                         "ja", "ka"),
+                         [](const auto& info) {
+                           std::string name(info.param);
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+// With no fonts known to the system the stored Japanese can't be drawn: the window stays English
+// and the settings dialog says why under the language.
+TEST_F(Languages, WithoutAScriptFontTheWindowStaysEnglishAndSaysWhy) {
+  store_language("ja");
+  const auto fonts = dir_ / "fonts.conf";
+  std::ofstream(fonts) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  env_.emplace_back("FONTCONFIG_FILE", fonts.string());
+  env_.emplace_back("PALEVO_LAUNCHER_LOCALE", "en");
+
+  auto& child = launch({}, true);
+  unsigned long id = 0;
+  ASSERT_TRUE(eventually([&] { return (id = window()) != 0 && mapped(id); })) << rest(child);
+  Names names(child, nudger(id));
+  const auto settings = names.wait("Settings");
+  ASSERT_TRUE(settings) << names.log();
+  EXPECT_TRUE(names.wait("Search apps")) << names.log();
+  ASSERT_TRUE(click(id, *settings));
+  EXPECT_TRUE(names.wait(std::string(palevo_launcher_ui::settings::NO_FONT_NOTE))) << names.log();
+  EXPECT_TRUE(names.seen("Done")) << names.log();
+}
 
 }  // namespace
 

@@ -38,7 +38,7 @@ using i18n::lang::Lang;
 using i18n::lang::LangInfo;
 
 // The languages whose catalogs are finished; the others are checked for structure and staleness.
-constexpr std::array<std::string_view, 5> FINISHED = {"de", "fr", "es", "pt-BR", "hu"};
+constexpr std::array<std::string_view, 14> FINISHED = {"de", "fr", "es", "pt-BR", "hu", "ru", "uk", "bs", "cs", "pl", "zh-CN", "zh-TW", "ja", "ka"};
 
 // Names that stay as they are in every language.
 const std::set<std::string, std::less<>>& names_that_stay() {
