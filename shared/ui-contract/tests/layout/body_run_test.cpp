@@ -28,6 +28,7 @@
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_testing/harness.hpp"
+#include "golden.hpp"
 
 namespace tovrin_ui_contract::layout::body {
 namespace body_run_test {
@@ -938,6 +939,73 @@ TEST(BodyRun, RowsDrawHeadless) {
       EXPECT_EQ(image.pixels[y * image.size[0] + x], ink(name)) << name << (rtl ? " right to left" : "");
     }
   }
+}
+
+TEST(BodyRun, GridLabelWidthsRunTheMeasureOnceMoreWithThem) {
+  namespace cg = column_group;
+  const cg::ColumnKey labels = cg::ColumnKey::named("labels");
+  tovrin_ui_testing::Harness h;
+  const gui::Id g = gui::Id::make("labelled grid");
+  int runs = 0;
+  std::vector<std::optional<float>> seeded;  // the column's width as each measuring run found it
+  const auto frame_fn = [&](const gui::Context& ctx) {
+    runs = 0;
+    seeded.clear();
+    gui::Ui page = page_ui(ctx, tree_of(fixed("x", 0, 0)));
+    const auto children = [&](gui::Ui& c) {
+      runs += 1;
+      for (int i = 0; i < 4; ++i) {
+        const auto cell = grid_cell(c);
+        ASSERT_TRUE(cell);
+        cg::ColumnGroup::cell(ctx, cell->body, cell->column, false, [&] {
+          const auto group = cg::report_beyond(ctx, std::vector<cg::ColumnKey>{labels});
+          ASSERT_TRUE(group);
+          if (runtime::measure::active(ctx) && i == 0) {
+            const auto now = cg::current_width(ctx, group->first, labels);
+            seeded.push_back(now ? *now : std::nullopt);
+          }
+          cg::report(ctx, group->second, cg::Report::one(labels, 30.0F + static_cast<float>(i)));
+        });
+        place_in_cell(c, {}, 40, 20);
+      }
+    };
+    RunCallback cb(children);
+    const auto run = [&] { run_body_measured(page, Env::of(page), g, grid({CONTENT, fraction(1)}), std::nullopt, 0, cb, 0, 0); };
+    runtime::measure::measuring(ctx, run);
+    run();
+  };
+  h.frame(frame_fn);
+  EXPECT_EQ(runs, 3);  // measured, measured with the label widths, shown
+  // The second run starts from what the first found: column 0 took cells 0 and 2 (30 and 32).
+  EXPECT_EQ(seeded, (std::vector<std::optional<float>>{std::nullopt, 32.0F}));
+}
+
+// A spread row, a grid and a shrinking toolbar drawn headless at one and two pixels per point.
+gui::ColorImage spread_grid_page(float zoom) {
+  auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(320 * zoom), static_cast<std::uint32_t>(150 * zoom));
+  if (!surface) {
+    ADD_FAILURE() << surface.error();
+    return {};
+  }
+  const Node page = body("page", {},
+                         {body("spread", row(RowPlacement::Spread),
+                               {fixed("s1", 40, 20), fixed("s2", 60, 20), fixed("s3", 30, 20), fixed("s4", 50, 20)}),
+                          body("cells", grid({CONTENT, exact(60), fraction(1)}),
+                               {fixed("g1", 50, 20), fixed("g2", 40, 14), fixed("g3", 30, 20), fixed("g4", 80, 28),
+                                fixed("g5", 20, 10), fixed("g6", 60, 20), fixed("g7", 30, 20)}),
+                          body("bar", row(RowPlacement::Start),
+                               {shrink("b1", 120, 24, 40), shrink("b2", 120, 24, 40), shrink("b3", 120, 24, 40, 1),
+                                shrink("b4", 120, 24, 40)})});
+  Tree t = tree_of(page, {320, 150}, {.in_bar = true}, 6);
+  tovrin_ui_testing::Harness h;
+  h.ctx().set_zoom_factor(zoom);
+  frame(h, t);
+  return surface->render(frame(h, t), gui::Color32{255, 255, 255, 255});
+}
+
+TEST(BodyRun, SpreadGridAndToolbarMatchTheGoldenAtOneAndTwoPixelsPerPoint) {
+  golden::expect_matches_golden(spread_grid_page(1.0F), "spread_grid_1x");
+  golden::expect_matches_golden(spread_grid_page(2.0F), "spread_grid_2x");
 }
 
 // ---- Random trees ----
