@@ -784,37 +784,50 @@ TEST(BodyRun, RowLineFromMemory) {
 }
 
 TEST(BodyRun, TrialsAndProbesGiveTheirIdsBack) {
-  // Children that overflow with unknown least widths run three times while measuring (report,
-  // probe, final) and once shown; each run derives the same automatic ids and claims them once.
-  tovrin_ui_testing::Harness h;
-  const contract::TypeFacts facts{.type_name = "tovrin_ui_contract::layout::body::body_run_test::Probe"};
-  std::vector<std::uint64_t> seen;
-  const auto frame_fn = [&](const gui::Context& ctx) {
-    seen.clear();
-    Tree t = tree_of(body("row", row(RowPlacement::Start),
-                          {shrink("a", 150, 20, std::nullopt, {}, 80), shrink("b", 150, 20, std::nullopt, {}, 80)}),
-                     {200, 300});
-    gui::Ui page = page_ui(ctx, t);
-    const gui::Id id = gui::Id::make("row");
-    const auto children = [&](gui::Ui& c) {
-      const bool measuring = runtime::measure::active(ctx);
-      seen.push_back(contract::steps::id::id(page, contract::props::AutoId{}, !measuring, true, facts, facts.type_name).value());
-      for (const Node& n : t.root.children) run_node(c, t, n, "row");
-    };
-    RunCallback cb(children);
-    // As a measuring run does, the counts the measure found are put back before the showing run.
-    const auto counts = contract::steps::id::keep_counts(page);
-    runtime::measure::measuring(ctx, [&] {
-      const auto surface = laid_out_child(page, page.layout());
-      run_body_measured(*surface, Env::of(page), id, t.root.layout, std::nullopt, 0, cb, 0, 0);
-    });
-    contract::steps::id::restore_counts(page, counts);
-    run_body_measured(page, Env::of(page), id, t.root.layout, std::nullopt, 0, cb, 0, 0);
+  // Children that overflow run three times while measuring (a trial, a probe, the final run) and
+  // once shown; each run derives the same automatic ids and claims them once.
+  struct Trial {
+    const char* name;
+    Node root;
   };
-  h.frame(frame_fn);
-  ASSERT_EQ(seen.size(), 4U);
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), seen.front()), 4);
-  EXPECT_TRUE(h.logs("tovrin_ui_contract::contract::steps::id").empty());
+  const std::vector<Trial> trials{
+      {"a shrinking row with unknown least widths",
+       body("row", row(RowPlacement::Start),
+            {shrink("a", 150, 20, std::nullopt, {}, 80), shrink("b", 150, 20, std::nullopt, {}, 80)})},
+      {"an overflowing spread row", body("row", row(RowPlacement::Spread), {chip("a", 150, 20, 80), chip("b", 150, 20, 80)})},
+      {"a short grid", body("row", grid({CONTENT, CONTENT}), {chip("a", 150, 20, 80), chip("b", 150, 20, 80)})},
+  };
+  const contract::TypeFacts facts{.type_name = "tovrin_ui_contract::layout::body::body_run_test::Probe"};
+  for (const Trial& trial : trials) {
+    SCOPED_TRACE(trial.name);
+    tovrin_ui_testing::Harness h;
+    std::vector<std::uint64_t> seen;
+    const auto frame_fn = [&](const gui::Context& ctx) {
+      seen.clear();
+      Tree t = tree_of(trial.root, {200, 300});
+      gui::Ui page = page_ui(ctx, t);
+      const gui::Id id = gui::Id::make("row");
+      const auto children = [&](gui::Ui& c) {
+        const bool measuring = runtime::measure::active(ctx);
+        seen.push_back(
+            contract::steps::id::id(page, contract::props::AutoId{}, !measuring, true, facts, facts.type_name).value());
+        for (const Node& n : t.root.children) run_node(c, t, n, "row");
+      };
+      RunCallback cb(children);
+      // As a measuring run does, the counts the measure found are put back before the showing run.
+      const auto counts = contract::steps::id::keep_counts(page);
+      runtime::measure::measuring(ctx, [&] {
+        const auto surface = laid_out_child(page, page.layout());
+        run_body_measured(*surface, Env::of(page), id, t.root.layout, std::nullopt, 0, cb, 0, 0);
+      });
+      contract::steps::id::restore_counts(page, counts);
+      run_body_measured(page, Env::of(page), id, t.root.layout, std::nullopt, 0, cb, 0, 0);
+    };
+    h.frame(frame_fn);
+    ASSERT_EQ(seen.size(), 4U);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), seen.front()), 4);
+    EXPECT_TRUE(h.logs("tovrin_ui_contract::contract::steps::id").empty());
+  }
 }
 
 TEST(BodyRun, ChildrenStepOpensItsRecordsOnEveryRun) {
