@@ -261,13 +261,6 @@ void grid_measuring_fit(gui::Ui& ui, const Env& env, const GridFacts& f, const B
   grid_write(ui, f.body, final_run.measure, &natural, false);
 }
 
-// A kept count as a whole number: negative and NaN give 0, anything beyond `cap` gives `cap`.
-std::size_t grid_kept_count(float v, std::size_t cap) {
-  if (!(v > 0.0F)) return 0;
-  if (v >= static_cast<float>(cap)) return cap;
-  return static_cast<std::size_t>(v);
-}
-
 // A kept extent as the cursor can use it: what is not a finite, non-negative width reads as 0.
 float grid_kept_extent(float v) { return std::isfinite(v) && v > 0.0F ? v : 0.0F; }
 }  // namespace
@@ -283,7 +276,7 @@ gui::Id grid_collapse_key(gui::Id grid) { return grid.with(std::string_view("tov
 GridMeasure measured_tracks(const gui::Context& ctx, gui::Id grid, std::size_t columns) {
   GridMeasure out;
   std::size_t rows = 0;
-  if (const auto rec = lm::measured(ctx, grid_rows_key(grid))) rows = grid_kept_count(rec->pair_b.x, MAX_GRID_ROWS);
+  if (const auto rec = lm::measured(ctx, grid_rows_key(grid))) rows = kept_count(rec->pair_b.x, MAX_GRID_ROWS);
   for (std::size_t i = 0; i < columns; ++i) {
     const auto rec = lm::measured(ctx, grid_least_key(grid, i));
     if (!rec) break;

@@ -3,7 +3,6 @@
 // from then on reserves them for the children after each one.
 
 #include <cmath>
-#include <limits>
 
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
@@ -22,13 +21,6 @@ namespace lm = runtime::layout_memory;
 
 namespace {
 using KnownPair = std::optional<std::pair<float, std::size_t>>;
-
-// A kept count as a whole number: negative and NaN give 0, anything beyond `cap` gives `cap`.
-std::size_t spread_kept_count(float v, std::size_t cap) {
-  if (!(v > 0.0F)) return 0;
-  if (v >= static_cast<float>(cap)) return cap;
-  return static_cast<std::size_t>(v);
-}
 
 // One run of the children in `area_ui`, under `env`; the spread the children left, none when the
 // row's cursor did not come back as a spread.
@@ -110,7 +102,7 @@ std::optional<float> spread_showing(gui::Ui& ui, const Env& env, gui::Id row, bo
   const gui::Context& ctx = ui.ctx();
   std::vector<float> least;
   if (const auto kept = lm::measured(ctx, spread_count_key(row))) {
-    const std::size_t n = spread_kept_count(kept->pair_b.x, MAX_SPREAD_CHILDREN);
+    const std::size_t n = kept_count(kept->pair_b.x, MAX_SPREAD_CHILDREN);
     least.reserve(n);
     // A count without its records is not believed past the first missing one.
     for (std::size_t i = 0; i < n; ++i) {
@@ -124,7 +116,7 @@ std::optional<float> spread_showing(gui::Ui& ui, const Env& env, gui::Id row, bo
     // Only a natural total spreads: a negative or endless one would throw the children out of the row.
     const float total = kept->pair_b.x;
     if (std::isfinite(total) && total >= 0.0F) {
-      known = std::pair{total, spread_kept_count(kept->pair_b.y, MAX_SPREAD_CHILDREN)};
+      known = std::pair{total, kept_count(kept->pair_b.y, MAX_SPREAD_CHILDREN)};
     }
   }
   // In an endless row nothing is left over to spread.
@@ -134,6 +126,12 @@ std::optional<float> spread_showing(gui::Ui& ui, const Env& env, gui::Id row, bo
   return spread_result(last);
 }
 }  // namespace
+
+std::size_t kept_count(float v, std::size_t cap) {
+  if (!(v > 0.0F)) return 0;
+  if (v >= static_cast<float>(cap)) return cap;
+  return static_cast<std::size_t>(v);
+}
 
 gui::Id spread_total_key(gui::Id row) { return row.with(std::string_view("tovrin.body.spread")); }
 gui::Id spread_count_key(gui::Id row) { return row.with(std::string_view("tovrin.body.spread_count")); }

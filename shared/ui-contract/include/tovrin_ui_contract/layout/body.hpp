@@ -438,6 +438,8 @@ gui::Id grid_row_key(gui::Id grid, std::size_t r);
 gui::Id grid_rows_key(gui::Id grid);
 gui::Id grid_collapse_key(gui::Id grid);
 
+// A count kept in layout memory as a whole number: negative and NaN give 0, beyond `cap` gives `cap`.
+std::size_t kept_count(float v, std::size_t cap);
 // The most children and grid rows a kept count is believed for.
 inline constexpr std::size_t MAX_SPREAD_CHILDREN = 65536;
 inline constexpr std::size_t MAX_GRID_ROWS = 65536;
