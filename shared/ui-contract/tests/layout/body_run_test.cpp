@@ -481,6 +481,33 @@ TEST(BodyRun, SpreadsAndGridsPlaceProbeTreesAsTheirLayoutsSay) {
   expect_placed(cases);
 }
 
+TEST(BodyRun, TwoHundredCellsFillAThreeTrackGridRowByRow) {
+  std::vector<Node> cells;
+  for (int k = 0; k < 200; ++k) {
+    cells.push_back(fixed(fmt::format("c{:03}", k), static_cast<float>(10 + k % 30), static_cast<float>(10 + k % 4)));
+  }
+  Tree t = tree_of(body("grid", grid({CONTENT, exact(50), fraction(1)}), std::move(cells)), {300, 5000}, {}, 4);
+  tovrin_ui_testing::Harness h;
+  frame(h, t);
+  frame(h, t);
+  EXPECT_EQ(t.children_runs, 1);
+  // Column 0 is as wide as its widest cell (k % 30 = 27 first at k = 27): 37.
+  const float xs[3] = {0, 41, 95};
+  const float ws[3] = {37, 50, 205};
+  const auto height = [](int k) { return static_cast<float>(10 + k % 4); };
+  float top = 0.0F;
+  for (int k = 0; k < 200; ++k) {
+    const int col = k % 3;
+    float tallest = 0.0F;  // each row is as tall as its tallest cell; lower cells sit centred
+    for (int c = k - col; c < k - col + 3 && c < 200; ++c) tallest = std::fmax(tallest, height(c));
+    const gui::Rect r = t.shown.at(fmt::format("c{:03}", k));
+    EXPECT_EQ(r.min.x, xs[col]) << k;
+    EXPECT_EQ(r.width(), ws[col]) << k;
+    EXPECT_EQ(r.min.y, top + (tallest - height(k)) / 2.0F) << k;
+    if (col == 2) top += tallest + 4.0F;
+  }
+}
+
 TEST(BodyRun, AnOverflowingSpreadProbesOnceAndAWarmFrameRunsItsChildrenOnce) {
   Tree t = tree_of(body("row", row(RowPlacement::Spread), {fit("a", 120, 20, 40), fit("b", 120, 20, 40), chip("c", 60, 20, 60)}),
                    {200, 300});

@@ -228,7 +228,7 @@ std::optional<LineTook> close_row_line(const gui::Context& ctx, gui::Id row);
 
 // The spread cursor a run starts with; a justification (content width, child count) widens the gaps.
 Spread make_spread(gui::Rect area, bool reverse, float gap, std::vector<float> least, bool probing,
-                         std::optional<std::pair<float, std::size_t>> justify = std::nullopt);
+                   std::optional<std::pair<float, std::size_t>> justify = std::nullopt);
 void insert_cursor(const gui::Context& ctx, gui::Id body, Cursor cursor);
 std::optional<Cursor> remove_cursor(const gui::Context& ctx, gui::Id body);
 
