@@ -508,6 +508,28 @@ TEST(BodyRun, TwoHundredCellsFillAThreeTrackGridRowByRow) {
   }
 }
 
+TEST(BodyRun, WithFillingOffAcrossAGridMeasuresItsFractionsByTheirContent) {
+  for (const bool fill_off : {false, true}) {
+    SCOPED_TRACE(fill_off ? "filling off" : "filling on");
+    tovrin_ui_testing::Harness h;
+    h.frame([&](const gui::Context& ctx) {
+      Tree t = tree_of(body("grid", grid({CONTENT, fraction(1)}), {fixed("a", 40, 20), fixed("b", 60, 20)}));
+      gui::Ui page = page_ui(ctx, t);
+      Env env = Env::of(page);
+      facts::set_fill_off(env.local_mut(), Axis::Horizontal, fill_off);
+      Restore guard(ctx, Env::install_for(page, env));
+      float measured = 0.0F;
+      runtime::measure::measuring(ctx, [&] {
+        const auto surface = laid_out_child(page, page.layout());
+        run_body(*surface, t, t.root);
+        measured = surface->min_rect().width();
+      });
+      // Filling on, the fraction column resolved over the whole width before the content column grew.
+      EXPECT_EQ(measured, fill_off ? 100.0F : 340.0F);
+    });
+  }
+}
+
 TEST(BodyRun, AnOverflowingSpreadProbesOnceAndAWarmFrameRunsItsChildrenOnce) {
   Tree t = tree_of(body("row", row(RowPlacement::Spread), {fit("a", 120, 20, 40), fit("b", 120, 20, 40), chip("c", 60, 20, 60)}),
                    {200, 300});
