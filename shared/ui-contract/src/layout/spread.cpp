@@ -64,8 +64,7 @@ std::optional<float> spread_measuring(gui::Ui& ui, const Env& env, gui::Id row, 
     if (!overflows) {
       ids.drop();
       place_measured(ui, first->min_rect());
-    }
-    if (overflows) {
+    } else {
       ids.put_back();
       Env probe_env = env;
       facts::set_scrolls(probe_env.local_mut(), Axis::Horizontal, true);
