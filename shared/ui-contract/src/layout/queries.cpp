@@ -24,11 +24,11 @@ namespace {
 constexpr float QUERY_INF = std::numeric_limits<float>::infinity();
 
 // Offset of the current child's start, and the room the later children leave it.
-float spread_start(const SpreadCursor& c) { return c.count == 0 ? 0.0F : c.used + c.spread_gap; }
-float spread_room(const SpreadCursor& c) {
+float spread_start(const Spread& c) { return c.count == 0 ? 0.0F : c.advance + c.spread_gap; }
+float spread_room(const Spread& c) {
   float later = 0.0F;
-  for (std::size_t j = c.count + 1; j < c.sizes.size(); ++j) later += c.sizes[j] + c.gap;
-  return std::fmax(c.region.width() - spread_start(c) - later, 0.0F);
+  for (std::size_t j = c.count + 1; j < c.least.size(); ++j) later += c.least[j] + c.gap;
+  return std::fmax(c.area.width() - spread_start(c) - later, 0.0F);
 }
 
 std::size_t grid_column(const GridCursor& g) { return g.placed % std::max<std::size_t>(g.column_count(), 1); }
@@ -55,8 +55,8 @@ Room query_room(const gui::Ui& ui, bool filling) {
   const Env env = Env::of(ui);
   std::optional<Room> room;
   with_cursor(ui.ctx(), facts::flow_body(*env), [&](Cursor& cursor) noexcept {
-    if (const auto* s = std::get_if<SpreadCursor>(&cursor)) {
-      room = Room{s->unbounded ? QUERY_INF : spread_room(*s), s->region.height()};
+    if (const auto* s = std::get_if<Spread>(&cursor)) {
+      room = Room{s->probing ? QUERY_INF : spread_room(*s), s->area.height()};
       return;
     }
     const auto& g = std::get<GridCursor>(cursor);
@@ -71,17 +71,17 @@ Room query_room(const gui::Ui& ui, bool filling) {
 }
 }  // namespace
 
-SpreadCursor make_spread(gui::Rect region, bool right_to_left, float gap, std::vector<float> sizes, bool unbounded,
-                         std::optional<std::pair<float, std::size_t>> justify) {
-  SpreadCursor c;
-  c.sizes = std::move(sizes);
-  c.region = region;
-  c.right_to_left = right_to_left;
+Spread make_spread(gui::Rect area, bool reverse, float gap, std::vector<float> least, bool probing,
+                   std::optional<std::pair<float, std::size_t>> justify) {
+  Spread c;
+  c.least = std::move(least);
+  c.area = area;
+  c.reverse = reverse;
   c.gap = gap;
   c.spread_gap = gap;
-  c.unbounded = unbounded;
-  if (justify && justify->first < region.width() && justify->second >= 2) {
-    c.spread_gap = gap + (region.width() - justify->first) / static_cast<float>(justify->second - 1);
+  c.probing = probing;
+  if (justify && justify->first < area.width() && justify->second >= 2) {
+    c.spread_gap = gap + (area.width() - justify->first) / static_cast<float>(justify->second - 1);
   }
   return c;
 }
@@ -118,11 +118,11 @@ gui::Rect flow_region(const gui::Ui& ui) {
   const Env env = Env::of(ui);
   std::optional<gui::Rect> out;
   with_cursor(ui.ctx(), facts::flow_body(*env), [&](Cursor& cursor) noexcept {
-    if (const auto* s = std::get_if<SpreadCursor>(&cursor)) {
+    if (const auto* s = std::get_if<Spread>(&cursor)) {
       const float start = spread_start(*s);
       const float room = spread_room(*s);
-      const float x0 = s->right_to_left ? s->region.max.x - start - room : s->region.min.x + start;
-      out = gui::Rect{{x0, s->region.min.y}, {x0 + room, s->region.max.y}};
+      const float x0 = s->reverse ? s->area.max.x - start - room : s->area.min.x + start;
+      out = gui::Rect{{x0, s->area.min.y}, {x0 + room, s->area.max.y}};
       return;
     }
     const auto& g = std::get<GridCursor>(cursor);
@@ -144,20 +144,20 @@ std::optional<gui::Rect> cell_in(const gui::Ui& ui, float width, float height) {
   const Env env = Env::of(ui);
   std::optional<gui::Rect> out;
   with_cursor(ui.ctx(), facts::flow_body(*env), [&](Cursor& cursor) noexcept {
-    if (auto* s = std::get_if<SpreadCursor>(&cursor)) {
+    if (auto* s = std::get_if<Spread>(&cursor)) {
       const float start = spread_start(*s);
-      float left = s->region.min.x + start;
+      float left = s->area.min.x + start;
       float right = left + width;
-      if (s->right_to_left) {
-        right = s->region.max.x - start;
+      if (s->reverse) {
+        right = s->area.max.x - start;
         left = right - width;
       }
       s->total += width + (s->count == 0 ? 0.0F : s->gap);
-      s->used = start + width;
+      s->advance = start + width;
       s->last = width;
       s->count += 1;
       s->placed.push_back(width);
-      out = gui::Rect{{left, s->region.min.y}, {right, s->region.min.y + height}};
+      out = gui::Rect{{left, s->area.min.y}, {right, s->area.min.y + height}};
       return;
     }
     const auto r = std::get<GridCursor>(cursor).cell({width, height});

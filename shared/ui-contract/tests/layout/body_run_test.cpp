@@ -28,6 +28,7 @@
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_testing/harness.hpp"
+#include "golden.hpp"
 
 namespace tovrin_ui_contract::layout::body {
 namespace body_run_test {
@@ -43,12 +44,13 @@ constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
 // ---- Probe leaves and bodies ----
 
 struct Node {
-  enum class Kind { Fixed, Shrink, Filler, Held, Body };
+  // Fit: as wide as its room allows, never wider than `w`.
+  enum class Kind { Fixed, Shrink, Filler, Held, Body, Fit };
   Kind kind = Kind::Fixed;
   std::string name;
   float w = 0.0F;
   float h = 0.0F;
-  std::optional<float> least{};  // a shrinking leaf's declared least width
+  std::optional<float> least{};  // a shrinking leaf's declared least width; what others report in a least probe
   float probed = 0.0F;           // what a least probe finds when it declares none
   std::optional<std::uint8_t> priority{};
   Axis axis = Axis::Vertical;    // a filler's axis
@@ -59,6 +61,13 @@ struct Node {
 };
 
 Node fixed(std::string name, float w, float h) { return Node{.kind = Node::Kind::Fixed, .name = std::move(name), .w = w, .h = h}; }
+// A leaf that reports `least` when a probe asks for least sizes.
+Node chip(std::string name, float w, float h, float least) {
+  return Node{.kind = Node::Kind::Fixed, .name = std::move(name), .w = w, .h = h, .least = least};
+}
+Node fit(std::string name, float w, float h, float least) {
+  return Node{.kind = Node::Kind::Fit, .name = std::move(name), .w = w, .h = h, .least = least};
+}
 Node shrink(std::string name, float w, float h, std::optional<float> least, std::optional<std::uint8_t> priority = {},
             float probed = 0.0F) {
   return Node{.kind = Node::Kind::Shrink, .name = std::move(name), .w = w, .h = h, .least = least, .probed = probed,
@@ -133,8 +142,25 @@ void run_node(gui::Ui& ui, Tree& t, const Node& n, const std::string& parent) {
   const gui::Id id = gui::Id::make(n.name);
   float w = n.w;
   float h = n.h;
+  bool least_probe = false;
+  {
+    const Env env = Env::of(ui);
+    least_probe = facts::least_size(*env);
+  }
   switch (n.kind) {
     case Node::Kind::Fixed:
+      if (least_probe && n.least) {
+        w = *n.least;
+        t.probes += 1;
+      }
+      break;
+    case Node::Kind::Fit:
+      if (least_probe) {
+        w = n.least.value_or(0.0F);
+        t.probes += 1;
+      } else {
+        w = std::fmin(n.w, flow_room(ui).width);
+      }
       break;
     case Node::Kind::Shrink: {
       std::optional<facts::RowReport> report;
@@ -276,6 +302,37 @@ Tree tree_of(Node root, gui::Vec2 page = {300, 300}, Switches s = {}, float gap 
 
 BodyLayout row(RowPlacement p, bool wrap = false) { return BodyLayout{Row{wrap, p}}; }
 
+// Each case shown twice (the second frame served from layout memory), and mirrored right to left.
+void expect_placed(std::vector<Case> cases) {
+  for (Case c : cases) {
+    SCOPED_TRACE(c.name);
+    tovrin_ui_testing::Harness h;
+    frame(h, c.tree);
+    EXPECT_EQ(table(c.tree), c.expected);
+    // A settled tree is served: the next frame measures nothing and runs one pass.
+    frame(h, c.tree);
+    EXPECT_EQ(table(c.tree), c.expected);
+    EXPECT_EQ(c.tree.sweeps, 0);
+    EXPECT_EQ(c.tree.passes, 1);
+
+    // Right to left places the mirror image.
+    if (c.tree.switches.rtl || c.tree.switches.view || !std::isfinite(c.tree.page.x)) continue;
+    Tree mirrored = tree_of(c.tree.root, c.tree.page, c.tree.switches, c.tree.gap);
+    mirrored.switches.rtl = true;
+    tovrin_ui_testing::Harness m;
+    frame(m, mirrored);
+    frame(m, mirrored);
+    for (const auto& [name, r] : c.tree.shown) {
+      if (name == c.tree.root.name) continue;
+      ASSERT_TRUE(mirrored.shown.contains(name)) << name;
+      const gui::Rect got = mirrored.shown.at(name);
+      EXPECT_EQ(got.min.x, c.tree.page.x - r.max.x) << name;
+      EXPECT_EQ(got.max.x, c.tree.page.x - r.min.x) << name;
+      EXPECT_EQ(got.min.y, r.min.y) << name;
+    }
+  }
+}
+
 TEST(BodyRun, PlacesProbeTreesAsEachLayoutSays) {
   const std::vector<Case> cases{
       {"a column's two fillers share (300 - 100) / 2 each",
@@ -353,31 +410,229 @@ TEST(BodyRun, PlacesProbeTreesAsEachLayoutSays) {
        tree_of(body("col", {}, {fixed("a", NAN_F, NAN_F), fixed("b", -5, -5), filler("c", Axis::Vertical, 10, 0)})),
        "a 0 0 0 0\nb 0 0 0 0\nc 0 0 10 300\n"},
   };
-  for (Case c : cases) {
-    SCOPED_TRACE(c.name);
-    tovrin_ui_testing::Harness h;
-    frame(h, c.tree);
-    EXPECT_EQ(table(c.tree), c.expected);
-    // A settled tree is served: the next frame measures nothing and runs one pass.
-    frame(h, c.tree);
-    EXPECT_EQ(table(c.tree), c.expected);
-    EXPECT_EQ(c.tree.sweeps, 0);
-    EXPECT_EQ(c.tree.passes, 1);
+  expect_placed(cases);
+}
 
-    // Right to left places the mirror image.
-    if (c.tree.switches.rtl || c.tree.switches.view || !std::isfinite(c.tree.page.x)) continue;
-    Tree mirrored = tree_of(c.tree.root, c.tree.page, c.tree.switches, c.tree.gap);
-    mirrored.switches.rtl = true;
-    tovrin_ui_testing::Harness m;
-    frame(m, mirrored);
-    frame(m, mirrored);
-    for (const auto& [name, r] : c.tree.shown) {
-      if (name == c.tree.root.name) continue;
-      ASSERT_TRUE(mirrored.shown.contains(name)) << name;
-      const gui::Rect got = mirrored.shown.at(name);
-      EXPECT_EQ(got.min.x, c.tree.page.x - r.max.x) << name;
-      EXPECT_EQ(got.max.x, c.tree.page.x - r.min.x) << name;
-      EXPECT_EQ(got.min.y, r.min.y) << name;
+constexpr Track CONTENT{0, 0.0F};
+constexpr Track exact(float w) { return Track{1, w}; }
+constexpr Track fraction(float weight) { return Track{4, weight}; }
+
+BodyLayout grid(std::vector<Track> tracks, bool fit_columns = false, bool align_top = false) {
+  return BodyLayout{BodyLayout::Grid{std::move(tracks), fit_columns, align_top}};
+}
+
+TEST(BodyRun, SpreadsAndGridsPlaceProbeTreesAsTheirLayoutsSay) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<Case> cases{
+      {"three children of 240 in 300 spread with gap 10 + 60 / 2",
+       tree_of(body("row", row(RowPlacement::Spread), {fixed("a", 70, 20), fixed("b", 70, 20), fixed("c", 80, 20)}),
+               {300, 300}, {}, 10),
+       "a 0 0 70 20\nb 110 0 180 20\nc 220 0 300 20\n"},
+      {"one child never spreads", tree_of(body("row", row(RowPlacement::Spread), {fixed("a", 100, 20)}), {300, 300}, {}, 10),
+       "a 0 0 100 20\n"},
+      {"a total equal to the room keeps the base gap",
+       tree_of(body("row", row(RowPlacement::Spread), {fixed("a", 100, 20), fixed("b", 100, 20), fixed("c", 80, 20)}),
+               {300, 300}, {}, 10),
+       "a 0 0 100 20\nb 110 0 210 20\nc 220 0 300 20\n"},
+      {"an overflowing row reserves the least widths of the children after each one",
+       tree_of(body("row", row(RowPlacement::Spread), {fit("a", 120, 20, 40), fit("b", 120, 20, 40), chip("c", 60, 20, 60)}),
+               {200, 300}),
+       "a 0 0 100 20\nb 100 0 140 20\nc 140 0 200 20\n"},
+      {"an endless room neither probes nor spreads",
+       tree_of(body("row", row(RowPlacement::Spread), {chip("a", 200, 20, 50), chip("b", 200, 20, 50)}), {inf, 300}),
+       "a 0 0 200 20\nb 200 0 400 20\n"},
+      {"content, exact and fraction columns, row by row",
+       tree_of(body("grid", grid({CONTENT, exact(50), fraction(1)}),
+                    {fixed("a", 40, 20), fixed("b", 30, 20), fixed("c", 20, 20), fixed("d", 60, 30), fixed("e", 30, 10),
+                     fixed("f", 20, 10)}),
+               {300, 300}, {}, 10),
+       "a 0 0 60 20\nb 70 0 120 20\nc 130 0 300 20\nd 0 30 60 60\ne 70 40 120 50\nf 130 40 300 50\n"},
+      {"a short grid is measured again over its least widths",
+       tree_of(body("grid", grid({CONTENT, CONTENT}), {fit("a", 80, 20, 30), fit("b", 80, 20, 30)}), {100, 300}),
+       "a 0 0 70 20\nb 70 0 100 20\n"},
+      {"a grid whose least widths do not fit collapses to one column",
+       tree_of(body("grid", grid({CONTENT, CONTENT}), {fit("a", 80, 20, 60), fit("b", 80, 20, 60)}), {100, 300}),
+       "a 0 0 100 20\nb 0 20 100 40\n"},
+      {"an exact column's least width is its value; half a point over still fits",
+       tree_of(body("grid", grid({exact(50.25F), exact(50.25F)}), {chip("a", 80, 20, 10), chip("b", 80, 20, 10)}),
+               {100, 300}),
+       "a 0 0 50.25 20\nb 50.25 0 100.5 20\n"},
+      {"a little more and the grid collapses",
+       tree_of(body("grid", grid({exact(50.3F), exact(50.3F)}), {chip("a", 80, 20, 10), chip("b", 80, 20, 10)}),
+               {100, 300}),
+       "a 0 0 100 20\nb 0 20 100 40\n"},
+      {"a fraction column gets no less than its least width",
+       tree_of(body("grid", grid({exact(100), fraction(1)}), {chip("a", 80, 20, 10), chip("b", 40, 20, 30)}),
+               {129.75F, 300}),
+       "a 0 0 100 20\nb 100 0 130 20\n"},
+      {"a single track is never short",
+       tree_of(body("grid", grid({CONTENT}), {chip("a", 200, 20, 10)}), {100, 300}), "a 0 0 200 20\n"},
+      {"fitted columns widen the grid instead of collapsing",
+       tree_of(body("grid", grid({CONTENT, fraction(1)}, true), {chip("a", 80, 20, 10), chip("b", 60, 20, 10)}),
+               {100, 300}),
+       "a 0 0 80 20\nb 80 0 140 20\n"},
+      {"a child lower than its row is centred",
+       tree_of(body("grid", grid({CONTENT, CONTENT}), {fixed("a", 20, 30), fixed("b", 20, 10)})),
+       "a 0 0 20 30\nb 20 10 40 20\n"},
+      {"or sits at the top",
+       tree_of(body("grid", grid({CONTENT, CONTENT}, false, true), {fixed("a", 20, 30), fixed("b", 20, 10)})),
+       "a 0 0 20 30\nb 20 0 40 10\n"},
+  };
+  expect_placed(cases);
+}
+
+TEST(BodyRun, TwoHundredCellsFillAThreeTrackGridRowByRow) {
+  std::vector<Node> cells;
+  for (int k = 0; k < 200; ++k) {
+    cells.push_back(fixed(fmt::format("c{:03}", k), static_cast<float>(10 + k % 30), static_cast<float>(10 + k % 4)));
+  }
+  Tree t = tree_of(body("grid", grid({CONTENT, exact(50), fraction(1)}), std::move(cells)), {300, 5000}, {}, 4);
+  tovrin_ui_testing::Harness h;
+  frame(h, t);
+  frame(h, t);
+  EXPECT_EQ(t.children_runs, 1);
+  // Column 0 is as wide as its widest cell (k % 30 = 27 first at k = 27): 37.
+  const float xs[3] = {0, 41, 95};
+  const float ws[3] = {37, 50, 205};
+  const auto height = [](int k) { return static_cast<float>(10 + k % 4); };
+  float top = 0.0F;
+  for (int k = 0; k < 200; ++k) {
+    const int col = k % 3;
+    float tallest = 0.0F;  // each row is as tall as its tallest cell; lower cells sit centred
+    for (int c = k - col; c < k - col + 3 && c < 200; ++c) tallest = std::fmax(tallest, height(c));
+    const gui::Rect r = t.shown.at(fmt::format("c{:03}", k));
+    EXPECT_EQ(r.min.x, xs[col]) << k;
+    EXPECT_EQ(r.width(), ws[col]) << k;
+    EXPECT_EQ(r.min.y, top + (tallest - height(k)) / 2.0F) << k;
+    if (col == 2) top += tallest + 4.0F;
+  }
+}
+
+TEST(BodyRun, WithFillingOffAcrossAGridMeasuresItsFractionsByTheirContent) {
+  for (const bool fill_off : {false, true}) {
+    SCOPED_TRACE(fill_off ? "filling off" : "filling on");
+    tovrin_ui_testing::Harness h;
+    h.frame([&](const gui::Context& ctx) {
+      Tree t = tree_of(body("grid", grid({CONTENT, fraction(1)}), {fixed("a", 40, 20), fixed("b", 60, 20)}));
+      gui::Ui page = page_ui(ctx, t);
+      Env env = Env::of(page);
+      facts::set_fill_off(env.local_mut(), Axis::Horizontal, fill_off);
+      Restore guard(ctx, Env::install_for(page, env));
+      float measured = 0.0F;
+      runtime::measure::measuring(ctx, [&] {
+        const auto surface = laid_out_child(page, page.layout());
+        run_body(*surface, t, t.root);
+        measured = surface->min_rect().width();
+      });
+      // Filling on, the fraction column resolved over the whole width before the content column grew.
+      EXPECT_EQ(measured, fill_off ? 100.0F : 340.0F);
+    });
+  }
+}
+
+TEST(BodyRun, AnOverflowingSpreadProbesOnceAndAWarmFrameRunsItsChildrenOnce) {
+  Tree t = tree_of(body("row", row(RowPlacement::Spread), {fit("a", 120, 20, 40), fit("b", 120, 20, 40), chip("c", 60, 20, 60)}),
+                   {200, 300});
+  tovrin_ui_testing::Harness h;
+  frame(h, t);
+  EXPECT_EQ(t.probes, 3);
+  EXPECT_EQ(t.children_runs, 4);  // natural, probe, final, shown
+  frame(h, t);
+  EXPECT_EQ(t.probes, 0);
+  EXPECT_EQ(t.children_runs, 1);
+}
+
+TEST(BodyRun, AGridThatFitsNeverProbesAndAShortOneProbesOnce) {
+  struct Runs {
+    const char* name;
+    Node root;
+    float width;
+    int probes;
+    int children_runs;
+  };
+  const std::vector<Runs> runs{
+      {"fits", body("grid", grid({CONTENT, CONTENT}), {chip("a", 40, 20, 10), chip("b", 40, 20, 10)}), 100, 0, 2},
+      {"short", body("grid", grid({CONTENT, CONTENT}), {chip("a", 80, 20, 10), chip("b", 80, 20, 10)}), 100, 2, 4},
+      {"in an endless width", body("grid", grid({CONTENT, CONTENT}), {chip("a", 80, 20, 10), chip("b", 80, 20, 10)}),
+       std::numeric_limits<float>::infinity(), 0, 2},
+      {"fitted columns", body("grid", grid({CONTENT, CONTENT}, true), {chip("a", 80, 20, 10), chip("b", 80, 20, 10)}),
+       100, 0, 3},
+  };
+  for (const Runs& r : runs) {
+    SCOPED_TRACE(r.name);
+    Tree t = tree_of(r.root, {r.width, 300});
+    tovrin_ui_testing::Harness h;
+    frame(h, t);
+    EXPECT_EQ(t.probes, r.probes);
+    EXPECT_EQ(t.children_runs, r.children_runs);
+    frame(h, t);
+    EXPECT_EQ(t.children_runs, 1);
+  }
+}
+
+TEST(BodyRun, EmptySpreadsAndGridsRecordNothingButTheirCounts) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    gui::Ui page = page_ui(ctx, tree_of(fixed("x", 0, 0)));
+    const auto none = [](gui::Ui&) {};
+    RunCallback cb(none);
+    const gui::Id spread = gui::Id::make("empty spread");
+    const gui::Id g = gui::Id::make("empty grid");
+    runtime::measure::measuring(ctx, [&] {
+      EXPECT_EQ(run_body_measured(page, Env::of(page), spread, row(RowPlacement::Spread), std::nullopt, 0, cb, 4, 4), 0.0F);
+      run_body_measured(page, Env::of(page), g, grid({CONTENT, fraction(1)}), std::nullopt, 0, cb, 4, 4);
+    });
+    const auto total = lm::measured(ctx, spread_total_key(spread));
+    ASSERT_TRUE(total);
+    EXPECT_EQ(total->pair_b, (gui::Vec2{0, 0}));
+    EXPECT_EQ(lm::measured(ctx, spread_count_key(spread))->pair_b.x, 0.0F);
+    EXPECT_FALSE(lm::measured(ctx, grid_column_key(g, 0)));
+    EXPECT_FALSE(lm::measured(ctx, grid_row_key(g, 0)));
+    EXPECT_FALSE(lm::measured(ctx, grid_least_key(g, 0)));
+    EXPECT_EQ(lm::measured(ctx, grid_rows_key(g))->pair_b.x, 0.0F);
+    EXPECT_EQ(lm::measured(ctx, grid_collapse_key(g))->pair_b.x, 0.0F);
+  });
+}
+
+// Records no measuring pass could have written: the rows shown stay finite and inside a bound.
+TEST(BodyRun, ForgedRecordsGiveABoundedFiniteLayout) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Forged {
+    const char* name;
+    BodyLayout layout;
+    std::vector<std::pair<gui::Id (*)(gui::Id), gui::Vec2>> records;
+  };
+  const std::vector<Forged> forged{
+      {"a spread count without least records", row(RowPlacement::Spread),
+       {{spread_count_key, {1e30F, 0}}, {spread_total_key, {NAN_F, NAN_F}}}},
+      {"a spread total below zero", row(RowPlacement::Spread), {{spread_total_key, {-inf, 3}}}},
+      {"a spread total that is not a number", row(RowPlacement::Spread), {{spread_total_key, {NAN_F, 1e30F}}}},
+      {"grid rows beyond count", grid({CONTENT, fraction(1)}), {{grid_rows_key, {1e30F, 0}}}},
+      {"grid rows that are not a number", grid({CONTENT, fraction(1)}),
+       {{grid_rows_key, {NAN_F, 0}}, {[](gui::Id g) { return grid_row_key(g, 0); }, {0, NAN_F}}}},
+      {"grid columns and least widths without end", grid({CONTENT, fraction(1)}, true),
+       {{[](gui::Id g) { return grid_column_key(g, 0); }, {inf, 0}},
+        {[](gui::Id g) { return grid_least_key(g, 1); }, {NAN_F, 0}},
+        {[](gui::Id g) { return grid_least_key(g, 0); }, {-inf, 0}},
+        {grid_rows_key, {2, 0}},
+        {[](gui::Id g) { return grid_row_key(g, 1); }, {0, inf}}}},
+      {"a collapse that is not a number", grid({CONTENT, CONTENT}), {{grid_collapse_key, {NAN_F, 0}}}},
+  };
+  for (const Forged& f : forged) {
+    SCOPED_TRACE(f.name);
+    Tree t = tree_of(body("forged", f.layout, {chip("a", 40, 20, 10), chip("b", 50, 20, 10), chip("c", 30, 20, 10)}));
+    tovrin_ui_testing::Harness h;
+    h.frame([&](const gui::Context& ctx) {
+      const gui::Id id = gui::Id::make("forged");
+      for (const auto& [key, v] : f.records) lm::emit(ctx, key(id), lm::Measured{{300, 300}, v, 0});
+      gui::Ui page = page_ui(ctx, t);
+      run_body(page, t, t.root);
+    });
+    ASSERT_EQ(t.shown.size(), 3U);
+    for (const auto& [name, r] : t.shown) {
+      for (const float v : {r.min.x, r.min.y, r.max.x, r.max.y}) {
+        EXPECT_TRUE(std::isfinite(v) && std::fabs(v) <= 1000.0F) << name << " " << v;
+      }
     }
   }
 }
@@ -578,37 +833,50 @@ TEST(BodyRun, RowLineFromMemory) {
 }
 
 TEST(BodyRun, TrialsAndProbesGiveTheirIdsBack) {
-  // Children that overflow with unknown least widths run three times while measuring (report,
-  // probe, final) and once shown; each run derives the same automatic ids and claims them once.
-  tovrin_ui_testing::Harness h;
-  const contract::TypeFacts facts{.type_name = "tovrin_ui_contract::layout::body::body_run_test::Probe"};
-  std::vector<std::uint64_t> seen;
-  const auto frame_fn = [&](const gui::Context& ctx) {
-    seen.clear();
-    Tree t = tree_of(body("row", row(RowPlacement::Start),
-                          {shrink("a", 150, 20, std::nullopt, {}, 80), shrink("b", 150, 20, std::nullopt, {}, 80)}),
-                     {200, 300});
-    gui::Ui page = page_ui(ctx, t);
-    const gui::Id id = gui::Id::make("row");
-    const auto children = [&](gui::Ui& c) {
-      const bool measuring = runtime::measure::active(ctx);
-      seen.push_back(contract::steps::id::id(page, contract::props::AutoId{}, !measuring, true, facts, facts.type_name).value());
-      for (const Node& n : t.root.children) run_node(c, t, n, "row");
-    };
-    RunCallback cb(children);
-    // As a measuring run does, the counts the measure found are put back before the showing run.
-    const auto counts = contract::steps::id::keep_counts(page);
-    runtime::measure::measuring(ctx, [&] {
-      const auto surface = laid_out_child(page, page.layout());
-      run_body_measured(*surface, Env::of(page), id, t.root.layout, std::nullopt, 0, cb, 0, 0);
-    });
-    contract::steps::id::restore_counts(page, counts);
-    run_body_measured(page, Env::of(page), id, t.root.layout, std::nullopt, 0, cb, 0, 0);
+  // Children that overflow run three times while measuring (a trial, a probe, the final run) and
+  // once shown; each run derives the same automatic ids and claims them once.
+  struct Trial {
+    const char* name;
+    Node root;
   };
-  h.frame(frame_fn);
-  ASSERT_EQ(seen.size(), 4U);
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), seen.front()), 4);
-  EXPECT_TRUE(h.logs("tovrin_ui_contract::contract::steps::id").empty());
+  const std::vector<Trial> trials{
+      {"a shrinking row with unknown least widths",
+       body("row", row(RowPlacement::Start),
+            {shrink("a", 150, 20, std::nullopt, {}, 80), shrink("b", 150, 20, std::nullopt, {}, 80)})},
+      {"an overflowing spread row", body("row", row(RowPlacement::Spread), {chip("a", 150, 20, 80), chip("b", 150, 20, 80)})},
+      {"a short grid", body("row", grid({CONTENT, CONTENT}), {chip("a", 150, 20, 80), chip("b", 150, 20, 80)})},
+  };
+  const contract::TypeFacts facts{.type_name = "tovrin_ui_contract::layout::body::body_run_test::Probe"};
+  for (const Trial& trial : trials) {
+    SCOPED_TRACE(trial.name);
+    tovrin_ui_testing::Harness h;
+    std::vector<std::uint64_t> seen;
+    const auto frame_fn = [&](const gui::Context& ctx) {
+      seen.clear();
+      Tree t = tree_of(trial.root, {200, 300});
+      gui::Ui page = page_ui(ctx, t);
+      const gui::Id id = gui::Id::make("row");
+      const auto children = [&](gui::Ui& c) {
+        const bool measuring = runtime::measure::active(ctx);
+        seen.push_back(
+            contract::steps::id::id(page, contract::props::AutoId{}, !measuring, true, facts, facts.type_name).value());
+        for (const Node& n : t.root.children) run_node(c, t, n, "row");
+      };
+      RunCallback cb(children);
+      // As a measuring run does, the counts the measure found are put back before the showing run.
+      const auto counts = contract::steps::id::keep_counts(page);
+      runtime::measure::measuring(ctx, [&] {
+        const auto surface = laid_out_child(page, page.layout());
+        run_body_measured(*surface, Env::of(page), id, t.root.layout, std::nullopt, 0, cb, 0, 0);
+      });
+      contract::steps::id::restore_counts(page, counts);
+      run_body_measured(page, Env::of(page), id, t.root.layout, std::nullopt, 0, cb, 0, 0);
+    };
+    h.frame(frame_fn);
+    ASSERT_EQ(seen.size(), 4U);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), seen.front()), 4);
+    EXPECT_TRUE(h.logs("tovrin_ui_contract::contract::steps::id").empty());
+  }
 }
 
 TEST(BodyRun, ChildrenStepOpensItsRecordsOnEveryRun) {
@@ -699,23 +967,9 @@ TEST(BodyRun, MeasuredTracksReadWhatWasKept) {
     EXPECT_EQ(m.floors, (std::vector<float>{30}));
     EXPECT_EQ(m.rows, (std::vector<float>{0, 24}));
     keep(grid_rows_key(grid), 1e30F, 0);  // a count no grid placed is capped
-    EXPECT_EQ(measured_tracks(ctx, grid, 3).rows.size(), MAX_WRAP_CHILDREN);
+    EXPECT_EQ(measured_tracks(ctx, grid, 3).rows.size(), MAX_GRID_ROWS);
     keep(grid_rows_key(grid), NAN_F, 0);
     EXPECT_TRUE(measured_tracks(ctx, grid, 3).rows.empty());
-  });
-}
-
-TEST(BodyRun, SpreadAndGridStopUntilTheyLand) {
-  tovrin_ui_testing::Harness h;
-  h.frame([&](const gui::Context& ctx) {
-    gui::Ui page = page_ui(ctx, tree_of(fixed("x", 0, 0)));
-    const auto children = [](gui::Ui&) {};
-    RunCallback cb(children);
-    const Env env = Env::of(page);
-    EXPECT_DEATH(run_body_measured(page, env, gui::Id::make("s"), row(RowPlacement::Spread), std::nullopt, 0, cb, 0, 0),
-                 "the spread and grid layouts land later");
-    EXPECT_DEATH(run_body_measured(page, env, gui::Id::make("g"), BodyLayout{BodyLayout::Grid{}}, std::nullopt, 0, cb, 0, 0),
-                 "the spread and grid layouts land later");
   });
 }
 
@@ -747,6 +1001,73 @@ TEST(BodyRun, RowsDrawHeadless) {
       EXPECT_EQ(image.pixels[y * image.size[0] + x], ink(name)) << name << (rtl ? " right to left" : "");
     }
   }
+}
+
+TEST(BodyRun, GridLabelWidthsRunTheMeasureOnceMoreWithThem) {
+  namespace cg = column_group;
+  const cg::ColumnKey labels = cg::ColumnKey::named("labels");
+  tovrin_ui_testing::Harness h;
+  const gui::Id g = gui::Id::make("labelled grid");
+  int runs = 0;
+  std::vector<std::optional<float>> seeded;  // the column's width as each measuring run found it
+  const auto frame_fn = [&](const gui::Context& ctx) {
+    runs = 0;
+    seeded.clear();
+    gui::Ui page = page_ui(ctx, tree_of(fixed("x", 0, 0)));
+    const auto children = [&](gui::Ui& c) {
+      runs += 1;
+      for (int i = 0; i < 4; ++i) {
+        const auto cell = grid_cell(c);
+        ASSERT_TRUE(cell);
+        cg::ColumnGroup::cell(ctx, cell->body, cell->column, false, [&] {
+          const auto group = cg::report_beyond(ctx, std::vector<cg::ColumnKey>{labels});
+          ASSERT_TRUE(group);
+          if (runtime::measure::active(ctx) && i == 0) {
+            const auto now = cg::current_width(ctx, group->first, labels);
+            seeded.push_back(now ? *now : std::nullopt);
+          }
+          cg::report(ctx, group->second, cg::Report::one(labels, 30.0F + static_cast<float>(i)));
+        });
+        place_in_cell(c, {}, 40, 20);
+      }
+    };
+    RunCallback cb(children);
+    const auto run = [&] { run_body_measured(page, Env::of(page), g, grid({CONTENT, fraction(1)}), std::nullopt, 0, cb, 0, 0); };
+    runtime::measure::measuring(ctx, run);
+    run();
+  };
+  h.frame(frame_fn);
+  EXPECT_EQ(runs, 3);  // measured, measured with the label widths, shown
+  // The second run starts from what the first found: column 0 took cells 0 and 2 (30 and 32).
+  EXPECT_EQ(seeded, (std::vector<std::optional<float>>{std::nullopt, 32.0F}));
+}
+
+// A spread row, a grid and a shrinking toolbar drawn headless at one and two pixels per point.
+gui::ColorImage spread_grid_page(float zoom) {
+  auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(320 * zoom), static_cast<std::uint32_t>(150 * zoom));
+  if (!surface) {
+    ADD_FAILURE() << surface.error();
+    return {};
+  }
+  const Node page = body("page", {},
+                         {body("spread", row(RowPlacement::Spread),
+                               {fixed("s1", 40, 20), fixed("s2", 60, 20), fixed("s3", 30, 20), fixed("s4", 50, 20)}),
+                          body("cells", grid({CONTENT, exact(60), fraction(1)}),
+                               {fixed("g1", 50, 20), fixed("g2", 40, 14), fixed("g3", 30, 20), fixed("g4", 80, 28),
+                                fixed("g5", 20, 10), fixed("g6", 60, 20), fixed("g7", 30, 20)}),
+                          body("bar", row(RowPlacement::Start),
+                               {shrink("b1", 120, 24, 40), shrink("b2", 120, 24, 40), shrink("b3", 120, 24, 40, 1),
+                                shrink("b4", 120, 24, 40)})});
+  Tree t = tree_of(page, {320, 150}, {.in_bar = true}, 6);
+  tovrin_ui_testing::Harness h;
+  h.ctx().set_zoom_factor(zoom);
+  frame(h, t);
+  return surface->render(frame(h, t), gui::Color32{255, 255, 255, 255});
+}
+
+TEST(BodyRun, SpreadGridAndToolbarMatchTheGoldenAtOneAndTwoPixelsPerPoint) {
+  golden::expect_matches_golden(spread_grid_page(1.0F), "spread_grid_1x");
+  golden::expect_matches_golden(spread_grid_page(2.0F), "spread_grid_2x");
 }
 
 // ---- Random trees ----

@@ -108,7 +108,7 @@ TEST(ChildQueries, SpreadCursorLeavesRoomForLaterChildren) {
       EXPECT_EQ(cell_in(ui, 20, 12), (gui::Rect{{14, 0}, {34, 12}}));
       const auto taken = remove_cursor(ctx, BODY);
       ASSERT_TRUE(taken);
-      const auto& s = std::get<SpreadCursor>(*taken);
+      const auto& s = std::get<Spread>(*taken);
       EXPECT_EQ(s.total, 34.0F);
       EXPECT_EQ(s.placed, (std::vector<float>{10, 20}));
       EXPECT_EQ(s.count, 2U);

@@ -157,21 +157,21 @@ struct WrapRows {
   IdMap<WrapTook> map;
 };
 
-// A spread run's cursor: one run of children along x.
-struct SpreadCursor {
-  std::vector<float> placed;
-  std::vector<float> sizes;
+// A spread run's cursor: the children of one run side by side along x, and what they took.
+struct Spread {
+  std::vector<float> placed;  // each child's width, in placing order
+  std::vector<float> least;   // the least width reserved for each child; empty when none are known
   std::size_t count = 0;
-  gui::Rect region{};
-  bool right_to_left = false;
+  gui::Rect area{};
+  bool reverse = false;
   float gap = 0.0F;
-  float spread_gap = 0.0F;
-  float used = 0.0F;
+  float spread_gap = 0.0F;  // the base gap plus the spread share
+  float advance = 0.0F;     // from the start edge to the far edge of the last child
   float last = 0.0F;
-  float total = 0.0F;
-  bool unbounded = false;
+  float total = 0.0F;       // the children's natural widths and base gaps
+  bool probing = false;
 };
-using Cursor = std::variant<SpreadCursor, tovrin_behavior::grid::GridCursor>;
+using Cursor = std::variant<Spread, tovrin_behavior::grid::GridCursor>;
 
 struct Cursors {
   static constexpr pass_state::Slot PASS_SLOT = pass_state::Slot::Cursors;
@@ -227,8 +227,8 @@ std::optional<LineTook> close_row_line(const gui::Context& ctx, gui::Id row);
 // ---- Cursors ----
 
 // The spread cursor a run starts with; a justification (content width, child count) widens the gaps.
-SpreadCursor make_spread(gui::Rect region, bool right_to_left, float gap, std::vector<float> sizes, bool unbounded,
-                         std::optional<std::pair<float, std::size_t>> justify = std::nullopt);
+Spread make_spread(gui::Rect area, bool reverse, float gap, std::vector<float> least, bool probing,
+                   std::optional<std::pair<float, std::size_t>> justify = std::nullopt);
 void insert_cursor(const gui::Context& ctx, gui::Id body, Cursor cursor);
 std::optional<Cursor> remove_cursor(const gui::Context& ctx, gui::Id body);
 
@@ -421,9 +421,14 @@ void run_grid(gui::Ui& ui, const runtime::env::Env& env, gui::Id body, const Bod
 
 // The spread runner's cursor under the row's id, over the ui's available rectangle; taken back
 // after the children ran (none when the row's cursor is not a spread cursor).
-void open_spread(const gui::Ui& ui, gui::Id row, bool right_to_left, float gap, std::vector<float> widths,
-                 std::optional<std::pair<float, std::size_t>> justify);
-std::optional<SpreadCursor> close_spread(const gui::Context& ctx, gui::Id row);
+void open_spread(const gui::Ui& ui, gui::Id row, bool reverse, float gap, std::vector<float> least,
+                 std::optional<std::pair<float, std::size_t>> known);
+std::optional<Spread> close_spread(const gui::Context& ctx, gui::Id row);
+
+// Layout-memory keys of a spread row: its (total, count), how many least widths it keeps, and each.
+gui::Id spread_total_key(gui::Id row);
+gui::Id spread_count_key(gui::Id row);
+gui::Id spread_least_key(gui::Id row, std::size_t i);
 
 // The grid's kept column widths, row heights and least widths.
 tovrin_behavior::grid::GridMeasure measured_tracks(const gui::Context& ctx, gui::Id grid, std::size_t columns);
@@ -431,6 +436,13 @@ gui::Id grid_column_key(gui::Id grid, std::size_t i);
 gui::Id grid_least_key(gui::Id grid, std::size_t i);
 gui::Id grid_row_key(gui::Id grid, std::size_t r);
 gui::Id grid_rows_key(gui::Id grid);
+gui::Id grid_collapse_key(gui::Id grid);
+
+// A count kept in layout memory as a whole number: negative and NaN give 0, beyond `cap` gives `cap`.
+std::size_t kept_count(float v, std::size_t cap);
+// The most children and grid rows a kept count is believed for.
+inline constexpr std::size_t MAX_SPREAD_CHILDREN = 65536;
+inline constexpr std::size_t MAX_GRID_ROWS = 65536;
 
 // Layout-memory keys of a body's own records.
 gui::Id fill_record_key(gui::Id body);
