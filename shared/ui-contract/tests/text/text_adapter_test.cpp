@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <gui/context.hpp>
+#include <gui/headless.hpp>
 #include <gui/output.hpp>
+#include <gui/png.hpp>
 #include <gui/text_edit.hpp>
 #include <gui/ui.hpp>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,10 @@
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+
+#include "tovrin_ui_contract/fonts/defaults.hpp"
+#include "tovrin_ui_contract/fonts/fonts.hpp"
+#include "text_support.hpp"
 
 namespace tovrin_ui_contract::primitives::text_adapter {
 namespace text_adapter_test {
@@ -41,8 +49,15 @@ tovrin_ui_contract::runtime::install::InstallSpec linux_spec() {
 }
 
 // One field shown every frame over a value, with the state the component would keep.
+// Without the runtime no key routing stands between the input and the editor, as when the field's
+// stop keeps Enter and Tab; such a harness knows no shell, so the host counts as macOS.
 struct Field {
-  tovrin_ui_testing::Harness h{linux_spec()};
+  explicit Field(bool bare = false)
+      : hp(bare ? std::make_unique<tovrin_ui_testing::Harness>(tovrin_ui_testing::Harness::Runtime::Bare)
+                : std::make_unique<tovrin_ui_testing::Harness>(linux_spec())),
+        h(*hp) {}
+  std::unique_ptr<tovrin_ui_testing::Harness> hp;
+  tovrin_ui_testing::Harness& h;
   TextState state{};
   TextOptions options{};
   std::string value{};
@@ -64,7 +79,7 @@ struct Field {
           gui::Ui ui(ctx, PAGE, gui::Id::make("page_ui"),
                      gui::UiBuilder{.max_rect = gui::Rect::from_min_size({0, 0}, {400, 300})});
           if (pasted) {
-            runtime::keys::with_stage(ctx, [&](runtime::keys::Stage& s) {
+            runtime::keys::with_stage(ctx, [&](runtime::keys::Stage& s) noexcept {
               s.pasted = std::pair{FIELD, runtime::keys::ClipContent{std::make_shared<const std::string>(*pasted), nullptr}};
             });
           }
@@ -161,18 +176,22 @@ TEST(TextAdapter, EnterSubmitsByFieldKindAndModifiers) {
     bool plain_enter_submits;
     gui::Modifiers mods;
     bool submits;
+    bool linux;
   };
-  const gui::Modifiers none{}, shift{.shift = true}, ctrl{.ctrl = true, .command = true};
+  const gui::Modifiers none{}, shift{.shift = true}, ctrl{.ctrl = true, .command = true},
+      mac_ctrl{.ctrl = true}, cmd{.mac_cmd = true, .command = true};
   for (const Case& c : {
-           Case{"single line", 1, false, false, none, true},
-           Case{"multi-line without submit breaks the line", 4, false, false, none, false},
-           Case{"plain Enter submits", 4, true, true, none, true},
-           Case{"Shift+Enter breaks the line", 4, true, true, shift, false},
-           Case{"plain Enter alone breaks the line", 4, true, false, none, false},
-           Case{"Control+Enter submits off macOS", 4, true, false, ctrl, true},
+           Case{"single line", 1, false, false, none, true, false},
+           Case{"multi-line without submit breaks the line", 4, false, false, none, false, false},
+           Case{"plain Enter submits", 4, true, true, none, true, false},
+           Case{"Shift+Enter breaks the line", 4, true, true, shift, false, false},
+           Case{"plain Enter alone breaks the line", 4, true, false, none, false, false},
+           Case{"Command+Enter submits on macOS", 4, true, false, cmd, true, false},
+           Case{"Control+Enter does not on macOS", 4, true, false, mac_ctrl, false, false},
+           Case{"Control+Enter submits on Linux", 4, true, false, ctrl, true, true},
        }) {
     SCOPED_TRACE(c.name);
-    Field f;
+    Field f(!c.linux);
     f.rect = gui::Rect::from_min_size({20, 20}, {240, 120});
     f.options.rows = c.rows;
     f.options.multiline_submit = c.multiline_submit;
@@ -180,13 +199,15 @@ TEST(TextAdapter, EnterSubmitsByFieldKindAndModifiers) {
     f.value = "hi";
     f.focus();
     f.intents = {Intent{Intent::Activate{}}};
-    f.frame({key(gui::Key::Enter, c.mods)});
+    f.frame({gui::event::ModifiersChanged{c.mods}, key(gui::Key::Enter, c.mods)});
     EXPECT_EQ(f.state.outcome == outcome::SUBMITTED, c.submits);
     if (c.submits) {
-      EXPECT_EQ(f.state.submit_mods.primary, c.mods.ctrl);
+      EXPECT_EQ(f.state.submit_mods.primary, c.mods.command);
       EXPECT_EQ(f.state.submit_mods.shift, c.mods.shift);
-      EXPECT_FALSE(f.state.submit_mods.ctrl) << "ctrl is only told apart on macOS";
+      EXPECT_EQ(f.state.submit_mods.ctrl, !c.linux && c.mods.ctrl) << "Control is told apart on macOS only";
       EXPECT_EQ(f.taken(0), c.rows > 1) << "a multi-line submit takes the activate intent";
+    } else if (c.rows > 1 && !c.mods.ctrl) {
+      EXPECT_EQ(f.shown(), "hi\n") << "the line breaks";
     }
   }
 }
@@ -206,7 +227,7 @@ TEST(TextAdapter, TabModes) {
                         Case{"Shift+Tab reported", text_input::tab::REPORTED, false, true, outcome::NONE, 0},
                         Case{"left alone", text_input::tab::LEAVE, false, false, outcome::NONE, 2}}) {
     SCOPED_TRACE(c.name);
-    Field f;
+    Field f(true);
     f.options.tab_mode = c.mode;
     f.read_only = c.read_only;
     f.value = "x";
@@ -320,7 +341,7 @@ TEST(TextAdapter, ReadOnlyTakesEditsWithoutEffect) {
   f.frame();
   for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(f.taken(i)) << i;
   EXPECT_EQ(f.shown(), "fixed");
-  EXPECT_EQ(f.copied(), std::vector<std::string>{"fixed"}) << "cut on a read-only text copies";
+  EXPECT_TRUE(f.copied().empty()) << "a read-only field's cut does nothing";
 }
 
 TEST(TextAdapter, UndoRestoresTheEarlierText) {
@@ -416,6 +437,38 @@ TEST(TextAdapter, ShortMultiLineContentNeverScrolls) {
   f.frame({gui::event::MouseWheel{}});
   EXPECT_FALSE(f.report.first_baseline == std::nullopt);
   EXPECT_EQ(f.report.layout.laid_out->rows.size(), 2U);
+}
+
+// Drawn headless: the field shows its text with the selection behind the selected characters.
+TEST(TextAdapter, AnEditedFieldDrawsItsSelection) {
+  auto surface = gui::headless::Surface::create(300, 70);
+  ASSERT_TRUE(surface.has_value()) << surface.error();
+  Field f;
+  fonts::load_with(f.h.ctx(), fonts::defaults::deflated_default_definitions(), {});
+  f.value = "Hello, selection";
+  // Every frame is drawn, so the glyph atlas the first ones upload is there for the last.
+  gui::ColorImage image;
+  auto draw = [&] { image = surface->render(f.out, gui::Color32{250, 250, 250, 255}); };
+  f.focus();
+  draw();
+  f.frame({typed(" é€")});
+  draw();
+  gui::text_edit_select(f.h.ctx(), f.editor(), 7, 16);
+  f.frame();
+  draw();
+  const auto path = tovrin_test_support::test_path("binary_dir") / "text_adapter" / "field.png";
+  std::filesystem::create_directories(path.parent_path());
+  ASSERT_TRUE(gui::png::write_file(path, image).has_value());
+  EXPECT_EQ(f.shown(), "Hello, selection é€");
+  // The default selection fill is blue; some of it lies inside the field.
+  std::size_t blue = 0;
+  for (std::size_t y = 20; y < 44; ++y) {
+    for (std::size_t x = 20; x < 260; ++x) {
+      const auto p = image.pixels[y * image.size[0] + x];
+      if (p.b > 100 && p.r < 60) ++blue;
+    }
+  }
+  EXPECT_GT(blue, 100U) << "see " << path;
 }
 
 TEST(SelectOrCopy, SelectAllAndCopyOnAReadOnlyText) {

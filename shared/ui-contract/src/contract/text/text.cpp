@@ -385,7 +385,7 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
   }
 
   // 14. A slot for the surface beneath the text.
-  tcore.shape_slot = ui.painter_mut().add(gui::Shape::noop());
+  tcore.shape_slot = ui.painter().add(gui::Shape{gui::shape::Noop{}}).index;
 
   // 15. Arrival.
   const bool on_part = tcore.focus_on_part && tcore.focus_on_part();

@@ -433,8 +433,10 @@ RunReport run(const RunRequest& r, TextState& state) {
   }
 
   // 17. Submit.
+  // The toolkit gives up a single-line editor's focus on Enter; the press still counts as the
+  // editor's when the editor had focus as the pass began.
   bool submitted = false;
-  if (shown.enter && shown.focused) {
+  if (shown.enter && (shown.focused || r.focused)) {
     const gui::Modifiers m = held_mods(ctx);
     const bool mac = runtime::windows::shell::os_of(ctx) == tovrin_host::target::Os::MacOs;
     SubmitMods mods;
