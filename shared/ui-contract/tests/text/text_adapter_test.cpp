@@ -269,6 +269,25 @@ TEST(TextAdapter, EscapeRules) {
   }
 }
 
+// A composition in progress is shown at its start but is no part of the text; Escape drops it.
+TEST(TextAdapter, ACompositionIsShownButNotTyped) {
+  Field f;
+  f.value = "ab";
+  f.focus();
+  f.state.composition = Composition{"ka", 1};
+  f.frame();
+  EXPECT_EQ(f.report.layout.laid_out->text, "akab");
+  EXPECT_FALSE(f.state.edit_text) << "a preedit is shown, not typed";
+
+  f.state.composition = Composition{"ka", 1};
+  f.intents = {Intent{Intent::Dismiss{}}};
+  f.frame();
+  EXPECT_TRUE(f.taken(0)) << "Escape is the composition's while it runs";
+  EXPECT_FALSE(f.state.composition);
+  EXPECT_EQ(f.state.outcome, outcome::NONE) << "dropping a composition ends no edit";
+  EXPECT_EQ(f.report.layout.laid_out->text, "ab");
+}
+
 TEST(TextAdapter, EditCommandsCopyCutPasteAndPasswords) {
   Field f;
   f.value = "hello world";
