@@ -24,7 +24,9 @@
 
 #include "tovrin_ui_contract/fonts/defaults.hpp"
 #include "tovrin_ui_contract/fonts/fonts.hpp"
+#include "../style/style_support.hpp"
 #include "text_support.hpp"
+#include "tovrin_ui_contract/fonts/stack/install.hpp"
 
 namespace tovrin_ui_contract::primitives::text_adapter {
 namespace text_adapter_test {
@@ -488,6 +490,64 @@ TEST(TextAdapter, AnEditedFieldDrawsItsSelection) {
     }
   }
   EXPECT_GT(blue, 100U) << "see " << path;
+}
+
+// A selectable label: drawn through a read-only editor over its own layout, clipped to its room
+// when wider, selectable and copyable, never edited.
+TEST(SelectableText, ShowsClipsSelectsAndCopies) {
+  auto surface = gui::headless::Surface::create(300, 80);
+  ASSERT_TRUE(surface.has_value()) << surface.error();
+  tovrin_ui_testing::Harness h;
+  fonts::load_with(h.ctx(), fonts::defaults::deflated_default_definitions(), {});
+  const gui::Id label = gui::Id::make("label");
+  const gui::Id editor = label.with("selection").with("value");
+  text::TextRun run;
+  run.spans.push_back(style::span::Span::of_static("Copy this value, it runs past its room"));
+  run.role = text::role::BODY;
+  gui::ColorImage image;
+  gui::FullOutput out;
+  auto frame = [&](const std::function<void(const gui::Context&)>& extra) {
+    out = h.frame([&](const gui::Context& ctx) {
+      gui::Ui ui(ctx, PAGE, gui::Id::make("label_ui"),
+                 gui::UiBuilder{.max_rect = gui::Rect::from_min_size({0, 0}, {300, 80})});
+      const text::RunLook look{&style_support::palevo(), gui::Color32{20, 20, 20, 255},
+                               fonts::stack::install::stack_facts(ctx), false};
+      SelectableSpec spec;
+      spec.editor_id = editor;
+      spec.component_id = label;
+      spec.layout = run.layout(ctx, look, 1000.0F);
+      spec.run = &run;
+      spec.rect = gui::Rect::from_min_size({20, 20}, {150, 30});
+      spec.offset = {20, 24};
+      spec.ink = gui::Color32{20, 20, 20, 255};
+      show_selectable(ui, spec);
+      if (extra) extra(ctx);
+    });
+    image = surface->render(out, gui::Color32{250, 250, 250, 255});
+  };
+  frame({});
+  frame([&](const gui::Context& ctx) { select_or_copy(ctx, editor, "Copy this value, it runs past its room", action::SELECT_ALL); });
+  frame([&](const gui::Context& ctx) {
+    gui::text_edit_select(ctx, editor, 5, 15);
+    select_or_copy(ctx, editor, "Copy this value, it runs past its room", action::COPY);
+  });
+  ASSERT_EQ(out.platform_output.commands.size(), 1U);
+  EXPECT_EQ(std::get<gui::command::CopyText>(out.platform_output.commands[0]).text, "this value");
+  frame({});
+  const auto path = tovrin_test_support::test_path("binary_dir") / "text_adapter" / "selectable.png";
+  std::filesystem::create_directories(path.parent_path());
+  ASSERT_TRUE(gui::png::write_file(path, image).has_value());
+  // Nothing is drawn right of the room the label was given.
+  std::size_t outside = 0;
+  std::size_t inside = 0;
+  for (std::size_t y = 20; y < 50; ++y) {
+    for (std::size_t x = 0; x < 300; ++x) {
+      const auto p = image.pixels[y * image.size[0] + x];
+      if (p.r < 200) (x >= 172 ? outside : inside) += 1;
+    }
+  }
+  EXPECT_GT(inside, 50U) << "see " << path;
+  EXPECT_EQ(outside, 0U) << "see " << path;
 }
 
 TEST(SelectOrCopy, SelectAllAndCopyOnAReadOnlyText) {

@@ -39,6 +39,10 @@ Shown show(gui::Ui& ui, const style::tokens::UiTokens* /*tokens*/, const Spec& s
       .horizontal_align(spec.align_centre ? gui::Align::Center
                         : (spec.align_end != spec.mirrored) ? gui::Align::Max
                                                             : gui::Align::Min);
+  if (spec.laid_out) {
+    // A ready layout is shown as it is.
+    edit.layouter([laid = spec.laid_out](const gui::Context&, std::string_view, float) { return laid; });
+  }
   if (spec.char_limit) edit.char_limit(*spec.char_limit);
   if (spec.hint) edit.hint_text(*spec.hint);
   if (spec.multiline) {
