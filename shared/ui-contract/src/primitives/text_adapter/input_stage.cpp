@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include <tovrin_behavior/intent.hpp>
+#include <tovrin_i18n/utf8.hpp>
 
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/resolve.hpp"
@@ -129,13 +130,6 @@ std::string one_line(std::string_view pasted) {
   return out;
 }
 
-std::string_view trimmed(std::string_view t) {
-  constexpr std::string_view SPACE = " \t\r\n\f\v";
-  const auto first = t.find_first_not_of(SPACE);
-  if (first == std::string_view::npos) return {};
-  return t.substr(first, t.find_last_not_of(SPACE) - first + 1);
-}
-
 void paste(Stage& s) {
   const gui::Context& ctx = *s.request.ctx;
   const auto content = runtime::keys::route::pasted(ctx, s.request.id);
@@ -143,7 +137,7 @@ void paste(Stage& s) {
   const std::string& pasted = *content->text;
   const TextOptions& o = *s.request.decl;
   if (o.paste_replaces && *o.paste_replaces && (*o.paste_replaces)(pasted)) {
-    replace_selection(ctx, s.editor, s.text, 0, tc::char_count(s.text), trimmed(pasted));
+    replace_selection(ctx, s.editor, s.text, 0, tc::char_count(s.text), tovrin_i18n::utf8::trim_unicode(pasted));
     s.changed = true;
     return;
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include <tovrin_behavior/intent.hpp>
+#include <tovrin_i18n/utf8.hpp>
 
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/primitives/text/pieces.hpp"
@@ -80,38 +81,16 @@ bool take_commit_char(std::vector<gui::Event>& events, const std::vector<char32_
   for (auto it = events.begin(); it != events.end(); ++it) {
     auto* t = std::get_if<gui::event::Text>(&*it);
     if (t == nullptr) continue;
-    std::size_t at = 0;
-    bool found = false;
-    const std::string_view s = t->text;
-    while (at < s.size()) {
-      const std::size_t next = tc::byte_of_char(s.substr(at), 1) + at;
-      const std::u32string one = [&] {
-        std::u32string out;
-        const auto c = static_cast<unsigned char>(s[at]);
-        char32_t cp = 0;
-        std::size_t len = next - at;
-        if (len == 1) {
-          cp = c;
-        } else {
-          cp = c & (0xFFU >> (len + 1));
-          for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[at + k]) & 0x3FU);
-        }
-        out.push_back(cp);
-        return out;
-      }();
-      if (std::find(commits.begin(), commits.end(), one[0]) != commits.end()) {
-        found = true;
-        break;
+    for (std::size_t at = 0, next = 0; next < t->text.size(); at = next) {
+      const char32_t c = tovrin_i18n::utf8::next(t->text, next);
+      if (std::find(commits.begin(), commits.end(), c) == commits.end()) continue;
+      if (at == 0) {
+        events.erase(it);
+      } else {
+        t->text.resize(at);
       }
-      at = next;
+      return true;
     }
-    if (!found) continue;
-    if (at == 0) {
-      events.erase(it);
-    } else {
-      t->text.resize(at);
-    }
-    return true;
   }
   return false;
 }
