@@ -165,6 +165,12 @@ TEST(TextPrepare, TheCaretBlinksInHalfPeriodsFromTheEpoch) {
     t.frame();
     EXPECT_EQ(t.prepared.caret_visible, c.visible) << c.after;
   }
+  t.h.frame_input().root.carried[1] = 2;  // the blink is off
+  t.state.blink_epoch = t.h.time() - 0.6;
+  t.frame();
+  t.state.blink_epoch = t.h.time() - 0.6;
+  t.frame();
+  EXPECT_TRUE(t.prepared.caret_visible);
 }
 
 AccessRequest set_value(std::string text) {

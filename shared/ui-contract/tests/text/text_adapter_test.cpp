@@ -269,6 +269,19 @@ TEST(TextAdapter, EscapeRules) {
     EXPECT_EQ(f.state.outcome, c.outcome);
     EXPECT_TRUE(f.h.ctx().has_focus(f.editor())) << "focus stays without the escape-leaves-field flag";
   }
+
+  // With the environment's escape-leaves-field flag even an untouched field takes Escape and lets
+  // focus go.
+  Field f;
+  f.h.frame_input().root.carried[0] = 1;
+  f.value = "v";
+  f.focus();
+  f.intents = {Intent{Intent::Dismiss{}}};
+  f.frame();
+  EXPECT_TRUE(f.taken(0));
+  EXPECT_EQ(f.state.outcome, outcome::ESCAPED);
+  f.frame();
+  EXPECT_FALSE(f.h.ctx().has_focus(f.editor()));
 }
 
 // A composition in progress is shown at its start but is no part of the text; Escape drops it.
