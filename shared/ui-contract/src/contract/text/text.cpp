@@ -416,7 +416,7 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
   r.display_enabled = out.interactive_now;
   r.interactive = focusable;
   r.right_to_left = ui.layout().prefer_right_to_left();
-  r.focused = has_focus && tcore.in_edit;
+  r.focused = has_focus;
   r.popup_open = out.menu_open;
   r.keep_selection = out.menu_open || returns;
   r.anchored_layer_held = out.holds_anchored_layer;
