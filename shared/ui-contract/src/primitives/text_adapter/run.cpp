@@ -303,7 +303,7 @@ RunReport run(const RunRequest& r, TextState& state) {
   spec.multiline = multiline;
   spec.password = o.password;
   spec.mono = o.monospace;
-  if (multiline) spec.return_shift = o.plain_enter_submits;
+  if (multiline) spec.return_modifiers = gui::Modifiers{.shift = o.plain_enter_submits};
   spec.caret_visible = r.caret_visible;
   spec.align_centre = o.centered;
   spec.align_end = o.align_end;

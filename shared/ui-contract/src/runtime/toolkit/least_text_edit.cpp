@@ -45,10 +45,7 @@ Shown show(gui::Ui& ui, const style::tokens::UiTokens* /*tokens*/, const Spec& s
   }
   if (spec.char_limit) edit.char_limit(*spec.char_limit);
   if (spec.hint) edit.hint_text(*spec.hint);
-  if (spec.multiline) {
-    edit.return_key(spec.return_shift ? std::optional<gui::Modifiers>(gui::Modifiers{.shift = *spec.return_shift})
-                                      : std::nullopt);
-  }
+  if (spec.multiline) edit.return_key(spec.return_modifiers);
   const bool focused_before = ctx.has_focus(spec.id);
   gui::Rect place = spec.rect;
   place.min.y -= spec.scroll;

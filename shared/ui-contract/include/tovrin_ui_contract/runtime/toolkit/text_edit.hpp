@@ -1,10 +1,13 @@
 #pragma once
-// The toolkit's text edit as the framework shows it: one field over a writable text (or a
-// read-only view), placed in a rectangle, with what the text adapter needs back.
+// Editable and selectable texts are drawn and edited by the toolkit's own text edit; this is the
+// thin layer between it and the framework: the font from the theme and the font stack, the
+// runtime's layouter (password masking, one underlined range, optical size, line heights), the
+// field's placement on its line or baseline, its look from theme tokens, and the focus rules of
+// the runtime's focus model.
 
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
-#include <gui/shape.hpp>
+#include <gui/keys.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,17 +29,32 @@ struct UiTokens;
 
 namespace tovrin_ui_contract::runtime::toolkit::text_edit {
 
+// The navigation keys the focused field keeps instead of leaving them to focus moves.
+struct Keys {
+  bool tab = false;
+  bool horizontal = false;
+  bool vertical = false;
+  bool escape = false;
+  friend constexpr bool operator==(Keys, Keys) = default;
+};
+
 struct Spec {
   std::optional<std::size_t> char_limit{};
-  std::optional<std::pair<std::size_t, std::size_t>> underlined{};  // byte range of the shown text
+  // Byte range laid out underlined; ignored when it cuts a character or passes the text's end.
+  std::optional<std::pair<std::size_t, std::size_t>> underlined{};
+  // Where the first line's baseline lies (points); none centres the line in `rect`.
   std::optional<float> baseline{};
   gui::Id id{};
-  std::string* text = nullptr;  // the edited text; null for a read-only view of `view`
+  // The buffer edited; with `read_only` it is only read. Null for a read-only `view`.
+  std::string* text = nullptr;
   std::string_view view{};
   gui::Rect rect{};
   std::optional<std::string> hint{};
+  // A layout made by the caller, shown as it is.
   std::shared_ptr<const gui::Galley> laid_out{};
   gui::Color32 color{};
+  float underline_width = 1.0F;
+  // Vertical scroll of a multi-line field (points).
   float scroll = 0.0F;
   bool read_only = false;
   bool primary_color = true;
@@ -45,12 +63,15 @@ struct Spec {
   bool multiline = false;
   bool password = false;
   bool mono = false;
-  // With Enter these break the line of a multi-line field; none: Enter never does.
-  std::optional<bool> return_shift{};
+  // With Enter, inserts a line break in a multi-line field.
+  gui::Modifiers return_modifiers{};
   bool caret_visible = true;
+  // By default the field keeps the horizontal arrows, as the toolkit's own field does.
+  Keys keys{false, true, false, false};
   bool align_centre = false;
   bool align_end = false;
   bool mirrored = false;
+  // The text style kind, numbered as text runs number their roles (caption 0 … display 9).
   std::uint8_t style_kind = 3;
 };
 
@@ -62,12 +83,17 @@ struct Shown {
   bool changed = false;
   bool focused = false;
   bool lost_focus = false;
+  // Focused when the pass's input arrived, and that input holds a press of Enter.
   bool enter = false;
   bool clicked = false;
 };
 
-Shown show(gui::Ui& ui, const style::tokens::UiTokens* tokens, const Spec& spec);
-// Stores the selection (anchor to caret, in characters) in the toolkit's state of the field.
+// Shows the field in a child of `ui`. Without tokens (no theme yet) the toolkit's body font and
+// colours serve.
+Shown show(gui::Ui& ui, const ::tovrin_ui_contract::style::tokens::UiTokens* tokens, const Spec& spec);
+
+// Stores the selection (anchor to caret, in characters) in the toolkit's state of the field,
+// making a fresh state when it has none.
 void select(const gui::Context& ctx, gui::Id id, std::size_t anchor, std::size_t caret);
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::text_edit
