@@ -1,0 +1,110 @@
+#pragma once
+// The preparation half of a component's text: focus, caret blink, colour, selection requests and
+// the hand-over to the text adapter (`prepare`), the arrival policy (`arrive`), the report to
+// assistive technology (`facts`), and whether an edit is open (`run_open`, in state.hpp).
+
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
+#include <gui/shape.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tovrin_ui_contract/contract/text/state.hpp"
+#include "tovrin_ui_contract/contract/text/value.hpp"
+#include "tovrin_ui_contract/primitives/text_adapter.hpp"
+
+namespace gui {
+class Ui;
+}  // namespace gui
+
+namespace tovrin_ui_contract::contract {
+struct CxCore;
+}  // namespace tovrin_ui_contract::contract
+
+namespace tovrin_ui_contract::contract::text {
+
+// One editable or selectable text of a component for one pass.
+struct TextDecl {
+  primitives::text_input::TextOptions options{};
+  std::string text{};  // the value formatted by the component's codec
+  std::string_view name{};
+  gui::Vec2 offset{};  // added to the published row rectangles
+  Resolver resolver{};
+  ValueOps value_ops{};
+};
+
+// The step's input besides the declaration.
+struct StepInput {
+  gui::Rect rect{};
+  float size = 0.0F;
+  gui::Color32 colour{};
+  std::uint8_t layout_code = 0;
+};
+
+// What `prepare` needs of the component beyond its pass core, and what it leaves there.
+struct TextCore {
+  CxCore* core = nullptr;
+  bool enabled = true;
+  bool read_only = false;
+  bool senses_presses = false;
+  std::uint8_t press_phase = 0;  // 2, 3 under way; 4, 5 ended this pass
+  bool disabled_focusable = false;  // a disabled-state tooltip or a description
+  // Whether the component's focus sits on one of its declared parts.
+  std::function<bool()> focus_on_part{};
+  // Focus is away for a menu and will come back here.
+  bool focus_returns = false;
+  // Out.
+  bool in_edit = false;
+  std::optional<std::size_t> shape_slot{};
+};
+
+struct TextFacts {
+  std::optional<std::pair<std::pair<std::size_t, std::size_t>, std::pair<std::size_t, std::size_t>>> selection{};
+  std::string value{};
+  std::vector<runtime::access::text::Line> rows{};
+  gui::Id id{};
+  std::uint8_t kind = 0;
+  bool writable = false;
+  bool disabled = false;
+  friend bool operator==(const TextFacts&, const TextFacts&) = default;
+};
+
+struct Prepared {
+  primitives::text_adapter::RunReport run{};
+  std::string shown{};
+  gui::Id text_id{};
+  bool read_only = false;
+  bool holds_anchored_layer = false;
+  bool caret_visible = true;
+  bool commit = false;
+  bool editing_before = false;
+  bool press_cancelled = false;
+  bool menu_open = false;
+  bool moved_to_part = false;
+  bool interactive_now = true;
+};
+
+// The caret blink's half period, in seconds.
+inline constexpr double BLINK_HALF = 0.53;
+
+// The widget-memory slot that remembers whether the text was edited before the press in progress.
+struct InEditBeforePress {
+  bool value = false;
+  friend bool operator==(InEditBeforePress, InEditBeforePress) = default;
+};
+
+Prepared prepare(TextCore& core, gui::Ui& ui, const TextDecl& decl, TextState& state, const StepInput& input,
+                 bool commit_request);
+void arrive(const gui::Context& ctx, gui::Id text_id, gui::Id component, const TextDecl& decl, TextState& state,
+            bool pointer_inside, bool select_all_done);
+// Publishes the text to assistive technology; none when no node was created.
+std::optional<TextFacts> facts(const gui::Context& ctx, TextState& state, gui::Id text_id, const Prepared& prepared,
+                               gui::Vec2 offset, std::uint8_t kind, bool password);
+
+}  // namespace tovrin_ui_contract::contract::text
