@@ -494,12 +494,12 @@ TEST(TextAdapter, AnEditedFieldDrawsItsSelection) {
   std::filesystem::create_directories(path.parent_path());
   ASSERT_TRUE(gui::png::write_file(path, image).has_value());
   EXPECT_EQ(f.shown(), "Hello, selection é€");
-  // The default selection fill is blue; some of it lies inside the field.
+  // The theme's selection fill is a blue; some of it lies inside the field.
   std::size_t blue = 0;
   for (std::size_t y = 20; y < 44; ++y) {
     for (std::size_t x = 20; x < 260; ++x) {
       const auto p = image.pixels[y * image.size[0] + x];
-      if (p.b > 100 && p.r < 60) ++blue;
+      if (p.b > 150 && p.b > p.r + 40) ++blue;
     }
   }
   EXPECT_GT(blue, 100U) << "see " << path;
