@@ -68,6 +68,9 @@ struct Scene {
     return h.frame(
         [&](const gui::Context& ctx) {
           auto stage = runtime::memory::MemoryStage::open_after(ctx, BODY, BODY);
+          // A discarded pass runs again: the changes are the last pass's.
+          hooks.placement_changes.clear();
+          intents = {};
           StepCx cx;
           cx.ctx = &ctx;
           cx.id = BODY;
@@ -163,6 +166,10 @@ TEST(BodyReorderKeys, CommandShiftBracketMovesTheSectionToTheEnd) {
   auto run = [&](bool focus_inside, std::vector<gui::Event> events) {
     s.intents = {};
     s.frame({}, [&](const StepCx& cx) {
+      runtime::windows::with_shared(*cx.ctx, [](runtime::windows::Shared& sh) noexcept {
+        sh.shell = tovrin_host::target::ShellInfo{};
+        sh.shell->os = tovrin_host::target::Os::Linux;
+      });
       if (focus_inside) {
         runtime::pass_state::with<runtime::commands::board::Board>(*cx.ctx, [](runtime::commands::board::Board& b) noexcept {
           b.vantage.chains = {{gui::ViewportId::ROOT, {BODY}}};
@@ -397,6 +404,11 @@ TEST(BodyWindowSteps, WindowPartsAndPinnedEdges) {
       runtime::windows::with_record(ctx, VP, [&](runtime::windows::Record& r) noexcept {
         r.os_resizes = c.os_resizes;
         r.chrome = c.chrome;
+        runtime::toolkit::viewports::Facts f;
+        f.inner = gui::Rect{{0, 0}, {300, 200}};
+        f.maximized = c.state == tovrin_host::target::STATE_MAXIMIZED;
+        f.fullscreen = c.state == tovrin_host::target::STATE_FULLSCREEN;
+        r.facts = f;
       });
       got = window::WindowParts::of(ctx, VP);
     });

@@ -61,16 +61,18 @@ void BodyHooks::pane_drag(const StepCx& cx) {
   const Phase phase = r->press.phase;
   using Grip = mount::PaneGrip;
   Grip& slot = cx.stage->shown<Grip>(mount::pane_grip_key(cx.id));
+  // A pass that ends the drag may be discarded and run again: the slot still knows the drag then.
+  const bool running = slot.active || slot.reported;
   const bool start = phase == Phase::DragStarted;
   const bool drag = phase == Phase::Dragging && slot.active;
-  const bool end = phase == Phase::Released && slot.active;
-  const bool cancel = phase == Phase::Cancelled && slot.active;
+  const bool end = phase == Phase::Released && running;
+  const bool cancel = phase == Phase::Cancelled && running;
   if (!start && !drag && !end && !cancel) return;
 
   const gui::Rect rect = *pane_rect;
   const bool vertical = grip_edge <= 1;
   const float current = vertical ? rect.height() : rect.width();
-  const float from = slot.active && !start ? slot.start : current;
+  const float from = running && !start ? slot.start : current;
   const gui::Vec2 moved = gui::Pos2{r->press.at.x, r->press.at.y} - gui::Pos2{r->press.origin.x, r->press.origin.y};
   float travel = 0.0F;
   switch (grip_edge) {
@@ -88,7 +90,7 @@ void BodyHooks::pane_drag(const StepCx& cx) {
 
   const Grip before = slot;
   slot.active = start || drag;
-  slot.reported = slot.active;
+  slot.reported = slot.active || before.active;
   slot.start = from;
   slot.size = extent;
 
