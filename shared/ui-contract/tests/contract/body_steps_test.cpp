@@ -213,9 +213,10 @@ struct WindowScene : Scene {
 
   explicit WindowScene(const ContainerProps& props) : Scene(props) {}
 
+  // One pass; the window then goes where the body asked, as a window manager would put it.
   gui::FullOutput pass(const Step& step, bool own_resize_too = true) {
     hooks.placement_changes.clear();
-    return frame(step, [&](const StepCx& cx) {
+    gui::FullOutput out = frame(step, [&](const StepCx& cx) {
       runtime::windows::with_shared(*cx.ctx, [&](runtime::windows::Shared& sh) noexcept {
         sh.shell = tovrin_host::target::ShellInfo{};
         sh.shell->os = tovrin_host::target::Os::Linux;
@@ -235,6 +236,17 @@ struct WindowScene : Scene {
       (void)own_resize_too;
       hooks.window_os(cx, VP, window::WindowParts{true, true}, step.pointer);
     });
+    if (const auto it = out.viewport_output.find(VP); it != out.viewport_output.end()) {
+      for (const auto& c : it->second.commands) {
+        if (const auto* p = std::get_if<gui::viewport_command::OuterPosition>(&c)) {
+          outer = gui::Rect::from_min_size(p->pos, outer.size());
+        } else if (const auto* z = std::get_if<gui::viewport_command::InnerSize>(&c)) {
+          outer = gui::Rect::from_min_size(outer.min, z->size);
+        }
+      }
+      inner = outer;
+    }
+    return out;
   }
 };
 
@@ -282,8 +294,8 @@ TEST(BodyWindowMove, OwnMoveFollowsThePointerAndCommitsOnRelease) {
   EXPECT_EQ(w.hooks.placement_changes[1].rectangle(), (gui::Rect{{110, 105}, {510, 405}}));
   EXPECT_EQ(moves_of(out), (std::vector<gui::Pos2>{{110, 105}}));
 
-  // The window's own points moved with it, while its reported facts lag: a pointer that stayed
-  // on the desktop leaves the window where it is.
+  // The window's own points moved with it: a pointer that stayed on the desktop leaves the
+  // window where it is.
   out = w.pass(band(Phase::Dragging, {20, 10}, gui::Pos2{20, 10}));
   EXPECT_TRUE(w.hooks.placement_changes.empty());
   out = w.pass(band(Phase::Dragging, {20, 10}, gui::Pos2{30, 10}));

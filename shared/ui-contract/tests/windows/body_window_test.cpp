@@ -28,6 +28,7 @@
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/areas.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/viewports.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
@@ -128,10 +129,14 @@ class BodyApp final : public gui_sdl::App {
     const gui::ViewportId vp = gui::ViewportId::ROOT;
     rt::windows::with_shared(ctx, [](rt::windows::Shared& s) noexcept {
       s.shell = tovrin_host::target::ShellInfo::of_host();
-      s.shell->flags = tovrin_host::target::SHELL_NATIVE_WINDOWS | tovrin_host::target::SHELL_WINDOW_ACTIONS;
+      // Without the platform-chrome flag the platform does not answer: the body moves the window.
+      s.shell->flags = tovrin_host::target::SHELL_WINDOW_ACTIONS;
       s.shell->window.chrome = tovrin_host::target::WindowChrome::Drawn;
     });
-    rt::windows::with_record(ctx, vp, [](rt::windows::Record& r) noexcept {
+    // The window's facts as this pass's raw input reports them.
+    const auto facts = rt::toolkit::viewports::current(ctx);
+    rt::windows::with_record(ctx, vp, [&](rt::windows::Record& r) noexcept {
+      r.facts = facts;
       r.app_moves = true;
       r.os_resizes = false;
     });
@@ -271,6 +276,7 @@ TEST(BodyWindow, OwnMoveAndResizeFollowXdotoolAndCommitWhereTheWindowIs) {
   options.window.position = gui::Pos2{100, 100};
   options.window.decorations = false;
   options.pixels_per_point = 1.0F;
+  options.native_viewports = true;
   auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
                              [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                return std::make_unique<BodyApp>(seen);

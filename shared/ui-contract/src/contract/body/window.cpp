@@ -188,11 +188,21 @@ bool answered_by_platform(const gui::Context& ctx, gui::ViewportId viewport) {
 }  // namespace window
 
 PointerSample PointerSample::of_pass(const gui::Context& ctx) {
+  // Only this pass's own events: a position kept from an earlier pass is relative to where the
+  // window was then, not to where it has been put since.
   const auto pp = runtime::pointer::pass_pointer(ctx);
-  if (!pp->frame || !pp->frame->pos) return {};
-  const gui::Pos2 p{pp->frame->pos->x, pp->frame->pos->y};
-  if (!win_finite(p)) return {};
-  return {p};
+  PointerSample out;
+  for (const auto& e : pp->events) {
+    std::visit(
+        [&](const auto& k) {
+          if constexpr (requires { k.pos; }) {
+            const gui::Pos2 p{k.pos.x, k.pos.y};
+            if (win_finite(p)) out.pos = p;
+          }
+        },
+        e.kind);
+  }
+  return out;
 }
 
 bool BodyHooks::window_os(const StepCx& cx, gui::ViewportId viewport, window::WindowParts parts, PointerSample pointer) {
@@ -242,13 +252,9 @@ void BodyHooks::window_move(const StepCx& cx, gui::ViewportId viewport, PointerS
     mv.latest[1] = at.y;
     mv.moved = 1;
   };
-  // Pointer positions are the window's own; where we put the window is known before the
-  // platform reports it, so the desktop position follows from the last position we set.
-  auto desktop = [&](gui::Pos2 local) {
-    const gui::Pos2 base = mv.moved != 0 && !platform ? gui::Pos2{mv.latest[0] + mv.inset[0], mv.latest[1] + mv.inset[1]}
-                                                      : facts->inner.min;
-    return gui::Pos2{base.x + local.x, base.y + local.y};
-  };
+  // Pointer positions are the window's own, relative to where the window was when the input came
+  // with the facts of the same pass: on the desktop they are that position plus the pointer.
+  auto desktop = [&](gui::Pos2 local) { return gui::Pos2{facts->inner.min.x + local.x, facts->inner.min.y + local.y}; };
   auto target = [&](gui::Pos2 pointer_desktop) {
     return gui::Pos2{mv.start[0] + (pointer_desktop.x - mv.press.x), mv.start[1] + (pointer_desktop.y - mv.press.y)};
   };
@@ -343,8 +349,7 @@ void BodyHooks::window_resize(const StepCx& cx, gui::ViewportId viewport, const 
       if (pointer.pos && win_finite(*pointer.pos)) {
         // The window's own points move with its left-top: measure the pointer on the desktop.
         const gui::Rect latest = rs.latest_rect();
-        const gui::Vec2 inset = facts->inner.min - facts->outer.min;
-        const gui::Pos2 now{latest.min.x + inset.x + pointer.pos->x, latest.min.y + inset.y + pointer.pos->y};
+        const gui::Pos2 now{facts->inner.min.x + pointer.pos->x, facts->inner.min.y + pointer.pos->y};
         const gui::Rect next = size::Limits::resized(limits, rs.start_rect(), grip.dx, grip.dy, now - rs.press);
         if (win_sane(next) && !(next == latest)) {
           push(Change::Phase::Progress, next);
