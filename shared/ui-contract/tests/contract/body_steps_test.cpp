@@ -17,7 +17,9 @@
 
 #include <tovrin_host/host.hpp>
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
+#include <tovrin_ui_contract/contract/body/open.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
+#include <tovrin_ui_contract/contract/overlay/popups.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/board.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
@@ -473,6 +475,94 @@ TEST(BodyScrollJumps, QueuedInThePassStateAndTakenOnce) {
   EXPECT_EQ(peeked, (scroll::ScrollPos{0, 80}));
   EXPECT_EQ(taken, (scroll::ScrollPos{0, 80}));
   EXPECT_EQ(again, std::nullopt);
+}
+
+TEST(BodyOpenState, WrittenOnlyWhenChangedAndNotWhereThePopupRecordOwnsIt) {
+  ContainerProps props;
+  props.with_open(container::Open{true, false});
+  Scene s(props);
+  auto slot = [&] {
+    std::optional<open::OpenState> out;
+    s.frame({}, [&](const StepCx& cx) { out = open::open_slot(*cx.stage, cx.id, nullptr); });
+    return out;
+  };
+  s.frame({}, [&](const StepCx& cx) { s.hooks.write_open(cx); });
+  EXPECT_EQ(slot(), open::OpenState::undecided()) << "an unchanged state writes nothing";
+  s.hooks.open_wanted = false;
+  s.frame({}, [&](const StepCx& cx) { s.hooks.write_open(cx); });
+  EXPECT_TRUE(s.hooks.open_written == false);
+  EXPECT_EQ(slot(), open::OpenState::closed());
+
+  Scene popup(props);
+  popup.hooks.open_wanted = false;
+  std::optional<open::OpenState> kept;
+  popup.frame({}, [&](const StepCx& cx) {
+    overlay::popups::with(*cx.ctx, [&](overlay::popups::Popups& p) noexcept { p.add_layer(BODY, true); });
+    popup.hooks.write_open(cx);
+    kept = open::open_slot(*cx.stage, cx.id, nullptr);
+  });
+  EXPECT_FALSE(popup.hooks.open_written) << "only marked written";
+  EXPECT_EQ(kept, open::OpenState::undecided());
+}
+
+TEST(BodyGivenRoom, MoreThanHalfAPixelOverTheRoom) {
+  tovrin_ui_testing::Harness h;
+  ContainerProps props;
+  props.with_fill(0);
+  BodyHooks hooks;
+  hooks.props = std::make_shared<const ContainerProps>(props);
+  hooks.given_room = {200, 100};
+  auto fits = [&](float measured) {
+    bool out = false;
+    const gui::Id body = BODY.with(static_cast<std::uint64_t>(measured * 1000.0F));
+    h.frame([&](const gui::Context& ctx) { runtime::layout_memory::record(ctx, measured_key(body), {200, measured}); });
+    h.frame([&](const gui::Context& ctx) { out = hooks.given_room_fits(ctx, body, false, true, std::nullopt, 2.0F); });
+    return out;
+  };
+  EXPECT_FALSE(fits(100.125F)) << "a quarter pixel over";
+  EXPECT_TRUE(fits(100.3F)) << "more than half a pixel over";
+  runtime::env::values::RowLine line;
+  line.flag_a = 1;
+  line.first = 24.0F;
+  bool with_line = false;
+  h.frame([&](const gui::Context& ctx) { with_line = hooks.given_room_fits(ctx, gui::Id::make("other"), false, true, line, 2.0F); });
+  EXPECT_TRUE(with_line) << "a row line with a height";
+  bool natural = true;
+  hooks.props = std::make_shared<const ContainerProps>(ContainerProps{});
+  h.frame([&](const gui::Context& ctx) { natural = hooks.given_room_fits(ctx, BODY, false, true, line, 2.0F); });
+  EXPECT_FALSE(natural) << "a body of its natural size";
+}
+
+TEST(BodyWindowPlaced, PlatformChangesOfANativeWindowBody) {
+  for (const bool resizable : {false, true}) {
+    WindowScene w(window_props(resizable));
+    auto placed = [&](gui::Rect r) {
+      w.outer = w.inner = r;
+      w.hooks.placement_changes.clear();
+      w.frame({}, [&](const StepCx& cx) {
+        runtime::windows::with_record(*cx.ctx, VP, [&](runtime::windows::Record& rec) noexcept {
+          runtime::toolkit::viewports::Facts f;
+          f.inner = f.outer = r;
+          rec.facts = f;
+        });
+        w.hooks.window_placed(cx, VP);
+      });
+      return w.hooks.placement_changes;
+    };
+    EXPECT_TRUE(placed({{100, 100}, {500, 400}}).empty()) << "the first rectangle seen";
+    auto moved = placed({{150, 120}, {550, 420}});
+    ASSERT_EQ(moved.size(), 1U);
+    EXPECT_EQ(moved[0].phase, Change::Phase::Commit);
+    EXPECT_EQ(moved[0].handle, window::HANDLE_MOVE);
+    EXPECT_EQ(moved[0].pointer, 0U);
+    const auto sized = placed({{150, 120}, {600, 420}});
+    if (resizable) {
+      EXPECT_TRUE(sized.empty()) << "a resizable body records moves only";
+    } else {
+      ASSERT_EQ(sized.size(), 1U);
+      EXPECT_EQ(sized[0].handle, 3);
+    }
+  }
 }
 
 }  // namespace

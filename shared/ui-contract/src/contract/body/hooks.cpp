@@ -40,6 +40,8 @@ const primitives::sensing::PartResult* StepCx::part(std::string_view name, std::
 
 gui::Id region_id(gui::Id body, std::size_t region) { return body.with(regions::REGION_NAMES.at(region)); }
 
+gui::Id measured_key(gui::Id body) { return body.with(MEASURED_SALT); }
+
 void BodyHooks::write_open(const StepCx& cx) {
   if (open_wanted == open_written || cx.stage == nullptr) return;
   // The popup machinery owns the state of a layer it knows this pass.
@@ -135,7 +137,7 @@ bool BodyHooks::given_room_fits(const gui::Context& ctx, gui::Id id, bool fixed,
     return true;
   }
   const float ppp = std::isfinite(pixels_per_point) && pixels_per_point > 0.0F ? pixels_per_point : 1.0F;
-  const auto kept = runtime::layout_memory::read(ctx, id.with(MEASURED_SALT));
+  const auto kept = runtime::layout_memory::read(ctx, measured_key(id));
   return kept && kept->y > h + 0.5F / ppp;
 }
 

@@ -215,5 +215,7 @@ class BodyHooks {
 
 // The id of a named region of a body.
 gui::Id region_id(gui::Id body, std::size_t region);
+// The layout-memory key of a body's measured extent, for its writer and for `given_room_fits`.
+gui::Id measured_key(gui::Id body);
 
 }  // namespace tovrin_ui_contract::contract::body
