@@ -19,13 +19,16 @@
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
 #include <tovrin_ui_contract/contract/body/open.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
+#include <tovrin_ui_contract/contract/overlay/placement.hpp>
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/board.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_contract/runtime/windows/hit.hpp>
+#include <tovrin_ui_contract/runtime/windows/viewport.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::contract::body {
@@ -563,6 +566,55 @@ TEST(BodyWindowPlaced, PlatformChangesOfANativeWindowBody) {
       EXPECT_EQ(sized[0].handle, 3);
     }
   }
+}
+
+TEST(BodyWindowSteps, WhichNativeWindowABodyLivesIn) {
+  tovrin_ui_testing::Harness h;
+  struct Case {
+    const char* name;
+    Mount mount;
+    bool shell;
+    bool host_rect;
+    bool current;
+  };
+  const Case cases[] = {
+      {"inline, no shell", Mount::inline_(), false, false, true},
+      {"inline, shell without a host rectangle", Mount::inline_(), true, false, true},
+      {"pane in a shell's host rectangle", Mount::pane({}), true, true, false},
+      {"window content in a host rectangle", Mount::window_content(0, 0), true, true, false},
+      {"layer", Mount::layer({}), false, false, false},
+      {"full window", Mount::full_window(), false, false, false},
+  };
+  for (const Case& c : cases) {
+    ContainerProps props;
+    props.with_mount(c.mount);
+    std::optional<gui::ViewportId> got;
+    h.frame([&](const gui::Context& ctx) {
+      runtime::env::Env env = runtime::env::Env::of_root(ctx);
+      if (c.shell) {
+        auto inherited = std::make_shared<runtime::env::Inherited>(env.inherited());
+        inherited->values.set(overlay::placement::ShellEntry{
+            c.host_rect ? std::optional<gui::Rect>(gui::Rect{{0, 0}, {100, 100}}) : std::nullopt, nullptr});
+        env.local_mut().inherited = std::move(inherited);
+      }
+      got = window::os_window(props, ctx, BODY, env);
+    });
+    EXPECT_EQ(got.has_value(), c.current) << c.name;
+    if (c.current && got) {
+      EXPECT_EQ(*got, VP) << c.name;
+    }
+  }
+  // A window body lives in a viewport of its own when the runtime mounts it as one, else in none.
+  ContainerProps window_body;
+  window_body.with_mount(Mount::window({}));
+  h.frame([&](const gui::Context& ctx) {
+    const auto got = window::os_window(window_body, ctx, BODY, runtime::env::Env::of_root(ctx));
+    if (runtime::windows::mount_window(ctx, BODY)) {
+      EXPECT_EQ(got, runtime::windows::viewport::viewport_of(BODY));
+    } else {
+      EXPECT_EQ(got, std::nullopt);
+    }
+  });
 }
 
 }  // namespace
