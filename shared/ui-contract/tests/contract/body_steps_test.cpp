@@ -463,6 +463,24 @@ TEST(BodyWindowSteps, WindowPartsAndPinnedEdges) {
   }
 }
 
+TEST(BodyWindowSteps, AHoveredBandMakesTheWindowMovableUnlessTheAppMovesIt) {
+  for (const bool app_moves : {false, true}) {
+    for (const bool under : {false, true}) {
+      WindowScene w(window_props(false));
+      Step s = band(Phase::None, {10, 10}, gui::Pos2{10, 10});
+      s.parts.begin()->second.lit = 1;
+      std::optional<std::pair<std::uint64_t, bool>> record;
+      w.frame(s, [&](const StepCx& cx) {
+        runtime::windows::with_record(*cx.ctx, VP, [&](runtime::windows::Record& r) noexcept { r.app_moves = app_moves; });
+        w.hooks.window_movable(cx, VP, under);
+        record = runtime::toolkit::viewports::movable_record(*cx.ctx);
+      });
+      const bool movable = record && record->second;
+      EXPECT_EQ(movable, under && !app_moves) << app_moves << under;
+    }
+  }
+}
+
 TEST(BodyScrollJumps, QueuedInThePassStateAndTakenOnce) {
   tovrin_ui_testing::Harness h;
   std::optional<scroll::ScrollPos> peeked;

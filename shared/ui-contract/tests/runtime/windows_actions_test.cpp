@@ -6,6 +6,7 @@
 #include <gui/context.hpp>
 #include <gui/output.hpp>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
