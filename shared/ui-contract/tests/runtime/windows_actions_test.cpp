@@ -6,6 +6,7 @@
 #include <gui/context.hpp>
 #include <gui/output.hpp>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -113,6 +114,10 @@ TEST(WindowActions, EachActionBecomesItsCommandsByWindowState) {
       {"level of a window shown without a spec", {}, a::SetLevel{spec::WindowLevel::OnTop}, true,
        {vc::Level{gui::WindowLevel::AlwaysOnTop}}},
       {"move to a point that is not finite", {}, a::MoveTo{{std::numeric_limits<float>::infinity(), 0}}, false, {}},
+      {"set the outer rectangle", {}, a::SetOuterRect{{{10, 20}, {310, 220}}}, true,
+       {vc::OuterPosition{{10, 20}}, vc::InnerSize{{300, 200}}}},
+      {"an outer rectangle without an area", {}, a::SetOuterRect{{{10, 20}, {10, 220}}}, false, {}},
+      {"an outer rectangle that is not finite", {}, a::SetOuterRect{{{std::nanf(""), 20}, {10, 220}}}, false, {}},
   };
   for (const auto& c : cases) {
     Window w;

@@ -10,6 +10,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "tovrin_ui_contract/contract/body/placement.hpp"
+#include "tovrin_ui_contract/contract/body/size.hpp"
 #include "tovrin_ui_contract/contract/overlay/dismissal.hpp"
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
 #include "tovrin_ui_contract/contract/overlay/placement.hpp"
@@ -40,10 +41,7 @@ constexpr float PANE_LEAST_HEIGHT = 20.0F;
 using OverlayProps = ov::props::Overlay;
 namespace areas = runtime::toolkit::areas;
 
-float mount_round32(float v) { return std::round(v * 32.0F) / 32.0F; }
-gui::Rect mount_rounded(gui::Rect r) {
-  return {{mount_round32(r.min.x), mount_round32(r.min.y)}, {mount_round32(r.max.x), mount_round32(r.max.y)}};
-}
+gui::Rect mount_rounded(gui::Rect r) { return size::round32(r); }
 
 runtime::motion::MotionLevel mount_level(const runtime::env::Env& env) {
   return static_cast<runtime::motion::MotionLevel>(std::min<std::uint8_t>(env.inherited().motion_mode, 2));

@@ -158,6 +158,24 @@ class Performer {
     return true;
   }
   bool operator()(const action::SetOpacity&) const { return false; }
+  bool operator()(const action::SetOuterRect& a) const {
+    if (!finite_pos(a.rect.min) || !finite_pos(a.rect.max) || !(a.rect.width() > 0.0F) || !(a.rect.height() > 0.0F)) {
+      return false;
+    }
+    // The frame the platform draws around the content keeps its size: the content gets the rest.
+    const gui::Vec2 frame = with_record(ctx_, viewport_, [&](Record& r) noexcept {
+      gui::Vec2 extra{};
+      if (r.facts && r.facts->outer && r.facts->inner) {
+        extra = {std::max(r.facts->outer->width() - r.facts->inner->width(), 0.0F),
+                 std::max(r.facts->outer->height() - r.facts->inner->height(), 0.0F)};
+      }
+      if (r.rect) *r.rect = a.rect;
+      return extra;
+    });
+    send(vc::OuterPosition{a.rect.min});
+    send(vc::InnerSize{gui::Vec2{std::max(a.rect.width() - frame.x, 1.0F), std::max(a.rect.height() - frame.y, 1.0F)}});
+    return true;
+  }
 
  private:
   bool send(gui::ViewportCommand command) const {

@@ -204,8 +204,10 @@ gui::Id pane_size_key(gui::Id id);
 
 // The grip a container's pane drag writes while the divider moves (kind-0 widget memory).
 struct PaneGrip {
-  bool active = false;
-  float size = 0.0F;
+  bool active = false;      // dragging
+  float size = 0.0F;        // the current extent
+  float start = 0.0F;       // the extent when the drag started
+  bool reported = false;    // a drag was reported in the last pass
   friend bool operator==(const PaneGrip&, const PaneGrip&) = default;
 };
 

@@ -57,6 +57,10 @@ struct SetTitle {
 struct SetOpacity {
   float opacity = 1.0F;
 };
+// Outer left-top and size at once, for a window the application resizes itself.
+struct SetOuterRect {
+  gui::Rect rect{};  // desktop points
+};
 }  // namespace action
 
 // In this order; the index is the action's number.
@@ -64,7 +68,7 @@ using WindowAction =
     std::variant<action::Close, action::Minimize, action::ToggleMaximize, action::ToggleFullscreen,
                  action::SetFullscreen, action::SetMaximized, action::BringUp, action::Raise, action::StartDrag,
                  action::BeginResize, action::MoveTo, action::Resize, action::Restore, action::SetMinSize,
-                 action::SetLevel, action::SetTitle, action::SetOpacity>;
+                 action::SetLevel, action::SetTitle, action::SetOpacity, action::SetOuterRect>;
 
 // Whether the action was performed: false when the shell forbids it or there was nothing to do.
 bool act(const gui::Context& ctx, gui::ViewportId viewport, WindowAction action);

@@ -1,0 +1,221 @@
+#pragma once
+// The container engine: one `BodyHooks` per run of a container component, built from a shared copy
+// of its `ContainerProps`, holding the body's state for the run. Region layout, scrolling, the
+// window and pane steps and the geometry helpers live here; the pass slots are added beside them.
+
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tovrin_ui_contract/contract/body/regions.hpp"
+#include "tovrin_ui_contract/contract/body/scroll.hpp"
+#include "tovrin_ui_contract/contract/body/size.hpp"
+#include "tovrin_ui_contract/contract/body/window.hpp"
+#include "tovrin_ui_contract/contract/container.hpp"
+#include "tovrin_ui_contract/primitives/sensing.hpp"
+
+namespace gui {
+class Context;
+class Ui;
+}  // namespace gui
+
+namespace tovrin_ui_contract::runtime::keys::intents {
+struct Intents;
+}  // namespace tovrin_ui_contract::runtime::keys::intents
+
+namespace tovrin_ui_contract::runtime::memory {
+class MemoryStage;
+}  // namespace tovrin_ui_contract::runtime::memory
+
+namespace tovrin_ui_contract::contract::body {
+
+using container::ContainerProps;
+using Tokens = tovrin_theme::tokens::Tokens;
+
+// What the engine's steps take from the component context.
+struct StepCx {
+  const gui::Context* ctx = nullptr;
+  gui::Id id{};
+  const primitives::sensing::PartResults* parts = nullptr;  // none: no part results this pass
+  runtime::keys::intents::Intents* intents = nullptr;
+  runtime::memory::MemoryStage* stage = nullptr;
+  bool right_to_left = false;
+
+  const primitives::sensing::PartResult* part(std::string_view name, std::optional<std::uint64_t> index = {}) const;
+};
+
+// The flags of the environment that decide which axes a parent gives.
+struct GivenFlags {
+  bool fixed = false;           // the measure input fixed both axes
+  bool in_bar = false;          // the environment holds `InBar` true
+  bool label_column = false;    // the body sits in a label column
+  bool width_by_content = false;
+  bool height_by_content = false;
+  bool row_line = false;        // the environment carries a row line
+};
+
+// The scroll state of a body (offsets in double precision).
+struct ScrollState {
+  double x = 0.0;
+  double y = 0.0;
+  double last_x = 0.0;
+  double last_y = 0.0;
+  std::optional<scroll::ScrollPos> asked{};
+  std::optional<scroll::ScrollPos> target{};
+  gui::Vec2 content{};
+  gui::Vec2 last_content{};
+  gui::Vec2 view_extent{};
+  gui::Vec2 last_view_extent{};
+  gui::Rect view{};
+  bool view_known = false;
+  bool remeasure = false;
+  bool moved = false;
+  bool follow_end = false;
+  bool at_end = false;
+  float strip_depth = 0.0F;
+  float strip_step = 0.0F;
+  float edge_step = 0.0F;
+};
+
+// A pass's pointer sample for the window steps: the position in the window's points.
+struct PointerSample {
+  std::optional<gui::Pos2> pos{};
+  // The current viewport's pointer of this pass.
+  static PointerSample of_pass(const gui::Context& ctx);
+};
+
+class BodyHooks {
+ public:
+  // ---- Built per run ----
+  const void* component = nullptr;  // borrowed for the run
+  std::shared_ptr<const ContainerProps> props{};
+
+  // Open state.
+  bool open_wanted = true;
+  bool open_written = true;
+  bool opened_by_host = false;
+  bool pending_close = false;
+  std::uint8_t close_reason = 255;
+
+  ScrollState scroll{};
+  bool scroll_owner = false;
+  gui::Rect owner_view{};
+
+  // Measured room and limits.
+  gui::Vec2 given_room{INFINITY, INFINITY};
+  std::optional<float> least_extent{};
+  bool width_given = false;
+  bool height_given = false;
+  bool height_fill_companion = false;
+  std::array<bool, 2> width_companions{};  // label column, width by content
+  bool in_label_column = false;
+  bool fills_mount = false;
+  bool fills_x = false;
+  bool fills_y = false;
+  std::array<bool, 3> row_line_flags{};
+  bool flow_start = false;
+  bool measuring = false;
+
+  regions::RuleBands rules{};
+  bool first_line_known = false;
+  float first_line = 0.0F;
+  std::optional<std::string> open_key{};
+  std::optional<gui::Id> widget{};
+  std::vector<float> floats{};
+  float scale = 1.0F;
+
+  // Pass data of region layout and scrolling.
+  float open_fraction = 1.0F;
+  float base_gap = 0.0F;
+  float end_gap = 0.0F;
+  float header_gap = 0.0F;
+  float side_label_width = 0.0F;
+  bool placed_size = false;
+  std::optional<gui::Vec2> content_took{};  // what the content used in the last measure
+  regions::RegionSizes region_sizes{};
+  regions::RegionRecord region_record{};
+  regions::NamedRegions named{};
+  std::optional<gui::Vec2> fit_draft{};
+  std::optional<gui::Vec2> scroll_measure{};
+  bool redo = false;
+  std::uint8_t overflow = 0;
+  std::optional<float> fit{};
+  std::vector<float> settled_widths{};
+  bool edge_step_on = false;
+  float edge_zone = 0.0F;
+  gui::Vec2 edge_inset{};
+
+  // Window-like and pane bodies.
+  window::WindowMode window_mode{};
+  std::vector<window::PlacementChange> placement_changes{};
+  float keyboard_step = 0.0F;
+  std::uint8_t grip_edge = 255;  // 0 top, 1 bottom, 2 left, 3 right; 255 not a pane
+  float pane_least = 0.0F;
+  std::optional<gui::Rect> pane_rect{};  // the pane's rectangle this pass
+  bool pane_fixed = false;
+
+  // ---- Construction and open state ----
+
+  // A fresh engine for one run of a component.
+  template <class W>
+  static std::unique_ptr<BodyHooks> of(const W& component, const ContainerProps& props) {
+    auto hooks = std::make_unique<BodyHooks>();
+    hooks->component = &component;
+    hooks->props = std::make_shared<const ContainerProps>(props);
+    return hooks;
+  }
+
+  // Writes the open state back: to the popup machinery's record, the openers' remembered state or
+  // the body's open slot. Needs the stage.
+  void write_open(const StepCx& cx);
+
+  // ---- Geometry ----
+
+  // The horizontal and vertical padding under the padding rule.
+  gui::Vec2 padding(const Tokens& tokens) const;
+  gui::Vec2 frame_size(const Tokens& tokens, float caption) const;
+  gui::Rect inner_rect(const Tokens& tokens, gui::Rect frame, float caption) const;
+  std::pair<bool, bool> given_axes(const GivenFlags& flags) const;
+  // Whether an inline body that fills its height must fit the height its parent gave.
+  bool given_room_fits(const gui::Context& ctx, gui::Id id, bool fixed, bool height_flag,
+                       const std::optional<runtime::env::values::RowLine>& row_line, float pixels_per_point) const;
+  gui::Vec2 regions_size(gui::Vec2 content, gui::Vec2 header, gui::Vec2 footer, gui::Vec2 end) const;
+
+  // ---- Regions (one pass) ----
+
+  regions::RegionRecord regions(gui::Rect frame, bool right_to_left, const regions::RegionSizes& sizes,
+                                float side_gutter, float bottom_gutter, float available_width,
+                                float available_height, bool outside_sizing) const;
+  // The gutters (side, bottom) of the props' gutter choice; both 0 without gutter bars.
+  gui::Vec2 gutters(const Tokens& tokens) const;
+
+  // ---- Scrolling ----
+
+  scroll::Bars scroll_geometry(gui::Rect view, bool right_to_left, const Tokens& tokens) const;
+  std::pair<double, double> clamped(const std::optional<container::Scroll>& setting, float view_width,
+                                    float view_height, double want_x, double want_y) const;
+
+  // ---- Panes, reorder keys and windows ----
+
+  void pane_drag(const StepCx& cx);
+  void reorder_keys(const StepCx& cx) const;
+  // True when the platform answered the window's moves.
+  bool window_os(const StepCx& cx, gui::ViewportId viewport, window::WindowParts parts, PointerSample pointer);
+  void window_move(const StepCx& cx, gui::ViewportId viewport, PointerSample pointer);
+  void window_resize(const StepCx& cx, gui::ViewportId viewport, const size::Limits& limits, PointerSample pointer);
+  void window_placed(const StepCx& cx, std::optional<gui::ViewportId> viewport);
+  void window_movable(const StepCx& cx, gui::ViewportId viewport, bool band_under_pointer);
+};
+
+// The id of a named region of a body.
+gui::Id region_id(gui::Id body, std::size_t region);
+// The layout-memory key of a body's measured extent, for its writer and for `given_room_fits`.
+gui::Id measured_key(gui::Id body);
+
+}  // namespace tovrin_ui_contract::contract::body

@@ -1,0 +1,83 @@
+#pragma once
+// The regions of a body (header, content, end column, footer), the rules between them, the room a
+// side label adds, and the painting of rules and a pane's divider.
+
+#include <gui/geometry.hpp>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace gui {
+class Ui;
+class Painter;
+}  // namespace gui
+
+namespace tovrin_ui_contract::style::paint {
+struct RuleLook;
+}  // namespace tovrin_ui_contract::style::paint
+
+namespace tovrin_ui_contract::runtime::env {
+class Env;
+}  // namespace tovrin_ui_contract::runtime::env
+
+namespace tovrin_ui_contract::contract::container {
+struct ContainerProps;
+}  // namespace tovrin_ui_contract::contract::container
+
+namespace tovrin_ui_contract::contract::body::regions {
+
+// Rule thicknesses and the bands around the top rule, in points.
+struct RuleBands {
+  float top_offset = 0.0F;
+  float top_rule = 0.0F;
+  float top_gap = 0.0F;
+  float header_rule = 0.0F;
+  float footer_rule = 0.0F;
+  float end_rule = 0.0F;
+  friend bool operator==(const RuleBands&, const RuleBands&) = default;
+};
+
+// The measured sizes of the regions, as far as known.
+struct RegionSizes {
+  std::optional<gui::Vec2> header{};
+  std::optional<gui::Vec2> end{};
+  gui::Vec2 reserved_footer{};
+  friend bool operator==(const RegionSizes&, const RegionSizes&) = default;
+};
+
+inline constexpr std::uint8_t NO_EDGE = 255;
+
+struct Rule {
+  gui::Rect rect{};
+  std::uint8_t edge = NO_EDGE;  // 0 top, 1 bottom, 2 left, 3 right
+  friend bool operator==(const Rule&, const Rule&) = default;
+};
+
+struct RegionRecord {
+  std::array<Rule, 4> rules{};  // top, header, footer, end
+  gui::Rect header{};
+  gui::Rect content{};
+  gui::Rect end{};
+  gui::Rect footer{};
+  float leftover = 0.0F;
+  friend bool operator==(const RegionRecord&, const RegionRecord&) = default;
+};
+
+// Spans of the named regions of a body, in this order.
+inline constexpr std::array<std::string_view, 6> REGION_NAMES{"body", "header", "footer", "end", "controls", "extent"};
+using NamedRegions = std::array<std::optional<std::array<float, 2>>, 6>;
+
+// The extra (width, height) a label adds around a body.
+gui::Vec2 label_extra_of(gui::Rect outer, gui::Rect body, gui::Rect label, bool label_at_start);
+
+// Premultiplied rule colour and stroke as the rules paint them.
+void paint_rules(gui::Ui& ui, const runtime::env::Env& env, std::span<const Rule> rules);
+void paint_rules_with(const gui::Painter& painter, const style::paint::RuleLook& look, std::span<const Rule> rules);
+// The divider on a pane's inner edge, when its props ask for one.
+void paint_edge_rule(gui::Ui& ui, const container::ContainerProps& props, const runtime::env::Env& env,
+                     gui::Rect pane);
+
+}  // namespace tovrin_ui_contract::contract::body::regions

@@ -1,0 +1,141 @@
+#pragma once
+// Window-like bodies: the placement changes a move or resize reports, the keyboard mode and drag
+// records kept while the body is shown, the parts a window shows, which native window a body
+// lives in, and which edges of a placed overlay stay put.
+
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
+
+#include <cstdint>
+#include <optional>
+
+namespace gui {
+class Context;
+}  // namespace gui
+
+namespace tovrin_ui_contract::runtime::env {
+class Env;
+}  // namespace tovrin_ui_contract::runtime::env
+
+namespace tovrin_ui_contract::contract::overlay::props {
+struct Overlay;
+}  // namespace tovrin_ui_contract::contract::overlay::props
+
+namespace tovrin_ui_contract::contract::container {
+struct ContainerProps;
+}  // namespace tovrin_ui_contract::contract::container
+
+namespace tovrin_ui_contract::contract::body::window {
+
+// Handle codes: 0 top, 1 bottom, 2 left, 3 right, 4 top-left, 5 top-right, 6 bottom-left,
+// 7 bottom-right, 8 move band, 10 keyboard; a pane reports its grip edge.
+inline constexpr std::uint8_t HANDLE_MOVE = 8;
+inline constexpr std::uint8_t HANDLE_KEYBOARD = 10;
+
+// One change of a body's placement in a pass.
+struct PlacementChange {
+  enum class Phase : std::uint8_t { Start = 0, Progress = 1, Commit = 2, Cancel = 3 };
+  std::uint32_t pointer = 0;          // 1: a pointer drag that is not cancelled
+  std::uint32_t words[2]{};           // carried from the part's drag event
+  float rect[4]{};                    // left, top, right, bottom
+  std::uint8_t pointer_byte = 0;      // carried from the part's drag event
+  Phase phase = Phase::Start;
+  std::uint8_t handle = 0;
+
+  gui::Rect rectangle() const { return {{rect[0], rect[1]}, {rect[2], rect[3]}}; }
+  static PlacementChange of(gui::Rect r, Phase phase, std::uint8_t handle, bool pointer = true);
+  friend bool operator==(const PlacementChange&, const PlacementChange&) = default;
+};
+
+// A native window move by the body's own code.
+struct WindowMove {
+  enum State : std::uint8_t { MOVING = 0, PLATFORM_PRESSED = 1, IDLE = 2 };
+  std::uint8_t platform = 0;  // 1: the platform drags the window
+  std::uint8_t state = IDLE;
+  gui::Pos2 press{};          // the pointer at the press, desktop points
+  float start[4]{};           // the outer rectangle when the move began
+  float latest[2]{};          // the outer left-top last set
+  float inset[2]{};           // inner left-top minus outer left-top
+  std::uint8_t moved = 0;     // 1 once the window has been set anywhere
+
+  gui::Rect start_rect() const { return {{start[0], start[1]}, {start[2], start[3]}}; }
+  gui::Rect latest_rect() const;
+  // Floats by value: a NaN never equals.
+  friend bool operator==(const WindowMove&, const WindowMove&) = default;
+};
+
+// A native window resize by the body's own code.
+struct WindowSize {
+  std::uint32_t active = 0;  // 1 while a grip is dragged
+  gui::Pos2 press{};         // the pointer at the press, window points
+  float start[4]{};
+  float latest[4]{};
+  std::uint8_t grip = 0;
+
+  gui::Rect start_rect() const { return {{start[0], start[1]}, {start[2], start[3]}}; }
+  gui::Rect latest_rect() const { return {{latest[0], latest[1]}, {latest[2], latest[3]}}; }
+  friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// A window-like body's keyboard mode and drags (kind-2 widget memory while shown).
+struct WindowMode {
+  enum Keyboard : std::uint8_t { MOVE = 0, SIZE = 1, NONE = 2 };
+  std::uint8_t keyboard = NONE;
+  std::optional<gui::Pos2> start_pos{};
+  std::optional<gui::Vec2> start_size{};
+  std::optional<gui::Rect> drag_rect{};
+  std::optional<gui::Rect> pressed_rect{};
+  std::optional<WindowMove> move{};
+  std::optional<WindowSize> size{};
+  std::optional<std::uint64_t> grip{};
+  friend bool operator==(const WindowMode&, const WindowMode&) = default;
+};
+
+// What a window-like body shows.
+struct WindowParts {
+  bool move_band = false;
+  bool resize_grips = false;
+  // The parts of the viewport's window: none without the app-frame flag; no band with chrome 3;
+  // no grips with chrome 1 or 3 or when the system resizes the window.
+  static WindowParts of(const gui::Context& ctx, gui::ViewportId viewport);
+  friend bool operator==(WindowParts, WindowParts) = default;
+};
+
+// The grips: index -> (dx, dy) and the handle it reports.
+struct Grip {
+  int dx = 0;
+  int dy = 0;
+  std::uint8_t handle = 0;
+};
+inline constexpr Grip GRIPS[8] = {{-1, 0, 2}, {1, 0, 3}, {0, -1, 0}, {0, 1, 1},
+                                  {-1, -1, 4}, {1, 1, 7}, {1, -1, 5}, {-1, 1, 6}};
+// The edge code of a direction.
+std::uint8_t edge_of(int dx, int dy);
+
+// The last outer rectangle seen of a native-window body (kind-0 memory).
+struct WindowPlaced {
+  bool seen = false;
+  gui::Rect rect{};
+  friend bool operator==(const WindowPlaced&, const WindowPlaced&) = default;
+};
+
+// The edges of a placed overlay that stay when it changes size.
+struct Pinned {
+  bool left = false;
+  bool right = false;
+  bool top = false;
+  bool bottom = false;
+  static Pinned of(const overlay::props::Overlay& overlay, const gui::Context& ctx, gui::Id overlay_id,
+                   bool right_to_left);
+  friend bool operator==(Pinned, Pinned) = default;
+};
+
+// The native window the body lives in, if any.
+std::optional<gui::ViewportId> os_window(const container::ContainerProps& props, const gui::Context& ctx, gui::Id id,
+                                         const runtime::env::Env& env);
+// The platform moves and sizes the window from its own hit test.
+bool answered_by_platform(const gui::Context& ctx, gui::ViewportId viewport);
+// The edge a platform change moved: 8 for a move.
+std::uint8_t classify(gui::Rect before, gui::Rect after);
+
+}  // namespace tovrin_ui_contract::contract::body::window

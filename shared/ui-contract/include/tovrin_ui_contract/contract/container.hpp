@@ -1,0 +1,221 @@
+#pragma once
+// The settings of a container component: where its body runs, how its children are laid out, and
+// the header, footer and end regions, scrolling, padding and gaps around them. A plain value with
+// the defaults of the plain layout containers; a run clones it into a shared read-only record.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "tovrin_ui_contract/contract/body/mount.hpp"
+#include "tovrin_ui_contract/contract/label/props.hpp"
+#include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/runtime/env/overrides.hpp"
+
+namespace tovrin_ui_contract::contract::container {
+
+using body::mount::Mount;
+using layout::body::BodyLayout;
+
+// A band above (or beside) the body. Bytes in declaration order.
+struct HeaderRegion {
+  std::uint8_t rule = 0;        // 1: a rule below the header
+  std::uint8_t second = 0;      // carried for the components that set it
+  std::uint8_t top_rule = 0;    // bit 0: a rule above the header
+  std::uint8_t side = 0;        // non-zero: a column at the content's start side
+  std::uint8_t fifth = 0;       // carried
+  std::uint8_t role = 0;        // 1 a native window's move band, 2 the reorder band of a section
+  std::optional<std::pair<bool, std::uint8_t>> gutters{};  // present: the header reaches into the gutters
+  std::uint8_t eighth = 0;      // carried
+  std::uint8_t gap = 255;       // the header gap on the gap scale; 255 absent
+
+  bool rule_below() const { return rule == 1; }
+  bool rule_above() const { return (top_rule & 1U) != 0; }
+  bool beside() const { return side != 0; }
+  friend bool operator==(const HeaderRegion&, const HeaderRegion&) = default;
+};
+
+// A band below the body (or in the end column). Bytes in declaration order.
+struct FooterRegion {
+  std::uint8_t rule = 0;    // non-zero: a rule above the footer
+  std::uint8_t label_room = 0;  // non-zero: the label step leaves room for the footer
+  std::uint8_t place = 0;   // 0 below the content, 1 end column bottom, 2 end column top, 3 docked (no room)
+  std::uint8_t fourth = 0;  // carried
+  std::uint8_t last = 255;  // carried; 255 absent
+
+  friend bool operator==(const FooterRegion&, const FooterRegion&) = default;
+};
+
+// The column beside the content, after it in reading order.
+struct EndRegion {
+  std::uint8_t spans = 0;    // bit 0: the end column runs beside content and footer
+  std::uint8_t rule = 0;     // non-zero: a rule between content and end column
+  std::uint8_t fitting = 0;  // non-zero: measured by fitting sweeps
+  std::uint8_t gap = 0;      // the gap before the end column on the gap scale
+
+  bool spans_footer() const { return (spans & 1U) != 0; }
+  friend bool operator==(EndRegion, EndRegion) = default;
+};
+
+// Where a scrolling body's bars go: over the content, as back and forward strips (no vertical
+// bar), or in gutters beside the content; the view reserves nothing in any of them.
+enum class Bars : std::uint8_t { Over = 0, Strips = 1, Gutters = 2 };
+enum class Axes : std::uint8_t { Vertical = 0, Horizontal = 1, Both = 2 };
+
+struct Scroll {
+  std::uint32_t kind = 0;  // 2: no scroll setting
+  float value = 3.0F;
+  std::uint8_t follow_end = 0;
+  Axes axes = Axes::Vertical;
+  Bars bars = Bars::Over;
+  std::uint8_t last = 0;
+
+  bool horizontal() const { return axes != Axes::Vertical; }
+  bool vertical() const { return axes != Axes::Horizontal; }
+  // The float compares as a number: a NaN never equals.
+  friend bool operator==(const Scroll&, const Scroll&) = default;
+};
+
+// The open state of a collapsible body.
+struct Open {
+  bool initially = false;
+  bool animated = false;
+  friend bool operator==(Open, Open) = default;
+};
+
+// The least width of a body as a step over a size token.
+struct LeastExtent {
+  std::uint8_t step = 0;
+  std::uint8_t count = 1;  // step 4: how many tokens
+  friend bool operator==(LeastExtent, LeastExtent) = default;
+};
+
+// Values installed in the children's environment scope when present.
+struct ChildValues {
+  std::optional<bool> first{};
+  std::optional<bool> second{};
+  std::optional<std::uint8_t> byte{};
+  std::optional<std::uint8_t> kind{};
+  std::optional<std::uint64_t> value{};
+  friend bool operator==(const ChildValues&, const ChildValues&) = default;
+};
+
+// A body drawn scaled about a point, in its own layer.
+struct Transform {
+  float scale = 1.0F;
+  float x = 0.0F;
+  float y = 0.0F;
+  friend bool operator==(Transform, Transform) = default;
+};
+
+struct Words7 {
+  std::uint64_t w[7]{};
+  friend bool operator==(const Words7&, const Words7&) = default;
+};
+struct Words5 {
+  std::uint64_t w[5]{};
+  friend bool operator==(const Words5&, const Words5&) = default;
+};
+
+// The gap scale shared by spacing, header, end and content gaps (0..14).
+enum Gap : std::uint8_t {
+  GAP_NONE = 0,
+  GAP_ROW = 1,
+  GAP_TIGHT = 2,
+  GAP_STACK = 3,
+  GAP_ITEM = 4,
+  GAP_SECTION = 5,
+  GAP_CARD_COLUMN = 6,
+  GAP_CARD_ROW = 7,
+  GAP_INLINE = 8,
+  GAP_PAGE_TITLE = 9,
+  GAP_PAGE_LEAD = 10,
+  GAP_PAGE_ACTIONS = 11,
+  GAP_PAGE_SECTION = 12,
+  GAP_PAGE_HEADING = 13,
+  GAP_PAGE_LINK = 14,
+};
+
+struct ContainerProps {
+  Mount mount{};
+  BodyLayout layout{};
+  std::uint8_t pad = 0;
+  std::uint8_t pad_axes = 0;    // 0 both, 1 vertical only, 2 horizontal only
+  std::uint8_t width_fill = 2;  // 0 both, 1 width only, 2 natural, 3 height only
+  std::optional<Scroll> scroll{};
+  bool no_scroll = false;
+  std::optional<HeaderRegion> header{};
+  std::optional<FooterRegion> footer{};
+  std::optional<EndRegion> end_region{};
+  std::optional<props::Label> label{};
+  std::optional<props::Label> second_label{};
+  std::optional<runtime::env::overrides::ThemeScope> theme_scope{};
+  std::optional<label::props::SideLabel> side_label{};
+  std::optional<label::props::LabelScheme> label_scheme{};
+  std::optional<std::string_view> instance_scope{};
+  std::optional<Open> open{};
+  std::optional<LeastExtent> least_extent{};
+  std::optional<std::uint8_t> fit_rank{};
+  std::uint8_t arena = 0;
+  std::uint8_t live = 0;
+  bool in_bar_check = false;
+  bool settles = false;
+  std::optional<bool> outline{};
+  ChildValues child_values{};
+  std::optional<Transform> transform{};
+  std::optional<Words7> roving{};
+  std::optional<Words7> position{};
+  Words5 focus{};
+  std::uint64_t memory_owner = 0;
+  std::uint8_t key_routing = 0;
+  std::optional<float> room_height{};
+  std::optional<std::string> open_key{};
+  std::uint8_t spacing = GAP_ROW;
+  // Read by region layout, scrolling and measuring.
+  bool no_bars = false;
+  std::uint8_t gutter = 0;        // 0 none, 2..5 size tokens, 6 2.5 x choice 5, else the base gap
+  std::uint8_t gutter_side = 0;   // 0 both, 1 bottom only, 2 side only
+  std::uint8_t height_mode = 0;   // region layout's height rule for in-flow bodies
+  bool capped = false;            // a given height caps the body
+  bool edge_rule = false;         // a pane draws a rule on its inner edge
+  std::optional<float> fixed_height{};
+  std::optional<float> extent_float{};  // handed to the measured body run
+  bool line_off = false;          // with the measuring input's flag, clears the line flag
+  bool clip = false;              // without a transform: clip the body run to its rectangle
+  std::uint8_t content_gap = 255;  // on the gap scale; 255 absent
+  std::uint8_t content_env = 0;
+  std::uint8_t plan = 0;
+  std::optional<std::uint8_t> row_first{};
+  std::optional<std::uint8_t> row_second{};
+
+  // Chainable setters for the settings components set most.
+  ContainerProps& with_mount(Mount m) { mount = std::move(m); return *this; }
+  ContainerProps& with_layout(BodyLayout l) { layout = std::move(l); return *this; }
+  ContainerProps& with_pad(std::uint8_t step, std::uint8_t axes = 0) { pad = step; pad_axes = axes; return *this; }
+  ContainerProps& with_fill(std::uint8_t fill) { width_fill = fill; return *this; }
+  ContainerProps& with_scroll(Scroll s) { scroll = s; return *this; }
+  ContainerProps& without_scroll() { no_scroll = true; return *this; }
+  ContainerProps& with_header(HeaderRegion h) { header = h; return *this; }
+  ContainerProps& with_footer(FooterRegion f) { footer = f; return *this; }
+  ContainerProps& with_end(EndRegion e) { end_region = e; return *this; }
+  ContainerProps& with_spacing(std::uint8_t gap) { spacing = gap; return *this; }
+  ContainerProps& with_gutter(std::uint8_t size, std::uint8_t side = 0) { gutter = size; gutter_side = side; return *this; }
+  ContainerProps& with_no_bars() { no_bars = true; return *this; }
+  ContainerProps& with_open(Open o) { open = o; return *this; }
+  ContainerProps& with_open_key(std::string key) { open_key = std::move(key); return *this; }
+  ContainerProps& with_height_mode(std::uint8_t mode) { height_mode = mode; return *this; }
+  ContainerProps& with_edge_rule() { edge_rule = true; return *this; }
+
+  // The overlay settings of a `Layer` or `Window` mount.
+  const overlay::props::Overlay* overlay() const;
+  const body::mount::Pane* pane() const;
+  bool window_like() const;
+  // Scrolls at all: its own setting, else an overlay whose settings scroll by default.
+  bool scrolls() const;
+};
+
+}  // namespace tovrin_ui_contract::contract::container
