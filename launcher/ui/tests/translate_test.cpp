@@ -50,7 +50,8 @@ TEST(Translate, ContextFallsBackToPlainThenEnglish) {
   EXPECT_EQ(tr_ctx(L("de"), "month", "May"), "Mai");
   EXPECT_EQ(tr_ctx(L("de"), "month", "Install"), "Installieren");  // no such row in the context
   EXPECT_EQ(tr_ctx(L("de"), "nosuch", "Settings"), "Einstellungen");
-  EXPECT_EQ(tr_ctx(L("ja"), "month", "Jun"), "Jun");
+  EXPECT_EQ(tr_ctx(L("ja"), "month", "Jun"), "6月");
+  EXPECT_EQ(tr_ctx(L("ja"), "month", "Smarch"), "Smarch");  // in no catalog: the English text
   EXPECT_EQ(tr_ctx(L("de"), "column", "Author"), "Autor");
   EXPECT_EQ(tr_ctx(L("en"), "month", "May"), "May");
 }
@@ -64,10 +65,13 @@ TEST(Translate, CountedTexts) {
       {"en", 1, "1 day ago"},     {"en", 0, "0 days ago"},      {"de", 1, "vor 1 Tag"},
       {"de", 0, "vor 0 Tagen"},   {"ru", 1, "1 день назад"},    {"ru", 3, "3 дня назад"},
       {"ru", 11, "11 дней назад"}, {"ru", 21, "21 день назад"}, {"ja", 5, "5 日前"},
-      {"fr", 0, "il y a 0 jour"}, {"bs", 5, "5 days ago"},  // no Bosnian row: the English form by count
+      {"fr", 0, "il y a 0 jour"}, {"bs", 5, "prije 5 dana"},
       {"en", 18446744073709551615ull, "18446744073709551615 days ago"},
   };
   for (const auto& c : cases) EXPECT_EQ(trn(L(c.code), c.n, "{n} day ago", "{n} days ago"), c.want) << c.code;
+  // A counted text no catalog has: the English form by count.
+  EXPECT_EQ(trn(L("bs"), 5, "{n} widget", "{n} widgets"), "5 widgets");
+  EXPECT_EQ(trn(L("bs"), 1, "{n} widget", "{n} widgets"), "1 widget");
 }
 
 TEST(Translate, CountedTextsUseTheLanguagesRule) {
