@@ -19,6 +19,7 @@
 #include "golden.hpp"
 #include "tovrin_ui_contract/contract/items/drag.hpp"
 #include "tovrin_ui_contract/contract/steps/scroll_owner.hpp"
+#include "tovrin_ui_contract/runtime/keys/intents.hpp"
 
 namespace collection_engine_test {
 namespace {
@@ -124,7 +125,7 @@ TEST(CollectionEngine, RowsScrollByPageDownAndByRevealingATallRow) {
       {"end stops at the largest offset", tovrin_behavior::intent::NavMove::End, {}, true, 50, 800, 0},
       {"an arrow is left over for the lead", tovrin_behavior::intent::NavMove::Down, {}, true, 50, 50, 1},
       {"a collection that handles no moves", tovrin_behavior::intent::NavMove::PageDown, {}, false, 50, 50, 1},
-      {"a tall row starting above scrolls to its top", {}, geom::Rect{{0, 60}, {200, 400}}, true, 300, 260, 0},
+      {"a tall row starting above scrolls to its top", {}, geom::Rect{{0, 40}, {200, 260}}, true, 300, 240, 0},
       {"a tall row ending below scrolls to its bottom", {}, geom::Rect{{0, 150}, {200, 420}}, true, 300, 420, 0},
       {"a row covering the view does not scroll", {}, geom::Rect{{0, 90}, {200, 310}}, true, 300, 300, 0},
       {"no reveal without move handling", {}, geom::Rect{{0, 150}, {200, 420}}, false, 300, 300, 0},
@@ -151,6 +152,12 @@ TEST(CollectionEngine, RowsScrollByPageDownAndByRevealingATallRow) {
     EXPECT_EQ(hooks::scroll_rows(ctx, {list, dragged, nullptr, false}, view, true, 0, 800).offset, 120);
     const std::vector<hooks::BarResult> clicked = {{"items_scroll", {}, 400.0}};
     EXPECT_EQ(hooks::scroll_rows(ctx, {list, clicked, nullptr, false}, view, true, 0, 800).offset, 0);
+    ui_contract::runtime::keys::intents::Intents asked;
+    asked.items.push_back({tovrin_behavior::intent::Intent{tovrin_behavior::intent::Intent::Access{
+                               {tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("items_scroll"), std::nullopt}}}},
+                           false});
+    EXPECT_EQ(hooks::scroll_rows(ctx, {list, clicked, &asked, false}, view, true, 0, 800).offset, 400)
+        << "after an accessibility click on the bar";
     const std::vector<hooks::BarResult> broken = {{"items_scroll", std::numeric_limits<double>::quiet_NaN(), {}}};
     EXPECT_EQ(hooks::scroll_rows(ctx, {list, broken, nullptr, false}, view, true, 30, 800).offset, 30);
   });

@@ -66,11 +66,12 @@ hd::Header header_of(std::vector<ColumnSpec> specs, std::vector<float> content =
   return h;
 }
 
-// Cells laid out side by side, 100 points each, from x = 0.
-void place_cells(hd::Header& h) {
+// Cells laid out side by side, 100 points each, from x = 0 (from the right in right-to-left layouts).
+void place_cells(hd::Header& h, bool rtl = false) {
   h.cells.clear();
-  for (std::size_t i = 0; i < h.specs.size(); ++i) {
-    const float x = 100.0F * static_cast<float>(i);
+  const std::size_t n = h.specs.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = 100.0F * static_cast<float>(rtl ? n - 1 - i : i);
     h.cells.push_back({i, gui::Rect{{x, 0}, {x + 100.0F, 20}}, hd::hash_of(h.specs[i].key), std::nullopt});
   }
 }
@@ -222,10 +223,10 @@ TEST(CollectionHeaderGestures, MovesAndCommandsReorderVisibleColumns) {
   hd::Header h = header_of({spec(0, 0), spec(1, 0), spec(2, 0)});
   h.move_to(k(0), 99);
   EXPECT_EQ(h.memory.layout.order, (std::vector<ColumnKey>{k(1), k(2), k(0)})) << "past the end goes last";
-  h.move_to(k(1), 0);  // already there in the visible order: the specs still show 0 first
+  h.move_to(k(1), 0);  // the visible order is this pass's: 0, 1, 2
   h.move_to(k(0), 0);
   h.move_to(k(5), 1);
-  EXPECT_EQ(h.events, (std::vector<ColumnEvent>{{ColumnEvent::Moved{2, k(0)}}, {ColumnEvent::Moved{1, k(1)}}}))
+  EXPECT_EQ(h.events, (std::vector<ColumnEvent>{{ColumnEvent::Moved{2, k(0)}}, {ColumnEvent::Moved{0, k(1)}}}))
       << "a target equal to the position and an unknown key report nothing";
 
   struct Case {
@@ -290,6 +291,7 @@ TEST(CollectionHeaderGestures, DroppedColumnGapCountsFromTheLayoutsStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "rtl " << c.rtl << " x " << c.x);
+    place_cells(h, c.rtl);
     const auto g = h.gap_at(c.rtl, c.x);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->gap, c.gap);

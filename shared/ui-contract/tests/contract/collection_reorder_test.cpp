@@ -5,6 +5,7 @@
 
 #include <gui/containers.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -245,10 +246,11 @@ TEST(RowCells, ToggleCellUnderAPoint) {
   props.columns[1].key = ColumnKey::index(1);
   const tovrin_behavior::item_layout::Cells cells = {{ColumnKey::index(1), {{0, 0}, {50, 20}}},
                                                       {ColumnKey::index(0), {{50, 0}, {70, 20}}}};
-  EXPECT_EQ(dg::toggle_cell_at(props, cells, {50, 20}),
+  EXPECT_EQ(dg::toggle_cell_at(props, cells, {70, 20}),
             std::make_optional(dg::ToggleHit{ColumnKey::index(0), {3}, {{50, 0}, {70, 20}}}))
       << "the border belongs to the toggle cell";
-  EXPECT_EQ(dg::toggle_cell_at(props, cells, {49, 10}), std::nullopt);
+  EXPECT_EQ(dg::toggle_cell_at(props, cells, {50, 10}), std::nullopt)
+      << "the first cell holding the point has no toggle, though a toggle cell lies further on";
   EXPECT_EQ(dg::toggle_cell_at(props, cells, {80, 10}), std::nullopt);
   const tovrin_behavior::item_layout::Cells unknown = {{ColumnKey::named("gone"), {{0, 0}, {70, 20}}}};
   EXPECT_EQ(dg::toggle_cell_at(props, unknown, {60, 10}), std::nullopt);

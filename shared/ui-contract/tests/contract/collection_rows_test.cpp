@@ -12,6 +12,7 @@
 
 #include "tovrin_ui_contract/contract/collection/props.hpp"
 #include "tovrin_ui_contract/contract/items.hpp"
+#include "tovrin_ui_contract/contract/items/hooks.hpp"
 #include "tovrin_ui_contract/contract/items/request.hpp"
 #include "tovrin_ui_contract/contract/items/rows.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
@@ -100,6 +101,38 @@ TEST(CollectionRequests, RenamesAreTakenFirstMatchOnlyAndTheLeadIsRecorded) {
     rq::record_lead(c, LIST, 9);
     EXPECT_EQ(rq::lead_position(c, other), std::nullopt);
   });
+}
+
+TEST(CollectionRename, TheLastCommitOrCancelOfTheFieldIsTaken) {
+  namespace hooks = ui_contract::contract::items::hooks;
+  using Event = hooks::RenameEvent;
+  tovrin_ui_testing::Harness h;
+  const gui::Id field = gui::Id::make("rename_field");
+  struct Case {
+    const char* name;
+    std::vector<Event> events;
+    std::optional<Event> found;
+  };
+  const Event commit_a{Event::Commit{1, "first", std::string("old")}};
+  const Event commit_b{Event::Commit{1, "second", std::string("first")}};
+  const Event cancel{Event::Cancel{2, 0, Event::BackTo{"old"}}};
+  const Event propose{Event::Propose{1, "typing"}};
+  const std::vector<Case> cases = {
+      {"edits but no commit or cancel", {propose, propose}, std::nullopt},
+      {"the last commit wins", {commit_a, propose, commit_b, propose}, commit_b},
+      {"a cancel after a commit", {commit_a, cancel}, cancel},
+      {"nothing this pass", {}, std::nullopt},
+  };
+  hooks::RenameFlags flags;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.frame([&](const gui::Context& ctx) {
+      const auto [found, cancel_asked] = hooks::rename_input(ctx, {field, c.events}, 0, flags);
+      EXPECT_EQ(found, c.found);
+      EXPECT_FALSE(cancel_asked) << "no cancel intent waits";
+      EXPECT_TRUE(flags.focus_requested);
+    });
+  }
 }
 
 TEST(CollectionProps, RowStatesCompareFlagsPressAndValueButNotTheSummary) {
