@@ -17,6 +17,7 @@
 #include "tovrin_ui_contract/contract/items/rows.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/memory/registry.hpp"
 
 namespace collection_rows_test {
 namespace {
@@ -101,6 +102,26 @@ TEST(CollectionRequests, RenamesAreTakenFirstMatchOnlyAndTheLeadIsRecorded) {
     rq::record_lead(c, LIST, 9);
     EXPECT_EQ(rq::lead_position(c, other), std::nullopt);
   });
+}
+
+TEST(CollectionRequests, TheLeadGoesWithItsCollection) {
+  tovrin_ui_testing::Harness h;
+  // The collection is shown while its run registers it as an owner.
+  const auto shown = [&](const gui::Context& c, std::optional<std::uint64_t> lead) {
+    ui_contract::runtime::memory::register_owner(c, LIST);
+    if (lead) rq::record_lead(c, LIST, lead);
+  };
+  h.frame([&](const gui::Context& c) { shown(c, 4); });
+  h.frame([&](const gui::Context& c) {
+    EXPECT_EQ(rq::lead_position(c, LIST), std::make_optional<std::uint64_t>(4)) << "kept while shown";
+    shown(c, std::nullopt);
+  });
+  // Transient values go once their owner was not shown for a few passes and half a second.
+  for (int i = 0; i < 5; ++i) {
+    h.advance(0.25);
+    h.frame([](const gui::Context&) {});
+  }
+  h.frame([&](const gui::Context& c) { EXPECT_EQ(rq::lead_position(c, LIST), std::nullopt) << "gone with the collection"; });
 }
 
 TEST(CollectionRename, TheLastCommitOrCancelOfTheFieldIsTaken) {

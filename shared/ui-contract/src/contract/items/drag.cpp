@@ -53,11 +53,15 @@ Cells row_cells(const ItemLayout& layout, std::size_t row, Scroll scroll, LevelO
 }
 
 std::optional<ToggleHit> toggle_cell_at(const collection::props::CollectionProps& props, Cells cells, Pos2 point) {
-  for (auto& [key, rect] : cells) {
+  for (const auto& [key, rect] : cells) {
     if (!rect.contains(point)) continue;
     const auto spec = std::find_if(props.columns.begin(), props.columns.end(), [&](const auto& s) { return s.key == key; });
     if (spec == props.columns.end() || !spec->toggle) return std::nullopt;
-    return ToggleHit{std::move(key), *spec->toggle, rect};
+    std::optional<ToggleHit> hit(std::in_place);
+    hit->key = key;
+    hit->toggle = *spec->toggle;
+    hit->rect = rect;
+    return hit;
   }
   return std::nullopt;
 }
