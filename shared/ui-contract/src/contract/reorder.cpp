@@ -72,42 +72,33 @@ std::optional<MoveTarget> key_move(std::size_t n, const NavOutline* outline, std
   bool contiguous = true;
   for (std::size_t i = 1; i < moved.size(); ++i) contiguous = contiguous && moved[i] == end_of(moved[i - 1]);
 
-  std::optional<MoveTarget> target;
+  // A target under a parent never puts the moved items into their own subtree.
+  const auto checked = [&](std::optional<std::size_t> parent, std::size_t gap) -> std::optional<MoveTarget> {
+    if (parent && outline != nullptr && inside_moved(*outline, *parent, moved)) return std::nullopt;
+    return MoveTarget{parent, gap};
+  };
   if (to_end) {
     if (toward_end) {
       if (after == n && contiguous) return std::nullopt;
-      target = MoveTarget{std::nullopt, n};
-    } else {
-      if (first == 0 && contiguous) return std::nullopt;
-      target = MoveTarget{std::nullopt, 0};
+      return checked(std::nullopt, n);
     }
-  } else if (toward_end) {
-    if (after >= n) return std::nullopt;
-    if (outline == nullptr) {
-      target = MoveTarget{std::nullopt, after + 1};
-    } else {
-      const NavOutline& o = *outline;
-      const std::size_t a = after;
-      const std::size_t da = o.depth(a);
-      if (da < o.depth(last)) {
-        target = MoveTarget{a == 0 ? std::nullopt : parent_before(o, a, da), a};
-      } else if (o.has_children(a) && o.open(a) && a + 1 < n && o.depth(a + 1) > da) {
-        target = MoveTarget{a, a + 1};
-      } else {
-        target = MoveTarget{parent_before(o, a, da), subtree_end(o, a)};
-      }
-    }
-  } else {
-    if (first == 0) return std::nullopt;
-    const std::size_t b = first - 1;
-    if (outline == nullptr) {
-      target = MoveTarget{std::nullopt, b};
-    } else {
-      target = MoveTarget{b == 0 ? std::nullopt : parent_before(*outline, b, outline->depth(b)), b};
-    }
+    if (first == 0 && contiguous) return std::nullopt;
+    return checked(std::nullopt, 0);
   }
-  if (target && target->parent && outline && inside_moved(*outline, *target->parent, moved)) return std::nullopt;
-  return target;
+  if (toward_end) {
+    if (after >= n) return std::nullopt;
+    if (outline == nullptr) return checked(std::nullopt, after + 1);
+    const NavOutline& o = *outline;
+    const std::size_t a = after;
+    const std::size_t da = o.depth(a);
+    if (da < o.depth(last)) return checked(a == 0 ? std::nullopt : parent_before(o, a, da), a);
+    if (o.has_children(a) && o.open(a) && a + 1 < n && o.depth(a + 1) > da) return checked(a, a + 1);
+    return checked(parent_before(o, a, da), subtree_end(o, a));
+  }
+  if (first == 0) return std::nullopt;
+  const std::size_t b = first - 1;
+  if (outline == nullptr) return checked(std::nullopt, b);
+  return checked(b == 0 ? std::nullopt : parent_before(*outline, b, outline->depth(b)), b);
 }
 
 TreeGap tree_gap_at(const NavOutline& outline, std::size_t i, runtime::drag::Rect rect, bool right_to_left,
