@@ -8,6 +8,7 @@
 #include <gui/context.hpp>
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "tovrin_ui_contract/contract/collection/props.hpp"
@@ -62,6 +63,7 @@ void BM_HeaderPass(benchmark::State& state) {
   const auto props = twelve_columns();
   hd::Header header;
   std::vector<float> widths;
+  std::vector<std::tuple<cols::ColumnKey, cols::ColumnAlign, bool>> aligns;
   std::uint64_t frame = 1;
   const auto one = [&] {
     pass.begin(++frame);
@@ -70,7 +72,8 @@ void BM_HeaderPass(benchmark::State& state) {
     header.least = 24.0F;
     header.read_content(ctx, LIST);
     header.widths_into(1200.0F, widths);
-    benchmark::DoNotOptimize(header.aligns());
+    header.aligns_into(aligns);
+    benchmark::DoNotOptimize(aligns.data());
     benchmark::DoNotOptimize(header.facts(false));
     header.write_back(stage, LIST);
     std::move(stage).write_back();

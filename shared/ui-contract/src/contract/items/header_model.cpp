@@ -149,8 +149,23 @@ void Header::widths_into(float available, std::vector<float>& out) const {
     rules[i] = r;
   }
   // A fill column squeezed below the least width stays at it; the others share what is left.
+  // Resolved into the caller's list as the grid rule does (gap 0), so a steady pass allocates nothing.
+  out.resize(n);
   for (;;) {
-    out = tovrin_behavior::grid::resolve_columns(rules, c, available, 0.0F);
+    double weights = 0.0;
+    double taken = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] = rules[i].is_auto() ? c[i] : rules[i].is_weight() ? 0.0F : rules[i].value;
+      if (rules[i].is_weight()) weights += rules[i].value;
+      taken += out[i];
+    }
+    if (weights > 0.0) {
+      double free = static_cast<double>(available) - taken;
+      if (!(free > 0.0)) free = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (rules[i].is_weight()) out[i] = static_cast<float>(rules[i].value * free / weights);
+      }
+    }
     bool again = false;
     for (std::size_t i = 0; i < n; ++i) {
       if (rules[i].is_weight() && out[i] < least) {
@@ -178,9 +193,13 @@ std::vector<std::pair<ColumnKey, float>> Header::columns(float available) const 
 
 std::vector<std::tuple<ColumnKey, ColumnAlign, bool>> Header::aligns() const {
   std::vector<std::tuple<ColumnKey, ColumnAlign, bool>> out;
-  out.reserve(specs.size());
-  for (const ColumnSpec& s : specs) out.emplace_back(s.key, s.align, s.align_flag);
+  aligns_into(out);
   return out;
+}
+
+void Header::aligns_into(std::vector<std::tuple<ColumnKey, ColumnAlign, bool>>& out) const {
+  out.clear();
+  for (const ColumnSpec& s : specs) out.emplace_back(s.key, s.align, s.align_flag);
 }
 
 float Header::least_width() const {

@@ -131,6 +131,7 @@ struct Header {
   void widths_into(float available, std::vector<float>& out) const;
   std::vector<std::pair<ColumnKey, float>> columns(float available) const;
   std::vector<std::tuple<ColumnKey, ColumnAlign, bool>> aligns() const;
+  void aligns_into(std::vector<std::tuple<ColumnKey, ColumnAlign, bool>>& out) const;
   float least_width() const;
   float content_width() const;
   float label_width(MeasureText measure, const tovrin_i18n::words::Words& words, std::size_t index) const;
