@@ -229,7 +229,7 @@ TEST(CommandsRegistryDeathTest, TheInstalledRegistryLoadsOnceAndIsSharedByEveryC
                      rc->defs.size(), ra->defs.size());
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "installed 1, operations 5 then 10, shared 1, other slot 1 with 20 of 20\n");
+      ::testing::ExitedWithCode(0), "installed 1, operations 5 then 10, shared 1, other slot 1 with 23 of 23\n");
 }
 
 TEST(CommandsRegistryDeathTest, AFailedInstallLeavesTheSlotEmptyAndALaterInstallLoadsAgain) {

@@ -1,5 +1,7 @@
 #include "tovrin_ui_contract/runtime/commands/library.hpp"
 
+#include "tovrin_ui_contract/contract/items/header_commands.hpp"
+
 #include <array>
 
 namespace tovrin_ui_contract::runtime::commands::library {
@@ -98,6 +100,7 @@ void register_command_sets() {
   runtime::commands::registry::enter<library::WindowCommand>();
   runtime::commands::registry::enter<library::ChromeCommand>();
   runtime::commands::registry::enter<library::NavCommand>();
+  runtime::commands::registry::enter<contract::items::header::ColumnCommands>();
 }
 
 }  // namespace tovrin_ui_contract

@@ -32,6 +32,9 @@ struct RowLine {
   friend bool operator==(const RowLine&, const RowLine&) = default;
 };
 
+// How a column's cells align their content; collections hand it to their rows.
+enum class ColumnAlign : std::uint8_t { Start, Center, End };
+
 // What of a collection row is pressed.
 struct RowPressed {
   struct Plain {

@@ -1,0 +1,73 @@
+#include "tovrin_ui_contract/contract/items/rows.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory.hpp"
+#include "tovrin_ui_contract/runtime/lazy.hpp"
+#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+
+namespace tovrin_ui_contract::contract::items::rows {
+
+namespace {
+
+// Shared read-only, so part declarations read it without copying.
+struct CellFlagList {
+  CellFlags entries{};
+};
+using SharedCellFlags = std::shared_ptr<const CellFlagList>;
+
+}  // namespace
+
+void put_cell_flags(const gui::Context& ctx, gui::Id row, CellFlags flags) {
+  runtime::toolkit::memory::put<SharedCellFlags>(ctx, row,
+                                                 std::make_shared<const CellFlagList>(CellFlagList{std::move(flags)}));
+}
+
+std::uint32_t cell_flags(const gui::Context& ctx, gui::Id row, std::uint64_t cell) {
+  const auto list = runtime::toolkit::memory::peek_clone<SharedCellFlags>(ctx, row);
+  if (!list || !*list) return 0;
+  const auto& entries = (*list)->entries;
+  const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == cell; });
+  return it != entries.end() ? it->second : 0;
+}
+
+gui::Id sub_id(gui::Id collection, std::string_view kind, std::uint64_t hash) { return collection.with(kind).with(hash); }
+
+gui::Id fit_marker(gui::Id collection) { return collection.with("row_fit_marker"); }
+
+void record_measure(const gui::Context& ctx, gui::Id collection, gui::Id sub, float a, float b) {
+  if (runtime::layout_memory::discard_pending(ctx, runtime::frame::facts(ctx).viewport, runtime::frame::facts(ctx).frame)) {
+    runtime::replay::note_discard(ctx);
+  }
+  runtime::lazy::record_row(ctx, collection, sub, {a, b});
+}
+
+std::optional<std::array<float, 2>> recorded(const gui::Context& ctx, gui::Id collection, gui::Id sub) {
+  const std::uint64_t frame = runtime::frame::facts(ctx).frame;
+  return runtime::lazy::with(ctx, [&](runtime::lazy::Store& s) noexcept -> std::optional<std::array<float, 2>> {
+    s.owners[collection] = frame;
+    const auto it = s.entries.find(sub);
+    if (it == s.entries.end() || !it->second.measure) return std::nullopt;
+    it->second.touched_frame = frame;
+    return it->second.measure->measured;
+  });
+}
+
+bool keep_fit(const gui::Context& ctx, gui::Id collection, std::uint64_t row_hash, bool has_fit, float width) {
+  const gui::Id sub = sub_id(collection, "row_fit", row_hash);
+  const auto stored = recorded(ctx, collection, sub);
+  if (stored && !has_fit) {
+    record_measure(ctx, collection, sub, 0.0F, 0.0F);
+    return true;
+  }
+  if (!has_fit) return false;
+  if (stored && (*stored)[0] == width) return false;
+  record_measure(ctx, collection, sub, width, 0.0F);
+  record_measure(ctx, collection, fit_marker(collection), 1.0F, 1.0F);
+  return true;
+}
+
+}  // namespace tovrin_ui_contract::contract::items::rows
