@@ -340,10 +340,12 @@ struct Partly : contract::Component<Partly> {
   bool drags = false;                   // starts a drag of a Payload when its face drag starts
   std::optional<int> accepts{};         // 1: a Payload target, 2: an Other target
   std::optional<int>* dropped = nullptr;
+  bool bare = false;  // declares no parts
 
   gui::Vec2 measure(contract::MeasureCx<Partly>&) const { return {200.0F, 100.0F}; }
   Sense sense() const { return Sense::HOVER; }
   void parts(cx::PartsCx& p, contract::Cx<Partly>&) const {
+    if (bare) return;
     const gui::Rect r = p.rect();
     (void)p.part(FACE, {r.min, {r.min.x + 50, r.min.y + 20}}).sense(Sense::CLICK | Sense::DRAG).layer();
     for (std::uint64_t i = 0; i < 3; ++i) {
@@ -537,48 +539,54 @@ TEST(SenseRun, FindingsNameOnlyPartsWithoutAKeyboardPath) {
   EXPECT_EQ(found[0].message, R"(PartRef { key: PartKey("face"), index: None })");
 }
 
+// The drag board follows the held press, so the targets lie over the press: a drag out and back
+// drops where it began. The source draws first; both targets lie over its face, in one layer.
 TEST(SenseRun, TypedDropTargetsTakeOnlyTheirPayload) {
   Harness h;
   std::optional<int> dropped_typed;
   std::optional<int> dropped_other;
+  bool typed_first = true;
   const auto frame = [&](std::vector<gui::Event> events) {
     h.advance(0.05);
     h.frame(
         [&](const gui::Context& c) {
-          gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
+          gui::Area(gui::Id::make("parts_sense_test.area")).fixed_pos({0, 0}).show(c, [&](gui::Ui& ui) {
+            ui.allocate_space({600, 400});
             Partly source;
             source.drags = true;
             (void)std::move(source).id(ONE).show_at(ui, {{10, 10}, {210, 110}});
-            Partly typed;
-            typed.accepts = 1;
-            typed.dropped = &dropped_typed;
-            (void)std::move(typed).id(TWO).show_at(ui, {{10, 200}, {210, 300}});
-            Partly other;
-            other.accepts = 2;
-            other.dropped = &dropped_other;
-            (void)std::move(other).id(THREE).show_at(ui, {{300, 200}, {500, 300}});
+            const auto target = [&](gui::Id id, int accepts, std::optional<int>* out) {
+              Partly t;
+              t.accepts = accepts;
+              t.bare = true;
+              t.dropped = out;
+              (void)std::move(t).id(id).show_at(ui, {{0, 0}, {40, 40}});
+            };
+            if (typed_first) {
+              target(TWO, 1, &dropped_typed);
+              target(THREE, 2, &dropped_other);
+            } else {
+              target(THREE, 2, &dropped_other);
+              target(TWO, 1, &dropped_typed);
+            }
           });
         },
         std::move(events));
   };
-  frame({});
-  frame({move(20, 15)});
-  frame({button(20, 15, true)});
-  for (float y = 25; y <= 250; y += 25) frame({move(20, y)});
-  // The drop lands where the button comes up.
-  frame({move(20, 250), button(20, 250, false)});
-  frame({});
-  EXPECT_EQ(dropped_typed, std::optional<int>(7));
-  EXPECT_FALSE(dropped_other);
-
-  dropped_typed.reset();
-  frame({move(20, 15)});
-  frame({button(20, 15, true)});
-  for (float y = 25; y <= 250; y += 25) frame({move(20 + y * 1.6F, y)});
-  frame({move(400, 250), button(400, 250, false)});
-  frame({});
-  EXPECT_FALSE(dropped_typed);
-  EXPECT_FALSE(dropped_other);
+  for (const bool first : {true, false}) {
+    typed_first = first;
+    dropped_typed.reset();
+    dropped_other.reset();
+    frame({});
+    frame({move(20, 15), button(20, 15, true)});
+    for (float y = 25; y <= 150; y += 25) frame({move(20, y)});
+    frame({move(20, 15)});
+    frame({move(20, 15), button(20, 15, false)});
+    frame({});
+    // The target of another payload type registers nothing: drawn later, it would have won the drop.
+    EXPECT_EQ(dropped_typed, std::optional<int>(7)) << first;
+    EXPECT_FALSE(dropped_other) << first;
+  }
 }
 
 }  // namespace
