@@ -20,6 +20,7 @@
 #include "tovrin_ui_contract/contract/run/sense.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/runtime/cursor.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
@@ -318,6 +319,7 @@ struct Seen {
   gui::Rect visible{};
   contract::PartList layer_parts{};
   std::optional<cx::pointer::DoubleClicked> double_clicked{};
+  cx::pointer::Hover hover{};
 };
 
 struct Payload {
@@ -341,13 +343,16 @@ struct Partly : contract::Component<Partly> {
   std::optional<int> accepts{};         // 1: a Payload target, 2: an Other target
   std::optional<int>* dropped = nullptr;
   bool bare = false;  // declares no parts
+  std::optional<cx::Cursor> face_cursor{};
+  std::optional<cx::Cursor> own_cursor{};
 
   gui::Vec2 measure(contract::MeasureCx<Partly>&) const { return {200.0F, 100.0F}; }
   Sense sense() const { return Sense::HOVER; }
   void parts(cx::PartsCx& p, contract::Cx<Partly>&) const {
     if (bare) return;
     const gui::Rect r = p.rect();
-    (void)p.part(FACE, {r.min, {r.min.x + 50, r.min.y + 20}}).sense(Sense::CLICK | Sense::DRAG).layer();
+    auto face = p.part(FACE, {r.min, {r.min.x + 50, r.min.y + 20}}).sense(Sense::CLICK | Sense::DRAG).layer();
+    if (face_cursor) (void)std::move(face).cursor(*face_cursor);
     for (std::uint64_t i = 0; i < 3; ++i) {
       const float top = r.min.y + 20 + 20 * static_cast<float>(i);
       (void)p.part(PartRef{ROW, i}, {{r.min.x, top}, {r.min.x + 100, top + 20}}).sense(Sense::CLICK).layer().stop();
@@ -366,6 +371,8 @@ struct Partly : contract::Component<Partly> {
   }
   void update(gui::Ui&, contract::Cx<Partly>& c) const {
     const contract::CxCore& core = c.core();
+    if (own_cursor) c.set_cursor(*own_cursor, 5);
+    cx::pointer::write_cursor(core);
     if (drags) {
       const auto* face = c.part(PartRef{FACE, std::nullopt});
       if (face != nullptr && face->press.phase == primitives_phase::DragStarted) {
@@ -394,6 +401,7 @@ struct Partly : contract::Component<Partly> {
     seen->visible = core.visible_rect;
     seen->layer_parts = core.layer_parts;
     seen->double_clicked = cx::pointer::double_click(core);
+    seen->hover = cx::pointer::Pointer::hover(core);
   }
   contract::Response finish(contract::Cx<Partly>&& c) && { return std::move(c).response(); }
 };
@@ -410,6 +418,8 @@ struct Scene {
   Harness h;
   Seen seen;
   std::function<void(gui::Ui&)> more{};
+  std::optional<cx::Cursor> face_cursor{};
+  std::optional<cx::Cursor> own_cursor{};
 
   gui::Rect frame(std::vector<gui::Event> events = {}) {
     h.advance(0.05);
@@ -419,6 +429,8 @@ struct Scene {
           gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
             Partly p;
             p.seen = &seen;
+            p.face_cursor = face_cursor;
+            p.own_cursor = own_cursor;
             rect = std::move(p).id(ONE).show_at(ui, {{10, 10}, {210, 110}}).rect();
             if (more) more(ui);
           });
@@ -503,6 +515,23 @@ TEST(SenseRun, HoveredCheckBoxShowsThePointingHandUnlessAPartIsHovered) {
   EXPECT_EQ(*s.seen.cursor, (cx::Cursor{tovrin_behavior::cursor::CursorIcon::PointingHand}));
   s.frame({move(20, 15)});
   EXPECT_FALSE(s.seen.cursor);
+}
+
+TEST(SenseRun, CursorRequestsPreferTheComponentsOwnCursor) {
+  using tovrin_behavior::cursor::CursorIcon;
+  const cx::Cursor text{CursorIcon::Text};
+  const cx::Cursor cross{CursorIcon::Crosshair};
+  Scene s;
+  s.face_cursor = text;
+  s.frame();
+  s.frame({move(20, 15)});
+  s.frame({move(20, 15)});
+  EXPECT_EQ(runtime::cursor::current(s.h.ctx()), std::optional<cx::Cursor>(text));
+  // Hover is the state step's: the update step sees none yet.
+  EXPECT_FALSE(s.seen.hover.hovered);
+  s.own_cursor = cross;
+  s.frame({move(20, 15)});
+  EXPECT_EQ(runtime::cursor::current(s.h.ctx()), std::optional<cx::Cursor>(cross));
 }
 
 TEST(SenseRun, DoubleClickOnALayerPartIsReported) {
