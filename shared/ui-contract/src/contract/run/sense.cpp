@@ -25,6 +25,7 @@
 #include "tovrin_ui_contract/runtime/env/values.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
+#include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
@@ -578,6 +579,7 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
     }
   }
   if (!core.activated_member && pass.arena()) core.activated_member = runtime::keys::route::activated_member(ctx, run.id);
+  core.intents = runtime::keys::intents::intents_of(ctx, runtime::keys::NodeKey{run.id}, mirrored ? 1 : 0);
 
   pass.sensed();
   sense_note(run, run::Step::Sense);
