@@ -54,7 +54,8 @@ void CxCore::clear(gui::Context context) {
   changed = false;
   shortcut = false;
   has_part_results = false;
-  part_results.clear();
+  // Erasing keeps the table's capacity, where `clear` would give a large one back.
+  part_results.erase(part_results.begin(), part_results.end());
   layer_parts.clear();
   resettable_parts.clear();
   third_parts.clear();

@@ -274,8 +274,15 @@ struct RunRecord {
   std::optional<std::uint8_t> activation_source{};
 };
 
-// The sense steps' record for the rest of the pass.
+// The sense steps' record for the rest of the pass. Its part lists go back for reuse with it.
 struct HostStep {
+  HostStep() = default;
+  HostStep(HostStep&&) = default;
+  HostStep& operator=(HostStep&&) = default;
+  HostStep(const HostStep&) = delete;
+  HostStep& operator=(const HostStep&) = delete;
+  ~HostStep() { cx::recycle(std::move(parts)); }
+
   cx::PartsStep parts{};
   gui::Id id{};
   gui::Rect rect{};
@@ -286,7 +293,8 @@ struct HostStep {
   std::optional<std::uint64_t> arena{};
   bool bar_cut = false;
   bool element_open = false;
-  std::shared_ptr<runtime::env::app_values::AppValues> values = std::make_shared<runtime::env::app_values::AppValues>();
+  // The application values later steps set; made by the first that sets one.
+  std::shared_ptr<runtime::env::app_values::AppValues> values{};
   std::array<gui::Rect, 2> widened{EMPTY_RECT, EMPTY_RECT};
   gui::Ui* ui = nullptr;
 };

@@ -8,6 +8,10 @@
 namespace tovrin_ui_contract::contract::cx {
 
 namespace {
+// Few records are in use at once: one per run depth between the sense and report steps.
+constexpr std::size_t KEPT_PARTS_STEPS = 16;
+thread_local std::vector<PartsStep> PARTS_STEP_POOL;
+
 const PartResult& rest_result() {
   static const PartResult REST{};
   return REST;
@@ -33,6 +37,25 @@ const FocusCache& cached_focus(CxCore& core) {
   return core.focus;
 }
 }  // namespace
+
+PartsStep recycled_parts_step() {
+  if (PARTS_STEP_POOL.empty()) return {};
+  PartsStep out = std::move(PARTS_STEP_POOL.back());
+  PARTS_STEP_POOL.pop_back();
+  return out;
+}
+
+void recycle(PartsStep&& step) {
+  if (step.decls.decls.capacity() == 0 || PARTS_STEP_POOL.size() >= KEPT_PARTS_STEPS) return;
+  step.editor_kind = 255;
+  step.focused = false;
+  step.decls.clear();
+  step.selection.clear();
+  step.focus_ids.clear();
+  step.focus_group.reset();
+  step.scroll_bars.clear();
+  PARTS_STEP_POOL.push_back(std::move(step));
+}
 
 Tooltip tooltip_of(TooltipSpec spec) { return std::make_unique<TooltipSpec>(std::move(spec)); }
 

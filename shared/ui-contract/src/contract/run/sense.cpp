@@ -303,8 +303,9 @@ void sense_root(const run::RunRecord& run, CxCore& core, gui::Ui& ui, run::HostS
 
   const sensing::KnownParts known =
       sensing::sense_root(ctx, {id, to_sensing(sense_rect)}, decls, widgets, layer, false);
-  std::vector<tovrin_behavior::hit::Shape> shapes;
-  shapes.reserve(decls.size() + 1);
+  // Kept between runs so a steady pass hands its shapes over without allocating.
+  static thread_local std::vector<tovrin_behavior::hit::Shape> shapes;
+  shapes.clear();
   tovrin_behavior::hit::Shape own;
   own.shape = tovrin_behavior::hit::HitShape{tovrin_behavior::hit::HitShape::Rect{to_sensing(sense_rect)}};
   own.sense = widget_sense;
@@ -372,7 +373,7 @@ void sense_member(const run::RunRecord& run, CxCore& core, gui::Ui& ui, run::Hos
                   Sense sense, bool enabled, std::uint64_t arena) {
   const std::vector<cx::PartDecl>& decls = host.parts.decls.decls;
   const sensing::MemberSpec spec{run.id, decls, to_sensing(sense_rect), sense, enabled};
-  std::vector<sensing::MemberResult> results;
+  static thread_local std::vector<sensing::MemberResult> results;
   sensing::sense_members(run.ctx, gui::Id::from_hash(arena), ui.layer_id(), to_sensing(ui.clip_rect()), {&spec, 1},
                          results);
   if (results.empty()) {
@@ -396,7 +397,7 @@ void sense_member(const run::RunRecord& run, CxCore& core, gui::Ui& ui, run::Hos
                !run.run_facts->read_only;
   core.states = st;
   core.clicked = st.clicked;
-  core.part_results = std::move(r.parts);
+  core.part_results.swap(r.parts);
   core.has_part_results = !decls.empty();
   core.press.click_target = st.clicked;
 }
@@ -433,6 +434,7 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
   }
   run.passes_ran = true;
   run::HostStep host;
+  host.parts = cx::recycled_parts_step();
   host.ui = &ui;
   host.id = run.id;
   host.rect = rect;

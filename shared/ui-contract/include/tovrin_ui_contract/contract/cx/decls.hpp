@@ -91,6 +91,11 @@ struct PartsStep {
   std::vector<ScrollBarDecl> scroll_bars{};
 };
 
+// A cleared record whose lists keep the capacity of one used before, so steady passes declare
+// their parts without allocating; `recycle` hands a record back when its pass is done.
+PartsStep recycled_parts_step();
+void recycle(PartsStep&& step);
+
 // What the pointer (and an accessibility click) asks of a declared scroll bar: offset ranges.
 struct ScrollProposal {
   bool pointer = false;
