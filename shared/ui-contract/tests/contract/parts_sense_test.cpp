@@ -73,6 +73,37 @@ TEST(PartsDecls, PartStartsWithTheDeclaredDefaultsAndKeepsTheLastTooltip) {
   });
 }
 
+TEST(PartsDecls, TooltipsCompareByTextsAndOptions) {
+  using contract::props::Label;
+  const contract::TooltipSpec plain{Label::text("Tip"), {}};
+  struct Case {
+    const char* name;
+    contract::TooltipSpec other;
+    bool same;
+  };
+  const std::vector<Case> cases{
+      {"same text", {Label::text("Tip"), {}}, true},
+      {"other text", {Label::text("Other"), {}}, false},
+      {"a disabled text besides", {Label::text("Tip"), Label::text("Off")}, false},
+      {"at the pointer", {Label::text("Tip"), {}, 1}, false},
+      {"instant", {Label::text("Tip"), {}, 0, true}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cx::same_tooltip(plain, c.other), c.same) << c.name;
+}
+
+TEST(PartsGroup, NestsOnlyUnderAGroupThatNamesTheEnclosingOne) {
+  Harness h;
+  const gui::Id owner = gui::Id::from_hash(0x77);
+  const gui::Id outer = gui::Id::from_hash(0x78);
+  h.frame([&](const gui::Context& c) {
+    const gui::Id own = cx::parts_group(c, owner, std::nullopt);
+    EXPECT_NE(own, owner);
+    EXPECT_EQ(cx::parts_group(c, owner, std::nullopt), own) << "stable across calls";
+    // No such group registered under the enclosing one: the parts register in the enclosing group.
+    EXPECT_EQ(cx::parts_group(c, owner, outer), outer);
+  });
+}
+
 struct StateCase {
   const char* name;
   bool enabled;
