@@ -2,11 +2,10 @@
 // heap allocations per run), and the state of one of 500 parts.
 
 #include <benchmark/benchmark.h>
-#include <tovrin_test_support/allocations.hpp>
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
-
+#include <tovrin_test_support/allocations.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"
@@ -34,8 +33,8 @@ struct BenchKey {
 
 // Declares `rows` row parts (or one face part) and reads the state of every one in its update.
 struct Rows : contract::Component<Rows> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "sense_bench::Rows", .role = 1,
-                                             .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "sense_bench::Rows", .role = 1, .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
   using Style = BenchStyle;
   using StyleKey = BenchKey;
   static tovrin_ui_contract::style::cache::Styled<BenchStyle> style(const BenchKey&,

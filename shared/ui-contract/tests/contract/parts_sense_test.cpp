@@ -4,23 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
-
-#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
-
 #include <tovrin_ui_testing/harness.hpp>
+#include <vector>
 
 #include "leaves.hpp"
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
 #include "tovrin_ui_contract/contract/run/sense.hpp"
-#include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/cursor.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
@@ -136,7 +134,12 @@ TEST(PartsState, ModesAmountsAndFlags) {
       {"dragging", true, false, result_with(P::Dragging), false, {0, 0, 1, 0, 2}},
       {"released is still pressed in its pass", true, false, result_with(P::Released), false, {0, 0, 1, 0, 2}},
       {"held without a press", true, false, result_with(P::None, false, true), false, {0, 0, 1, 0, 2}},
-      {"inactive in an enabled component", true, false, result_with(P::None, true, false, true), false, {0, 1, 0, 0, 3}},
+      {"inactive in an enabled component",
+       true,
+       false,
+       result_with(P::None, true, false, true),
+       false,
+       {0, 1, 0, 0, 3}},
       {"checked is on", true, false, result_with(P::None, false, false, false, 0x2), false, {0x2, 0, 0, 1, 0}},
       {"mixed is on", true, false, result_with(P::None, false, false, false, 0x4), false, {0x4, 0, 0, 1, 0}},
       {"expanded is not on", true, false, result_with(P::None, false, false, false, 0x8), false, {0x8, 0, 0, 0, 0}},
@@ -200,12 +203,16 @@ TEST(SenseFlags, Table) {
       {"enabled takes the slot", {click_focus, click_focus}, click_focus},
       {"shows nothing", {click_focus, click_focus, true}, Sense::HOVER},
       {"disabled", {click_focus, click_focus, false, false}, Sense::HOVER},
-      {"disabled with a disabled tip", {click_focus, click_focus, false, false, false, true}, Sense::HOVER | Sense::FOCUS},
+      {"disabled with a disabled tip",
+       {click_focus, click_focus, false, false, false, true},
+       Sense::HOVER | Sense::FOCUS},
       {"disabled with a command note", {click_focus, Sense::CLICK, false, false, false, false, true}, Sense::HOVER},
       {"command keeps focus",
        {Sense::CLICK | Sense::TAKE_FOCUS, {}, false, true, true},
        Sense::CLICK | Sense::KEEP_FOCUS},
-      {"inert", {click_focus | Sense::DRAG, click_focus, false, true, false, false, false, true}, Sense::HOVER | Sense::DRAG},
+      {"inert",
+       {click_focus | Sense::DRAG, click_focus, false, true, false, false, false, true},
+       Sense::HOVER | Sense::DRAG},
   };
   for (const auto& c : cases) EXPECT_EQ(sense::sense_flags(c.in), c.want) << c.name;
 }
@@ -326,12 +333,12 @@ TEST(SenseFinding, PointerPartsWithoutAKeyboardPath) {
     decl.sense = s;
     return d.push(decl).second;
   };
-  add(PartKey{"hover"}, Sense::HOVER);                           // 0: no pointer action
-  add(PartKey{"stop"}, Sense::CLICK).stop = true;                // 1
-  add(PartKey{"cmd"}, Sense::DRAG).command = "copy";             // 2
-  add(PartKey{"via_stop"}, Sense::CLICK).proxy = PartKey{"stop"};  // 3
+  add(PartKey{"hover"}, Sense::HOVER);                               // 0: no pointer action
+  add(PartKey{"stop"}, Sense::CLICK).stop = true;                    // 1
+  add(PartKey{"cmd"}, Sense::DRAG).command = "copy";                 // 2
+  add(PartKey{"via_stop"}, Sense::CLICK).proxy = PartKey{"stop"};    // 3
   add(PartKey{"via_plain"}, Sense::CLICK).proxy = PartKey{"hover"};  // 4
-  add(PartKey{"bare"}, Sense::DRAG);                              // 5
+  add(PartKey{"bare"}, Sense::DRAG);                                 // 5
   const std::vector<bool> want{false, false, false, false, true, true};
   for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(cx::lacks_keyboard_path(d, i), want[i]) << i;
 }
@@ -351,6 +358,7 @@ struct Seen {
   contract::PartList layer_parts{};
   std::optional<cx::pointer::DoubleClicked> double_clicked{};
   cx::pointer::Hover hover{};
+  bool gesture_held = false;
 };
 
 struct Payload {
@@ -359,9 +367,10 @@ struct Payload {
 struct Other {};
 
 struct Partly : contract::Component<Partly> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "parts_sense_test::Partly",
-                                             .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::CheckBox),
-                                             .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "parts_sense_test::Partly",
+      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::CheckBox),
+      .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;
   static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
@@ -370,12 +379,13 @@ struct Partly : contract::Component<Partly> {
   }
 
   Seen* seen = nullptr;
-  bool drags = false;                   // starts a drag of a Payload when its face drag starts
-  std::optional<int> accepts{};         // 1: a Payload target, 2: an Other target
+  bool drags = false;            // starts a drag of a Payload when its face drag starts
+  std::optional<int> accepts{};  // 1: a Payload target, 2: an Other target
   std::optional<int>* dropped = nullptr;
   bool bare = false;  // declares no parts
   std::optional<cx::Cursor> face_cursor{};
   std::optional<cx::Cursor> own_cursor{};
+  bool hold_gesture = false;
 
   gui::Vec2 measure(contract::MeasureCx<Partly>&) const { return {200.0F, 100.0F}; }
   Sense sense() const { return Sense::HOVER; }
@@ -433,6 +443,13 @@ struct Partly : contract::Component<Partly> {
     seen->layer_parts = core.layer_parts;
     seen->double_clicked = cx::pointer::double_click(core);
     seen->hover = cx::pointer::Pointer::hover(core);
+    if (hold_gesture) {
+      using G = contract::values::Gesture<contract::values::NoValue>;
+      const gui::Id gid = contract::values::gesture_id(c.id());
+      core.stage->shown<G>(gid).held = true;
+      cx::pointer::gesture_gate(core);
+      seen->gesture_held = core.stage->recall<G>(gid).held;
+    }
   }
   contract::Response finish(contract::Cx<Partly>&& c) && { return std::move(c).response(); }
 };
@@ -442,7 +459,9 @@ constexpr gui::Id TWO = gui::Id::from_hash(0x9002);
 constexpr gui::Id THREE = gui::Id::from_hash(0x9003);
 
 gui::Event move(float x, float y) { return gui::event::PointerMoved{{x, y}}; }
-gui::Event button(float x, float y, bool down) { return gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, down, {}}; }
+gui::Event button(float x, float y, bool down) {
+  return gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, down, {}};
+}
 
 // A frame with the component at (10, 10), 50 ms after the last.
 struct Scene {
@@ -451,6 +470,7 @@ struct Scene {
   std::function<void(gui::Ui&)> more{};
   std::optional<cx::Cursor> face_cursor{};
   std::optional<cx::Cursor> own_cursor{};
+  bool hold_gesture = false;
 
   gui::Rect frame(std::vector<gui::Event> events = {}) {
     h.advance(0.05);
@@ -462,6 +482,7 @@ struct Scene {
             p.seen = &seen;
             p.face_cursor = face_cursor;
             p.own_cursor = own_cursor;
+            p.hold_gesture = hold_gesture;
             rect = std::move(p).id(ONE).show_at(ui, {{10, 10}, {210, 110}}).rect();
             if (more) more(ui);
           });
@@ -565,6 +586,18 @@ TEST(SenseRun, CursorRequestsPreferTheComponentsOwnCursor) {
   EXPECT_EQ(runtime::cursor::current(s.h.ctx()), std::optional<cx::Cursor>(cross));
 }
 
+TEST(SenseRun, GestureGateLetsGoOnlyWhenNothingIsPressed) {
+  Scene s;
+  s.hold_gesture = true;
+  s.frame();
+  s.frame({move(20, 15)});
+  EXPECT_FALSE(s.seen.gesture_held);
+  s.frame({button(20, 15, true)});
+  EXPECT_TRUE(s.seen.gesture_held) << "a pressed part keeps the gesture held";
+  s.frame({button(20, 15, false)});
+  EXPECT_FALSE(s.seen.gesture_held);
+}
+
 TEST(SenseRun, DoubleClickOnALayerPartIsReported) {
   Scene s;
   s.frame();
@@ -586,9 +619,8 @@ TEST(SenseRun, FindingsNameOnlyPartsWithoutAKeyboardPath) {
       tovrin_ui_testing::open_inspection(ui.ctx());
       Partly p;
       (void)std::move(p).id(ONE).show_at(ui, {{10, 10}, {210, 110}});
-      runtime::pass_state::with<runtime::inspect::Log>(ui.ctx(), [&](runtime::inspect::Log& log) noexcept {
-        found = log.findings;
-      });
+      runtime::pass_state::with<runtime::inspect::Log>(
+          ui.ctx(), [&](runtime::inspect::Log& log) noexcept { found = log.findings; });
       (void)tovrin_ui_testing::close_inspection(ui.ctx());
     });
   });

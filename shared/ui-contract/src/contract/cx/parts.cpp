@@ -88,7 +88,8 @@ PartBuilder PartsCx::part(const PartRef& ref, gui::Rect rect) {
   PartDecl d;
   d.key = ref.key;
   d.index = ref.index;
-  d.shape = tovrin_behavior::hit::HitShape{tovrin_behavior::hit::HitShape::Rect{{{rect.min.x, rect.min.y}, {rect.max.x, rect.max.y}}}};
+  d.shape = tovrin_behavior::hit::HitShape{
+      tovrin_behavior::hit::HitShape::Rect{{{rect.min.x, rect.min.y}, {rect.max.x, rect.max.y}}}};
   d.sense = Sense::HOVER;
   auto [decl, extras] = step_->decls.push(std::move(d));
   gui::Painter* painter = ui_->is_enabled() ? &ui_->painter_mut() : nullptr;
@@ -130,8 +131,8 @@ PartState scroll_bar_state(CxCore& core, PartKey bar) {
   bool lit = false;
   if (const auto t = core.part_results.find(PartRef{bar, std::nullopt}); t != core.part_results.end()) {
     const PartResult& track = t->second;
-    const bool pressed = track.press.phase != primitives::sensing::Phase::None &&
-                         static_cast<std::uint8_t>(track.press.phase) >= 2;
+    const bool pressed =
+        track.press.phase != primitives::sensing::Phase::None && static_cast<std::uint8_t>(track.press.phase) >= 2;
     lit = pressed || track.lit != 0 || track.held;
   }
   return part_state_lit(core, PartRef{bar, 0}, lit);

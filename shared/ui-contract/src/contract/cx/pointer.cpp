@@ -1,6 +1,7 @@
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
 
 #include "tovrin_ui_contract/contract/run/sense.hpp"
+#include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/runtime/cursor.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
@@ -102,6 +103,18 @@ bool secondary_click(const CxCore& core) {
   const auto frame = runtime::pointer::frame_raw(core.ctx);
   if (frame.release_button != runtime::pointer::PointerButton::Secondary) return false;
   return core.states.hovered || (core.response && core.response->hovered());
+}
+
+void gesture_gate(const CxCore& core) {
+  using primitives::sensing::Phase;
+  if (core.stage == nullptr) return;
+  const auto busy = [](Phase p) {
+    return p == Phase::Pressed || p == Phase::Held || p == Phase::DragStarted || p == Phase::Dragging;
+  };
+  bool pressed = busy(core.press.phase);
+  for (const auto& [part, result] : core.part_results) pressed = pressed || busy(result.press.phase);
+  auto& gesture = core.stage->shown<values::Gesture<values::NoValue>>(values::gesture_id(pointer_owner(core)));
+  if (!pressed) gesture.held = false;
 }
 
 }  // namespace tovrin_ui_contract::contract::cx::pointer

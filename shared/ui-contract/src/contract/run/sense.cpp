@@ -4,15 +4,13 @@
 
 #include "tovrin_ui_contract/contract/run/sense.hpp"
 
-#include <gui/ui.hpp>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
-
-#include <fmt/format.h>
-
+#include <gui/ui.hpp>
 #include <tovrin_log/log.hpp>
+#include <vector>
 
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
@@ -333,10 +331,17 @@ void sense_root(const run::RunRecord& run, CxCore& core, gui::Ui& ui, run::HostS
   if (enabled && captured) {
     switch (outcome.state.phase) {
       case Phase::Pressed:
-      case Phase::Held: st.down_on = true; break;
-      case Phase::DragStarted: st.drag_started = st.dragged = st.down_on = true; break;
-      case Phase::Dragging: st.dragged = st.down_on = true; break;
-      default: break;
+      case Phase::Held:
+        st.down_on = true;
+        break;
+      case Phase::DragStarted:
+        st.drag_started = st.dragged = st.down_on = true;
+        break;
+      case Phase::Dragging:
+        st.dragged = st.down_on = true;
+        break;
+      default:
+        break;
     }
   }
   const bool click_target = outcome.click && outcome.click->owner == id;
@@ -377,7 +382,8 @@ void sense_member(const run::RunRecord& run, CxCore& core, gui::Ui& ui, run::Hos
   sensing::sense_members(run.ctx, gui::Id::from_hash(arena), ui.layer_id(), to_sensing(ui.clip_rect()), {&spec, 1},
                          results);
   if (results.empty()) {
-    tovrin_log::fatal("tovrin_ui_contract::contract::run", "internal error: entered unreachable code: one result per member");
+    tovrin_log::fatal("tovrin_ui_contract::contract::run",
+                      "internal error: entered unreachable code: one result per member");
   }
   sensing::MemberResult& r = results.back();
   gui::WidgetRect w;
@@ -393,8 +399,7 @@ void sense_member(const run::RunRecord& run, CxCore& core, gui::Ui& ui, run::Hos
   st.down_on = (r.state & sensing::MEMBER_PRESSED) != 0;
   st.dragged = (r.state & sensing::MEMBER_DRAGGING) == sensing::MEMBER_DRAGGING;
   st.drag_started = (r.state & sensing::MEMBER_DRAG_STARTED) == sensing::MEMBER_DRAG_STARTED;
-  st.clicked = (r.state & sensing::MEMBER_CLICKED) == sensing::MEMBER_CLICKED && enabled &&
-               !run.run_facts->read_only;
+  st.clicked = (r.state & sensing::MEMBER_CLICKED) == sensing::MEMBER_CLICKED && enabled && !run.run_facts->read_only;
   core.states = st;
   core.clicked = st.clicked;
   core.part_results.swap(r.parts);
@@ -407,8 +412,8 @@ void sense_plain(const run::RunRecord& run, CxCore& core, gui::Ui& ui, gui::Rect
   gui::Rect r = rect;
   core.response.emplace(runtime::toolkit::response::widget(ui, run.id, r, Sense{}));
   const std::array<gui::Id, 2> widgets{run.id, gui::Id::make(run.id.value())};
-  runtime::pointer::record_widgets_in(run.ctx, runtime::toolkit::pass::current_viewport(run.ctx), ui.layer_id(),
-                                      run.id, widgets, false);
+  runtime::pointer::record_widgets_in(run.ctx, runtime::toolkit::pass::current_viewport(run.ctx), ui.layer_id(), run.id,
+                                      widgets, false);
 }
 
 }  // namespace
@@ -481,7 +486,8 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
   // A component that says nothing of its senses is clicked when it names a command.
   const Sense said = own.value_or(core.command ? Sense::CLICK : Sense::HOVER);
   Sense slot = said;
-  if (run.shape != 0) slot = Sense{(said.bits & ~0xFFU) | pass.hooks_sense(static_cast<std::uint8_t>(said.bits & 0xFFU))};
+  if (run.shape != 0)
+    slot = Sense{(said.bits & ~0xFFU) | pass.hooks_sense(static_cast<std::uint8_t>(said.bits & 0xFFU))};
   run::sense::FlagInputs fin;
   fin.slot = slot;
   fin.comp = said;
@@ -539,8 +545,8 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
 
   std::optional<cx::Cursor> cursor = sensing::hovered_cursor(host.parts.decls.decls, core.part_results);
   if (!cursor && enabled && core.states.hovered && points_by_role(run.facts.role)) {
-    const bool part_hovered =
-        std::any_of(core.part_results.begin(), core.part_results.end(), [](const auto& r) { return r.second.lit != 0; });
+    const bool part_hovered = std::any_of(core.part_results.begin(), core.part_results.end(),
+                                          [](const auto& r) { return r.second.lit != 0; });
     if (!part_hovered) cursor = cx::Cursor{tovrin_behavior::cursor::CursorIcon::PointingHand};
   }
   core.hover_cursor = cursor;
@@ -554,9 +560,9 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
   for (const cx::ScrollBarDecl& bar : host.parts.scroll_bars) {
     const auto track = core.part_results.find(cx::PartRef{bar.name, std::nullopt});
     const auto thumb = core.part_results.find(cx::PartRef{bar.name, 0});
-    core.scroll_proposals.push_back(run::sense::scroll_proposal(
-        bar, track != core.part_results.end() ? &track->second : nullptr,
-        thumb != core.part_results.end() ? &thumb->second : nullptr));
+    core.scroll_proposals.push_back(
+        run::sense::scroll_proposal(bar, track != core.part_results.end() ? &track->second : nullptr,
+                                    thumb != core.part_results.end() ? &thumb->second : nullptr));
   }
   for (std::size_t i = 0; i < host.parts.decls.size(); ++i) {
     const cx::PartExtras& e = host.parts.decls.extras[i];
@@ -575,12 +581,14 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
       gui::Rect global = core.visible_rect;
       if (const auto t = runtime::toolkit::areas::transform_of(ctx, core.layer)) global = t->apply(global);
       const bool released = runtime::overlay::released_inside(ctx, global);
-      if (released || click_target) core.activation = {Activation::Kind::Click, packed_mods(runtime::pointer::mods(ctx))};
+      if (released || click_target)
+        core.activation = {Activation::Kind::Click, packed_mods(runtime::pointer::mods(ctx))};
     } else if (click_target) {
       core.activation = {Activation::Kind::Click, packed_mods(runtime::pointer::mods(ctx))};
     }
   }
-  if (!core.activated_member && pass.arena()) core.activated_member = runtime::keys::route::activated_member(ctx, run.id);
+  if (!core.activated_member && pass.arena())
+    core.activated_member = runtime::keys::route::activated_member(ctx, run.id);
   core.intents = runtime::keys::intents::intents_of(ctx, runtime::keys::NodeKey{run.id}, mirrored ? 1 : 0);
 
   pass.sensed();

@@ -2,10 +2,9 @@
 // What a component declares in one pass: its parts with their extras, its scroll bars, and the
 // parts step's record that carries them to the later steps of the pass.
 
+#include <cstdint>
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
-
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -24,7 +23,6 @@ struct TooltipSpec {
   std::uint8_t at_pointer = 0;  // 1: anchored at the pointer
   bool instant = false;         // shown without the delay
 };
-
 
 namespace cx {
 

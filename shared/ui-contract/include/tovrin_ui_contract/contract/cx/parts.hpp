@@ -3,11 +3,10 @@
 // track and thumb), how the sense steps hand each part a result, and the state that painting and
 // styling read back from a part.
 
-#include <gui/geometry.hpp>
-#include <gui/id.hpp>
-
 #include <array>
 #include <cstdint>
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -33,28 +32,73 @@ class PartBuilder {
   PartBuilder(PartDecl& decl, PartExtras& extras, gui::Painter* painter, const PartsCx& cx)
       : decl_(&decl), extras_(&extras), painter_(painter), cx_(&cx) {}
 
-  PartBuilder sense(Sense s) && { decl_->sense = s; return *this; }
+  PartBuilder sense(Sense s) && {
+    decl_->sense = s;
+    return *this;
+  }
   // 1 a body part, 2 or more reaches past the component's edge.
   PartBuilder priority(std::uint8_t p) && {
     decl_->priority = tovrin_behavior::hit::HitPriority{static_cast<tovrin_behavior::hit::HitLevel>(p), 0};
     return *this;
   }
-  PartBuilder cursor(Cursor c) && { decl_->cursor = c; return *this; }
-  PartBuilder flags(Flags f) && { decl_->flags = f; return *this; }
-  PartBuilder stacking(std::uint32_t s) && { decl_->stacking = s; return *this; }
-  PartBuilder over() && { decl_->over = true; return *this; }
-  PartBuilder inactive(bool on = true) && { decl_->inactive = on; return *this; }
-  PartBuilder held(bool on = true) && { decl_->held = on; return *this; }
-  PartBuilder exact() && { decl_->exact = true; return *this; }
-  PartBuilder drag_to_root() && { decl_->drag_to_root = true; return *this; }
+  PartBuilder cursor(Cursor c) && {
+    decl_->cursor = c;
+    return *this;
+  }
+  PartBuilder flags(Flags f) && {
+    decl_->flags = f;
+    return *this;
+  }
+  PartBuilder stacking(std::uint32_t s) && {
+    decl_->stacking = s;
+    return *this;
+  }
+  PartBuilder over() && {
+    decl_->over = true;
+    return *this;
+  }
+  PartBuilder inactive(bool on = true) && {
+    decl_->inactive = on;
+    return *this;
+  }
+  PartBuilder held(bool on = true) && {
+    decl_->held = on;
+    return *this;
+  }
+  PartBuilder exact() && {
+    decl_->exact = true;
+    return *this;
+  }
+  PartBuilder drag_to_root() && {
+    decl_->drag_to_root = true;
+    return *this;
+  }
   // Replaces a tooltip set before.
   PartBuilder tooltip(props::Label text) &&;
-  PartBuilder stop() && { extras_->stop = true; return *this; }
-  PartBuilder command(std::string_view name) && { extras_->command = name; return *this; }
-  PartBuilder proxy(PartKey part) && { extras_->proxy = part; return *this; }
-  PartBuilder layer() && { extras_->layer = true; return *this; }
-  PartBuilder resettable() && { extras_->resettable = true; return *this; }
-  PartBuilder third() && { extras_->third = true; return *this; }
+  PartBuilder stop() && {
+    extras_->stop = true;
+    return *this;
+  }
+  PartBuilder command(std::string_view name) && {
+    extras_->command = name;
+    return *this;
+  }
+  PartBuilder proxy(PartKey part) && {
+    extras_->proxy = part;
+    return *this;
+  }
+  PartBuilder layer() && {
+    extras_->layer = true;
+    return *this;
+  }
+  PartBuilder resettable() && {
+    extras_->resettable = true;
+    return *this;
+  }
+  PartBuilder third() && {
+    extras_->third = true;
+    return *this;
+  }
 
   const PartDecl& decl() const { return *decl_; }
   gui::Painter* painter() const { return painter_; }

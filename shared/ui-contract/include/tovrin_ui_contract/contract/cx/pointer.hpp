@@ -3,11 +3,10 @@
 // drags it can accept and drops that land on it, its cursor, double and secondary clicks. Every
 // operation works on what the sense steps left this pass; one that finds nothing answers empty.
 
-#include <gui/geometry.hpp>
-#include <gui/id.hpp>
-
 #include <concepts>
 #include <cstdint>
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
 #include <memory>
 #include <optional>
 #include <typeindex>
@@ -47,8 +46,8 @@ struct DropSpec {
 // The untyped forms, by the payload's type identity.
 std::optional<std::pair<Payload, gui::Pos2>> dragging_of(const CxCore& core, std::type_index kind);
 template <class Spec>
-  requires std::derived_from<Spec, DropSpec>
-std::optional<Spec> drop_target_of(const CxCore& core, std::type_index kind, Spec spec);
+requires std::derived_from<Spec, DropSpec> std::optional<Spec> drop_target_of(const CxCore& core, std::type_index kind,
+                                                                              Spec spec);
 // Registers the target and answers the operation of a drop that landed on it this pass.
 std::optional<DropOperation> drop_target_raw(const CxCore& core, std::type_index kind, const DropSpec& spec);
 
@@ -74,7 +73,7 @@ struct Pointer {
     return std::pair{std::move(typed), found->second};
   }
   template <class D, class Spec>
-    requires std::derived_from<Spec, DropSpec>
+  requires std::derived_from<Spec, DropSpec>
   static std::optional<Spec> drop_target(const CxCore& core, Spec spec) {
     return drop_target_of(core, typeid(D), std::move(spec));
   }
@@ -83,8 +82,8 @@ struct Pointer {
 };
 
 template <class Spec>
-  requires std::derived_from<Spec, DropSpec>
-std::optional<Spec> drop_target_of(const CxCore& core, std::type_index kind, Spec spec) {
+requires std::derived_from<Spec, DropSpec> std::optional<Spec> drop_target_of(const CxCore& core, std::type_index kind,
+                                                                              Spec spec) {
   const auto op = drop_target_raw(core, kind, spec);
   if (!op) return std::nullopt;
   spec.operation = *op;
@@ -100,5 +99,9 @@ struct DoubleClicked {
 };
 std::optional<DoubleClicked> double_click(const CxCore& core);
 bool secondary_click(const CxCore& core);
+
+// For a component without a value: while neither it nor a part is pressed or dragged, a held-off
+// edit gesture is let go; otherwise its record is only kept.
+void gesture_gate(const CxCore& core);
 
 }  // namespace tovrin_ui_contract::contract::cx::pointer

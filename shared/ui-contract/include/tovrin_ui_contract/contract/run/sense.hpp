@@ -2,14 +2,12 @@
 // The sense steps' decisions that need no pass: what a component senses, the wheel taker it
 // registers, what a declared scroll bar proposes, and the environment settings they read.
 
-#include <gui/id.hpp>
-
 #include <cstdint>
+#include <gui/id.hpp>
 #include <optional>
-#include <utility>
-
 #include <tovrin_behavior/sense.hpp>
 #include <tovrin_behavior/wheel.hpp>
+#include <utility>
 
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
@@ -44,7 +42,8 @@ struct WheelInputs {
   std::uint8_t shape = 0;
   bool shows_nothing = false;
   Sense flags{};
-  std::pair<std::uint8_t, tovrin_behavior::wheel::WheelNotch> notch{0, tovrin_behavior::wheel::WheelNotch::points(40.0F)};
+  std::pair<std::uint8_t, tovrin_behavior::wheel::WheelNotch> notch{0,
+                                                                    tovrin_behavior::wheel::WheelNotch::points(40.0F)};
   bool bound = false;
   bool wheel_passes = false;
   bool text_editor = false;
