@@ -359,6 +359,7 @@ struct Seen {
   std::optional<cx::pointer::DoubleClicked> double_clicked{};
   cx::pointer::Hover hover{};
   bool gesture_held = false;
+  std::optional<PartRef> reset_part{};
 };
 
 struct Payload {
@@ -392,7 +393,8 @@ struct Partly : contract::Component<Partly> {
   void parts(cx::PartsCx& p, contract::Cx<Partly>&) const {
     if (bare) return;
     const gui::Rect r = p.rect();
-    auto face = p.part(FACE, {r.min, {r.min.x + 50, r.min.y + 20}}).sense(Sense::CLICK | Sense::DRAG).layer();
+    auto face =
+        p.part(FACE, {r.min, {r.min.x + 50, r.min.y + 20}}).sense(Sense::CLICK | Sense::DRAG).layer().resettable();
     if (face_cursor) (void)std::move(face).cursor(*face_cursor);
     for (std::uint64_t i = 0; i < 3; ++i) {
       const float top = r.min.y + 20 + 20 * static_cast<float>(i);
@@ -442,6 +444,8 @@ struct Partly : contract::Component<Partly> {
     seen->visible = core.visible_rect;
     seen->layer_parts = core.layer_parts;
     seen->double_clicked = cx::pointer::double_click(core);
+    cx::pointer::reset_intent(c.core());
+    seen->reset_part = core.reset_part;
     seen->hover = cx::pointer::Pointer::hover(core);
     if (hold_gesture) {
       using G = contract::values::Gesture<contract::values::NoValue>;
@@ -598,17 +602,29 @@ TEST(SenseRun, GestureGateLetsGoOnlyWhenNothingIsPressed) {
   EXPECT_FALSE(s.seen.gesture_held);
 }
 
-TEST(SenseRun, DoubleClickOnALayerPartIsReported) {
+TEST(SenseRun, DoubleClickOnALayerPartIsReportedAndResetsItWhenResettable) {
   Scene s;
   s.frame();
   s.frame({move(20, 15)});
   s.frame({button(20, 15, true)});
+  EXPECT_FALSE(s.seen.reset_part);
   s.frame({button(20, 15, false)});
   s.frame({button(20, 15, true)});
   ASSERT_TRUE(s.seen.double_clicked);
   EXPECT_EQ(s.seen.double_clicked->part, (std::optional<PartRef>(PartRef{FACE, std::nullopt})));
+  EXPECT_EQ(s.seen.reset_part, (std::optional<PartRef>(PartRef{FACE, std::nullopt})));
   s.frame({button(20, 15, false)});
   EXPECT_FALSE(s.seen.double_clicked);
+
+  // A row is a layer part but not resettable.
+  s.frame({move(20, 35)});
+  s.frame({button(20, 35, true)});
+  s.frame({button(20, 35, false)});
+  s.frame({button(20, 35, true)});
+  ASSERT_TRUE(s.seen.double_clicked);
+  EXPECT_EQ(s.seen.double_clicked->part, (std::optional<PartRef>(PartRef{ROW, 0})));
+  EXPECT_FALSE(s.seen.reset_part);
+  s.frame({button(20, 35, false)});
 }
 
 TEST(SenseRun, FindingsNameOnlyPartsWithoutAKeyboardPath) {

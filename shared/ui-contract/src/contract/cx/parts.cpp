@@ -22,8 +22,9 @@ gui::Id core_component(const CxCore& core) {
   return core.response ? core.response->id() : gui::Id{};
 }
 
-// The focused part of the focused stop when it is this component's, through the core's cache.
-const FocusCache& cached_focus(CxCore& core) {
+}  // namespace
+
+const FocusCache& focus_facts(CxCore& core) {
   const std::uint64_t writes = runtime::focus::WRITES.load();
   if (core.focus.stamp == writes) return core.focus;
   const runtime::focus::FocusFacts f = runtime::focus::facts(core.ctx, core_component(core));
@@ -36,7 +37,6 @@ const FocusCache& cached_focus(CxCore& core) {
   core.focus = fresh;
   return core.focus;
 }
-}  // namespace
 
 PartsStep recycled_parts_step() {
   if (PARTS_STEP_POOL.empty()) return {};
@@ -108,7 +108,7 @@ PartState part_state_lit(CxCore& core, const PartRef& part, bool lit) {
   const bool is_lit = lit || r.lit != 0;
   PartState s;
   s.flags = r.flags.bits;
-  const FocusCache& focus = cached_focus(core);
+  const FocusCache& focus = focus_facts(core);
   if (focus.focused && focus.part && *focus.part == part) {
     s.flags |= STATE_FOCUSED;
     if (focus.visible) s.flags |= STATE_FOCUS_VISIBLE;

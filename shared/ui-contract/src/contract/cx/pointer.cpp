@@ -1,5 +1,6 @@
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
 
+#include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/run/sense.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/runtime/cursor.hpp"
@@ -115,6 +116,29 @@ void gesture_gate(const CxCore& core) {
   for (const auto& [part, result] : core.part_results) pressed = pressed || busy(result.press.phase);
   auto& gesture = core.stage->shown<values::Gesture<values::NoValue>>(values::gesture_id(pointer_owner(core)));
   if (!pressed) gesture.held = false;
+}
+
+void reset_intent(CxCore& core) {
+  bool asked = false;
+  for (auto& [intent, taken] : core.intents.items) {
+    if (taken || !std::holds_alternative<tovrin_behavior::intent::Intent::Reset>(intent.kind)) continue;
+    taken = true;
+    asked = true;
+    break;
+  }
+  std::optional<PartRef> candidate;
+  if (asked) {
+    if (const FocusCache& f = focus_facts(core); f.focused) candidate = f.part;
+  } else if (const auto d = double_click(core)) {
+    candidate = d->part;
+  }
+  if (!candidate) return;
+  for (const PartRef& r : core.resettable_parts) {
+    if (r == *candidate) {
+      core.reset_part = r;
+      return;
+    }
+  }
 }
 
 }  // namespace tovrin_ui_contract::contract::cx::pointer

@@ -161,6 +161,9 @@ inline constexpr std::uint32_t STATE_MIXED = 0x4;
 inline constexpr std::uint32_t STATE_FOCUSED = 0x200;
 inline constexpr std::uint32_t STATE_FOCUS_VISIBLE = 0x400;
 
+// The focused part of the focused stop when the stop is this component's, kept in the core while
+// the focus module's write counter stands; a part counts only when it was declared this pass.
+const FocusCache& focus_facts(CxCore& core);
 PartState part_state_lit(CxCore& core, const PartRef& part, bool lit);
 PartState scroll_bar_state(CxCore& core, PartKey bar);
 std::shared_ptr<const std::string> label_arc(const CxCore& core);

@@ -103,5 +103,8 @@ bool secondary_click(const CxCore& core);
 // For a component without a value: while neither it nor a part is pressed or dragged, a held-off
 // edit gesture is let go; otherwise its record is only kept.
 void gesture_gate(const CxCore& core);
+// For a component without a value: takes the first reset intent and records the part to reset,
+// the focused part with an intent, else a double-clicked part, when it is resettable.
+void reset_intent(CxCore& core);
 
 }  // namespace tovrin_ui_contract::contract::cx::pointer
