@@ -54,6 +54,31 @@ void CxCore::clear(gui::Context context) {
   changed = false;
   shortcut = false;
   has_part_results = false;
+  // Erasing keeps the table's capacity, where `clear` would give a large one back.
+  part_results.erase(part_results.begin(), part_results.end());
+  layer_parts.clear();
+  resettable_parts.clear();
+  third_parts.clear();
+  reset_part.reset();
+  focus = {};
+  state_flags = 0;
+  veiled = false;
+  states = {};
+  press = {};
+  hover_cursor.reset();
+  own_cursor.reset();
+  rect = EMPTY_RECT;
+  content_rect = EMPTY_RECT;
+  visible_rect = EMPTY_RECT;
+  layer = {};
+  mirrored = false;
+  registered_sense = {};
+  scroll_proposals.clear();
+  arena.reset();
+  activated_member.reset();
+  scope_entered = false;
+  text_part = false;
+  value_text.reset();
 }
 
 namespace run {

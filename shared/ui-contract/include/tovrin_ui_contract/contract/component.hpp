@@ -14,6 +14,7 @@
 #include <tovrin_behavior/value.hpp>
 
 #include "tovrin_ui_contract/contract/cx/measure.hpp"
+#include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/contract/leaf_hooks.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
@@ -71,6 +72,19 @@ class Cx {
   // The component's own update records how it was activated.
   void activate(Activation a) const { core_->activation = a; }
   void mark_changed() const { core_->changed = true; }
+
+  // Parts as the sense step found them this pass.
+  const cx::PartResult* part(const cx::PartRef& p) const {
+    const auto it = core_->part_results.find(p);
+    return it != core_->part_results.end() ? &it->second : nullptr;
+  }
+  cx::PartState part_state(const cx::PartRef& p) const { return cx::part_state_lit(*core_, p, false); }
+  cx::PartState part_state_lit(const cx::PartRef& p, bool lit) const { return cx::part_state_lit(*core_, p, lit); }
+  cx::PartState scroll_bar_state(cx::PartKey bar) const { return cx::scroll_bar_state(*core_, bar); }
+  // The pointer states of the component's response under the framework's press rules.
+  const PointerStates& states() const { return core_->states; }
+  // A cursor of the component's own, shown over what a hovered part chose.
+  void set_cursor(cx::Cursor c, std::uint8_t level) const { core_->own_cursor = std::pair{c, level}; }
 
   Response response() && {
     return Response{*core_->response, core_->clicked, core_->programmatic_click, core_->changed};
@@ -325,6 +339,42 @@ class TypedPass final : public ErasedPass {
     return std::nullopt;
   }
 
+  std::optional<tovrin_behavior::sense::Sense> comp_sense() const override {
+    if constexpr (requires { { w_->sense() } -> std::same_as<tovrin_behavior::sense::Sense>; }) {
+      return w_->sense();
+    } else {
+      return std::nullopt;
+    }
+  }
+  std::pair<std::uint8_t, tovrin_behavior::wheel::WheelNotch> wheel_notch() const override {
+    if constexpr (requires { w_->wheel_notch(); }) {
+      return w_->wheel_notch();
+    } else {
+      return {0, tovrin_behavior::wheel::WheelNotch::points(40.0F)};
+    }
+  }
+  bool bound() const override {
+    if constexpr (std::is_same_v<Value, values::NoValue>) {
+      return false;
+    } else {
+      return steps::value::binding_of(*w_).has_value();
+    }
+  }
+  std::uint8_t fill() const override { return w_->common().fill; }
+  std::array<float, 4> padding() const override { return cx_->style().metrics().pad; }
+  bool has_parts() const override {
+    return requires(cx::PartsCx& p) { w_->parts(p, *cx_); };
+  }
+  void parts(cx::PartsCx& p) override {
+    kept_value_ = cx_->shown() != nullptr ? *cx_->shown() : nullptr;
+    if constexpr (requires { w_->parts(p, *cx_); }) w_->parts(p, *cx_);
+    hooks_parts();
+  }
+  bool parts_value_changed() const override {
+    const bool now = cx_->shown() != nullptr && *cx_->shown() != nullptr;
+    return now != (kept_value_ != nullptr);
+  }
+
  private:
   std::optional<values::Validity<Value>> own_validity() const {
     const Value* v = cx_->value();
@@ -341,6 +391,7 @@ class TypedPass final : public ErasedPass {
   W* w_;
   Cx<W>* cx_;
   const tovrin_behavior::value::EditEvents<Value>* edits_;
+  std::shared_ptr<const Value> kept_value_{};
 };
 
 template <class W>

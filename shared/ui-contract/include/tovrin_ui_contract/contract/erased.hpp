@@ -14,19 +14,25 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/inlined_vector.h>
 #include <absl/functional/function_ref.h>
 
+#include <tovrin_behavior/wheel.hpp>
 #include <tovrin_keymap/scope.hpp>
 #include <tovrin_theme/variant.hpp>
 
 #include "tovrin_ui_contract/contract/body/mount.hpp"
+#include "tovrin_ui_contract/contract/cx/decls.hpp"
 #include "tovrin_ui_contract/contract/facts.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/primitives/sensing.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
@@ -54,6 +60,9 @@ namespace tovrin_ui_contract::contract {
 
 class Erased;
 class ErasedPass;
+namespace cx {
+class PartsCx;
+}  // namespace cx
 class ShapeHooks;
 struct CxCore;
 
@@ -107,14 +116,6 @@ struct StyleRequest {
   std::uint8_t option = 0;
   Variants variants{};
   std::uint64_t pass = 0;
-};
-
-// The text of a component's tooltip, and one for its disabled state.
-struct TooltipSpec {
-  props::Label main{};
-  props::Label disabled{};
-  std::uint8_t at_pointer = 0;  // 1: anchored at the pointer
-  bool instant = false;         // shown without the delay
 };
 
 using CloseReason = std::uint8_t;
@@ -273,14 +274,71 @@ struct RunRecord {
   std::optional<std::uint8_t> activation_source{};
 };
 
-// The sense steps' record for the rest of the pass.
+// The sense steps' record for the rest of the pass. Its part lists go back for reuse with it.
 struct HostStep {
+  HostStep() = default;
+  HostStep(HostStep&&) = default;
+  HostStep& operator=(HostStep&&) = default;
+  HostStep(const HostStep&) = delete;
+  HostStep& operator=(const HostStep&) = delete;
+  ~HostStep() { cx::recycle(std::move(parts)); }
+
+  cx::PartsStep parts{};
+  gui::Id id{};
   gui::Rect rect{};
+  bool mirrored = false;
+  std::optional<gui::Id> key_node{};
+  tovrin_behavior::sense::Sense sense{};
+  tovrin_behavior::sense::Sense registered{};
   std::optional<std::uint64_t> arena{};
+  bool bar_cut = false;
+  bool element_open = false;
+  // The application values later steps set; made by the first that sets one.
+  std::shared_ptr<runtime::env::app_values::AppValues> values{};
+  std::array<gui::Rect, 2> widened{EMPTY_RECT, EMPTY_RECT};
   gui::Ui* ui = nullptr;
 };
 
 }  // namespace run
+
+
+// Two part references without a heap allocation.
+using PartList = absl::InlinedVector<tovrin_behavior::part::PartRef, 2>;
+using PartResultMap = absl::flat_hash_map<tovrin_behavior::part::PartRef, primitives::sensing::PartResult,
+                                          primitives::sensing::PartHash>;
+
+// The pointer states the framework's press rules decided for the component's response.
+struct PointerStates {
+  bool contains_pointer = false;
+  bool hovered = false;
+  bool clicked = false;
+  bool drag_started = false;
+  bool dragged = false;
+  bool down_on = false;
+  friend bool operator==(const PointerStates&, const PointerStates&) = default;
+};
+
+// The component's press as a root: phase, capture, click target and the pointer at the press.
+struct RootPress {
+  primitives::sensing::Phase phase = primitives::sensing::Phase::None;
+  bool captured = false;
+  bool on_part = false;  // the press is on one of the component's parts
+  bool click_target = false;
+  std::uint32_t clicks = 0;
+  bool click_flag = false;  // the flag after the click count: set, the press is no double click
+  primitives::sensing::PointerButton button = primitives::sensing::PointerButton::Primary;
+  tovrin_keymap::chord::Mods mods{};
+  std::optional<gui::Pos2> pos{};
+  gui::Vec2 delta{};
+};
+
+// The viewport's focus facts for the component, kept while the focus module's write counter stands.
+struct FocusCache {
+  std::optional<tovrin_behavior::part::PartRef> part{};
+  bool focused = false;
+  bool visible = false;
+  std::uint64_t stamp = ~std::uint64_t{0};
+};
 
 // The pass core of a run: the toolkit facts and the results the steps leave for one another. Taken
 // from a per-thread pool by run depth and cleared keeping its capacity.
@@ -303,6 +361,32 @@ struct CxCore {
   bool changed = false;
   bool shortcut = false;
   bool has_part_results = false;
+
+  // What the sense steps leave for the rest of the pass.
+  PartResultMap part_results{};
+  PartList layer_parts{};
+  PartList resettable_parts{};
+  PartList third_parts{};
+  std::optional<tovrin_behavior::part::PartRef> reset_part{};
+  FocusCache focus{};
+  std::uint32_t state_flags = 0;
+  bool veiled = false;
+  PointerStates states{};
+  RootPress press{};
+  std::optional<tovrin_behavior::cursor::Cursor> hover_cursor{};
+  std::optional<std::pair<tovrin_behavior::cursor::Cursor, std::uint8_t>> own_cursor{};
+  gui::Rect rect = EMPTY_RECT;
+  gui::Rect content_rect = EMPTY_RECT;
+  gui::Rect visible_rect = EMPTY_RECT;
+  gui::LayerId layer{};
+  bool mirrored = false;
+  tovrin_behavior::sense::Sense registered_sense{};
+  std::vector<cx::ScrollProposal> scroll_proposals{};
+  std::optional<std::uint64_t> arena{};
+  std::optional<gui::Id> activated_member{};
+  bool scope_entered = false;
+  bool text_part = false;
+  std::optional<std::string> value_text{};  // a sizing pass's answer of `value_text`
 
   void clear(gui::Context context);
 };
@@ -372,6 +456,24 @@ class ErasedPass {
   // The message to show with its flag: 1 a warning, 0 a rejection or the text step's, 2 none.
   virtual std::pair<std::optional<runtime::env::label::Message>, std::uint8_t> validity() const = 0;
 
+  // ---- The sense side ----
+  // What the component itself senses; none when it says nothing.
+  virtual std::optional<tovrin_behavior::sense::Sense> comp_sense() const = 0;
+  // The wheel taker's kind and notch; the default is kind 0 and 40 points.
+  virtual std::pair<std::uint8_t, tovrin_behavior::wheel::WheelNotch> wheel_notch() const = 0;
+  // The component has a bound value.
+  virtual bool bound() const = 0;
+  // The component's fill setting.
+  virtual std::uint8_t fill() const = 0;
+  // The style's padding: left, right, top, bottom.
+  virtual std::array<float, 4> padding() const = 0;
+  // Whether the component declares parts of its own.
+  virtual bool has_parts() const = 0;
+  // The parts step: the component's own declarations, then the shape hooks'.
+  virtual void parts(cx::PartsCx& p) = 0;
+  // The current value appeared or went away since the parts step of this pass.
+  virtual bool parts_value_changed() const = 0;
+
   std::uint8_t shape() const { return hooks_->shape(); }
   bool declares_parts() const { return hooks_->declares_parts(); }
   bool in_flow() const { return hooks_->in_flow(); }
@@ -388,6 +490,15 @@ class ErasedPass {
   void content(gui::Ui& ui) { hooks_->content(*core_, ui); }
   void settle() { hooks_->settle(*core_); }
   void dismissed(CloseReason reason) { hooks_->dismissed(*core_, reason); }
+  std::uint8_t hooks_sense(std::uint8_t request) const { return hooks_->sense(request); }
+  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured) const {
+    return hooks_->sized(ui, id, measured, fill());
+  }
+  bool fills_width() const { return hooks_->fills_width(fill()); }
+  bool fills_width_only() const { return hooks_->fills_width_only(fill()); }
+
+ protected:
+  void hooks_parts() { hooks_->parts(*core_); }
 
  private:
   ShapeHooks* hooks_;

@@ -25,6 +25,11 @@ enum class Flag : std::uint8_t {
   KeysFirst,      // handles its keys before its parts
   ClicksOnPress,  // counts a press as its activation
   EditsValue,     // its value is edited in place and settled at the end of the run
+  TextEditor,     // a text editor: senses in no enclosing arena
+  CanvasControl,  // the inspector records it as a canvas control
+  ClaimsLabel,    // senses over the label area its accessibility scope hands over
+  WheelPasses,    // a bound value that lets the wheel pass to what scrolls it
+  Veiled,         // paints its ordinary look, veiled as a whole, while disabled
 };
 
 struct Flags {

@@ -1,5 +1,5 @@
-// The initial answer of the sense, update, state, paint and report steps: enough for a leaf
-// to be measured, placed, clicked, painted and finished. Their own work replaces each body here.
+// The initial answer of the update, state, paint and report steps: enough for a leaf to be
+// clicked, painted and finished. Their own work replaces each body here.
 
 #include "tovrin_ui_contract/contract/steps/least.hpp"
 
@@ -7,34 +7,13 @@
 
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/tooltip.hpp"
+#include "tovrin_ui_contract/runtime/inspect.hpp"
 
 namespace tovrin_ui_contract::contract::steps {
 
 namespace {
 void note_step(const run::RunRecord& run, run::Step s) { run::record(run.ctx, run.id, run.inspecting, run.shape, s); }
 }  // namespace
-
-std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const std::optional<gui::Rect>& show_at,
-                                         const runtime::env::Env&) {
-  if (run.sizing || ui.is_sizing_pass()) return std::nullopt;
-  note_step(run, run::Step::Place);
-  gui::Rect rect;
-  if (show_at) {
-    rect = *show_at;
-  } else if (run.placement.is_at()) {
-    rect = run.placement.rect;
-  } else {
-    rect = ui.allocate_space(run.outcome.sized).second;
-  }
-  note_step(run, run::Step::Parts);
-  note_step(run, run::Step::Sense);
-  CxCore& core = run.pass->core();
-  const gui::Sense sense = run.run_facts->command ? gui::Sense::click() : gui::Sense::hover();
-  core.response.emplace(ui.interact(rect, run.id, sense));
-  core.clicked = core.response->clicked();
-  run.passes_ran = true;
-  return run::HostStep{rect, std::nullopt, &ui};
-}
 
 void update_steps(run::RunRecord& run, const runtime::env::Env&, run::HostStep& host) {
   note_step(run, run::Step::Update);
@@ -58,11 +37,12 @@ void paint_phase(run::RunRecord& run, gui::Ui& ui, run::HostStep&) {
   run.pass->paint(ui);
 }
 
-void report_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env, run::HostStep&) {
+void report_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env, run::HostStep& host) {
   note_step(run, run::Step::Settle);
   run.pass->settle();
   note_step(run, run::Step::Report);
   tooltip::report(run, ui, env);
+  if (host.element_open) runtime::inspect::close_element(run.ctx, run.id, host.widened);
 }
 
 }  // namespace tovrin_ui_contract::contract::steps

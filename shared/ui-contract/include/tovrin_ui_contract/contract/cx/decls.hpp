@@ -1,0 +1,108 @@
+#pragma once
+// What a component declares in one pass: its parts with their extras, its scroll bars, and the
+// parts step's record that carries them to the later steps of the pass.
+
+#include <cstdint>
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/primitives/sensing.hpp"
+
+namespace tovrin_ui_contract::contract {
+
+// The text of a component's tooltip, and one for its disabled state.
+struct TooltipSpec {
+  props::Label main{};
+  props::Label disabled{};
+  std::uint8_t at_pointer = 0;  // 1: anchored at the pointer
+  bool instant = false;         // shown without the delay
+};
+
+namespace cx {
+
+using primitives::sensing::PartDecl;
+using primitives::sensing::PartResult;
+using tovrin_behavior::cursor::Cursor;
+using tovrin_behavior::part::PartKey;
+using tovrin_behavior::part::PartRef;
+using tovrin_behavior::sense::Sense;
+using tovrin_theme::stateful::Flags;
+
+// A tooltip costs one pointer where there is none.
+using Tooltip = std::unique_ptr<TooltipSpec>;
+Tooltip tooltip_of(TooltipSpec spec);
+bool same_tooltip(const TooltipSpec& a, const TooltipSpec& b);
+
+// What only later steps read of a part, kept beside its declaration.
+struct PartExtras {
+  Tooltip tooltip{};
+  bool stop = false;                          // a focus stop of its own
+  std::optional<std::string_view> command{};  // the keyboard command that serves it
+  std::optional<PartKey> proxy{};             // a part whose keyboard path serves it
+  bool layer = false;                         // painted with a state layer
+  bool resettable = false;                    // a double click resets it
+  bool third = false;
+};
+
+// The declarations of one pass, in declaration order; both lists grow together.
+struct Decls {
+  std::vector<PartDecl> decls{};
+  std::vector<PartExtras> extras{};
+
+  std::pair<PartDecl&, PartExtras&> push(PartDecl decl);
+  std::size_t size() const { return decls.size(); }
+  void clear() {
+    decls.clear();
+    extras.clear();
+  }
+};
+
+// A scroll bar declared in the parts step: its track is the part (name, no item), its thumb
+// (name, item 0).
+struct ScrollBarDecl {
+  gui::Rect track{};
+  gui::Rect thumb{};
+  PartKey name{};
+  double min = 0.0;
+  double max = 0.0;
+  double offset = 0.0;
+  double end = 0.0;  // the offset's end: the view is end - offset
+  float min_thumb = 0.0F;
+  bool vertical = true;
+  bool reversed = false;  // a horizontal bar that runs right to left
+};
+
+// The parts step's record: created empty by the sense steps each pass, filled by the parts step.
+struct PartsStep {
+  std::uint8_t editor_kind = 255;  // none
+  bool focused = false;            // a text editor's committed focus
+  Decls decls{};
+  std::vector<PartRef> selection{};
+  std::vector<std::pair<PartRef, gui::Id>> focus_ids{};
+  std::optional<gui::Id> focus_group{};
+  std::vector<ScrollBarDecl> scroll_bars{};
+};
+
+// A cleared record whose lists keep the capacity of one used before, so steady passes declare
+// their parts without allocating; `recycle` hands a record back when its pass is done.
+PartsStep recycled_parts_step();
+void recycle(PartsStep&& step);
+
+// What the pointer (and an accessibility click) asks of a declared scroll bar: offset ranges.
+struct ScrollProposal {
+  bool pointer = false;
+  std::pair<double, double> pointer_range{};
+  bool access = false;
+  std::pair<double, double> access_range{};
+  PartKey name{};
+  friend bool operator==(const ScrollProposal&, const ScrollProposal&) = default;
+};
+
+}  // namespace cx
+}  // namespace tovrin_ui_contract::contract

@@ -1,0 +1,62 @@
+#pragma once
+// The sense steps' decisions that need no pass: what a component senses, the wheel taker it
+// registers, what a declared scroll bar proposes, and the environment settings they read.
+
+#include <cstdint>
+#include <gui/id.hpp>
+#include <optional>
+#include <tovrin_behavior/sense.hpp>
+#include <tovrin_behavior/wheel.hpp>
+#include <utility>
+
+#include "tovrin_ui_contract/contract/cx/decls.hpp"
+#include "tovrin_ui_contract/runtime/wheel.hpp"
+
+namespace tovrin_ui_contract::contract::run::sense {
+
+using tovrin_behavior::sense::Sense;
+
+// What the environment tells the sense steps.
+struct SenseSettings {
+  bool fill_rows = false;          // components that fill their width fill their row's cell
+  std::optional<gui::Id> inert{};  // senses no clicks and takes no focus this pass
+  std::uint8_t wheel = 0;          // 1: takers refuse the wheel, 2: they accept it
+  friend bool operator==(const SenseSettings&, const SenseSettings&) = default;
+};
+
+struct FlagInputs {
+  Sense slot{};  // what the `sense` slot answers
+  Sense comp{};  // what the component itself senses
+  bool shows_nothing = false;
+  bool enabled = true;
+  bool keeps_focus = false;   // the resolved command keeps focus where it is
+  bool disabled_tip = false;  // a tooltip with a text for the disabled state
+  bool command_note = false;  // a resolved command with a note
+  bool inert = false;
+};
+Sense sense_flags(const FlagInputs& in);
+
+struct WheelInputs {
+  gui::Id id{};
+  gui::Rect rect{};
+  std::uint8_t shape = 0;
+  bool shows_nothing = false;
+  Sense flags{};
+  std::pair<std::uint8_t, tovrin_behavior::wheel::WheelNotch> notch{0,
+                                                                    tovrin_behavior::wheel::WheelNotch::points(40.0F)};
+  bool bound = false;
+  bool wheel_passes = false;
+  bool text_editor = false;
+  std::uint8_t setting = 0;
+};
+// None when the component registers no taker this pass.
+std::optional<runtime::wheel::Taker> wheel_taker(const WheelInputs& in);
+
+// The proposal of one bar from its track's and thumb's results (null: not sensed).
+cx::ScrollProposal scroll_proposal(const cx::ScrollBarDecl& bar, const cx::PartResult* track,
+                                   const cx::PartResult* thumb);
+
+// A press that counts as a repeated click: a second or later click of a run that did not end a drag.
+bool repeat_press(const primitives::sensing::PressState& press);
+
+}  // namespace tovrin_ui_contract::contract::run::sense
