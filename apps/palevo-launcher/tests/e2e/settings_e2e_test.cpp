@@ -259,8 +259,13 @@ TEST_F(SettingsDialog, OneEscapeClosesTheDialogAndCtrlPlusZoomsTheWindow) {
   };
 
   ASSERT_TRUE(click(*settings));
-  ASSERT_TRUE(controls.settled("Button:Done")) << controls.log();
+  const auto done = controls.settled("Button:Done");
+  ASSERT_TRUE(done) << controls.log();
   EXPECT_TRUE(eventually([&] { return pixel(4, 300) != page; })) << page;  // under the dialog's backdrop
+  // A click on the dialog's empty footer leaves no toolkit control focused: the framework's key
+  // routing takes the Escape for the window, and must hand it back.
+  ASSERT_TRUE(click(Place{"", done->x - 200, done->y, std::nullopt}));
+  controls.drain(500ms);
 
   ASSERT_TRUE(key("Escape"));
   EXPECT_TRUE(canvas_shows()) << pixel(4, 300) << " " << page;
