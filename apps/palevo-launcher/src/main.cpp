@@ -95,9 +95,12 @@ bool main_private_folder(const std::filesystem::path& folder, unsigned uid) {
   return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
 }
 
-// The UI framework's install joins the creation callback here (its runtime, fonts and host
-// services); until then nothing can fail.
-std::expected<void, std::string> install_framework(const gui::Context&, std::string_view) { return {}; }
+// Once per context: a window made again on the same context (after the tray-only loop) finds the
+// framework in place.
+std::expected<void, std::string> install_framework(const gui::Context& ctx, std::string_view app_id) {
+  if (palevo_launcher_ui::framework::installed(ctx)) return {};
+  return palevo_launcher_ui::framework::install(ctx, app_id);
+}
 
 }  // namespace
 

@@ -9,11 +9,14 @@
 #include <palevo_launcher_core/protocol.hpp>
 #include <palevo_launcher_native/process.hpp>
 #include <palevo_launcher_ui/build_settings.hpp>
+#include <palevo_launcher_ui/framework.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_platform/appearance.hpp>
 #include <tovrin_platform/status_item.hpp>
+#include <tovrin_ui_contract/runtime/windows/hooks.hpp>
+#include <tovrin_ui_shell/shell/embed.hpp>
 
 namespace palevo_launcher_app {
 
@@ -199,13 +202,13 @@ void Shell::frame_logic(const gui::Context& ctx) {
       launcher_.tray_only = true;
     }
   }
-  // The UI runtime's window logic (a close of the root window asked through the framework)
-  // joins here once the framework is installed in the window.
+  // A close of the root window the shell let go on ends the application through its own loop.
+  if (palevo_launcher_ui::framework::installed(ctx)) tovrin_ui_contract::runtime::windows::logic(ctx);
 }
 
 void Shell::frame_ui(const gui::Context& ctx) {
   dark_ = gui::theme(ctx) != gui::Theme::Light;
-  // Fitting an oversized window to its monitor joins here with the framework's embedding.
+  if (palevo_launcher_ui::framework::installed(ctx)) tovrin_ui_shell::shell::embed::fit_once(ctx);
   launcher_.ui.ui(ctx, launcher_.host);
   // The community link in the chat app's own form falls back to the web form.
   bool community = false;

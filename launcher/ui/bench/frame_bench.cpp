@@ -14,6 +14,7 @@
 #include <gui/headless.hpp>
 #include <palevo_launcher_core/version.hpp>
 #include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/framework.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "../tests/support/fake_backend.hpp"
@@ -66,8 +67,12 @@ std::unique_ptr<LauncherUi> frame_window(const gui::Context& ctx, bool busy) {
   return ui;
 }
 
-void whole_frame(benchmark::State& state, bool render) {
+void whole_frame(benchmark::State& state, bool render, bool framework = false) {
   gui::Context ctx;
+  if (framework && !palevo_launcher_ui::framework::install(ctx, "ai.brevant.palevo-launcher")) {
+    state.SkipWithError("the framework could not be installed");
+    return;
+  }
   palevo_launcher_ui::theme::apply(ctx, palevo_launcher_ui::theme::ThemeChoice::Light);
   auto window = frame_window(ctx, true);
   launcher_ui_support::FakeHost host;
@@ -89,6 +94,9 @@ void whole_frame(benchmark::State& state, bool render) {
     gui::RawInput in;
     in.time = time += 0.016;
     in.screen_rect = gui::Rect::from_min_size({0, 0}, {FRAME_W, FRAME_H});
+    in.viewports[gui::ViewportId::ROOT] = {};
+    // The framework's pass around the frame, with its input handed in first as the shell does.
+    if (framework) window->raw_input(ctx, in);
     const auto out = ctx.run(std::move(in), [&](const gui::Context& c) {
       window->logic(c, host);
       window->ui(c, host);
@@ -101,6 +109,8 @@ void whole_frame(benchmark::State& state, bool render) {
 
 void BM_WholeFrameLayout(benchmark::State& state) { whole_frame(state, false); }
 void BM_WholeFrameRender(benchmark::State& state) { whole_frame(state, true); }
+void BM_WholeFrameLayoutWithFramework(benchmark::State& state) { whole_frame(state, false, true); }
+BENCHMARK(BM_WholeFrameLayoutWithFramework)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeFrameLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeFrameRender)->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,7 @@
 #include <gui/widgets.hpp>
 #include <tovrin_host/services.hpp>
 #include <tovrin_theme/id.hpp>
+#include <tovrin_ui_contract/runtime/frame/io.hpp>
 
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/frame.hpp"
@@ -217,11 +218,56 @@ std::string_view Dialog::key_text() const {
       value);
 }
 
-// Nothing to adjust yet: the framework's per-pass input arrives with the framework's install.
-void LauncherUi::raw_input(const gui::Context&, gui::RawInput&) {}
+void LauncherUi::raw_input(const gui::Context& ctx, gui::RawInput& input) {
+  if (reduce_motion) {
+    const float line = ctx.options().input.line_scroll_speed;
+    std::optional<gui::Rect> screen = input.screen_rect;
+    if (!screen) screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
+    (void)frame::split_wheel(input.events, line, screen->height());
+  }
+
+  // The framework's texts follow the window's language, English while its script font is missing.
+  const auto named = i18n::lang::Lang::from_code(settings.language);
+  i18n::lang::Lang lang = named ? *named : seams_.system_lang();
+  if (lang->script && script_lang != lang) lang = i18n::lang::Lang{};
+  const std::size_t index = framework.i18n ? frame::host_lang_index(*framework.i18n, lang->code) : 0;
+  if (framework.host && framework.host->lang != index) {
+    framework.host = std::make_shared<const tovrin_host::Host>(framework.host->with_lang(index));
+  }
+
+  if (!framework.applied_scale) framework.applied_scale = ctx.zoom_factor();
+
+  bool dark = true;
+  switch (gui::theme_preference(ctx)) {
+    case gui::ThemePreference::Dark: dark = true; break;
+    case gui::ThemePreference::Light: dark = false; break;
+    case gui::ThemePreference::System: {
+      const auto system = input.system_theme ? input.system_theme
+                                             : ctx.input([](const gui::InputState& in) { return in.system_theme; });
+      dark = system.value_or(gui::Theme::Dark) == gui::Theme::Dark;
+      break;
+    }
+  }
+
+  if (!framework::installed(ctx)) return;
+  namespace rt_frame = tovrin_ui_contract::runtime::frame;
+  rt_frame::FrameInput next;
+  next.root.set_library_theme(framework.theme);
+  next.root.mode = dark ? 1 : 0;
+  next.root.zoom = *framework.applied_scale;
+  if (reduce_motion) next.root.motion = 1;
+  next.host = framework.host;
+  // Nothing of the framework's output concerns the launcher yet.
+  (void)rt_frame::take_output(ctx);
+  rt_frame::set_input(ctx, std::move(next));
+}
 
 void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   begin_actions_frame(ctx.cumulative_frame_nr_for(ctx.viewport_id()));
+
+  // On the fonts page with nothing above it, Escape stays with the framework's panel.
+  const bool fonts_on_top = page == Page::Fonts && !nightly.channel && !dialog;
+  if (!fonts_on_top) framework::return_window_escape(ctx);
 
   // The minimise shortcut: the Mac Command key itself, whatever the platform's command modifier.
   if (host.title_bar() == TitleBar::Inset && frame_consume(ctx, {.mac_cmd = true}, gui::Key::M) > 0) {

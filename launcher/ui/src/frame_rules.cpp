@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <tovrin_i18n/utf8.hpp>
+
 #include "palevo_launcher_ui/frame.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/views.hpp"
@@ -116,6 +118,52 @@ LauncherJobBar launcher_job_bar(const palevo_launcher_core::protocol::JobPhase& 
     bar.text = tr::t("Installing, then restarting…");
   }
   return bar;
+}
+
+bool split_wheel(std::vector<gui::Event>& events, float line_points, float page_height) {
+  const auto moving_wheel = [](const gui::Event& e) {
+    const auto* wheel = std::get_if<gui::event::MouseWheel>(&e);
+    return wheel != nullptr && wheel->phase == gui::TouchPhase::Move;
+  };
+  if (std::none_of(events.begin(), events.end(), moving_wheel)) return false;
+  std::vector<gui::Event> out;
+  out.reserve(events.size());
+  for (auto& e : events) {
+    if (!moving_wheel(e)) {
+      out.push_back(std::move(e));
+      continue;
+    }
+    const auto& wheel = std::get<gui::event::MouseWheel>(e);
+    float per_unit = 1.0F;
+    if (wheel.unit == gui::MouseWheelUnit::Line) per_unit = line_points;
+    if (wheel.unit == gui::MouseWheelUnit::Page) per_unit = page_height;
+    const gui::Vec2 points{wheel.delta.x * per_unit, wheel.delta.y * per_unit};
+    const double wanted = std::ceil((std::abs(static_cast<double>(points.x)) + std::abs(static_cast<double>(points.y))) /
+                                    static_cast<double>(WHEEL_STEP_POINTS));
+    // NaN fails both comparisons and stays as it came.
+    if (!(wanted >= 1.0 && wanted <= static_cast<double>(WHEEL_MAX_STEPS))) {
+      out.push_back(std::move(e));
+      continue;
+    }
+    const auto steps = static_cast<std::size_t>(wanted);
+    gui::event::MouseWheel step = wheel;
+    step.unit = gui::MouseWheelUnit::Point;
+    step.phase = gui::TouchPhase::Move;
+    step.delta = {points.x / static_cast<float>(steps), points.y / static_cast<float>(steps)};
+    out.insert(out.end(), steps, gui::Event{step});
+  }
+  events = std::move(out);
+  return true;
+}
+
+std::size_t host_lang_index(const tovrin_i18n::I18n& i18n, std::string_view code) {
+  const auto& locales = i18n.locales();
+  for (std::size_t i = 0; i < locales.size(); ++i) {
+    if (!tovrin_i18n::utf8::equals_ignore_ascii_case(locales[i]->tag, code)) continue;
+    if (i == 1 || (locales[i]->common.empty() && locales[i]->app.empty())) return 0;
+    return i;
+  }
+  return 0;
 }
 
 }  // namespace palevo_launcher_ui::app::frame

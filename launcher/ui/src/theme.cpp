@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gui/context.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
 
 #include "palevo_launcher_ui/cjk_font.hpp"
 
@@ -158,7 +159,8 @@ gui::FontDefinitions font_definitions(std::optional<i18n::lang::Lang> lang) {
 }
 
 void install_fonts(const gui::Context& ctx, std::optional<i18n::lang::Lang> lang) {
-  gui::set_fonts(ctx, font_definitions(lang));
+  // Through the framework's font layer, which also measures the stack facts its text uses.
+  tovrin_ui_contract::fonts::load_with(ctx, font_definitions(lang), {});
 }
 
 std::shared_ptr<const gui::FontData> cjk_font(i18n::lang::Lang lang) { return CJK_FONTS.find(lang); }

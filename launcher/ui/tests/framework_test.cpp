@@ -1,6 +1,19 @@
+// The launcher's glue to the UI framework: the pinned colours of both palettes, installing the
+// runtime and font set once per context, the launcher fonts through the framework's font layer,
+// and the window's Escape handed back to the toolkit.
+
 #include <gtest/gtest.h>
 
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/fonts.hpp>
+#include <gui/input_state.hpp>
+
 #include <palevo_launcher_ui/framework.hpp>
+#include <palevo_launcher_ui/theme.hpp>
+#include <tovrin_ui_contract/fonts/stack/install.hpp>
+#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_testing/harness.hpp>
 
 namespace framework_test {
 
@@ -39,6 +52,121 @@ TEST(Pins, ThirteenTokensComposedOverCanvas) {
     EXPECT_EQ(light.colours.at(r.token), rgb(r.light)) << static_cast<int>(r.token);
     EXPECT_EQ(dark.colours.at(r.token), rgb(r.dark)) << static_cast<int>(r.token);
   }
+}
+
+constexpr std::string_view PREFIX = "the UI runtime could not be installed: ";
+
+TEST(Install, OncePerContextWithTheRuntimesOwnReason) {
+  const gui::Context ctx;
+  EXPECT_FALSE(palevo_launcher_ui::framework::installed(ctx));
+  ASSERT_TRUE(palevo_launcher_ui::framework::install(ctx, "ai.brevant.palevo-launcher").has_value());
+  EXPECT_TRUE(palevo_launcher_ui::framework::installed(ctx));
+  // The framework's font set measured its stack.
+  EXPECT_GT(tovrin_ui_contract::fonts::stack::install::stack_facts(ctx).row_height, 0.0F);
+
+  const auto again = palevo_launcher_ui::framework::install(ctx, "ai.brevant.palevo-launcher");
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(again.error(), std::string(PREFIX) + "the runtime is already installed on this context");
+}
+
+TEST(Install, LauncherFontsGoThroughTheFrameworksFontLayer) {
+  const gui::Context ctx;
+  ASSERT_TRUE(palevo_launcher_ui::framework::install(ctx, "ai.brevant.palevo-launcher").has_value());
+  palevo_launcher_ui::theme::install_fonts(ctx, std::nullopt);
+  gui::RawInput in;
+  in.viewports[gui::ViewportId::ROOT] = {};
+  (void)ctx.run(std::move(in), [](const gui::Context&) {});
+  const auto facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
+  EXPECT_GT(facts.row_height, 0.0F);
+  EXPECT_TRUE(facts.has_semibold);  // the launcher's "semibold" family, not the framework's stack
+  EXPECT_FALSE(facts.has_system_ui);
+  const auto defs = gui::fonts(ctx)->definitions();
+  const auto& proportional = defs.families.at(gui::FontFamily::proportional());
+  ASSERT_FALSE(proportional.empty());
+  EXPECT_EQ(proportional.front(), "Inter");
+}
+
+// ---- Escape handed back ----
+
+namespace overlay = tovrin_ui_contract::runtime::overlay;
+
+gui::Event escape_press() { return gui::event::Key{gui::Key::Escape, gui::Key::Escape, true, false, {}}; }
+
+std::size_t escapes(const gui::Context& ctx) {
+  return ctx.input([](const gui::InputState& in) {
+    std::size_t n = 0;
+    for (const auto& e : in.events) {
+      const auto* k = std::get_if<gui::event::Key>(&e);
+      if (k != nullptr && k->key == gui::Key::Escape && k->pressed) ++n;
+    }
+    return n;
+  });
+}
+
+// A framework popup drawn every frame, as an open menu would be.
+void popup(const gui::Context& ctx) {
+  overlay::OpenEntry e;
+  e.id = gui::Id::make("framework-popup");
+  e.rank = overlay::Rank::popup();
+  e.rect = gui::Rect::from_min_size({10, 10}, {100, 100});
+  e.layer = {gui::Order::Foreground, e.id};
+  e.keys = overlay::OwnerClass::Popup;
+  overlay::begin_layer(ctx, e.id, overlay::layer_tier(ctx, e.rank), false, std::nullopt);
+  overlay::end_layer(ctx);
+  overlay::record(ctx, e);
+}
+
+TEST(ReturnWindowEscape, OnePressForAnUnclaimedWindowEscape) {
+  struct Case {
+    const char* name;
+    bool pressed;
+    bool framework_popup;
+    std::size_t handed;
+  };
+  const Case cases[] = {
+      {"the window's Escape comes back once", true, false, 1},
+      {"no Escape, nothing inserted", false, false, 0},
+      {"a framework popup keeps its Escape", true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tovrin_ui_testing::Harness h;
+    const auto draw = [&](const gui::Context& ctx) {
+      if (c.framework_popup) popup(ctx);
+    };
+    h.frame(draw);
+    h.frame(draw);
+    std::optional<std::size_t> before;
+    std::optional<std::size_t> after;
+    h.frame(
+        [&](const gui::Context& ctx) {
+          draw(ctx);
+          if (!before) before = escapes(ctx);
+          palevo_launcher_ui::framework::return_window_escape(ctx);
+          palevo_launcher_ui::framework::return_window_escape(ctx);  // at most once per press
+          after = escapes(ctx);
+        },
+        c.pressed ? std::vector<gui::Event>{escape_press()} : std::vector<gui::Event>{});
+    EXPECT_EQ(before, 0U);  // the framework's key routing took the press
+    EXPECT_EQ(after, c.handed);
+    // The next frame has no press of its own: nothing is handed back again.
+    h.frame([&](const gui::Context& ctx) {
+      draw(ctx);
+      palevo_launcher_ui::framework::return_window_escape(ctx);
+      EXPECT_EQ(escapes(ctx), 0U);
+    });
+  }
+}
+
+TEST(ReturnWindowEscape, NothingWithoutTheFrameworksPass) {
+  const gui::Context ctx;
+  gui::RawInput in;
+  in.viewports[gui::ViewportId::ROOT] = {};
+  in.events.push_back(escape_press());
+  (void)ctx.run(std::move(in), [](const gui::Context& c) {
+    palevo_launcher_ui::framework::return_window_escape(c);
+    EXPECT_EQ(escapes(c), 1U);
+  });
 }
 
 }  // namespace

@@ -159,9 +159,16 @@ FullOutput Context::run(RawInput input, const std::function<void(const Context&)
 
 void Context::begin_pass(RawInput input) const {
   read([&](const ContextState& s) { access::filter_requests(s.access, input); });
+  auto now = impl_->clock();
+  // This frame is the repaint that was due; one an input hook asks for (input it held back for
+  // the next pass) must outlive it.
+  write([&](ContextState& s) {
+    auto& vs = s.viewport(input.viewport_id);
+    if (!vs.in_frame && vs.repaint_at && *vs.repaint_at <= now) vs.repaint_at.reset();
+  });
   const auto plugins = plugins_snapshot();
   for (const auto& plugin : *plugins) plugin->input_hook(*this, input);
-  const auto now = impl_->clock();
+  now = impl_->clock();
 
   write([&](ContextState& s) {
     if (s.pending_zoom) s.zoom_factor = clamp_zoom(*std::exchange(s.pending_zoom, std::nullopt));
@@ -179,8 +186,6 @@ void Context::begin_pass(RawInput input) const {
     if (!vs.in_frame) {
       vs.in_frame = true;
       vs.num_completed_passes = 0;
-      // This frame is the repaint that was due.
-      if (vs.repaint_at && *vs.repaint_at <= now) vs.repaint_at.reset();
     }
     // Output and commands given between passes (a copy asked by the platform side, a command from
     // another viewport's pass) belong to this pass's output; only shapes start afresh.

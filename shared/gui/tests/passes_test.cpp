@@ -223,6 +223,24 @@ TEST(GuiPasses, HooksRewriteInputAndOutput) {
   EXPECT_EQ(out.platform_output.cursor_icon, gui::CursorIcon::Wait);
 }
 
+// An input hook that holds input back for the next pass asks for that pass at once.
+class Holder : public gui::Plugin {
+ public:
+  std::string_view debug_name() const override { return "holder"; }
+  void input_hook(const Context& ctx, RawInput& input) override { ctx.request_repaint_of(input.viewport_id); }
+};
+
+TEST(GuiPasses, ARepaintAskedByAnInputHookOutlivesTheFrameThatWasDue) {
+  for (const bool due : {false, true}) {
+    SCOPED_TRACE(due ? "a repaint was due" : "none was due");
+    Context ctx;
+    if (due) ctx.request_repaint();
+    ctx.add_plugin(std::make_shared<Holder>());
+    const auto out = ctx.run(RawInput{}, [](const Context&) {});
+    EXPECT_EQ(out.viewport_output.at(ViewportId::ROOT).repaint_delay, gui::Duration::zero());
+  }
+}
+
 TEST(GuiPasses, PluginsAreFoundByTypeAndAddedOncePerType) {
   Context ctx;
   auto log = std::make_shared<Log>();

@@ -227,6 +227,71 @@ TEST_F(SettingsDialog, TheLoginCheckboxCreatesAndRemovesTheAutostartFile) {
   EXPECT_EQ(login->checked, false) << controls.log();
 }
 
+// With the UI framework installed in the window: one Escape closes the open dialog (the framework's
+// Escape handed back to the toolkit), a second one changes nothing, and Ctrl+Plus twice zooms the
+// whole window to 1.2.
+TEST_F(SettingsDialog, OneEscapeClosesTheDialogAndCtrlPlusZoomsTheWindow) {
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto settings = controls.settled("Settings");
+  ASSERT_TRUE(settings) << controls.log();
+  // Typed into the focused window, as the keyboard would.
+  const auto key = [&](const char* keys) {
+    return tool({"xdotool", "windowfocus", "--sync", std::to_string(id_)}) && tool({"xdotool", "key", keys});
+  };
+  const auto nudge = nudger();
+  // The page's own colour where the dialog's backdrop would cover it.
+  std::string page;
+  ASSERT_TRUE(eventually([&] { return !(page = pixel(4, 300)).empty(); }));
+  const auto canvas_shows = [&] {
+    return eventually(
+        [&] {
+          nudge();
+          return pixel(4, 300) == page;
+        },
+        5s);
+  };
+
+  ASSERT_TRUE(click(*settings));
+  const auto done = controls.settled("Button:Done");
+  ASSERT_TRUE(done) << controls.log();
+  EXPECT_TRUE(eventually([&] { return pixel(4, 300) != page; })) << page;  // under the dialog's backdrop
+  // A click on the dialog's empty footer leaves no toolkit control focused: the framework's key
+  // routing takes the Escape for the window, and must hand it back.
+  ASSERT_TRUE(click(Place{"", done->x - 200, done->y, std::nullopt}));
+  controls.drain(500ms);
+
+  ASSERT_TRUE(key("Escape"));
+  EXPECT_TRUE(canvas_shows()) << pixel(4, 300) << " " << page;
+  ASSERT_TRUE(key("Escape"));
+  controls.drain(1s);
+  EXPECT_TRUE(mapped(id_));
+  EXPECT_TRUE(canvas_shows());
+
+  // The settings button sits at the header's right end: in points of a window zoomed by 1.2 it
+  // moves to the narrower window's end.
+  const auto width = tool({"xdotool", "getwindowgeometry", "--shell", std::to_string(id_)});
+  ASSERT_TRUE(width);
+  const auto at = width->find("WIDTH=");
+  ASSERT_NE(at, std::string::npos);
+  const double pixels = std::stod(width->substr(at + 6));
+  const double from_end = pixels - settings->x;
+  controls.forget();
+  ASSERT_TRUE(key("ctrl+plus"));
+  controls.drain(500ms);
+  ASSERT_TRUE(key("ctrl+plus"));
+  controls.drain(1s);
+  const auto zoomed = controls.settled("Settings", 10s);
+  ASSERT_TRUE(zoomed) << controls.log();
+  EXPECT_NEAR(zoomed->x, pixels / 1.2 - from_end, 2.0) << controls.log();
+}
+
 }  // namespace
 
 }  // namespace settings_e2e_test

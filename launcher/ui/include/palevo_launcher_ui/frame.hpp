@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include <gui/event.hpp>
 #include <gui/output.hpp>
+#include <tovrin_i18n/i18n.hpp>
 #include <palevo_launcher_core/protocol.hpp>
 
 #include "palevo_launcher_ui/app.hpp"
@@ -40,6 +42,17 @@ float pinch_factor(float raw);
 std::optional<float> window_zoom(std::optional<float> applied, float toolkit_zoom, ZoomKeys keys, float pinch);
 // The release notes' text scale after the keys and the pinch.
 float notes_zoom(float zoom, ZoomKeys keys, float pinch);
+
+// ---- raw input ----
+inline constexpr float WHEEL_STEP_POINTS = 4.0F;
+inline constexpr std::size_t WHEEL_MAX_STEPS = 4096;
+// Under reduced motion every moving wheel event becomes point steps of at most 4 points with its
+// source and modifiers; an event with no steps or more than the limit stays. Lines count
+// `line_points`, pages `page_height`. False when the list needed no change.
+bool split_wheel(std::vector<gui::Event>& events, float line_points, float page_height);
+// The host language of the framework: the locale whose tag is `code` (ASCII case-insensitive);
+// the pseudo-locale (1), a locale without a catalog and no match give 0.
+std::size_t host_lang_index(const tovrin_i18n::I18n& i18n, std::string_view code);
 
 // ---- panels ----
 // The footer's left and right margin.

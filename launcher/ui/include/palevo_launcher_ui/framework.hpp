@@ -1,9 +1,13 @@
 #pragma once
-// The launcher's glue to the UI framework: its palette as the framework's pinned theme colours, and
-// the handle the window keeps of the framework.
+// The launcher's glue to the UI framework: installing its runtime and font set into the window's
+// context, the launcher palette as the framework's pinned theme colours, the Escape the framework
+// took for the window handed back to the toolkit, and the handle the window keeps of the framework.
 
+#include <expected>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include <tovrin_host/host.hpp>
 #include <tovrin_i18n/i18n.hpp>
@@ -11,7 +15,37 @@
 
 #include "palevo_launcher_ui/theme.hpp"
 
+namespace gui {
+class Context;
+}  // namespace gui
+
+namespace tovrin_ui_contract::fonts::language {
+class LanguageScripts;
+}  // namespace tovrin_ui_contract::fonts::language
+
+namespace tovrin_window::system {
+class WindowSystem;
+}  // namespace tovrin_window::system
+
 namespace palevo_launcher_ui::framework {
+
+// The language scripts the framework's font set learns from: the i18n library's tables.
+const std::shared_ptr<const tovrin_ui_contract::fonts::language::LanguageScripts>& scripts();
+
+// Whether the framework's runtime runs in the context.
+bool installed(const gui::Context& ctx);
+
+// The runtime and the framework's font set, once per context, before its first pass; the error
+// is the sentence the window's failure dialog shows.
+std::expected<void, std::string> install(const gui::Context& ctx, std::string_view app_id);
+std::expected<void, std::string> install_with(const gui::Context& ctx, std::string_view app_id,
+                                              const tovrin_host::target::ShellInfo& shell,
+                                              std::shared_ptr<const tovrin_window::system::WindowSystem> system);
+
+// Inside the window's pass: an Escape the framework holds for the window (and nothing of its own
+// claimed) is taken from it and put back at the front of the toolkit's key events, at most once
+// per pass, so the toolkit-drawn dialogs close on it.
+void return_window_escape(const gui::Context& ctx);
 
 // The thirteen surface, text, line and accent tokens from the palette's roles, each composed over
 // `canvas` so that every pinned colour is opaque.
