@@ -8,7 +8,6 @@
 #include <gui/context.hpp>
 #include <gui/input_state.hpp>
 #include <gui/painter.hpp>
-#include <gui/text_edit.hpp>
 #include <gui/ui.hpp>
 
 #include <algorithm>
@@ -63,7 +62,7 @@ std::optional<std::optional<double>> parse_value(const tovrin_behavior::codec::N
 std::string cut_to(std::string text, std::optional<std::size_t> max, bool& cut) {
   cut = false;
   if (!max) return text;
-  const std::size_t at = gui::text_cursor::byte_of_char(text, *max);
+  const std::size_t at = runtime::toolkit::text_edit::byte_of_char(text, *max);
   if (at < text.size()) {
     text.resize(at);
     cut = true;
@@ -215,7 +214,7 @@ ValueOps ValueOps::of<std::optional<double>>() {
 
 namespace {
 
-namespace tc = gui::text_cursor;
+namespace tc = runtime::toolkit::text_edit;
 namespace adapter = primitives::text_adapter;
 using tovrin_behavior::intent::AccessData;
 using tovrin_behavior::intent::AccessRequest;
@@ -366,8 +365,8 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
   if (!state.composition && o.caret_at) {
     const std::string_view t = state.edit_text ? std::string_view(*state.edit_text) : std::string_view(decl.text);
     const std::size_t at = chars_to(t, boundary_at_or_before(t, *o.caret_at));
-    const auto es = gui::TextEditState::load(ctx, out.text_id);
-    const bool there = es && es->cursor_range && es->cursor_range->primary.index == at && es->cursor_range->is_empty();
+    const auto es = runtime::toolkit::text_edit::selection(ctx, out.text_id);
+    const bool there = es && es->caret == at && es->empty();
     if (!there) runtime::toolkit::text_edit::select(ctx, out.text_id, at, at);
     caret_placed = true;
   }
@@ -498,7 +497,7 @@ std::optional<TextFacts> facts(const gui::Context& ctx, TextState& state, gui::I
   f.kind = kind;
   f.writable = !prepared.read_only;
   f.disabled = !prepared.interactive_now;
-  if (const auto es = gui::TextEditState::load(ctx, text_id); es && es->cursor_range) {
+  if (const auto es = runtime::toolkit::text_edit::selection(ctx, text_id)) {
     auto place = [&](std::size_t chr) {
       const std::size_t byte = tc::byte_of_char(text, chr);
       std::size_t row = 0;
@@ -507,7 +506,7 @@ std::optional<TextFacts> facts(const gui::Context& ctx, TextState& state, gui::I
       }
       return std::pair{row, byte - std::min<std::size_t>(byte, rows.starts[row])};
     };
-    f.selection = std::pair{place(es->cursor_range->primary.index), place(es->cursor_range->secondary.index)};
+    f.selection = std::pair{place(es->caret), place(es->anchor)};
   }
   f.rows = rows.lines;
   state.access_rows = std::move(rows);

@@ -2,7 +2,6 @@
 // completion and the component's replace request, each applied to the run's working text.
 
 #include <gui/context.hpp>
-#include <gui/text_edit.hpp>
 
 #include <algorithm>
 #include <string>
@@ -21,7 +20,7 @@
 
 namespace tovrin_ui_contract::primitives::text_adapter {
 
-namespace tc = gui::text_cursor;
+namespace tc = runtime::toolkit::text_edit;
 using tovrin_behavior::intent::EditCommand;
 using tovrin_behavior::intent::Intent;
 
@@ -36,9 +35,9 @@ void replace_selection(const gui::Context& ctx, gui::Id editor, std::string& tex
 }
 
 std::optional<std::size_t> caret_byte(const gui::Context& ctx, gui::Id editor, std::string_view text) {
-  const auto state = gui::TextEditState::load(ctx, editor);
-  if (!state || !state->cursor_range) return std::nullopt;
-  return tc::byte_of_char(text, state->cursor_range->primary.index);
+  const auto range = runtime::toolkit::text_edit::selection(ctx, editor);
+  if (!range) return std::nullopt;
+  return tc::byte_of_char(text, range->caret);
 }
 
 namespace input_stage {
@@ -51,16 +50,15 @@ bool char_boundary_in(std::string_view text, std::size_t at) {
   return (static_cast<unsigned char>(text[at]) & 0xC0U) != 0x80U;
 }
 
-std::optional<gui::CCursorRange> stored_range(const gui::Context& ctx, gui::Id editor) {
-  const auto state = gui::TextEditState::load(ctx, editor);
-  return state ? state->cursor_range : std::nullopt;
+std::optional<runtime::toolkit::text_edit::Selection> stored_range(const gui::Context& ctx, gui::Id editor) {
+  return runtime::toolkit::text_edit::selection(ctx, editor);
 }
 
 // Replaces the selection (caret to anchor), or appends when the editor has no cursor.
 void replace_or_append(Stage& s, std::string_view with) {
   const gui::Context& ctx = *s.request.ctx;
   if (const auto r = stored_range(ctx, s.editor)) {
-    replace_selection(ctx, s.editor, s.text, r->primary.index, r->secondary.index, with);
+    replace_selection(ctx, s.editor, s.text, r->caret, r->anchor, with);
   } else {
     const std::size_t end = tc::char_count(s.text);
     replace_selection(ctx, s.editor, s.text, end, end, with);
@@ -109,7 +107,7 @@ void ime_inputs(Stage& s) {
       } else {
         const auto r = stored_range(ctx, s.editor);
         const std::size_t n = tc::char_count(s.text);
-        s.state.composition = Composition{preedit->text.str(), r ? std::min(r->secondary.index, n) : n};
+        s.state.composition = Composition{preedit->text.str(), r ? std::min(r->anchor, n) : n};
       }
     }
   }
@@ -117,8 +115,8 @@ void ime_inputs(Stage& s) {
 
 void delete_selection(Stage& s) {
   const auto r = stored_range(*s.request.ctx, s.editor);
-  if (!r || r->is_empty()) return;
-  replace_selection(*s.request.ctx, s.editor, s.text, r->primary.index, r->secondary.index, "");
+  if (!r || r->empty()) return;
+  replace_selection(*s.request.ctx, s.editor, s.text, r->caret, r->anchor, "");
   s.changed = true;
 }
 
@@ -151,20 +149,12 @@ void paste(Stage& s) {
 void history(Stage& s, bool undo) {
   const gui::Context& ctx = *s.request.ctx;
   const EditCommand command = undo ? EditCommand::Undo : EditCommand::Redo;
-  auto state = gui::TextEditState::load(ctx, s.editor);
-  if (!state) {
-    runtime::commands::fall_through(ctx, command);
-    return;
-  }
-  const gui::TextEditUndoer::Entry current{state->cursor_range.value_or(gui::CCursorRange::one(0)), s.text};
-  auto yielded = undo ? state->undoer.undo(current) : state->undoer.redo(current);
+  auto yielded = runtime::toolkit::text_edit::step_history(ctx, s.editor, s.text, undo);
   if (!yielded) {
     runtime::commands::fall_through(ctx, command);
     return;
   }
-  state->cursor_range = yielded->range;
-  state->store(ctx, s.editor);
-  s.text = std::move(yielded->text);
+  s.text = std::move(*yielded);
   s.changed = true;
 }
 
@@ -188,7 +178,7 @@ void edit_intents(Stage& s) {
     switch (act) {
       case action::CUT: {
         const auto r = stored_range(ctx, s.editor);
-        if (!r || r->is_empty()) break;
+        if (!r || r->empty()) break;
         runtime::toolkit::clipboard::copy_text(ctx, tc::char_slice(s.text, r->min(), r->max()));
         delete_selection(s);
         break;

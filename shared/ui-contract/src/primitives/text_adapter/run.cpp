@@ -1,9 +1,7 @@
 // The text adapter's run: one pass of one editable text, from the working text to the report.
 
 #include <gui/context.hpp>
-#include <gui/context_state.hpp>
 #include <gui/input_state.hpp>
-#include <gui/text_edit.hpp>
 #include <gui/ui.hpp>
 
 #include <algorithm>
@@ -35,7 +33,7 @@ namespace tovrin_ui_contract::primitives::text_adapter {
 
 namespace {
 
-namespace tc = gui::text_cursor;
+namespace tc = runtime::toolkit::text_edit;
 using tovrin_behavior::intent::Intent;
 
 // A multi-line editor's scroll, kept in the toolkit's temporary memory under the editor id.
@@ -44,23 +42,16 @@ struct ScrollPair {
   float max = 0.0F;
 };
 
-std::optional<gui::CCursorRange> adapter_range(const gui::Context& ctx, gui::Id editor) {
-  const auto state = gui::TextEditState::load(ctx, editor);
-  return state ? state->cursor_range : std::nullopt;
+std::optional<runtime::toolkit::text_edit::Selection> adapter_range(const gui::Context& ctx, gui::Id editor) {
+  return runtime::toolkit::text_edit::selection(ctx, editor);
 }
 
 template <class F>
 auto with_events(const gui::Context& ctx, F&& f) {
-  const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
   using R = std::invoke_result_t<F&, std::vector<gui::Event>&>;
-  return ctx.write([&](gui::ContextState& s) -> R {
-    auto it = s.viewports.find(viewport);
-    if (it == s.viewports.end()) {
-      std::vector<gui::Event> none;
-      return f(none);
-    }
-    return f(it->second.input.events);
-  });
+  std::optional<R> out;
+  runtime::toolkit::input::with_current_input(ctx, [&](gui::InputState& in) { out.emplace(f(in.events)); });
+  return std::move(*out);
 }
 
 bool key_pressed_in(const std::vector<gui::Event>& events, std::initializer_list<gui::Key> keys) {
@@ -190,7 +181,7 @@ RunReport run(const RunRequest& r, TextState& state) {
   if (r.keep_selection) {
     if (!state.held_selection) {
       if (const auto range = adapter_range(ctx, editor)) {
-        state.held_selection = std::pair{range->primary.index, range->secondary.index};
+        state.held_selection = std::pair{range->caret, range->anchor};
       }
     }
   } else if (r.focused && state.held_selection) {
@@ -280,9 +271,9 @@ RunReport run(const RunRequest& r, TextState& state) {
   }
 
   // 10. A context click inside a selection keeps it.
-  std::optional<gui::CCursorRange> guarded;
+  std::optional<runtime::toolkit::text_edit::Selection> guarded;
   if (secondary_event(ctx)) {
-    if (const auto range = adapter_range(ctx, editor); range && !range->is_empty()) guarded = range;
+    if (const auto range = adapter_range(ctx, editor); range && !range->empty()) guarded = range;
   }
 
   // 11. Show.
@@ -314,12 +305,12 @@ RunReport run(const RunRequest& r, TextState& state) {
   runtime::pointer::record_text_widget(ctx, editor, r.id);
   if (guarded) {
     const auto now = adapter_range(ctx, editor);
-    if (now && now->primary.index >= guarded->min() && now->primary.index <= guarded->max()) {
-      runtime::toolkit::text_edit::select(ctx, editor, guarded->secondary.index, guarded->primary.index);
+    if (now && now->caret >= guarded->min() && now->caret <= guarded->max()) {
+      runtime::toolkit::text_edit::select(ctx, editor, guarded->anchor, guarded->caret);
     }
   }
   const auto range_after = adapter_range(ctx, editor);
-  const std::optional<std::size_t> caret = range_after ? std::optional(range_after->primary.index) : std::nullopt;
+  const std::optional<std::size_t> caret = range_after ? std::optional(range_after->caret) : std::nullopt;
 
   // 12. Keep the caret in view.
   if (multiline) {

@@ -2,7 +2,6 @@
 // commands such a text understands.
 
 #include <gui/context.hpp>
-#include <gui/text_edit.hpp>
 #include <gui/ui.hpp>
 
 #include <string>
@@ -17,15 +16,15 @@
 namespace tovrin_ui_contract::primitives::text_adapter {
 
 void select_or_copy(const gui::Context& ctx, gui::Id editor, std::string_view text, std::uint8_t edit_action) {
-  namespace tc = gui::text_cursor;
+  namespace tc = runtime::toolkit::text_edit;
   if (edit_action == action::SELECT_ALL) {
     runtime::toolkit::text_edit::select(ctx, editor, 0, tc::char_count(text));
     return;
   }
   if (edit_action != action::CUT && edit_action != action::COPY) return;
-  const auto state = gui::TextEditState::load(ctx, editor);
-  if (!state || !state->cursor_range || state->cursor_range->is_empty()) return;
-  runtime::toolkit::clipboard::copy_text(ctx, tc::char_slice(text, state->cursor_range->min(), state->cursor_range->max()));
+  const auto range = runtime::toolkit::text_edit::selection(ctx, editor);
+  if (!range || range->empty()) return;
+  runtime::toolkit::clipboard::copy_text(ctx, tc::char_slice(text, range->min(), range->max()));
 }
 
 void show_selectable(gui::Ui& ui, const SelectableSpec& spec) {

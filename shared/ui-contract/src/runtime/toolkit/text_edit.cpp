@@ -289,4 +289,29 @@ void select(const gui::Context& ctx, gui::Id id, std::size_t anchor, std::size_t
   gui::text_edit_select(ctx, id, anchor, caret);
 }
 
+std::optional<Selection> selection(const gui::Context& ctx, gui::Id id) {
+  const auto state = gui::TextEditState::load(ctx, id);
+  if (!state || !state->cursor_range) return std::nullopt;
+  return Selection{state->cursor_range->primary.index, state->cursor_range->secondary.index};
+}
+
+std::optional<std::string> step_history(const gui::Context& ctx, gui::Id id, const std::string& text, bool undo) {
+  auto state = gui::TextEditState::load(ctx, id);
+  if (!state) return std::nullopt;
+  const gui::TextEditUndoer::Entry current{state->cursor_range.value_or(gui::CCursorRange::one(0)), text};
+  auto yielded = undo ? state->undoer.undo(current) : state->undoer.redo(current);
+  if (!yielded) return std::nullopt;
+  state->cursor_range = yielded->range;
+  state->store(ctx, id);
+  return std::move(yielded->text);
+}
+
+std::size_t char_count(std::string_view text) { return gui::text_cursor::char_count(text); }
+std::size_t byte_of_char(std::string_view text, std::size_t char_index) {
+  return gui::text_cursor::byte_of_char(text, char_index);
+}
+std::string char_slice(std::string_view text, std::size_t from, std::size_t to) {
+  return gui::text_cursor::char_slice(text, from, to);
+}
+
 }  // namespace tovrin_ui_contract::runtime::toolkit::text_edit

@@ -96,4 +96,27 @@ Shown show(gui::Ui& ui, const ::tovrin_ui_contract::style::tokens::UiTokens* tok
 // making a fresh state when it has none.
 void select(const gui::Context& ctx, gui::Id id, std::size_t anchor, std::size_t caret);
 
+// The field's selection as the toolkit keeps it, in characters.
+struct Selection {
+  std::size_t caret = 0;
+  std::size_t anchor = 0;
+  bool empty() const { return caret == anchor; }
+  std::size_t min() const { return caret < anchor ? caret : anchor; }
+  std::size_t max() const { return caret < anchor ? anchor : caret; }
+  friend bool operator==(const Selection&, const Selection&) = default;
+};
+// None when the field has no state or no cursor.
+std::optional<Selection> selection(const gui::Context& ctx, gui::Id id);
+
+// One step back (`undo`) or forward in the field's edit history from the text shown now: the
+// text the step restores, its selection stored in the field; none when there is no step.
+std::optional<std::string> step_history(const gui::Context& ctx, gui::Id id, const std::string& text, bool undo);
+
+// Character arithmetic on UTF-8 text as the field counts it.
+std::size_t char_count(std::string_view text);
+// An index past the end gives the text's length.
+std::size_t byte_of_char(std::string_view text, std::size_t char_index);
+// The characters [from, to).
+std::string char_slice(std::string_view text, std::size_t from, std::size_t to);
+
 }  // namespace tovrin_ui_contract::runtime::toolkit::text_edit
