@@ -562,8 +562,9 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
   }
   const bool show_hint = text.empty() && !state.composition && hint_;
   if (show_hint) {
-    auto job = LayoutJob::simple(*hint_, font_, style_.hint_color, wrap_width);
-    if (!multiline_) job = LayoutJob::single_line(*hint_, font_, style_.hint_color);
+    const FontId& hint_font = hint_font_ ? *hint_font_ : font_;
+    auto job = LayoutJob::simple(*hint_, hint_font, style_.hint_color, wrap_width);
+    if (!multiline_) job = LayoutJob::single_line(*hint_, hint_font, style_.hint_color);
     auto hint_galley = layout(ctx, job);
     text_painter.galley(galley_pos_of(*hint_galley), hint_galley, style_.hint_color);
   }

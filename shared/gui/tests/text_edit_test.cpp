@@ -437,6 +437,23 @@ TEST_F(Field, PlacementHintAndLayouterHook) {
   };
   pass();
   EXPECT_EQ(texts(), std::vector<std::string>{"Search apps"});
+  // A hint with a font of its own: the text's font stays the text's.
+  const auto hint_family = [&] {
+    for (const auto& layer : full.layers) {
+      for (const auto& cs : layer.shapes) {
+        if (const auto* s = std::get_if<gui::shape::Text>(&cs.shape.v); s && s->galley->job && s->galley->text == "Search apps") {
+          return s->galley->job->sections.at(0).format.font_id;
+        }
+      }
+    }
+    return gui::FontId{};
+  };
+  const auto plain = make;
+  make = [&](std::string& s) { return plain(s).font(gui::FontId::monospace(20.0F)).hint_font(gui::FontId::proportional(20.0F)); };
+  pass();
+  EXPECT_EQ(hint_family(), gui::FontId::proportional(20.0F));
+  make = plain;
+  pass();
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.back(), (std::pair<std::string, float>{"", 180.0F}));
   EXPECT_FLOAT_EQ(out->response.rect().width(), 200.0F);

@@ -188,6 +188,11 @@ class TextEdit {
     hint_ = std::move(hint);
     return *this;
   }
+  // The hint's own font; without one the hint takes the text's.
+  TextEdit& hint_font(FontId font) {
+    hint_font_ = std::move(font);
+    return *this;
+  }
   TextEdit& layouter(TextLayouter layouter) {
     layouter_ = std::move(layouter);
     return *this;
@@ -286,6 +291,7 @@ class TextEdit {
   FontId font_{};
   std::optional<Color32> text_color_{};
   std::optional<std::string> hint_{};
+  std::optional<FontId> hint_font_{};
   TextLayouter layouter_{};
   std::optional<std::size_t> char_limit_{};
   bool password_ = false;

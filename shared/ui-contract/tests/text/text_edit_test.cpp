@@ -163,6 +163,25 @@ TEST(TextEditFont, TheStyleKindsWeightTokenChoosesTheFamilyAndOpticalSize) {
   }
 }
 
+TEST(TextEditFont, AHintKeepsOnlyTheFieldsSize) {
+  Fields f(FontsWanted{});
+  std::string empty;
+  auto spec = field(empty, {{10, 10}, {200, 34}});
+  spec.mono = true;
+  spec.hint = "Find";
+  gui::FullOutput out;
+  out = f.frame([&](gui::Ui& ui, const UiTokens& tokens) { (void)te::show(ui, &tokens, spec); }, {},
+                [](tovrin_theme::tokens::Tokens& t) { t.typography.mono = {11.0F, 16.0F, FontSlot::Mono}; });
+  std::optional<gui::FontId> hint;
+  for (const auto& layer : out.layers) {
+    for (const auto& cs : layer.shapes) {
+      const auto* t = std::get_if<gui::shape::Text>(&cs.shape.v);
+      if (t != nullptr && t->galley->text == "Find" && t->galley->job) hint = t->galley->job->sections.at(0).format.font_id;
+    }
+  }
+  EXPECT_EQ(hint, gui::FontId::proportional(11.0F));
+}
+
 // The first glyph's baseline in the field's space.
 float baseline_of(const te::Shown& s) {
   return s.laid_out_pos.y + s.laid_out->rows.at(0).glyphs.at(0).pos.y;
