@@ -202,54 +202,40 @@ void Header::aligns_into(std::vector<std::tuple<ColumnKey, ColumnAlign, bool>>& 
   for (const ColumnSpec& s : specs) out.emplace_back(s.key, s.align, s.align_flag);
 }
 
-float Header::least_width() const {
-  const std::size_t n = std::min(specs.size(), content.size());
+namespace {
+
+// The columns' widths summed: fixed kinds as they are, automatic and fill columns at their kept
+// width, else fill columns (and, when `capped_least`, capped automatic ones) at the least width,
+// else at their content's width.
+float header_sum(const Header& h, bool capped_least) {
+  const std::size_t n = std::min(h.specs.size(), h.content.size());
   float total = 0.0F;
   for (std::size_t i = 0; i < n; ++i) {
-    const ColumnSpec& s = specs[i];
-    const float c = at_least(content[i], least);
+    const ColumnSpec& s = h.specs[i];
     if (s.width_kind == ColumnSpec::STANDARD) {
-      total += standard_width;
+      total += h.standard_width;
     } else if (s.width_kind == ColumnSpec::FIXED) {
       total += s.width_value;
     } else if (s.width_kind == ColumnSpec::UNITS) {
-      total += s.width_value * unit;
+      total += s.width_value * h.unit;
     } else if (s.width_kind == ColumnSpec::AUTO || s.width_kind == ColumnSpec::FILL) {
-      if (const auto kept = header_remembered_width(memory.layout, s.key, least)) {
+      if (const auto kept = header_remembered_width(h.memory.layout, s.key, h.least)) {
         total += *kept;
-      } else if (s.width_kind == ColumnSpec::FILL || s.capped) {
-        total += least;
+      } else if (s.width_kind == ColumnSpec::FILL || (capped_least && s.capped)) {
+        total += h.least;
       } else {
-        total += c;
+        total += at_least(h.content[i], h.least);
       }
     }
   }
   return total;
 }
 
-float Header::content_width() const {
-  const std::size_t n = std::min(specs.size(), content.size());
-  float total = 0.0F;
-  for (std::size_t i = 0; i < n; ++i) {
-    const ColumnSpec& s = specs[i];
-    if (s.width_kind == ColumnSpec::STANDARD) {
-      total += standard_width;
-    } else if (s.width_kind == ColumnSpec::FIXED) {
-      total += s.width_value;
-    } else if (s.width_kind == ColumnSpec::UNITS) {
-      total += s.width_value * unit;
-    } else if (s.width_kind == ColumnSpec::AUTO || s.width_kind == ColumnSpec::FILL) {
-      if (const auto kept = header_remembered_width(memory.layout, s.key, least)) {
-        total += *kept;
-      } else if (s.width_kind == ColumnSpec::FILL) {
-        total += least;
-      } else {
-        total += at_least(content[i], least);
-      }
-    }
-  }
-  return total;
-}
+}  // namespace
+
+float Header::least_width() const { return header_sum(*this, true); }
+
+float Header::content_width() const { return header_sum(*this, false); }
 
 std::string Header::title_of(const ColumnSpec& spec, const tovrin_i18n::words::Words& words) const {
   const Label& t = spec.title;
