@@ -41,6 +41,21 @@ std::shared_ptr<const Galley> layout_text(const Ui& ui, const RichText& text, Te
   return layout(ui.ctx(), text.into_job(ui, std::move(fallback), color, wrap));
 }
 
+// The text beside a check box or radio button wraps in the room left after the box, as a label
+// in the same place would; a long translation otherwise runs past its column.
+std::shared_ptr<const Galley> layout_beside_box(const Ui& ui, const RichText& text) {
+  const Spacing& sp = ui.spacing();
+  TextWrapping wrap = wrapping_for(ui, wrap_mode_for(ui, std::nullopt));
+  if (wrap.max_width != INF) wrap.max_width = std::max(0.0F, wrap.max_width - sp.icon_width - sp.icon_spacing);
+  return layout_text(ui, text, TextStyle::button(), ui.visuals().text_color(), wrap);
+}
+
+// Where the box sits: centred on the first row of its text, so a wrapped label hangs below it.
+float box_centre_y(const Rect& rect, const Galley& galley, float text_top) {
+  if (galley.rows.size() < 2) return rect.center().y;
+  return text_top + galley.rows.front().rect.center().y;
+}
+
 }  // namespace
 
 LayoutJob RichText::into_job(const Ui& ui, TextStyle fallback, Color32 fallback_color, TextWrapping wrap) const {
@@ -159,7 +174,7 @@ Response Ui::selectable_label(bool selected, std::string text) {
 
 Response Checkbox::ui(Ui& ui) && {
   const Spacing& sp = ui.spacing();
-  auto galley = layout_text(ui, text, TextStyle::button(), ui.visuals().text_color(), {});
+  auto galley = layout_beside_box(ui, text);
   const float text_w = text.text.empty() ? 0.0F : sp.icon_spacing + galley->rect.width();
   Vec2 size{sp.icon_width + text_w, std::max(galley->rect.height(), sp.icon_width)};
   size.y = std::max(size.y, sp.interact_size.y);
@@ -172,7 +187,9 @@ Response Checkbox::ui(Ui& ui) && {
     const WidgetVisuals& v = ui.widget_visuals(response);
     const bool rtl = ui.layout().prefer_right_to_left();
     const float bx = rtl ? rect.max.x - sp.icon_width : rect.min.x;
-    const Rect box = Rect::from_min_size({bx, rect.center().y - sp.icon_width * 0.5F}, {sp.icon_width, sp.icon_width});
+    const float text_top = rect.center().y - galley->rect.height() * 0.5F;
+    const float cy = box_centre_y(rect, *galley, text_top);
+    const Rect box = Rect::from_min_size({bx, cy - sp.icon_width * 0.5F}, {sp.icon_width, sp.icon_width});
     ui.painter().add({shape::Rect{.rect = expand(box, v.expansion), .corner_radius = v.corner_radius,
                                   .fill = v.bg_fill, .stroke = v.bg_stroke, .stroke_kind = StrokeKind::Inside}});
     if (*checked) {
@@ -181,7 +198,7 @@ Response Checkbox::ui(Ui& ui) && {
                                    PathStroke::from(v.fg_stroke)));
     }
     const float tx = rtl ? box.min.x - sp.icon_spacing - galley->rect.width() : box.max.x + sp.icon_spacing;
-    ui.painter().galley({tx, rect.center().y - galley->rect.height() * 0.5F}, galley, v.text_color());
+    ui.painter().galley({tx, text_top}, galley, v.text_color());
   }
   return response;
 }
@@ -190,16 +207,16 @@ Response Ui::checkbox(bool& checked, std::string text) { return add(Checkbox(che
 
 Response RadioButton::ui(Ui& ui) && {
   const Spacing& sp = ui.spacing();
-  auto galley = layout_text(ui, text, TextStyle::button(), ui.visuals().text_color(), {});
+  auto galley = layout_beside_box(ui, text);
   Vec2 size{sp.icon_width + sp.icon_spacing + galley->rect.width(), std::max(sp.interact_size.y, galley->rect.height())};
   auto [rect, response] = ui.allocate_exact_size(size, Sense::click());
   if (ui.is_visible()) {
     const WidgetVisuals& v = ui.widget_visuals(response);
-    const Pos2 c{rect.min.x + sp.icon_width * 0.5F, rect.center().y};
+    const float text_top = rect.center().y - galley->rect.height() * 0.5F;
+    const Pos2 c{rect.min.x + sp.icon_width * 0.5F, box_centre_y(rect, *galley, text_top)};
     ui.painter().add({shape::Circle{c, sp.icon_width * 0.5F + v.expansion, v.bg_fill, v.bg_stroke}});
     if (checked) ui.painter().circle_filled(c, sp.icon_width * 0.2F, v.fg_stroke.color);
-    ui.painter().galley({rect.min.x + sp.icon_width + sp.icon_spacing, rect.center().y - galley->rect.height() * 0.5F},
-                        galley, v.text_color());
+    ui.painter().galley({rect.min.x + sp.icon_width + sp.icon_spacing, text_top}, galley, v.text_color());
   }
   return response;
 }

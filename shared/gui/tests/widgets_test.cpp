@@ -265,6 +265,34 @@ TEST(GuiWidgets, CheckBoxesAndCollapsingHeadersToggle) {
   EXPECT_TRUE(on);
 }
 
+// A long label beside a box stays inside its column, as a plain label would; in a row that does
+// not wrap it runs on.
+TEST(GuiWidgets, CheckBoxAndRadioLabelsWrapInsideANarrowColumn) {
+  const std::string text = "Hide Palevo Launcher from the Dock while it runs in the background";
+  for (const bool radio : {false, true}) {
+    Frames f;
+    bool on = false;
+    Rect narrow{};
+    Rect row{};
+    auto page = [&](gui::Ui& ui) {
+      ui.vertical([&](gui::Ui& col) {
+        col.set_max_width(160.0F);
+        narrow = radio ? col.radio_value_label(on, text).rect() : col.checkbox(on, text).rect();
+      });
+      ui.horizontal([&](gui::Ui& line) {
+        row = radio ? line.radio_value_label(on, text).rect() : line.checkbox(on, text).rect();
+      });
+    };
+    f.frame(page);
+    EXPECT_LE(narrow.width(), 160.0F) << radio;
+    EXPECT_GT(narrow.height(), row.height() * 1.5F) << radio << ": the label wraps onto more rows";
+    EXPECT_GT(row.width(), 160.0F) << radio;
+    if (radio) continue;
+    f.frame(page, Frames::click_at({narrow.min.x + 4.0F, narrow.min.y + 6.0F}));
+    EXPECT_TRUE(on) << "the box beside the first row takes the click";
+  }
+}
+
 TEST(GuiWidgets, SafeLinksAreOnlyWebAddressesAndTheAppsOwnScheme) {
   struct Case {
     const char* url;

@@ -71,7 +71,9 @@ class Program : public ::testing::Test {
     env_.emplace_back("WAYLAND_DISPLAY", std::nullopt);
     env_.emplace_back("DBUS_SESSION_BUS_ADDRESS", bus_.address());
     env_.emplace_back("HOME", (dir_ / "home").string());
-    env_.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    // A crash of the launcher under test reports its stack: the sanitizer keeps the fatal signals
+    // instead of the launcher's own one-line handler.
+    env_.emplace_back("ASAN_OPTIONS", "detect_leaks=0:allow_user_segv_handler=0");
     std::filesystem::create_directories(dir_ / "home");
     // The accessibility bus that the session starts on demand puts its socket in the runtime folder:
     // one of this session's own keeps it apart from the sessions of suites running side by side.
