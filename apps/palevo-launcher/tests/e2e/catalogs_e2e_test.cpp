@@ -165,23 +165,33 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
   EXPECT_FALSE(names.seen("Done")) << names.log();
 
   // A toast: the login item can't be written. The dialog slides in first, slower on a busy machine;
-  // the toast shows once the dialog is closed.
-  names.wait("", 2500ms);
-  const auto login = names.wait(shown("Start Palevo Launcher when I log in"));
-  ASSERT_TRUE(login);
-  ASSERT_TRUE(click(id, *login));
-  names.wait("", 1s);
-  screenshot(id, "settings-default");
-  const auto done = names.wait(shown("Done"));
-  ASSERT_TRUE(done);
-  ASSERT_TRUE(click(id, *done));
+  // the toast shows once the dialog is closed. A click that a slow slide moved away from the box
+  // changes nothing, so the dialog is opened once more for a second try.
   const std::string toast = shown("Couldn't change the login item: {e}");
   const std::string prefix = toast.substr(0, toast.find("{e}"));
   ASSERT_FALSE(prefix.empty());
-  EXPECT_TRUE(eventually([&] {
-    names.wait("", 300ms);
-    return names.starting_with(prefix).has_value();
-  }, 10s)) << prefix << "\n" << names.log();
+  bool toasted = false;
+  for (int attempt = 0; attempt < 2 && !toasted; ++attempt) {
+    if (attempt > 0) {
+      const auto reopen = names.wait(shown("Settings"));
+      ASSERT_TRUE(reopen);
+      ASSERT_TRUE(click(id, *reopen));
+    }
+    names.wait("", 2500ms);
+    const auto login = names.wait(shown("Start Palevo Launcher when I log in"));
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(click(id, *login));
+    names.wait("", 1s);
+    if (attempt == 0) screenshot(id, "settings-default");
+    const auto done = names.wait(shown("Done"));
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(click(id, *done));
+    toasted = eventually([&] {
+      names.wait("", 300ms);
+      return names.starting_with(prefix).has_value();
+    }, 10s);
+  }
+  EXPECT_TRUE(toasted) << prefix << "\n" << names.log();
   screenshot(id, "toast-default");
 
   // The smallest window the launcher allows.

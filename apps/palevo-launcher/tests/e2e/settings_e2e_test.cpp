@@ -139,6 +139,22 @@ class SettingsDialog : public program_fixture::Program {
     controls.drain(1s);
   }
   std::filesystem::path autostart() const { return dir_ / "home/.config/autostart"; }
+  // Clicks the check box `name` until it reads `wanted`: a click that a slow slide of the dialog
+  // moved away from the box changes nothing and is tried again where the box is now.
+  bool toggle(Controls& controls, const std::string& name, bool wanted) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const auto box = controls.settled(name, 5s);
+      if (!box) return false;
+      if (box->checked == wanted) return true;
+      if (!click(*box)) return false;
+      const auto deadline = std::chrono::steady_clock::now() + 5s;
+      while (std::chrono::steady_clock::now() < deadline) {
+        controls.drain(300ms);
+        if (const auto now = controls.settled(name, 1s); now && now->checked == wanted) return true;
+      }
+    }
+    return false;
+  }
 
   unsigned long id_ = 0;
   bool nudged_ = false;
@@ -211,20 +227,14 @@ TEST_F(SettingsDialog, TheLoginCheckboxCreatesAndRemovesTheAutostartFile) {
   const auto file = autostart() / "ai.brevant.palevo-launcher.desktop";
   ASSERT_FALSE(std::filesystem::exists(autostart()));
 
-  ASSERT_TRUE(click(*login));
+  ASSERT_TRUE(toggle(controls, name, true)) << controls.log();
   ASSERT_TRUE(eventually([&] { return std::filesystem::exists(file); }, 5s)) << controls.log();
   const std::string entry = slurp(file);
   EXPECT_NE(entry.find("[Desktop Entry]"), std::string::npos) << entry;
   EXPECT_NE(entry.find("Exec="), std::string::npos) << entry;
-  login = controls.settled(name, 5s);
-  ASSERT_TRUE(login);
-  EXPECT_EQ(login->checked, true) << controls.log();
 
-  ASSERT_TRUE(click(*login));
+  ASSERT_TRUE(toggle(controls, name, false)) << controls.log();
   EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(file); }, 5s)) << controls.log();
-  login = controls.settled(name, 5s);
-  ASSERT_TRUE(login);
-  EXPECT_EQ(login->checked, false) << controls.log();
 }
 
 // With the UI framework installed in the window: one Escape closes the open dialog (the framework's
