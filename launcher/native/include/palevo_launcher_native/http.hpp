@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "palevo_launcher_native/github_budget.hpp"
-#include "palevo_launcher_native/proxy.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 
 namespace palevo_launcher_native::http {
@@ -169,37 +168,6 @@ class Http {
   std::shared_ptr<const Prepared> general_, feed_, no_redirect_, transfer_, loopback_, loopback_transfer_;
   std::shared_ptr<github_budget::GitHubBudget> budget_;
 };
-
-// How a request goes: the agent's settings plus the chosen proxy and CA.
-struct Prepared {
-  Agent agent;
-  std::optional<proxy::Proxy> proxy;
-  std::optional<std::filesystem::path> ca_file;
-  std::vector<std::string> connect_to;
-};
-
-struct Request {
-  std::string method = "GET";
-  std::vector<std::pair<std::string, std::string>> headers;
-  bool decode = true;             // offer gzip and decode it
-  std::uint64_t collect_cap = 0;  // keep at most this many body bytes + 1 in Answer::body
-  // Streams the body instead of collecting it: false stops the transfer.
-  std::function<bool(const Answer& head, std::string_view block)> on_body;
-};
-
-// Why `send` has no answer: the transport failed, or a redirect was refused. A refused redirect is
-// final: asking again meets the same redirect.
-struct SendError {
-  enum class Kind { Transport, InsecureRedirect, RedirectLoop };
-  Kind kind = Kind::Transport;
-  std::string message;  // the transport's words, or what was refused
-  std::string target;   // the address a refused redirect named
-};
-
-// Sends one request, following redirects as the agent says: only to http or https, never from https
-// to anything else, and at most MAX_REDIRECTS of them. An error after the head arrived lands in
-// Answer::read_error instead.
-std::expected<Answer, SendError> send(const Prepared& agent, const std::string& url, const Request& request);
 
 // The code host's token from TOKEN_VARIABLE: set, UTF-8 and not blank, trimmed.
 std::optional<std::string> token_from_environment();

@@ -16,6 +16,11 @@
 
 namespace palevo_launcher_native::backend {
 
+// Until every app has been answered once, the catalog is tried again after five minutes so a
+// first start fills the window soon; after that, once an hour.
+constexpr std::int64_t CATALOG_RECHECK_UNSETTLED = 300;
+constexpr std::int64_t CATALOG_RECHECK_SETTLED = 3600;
+
 using palevo_launcher_core::feed::Feed;
 
 namespace {
@@ -243,8 +248,9 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
     last_fetch = shared.last_fetch;
   }
   CatalogPhase result;
-  result.recheck_interval = answered ? 3600 : 300;
-  const bool base = reliable || (answered && (failures < 3 || (last_fetch && now - *last_fetch < 3600)));
+  result.recheck_interval = answered ? CATALOG_RECHECK_SETTLED : CATALOG_RECHECK_UNSETTLED;
+  const bool base =
+      reliable || (answered && (failures < 3 || (last_fetch && now - *last_fetch < CATALOG_RECHECK_SETTLED)));
   const bool signed_form = fetched ? true : (cached && cached->signed_catalog);
   result.feed = fetched ? std::move(fetched) : std::move(cached);
   result.feed_answers = base && (!prereleases || (result.feed && signed_form));

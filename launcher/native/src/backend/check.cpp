@@ -13,8 +13,13 @@ namespace palevo_launcher_native::backend {
 
 namespace {
 
+// Automatic checks keep four minutes between completed checks: the window may ask as often as it
+// likes and the code host is asked at most that often.
 constexpr std::int64_t AUTOMATIC_GAP = 240;
+// A manual check counts (asks the code host afresh) only when more than 119 s passed since the
+// last one that did: pressing Check twice in a row spends the budget once.
 constexpr std::uint64_t COUNTED_GAP = 119;
+// Enough to overlap the code host's round trips without spending its budget in a burst.
 constexpr int SWEEP_THREADS = 4;
 
 void load_hosted(Shared& shared) {
@@ -75,7 +80,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
     for (const TovrinApp* app : apps) report_partial(*app, s);
     for (std::uint8_t o : env.outcomes) worst = std::max(worst, std::min<std::uint8_t>(o, 3));
   } else {
-    tovrin_log::error(LOG_TARGET, "a scoped thread panicked");
+    tovrin_log::error(LOG_TARGET, "a release sweep thread failed; the check ends as failed");
     // The window still learns that the check is over; its failure shows as the worst outcome.
     worst = 3;
   }

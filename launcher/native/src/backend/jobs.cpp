@@ -14,7 +14,7 @@
 #include "palevo_launcher_native/downloads.hpp"
 #include "palevo_launcher_native/nightly.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/nightly_unix.hpp"
+#include "internal/nightly_unix.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -27,7 +27,6 @@ namespace {
 
 constexpr std::string_view RESTARTING =
     "Palevo Launcher is restarting to finish its update. Try again once it's back.";
-constexpr std::string_view NO_SECURE = "secure connections aren't available on this system";
 
 std::string_view kind_text(const Work& work) {
   switch (work.value.index()) {
@@ -116,7 +115,7 @@ std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPl
         fmt::format("couldn't find {} {} to put back if going back fails ({}), so nothing was changed.", app.name,
                     installed, why));
   };
-  if (!shared.settings.source) return cannot_find(NO_SECURE);
+  if (!shared.settings.source) return cannot_find(NO_SECURE_CONNECTIONS_HERE);
   const auto feed = load_feed(shared.settings.paths.cache, shared.settings.catalog_key);
   const std::string repo = feed ? feed->repo_for(app) : std::string(app.repo);
   ReleaseQuery query = ReleaseQuery::for_app(app, repo);
@@ -164,7 +163,7 @@ std::expected<std::string, std::string> run_install(Job& job) {
     return std::unexpected(fmt::format(
         "{} {} isn't the version to install any more, so nothing was changed. Choose the version again.", app.name,
         version_work->tag));
-  if (!shared.client()) return std::unexpected(std::string(NO_SECURE));
+  if (!shared.client()) return std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
   const VersionTrack track = track_of(job.options, app.id);
   const std::optional<std::string> chosen = version_work ? std::optional(version_work->tag) : std::nullopt;
   PutBack put_back;
@@ -216,8 +215,9 @@ std::expected<std::string, std::string> run_install(Job& job) {
     shared.manifest = std::move(copy);
     return {};
   };
-  InstallResult result = shared.settings.installer.install ? shared.settings.installer.install(request)
-                                                           : InstallResult{std::unexpected(std::string(NO_SECURE)), {}};
+  InstallResult result = shared.settings.installer.install
+                             ? shared.settings.installer.install(request)
+                             : InstallResult{std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE)), {}};
   if (!result.result) {
     if (result.put_back_path && put_back.release)
       remember_put_back(shared, app.id, put_back.release->first, *result.put_back_path);

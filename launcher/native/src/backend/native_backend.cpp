@@ -29,7 +29,11 @@ void agents_worker(const std::shared_ptr<Shared>& shared, Command command);
 
 namespace {
 
-constexpr std::string_view NO_SECURE = "secure connections aren't available on this system";
+// The restart gate waits just under ten minutes for other installs (one may sit at a password
+// prompt), then gives up and names the apps still installing.
+constexpr std::chrono::seconds RESTART_GATE_WAIT{599};
+// A version list up to a quarter hour old serves: opening the versions menu again costs no request.
+constexpr std::int64_t VERSIONS_MAX_AGE = 900;
 
 std::string_view reveal_label(Os os) {
   switch (os) {
@@ -87,7 +91,7 @@ std::expected<void, std::string> restart_gate(Shared& s, const SharedStop& stop)
         return {};
       }
     }
-    if (Clock::now() - start > std::chrono::seconds(599)) {
+    if (Clock::now() - start > RESTART_GATE_WAIT) {
       std::sort(names.begin(), names.end());
       names.erase(std::unique(names.begin(), names.end()), names.end());
       const bool one = names.size() == 1;
@@ -112,7 +116,7 @@ void launcher_worker(JobGuard guard, SharedStop stop, LauncherJob job) {
   const std::string id(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
   std::expected<void, std::string> result;
   if (!s.client()) {
-    result = std::unexpected(std::string(NO_SECURE));
+    result = std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
     s.lifecycle->restarting.store(false);
   } else {
     auto progress = progress_throttle(shared, id);
@@ -335,7 +339,8 @@ void NativeBackend::send(Command command) {
           ReleaseQuery query = release_query(*app, feed);
           s.spawn([shared, source, query, id = std::string(app->id)] {
             std::expected<std::vector<Release>, std::string> result =
-                source ? source->versions_within(query, 900) : std::unexpected(std::string(NO_SECURE));
+                source ? source->versions_within(query, VERSIONS_MAX_AGE)
+                   : std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
             shared->emit(ev::Releases{id, std::move(result)});
           });
         } else if constexpr (std::is_same_v<T, cmd::Install>) {

@@ -8,8 +8,8 @@
 #include "backend/jobs.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/nightly_transaction.hpp"
-#include "palevo_launcher_native/nightly_unix.hpp"
+#include "internal/nightly_transaction.hpp"
+#include "internal/nightly_unix.hpp"
 
 namespace palevo_launcher_native::backend {
 

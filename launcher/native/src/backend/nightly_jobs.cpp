@@ -15,12 +15,12 @@
 #include <tovrin_log/log.hpp>
 
 #include "backend/nightly_fetch.hpp"
-#include "palevo_launcher_native/install_job.hpp"
-#include "palevo_launcher_native/install_nightly.hpp"
-#include "palevo_launcher_native/nightly_fs.hpp"
+#include "internal/install_job.hpp"
+#include "internal/install_nightly.hpp"
+#include "internal/nightly_fs.hpp"
 #include "palevo_launcher_native/nightly_lookup.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/nightly_unix.hpp"
+#include "internal/nightly_unix.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -14,6 +14,8 @@ using palevo_launcher_core::feed::FeedAnswer;
 
 namespace {
 
+// A Nightly track asks the code host at most once per three hours: at 10,800 s it is due again,
+// up to 10,799 s its saved choice answers.
 constexpr std::int64_t NIGHTLY_RECHECK = 10799;
 
 struct Settled {
