@@ -180,6 +180,7 @@ std::optional<palevo_launcher_core::feed::Feed> load_feed(
     const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key = std::nullopt);
 
 struct Shared;
+class Channel;
 
 class NativeBackend final : public protocol::Backend {
  public:
@@ -211,6 +212,7 @@ class NativeBackend final : public protocol::Backend {
 
  private:
   std::shared_ptr<Shared> shared_;
+  std::unique_ptr<Channel> channel_;
 };
 
 // Stands in for the developer-builds back end when its folders cannot be used: it only says so.

@@ -99,10 +99,6 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
 
 void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
   Shared& s = *shared;
-  if (s.developer) {
-    check_nightly_at(shared, manual, s.now());
-    return;
-  }
   if (!s.settings.source || !s.settings.client) {
     load_hosted(s);
     s.emit(protocol::events::AppsChanged{});

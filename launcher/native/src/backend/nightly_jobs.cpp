@@ -339,5 +339,37 @@ std::expected<std::string, std::string> run_nightly_open_job(Job& job) {
   return fmt::format("{} was opened", app.name);
 }
 
+protocol::DeveloperJob developer_action(const Work& work) {
+  if (std::holds_alternative<work::Uninstall>(work.value)) return protocol::DeveloperJob::Uninstall;
+  if (std::holds_alternative<work::Open>(work.value)) return protocol::DeveloperJob::Launch;
+  return protocol::DeveloperJob::Install;
+}
+
+const JobSteps& developer_job_steps() {
+  static const JobSteps steps{
+      .run = [](Job& job) {
+        if (std::holds_alternative<work::Open>(job.work.value)) return run_nightly_open_job(job);
+        if (std::holds_alternative<work::Uninstall>(job.work.value)) return run_nightly_remove_job(job);
+        return run_nightly_install_job(job);
+      },
+      .found = [](const TovrinApp& app, Shared& s, const manifest::Manifest& snapshot) -> std::optional<Installed> {
+        const auto it = snapshot.apps.find(std::string(app.id));
+        if (it == snapshot.apps.end()) return std::nullopt;
+        const Platform p = s.settings.platform;
+        auto owned = nightly::owned_installation(app, it->second, s.settings.paths, p.os, p.arch, home());
+        if (!owned) return std::nullopt;
+        return std::move(*owned);
+      },
+      .final_event = [](JobOutcome outcome, std::string app, const Work& work) -> Event {
+        return protocol::events::DeveloperBuildFinished{std::move(outcome), std::move(app), developer_action(work)};
+      },
+      .final_with_release = true,
+      .refused = [](std::string app, std::string reason, const Work& work) -> Event {
+        return protocol::events::DeveloperBuildRefused{std::move(app), std::move(reason), developer_action(work)};
+      },
+  };
+  return steps;
+}
+
 }  // namespace palevo_launcher_native::backend
 

@@ -53,4 +53,9 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job);
 std::expected<std::string, std::string> run_nightly_remove_job(Job& job);
 std::expected<std::string, std::string> run_nightly_open_job(Job& job);
 
+// What the window calls the job in a developer-build event.
+protocol::DeveloperJob developer_action(const Work& work);
+// The developer channel's jobs: install, removal and opening of its owned copies.
+const JobSteps& developer_job_steps();
+
 }  // namespace palevo_launcher_native::backend
