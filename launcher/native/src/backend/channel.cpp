@@ -80,9 +80,10 @@ void Channel::on(const cmd::Uninstall& c) { start(c.app, Work{work::Uninstall{}}
 
 void Channel::on(const cmd::Pause& c) {
   Shared& s = *shared_;
-  std::lock_guard lock(s.jobs_mutex);
-  const auto it = s.jobs.find(c.app);
-  if (it != s.jobs.end() && it->second->state() == Stop::RUN) it->second->pause();
+  s.jobs.read([&](const JobTable& jobs) {
+    const auto it = jobs.find(c.app);
+    if (it != jobs.end() && it->second->state() == Stop::RUN) it->second->pause();
+  });
 }
 
 void Channel::on(const cmd::Cancel& c) {
@@ -92,9 +93,9 @@ void Channel::on(const cmd::Cancel& c) {
   {
     std::lock_guard outer(s.job_lock);
     std::lock_guard life(s.lifecycle->jobs_mutex);
-    std::lock_guard own(s.jobs_mutex);
+    auto jobs_state = s.jobs.lock();
     SharedStop token;
-    if (const auto it = s.jobs.find(c.app); it != s.jobs.end())
+    if (const auto it = jobs_state->find(c.app); it != jobs_state->end())
       token = it->second;
     else if (const auto jt = s.lifecycle->jobs.find(s.job_key(c.app)); jt != s.lifecycle->jobs.end())
       token = jt->second;

@@ -85,10 +85,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
     worst = 3;
   }
   const std::int64_t at = s.now();
-  if (!failed.load()) {
-    std::lock_guard lock(s.last_check_mutex);
-    s.last_check = at;
-  }
+  if (!failed.load()) s.check_timing.write([at](CheckTiming& t) { t.last_check = at; });
   std::optional<std::int64_t> until;
   if (worst >= 2) until = s.settings.source->rate_limited_until();
   { BusyGuard done = std::move(running); }
@@ -108,21 +105,20 @@ void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
     return;
   }
   const std::int64_t now = s.now();
-  {
-    std::lock_guard lock(s.last_check_mutex);
-    if (!manual && s.last_check && now - *s.last_check < AUTOMATIC_GAP) return;
-  }
+  const bool too_soon = s.check_timing.read([&](const CheckTiming& t) {
+    return !manual && t.last_check && now - *t.last_check < AUTOMATIC_GAP;
+  });
+  if (too_soon) return;
   if (s.check_running.exchange(true)) return;
   BusyGuard running(s.check_running);
   bool counted = false;
   if (manual) {
-    std::lock_guard lock(s.last_manual_mutex);
-    if (s.last_manual && static_cast<std::uint64_t>(now - *s.last_manual) <= COUNTED_GAP) {
-      counted = false;
-    } else {
-      s.last_manual = now;
-      counted = true;
-    }
+    counted = s.check_timing.write([now](CheckTiming& t) {
+      if (t.last_counted_manual && static_cast<std::uint64_t>(now - *t.last_counted_manual) <= COUNTED_GAP)
+        return false;
+      t.last_counted_manual = now;
+      return true;
+    });
   }
   s.repeat_requested.store(manual && !counted);
   BackendOptions options = s.options_copy();

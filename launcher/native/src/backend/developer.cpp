@@ -101,7 +101,7 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
     if (parent) parent();
   };
   auto developer = std::make_shared<Shared>(std::move(settings), true, s.lifecycle);
-  developer->lookup = nightly_lookup::State::load(channel);
+  *developer->lookup.lock() = nightly_lookup::State::load(channel);
   auto backend = std::make_unique<NativeBackend>(std::move(developer));
   backend->replay_cache();
   replay_nightly_status(*backend->shared());
@@ -110,8 +110,7 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
 }
 
 void invalidate_lookup_state(Shared& shared) {
-  std::lock_guard lock(shared.lookup_mutex);
-  shared.lookup.invalidate();
+  shared.lookup.write([](nightly_lookup::State& state) { state.invalidate(); });
 }
 
 namespace {
@@ -123,12 +122,13 @@ void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string ap
   {
     std::lock_guard partial(s.partial_lock);
     std::lock_guard life(s.lifecycle->jobs_mutex);
-    std::lock_guard own(s.jobs_mutex);
-    if (s.jobs.contains(app) || s.lifecycle->jobs.contains(s.job_key(app)) || s.job_revision(app) != revision) return;
+    auto jobs_state = s.jobs.lock();
+    if (jobs_state->contains(app) || s.lifecycle->jobs.contains(s.job_key(app)) || s.job_revision(app) != revision)
+      return;
     http::discard(planned, size);
-    std::lock_guard sizes(s.sizes_mutex);
-    const auto it = s.sizes.find(app);
-    if (it == s.sizes.end() || !it->second.planned || it->second.planned->first != planned ||
+    auto releases_state = s.releases.lock();
+    const auto it = releases_state->sizes.find(app);
+    if (it == releases_state->sizes.end() || !it->second.planned || it->second.planned->first != planned ||
         it->second.planned->second != size)
       return;
     it->second.planned.reset();
@@ -224,10 +224,9 @@ class DeveloperChannel final : public Channel {
   void cancel_idle(const std::string& app, std::uint64_t revision) override {
     Shared& s = *shared_;
     std::optional<std::pair<std::filesystem::path, std::uint64_t>> planned;
-    {
-      std::lock_guard lock(s.sizes_mutex);
-      if (const auto it = s.sizes.find(app); it != s.sizes.end()) planned = it->second.planned;
-    }
+    s.releases.read([&](const Releases& r) {
+      if (const auto it = r.sizes.find(app); it != r.sizes.end()) planned = it->second.planned;
+    });
     if (planned)
       s.spawn([shared = shared_, app, planned = *planned, revision] {
         discard_idle_download(shared, app, planned.first, planned.second, revision);

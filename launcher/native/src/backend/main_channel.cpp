@@ -230,10 +230,10 @@ void MainChannel::on(const cmd::UpdateApps& c) {
   Shared& s = *shared_;
   std::vector<std::string> kept;
   {
-    std::lock_guard lock(s.jobs_mutex);
+    auto jobs_state = s.jobs.lock();
     for (const std::string& id : c.apps) {
       if (!TovrinApp::by_id(id) || std::find(kept.begin(), kept.end(), id) != kept.end()) continue;
-      if (s.jobs.contains(id)) continue;
+      if (jobs_state->contains(id)) continue;
       kept.push_back(id);
     }
   }

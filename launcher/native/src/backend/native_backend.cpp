@@ -19,8 +19,7 @@ NativeBackend::NativeBackend(std::shared_ptr<Shared> shared)
 NativeBackend::~NativeBackend() = default;
 
 bool NativeBackend::has_active_jobs() {
-  std::lock_guard lock(shared_->jobs_mutex);
-  return !shared_->jobs.empty();
+  return shared_->jobs.read([](const JobTable& jobs) { return !jobs.empty(); });
 }
 
 std::unique_ptr<protocol::Backend> NativeBackend::nightly_context() { return channel_->nightly_context(); }
@@ -71,10 +70,11 @@ protocol::Capabilities NativeBackend::capabilities() { return channel_->capabili
 std::optional<Platform> NativeBackend::platform() { return shared_->settings.platform; }
 
 std::optional<std::pair<PackageKind, std::uint64_t>> NativeBackend::download_size(std::string_view app) {
-  std::lock_guard lock(shared_->sizes_mutex);
-  const auto it = shared_->sizes.find(std::string(app));
-  if (it == shared_->sizes.end() || !it->second.kind) return std::nullopt;
-  return std::pair{*it->second.kind, it->second.size};
+  return shared_->releases.read([&](const Releases& r) -> std::optional<std::pair<PackageKind, std::uint64_t>> {
+    const auto it = r.sizes.find(std::string(app));
+    if (it == r.sizes.end() || !it->second.kind) return std::nullopt;
+    return std::pair{*it->second.kind, it->second.size};
+  });
 }
 
 std::int64_t NativeBackend::now() { return shared_->now(); }

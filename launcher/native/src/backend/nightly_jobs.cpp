@@ -156,8 +156,8 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
   if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error());
   std::uint64_t generation = 0;
   {
-    std::lock_guard lock(shared.lookup_mutex);
-    generation = shared.lookup.invalidations;
+    auto lookup_state = shared.lookup.lock();
+    generation = lookup_state->invalidations;
   }
 
   const SharedStop stop = job.stop;
@@ -232,8 +232,8 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
     std::unique_lock options(shared.options_mutex);
     bool current = shared.options.nightly_enabled;
     {
-      std::lock_guard lookup(shared.lookup_mutex);
-      current = current && shared.lookup.invalidations == generation;
+      auto lookup_state = shared.lookup.lock();
+      current = current && lookup_state->invalidations == generation;
     }
     if (!current)
       return std::unexpected(std::string("Developer builds were turned off; the pending install was not committed."));

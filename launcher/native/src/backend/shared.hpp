@@ -19,6 +19,7 @@
 #include <palevo_launcher_core/feed.hpp>
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
+#include "backend/state.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
 #include "palevo_launcher_native/manifest.hpp"
@@ -36,13 +37,6 @@ struct ProcessLifecycle {
   std::atomic<bool> restarting{false};
 };
 
-struct DownloadSize {
-  std::optional<std::pair<std::filesystem::path, std::uint64_t>> planned;
-  std::optional<PackageKind> kind;  // none: unknown
-  std::uint64_t size = 0;
-  std::uint64_t generation = 0;
-};
-
 enum class Reservation : std::uint8_t { Reserved = 0, Busy = 1, Restarting = 2 };
 
 struct SystemKinds {
@@ -51,14 +45,14 @@ struct SystemKinds {
 };
 
 // Lock order, outermost first; a thread holding one of these takes only locks listed after it:
-//   1. partial_lock, job_lock, lifecycle->jobs_mutex, jobs_mutex, lifecycle->revisions_mutex;
-//   2. options_mutex, then lookup_mutex;
-//   3. detected_mutex or latest_mutex, then sizes_mutex;
+//   1. partial_lock, job_lock, lifecycle->jobs_mutex, jobs, lifecycle->revisions_mutex;
+//   2. options_mutex, then lookup, then developer_listings;
+//   3. detected_mutex, then releases;
 //   4. events_mutex, always innermost.
-// failed_fetches_mutex comes before last_fetch_mutex, and the agents lock before events_mutex.
-// Every other mutex (kinds, manifest, asked, answered, screenshots, launcher release, throttle,
-// last check times) may be taken under the locks of 1 but is held alone. The wake callback runs
-// with no lock of the back end held: workers append their events, release every lock, then wake.
+// The agents lock comes before events_mutex. Every other lock (kinds, manifest, asked, answered,
+// screenshots, launcher release, catalog pacing, check timing) may be taken under the locks of 1
+// but is held alone. The wake callback runs with no lock of the back end held: workers append
+// their events, release every lock, then wake.
 struct Shared {
   Shared(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle);
 
@@ -74,8 +68,7 @@ struct Shared {
   // --- jobs ---
   std::mutex job_lock;
   std::mutex partial_lock;
-  std::mutex jobs_mutex;
-  std::unordered_map<std::string, SharedStop> jobs;
+  Guarded<JobTable> jobs;
   std::atomic<bool> check_running{false};
   std::atomic<bool> detection_running{false};
   std::atomic<bool> repeat_requested{false};
@@ -84,10 +77,7 @@ struct Shared {
   // --- caches ---
   std::mutex kinds_mutex;
   std::optional<std::pair<std::int64_t, SystemKinds>> kinds_cache;
-  std::mutex latest_mutex;
-  std::unordered_map<std::string, Release> latest;
-  std::mutex sizes_mutex;
-  std::unordered_map<std::string, DownloadSize> sizes;
+  Guarded<Releases> releases;
   mutable std::mutex detected_mutex;
   std::unordered_map<std::string, Installed> detected;
   std::mutex asked_mutex;
@@ -109,24 +99,10 @@ struct Shared {
   mutable std::mutex manifest_mutex;
   manifest::Manifest manifest;
   // The developer channel's lookup state; only the developer back end loads it.
-  std::mutex lookup_mutex;
-  nightly_lookup::State lookup;
-  // What the signed catalog last listed for each app's developer build.
-  std::mutex listings_mutex;
-  std::unordered_map<std::string, nightly_lookup::Listing> listings;
-  // Developer builds whose descriptor was verified, kept until the app's listing changes.
-  std::mutex verified_mutex;
-  std::unordered_map<std::string, nightly::VerifiedRelease> verified;
-  std::mutex last_check_mutex;
-  std::optional<std::int64_t> last_check;
-  std::mutex last_manual_mutex;
-  std::optional<std::int64_t> last_manual;
-  std::mutex failed_fetches_mutex;
-  std::uint32_t failed_fetches = 0;
-  std::mutex last_fetch_mutex;
-  std::optional<std::int64_t> last_fetch;
-  std::mutex throttle_mutex;
-  feed_throttle::FeedThrottle throttle;
+  Guarded<nightly_lookup::State> lookup;
+  Guarded<DeveloperListings> developer_listings;
+  Guarded<CheckTiming> check_timing;
+  Guarded<CatalogPacing> catalog_pacing;
 
   // --- operations ---
   std::string job_key(std::string_view app) const;
@@ -136,6 +112,8 @@ struct Shared {
   void emit_all(std::optional<Event> first, Event second);
   void wake() const;
   void store_latest(std::string_view app, const Release& release);
+  // Forgets the app's latest release; its download size becomes unknown when there was one.
+  void forget_latest(std::string_view app);
   void store_detected(std::string_view app, std::optional<Installed> installed);
   bool has_copy(const TovrinApp& app) const;
   SystemKinds system_kinds();
@@ -147,7 +125,7 @@ struct Shared {
   BackendOptions options_copy() const;
   manifest::Manifest manifest_copy() const;
   std::optional<Installed> detected_copy(std::string_view app) const;
-  std::optional<Release> latest_copy(std::string_view app);
+  std::optional<Release> latest_copy(std::string_view app) const;
   // Runs the task on a new thread through the spawner.
   void spawn(std::function<void()> task) const;
   // The launcher's own install facts, computed on first use.

@@ -204,8 +204,7 @@ void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, 
     if (const Release* r = release_of(answer)) {
       shared.store_latest(app.id, *r);
     } else if (shared.developer) {
-      std::lock_guard lock(shared.latest_mutex);
-      shared.latest.erase(std::string(app.id));
+      shared.releases.write([&](Releases& r) { r.latest.erase(std::string(app.id)); });
     }
     std::optional<Event> installable = installable_event(app, shared, kinds);
     std::lock_guard events(shared.events_mutex);
