@@ -142,17 +142,17 @@ class Http {
     return {std::move(url), agent};
   }
 
-  std::expected<ApiAnswer, std::string> get_api_as(const std::string& url, const std::optional<std::string>& etag,
+  [[nodiscard]] std::expected<ApiAnswer, std::string> get_api_as(const std::string& url, const std::optional<std::string>& etag,
                                                    std::uint8_t priority) const;
-  std::expected<std::optional<std::string>, std::string> get_text(const std::string& url) const;
-  std::expected<std::optional<std::string>, std::string> get_bytes(const std::string& url, std::uint64_t cap) const;
-  static std::expected<std::optional<std::string>, FetchError> get_bytes_with(const Prepared& agent,
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> get_text(const std::string& url) const;
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> get_bytes(const std::string& url, std::uint64_t cap) const;
+  [[nodiscard]] static std::expected<std::optional<std::string>, FetchError> get_bytes_with(const Prepared& agent,
                                                                               const std::string& url,
                                                                               std::uint64_t cap);
-  std::expected<std::string, FetchError> get_feed(const std::string& url) const;
-  std::expected<std::optional<std::string>, std::string> redirect_target(const std::string& url) const;
+  [[nodiscard]] std::expected<std::string, FetchError> get_feed(const std::string& url) const;
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> redirect_target(const std::string& url) const;
 
-  std::expected<void, std::string> download(const std::string& url, const std::filesystem::path& target,
+  [[nodiscard]] std::expected<void, std::string> download(const std::string& url, const std::filesystem::path& target,
                                             std::uint64_t expected_size, std::string_view expected_sha256,
                                             const StopFlag& stop,
                                             const std::function<void(const Transfer&)>& progress) const;
@@ -175,8 +175,8 @@ std::string host(std::string_view url);
 // The part before the first ":", lower-cased: "https", "file".
 std::string scheme(std::string_view url);
 bool is_loopback(std::string_view url);
-std::expected<std::string, std::string> read_text_capped(const Answer& answer, std::uint64_t cap);
-std::expected<std::string, std::string> read_bytes_capped(const Answer& answer, std::uint64_t cap);
+[[nodiscard]] std::expected<std::string, std::string> read_text_capped(const Answer& answer, std::uint64_t cap);
+[[nodiscard]] std::expected<std::string, std::string> read_bytes_capped(const Answer& answer, std::uint64_t cap);
 std::optional<std::int64_t> header_number(const Answer& answer, std::string_view name);
 std::optional<std::string> content_length_text(const Answer& answer);
 std::optional<std::uint64_t> parse_unsigned(std::string_view text);
@@ -188,7 +188,7 @@ bool visible_ascii(std::string_view text);
 std::filesystem::path part_path(const std::filesystem::path& target, std::uint64_t expected_size);
 std::optional<std::uint64_t> partial_bytes(const std::filesystem::path& target, std::uint64_t expected_size);
 void discard(const std::filesystem::path& target, std::uint64_t expected_size);
-std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path);
 std::string hex(std::string_view bytes);
 void clean_downloads(const std::filesystem::path& folder, std::int64_t part_age, std::int64_t other_age);
 

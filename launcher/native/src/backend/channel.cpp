@@ -21,8 +21,7 @@ void fetch_pictures(const std::shared_ptr<Shared>& shared, const palevo_launcher
     Shared& s;
     std::string app;
     ~PicturesBusy() {
-      std::lock_guard lock(s.screenshots_mutex);
-      s.screenshots.erase(app);
+      s.screenshots.write([&](std::set<std::string>& busy) { busy.erase(app); });
     }
   } busy{s, app};
   for (const auto& shot : details->shots) {
@@ -112,10 +111,8 @@ void Channel::on(const cmd::FetchScreenshots& c) {
   Shared& s = *shared_;
   const auto* details = palevo_launcher_core::details::AppDetails::by_id(c.app);
   if (!details) return;
-  {
-    std::lock_guard lock(s.screenshots_mutex);
-    if (!s.screenshots.insert(std::string(details->id)).second) return;
-  }
+  if (!s.screenshots.write([&](std::set<std::string>& busy) { return busy.insert(std::string(details->id)).second; }))
+    return;
   s.spawn([shared = shared_, details] { fetch_pictures(shared, details); });
 }
 

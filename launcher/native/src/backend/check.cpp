@@ -68,28 +68,29 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
       });
     }
   }
-  std::uint8_t worst = 0;
+  SweepOutcome worst = SweepOutcome::NoRequest;
   if (!failed.load()) {
     s.settings.source->save();
-    {
-      std::lock_guard lock(s.answered_mutex);
-      const bool all = std::all_of(apps.begin(), apps.end(),
-                                   [&](const TovrinApp* a) { return s.answered.contains(std::string(a->id)); });
-      if (all) s.all_answered.store(true);
-    }
+    const bool all = s.asked.read([&](const AskedApps& memory) {
+      return std::all_of(apps.begin(), apps.end(),
+                         [&](const TovrinApp* a) { return memory.answered.contains(std::string(a->id)); });
+    });
+    if (all) s.all_answered.store(true);
     for (const TovrinApp* app : apps) report_partial(*app, s);
-    for (std::uint8_t o : env.outcomes) worst = std::max(worst, std::min<std::uint8_t>(o, 3));
+    for (SweepOutcome o : env.outcomes) worst = std::max(worst, o);
   } else {
     tovrin_log::error(LOG_TARGET, "a release sweep thread failed; the check ends as failed");
     // The window still learns that the check is over; its failure shows as the worst outcome.
-    worst = 3;
+    worst = SweepOutcome::Cache;
   }
   const std::int64_t at = s.now();
   if (!failed.load()) s.check_timing.write([at](CheckTiming& t) { t.last_check = at; });
   std::optional<std::int64_t> until;
-  if (worst >= 2) until = s.settings.source->rate_limited_until();
+  // Answers from the pages or the cache mean the API went unused: the window learns until when
+  // the code host limits it.
+  if (worst >= SweepOutcome::Pages) until = s.settings.source->rate_limited_until();
   { BusyGuard done = std::move(running); }
-  s.emit(protocol::events::CheckFinished{until, at, worst});
+  s.emit(protocol::events::CheckFinished{until, at, static_cast<std::uint8_t>(worst)});
 }
 
 }  // namespace

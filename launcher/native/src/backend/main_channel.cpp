@@ -38,11 +38,7 @@ struct LauncherJob {
 std::optional<LauncherJob> launcher_update_job(Shared& s) {
   if (!s.install_facts_ready.load() || !s.launcher_install) return std::nullopt;
   if (!s.self_updating) return std::nullopt;
-  std::optional<std::pair<Release, std::string>> kept;
-  {
-    std::lock_guard lock(s.launcher_release_mutex);
-    kept = s.launcher_release;
-  }
+  std::optional<std::pair<Release, std::string>> kept = s.launcher_release.copy();
   if (!kept) return std::nullopt;
   if (!s.settings.self_update.installs_from ||
       !s.settings.self_update.installs_from(*s.launcher_install, kept->first, s.settings.platform))
@@ -288,10 +284,7 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
   const std::string id(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
   auto refuse = [&] { finish_with(s, id, std::string(protocol::CANNOT_SELF_UPDATE)); };
   if (!s.install_facts_ready.load() || !s.launcher_install) return refuse();
-  {
-    std::lock_guard lock(s.launcher_release_mutex);
-    if (!s.launcher_release) return;
-  }
+  if (!s.launcher_release.read([](const auto& kept) { return kept.has_value(); })) return;
   auto job = launcher_update_job(s);
   if (!job) return refuse();
   auto token = std::make_shared<Stop>();

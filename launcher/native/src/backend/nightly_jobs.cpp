@@ -109,7 +109,7 @@ std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(co
   for (const auto& artifact : release.artifacts) listed.push_back(artifact.kind);
   const SystemKinds system = shared.system_kinds();
   const auto kind = nightly::select_kind(listed, adapter->os, options.preferred_kinds, owned, record,
-                                         nightly::SystemKinds{system.kinds, system.flag});
+                                         nightly::SystemKinds{system.kinds, system.arch_packages});
   const auto chosen = kind ? std::find_if(release.artifacts.begin(), release.artifacts.end(),
                                           [&](const auto& a) { return a.kind == *kind; })
                            : release.artifacts.end();

@@ -96,7 +96,7 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
     shared.events.push_back(protocol::events::Installable{id, installable});
     if (latest)
       shared.events.push_back(protocol::events::Latest{std::move(*latest), id,
-                                                       result.flag ? protocol::Source::MakerApi
+                                                       result.from_maker_api ? protocol::Source::MakerApi
                                                                    : protocol::Source::CodeHost});
     shared.events.push_back(protocol::events::DeveloperBuildStatus{std::move(status), id});
   }

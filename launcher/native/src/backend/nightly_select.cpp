@@ -84,7 +84,7 @@ std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_
   for (PackageKind kind : LISTED_KINDS)
     if (std::any_of(candidates.begin(), candidates.end(), [&](const Asset* a) { return binds(kind, *a); }))
       listed.push_back(kind);
-  const auto chosen = nightly::select_kind(listed, os, preferred, copy, record, {kinds.kinds, kinds.flag});
+  const auto chosen = nightly::select_kind(listed, os, preferred, copy, record, {kinds.kinds, kinds.arch_packages});
   if (!chosen) return std::unexpected(std::string(NO_KIND));
   for (const Asset* asset : candidates)
     if (binds(*chosen, *asset)) return std::pair{asset, *chosen};

@@ -65,7 +65,7 @@ std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& a
     accept = {PackageKind::PortableZip};
   } else {
     const SystemKinds system = kinds ? *kinds : SystemKinds{{PackageKind::Dmg}, false};
-    accept = install::choose_kinds_on(app, copy, record, options.preferred_kinds, system.kinds, system.flag);
+    accept = install::choose_kinds_on(app, copy, record, options.preferred_kinds, system.kinds, system.arch_packages);
   }
   // The accepted kinds become the whole preference; kinds outside them are never picked.
   const auto picked = core_platform::pick_asset(rel, names, platform.os, platform.arch, accept);

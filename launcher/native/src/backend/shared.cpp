@@ -106,44 +106,43 @@ void Shared::forget_latest(std::string_view app) {
 }
 
 void Shared::store_detected(std::string_view app, std::optional<Installed> installed) {
-  std::lock_guard lock(detected_mutex);
-  const auto it = detected.find(std::string(app));
-  if (it != detected.end()) {
-    if (installed) {
-      if (it->second == *installed) return;
-      it->second = std::move(*installed);
-    } else {
-      detected.erase(it);
+  detected.write([&](std::unordered_map<std::string, Installed>& found) {
+    const auto it = found.find(std::string(app));
+    if (it != found.end()) {
+      if (installed) {
+        if (it->second == *installed) return;
+        it->second = std::move(*installed);
+      } else {
+        found.erase(it);
+      }
+      invalidate_download_size(app);
+    } else if (installed) {
+      found.emplace(std::string(app), std::move(*installed));
+      invalidate_download_size(app);
     }
-    invalidate_download_size(app);
-  } else if (installed) {
-    detected.emplace(std::string(app), std::move(*installed));
-    invalidate_download_size(app);
-  }
+  });
 }
 
 bool Shared::has_copy(const TovrinApp& app) const {
-  std::lock_guard lock(detected_mutex);
-  return detected.contains(std::string(app.id));
+  return detected.read([&](const auto& found) { return found.contains(std::string(app.id)); });
 }
 
 SystemKinds Shared::system_kinds() {
-  {
-    std::lock_guard lock(kinds_mutex);
+  const auto fresh = kinds_cache.read([&](const auto& cache) -> std::optional<SystemKinds> {
     const std::int64_t t = settings.monotonic_seconds();
-    if (kinds_cache && (t - kinds_cache->first <= 59 || t < kinds_cache->first)) return kinds_cache->second;
-  }
+    if (cache && (t - cache->first <= 59 || t < cache->first)) return cache->second;
+    return std::nullopt;
+  });
+  if (fresh) return *fresh;
   // Only the Mac's disk images install here, whatever the host.
   SystemKinds computed{{PackageKind::Dmg}, false};
   const std::int64_t t = settings.monotonic_seconds();
-  std::lock_guard lock(kinds_mutex);
-  kinds_cache = std::pair{t, computed};
+  kinds_cache.write([&](auto& cache) { cache = std::pair{t, computed}; });
   return computed;
 }
 
 SystemKinds Shared::last_system_kinds() {
-  std::lock_guard lock(kinds_mutex);
-  return kinds_cache ? kinds_cache->second : SystemKinds{};
+  return kinds_cache.read([](const auto& cache) { return cache ? cache->second : SystemKinds{}; });
 }
 
 void Shared::invalidate_download_size(std::string_view app) {
@@ -169,10 +168,11 @@ manifest::Manifest Shared::manifest_copy() const {
 }
 
 std::optional<Installed> Shared::detected_copy(std::string_view app) const {
-  std::lock_guard lock(detected_mutex);
-  const auto it = detected.find(std::string(app));
-  if (it == detected.end()) return std::nullopt;
-  return it->second;
+  return detected.read([&](const auto& found) -> std::optional<Installed> {
+    const auto it = found.find(std::string(app));
+    if (it == found.end()) return std::nullopt;
+    return it->second;
+  });
 }
 
 std::optional<Release> Shared::latest_copy(std::string_view app) const {

@@ -41,15 +41,15 @@ enum class Reservation : std::uint8_t { Reserved = 0, Busy = 1, Restarting = 2 }
 
 struct SystemKinds {
   std::vector<PackageKind> kinds;
-  bool flag = false;
+  bool arch_packages = false;
 };
 
 // Lock order, outermost first; a thread holding one of these takes only locks listed after it:
 //   1. partial_lock, job_lock, lifecycle->jobs_mutex, jobs, lifecycle->revisions_mutex;
 //   2. options_mutex, then lookup, then developer_listings;
-//   3. detected_mutex, then releases;
+//   3. detected, then releases;
 //   4. events_mutex, always innermost.
-// The agents lock comes before events_mutex. Every other lock (kinds, manifest, asked, answered,
+// The agents lock comes before events_mutex. Every other lock (kinds, manifest, asked apps,
 // screenshots, launcher release, catalog pacing, check timing) may be taken under the locks of 1
 // but is held alone. The wake callback runs with no lock of the back end held: workers append
 // their events, release every lock, then wake.
@@ -75,19 +75,16 @@ struct Shared {
   std::atomic<bool> all_answered{false};
 
   // --- caches ---
-  std::mutex kinds_mutex;
-  std::optional<std::pair<std::int64_t, SystemKinds>> kinds_cache;
+  // The package kinds this system installs, and when they were probed (monotonic seconds).
+  Guarded<std::optional<std::pair<std::int64_t, SystemKinds>>> kinds_cache;
   Guarded<Releases> releases;
-  mutable std::mutex detected_mutex;
-  std::unordered_map<std::string, Installed> detected;
-  std::mutex asked_mutex;
-  std::unordered_map<std::string, std::int64_t> asked;
-  std::mutex answered_mutex;
-  std::set<std::string> answered;
-  std::mutex screenshots_mutex;
-  std::set<std::string> screenshots;
-  std::mutex launcher_release_mutex;
-  std::optional<std::pair<Release, std::string>> launcher_release;
+  // The installed copy found for each app.
+  Guarded<std::unordered_map<std::string, Installed>> detected;
+  Guarded<AskedApps> asked;
+  // The apps whose pictures are being fetched.
+  Guarded<std::set<std::string>> screenshots;
+  // The newer launcher release the sweep found, and its repository.
+  Guarded<std::optional<std::pair<Release, std::string>>> launcher_release;
   std::once_flag install_facts_once;
   std::atomic<bool> install_facts_ready{false};
   std::optional<SelfUpdate::Install> launcher_install;
@@ -201,6 +198,18 @@ std::optional<palevo_launcher_core::feed::Feed> verified_feed_cache(
     std::string_view text, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
 
 // --- the sweep (sweep.cpp) ---
+// How a sweep had an app's answer, from best to worst; a check reports the worst of them. The
+// code host's answers keep the release source's origin.
+enum class SweepOutcome : std::uint8_t { NoRequest = 0, Api = 1, Pages = 2, Cache = 3 };
+inline SweepOutcome sweep_outcome(source::Origin origin) {
+  switch (origin) {
+    case source::Origin::Api: return SweepOutcome::Api;
+    case source::Origin::Pages: return SweepOutcome::Pages;
+    case source::Origin::Cache: return SweepOutcome::Cache;
+  }
+  return SweepOutcome::Cache;
+}
+
 struct SweepEnv {
   std::shared_ptr<Shared> shared;
   BackendOptions options;
@@ -214,7 +223,7 @@ struct SweepEnv {
   std::mutex work_mutex;
   std::vector<const TovrinApp*> work;
   std::mutex outcomes_mutex;
-  std::vector<std::uint8_t> outcomes;
+  std::vector<SweepOutcome> outcomes;
 };
 void sweep_body(SweepEnv& env);
 std::uint8_t github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted);
@@ -239,7 +248,7 @@ struct PlannedDownload {
   PackageKind kind;
   std::uint64_t size = 0;
 };
-std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const std::optional<Release>& release,
+[[nodiscard]] std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const std::optional<Release>& release,
                                                      Platform platform, const BackendOptions& options,
                                                      const std::optional<Installed>& copy,
                                                      const std::optional<manifest::Record>& record,
@@ -273,7 +282,7 @@ struct NightlySelection {
 struct NightlyResult {
   nightly_lookup::Outcome outcome;
   std::uint64_t generation = 0;
-  bool flag = false;
+  bool from_maker_api = false;  // else from the code host
 };
 
 // Differences and sums of Unix times that stop at the limits instead of wrapping.
@@ -304,16 +313,16 @@ std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
 
 // --- selection and offers (nightly_select.cpp) ---
 // The package of a listed build for this system, pointing into `release`.
-std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_package(
+[[nodiscard]] std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_package(
     const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
     const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
 // The caller holds the options and lookup-state mutexes.
-std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
+[[nodiscard]] std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
                                                                     Arch arch, const BackendOptions& options,
                                                                     const nightly_lookup::State& state,
                                                                     bool retry_check);
 // Takes the options and lookup-state mutexes itself.
-std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
+[[nodiscard]] std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
 // The caller holds the lookup-state mutex.
 bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const nightly_lookup::State& state,
                          std::int64_t now);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -100,6 +101,13 @@ struct Releases {
 struct DeveloperListings {
   std::unordered_map<std::string, nightly_lookup::Listing> listings;
   std::unordered_map<std::string, nightly::VerifiedRelease> verified;
+};
+
+// What the sweeps asked the code host for, and when (by query key), and which apps have had an
+// answer: together they pace the requests of the next sweep.
+struct AskedApps {
+  std::unordered_map<std::string, std::int64_t> asked;
+  std::set<std::string> answered;
 };
 
 // The running jobs of one back end, by app id.
