@@ -307,11 +307,13 @@ struct DeveloperState {
     return be::nightly_status_with_state(lumetto(), *shared, Os::MacOs, Arch::Arm64, *shared->lookup.lock(), on, now);
   }
   std::string refusal(bool retry_check = true) {
-    auto r = be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, shared->options, *shared->lookup.lock(),
-                                        retry_check);
+    auto r = be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, shared->options,
+                                        *shared->lookup.lock(), retry_check);
     return r ? std::string("selected") : r.error();
   }
-  bool ready() { return be::nightly_offer_ready(lumetto(), *shared, Os::MacOs, Arch::Arm64, *shared->lookup.lock(), now); }
+  bool ready() {
+    return be::nightly_offer_ready(lumetto(), *shared, Os::MacOs, Arch::Arm64, *shared->lookup.lock(), now);
+  }
   bool installable() {
     return be::nightly_installable(lumetto(), *shared, Os::MacOs, Arch::Arm64, {}, {}, ready());
   }

@@ -57,7 +57,8 @@ bool registered(const std::filesystem::path& config, const std::filesystem::path
 nlohmann::ordered_json entry_for(const std::filesystem::path& gateway);
 // Writes a configuration object back in place: members keep their order, the file its mode, and
 // a link at the path is written through. Creates the folder when missing.
-[[nodiscard]] std::expected<void, std::string> write_config(const std::filesystem::path& path, const nlohmann::ordered_json& object);
+[[nodiscard]]
+std::expected<void, std::string> write_config(const std::filesystem::path& path, const nlohmann::ordered_json& object);
 
 // The gateway program shipped beside the launcher (or named by PALEVO_LAUNCHER_GATEWAY_PATH).
 std::optional<std::filesystem::path> locate_gateway();
@@ -89,7 +90,8 @@ struct InstalledApp {
 
 // Adds the launcher's gateway entry to a client file, or takes it out again; another program's
 // entry of the same name is never touched.
-[[nodiscard]] std::expected<void, std::string> register_in(const std::filesystem::path& config, const std::filesystem::path& gateway);
+[[nodiscard]]
+std::expected<void, std::string> register_in(const std::filesystem::path& config, const std::filesystem::path& gateway);
 [[nodiscard]] std::expected<void, std::string> unregister_in(const std::filesystem::path& config,
                                                const std::filesystem::path& gateway);
 

@@ -208,6 +208,8 @@ class NativeBackend final : public protocol::Backend {
 
   BackendOptions options() const;
   std::optional<Installed> installed(std::string_view app) const;
+  // The services both channels share: the developer context is built over them, and the back
+  // end's own tests reach its state groups through them.
   const std::shared_ptr<Shared>& shared() const { return shared_; }
 
  private:

@@ -142,10 +142,12 @@ class Http {
     return {std::move(url), agent};
   }
 
-  [[nodiscard]] std::expected<ApiAnswer, std::string> get_api_as(const std::string& url, const std::optional<std::string>& etag,
+  [[nodiscard]]
+  std::expected<ApiAnswer, std::string> get_api_as(const std::string& url, const std::optional<std::string>& etag,
                                                    std::uint8_t priority) const;
   [[nodiscard]] std::expected<std::optional<std::string>, std::string> get_text(const std::string& url) const;
-  [[nodiscard]] std::expected<std::optional<std::string>, std::string> get_bytes(const std::string& url, std::uint64_t cap) const;
+  [[nodiscard]]
+  std::expected<std::optional<std::string>, std::string> get_bytes(const std::string& url, std::uint64_t cap) const;
   [[nodiscard]] static std::expected<std::optional<std::string>, FetchError> get_bytes_with(const Prepared& agent,
                                                                               const std::string& url,
                                                                               std::uint64_t cap);

@@ -53,7 +53,8 @@ struct Environment {
 };
 
 // Verifies the staged copy and puts it at `target`.
-[[nodiscard]] std::expected<void, std::string> check_and_swap(const detect::TovrinApp& app, const std::filesystem::path& staged,
+[[nodiscard]]
+std::expected<void, std::string> check_and_swap(const detect::TovrinApp& app, const std::filesystem::path& staged,
                                                 const std::filesystem::path& target, const detect::Installed& staged_state,
                                                 const Check& check, const Environment& env = {});
 

@@ -52,7 +52,8 @@ Verification verified_descriptor(const palevo_launcher_core::catalog::TovrinApp&
                                  palevo_launcher_core::release::Release release, std::string_view descriptor, Os os,
                                  Arch arch, std::string_view maker_team = nightly_profile::MAKER_TEAM);
 
-[[nodiscard]] std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, std::string> collect_artifacts(
+[[nodiscard]]
+std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, std::string> collect_artifacts(
     const palevo_launcher_core::catalog::TovrinApp& app, const palevo_launcher_core::release::Release& release,
     const std::vector<palevo_launcher_core::nightly::Artifact>& artifacts, Os os, Arch arch,
     std::string_view maker_team = nightly_profile::MAKER_TEAM);

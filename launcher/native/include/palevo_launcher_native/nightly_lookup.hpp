@@ -98,7 +98,8 @@ struct State {
 
   // Never fails: a read failure is kept as the load error.
   static State load(const paths::Paths& channel);
-  [[nodiscard]] static std::expected<std::variant<NoFile, Records>, std::string> read_metadata(const paths::Paths& channel);
+  [[nodiscard]]
+  static std::expected<std::variant<NoFile, Records>, std::string> read_metadata(const paths::Paths& channel);
 
   // On success, whether the save before this one had failed.
   [[nodiscard]] std::expected<bool, std::string> save_schedule(const paths::Paths& channel);

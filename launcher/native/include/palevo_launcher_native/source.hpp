@@ -174,7 +174,8 @@ class GitHubSource final : public ReleaseSource {
   Answer latest_one(const ReleaseQuery& query, bool prereleases);
   Answer release_pages(const ReleaseQuery& query, std::optional<std::string> reason);
   Answer cached_fallback(const ReleaseQuery& query, bool prereleases, std::string reason);
-  [[nodiscard]] std::expected<std::vector<Release>, std::string> versions_one(const ReleaseQuery& query, std::int64_t max_age);
+  [[nodiscard]]
+  std::expected<std::vector<Release>, std::string> versions_one(const ReleaseQuery& query, std::int64_t max_age);
   std::optional<LatestRelease> saved_one(const std::string& repo, const VersionTrack& track, bool wide) const;
   void pause_for_rate_limit(std::optional<std::int64_t> until);
   std::optional<std::int64_t> ahead(std::mutex& m, const std::optional<std::int64_t>& at) const;

@@ -26,7 +26,7 @@ void detect_apps(const std::shared_ptr<Shared>& shared) {
 
 void publish_detected(const TovrinApp& app, std::optional<Installed> installed, Shared& shared) {
   std::optional<SystemKinds> kinds;
-  if (!shared.developer && installed) kinds = shared.system_kinds();
+  if (shared.plans->kinds_on_detection && installed) kinds = shared.system_kinds();
   {
     std::lock_guard jobs(shared.job_lock);
     shared.store_detected(app.id, installed);

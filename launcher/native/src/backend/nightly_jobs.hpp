@@ -22,7 +22,8 @@ struct NightlyWorkerRecord {
   Arch arch;
 };
 
-[[nodiscard]] std::expected<NightlyWorkerRecord, std::string> nightly_worker_record(const TovrinApp& app, Shared& shared,
+[[nodiscard]]
+std::expected<NightlyWorkerRecord, std::string> nightly_worker_record(const TovrinApp& app, Shared& shared,
                                                                       const paths::Paths& channel,
                                                                       std::optional<Os> os, Arch arch);
 
@@ -36,7 +37,8 @@ struct NightlyVerifiedPlan {
   std::optional<manifest::Record> record;
 };
 
-[[nodiscard]] std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(const TovrinApp& app, Shared& shared,
+[[nodiscard]]
+std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(const TovrinApp& app, Shared& shared,
                                                                               const paths::Paths& channel, Os os,
                                                                               Arch arch,
                                                                               nightly::VerifiedRelease release);

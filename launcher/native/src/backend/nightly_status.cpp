@@ -36,7 +36,8 @@ protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Shared& 
   std::optional<nightly_lookup::Listing> listing;
   {
     auto listings_state = shared.developer_listings.lock();
-    if (const auto it = listings_state->listings.find(std::string(app.id)); it != listings_state->listings.end()) listing = it->second;
+    if (const auto it = listings_state->listings.find(std::string(app.id)); it != listings_state->listings.end())
+      listing = it->second;
   }
   bool fresh = false;
   if (listing) {

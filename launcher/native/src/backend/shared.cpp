@@ -20,6 +20,7 @@ std::int64_t steady_seconds() {
 Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
     : settings(std::move(s)),
       developer(dev),
+      plans(dev ? &developer_plans() : &main_plans()),
       lifecycle(life ? std::move(life) : std::make_shared<ProcessLifecycle>()),
       catalog_pacing(CatalogPacing{feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
                                                                      settings.clock ? settings.clock() : system_now()),
@@ -41,7 +42,7 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
 }
 
 std::string Shared::job_key(std::string_view app) const {
-  return developer ? std::string(NIGHTLY_KEY_PREFIX) + std::string(app) : std::string(app);
+  return std::string(plans->job_key_prefix) + std::string(app);
 }
 
 Reservation Shared::reserve_job(std::string_view app, SharedStop token) {
@@ -52,7 +53,7 @@ Reservation Shared::reserve_job(std::string_view app, SharedStop token) {
     if (own.contains(std::string(app))) return Reservation::Busy;
     if (lifecycle->jobs.contains(key)) return Reservation::Busy;
     if (lifecycle->restarting.load()) return Reservation::Restarting;
-    if (developer) {
+    if (plans->counts_job_revisions) {
       std::lock_guard revisions(lifecycle->revisions_mutex);
       ++lifecycle->revisions[key];
     }

@@ -53,12 +53,32 @@ struct SystemKinds {
 // screenshots, launcher release, catalog pacing, check timing) may be taken under the locks of 1
 // but is held alone. The wake callback runs with no lock of the back end held: workers append
 // their events, release every lock, then wake.
+struct Shared;
+struct PlannedDownload;
+
+// What differs between the channels below their commands, fixed when the shared state is made.
+struct ChannelPlans {
+  std::optional<PlannedDownload> (*planned_download)(const TovrinApp&, Shared&, const BackendOptions&);
+  std::optional<Event> (*installable_event)(const TovrinApp&, Shared&, const std::optional<SystemKinds>&);
+  // The installable report probes the system's package kinds for every app, or only for an app
+  // with an installed copy; detection probes them for a copy it finds.
+  bool kinds_for_every_app = false;
+  bool kinds_on_detection = false;
+  // Both back ends reserve jobs in one process-wide table; the developer channel's keys differ.
+  std::string_view job_key_prefix;
+  // Developer jobs count revisions, so a late discard can tell a job touched the app since.
+  bool counts_job_revisions = false;
+};
+const ChannelPlans& main_plans();
+const ChannelPlans& developer_plans();
+
 struct Shared {
   Shared(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle);
 
   // --- fixed at construction ---
   Settings settings;
   const bool developer;
+  const ChannelPlans* plans;
   std::shared_ptr<ProcessLifecycle> lifecycle;
 
   // --- events ---
@@ -229,6 +249,7 @@ void sweep_body(SweepEnv& env);
 std::uint8_t github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted);
 std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,
                                      bool prereleases, std::int64_t now, const std::optional<LatestRelease>& other);
+// The main channel's answers; the developer channel publishes its own (nightly_publish.cpp).
 void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, Shared& shared);
 // The launcher's own record, as the sweep and the release listing know it.
 const TovrinApp& launcher_app();
@@ -248,7 +269,8 @@ struct PlannedDownload {
   PackageKind kind;
   std::uint64_t size = 0;
 };
-[[nodiscard]] std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const std::optional<Release>& release,
+[[nodiscard]]
+std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const std::optional<Release>& release,
                                                      Platform platform, const BackendOptions& options,
                                                      const std::optional<Installed>& copy,
                                                      const std::optional<manifest::Record>& record,
@@ -317,12 +339,14 @@ std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
     const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
     const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
 // The caller holds the options and lookup-state mutexes.
-[[nodiscard]] std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
+[[nodiscard]]
+std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
                                                                     Arch arch, const BackendOptions& options,
                                                                     const nightly_lookup::State& state,
                                                                     bool retry_check);
 // Takes the options and lookup-state mutexes itself.
-[[nodiscard]] std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
+[[nodiscard]]
+std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
 // The caller holds the lookup-state mutex.
 bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const nightly_lookup::State& state,
                          std::int64_t now);

@@ -76,12 +76,14 @@ Settled stable_from_host(SweepEnv& env, const TovrinApp& app, const std::string&
     const SweepOutcome status = sweep_outcome(a.origin);
     const bool failed = std::holds_alternative<LatestRelease::Failed>(a.latest.value);
     if (status != SweepOutcome::Api || failed) {
-      if (auto r = feed_if_newer(env.feed, app, pre, env.now, a.latest)) return {found(std::move(*r)), false, SweepOutcome::NoRequest};
+      if (auto r = feed_if_newer(env.feed, app, pre, env.now, a.latest))
+        return {found(std::move(*r)), false, SweepOutcome::NoRequest};
     }
     return {std::move(a.latest), true, status};
   }
   std::optional<LatestRelease> cached = source.cached(query, pre);
-  if (auto r = feed_if_newer(env.feed, app, pre, env.now, cached)) return {found(std::move(*r)), false, SweepOutcome::NoRequest};
+  if (auto r = feed_if_newer(env.feed, app, pre, env.now, cached))
+    return {found(std::move(*r)), false, SweepOutcome::NoRequest};
   return {std::move(cached), true, std::nullopt};
 }
 
@@ -194,14 +196,10 @@ std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::f
 
 void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, Shared& shared) {
   std::optional<SystemKinds> kinds;
-  if (!shared.developer && shared.has_copy(app)) kinds = shared.system_kinds();
+  if (shared.has_copy(app)) kinds = shared.system_kinds();
   {
     std::lock_guard jobs(shared.job_lock);
-    if (const Release* r = release_of(answer)) {
-      shared.store_latest(app.id, *r);
-    } else if (shared.developer) {
-      shared.releases.write([&](Releases& r) { r.latest.erase(std::string(app.id)); });
-    }
+    if (const Release* r = release_of(answer)) shared.store_latest(app.id, *r);
     std::optional<Event> installable = installable_event(app, shared, kinds);
     std::lock_guard events(shared.events_mutex);
     if (installable) shared.events.push_back(std::move(*installable));

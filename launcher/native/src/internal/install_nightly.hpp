@@ -31,7 +31,8 @@ struct NightlyRequest {
 };
 
 // The new record of the app; the archive is deleted on success and kept after a failure.
-[[nodiscard]] std::expected<manifest::Record, std::string> complete_nightly_install(const std::filesystem::path& archive,
+[[nodiscard]]
+std::expected<manifest::Record, std::string> complete_nightly_install(const std::filesystem::path& archive,
                                                                       const NightlyRequest& request);
 
 }  // namespace palevo_launcher_native::install

@@ -45,6 +45,7 @@ struct SendError {
 // Sends one request, following redirects as the agent says: only to http or https, never from https
 // to anything else, and at most MAX_REDIRECTS of them. An error after the head arrived lands in
 // Answer::read_error instead.
-[[nodiscard]] std::expected<Answer, SendError> send(const Prepared& agent, const std::string& url, const Request& request);
+[[nodiscard]]
+std::expected<Answer, SendError> send(const Prepared& agent, const std::string& url, const Request& request);
 
 }  // namespace palevo_launcher_native::http
