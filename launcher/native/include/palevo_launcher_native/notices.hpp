@@ -43,6 +43,7 @@ class Loader {
                                                              std::int64_t now);
 
  private:
+  [[nodiscard]]
   std::expected<palevo_launcher_core::notices::Notices, std::string> verify(const Saved& texts, std::int64_t now) const;
 
   hosted_catalog::Source source_;

@@ -34,9 +34,9 @@ std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, Sh
   std::expected<NightlySelection, std::string> selection;
   {
     std::lock_guard options(shared.options_mutex);
-    std::lock_guard lookup(shared.lookup_mutex);
+    auto lookup_state = shared.lookup.lock();
     selection =
-        nightly_selection_impl(app, shared, platform.os, platform.arch, shared.options, shared.lookup, false);
+        nightly_selection_impl(app, shared, platform.os, platform.arch, shared.options, *lookup_state, false);
   }
   if (!selection || !nightly_profile::validate_download(shared.settings.paths, selection->asset)) return std::nullopt;
   return PlannedDownload{shared.settings.paths.cache / "downloads" / selection->asset.name, selection->kind,
@@ -65,7 +65,7 @@ std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& a
     accept = {PackageKind::PortableZip};
   } else {
     const SystemKinds system = kinds ? *kinds : SystemKinds{{PackageKind::Dmg}, false};
-    accept = install::choose_kinds_on(app, copy, record, options.preferred_kinds, system.kinds, system.flag);
+    accept = install::choose_kinds_on(app, copy, record, options.preferred_kinds, system.kinds, system.arch_packages);
   }
   // The accepted kinds become the whole preference; kinds outside them are never picked.
   const auto picked = core_platform::pick_asset(rel, names, platform.os, platform.arch, accept);
@@ -103,8 +103,10 @@ std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const
   return std::unexpected(fmt::format("{} {} has no download for {}", app.name, rel->version_label(), platform.label()));
 }
 
-std::optional<PlannedDownload> planned_download(const TovrinApp& app, Shared& shared, const BackendOptions& options) {
-  if (shared.developer) return planned_nightly_download(app, shared);
+namespace {
+
+std::optional<PlannedDownload> planned_main_download(const TovrinApp& app, Shared& shared,
+                                                     const BackendOptions& options) {
   const auto latest = shared.latest_copy(app.id);
   if (!latest) return std::nullopt;
   const auto copy = shared.detected_copy(app.id);
@@ -120,21 +122,24 @@ std::optional<PlannedDownload> planned_download(const TovrinApp& app, Shared& sh
                          asset->first.size};
 }
 
-std::optional<Event> installable_event(const TovrinApp& app, Shared& shared, const std::optional<SystemKinds>& kinds) {
-  if (shared.developer) {
-    const BackendOptions options = shared.options_copy();
-    const Platform platform = shared.settings.platform;
-    bool ready = false;
-    {
-      std::lock_guard lookup(shared.lookup_mutex);
-      ready = nightly_offer_ready(app, shared, platform.os, platform.arch, shared.lookup, shared.now());
-    }
-    ready = ready && options.nightly_enabled;
-    const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
-    const bool installable =
-        nightly_installable(app, shared, platform.os, platform.arch, options.preferred_kinds, k, ready);
-    return protocol::events::Installable{std::string(app.id), installable};
+std::optional<Event> nightly_installable_event(const TovrinApp& app, Shared& shared,
+                                              const std::optional<SystemKinds>& kinds) {
+  const BackendOptions options = shared.options_copy();
+  const Platform platform = shared.settings.platform;
+  bool ready = false;
+  {
+    auto lookup_state = shared.lookup.lock();
+    ready = nightly_offer_ready(app, shared, platform.os, platform.arch, *lookup_state, shared.now());
   }
+  ready = ready && options.nightly_enabled;
+  const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
+  const bool installable =
+      nightly_installable(app, shared, platform.os, platform.arch, options.preferred_kinds, k, ready);
+  return protocol::events::Installable{std::string(app.id), installable};
+}
+
+std::optional<Event> main_installable_event(const TovrinApp& app, Shared& shared,
+                                            const std::optional<SystemKinds>& kinds) {
   const auto copy = shared.detected_copy(app.id);
   if (!copy) return std::nullopt;
   const auto latest = shared.latest_copy(app.id);
@@ -151,12 +156,47 @@ std::optional<Event> installable_event(const TovrinApp& app, Shared& shared, con
   return protocol::events::Installable{std::string(app.id), installable};
 }
 
+}  // namespace
+
+const ChannelPlans& main_plans() {
+  static const ChannelPlans plans{
+      .planned_download = planned_main_download,
+      .installable_event = main_installable_event,
+      .kinds_for_every_app = false,
+      .kinds_on_detection = true,
+      .job_key_prefix = "",
+      .counts_job_revisions = false,
+  };
+  return plans;
+}
+
+const ChannelPlans& developer_plans() {
+  static const ChannelPlans plans{
+      .planned_download = [](const TovrinApp& app, Shared& shared,
+                             const BackendOptions&) { return planned_nightly_download(app, shared); },
+      .installable_event = nightly_installable_event,
+      .kinds_for_every_app = true,
+      .kinds_on_detection = false,
+      .job_key_prefix = NIGHTLY_KEY_PREFIX,
+      .counts_job_revisions = true,
+  };
+  return plans;
+}
+
+std::optional<PlannedDownload> planned_download(const TovrinApp& app, Shared& shared, const BackendOptions& options) {
+  return shared.plans->planned_download(app, shared, options);
+}
+
+std::optional<Event> installable_event(const TovrinApp& app, Shared& shared, const std::optional<SystemKinds>& kinds) {
+  return shared.plans->installable_event(app, shared, kinds);
+}
+
 namespace {
 
 // Queues the app's installable state; the caller wakes the window once its own locks are released.
 void queue_installable(const TovrinApp& app, Shared& shared) {
   std::optional<SystemKinds> kinds;
-  if (shared.developer || shared.has_copy(app)) kinds = shared.system_kinds();
+  if (shared.plans->kinds_for_every_app || shared.has_copy(app)) kinds = shared.system_kinds();
   std::lock_guard jobs(shared.job_lock);
   if (auto event = installable_event(app, shared, kinds)) {
     std::lock_guard lock(shared.events_mutex);
@@ -179,8 +219,8 @@ void report_partial(const TovrinApp& app, Shared& shared) {
     for (int pass = 1;; ++pass) {
       std::uint64_t generation = 0;
       {
-        std::lock_guard lock(shared.sizes_mutex);
-        generation = shared.sizes[std::string(app.id)].generation;
+        auto releases_state = shared.releases.lock();
+        generation = releases_state->sizes[std::string(app.id)].generation;
       }
       const BackendOptions options = shared.options_copy();
       queue_installable(app, shared);
@@ -193,10 +233,11 @@ void report_partial(const TovrinApp& app, Shared& shared) {
         ready = std::filesystem::is_regular_file(planned->file, ec) &&
                 std::filesystem::file_size(planned->file, ec) == planned->size && !ec;
       }
-      std::lock_guard lock(shared.sizes_mutex);
-      auto it = shared.sizes.find(std::string(app.id));
-      if ((it == shared.sizes.end() || it->second.generation != generation) && pass < MAX_PASSES) continue;
-      if (it == shared.sizes.end()) it = shared.sizes.emplace(std::string(app.id), DownloadSize{}).first;
+      auto releases_state = shared.releases.lock();
+      auto it = releases_state->sizes.find(std::string(app.id));
+      if ((it == releases_state->sizes.end() || it->second.generation != generation) && pass < MAX_PASSES) continue;
+      if (it == releases_state->sizes.end())
+        it = releases_state->sizes.emplace(std::string(app.id), DownloadSize{}).first;
       if (planned) {
         it->second.planned = std::pair{planned->file, planned->size};
         it->second.kind = planned->kind;
