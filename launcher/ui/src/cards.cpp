@@ -152,7 +152,7 @@ void LauncherUi::grid_block(gui::Ui& ui, std::span<const std::string> ids) {
 void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   const model::AppEntry* found = entry(app);
   if (found == nullptr) return;
-  const model::AppEntry e = *found;
+  const model::AppEntry& e = *found;
   const TovrinApp& record = *e.app;
   const auto t = translate::t;
   const gui::Context& ctx = ui.ctx();
