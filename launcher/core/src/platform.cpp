@@ -192,7 +192,18 @@ std::optional<std::string_view> strip_stem_prefix(std::string_view text, std::st
   return text.substr(stem.size() + 1);
 }
 
-std::optional<AssetName> parse_asset_name(std::string_view file_name, std::span<const std::string_view> stems) {
+namespace {
+
+// An asset name's pieces as views into the file name (the stem into the caller's stem), so that
+// picking among a release's assets, which the apps page does for every app every frame, copies nothing.
+struct AssetNameView {
+  std::string_view stem;
+  std::string_view version;
+  std::string_view platform;
+  PackageKind kind;
+};
+
+std::optional<AssetNameView> parse_asset_view(std::string_view file_name, std::span<const std::string_view> stems) {
   if (file_name.size() < 4) return std::nullopt;
   const auto ending = std::find_if(std::begin(ENDINGS), std::end(ENDINGS),
                                    [&](const Ending& e) { return file_name.ends_with(e.suffix); });
@@ -208,7 +219,7 @@ std::optional<AssetName> parse_asset_name(std::string_view file_name, std::span<
       if (os_dash == std::string_view::npos) continue;
       const auto version = rest->substr(0, os_dash);
       if (!version_piece(version)) continue;
-      return AssetName{std::string(stem), std::string(version), std::string(rest->substr(os_dash + 1)), kind};
+      return AssetNameView{stem, version, rest->substr(os_dash + 1), kind};
     }
     if (const auto rest = strip_stem_prefix(base, stem, '_')) {
       const auto underscore = rest->find('_');
@@ -224,28 +235,40 @@ std::optional<AssetName> parse_asset_name(std::string_view file_name, std::span<
       }
       const auto platform = underscore_platform(kind, token);
       if (!platform) continue;
-      return AssetName{std::string(stem), std::string(version), std::string(*platform), kind};
+      return AssetNameView{stem, version, *platform, kind};
     }
   }
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<AssetName> parse_asset_name(std::string_view file_name, std::span<const std::string_view> stems) {
+  const auto view = parse_asset_view(file_name, stems);
+  if (!view) return std::nullopt;
+  return AssetName{std::string(view->stem), std::string(view->version), std::string(view->platform), view->kind};
+}
+
+// The first preferred kind wins, then the first platform candidate, then the first asset listed.
 std::optional<Picked> pick_asset(const release::Release& release, std::span<const std::string_view> stems, Os os,
                                  Arch arch, std::span<const PackageKind> preferred) {
-  std::vector<std::pair<const release::Asset*, AssetName>> readable;
-  for (const release::Asset& asset : release.assets) {
-    if (auto parsed = parse_asset_name(asset.name, stems)) readable.emplace_back(&asset, std::move(*parsed));
-  }
-  if (readable.empty()) return std::nullopt;
   const auto wanted = candidates(os, arch);
-  for (const PackageKind kind : preferred) {
-    for (const std::string_view candidate : wanted) {
-      for (const auto& [asset, parsed] : readable) {
-        if (parsed.kind == kind && parsed.platform == candidate) return Picked{asset, kind};
-      }
+  std::optional<Picked> best;
+  std::pair<std::size_t, std::size_t> best_rank{preferred.size(), wanted.size()};
+  for (const release::Asset& asset : release.assets) {
+    const auto parsed = parse_asset_view(asset.name, stems);
+    if (!parsed) continue;
+    const auto kind = std::find(preferred.begin(), preferred.end(), parsed->kind);
+    const auto platform = std::find(wanted.begin(), wanted.end(), parsed->platform);
+    if (kind == preferred.end() || platform == wanted.end()) continue;
+    const std::pair<std::size_t, std::size_t> rank{static_cast<std::size_t>(kind - preferred.begin()),
+                                                   static_cast<std::size_t>(platform - wanted.begin())};
+    if (rank < best_rank) {
+      best_rank = rank;
+      best = Picked{&asset, parsed->kind};
     }
   }
-  return std::nullopt;
+  return best;
 }
 
 }  // namespace palevo_launcher_core::platform

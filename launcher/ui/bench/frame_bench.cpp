@@ -1,8 +1,10 @@
 // One whole frame of the window, its per-frame logic and `LauncherUi::ui`, with 30 apps, 20
 // announcements, 4 toasts and the launcher's update banner, laid out alone and rendered on the
-// software renderer; and how long an idle window sleeps between frames.
+// software renderer, with the heap allocations of each steady frame; and how long an idle window
+// sleeps between frames.
 
 #include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
 
 #include <chrono>
 #include <deque>
@@ -104,6 +106,7 @@ void whole_frame(benchmark::State& state, bool render, bool framework = false) {
     if (surface) benchmark::DoNotOptimize(surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas));
   };
   for (int i = 0; i < 4; ++i) run();  // fonts, pictures and areas settle
+  const tovrin_test_support::allocations::PerIteration counted(state);
   for (auto _ : state) run();
 }
 

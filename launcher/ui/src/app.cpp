@@ -251,12 +251,15 @@ void LauncherUi::raw_input(const gui::Context& ctx, gui::RawInput& input) {
 
   if (!framework::installed(ctx)) return;
   namespace rt_frame = tovrin_ui_contract::runtime::frame;
-  rt_frame::FrameInput next;
-  next.root.set_library_theme(framework.theme);
+  if (!framework.root || framework.root->library_theme != framework.theme) {
+    auto root = std::make_shared<tovrin_ui_contract::runtime::env::root::RootEnv>();
+    root->set_library_theme(framework.theme);
+    framework.root = std::move(root);
+  }
+  rt_frame::FrameInput next{.root = *framework.root, .host = framework.host};
   next.root.mode = dark ? 1 : 0;
   next.root.zoom = *framework.applied_scale;
   if (reduce_motion) next.root.motion = 1;
-  next.host = framework.host;
   // Nothing of the framework's output concerns the launcher yet.
   (void)rt_frame::take_output(ctx);
   rt_frame::set_input(ctx, std::move(next));

@@ -152,7 +152,7 @@ void LauncherUi::grid_block(gui::Ui& ui, std::span<const std::string> ids) {
 void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   const model::AppEntry* found = entry(app);
   if (found == nullptr) return;
-  const model::AppEntry e = *found;
+  const model::AppEntry& e = *found;
   const TovrinApp& record = *e.app;
   const auto t = translate::t;
   const gui::Context& ctx = ui.ctx();
@@ -220,7 +220,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   }
 
   gui::UiBuilder band_builder;
-  band_builder.id_salt = "card-band:" + std::string(app);
+  band_builder.global_id = ui.id().with("card-band").with(app);  // no salt text made per frame
   band_builder.max_rect =
       gui::Rect{{rect.min.x + CARD_INSET, rect.min.y}, {rect.max.x - CARD_INSET, rect.min.y + CARD_BAND}};
   band_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
@@ -248,7 +248,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   });
 
   gui::UiBuilder body_builder;
-  body_builder.id_salt = "card-body:" + std::string(app);
+  body_builder.global_id = ui.id().with("card-body").with(app);
   body_builder.max_rect = gui::Rect{{rect.min.x + CARD_INSET, rect.min.y + CARD_BODY_TOP},
                                     {rect.max.x - CARD_INSET, rect.max.y - CARD_INSET}};
   body_builder.layout = gui::Layout::top_down(gui::Align::Min);

@@ -164,11 +164,35 @@ DeveloperStatus developer_status(const nightly::NightlyState& state, bool enable
 
 namespace palevo_launcher_ui::app {
 
+namespace {
+
+// The footer's links change only with the community address and the language: made once for
+// them, not every frame.
+const std::vector<widgets::IconLink>& footer_links_for(std::string_view community_link) {
+  struct Kept {
+    bool filled = false;
+    std::string link;
+    std::string lang;
+    std::vector<widgets::IconLink> links;
+  };
+  thread_local Kept kept;
+  const std::string_view lang = i18n::translate::current()->code;
+  if (!kept.filled || kept.link != community_link || kept.lang != lang) {
+    kept.links = widgets::community_links(widgets::CommunityRow::Footer, community_link);
+    kept.link.assign(community_link);
+    kept.lang.assign(lang);
+    kept.filled = true;
+  }
+  return kept.links;
+}
+
+}  // namespace
+
 std::optional<gui::Response> LauncherUi::footer(gui::Ui& ui) {
   namespace ft = palevo_launcher_ui::footer;
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
-  const std::vector<widgets::IconLink> links = widgets::community_links(widgets::CommunityRow::Footer, community_link);
+  const std::vector<widgets::IconLink>& links = footer_links_for(community_link);
   std::optional<gui::Response> trigger;
 
   if (nightly.channel) {

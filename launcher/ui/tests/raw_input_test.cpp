@@ -15,6 +15,7 @@
 #include <palevo_launcher_ui/frame.hpp>
 #include <palevo_launcher_ui/framework.hpp>
 #include <tovrin_i18n/i18n.hpp>
+#include <tovrin_ui_contract/runtime/env/root.hpp>
 
 #include "support/window_kit.hpp"
 
@@ -147,6 +148,21 @@ TEST(RawInput, TheAppliedScaleIsTakenOnceThenZoomsTheWindow) {
   h.frame(h.input());
   EXPECT_FLOAT_EQ(h.w.frames.ctx.zoom_factor(), 1.2F);
   EXPECT_EQ(h.w.ui.framework.applied_scale, 1.2F);
+}
+
+// The framework matches its cached theme tokens by the identity of the root's shared objects: the
+// window hands over the same ones every frame, and new ones only for a new look.
+TEST(RawInput, TheRootEnvironmentIsKeptFromFrameToFrame) {
+  Hooked h;
+  h.frame(h.input());
+  const auto first = h.w.ui.framework.root;
+  ASSERT_TRUE(first);
+  h.frame(h.input());
+  EXPECT_EQ(h.w.ui.framework.root, first);
+  h.w.ui.framework.theme = std::make_shared<const tovrin_theme::theme::ThemeDef>(*h.w.ui.framework.theme);
+  h.frame(h.input());
+  ASSERT_NE(h.w.ui.framework.root, first);
+  EXPECT_EQ(h.w.ui.framework.root->library_theme, h.w.ui.framework.theme);
 }
 
 TEST(RawInput, HostLanguageFollowsTheSettingWhileItsScriptFontIsInstalled) {

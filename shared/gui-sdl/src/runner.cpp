@@ -10,6 +10,7 @@
 #include <thread>
 #include <variant>
 
+#include <gui/context_state.hpp>
 #include <gui/gl_renderer.hpp>
 #include <gui/storage_aside.hpp>
 #include <gui/tessellator.hpp>
@@ -174,6 +175,11 @@ class Runner {
   }
   gui::FullOutput pass(Window& w, const std::function<void(const gui::Context&)>& ui);
   void fill_input(Window& w);
+  gui::Rect screen_in_points(const Window& w) const;
+  // The zoom the next pass takes: one set since the last pass began counts already.
+  float next_zoom() const {
+    return ctx_.read([](const gui::ContextState& s) { return s.pending_zoom.value_or(s.zoom_factor); });
+  }
   void apply_platform(Window& w, const gui::FullOutput& out);
   // False when the window is to close.
   bool apply_commands(Window& w, const std::vector<gui::ViewportCommand>& commands);
@@ -358,7 +364,8 @@ void Runner::handle(const SDL_Event& e) {
   }
   Window* w = window_id != 0 ? window_by_sdl_id(window_id) : &root_;
   if (w == nullptr) w = &root_;
-  const float ppp = native_ppp_ * ctx_.zoom_factor();
+  // In the points of the pass that will read it: a zoom set since the last pass counts.
+  const float ppp = native_ppp_ * next_zoom();
   const auto outcome = translate::event(e, ppp, w->state, w->input);
   if (outcome.close_requested) w->close_requested = true;
   if (outcome.keymap_changed) ++keymap_generation_;
@@ -398,11 +405,15 @@ gui::ViewportInfo Runner::info_of(Window& w) {
   return info;
 }
 
-void Runner::fill_input(Window& w) {
+gui::Rect Runner::screen_in_points(const Window& w) const {
   const auto [wpx, hpx] = w.size_px();
-  const float ppp = native_ppp_ * ctx_.zoom_factor();
+  const float ppp = native_ppp_ * next_zoom();
+  return gui::Rect{{0.0F, 0.0F}, {static_cast<float>(wpx) / ppp, static_cast<float>(hpx) / ppp}};
+}
+
+void Runner::fill_input(Window& w) {
   w.input.viewport_id = w.id;
-  w.input.screen_rect = gui::Rect{{0.0F, 0.0F}, {static_cast<float>(wpx) / ppp, static_cast<float>(hpx) / ppp}};
+  w.input.screen_rect = screen_in_points(w);
   w.input.time = std::chrono::duration<double>(Clock::now() - start_).count();
   w.input.max_texture_side = renderer_ ? renderer_->max_texture_side() : 2048;
   if (pending_paste_ && w.id == gui::ViewportId::ROOT) {
@@ -421,7 +432,10 @@ gui::FullOutput Runner::pass(Window& w, const std::function<void(const gui::Cont
   w.input = gui::RawInput{};
   w.input.modifiers = input.modifiers;
   w.input.focused = input.focused;
+  const float zoom = next_zoom();
   app_->raw_input_hook(ctx_, input);
+  // A hook that zooms (a host handing the framework its scale) changes the points of this pass.
+  if (next_zoom() != zoom) input.screen_rect = screen_in_points(w);
   const auto outer = in_pass_viewport_;
   in_pass_viewport_ = w.id;
   auto out = ctx_.run(std::move(input), ui);

@@ -872,6 +872,86 @@ TEST_F(WindowRun, AColourCursorImageReachesTheXServerWithItsHotSpot) {
   }
 }
 
+// Zooms as the launcher's window does: a pass takes the zoom key and asks for another, whose input
+// hook hands the toolkit the new scale; or a pass sets the toolkit's zoom itself.
+class ZoomingApp : public gui_sdl::App {
+ public:
+  std::atomic<int> passes{0};
+  std::atomic<float> zoom_in_hook{0.0F};  // taken by the next pass's hook
+  std::atomic<float> zoom_in_pass{0.0F};  // set by the next pass
+  std::mutex mutex;
+  float last_ppp = 0.0F;
+  gui::Rect last_screen{};
+
+  void raw_input_hook(const gui::Context& ctx, gui::RawInput&) override {
+    if (wanted_ > 0.0F) ctx.set_zoom_factor(std::exchange(wanted_, 0.0F));
+  }
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    ++passes;
+    {
+      std::lock_guard lock(mutex);
+      last_ppp = ctx.pixels_per_point();
+      last_screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
+    }
+    if (const float z = zoom_in_hook.exchange(0.0F); z > 0.0F) {
+      wanted_ = z;
+      ctx.request_repaint();
+    }
+    if (const float z = zoom_in_pass.exchange(0.0F); z > 0.0F) ctx.set_zoom_factor(z);
+  }
+
+ private:
+  float wanted_ = 0.0F;
+};
+
+TEST_F(WindowRun, TheFrameAfterAZoomIsLaidOutInTheNewPointsWithoutFurtherInput) {
+  ZoomingApp* app = nullptr;
+  gui_sdl::Waker waker;
+  struct Settled {
+    float ppp = 0.0F;
+    gui::Rect screen{};
+  };
+  std::vector<Settled> settled;
+  std::thread driver([&] {
+    if (!wait_for([&] { return app != nullptr && app->passes.load() > 0; })) return tovrin_quit::terminate_later();
+    const auto settle = [&] {
+      std::this_thread::sleep_for(400ms);
+      std::lock_guard lock(app->mutex);
+      settled.push_back({app->last_ppp, app->last_screen});
+    };
+    settle();
+    app->zoom_in_hook = 2.0F;
+    waker.wake();
+    settle();
+    app->zoom_in_pass = 0.5F;
+    waker.wake();
+    settle();
+    tovrin_quit::terminate_later();
+  });
+  gui::Context ctx;
+  auto o = options("gui-sdl zoom");
+  o.pixels_per_point = 1.0F;
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker,
+                             [&](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               auto made = std::make_unique<ZoomingApp>();
+                               app = made.get();
+                               return made;
+                             });
+  driver.join();
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_EQ(settled.size(), 3U);
+  // The window stays 320 by 240 pixels: the points of the last pass follow its scale.
+  const struct {
+    float ppp;
+    gui::Vec2 size;
+  } expected[] = {{1.0F, {320, 240}}, {2.0F, {160, 120}}, {0.5F, {640, 480}}};
+  for (std::size_t i = 0; i < settled.size(); ++i) {
+    EXPECT_FLOAT_EQ(settled[i].ppp, expected[i].ppp) << i;
+    EXPECT_FLOAT_EQ(settled[i].screen.width(), expected[i].size.x) << i;
+    EXPECT_FLOAT_EQ(settled[i].screen.height(), expected[i].size.y) << i;
+  }
+}
+
 }  // namespace
 
 }  // namespace window_test

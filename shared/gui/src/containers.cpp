@@ -79,14 +79,22 @@ InnerResponse<void> Frame::show(Ui& ui, const std::function<void(Ui&)>& add) con
   UiBuilder b;
   b.ui_kind = UiKind::Frame;
   b.max_rect = room;
-  auto result = ui.scope_builder(std::move(b), [&](Ui& child) {
-    add(child);
-    const Rect content = child.min_rect();
-    const Rect r = expand(content, inner_margin);
-    if (shadow.color != Color32{}) ui.painter().set(shadow_at, shadow.as_shape(r, corner_radius));
-    ui.painter().set(body_at, body_shape(r));
+  // The callback captures one pointer, so std::function holds it without allocating.
+  const struct {
+    const Frame& frame;
+    Ui& ui;
+    const std::function<void(Ui&)>& add;
+    ShapeIdx shadow_at;
+    ShapeIdx body_at;
+  } held{*this, ui, add, shadow_at, body_at};
+  auto result = ui.scope_builder(std::move(b), [h = &held](Ui& child) {
+    h->add(child);
+    const Frame& f = h->frame;
+    const Rect r = expand(child.min_rect(), f.inner_margin);
+    if (f.shadow.color != Color32{}) h->ui.painter().set(h->shadow_at, f.shadow.as_shape(r, f.corner_radius));
+    h->ui.painter().set(h->body_at, f.body_shape(r));
     // The margins count as used, so the parent takes the whole frame.
-    UiAccess::placer(child).expand_to_include_rect(expand(r, outer_margin));
+    UiAccess::placer(child).expand_to_include_rect(expand(r, f.outer_margin));
   });
   return {{}, result.response};
 }

@@ -303,6 +303,9 @@ struct Fonts::Impl {
     FT_Face coverage = nullptr;  // no variations: only asked which glyphs exist
     bool failed = false;
     std::map<std::vector<FontVariation>, std::unique_ptr<FaceInstance>> instances;
+    // The instance each asked set of variations came to, so that a layout's lookups neither read
+    // the face's axes again nor allocate.
+    std::vector<std::pair<std::vector<FontVariation>, FaceInstance*>> by_request;
   };
   std::map<std::string, Loaded> loaded;
 
@@ -350,6 +353,7 @@ struct Fonts::Impl {
 
   void drop_face(Loaded& l) {
     for (auto& [v, inst] : l.instances) std::erase_if(glyphs, [&](const auto& g) { return g.first.face == inst.get(); });
+    l.by_request.clear();
     l.instances.clear();
     if (l.coverage != nullptr) FT_Done_Face(l.coverage);
     l.coverage = nullptr;
@@ -400,6 +404,15 @@ struct Fonts::Impl {
   FaceInstance* instance(const std::string& name, const std::vector<FontVariation>& extra) {
     Loaded* l = face(name);
     if (l == nullptr) return nullptr;
+    for (const auto& [request, known] : l->by_request) {
+      if (request == extra) return known;
+    }
+    FaceInstance* made = make_instance(l, extra);
+    if (made != nullptr) l->by_request.emplace_back(extra, made);
+    return made;
+  }
+
+  FaceInstance* make_instance(Loaded* l, const std::vector<FontVariation>& extra) {
     // The face's own coordinates first; the format's override them, but only on axes the face has.
     std::vector<FontVariation> vars = l->data->variations;
     for (const auto& v : extra) {

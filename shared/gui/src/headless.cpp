@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <mutex>
+#include <vector>
 
 namespace gui::headless {
 
@@ -43,6 +44,9 @@ struct Surface::Impl {
   GLuint color = 0;
   std::array<std::uint32_t, 2> size{0, 0};
   std::unique_ptr<gui::gl::Renderer> renderer;
+  // Kept between frames, so a steady frame's shapes and read-back rows reuse their storage.
+  std::vector<ClippedPrimitive> primitives;
+  std::vector<Color32> flipped;
 
   void make_current() const {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
@@ -122,24 +126,26 @@ ColorImage Surface::read_pixels() const {
   make_current();
   glFinish();
   const auto [w, h] = impl_->size;
+  // GL's first row is the bottom one: read into the kept buffer, then copy the rows top first.
+  auto& rows = impl_->flipped;
+  rows.resize(static_cast<std::size_t>(w) * h);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   ColorImage img;
   img.size = {w, h};
-  img.pixels.resize(static_cast<std::size_t>(w) * h);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
-  // GL's first row is the bottom one.
-  for (std::size_t y = 0; y < h / 2; ++y) {
-    std::swap_ranges(img.pixels.begin() + static_cast<std::ptrdiff_t>(y * w),
-                     img.pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * w),
-                     img.pixels.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * w));
+  img.pixels.reserve(rows.size());
+  for (std::size_t y = h; y-- > 0;) {
+    const auto row = rows.begin() + static_cast<std::ptrdiff_t>(y * w);
+    img.pixels.insert(img.pixels.end(), row, row + static_cast<std::ptrdiff_t>(w));
   }
   return img;
 }
 
 ColorImage Surface::render(const FullOutput& output, Color32 background, const TessellationOptions& options) {
   clear(background);
-  const auto primitives = tessellate_layers(output.pixels_per_point, options, output.layers);
-  impl_->renderer->paint_and_update_textures(impl_->size, output.pixels_per_point, primitives, output.textures_delta);
+  tessellate_layers_into(output.pixels_per_point, options, output.layers, impl_->primitives);
+  impl_->renderer->paint_and_update_textures(impl_->size, output.pixels_per_point, impl_->primitives,
+                                             output.textures_delta);
   return read_pixels();
 }
 

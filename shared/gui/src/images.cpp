@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -299,8 +300,12 @@ std::expected<std::shared_ptr<const Loaded>, std::string> load(const Context& ct
       px = {static_cast<std::uint32_t>(std::ceil(std::min(size_hint.x * ppp, 1e6F))),
             static_cast<std::uint32_t>(std::ceil(std::min(size_hint.y * ppp, 1e6F)))};
     }
-    key = px[0] == 0 ? std::string(uri) : fmt::format("{}#{}x{}", uri, px[0], px[1]);
-    if (auto l = s->loaded.find(key); l != s->loaded.end()) return l->second;
+    // Built in kept storage: a cache hit, every frame's case, allocates nothing.
+    thread_local std::string lookup;
+    lookup.assign(uri);
+    if (px[0] != 0) fmt::format_to(std::back_inserter(lookup), "#{}x{}", px[0], px[1]);
+    if (auto l = s->loaded.find(lookup); l != s->loaded.end()) return l->second;
+    key = lookup;
   }
   std::array<std::uint32_t, 2> px{0, 0};
   if (auto hash = key.find('#', uri.size()); hash != std::string::npos) {

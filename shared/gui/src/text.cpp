@@ -20,7 +20,9 @@ namespace gui {
 
 LayoutJob LayoutJob::simple(std::string text, FontId font, Color32 color, float wrap_width) {
   LayoutJob job;
-  job.append(text, 0.0F, TextFormat{.font_id = std::move(font), .color = color});
+  // The text given is the job's text: taken, not copied.
+  job.text = std::move(text);
+  job.sections.push_back({0.0F, 0, job.text.size(), TextFormat{.font_id = std::move(font), .color = color}});
   job.wrap.max_width = wrap_width;
   return job;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "gui/recycling.hpp"
 
@@ -239,9 +241,38 @@ Ui::Ui(const Ui& parent, UiBuilder b)
   if (b.invisible || b.sizing_pass) set_invisible();
 }
 
+namespace {
+
+// Styles that uis changed, kept for the next ui that changes its own: assigning into a kept copy
+// reuses its maps' nodes, so the styles a steady pass changes cost no allocation. A kept style
+// whose only owner is this list is free.
+constexpr std::size_t UI_SPARE_STYLES_KEPT = 256;
+
+struct UiSpareStyles {
+  std::vector<std::shared_ptr<Style>> kept;
+  std::size_t next = 0;
+};
+
+std::shared_ptr<Style> ui_style_copy(const Style& from) {
+  thread_local UiSpareStyles spare;
+  const std::size_t n = spare.kept.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t at = (spare.next + i) % n;
+    if (spare.kept[at].use_count() != 1) continue;
+    spare.next = (at + 1) % n;
+    *spare.kept[at] = from;
+    return spare.kept[at];
+  }
+  auto made = std::make_shared<Style>(from);
+  if (n < UI_SPARE_STYLES_KEPT) spare.kept.push_back(made);
+  return made;
+}
+
+}  // namespace
+
 Style& Ui::style_mut() {
   if (!owned_style_) {
-    owned_style_ = std::make_shared<Style>(*style_);
+    owned_style_ = ui_style_copy(*style_);
     style_ = owned_style_;
   }
   return *owned_style_;

@@ -197,6 +197,34 @@ TEST(GuiUi, ChildIdsComeFromTheParentAndStayTheSameFromPassToPass) {
   EXPECT_EQ(first[2], gui::Id::make("page").with("named"));
 }
 
+// A changed style is the ui's own: its parent, its siblings and the uis of later passes, which
+// may get the storage it used, start from their own parent's style.
+TEST(GuiUi, ChangedStylesStayWithTheirUiFromPassToPass) {
+  Frames f;
+  std::vector<float> seen;
+  const auto page = [&](gui::Ui& ui) {
+    const float base = ui.spacing().item_spacing.x;
+    for (int i = 0; i < 3; ++i) {
+      auto changed = ui.new_child(gui::UiBuilder{});
+      changed.spacing_mut().item_spacing.x = base + 10.0F + static_cast<float>(i);
+      auto nested = changed.new_child(gui::UiBuilder{});
+      nested.style_mut().spacing.indent = 99.0F;  // a copy of the changed style, changed again
+      seen.push_back(nested.spacing().item_spacing.x - base);
+      seen.push_back(changed.spacing().indent == 99.0F ? -1.0F : 0.0F);
+    }
+    auto sibling = ui.new_child(gui::UiBuilder{});
+    seen.push_back(sibling.spacing().item_spacing.x - base);
+    sibling.style_mut().visuals.override_text_color = gui::Color32{1, 2, 3, 255};
+    seen.push_back(ui.spacing().item_spacing.x - base);
+    seen.push_back(ui.visuals().override_text_color ? -1.0F : 0.0F);
+  };
+  for (int pass = 0; pass < 3; ++pass) {
+    seen.clear();
+    f.frame(page);
+    EXPECT_EQ(seen, (std::vector<float>{10, 0, 11, 0, 12, 0, 0, 0, 0})) << "pass " << pass;
+  }
+}
+
 TEST(GuiUi, DisabledScopesDisableWidgetsAndClickThroughNothing) {
   Frames f;
   int clicks = 0;

@@ -27,6 +27,10 @@ namespace tovrin_window::system {
 class WindowSystem;
 }  // namespace tovrin_window::system
 
+namespace tovrin_ui_contract::runtime::env::root {
+struct RootEnv;
+}  // namespace tovrin_ui_contract::runtime::env::root
+
 namespace palevo_launcher_ui::framework {
 
 // The language scripts the framework's font set learns from: the i18n library's tables.
@@ -56,6 +60,9 @@ struct Framework {
   std::shared_ptr<const tovrin_host::Host> host;
   std::shared_ptr<const tovrin_i18n::I18n> i18n;
   std::shared_ptr<const tovrin_theme::theme::ThemeDef> theme;  // the launcher's pinned look
+  // The root environment handed over each frame: its shared objects stay the same from frame to
+  // frame, so the framework's theme caches keep hitting.
+  std::shared_ptr<const tovrin_ui_contract::runtime::env::root::RootEnv> root;
 };
 
 }  // namespace palevo_launcher_ui::framework

@@ -26,10 +26,17 @@ gui::Color32 times(gui::Color32 c, float factor) {
 
 void report(const gui::Response& response, gui::access::Role role, std::string_view label,
             std::optional<bool> selected) {
-  gui::access::with_node(response.ctx(), response.id(), [&](gui::access::Node& node) {
-    node.role = role;
-    node.label = std::string(label);
-    if (selected) node.selected = *selected;
+  // One captured pointer keeps the callback inside std::function's own room: reports run for
+  // every widget of every frame, mostly with no tree being built.
+  const struct {
+    gui::access::Role role;
+    std::string_view label;
+    std::optional<bool> selected;
+  } facts{role, label, selected};
+  gui::access::with_node(response.ctx(), response.id(), [f = &facts](gui::access::Node& node) {
+    node.role = f->role;
+    node.label = std::string(f->label);
+    if (f->selected) node.selected = *f->selected;
   });
 }
 
