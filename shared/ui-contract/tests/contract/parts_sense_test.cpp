@@ -647,8 +647,8 @@ TEST(SenseRun, FindingsNameOnlyPartsWithoutAKeyboardPath) {
   EXPECT_EQ(found[0].message, R"(PartRef { key: PartKey("face"), index: None })");
 }
 
-// The drag board follows the held press, so the targets lie over the press: a drag out and back
-// drops where it began. The source draws first; both targets lie over its face, in one layer.
+// A drag out and back drops where it began. The source draws first; both targets lie over its
+// face, in one layer.
 TEST(SenseRun, TypedDropTargetsTakeOnlyTheirPayload) {
   Harness h;
   std::optional<int> dropped_typed;
@@ -695,6 +695,44 @@ TEST(SenseRun, TypedDropTargetsTakeOnlyTheirPayload) {
     EXPECT_EQ(dropped_typed, std::optional<int>(7)) << first;
     EXPECT_FALSE(dropped_other) << first;
   }
+}
+
+// The drag pointer is where the held pointer is now: a target away from the press wins the drop,
+// and one under the press, which the pointer left, does not.
+TEST(SenseRun, ADropLandsWhereThePointerWasReleased) {
+  Harness h;
+  std::optional<int> dropped_far;
+  std::optional<int> dropped_near;
+  const auto frame = [&](std::vector<gui::Event> events) {
+    h.advance(0.05);
+    h.frame(
+        [&](const gui::Context& c) {
+          gui::Area(gui::Id::make("parts_sense_test.far_area")).fixed_pos({0, 0}).show(c, [&](gui::Ui& ui) {
+            ui.allocate_space({600, 400});
+            Partly source;
+            source.drags = true;
+            (void)std::move(source).id(ONE).show_at(ui, {{10, 10}, {210, 110}});
+            const auto target = [&](gui::Id id, gui::Rect at, std::optional<int>* out) {
+              Partly t;
+              t.accepts = 1;
+              t.bare = true;
+              t.dropped = out;
+              (void)std::move(t).id(id).show_at(ui, at);
+            };
+            target(TWO, {{300, 200}, {400, 300}}, &dropped_far);
+            target(THREE, {{0, 0}, {40, 40}}, &dropped_near);
+          });
+        },
+        std::move(events));
+  };
+  frame({});
+  frame({move(20, 15), button(20, 15, true)});
+  for (float x = 60; x <= 340; x += 40) frame({move(x, 15 + (x - 20) * 0.7F)});
+  frame({move(350, 250)});
+  frame({move(350, 250), button(350, 250, false)});
+  frame({});
+  EXPECT_EQ(dropped_far, std::optional<int>(7));
+  EXPECT_FALSE(dropped_near);
 }
 
 }  // namespace
