@@ -40,6 +40,18 @@ struct ImeContext {
   friend bool operator==(const ImeContext&, const ImeContext&) = default;
 };
 
+// What an input-method engine above the toolkit tells the host at the end of a pass: the owner,
+// its caret and input rectangles, the widget whose input method must be reset and whether the
+// platform's marked text is to be discarded.
+struct ImeHost {
+  Id owner{};
+  std::optional<Rect> caret{};
+  std::optional<Rect> input{};
+  Id reset_target{};
+  bool discard = false;
+  friend bool operator==(const ImeHost&, const ImeHost&) = default;
+};
+
 // A change of the input context: a new one, or none when no widget takes text any more.
 struct ImeContextUpdate {
   std::optional<ImeContext> context{};

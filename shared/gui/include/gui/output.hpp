@@ -57,6 +57,8 @@ struct ImeOutput {
   bool secret = false;
   // What changed in the input context since the platform was last told (none: nothing).
   std::optional<ImeContextUpdate> context_update{};
+  // The engine's report to the host, when an engine above the toolkit owns the input method.
+  std::optional<ImeHost> host{};
   friend bool operator==(const ImeOutput&, const ImeOutput&) = default;
 };
 

@@ -154,7 +154,9 @@ void fill_frame(PointerFrame& f, const PointerInput& in, const toolkit::input::R
   f.wheel = in.wheel;
   f.gesture.reset();
   f.pos = cross ? cross : in.pos;
-  f.held_pos = in.held ? std::optional(in.held->pos) : f.pos;
+  // While a press is held the pointer goes on moving: where it is now, not where the press began;
+  // the press origin only when the pointer's position is unknown.
+  f.held_pos = in.held ? (in.pos ? in.pos : std::optional(in.held->pos)) : f.pos;
   f.sample = sample;
   f.zoom_delta = in.zoom;
   f.rotation_delta = in.rotation;

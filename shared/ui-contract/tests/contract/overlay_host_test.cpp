@@ -65,6 +65,7 @@ struct Scene {
   tovrin_ui_testing::Harness h;
   Overlay overlay = popup_overlay();
   bool fading = false;
+  bool right_to_left = false;
   std::optional<runtime::windows::PopupRoom> room{};
   // What the last frame saw.
   std::optional<CloseReason> reason{};
@@ -89,6 +90,7 @@ struct Scene {
             r.overlay = &overlay;
             r.environment = runtime::env::Env::of(ui);
             r.fading = fading;
+            r.right_to_left = right_to_left;
             reason = host_in(ctx, r, room, [&](gui::Ui& body) {
               ++body_runs;
               body_sizing = body_sizing || body.is_sizing_pass();
@@ -224,6 +226,24 @@ TEST(ContractOverlayHost, AFadingLayerRunsItsBodyGivesNoReasonAndClosesDescendan
   EXPECT_GE(s.body_runs, 1);
   EXPECT_EQ(s.reason, std::nullopt);
   EXPECT_TRUE(peek_memory(s.h.ctx(), POPUP).descendants_closed);
+}
+
+// Below its anchor, a popup lines up with the anchor's start: its left edge left to right, its
+// right edge right to left.
+TEST(ContractOverlayHost, APopupLinesUpWithTheStartOfItsAnchorInTheLayersDirection) {
+  for (const bool rtl : {false, true}) {
+    Scene s;
+    s.right_to_left = rtl;
+    s.frame();
+    s.frame();
+    ASSERT_TRUE(s.area_after) << rtl;
+    EXPECT_EQ(s.area_after->min.y, ANCHOR.max.y) << rtl;
+    if (rtl) {
+      EXPECT_EQ(s.area_after->max.x, ANCHOR.max.x);
+    } else {
+      EXPECT_EQ(s.area_after->min.x, ANCHOR.min.x);
+    }
+  }
 }
 
 TEST(ContractOverlayHost, APressOutsideClosesAPopup) {

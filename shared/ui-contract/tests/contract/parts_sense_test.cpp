@@ -15,6 +15,8 @@
 #include "leaves.hpp"
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
+#include "tovrin_ui_contract/contract/items/press.hpp"
+#include "tovrin_ui_contract/contract/items/rows.hpp"
 #include "tovrin_ui_contract/contract/run/sense.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/cursor.hpp"
@@ -387,6 +389,8 @@ struct Partly : contract::Component<Partly> {
   std::optional<cx::Cursor> face_cursor{};
   std::optional<cx::Cursor> own_cursor{};
   bool hold_gesture = false;
+  std::optional<std::uint32_t>* cell_flags = nullptr;  // the declared flags of cell 7
+  const std::function<void(gui::Ui&, contract::Cx<Partly>&)>* also = nullptr;
 
   gui::Vec2 measure(contract::MeasureCx<Partly>&) const { return {200.0F, 100.0F}; }
   Sense sense() const { return Sense::HOVER; }
@@ -411,8 +415,14 @@ struct Partly : contract::Component<Partly> {
     bar.end = 100;
     bar.min_thumb = 10;
     p.scroll_bar(bar);
+    if (cell_flags != nullptr) {
+      *cell_flags = p.part(PartRef{PartKey("cell"), 7}, {{r.max.x - 30, r.max.y - 20}, {r.max.x - 20, r.max.y}})
+                        .decl()
+                        .flags.bits;
+    }
   }
-  void update(gui::Ui&, contract::Cx<Partly>& c) const {
+  void update(gui::Ui& ui, contract::Cx<Partly>& c) const {
+    if (also != nullptr) (*also)(ui, c);
     const contract::CxCore& core = c.core();
     if (own_cursor) c.set_cursor(*own_cursor, 5);
     cx::pointer::write_cursor(core);
@@ -475,6 +485,8 @@ struct Scene {
   std::optional<cx::Cursor> face_cursor{};
   std::optional<cx::Cursor> own_cursor{};
   bool hold_gesture = false;
+  std::optional<std::uint32_t>* cell_flags = nullptr;
+  std::function<void(gui::Ui&, contract::Cx<Partly>&)> also{};
 
   gui::Rect frame(std::vector<gui::Event> events = {}) {
     h.advance(0.05);
@@ -487,6 +499,8 @@ struct Scene {
             p.face_cursor = face_cursor;
             p.own_cursor = own_cursor;
             p.hold_gesture = hold_gesture;
+            p.cell_flags = cell_flags;
+            if (also) p.also = &also;
             rect = std::move(p).id(ONE).show_at(ui, {{10, 10}, {210, 110}}).rect();
             if (more) more(ui);
           });
@@ -647,8 +661,8 @@ TEST(SenseRun, FindingsNameOnlyPartsWithoutAKeyboardPath) {
   EXPECT_EQ(found[0].message, R"(PartRef { key: PartKey("face"), index: None })");
 }
 
-// The drag board follows the held press, so the targets lie over the press: a drag out and back
-// drops where it began. The source draws first; both targets lie over its face, in one layer.
+// A drag out and back drops where it began. The source draws first; both targets lie over its
+// face, in one layer.
 TEST(SenseRun, TypedDropTargetsTakeOnlyTheirPayload) {
   Harness h;
   std::optional<int> dropped_typed;
@@ -694,6 +708,106 @@ TEST(SenseRun, TypedDropTargetsTakeOnlyTheirPayload) {
     // The target of another payload type registers nothing: drawn later, it would have won the drop.
     EXPECT_EQ(dropped_typed, std::optional<int>(7)) << first;
     EXPECT_FALSE(dropped_other) << first;
+  }
+}
+
+// The drag pointer is where the held pointer is now: a target away from the press wins the drop,
+// and one under the press, which the pointer left, does not.
+TEST(SenseRun, ADropLandsWhereThePointerWasReleased) {
+  Harness h;
+  std::optional<int> dropped_far;
+  std::optional<int> dropped_near;
+  const auto frame = [&](std::vector<gui::Event> events) {
+    h.advance(0.05);
+    h.frame(
+        [&](const gui::Context& c) {
+          gui::Area(gui::Id::make("parts_sense_test.far_area")).fixed_pos({0, 0}).show(c, [&](gui::Ui& ui) {
+            ui.allocate_space({600, 400});
+            Partly source;
+            source.drags = true;
+            (void)std::move(source).id(ONE).show_at(ui, {{10, 10}, {210, 110}});
+            const auto target = [&](gui::Id id, gui::Rect at, std::optional<int>* out) {
+              Partly t;
+              t.accepts = 1;
+              t.bare = true;
+              t.dropped = out;
+              (void)std::move(t).id(id).show_at(ui, at);
+            };
+            target(TWO, {{300, 200}, {400, 300}}, &dropped_far);
+            target(THREE, {{0, 0}, {40, 40}}, &dropped_near);
+          });
+        },
+        std::move(events));
+  };
+  frame({});
+  frame({move(20, 15), button(20, 15, true)});
+  for (float x = 60; x <= 340; x += 40) frame({move(x, 15 + (x - 20) * 0.7F)});
+  frame({move(350, 250)});
+  frame({move(350, 250), button(350, 250, false)});
+  frame({});
+  EXPECT_EQ(dropped_far, std::optional<int>(7));
+  EXPECT_FALSE(dropped_near);
+}
+
+// A "cell" part takes the flags its row published for the cell; a row that published none gives 0.
+TEST(SenseRun, CellPartsCarryTheirRowsPublishedFlags) {
+  Scene s;
+  std::optional<std::uint32_t> flags;
+  s.cell_flags = &flags;
+  s.frame();
+  EXPECT_EQ(flags, std::optional<std::uint32_t>(0U));
+  s.more = [](gui::Ui& ui) { contract::items::rows::put_cell_flags(ui.ctx(), ONE, {{6, 0x8}, {7, 0x41}}); };
+  s.frame();  // published after the row ran: seen from the next pass on
+  s.frame();
+  EXPECT_EQ(flags, std::optional<std::uint32_t>(0x41U));
+}
+
+// The row's opener parts answer as the sensing outcome names them: hovered, held, clicked, each
+// with the pointer; an opener with no shape this pass is left out; a disabled row senses nothing.
+TEST(SenseRun, ItemOpenersAnswerFromTheRowsOutcome) {
+  using contract::cx::item::ItemOpener;
+  using Answers = std::vector<std::pair<ItemOpener, contract::items::press::OpenerResponse>>;
+  Scene s;
+  Answers on;
+  Answers off;
+  s.also = [&](gui::Ui& ui, contract::Cx<Partly>& c) {
+    const std::vector<ItemOpener> openers{{PartRef{FACE, std::nullopt}, c.id(), c.id()},
+                                          {PartRef{PartKey("missing"), std::nullopt}, c.id(), c.id()}};
+    on = contract::items::press::item_openers(ui, c.id(), true, openers);
+    off = contract::items::press::item_openers(ui, c.id(), false, openers);
+    EXPECT_TRUE(contract::items::press::item_openers(ui, c.id(), true, {}).empty());
+  };
+  struct Step {
+    const char* name;
+    std::vector<gui::Event> events;
+    bool hovered, down_on, clicked;
+  };
+  const std::vector<Step> steps{
+      {"away", {move(150, 90)}, false, false, false},
+      {"hovered", {move(20, 15)}, true, false, false},
+      {"pressed", {button(20, 15, true)}, true, true, false},
+      // The outcome still names the press in the pass that releases it.
+      {"released", {button(20, 15, false)}, true, true, true},
+  };
+  s.frame();
+  for (const Step& step : steps) {
+    s.frame(step.events);
+    ASSERT_EQ(on.size(), 1U) << step.name;
+    const auto& [opener, r] = on[0];
+    EXPECT_EQ(opener.part, (PartRef{FACE, std::nullopt})) << step.name;
+    EXPECT_EQ(r.rect, (gui::Rect{{10, 10}, {60, 30}})) << step.name;
+    EXPECT_TRUE(r.enabled) << step.name;
+    EXPECT_EQ(r.hovered, step.hovered) << step.name;
+    EXPECT_EQ(r.contains_pointer, step.hovered) << step.name;
+    EXPECT_EQ(r.down_on, step.down_on) << step.name;
+    EXPECT_EQ(r.clicked, step.clicked) << step.name;
+    EXPECT_EQ(r.interact_pos.has_value(), step.hovered || step.down_on || step.clicked) << step.name;
+    EXPECT_EQ(r.facts().clicked, step.clicked) << step.name;
+    EXPECT_FALSE(r.facts().keyboard_click) << step.name;
+    ASSERT_EQ(off.size(), 1U) << step.name;
+    const auto& d = off[0].second;
+    EXPECT_FALSE(d.enabled || d.hovered || d.contains_pointer || d.down_on || d.clicked || d.interact_pos) << step.name;
+    EXPECT_EQ(d.id, r.id) << step.name;
   }
 }
 

@@ -135,6 +135,10 @@ TEST(EndPassIme, TheFrameworkEditorTakesTheInputMethodOverFromTheToolkit) {
   EXPECT_EQ(out.platform_output.ime->rect, (gui::Rect{{0, 0}, {200, 24}}));
   EXPECT_TRUE(out.platform_output.ime->composing);
   EXPECT_FALSE(out.platform_output.ime_reset.has_value());
+  // The host hears the engine's record with the rectangles.
+  EXPECT_EQ(out.platform_output.ime->host, (gui::ImeHost{.owner = EDITOR,
+                                                         .caret = gui::Rect{{5, 6}, {6, 20}},
+                                                         .input = gui::Rect{{0, 0}, {200, 24}}}));
 }
 
 TEST(EndPassIme, NothingOwnedWritesNothing) {

@@ -119,6 +119,11 @@ TEST(RuntimePointerPass, TheFrameKeepsThePressModifiersAndPositions) {
   EXPECT_TRUE(p.frame->buttons.contains(PointerButton::Primary));
   EXPECT_TRUE(p.primary_down);
   EXPECT_EQ(p.hit_pos, (Point{10, 20}));
+  // The held position follows the pointer while the press is held.
+  const auto held = t.frame(0.05, {move(40, 60)});
+  EXPECT_EQ(held.frame->held_pos, (Point{40, 60}));
+  ASSERT_TRUE(held.frame->press);
+  EXPECT_EQ(held.frame->press->pos, (Point{10, 20}));
   const auto q = t.frame(0.1, {move(40, 20), button(40, 20, false)});
   EXPECT_EQ(q.frame->release_button, PointerButton::Primary);
   EXPECT_FALSE(q.frame->press_mods);

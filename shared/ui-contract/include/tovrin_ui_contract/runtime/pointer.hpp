@@ -220,6 +220,8 @@ std::optional<gui::Id> hover_target(const gui::Context& ctx, std::span<const gui
 
 std::vector<std::pair<gui::Id, std::optional<PartRef>>> shapes_at(const gui::Context& ctx, Point pos);
 std::optional<Rect> part_bounds(const gui::Context& ctx, gui::Id owner, const PartRef& part);
+// As `part_bounds`, from the shapes recorded so far in this pass.
+std::optional<Rect> part_bounds_now(const gui::Context& ctx, gui::Id owner, const PartRef& part);
 std::optional<std::pair<gui::LayerId, Rect>> root_bounds(const gui::Context& ctx, gui::ViewportId viewport, gui::Id root);
 std::pair<std::vector<gui::Id>, std::vector<Rect>> over_part(const gui::Context& ctx, gui::ViewportId viewport,
                                                              gui::Id root, const PartRef& part);

@@ -315,6 +315,7 @@ void LayerHost::run(gui::Id id, gui::Ui& ui, const runtime::env::Env& env, BodyF
     request.size = body_size;
   }
   request.fading = fading;
+  request.right_to_left = ui.layout().prefer_right_to_left();
   const auto reason = ov::host::host(ctx, request, [&](gui::Ui& layer_ui) {
     std::optional<ShowAt> at = ShowAt::free();
     if (shown.pos && shown.size) {

@@ -2,6 +2,7 @@
 
 #include <gui/ui.hpp>
 
+#include "tovrin_ui_contract/contract/items/rows.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/focus/state.hpp"
 
@@ -91,6 +92,10 @@ PartBuilder PartsCx::part(const PartRef& ref, gui::Rect rect) {
   d.shape = tovrin_behavior::hit::HitShape{
       tovrin_behavior::hit::HitShape::Rect{{{rect.min.x, rect.min.y}, {rect.max.x, rect.max.y}}}};
   d.sense = Sense::HOVER;
+  // A row's cell carries the flags the row published for it.
+  if (ref.key == PartKey("cell") && ref.index) {
+    d.flags = Flags{items::rows::cell_flags(ui_->ctx(), facts_.id, *ref.index)};
+  }
   auto [decl, extras] = step_->decls.push(std::move(d));
   gui::Painter* painter = ui_->is_enabled() ? &ui_->painter_mut() : nullptr;
   return PartBuilder(decl, extras, painter, *this);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <tovrin_behavior/grid.hpp>
 #include <tovrin_hash/siphash13.hpp>
@@ -98,7 +99,10 @@ void Header::read(runtime::memory::MemoryStage& stage, gui::Id collection,
   const auto rank = [&](const ColumnSpec& s) {
     return header_find_key(order, s.key).value_or(std::numeric_limits<std::size_t>::max());
   };
-  std::stable_sort(specs.begin(), specs.end(), [&](const ColumnSpec& a, const ColumnSpec& b) { return rank(a) < rank(b); });
+  // Stable, and unlike std::stable_sort takes no buffer from the heap; a header has few columns.
+  for (std::size_t i = 1; i < specs.size(); ++i) {
+    for (std::size_t j = i; j > 0 && rank(specs[j]) < rank(specs[j - 1]); --j) std::swap(specs[j], specs[j - 1]);
+  }
   content.assign(specs.size(), 0.0F);
 }
 

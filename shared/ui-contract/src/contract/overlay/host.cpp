@@ -209,8 +209,7 @@ std::optional<CloseReason> layer_path(const gui::Context& ctx, const LayerReques
   // 6-9: ids, the content size and the placement.
   const gui::Id area = area_id_of(id);
   const gui::Id measure_key = measure_key_of(id);
-  const bool right_to_left = false;
-  placement::HostInput input{&overlay, id, anchor, margin, right_to_left};
+  placement::HostInput input{&overlay, id, anchor, margin, request.right_to_left};
   float min_width = 0.0F;
   if (const auto* fixed = std::get_if<place::MinWidth::Fixed>(&overlay.min_width.kind)) {
     min_width = fixed->width;
@@ -354,7 +353,7 @@ std::optional<CloseReason> native_path(const gui::Context& ctx, const LayerReque
   const gui::Rect bounds = room.room;
   const float margin = overlay_margin(tokens);
   const gui::Rect anchor = placement::resolved_anchor(ctx, overlay, request.anchor, bounds, memory.pointer_point, margin);
-  placement::HostInput input{&overlay, id, anchor, margin, false};
+  placement::HostInput input{&overlay, id, anchor, margin, request.right_to_left};
   const placement::Placed placed = placement::placement(ctx, input, opened.at_point, request.size, bounds, anchor);
 
   (void)runtime::overlay::drawing_parent(ctx);

@@ -64,6 +64,19 @@ std::optional<Rect> part_bounds(const gui::Context& ctx, gui::Id owner, const Pa
   });
 }
 
+std::optional<Rect> part_bounds_now(const gui::Context& ctx, gui::Id owner, const PartRef& part) {
+  return frame::PerViewport<Shapes>::with(ctx, toolkit::pass::current_viewport(ctx), [&](Shapes& s) noexcept -> std::optional<Rect> {
+    for (const LayerRoots& lr : s.current.roots.layers()) {
+      for (const auto& [root, record] : lr.roots()) {
+        for (const Shape& shape : record.shapes) {
+          if (shape.owner == owner.value() && shape.part == part) return shape.shape.bounds();
+        }
+      }
+    }
+    return std::nullopt;
+  });
+}
+
 std::optional<std::pair<gui::LayerId, Rect>> root_bounds(const gui::Context& ctx, gui::ViewportId viewport, gui::Id root) {
   return frame::PerViewport<Shapes>::with(ctx, viewport, [&](Shapes& s) noexcept -> std::optional<std::pair<gui::LayerId, Rect>> {
     for (const LayerRoots& lr : s.current.roots.layers()) {

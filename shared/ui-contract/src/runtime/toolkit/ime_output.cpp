@@ -48,13 +48,15 @@ void end_pass(const gui::Context& ctx) {
                              .rect = end.caret->input,
                              .cursor_rect = end.caret->caret,
                              .composing = runtime::ime::composing(ctx, *end.owner),
-                             .context_update = end.context_update};
+                             .context_update = end.context_update,
+                             .host = end.host};
   } else if (end.word) {
     written = gui::ImeOutput{.owner = end.owner.value_or(gui::Id{}),
                              .rect = gui::Rect::nothing(),
                              .cursor_rect = gui::Rect::nothing(),
                              .composing = true,
-                             .context_update = end.context_update};
+                             .context_update = end.context_update,
+                             .host = end.host};
   }
   (void)write(ctx, Output{std::move(written), std::nullopt, std::nullopt});
 }

@@ -38,6 +38,8 @@ struct LayerRequest {
   std::optional<gui::Rect> region{};
   std::optional<gui::Vec2> size{};
   bool fading = false;
+  // The layer's text direction: its start and end sides and alignments follow it.
+  bool right_to_left = false;
 };
 
 using Body = absl::FunctionRef<void(gui::Ui&)>;

@@ -8,6 +8,7 @@
 #include <gui/event.hpp>
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
+#include <gui/ime.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -94,14 +95,7 @@ struct Engine {
 };
 
 // What the host hears at the end of a pass.
-struct HostIme {
-  gui::Id owner{};
-  std::optional<gui::Rect> caret{};
-  std::optional<gui::Rect> input{};
-  gui::Id reset_target{};
-  bool discard = false;
-  friend bool operator==(const HostIme&, const HostIme&) = default;
-};
+using HostIme = gui::ImeHost;
 
 struct EndPass {
   std::optional<gui::Id> owner{};
