@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <gui/containers.hpp>
 #include <gui/context.hpp>
+#include <gui/headless.hpp>
+#include <gui/output.hpp>
+#include <gui/png.hpp>
 #include <gui/ui.hpp>
 
 #include <cmath>
@@ -716,6 +720,115 @@ TEST(BodyAfter, TheLabelColumnWidthWinsWhenLarger) {
     plan->label_column_width = 400;
     hk.after_body(ui, env, *plan);
     EXPECT_EQ(hk.body_extent, (gui::Vec2{400, 40}));
+  });
+}
+
+// The line segments an after-body step paints on a body of 100 x 40 points at (10, 10).
+std::vector<gui::shape::LineSegment> outline_lines(std::optional<bool> outline, bool sizing, float zoom) {
+  tovrin_ui_testing::Harness h;
+  h.ctx().set_zoom_factor(zoom);
+  const gui::LayerId layer{gui::Order::Foreground, gui::Id::make("body_planning_test.outline")};
+  std::vector<gui::shape::LineSegment> out;
+  const auto frame = h.frame([&](const gui::Context& ctx) {
+    gui::UiBuilder b;
+    b.max_rect = gui::Rect{{10, 10}, {110, 50}};
+    gui::Ui ui(ctx, layer, gui::Id::make("outlined"), std::move(b));
+    ui.allocate_space({100, 40});
+    ContainerProps p;
+    p.outline = outline;
+    BodyHooks hk = hooks(p);
+    auto plan = plan::take_plan();
+    plan->props = hk.props;
+    plan->sizing = sizing;
+    plan->shown = !sizing;
+    hk.after_body(ui, runtime::env::Env::of(ui), *plan);
+  });
+  for (const auto& l : frame.layers) {
+    if (l.layer != layer) continue;
+    for (const auto& c : l.shapes) {
+      if (const auto* seg = std::get_if<gui::shape::LineSegment>(&c.shape.v)) out.push_back(*seg);
+    }
+  }
+  return out;
+}
+
+TEST(BodyAfter, AnOutlineOnlyWhenAskedOffAndInAShownPass) {
+  EXPECT_TRUE(outline_lines(std::nullopt, false, 1.0F).empty());
+  EXPECT_TRUE(outline_lines(true, false, 1.0F).empty());
+  EXPECT_TRUE(outline_lines(false, true, 1.0F).empty()) << "a sizing pass paints nothing";
+  for (const float zoom : {1.0F, 2.0F}) {
+    const auto lines = outline_lines(false, false, zoom);
+    ASSERT_EQ(lines.size(), 4U);
+    // A rule of an odd number of physical pixels sits on a pixel centre, any other on the grid.
+    const long pixels = std::lround(lines[0].stroke.width * zoom);
+    EXPECT_EQ(std::fmod(lines[0].from.y * zoom, 1.0F), pixels % 2 == 1 ? 0.5F : 0.0F) << zoom;
+    EXPECT_GT(lines[2].from.x, 10.0F) << "the leading edge moves in by the tight gap";
+  }
+}
+
+// One body's pass from its room to the footer's place: a header with the rule below it, an end
+// column with its rule, a docked footer and a side label.
+TEST(BodyPass, RoomPlanLineStepFooterAndAfterBody) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    const auto env = runtime::env::Env::of_root(ctx);
+    const auto& t = tokens_of(env);
+    gui::Ui ui = page(ctx);
+    HeaderRegion header;
+    header.rule = 1;
+    header.gap = container::GAP_TIGHT;
+    EndRegion end;
+    end.rule = 1;
+    end.gap = container::GAP_ITEM;
+    FooterRegion docked;
+    docked.place = 3;
+    ContainerProps p = ContainerProps{}.with_header(header).with_end(end).with_footer(docked);
+    p.side_label = label::props::SideLabel{};
+    p.side_label_kind = container::SideLabelKind{0, 1};
+    p.instance_scope = "form";
+    BodyHooks hk = hooks(p);
+
+    run::MeasuringInputs in = inputs(ui, env);
+    in.width = 400.0F;
+    const measure::OpenRoom room = hk.measure_open_room(in, BODY, true, true);
+    EXPECT_FALSE(room.fixed);
+    EXPECT_EQ(hk.header_gap, t.space.gap.tight);
+    EXPECT_EQ(hk.end_gap, t.space.gap.item);
+    EXPECT_EQ(hk.side_label_width, t.size.length.short_);
+    const float e = regions::rule_thickness(t.stroke.thin, ctx.pixels_per_point());
+    EXPECT_EQ(hk.rules, (regions::RuleBands{0, 0, 0, e, 0, e}));
+
+    hk.region_sizes.header = gui::Vec2{100, 30};
+    hk.region_sizes.end = gui::Vec2{80, 50};
+    hk.region_sizes.reserved_footer = {400, 20};
+    auto plan = hk.plan_content(ui, env, BODY, true, nullptr, 0, std::nullopt);
+    const gui::Rect f = plan->frame;
+    EXPECT_EQ(f.width(), 400.0F);
+    EXPECT_TRUE(std::isinf(f.max.y)) << "an open height";
+    const auto& r = plan->regions;
+    EXPECT_EQ(r.header.min.y, f.min.y);
+    EXPECT_EQ(r.header.height(), 30.0F);
+    EXPECT_FLOAT_EQ(r.content.min.y, f.min.y + 30.0F + hk.header_gap + e);
+    EXPECT_FLOAT_EQ(r.content.max.x, f.max.x - 80.0F - hk.end_gap - e);
+    EXPECT_EQ(r.end.min.x, f.max.x - 80.0F);
+    EXPECT_EQ(chain_of(plan->planned).size(), 1U);
+
+    hk.line_step(*plan);
+    EXPECT_TRUE(plan->body_runs);
+    EXPECT_TRUE(layout::facts::width_by_content(*plan->footer_scope)) << "a docked footer goes by its content";
+
+    hk.content_took = gui::Vec2{200, 60};
+    hk.region_record = r;
+    plan->content = r.content;
+    const auto footer = hk.place_footer(f, {{r.content.min.x + 50.0F, 0}, {r.content.max.x, 0}}, false);
+    EXPECT_FLOAT_EQ(footer.box.min.y, r.content.min.y + 60.0F);
+    EXPECT_EQ(footer.box.height(), 20.0F);
+    EXPECT_EQ(footer.start_inset, 50.0F);
+
+    hk.body_extent = gui::Vec2{200, 60};
+    hk.after_body(ui, env, *plan);
+    EXPECT_TRUE(hk.content_rect_known);
+    EXPECT_EQ(hk.content_rect, r.content);
   });
 }
 

@@ -21,7 +21,6 @@
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
-#include "tovrin_ui_contract/runtime/replay.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/style/label_widths.hpp"
@@ -397,8 +396,8 @@ measure::MeasurePlan BodyHooks::measure_plan(const run::MeasuringInputs& in, gui
   if (runtime::layout_memory::run_found(ctx, id)) {
     plan.decision = measure::Decision::ReuseThisPass;
   } else {
+    // Serving notes the kept layout and applies the contributions kept with the measure.
     if (!runtime::layout_memory::reuse_allowed(ctx) || runtime::measure::depth(ctx) != 1) return plan;
-    runtime::replay::note_layout_keep(ctx, id);
     if (!runtime::layout_memory::kept_serves(ctx, id, key)) return plan;
     plan.decision = measure::Decision::ReuseKept;
   }
