@@ -28,6 +28,7 @@
 #include <tovrin_ui_contract/contract/steps/env.hpp>
 #include <tovrin_ui_contract/layout/column_group.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/board.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
 #include <tovrin_ui_contract/runtime/measure.hpp>
@@ -282,6 +283,44 @@ TEST(BodyPlanRegions, CommandChainLabelSchemeAndAFreshLayer) {
   });
 }
 
+std::uint64_t board_generation(const gui::Context& ctx) {
+  return runtime::pass_state::with<runtime::commands::board::Board>(
+      ctx, [](runtime::commands::board::Board& b) noexcept { return b.generation; });
+}
+
+TEST(BodyPlanRegions, OnlyAShownPassRegistersCommandScopes) {
+  tovrin_ui_testing::Harness h;
+  overlay::props::Overlay o;
+  o.resizable = true;
+  ContainerProps p = ContainerProps{}.with_mount(Mount::window(o));
+  p.instance_scope = "inspector";
+  for (const bool sizing : {true, false}) {
+    h.frame([&](const gui::Context& ctx) {
+      gui::Ui ui = page(ctx, sizing);
+      BodyHooks hk = hooks(p);
+      const auto before = board_generation(ctx);
+      const auto plan = hk.plan_regions(ui, runtime::env::Env::of_root(ctx), BODY, true, {});
+      EXPECT_EQ(board_generation(ctx) != before, !sizing) << (sizing ? "sizing" : "shown");
+      EXPECT_EQ(chain_of(plan->planned).size(), 2U) << "the chain is pushed in both";
+    });
+  }
+}
+
+TEST(BodyRegionFrame, ARegionOpensAChildUiOnItsRectangle) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    gui::Ui ui = page(ctx);
+    const plan::RegionFrame frame{{5, 7}, BODY, 1, 1};
+    const gui::Rect rect{{10, 20}, {200, 60}};
+    gui::Ui header = frame.region(ui, "header", rect);
+    EXPECT_EQ(header.id(), BODY.with("header"));
+    EXPECT_EQ(header.max_rect(), rect);
+    EXPECT_EQ(header.spacing().item_spacing, (gui::Vec2{5, 7}));
+    EXPECT_FALSE(header.layout().is_vertical());
+    EXPECT_EQ(header.access_parent(), BODY);
+  });
+}
+
 TEST(BodyPlanRegions, ScrollPaddingCaptionAndSizingFlags) {
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {
@@ -511,6 +550,16 @@ TEST(BodyMountRoom, FlowPropsAndBadHeights) {
     run::MeasuringInputs in = inputs(ui, env);
     in.rect = gui::Rect{{0, 0}, {50, 60}};
     EXPECT_EQ(hooks(p).mount_room(ui, BODY, in, env), (gui::Vec2{50, 60}));
+
+    // A pane with its own fixed rectangle takes its size; a NaN one counts as absent.
+    mount::Pane pane;
+    pane.own_ui = true;
+    pane.fixed_rect = gui::Rect{{0, 0}, {70, 90}};
+    EXPECT_EQ(hooks(ContainerProps{}.with_mount(Mount::pane(pane))).mount_room(ui, BODY, inputs(ui, env), env),
+              (gui::Vec2{70, 90}));
+    pane.fixed_rect = gui::Rect{{0, 0}, {NaN, 90}};
+    const gui::Vec2 bad = hooks(ContainerProps{}.with_mount(Mount::pane(pane))).mount_room(ui, BODY, inputs(ui, env), env);
+    EXPECT_FALSE(std::isnan(bad.x));
   });
 }
 
@@ -720,6 +769,45 @@ TEST(BodyAfter, TheLabelColumnWidthWinsWhenLarger) {
     plan->label_column_width = 400;
     hk.after_body(ui, env, *plan);
     EXPECT_EQ(hk.body_extent, (gui::Vec2{400, 40}));
+  });
+}
+
+TEST(BodyAfter, ASizingPassDecidesTheLabelLeafBesideTheBody) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    const auto env = runtime::env::Env::of_root(ctx);
+    gui::Ui ui = page(ctx, true);
+    ContainerProps p;
+    p.side_label = label::props::SideLabel{};
+    const props::Label own = props::Label::text("Font size");
+    BodyHooks hk = hooks(p);
+    hk.body_extent = gui::Vec2{200, 30};
+    auto plan = plan::take_plan();
+    plan->props = hk.props;
+    plan->sizing = true;
+    plan->shown = false;
+    const gui::Rect row{{20, 20}, {420, 50}};
+    plan::LabelResult r;
+    r.width = 60;
+    r.row = row;
+    r.rect = row;
+    r.owner = BODY;
+    r.room = row.width();
+    label::step::LabelRequest q;
+    q.rect = row;
+    q.field_id = BODY;
+    q.node_id = BODY;
+    q.own_label = &own;
+    q.side = &*p.side_label;
+    q.room = row.width();
+    q.least = 120.0F;
+    r.request = q;
+    plan->label_result = r;
+    hk.after_body(ui, env, *plan);
+    EXPECT_FALSE(plan->label.max.x < plan->label.min.x) << "the leaf has a rectangle";
+    EXPECT_GT(plan->content.min.x, row.min.x) << "the body moves past the label";
+    EXPECT_GT(plan->label_extra.x, 0.0F);
+    EXPECT_EQ(hk.body_extent->x, std::max(plan->label_column_width, plan->label_extra.x + 200.0F));
   });
 }
 

@@ -12,6 +12,7 @@
 #include "tovrin_ui_contract/contract/body/plan.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/label/step.hpp"
+#include "tovrin_ui_contract/contract/steps/env.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/style/color.hpp"
@@ -95,6 +96,20 @@ void BodyHooks::after_body(gui::Ui& body_ui, const runtime::env::Env& env, plan:
       plan.content = content;
       plan.label = plan::EMPTY_PLAN_RECT;
       plan.label_column_width = 0.0F;
+      plan.label_extra = regions::label_extra_of(label.row, plan.content, plan.label, !rtl);
+    } else if (label.request && label.request->side != nullptr) {
+      // The label leaf is decided and measured in a child ui of its own, in the label's environment.
+      gui::UiBuilder b;
+      b.global_id = label.owner.with(plan::LABEL_LEAF_SALT);
+      b.max_rect = label.row;
+      gui::Ui leaf_ui = body_ui.new_child(std::move(b));
+      const runtime::env::Env label_env = steps::env::child_env(env, {});
+      runtime::env::Env::run_in(leaf_ui, label_env, [&](gui::Ui& in_leaf) {
+        const label::step::Decided decided = label::step::decide_step(in_leaf, label_env, *label.request);
+        plan.label = decided.label_rect;
+        plan.content = decided.field_rect;
+        plan.label_column_width = decided.column_width;
+      });
       plan.label_extra = regions::label_extra_of(label.row, plan.content, plan.label, !rtl);
     }
   }

@@ -307,7 +307,11 @@ gui::Vec2 BodyHooks::mount_room(const gui::Ui& parent, gui::Id id, const run::Me
   if (ms_overlay_mount(p) && !fills_mount && overlay != nullptr) return overlay_room(ctx, id, env, runtime::windows::popup_room(ctx));
 
   // 1. A pane's fixed rectangle, the measuring input's rectangle.
-  if (const auto* pane = p.pane(); pane != nullptr && pane->own_ui && pane->fixed_rect) return pane->fixed_rect->size();
+  if (const auto* pane = p.pane(); pane != nullptr && pane->own_ui && pane->fixed_rect) {
+    // A pane extent that is NaN or negative counts as absent.
+    const gui::Vec2 size = pane->fixed_rect->size();
+    if (ms_sane(size.x) && ms_sane(size.y)) return size;
+  }
   if (in.rect) return in.rect->size();
 
   // 2-3. The flow's room, offered or not.

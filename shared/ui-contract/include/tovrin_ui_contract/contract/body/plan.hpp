@@ -16,6 +16,7 @@
 
 #include "tovrin_ui_contract/contract/body/regions.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
+#include "tovrin_ui_contract/contract/label/step.hpp"
 #include "tovrin_ui_contract/primitives/surface.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
@@ -71,6 +72,8 @@ struct LabelResult {
   gui::Rect rect{};           // the body's rectangle the label step gave
   gui::Id owner{};
   std::uint8_t width_class = 0;
+  // What the label step asks the leaf's placement; none when it leaves no leaf to build.
+  std::optional<label::step::LabelRequest> request{};
 };
 
 // The pass plan of one container body.
