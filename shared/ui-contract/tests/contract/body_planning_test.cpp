@@ -745,6 +745,7 @@ TEST(BodyAfter, ASideLabelReportsItsRowToTheLabelColumn) {
       if (it != closed.widths.end()) got = it->second;
     });
     EXPECT_EQ(hk.body_extent, (gui::Vec2{320, 30})) << "the label's 120 points beside the 200-point body";
+    EXPECT_EQ(plan->column_rect, (gui::Rect{{120, 0}, {320, 30}})) << "the body's own rectangle for the column";
     EXPECT_TRUE(hk.content_rect_known);
     return std::pair{got, label::props::label_gap(env)};
   };

@@ -119,6 +119,10 @@ void BodyHooks::after_body(gui::Ui& body_ui, const runtime::env::Env& env, plan:
     float w = body_extent->x;
     float h = body_extent->y;
     const bool column_env = env && layout::facts::label_column(*env);
+    if (column_env && p.side_label) {
+      const float x = rtl ? plan.content.max.x - w : plan.content.min.x;
+      plan.column_rect = gui::Rect::from_min_size({x, plan.content.min.y}, {w, h});
+    }
     if (plan.sizing && p.side_label && column_env && !(plan.label_extra.y > 0.0F) && plan.label_extra.x > 0.0F &&
         !(plan.label_result && plan.label_result->placement == 8)) {
       const std::uint8_t width_class = plan.label_result ? plan.label_result->width_class : 2;

@@ -119,6 +119,7 @@ struct BodyPlan {
   gui::Vec2 label_extra{};
   float label_column_width = 0.0F;
   float reported_label_width = 0.0F;
+  std::optional<gui::Rect> column_rect{};  // the body's rectangle for an open label column
   std::optional<LabelResult> label_result{};
   std::optional<LabelRecord> label_facts{};
 };
