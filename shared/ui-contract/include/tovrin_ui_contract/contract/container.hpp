@@ -94,6 +94,23 @@ struct LeastExtent {
   friend bool operator==(LeastExtent, LeastExtent) = default;
 };
 
+// A collapsible body: whether a closed body keeps its measure, and a byte carried beside it.
+struct Collapsible {
+  std::uint8_t keep_measure = 0;
+  std::uint8_t second = 0;
+  friend bool operator==(Collapsible, Collapsible) = default;
+};
+
+// The width a side label takes: one of the label-column widths, or `factor` label units (kind 4).
+struct SideLabelKind {
+  std::uint8_t kind = 0;
+  std::uint8_t factor = 1;
+  // Only the scaled kind compares its factor.
+  friend bool operator==(SideLabelKind a, SideLabelKind b) {
+    return a.kind == b.kind && (a.kind != 4 || a.factor == b.factor);
+  }
+};
+
 // Values installed in the children's environment scope when present.
 struct ChildValues {
   std::optional<bool> first{};
@@ -158,6 +175,8 @@ struct ContainerProps {
   std::optional<label::props::LabelScheme> label_scheme{};
   std::optional<std::string_view> instance_scope{};
   std::optional<Open> open{};
+  std::optional<Collapsible> collapsible{};
+  std::optional<SideLabelKind> side_label_kind{};
   std::optional<LeastExtent> least_extent{};
   std::optional<std::uint8_t> fit_rank{};
   std::uint8_t arena = 0;

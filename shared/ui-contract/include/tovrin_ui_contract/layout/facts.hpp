@@ -120,6 +120,16 @@ inline void set_held(Scoped& s, std::optional<Held> h) {
   s.item.lead = std::array<std::uint64_t, 2>{h->column.value(), packed};
 }
 
+// The environment's width flags that decide which axes a parent gives: the body sits in a label
+// column, and its width (or height) goes by its content, never taken as given. Bits of one word
+// that every new layer clears.
+inline bool label_column(const Scoped& s) { return (s.layer.label_mark & 1U) != 0; }
+inline void set_label_column(Scoped& s, bool v) { s.layer.label_mark = v ? (s.layer.label_mark | 1U) : (s.layer.label_mark & ~std::uint64_t{1}); }
+inline bool width_by_content(const Scoped& s) { return (s.layer.label_mark & 2U) != 0; }
+inline void set_width_by_content(Scoped& s, bool v) { s.layer.label_mark = v ? (s.layer.label_mark | 2U) : (s.layer.label_mark & ~std::uint64_t{2}); }
+inline bool height_by_content(const Scoped& s) { return (s.layer.label_mark & 4U) != 0; }
+inline void set_height_by_content(Scoped& s, bool v) { s.layer.label_mark = v ? (s.layer.label_mark | 4U) : (s.layer.label_mark & ~std::uint64_t{4}); }
+
 // A parent's word that its flow starts at this body.
 inline bool flow_start(const Scoped& s) { return s.item.line_byte != 0; }
 inline void set_flow_start(Scoped& s, bool v) { s.item.line_byte = v ? 1 : 0; }

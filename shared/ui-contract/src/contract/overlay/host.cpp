@@ -106,14 +106,7 @@ Anchor anchor_of(const opener::Opening& opening) {
   return Anchor::opener_rect();
 }
 
-// The opener steps shared by both paths: the working copy of the overlay, the memory's opening
-// and the at-point flag.
-struct Opened {
-  std::optional<Overlay> copy{};
-  const Overlay* overlay = nullptr;
-  bool at_point = false;
-  std::optional<gui::Id> opener_stop{};  // the primary opener, when pressed while hovered
-};
+}  // namespace
 
 Opened open_steps(const gui::Context& ctx, const Overlay& overlay, LayerMemory& memory) {
   Opened out;
@@ -141,6 +134,8 @@ Opened open_steps(const gui::Context& ctx, const Overlay& overlay, LayerMemory& 
   out.at_point = placement::at_point(ctx, *out.overlay, memory.opening);
   return out;
 }
+
+namespace {
 
 std::optional<runtime::focus::policy::FocusPolicy> policy_of(const Overlay& overlay) {
   if (overlay.focus == runtime::focus::policy::FocusPolicy{}) return std::nullopt;

@@ -33,6 +33,30 @@ namespace tovrin_ui_contract::runtime::memory {
 class MemoryStage;
 }  // namespace tovrin_ui_contract::runtime::memory
 
+namespace tovrin_ui_contract::runtime::env {
+class Env;
+}  // namespace tovrin_ui_contract::runtime::env
+
+namespace tovrin_ui_contract::runtime::windows {
+struct PopupRoom;
+}  // namespace tovrin_ui_contract::runtime::windows
+
+namespace tovrin_ui_contract::contract::run {
+struct MeasuringInputs;
+}  // namespace tovrin_ui_contract::contract::run
+
+namespace tovrin_ui_contract::contract::body::plan {
+struct BodyPlan;
+struct ContentPlan;
+struct FooterPlaced;
+struct PlanDrop;
+}  // namespace tovrin_ui_contract::contract::body::plan
+
+namespace tovrin_ui_contract::contract::body::measure {
+struct OpenRoom;
+struct MeasurePlan;
+}  // namespace tovrin_ui_contract::contract::body::measure
+
 namespace tovrin_ui_contract::contract::body {
 
 using container::ContainerProps;
@@ -152,6 +176,25 @@ class BodyHooks {
   gui::Vec2 edge_inset{};
 
   // Window-like and pane bodies.
+  // Per pass, written when the room opens.
+  bool open_now = true;
+  bool open_shown = true;
+  std::uint8_t open_byte = 1;
+  std::uint8_t open_byte_second = 0;
+  bool measure_as_open = false;
+  std::uint8_t flow_start_fact = 2;  // 1 starts the parent's flow, 0 does not, 2 not said
+  bool given_capping = false;
+  bool env_fill = false;
+  bool holds_widths_inline = false;
+  bool held_width = false;
+  std::uint8_t env_byte = 0;
+  std::array<gui::Vec2, 2> pass_sizes{};
+  std::array<std::uint8_t, 2> plan_values{2, 2};
+  // Left by the body run and the after-body step.
+  std::optional<gui::Vec2> body_extent{};
+  gui::Rect content_rect{};
+  bool content_rect_known = false;
+
   window::WindowMode window_mode{};
   std::vector<window::PlacementChange> placement_changes{};
   float keyboard_step = 0.0F;
@@ -200,6 +243,40 @@ class BodyHooks {
   scroll::Bars scroll_geometry(gui::Rect view, bool right_to_left, const Tokens& tokens) const;
   std::pair<double, double> clamped(const std::optional<container::Scroll>& setting, float view_width,
                                     float view_height, double want_x, double want_y) const;
+
+  // ---- Planning a pass ----
+
+  // The caption band of a window-like overlay body with a header above its content; 0 otherwise.
+  float caption_band(const gui::Context& ctx, gui::Id id, const Tokens& tokens, bool right_to_left) const;
+
+  // The pass plan: scroll, padding, caption band, regions, surface slot, command scopes and the
+  // children's environment. `core_enabled` is the component environment's enabled flag.
+  std::unique_ptr<plan::BodyPlan, plan::PlanDrop> plan_regions(gui::Ui& parent, const runtime::env::Env& env,
+                                                                gui::Id id, bool core_enabled,
+                                                                const plan::ContentPlan& input) const;
+  // Resets the two per-pass values, picks the content gap and plans. `run_plan` is the run's plan byte.
+  std::unique_ptr<plan::BodyPlan, plan::PlanDrop> plan_content(gui::Ui& parent, const runtime::env::Env& env,
+                                                                gui::Id id, bool core_enabled, const void* style,
+                                                                std::uint8_t run_plan, std::optional<bool> line);
+  // Decides whether the body runs and prepares the body's and the footer's scopes.
+  void line_step(plan::BodyPlan& plan) const;
+  // The footer after content and end column ran; updates the footer area of `region_record`.
+  plan::FooterPlaced place_footer(gui::Rect frame, gui::Rect content_area, bool right_to_left);
+  // Outline, side label, label extra room and column reports around the body run.
+  void after_body(gui::Ui& body_ui, const runtime::env::Env& env, plan::BodyPlan& plan);
+
+  // ---- Measuring ----
+
+  // Opens the pass: open state, gaps, rule bands, side-label width and the room.
+  measure::OpenRoom measure_open_room(const run::MeasuringInputs& in, gui::Id id, bool open, bool in_flow);
+  // The room a body may use inside its mount.
+  gui::Vec2 mount_room(const gui::Ui& parent, gui::Id id, const run::MeasuringInputs& in,
+                       const runtime::env::Env& env) const;
+  // The overlay part of the mount room, inside `popup` (none: the safe screen rectangle).
+  gui::Vec2 overlay_room(const gui::Context& ctx, gui::Id id, const runtime::env::Env& env,
+                         const std::optional<runtime::windows::PopupRoom>& popup) const;
+  measure::MeasurePlan measure_plan(const run::MeasuringInputs& in, gui::Id id, bool share) const;
+  gui::Vec2 take_reused(const measure::MeasurePlan& plan) const;
 
   // ---- Panes, reorder keys and windows ----
 

@@ -31,6 +31,12 @@ namespace tovrin_ui_contract::contract::body::regions {
 
 // Rule thicknesses and the bands around the top rule, in points.
 struct RuleBands {
+  // `top_offset` is the lead band above the header, `top_rule` the rule above the header,
+  // `top_gap` the gap after it, `header_rule` the rule below the header; `flow_start` is 1 when
+  // the body starts its parent's flow, 0 when not, 2 when the parent does not say.
+  static RuleBands of(const container::ContainerProps& props, const runtime::env::Env& env, std::uint8_t flow_start,
+                      float pixels_per_point);
+
   float top_offset = 0.0F;
   float top_rule = 0.0F;
   float top_gap = 0.0F;
@@ -69,6 +75,11 @@ struct RegionRecord {
 // Spans of the named regions of a body, in this order.
 inline constexpr std::array<std::string_view, 6> REGION_NAMES{"body", "header", "footer", "end", "controls", "extent"};
 using NamedRegions = std::array<std::optional<std::array<float, 2>>, 6>;
+
+// A divider of `width` points drawn in whole physical pixels, at least one; in points.
+float rule_thickness(float width, float pixels_per_point);
+// A rule coordinate on the pixel grid: an odd pixel count centres on a pixel centre.
+float snap_rule(float at, float thickness, float pixels_per_point);
 
 // The extra (width, height) a label adds around a body.
 gui::Vec2 label_extra_of(gui::Rect outer, gui::Rect body, gui::Rect label, bool label_at_start);

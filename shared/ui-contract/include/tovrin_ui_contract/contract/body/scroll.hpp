@@ -54,6 +54,11 @@ struct Jumps {
   void queue(gui::Id body, ScrollPos pos, std::uint64_t frame);
 };
 
+// The step a body scrolls along one axis while something is dragged near its edge: `zone` the edge
+// zone, `pos` the pointer from the view's start, `view` the view extent, `room` the scroll left.
+// Negative steps backward; 0 for a NaN input.
+float edge_step_body(bool can_scroll, float zone, float pos, float view, float room);
+
 // Queues a jump for the body, replacing its earlier one, and asks for the pass to run again.
 void queue_jump(const gui::Context& ctx, gui::Id body, ScrollPos pos);
 // The jump queued for the body, taken (or only looked at).

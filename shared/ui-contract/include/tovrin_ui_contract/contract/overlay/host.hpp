@@ -50,6 +50,16 @@ std::optional<CloseReason> host(const gui::Context& ctx, const LayerRequest& req
 std::optional<CloseReason> host_in(const gui::Context& ctx, const LayerRequest& request,
                                    const std::optional<runtime::windows::PopupRoom>& room, Body body);
 
+// The opener steps of a layer: the working copy of the overlay, the memory's opening and the
+// at-point flag. The mount room asks them too, so both choose one placement.
+struct Opened {
+  std::optional<Overlay> copy{};
+  const Overlay* overlay = nullptr;
+  bool at_point = false;
+  std::optional<gui::Id> opener_stop{};  // the primary opener, when pressed while hovered
+};
+Opened open_steps(const gui::Context& ctx, const Overlay& overlay, LayerMemory& memory);
+
 // The widget-memory key of a layer's `LayerMemory`.
 gui::Id memory_key(gui::Id id);
 // The remembered memory of the layer, fresh when there is none; stages nothing.

@@ -5,11 +5,13 @@
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/contract/overlay/place.hpp"
+#include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/runtime/focus/policy.hpp"
 #include "tovrin_ui_contract/runtime/overlay/records.hpp"
 
@@ -74,6 +76,15 @@ struct Overlay {
   const Overlay& in_screen(float scale, gui::Vec2 offset, std::optional<Overlay>& storage) const;
 
   friend bool operator==(const Overlay&, const Overlay&) = default;
+};
+
+// The least width a layer's children are laid out at (application value of a layer's scope).
+struct LayerFloor {
+  float width = 0.0F;
+  static void write_key(const LayerFloor& v, runtime::env::app_values::KeySink sink) {
+    runtime::env::app_values::write_le(sink, std::bit_cast<std::uint32_t>(v.width), 4);
+  }
+  friend bool operator==(LayerFloor, LayerFloor) = default;
 };
 
 // What a layer remembers while it is shown (kind-0 memory under a key derived from its id).

@@ -1,0 +1,163 @@
+#pragma once
+// One pass of a container body as planned before its children run: the effective scroll, padding
+// and caption band, the region rectangles, the surface slot, and the environment scopes the body,
+// its label and its footer run in. The content step builds it first and hands it on to the line
+// step, the label step, the body run and the after-body step.
+
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <memory_resource>
+#include <optional>
+#include <string_view>
+
+#include "tovrin_ui_contract/contract/body/regions.hpp"
+#include "tovrin_ui_contract/contract/container.hpp"
+#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "tovrin_ui_contract/primitives/surface.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
+
+namespace gui {
+class Context;
+class Ui;
+}  // namespace gui
+
+namespace tovrin_ui_contract::contract::body::plan {
+
+// Salts of the ids derived from a body's id; stable across builds and passes.
+inline constexpr std::uint64_t WINDOW_SCOPE_SALT = runtime::type_id::fnv1a("body.window_scope");
+inline constexpr std::uint64_t FIRST_LINE_SALT = runtime::type_id::fnv1a("body.first_line");
+inline constexpr std::uint64_t FIRST_LINE_FOOTER_SALT = runtime::type_id::fnv1a("body.first_line.footer");
+inline constexpr std::uint64_t LABEL_RECORD_SALT = runtime::type_id::fnv1a("body.label_record");
+inline constexpr std::uint64_t ROVING_SALT = runtime::type_id::fnv1a("body.roving");
+inline constexpr std::uint64_t LABEL_LEAF_SALT = runtime::type_id::fnv1a("body.label_leaf");
+inline constexpr std::uint64_t OUTLINE_FRAME_SALT = runtime::type_id::fnv1a("body.outline_frame");
+
+inline constexpr gui::Rect EMPTY_PLAN_RECT{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+
+// What the content step hands to planning.
+struct ContentPlan {
+  gui::Vec2 spacing{};
+  const void* style = nullptr;  // the component's resolved style, type-erased
+  float gap = 0.0F;
+  std::uint8_t content_env = 0;
+  std::uint8_t flag = 0;
+  bool plan_flag = false;
+  bool owner = true;          // clear for the popup body
+  bool line_clear = false;
+  std::optional<bool> line{};  // the engine's line flag; unset counts as set
+};
+
+// The label facts one pass leaves for the next, kept in the toolkit's temporary memory.
+struct LabelRecord {
+  gui::Rect content = EMPTY_PLAN_RECT;
+  gui::Rect label = EMPTY_PLAN_RECT;
+  float column_width = 0.0F;
+  gui::Vec2 extra{};
+  friend bool operator==(const LabelRecord&, const LabelRecord&) = default;
+};
+
+// What the label step leaves for the after-body step.
+struct LabelResult {
+  float width = 0.0F;         // the label's own width; not positive when it has none
+  bool kind_hidden = false;   // the label kind that shows no text
+  std::uint8_t placement = 0; // 5 a label column, 8 and 10 kinds without a leaf to report
+  float room = 0.0F;          // the row's room for label and body
+  float gap = 0.0F;
+  gui::Rect row{};            // the whole row the label and the body share
+  gui::Rect rect{};           // the body's rectangle the label step gave
+  gui::Id owner{};
+  std::uint8_t width_class = 0;
+  // What the label step asks the leaf's placement; none when it leaves no leaf to build.
+  std::optional<label::step::LabelRequest> request{};
+};
+
+// The pass plan of one container body.
+struct BodyPlan {
+  std::shared_ptr<const container::ContainerProps> props{};
+  const gui::Context* ctx = nullptr;
+  gui::Id id{};
+  gui::Id window_scope{};
+  std::array<gui::Id, 2> first_lines{};
+  gui::Id label_record{};
+
+  gui::Vec2 spacing{};
+  std::optional<container::Scroll> scroll{};
+  gui::Vec2 padding{};
+  float caption = 0.0F;
+  gui::Pos2 origin{};
+  gui::Rect frame{};
+  regions::RegionRecord regions{};
+  std::optional<float> least_extent{};
+
+  std::optional<primitives::surface::SurfaceSlot> surface{};
+  std::optional<std::size_t> placeholder{};
+
+  runtime::env::Env planned{};
+  runtime::env::Env body_scope{};
+  runtime::env::Env footer_scope{};
+
+  bool right_to_left = false;
+  bool owner = true;
+  bool shown = true;
+  bool sizing = false;
+  bool open_wanted = true;
+  bool line_clear = false;
+  bool body_runs = false;
+  bool animate = false;
+  bool column_body = false;
+  std::optional<bool> line{};
+  std::uint8_t plan_value = 2;
+
+  // Filled by the later steps.
+  gui::Rect content = EMPTY_PLAN_RECT;  // the working content rectangle
+  gui::Rect label = EMPTY_PLAN_RECT;
+  gui::Vec2 label_extra{};
+  float label_column_width = 0.0F;
+  float reported_label_width = 0.0F;
+  std::optional<gui::Rect> column_rect{};  // the body's rectangle for an open label column
+  std::optional<LabelResult> label_result{};
+  std::optional<LabelRecord> label_facts{};
+};
+
+// Plans come from a per-thread pool and go back to it when dropped, so a steady pass allocates no
+// plan. UI thread only.
+struct PlanDrop {
+  void operator()(BodyPlan* plan) const noexcept;
+};
+using PlanBox = std::unique_ptr<BodyPlan, PlanDrop>;
+// A cleared plan from the pool.
+PlanBox take_plan();
+
+// What a named region needs to open its ui.
+struct RegionFrame {
+  gui::Vec2 spacing{};
+  gui::Id id{};
+  std::uint8_t layout = 0;  // 0 top down, 1 left to right, 2 right to left
+  std::uint8_t flag = 0;    // non-zero: the frame's id is the region's parent id
+
+  // The region's child ui ("header" or "footer"), its max rectangle the region's.
+  gui::Ui region(gui::Ui& parent, std::string_view name, gui::Rect rect) const;
+};
+
+// Where the footer goes once content and end column ran.
+struct FooterPlaced {
+  gui::Rect box{};
+  float start_inset = 0.0F;
+  friend bool operator==(const FooterPlaced&, const FooterPlaced&) = default;
+};
+
+// The application values the children's scope carries.
+struct HeaderGap {
+  bool value = false;
+  static void write_key(const HeaderGap& v, runtime::env::app_values::KeySink sink) {
+    runtime::env::app_values::write_le(sink, v.value ? 1 : 0, 1);
+  }
+  friend bool operator==(HeaderGap, HeaderGap) = default;
+};
+
+}  // namespace tovrin_ui_contract::contract::body::plan

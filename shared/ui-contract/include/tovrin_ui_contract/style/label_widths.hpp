@@ -1,0 +1,58 @@
+#pragma once
+// The widths a container's side label takes, by its side-label kind, from the theme's size tokens.
+
+#include <array>
+#include <cstdint>
+
+#include <tovrin_theme/tokens.hpp>
+
+namespace tovrin_ui_contract::style::label_widths {
+
+using Tokens = tovrin_theme::tokens::Tokens;
+
+// How a kind reads its width: one token, a multiple of the label unit, or two tokens added.
+struct WidthRule {
+  enum class Form : std::uint8_t { Token, Units, Sum } form = Form::Token;
+  std::uint8_t first = 0;            // index into `token_of`
+  std::uint8_t second = 0;
+  float units = 0.0F;                // for `Units`; 0 takes the kind's factor byte
+};
+
+// The tokens the table names, by index.
+enum TokenIndex : std::uint8_t { SHORT = 0, TRACK = 1, FIELD_SM = 2, FIELD_MD = 3, NUMBER_MD = 4, UNIT = 5 };
+
+inline float token_of(const Tokens& t, std::uint8_t index) {
+  switch (index) {
+    case SHORT: return t.size.length.short_;
+    case TRACK: return t.size.length.track;
+    case FIELD_SM: return t.size.length.field.sm;
+    case FIELD_MD: return t.size.length.field.md;
+    case NUMBER_MD: return t.size.length.number.md;
+    default: return t.size.bar.column;  // the base label unit
+  }
+}
+
+inline constexpr std::array<WidthRule, 8> SIDE_LABEL_WIDTHS{{
+    {WidthRule::Form::Token, SHORT, 0, 0.0F},
+    {WidthRule::Form::Token, TRACK, 0, 0.0F},
+    {WidthRule::Form::Token, FIELD_SM, 0, 0.0F},
+    {WidthRule::Form::Token, FIELD_MD, 0, 0.0F},
+    {WidthRule::Form::Units, UNIT, 0, 0.0F},
+    {WidthRule::Form::Sum, TRACK, FIELD_SM, 0.0F},
+    {WidthRule::Form::Units, UNIT, 0, 5.0F},
+    {WidthRule::Form::Token, NUMBER_MD, 0, 0.0F},
+}};
+
+// The width of side-label kind `kind` (0 to 7); 0 for any other kind.
+inline float side_label_width(const Tokens& t, std::uint8_t kind, std::uint8_t factor) {
+  if (kind >= SIDE_LABEL_WIDTHS.size()) return 0.0F;
+  const WidthRule& r = SIDE_LABEL_WIDTHS[kind];
+  switch (r.form) {
+    case WidthRule::Form::Token: return token_of(t, r.first);
+    case WidthRule::Form::Units: return (r.units > 0.0F ? r.units : static_cast<float>(factor)) * token_of(t, r.first);
+    case WidthRule::Form::Sum: return token_of(t, r.first) + token_of(t, r.second);
+  }
+  return 0.0F;
+}
+
+}  // namespace tovrin_ui_contract::style::label_widths

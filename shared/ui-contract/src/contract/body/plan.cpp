@@ -1,0 +1,387 @@
+// Planning a container body's pass: rule bands, the edge step, named region frames, the region
+// plan with the children's environment, the line step, the content plan and the footer's place.
+#include "tovrin_ui_contract/contract/body/plan.hpp"
+
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+#include <vector>
+
+#include <tovrin_theme/tokens.hpp>
+
+#include "tovrin_ui_contract/contract/body/hooks.hpp"
+#include "tovrin_ui_contract/contract/body/scroll.hpp"
+#include "tovrin_ui_contract/contract/body/size.hpp"
+#include "tovrin_ui_contract/contract/body/window.hpp"
+#include "tovrin_ui_contract/contract/steps/env.hpp"
+#include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "tovrin_ui_contract/runtime/windows.hpp"
+
+namespace tovrin_ui_contract::contract::body {
+
+namespace {
+
+using M = mount::Mount;
+using tovrin_theme::tokens::Tokens;
+
+const Tokens* plan_tokens(const runtime::env::Env& env) {
+  if (!env) return nullptr;
+  const auto& t = env.inherited().tokens;
+  return t && t->tokens ? t->tokens.get() : nullptr;
+}
+
+// A size from application props that is NaN or negative counts as absent.
+std::optional<float> plan_sane(std::optional<float> v) {
+  if (!v || std::isnan(*v) || *v < 0.0F) return std::nullopt;
+  return v;
+}
+
+bool plan_is_layer(const container::ContainerProps& p) { return std::holds_alternative<M::Overlay>(p.mount.kind); }
+bool plan_is_overlay(const container::ContainerProps& p) { return std::holds_alternative<M::Window>(p.mount.kind); }
+
+// Spare plans of this thread.
+std::vector<std::unique_ptr<plan::BodyPlan>>& plan_pool() {
+  thread_local std::vector<std::unique_ptr<plan::BodyPlan>> pool;
+  return pool;
+}
+
+}  // namespace
+
+namespace plan {
+
+void PlanDrop::operator()(BodyPlan* plan) const noexcept {
+  std::unique_ptr<BodyPlan> owned(plan);
+  auto& pool = plan_pool();
+  if (pool.size() < 64) {
+    *owned = BodyPlan{};
+    pool.push_back(std::move(owned));
+  }
+}
+
+PlanBox take_plan() {
+  auto& pool = plan_pool();
+  if (pool.empty()) return PlanBox(new BodyPlan{});
+  BodyPlan* p = pool.back().release();
+  pool.pop_back();
+  return PlanBox(p);
+}
+
+gui::Ui RegionFrame::region(gui::Ui& parent, std::string_view name, gui::Rect rect) const {
+  gui::UiBuilder b;
+  b.global_id = id.with(name);
+  b.max_rect = rect;
+  switch (layout) {
+    case 1: b.layout = gui::Layout::left_to_right(); break;
+    case 2: b.layout = gui::Layout::right_to_left(); break;
+    default: b.layout = gui::Layout::top_down(); break;
+  }
+  if (flag != 0) b.access_parent = id;
+  gui::Ui child = parent.new_child(std::move(b));
+  child.spacing_mut().item_spacing = spacing;
+  return child;
+}
+
+}  // namespace plan
+
+namespace regions {
+
+float rule_thickness(float width, float ppp) {
+  if (std::isnan(width)) width = 0.0F;
+  const float p = std::isfinite(ppp) ? ppp : 1.0F;
+  return std::max(std::round(width * p), 1.0F) / std::max(p, 1.1920929e-7F);
+}
+
+float snap_rule(float at, float thickness, float ppp) {
+  const float p = std::isfinite(ppp) && ppp > 0.0F ? ppp : 1.0F;
+  const auto pixels = static_cast<long>(std::lround(thickness * p));
+  if (pixels % 2 == 1) return (std::floor(at * p) + 0.5F) / p;
+  return std::round(at * p) / p;
+}
+
+RuleBands RuleBands::of(const container::ContainerProps& p, const runtime::env::Env& env, std::uint8_t flow_start,
+                        float ppp) {
+  RuleBands out;
+  const Tokens* t = plan_tokens(env);
+  const float e = rule_thickness(t != nullptr ? t->stroke.thin : 0.0F, ppp);
+  if (p.header && p.header->rule_above() && flow_start != 1) out.top_rule = e;
+  bool g = false;
+  if (out.top_rule == e && e > 0.0F && env) {
+    if (const auto* gap = env.inherited().values.find<plan::HeaderGap>()) g = gap->value;
+  }
+  if (g && flow_start == 2 && t != nullptr) {
+    float o = 0.0F;
+    const auto& m = env->measured;
+    if (m && m->first == layout::facts::flow_row(*env).value() && !std::isnan(m->second)) o = m->second;
+    out.top_offset = std::max(t->space.gap.section - o, 0.0F);
+  }
+  if (g && t != nullptr) out.top_gap = t->space.gap.row;
+  if (p.header && p.header->rule != 0 && p.header->rule != 2 && !p.header->beside()) out.header_rule = e;
+  if (p.footer && p.footer->rule != 0 && p.footer->rule != 2) out.footer_rule = e;
+  if (p.end_region && p.end_region->rule != 0) out.end_rule = e;
+  return out;
+}
+
+}  // namespace regions
+
+namespace scroll {
+
+float edge_step_body(bool can_scroll, float s, float p, float v, float r) {
+  if (std::isnan(s) || std::isnan(p) || std::isnan(v)) return 0.0F;
+  if (!can_scroll || !(r > 0.0F)) return 0.0F;
+  const float z = std::min(v / 2.0F, s);
+  if (!(z > 0.0F)) return 0.0F;
+  const bool backward = p < z;
+  const float t = backward ? (z - p) / z : (p - (v - z)) / z;
+  if (!(t > 0.0F)) return 0.0F;
+  const float step = s * std::min(t, 1.0F) * 4.0F;
+  return backward ? -step : step;
+}
+
+}  // namespace scroll
+
+float BodyHooks::caption_band(const gui::Context& ctx, gui::Id id, const Tokens& tokens, bool rtl) const {
+  const container::ContainerProps& p = *props;
+  const auto* overlay = p.overlay();
+  if (overlay == nullptr || !(plan_is_layer(p) || plan_is_overlay(p))) return 0.0F;
+  if (plan_is_overlay(p) && runtime::windows::mount_window(ctx, id)) return 0.0F;
+  if (!p.header || p.header->beside() || overlay->window_parts) return 0.0F;
+  const bool top_resizable = overlay->resizable && (overlay->resize_edges & 4U) != 0;
+  if (overlay->movable || (top_resizable && !window::Pinned::of(*overlay, ctx, id, rtl).top)) return tokens.size.handle.sm;
+  return 0.0F;
+}
+
+plan::PlanBox BodyHooks::plan_regions(gui::Ui& parent, const runtime::env::Env& env, gui::Id id, bool core_enabled,
+                                      const plan::ContentPlan& input) const {
+  const container::ContainerProps& p = *props;
+  const gui::Context& ctx = parent.ctx();
+  const Tokens* tokens = plan_tokens(env);
+  static const Tokens NO_TOKENS{};
+  const Tokens& tk = tokens != nullptr ? *tokens : NO_TOKENS;
+
+  plan::PlanBox out = plan::take_plan();
+  plan::BodyPlan& plan = *out;
+  plan.props = props;
+  plan.ctx = &ctx;
+  plan.id = id;
+  plan.first_lines = {id.with(plan::FIRST_LINE_SALT), id.with(plan::FIRST_LINE_FOOTER_SALT)};
+  plan.label_record = id.with(plan::LABEL_RECORD_SALT);
+  plan.spacing = input.spacing;
+  plan.owner = input.owner;
+  plan.line_clear = input.line_clear;
+  plan.line = input.line;
+  plan.sizing = parent.is_sizing_pass();
+  plan.shown = !plan.sizing;
+  plan.open_wanted = open_wanted;
+  plan.right_to_left = env && layout::facts::right_to_left(*env);
+  plan.plan_value = plan_values[0];
+
+  // 1. Effective scroll.
+  const auto* overlay = p.overlay();
+  if (!p.no_scroll) {
+    if (p.scroll) {
+      plan.scroll = p.scroll;
+    } else if (overlay != nullptr && overlay->scroll) {
+      plan.scroll = container::Scroll{};
+    }
+  }
+
+  // 2-4. Padding, caption band and content origin.
+  plan.padding = padding(tk);
+  const bool overlay_like = plan_is_layer(p) || plan_is_overlay(p);
+  plan.caption = caption_band(ctx, id, tk, plan.right_to_left);
+  const gui::Pos2 at = parent.cursor().min;
+  plan.origin = {at.x + plan.padding.x, std::max(at.y + plan.padding.y, at.y + plan.caption)};
+
+  // 5. Regions.
+  const float room_w = std::isnan(given_room.x) ? INFINITY : given_room.x;
+  const float room_h = std::isnan(given_room.y) ? INFINITY : given_room.y;
+  plan.frame = {plan.origin, {plan.origin.x + std::max(room_w - 2.0F * plan.padding.x, 0.0F),
+                              plan.origin.y + std::max(room_h - 2.0F * plan.padding.y, 0.0F)}};
+  const gui::Vec2 gut = gutters(tk);
+  plan.regions = regions(plan.frame, plan.right_to_left, region_sizes, gut.x, gut.y, plan.frame.width(),
+                         plan.frame.height(), !plan.sizing);
+  plan.least_extent = plan_sane(least_extent);
+
+  // 6. Surface slot with its placeholder.
+  plan.surface = primitives::surface::SurfaceSlot::reserve(parent, plan_is_layer(p));
+  plan.placeholder = plan.surface->index.index;
+
+  // 7. Command scopes.
+  const bool window_scoped =
+      overlay_like && overlay != nullptr && (overlay->movable || overlay->resizable || overlay->resize_edges != 0);
+  const bool scope_is_window = p.instance_scope && *p.instance_scope == "window";
+  if (window_scoped) plan.window_scope = scope_is_window ? id : id.with(plan::WINDOW_SCOPE_SALT);
+  if (!plan.sizing) {
+    const std::optional<gui::Id> drawing = runtime::overlay::drawing_parent(ctx);
+    if (p.instance_scope) {
+      runtime::commands::board::register_in(ctx, runtime::commands::CommandScope(*p.instance_scope), id, drawing);
+    }
+    if (window_scoped && plan.window_scope != id) {
+      runtime::commands::board::register_in(ctx, runtime::commands::CommandScope("window"), plan.window_scope, drawing);
+    }
+  }
+
+  // 8. The children's scope: a fresh layer for every layer-like mount, with its floor.
+  runtime::env::Env child;
+  if (!env) {
+    child = runtime::env::Env::of(parent);
+  } else if (plan_is_layer(p) || plan_is_overlay(p) || std::holds_alternative<M::FullWindow>(p.mount.kind)) {
+    child = env.capture();
+  } else {
+    child = runtime::env::Env(std::make_shared<runtime::env::Scoped>(*env));
+  }
+  runtime::env::Scoped& s = child.local_mut();
+  if (overlay_like && overlay != nullptr) {
+    float m = 0.0F;
+    if (const auto* fixed = std::get_if<overlay::place::MinWidth::Fixed>(&overlay->min_width.kind)) {
+      m = fixed->width > 0.0F ? fixed->width : 0.0F;
+    } else if (std::holds_alternative<overlay::place::MinWidth::MatchAnchor>(overlay->min_width.kind) &&
+               overlay->opener) {
+      m = std::max(overlay->opener->rect.width(), 0.0F);
+    }
+    s.inherited_mut().values.set(overlay::props::LayerFloor{std::max(m - 2.0F * plan.padding.x, 0.0F)});
+  }
+
+  // 9. What the children inherit.
+  s.enabled = s.enabled && core_enabled;
+  if (const auto& k = p.child_values.kind) {
+    if (*k == 12 || *k == 14) {
+      s.first_on = 1;
+    } else if (*k != 13) {
+      s.first_on = 0;
+    }
+  }
+  if (p.label_scheme) s.inherited_mut().values.set(*p.label_scheme);
+  const bool width_open = !width_given;
+  if (plan.sizing && width_open) layout::facts::set_width_by_content(s, true);
+
+  // 10. The command chain.
+  runtime::commands::CommandChain chain;
+  if (const auto* c = s.inherited->values.find<steps::env::Commands>()) chain = c->chain;
+  if (window_scoped && plan.window_scope != id) chain = chain.pushed(runtime::commands::CommandScope("window"), plan.window_scope);
+  if (p.header && p.header->role == 2) chain = chain.pushed(runtime::commands::CommandScope("reorder"), id);
+  if (p.instance_scope) {
+    const auto items = chain.items();
+    const bool innermost = !items.empty() && items.back().first.name() == *p.instance_scope && items.back().second == id;
+    if (!innermost) chain = chain.pushed(runtime::commands::CommandScope(*p.instance_scope), id);
+  }
+  s.inherited_mut().values.set(steps::env::Commands{std::move(chain)});
+
+  // 11. The children's size value.
+  if (p.child_values.second && width_open) s.style_flag[1] = *p.child_values.second ? 1 : 0;
+
+  // 12. The style key over what changed.
+  s.derived = {};
+  s.recompute_key();
+
+  // 13. The content's scope.
+  runtime::env::Env content = child;
+  if (p.child_values.first || p.child_values.byte) {
+    auto clone = std::make_shared<runtime::env::Scoped>(*child);
+    if (p.child_values.first) clone->style_flag[0] = *p.child_values.first ? 1 : 0;
+    if (p.child_values.byte) clone->inherit_b = *p.child_values.byte;
+    clone->recompute_key();
+    content = runtime::env::Env(std::move(clone));
+  }
+  plan.planned = content;
+  plan.body_scope = content;
+  plan.footer_scope = content;
+
+  // 14. The label facts the last pass left.
+  if (p.side_label) {
+    runtime::toolkit::memory::locked(ctx, [&](gui::IdTypeMap& m) {
+      auto boxed = runtime::toolkit::memory::take_raw<plan::LabelRecord>(m, plan.label_record);
+      if (boxed) {
+        if (const auto* r = boxed->get<plan::LabelRecord>()) plan.label_facts = *r;
+      }
+    });
+  }
+
+  // 15. First-line records of a sizing pass.
+  if (plan.sizing) layout::body::open_first_lines(ctx, plan.first_lines);
+  return out;
+}
+
+plan::PlanBox BodyHooks::plan_content(gui::Ui& parent, const runtime::env::Env& env, gui::Id id, bool core_enabled,
+                                      const void* style, std::uint8_t run_plan, std::optional<bool> line) {
+  const container::ContainerProps& p = *props;
+  plan::ContentPlan c;
+  c.plan_flag = run_plan != 0 && p.plan != 0;
+  plan_values = c.plan_flag ? std::array<std::uint8_t, 2>{0, 0} : std::array<std::uint8_t, 2>{2, 2};
+  const Tokens* t = plan_tokens(env);
+  const float gap = t != nullptr && p.content_gap != 255 ? size::gap_token(*t, p.content_gap) : 0.0F;
+  c.spacing = {gap, gap};
+  c.style = style;
+  c.gap = gap;
+  c.content_env = p.content_env;
+  c.flag = 0;
+  c.line = line;
+  c.line_clear = line.has_value() && !*line;
+  return plan_regions(parent, env, id, core_enabled, c);
+}
+
+void BodyHooks::line_step(plan::BodyPlan& plan) const {
+  const container::ContainerProps& p = *props;
+  const bool keep_shown = p.open && p.open->animated;
+  plan.body_runs = plan.open_wanted || (keep_shown && open_shown);
+  plan.animate = keep_shown;
+  const bool line_set = plan.line.value_or(true);
+  if (!line_set || p.roving) {
+    auto clone = std::make_shared<runtime::env::Scoped>(*plan.planned);
+    clone->first_on = static_cast<std::uint8_t>(clone->first_on != 0 && line_set ? 1 : 0);
+    if (p.roving) clone->layer.line_mark = plan.id.with(plan::ROVING_SALT).value();
+    plan.body_scope = runtime::env::Env(std::move(clone));
+  }
+  if (p.footer && (p.footer->place == 3 || ((p.footer->place == 1 || p.footer->place == 2) && p.end_region))) {
+    auto clone = std::make_shared<runtime::env::Scoped>(*plan.planned);
+    layout::facts::set_width_by_content(*clone, true);
+    plan.footer_scope = runtime::env::Env(std::move(clone));
+  }
+  if (plan.shown && plan.ctx != nullptr) runtime::focus::take_app_widgets(*plan.ctx, std::nullopt);
+  const bool column = std::holds_alternative<layout::body::BodyLayout::Column>(p.layout.value);
+  plan.column_body = column && !width_given;
+}
+
+plan::FooterPlaced BodyHooks::place_footer(gui::Rect frame, gui::Rect area, bool rtl) {
+  const container::ContainerProps& p = *props;
+  gui::Rect& footer = region_record.footer;
+  if (!std::isfinite(frame.max.y)) {
+    const bool kept = p.end_region && p.footer && (p.footer->place == 1 || p.footer->place == 2);
+    if (!kept) {
+      const float took = content_took ? content_took->y : 0.0F;
+      float top = region_record.content.min.y + (std::isnan(took) ? 0.0F : took);
+      if (p.end_region && p.end_region->spans == 0) {
+        const float end_h = region_sizes.end ? region_sizes.end->y : 0.0F;
+        const float e = region_record.end.min.y + end_h;
+        if (!std::isnan(e)) top = std::max(top, e);
+      }
+      const float reserved = std::isnan(region_sizes.reserved_footer.y) ? 0.0F : region_sizes.reserved_footer.y;
+      footer.min.y = top;
+      footer.max.y = top + reserved;
+    }
+  }
+  plan::FooterPlaced out{footer, 0.0F};
+  if (!p.side_label) return out;
+  // A footer area turned inside out or not a number has no defined placement: it stays.
+  if (!(footer.min.x <= footer.max.x)) return out;
+  if (rtl) {
+    const float r = std::clamp(std::isnan(area.max.x) ? footer.max.x : area.max.x, footer.min.x, footer.max.x);
+    out.box.max.x = r;
+    out.start_inset = footer.max.x - r;
+  } else {
+    const float l = std::clamp(std::isnan(area.min.x) ? footer.min.x : area.min.x, footer.min.x, footer.max.x);
+    out.box.min.x = l;
+    out.start_inset = l - footer.min.x;
+  }
+  return out;
+}
+
+}  // namespace tovrin_ui_contract::contract::body
