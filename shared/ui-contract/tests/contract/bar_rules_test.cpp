@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_ui_contract/contract/component.hpp>
 #include <tovrin_ui_contract/contract/run/bar.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/env/values.hpp>
@@ -132,4 +133,68 @@ TEST(FooterSlots, TakeAnswersNone) {
 }
 
 }  // namespace
+
+namespace frames {
+
+namespace contract = tovrin_ui_contract::contract;
+
+struct BarStyle final : tovrin_ui_contract::style::look::StyleView {
+  tovrin_ui_contract::style::look::AnyView as_any() const override {
+    return {tovrin_ui_contract::runtime::type_id::of<BarStyle>(), this};
+  }
+};
+struct BarKey {
+  friend bool operator==(BarKey, BarKey) = default;
+};
+
+constexpr gui::Color32 RULE_INK{9, 8, 7, 255};
+
+// A divider-like rule, or a plain member, that paints its rectangle.
+template <bool RULE>
+struct Strip : contract::Component<Strip<RULE>> {
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = RULE ? "bar_rules_frames::Rule" : "bar_rules_frames::Member",
+      .role = 1,
+      .flags = RULE ? contract::Flags{}.with(contract::Flag::BarRule) : contract::Flags{}};
+  using Style = BarStyle;
+  using StyleKey = BarKey;
+  static tovrin_ui_contract::style::cache::Styled<BarStyle> style(const BarKey&,
+                                                                  const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {BarStyle{}, false};
+  }
+  void paint(gui::Ui& ui, contract::Cx<Strip>& cx) const {
+    ui.painter().add(gui::Shape::rect_filled(cx.rect(), {}, RULE ? RULE_INK : gui::Color32{1, 1, 1, 255}));
+  }
+  contract::Response finish(contract::Cx<Strip>&& cx) && { return std::move(cx).response(); }
+};
+
+// Whether the rule's shape is still painted after a member at `left..right` followed it.
+bool rule_left_before(float left, float right) {
+  tovrin_ui_testing::Harness h;
+  const auto out = h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+      Env env = Env::of(ui);
+      auto& values = env.local_mut().inherited_mut().values;
+      values.set(tovrin_ui_contract::runtime::env::values::InBar{true});
+      values.set(run::BarView{LINE, 0.0F, 100.0F, 1, 0});
+      Env::run_in(ui, env, [&](gui::Ui& in) {
+        (void)Strip<true>{}.show_at(in, gui::Rect{{80, 0}, {81, 20}});
+        (void)Strip<false>{}.show_at(in, gui::Rect{{left, 0}, {right, 20}});
+      });
+    });
+  });
+  for (const auto& l : out.layers) {
+    for (const auto& c : l.shapes) {
+      if (const auto* r = std::get_if<gui::shape::Rect>(&c.shape.v); r != nullptr && r->fill == RULE_INK) return true;
+    }
+  }
+  return false;
+}
+
+TEST(BarRulesFrames, ARuleBeforeACutMemberIsBlanked) {
+  EXPECT_FALSE(rule_left_before(90, 130)) << "the member sticks out of the view";
+  EXPECT_TRUE(rule_left_before(85, 99)) << "the member shows";
+}
+
+}  // namespace frames
 }  // namespace bar_rules_test

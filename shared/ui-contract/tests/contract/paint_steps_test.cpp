@@ -299,5 +299,23 @@ TEST(PaintSteps, StateLayersSkipTransparentColours) {
   EXPECT_EQ(painted_hovered, 1U);
 }
 
+TEST(PaintSteps, SelectableTextNeedsTheDeclaredItem) {
+  tovrin_ui_testing::Harness h;
+  std::vector<bool> got;
+  h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+      contract::CxCore& core = contract::run::blank_core(ui.ctx(), 7);
+      using tovrin_behavior::part::PartKey;
+      using tovrin_behavior::part::PartRef;
+      const std::vector<PartRef> declared{{PartKey{"cell"}, 3}, {PartKey{"title"}, std::nullopt}};
+      const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+      const paint::PaintUi p(ui, env, core, nullptr, declared);
+      got = {p.is_selectable({PartKey{"cell"}, 3}), p.is_selectable({PartKey{"cell"}, 4}),
+             p.is_selectable({PartKey{"cell"}, std::nullopt}), p.is_selectable({PartKey{"title"}, std::nullopt})};
+    });
+  });
+  EXPECT_EQ(got, (std::vector<bool>{true, false, false, true}));
+}
+
 }  // namespace
 }  // namespace paint_steps_test
