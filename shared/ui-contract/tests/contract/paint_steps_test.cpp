@@ -8,6 +8,7 @@
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/geometry.hpp>
+#include <gui/headless.hpp>
 #include <gui/ui.hpp>
 
 #include <optional>
@@ -20,6 +21,8 @@
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+
+#include "golden.hpp"
 
 namespace paint_steps_test {
 namespace {
@@ -34,8 +37,11 @@ constexpr gui::Color32 OWN{200, 0, 0, 255};
 constexpr gui::Color32 OVER{0, 0, 200, 255};
 constexpr gui::Color32 RING{250, 250, 0, 255};
 constexpr gui::Rect AT{{10, 10}, {60, 30}};
-constexpr gui::Rect OWN_AT{{11, 11}, {59, 29}};
-constexpr gui::Rect OVER_AT{{12, 12}, {58, 28}};
+// The own paint a point inside the rectangle, the paint-over its top-left quarter.
+constexpr gui::Rect own_rect(gui::Rect r) { return {{r.min.x + 1, r.min.y + 1}, {r.max.x - 1, r.max.y - 1}}; }
+constexpr gui::Rect over_rect(gui::Rect r) { return {{r.min.x + 2, r.min.y + 2}, r.center()}; }
+constexpr gui::Rect OWN_AT = own_rect(AT);
+constexpr gui::Rect OVER_AT = over_rect(AT);
 
 
 struct PaintStyle final : look::StyleView {
@@ -72,12 +78,10 @@ struct Painted : contract::Component<Painted> {
 
   void paint(paint::PaintUi& p, contract::Cx<Painted>& cx) const {
     if (seen != nullptr) *seen = p.fade();
-    if (own) p.ui().painter().add(gui::Shape::rect_filled(OWN_AT, {}, OWN));
-    (void)cx;
+    if (own) p.ui().painter().add(gui::Shape::rect_filled(own_rect(cx.rect()), {}, OWN));
   }
   void paint_over(paint::PaintUi& p, contract::Cx<Painted>& cx) const {
-    if (over) p.ui().painter().add(gui::Shape::rect_filled(OVER_AT, {}, OVER));
-    (void)cx;
+    if (over) p.ui().painter().add(gui::Shape::rect_filled(over_rect(cx.rect()), {}, OVER));
   }
   contract::Response finish(contract::Cx<Painted>&& cx) && { return std::move(cx).response(); }
 };
@@ -315,6 +319,27 @@ TEST(PaintSteps, SelectableTextNeedsTheDeclaredItem) {
     });
   });
   EXPECT_EQ(got, (std::vector<bool>{true, false, false, true}));
+}
+
+// Rendered: an enabled component beside the same component disabled, veiled once over its own
+// paint and its paint-over.
+TEST(PaintSteps, VeiledComponentRendered) {
+  auto surface = gui::headless::Surface::create(140, 40);
+  ASSERT_TRUE(surface) << surface.error();
+  tovrin_ui_testing::Harness h;
+  gui::ColorImage image;
+  for (int i = 0; i < 2; ++i) {
+    const auto out = h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+        (void)Painted{}.show_at(ui, AT);
+        ui.add_enabled_ui(false, [&](gui::Ui& inner) {
+          (void)Painted{}.show_at(inner, gui::Rect{{AT.min.x + 70, AT.min.y}, {AT.max.x + 70, AT.max.y}});
+        });
+      });
+    });
+    image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+  golden::expect_matches_golden(image, "paint_veil");
 }
 
 }  // namespace
