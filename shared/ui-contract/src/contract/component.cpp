@@ -63,6 +63,8 @@ void CxCore::clear(gui::Context context) {
   focus = {};
   state_flags = 0;
   veiled = false;
+  fade = {};
+  paint = {};
   states = {};
   press = {};
   hover_cursor.reset();

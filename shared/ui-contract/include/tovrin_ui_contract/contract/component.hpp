@@ -20,6 +20,7 @@
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
+#include "tovrin_ui_contract/contract/steps/paint.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/style/cache.hpp"
@@ -325,8 +326,20 @@ class TypedPass final : public ErasedPass {
   void update(gui::Ui& ui) override {
     if constexpr (requires { w_->update(ui, *cx_); }) w_->update(ui, *cx_);
   }
-  void paint(gui::Ui& ui) override {
-    if constexpr (requires { w_->paint(ui, *cx_); }) w_->paint(ui, *cx_);
+  // A hook takes the paint view, or only the ui.
+  void paint(steps::paint::PaintUi& p) override {
+    if constexpr (requires { w_->paint(p, *cx_); }) {
+      w_->paint(p, *cx_);
+    } else if constexpr (requires { w_->paint(p.ui(), *cx_); }) {
+      w_->paint(p.ui(), *cx_);
+    }
+  }
+  void paint_over(steps::paint::PaintUi& p) override {
+    if constexpr (requires { w_->paint_over(p, *cx_); }) {
+      w_->paint_over(p, *cx_);
+    } else if constexpr (requires { w_->paint_over(p.ui(), *cx_); }) {
+      w_->paint_over(p.ui(), *cx_);
+    }
   }
   float paint_outset() const override {
     if constexpr (requires { w_->paint_outset(); }) return w_->paint_outset();

@@ -57,6 +57,9 @@ struct UiTokens;
 }  // namespace tovrin_ui_contract::style::tokens
 
 namespace tovrin_ui_contract::contract {
+namespace steps::paint {
+class PaintUi;
+}  // namespace steps::paint
 
 class Erased;
 class ErasedPass;
@@ -292,6 +295,7 @@ struct HostStep {
   tovrin_behavior::sense::Sense registered{};
   std::optional<std::uint64_t> arena{};
   bool bar_cut = false;
+  std::optional<gui::Id> bar_line{};  // a bar member outside a measuring run: its bar
   bool element_open = false;
   // The application values later steps set; made by the first that sets one.
   std::shared_ptr<runtime::env::app_values::AppValues> values{};
@@ -338,6 +342,24 @@ struct FocusCache {
   bool focused = false;
   bool visible = false;
   std::uint64_t stamp = ~std::uint64_t{0};
+};
+
+// A veil group of the paint phase, from `fade` to `unfade`. State 0: veil pending, 1: covered by
+// an enclosing veil, 2: no veil.
+struct FadeToken {
+  gui::LayerId layer{};
+  std::size_t start = 0;
+  gui::Color32 color{};
+  std::uint8_t state = 2;
+  friend bool operator==(const FadeToken&, const FadeToken&) = default;
+};
+
+// What painting writes for later steps: the one veil shape, the first baseline, the veil radius.
+struct PaintRecord {
+  std::optional<std::size_t> veil{};
+  std::optional<float> baseline{};
+  gui::CornerRadius veil_radius{};
+  bool borrowed = false;
 };
 
 // The pass core of a run: the toolkit facts and the results the steps leave for one another. Taken
@@ -387,6 +409,8 @@ struct CxCore {
   bool scope_entered = false;
   bool text_part = false;
   std::optional<std::string> value_text{};  // a sizing pass's answer of `value_text`
+  FadeToken fade{};
+  PaintRecord paint{};
 
   void clear(gui::Context context);
 };
@@ -444,7 +468,8 @@ class ErasedPass {
   CxCore& core() const { return *core_; }
   virtual run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) = 0;
   virtual void update(gui::Ui& ui) = 0;
-  virtual void paint(gui::Ui& ui) = 0;
+  virtual void paint(steps::paint::PaintUi& p) = 0;
+  virtual void paint_over(steps::paint::PaintUi& p) = 0;
   virtual float paint_outset() const = 0;
   virtual bool changed() const = 0;
   virtual bool activated() const = 0;

@@ -68,6 +68,11 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
                 const Begun& begun, const RunFacts& facts, const MeasureOutcome& outcome,
                 runtime::memory::MemoryStage& stage) noexcept;
 
+// The content step, for the shapes "content" applies to; the paint phase runs it. Outside a
+// measuring run layout memory brackets the content, so a body whose regions moved asks for another
+// pass.
+void content_step(RunRecord& run, gui::Ui& ui, bool in_flow);
+
 // The pass core of the run at `depth`, cleared; the pool keeps what it held before.
 CxCore& blank_core(const gui::Context& ctx, std::size_t depth);
 

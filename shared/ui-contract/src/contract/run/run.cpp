@@ -105,9 +105,15 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
   return room;
 }
 
+}  // namespace
+
+void record(const gui::Context& ctx, gui::Id id, bool inspecting, std::uint8_t shape, Step s) {
+  if (inspecting && applies(s, shape)) runtime::inspect::step(ctx, id, step_name(s));
+}
+
 // The content step, for the shapes "content" applies to. Outside a measuring run layout memory
 // brackets the content, so a body whose regions moved asks for another pass.
-void run_content(RunRecord& run, gui::Ui& ui, bool in_flow) {
+void content_step(RunRecord& run, gui::Ui& ui, bool in_flow) {
   if (!applies(Step::Content, run.shape)) return;
   record(run.ctx, run.id, run.inspecting, run.shape, Step::Content);
   if (run.facts.role == role::SCOPE_ONLY) runtime::access::scope::begin(run.ctx, run.id, run.id, std::nullopt);
@@ -123,12 +129,6 @@ void run_content(RunRecord& run, gui::Ui& ui, bool in_flow) {
   run.pass->regions([&](gui::Id region, float w, float h) { lm::backstop(run.ctx, region, {w, h}); });
   lm::close_content(run.ctx, lm::tolerance(run.ctx), pass.frame);
 }
-}  // namespace
-
-void record(const gui::Context& ctx, gui::Id id, bool inspecting, std::uint8_t shape, Step s) {
-  if (inspecting && applies(s, shape)) runtime::inspect::step(ctx, id, step_name(s));
-}
-
 CxCore& blank_core(const gui::Context& ctx, std::size_t depth) {
   while (RUN_CORES.size() <= depth) RUN_CORES.push_back(std::make_unique<CxCore>(CxCore{ctx}));
   CxCore& core = *RUN_CORES[depth];
@@ -254,7 +254,6 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
       // The overlay group proper runs for types with an overlay, with the overlay records.
       steps::state_steps(run, pass_ui, pass_env, *step);
       steps::paint_phase(run, pass_ui, *step);
-      run_content(run, pass_ui, pass.in_flow());
       steps::report_steps(run, pass_ui, pass_env, *step);
     }
     if (pushed) runtime::focus::pop_scope(ctx);

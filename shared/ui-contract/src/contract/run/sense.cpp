@@ -2,6 +2,7 @@
 // declare its parts, "sense" works out what it senses and senses the pointer against it and its
 // parts, leaving the results in the pass core for the rest of the pass.
 
+#include "tovrin_ui_contract/contract/run/bar.hpp"
 #include "tovrin_ui_contract/contract/run/sense.hpp"
 
 #include <fmt/format.h>
@@ -444,6 +445,11 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
   host.id = run.id;
   host.rect = rect;
   host.mirrored = mirrored;
+  // A bar member learns whether the bar cut it; rules wait for the next member to settle.
+  if ((pass.member() || run.facts.flags.has(Flag::BarRule)) && !runtime::measure::active(ctx)) {
+    host.bar_line = run::bar_line(env);
+    if (host.bar_line) host.bar_cut = run::bar_member(ctx, env, rect, run.facts.flags.has(Flag::BarRule));
+  }
   if (run.inspecting && !runtime::measure::active(ctx)) {
     host.element_open = runtime::inspect::open_element(ctx, run.facts.type_name, run.id, ui.layer_id());
   }

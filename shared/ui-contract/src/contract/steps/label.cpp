@@ -1,0 +1,61 @@
+#include "tovrin_ui_contract/contract/steps/label.hpp"
+
+#include <gui/context.hpp>
+#include <gui/input_state.hpp>
+
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/windows/host.hpp"
+
+namespace tovrin_ui_contract::contract::steps::label {
+
+bool settle_warp(ScrubWarp& warp, gui::Pos2 pointer) {
+  if (!warp.pending) return true;
+  const gui::Pos2 target = warp.from + warp.jump;
+  if (pointer.distance(warp.from) > pointer.distance(target)) {
+    warp.offset = warp.offset + warp.jump;
+    warp.pending = false;
+    return true;
+  }
+  return false;
+}
+
+std::optional<gui::Vec2> edge_jump(gui::Rect content, gui::Pos2 pointer, bool vertical) {
+  const float at = vertical ? pointer.y : pointer.x;
+  const float lo = vertical ? content.min.y : content.min.x;
+  const float hi = vertical ? content.max.y : content.max.x;
+  float target = 0.0F;
+  if (at <= lo + 2.0F) {
+    target = hi - 4.0F;
+  } else if (at >= hi - 2.0F) {
+    target = lo + 4.0F;
+  } else {
+    return std::nullopt;
+  }
+  return vertical ? gui::Vec2{0.0F, target - at} : gui::Vec2{target - at, 0.0F};
+}
+
+gui::Vec2 scrub_warp(const gui::Context& ctx, gui::Id component, const ScrubSpec& spec, gui::Pos2 pointer) {
+  if (!spec.active) return {};
+  const gui::Id key = component.with("scrub_warp");
+  auto stage = runtime::memory::MemoryStage::open_after(ctx, key, component);
+  ScrubWarp& warp = stage.shown<ScrubWarp>(key);
+  // One warp at a time: a second is asked for only once the first was seen.
+  const bool may_warp = settle_warp(warp, pointer);
+  const gui::Vec2 offset = warp.offset;
+  const std::optional<gui::Pos2> raw = ctx.input([](const gui::InputState& i) { return i.pointer.hover_pos(); });
+  if (may_warp && raw) {
+    const gui::Rect content = ctx.input([](const gui::InputState& i) { return i.screen_rect; });
+    const auto jump = edge_jump(content, *raw, spec.vertical);
+    const runtime::windows::host::WindowHost host(ctx);
+    const std::optional<gui::Pos2> desktop = jump ? host.desktop_pointer() : std::nullopt;
+    if (jump && desktop && host.warp_pointer(*desktop + *jump)) {
+      warp.pending = true;
+      warp.from = *raw;
+      warp.jump = *jump;
+    }
+  }
+  std::move(stage).write_back();
+  return offset;
+}
+
+}  // namespace tovrin_ui_contract::contract::steps::label

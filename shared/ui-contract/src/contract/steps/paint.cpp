@@ -1,0 +1,332 @@
+#include "tovrin_ui_contract/contract/steps/paint.hpp"
+
+#include <gui/context.hpp>
+#include <gui/context_state.hpp>
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tovrin_ui_contract/contract/cx/parts.hpp"
+#include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/run/bar.hpp"
+#include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/primitives/text_adapter.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/style/paint.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
+#include "tovrin_ui_contract/style/tokens.hpp"
+
+namespace tovrin_ui_contract::contract::steps {
+
+namespace paint {
+
+namespace {
+
+using tovrin_theme::stateful::Flags;
+
+[[noreturn]] void fatal_paint_record_borrowed() {
+  std::fputs("the paint record was borrowed twice\n", stderr);
+  std::abort();
+}
+
+// Exclusive use of the core's paint record for one write.
+class PaintRecordGuard {
+ public:
+  explicit PaintRecordGuard(PaintRecord& r) : r_(&r) {
+    if (r_->borrowed) fatal_paint_record_borrowed();
+    r_->borrowed = true;
+  }
+  ~PaintRecordGuard() { r_->borrowed = false; }
+  PaintRecordGuard(const PaintRecordGuard&) = delete;
+  PaintRecordGuard& operator=(const PaintRecordGuard&) = delete;
+  PaintRecord* operator->() const { return r_; }
+
+ private:
+  PaintRecord* r_;
+};
+
+gui::Rect paint_rect_of(const gui::Rect& r) { return r; }
+
+gui::Rect rect_from_hit(const tovrin_behavior::geom::Rect& r) { return {{r.min.x, r.min.y}, {r.max.x, r.max.y}}; }
+
+const tovrin_theme::tokens::Tokens* paint_tokens(const runtime::env::Env& env) {
+  if (!env || !env.inherited().tokens) return nullptr;
+  return env.inherited().tokens->tokens.get();
+}
+
+bool paint_enabled(const CxCore& core) { return core.facts == nullptr || core.facts->enabled; }
+
+// The focus bits as the state step sets them, else as the focus module reports them.
+std::uint32_t paint_flags(CxCore& core) {
+  std::uint32_t bits = core.state_flags;
+  const FocusCache& focus = cx::focus_facts(core);
+  if (focus.focused) bits |= Flags::FOCUSED;
+  if (focus.focused && focus.visible) bits |= Flags::FOCUS_VISIBLE;
+  return bits;
+}
+
+// The state a veiled component paints in is its ordinary one.
+primitives::draw::LookState paint_look_state(CxCore& core) {
+  primitives::draw::LookState s;
+  s.flags = Flags{paint_flags(core)};
+  if (!paint_enabled(core) && !core.veiled) {
+    s.state = tovrin_theme::stateful::STATE_DISABLED;
+  } else if (core.states.down_on || core.press.captured) {
+    s.state = tovrin_theme::stateful::STATE_PRESSED;
+  } else if (core.states.hovered) {
+    s.state = 1;
+  }
+  return s;
+}
+
+// The outline a ring follows for a recorded hit shape; none when the shape has no ring form.
+std::optional<primitives::focus_ring::Outline> outline_of(const tovrin_behavior::hit::HitShape& shape,
+                                                          gui::Rect rect) {
+  using H = tovrin_behavior::hit::HitShape;
+  if (std::holds_alternative<H::Circle>(shape.kind)) {
+    return primitives::focus_ring::CircleOutline{rect.center(), std::min(rect.width(), rect.height()) / 2.0F};
+  }
+  if (const auto* p = std::get_if<H::Polygon>(&shape.kind)) {
+    primitives::focus_ring::Polygon poly;
+    poly.points.reserve(p->points.size());
+    for (const auto& q : p->points) poly.points.push_back({q.x, q.y});
+    return poly;
+  }
+  return primitives::focus_ring::RoundedRect{rect, {}};
+}
+
+}  // namespace
+
+std::size_t next_shape(const gui::Ui& ui) {
+  const gui::LayerId layer = ui.layer_id();
+  return ui.ctx().read([&](const gui::ContextState& s) -> std::size_t {
+    const auto vp = s.viewports.find(s.viewport_id());
+    if (vp == s.viewports.end()) return 0;
+    for (const gui::LayerShapes& l : vp->second.painted) {
+      if (l.layer == layer) return l.shapes.size();
+    }
+    return 0;
+  });
+}
+
+gui::Color32 veil_color(gui::Color32 fill) {
+  const auto half = [](std::uint8_t c) {
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(static_cast<float>(c) * 0.5F + 0.5F), 0, 255));
+  };
+  return {half(fill.r), half(fill.g), half(fill.b), half(fill.a)};
+}
+
+FadeToken fade(gui::Ui& ui, const runtime::env::Env& env, CxCore& core) {
+  FadeToken token;
+  if (!core.veiled) {
+    core.fade = token;
+    return token;
+  }
+  token.layer = ui.layer_id();
+  const UnderVeil* under = env ? env.inherited().values.find<UnderVeil>() : nullptr;
+  token.state = under != nullptr && under->layer == token.layer ? 1 : 0;
+  token.start = next_shape(ui);
+  if (const auto* tokens = paint_tokens(env)) {
+    token.color = style::surface::surface_style(*tokens, style::surface::SurfaceKind::Background).fill;
+  }
+  core.fade = token;
+  return token;
+}
+
+void unfade(gui::Ui& ui, CxCore& core, const FadeToken& token) {
+  core.fade.state = 2;
+  if (token.state != 0 || ui.layer_id() != token.layer || next_shape(ui) == token.start) return;
+  PaintRecordGuard record(core.paint);
+  if (record->veil) {
+    (void)ui.ctx().repaint_shape(token.layer, *record->veil, gui::ClippedShape{ui.clip_rect(), gui::Shape{}});
+  }
+  const gui::ShapeIdx at =
+      ui.painter().add(gui::Shape::rect_filled(ui.clip_rect(), record->veil_radius, veil_color(token.color)));
+  record->veil = at.index;
+}
+
+void paint_surface(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const style::look::StyleView& style) {
+  const style::look::SurfaceLook* look = style.surface();
+  const auto* tokens = paint_tokens(env);
+  if (look == nullptr || tokens == nullptr) return;
+  if (core.veiled) core.paint.veil_radius = look->radius;
+  std::vector<gui::Shape> shapes = primitives::draw::surface_look_shapes(
+      *tokens, *look, paint_look_state(core), paint_rect_of(core.rect), core.mirrored, ui.painter().pixels_per_point());
+  primitives::surface::fit_to_frame(ui.ctx(), ui.layer_id(), shapes);
+  ui.painter().extend(std::move(shapes));
+}
+
+void paint_part_layers(gui::Ui& ui, const runtime::env::Env& env, CxCore& core) {
+  if (core.layer_parts.empty()) return;
+  const auto* tokens = paint_tokens(env);
+  if (tokens == nullptr) return;
+  const style::look::StateColors look = style::paint::state_layer_look(*tokens);
+  const std::uint8_t radius = style::surface::radius_byte(tokens->shape.radius.sm);
+  const gui::CornerRadius corners{radius, radius, radius, radius};
+  for (const PartRef& part : core.layer_parts) {
+    const cx::PartState st = cx::part_state_lit(core, part, false);
+    const gui::Color32 c = look.resolve(st.mode, Flags{st.flags}, tovrin_theme::stateful::Mix{st.hover, st.press, st.on});
+    if (c.a == 0) continue;
+    const auto found = core.part_results.find(part);
+    const gui::Rect rect = found != core.part_results.end() ? rect_from_hit(found->second.rect) : EMPTY_RECT;
+    ui.painter().add(gui::Shape::rect_filled(rect, corners, c));
+  }
+}
+
+void paint_focus_ring(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const style::look::StyleView& style,
+                      std::span<const primitives::sensing::PartDecl> decls) {
+  const primitives::focus_ring::FocusRing* ring = style.focus();
+  if (ring == nullptr) return;
+  const std::uint32_t flags = paint_flags(core);
+  if ((flags & Flags::FOCUSED) == 0 || (flags & Flags::FOCUS_VISIBLE) == 0) return;
+  const float ppp = ui.painter().pixels_per_point();
+  const FocusCache& focus = cx::focus_facts(core);
+  std::optional<primitives::focus_ring::Outline> outline;
+  if (focus.part) {
+    const auto found = core.part_results.find(*focus.part);
+    const gui::Rect rect = found != core.part_results.end() ? rect_from_hit(found->second.rect) : EMPTY_RECT;
+    outline = primitives::focus_ring::RoundedRect{rect, {}};
+    for (const primitives::sensing::PartDecl& d : decls) {
+      if (d.ref() == *focus.part) {
+        outline = outline_of(d.shape, rect);
+        break;
+      }
+    }
+  } else {
+    const style::look::SurfaceLook* look = style.surface();
+    if (look != nullptr && look->kind == style::surface::SurfaceKind::Field) return;
+    outline = primitives::focus_ring::RoundedRect{core.rect, look != nullptr ? look->radius : gui::CornerRadius{}};
+  }
+  const bool halo = env && env.inherited().tokens && env.inherited().tokens->high_contrast();
+  ui.painter().extend(ring->shapes(halo, *outline, ppp));
+}
+
+PaintUi::PaintUi(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const style::look::StyleView* style,
+                 std::span<const PartRef> selectable)
+    : ui_(&ui), env_(&env), core_(&core), selectable_(selectable) {
+  id_ = core.response ? core.response->id() : gui::Id{};
+  rect_ = core.rect;
+  const std::uint32_t flags = paint_flags(core);
+  if ((flags & Flags::FOCUSED) != 0) {
+    focused_part_ = cx::focus_facts(core).part;
+    focus_visible_ = (flags & Flags::FOCUS_VISIBLE) != 0;
+  }
+  fade_ = core.fade;
+  if (style != nullptr && core.has_part_results) {
+    const auto looks = style->texts();
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, looks.size()); ++i) texts_[i] = looks[i];
+  }
+  invalid_ = (flags & Flags::INVALID) != 0;
+  warn_ = (flags & Flags::WARN) != 0;
+  enabled_ = paint_enabled(core);
+  further_ = core.facts != nullptr && core.facts->further;
+  disabled_look_ = !enabled_ && !core.veiled;
+}
+
+runtime::env::Env PaintUi::child_env() const {
+  if (fade_.state == 2 || !*env_) return *env_;
+  runtime::env::Env child = *env_;
+  child.local_mut().inherited_mut().values.set(UnderVeil{ui_->layer_id()});
+  return child;
+}
+
+bool PaintUi::is_selectable(const PartRef& part) const {
+  return std::any_of(selectable_.begin(), selectable_.end(), [&](const PartRef& p) { return p == part; });
+}
+
+void PaintUi::selectable_text(const PartRef& part, const primitives::text::TextRun& run, gui::Rect rect) {
+  if (!*env_ || !env_->inherited().tokens) return;
+  primitives::draw::SharedNotes notes;
+  const primitives::draw::Draw draw{ui_->painter(), notes, *env_->inherited().tokens,
+                                    static_cast<primitives::draw::Ink>(std::min<std::uint8_t>(ink_, 2)),
+                                    core_->mirrored, disabled_look_ ? primitives::draw::DataMode::Disabled
+                                                                    : primitives::draw::DataMode::Plain,
+                                    core_->mirrored};
+  auto [layout, pos] = draw.place_text(rect, run);
+  if (layout.laid_out && !layout.laid_out->rows.empty()) {
+    PaintRecordGuard record(core_->paint);
+    if (!record->baseline) record->baseline = pos.y + layout.baseline;
+  }
+  if (!is_selectable(part)) {
+    draw.galley(layout, pos);
+    return;
+  }
+  primitives::text_adapter::SelectableSpec spec;
+  gui::Id sel = id_.with("selection").with(part.key.name);
+  if (part.index) sel = sel.with(*part.index);
+  spec.editor_id = sel;
+  spec.component_id = id_;
+  spec.layout = std::move(layout);
+  spec.run = &run;
+  spec.rect = rect;
+  spec.offset = pos - gui::Pos2{};
+  spec.ink = draw.ink_color();
+  spec.enabled = enabled_;
+  primitives::text_adapter::show_selectable(*ui_, spec);
+}
+
+}  // namespace paint
+
+void paint_phase(run::RunRecord& run, gui::Ui& ui, run::HostStep& host) {
+  run::record(run.ctx, run.id, run.inspecting, run.shape, run::Step::Paint);
+  CxCore& core = run.pass->core();
+  const runtime::env::Env& env = *run.env;
+  if (!core.veiled && run.run_facts != nullptr && !run.run_facts->enabled && run.facts.flags.has(Flag::Veiled)) {
+    core.veiled = true;
+  }
+  if (core.rect.min.x > core.rect.max.x) core.rect = host.rect;
+  const style::look::StyleView* style = run.style;
+
+  const FadeToken a = paint::fade(ui, env, core);
+  const bool holds_rule = host.bar_line && run.facts.flags.has(Flag::BarRule) && !host.bar_cut;
+  const std::size_t rule_start = holds_rule ? paint::next_shape(ui) : 0;
+  if (style != nullptr) paint::paint_surface(ui, env, core, *style);
+  paint::paint_part_layers(ui, env, core);
+
+  const gui::Rect saved = ui.clip_rect();
+  const float outset = run.pass->paint_outset();
+  const gui::Rect grown{{core.rect.min.x - outset, core.rect.min.y - outset},
+                        {core.rect.max.x + outset, core.rect.max.y + outset}};
+  const bool saved_nan = std::isnan(saved.min.x) || std::isnan(saved.min.y) || std::isnan(saved.max.x) ||
+                         std::isnan(saved.max.y);
+  const gui::Rect clip = saved_nan ? grown : grown.intersect(saved);
+  const std::span<const paint::PartRef> selectable(host.parts.selection);
+  ui.set_clip_rect(clip);
+  {
+    paint::PaintUi p(ui, env, core, style, selectable);
+    run.pass->paint(p);
+  }
+  paint::unfade(ui, core, a);
+  ui.set_clip_rect(saved);
+  if (style != nullptr) paint::paint_focus_ring(ui, env, core, *style, host.parts.decls.decls);
+  if (holds_rule) {
+    const std::size_t end = paint::next_shape(ui);
+    const gui::Context& ctx = ui.ctx();
+    run::hold_rule(ctx, *host.bar_line,
+                   {rule_start, end,
+                    runtime::toolkit::pass::pass_nr(ctx, runtime::toolkit::pass::current_viewport(ctx)),
+                    ui.layer_id()});
+  }
+
+  ui.set_clip_rect(clip);
+  run::content_step(run, ui, run.pass->in_flow());
+  ui.set_clip_rect(saved);
+
+  ui.set_clip_rect(clip);
+  const FadeToken b = paint::fade(ui, env, core);
+  {
+    paint::PaintUi p(ui, env, core, style, selectable);
+    run.pass->paint_over(p);
+  }
+  paint::unfade(ui, core, b);
+  ui.set_clip_rect(saved);
+}
+
+}  // namespace tovrin_ui_contract::contract::steps

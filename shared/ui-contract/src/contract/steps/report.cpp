@@ -1,0 +1,92 @@
+// The settle and report steps: the component settles, its parts move with a changed value, and
+// the rest of the system learns its cursor, its tooltip and its activation.
+
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <vector>
+
+#include "tovrin_ui_contract/contract/cx/parts.hpp"
+#include "tovrin_ui_contract/contract/cx/pointer.hpp"
+#include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/contract/steps/report.hpp"
+#include "tovrin_ui_contract/contract/tooltip.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/inspect.hpp"
+#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/overlay.hpp"
+
+namespace tovrin_ui_contract::contract::steps {
+
+namespace report {
+
+void refresh_parts(ErasedPass& pass, gui::Ui& ui, const run::RunFacts& facts, const run::HostStep& host) {
+  CxCore& core = pass.core();
+  const std::array<float, 4> pad = pass.padding();
+  const float inset = facts.edge_inset;
+  const float left = inset + (host.mirrored ? pad[1] : pad[0]);
+  const float right = inset + (host.mirrored ? pad[0] : pad[1]);
+  const gui::Rect rect = host.rect;
+  cx::PartsCx::Facts pf;
+  pf.rect = rect;
+  pf.content = {{rect.min.x + left, rect.min.y + inset + pad[2]}, {rect.max.x - right, rect.max.y - inset - pad[3]}};
+  pf.mirrored = host.mirrored;
+  pf.enabled = facts.enabled;
+  pf.id = host.id;
+  pf.padding = pad;
+  cx::PartsStep fresh = cx::recycled_parts_step();
+  {
+    cx::PartsCx parts(fresh, ui, pf);
+    pass.parts(parts);
+  }
+  for (const primitives::sensing::PartDecl& d : fresh.decls.decls) {
+    auto it = core.part_results.find(d.ref());
+    if (it != core.part_results.end()) it->second.rect = d.shape.bounds();
+  }
+  cx::recycle(std::move(fresh));
+}
+
+bool counts_activated(bool reported, bool pending, bool enabled) { return enabled && (reported || pending); }
+
+std::optional<gui::Id> drawn_in_overlay(const gui::Context& ctx, gui::Id component) {
+  const std::optional<gui::Id> parent = runtime::overlay::drawing_parent(ctx);
+  if (!parent || *parent == component) return std::nullopt;
+  return parent;
+}
+
+}  // namespace report
+
+void report_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env, run::HostStep& host) {
+  ErasedPass& pass = *run.pass;
+  CxCore& core = pass.core();
+  const gui::Context& ctx = run.ctx;
+  run::record(ctx, run.id, run.inspecting, run.shape, run::Step::Settle);
+  pass.settle();
+
+  const bool declares = run.facts.flags.has(Flag::DeclaresParts) || pass.declares_parts() || pass.has_parts();
+  if (declares && run.run_facts != nullptr && pass.parts_value_changed()) {
+    report::refresh_parts(pass, ui, *run.run_facts, host);
+  }
+
+  run::record(ctx, run.id, run.inspecting, run.shape, run::Step::Report);
+  cx::pointer::write_cursor(core);
+  tooltip::report(run, ui, env);
+
+  // A disabled component that says it was activated is not; either way the pending source is used.
+  const bool enabled = run.run_facts == nullptr || run.run_facts->enabled;
+  const std::optional<std::uint8_t> pending = std::exchange(core.activation_source, std::nullopt);
+  const bool activated = report::counts_activated(pass.activated(), pending.has_value(), enabled);
+  if (activated && !runtime::measure::active(ctx)) {
+    if (const auto overlay = report::drawn_in_overlay(ctx, run.id)) {
+      const std::vector<gui::Id> closes = runtime::focus::menus_closed_from(ctx, *overlay);
+      runtime::overlay::note_activated(ctx, run.id, closes);
+    }
+  }
+  run.activated = run.activated || activated;
+  if (activated && !run.activation_source) run.activation_source = pending;
+
+  if (host.element_open) runtime::inspect::close_element(ctx, run.id, host.widened);
+}
+
+}  // namespace tovrin_ui_contract::contract::steps
