@@ -24,8 +24,7 @@ namespace tovrin_ui_contract::contract {
 
 namespace {
 [[noreturn]] void apply_fatal_deferred_twice() {
-  std::fputs("the deferred edits are borrowed once at a time\n", stderr);
-  std::abort();
+  tovrin_log::fatal("tovrin_ui_contract::contract::steps::apply", "the deferred edits are borrowed once at a time");
 }
 }  // namespace
 
@@ -139,8 +138,8 @@ bool held_now(const CxCore& core) {
 }
 
 gui::Id component_id(const CxCore& core) {
-  if (core.response) return core.response->id();
-  return core.facts != nullptr ? core.facts->id : gui::Id{};
+  if (core.facts != nullptr) return core.facts->id;
+  return core.response ? core.response->id() : gui::Id{};
 }
 
 GestureId next_gesture(const CxCore& core) { return runtime::edit::next_gesture_id(core.ctx); }

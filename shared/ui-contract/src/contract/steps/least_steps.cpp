@@ -1,5 +1,5 @@
-// The initial answer of the update, state, paint and report steps: enough for a leaf to be
-// clicked, painted and finished. Their own work replaces each body here.
+// The initial answer of the paint and report steps: enough for a leaf to be painted and
+// finished. Their own work replaces each body here.
 
 #include "tovrin_ui_contract/contract/steps/least.hpp"
 
@@ -14,23 +14,6 @@ namespace tovrin_ui_contract::contract::steps {
 namespace {
 void note_step(const run::RunRecord& run, run::Step s) { run::record(run.ctx, run.id, run.inspecting, run.shape, s); }
 }  // namespace
-
-void update_steps(run::RunRecord& run, const runtime::env::Env&, run::HostStep& host) {
-  note_step(run, run::Step::Update);
-  CxCore& core = run.pass->core();
-  if (core.clicked && core.activation.kind == Activation::Kind::None) core.activation.kind = Activation::Kind::Click;
-  run.pass->update(*host.ui);
-  if (run.pass->activated()) {
-    run.activated = true;
-    if (!run.activation_source) run.activation_source = core.activation_source;
-  }
-}
-
-void state_steps(run::RunRecord& run, gui::Ui&, const runtime::env::Env&, run::HostStep&) {
-  note_step(run, run::Step::Apply);
-  run.pass->apply();
-  note_step(run, run::Step::State);
-}
 
 void paint_phase(run::RunRecord& run, gui::Ui& ui, run::HostStep&) {
   note_step(run, run::Step::Paint);

@@ -60,7 +60,7 @@ void route_to_scroll_owner(CxCore& core, const runtime::env::Env& env) {
   if (room.fallback_owner && room.fallback_owner != self) {
     const auto moves = take_moves(core, [](NavMove) { return true; });
     for (const QueuedMove& m : moves) {
-      if (kept_move(m.move)) core.fallback_moves.push_back(m.move);
+      if (kept_move(m.move)) core.steps.fallback_moves.push_back(m.move);
     }
     if (!moves.empty()) {
       append_moves(core.ctx, *room.fallback_owner, moves, true);
