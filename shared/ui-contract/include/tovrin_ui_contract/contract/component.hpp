@@ -415,6 +415,13 @@ class TypedPass final : public ErasedPass {
       return false;
     }
   }
+  runtime::focus::registration::KeyFacts keys() const override {
+    if constexpr (requires { w_->keys(); }) {
+      return w_->keys();
+    } else {
+      return {};
+    }
+  }
   bool owns_popups() const override { return W::FACTS.flags.has(Flag::OwnsPopups); }
   void scrub_by_label() override {
     if constexpr (requires { w_->scrub_by_label(*cx_); }) w_->scrub_by_label(*cx_);

@@ -537,6 +537,8 @@ class ErasedPass {
   // The label scrubbing hook and the shape strategy's roving group.
   virtual void scrub_by_label() {}
 
+  // The component's own key declarations, carried by its focus stops.
+  virtual runtime::focus::registration::KeyFacts keys() const = 0;
   // Measures the content again in an earlier read's room: the size with padding and limits.
   virtual gui::Vec2 remeasure(gui::Ui& ui, const run::ContentRoom& room) = 0;
 

@@ -37,9 +37,9 @@ bool state_busy(primitives::sensing::Phase p) {
 
 // Intents first: moves and reveals for the owners, what the component left back to the stage, the
 // lent ones to their sources, and the claims asked this pass.
-void settle_keys(run::RunRecord& run, const runtime::env::Env& env, run::HostStep& host, CxCore& core) {
+void settle_keys(run::RunRecord& run, const runtime::env::Env& env, CxCore& core) {
   scroll_owner::route_to_scroll_owner(core, env);
-  const runtime::keys::NodeKey node = host.key_node ? host.key_node : runtime::keys::NodeKey{host.id};
+  const runtime::keys::NodeKey node{run.id};
   runtime::keys::intents::settle(run.ctx, node, core.intents);
   if (!core.steps.lent.lent.empty() || core.steps.lent.lent_scroll) {
     runtime::keys::intents::give_back(run.ctx, node, core.steps.lent);
@@ -86,10 +86,10 @@ bool inverse_ink(const style::look::StyleView* view, std::uint32_t flags, std::u
 
 }  // namespace
 
-void state_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env, run::HostStep& host) {
+void state_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env, run::HostStep&) {
   ErasedPass& pass = *run.pass;
   CxCore& core = pass.core();
-  settle_keys(run, env, host, core);
+  settle_keys(run, env, core);
 
   // Apply.
   run::record(run.ctx, run.id, run.inspecting, run.shape, run::Step::Apply);

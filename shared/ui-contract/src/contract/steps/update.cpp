@@ -231,6 +231,7 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
     runtime::focus::registration::Stop s;
     s.id = id;
     s.widget = focus_id;
+    s.key_facts = run.pass->keys();
     runtime::focus::register_stop(ctx, s);
     any_stop = true;
   }
@@ -243,6 +244,7 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
     s.part = PartRef{host.parts.decls.decls[i].key, host.parts.decls.decls[i].index};
     s.id = id;
     s.widget = focus_id;
+    s.key_facts = run.pass->keys();
     s.group = group;
     s.group_owner = id;
     runtime::focus::register_stop(ctx, s);

@@ -304,7 +304,14 @@ ApplyOutcome apply_values(const W& w, CxCore& core, EditState<steps::value::Valu
       if (auto* fixed = std::get_if<typename Vd::Corrected>(&verdict.kind)) {
         *carried = std::move(fixed->value);
       } else if (std::holds_alternative<typename Vd::Rejected>(verdict.kind)) {
-        if (std::holds_alternative<typename Event::Set>(e.kind)) {
+        if (const auto* t = std::get_if<typename Event::Set>(&e.kind)) {
+          // The component shows what it showed before the rejected value.
+          if (t->from) {
+            set_current(s, *t->from);
+          } else {
+            s.current.reset();
+            s.mixed = true;
+          }
           s.events.erase(s.events.begin() + static_cast<std::ptrdiff_t>(i));
           s.applied = s.events.size();
           continue;
