@@ -176,7 +176,8 @@ TEST(ValueStep, AnOpenGestureIsCancelledWhenItsGroundMoved) {
       ASSERT_EQ(s.edits.size(), 1U) << c.name;
       EXPECT_EQ(s.edits[0], *c.want) << c.name;
       EXPECT_EQ(after.state, G::State::None) << c.name;
-      EXPECT_TRUE(after.held) << c.name;
+      // Held off by the cancel, and let go by the gesture gate of the same run: nothing is pressed.
+      EXPECT_FALSE(after.held) << c.name;
       EXPECT_FALSE(after.start) << c.name;
       EXPECT_EQ(after.id, 9U) << c.name << ": the id stays";
       EXPECT_EQ(after.kept_byte, 5U) << c.name << ": the kept byte stays";
