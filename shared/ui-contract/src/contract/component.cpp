@@ -78,6 +78,7 @@ void CxCore::clear(gui::Context context) {
   scroll_proposals.clear();
   arena.reset();
   activated_member.reset();
+  steps.clear();
   scope_entered = false;
   text_part = false;
   value_text.reset();

@@ -30,7 +30,9 @@ RemovalWatch& RemovalWatch::operator=(RemovalWatch&& other) noexcept {
 }
 
 void RemovalWatch::fire() noexcept {
-  auto ctx = std::exchange(context_, std::nullopt);
+  const auto weak = std::exchange(context_, std::nullopt);
+  if (!weak) return;
+  const auto ctx = weak->lock();
   if (!ctx) return;
   frame::note_removed_gesture(*ctx, widget_);
   replay::note_unsettled(*ctx);

@@ -597,8 +597,8 @@ TEST(SenseRun, CursorRequestsPreferTheComponentsOwnCursor) {
   s.frame({move(20, 15)});
   s.frame({move(20, 15)});
   EXPECT_EQ(runtime::cursor::current(s.h.ctx()), std::optional<cx::Cursor>(text));
-  // Hover is the state step's: the update step sees none yet.
-  EXPECT_FALSE(s.seen.hover.hovered);
+  // Hover is the state step's: the update step sees what the passes before left.
+  EXPECT_TRUE(s.seen.hover.hovered);
   s.own_cursor = cross;
   s.frame({move(20, 15)});
   EXPECT_EQ(runtime::cursor::current(s.h.ctx()), std::optional<cx::Cursor>(cross));

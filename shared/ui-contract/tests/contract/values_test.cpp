@@ -176,7 +176,8 @@ TEST(ValueStep, AnOpenGestureIsCancelledWhenItsGroundMoved) {
       ASSERT_EQ(s.edits.size(), 1U) << c.name;
       EXPECT_EQ(s.edits[0], *c.want) << c.name;
       EXPECT_EQ(after.state, G::State::None) << c.name;
-      EXPECT_TRUE(after.held) << c.name;
+      // Held off by the cancel, and let go by the gesture gate of the same run: nothing is pressed.
+      EXPECT_FALSE(after.held) << c.name;
       EXPECT_FALSE(after.start) << c.name;
       EXPECT_EQ(after.id, 9U) << c.name << ": the id stays";
       EXPECT_EQ(after.kept_byte, 5U) << c.name << ": the kept byte stays";
@@ -350,8 +351,8 @@ TEST(PassValues, ValueBitsValidityAndChangedEdits) {
       std::shared_ptr<const bool> shown = std::make_shared<const bool>(true);
       contract::Cx<Tick> cx(core, std::make_shared<const contract_leaves::TipStyle>(), &shown, false);
       contract::LeafHooks hooks;
-      tovrin_behavior::value::EditEvents<bool> edits;
-      contract::TypedPass<Tick> pass(w, hooks, cx, &edits);
+      contract::TypedPass<Tick> pass(w, hooks, cx);
+      auto& edits = cx.edit_state().events;
       runtime::env::Env env = runtime::env::Env::of(ui);
       env.local_mut().cascade_bytes = {0, 7, 1};
       EXPECT_EQ(pass.value_flags(env), 1U | 2U | (1U << 6U) | (7U << 8U));
@@ -373,25 +374,25 @@ TEST(PassValues, ValueBitsValidityAndChangedEdits) {
           {"a commit to the same value", Event{Event::Commit{3, true, true}}, false},
       };
       for (const Case& k : cases) {
-        edits = {};
-        if (k.edit) edits.push(*k.edit);
+        edits.clear();
+        if (k.edit) edits.push_back(*k.edit);
         EXPECT_EQ(pass.changed(), k.changed) << k.name;
       }
 
       // Components without a value.
       contract_leaves::TipText tip;
       contract::Cx<contract_leaves::TipText> tip_cx(core, std::make_shared<const contract_leaves::TipStyle>());
-      tovrin_behavior::value::EditEvents<values::NoValue> none;
-      contract::TypedPass<contract_leaves::TipText> tip_pass(tip, hooks, tip_cx, &none);
+      contract::TypedPass<contract_leaves::TipText> tip_pass(tip, hooks, tip_cx);
+      auto& none = tip_cx.edit_state().events;
       EXPECT_FALSE(tip_pass.value_text());
       EXPECT_FALSE(tip_pass.shown_bool());
       EXPECT_FALSE(tip_pass.changed());
       EXPECT_EQ(tip_pass.validity().second, 2U) << "no message of its own or of the text step";
       using NoEvent = values::EditEvent<values::NoValue>;
-      none.push(NoEvent{NoEvent::Set{{}, values::NoValue{}, {}}});
+      none.push_back(NoEvent{NoEvent::Set{{}, values::NoValue{}, {}}});
       EXPECT_FALSE(tip_pass.changed());
-      none = {};
-      none.push(NoEvent{NoEvent::Set{{}, std::nullopt, {}}});
+      none.clear();
+      none.push_back(NoEvent{NoEvent::Set{{}, std::nullopt, {}}});
       EXPECT_TRUE(tip_pass.changed()) << "from a mixed value";
     });
   });

@@ -15,10 +15,12 @@
 
 #include "tovrin_ui_contract/contract/cx/measure.hpp"
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
+#include "tovrin_ui_contract/contract/cx/pointer.hpp"
 #include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/contract/leaf_hooks.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/contract/steps/paint.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
@@ -58,21 +60,40 @@ class Cx {
  public:
   using Style = typename W::Style;
   using Value = steps::value::ValueOf<W>;
+  using EditState = steps::apply::EditState<Value>;
   Cx(CxCore& core, std::shared_ptr<const Style> style, const std::shared_ptr<const Value>* shown = nullptr,
      bool mixed = false)
-      : core_(&core), style_(std::move(style)), shown_(shown), mixed_(mixed) {}
+      : core_(&core), style_(std::move(style)) {
+    if (shown != nullptr) edit_.current = *shown;
+    edit_.mixed = mixed;
+  }
 
   const Style& style() const { return *style_; }
   // The value shown this run: null when there is none or it is mixed.
-  const Value* value() const { return shown_ != nullptr ? shown_->get() : nullptr; }
-  const std::shared_ptr<const Value>* shown() const { return shown_; }
-  bool mixed() const { return mixed_; }
+  const Value* value() const { return edit_.mixed ? nullptr : edit_.current.get(); }
+  const std::shared_ptr<const Value>* shown() const { return &edit_.current; }
+  bool mixed() const { return edit_.mixed; }
   CxCore& core() const { return *core_; }
   gui::Rect rect() const { return core_->response->rect(); }
   gui::Id id() const { return core_->response->id(); }
   // The component's own update records how it was activated.
   void activate(Activation a) const { core_->activation = a; }
   void mark_changed() const { core_->changed = true; }
+
+  // ---- Edits of the value ----
+  // Opens a gesture unless one is open or held off, or the environment refuses edits.
+  void begin() { steps::apply::begin(*core_, edit_); }
+  // Proposes a value during a gesture, opening one when none is open.
+  void propose(const Value& v) { steps::apply::propose(*core_, edit_, v); }
+  // Sets the value at once, outside any gesture.
+  void set(const Value& v) { steps::apply::set(*core_, edit_, v); }
+  void commit() { steps::apply::commit(*core_, edit_); }
+  void cancel(values::CancelReason reason) { steps::apply::cancel(*core_, edit_, reason); }
+  steps::apply::GesturePhase gesture() const { return steps::apply::gesture_phase(*core_, edit_); }
+  // Queues a rectangle to bring into view; the settle step hands it to the scroll owner.
+  void reveal(gui::Rect r) const { steps::apply::queue_reveal(*core_, r); }
+  EditState& edit_state() { return edit_; }
+  const EditState& edit_state() const { return edit_; }
 
   // Parts as the sense step found them this pass.
   const cx::PartResult* part(const cx::PartRef& p) const {
@@ -94,8 +115,7 @@ class Cx {
  private:
   CxCore* core_;
   std::shared_ptr<const Style> style_;
-  const std::shared_ptr<const Value>* shown_;
-  bool mixed_;
+  EditState edit_{};
 };
 
 namespace steps::measure {
@@ -183,9 +203,9 @@ class Typed final : public Erased {
     values::ValueStep<Value> step = steps::value::resolve_value(w, stage, id);
     shown_ = std::move(step.shown);
     mixed_ = step.mixed;
-    edits_ = {};
+    edits_.clear();
     // A sizing run drops its stage, so a cancel it found is found again by the next real run.
-    if (step.edit && !sizing) edits_.push(std::move(*step.edit));
+    if (step.edit && !sizing) edits_.push_back(std::move(*step.edit));
     return mixed_;
   }
   void peek_value(runtime::memory::MemoryStage& stage, gui::Id id) override {
@@ -229,8 +249,8 @@ class Typed final : public Erased {
   // The finish step: consumes the component and its context into the output.
   const std::shared_ptr<const Value>& shown() const { return shown_; }
   bool mixed() const { return mixed_; }
-  const tovrin_behavior::value::EditEvents<Value>& edits() const { return edits_; }
-  tovrin_behavior::value::EditEvents<Value>& edits_mut() { return edits_; }
+  const std::vector<values::EditEvent<Value>>& edits() const { return edits_; }
+  std::vector<values::EditEvent<Value>>& edits_mut() { return edits_; }
 
   void finish(Cx<W>&& cx) {
     if (kind_ == Kind::Measuring) detail::fatal_measure_finished();
@@ -268,7 +288,7 @@ class Typed final : public Erased {
   std::shared_ptr<const style::look::StyleView> style_{};
   std::shared_ptr<const Value> shown_{};
   bool mixed_ = false;
-  tovrin_behavior::value::EditEvents<Value> edits_{};
+  std::vector<values::EditEvent<Value>> edits_{};
 };
 
 // The component during one pass.
@@ -276,8 +296,7 @@ template <class W>
 class TypedPass final : public ErasedPass {
  public:
   using Value = steps::value::ValueOf<W>;
-  TypedPass(W& w, ShapeHooks& hooks, Cx<W>& cx, const tovrin_behavior::value::EditEvents<Value>* edits = nullptr)
-      : ErasedPass(hooks, cx.core()), w_(&w), cx_(&cx), edits_(edits) {}
+  TypedPass(W& w, ShapeHooks& hooks, Cx<W>& cx) : ErasedPass(hooks, cx.core()), w_(&w), cx_(&cx) {}
 
   run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) override {
     return steps::measure::measure_content(*w_, ui, room, cx_->style(), cx_->value());
@@ -312,9 +331,8 @@ class TypedPass final : public ErasedPass {
   }
   // Whether this run's edits changed the value.
   bool value_changed() const {
-    if (edits_ == nullptr) return false;
     using Event = tovrin_behavior::value::EditEvent<Value>;
-    for (const Event& e : *edits_) {
+    for (const Event& e : cx_->edit_state().events) {
       if (const auto* set = std::get_if<typename Event::Set>(&e.kind)) {
         if (!set->from || (!std::is_same_v<Value, values::NoValue> && !(*set->from == set->value))) return true;
       } else if (const auto* commit = std::get_if<typename Event::Commit>(&e.kind)) {
@@ -383,6 +401,50 @@ class TypedPass final : public ErasedPass {
     if constexpr (requires { w_->parts(p, *cx_); }) w_->parts(p, *cx_);
     hooks_parts();
   }
+  void gesture_gate() override { steps::apply::gesture_gate<Value>(cx_->core()); }
+  void edit_intents() override {
+    steps::apply::cancel_by_intents(cx_->core(), cx_->edit_state());
+    cx::pointer::reset_intent(cx_->core());
+  }
+  ApplyOutcome apply_values() override { return steps::apply::apply_values(*w_, cx_->core(), cx_->edit_state()); }
+  ApplyOutcome settle_values() override {
+    ApplyOutcome out = steps::apply::settle_values(*w_, cx_->core(), cx_->edit_state());
+    if (W::FACTS.flags.has(Flag::OwnsPopups)) steps::apply::write_popups(cx_->core());
+    steps::apply::settle_reveal(cx_->core(), in_flow());
+    return out;
+  }
+  void register_reset() override {
+    if constexpr (requires { w_->reset_value(); }) {
+      const std::optional<Value> reset = w_->reset_value();
+      if (!reset) return;
+      const Value* now = cx_->value();
+      steps::apply::register_reset(cx_->core(), now == nullptr || !(*now == *reset));
+    }
+  }
+  bool expanded() const override {
+    if constexpr (requires { w_->expanded(*cx_); }) {
+      return w_->expanded(*cx_);
+    } else {
+      return false;
+    }
+  }
+  runtime::focus::registration::KeyFacts keys() const override {
+    if constexpr (requires { w_->keys(); }) {
+      return w_->keys();
+    } else {
+      return {};
+    }
+  }
+  bool owns_popups() const override { return W::FACTS.flags.has(Flag::OwnsPopups); }
+  void scrub_by_label() override {
+    if constexpr (requires { w_->scrub_by_label(*cx_); }) w_->scrub_by_label(*cx_);
+  }
+  // Measures the content again in a room an earlier read of the pass took its size from.
+  gui::Vec2 remeasure(gui::Ui& ui, const run::ContentRoom& room) override {
+    const run::Content c = measure_content(ui, room);
+    return steps::measure::size_formula(c.size, {}, cx_->style().metrics(), 0.0F);
+  }
+
   bool parts_value_changed() const override {
     const bool now = cx_->shown() != nullptr && *cx_->shown() != nullptr;
     return now != (kept_value_ != nullptr);
@@ -403,7 +465,6 @@ class TypedPass final : public ErasedPass {
 
   W* w_;
   Cx<W>* cx_;
-  const tovrin_behavior::value::EditEvents<Value>* edits_;
   std::shared_ptr<const Value> kept_value_{};
 };
 
@@ -412,10 +473,15 @@ void Typed<W>::with_cx(CxCore& core, RunPassesFn passes) {
   if (!style_ || style_->as_any().type != runtime::type_id::of<Style>()) detail::fatal_other_style();
   W& w = held();
   Cx<W> cx(core, std::shared_ptr<const Style>(style_, style_->as_any().template get<Style>()), &shown_, mixed_);
+  cx.edit_state().events = std::move(edits_);
   {
-    TypedPass<W> pass(w, hooks(), cx, &edits_);
+    TypedPass<W> pass(w, hooks(), cx);
     passes(pass);
   }
+  // What the run ended showing, for callers that read the holder after it.
+  shown_ = cx.edit_state().current;
+  mixed_ = cx.edit_state().mixed;
+  edits_ = cx.edit_state().events;
   finish(std::move(cx));
 }
 

@@ -34,7 +34,9 @@
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/primitives/sensing.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_contract/runtime/focus/registration.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/runtime/reads.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
@@ -362,6 +364,39 @@ struct PaintRecord {
   bool borrowed = false;
 };
 
+// A popup the component declared in its parts step; the update step writes `open`.
+struct PopupDecl {
+  std::optional<tovrin_behavior::part::PartRef> trigger{};  // none: the popup has no trigger part
+  std::string name{};
+  std::uint64_t at = 0;  // 0: none
+  bool opens_on_press = false;
+  bool open = false;
+};
+
+// What the update, state and settle steps leave in the pass core.
+struct StepsState {
+  std::vector<PopupDecl> popups{};
+  std::vector<runtime::focus::registration::Stop> deferred_stops{};
+  runtime::keys::intents::Lent lent{};  // intents the arena lent in the sense step
+  std::vector<std::pair<std::uint8_t, tovrin_keymap::chord::Chord>> claims{};  // (kind, chord)
+  std::vector<runtime::AnyBox> deferred_edits{};  // edit events queued by untyped code
+  bool deferred_borrowed = false;
+  std::optional<gui::Rect> queued_reveal{};
+  absl::InlinedVector<tovrin_behavior::intent::NavMove, 2> fallback_moves{};  // moves 0 to 3 sent on
+  std::uint32_t part_click_seen = 0;  // an accessibility click aimed at a part
+  bool invalid = false;
+  bool passive_face = false;  // painted inside another component
+  float hover = 0.0F;
+  float press = 0.0F;
+  float on = 0.0F;
+  std::uint8_t mode = 0;  // 0 rest, 1 hovered, 2 pressed, 3 disabled
+  bool inverse_ink = false;
+  bool state_ran = false;
+  gui::Ui* ui = nullptr;  // the pass's ui, for measuring again after an edit
+
+  void clear();
+};
+
 // The pass core of a run: the toolkit facts and the results the steps leave for one another. Taken
 // from a per-thread pool by run depth and cleared keeping its capacity.
 struct CxCore {
@@ -411,6 +446,7 @@ struct CxCore {
   std::optional<std::string> value_text{};  // a sizing pass's answer of `value_text`
   FadeToken fade{};
   PaintRecord paint{};
+  StepsState steps{};
 
   void clear(gui::Context context);
 };
@@ -458,6 +494,15 @@ class ShapeHooks {
   virtual std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const = 0;
 };
 
+// What the apply step did: the binding's key, a read-only binding whose host must take the value,
+// the data written, and a different value shown.
+struct ApplyOutcome {
+  std::optional<runtime::reads::BindKey> key{};
+  bool repaint_only = false;
+  bool written = false;
+  bool shown_changed = false;
+};
+
 // The component during one pass of its run. Operations that depend on the component type are
 // virtual; those that merely ask the shape hooks are plain members.
 class ErasedPass {
@@ -499,6 +544,32 @@ class ErasedPass {
   // The current value appeared or went away since the parts step of this pass.
   virtual bool parts_value_changed() const = 0;
 
+  // ---- The update, apply and settle side ----
+  // Lets go of a held-off gesture once nothing is pressed.
+  virtual void gesture_gate() = 0;
+  // Cancels the open gesture on a cancel intent or an ended press; takes the reset intent.
+  virtual void edit_intents() = 0;
+  // The apply step; answers what it changed.
+  virtual ApplyOutcome apply_values() = 0;
+  // Folds the deferred edits in and applies them again.
+  virtual ApplyOutcome settle_values() = 0;
+  // Tells the accessibility scope whether the value differs from its reset value.
+  virtual void register_reset() = 0;
+  // Whether the component shows itself expanded.
+  virtual bool expanded() const = 0;
+  // Whether the component type writes its popups' open state back when it settles.
+  virtual bool owns_popups() const = 0;
+  // The label scrubbing hook and the shape strategy's roving group.
+  virtual void scrub_by_label() {}
+
+  // The component's own key declarations, carried by its focus stops.
+  virtual runtime::focus::registration::KeyFacts keys() const = 0;
+  // Measures the content again in an earlier read's room: the size with padding and limits.
+  virtual gui::Vec2 remeasure(gui::Ui& ui, const run::ContentRoom& room) = 0;
+
+  // The settle step, then what an edit it made asks of the pass, then the shape hooks' settle.
+  void settle();
+
   std::uint8_t shape() const { return hooks_->shape(); }
   bool declares_parts() const { return hooks_->declares_parts(); }
   bool in_flow() const { return hooks_->in_flow(); }
@@ -513,7 +584,7 @@ class ErasedPass {
   void updated() { hooks_->updated(*core_); }
   void apply() { hooks_->apply(*core_); }
   void content(gui::Ui& ui) { hooks_->content(*core_, ui); }
-  void settle() { hooks_->settle(*core_); }
+  void hooks_settle() { hooks_->settle(*core_); }
   void dismissed(CloseReason reason) { hooks_->dismissed(*core_, reason); }
   std::uint8_t hooks_sense(std::uint8_t request) const { return hooks_->sense(request); }
   gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured) const {

@@ -30,6 +30,8 @@ enum class Flag : std::uint8_t {
   ClaimsLabel,    // senses over the label area its accessibility scope hands over
   WheelPasses,    // a bound value that lets the wheel pass to what scrolls it
   Veiled,         // paints its ordinary look, veiled as a whole, while disabled
+  OwnsPopups,     // writes its popups' open state back when it settles
+  Unfocusable,    // registers no focus stop, group or document of its own
 };
 
 struct Flags {

@@ -35,7 +35,8 @@ std::pair<std::uint64_t, std::optional<tovrin_behavior::value::CancelReason>> la
 
 // Kept in a component's memory while one of its edit gestures is in progress. Dropped while armed
 // (the widget went away mid-gesture), it hands the widget to the host as a removed gesture and asks
-// for a pass that settles it; disarmed, dropping it does nothing. Moving it moves the arming.
+// for a pass that settles it; disarmed, dropping it does nothing. Moving it moves the arming. It
+// holds the context weakly: the context's own memory keeps it.
 class RemovalWatch {
  public:
   explicit RemovalWatch(gui::Id widget) : widget_(widget) {}
@@ -45,7 +46,7 @@ class RemovalWatch {
   RemovalWatch& operator=(const RemovalWatch&) = delete;
   ~RemovalWatch() { fire(); }
 
-  void arm(const gui::Context& ctx) { context_ = ctx; }
+  void arm(const gui::Context& ctx) { context_ = gui::WeakContext(ctx); }
   void disarm() { context_.reset(); }
   bool armed() const { return context_.has_value(); }
   gui::Id widget() const { return widget_; }
@@ -53,7 +54,7 @@ class RemovalWatch {
  private:
   void fire() noexcept;
 
-  std::optional<gui::Context> context_{};
+  std::optional<gui::WeakContext> context_{};
   gui::Id widget_;
 };
 

@@ -49,7 +49,9 @@ Scrolled scroll_rows(const gui::Context& ctx, const ScrollInput& in, tovrin_beha
     break;
   }
   const bool measuring = in.measuring || runtime::measure::depth(ctx) > 0;
-  const auto moves = steps::scroll_owner::scroll_and_fallback_moves(ctx, in.collection, measuring);
+  auto split = steps::scroll_owner::scroll_and_fallback_moves(ctx, in.collection, measuring);
+  std::vector<QueuedMove> moves = std::move(split.regular);
+  moves.insert(moves.end(), split.fallback.begin(), split.fallback.end());
   const double t = view.min.y;
   const double b = view.max.y;
   const double h = b - t;

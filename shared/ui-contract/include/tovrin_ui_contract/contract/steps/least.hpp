@@ -1,6 +1,5 @@
 #pragma once
 // The steps of a run after the measure step: sense (its own module), update, state, paint, report.
-// Each has its final signature; their bodies are the initial answer that lets a leaf run end to end.
 
 #include <optional>
 

@@ -1,11 +1,12 @@
 #pragma once
-// What scroll owners are asked this pass: the navigation moves queued for an owner (Page Down,
-// Home, …) and the rectangle a descendant asked to reveal.
+// What components hand their scroll owner within a pass: navigation moves they did not use and
+// rectangles or children to bring into view. Entries are routed by the owner's id; the owner takes
+// its own later in the same pass.
 
 #include <gui/id.hpp>
 
+#include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include <tovrin_behavior/geom.hpp>
@@ -13,31 +14,80 @@
 
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 
+namespace gui {
+class Context;
+}  // namespace gui
+
+namespace tovrin_ui_contract::runtime::env {
+class Env;
+}  // namespace tovrin_ui_contract::runtime::env
+
+namespace tovrin_ui_contract::contract {
+struct CxCore;
+}  // namespace tovrin_ui_contract::contract
+
 namespace tovrin_ui_contract::contract::steps::scroll_owner {
 
+using tovrin_behavior::intent::MoveMods;
+using tovrin_behavior::intent::NavMove;
+
 struct QueuedMove {
-  tovrin_behavior::intent::NavMove move = tovrin_behavior::intent::NavMove::Down;
-  tovrin_behavior::intent::MoveMods mods{};
+  NavMove move = NavMove::Down;
+  MoveMods mods{};
   friend bool operator==(QueuedMove, QueuedMove) = default;
+};
+
+struct MoveEntry {
+  gui::Id owner{};
+  MoveMods mods{};
+  NavMove move = NavMove::Down;
+  bool fallback = false;  // routed to a fallback owner
 };
 
 struct ScrollMoves {
   static constexpr runtime::pass_state::Slot PASS_SLOT = runtime::pass_state::Slot::ScrollMoves;
-  std::vector<std::pair<gui::Id, QueuedMove>> queued{};
+  std::vector<MoveEntry> entries{};
+};
+
+struct RevealEntry {
+  enum class Kind : std::uint8_t { Rect = 0, Child = 1 };
+  Kind kind = Kind::Rect;
+  tovrin_behavior::geom::Rect rect{};  // a rect entry's
+  gui::Id child{};                     // a child entry's
+  gui::Id owner{};
 };
 
 struct Reveals {
   static constexpr runtime::pass_state::Slot PASS_SLOT = runtime::pass_state::Slot::Reveals;
-  std::vector<std::pair<gui::Id, tovrin_behavior::geom::Rect>> queued{};
+  std::vector<RevealEntry> entries{};
 };
 
-void queue_move(const gui::Context& ctx, gui::Id owner, QueuedMove move);
-// The owner's queued moves in order: looked at while measuring, taken otherwise.
-std::vector<QueuedMove> scroll_and_fallback_moves(const gui::Context& ctx, gui::Id owner, bool measuring);
+// Moves 0 to 3 (the arrows) are the ones a component may keep for itself.
+constexpr bool kept_move(NavMove m) { return static_cast<std::uint8_t>(m) <= 3; }
 
-// A later request for the same owner replaces the earlier one.
+// The state step's routing: untaken navigation moves go to the fallback owner (all of them) or the
+// scroll owner (moves above 3), an untaken scroll-into-view request becomes a reveal of the
+// component's rectangle. Without an owner what was taken is dropped.
+void route_to_scroll_owner(CxCore& core, const runtime::env::Env& env);
+
+// Writers for code that routes by hand; entries keep their order.
+void queue_move(const gui::Context& ctx, gui::Id owner, QueuedMove move, bool fallback = false);
 void queue_reveal(const gui::Context& ctx, gui::Id owner, tovrin_behavior::geom::Rect target);
+void queue_child_reveal(const gui::Context& ctx, gui::Id owner, gui::Id child);
+
+// The owner's moves in routing order, regular and fallback alike; taken unless `keep`.
+std::vector<QueuedMove> scroll_moves(const gui::Context& ctx, gui::Id owner, bool keep);
+struct SplitMoves {
+  std::vector<QueuedMove> regular{};
+  std::vector<QueuedMove> fallback{};
+};
+// The same moves, the regular ones apart from the fallback ones.
+SplitMoves scroll_and_fallback_moves(const gui::Context& ctx, gui::Id owner, bool keep);
+
+// The first rect entry of the owner: looked at, or taken.
 std::optional<tovrin_behavior::geom::Rect> peek_reveal(const gui::Context& ctx, gui::Id owner);
 std::optional<tovrin_behavior::geom::Rect> take_reveal(const gui::Context& ctx, gui::Id owner);
+// The first child entry of the owner; taken unless `keep`.
+std::optional<gui::Id> child_reveal(const gui::Context& ctx, gui::Id owner, bool keep);
 
 }  // namespace tovrin_ui_contract::contract::steps::scroll_owner

@@ -109,6 +109,10 @@ struct ScrollFacts {
 // Also cleared by new rooms and layers.
 struct RoomTier {
   std::optional<ScrollFacts> scroll{};
+  // The nearest enclosing container that scrolls, and an enclosing component that takes the
+  // navigation moves its descendants leave (a collection's rows).
+  std::optional<gui::Id> scroll_owner{};
+  std::optional<gui::Id> fallback_owner{};
   std::optional<std::uint32_t> slot_c{};
   std::uint64_t room_mark = 0;
 };

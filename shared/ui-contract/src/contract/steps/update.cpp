@@ -1,0 +1,297 @@
+// The update step: activation, the popups a component declared, its own update hooks, context-menu
+// requests and its focus stops.
+#include "tovrin_ui_contract/contract/steps/update.hpp"
+
+#include <gui/access.hpp>
+#include <gui/ui.hpp>
+
+#include <variant>
+
+#include "tovrin_ui_contract/contract/cx/parts.hpp"
+#include "tovrin_ui_contract/contract/cx/pointer.hpp"
+#include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/runtime/commands/records.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
+
+namespace tovrin_ui_contract::contract::steps {
+
+namespace update {
+
+gui::Id popup_id(gui::Id component, std::string_view name, std::uint64_t at) {
+  const gui::Id base = component.with(std::string_view("popup")).with(name);
+  return at == 0 ? base : base.with(std::string_view("at")).with(at);
+}
+
+void declare_popup(CxCore& core, PopupDecl decl) { core.steps.popups.push_back(std::move(decl)); }
+
+const std::vector<PopupDecl>& popups(const CxCore& core) { return core.steps.popups; }
+
+std::uint32_t mods_word(const tovrin_keymap::chord::Mods& m) {
+  return (m.cmd ? 1U : 0U) | (m.ctrl ? 2U : 0U) | (m.alt ? 4U : 0U) | (m.shift ? 8U : 0U);
+}
+
+}  // namespace update
+
+namespace {
+
+using tovrin_behavior::intent::AccessRequest;
+using tovrin_behavior::intent::Intent;
+using tovrin_behavior::part::PartRef;
+namespace popups = overlay::popups;
+
+constexpr auto ACTION_COLLAPSE = static_cast<std::uint8_t>(gui::access::Action::Collapse);
+constexpr auto ACTION_EXPAND = static_cast<std::uint8_t>(gui::access::Action::Expand);
+
+template <class Kind>
+bool take_first(CxCore& core) {
+  for (auto& [intent, taken] : core.intents.items) {
+    if (!taken && std::holds_alternative<Kind>(intent.kind)) {
+      taken = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class Kind>
+bool has_untaken(const CxCore& core) {
+  for (const auto& [intent, taken] : core.intents.items) {
+    if (!taken && std::holds_alternative<Kind>(intent.kind)) return true;
+  }
+  return false;
+}
+
+// The request's target names the trigger: the same part, or the whole component when it declares
+// exactly one popup.
+bool targets_trigger(const AccessRequest& r, const PopupDecl& d, std::size_t declared) {
+  if (!r.part) return declared == 1;
+  if (!d.trigger) return false;
+  if (r.part->key != d.trigger->key) return false;
+  return !d.trigger->index || r.part->index == d.trigger->index;
+}
+
+void popup_phase(CxCore& core, gui::Id id) {
+  std::vector<PopupDecl> decls = std::move(core.steps.popups);
+  core.steps.popups = {};
+  if (decls.empty() || core.stage == nullptr) {
+    core.steps.popups = std::move(decls);
+    return;
+  }
+  const gui::Context& ctx = core.ctx;
+  std::optional<PartRef> focused_part;
+  if (const auto stop = runtime::focus::focused_stop(ctx); stop && stop->id == id) focused_part = stop->part;
+
+  bool opened = false;
+  bool handled = false;
+  std::optional<std::size_t> last_opened;
+  const std::size_t count = decls.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const PopupDecl& d = decls[i];
+    const gui::Id p = update::popup_id(id, d.name, d.at);
+    // Expand and collapse from assistive technology.
+    const auto expand_or_collapse = [&](const AccessRequest& a) {
+      return (a.action == ACTION_COLLAPSE || a.action == ACTION_EXPAND) && targets_trigger(a, d, count);
+    };
+    while (auto r = core.intents.take_access_where(expand_or_collapse)) {
+      popups::register_popup(ctx, id, p);
+      const bool expand = r->action == ACTION_EXPAND;
+      popups::queue(ctx, p, expand ? popups::PopupRequest::Open : popups::PopupRequest::Close);
+      handled = true;
+      if (expand) {
+        opened = true;
+        last_opened = i;
+      }
+    }
+    const primitives::sensing::PartResult* result = nullptr;
+    if (d.trigger) {
+      if (const auto it = core.part_results.find(*d.trigger); it != core.part_results.end()) result = &it->second;
+    }
+    using primitives::sensing::Phase;
+    using primitives::sensing::PointerButton;
+    bool fired = false;
+    if (result != nullptr) {
+      fired = d.opens_on_press ? result->press.phase == Phase::Pressed
+                               : result->press.clicked && result->press.button == PointerButton::Primary;
+    }
+    const auto trigger_click = [&](const AccessRequest& a) {
+      return a.action == AccessRequest::CLICK && a.part && *a.part == *d.trigger;
+    };
+    if (d.trigger && core.intents.take_access_where(trigger_click)) {
+      fired = true;
+    }
+    if (!fired && d.trigger && focused_part == d.trigger && core.activation.kind == Activation::Kind::Keyboard) {
+      fired = true;
+    }
+    if (fired) {
+      popups::register_popup(ctx, id, p);
+      const bool was_open = popups::open_now(*core.stage, p);
+      popups::queue(ctx, p, popups::PopupRequest::Toggle);
+      if (!was_open) {
+        opened = true;
+        last_opened = i;
+      }
+      handled = true;
+      if (core.activation.kind == Activation::Kind::Click) core.activation = {};
+    } else if (d.opens_on_press && result != nullptr && result->press.clicked &&
+               result->press.button == PointerButton::Primary && core.activation.kind == Activation::Kind::Click) {
+      // The click that ends a press that opened the popup is spent.
+      core.activation = {};
+    }
+  }
+
+  const auto handle = [&](std::size_t i) { return popups::PopupHandle{update::popup_id(id, decls[i].name, decls[i].at)}; };
+  if (opened) {
+    const gui::Id keep = handle(*last_opened).id;
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto h = handle(i);
+      if (h.id != keep && popups::open_now(*core.stage, h.id)) h.close_in(ctx, id);
+    }
+  }
+  bool any_open = false;
+  for (std::size_t i = 0; i < count; ++i) any_open = any_open || popups::open_now(*core.stage, handle(i).id);
+  if (any_open) {
+    if (take_first<Intent::AltUp>(core)) {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (popups::open_now(*core.stage, handle(i).id)) handle(i).close_in(ctx, id);
+      }
+      take_first<Intent::AltDown>(core);
+    }
+  } else if (take_first<Intent::AltDown>(core) && !handled) {
+    std::size_t pick = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto& t = decls[i].trigger;
+      if (focused_part && t && t->key == focused_part->key && (!focused_part->index || t->index == focused_part->index)) {
+        pick = i;
+        break;
+      }
+    }
+    handle(pick).open_in(ctx, id);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const gui::Id p = handle(i).id;
+    popups::register_popup(ctx, id, p);
+    decls[i].open = popups::open_now(*core.stage, p);
+  }
+  core.steps.popups = std::move(decls);
+}
+
+void context_request(CxCore& core, gui::Id id) {
+  const gui::Rect whole = core.response ? core.response->rect() : core.rect;
+  const auto part_rect = [&](const PartRef& p) -> std::optional<gui::Rect> {
+    const auto it = core.part_results.find(p);
+    if (it == core.part_results.end()) return std::nullopt;
+    const auto& r = it->second.rect;
+    return gui::Rect{{r.min.x, r.min.y}, {r.max.x, r.max.y}};
+  };
+  if (has_untaken<Intent::ContextMenu>(core)) {
+    if (const auto stop = runtime::focus::focused_stop(core.ctx); stop && stop->id == id && stop->part) {
+      if (const auto r = part_rect(*stop->part)) {
+        runtime::keys::intents::request_context(core.ctx, id, *r, stop->part);
+        return;
+      }
+    }
+    runtime::keys::intents::request_context(core.ctx, id, whole, std::nullopt);
+  } else if (cx::pointer::secondary_click(core)) {
+    for (const auto& [part, result] : core.part_results) {
+      if (result.lit != 0) {
+        runtime::keys::intents::request_context(core.ctx, id, *part_rect(part), part);
+        return;
+      }
+    }
+    runtime::keys::intents::request_context(core.ctx, id, whole, std::nullopt);
+  }
+}
+
+// A disabled component keeps its stop when it has something to say about being disabled.
+bool speaks_while_disabled(const run::RunFacts& f) {
+  if (f.tooltip && !f.tooltip->disabled.empty()) return true;
+  return f.command != nullptr && f.command->hint && !f.command->hint->empty();
+}
+
+void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::HostStep& host) {
+  if (run.facts.flags.has(Flag::Unfocusable)) return;
+  const run::RunFacts& f = *run.run_facts;
+  const gui::Context& ctx = run.ctx;
+  const gui::Id id = host.id;
+  gui::Id focus_id = id;
+  for (const auto& [part, fid] : host.parts.focus_ids) {
+    if (!part.key.name.empty()) continue;
+    focus_id = fid;
+    break;
+  }
+  (void)env;
+  const bool allowed = f.enabled || speaks_while_disabled(f);
+  bool any_stop = false;
+  if (host.sense.contains(tovrin_behavior::sense::Sense::FOCUS) && allowed) {
+    runtime::focus::registration::Stop s;
+    s.id = id;
+    s.widget = focus_id;
+    s.key_facts = run.pass->keys();
+    runtime::focus::register_stop(ctx, s);
+    any_stop = true;
+  }
+  // Part stops; deferred ones wait in the core for a later step.
+  const std::size_t n = host.parts.decls.decls.size();
+  const gui::Id group = cx::parts_group(ctx, id, std::nullopt);
+  for (std::size_t i = 0; i < n && i < host.parts.decls.extras.size(); ++i) {
+    if (!host.parts.decls.extras[i].stop || !allowed) continue;
+    runtime::focus::registration::Stop s;
+    s.part = PartRef{host.parts.decls.decls[i].key, host.parts.decls.decls[i].index};
+    s.id = id;
+    s.widget = focus_id;
+    s.key_facts = run.pass->keys();
+    s.group = group;
+    s.group_owner = id;
+    runtime::focus::register_stop(ctx, s);
+    any_stop = true;
+  }
+  (void)any_stop;
+  // Autofocus: 0 always, 1 when nothing else has focus, 2 never.
+  if (f.autofocus != 2 && runtime::measure::depth(ctx) == 0 &&
+      (f.autofocus != 1 || !runtime::toolkit::focus::focused(ctx))) {
+    const auto acts = runtime::focus::take_request(ctx, id);
+    runtime::focus::apply(ctx, acts);
+  }
+}
+
+}  // namespace
+
+void update_steps(run::RunRecord& run, const runtime::env::Env& env, run::HostStep& host) {
+  run::record(run.ctx, run.id, run.inspecting, run.shape, run::Step::Update);
+  ErasedPass& pass = *run.pass;
+  CxCore& core = pass.core();
+  core.steps.ui = host.ui;
+  pass.gesture_gate();
+  const run::RunFacts& f = *run.run_facts;
+  const bool acts = f.enabled && !f.read_only;
+  if (core.clicked && core.activation.kind == Activation::Kind::None) core.activation.kind = Activation::Kind::Click;
+  if (!acts && core.activation.kind == Activation::Kind::Click) core.activation = {};
+  // Keyboard activation: the intent is taken even when nothing may come of it.
+  if (take_first<Intent::Activate>(core) && acts) {
+    core.activation = {Activation::Kind::Keyboard, update::mods_word(runtime::pointer::mods(core.ctx))};
+  }
+  // An accessibility click aimed at a part activates, and is left for the part's own reader.
+  for (const auto& [intent, taken] : core.intents.items) {
+    const auto* a = std::get_if<Intent::Access>(&intent.kind);
+    if (taken || a == nullptr || a->request.action != AccessRequest::CLICK || !a->request.part) continue;
+    if (acts) {
+      if (core.activation.kind == Activation::Kind::None) core.activation = {Activation::Kind::Click, 0};
+      core.steps.part_click_seen = 1;
+    }
+    break;
+  }
+  popup_phase(core, host.id);
+  pass.edit_intents();
+  pass.scrub_by_label();
+  pass.update(*host.ui);
+  pass.updated();
+  context_request(core, host.id);
+  register_focus(run, env, host);
+}
+
+}  // namespace tovrin_ui_contract::contract::steps
