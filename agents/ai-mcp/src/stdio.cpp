@@ -237,6 +237,7 @@ class Server {
           // The next reader is at hand before this thread goes off to run the request.
           make_available();
           lock.unlock();
+          work_cv_.notify_one();
           finish(std::move(*a));
         }
       }
@@ -256,14 +257,15 @@ class Server {
         ready_.push_back(std::move(*a));
         make_available();
       }
+      work_cv_.notify_one();
     }
   }
 
   // With m_ held: an idle thread for every request waiting and, when nobody reads, one for the reading.
+  // The caller wakes one after letting go of m_, so the woken thread does not sleep again on the lock.
   void make_available() {
     const std::size_t needed = ready_.size() + (reading_ ? 0 : 1);
     if (idle_ < needed && threads_.size() < MAX_IN_FLIGHT + 1) start_thread();
-    work_cv_.notify_one();
   }
 
   void finish(Accepted a) {
