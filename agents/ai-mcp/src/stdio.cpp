@@ -246,7 +246,6 @@ class Server {
         }
         if (input_done_) return;
         if (turn_open_) {
-          // An unwatched input is read through by the first thread.
           turn_open_ = false;
           lock.unlock();
           take_turn();
@@ -296,7 +295,14 @@ class Server {
       make_available(ready_.size() + 1);
     }
     epoll_event in{EPOLLIN | EPOLLONESHOT, {.u32 = INPUT}};
-    (void)::epoll_ctl(events_, EPOLL_CTL_MOD, input_fd_, &in);
+    if (::epoll_ctl(events_, EPOLL_CTL_MOD, input_fd_, &in) != 0) {
+      // Without the watch the turn passes through the lock: the next thread reads, waiting if need be.
+      {
+        std::lock_guard lock(m_);
+        turn_open_ = true;
+      }
+      signal_work();
+    }
     finish(std::move(*a));
     std::lock_guard lock(m_);
     ++idle_;
@@ -417,7 +423,7 @@ class Server {
   std::condition_variable done_cv_;
   std::deque<Accepted> ready_;
   std::atomic<std::uint64_t> in_flight_{0};
-  bool turn_open_ = false;  // an unwatched input waits for its reader
+  bool turn_open_ = false;  // the reading turn is free without the input's watch telling
   std::size_t idle_ = 0;
   std::size_t large_bytes_ = 0;
   std::uint64_t finished_ = 0;
