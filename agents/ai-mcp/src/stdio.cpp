@@ -10,6 +10,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
@@ -169,21 +171,38 @@ std::string describe(const tovrin_json::ParseError& e) {
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\n\f\r") == std::string_view::npos; }
 
-// The request threads. Each idle thread takes whichever comes first: a request waiting for a thread,
-// or the turn at reading standard input. The reader answers what needs no request thread, and hands
+// The request threads. Idle threads wait in one epoll set for whichever comes first: a request waiting
+// for a thread (counted in an event descriptor), or input to read. Standard input is watched one
+// shot at a time, so the kernel wakes exactly one idle thread for it, and that thread has the reading
+// turn until it watches the input again. The reader answers what needs no request thread, and hands
 // every accepted request that has another complete line behind it to an idle thread, so a burst is
-// counted as fast as it is read. The last one read it runs itself, after passing the reading on: a
-// request that came alone reaches the thread that runs it without a hand-off. Threads are started as
-// needed and kept: at most one per request that may run, and one reading.
+// counted as fast as it is read. The last one read it runs itself, after watching the input again: a
+// request that came alone reaches the thread that runs it without a hand-off, and the next reader is
+// woken only when input comes. Threads are started as needed and kept: at most one per request that
+// may run, and one reading.
 class Server {
  public:
   Server(const mcp::McpState& state, int output_fd, int input_fd)
-      : state_(state), replies_(output_fd), input_(input_fd) {}
+      : state_(state), replies_(output_fd), input_(input_fd), input_fd_(input_fd) {}
+  ~Server() {
+    for (int fd : {events_, work_fd_})
+      if (fd >= 0) ::close(fd);
+  }
 
   std::error_code run() {
+    events_ = ::epoll_create1(EPOLL_CLOEXEC);
+    work_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE);
+    epoll_event work{EPOLLIN, {.u32 = WORK}};
+    if (events_ < 0 || work_fd_ < 0 || ::epoll_ctl(events_, EPOLL_CTL_ADD, work_fd_, &work) != 0)
+      return std::error_code(errno, std::generic_category());
+    // An input that cannot be watched (a file, /dev/null, a closed descriptor) never makes a read
+    // wait: its reader reads it through, handing every request on.
+    epoll_event in{EPOLLIN | EPOLLONESHOT, {.u32 = INPUT}};
+    watched_ = ::epoll_ctl(events_, EPOLL_CTL_ADD, input_fd_, &in) == 0;
     {
       std::lock_guard lock(m_);
       start_thread();
+      if (!watched_) turn_open_ = true;
     }
     {
       std::unique_lock lock(m_);
@@ -209,40 +228,84 @@ class Server {
     mcp::Json request;
     std::size_t held;  // large request bytes it holds
   };
+  static constexpr std::uint32_t WORK = 0, INPUT = 1;
 
   void serve() {
-    std::unique_lock lock(m_);
     while (true) {
-      work_cv_.wait(lock, [&] { return !ready_.empty() || !reading_ || input_done_; });
-      --idle_;
-      if (!ready_.empty()) {
-        Accepted a = std::move(ready_.front());
-        ready_.pop_front();
-        lock.unlock();
-        finish(std::move(a));
-      } else if (input_done_) {
-        return;
-      } else {
-        reading_ = true;
-        lock.unlock();
-        auto a = read_next();
-        lock.lock();
-        reading_ = false;
-        if (!a) {
-          input_done_ = true;
+      {
+        std::unique_lock lock(m_);
+        if (!ready_.empty()) {
+          --idle_;
+          Accepted a = std::move(ready_.front());
+          ready_.pop_front();
           lock.unlock();
-          done_cv_.notify_all();
-          work_cv_.notify_all();
-        } else {
-          // The next reader is at hand before this thread goes off to run the request.
-          make_available();
+          finish(std::move(a));
+          lock.lock();
+          ++idle_;
+          continue;
+        }
+        if (input_done_) return;
+        if (turn_open_) {
+          turn_open_ = false;
           lock.unlock();
-          finish(std::move(*a));
+          take_turn();
+          continue;
         }
       }
-      lock.lock();
-      ++idle_;
+      epoll_event e;
+      const int n = ::epoll_wait(events_, &e, 1, -1);
+      if (n <= 0) continue;
+      if (e.data.u32 == WORK) {
+        std::uint64_t one;
+        (void)!::read(work_fd_, &one, sizeof one);
+        continue;
+      }
+      {
+        // Orders this thread's reading after the previous reader's.
+        std::lock_guard lock(m_);
+      }
+      take_turn();
     }
+  }
+
+  // With the reading turn: reads the next request, runs it after passing the turn on, or ends the input.
+  void take_turn() {
+    {
+      std::lock_guard lock(m_);
+      --idle_;
+    }
+    auto a = read_next();
+    if (!a) {
+      std::uint64_t threads;
+      {
+        std::lock_guard lock(m_);
+        input_done_ = true;
+        ++idle_;
+        threads = threads_.size();
+      }
+      // Every idle thread wakes, finds the input done and ends.
+      (void)!::write(work_fd_, &threads, sizeof threads);
+      done_cv_.notify_all();
+      return;
+    }
+    {
+      std::lock_guard lock(m_);
+      // The next reader is at hand, besides the threads for the requests waiting, before this thread
+      // goes off to run the request.
+      make_available(ready_.size() + 1);
+    }
+    epoll_event in{EPOLLIN | EPOLLONESHOT, {.u32 = INPUT}};
+    if (::epoll_ctl(events_, EPOLL_CTL_MOD, input_fd_, &in) != 0) {
+      // Without the watch the turn passes through the lock: the next thread reads, waiting if need be.
+      {
+        std::lock_guard lock(m_);
+        turn_open_ = true;
+      }
+      signal_work();
+    }
+    finish(std::move(*a));
+    std::lock_guard lock(m_);
+    ++idle_;
   }
 
   // With the reading turn: the next request this thread runs itself, after handing those with more
@@ -250,20 +313,24 @@ class Server {
   std::optional<Accepted> read_next() {
     while (true) {
       auto a = accept();
-      if (!a || !input_.has_line()) return a;
+      if (!a || (watched_ && !input_.has_line())) return a;
       {
         std::lock_guard lock(m_);
         ready_.push_back(std::move(*a));
-        make_available();
+        make_available(ready_.size());
       }
+      signal_work();
     }
   }
 
-  // With m_ held: an idle thread for every request waiting and, when nobody reads, one for the reading.
-  void make_available() {
-    const std::size_t needed = ready_.size() + (reading_ ? 0 : 1);
+  // With m_ held: an idle thread for each of `needed`.
+  void make_available(std::size_t needed) {
     if (idle_ < needed && threads_.size() < MAX_IN_FLIGHT + 1) start_thread();
-    work_cv_.notify_one();
+  }
+
+  void signal_work() {
+    const std::uint64_t one = 1;
+    (void)!::write(work_fd_, &one, sizeof one);
   }
 
   void finish(Accepted a) {
@@ -347,13 +414,16 @@ class Server {
   LineReader input_;
   std::string line_;
   std::error_code error_;
-  // Under m_: requests waiting for a thread, whether a thread reads, idle threads, large request
-  // bytes, the end of input.
+  const int input_fd_;
+  // Idle threads wait here: the input (one shot at a time) and the count of requests waiting.
+  int events_ = -1, work_fd_ = -1;
+  bool watched_ = false;
+  // Under m_: requests waiting for a thread, idle threads, large request bytes, the end of input.
   std::mutex m_;
-  std::condition_variable work_cv_, done_cv_;
+  std::condition_variable done_cv_;
   std::deque<Accepted> ready_;
   std::atomic<std::uint64_t> in_flight_{0};
-  bool reading_ = false;
+  bool turn_open_ = false;  // the reading turn is free without the input's watch telling
   std::size_t idle_ = 0;
   std::size_t large_bytes_ = 0;
   std::uint64_t finished_ = 0;

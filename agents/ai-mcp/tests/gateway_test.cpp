@@ -270,6 +270,34 @@ TEST(GatewayWire, AnswersEachKindOfLine) {
   EXPECT_EQ(by_id.size(), 9u);
 }
 
+// Standard input as a file or /dev/null cannot be waited on: it is read through to its end, and every
+// request in it is still answered before the gateway ends.
+TEST(GatewayWire, InputsThatCannotBeWaitedOnAreReadThrough) {
+  Registry reg;
+  const std::string requests = request(1, "ping").dump() + "\n" +
+                               call(2, "tovrin_call_tool", {{"app", "app0"}, {"tool", "echo"}, {"arguments", {{"a", 1}}}}).dump() +
+                               "\n[]\n" + request(3, "tools/list").dump() + "\n" + request(4, "ping").dump();
+  const auto file = reg.dir.write("requests.jsonl", requests);
+  struct Case {
+    std::string input;
+    std::vector<std::string> ids;  // of the replies, in any order
+  } cases[] = {{file.string(), {"1", "2", "3", "4", "null"}}, {"/dev/null", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const auto out = reg.dir / "out";
+    const std::string command = "TOVRIN_MCP_DIR='" + reg.dir.path().string() + "' '" +
+                                tovrin_test_support::test_path("tovrin-ai-mcp").string() + "' --stdio < '" + c.input +
+                                "' > '" + out.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    gateway_test::Run r;
+    r.out = tovrin_test_support::read_file(out);
+    std::vector<std::string> ids;
+    for (const auto& reply : r.replies()) ids.push_back(reply["id"].dump());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, c.ids) << r.out;
+  }
+}
+
 TEST(GatewayWire, ToolsThroughTheGateway) {
   Registry reg(1);
   Gateway g({"--stdio"}, reg.dir.path());

@@ -17,6 +17,17 @@ TEST(ToolSearch, SplitsQueriesIntoLowerCaseWords) {
   EXPECT_EQ(search::words("½ Ⅻ x²"), (std::vector<std::string>{"½", "ⅻ", "x²"}));
 }
 
+TEST(ToolSearch, LowerCaseIsUnicodes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Gaussian_BLUR-2 @Z", "gaussian_blur-2 @z"},
+      {"\u212Aelvin", "kelvin"},  // the Kelvin sign lowers to an ASCII k
+      {"\u0130", "i\u0307"},      // a dotted capital I lowers to two code points
+      {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},
+      {"", ""},
+  };
+  for (const auto& [text, lowered] : cases) EXPECT_EQ(search::lower(text), lowered) << text;
+}
+
 TEST(ToolSearch, ScoresByTheFirstRuleThatApplies) {
   const std::vector<std::string> blur = {"blur"};
   struct Case {
