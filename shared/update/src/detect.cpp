@@ -229,7 +229,7 @@ std::optional<fs::path> nearest_existing_folder(fs::path p, const std::optional<
 
 std::optional<std::string> unicode_env(const std::string& name) {
   const char* v = std::getenv(name.c_str());
-  if (!v || !text::valid_utf8(v)) return std::nullopt;
+  if (!v || !tovrin_i18n::utf8::valid(v)) return std::nullopt;
   return std::string(v);
 }
 

@@ -287,7 +287,7 @@ std::string escape_pattern(std::string_view path) {
 
 std::expected<bool, std::string> running(const std::filesystem::path& path, std::string_view pgrep) {
   const auto& native = path.native();
-  if (!text::valid_utf8(native)) return std::unexpected(std::string("unusual characters in the app's path"));
+  if (!tovrin_i18n::utf8::valid(native)) return std::unexpected(std::string("unusual characters in the app's path"));
   auto outcome = run_detailed(std::string(pgrep), {"-f", "--", escape_pattern(native)}, std::chrono::seconds(30));
   if (std::holds_alternative<Finished>(outcome)) return true;
   if (auto* e = std::get_if<Exited>(&outcome)) {

@@ -159,7 +159,7 @@ bool just_updated_to(const paths::Paths& paths, const release::Release& release,
     bytes.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!text::valid_utf8(bytes)) return false;
+  if (!tovrin_i18n::utf8::valid(bytes)) return false;
   const auto lines = text::lines(bytes);
   if (lines.size() < 2 || lines[0] != release.tag) return false;
   const auto recorded = signed_decimal(lines[1]);

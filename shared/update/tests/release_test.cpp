@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "log_capture.hpp"
+#include <tovrin_test_support/log_capture.hpp>
 #include "tovrin_update/app.hpp"
 #include "tovrin_update/platform.hpp"
 #include "tovrin_update/release.hpp"
@@ -53,7 +53,7 @@ TEST(Checksums, SkipsUnusableLines) {
 }
 
 TEST(Checksums, DuplicatesKeepTheFirstPlaceAndConflictsDropTheName) {
-  update_test::LogCapture log;
+  tovrin_test_support::LogCapture log;
   const std::string text = A + "  x.dmg\n" + B + "  y.dmg\n" + A + "  x.dmg\n" + A + "  z.dmg\n" + A + "  z.dmg\n" +
                            B + "  z.dmg\n" + B + "  z.dmg\n";
   EXPECT_EQ(release::parse_sha256sums(text), (release::Checksums{{A, "x.dmg"}, {B, "y.dmg"}}));
