@@ -16,7 +16,6 @@ constexpr unsigned MAX_DEPTH = 8;
 constexpr std::size_t MAX_FILES = 512;
 constexpr std::uint64_t MAX_FILE = 1'048'576;
 
-
 // Length of the white-space character at `at`, 0 when there is none.
 std::size_t space_at(std::string_view s, std::size_t at) {
   unsigned char b = static_cast<unsigned char>(s[at]);

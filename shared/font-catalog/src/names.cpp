@@ -18,7 +18,6 @@ bool alphanumeric(UChar32 c) {
   return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
 }
 
-
 template <std::size_t N>
 float first_word(std::string_view style, const std::pair<std::string_view, float> (&table)[N], float none) {
   std::string key = norm(style);

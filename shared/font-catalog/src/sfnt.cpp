@@ -19,7 +19,6 @@ std::uint32_t be32(std::string_view d, std::uint64_t off) {
 }
 float fixed(std::uint32_t v) { return float(double(std::int32_t(v)) / 65536.0); }
 
-
 // Unpaired surrogates become U+FFFD, as decoders of naming tables commonly do.
 std::string utf16be(std::string_view s) {
   std::string out;

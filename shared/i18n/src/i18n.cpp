@@ -19,7 +19,6 @@ bool is_region_subtag(std::string_view s) {
   return false;
 }
 
-
 }  // namespace
 
 const catalog::Parsed& Locale::parsed() const {

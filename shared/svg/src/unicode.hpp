@@ -95,8 +95,6 @@ inline std::size_t utf8_sequence_at(std::string_view s, std::size_t i) {
   return 0;
 }
 
-
-
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
