@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "palevo_launcher_native/nightly_transaction.hpp"
+#include "internal/nightly_transaction.hpp"
 
 extern "C" int __real_fsync(int fd);
 namespace {

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "internal/transport.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"

@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "internal/transport.hpp"
 #include "palevo_launcher_core/time.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"

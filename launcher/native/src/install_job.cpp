@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/install_job.hpp"
+#include "internal/install_job.hpp"
 
 #include <fmt/format.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/install_nightly.hpp"
+#include "internal/install_nightly.hpp"
 
 #include <system_error>
 

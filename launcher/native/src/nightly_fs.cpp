@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/nightly_fs.hpp"
+#include "internal/nightly_fs.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

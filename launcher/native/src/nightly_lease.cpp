@@ -14,8 +14,8 @@
 #include <fmt/format.h>
 
 #include "nightly_steps.hpp"
-#include "palevo_launcher_native/nightly_transaction.hpp"
-#include "palevo_launcher_native/nightly_unix.hpp"
+#include "internal/nightly_transaction.hpp"
+#include "internal/nightly_unix.hpp"
 #include "tovrin_log/log.hpp"
 
 namespace palevo_launcher_native::nightly_transaction {

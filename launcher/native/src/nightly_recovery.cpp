@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "nightly_steps.hpp"
-#include "palevo_launcher_native/nightly_transaction.hpp"
+#include "internal/nightly_transaction.hpp"
 #include "tovrin_log/log.hpp"
 
 namespace palevo_launcher_native::nightly_transaction {

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/nightly_unix.hpp"
+#include "internal/nightly_unix.hpp"
 
 #include <fcntl.h>
 #include <pwd.h>

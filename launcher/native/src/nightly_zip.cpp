@@ -19,7 +19,7 @@
 
 #include <fmt/format.h>
 
-#include "palevo_launcher_native/nightly_unix.hpp"
+#include "internal/nightly_unix.hpp"
 #include "utf8.hpp"
 
 namespace palevo_launcher_native::nightly_unix {

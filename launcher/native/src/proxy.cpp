@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/proxy.hpp"
+#include "internal/proxy.hpp"
 
 #include <charconv>
 #include <chrono>

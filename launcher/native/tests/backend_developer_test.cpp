@@ -54,7 +54,7 @@ TEST(DeveloperChannel, TheDeveloperBackEndKeepsItsOwnFoldersAndDropsOrdinaryComm
   EXPECT_TRUE(developer->has_active_jobs());
   EXPECT_FALSE(main.has_active_jobs());
   EXPECT_TRUE(main.shared()->lifecycle->jobs.contains("nightly:lumetto"));
-  dev.shared()->jobs.clear();
+  dev.shared()->jobs.write([](be::JobTable& jobs) { jobs.clear(); });
   settle(dev);
 }
 
@@ -257,19 +257,19 @@ struct Developer {
   std::set<std::string> begun() {
     std::set<std::string> keys;
     {
-      std::lock_guard lock(shared().lookup_mutex);
-      if (!shared().lookup.cycle_open) return keys;
-      for (const auto& [key, before] : shared().lookup.cycle) keys.insert(key);
+      auto lookup = shared().lookup.lock();
+      if (!lookup->cycle_open) return keys;
+      for (const auto& [key, before] : lookup->cycle) keys.insert(key);
     }
     be::NightlyCheckLease(dev().shared()).release();
     return keys;
   }
   void check_at(bool manual, std::int64_t now) { be::check_nightly_at(dev().shared(), manual, now); }
   void attempted_all_at(std::int64_t t) {
-    std::lock_guard lock(shared().lookup_mutex);
+    auto lookup = shared().lookup.lock();
     for (const auto& id : be::developer_app_ids(Os::MacOs))
-      shared().lookup.records[nl::key(*TovrinApp::by_id(id), Os::MacOs, Arch::Arm64)].attempted_at = t;
-    shared().lookup.recheck_all = false;
+      lookup->records[nl::key(*TovrinApp::by_id(id), Os::MacOs, Arch::Arm64)].attempted_at = t;
+    lookup->recheck_all = false;
   }
   ~Developer() {
     if (backend && !held->size()) settle(dev());
@@ -299,17 +299,19 @@ struct DeveloperState {
     shared->options.nightly_enabled = true;
     now = h.clock.now.load();
   }
-  nl::Record& record() { return shared->lookup.records[lumetto_key()]; }
-  void listed(Release release, std::int64_t at) { shared->listings.insert_or_assign("lumetto", nl::Listing{std::move(release), at}); }
+  nl::Record& record() { return shared->lookup.lock()->records[lumetto_key()]; }
+  void listed(Release release, std::int64_t at) {
+    shared->developer_listings.lock()->listings.insert_or_assign("lumetto", nl::Listing{std::move(release), at});
+  }
   proto::NightlyStatus status(bool on = true) {
-    return be::nightly_status_with_state(lumetto(), *shared, Os::MacOs, Arch::Arm64, shared->lookup, on, now);
+    return be::nightly_status_with_state(lumetto(), *shared, Os::MacOs, Arch::Arm64, *shared->lookup.lock(), on, now);
   }
   std::string refusal(bool retry_check = true) {
-    auto r = be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, shared->options, shared->lookup,
+    auto r = be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, shared->options, *shared->lookup.lock(),
                                         retry_check);
     return r ? std::string("selected") : r.error();
   }
-  bool ready() { return be::nightly_offer_ready(lumetto(), *shared, Os::MacOs, Arch::Arm64, shared->lookup, now); }
+  bool ready() { return be::nightly_offer_ready(lumetto(), *shared, Os::MacOs, Arch::Arm64, *shared->lookup.lock(), now); }
   bool installable() {
     return be::nightly_installable(lumetto(), *shared, Os::MacOs, Arch::Arm64, {}, {}, ready());
   }
@@ -375,10 +377,10 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
       {"verified six hours ago", [&] { st.record().verified_at = st.now - 21600; }, stale},
       {"verified in the future", [&] { st.record().verified_at = st.now + 1; }, stale},
       {"incomplete", [&] { st.record().complete = false; }, stale},
-      {"no record", [&] { st.shared->lookup.records.clear(); }, stale},
+      {"no record", [&] { st.shared->lookup.lock()->records.clear(); }, stale},
       {"listed too long ago", [&] { st.listed(lumetto_nightly(), st.now - 7201); }, no_listing},
       {"listed in the future", [&] { st.listed(lumetto_nightly(), st.now + 1); }, no_listing},
-      {"not listed", [&] { st.shared->listings.clear(); }, no_listing},
+      {"not listed", [&] { st.shared->developer_listings.lock()->listings.clear(); }, no_listing},
       {"another build recorded", [&] { st.record().tag = "v1.5.0-nightly.20270114.1.2.gabcdef012345"; },
        "The cached Developer Build does not match the last catalog check. Refresh before installing."},
       {"server retry pending", [&] { st.record().verification = nl::VerificationRetry{std::string(NIGHTLY_TAG), st.now + 5}; },
@@ -411,7 +413,7 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
   EXPECT_FALSE(st.installable());
   st.shared->manifest.apps.clear();
   const auto before = be::selected_nightly(lumetto(), *st.shared, Os::MacOs, Arch::Arm64);
-  st.shared->lookup.invalidate();
+  st.shared->lookup.lock()->invalidate();
   current();
   const auto after = be::selected_nightly(lumetto(), *st.shared, Os::MacOs, Arch::Arm64);
   ASSERT_TRUE(before && after);
@@ -468,8 +470,8 @@ TEST(DeveloperSchedule, ServerRetryTimesHoldEveryCheckAndPacingOnlyAutomaticOnes
   d.attempted_all_at(t0 - 100'000);
 
   {
-    std::lock_guard lock(d.shared().lookup_mutex);
-    d.shared().lookup.not_before = t0 + 50;
+    auto lookup = d.shared().lookup.lock();
+    lookup->not_before = t0 + 50;
   }
   d.check_at(false, t0);
   EXPECT_TRUE(d.begun().empty());
@@ -478,8 +480,8 @@ TEST(DeveloperSchedule, ServerRetryTimesHoldEveryCheckAndPacingOnlyAutomaticOnes
 
   d.attempted_all_at(t0 - 100'000);
   {
-    std::lock_guard lock(d.shared().lookup_mutex);
-    d.shared().lookup.records[lumetto_key()].retry_at = t0 + 10;
+    auto lookup = d.shared().lookup.lock();
+    lookup->records[lumetto_key()].retry_at = t0 + 10;
   }
   d.check_at(true, t0);
   EXPECT_TRUE(d.begun().empty());
@@ -541,9 +543,9 @@ TEST(DeveloperSchedule, AScheduleThatCannotBeSavedStartsNothingAndSaysSo) {
     if (const auto* p = std::get_if<ev::DeveloperBuildProblem>(&e)) problem = p->problem;
   ASSERT_TRUE(problem);
   EXPECT_TRUE(problem->starts_with("Could not persist Nightly scheduling metadata: ")) << *problem;
-  std::lock_guard lock(d.shared().lookup_mutex);
-  EXPECT_FALSE(d.shared().lookup.cycle_open);
-  EXPECT_TRUE(d.shared().lookup.records.at(lumetto_key()) == nl::Record{});
+  auto lookup = d.shared().lookup.lock();
+  EXPECT_FALSE(lookup->cycle_open);
+  EXPECT_TRUE(lookup->records.at(lumetto_key()) == nl::Record{});
 }
 
 TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselves) {
@@ -579,10 +581,10 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   EXPECT_FALSE(d.last_for<ev::DeveloperBuildStatus>(other)->status.outdated);
   const std::int64_t t0 = d.h.clock.now.load();
   {
-    std::lock_guard lock(d.shared().lookup_mutex);
-    EXPECT_FALSE(d.shared().lookup.recheck_all);
-    EXPECT_FALSE(d.shared().lookup.cycle_open);
-    EXPECT_EQ(d.shared().lookup.records[lumetto_key()].attempted_at, t0);
+    auto lookup = d.shared().lookup.lock();
+    EXPECT_FALSE(lookup->recheck_all);
+    EXPECT_FALSE(lookup->cycle_open);
+    EXPECT_EQ(lookup->records[lumetto_key()].attempted_at, t0);
   }
 
   // Half a minute later nothing is due: no request, only the statuses again.
@@ -600,9 +602,9 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   std::filesystem::rename(d.cache() / "feed.json", d.cache() / "feed.json.away");
   nl::Record before;
   {
-    std::lock_guard lock(d.shared().lookup_mutex);
-    d.shared().lookup.recheck_all = true;
-    before = d.shared().lookup.records[lumetto_key()];
+    auto lookup = d.shared().lookup.lock();
+    lookup->recheck_all = true;
+    before = lookup->records[lumetto_key()];
   }
   d.h.window.forget();
   d.backend->send(cmd::Check{true});
@@ -613,8 +615,8 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().retry_at, t0 + 60);
   EXPECT_TRUE(d.h.window.all<ev::Latest>().empty());
   {
-    std::lock_guard lock(d.shared().lookup_mutex);
-    EXPECT_EQ(d.shared().lookup.records[lumetto_key()], before);
+    auto lookup = d.shared().lookup.lock();
+    EXPECT_EQ(lookup->records[lumetto_key()], before);
   }
   const auto saved = nl::State::load(palevo_launcher_native::paths::Paths{d.data(), d.cache()});
   EXPECT_EQ(saved.records.at(lumetto_key()), before);
@@ -622,8 +624,8 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
 
   // Due again but within the catalog's pacing: the cached copy answers and the hold-off is kept.
   {
-    std::lock_guard lock(d.shared().lookup_mutex);
-    d.shared().lookup.recheck_all = true;
+    auto lookup = d.shared().lookup.lock();
+    lookup->recheck_all = true;
   }
   d.backend->send(cmd::Check{true});
   ASSERT_TRUE(d.h.window.wait_for_kind<ev::CheckFinished>(*d.backend));
@@ -633,8 +635,8 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   EXPECT_EQ(finished.outcome, 0);
   EXPECT_EQ(finished.retry_at, t0 + 60);
   {
-    std::lock_guard lock(d.shared().lookup_mutex);
-    EXPECT_EQ(d.shared().lookup.not_before, t0 + 60);
+    auto lookup = d.shared().lookup.lock();
+    EXPECT_EQ(lookup->not_before, t0 + 60);
   }
 
   // A minute after the first request a manual check asks again; a missing catalog falls back to
@@ -673,8 +675,8 @@ TEST(DeveloperCheck, WithoutSecureConnectionsEveryLookupIsPutBack) {
   EXPECT_EQ(notes.front().text, "Secure Nightly connections are unavailable.");
   EXPECT_EQ(notes.front().app, be::developer_app_ids(Os::MacOs).front());
   EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, 3);
-  std::lock_guard lock(d.shared().lookup_mutex);
-  EXPECT_FALSE(d.shared().lookup.records[lumetto_key()].attempted_at);
+  auto lookup = d.shared().lookup.lock();
+  EXPECT_FALSE(lookup->records[lumetto_key()].attempted_at);
   EXPECT_TRUE(std::filesystem::exists(d.data() / "nightly-checks-v1.json"));
 }
 
@@ -704,8 +706,8 @@ TEST(DeveloperReplay, StartUpReplaysTheCachedSignedCatalogWithoutARequest) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->release.tag, NIGHTLY_TAG);
   {
-    std::lock_guard lock(d.shared().listings_mutex);
-    EXPECT_EQ(d.shared().listings.at("lumetto").listed_at, GENERATED_AT);
+    auto listings = d.shared().developer_listings.lock();
+    EXPECT_EQ(listings->listings.at("lumetto").listed_at, GENERATED_AT);
   }
   // Every other app is accounted for without a developer build.
   for (const auto& latest : d.h.window.all<ev::Latest>())

@@ -351,8 +351,8 @@ TEST_F(DeveloperChannelEndToEnd, AFailedReverificationIsRecordedAgainstTheBuildA
   for (const auto& s : window.all<ev::DeveloperBuildStatus>()) stale = stale || (s.app == APP && s.status.outdated);
   EXPECT_TRUE(stale);
   auto& dev = dynamic_cast<be::NativeBackend&>(*developer);
-  std::lock_guard lock(dev.shared()->lookup_mutex);
-  const auto record = dev.shared()->lookup.record(
+  auto lookup = dev.shared()->lookup.lock();
+  const auto record = lookup->record(
       palevo_launcher_native::nightly_lookup::key(*TovrinApp::by_id(APP), Os::MacOs, Arch::Arm64));
   EXPECT_FALSE(record.complete);
   ASSERT_TRUE(record.message);

@@ -9,7 +9,7 @@
 #include "backend_fixture.hpp"
 #include "nightly_bundle.hpp"
 #include "nightly_channel.hpp"
-#include "palevo_launcher_native/install_nightly.hpp"
+#include "internal/install_nightly.hpp"
 
 namespace backend_nightly_jobs_test {
 

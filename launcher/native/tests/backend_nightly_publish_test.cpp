@@ -59,8 +59,7 @@ struct Publication : ::testing::Test {
                std::uint8_t stop = be::Stop::RUN, std::optional<std::uint64_t> generation = std::nullopt) {
     std::uint64_t g = generation.value_or(0);
     if (!generation) {
-      std::lock_guard lock(shared->lookup_mutex);
-      g = shared->lookup.invalidations;
+      g = shared->lookup.read([](const nl::State& state) { return state.invalidations; });
     }
     return be::publish_nightly_result(app, Os::MacOs, Arch::Arm64, be::NightlyResult{std::move(outcome), g, false},
                                       selection, stop, *shared, channel);
@@ -70,8 +69,7 @@ struct Publication : ::testing::Test {
     return std::exchange(shared->events, {});
   }
   nl::Records records() {
-    std::lock_guard lock(shared->lookup_mutex);
-    return shared->lookup.records;
+    return shared->lookup.read([](const nl::State& state) { return state.records; });
   }
   // A listing published as a check worker does, and the selection it makes installable.
   be::NightlySelection listed() {
@@ -84,10 +82,9 @@ struct Publication : ::testing::Test {
 };
 
 TEST_F(Publication, AListingReplacesTheAppsBuildAndTellsTheWindowInOrder) {
-  {
-    std::lock_guard lock(shared->verified_mutex);
-    shared->verified["lumetto"] = palevo_launcher_native::nightly::VerifiedRelease{};
-  }
+  shared->developer_listings.write([](be::DeveloperListings& l) {
+    l.verified["lumetto"] = palevo_launcher_native::nightly::VerifiedRelease{};
+  });
   const int before = wakes.load();
   ASSERT_TRUE(publish(nl::outcome::Verified{nl::Listing{listed_build(), NOW - 60}}));
   EXPECT_EQ(wakes.load(), before + 1);
@@ -102,8 +99,8 @@ TEST_F(Publication, AListingReplacesTheAppsBuildAndTellsTheWindowInOrder) {
   const auto* status = std::get_if<ev::DeveloperBuildStatus>(&seen[2]);
   ASSERT_TRUE(status);
   EXPECT_FALSE(status->status.outdated);
-  EXPECT_TRUE(shared->listings.contains("lumetto"));
-  EXPECT_FALSE(shared->verified.contains("lumetto"));
+  EXPECT_TRUE(shared->developer_listings.lock()->listings.contains("lumetto"));
+  EXPECT_FALSE(shared->developer_listings.lock()->verified.contains("lumetto"));
   EXPECT_EQ(shared->latest_copy("lumetto"), listed_build());
   EXPECT_EQ(records().at(key).tag, std::string(TAG));
   // Saved where the next start reads it.
@@ -145,7 +142,7 @@ TEST_F(Publication, AnOmissionCountsOnlyWhileItIsRecent) {
   auto seen = events();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(std::get<ev::Latest>(seen[1]).latest, proto::LatestRelease{proto::LatestRelease::NoRelease{}});
-  EXPECT_FALSE(shared->listings.contains("lumetto"));
+  EXPECT_FALSE(shared->developer_listings.lock()->listings.contains("lumetto"));
   EXPECT_FALSE(shared->latest_copy("lumetto"));
 
   listed();
@@ -155,7 +152,7 @@ TEST_F(Publication, AnOmissionCountsOnlyWhileItIsRecent) {
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(std::get<ev::Latest>(seen[1]).latest,
               proto::LatestRelease{proto::LatestRelease::Failed{"The signed catalog omission expired before publication."}});
-    EXPECT_TRUE(shared->listings.contains("lumetto")) << "the listing stays";
+    EXPECT_TRUE(shared->developer_listings.lock()->listings.contains("lumetto")) << "the listing stays";
   }
 }
 

@@ -167,10 +167,7 @@ struct PicturesTest : ::testing::Test {
   static bool freed(NativeBackend& b, const std::string& app) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
-      {
-        std::lock_guard lock(b.shared()->screenshots_mutex);
-        if (!b.shared()->screenshots.contains(app)) return true;
-      }
+      if (!b.shared()->screenshots.read([&](const auto& busy) { return busy.contains(app); })) return true;
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -71,20 +71,20 @@ TEST(BackendShared, DownloadSizesFollowTheirInvalidations) {
   Harness h;
   Shared s(h.settings(nullptr), false, nullptr);
   s.invalidate_download_size("lumetto");
-  EXPECT_EQ(s.sizes.at("lumetto").generation, 1u);
-  EXPECT_FALSE(s.sizes.at("lumetto").kind);
+  EXPECT_EQ(s.releases.lock()->sizes.at("lumetto").generation, 1u);
+  EXPECT_FALSE(s.releases.lock()->sizes.at("lumetto").kind);
 
   s.store_detected("nodric", std::nullopt);
-  EXPECT_FALSE(s.sizes.contains("nodric"));
+  EXPECT_FALSE(s.releases.lock()->sizes.contains("nodric"));
   s.store_detected("nodric", bundle("1.0.0"));
   s.store_detected("nodric", bundle("1.0.0"));
-  EXPECT_EQ(s.sizes.at("nodric").generation, 1u);
+  EXPECT_EQ(s.releases.lock()->sizes.at("nodric").generation, 1u);
   s.store_detected("nodric", std::nullopt);
-  EXPECT_EQ(s.sizes.at("nodric").generation, 2u);
+  EXPECT_EQ(s.releases.lock()->sizes.at("nodric").generation, 2u);
 
   s.store_latest("nodric", release_of("nodric", "1.0.0"));
   s.store_latest("nodric", release_of("nodric", "1.0.0"));
-  EXPECT_EQ(s.sizes.at("nodric").generation, 3u);
+  EXPECT_EQ(s.releases.lock()->sizes.at("nodric").generation, 3u);
 }
 
 TEST(BackendShared, SystemKindsAreProbedAtMostOnceAMinute) {
@@ -92,13 +92,13 @@ TEST(BackendShared, SystemKindsAreProbedAtMostOnceAMinute) {
   Shared s(h.settings(nullptr), false, nullptr);
   EXPECT_TRUE(s.last_system_kinds().kinds.empty());
   EXPECT_EQ(s.system_kinds().kinds, std::vector{PackageKind::Dmg});
-  const auto stamp = s.kinds_cache->first;
+  const auto stamp = s.kinds_cache.copy()->first;
   h.clock.monotonic += 30;
   s.system_kinds();
-  EXPECT_EQ(s.kinds_cache->first, stamp);
+  EXPECT_EQ(s.kinds_cache.copy()->first, stamp);
   h.clock.monotonic += 30;
   s.system_kinds();
-  EXPECT_EQ(s.kinds_cache->first, stamp + 60);
+  EXPECT_EQ(s.kinds_cache.copy()->first, stamp + 60);
 }
 
 // A window that keeps its own lock while it talks to the back end and takes it again when woken,
@@ -293,7 +293,7 @@ TEST_F(CheckTest, WithoutTheCatalogEveryAppAsksTheCodeHostOnceAndThenWaits) {
   EXPECT_EQ(site.requests.load(), 1);
   // Every table app and the launcher itself.
   EXPECT_EQ(h.source->count("latest"), static_cast<int>(TovrinApp::all().size()) + 1);
-  EXPECT_EQ(backend->shared()->failed_fetches, 1u);
+  EXPECT_EQ(backend->shared()->catalog_pacing.lock()->failed_fetches, 1u);
   EXPECT_EQ(h.window.all<ev::CheckFinished>().back().outcome, 1);
 
   // Four minutes later the code host is not asked again: the answers are remembered.

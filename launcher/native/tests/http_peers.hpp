@@ -20,7 +20,7 @@
 #include <httplib.h>
 
 #include "palevo_launcher_native/http.hpp"
-#include "palevo_launcher_native/proxy.hpp"
+#include "internal/proxy.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 extern char** environ;

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "palevo_launcher_native/nightly_unix.hpp"
+#include "internal/nightly_unix.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace nightly_bundle {

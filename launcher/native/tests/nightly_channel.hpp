@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "nightly_bundle.hpp"
-#include "palevo_launcher_native/nightly_transaction.hpp"
+#include "internal/nightly_transaction.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace nightly_test {

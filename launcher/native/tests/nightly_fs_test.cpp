@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/nightly_fs.hpp"
+#include "internal/nightly_fs.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/nightly_transaction.hpp"
+#include "internal/nightly_transaction.hpp"
 
 #include <cstdio>
 #include <memory>

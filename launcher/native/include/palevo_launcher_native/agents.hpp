@@ -57,7 +57,7 @@ bool registered(const std::filesystem::path& config, const std::filesystem::path
 nlohmann::ordered_json entry_for(const std::filesystem::path& gateway);
 // Writes a configuration object back in place: members keep their order, the file its mode, and
 // a link at the path is written through. Creates the folder when missing.
-std::expected<void, std::string> write_config(const std::filesystem::path& path, const nlohmann::ordered_json& object);
+[[nodiscard]] std::expected<void, std::string> write_config(const std::filesystem::path& path, const nlohmann::ordered_json& object);
 
 // The gateway program shipped beside the launcher (or named by PALEVO_LAUNCHER_GATEWAY_PATH).
 std::optional<std::filesystem::path> locate_gateway();
@@ -68,9 +68,9 @@ struct InstalledGateway {
   // Set when the copy could not be refreshed and the earlier copy stays in use.
   std::optional<std::string> kept_earlier_copy;
 };
-std::expected<InstalledGateway, std::string> install_gateway(const std::filesystem::path& source,
+[[nodiscard]] std::expected<InstalledGateway, std::string> install_gateway(const std::filesystem::path& source,
                                                              const std::filesystem::path& agents_dir);
-std::expected<InstalledGateway, std::string> install_gateway(const std::filesystem::path& source,
+[[nodiscard]] std::expected<InstalledGateway, std::string> install_gateway(const std::filesystem::path& source,
                                                              const std::filesystem::path& agents_dir,
                                                              tovrin_atomic::AtomicFs& fs);
 
@@ -89,12 +89,12 @@ struct InstalledApp {
 
 // Adds the launcher's gateway entry to a client file, or takes it out again; another program's
 // entry of the same name is never touched.
-std::expected<void, std::string> register_in(const std::filesystem::path& config, const std::filesystem::path& gateway);
-std::expected<void, std::string> unregister_in(const std::filesystem::path& config,
+[[nodiscard]] std::expected<void, std::string> register_in(const std::filesystem::path& config, const std::filesystem::path& gateway);
+[[nodiscard]] std::expected<void, std::string> unregister_in(const std::filesystem::path& config,
                                                const std::filesystem::path& gateway);
 
-std::expected<void, std::string> set_enabled(bool on, const std::vector<InstalledApp>& apps);
-std::expected<void, std::string> set_client(McpClient client, bool add);
+[[nodiscard]] std::expected<void, std::string> set_enabled(bool on, const std::vector<InstalledApp>& apps);
+[[nodiscard]] std::expected<void, std::string> set_client(McpClient client, bool add);
 // What the settings page shows; refreshes the registry and the gateway copy while switched on.
 palevo_launcher_core::protocol::McpAgents state(const std::vector<InstalledApp>& apps);
 

@@ -52,7 +52,10 @@ using Stop = tovrin_update::http::Stop;
 using SharedStop = tovrin_update::http::SharedStop;
 
 inline constexpr std::string_view LOG_TARGET = "palevo_launcher_native::backend";
+// Why nothing was asked: without an HTTP client there is no secure transport. A check reports the
+// short form per app; a job or a version list, which the user started, the form naming the system.
 inline constexpr std::string_view NO_SECURE_CONNECTIONS = "secure connections aren't available";
+inline constexpr std::string_view NO_SECURE_CONNECTIONS_HERE = "secure connections aren't available on this system";
 inline constexpr std::string_view NIGHTLY_KEY_PREFIX = "nightly:";
 
 // The code-host release source; its answers' origin is the status byte a check folds into its
@@ -177,6 +180,7 @@ std::optional<palevo_launcher_core::feed::Feed> load_feed(
     const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key = std::nullopt);
 
 struct Shared;
+class Channel;
 
 class NativeBackend final : public protocol::Backend {
  public:
@@ -208,6 +212,7 @@ class NativeBackend final : public protocol::Backend {
 
  private:
   std::shared_ptr<Shared> shared_;
+  std::unique_ptr<Channel> channel_;
 };
 
 // Stands in for the developer-builds back end when its folders cannot be used: it only says so.

@@ -61,7 +61,7 @@ class Place {
 
   // Waits for a slot. `stop` runs under the queue's lock and must not use the queue; an error text
   // gives up. `waiting` is told once, only when the download has to wait.
-  std::expected<Turn, std::string> turn(const std::function<std::optional<std::string>()>& stop,
+  [[nodiscard]] std::expected<Turn, std::string> turn(const std::function<std::optional<std::string>()>& stop,
                                         const std::function<void()>& waiting) &&;
 
  private:

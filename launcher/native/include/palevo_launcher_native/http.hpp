@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "palevo_launcher_native/github_budget.hpp"
-#include "palevo_launcher_native/proxy.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 
 namespace palevo_launcher_native::http {
@@ -143,17 +142,17 @@ class Http {
     return {std::move(url), agent};
   }
 
-  std::expected<ApiAnswer, std::string> get_api_as(const std::string& url, const std::optional<std::string>& etag,
+  [[nodiscard]] std::expected<ApiAnswer, std::string> get_api_as(const std::string& url, const std::optional<std::string>& etag,
                                                    std::uint8_t priority) const;
-  std::expected<std::optional<std::string>, std::string> get_text(const std::string& url) const;
-  std::expected<std::optional<std::string>, std::string> get_bytes(const std::string& url, std::uint64_t cap) const;
-  static std::expected<std::optional<std::string>, FetchError> get_bytes_with(const Prepared& agent,
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> get_text(const std::string& url) const;
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> get_bytes(const std::string& url, std::uint64_t cap) const;
+  [[nodiscard]] static std::expected<std::optional<std::string>, FetchError> get_bytes_with(const Prepared& agent,
                                                                               const std::string& url,
                                                                               std::uint64_t cap);
-  std::expected<std::string, FetchError> get_feed(const std::string& url) const;
-  std::expected<std::optional<std::string>, std::string> redirect_target(const std::string& url) const;
+  [[nodiscard]] std::expected<std::string, FetchError> get_feed(const std::string& url) const;
+  [[nodiscard]] std::expected<std::optional<std::string>, std::string> redirect_target(const std::string& url) const;
 
-  std::expected<void, std::string> download(const std::string& url, const std::filesystem::path& target,
+  [[nodiscard]] std::expected<void, std::string> download(const std::string& url, const std::filesystem::path& target,
                                             std::uint64_t expected_size, std::string_view expected_sha256,
                                             const StopFlag& stop,
                                             const std::function<void(const Transfer&)>& progress) const;
@@ -170,45 +169,14 @@ class Http {
   std::shared_ptr<github_budget::GitHubBudget> budget_;
 };
 
-// How a request goes: the agent's settings plus the chosen proxy and CA.
-struct Prepared {
-  Agent agent;
-  std::optional<proxy::Proxy> proxy;
-  std::optional<std::filesystem::path> ca_file;
-  std::vector<std::string> connect_to;
-};
-
-struct Request {
-  std::string method = "GET";
-  std::vector<std::pair<std::string, std::string>> headers;
-  bool decode = true;             // offer gzip and decode it
-  std::uint64_t collect_cap = 0;  // keep at most this many body bytes + 1 in Answer::body
-  // Streams the body instead of collecting it: false stops the transfer.
-  std::function<bool(const Answer& head, std::string_view block)> on_body;
-};
-
-// Why `send` has no answer: the transport failed, or a redirect was refused. A refused redirect is
-// final: asking again meets the same redirect.
-struct SendError {
-  enum class Kind { Transport, InsecureRedirect, RedirectLoop };
-  Kind kind = Kind::Transport;
-  std::string message;  // the transport's words, or what was refused
-  std::string target;   // the address a refused redirect named
-};
-
-// Sends one request, following redirects as the agent says: only to http or https, never from https
-// to anything else, and at most MAX_REDIRECTS of them. An error after the head arrived lands in
-// Answer::read_error instead.
-std::expected<Answer, SendError> send(const Prepared& agent, const std::string& url, const Request& request);
-
 // The code host's token from TOKEN_VARIABLE: set, UTF-8 and not blank, trimmed.
 std::optional<std::string> token_from_environment();
 std::string host(std::string_view url);
 // The part before the first ":", lower-cased: "https", "file".
 std::string scheme(std::string_view url);
 bool is_loopback(std::string_view url);
-std::expected<std::string, std::string> read_text_capped(const Answer& answer, std::uint64_t cap);
-std::expected<std::string, std::string> read_bytes_capped(const Answer& answer, std::uint64_t cap);
+[[nodiscard]] std::expected<std::string, std::string> read_text_capped(const Answer& answer, std::uint64_t cap);
+[[nodiscard]] std::expected<std::string, std::string> read_bytes_capped(const Answer& answer, std::uint64_t cap);
 std::optional<std::int64_t> header_number(const Answer& answer, std::string_view name);
 std::optional<std::string> content_length_text(const Answer& answer);
 std::optional<std::uint64_t> parse_unsigned(std::string_view text);
@@ -220,7 +188,7 @@ bool visible_ascii(std::string_view text);
 std::filesystem::path part_path(const std::filesystem::path& target, std::uint64_t expected_size);
 std::optional<std::uint64_t> partial_bytes(const std::filesystem::path& target, std::uint64_t expected_size);
 void discard(const std::filesystem::path& target, std::uint64_t expected_size);
-std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path);
 std::string hex(std::string_view bytes);
 void clean_downloads(const std::filesystem::path& folder, std::int64_t part_age, std::int64_t other_age);
 

@@ -14,7 +14,7 @@
 namespace palevo_launcher_native::install {
 
 // Success when a new file can be made and removed in `folder`, else the system's error.
-std::expected<void, std::string> write_probe(const std::filesystem::path& folder);
+[[nodiscard]] std::expected<void, std::string> write_probe(const std::filesystem::path& folder);
 
 }  // namespace palevo_launcher_native::install
 
@@ -25,8 +25,8 @@ std::optional<std::filesystem::path> default_applications_dir();
 std::optional<std::filesystem::path> default_applications_dir(const detect::Roots& roots);
 
 // Renames `path` into home + ".Trash"; an item already there under that name is never replaced.
-std::expected<void, std::string> move_to_trash(const std::filesystem::path& path);
-std::expected<void, std::string> move_to_trash(const std::filesystem::path& path,
+[[nodiscard]] std::expected<void, std::string> move_to_trash(const std::filesystem::path& path);
+[[nodiscard]] std::expected<void, std::string> move_to_trash(const std::filesystem::path& path,
                                                const std::optional<std::filesystem::path>& home);
 
 // Whether a staged copy's version answers for the release's expected one.
@@ -36,7 +36,7 @@ bool version_accepted(const std::optional<palevo_launcher_core::version::Version
 // Puts `staged` at `target`. Where the system can exchange two names at once, a crash at any
 // point leaves either the old or the new copy at `target`; elsewhere the old copy is moved aside
 // into a backup folder and restored when the new one cannot be put in place.
-std::expected<void, std::string> swap_into_place(const std::filesystem::path& staged,
+[[nodiscard]] std::expected<void, std::string> swap_into_place(const std::filesystem::path& staged,
                                                  const std::filesystem::path& target);
 
 // What an installed copy must prove: the publisher's team, and the release's version when known.
@@ -53,7 +53,7 @@ struct Environment {
 };
 
 // Verifies the staged copy and puts it at `target`.
-std::expected<void, std::string> check_and_swap(const detect::TovrinApp& app, const std::filesystem::path& staged,
+[[nodiscard]] std::expected<void, std::string> check_and_swap(const detect::TovrinApp& app, const std::filesystem::path& staged,
                                                 const std::filesystem::path& target, const detect::Installed& staged_state,
                                                 const Check& check, const Environment& env = {});
 
@@ -61,7 +61,7 @@ std::expected<void, std::string> check_and_swap(const detect::TovrinApp& app, co
 void detach(const std::filesystem::path& mount, const Environment& env = {});
 
 // Installs the app bundle of a verified disk image; the installed bundle's path.
-std::expected<std::filesystem::path, std::string> install_dmg(
+[[nodiscard]] std::expected<std::filesystem::path, std::string> install_dmg(
     const detect::TovrinApp& app, const std::filesystem::path& image, const std::optional<detect::Installed>& current,
     const std::optional<std::filesystem::path>& install_folder,
     const std::optional<std::filesystem::path>& replace_approved, const paths::Paths& paths, const Check& check,

@@ -38,13 +38,13 @@ struct Host {
 };
 
 // The folder to install into; none where the platform's default place applies.
-std::expected<std::optional<std::filesystem::path>, std::string> destination(
+[[nodiscard]] std::expected<std::optional<std::filesystem::path>, std::string> destination(
     const palevo_launcher_core::catalog::TovrinApp& app, PackageKind kind,
     const std::optional<palevo_launcher_core::status::Installed>& current, const std::optional<manifest::Record>& entry,
     const palevo_launcher_core::protocol::InstallLocations& locations, const Host& host = Host::current());
 
 // What a fresh install would overwrite, when something is already there.
-std::expected<std::optional<std::filesystem::path>, std::string> occupied(
+[[nodiscard]] std::expected<std::optional<std::filesystem::path>, std::string> occupied(
     const palevo_launcher_core::catalog::TovrinApp& app, PackageKind kind,
     const std::optional<palevo_launcher_core::status::Installed>& current, const std::optional<manifest::Record>& entry,
     const palevo_launcher_core::protocol::InstallLocations& locations, const paths::Paths& paths,
@@ -52,9 +52,9 @@ std::expected<std::optional<std::filesystem::path>, std::string> occupied(
 
 // Takes an installed app away, to the Trash where the launcher may; the others are refused with why.
 using RunningCheck = std::function<bool(std::string_view location)>;
-std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
+[[nodiscard]] std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
                                            const palevo_launcher_core::status::Installed& current);
-std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
+[[nodiscard]] std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
                                            const palevo_launcher_core::status::Installed& current,
                                            const RunningCheck& is_running,
                                            const std::optional<std::filesystem::path>& home);

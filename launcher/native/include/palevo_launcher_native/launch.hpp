@@ -27,10 +27,10 @@ struct LaunchSettings {
 };
 
 // Returns once the app was started; it does not wait for it.
-std::expected<void, std::string> launch(const palevo_launcher_core::catalog::TovrinApp& app,
+[[nodiscard]] std::expected<void, std::string> launch(const palevo_launcher_core::catalog::TovrinApp& app,
                                         const palevo_launcher_core::status::Installed& installed,
                                         const std::vector<std::string>& args);
-std::expected<void, std::string> launch(const palevo_launcher_core::catalog::TovrinApp& app,
+[[nodiscard]] std::expected<void, std::string> launch(const palevo_launcher_core::catalog::TovrinApp& app,
                                         const palevo_launcher_core::status::Installed& installed,
                                         const std::vector<std::string>& args, const LaunchSettings& settings);
 

@@ -20,9 +20,9 @@ enum class Form {
 // The form the running platform reads at login.
 Form native_form();
 
-std::expected<std::filesystem::path, std::string> agent(Form form = native_form());
+[[nodiscard]] std::expected<std::filesystem::path, std::string> agent(Form form = native_form());
 bool is_enabled(Form form = native_form());
-std::expected<void, std::string> set_enabled(bool on, Form form = native_form());
+[[nodiscard]] std::expected<void, std::string> set_enabled(bool on, Form form = native_form());
 
 // "/usr/bin/open", "-a", BUNDLE, "--args", "--hidden" from inside an app bundle, else the
 // program itself and "--hidden".

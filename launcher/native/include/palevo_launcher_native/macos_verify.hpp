@@ -23,13 +23,13 @@ inline constexpr process::Limit TOOL_LIMIT = std::chrono::seconds(60);
 std::string requirement_text(std::string_view team, std::span<const std::string> identifiers);
 
 // Success, or the first failure's sentence. Runs the tools that `tools` names through `run`.
-std::expected<void, std::string> verify_identifiers_with(std::string_view team, std::span<const std::string> identifiers,
+[[nodiscard]] std::expected<void, std::string> verify_identifiers_with(std::string_view team, std::span<const std::string> identifiers,
                                                          const std::filesystem::path& app, const Runner& run,
                                                          const tovrin_tool_paths::ToolPaths& tools =
                                                              tovrin_tool_paths::ToolPaths::platform_default());
 
 // True: assessments are disabled; false: enabled.
-std::expected<bool, std::string> assessment_status(const process::RunOutput& output);
+[[nodiscard]] std::expected<bool, std::string> assessment_status(const process::RunOutput& output);
 // Whether the raw assessment printed on standard output is affirmative.
 bool assessment_accepted(std::string_view bytes);
 

@@ -47,20 +47,20 @@ struct Manifest {
   // Never fails: what cannot be read is empty. A damaged file is first copied aside
   // (FILE + ".damaged") and the records in it that can still be read are kept.
   static Manifest load(const std::filesystem::path& file);
-  std::expected<void, std::string> save(const std::filesystem::path& file) const;
+  [[nodiscard]] std::expected<void, std::string> save(const std::filesystem::path& file) const;
 
   bool operator==(const Manifest&) const = default;
 };
 
 // The strict reader: any fault makes the whole document unreadable.
-std::expected<Manifest, std::string> parse(std::string_view bytes);
+[[nodiscard]] std::expected<Manifest, std::string> parse(std::string_view bytes);
 // Every entry that reads on its own, from a document that the strict reader refuses.
 Manifest salvage(std::string_view bytes);
 // The indented form, without a final line break.
-std::expected<std::string, std::string> to_indented(const Manifest& manifest);
+[[nodiscard]] std::expected<std::string, std::string> to_indented(const Manifest& manifest);
 // One record (or null) in compact form, and back.
-std::expected<std::string, std::string> record_to_compact(const std::optional<Record>& record);
-std::expected<std::optional<Record>, std::string> record_from_compact(std::string_view bytes);
+[[nodiscard]] std::expected<std::string, std::string> record_to_compact(const std::optional<Record>& record);
+[[nodiscard]] std::expected<std::optional<Record>, std::string> record_from_compact(std::string_view bytes);
 
 inline constexpr std::string_view INVALID_PATH = "path contains invalid UTF-8 characters";
 

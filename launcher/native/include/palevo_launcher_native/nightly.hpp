@@ -52,13 +52,13 @@ Verification verified_descriptor(const palevo_launcher_core::catalog::TovrinApp&
                                  palevo_launcher_core::release::Release release, std::string_view descriptor, Os os,
                                  Arch arch, std::string_view maker_team = nightly_profile::MAKER_TEAM);
 
-std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, std::string> collect_artifacts(
+[[nodiscard]] std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, std::string> collect_artifacts(
     const palevo_launcher_core::catalog::TovrinApp& app, const palevo_launcher_core::release::Release& release,
     const std::vector<palevo_launcher_core::nightly::Artifact>& artifacts, Os os, Arch arch,
     std::string_view maker_team = nightly_profile::MAKER_TEAM);
 
 // The developer copy this launcher installed, as the channel's manifest records it.
-std::expected<palevo_launcher_core::status::Installed, std::string> owned_installation(
+[[nodiscard]] std::expected<palevo_launcher_core::status::Installed, std::string> owned_installation(
     const palevo_launcher_core::catalog::TovrinApp& app, const manifest::Record& record, const paths::Paths& channel,
     Os os, Arch arch, const std::optional<std::filesystem::path>& home);
 

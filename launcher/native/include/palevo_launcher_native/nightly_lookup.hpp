@@ -83,7 +83,7 @@ struct NoFile {};
 // Compact JSON in the file's form; records in key order.
 std::string encode(const Records& records);
 // The file's text read strictly; the error is the user-facing sentence.
-std::expected<Records, std::string> decode(std::string_view text);
+[[nodiscard]] std::expected<Records, std::string> decode(std::string_view text);
 
 struct State {
   std::optional<std::int64_t> not_before;
@@ -98,10 +98,10 @@ struct State {
 
   // Never fails: a read failure is kept as the load error.
   static State load(const paths::Paths& channel);
-  static std::expected<std::variant<NoFile, Records>, std::string> read_metadata(const paths::Paths& channel);
+  [[nodiscard]] static std::expected<std::variant<NoFile, Records>, std::string> read_metadata(const paths::Paths& channel);
 
   // On success, whether the save before this one had failed.
-  std::expected<bool, std::string> save_schedule(const paths::Paths& channel);
+  [[nodiscard]] std::expected<bool, std::string> save_schedule(const paths::Paths& channel);
   Record record(const std::string& key) const;
   Record outcome(const std::string& key, std::int64_t now, const Outcome& result);
   void defer(const std::string& key);
@@ -151,10 +151,10 @@ struct Budget {
   std::function<std::int64_t()> elapsed;
   std::function<bool()> still_wanted;
 
-  std::expected<void, std::string> coverage_complete() const;
+  [[nodiscard]] std::expected<void, std::string> coverage_complete() const;
 };
 
-std::expected<nightly::VerifiedRelease, LookupFailure> verify_selected(
+[[nodiscard]] std::expected<nightly::VerifiedRelease, LookupFailure> verify_selected(
     const palevo_launcher_core::catalog::TovrinApp& app, palevo_launcher_core::platform::Os os,
     palevo_launcher_core::platform::Arch arch, const palevo_launcher_core::release::Release& release,
     const Fetch& fetch, const Budget& budget);

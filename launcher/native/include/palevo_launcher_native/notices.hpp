@@ -43,7 +43,7 @@ class Loader {
                                                              std::int64_t now);
 
  private:
-  std::expected<palevo_launcher_core::notices::Notices, std::string> verify(const Saved& texts, std::int64_t now) const;
+  [[nodiscard]] std::expected<palevo_launcher_core::notices::Notices, std::string> verify(const Saved& texts, std::int64_t now) const;
 
   hosted_catalog::Source source_;
   Clock monotonic_;

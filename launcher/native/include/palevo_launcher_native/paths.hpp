@@ -18,12 +18,12 @@ struct Paths {
   std::filesystem::path cache;  // what can be fetched or rebuilt
 
   // The portable folders when "portable.txt" lies beside the executable, else the per-user ones.
-  static std::expected<Paths, std::string> new_();
+  [[nodiscard]] static std::expected<Paths, std::string> new_();
   // As new_, with the part of each folder that exists in canonical form.
-  static std::expected<Paths, std::string> new_resolved();
+  [[nodiscard]] static std::expected<Paths, std::string> new_resolved();
   // The same, for an executable at `executable` (none: its location is unknown).
-  static std::expected<Paths, std::string> new_(const std::optional<std::filesystem::path>& executable);
-  static std::expected<Paths, std::string> new_resolved(const std::optional<std::filesystem::path>& executable);
+  [[nodiscard]] static std::expected<Paths, std::string> new_(const std::optional<std::filesystem::path>& executable);
+  [[nodiscard]] static std::expected<Paths, std::string> new_resolved(const std::optional<std::filesystem::path>& executable);
 
   static Paths for_channel(Paths paths, Channel channel);
 
@@ -45,7 +45,7 @@ std::filesystem::path resolve_existing(const std::filesystem::path& path);
 
 // Replaces the whole file through a temporary file beside it; the result is owner-only and a link
 // at the target is replaced, not followed.
-std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::span<const std::byte> contents);
-std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::string_view contents);
+[[nodiscard]] std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::span<const std::byte> contents);
+[[nodiscard]] std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::string_view contents);
 
 }  // namespace palevo_launcher_native::paths

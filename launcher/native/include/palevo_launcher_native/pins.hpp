@@ -21,6 +21,6 @@ void prepare_folder(const std::filesystem::path& pins_file);
 tovrin_update::pins::Pins merged(tovrin_update::pins::Pins loaded, const Choices& choices);
 
 // True when the file was rewritten, false when it already said the same; else the save error.
-std::expected<bool, std::string> sync(const std::filesystem::path& pins_file, const Choices& choices);
+[[nodiscard]] std::expected<bool, std::string> sync(const std::filesystem::path& pins_file, const Choices& choices);
 
 }  // namespace palevo_launcher_native::pins

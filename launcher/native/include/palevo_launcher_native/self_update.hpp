@@ -66,7 +66,7 @@ struct Settings {
   static std::string current_version();
 };
 
-std::expected<void, std::string> update(const Install& install, const palevo_launcher_core::release::Release& release,
+[[nodiscard]] std::expected<void, std::string> update(const Install& install, const palevo_launcher_core::release::Release& release,
                                         std::string_view repository, Os os, Arch arch, const paths::Paths& paths,
                                         const tovrin_update::http::SharedStop& cancel, const Progress& progress,
                                         const Wait& wait, const Settings& settings = {});

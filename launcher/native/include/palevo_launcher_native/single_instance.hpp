@@ -75,10 +75,10 @@ struct ClaimOptions {
 std::optional<Receiver> claim(std::shared_ptr<WakeSlot> slot, const ClaimOptions& options = {});
 
 // A bound, listening socket on 127.0.0.1:port, or the system's error.
-std::expected<int, std::string> bind_listener(std::uint16_t port);
+[[nodiscard]] std::expected<int, std::string> bind_listener(std::uint16_t port);
 Receiver listen(int socket, const Version& version, std::optional<std::string> token, std::shared_ptr<WakeSlot> slot);
 
-std::expected<Outcome, std::string> ask_once(std::uint16_t port, const Version& version,
+[[nodiscard]] std::expected<Outcome, std::string> ask_once(std::uint16_t port, const Version& version,
                                              const std::optional<std::string>& token, bool with_nonce);
 Outcome verdict(std::string_view line, const Version& version, bool proven);
 bool holder_proves_itself(std::uint16_t port, const std::optional<Version>& version,

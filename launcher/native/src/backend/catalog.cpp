@@ -16,6 +16,11 @@
 
 namespace palevo_launcher_native::backend {
 
+// Until every app has been answered once, the catalog is tried again after five minutes so a
+// first start fills the window soon; after that, once an hour.
+constexpr std::int64_t CATALOG_RECHECK_UNSETTLED = 300;
+constexpr std::int64_t CATALOG_RECHECK_SETTLED = 3600;
+
 using palevo_launcher_core::feed::Feed;
 
 namespace {
@@ -160,33 +165,29 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
   };
   while (client) {
     std::uint64_t wait = 0;
-    {
-      std::lock_guard lock(shared.throttle_mutex);
-      wait = shared.throttle.wait(shared.now());
-    }
+    wait = shared.catalog_pacing.read([&](const CatalogPacing& p) { return p.throttle.wait(shared.now()); });
     if (wait > 10) {
       if (!tried) tovrin_log::info(LOG_TARGET, "holding off the release catalog for {} s", wait);
       end = tried ? End::Failed : End::HeldOff;
       break;
     }
     if (wait >= 1) std::this_thread::sleep_for(std::chrono::seconds(wait));
-    {
-      std::lock_guard lock(shared.throttle_mutex);
+    const bool recorded = shared.catalog_pacing.write([&](CatalogPacing& p) {
       const std::int64_t t = shared.now();
-      if (shared.throttle.wait(t) != 0) {
-        end = tried ? End::Failed : End::HeldOff;
-        break;
-      }
-      shared.throttle.record_request(t);
+      if (p.throttle.wait(t) != 0) return false;
+      p.throttle.record_request(t);
+      return true;
+    });
+    if (!recorded) {
+      end = tried ? End::Failed : End::HeldOff;
+      break;
     }
     ++attempts;
     Attempt attempt = signed_feed(fetch, shared.settings.catalog_url, shared.settings.catalog_key);
     if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(folders.cache, std::move(*ok), shared);
     if (auto* ok = std::get_if<Fetched>(&attempt)) {
-      {
-        std::lock_guard lock(shared.throttle_mutex);
-        shared.throttle.finished(feed_throttle::Success{}, shared.now(), 0.0);
-      }
+      shared.catalog_pacing.write(
+          [&](CatalogPacing& p) { p.throttle.finished(feed_throttle::Success{}, shared.now(), 0.0); });
       fetched = std::move(ok->feed);
       end = End::Fetched;
       break;
@@ -206,10 +207,8 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
       outcome = feed_throttle::Throttled{as_retry(std::get<AttemptRefused>(attempt).retry_after)};
       refused = true;
     }
-    {
-      std::lock_guard lock(shared.throttle_mutex);
-      shared.throttle.finished(outcome, shared.now(), feed_throttle::jitter());
-    }
+    shared.catalog_pacing.write(
+        [&](CatalogPacing& p) { p.throttle.finished(outcome, shared.now(), feed_throttle::jitter()); });
     tried = true;
     end = End::Failed;
     if (refused || attempts >= allowed) break;
@@ -218,33 +217,28 @@ CatalogPhase catalog_phase(Shared& shared, bool prereleases) {
   const std::int64_t now = shared.now();
   bool reliable = false;
   std::uint32_t failures = 0;
-  {
-    std::lock_guard lock(shared.failed_fetches_mutex);
+  std::optional<std::int64_t> last_fetch;
+  shared.catalog_pacing.write([&](CatalogPacing& p) {
     switch (end) {
-      case End::Fetched: {
-        shared.failed_fetches = 0;
-        std::lock_guard inner(shared.last_fetch_mutex);
-        shared.last_fetch = now;
+      case End::Fetched:
+        p.failed_fetches = 0;
+        p.last_fetch = now;
         reliable = true;
         break;
-      }
       case End::Failed:
-        if (shared.failed_fetches != UINT32_MAX) ++shared.failed_fetches;
+        if (p.failed_fetches != UINT32_MAX) ++p.failed_fetches;
         break;
       case End::HeldOff:
-        reliable = shared.failed_fetches == 0 && cached.has_value();
+        reliable = p.failed_fetches == 0 && cached.has_value();
         break;
     }
-    failures = shared.failed_fetches;
-  }
-  std::optional<std::int64_t> last_fetch;
-  {
-    std::lock_guard lock(shared.last_fetch_mutex);
-    last_fetch = shared.last_fetch;
-  }
+    failures = p.failed_fetches;
+    last_fetch = p.last_fetch;
+  });
   CatalogPhase result;
-  result.recheck_interval = answered ? 3600 : 300;
-  const bool base = reliable || (answered && (failures < 3 || (last_fetch && now - *last_fetch < 3600)));
+  result.recheck_interval = answered ? CATALOG_RECHECK_SETTLED : CATALOG_RECHECK_UNSETTLED;
+  const bool base =
+      reliable || (answered && (failures < 3 || (last_fetch && now - *last_fetch < CATALOG_RECHECK_SETTLED)));
   const bool signed_form = fetched ? true : (cached && cached->signed_catalog);
   result.feed = fetched ? std::move(fetched) : std::move(cached);
   result.feed_answers = base && (!prereleases || (result.feed && signed_form));

@@ -13,8 +13,13 @@ namespace palevo_launcher_native::backend {
 
 namespace {
 
+// Automatic checks keep four minutes between completed checks: the window may ask as often as it
+// likes and the code host is asked at most that often.
 constexpr std::int64_t AUTOMATIC_GAP = 240;
+// A manual check counts (asks the code host afresh) only when more than 119 s passed since the
+// last one that did: pressing Check twice in a row spends the budget once.
 constexpr std::uint64_t COUNTED_GAP = 119;
+// Enough to overlap the code host's round trips without spending its budget in a burst.
 constexpr int SWEEP_THREADS = 4;
 
 void load_hosted(Shared& shared) {
@@ -63,41 +68,35 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
       });
     }
   }
-  std::uint8_t worst = 0;
+  SweepOutcome worst = SweepOutcome::NoRequest;
   if (!failed.load()) {
     s.settings.source->save();
-    {
-      std::lock_guard lock(s.answered_mutex);
-      const bool all = std::all_of(apps.begin(), apps.end(),
-                                   [&](const TovrinApp* a) { return s.answered.contains(std::string(a->id)); });
-      if (all) s.all_answered.store(true);
-    }
+    const bool all = s.asked.read([&](const AskedApps& memory) {
+      return std::all_of(apps.begin(), apps.end(),
+                         [&](const TovrinApp* a) { return memory.answered.contains(std::string(a->id)); });
+    });
+    if (all) s.all_answered.store(true);
     for (const TovrinApp* app : apps) report_partial(*app, s);
-    for (std::uint8_t o : env.outcomes) worst = std::max(worst, std::min<std::uint8_t>(o, 3));
+    for (SweepOutcome o : env.outcomes) worst = std::max(worst, o);
   } else {
-    tovrin_log::error(LOG_TARGET, "a scoped thread panicked");
+    tovrin_log::error(LOG_TARGET, "a release sweep thread failed; the check ends as failed");
     // The window still learns that the check is over; its failure shows as the worst outcome.
-    worst = 3;
+    worst = SweepOutcome::Cache;
   }
   const std::int64_t at = s.now();
-  if (!failed.load()) {
-    std::lock_guard lock(s.last_check_mutex);
-    s.last_check = at;
-  }
+  if (!failed.load()) s.check_timing.write([at](CheckTiming& t) { t.last_check = at; });
   std::optional<std::int64_t> until;
-  if (worst >= 2) until = s.settings.source->rate_limited_until();
+  // Answers from the pages or the cache mean the API went unused: the window learns until when
+  // the code host limits it.
+  if (worst >= SweepOutcome::Pages) until = s.settings.source->rate_limited_until();
   { BusyGuard done = std::move(running); }
-  s.emit(protocol::events::CheckFinished{until, at, worst});
+  s.emit(protocol::events::CheckFinished{until, at, static_cast<std::uint8_t>(worst)});
 }
 
 }  // namespace
 
 void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
   Shared& s = *shared;
-  if (s.developer) {
-    check_nightly_at(shared, manual, s.now());
-    return;
-  }
   if (!s.settings.source || !s.settings.client) {
     load_hosted(s);
     s.emit(protocol::events::AppsChanged{});
@@ -107,21 +106,20 @@ void start_check(const std::shared_ptr<Shared>& shared, bool manual) {
     return;
   }
   const std::int64_t now = s.now();
-  {
-    std::lock_guard lock(s.last_check_mutex);
-    if (!manual && s.last_check && now - *s.last_check < AUTOMATIC_GAP) return;
-  }
+  const bool too_soon = s.check_timing.read([&](const CheckTiming& t) {
+    return !manual && t.last_check && now - *t.last_check < AUTOMATIC_GAP;
+  });
+  if (too_soon) return;
   if (s.check_running.exchange(true)) return;
   BusyGuard running(s.check_running);
   bool counted = false;
   if (manual) {
-    std::lock_guard lock(s.last_manual_mutex);
-    if (s.last_manual && static_cast<std::uint64_t>(now - *s.last_manual) <= COUNTED_GAP) {
-      counted = false;
-    } else {
-      s.last_manual = now;
-      counted = true;
-    }
+    counted = s.check_timing.write([now](CheckTiming& t) {
+      if (t.last_counted_manual && static_cast<std::uint64_t>(now - *t.last_counted_manual) <= COUNTED_GAP)
+        return false;
+      t.last_counted_manual = now;
+      return true;
+    });
   }
   s.repeat_requested.store(manual && !counted);
   BackendOptions options = s.options_copy();

@@ -1,17 +1,17 @@
 // Detection of the installed apps on its own thread, one detection per back end at a time.
 
+#include "backend/agents_work.hpp"
 #include "backend/jobs.hpp"
 #include "palevo_launcher_native/http.hpp"
 
 namespace palevo_launcher_native::backend {
 
-// The agents state after a detection, with the developer-channel code.
-void publish_agents(Shared& shared);
-
 namespace {
 
 constexpr std::int64_t PARTIAL_AGE = 2'592'000;
 constexpr std::int64_t OTHER_AGE = 604'800;
+
+}  // namespace
 
 void detect_apps(const std::shared_ptr<Shared>& shared) {
   Shared& s = *shared;
@@ -23,8 +23,6 @@ void detect_apps(const std::shared_ptr<Shared>& shared) {
   for (const TovrinApp* app : apps) report_partial(*app, s);
   publish_agents(s);
 }
-
-}  // namespace
 
 void publish_detected(const TovrinApp& app, std::optional<Installed> installed, Shared& shared) {
   std::optional<SystemKinds> kinds;
@@ -40,14 +38,11 @@ void publish_detected(const TovrinApp& app, std::optional<Installed> installed, 
   shared.wake();
 }
 
-void start_detection(const std::shared_ptr<Shared>& shared) {
+void start_detection(const std::shared_ptr<Shared>& shared, void (*detect)(const std::shared_ptr<Shared>&)) {
   if (shared->detection_running.exchange(true)) return;
-  shared->spawn([shared] {
+  shared->spawn([shared, detect] {
     BusyGuard running(shared->detection_running);
-    if (shared->developer)
-      detect_nightly_records(shared);
-    else
-      detect_apps(shared);
+    detect(shared);
   });
 }
 

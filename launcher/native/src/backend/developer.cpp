@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <tovrin_log/log.hpp>
 
-#include "backend/jobs.hpp"
+#include "backend/channel.hpp"
+#include "backend/nightly_jobs.hpp"
 #include "palevo_launcher_native/agents.hpp"
 #include "palevo_launcher_native/github_budget.hpp"
 #include "palevo_launcher_native/http.hpp"
@@ -98,7 +101,7 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
     if (parent) parent();
   };
   auto developer = std::make_shared<Shared>(std::move(settings), true, s.lifecycle);
-  developer->lookup = nightly_lookup::State::load(channel);
+  *developer->lookup.lock() = nightly_lookup::State::load(channel);
   auto backend = std::make_unique<NativeBackend>(std::move(developer));
   backend->replay_cache();
   replay_nightly_status(*backend->shared());
@@ -107,26 +110,25 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
 }
 
 void invalidate_lookup_state(Shared& shared) {
-  std::lock_guard lock(shared.lookup_mutex);
-  shared.lookup.invalidate();
+  shared.lookup.write([](nightly_lookup::State& state) { state.invalidate(); });
 }
 
-void developer_reveal(const std::shared_ptr<Shared>& shared, std::string app) {
-  shared->emit(protocol::events::DeveloperBuildRevealFailed{std::move(app), "No owned nightly copy is recorded."});
-}
+namespace {
 
-void discard_task(const std::shared_ptr<Shared>& shared, std::string app, std::filesystem::path planned,
-                  std::uint64_t size, std::uint64_t revision) {
+// Drops the partial download of an app with no job, unless a job touched the app since the cancel.
+void discard_idle_download(const std::shared_ptr<Shared>& shared, std::string app, std::filesystem::path planned,
+                           std::uint64_t size, std::uint64_t revision) {
   Shared& s = *shared;
   {
     std::lock_guard partial(s.partial_lock);
     std::lock_guard life(s.lifecycle->jobs_mutex);
-    std::lock_guard own(s.jobs_mutex);
-    if (s.jobs.contains(app) || s.lifecycle->jobs.contains(s.job_key(app)) || s.job_revision(app) != revision) return;
+    auto jobs_state = s.jobs.lock();
+    if (jobs_state->contains(app) || s.lifecycle->jobs.contains(s.job_key(app)) || s.job_revision(app) != revision)
+      return;
     http::discard(planned, size);
-    std::lock_guard sizes(s.sizes_mutex);
-    const auto it = s.sizes.find(app);
-    if (it == s.sizes.end() || !it->second.planned || it->second.planned->first != planned ||
+    auto releases_state = s.releases.lock();
+    const auto it = releases_state->sizes.find(app);
+    if (it == releases_state->sizes.end() || !it->second.planned || it->second.planned->first != planned ||
         it->second.planned->second != size)
       return;
     it->second.planned.reset();
@@ -137,52 +139,136 @@ void discard_task(const std::shared_ptr<Shared>& shared, std::string app, std::f
   s.wake();
 }
 
-std::mutex MCP_WORK;
-
-std::vector<agents::InstalledApp> detected_apps(Shared& shared) {
-  const manifest::Manifest snapshot = shared.manifest_copy();
-  return agents::installed_apps(palevo_launcher_core::catalog::builtin_apps(), [&](const TovrinApp& app) {
-    return shared.settings.detect ? shared.settings.detect(app, snapshot) : std::nullopt;
-  });
-}
-
-// Queued under the agents lock so that states arrive in the order they were read; the wake comes
-// after it.
-void queue_agents(Shared& shared, const std::vector<agents::InstalledApp>& apps,
-                  std::optional<std::string> failure) {
-  auto state = agents::state(apps);
-  std::lock_guard events(shared.events_mutex);
-  if (failure) shared.events.push_back(ev::AgentsFailed{std::move(*failure)});
-  shared.events.push_back(ev::Agents{std::move(state)});
-}
-
-void publish_agents(Shared& shared) {
+// The developer channel's refusals before a job is reserved; true when the request may go on.
+bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
+  auto refuse = [&](std::string reason) {
+    s.emit(protocol::events::DeveloperBuildRefused{std::string(app_id), std::move(reason), developer_action(work)});
+    return false;
+  };
+  const TovrinApp* app = TovrinApp::by_id(app_id);
+  if (!app) return refuse("Unknown nightly app.");
+  const Platform p = s.settings.platform;
+  if (!nightly_profile::for_app(*app, p.os, p.arch)) return refuse(std::string(nightly_profile::NO_PROFILE));
+  if (std::holds_alternative<work::Install>(work.value)) {
+    if (!s.options_copy().nightly_enabled)
+      return refuse("Developer build installs and updates are off. Retained copies and data are kept.");
+    return true;
+  }
+  if (std::holds_alternative<work::Replace>(work.value) || std::holds_alternative<work::Version>(work.value))
+    return refuse("Nightly cannot replace a Stable/custom path or join a shared installer batch.");
+  bool recorded = false;
   {
-    std::lock_guard work(MCP_WORK);
-    queue_agents(shared, detected_apps(shared), std::nullopt);
+    std::lock_guard lock(s.manifest_mutex);
+    recorded = s.manifest.apps.contains(std::string(app_id));
   }
-  shared.wake();
+  std::error_code ec;
+  // The job itself reads the record under the app's lease; this only spares a job with nothing to do.
+  if (!recorded && !std::filesystem::is_regular_file(s.manifest_path(), ec))
+    return refuse("No owned nightly copy is recorded.");
+  return true;
 }
 
-void agents_worker(const std::shared_ptr<Shared>& shared, Command command) {
-  Shared& s = *shared;
-  std::unique_lock work(MCP_WORK);
-  const auto apps = detected_apps(s);
-  std::expected<void, std::string> done;
-  if (const auto* on = std::get_if<protocol::commands::SetAgentsEnabled>(&command)) {
-    done = agents::set_enabled(on->enabled, apps);
-  } else if (const auto* client = std::get_if<protocol::commands::SetAgentClient>(&command)) {
-    done = agents::set_client(client->client, client->enabled);
-  } else if (const auto* restart = std::get_if<protocol::commands::RestartAgentClient>(&command)) {
-    if (restart->client == protocol::McpClient::ClaudeDesktop) {
-      if (auto restarted = process::restart_claude_desktop(); !restarted) done = std::unexpected(restarted.error());
-    } else {
-      done = std::unexpected(protocol::cannot_restart_client(protocol::display_name(restart->client)));
-    }
+class DeveloperChannel final : public Channel {
+ public:
+  using Channel::Channel;
+
+  std::unique_ptr<protocol::Backend> nightly_context() override { return nullptr; }
+  bool nightly_available() override {
+    const Platform p = shared_->settings.platform;
+    return nightly_profile::new_installs_available(p.os, p.arch);
   }
-  queue_agents(s, apps, done ? std::nullopt : std::optional(done.error()));
-  work.unlock();
-  s.wake();
+  protocol::Capabilities capabilities() override {
+    protocol::Capabilities c;
+    c.reveal_label = reveal_label(shared_->settings.platform.os);
+    c.installs = true;
+    c.launcher_updates = false;
+    c.desktop_shortcuts = false;
+    return c;
+  }
+  void replay_cache() override { replay_nightly(shared_); }
+  void check(bool manual) override { check_nightly_at(shared_, manual, shared_->now()); }
+  void detect_all() override { start_detection(shared_, detect_nightly_records); }
+
+ protected:
+  using Channel::on;
+  // The main channel's own commands mean nothing here.
+  void on(const cmd::ListReleases&) override {}
+  void on(const cmd::AddDesktopShortcut&) override {}
+  void on(const cmd::UpdateLauncher&) override {}
+  void on(const cmd::SetDownloadOrder&) override {}
+  void on(const cmd::RefreshAgents&) override {}
+  void on(const cmd::SetAgentsEnabled&) override {}
+  void on(const cmd::SetAgentClient&) override {}
+  void on(const cmd::RestartAgentClient&) override {}
+
+  void on(const cmd::InstallDeveloperBuild& c) override {
+    if (auto job = prepare_expecting(c.app, Work{work::Install{}}, c.release)) (*job)();
+  }
+  void on(const cmd::UpdateApps& c) override {
+    std::vector<std::string> kept;
+    for (const std::string& id : c.apps)
+      if (TovrinApp::by_id(id) && std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
+    std::vector<std::function<void()>> jobs;
+    for (const std::string& id : kept)
+      if (auto job = prepare(id, Work{work::Install{}})) jobs.push_back(std::move(*job));
+    for (auto& job : jobs) job();
+  }
+  void on(const cmd::Launch& c) override { start(c.app, Work{work::Open{c.args}}); }
+  void on(const cmd::Reveal& c) override {
+    shared_->emit(ev::DeveloperBuildRevealFailed{c.app, "No owned nightly copy is recorded."});
+  }
+
+  std::optional<std::function<void()>> prepare(std::string_view app, Work work) override {
+    return prepare_expecting(app, std::move(work), std::nullopt);
+  }
+  void cancel_idle(const std::string& app, std::uint64_t revision) override {
+    Shared& s = *shared_;
+    std::optional<std::pair<std::filesystem::path, std::uint64_t>> planned;
+    s.releases.read([&](const Releases& r) {
+      if (const auto it = r.sizes.find(app); it != r.sizes.end()) planned = it->second.planned;
+    });
+    if (planned)
+      s.spawn([shared = shared_, app, planned = *planned, revision] {
+        discard_idle_download(shared, app, planned.first, planned.second, revision);
+      });
+  }
+  BackendOptions normalised(const BackendOptions& asked) const override {
+    return protocol::normalise_developer_options(asked, TovrinApp::all());
+  }
+  void options_changing(const BackendOptions& before, const BackendOptions& after) override {
+    if (before.nightly_enabled != after.nightly_enabled) invalidate_lookup_state(*shared_);
+  }
+  bool recheck_is_manual() const override { return false; }
+
+ private:
+  // `expected` is the developer build the window showed.
+  std::optional<std::function<void()>> prepare_expecting(std::string_view app_id, Work work,
+                                                         const std::optional<Release>& expected) {
+    Shared& s = *shared_;
+    if (!developer_prechecks(s, app_id, work)) return std::nullopt;
+    std::optional<NightlySelection> selection;
+    if (std::holds_alternative<work::Install>(work.value)) {
+      const Platform p = s.settings.platform;
+      auto selected = selected_nightly(*TovrinApp::by_id(app_id), s, p.os, p.arch);
+      std::optional<std::string> refusal;
+      if (!selected)
+        refusal = selected.error();
+      else if (expected && !(*expected == selected->release))
+        refusal = "The Developer Build changed after it was shown. Review the updated build, then install it.";
+      if (refusal) {
+        s.emit(ev::DeveloperBuildRefused{std::string(app_id), std::move(*refusal), protocol::DeveloperJob::Install});
+        return std::nullopt;
+      }
+      selection = std::move(*selected);
+    }
+    return prepare_job(shared_, app_id, std::move(work), developer_job_steps(), std::move(selection));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Channel> make_developer_channel(std::shared_ptr<Shared> shared) {
+  return std::make_unique<DeveloperChannel>(std::move(shared));
 }
 
 }  // namespace palevo_launcher_native::backend

@@ -4,17 +4,14 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <expected>
 
 #include <palevo_launcher_core/rollback.hpp>
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_log/log.hpp>
 
 #include "backend/jobs.hpp"
-#include "backend/nightly_jobs.hpp"
 #include "palevo_launcher_native/downloads.hpp"
-#include "palevo_launcher_native/nightly.hpp"
-#include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/nightly_unix.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -27,7 +24,6 @@ namespace {
 
 constexpr std::string_view RESTARTING =
     "Palevo Launcher is restarting to finish its update. Try again once it's back.";
-constexpr std::string_view NO_SECURE = "secure connections aren't available on this system";
 
 std::string_view kind_text(const Work& work) {
   switch (work.value.index()) {
@@ -116,7 +112,7 @@ std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPl
         fmt::format("couldn't find {} {} to put back if going back fails ({}), so nothing was changed.", app.name,
                     installed, why));
   };
-  if (!shared.settings.source) return cannot_find(NO_SECURE);
+  if (!shared.settings.source) return cannot_find(NO_SECURE_CONNECTIONS_HERE);
   const auto feed = load_feed(shared.settings.paths.cache, shared.settings.catalog_key);
   const std::string repo = feed ? feed->repo_for(app) : std::string(app.repo);
   ReleaseQuery query = ReleaseQuery::for_app(app, repo);
@@ -164,7 +160,7 @@ std::expected<std::string, std::string> run_install(Job& job) {
     return std::unexpected(fmt::format(
         "{} {} isn't the version to install any more, so nothing was changed. Choose the version again.", app.name,
         version_work->tag));
-  if (!shared.client()) return std::unexpected(std::string(NO_SECURE));
+  if (!shared.client()) return std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
   const VersionTrack track = track_of(job.options, app.id);
   const std::optional<std::string> chosen = version_work ? std::optional(version_work->tag) : std::nullopt;
   PutBack put_back;
@@ -216,8 +212,9 @@ std::expected<std::string, std::string> run_install(Job& job) {
     shared.manifest = std::move(copy);
     return {};
   };
-  InstallResult result = shared.settings.installer.install ? shared.settings.installer.install(request)
-                                                           : InstallResult{std::unexpected(std::string(NO_SECURE)), {}};
+  InstallResult result = shared.settings.installer.install
+                             ? shared.settings.installer.install(request)
+                             : InstallResult{std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE)), {}};
   if (!result.result) {
     if (result.put_back_path && put_back.release)
       remember_put_back(shared, app.id, put_back.release->first, *result.put_back_path);
@@ -277,66 +274,10 @@ std::function<void(const protocol::JobPhase&)> progress_throttle(std::shared_ptr
   };
 }
 
-namespace {
-
-protocol::DeveloperJob developer_action(const Work& work) {
-  if (std::holds_alternative<work::Uninstall>(work.value)) return protocol::DeveloperJob::Uninstall;
-  if (std::holds_alternative<work::Open>(work.value)) return protocol::DeveloperJob::Launch;
-  return protocol::DeveloperJob::Install;
-}
-
-// The developer channel's refusals before a job is reserved; true when the request may go on.
-bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
-  auto refuse = [&](std::string reason) {
-    s.emit(protocol::events::DeveloperBuildRefused{std::string(app_id), std::move(reason), developer_action(work)});
-    return false;
-  };
-  const TovrinApp* app = TovrinApp::by_id(app_id);
-  if (!app) return refuse("Unknown nightly app.");
-  const Platform p = s.settings.platform;
-  if (!nightly_profile::for_app(*app, p.os, p.arch)) return refuse(std::string(nightly_profile::NO_PROFILE));
-  if (std::holds_alternative<work::Install>(work.value)) {
-    if (!s.options_copy().nightly_enabled)
-      return refuse("Developer build installs and updates are off. Retained copies and data are kept.");
-    return true;
-  }
-  if (std::holds_alternative<work::Replace>(work.value) || std::holds_alternative<work::Version>(work.value))
-    return refuse("Nightly cannot replace a Stable/custom path or join a shared installer batch.");
-  bool recorded = false;
-  {
-    std::lock_guard lock(s.manifest_mutex);
-    recorded = s.manifest.apps.contains(std::string(app_id));
-  }
-  std::error_code ec;
-  // The job itself reads the record under the app's lease; this only spares a job with nothing to do.
-  if (!recorded && !std::filesystem::is_regular_file(s.manifest_path(), ec))
-    return refuse("No owned nightly copy is recorded.");
-  return true;
-}
-
-}  // namespace
-
-std::optional<std::function<void()>> prepare_job_expecting(const std::shared_ptr<Shared>& shared,
-                                                           std::string_view app_id, Work work,
-                                                           const std::optional<Release>& expected) {
+std::optional<std::function<void()>> prepare_job(const std::shared_ptr<Shared>& shared, std::string_view app_id,
+                                                 Work work, const JobSteps& steps,
+                                                 std::optional<NightlySelection> selection) {
   Shared& s = *shared;
-  if (s.developer && !developer_prechecks(s, app_id, work)) return std::nullopt;
-  std::optional<NightlySelection> selection;
-  if (s.developer && std::holds_alternative<work::Install>(work.value)) {
-    const Platform p = s.settings.platform;
-    auto selected = selected_nightly(*TovrinApp::by_id(app_id), s, p.os, p.arch);
-    std::optional<std::string> refusal;
-    if (!selected)
-      refusal = selected.error();
-    else if (expected && !(*expected == selected->release))
-      refusal = "The Developer Build changed after it was shown. Review the updated build, then install it.";
-    if (refusal) {
-      s.emit(protocol::events::DeveloperBuildRefused{std::string(app_id), std::move(*refusal),
-                                                     protocol::DeveloperJob::Install});
-      return std::nullopt;
-    }
-    selection = std::move(*selected);
-  }
   const TovrinApp* app = TovrinApp::by_id(app_id);
   if (!app) return std::nullopt;
   if (s.settings.platform.os == Os::FreeBsd && app->id == "palevo") return std::nullopt;
@@ -346,14 +287,10 @@ std::optional<std::function<void()>> prepare_job_expecting(const std::shared_ptr
     case Reservation::Reserved: break;
     case Reservation::Busy: return std::nullopt;
     case Reservation::Restarting:
-      if (s.developer)
-        s.emit(protocol::events::DeveloperBuildRefused{std::string(app->id), std::string(RESTARTING),
-                                                       developer_action(work)});
-      else
-        s.emit(protocol::events::Finished{std::unexpected(std::string(RESTARTING)), std::string(app->id)});
+      s.emit(steps.refused(std::string(app->id), std::string(RESTARTING), work));
       return std::nullopt;
   }
-  auto job = std::make_shared<Job>(Job{JobGuard(shared, std::string(app->id)), app, std::move(work), token,
+  auto job = std::make_shared<Job>(Job{JobGuard(shared, std::string(app->id)), &steps, app, std::move(work), token,
                                        s.options_copy(), std::nullopt, std::nullopt, std::nullopt,
                                        std::move(selection)});
   if (installs(job->work)) job->place.emplace(install::DOWNLOADS.join(std::string(app->id)));
@@ -370,45 +307,46 @@ void run_job(Job job) {
     const auto it = s.manifest.apps.find(std::string(app.id));
     if (it != s.manifest.apps.end()) job.record = it->second;
   }
-  std::expected<std::string, std::string> outcome;
-  if (s.developer && std::holds_alternative<work::Open>(job.work.value)) {
-    outcome = run_nightly_open_job(job);
-  } else if (std::holds_alternative<work::Uninstall>(job.work.value)) {
-    outcome = s.developer ? run_nightly_remove_job(job) : run_uninstall(job);
-  } else {
-    outcome = s.developer ? run_nightly_install_job(job) : run_install(job);
-    if (!outcome && (outcome.error() == protocol::PAUSED || outcome.error() == protocol::CONNECTION_KEEPS_DROPPING)) {
-      outcome = std::unexpected(job.stop->state() == Stop::RUN ? std::string(protocol::CONNECTION_KEEPS_DROPPING)
-                                                               : outcome.error());
-    }
+  JobOutcome outcome = job.steps->run(job);
+  const bool downloads = !std::holds_alternative<work::Open>(job.work.value) &&
+                         !std::holds_alternative<work::Uninstall>(job.work.value);
+  if (downloads && !outcome &&
+      (outcome.error() == protocol::PAUSED || outcome.error() == protocol::CONNECTION_KEEPS_DROPPING)) {
+    outcome = std::unexpected(job.stop->state() == Stop::RUN ? std::string(protocol::CONNECTION_KEEPS_DROPPING)
+                                                             : outcome.error());
   }
   job.place.reset();
   if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error());
-  const manifest::Manifest snapshot = s.manifest_copy();
-  std::optional<Installed> fresh;
-  if (s.developer) {
-    const auto it = snapshot.apps.find(std::string(app.id));
-    if (it != snapshot.apps.end()) {
-      const Platform p = s.settings.platform;
-      if (auto owned = nightly::owned_installation(app, it->second, s.settings.paths, p.os, p.arch,
-                                                   nightly_unix::home_folder()))
-        fresh = std::move(*owned);
-    }
-  } else if (s.settings.detect) {
-    fresh = s.settings.detect(app, snapshot);
-  }
+  std::optional<Installed> fresh = job.steps->found(app, s, s.manifest_copy());
   s.invalidate_download_size(app.id);
   publish_detected(app, std::move(fresh), s);
   report_partial(app, s);
-  std::string id(app.id);
-  if (s.developer) {
-    // The final event appears together with the job's release, so the window never sees it busy after.
-    job.guard.set_final_event(protocol::events::DeveloperBuildFinished{std::move(outcome), id, developer_action(job.work)});
+  Event final_event = job.steps->final_event(std::move(outcome), std::string(app.id), job.work);
+  if (job.steps->final_with_release) {
+    job.guard.set_final_event(std::move(final_event));
     { JobGuard done = std::move(job.guard); }
     return;
   }
   { JobGuard done = std::move(job.guard); }
-  shared->emit(protocol::events::Finished{std::move(outcome), std::move(id)});
+  shared->emit(std::move(final_event));
+}
+
+const JobSteps& main_job_steps() {
+  static const JobSteps steps{
+      .run = [](Job& job) { return std::holds_alternative<work::Uninstall>(job.work.value) ? run_uninstall(job)
+                                                                                          : run_install(job); },
+      .found = [](const TovrinApp& app, Shared& s, const manifest::Manifest& snapshot) -> std::optional<Installed> {
+        return s.settings.detect ? s.settings.detect(app, snapshot) : std::nullopt;
+      },
+      .final_event = [](JobOutcome outcome, std::string app, const Work&) -> Event {
+        return protocol::events::Finished{std::move(outcome), std::move(app)};
+      },
+      .final_with_release = false,
+      .refused = [](std::string app, std::string reason, const Work&) -> Event {
+        return protocol::events::Finished{std::unexpected(std::move(reason)), std::move(app)};
+      },
+  };
+  return steps;
 }
 
 }  // namespace palevo_launcher_native::backend

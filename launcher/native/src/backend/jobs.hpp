@@ -35,8 +35,26 @@ struct Work {
   std::variant<work::Install, work::Replace, work::Uninstall, work::Open, work::Version> value;
 };
 
+struct Job;
+using JobOutcome = std::expected<std::string, std::string>;
+
+// What a channel's jobs do; the runner reserves, starts and completes them alike.
+struct JobSteps {
+  // The job's own work; gives the sentence the job ends with.
+  std::function<JobOutcome(Job&)> run;
+  // The app as found once the job is over.
+  std::function<std::optional<Installed>(const TovrinApp&, Shared&, const manifest::Manifest&)> found;
+  // The event that ends the job.
+  std::function<Event(JobOutcome, std::string app, const Work&)> final_event;
+  // The final event appears together with the job's release, so the window never sees it busy after.
+  bool final_with_release = false;
+  // The refusal of a job asked for while the launcher restarts.
+  std::function<Event(std::string app, std::string reason, const Work&)> refused;
+};
+
 struct Job {
   JobGuard guard;
+  const JobSteps* steps;
   const TovrinApp* app;
   Work work;
   SharedStop stop;
@@ -72,19 +90,24 @@ class MirroredStop {
 std::string installed_text(const TovrinApp& app, bool was_installed, const Release& release);
 
 // Refuses with an event, or reserves the app's job and returns the call that starts it.
-// `expected` is the developer build the window showed, for developer-build installs.
-std::optional<std::function<void()>> prepare_job_expecting(const std::shared_ptr<Shared>& shared,
-                                                           std::string_view app, Work work,
-                                                           const std::optional<Release>& expected = std::nullopt);
+// `selection` is the developer build a developer-build install takes.
+std::optional<std::function<void()>> prepare_job(const std::shared_ptr<Shared>& shared, std::string_view app,
+                                                 Work work, const JobSteps& steps,
+                                                 std::optional<NightlySelection> selection = std::nullopt);
 void run_job(Job job);
+// The main channel's jobs: install, update, downgrade and removal through the installer.
+const JobSteps& main_job_steps();
 // Emits progress, leaving out download steps closer than 50 ms to the last one shown.
 std::function<void(const protocol::JobPhase&)> progress_throttle(std::shared_ptr<Shared> shared, std::string app);
 
 // Stores the app's detected state and reports it with its installable state in one batch.
 void publish_detected(const TovrinApp& app, std::optional<Installed> installed, Shared& shared);
 
+// The main channel's update check.
 void start_check(const std::shared_ptr<Shared>& shared, bool manual);
-void start_detection(const std::shared_ptr<Shared>& shared);
-void replay(const std::shared_ptr<Shared>& shared);
+// Runs the channel's detection on its own thread, one detection per back end at a time.
+void start_detection(const std::shared_ptr<Shared>& shared, void (*detect)(const std::shared_ptr<Shared>&));
+// The main channel's detection of installed apps.
+void detect_apps(const std::shared_ptr<Shared>& shared);
 
 }  // namespace palevo_launcher_native::backend

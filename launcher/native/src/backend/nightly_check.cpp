@@ -82,9 +82,9 @@ void NightlyCheckLease::release() {
   if (!shared_) return;
   const std::shared_ptr<Shared> shared = std::exchange(shared_, nullptr);
   {
-    std::lock_guard lock(shared->lookup_mutex);
-    shared->lookup.cycle_open = false;
-    shared->lookup.cycle.clear();
+    auto state = shared->lookup.lock();
+    state->cycle_open = false;
+    state->cycle.clear();
   }
   shared->check_running.store(false);
 }
@@ -109,8 +109,8 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
   std::unique_lock job(s.job_lock);
   std::unique_lock options(s.options_mutex);
   if (!s.options.nightly_enabled) return;
-  std::unique_lock lookup(s.lookup_mutex);
-  nightly_lookup::State& state = s.lookup;
+  auto lookup = s.lookup.lock();
+  nightly_lookup::State& state = *lookup;
   const bool had_load_error = state.load_error.has_value();
   const bool had_save_failure = state.save_failed;
 
@@ -234,8 +234,7 @@ void run_nightly_check(NightlyCheckTask task) {
       std::lock_guard lock(s.options_mutex);
       if (!s.options.nightly_enabled) return false;
     }
-    std::lock_guard lock(s.lookup_mutex);
-    return s.lookup.invalidations == task.generation;
+    return s.lookup.read([&](const nightly_lookup::State& state) { return state.invalidations == task.generation; });
   };
 
   std::optional<Feed> catalog;
@@ -246,30 +245,27 @@ void run_nightly_check(NightlyCheckTask task) {
   if (task.client && current() && nightly_profile::validate_paths(task.paths) &&
       nightly_profile::validate_file(cache_file)) {
     std::uint64_t wait = 0;
-    {
-      std::lock_guard lock(s.throttle_mutex);
-      wait = s.throttle.wait(s.now());
-    }
+    wait = s.catalog_pacing.read([&](const CatalogPacing& p) { return p.throttle.wait(s.now()); });
     if (wait > LONGEST_SLEEP) {
       tovrin_log::info(LOG_TARGET, "holding off the release catalog for {} s", wait);
       held = true;
     } else {
       if (wait > 0) std::this_thread::sleep_for(std::chrono::seconds(wait));
-      std::lock_guard lock(s.throttle_mutex);
-      const std::int64_t t = s.now();
-      if (s.throttle.wait(t) > 0)
-        held = true;
-      else
-        s.throttle.record_request(t);
+      s.catalog_pacing.write([&](CatalogPacing& p) {
+        const std::int64_t t = s.now();
+        if (p.throttle.wait(t) > 0)
+          held = true;
+        else
+          p.throttle.record_request(t);
+      });
     }
     if (!held) {
       const FetchFn fetch = [&](const std::string& url,
                                 std::uint64_t cap) -> std::expected<std::optional<std::string>, http::FetchError> {
         if (!current()) return std::unexpected(http::FetchError{std::nullopt, std::string(TURNED_OFF), false});
-        {
-          std::lock_guard lock(s.lookup_mutex);
-          if (s.lookup.cycle_open) s.lookup.recheck_all = false;
-        }
+        s.lookup.write([](nightly_lookup::State& state) {
+          if (state.cycle_open) state.recheck_all = false;
+        });
         if (!url.starts_with(s.settings.catalog_site))
           return std::unexpected(http::FetchError{std::nullopt, std::string(UNPINNED), false});
         return http::Http::get_bytes_with(task.client->feed(), url, cap);
@@ -277,10 +273,7 @@ void run_nightly_check(NightlyCheckTask task) {
       Attempt attempt = signed_feed(fetch, s.settings.catalog_url, s.settings.catalog_key);
       if (auto* ok = std::get_if<Fetched>(&attempt)) attempt = keep_fetched(task.paths.cache, std::move(*ok), s);
       if (auto* ok = std::get_if<Fetched>(&attempt)) {
-        {
-          std::lock_guard lock(s.throttle_mutex);
-          s.throttle.finished(feed_throttle::Success{}, s.now(), 0.0);
-        }
+        s.catalog_pacing.write([&](CatalogPacing& p) { p.throttle.finished(feed_throttle::Success{}, s.now(), 0.0); });
         catalog = std::move(ok->feed);
       } else {
         feed_throttle::Outcome outcome;
@@ -298,33 +291,32 @@ void run_nightly_check(NightlyCheckTask task) {
           tovrin_log::warn(LOG_TARGET, "the signed release catalog asked us to slow down (HTTP 429); holding off");
           outcome = feed_throttle::Throttled{retry(std::get<AttemptRefused>(attempt).retry_after)};
         }
-        std::lock_guard lock(s.throttle_mutex);
-        s.throttle.finished(outcome, s.now(), feed_throttle::jitter());
+        s.catalog_pacing.write(
+            [&](CatalogPacing& p) { p.throttle.finished(outcome, s.now(), feed_throttle::jitter()); });
         fell_back = true;
       }
     } else {
       fell_back = true;
     }
     if (fell_back) {
-      {
-        std::lock_guard lock(s.throttle_mutex);
+      s.catalog_pacing.read([&](const CatalogPacing& p) {
         const std::int64_t t = s.now();
-        const std::uint64_t w = s.throttle.wait(t);
+        const std::uint64_t w = p.throttle.wait(t);
         const std::int64_t wait_seconds = w > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX
                                                                                     : static_cast<std::int64_t>(w);
         next_allowed = std::pair{t, saturating_add(t, wait_seconds)};
-      }
+      });
       catalog = load_signed_nightly_feed(task.paths, s.settings.catalog_key);
     }
   }
 
   {
-    std::lock_guard lock(s.lookup_mutex);
+    auto state = s.lookup.lock();
     if (fell_back && next_allowed && next_allowed->second > next_allowed->first)
-      s.lookup.not_before = next_allowed->second;
+      state->not_before = next_allowed->second;
     else if (catalog && !held)
-      s.lookup.not_before.reset();
-    if (catalog && !held && s.lookup.cycle_open) s.lookup.recheck_all = false;
+      state->not_before.reset();
+    if (catalog && !held && state->cycle_open) state->recheck_all = false;
   }
   if (!task.client && current())
     s.emit(ev::Notify{protocol::Tone::Error, std::string(NO_SECURE_NIGHTLY), task.notice_app});
@@ -338,15 +330,11 @@ void run_nightly_check(NightlyCheckTask task) {
     if (app == task.apps.end()) continue;
     if (!current()) break;
     if (!task.client) {
-      std::lock_guard lock(s.lookup_mutex);
-      s.lookup.defer(key);
+      s.lookup.write([&](nightly_lookup::State& state) { state.defer(key); });
       continue;
     }
     std::optional<std::string> recorded;
-    {
-      std::lock_guard lock(s.lookup_mutex);
-      recorded = s.lookup.record(key).tag;
-    }
+    recorded = s.lookup.write([&](nightly_lookup::State& state) { return state.record(key).tag; });
     nightly_lookup::Outcome outcome = nightly_lookup::outcome::Failed{std::nullopt, std::string(NO_CANDIDATE)};
     if (catalog) {
       if (auto listing = nightly_lookup::catalog_listing(*catalog, *app, recorded)) {
@@ -359,17 +347,17 @@ void run_nightly_check(NightlyCheckTask task) {
     }
     {
       std::lock_guard options(s.options_mutex);
-      std::lock_guard lookup(s.lookup_mutex);
-      if (!s.options.nightly_enabled || s.lookup.invalidations != task.generation) break;
+      auto lookup = s.lookup.lock();
+      if (!s.options.nightly_enabled || lookup->invalidations != task.generation) break;
       const bool failed = std::holds_alternative<nightly_lookup::outcome::Failed>(outcome);
       if (held && failed) {
         // Held back by the pacing: the key keeps its earlier state and waits for the next check.
-        s.lookup.defer(key);
+        lookup->defer(key);
         put_back = true;
         continue;
       }
-      if (!held && s.lookup.cycle.contains(key)) {
-        nightly_lookup::Record& record = s.lookup.records[key];
+      if (!held && lookup->cycle.contains(key)) {
+        nightly_lookup::Record& record = lookup->records[key];
         record.attempted_at = task.now;
         record.complete = false;
       }
@@ -383,9 +371,9 @@ void run_nightly_check(NightlyCheckTask task) {
   if ((!task.client || put_back) && current()) {
     std::lock_guard job(s.job_lock);
     std::lock_guard options(s.options_mutex);
-    std::lock_guard lookup(s.lookup_mutex);
-    if (s.options.nightly_enabled && s.lookup.invalidations == task.generation) {
-      auto saved = s.lookup.save_schedule(task.paths);
+    auto lookup = s.lookup.lock();
+    if (s.options.nightly_enabled && lookup->invalidations == task.generation) {
+      auto saved = lookup->save_schedule(task.paths);
       if (!saved) {
         s.emit(ev::DeveloperBuildProblem{
             task.notice_app, fmt::format("Could not persist deferred Nightly scheduling: {}", saved.error())});
@@ -394,13 +382,13 @@ void run_nightly_check(NightlyCheckTask task) {
         const SystemKinds kinds = s.last_system_kinds();
         for (const TovrinApp& app : task.apps) {
           const std::int64_t now = s.now();
-          const bool ready = nightly_offer_ready(app, s, platform.os, platform.arch, s.lookup, now);
+          const bool ready = nightly_offer_ready(app, s, platform.os, platform.arch, *lookup, now);
           std::vector<Event> pair;
           pair.emplace_back(ev::Installable{std::string(app.id),
                                             nightly_installable(app, s, platform.os, platform.arch,
                                                                 s.options.preferred_kinds, kinds, ready)});
           pair.emplace_back(ev::DeveloperBuildStatus{
-              nightly_status_with_state(app, s, platform.os, platform.arch, s.lookup, true, now), std::string(app.id)});
+              nightly_status_with_state(app, s, platform.os, platform.arch, *lookup, true, now), std::string(app.id)});
           std::lock_guard events(s.events_mutex);
           for (Event& e : pair) s.events.push_back(std::move(e));
         }
@@ -413,11 +401,11 @@ void run_nightly_check(NightlyCheckTask task) {
   std::optional<std::int64_t> until;
   std::int64_t at = 0;
   {
-    std::lock_guard lock(s.lookup_mutex);
+    auto lookup = s.lookup.lock();
     at = s.now();
-    const auto backoff = s.lookup.backoff(at);
+    const auto backoff = lookup->backoff(at);
     std::optional<std::int64_t> not_before;
-    if (s.lookup.not_before && *s.lookup.not_before > at) not_before = s.lookup.not_before;
+    if (lookup->not_before && *lookup->not_before > at) not_before = lookup->not_before;
     if (backoff && not_before)
       until = std::max(*backoff, *not_before);
     else

@@ -8,8 +8,8 @@
 #include "backend/jobs.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/nightly_transaction.hpp"
-#include "palevo_launcher_native/nightly_unix.hpp"
+#include "internal/nightly_transaction.hpp"
+#include "internal/nightly_unix.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -174,44 +174,35 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
   for (const TovrinApp& app : apps) {
     std::lock_guard job(s.job_lock);
     std::lock_guard options(s.options_mutex);
-    std::lock_guard lookup(s.lookup_mutex);
+    auto lookup_state = s.lookup.lock();
     const std::int64_t now = s.now();
     const std::string id(app.id);
-    const nightly_lookup::Record record = s.lookup.record(nightly_lookup::key(app, platform.os, platform.arch));
+    const nightly_lookup::Record record = lookup_state->record(nightly_lookup::key(app, platform.os, platform.arch));
     LatestRelease latest{LatestRelease::NoRelease{}};
     if (auto listing = nightly_lookup::catalog_listing(*signed_feed, app, record.tag)) {
       Release release = listing->release;
       {
-        std::lock_guard lock(s.listings_mutex);
-        s.listings.insert_or_assign(id, std::move(*listing));
+        auto listings_state = s.developer_listings.lock();
+        listings_state->listings.insert_or_assign(id, std::move(*listing));
       }
       s.store_latest(id, release);
       latest = LatestRelease{LatestRelease::Found{std::move(release)}};
     } else if (nightly_lookup::catalog_omission_time(*signed_feed, app, now)) {
-      {
-        std::lock_guard lock(s.listings_mutex);
-        s.listings.erase(id);
-      }
-      {
-        std::lock_guard lock(s.verified_mutex);
-        s.verified.erase(id);
-      }
-      bool removed = false;
-      {
-        std::lock_guard lock(s.latest_mutex);
-        removed = s.latest.erase(id) > 0;
-      }
-      if (removed) s.invalidate_download_size(id);
+      s.developer_listings.write([&](DeveloperListings& l) {
+        l.listings.erase(id);
+        l.verified.erase(id);
+      });
+      s.forget_latest(id);
     } else {
       continue;
     }
     const SystemKinds kinds = s.last_system_kinds();
     const bool ready = s.options.nightly_enabled &&
-                       nightly_offer_ready(app, s, platform.os, platform.arch, s.lookup, now);
+                       nightly_offer_ready(app, s, platform.os, platform.arch, *lookup_state, now);
     const bool installable =
         nightly_installable(app, s, platform.os, platform.arch, s.options.preferred_kinds, kinds, ready);
     auto status =
-        nightly_status_with_state(app, s, platform.os, platform.arch, s.lookup, s.options.nightly_enabled, now);
+        nightly_status_with_state(app, s, platform.os, platform.arch, *lookup_state, s.options.nightly_enabled, now);
     {
       std::lock_guard events(s.events_mutex);
       s.events.emplace_back(ev::Installable{id, installable});

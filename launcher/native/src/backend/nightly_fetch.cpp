@@ -3,6 +3,7 @@
 
 #include "backend/nightly_fetch.hpp"
 
+#include "internal/transport.hpp"
 #include "backend/shared.hpp"
 
 #include <algorithm>

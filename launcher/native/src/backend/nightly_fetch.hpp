@@ -26,7 +26,7 @@ struct NightlyFetchFailure {
 };
 
 // None: the resource answered 404. `now` is the wall clock in Unix seconds.
-std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
+[[nodiscard]] std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
     const http::Http& client, const std::string& url, std::uint64_t cap, std::chrono::nanoseconds timeout,
     const std::function<std::int64_t()>& now);
 

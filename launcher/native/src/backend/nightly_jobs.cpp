@@ -15,12 +15,12 @@
 #include <tovrin_log/log.hpp>
 
 #include "backend/nightly_fetch.hpp"
-#include "palevo_launcher_native/install_job.hpp"
-#include "palevo_launcher_native/install_nightly.hpp"
-#include "palevo_launcher_native/nightly_fs.hpp"
+#include "internal/install_job.hpp"
+#include "internal/install_nightly.hpp"
+#include "internal/nightly_fs.hpp"
 #include "palevo_launcher_native/nightly_lookup.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/nightly_unix.hpp"
+#include "internal/nightly_unix.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -109,7 +109,7 @@ std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(co
   for (const auto& artifact : release.artifacts) listed.push_back(artifact.kind);
   const SystemKinds system = shared.system_kinds();
   const auto kind = nightly::select_kind(listed, adapter->os, options.preferred_kinds, owned, record,
-                                         nightly::SystemKinds{system.kinds, system.flag});
+                                         nightly::SystemKinds{system.kinds, system.arch_packages});
   const auto chosen = kind ? std::find_if(release.artifacts.begin(), release.artifacts.end(),
                                           [&](const auto& a) { return a.kind == *kind; })
                            : release.artifacts.end();
@@ -156,8 +156,8 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
   if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error());
   std::uint64_t generation = 0;
   {
-    std::lock_guard lock(shared.lookup_mutex);
-    generation = shared.lookup.invalidations;
+    auto lookup_state = shared.lookup.lock();
+    generation = lookup_state->invalidations;
   }
 
   const SharedStop stop = job.stop;
@@ -232,8 +232,8 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
     std::unique_lock options(shared.options_mutex);
     bool current = shared.options.nightly_enabled;
     {
-      std::lock_guard lookup(shared.lookup_mutex);
-      current = current && shared.lookup.invalidations == generation;
+      auto lookup_state = shared.lookup.lock();
+      current = current && lookup_state->invalidations == generation;
     }
     if (!current)
       return std::unexpected(std::string("Developer builds were turned off; the pending install was not committed."));
@@ -337,6 +337,38 @@ std::expected<std::string, std::string> run_nightly_open_job(Job& job) {
   if (!launch) return std::unexpected(std::string(UNSUPPORTED));
   if (auto started = launch(record.path, *arguments); !started) return std::unexpected(started.error());
   return fmt::format("{} was opened", app.name);
+}
+
+protocol::DeveloperJob developer_action(const Work& work) {
+  if (std::holds_alternative<work::Uninstall>(work.value)) return protocol::DeveloperJob::Uninstall;
+  if (std::holds_alternative<work::Open>(work.value)) return protocol::DeveloperJob::Launch;
+  return protocol::DeveloperJob::Install;
+}
+
+const JobSteps& developer_job_steps() {
+  static const JobSteps steps{
+      .run = [](Job& job) {
+        if (std::holds_alternative<work::Open>(job.work.value)) return run_nightly_open_job(job);
+        if (std::holds_alternative<work::Uninstall>(job.work.value)) return run_nightly_remove_job(job);
+        return run_nightly_install_job(job);
+      },
+      .found = [](const TovrinApp& app, Shared& s, const manifest::Manifest& snapshot) -> std::optional<Installed> {
+        const auto it = snapshot.apps.find(std::string(app.id));
+        if (it == snapshot.apps.end()) return std::nullopt;
+        const Platform p = s.settings.platform;
+        auto owned = nightly::owned_installation(app, it->second, s.settings.paths, p.os, p.arch, home());
+        if (!owned) return std::nullopt;
+        return std::move(*owned);
+      },
+      .final_event = [](JobOutcome outcome, std::string app, const Work& work) -> Event {
+        return protocol::events::DeveloperBuildFinished{std::move(outcome), std::move(app), developer_action(work)};
+      },
+      .final_with_release = true,
+      .refused = [](std::string app, std::string reason, const Work& work) -> Event {
+        return protocol::events::DeveloperBuildRefused{std::move(app), std::move(reason), developer_action(work)};
+      },
+  };
+  return steps;
 }
 
 }  // namespace palevo_launcher_native::backend

@@ -10,7 +10,7 @@
 #include "backend/jobs.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/nightly.hpp"
-#include "palevo_launcher_native/nightly_transaction.hpp"
+#include "internal/nightly_transaction.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -22,7 +22,7 @@ struct NightlyWorkerRecord {
   Arch arch;
 };
 
-std::expected<NightlyWorkerRecord, std::string> nightly_worker_record(const TovrinApp& app, Shared& shared,
+[[nodiscard]] std::expected<NightlyWorkerRecord, std::string> nightly_worker_record(const TovrinApp& app, Shared& shared,
                                                                       const paths::Paths& channel,
                                                                       std::optional<Os> os, Arch arch);
 
@@ -36,7 +36,7 @@ struct NightlyVerifiedPlan {
   std::optional<manifest::Record> record;
 };
 
-std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(const TovrinApp& app, Shared& shared,
+[[nodiscard]] std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(const TovrinApp& app, Shared& shared,
                                                                               const paths::Paths& channel, Os os,
                                                                               Arch arch,
                                                                               nightly::VerifiedRelease release);
@@ -49,8 +49,13 @@ struct NightlyVerificationFailure {
 };
 
 // The job bodies of the developer channel; each gives the sentence the job ends with.
-std::expected<std::string, std::string> run_nightly_install_job(Job& job);
-std::expected<std::string, std::string> run_nightly_remove_job(Job& job);
-std::expected<std::string, std::string> run_nightly_open_job(Job& job);
+[[nodiscard]] std::expected<std::string, std::string> run_nightly_install_job(Job& job);
+[[nodiscard]] std::expected<std::string, std::string> run_nightly_remove_job(Job& job);
+[[nodiscard]] std::expected<std::string, std::string> run_nightly_open_job(Job& job);
+
+// What the window calls the job in a developer-build event.
+protocol::DeveloperJob developer_action(const Work& work);
+// The developer channel's jobs: install, removal and opening of its owned copies.
+const JobSteps& developer_job_steps();
 
 }  // namespace palevo_launcher_native::backend

@@ -23,9 +23,9 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
   // this one whole or not at all.
   std::lock_guard jobs(shared.job_lock);
   std::lock_guard options_lock(shared.options_mutex);
-  std::lock_guard lookup_lock(shared.lookup_mutex);
+  auto lookup_state = shared.lookup.lock();
   const BackendOptions& options = shared.options;
-  nightly_lookup::State& lookup = shared.lookup;
+  nightly_lookup::State& lookup = *lookup_state;
   if (!options.nightly_enabled || result.generation != lookup.invalidations) return false;
 
   nightly_lookup::Outcome found = std::move(result.outcome);
@@ -66,31 +66,18 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
   std::optional<LatestRelease> latest;
   bool complete = updated.complete;
   if (const auto* verified = std::get_if<outcome::Verified>(&found)) {
-    {
-      std::lock_guard lock(shared.listings_mutex);
-      shared.listings.insert_or_assign(id, verified->listing);
-    }
-    {
-      std::lock_guard lock(shared.verified_mutex);
-      shared.verified.erase(id);
-    }
+    shared.developer_listings.write([&](DeveloperListings& l) {
+      l.listings.insert_or_assign(id, verified->listing);
+      l.verified.erase(id);
+    });
     shared.store_latest(id, verified->listing.release);
     latest = LatestRelease{LatestRelease::Found{verified->listing.release}};
   } else if (std::holds_alternative<outcome::Absent>(found)) {
-    {
-      std::lock_guard lock(shared.listings_mutex);
-      shared.listings.erase(id);
-    }
-    {
-      std::lock_guard lock(shared.verified_mutex);
-      shared.verified.erase(id);
-    }
-    bool removed = false;
-    {
-      std::lock_guard lock(shared.latest_mutex);
-      removed = shared.latest.erase(id) > 0;
-    }
-    if (removed) shared.invalidate_download_size(id);
+    shared.developer_listings.write([&](DeveloperListings& l) {
+      l.listings.erase(id);
+      l.verified.erase(id);
+    });
+    shared.forget_latest(id);
     latest = LatestRelease{LatestRelease::NoRelease{}};
   } else if (const auto* failed = std::get_if<outcome::Failed>(&found)) {
     complete = false;
@@ -109,7 +96,7 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
     shared.events.push_back(protocol::events::Installable{id, installable});
     if (latest)
       shared.events.push_back(protocol::events::Latest{std::move(*latest), id,
-                                                       result.flag ? protocol::Source::MakerApi
+                                                       result.from_maker_api ? protocol::Source::MakerApi
                                                                    : protocol::Source::CodeHost});
     shared.events.push_back(protocol::events::DeveloperBuildStatus{std::move(status), id});
   }

@@ -47,9 +47,9 @@ const nightly_lookup::Record* stored_record(const nightly_lookup::State& state, 
 }
 
 std::optional<nightly_lookup::Listing> listing_copy(Shared& shared, std::string_view app) {
-  std::lock_guard lock(shared.listings_mutex);
-  const auto it = shared.listings.find(std::string(app));
-  if (it == shared.listings.end()) return std::nullopt;
+  auto listings_state = shared.developer_listings.lock();
+  const auto it = listings_state->listings.find(std::string(app));
+  if (it == listings_state->listings.end()) return std::nullopt;
   return it->second;
 }
 
@@ -84,7 +84,7 @@ std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_
   for (PackageKind kind : LISTED_KINDS)
     if (std::any_of(candidates.begin(), candidates.end(), [&](const Asset* a) { return binds(kind, *a); }))
       listed.push_back(kind);
-  const auto chosen = nightly::select_kind(listed, os, preferred, copy, record, {kinds.kinds, kinds.flag});
+  const auto chosen = nightly::select_kind(listed, os, preferred, copy, record, {kinds.kinds, kinds.arch_packages});
   if (!chosen) return std::unexpected(std::string(NO_KIND));
   for (const Asset* asset : candidates)
     if (binds(*chosen, *asset)) return std::pair{asset, *chosen};
@@ -116,8 +116,8 @@ std::expected<NightlySelection, std::string> nightly_selection_impl(const Tovrin
 
 std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch) {
   std::lock_guard options(shared.options_mutex);
-  std::lock_guard lookup(shared.lookup_mutex);
-  return nightly_selection_impl(app, shared, os, arch, shared.options, shared.lookup, true);
+  auto lookup_state = shared.lookup.lock();
+  return nightly_selection_impl(app, shared, os, arch, shared.options, *lookup_state, true);
 }
 
 bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const nightly_lookup::State& state,

@@ -35,8 +35,8 @@ protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Shared& 
   const nightly_lookup::Record record = state.record(nightly_lookup::key(app, os, arch));
   std::optional<nightly_lookup::Listing> listing;
   {
-    std::lock_guard lock(shared.listings_mutex);
-    if (const auto it = shared.listings.find(std::string(app.id)); it != shared.listings.end()) listing = it->second;
+    auto listings_state = shared.developer_listings.lock();
+    if (const auto it = listings_state->listings.find(std::string(app.id)); it != listings_state->listings.end()) listing = it->second;
   }
   bool fresh = false;
   if (listing) {
@@ -75,14 +75,14 @@ void replay_nightly_status(Shared& shared) {
   const std::vector<TovrinApp> apps = nightly_apps(shared);
   {
     std::lock_guard options(shared.options_mutex);
-    std::lock_guard lookup(shared.lookup_mutex);
+    auto lookup_state = shared.lookup.lock();
     const std::int64_t now = shared.now();
     std::vector<Event> batch;
     batch.reserve(apps.size() * 2);
     for (const TovrinApp& app : apps) {
       protocol::NightlyStatus status = nightly_status_with_state(app, shared, platform.os, platform.arch,
-                                                                 shared.lookup, shared.options.nightly_enabled, now);
-      const nightly_lookup::Record record = shared.lookup.record(nightly_lookup::key(app, platform.os, platform.arch));
+                                                                 *lookup_state, shared.options.nightly_enabled, now);
+      const nightly_lookup::Record record = lookup_state->record(nightly_lookup::key(app, platform.os, platform.arch));
       // A fresh lookup that found nothing leaves nothing to offer.
       if (!status.outdated && record.complete && !record.tag && !record.message && !record.retry_at)
         batch.emplace_back(protocol::events::Installable{std::string(app.id), false});

@@ -34,9 +34,9 @@ std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, Sh
   std::expected<NightlySelection, std::string> selection;
   {
     std::lock_guard options(shared.options_mutex);
-    std::lock_guard lookup(shared.lookup_mutex);
+    auto lookup_state = shared.lookup.lock();
     selection =
-        nightly_selection_impl(app, shared, platform.os, platform.arch, shared.options, shared.lookup, false);
+        nightly_selection_impl(app, shared, platform.os, platform.arch, shared.options, *lookup_state, false);
   }
   if (!selection || !nightly_profile::validate_download(shared.settings.paths, selection->asset)) return std::nullopt;
   return PlannedDownload{shared.settings.paths.cache / "downloads" / selection->asset.name, selection->kind,
@@ -65,7 +65,7 @@ std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& a
     accept = {PackageKind::PortableZip};
   } else {
     const SystemKinds system = kinds ? *kinds : SystemKinds{{PackageKind::Dmg}, false};
-    accept = install::choose_kinds_on(app, copy, record, options.preferred_kinds, system.kinds, system.flag);
+    accept = install::choose_kinds_on(app, copy, record, options.preferred_kinds, system.kinds, system.arch_packages);
   }
   // The accepted kinds become the whole preference; kinds outside them are never picked.
   const auto picked = core_platform::pick_asset(rel, names, platform.os, platform.arch, accept);
@@ -126,8 +126,8 @@ std::optional<Event> installable_event(const TovrinApp& app, Shared& shared, con
     const Platform platform = shared.settings.platform;
     bool ready = false;
     {
-      std::lock_guard lookup(shared.lookup_mutex);
-      ready = nightly_offer_ready(app, shared, platform.os, platform.arch, shared.lookup, shared.now());
+      auto lookup_state = shared.lookup.lock();
+      ready = nightly_offer_ready(app, shared, platform.os, platform.arch, *lookup_state, shared.now());
     }
     ready = ready && options.nightly_enabled;
     const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();
@@ -179,8 +179,8 @@ void report_partial(const TovrinApp& app, Shared& shared) {
     for (int pass = 1;; ++pass) {
       std::uint64_t generation = 0;
       {
-        std::lock_guard lock(shared.sizes_mutex);
-        generation = shared.sizes[std::string(app.id)].generation;
+        auto releases_state = shared.releases.lock();
+        generation = releases_state->sizes[std::string(app.id)].generation;
       }
       const BackendOptions options = shared.options_copy();
       queue_installable(app, shared);
@@ -193,10 +193,11 @@ void report_partial(const TovrinApp& app, Shared& shared) {
         ready = std::filesystem::is_regular_file(planned->file, ec) &&
                 std::filesystem::file_size(planned->file, ec) == planned->size && !ec;
       }
-      std::lock_guard lock(shared.sizes_mutex);
-      auto it = shared.sizes.find(std::string(app.id));
-      if ((it == shared.sizes.end() || it->second.generation != generation) && pass < MAX_PASSES) continue;
-      if (it == shared.sizes.end()) it = shared.sizes.emplace(std::string(app.id), DownloadSize{}).first;
+      auto releases_state = shared.releases.lock();
+      auto it = releases_state->sizes.find(std::string(app.id));
+      if ((it == releases_state->sizes.end() || it->second.generation != generation) && pass < MAX_PASSES) continue;
+      if (it == releases_state->sizes.end())
+        it = releases_state->sizes.emplace(std::string(app.id), DownloadSize{}).first;
       if (planned) {
         it->second.planned = std::pair{planned->file, planned->size};
         it->second.kind = planned->kind;

@@ -6,7 +6,7 @@
 
 #include "backend/jobs.hpp"
 #include "palevo_launcher_native/install.hpp"
-#include "palevo_launcher_native/install_job.hpp"
+#include "internal/install_job.hpp"
 #include "palevo_launcher_native/install_plan.hpp"
 #include "palevo_launcher_native/launch.hpp"
 #include "palevo_launcher_native/process.hpp"

@@ -21,8 +21,9 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
     : settings(std::move(s)),
       developer(dev),
       lifecycle(life ? std::move(life) : std::make_shared<ProcessLifecycle>()),
-      throttle(feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
-                                                 settings.clock ? settings.clock() : system_now())) {
+      catalog_pacing(CatalogPacing{feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
+                                                                     settings.clock ? settings.clock() : system_now()),
+                                   0, std::nullopt}) {
   if (!settings.clock) settings.clock = system_now;
   if (!settings.monotonic_seconds) settings.monotonic_seconds = steady_seconds;
   if (!settings.wake) settings.wake = [] {};
@@ -46,18 +47,19 @@ std::string Shared::job_key(std::string_view app) const {
 Reservation Shared::reserve_job(std::string_view app, SharedStop token) {
   std::lock_guard outer(job_lock);
   std::lock_guard life(lifecycle->jobs_mutex);
-  std::lock_guard own(jobs_mutex);
-  const std::string key = job_key(app);
-  if (jobs.contains(std::string(app))) return Reservation::Busy;
-  if (lifecycle->jobs.contains(key)) return Reservation::Busy;
-  if (lifecycle->restarting.load()) return Reservation::Restarting;
-  if (developer) {
-    std::lock_guard revisions(lifecycle->revisions_mutex);
-    ++lifecycle->revisions[key];
-  }
-  jobs[std::string(app)] = token;
-  lifecycle->jobs[key] = std::move(token);
-  return Reservation::Reserved;
+  return jobs.write([&](JobTable& own) {
+    const std::string key = job_key(app);
+    if (own.contains(std::string(app))) return Reservation::Busy;
+    if (lifecycle->jobs.contains(key)) return Reservation::Busy;
+    if (lifecycle->restarting.load()) return Reservation::Restarting;
+    if (developer) {
+      std::lock_guard revisions(lifecycle->revisions_mutex);
+      ++lifecycle->revisions[key];
+    }
+    own[std::string(app)] = token;
+    lifecycle->jobs[key] = std::move(token);
+    return Reservation::Reserved;
+  });
 }
 
 std::uint64_t Shared::job_revision(std::string_view app) {
@@ -89,69 +91,68 @@ void Shared::emit_all(std::optional<Event> first, Event second) {
 }
 
 void Shared::store_latest(std::string_view app, const Release& release) {
-  std::lock_guard lock(latest_mutex);
-  const auto it = latest.find(std::string(app));
-  if (it != latest.end() && it->second == release) return;
-  latest.insert_or_assign(std::string(app), release);
-  invalidate_download_size(app);
+  releases.write([&](Releases& r) {
+    const auto it = r.latest.find(std::string(app));
+    if (it != r.latest.end() && it->second == release) return;
+    r.latest.insert_or_assign(std::string(app), release);
+    r.invalidate_size(app);
+  });
+}
+
+void Shared::forget_latest(std::string_view app) {
+  releases.write([&](Releases& r) {
+    if (r.latest.erase(std::string(app)) > 0) r.invalidate_size(app);
+  });
 }
 
 void Shared::store_detected(std::string_view app, std::optional<Installed> installed) {
-  std::lock_guard lock(detected_mutex);
-  const auto it = detected.find(std::string(app));
-  if (it != detected.end()) {
-    if (installed) {
-      if (it->second == *installed) return;
-      it->second = std::move(*installed);
-    } else {
-      detected.erase(it);
+  detected.write([&](std::unordered_map<std::string, Installed>& found) {
+    const auto it = found.find(std::string(app));
+    if (it != found.end()) {
+      if (installed) {
+        if (it->second == *installed) return;
+        it->second = std::move(*installed);
+      } else {
+        found.erase(it);
+      }
+      invalidate_download_size(app);
+    } else if (installed) {
+      found.emplace(std::string(app), std::move(*installed));
+      invalidate_download_size(app);
     }
-    invalidate_download_size(app);
-  } else if (installed) {
-    detected.emplace(std::string(app), std::move(*installed));
-    invalidate_download_size(app);
-  }
+  });
 }
 
 bool Shared::has_copy(const TovrinApp& app) const {
-  std::lock_guard lock(detected_mutex);
-  return detected.contains(std::string(app.id));
+  return detected.read([&](const auto& found) { return found.contains(std::string(app.id)); });
 }
 
 SystemKinds Shared::system_kinds() {
-  {
-    std::lock_guard lock(kinds_mutex);
+  const auto fresh = kinds_cache.read([&](const auto& cache) -> std::optional<SystemKinds> {
     const std::int64_t t = settings.monotonic_seconds();
-    if (kinds_cache && (t - kinds_cache->first <= 59 || t < kinds_cache->first)) return kinds_cache->second;
-  }
+    if (cache && (t - cache->first <= 59 || t < cache->first)) return cache->second;
+    return std::nullopt;
+  });
+  if (fresh) return *fresh;
   // Only the Mac's disk images install here, whatever the host.
   SystemKinds computed{{PackageKind::Dmg}, false};
   const std::int64_t t = settings.monotonic_seconds();
-  std::lock_guard lock(kinds_mutex);
-  kinds_cache = std::pair{t, computed};
+  kinds_cache.write([&](auto& cache) { cache = std::pair{t, computed}; });
   return computed;
 }
 
 SystemKinds Shared::last_system_kinds() {
-  std::lock_guard lock(kinds_mutex);
-  return kinds_cache ? kinds_cache->second : SystemKinds{};
+  return kinds_cache.read([](const auto& cache) { return cache ? cache->second : SystemKinds{}; });
 }
 
 void Shared::invalidate_download_size(std::string_view app) {
-  std::lock_guard lock(sizes_mutex);
-  DownloadSize& entry = sizes[std::string(app)];
-  ++entry.generation;
-  entry.kind.reset();
-  entry.size = 0;
+  releases.write([&](Releases& r) { r.invalidate_size(app); });
 }
 
 void Shared::invalidate_all_download_sizes() {
-  std::lock_guard lock(sizes_mutex);
-  for (auto& [app, entry] : sizes) {
-    ++entry.generation;
-    entry.kind.reset();
-    entry.size = 0;
-  }
+  releases.write([](Releases& r) {
+    for (auto& [app, entry] : r.sizes) r.invalidate_size(app);
+  });
 }
 
 std::int64_t Shared::now() const { return settings.clock(); }
@@ -167,17 +168,19 @@ manifest::Manifest Shared::manifest_copy() const {
 }
 
 std::optional<Installed> Shared::detected_copy(std::string_view app) const {
-  std::lock_guard lock(detected_mutex);
-  const auto it = detected.find(std::string(app));
-  if (it == detected.end()) return std::nullopt;
-  return it->second;
+  return detected.read([&](const auto& found) -> std::optional<Installed> {
+    const auto it = found.find(std::string(app));
+    if (it == found.end()) return std::nullopt;
+    return it->second;
+  });
 }
 
-std::optional<Release> Shared::latest_copy(std::string_view app) {
-  std::lock_guard lock(latest_mutex);
-  const auto it = latest.find(std::string(app));
-  if (it == latest.end()) return std::nullopt;
-  return it->second;
+std::optional<Release> Shared::latest_copy(std::string_view app) const {
+  return releases.read([&](const Releases& r) -> std::optional<Release> {
+    const auto it = r.latest.find(std::string(app));
+    if (it == r.latest.end()) return std::nullopt;
+    return it->second;
+  });
 }
 
 void Shared::spawn(std::function<void()> task) const { settings.spawn(std::move(task)); }
@@ -197,11 +200,12 @@ JobGuard::~JobGuard() {
   {
     std::lock_guard outer(s.job_lock);
     std::lock_guard life(s.lifecycle->jobs_mutex);
-    std::lock_guard own(s.jobs_mutex);
-    std::lock_guard queue(s.events_mutex);
-    s.jobs.erase(app_);
-    s.lifecycle->jobs.erase(s.job_key(app_));
-    if (final_event_) s.events.push_back(std::move(*final_event_));
+    s.jobs.write([&](JobTable& own) {
+      std::lock_guard queue(s.events_mutex);
+      own.erase(app_);
+      s.lifecycle->jobs.erase(s.job_key(app_));
+      if (final_event_) s.events.push_back(std::move(*final_event_));
+    });
   }
   if (final) s.wake();
 }

@@ -19,6 +19,7 @@
 #include <palevo_launcher_core/feed.hpp>
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
+#include "backend/state.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/feed_throttle.hpp"
 #include "palevo_launcher_native/manifest.hpp"
@@ -36,29 +37,22 @@ struct ProcessLifecycle {
   std::atomic<bool> restarting{false};
 };
 
-struct DownloadSize {
-  std::optional<std::pair<std::filesystem::path, std::uint64_t>> planned;
-  std::optional<PackageKind> kind;  // none: unknown
-  std::uint64_t size = 0;
-  std::uint64_t generation = 0;
-};
-
 enum class Reservation : std::uint8_t { Reserved = 0, Busy = 1, Restarting = 2 };
 
 struct SystemKinds {
   std::vector<PackageKind> kinds;
-  bool flag = false;
+  bool arch_packages = false;
 };
 
 // Lock order, outermost first; a thread holding one of these takes only locks listed after it:
-//   1. partial_lock, job_lock, lifecycle->jobs_mutex, jobs_mutex, lifecycle->revisions_mutex;
-//   2. options_mutex, then lookup_mutex;
-//   3. detected_mutex or latest_mutex, then sizes_mutex;
+//   1. partial_lock, job_lock, lifecycle->jobs_mutex, jobs, lifecycle->revisions_mutex;
+//   2. options_mutex, then lookup, then developer_listings;
+//   3. detected, then releases;
 //   4. events_mutex, always innermost.
-// failed_fetches_mutex comes before last_fetch_mutex, and the agents lock before events_mutex.
-// Every other mutex (kinds, manifest, asked, answered, screenshots, launcher release, throttle,
-// last check times) may be taken under the locks of 1 but is held alone. The wake callback runs
-// with no lock of the back end held: workers append their events, release every lock, then wake.
+// The agents lock comes before events_mutex. Every other lock (kinds, manifest, asked apps,
+// screenshots, launcher release, catalog pacing, check timing) may be taken under the locks of 1
+// but is held alone. The wake callback runs with no lock of the back end held: workers append
+// their events, release every lock, then wake.
 struct Shared {
   Shared(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle);
 
@@ -74,30 +68,23 @@ struct Shared {
   // --- jobs ---
   std::mutex job_lock;
   std::mutex partial_lock;
-  std::mutex jobs_mutex;
-  std::unordered_map<std::string, SharedStop> jobs;
+  Guarded<JobTable> jobs;
   std::atomic<bool> check_running{false};
   std::atomic<bool> detection_running{false};
   std::atomic<bool> repeat_requested{false};
   std::atomic<bool> all_answered{false};
 
   // --- caches ---
-  std::mutex kinds_mutex;
-  std::optional<std::pair<std::int64_t, SystemKinds>> kinds_cache;
-  std::mutex latest_mutex;
-  std::unordered_map<std::string, Release> latest;
-  std::mutex sizes_mutex;
-  std::unordered_map<std::string, DownloadSize> sizes;
-  mutable std::mutex detected_mutex;
-  std::unordered_map<std::string, Installed> detected;
-  std::mutex asked_mutex;
-  std::unordered_map<std::string, std::int64_t> asked;
-  std::mutex answered_mutex;
-  std::set<std::string> answered;
-  std::mutex screenshots_mutex;
-  std::set<std::string> screenshots;
-  std::mutex launcher_release_mutex;
-  std::optional<std::pair<Release, std::string>> launcher_release;
+  // The package kinds this system installs, and when they were probed (monotonic seconds).
+  Guarded<std::optional<std::pair<std::int64_t, SystemKinds>>> kinds_cache;
+  Guarded<Releases> releases;
+  // The installed copy found for each app.
+  Guarded<std::unordered_map<std::string, Installed>> detected;
+  Guarded<AskedApps> asked;
+  // The apps whose pictures are being fetched.
+  Guarded<std::set<std::string>> screenshots;
+  // The newer launcher release the sweep found, and its repository.
+  Guarded<std::optional<std::pair<Release, std::string>>> launcher_release;
   std::once_flag install_facts_once;
   std::atomic<bool> install_facts_ready{false};
   std::optional<SelfUpdate::Install> launcher_install;
@@ -109,24 +96,10 @@ struct Shared {
   mutable std::mutex manifest_mutex;
   manifest::Manifest manifest;
   // The developer channel's lookup state; only the developer back end loads it.
-  std::mutex lookup_mutex;
-  nightly_lookup::State lookup;
-  // What the signed catalog last listed for each app's developer build.
-  std::mutex listings_mutex;
-  std::unordered_map<std::string, nightly_lookup::Listing> listings;
-  // Developer builds whose descriptor was verified, kept until the app's listing changes.
-  std::mutex verified_mutex;
-  std::unordered_map<std::string, nightly::VerifiedRelease> verified;
-  std::mutex last_check_mutex;
-  std::optional<std::int64_t> last_check;
-  std::mutex last_manual_mutex;
-  std::optional<std::int64_t> last_manual;
-  std::mutex failed_fetches_mutex;
-  std::uint32_t failed_fetches = 0;
-  std::mutex last_fetch_mutex;
-  std::optional<std::int64_t> last_fetch;
-  std::mutex throttle_mutex;
-  feed_throttle::FeedThrottle throttle;
+  Guarded<nightly_lookup::State> lookup;
+  Guarded<DeveloperListings> developer_listings;
+  Guarded<CheckTiming> check_timing;
+  Guarded<CatalogPacing> catalog_pacing;
 
   // --- operations ---
   std::string job_key(std::string_view app) const;
@@ -136,6 +109,8 @@ struct Shared {
   void emit_all(std::optional<Event> first, Event second);
   void wake() const;
   void store_latest(std::string_view app, const Release& release);
+  // Forgets the app's latest release; its download size becomes unknown when there was one.
+  void forget_latest(std::string_view app);
   void store_detected(std::string_view app, std::optional<Installed> installed);
   bool has_copy(const TovrinApp& app) const;
   SystemKinds system_kinds();
@@ -147,7 +122,7 @@ struct Shared {
   BackendOptions options_copy() const;
   manifest::Manifest manifest_copy() const;
   std::optional<Installed> detected_copy(std::string_view app) const;
-  std::optional<Release> latest_copy(std::string_view app);
+  std::optional<Release> latest_copy(std::string_view app) const;
   // Runs the task on a new thread through the spawner.
   void spawn(std::function<void()> task) const;
   // The launcher's own install facts, computed on first use.
@@ -223,6 +198,18 @@ std::optional<palevo_launcher_core::feed::Feed> verified_feed_cache(
     std::string_view text, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
 
 // --- the sweep (sweep.cpp) ---
+// How a sweep had an app's answer, from best to worst; a check reports the worst of them. The
+// code host's answers keep the release source's origin.
+enum class SweepOutcome : std::uint8_t { NoRequest = 0, Api = 1, Pages = 2, Cache = 3 };
+inline SweepOutcome sweep_outcome(source::Origin origin) {
+  switch (origin) {
+    case source::Origin::Api: return SweepOutcome::Api;
+    case source::Origin::Pages: return SweepOutcome::Pages;
+    case source::Origin::Cache: return SweepOutcome::Cache;
+  }
+  return SweepOutcome::Cache;
+}
+
 struct SweepEnv {
   std::shared_ptr<Shared> shared;
   BackendOptions options;
@@ -236,7 +223,7 @@ struct SweepEnv {
   std::mutex work_mutex;
   std::vector<const TovrinApp*> work;
   std::mutex outcomes_mutex;
-  std::vector<std::uint8_t> outcomes;
+  std::vector<SweepOutcome> outcomes;
 };
 void sweep_body(SweepEnv& env);
 std::uint8_t github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted);
@@ -261,7 +248,7 @@ struct PlannedDownload {
   PackageKind kind;
   std::uint64_t size = 0;
 };
-std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const std::optional<Release>& release,
+[[nodiscard]] std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const std::optional<Release>& release,
                                                      Platform platform, const BackendOptions& options,
                                                      const std::optional<Installed>& copy,
                                                      const std::optional<manifest::Record>& record,
@@ -295,7 +282,7 @@ struct NightlySelection {
 struct NightlyResult {
   nightly_lookup::Outcome outcome;
   std::uint64_t generation = 0;
-  bool flag = false;
+  bool from_maker_api = false;  // else from the code host
 };
 
 // Differences and sums of Unix times that stop at the limits instead of wrapping.
@@ -326,16 +313,16 @@ std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
 
 // --- selection and offers (nightly_select.cpp) ---
 // The package of a listed build for this system, pointing into `release`.
-std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_package(
+[[nodiscard]] std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_package(
     const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
     const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
 // The caller holds the options and lookup-state mutexes.
-std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
+[[nodiscard]] std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
                                                                     Arch arch, const BackendOptions& options,
                                                                     const nightly_lookup::State& state,
                                                                     bool retry_check);
 // Takes the options and lookup-state mutexes itself.
-std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
+[[nodiscard]] std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
 // The caller holds the lookup-state mutex.
 bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const nightly_lookup::State& state,
                          std::int64_t now);

@@ -14,12 +14,14 @@ using palevo_launcher_core::feed::FeedAnswer;
 
 namespace {
 
+// A Nightly track asks the code host at most once per three hours: at 10,800 s it is due again,
+// up to 10,799 s its saved choice answers.
 constexpr std::int64_t NIGHTLY_RECHECK = 10799;
 
 struct Settled {
   std::optional<LatestRelease> answer;
   bool code_host = false;
-  std::optional<std::uint8_t> outcome;
+  std::optional<SweepOutcome> outcome;
 };
 
 LatestRelease found(Release r) { return LatestRelease{LatestRelease::Found{std::move(r)}}; }
@@ -60,26 +62,26 @@ Settled stable_from_host(SweepEnv& env, const TovrinApp& app, const std::string&
   ReleaseSource& source = *shared.settings.source;
   const bool pre = env.options.prereleases;
   const std::string key = pre ? std::string(app.id) + "+pre" : std::string(app.id);
-  bool due = false;
-  {
-    std::lock_guard lock(shared.asked_mutex);
-    const auto it = shared.asked.find(key);
-    due = env.counted || shared.asked.empty() || it == shared.asked.end() || env.now - it->second >= env.recheck_interval;
-    if (due) shared.asked[key] = env.now;
-  }
+  const bool due = shared.asked.write([&](AskedApps& memory) {
+    const auto it = memory.asked.find(key);
+    const bool ask = env.counted || memory.asked.empty() || it == memory.asked.end() ||
+                     env.now - it->second >= env.recheck_interval;
+    if (ask) memory.asked[key] = env.now;
+    return ask;
+  });
   ReleaseQuery query = query_for(app, repo);
   if (due) {
     query.priority = github_priority(app.id, protocol::Stable{}, shared, env.counted);
     source::Answer a = source.latest(query, pre);
-    const auto status = static_cast<std::uint8_t>(a.origin);
+    const SweepOutcome status = sweep_outcome(a.origin);
     const bool failed = std::holds_alternative<LatestRelease::Failed>(a.latest.value);
-    if (status != 1 || failed) {
-      if (auto r = feed_if_newer(env.feed, app, pre, env.now, a.latest)) return {found(std::move(*r)), false, 0};
+    if (status != SweepOutcome::Api || failed) {
+      if (auto r = feed_if_newer(env.feed, app, pre, env.now, a.latest)) return {found(std::move(*r)), false, SweepOutcome::NoRequest};
     }
     return {std::move(a.latest), true, status};
   }
   std::optional<LatestRelease> cached = source.cached(query, pre);
-  if (auto r = feed_if_newer(env.feed, app, pre, env.now, cached)) return {found(std::move(*r)), false, 0};
+  if (auto r = feed_if_newer(env.feed, app, pre, env.now, cached)) return {found(std::move(*r)), false, SweepOutcome::NoRequest};
   return {std::move(cached), true, std::nullopt};
 }
 
@@ -89,13 +91,13 @@ Settled settle_stable(SweepEnv& env, const TovrinApp& app, const std::string& re
     auto answer = feed_answer(*env.feed, app, env.options.prereleases, env.now);
     if (answer) {
       const bool manual = env.counted || shared.repeat_requested.load();
-      if (!manual) return {std::move(answer), false, 0};
+      if (!manual) return {std::move(answer), false, SweepOutcome::NoRequest};
       const auto tag = shared.settings.source->newest_tag(repo);
       const auto tag_version = tag ? version::parse(*tag) : std::nullopt;
-      if (!tag_version) return {std::move(answer), false, 0};
+      if (!tag_version) return {std::move(answer), false, SweepOutcome::NoRequest};
       const Release* r = release_of(*answer);
       if (!r || !r->version || version::is_newer(*tag_version, *r->version)) return stable_from_host(env, app, repo);
-      return {std::move(answer), false, 0};
+      return {std::move(answer), false, SweepOutcome::NoRequest};
     }
   }
   return stable_from_host(env, app, repo);
@@ -107,22 +109,22 @@ Settled settle_nightly(SweepEnv& env, const TovrinApp& app, const std::string& r
   ReleaseQuery query = query_for(app, repo);
   query.priority = github_priority(app.id, track, shared, env.counted);
   if (!env.counted && env.feed) {
-    if (auto r = env.feed->answer_nightly(app, env.now)) return {found(std::move(*r)), false, 0};
+    if (auto r = env.feed->answer_nightly(app, env.now)) return {found(std::move(*r)), false, SweepOutcome::NoRequest};
   }
   const std::string key = std::string(app.id) + "@nightly";
   bool fresh = false;
   {
-    std::lock_guard lock(shared.asked_mutex);
-    const auto it = shared.asked.find(key);
-    fresh = env.counted || shared.asked.empty() || it == shared.asked.end() || env.now - it->second > NIGHTLY_RECHECK;
+    auto memory = shared.asked.lock();
+    const auto it = memory->asked.find(key);
+    fresh = env.counted || memory->asked.empty() || it == memory->asked.end() || env.now - it->second > NIGHTLY_RECHECK;
     if (!fresh) {
       std::optional<LatestRelease> saved = source.saved_choice(query, track);
       if (saved) return {std::move(saved), true, std::nullopt};
     }
-    shared.asked[key] = env.now;
+    memory->asked[key] = env.now;
   }
   source::Answer a = fresh ? source.chosen_within(query, track, 0) : source.chosen(query, track);
-  return {std::move(a.latest), true, static_cast<std::uint8_t>(a.origin)};
+  return {std::move(a.latest), true, sweep_outcome(a.origin)};
 }
 
 void offer_launcher(SweepEnv& env, const LatestRelease& answer, const std::string& repo) {
@@ -134,10 +136,7 @@ void offer_launcher(SweepEnv& env, const LatestRelease& answer, const std::strin
   if (!running || version::compare_precedence(*r->version, *running) <= 0) return;
   if (su.just_updated_to && su.just_updated_to(env.paths, *r)) return;
   shared.compute_install_facts();
-  {
-    std::lock_guard lock(shared.launcher_release_mutex);
-    shared.launcher_release = std::pair{*r, repo};
-  }
+  *shared.launcher_release.lock() = std::pair{*r, repo};
   shared.emit(protocol::events::LauncherUpdate{*r});
 }
 
@@ -173,8 +172,7 @@ VersionTrack track_of(const BackendOptions& options, std::string_view app) {
 std::uint8_t github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted) {
   if (counted || shared.repeat_requested.load()) return 0;
   if (track.is_nightly()) return 3;
-  std::lock_guard lock(shared.detected_mutex);
-  return shared.detected.contains(std::string(app)) ? 1 : 2;
+  return shared.detected.read([&](const auto& found) { return found.contains(std::string(app)); }) ? 1 : 2;
 }
 
 std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,
@@ -202,8 +200,7 @@ void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, 
     if (const Release* r = release_of(answer)) {
       shared.store_latest(app.id, *r);
     } else if (shared.developer) {
-      std::lock_guard lock(shared.latest_mutex);
-      shared.latest.erase(std::string(app.id));
+      shared.releases.write([&](Releases& r) { r.latest.erase(std::string(app.id)); });
     }
     std::optional<Event> installable = installable_event(app, shared, kinds);
     std::lock_guard events(shared.events_mutex);
@@ -233,7 +230,7 @@ void sweep_body(SweepEnv& env) {
       ReleaseQuery query = query_for(*app, repo);
       query.priority = github_priority(app->id, track, shared, env.counted);
       source::Answer a = shared.settings.source->chosen(query, track);
-      s = {std::move(a.latest), true, static_cast<std::uint8_t>(a.origin)};
+      s = {std::move(a.latest), true, sweep_outcome(a.origin)};
     } else if (track.is_nightly()) {
       s = settle_nightly(env, *app, repo, track);
     } else {
@@ -249,8 +246,7 @@ void sweep_body(SweepEnv& env) {
     }
     if (!s.answer) continue;
     if (!std::holds_alternative<LatestRelease::Failed>(s.answer->value)) {
-      std::lock_guard lock(shared.answered_mutex);
-      shared.answered.insert(std::string(app->id));
+      shared.asked.write([&](AskedApps& memory) { memory.answered.insert(std::string(app->id)); });
     }
     publish_latest(*app, std::move(*s.answer), s.code_host, shared);
   }

@@ -20,7 +20,7 @@
 #include "palevo_launcher_native/downloads.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/install.hpp"
-#include "palevo_launcher_native/install_nightly.hpp"
+#include "internal/install_nightly.hpp"
 #include "palevo_launcher_native/install_plan.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/nightly.hpp"

@@ -10,8 +10,8 @@
 
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/nightly_transaction.hpp"
-#include "palevo_launcher_native/nightly_unix.hpp"
+#include "internal/nightly_transaction.hpp"
+#include "internal/nightly_unix.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::install {
@@ -31,7 +31,7 @@ struct NightlyRequest {
 };
 
 // The new record of the app; the archive is deleted on success and kept after a failure.
-std::expected<manifest::Record, std::string> complete_nightly_install(const std::filesystem::path& archive,
+[[nodiscard]] std::expected<manifest::Record, std::string> complete_nightly_install(const std::filesystem::path& archive,
                                                                       const NightlyRequest& request);
 
 }  // namespace palevo_launcher_native::install

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "palevo_launcher_native/manifest.hpp"
-#include "palevo_launcher_native/nightly_fs.hpp"
+#include "internal/nightly_fs.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
@@ -77,9 +77,9 @@ using Entry = std::variant<Header, Created, Metadata, PlanBox, Clean>;
 bool same_entry(const Entry& a, const Entry& b);
 
 // The record's line text, without a line end.
-std::expected<std::string, std::string> encode_entry(const Entry& entry);
+[[nodiscard]] std::expected<std::string, std::string> encode_entry(const Entry& entry);
 // One journal line, with or without its line end.
-std::expected<Entry, std::string> decode_entry(std::string_view line);
+[[nodiscard]] std::expected<Entry, std::string> decode_entry(std::string_view line);
 
 // ---- the transaction: lease, preparation, recovery ----
 

@@ -1,0 +1,67 @@
+// The AI-agents state: read after each detection and after each agents command.
+
+#include "backend/agents_work.hpp"
+
+#include <mutex>
+
+#include "palevo_launcher_native/agents.hpp"
+#include "palevo_launcher_native/process.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace ev = protocol::events;
+
+namespace {
+
+// One agents change at a time, process-wide: the agents' files are shared by every back end.
+std::mutex MCP_WORK;
+
+std::vector<agents::InstalledApp> detected_apps(Shared& shared) {
+  const manifest::Manifest snapshot = shared.manifest_copy();
+  return agents::installed_apps(palevo_launcher_core::catalog::builtin_apps(), [&](const TovrinApp& app) {
+    return shared.settings.detect ? shared.settings.detect(app, snapshot) : std::nullopt;
+  });
+}
+
+// Queued under the agents lock so that states arrive in the order they were read; the wake comes
+// after it.
+void queue_agents(Shared& shared, const std::vector<agents::InstalledApp>& apps,
+                  std::optional<std::string> failure) {
+  auto state = agents::state(apps);
+  std::lock_guard events(shared.events_mutex);
+  if (failure) shared.events.push_back(ev::AgentsFailed{std::move(*failure)});
+  shared.events.push_back(ev::Agents{std::move(state)});
+}
+
+}  // namespace
+
+void publish_agents(Shared& shared) {
+  {
+    std::lock_guard work(MCP_WORK);
+    queue_agents(shared, detected_apps(shared), std::nullopt);
+  }
+  shared.wake();
+}
+
+void agents_worker(const std::shared_ptr<Shared>& shared, Command command) {
+  Shared& s = *shared;
+  std::unique_lock work(MCP_WORK);
+  const auto apps = detected_apps(s);
+  std::expected<void, std::string> done;
+  if (const auto* on = std::get_if<protocol::commands::SetAgentsEnabled>(&command)) {
+    done = agents::set_enabled(on->enabled, apps);
+  } else if (const auto* client = std::get_if<protocol::commands::SetAgentClient>(&command)) {
+    done = agents::set_client(client->client, client->enabled);
+  } else if (const auto* restart = std::get_if<protocol::commands::RestartAgentClient>(&command)) {
+    if (restart->client == protocol::McpClient::ClaudeDesktop) {
+      if (auto restarted = process::restart_claude_desktop(); !restarted) done = std::unexpected(restarted.error());
+    } else {
+      done = std::unexpected(protocol::cannot_restart_client(protocol::display_name(restart->client)));
+    }
+  }
+  queue_agents(s, apps, done ? std::nullopt : std::optional(done.error()));
+  work.unlock();
+  s.wake();
+}
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,141 @@
+// The commands both channels answer alike, and the dispatch to each command's handler.
+
+#include "backend/channel.hpp"
+
+#include <fmt/format.h>
+
+#include <palevo_launcher_core/details.hpp>
+#include <tovrin_log/log.hpp>
+
+#include "palevo_launcher_native/pins.hpp"
+#include "palevo_launcher_native/screenshots.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace {
+
+void fetch_pictures(const std::shared_ptr<Shared>& shared, const palevo_launcher_core::details::AppDetails* details) {
+  Shared& s = *shared;
+  const std::string app(details->id);
+  struct PicturesBusy {
+    Shared& s;
+    std::string app;
+    ~PicturesBusy() {
+      s.screenshots.write([&](std::set<std::string>& busy) { busy.erase(app); });
+    }
+  } busy{s, app};
+  for (const auto& shot : details->shots) {
+    const std::filesystem::path path = s.settings.paths.screenshot(app, shot.key);
+    std::expected<std::vector<std::uint8_t>, std::string> result;
+    if (auto saved = screenshots::saved_copy(path)) {
+      result = std::vector<std::uint8_t>(saved->begin(), saved->end());
+    } else if (!s.client()) {
+      result = std::unexpected(std::string("HTTPS isn't available"));
+    } else {
+      const std::string primary = fmt::format("{}/{}/{}/{}.jpg", s.settings.screenshot_primary, "v1", app, shot.key);
+      const std::string fallback = fmt::format("{}/{}/{}/{}.jpg", s.settings.screenshot_fallback, "v1", app, shot.key);
+      auto outcome = screenshots::download_with_fallback(*s.client(), primary, fallback, path);
+      if (auto* ok = std::get_if<screenshots::Saved>(&outcome))
+        result = std::vector<std::uint8_t>(ok->bytes.begin(), ok->bytes.end());
+      else if (auto* refused = std::get_if<screenshots::Refused>(&outcome))
+        result = std::unexpected(refused->message);
+      else
+        result = std::unexpected(std::get<screenshots::Failed>(outcome).message);
+    }
+    if (!result)
+      tovrin_log::warn("palevo_launcher_native::screenshots", "picture {}/{} unavailable: {}", app, shot.key,
+                       result.error());
+    s.emit(protocol::events::Screenshot{std::move(result), app, std::string(shot.key)});
+  }
+}
+
+void replan_all(const std::shared_ptr<Shared>& shared) {
+  for (const TovrinApp* app : checked_apps(shared->settings.platform.os)) report_partial(*app, *shared);
+}
+
+bool options_differ(const BackendOptions& a, const BackendOptions& b) {
+  return a.prereleases != b.prereleases || a.versions != b.versions || a.launcher_version != b.launcher_version ||
+         a.nightly_enabled != b.nightly_enabled;
+}
+
+}  // namespace
+
+std::string_view reveal_label(Os os) {
+  switch (os) {
+    case Os::Windows: return "Show in Explorer";
+    case Os::MacOs: return "Show in Finder";
+    default: return "Show in Files";
+  }
+}
+
+void Channel::handle(Command command) {
+  std::visit([this](const auto& c) { on(c); }, command);
+}
+
+void Channel::on(const cmd::Install& c) { start(c.app, Work{work::Install{}}); }
+void Channel::on(const cmd::InstallReplacing& c) { start(c.app, Work{work::Replace{c.path}}); }
+void Channel::on(const cmd::InstallVersion& c) { start(c.app, Work{work::Version{c.tag, c.fallback}}); }
+void Channel::on(const cmd::Uninstall& c) { start(c.app, Work{work::Uninstall{}}); }
+
+void Channel::on(const cmd::Pause& c) {
+  Shared& s = *shared_;
+  s.jobs.read([&](const JobTable& jobs) {
+    const auto it = jobs.find(c.app);
+    if (it != jobs.end() && it->second->state() == Stop::RUN) it->second->pause();
+  });
+}
+
+void Channel::on(const cmd::Cancel& c) {
+  Shared& s = *shared_;
+  bool found = false;
+  std::uint64_t revision = 0;
+  {
+    std::lock_guard outer(s.job_lock);
+    std::lock_guard life(s.lifecycle->jobs_mutex);
+    auto jobs_state = s.jobs.lock();
+    SharedStop token;
+    if (const auto it = jobs_state->find(c.app); it != jobs_state->end())
+      token = it->second;
+    else if (const auto jt = s.lifecycle->jobs.find(s.job_key(c.app)); jt != s.lifecycle->jobs.end())
+      token = jt->second;
+    if (token) {
+      token->cancel();
+      found = true;
+    }
+    revision = s.job_revision(c.app);
+  }
+  if (!found) cancel_idle(c.app, revision);
+}
+
+void Channel::on(const cmd::FetchScreenshots& c) {
+  Shared& s = *shared_;
+  const auto* details = palevo_launcher_core::details::AppDetails::by_id(c.app);
+  if (!details) return;
+  if (!s.screenshots.write([&](std::set<std::string>& busy) { return busy.insert(std::string(details->id)).second; }))
+    return;
+  s.spawn([shared = shared_, details] { fetch_pictures(shared, details); });
+}
+
+void Channel::on(const cmd::Configure& c) {
+  Shared& s = *shared_;
+  BackendOptions adjusted = normalised(c.options);
+  bool changed = false;
+  {
+    std::lock_guard lock(s.options_mutex);
+    changed = options_differ(s.options, adjusted);
+    options_changing(s.options, adjusted);
+    s.options = std::move(adjusted);
+    s.invalidate_all_download_sizes();
+  }
+  if (s.settings.pins) {
+    auto synced = pins::sync(*s.settings.pins, s.options_copy().versions);
+    if (!synced)
+      tovrin_log::warn(LOG_TARGET, "couldn't write the version choices: {}", synced.error());
+    else if (*synced)
+      tovrin_log::info(LOG_TARGET, "version choices written to {}", s.settings.pins->string());
+  }
+  s.spawn([shared = shared_] { replan_all(shared); });
+  if (changed) check(recheck_is_manual());
+}
+
+}  // namespace palevo_launcher_native::backend

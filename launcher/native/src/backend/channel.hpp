@@ -1,0 +1,91 @@
+#pragma once
+// The two back ends over the shared services: the main channel (the apps' stable copies, the
+// launcher's own update, the AI agents) and the developer channel (the apps' developer builds).
+// Each answers the window's calls and every command with one handler of its own; what both do
+// alike lives in the base.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "backend/jobs.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace cmd = protocol::commands;
+
+class Channel {
+ public:
+  explicit Channel(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+  virtual ~Channel() = default;
+
+  void handle(Command command);
+
+  virtual std::unique_ptr<protocol::Backend> nightly_context() = 0;
+  virtual bool nightly_available() = 0;
+  virtual protocol::Capabilities capabilities() = 0;
+  virtual void replay_cache() = 0;
+  virtual void check(bool manual) = 0;
+  virtual void detect_all() = 0;
+
+ protected:
+  // Alike in both channels.
+  void on(const cmd::Check& c) { check(c.forced); }
+  void on(const cmd::DetectAll&) { detect_all(); }
+  void on(const cmd::Install& c);
+  void on(const cmd::InstallReplacing& c);
+  void on(const cmd::InstallVersion& c);
+  void on(const cmd::Uninstall& c);
+  void on(const cmd::Pause& c);
+  void on(const cmd::Cancel& c);
+  void on(const cmd::FetchScreenshots& c);
+  void on(const cmd::Configure& c);
+
+  // Each channel its own way.
+  virtual void on(const cmd::ListReleases& c) = 0;
+  virtual void on(const cmd::InstallDeveloperBuild& c) = 0;
+  virtual void on(const cmd::UpdateApps& c) = 0;
+  virtual void on(const cmd::Launch& c) = 0;
+  virtual void on(const cmd::Reveal& c) = 0;
+  virtual void on(const cmd::AddDesktopShortcut& c) = 0;
+  virtual void on(const cmd::UpdateLauncher& c) = 0;
+  virtual void on(const cmd::SetDownloadOrder& c) = 0;
+  virtual void on(const cmd::RefreshAgents& c) = 0;
+  virtual void on(const cmd::SetAgentsEnabled& c) = 0;
+  virtual void on(const cmd::SetAgentClient& c) = 0;
+  virtual void on(const cmd::RestartAgentClient& c) = 0;
+
+  // Refuses with an event, or reserves the app's job and returns the call that starts it.
+  virtual std::optional<std::function<void()>> prepare(std::string_view app, Work work) = 0;
+  // After a cancel that found no running job for the app.
+  virtual void cancel_idle(const std::string& app, std::uint64_t revision) = 0;
+  // Options as the channel keeps them.
+  virtual BackendOptions normalised(const BackendOptions& asked) const = 0;
+  // Runs under the options mutex while the options change.
+  virtual void options_changing(const BackendOptions& before, const BackendOptions& after) = 0;
+  // Whether changed options make the check that follows a manual one.
+  virtual bool recheck_is_manual() const = 0;
+
+  void start(std::string_view app, Work work) {
+    if (auto job = prepare(app, std::move(work))) (*job)();
+  }
+
+  std::shared_ptr<Shared> shared_;
+};
+
+// "Show in Finder" and its kin.
+std::string_view reveal_label(Os os);
+
+// The channel the shared state was made for.
+std::unique_ptr<Channel> make_main_channel(std::shared_ptr<Shared> shared);
+std::unique_ptr<Channel> make_developer_channel(std::shared_ptr<Shared> shared);
+
+// A new developer-builds back end on the channel's own folders, or the refusal standing in for it.
+std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Shared>& shared);
+
+}  // namespace palevo_launcher_native::backend

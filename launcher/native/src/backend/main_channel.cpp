@@ -1,0 +1,311 @@
+// The main channel: the apps' stable copies, the launcher's own update and the AI agents.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <tovrin_log/log.hpp>
+
+#include "backend/agents_work.hpp"
+#include "backend/channel.hpp"
+#include "palevo_launcher_native/downloads.hpp"
+
+namespace palevo_launcher_native::backend {
+
+namespace ev = protocol::events;
+
+namespace {
+
+// The restart gate waits just under ten minutes for other installs (one may sit at a password
+// prompt), then gives up and names the apps still installing.
+constexpr std::chrono::seconds RESTART_GATE_WAIT{599};
+// A version list up to a quarter hour old serves: opening the versions menu again costs no request.
+constexpr std::int64_t VERSIONS_MAX_AGE = 900;
+
+void finish_with(Shared& s, std::string_view app, std::string failure) {
+  s.emit(ev::Finished{std::unexpected(std::move(failure)), std::string(app)});
+}
+
+struct LauncherJob {
+  Release release;
+  std::string repo;
+  SelfUpdate::Install install;
+  Platform platform;
+};
+
+std::optional<LauncherJob> launcher_update_job(Shared& s) {
+  if (!s.install_facts_ready.load() || !s.launcher_install) return std::nullopt;
+  if (!s.self_updating) return std::nullopt;
+  std::optional<std::pair<Release, std::string>> kept = s.launcher_release.copy();
+  if (!kept) return std::nullopt;
+  if (!s.settings.self_update.installs_from ||
+      !s.settings.self_update.installs_from(*s.launcher_install, kept->first, s.settings.platform))
+    return std::nullopt;
+  return LauncherJob{std::move(kept->first), std::move(kept->second), *s.launcher_install, s.settings.platform};
+}
+
+std::expected<void, std::string> restart_gate(Shared& s, const SharedStop& stop) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  bool first = true;
+  while (stop->state() == Stop::RUN) {
+    std::vector<std::string> names;
+    {
+      std::lock_guard lock(s.lifecycle->jobs_mutex);
+      for (const auto& [key, token] : s.lifecycle->jobs) {
+        std::string_view id = key;
+        if (id == palevo_launcher_core::catalog::LAUNCHER_APP_ID) continue;
+        if (id.starts_with(NIGHTLY_KEY_PREFIX)) id.remove_prefix(NIGHTLY_KEY_PREFIX.size());
+        const TovrinApp* app = TovrinApp::by_id(id);
+        names.emplace_back(app ? std::string(app->name) : std::string("another app"));
+      }
+      if (names.empty()) {
+        s.lifecycle->restarting.store(true);
+        return {};
+      }
+    }
+    if (Clock::now() - start > RESTART_GATE_WAIT) {
+      std::sort(names.begin(), names.end());
+      names.erase(std::unique(names.begin(), names.end()), names.end());
+      const bool one = names.size() == 1;
+      return std::unexpected(fmt::format(
+          "Palevo Launcher didn't restart to update: {} {} still installing. Answer or close any password prompt, let "
+          "{} finish or cancel {}, then press Update and restart again.",
+          fmt::join(names, ", "), one ? "was" : "were", one ? "it" : "them", one ? "it" : "them"));
+    }
+    if (first) {
+      first = false;
+      s.emit(ev::Progress{protocol::JobPhase{protocol::JobPhase::WaitingForInstall{}},
+                          std::string(palevo_launcher_core::catalog::LAUNCHER_APP_ID)});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::unexpected(std::string(stop->state() == Stop::CANCELLED ? protocol::CANCELLED : protocol::PAUSED));
+}
+
+void launcher_worker(JobGuard guard, SharedStop stop, LauncherJob job) {
+  const std::shared_ptr<Shared> shared = guard.shared();
+  Shared& s = *shared;
+  const std::string id(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
+  std::expected<void, std::string> result;
+  if (!s.client()) {
+    result = std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
+    s.lifecycle->restarting.store(false);
+  } else {
+    auto progress = progress_throttle(shared, id);
+    auto gate = [&s, &stop] { return restart_gate(s, stop); };
+    result = s.settings.self_update.update(job.install, job.release, job.repo, job.platform, s.settings.paths, stop,
+                                           progress, gate);
+    if (!result) s.lifecycle->restarting.store(false);
+  }
+  { JobGuard done = std::move(guard); }
+  if (result)
+    s.emit(ev::LauncherUpdated{});
+  else
+    s.emit(ev::Finished{std::unexpected(result.error()), id});
+}
+
+ReleaseQuery release_query(const TovrinApp& app, const std::optional<palevo_launcher_core::feed::Feed>& feed) {
+  const std::string repo = feed ? feed->repo_for(app) : std::string(app.repo);
+  ReleaseQuery q = ReleaseQuery::for_app(app, repo);
+  q.repo = repo;
+  return q;
+}
+
+class MainChannel final : public Channel {
+ public:
+  using Channel::Channel;
+
+  std::unique_ptr<protocol::Backend> nightly_context() override { return make_nightly_context(shared_); }
+  bool nightly_available() override { return false; }
+  protocol::Capabilities capabilities() override;
+  void replay_cache() override;
+  void check(bool manual) override { start_check(shared_, manual); }
+  void detect_all() override { start_detection(shared_, detect_apps); }
+
+ protected:
+  using Channel::on;
+  void on(const cmd::ListReleases& c) override;
+  void on(const cmd::InstallDeveloperBuild& c) override {
+    finish_with(*shared_, c.app, std::string(protocol::DEVELOPER_ONLY_INSTALL));
+  }
+  void on(const cmd::UpdateApps& c) override;
+  void on(const cmd::Launch& c) override;
+  void on(const cmd::Reveal& c) override;
+  void on(const cmd::AddDesktopShortcut& c) override;
+  void on(const cmd::UpdateLauncher& c) override;
+  void on(const cmd::SetDownloadOrder& c) override { install::DOWNLOADS.set_order(c.apps); }
+  void on(const cmd::RefreshAgents& c) override { agents(c); }
+  void on(const cmd::SetAgentsEnabled& c) override { agents(c); }
+  void on(const cmd::SetAgentClient& c) override { agents(c); }
+  void on(const cmd::RestartAgentClient& c) override { agents(c); }
+
+  std::optional<std::function<void()>> prepare(std::string_view app, Work work) override {
+    return prepare_job(shared_, app, std::move(work), main_job_steps());
+  }
+  void cancel_idle(const std::string& app, std::uint64_t revision) override;
+  BackendOptions normalised(const BackendOptions& asked) const override {
+    return protocol::normalise_main_options(asked, TovrinApp::all());
+  }
+  void options_changing(const BackendOptions&, const BackendOptions& after) override {
+    const auto limit = after.download_limit();
+    install::DOWNLOADS.set_limit(limit ? *limit : 0);
+  }
+  bool recheck_is_manual() const override { return true; }
+
+ private:
+  void agents(Command command) {
+    shared_->spawn([shared = shared_, command = std::move(command)] { agents_worker(shared, command); });
+  }
+};
+
+}  // namespace
+
+protocol::Capabilities MainChannel::capabilities() {
+  Shared& s = *shared_;
+  protocol::Capabilities c;
+  c.reveal_label = reveal_label(s.settings.platform.os);
+  c.installs = true;
+  c.launcher_updates = launcher_update_job(s).has_value();
+  c.desktop_shortcuts = s.settings.platform.os == Os::Windows;
+  return c;
+}
+
+void MainChannel::replay_cache() {
+  Shared& s = *shared_;
+  const BackendOptions options = s.options_copy();
+  const auto feed = load_feed(s.settings.paths.cache, s.settings.catalog_key);
+  const std::int64_t now = s.now();
+  for (const TovrinApp* app : checked_apps(s.settings.platform.os)) {
+    if (feed) {
+      std::optional<Release> r;
+      if (options.prereleases) r = feed->answer_prerelease(*app, now);
+      if (r) {
+        publish_latest(*app, LatestRelease{LatestRelease::Found{std::move(*r)}}, false, s);
+        continue;
+      }
+      const auto a = feed->answer(*app, now);
+      if (a.kind == palevo_launcher_core::feed::FeedAnswer::Kind::Found) {
+        publish_latest(*app, LatestRelease{LatestRelease::Found{*a.release}}, false, s);
+        continue;
+      }
+      if (a.kind == palevo_launcher_core::feed::FeedAnswer::Kind::NoStableRelease) {
+        publish_latest(*app, LatestRelease{LatestRelease::NoRelease{}}, false, s);
+        continue;
+      }
+    }
+    if (!s.settings.source) continue;
+    std::optional<LatestRelease> cached = s.settings.source->cached(release_query(*app, feed), options.prereleases);
+    if (cached) publish_latest(*app, std::move(*cached), true, s);
+  }
+  if (s.settings.load_notices) {
+    if (auto notices = s.settings.load_notices(nullptr, s.settings.paths, now))
+      s.emit(ev::Notices{std::move(*notices)});
+  }
+}
+
+void MainChannel::on(const cmd::ListReleases& c) {
+  Shared& s = *shared_;
+  const TovrinApp* app =
+      c.app == palevo_launcher_core::catalog::LAUNCHER_APP_ID ? &launcher_app() : TovrinApp::by_id(c.app);
+  if (!app) return;
+  auto source = s.settings.source;
+  const auto feed = load_feed(s.settings.paths.cache, s.settings.catalog_key);
+  ReleaseQuery query = release_query(*app, feed);
+  s.spawn([shared = shared_, source, query, id = std::string(app->id)] {
+    std::expected<std::vector<Release>, std::string> result =
+        source ? source->versions_within(query, VERSIONS_MAX_AGE)
+               : std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
+    shared->emit(ev::Releases{id, std::move(result)});
+  });
+}
+
+void MainChannel::on(const cmd::UpdateApps& c) {
+  Shared& s = *shared_;
+  std::vector<std::string> kept;
+  {
+    auto jobs_state = s.jobs.lock();
+    for (const std::string& id : c.apps) {
+      if (!TovrinApp::by_id(id) || std::find(kept.begin(), kept.end(), id) != kept.end()) continue;
+      if (jobs_state->contains(id)) continue;
+      kept.push_back(id);
+    }
+  }
+  std::vector<std::function<void()>> jobs;
+  for (const std::string& id : kept)
+    if (auto job = prepare(id, Work{work::Install{}})) jobs.push_back(std::move(*job));
+  for (auto& job : jobs) job();
+}
+
+void MainChannel::on(const cmd::Launch& c) {
+  Shared& s = *shared_;
+  const TovrinApp* app = TovrinApp::by_id(c.app);
+  if (!app) return;
+  const auto copy = s.detected_copy(c.app);
+  if (!copy) {
+    finish_with(s, c.app, protocol::not_installed(app->name));
+    return;
+  }
+  if (auto failed = s.settings.installer.launch(*app, *copy, c.args)) finish_with(s, c.app, *failed);
+}
+
+void MainChannel::on(const cmd::Reveal& c) {
+  Shared& s = *shared_;
+  const auto copy = s.detected_copy(c.app);
+  if (!copy) return;
+  std::optional<std::string> failure;
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(copy->location, ec);
+  if (ec || !std::filesystem::exists(status))
+    failure = std::string(protocol::NOT_A_LOCAL_FILE);
+  else
+    failure = s.settings.installer.reveal(copy->location);
+  if (failure) finish_with(s, c.app, protocol::couldnt_show(*failure));
+}
+
+void MainChannel::on(const cmd::AddDesktopShortcut& c) {
+  Shared& s = *shared_;
+  const TovrinApp* app = TovrinApp::by_id(c.app);
+  if (!app) return;
+  if (!s.detected_copy(c.app)) {
+    s.emit(ev::Notify{protocol::Tone::Error, protocol::not_installed(app->name), c.app});
+    return;
+  }
+  s.spawn([shared = shared_, id = c.app] {
+    shared->emit(ev::Notify{protocol::Tone::Error,
+                            protocol::couldnt_create_shortcut("desktop shortcuts are only supported on Windows"), id});
+  });
+}
+
+void MainChannel::on(const cmd::UpdateLauncher&) {
+  Shared& s = *shared_;
+  const std::string id(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
+  auto refuse = [&] { finish_with(s, id, std::string(protocol::CANNOT_SELF_UPDATE)); };
+  if (!s.install_facts_ready.load() || !s.launcher_install) return refuse();
+  if (!s.launcher_release.read([](const auto& kept) { return kept.has_value(); })) return;
+  auto job = launcher_update_job(s);
+  if (!job) return refuse();
+  auto token = std::make_shared<Stop>();
+  if (s.reserve_job(id, token) != Reservation::Reserved) return;
+  auto task = std::make_shared<std::tuple<JobGuard, SharedStop, LauncherJob>>(JobGuard(shared_, id), token,
+                                                                              std::move(*job));
+  s.spawn([task] {
+    launcher_worker(std::move(std::get<0>(*task)), std::get<1>(*task), std::move(std::get<2>(*task)));
+  });
+}
+
+void MainChannel::cancel_idle(const std::string& app_id, std::uint64_t) {
+  Shared& s = *shared_;
+  if (const TovrinApp* app = TovrinApp::by_id(app_id)) {
+    if (auto planned = planned_download(*app, s, s.options_copy())) http::discard(planned->file, planned->size);
+  }
+  s.emit_all(ev::PartialDownload{app_id, std::nullopt}, ev::DownloadKept{app_id, false});
+}
+
+std::unique_ptr<Channel> make_main_channel(std::shared_ptr<Shared> shared) {
+  return std::make_unique<MainChannel>(std::move(shared));
+}
+
+}  // namespace palevo_launcher_native::backend
