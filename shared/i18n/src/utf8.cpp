@@ -38,6 +38,22 @@ bool valid(std::string_view text) {
   return true;
 }
 
+std::string lossy(std::string_view text) {
+  if (valid(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const char32_t c = next(text, i);
+    if (c == U'\uFFFD') {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(text.substr(at, i - at));
+    }
+  }
+  return out;
+}
+
 void append(std::string& out, char32_t c) {
   // A surrogate or a value past U+10FFFF has no UTF-8 form of its own.
   const auto value = c <= 0x10FFFF && !U_IS_SURROGATE(c) ? static_cast<UChar32>(c) : UChar32{0xFFFD};

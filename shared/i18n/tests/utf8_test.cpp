@@ -36,6 +36,27 @@ TEST(Utf8Valid, AcceptsWellFormedAndRejectsEveryIllFormedShape) {
   for (const auto& c : cases) EXPECT_EQ(utf8::valid(c.bytes), c.valid) << c.why;
 }
 
+TEST(Utf8Lossy, ReplacesEachMaximalIllFormedPartOnce) {
+  struct Case {
+    std::string_view bytes;
+    std::string_view want;
+  } cases[] = {
+      {"caf\xC3\xA9"sv, "caf\xC3\xA9"sv},
+      {"a\xE2\x82x"sv, "a\xEF\xBF\xBDx"sv},
+      {"\xE2\x82\xE2\x82\xAC"sv, "\xEF\xBF\xBD\xE2\x82\xAC"sv},
+      {"\xF0\x80\x80"sv, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"sv},
+      {"\xED\xA0\x80"sv, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"sv},
+      {"\xF4\x8F\xBF"sv, "\xEF\xBF\xBD"sv},
+      {"\xC0\xAF"sv, "\xEF\xBF\xBD\xEF\xBF\xBD"sv},
+      {"x\xFF"sv, "x\xEF\xBF\xBD"sv},
+      {"\xEF\xBF\xBD"sv, "\xEF\xBF\xBD"sv},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8::lossy(c.bytes), c.want) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_TRUE(utf8::valid(utf8::lossy(c.bytes)));
+  }
+}
+
 TEST(Utf8Append, EncodesScalarValuesAndReplacesTheRest) {
   struct Case {
     char32_t c;

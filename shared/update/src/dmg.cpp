@@ -56,7 +56,7 @@ class InUse {
   fs::path mount_;
 };
 
-std::string shown(const fs::path& p) { return text::utf8_lossy(p.native()); }
+std::string shown(const fs::path& p) { return tovrin_i18n::utf8::lossy(p.native()); }
 
 std::string random6() {
   static constexpr std::string_view ALNUM = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";

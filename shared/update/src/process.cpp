@@ -253,8 +253,8 @@ RunOutcome run_command_detailed(Command command, std::string_view name, Limit li
     sleep_for(POLL);
   }
 
-  const auto output = text::utf8_lossy(out_state->bytes);
-  const auto errors = text::utf8_lossy(err_state->bytes);
+  const auto output = tovrin_i18n::utf8::lossy(out_state->bytes);
+  const auto errors = tovrin_i18n::utf8::lossy(err_state->bytes);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Finished{output};
   auto message = failure_message(name, status, errors);
   if (WIFEXITED(status)) return Exited{std::move(message), WEXITSTATUS(status)};

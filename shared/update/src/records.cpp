@@ -126,7 +126,7 @@ std::optional<std::string> read_record(const std::filesystem::path& path) {
   ::close(fd);
   bytes.resize(got);
   const bool cut = got > RECORD_MAX;
-  auto textual = text::utf8_lossy(std::string_view(bytes).substr(0, RECORD_MAX));
+  auto textual = tovrin_i18n::utf8::lossy(std::string_view(bytes).substr(0, RECORD_MAX));
   if (cut) {
     static constexpr std::string_view FFFD = "\xEF\xBF\xBD";
     while (textual.ends_with(FFFD)) textual.resize(textual.size() - FFFD.size());

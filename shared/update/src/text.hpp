@@ -16,8 +16,6 @@ std::string_view trim(std::string_view s);
 std::string_view trim_start(std::string_view s);
 std::string ascii_lower(std::string_view s);
 bool iequals_ascii(std::string_view a, std::string_view b);
-// Decodes UTF-8, every invalid sequence becoming U+FFFD.
-std::string utf8_lossy(std::string_view s);
 // Lines split at "\n", a "\r" before it belonging to the break; a last line without "\n" counts.
 std::vector<std::string_view> lines(std::string_view s);
 

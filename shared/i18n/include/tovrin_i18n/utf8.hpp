@@ -15,6 +15,10 @@ char32_t next(std::string_view text, std::size_t& i);
 // cut sequence.
 bool valid(std::string_view text);
 
+// The text with each ill-formed part replaced by U+FFFD: one for each maximal part that could have
+// begun a character, as Unicode recommends.
+std::string lossy(std::string_view text);
+
 // Appends `c` as UTF-8; a surrogate or a value past U+10FFFF appends U+FFFD.
 void append(std::string& out, char32_t c);
 
