@@ -57,15 +57,37 @@ std::vector<std::string> LogCapture::messages(tovrin_log::Level level) const {
   return out;
 }
 
-std::vector<std::string> LogCapture::texts(std::string_view separator) const {
+std::vector<std::string> LogCapture::messages(std::string_view target) const {
   std::vector<std::string> out;
-  for (const auto& line : sink_->copy()) {
+  for (auto& line : sink_->copy()) {
+    if (line.target == target) out.push_back(std::move(line.message));
+  }
+  return out;
+}
+
+namespace {
+
+std::vector<std::string> log_capture_texts(const std::vector<LogCapture::Line>& lines, std::string_view separator,
+                                           std::optional<tovrin_log::Level> level) {
+  std::vector<std::string> out;
+  for (const auto& line : lines) {
+    if (level && line.level != *level) continue;
     std::string text = line.target;
     text += separator;
     text += line.message;
     out.push_back(std::move(text));
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<std::string> LogCapture::texts(std::string_view separator) const {
+  return log_capture_texts(sink_->copy(), separator, std::nullopt);
+}
+
+std::vector<std::string> LogCapture::texts(std::string_view separator, tovrin_log::Level level) const {
+  return log_capture_texts(sink_->copy(), separator, level);
 }
 
 std::vector<LogCapture::Line> LogCapture::take() { return sink_->take(); }

@@ -4,6 +4,7 @@
 #include <tovrin_log/log.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,10 @@ class LogCapture {
   std::vector<Line> lines(std::string_view target) const;
   std::vector<std::string> messages() const;
   std::vector<std::string> messages(tovrin_log::Level level) const;
+  std::vector<std::string> messages(std::string_view target) const;
   // Each line as its target, `separator`, then its message.
   std::vector<std::string> texts(std::string_view separator) const;
+  std::vector<std::string> texts(std::string_view separator, tovrin_log::Level level) const;
   // The lines so far, leaving none kept.
   std::vector<Line> take();
 
