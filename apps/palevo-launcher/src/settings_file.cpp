@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <gui/storage_aside.hpp>
 #include <palevo_launcher_native/paths.hpp>
+#include <tovrin_i18n/utf8.hpp>
 #include <tovrin_log/log.hpp>
 
 namespace palevo_launcher_app::settings_file {
@@ -18,37 +19,6 @@ namespace palevo_launcher_app::settings_file {
 namespace {
 
 const tovrin_log::Logger LOG{LOG_TARGET};
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    char32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      n = 1, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 3, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static constexpr char32_t MIN[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < MIN[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
 
 std::optional<std::string> read_all(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -91,7 +61,7 @@ std::optional<std::filesystem::path> path() {
 RonFile RonFile::read(const std::filesystem::path& path) {
   RonFile file;
   auto text = read_all(path);
-  if (!text || !valid_utf8(*text)) return file;
+  if (!text || !tovrin_i18n::utf8::valid(*text)) return file;
   auto entries = gui::read_storage_text(*text);
   if (!entries) {
     LOG.warn("{}: {}", path.string(), entries.error().message);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -23,26 +24,6 @@ using Clock = std::chrono::steady_clock;
 namespace notifications = tovrin_platform::notifications;
 
 // Keeps the warnings logged while it lives.
-class Warnings final : public tovrin_log::Sink {
- public:
-  Warnings() { previous_ = tovrin_log::set_sink(std::shared_ptr<Warnings>(this, [](Warnings*) {})); }
-  ~Warnings() override { tovrin_log::set_sink(previous_); }
-  bool enabled(tovrin_log::Level level, std::string_view) const override { return level <= tovrin_log::Level::Warn; }
-  void write(const tovrin_log::Record& record) override {
-    std::lock_guard lock(mutex_);
-    lines_.push_back(std::string(record.target) + ": " + std::string(record.message));
-  }
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::shared_ptr<tovrin_log::Sink> previous_;
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
-
 template <class F>
 bool eventually(F&& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
   const auto deadline = Clock::now() + limit;
@@ -94,7 +75,7 @@ TEST(DesktopHostNotify, TwoAtOnceClaimTheIdentityOnceAndBothAreShown) {
        {"palevo_launcher: notification identity ai.brevant.palevo-launcher: no server"}},
   };
   for (const Case& c : cases) {
-    Warnings warnings;
+    tovrin_test_support::LogCapture warnings{tovrin_log::Level::Warn};
     Delivery delivery;
     Services services;
     services.notifier = std::make_shared<Notifier>(recording(delivery, c.caps));
@@ -109,16 +90,16 @@ TEST(DesktopHostNotify, TwoAtOnceClaimTheIdentityOnceAndBothAreShown) {
       EXPECT_EQ(message.desktop_entry, "ai.brevant.palevo-launcher");
       EXPECT_EQ(markup, c.markup);
     }
-    EXPECT_EQ(warnings.lines(), c.warnings);
+    EXPECT_EQ(warnings.texts(": "), c.warnings);
   }
 }
 
 TEST(DesktopHostNotify, AFailedNotificationIsAWarningOnly) {
-  Warnings warnings;
+  tovrin_test_support::LogCapture warnings{tovrin_log::Level::Warn};
   Delivery delivery;
   Notifier notifier(recording(delivery, std::vector<std::string>{}, "the server fell over"));
   notifier.deliver("Title", "Body");
-  EXPECT_EQ(warnings.lines(), std::vector<std::string>{"palevo_launcher: notification: the server fell over"});
+  EXPECT_EQ(warnings.texts(": "), std::vector<std::string>{"palevo_launcher: notification: the server fell over"});
 }
 
 TEST(DesktopHostNotify, ReachesARealNotificationServerAndWarnsWithoutOne) {
@@ -127,10 +108,10 @@ TEST(DesktopHostNotify, ReachesARealNotificationServerAndWarnsWithoutOne) {
   tovrin_test_support::ScopedEnv env("DBUS_SESSION_BUS_ADDRESS", bus.address());
   tovrin_test_support::TempDir dir;
   {
-    Warnings warnings;
+    tovrin_test_support::LogCapture warnings{tovrin_log::Level::Warn};
     Notifier none;
     none.deliver("Title", "Body");
-    const auto lines = warnings.lines();
+    const auto lines = warnings.texts(": ");
     ASSERT_EQ(lines.size(), 2U);
     EXPECT_EQ(lines[0].rfind("palevo_launcher: notification identity ai.brevant.palevo-launcher: ", 0), 0U) << lines[0];
     EXPECT_EQ(lines[1].rfind("palevo_launcher: notification: ", 0), 0U) << lines[1];
@@ -143,7 +124,7 @@ TEST(DesktopHostNotify, ReachesARealNotificationServerAndWarnsWithoutOne) {
                                   "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
                                   "org.freedesktop.Notifications"}) == "(true,)\n";
   }));
-  Warnings warnings;
+  tovrin_test_support::LogCapture warnings{tovrin_log::Level::Warn};
   Services services;
   services.notifier = std::make_shared<Notifier>();
   DesktopHost host(std::move(services));
@@ -156,7 +137,7 @@ TEST(DesktopHostNotify, ReachesARealNotificationServerAndWarnsWithoutOne) {
             std::string::npos)
       << calls;
   EXPECT_NE(calls.find("\"desktop-entry\": \"ai.brevant.palevo-launcher\""), std::string::npos) << calls;
-  EXPECT_TRUE(warnings.lines().empty());
+  EXPECT_TRUE(warnings.texts(": ").empty());
 }
 
 TEST(DesktopHostInstallFolder, ResolvedOncePerKindWithFailuresRemembered) {
@@ -290,7 +271,7 @@ TEST(DesktopHostPickFolder, OpensAtTheNearestSurvivingFolderAndReturnsOnlyUtf8Pa
     starts.push_back(options.start);
     return answer;
   };
-  Warnings warnings;
+  tovrin_test_support::LogCapture warnings{tovrin_log::Level::Warn};
   DesktopHost host(std::move(services));
 
   answer = std::optional<std::filesystem::path>(dir / "chosen");
@@ -307,10 +288,10 @@ TEST(DesktopHostPickFolder, OpensAtTheNearestSurvivingFolderAndReturnsOnlyUtf8Pa
   EXPECT_EQ(host.pick_folder(""), std::nullopt);
   answer = std::optional<std::filesystem::path>();
   EXPECT_EQ(host.pick_folder(""), std::nullopt);
-  EXPECT_TRUE(warnings.lines().empty());
+  EXPECT_TRUE(warnings.texts(": ").empty());
   answer = std::unexpected(std::string("no folder picker: neither the desktop portal nor zenity is available"));
   EXPECT_EQ(host.pick_folder(""), std::nullopt);
-  EXPECT_EQ(warnings.lines(), std::vector<std::string>{"palevo_launcher: no folder picker: neither the desktop "
+  EXPECT_EQ(warnings.texts(": "), std::vector<std::string>{"palevo_launcher: no folder picker: neither the desktop "
                                                        "portal nor zenity is available"});
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <chrono>
 #include <filesystem>
@@ -25,26 +26,6 @@ using namespace palevo_launcher_app::launcher;
 using Kind = TrayAction::Kind;
 namespace build = palevo_launcher_ui::build_settings;
 namespace ui_app = palevo_launcher_ui::app;
-
-class Warnings final : public tovrin_log::Sink {
- public:
-  Warnings() { previous_ = tovrin_log::set_sink(std::shared_ptr<Warnings>(this, [](Warnings*) {})); }
-  ~Warnings() override { tovrin_log::set_sink(previous_); }
-  bool enabled(tovrin_log::Level level, std::string_view) const override { return level <= tovrin_log::Level::Warn; }
-  void write(const tovrin_log::Record& record) override {
-    std::lock_guard lock(mutex_);
-    lines_.push_back(std::string(record.target) + ": " + std::string(record.message));
-  }
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::shared_ptr<tovrin_log::Sink> previous_;
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 std::vector<TrayAction> drain(const TrayChannel::Receiver& receiver) {
   std::vector<TrayAction> out;
@@ -201,7 +182,7 @@ std::unique_ptr<Launcher> make_launcher() {
 }
 
 TEST(LauncherStart, ABrokenIconMeansOneWarningAndNoTray) {
-  Warnings warnings;
+  tovrin_test_support::LogCapture warnings{tovrin_log::Level::Warn};
   auto launcher = make_launcher();
   palevo_launcher_ui::settings::Settings stored;
   stored.close_to_tray = !stored.close_to_tray;
@@ -213,7 +194,7 @@ TEST(LauncherStart, ABrokenIconMeansOneWarningAndNoTray) {
   EXPECT_EQ(launcher->waker, waker);
   EXPECT_FALSE(launcher->tray);
   EXPECT_FALSE(launcher->host.has_tray());
-  const auto lines = warnings.lines();
+  const auto lines = warnings.texts(": ");
   ASSERT_EQ(lines.size(), 1U);
   EXPECT_EQ(lines[0].rfind("palevo_launcher: no tray icon: not a readable PNG image", 0), 0U) << lines[0];
 }
@@ -246,13 +227,13 @@ class LauncherTrayBus : public ::testing::Test {
 
 TEST_F(LauncherTrayBus, TheTraysClicksArriveAsActionsWithOneWakeEach) {
   start_watcher();
-  Warnings warnings;
+  tovrin_test_support::LogCapture warnings{tovrin_log::Level::Warn};
   auto launcher = make_launcher();
   auto waker = std::make_shared<Waker>();
   launcher->start(std::nullopt, waker);
-  ASSERT_TRUE(launcher->tray) << (warnings.lines().empty() ? "" : warnings.lines()[0]);
+  ASSERT_TRUE(launcher->tray) << (warnings.texts(": ").empty() ? "" : warnings.texts(": ")[0]);
   EXPECT_TRUE(launcher->host.has_tray());
-  EXPECT_TRUE(warnings.lines().empty());
+  EXPECT_TRUE(warnings.texts(": ").empty());
   const std::string name = launcher->tray->icon->bus_name();
   ASSERT_TRUE(watcher_.line());
   const auto& actions = launcher->tray->actions;
@@ -299,12 +280,12 @@ TEST_F(LauncherTrayBus, MenuTextsComeInTheCurrentLanguage) {
 }
 
 TEST_F(LauncherTrayBus, WithoutAWatcherThereIsNoTrayAndOneWarning) {
-  Warnings warnings;
+  tovrin_test_support::LogCapture warnings{tovrin_log::Level::Warn};
   auto launcher = make_launcher();
   launcher->start(std::nullopt, std::make_shared<Waker>());
   EXPECT_FALSE(launcher->tray);
   EXPECT_FALSE(launcher->host.has_tray());
-  EXPECT_EQ(warnings.lines(),
+  EXPECT_EQ(warnings.texts(": "),
             std::vector<std::string>{"palevo_launcher: no tray icon: no StatusNotifierWatcher on the session bus"});
 }
 

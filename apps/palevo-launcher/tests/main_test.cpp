@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,26 +20,6 @@ namespace fs = std::filesystem;
 using palevo_launcher_app::CommandLine;
 using palevo_launcher_app::read_command_line;
 using palevo_launcher_app::temporary_home;
-
-class Warnings final : public tovrin_log::Sink {
- public:
-  Warnings() { previous_ = tovrin_log::set_sink(std::shared_ptr<Warnings>(this, [](Warnings*) {})); }
-  ~Warnings() override { tovrin_log::set_sink(previous_); }
-  bool enabled(tovrin_log::Level level, std::string_view) const override { return level <= tovrin_log::Level::Warn; }
-  void write(const tovrin_log::Record& record) override {
-    std::lock_guard lock(mutex_);
-    lines_.push_back(std::string(record.target) + ": " + std::string(record.message));
-  }
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::shared_ptr<tovrin_log::Sink> previous_;
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 TEST(MainCommandLine, SwitchesAreExactAndBadArgumentsAreDroppedWithAWarning) {
   struct Case {
@@ -65,11 +46,11 @@ TEST(MainCommandLine, SwitchesAreExactAndBadArgumentsAreDroppedWithAWarning) {
       {{"--hidden", "Größe"}, false, true, {}},
   };
   for (const auto& c : cases) {
-    Warnings warnings;
+    tovrin_test_support::LogCapture warnings{tovrin_log::Level::Warn};
     const CommandLine line = read_command_line(c.args);
     EXPECT_EQ(line.version, c.version) << ::testing::PrintToString(c.args);
     EXPECT_EQ(line.hidden, c.hidden) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(warnings.lines(), c.warnings);
+    EXPECT_EQ(warnings.texts(": "), c.warnings);
   }
 }
 
@@ -101,7 +82,7 @@ TEST(MainTemporaryHome, OnlyAFolderOfThisAccountAloneIsUsed) {
       fs::create_directory(own);
       make();
     }
-    Warnings warnings;
+    tovrin_test_support::LogCapture warnings{tovrin_log::Level::Warn};
     const auto chosen = temporary_home(temp.path(), uid);
     EXPECT_NE(chosen, own) << name;
     EXPECT_EQ(chosen.parent_path(), temp.path()) << name;
@@ -109,7 +90,7 @@ TEST(MainTemporaryHome, OnlyAFolderOfThisAccountAloneIsUsed) {
     ASSERT_EQ(::lstat(chosen.c_str(), &st), 0) << name;
     EXPECT_TRUE(S_ISDIR(st.st_mode)) << name;
     EXPECT_EQ(st.st_mode & 0777, 0700U) << name;
-    EXPECT_EQ(warnings.lines().size(), 1U) << name;
+    EXPECT_EQ(warnings.texts(": ").size(), 1U) << name;
   }
   fs::remove_all(own);
   // Someone else's account: the folder of uid+1 is not ours.

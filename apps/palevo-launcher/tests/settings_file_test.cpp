@@ -1,6 +1,7 @@
 #include "palevo_launcher_app/settings_file.hpp"
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <mutex>
 #include <vector>
@@ -14,30 +15,9 @@ using tovrin_test_support::TempDir;
 
 namespace {
 
-class Recorder : public tovrin_log::Sink {
- public:
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    std::lock_guard lock(mu_);
-    lines.push_back({r.level, std::string(r.target), std::string(r.message)});
-  }
-  struct Line {
-    tovrin_log::Level level;
-    std::string target;
-    std::string message;
-  };
-  std::vector<Line> lines;
-
- private:
-  std::mutex mu_;
-};
-
 class SettingsFile : public ::testing::Test {
  protected:
-  void SetUp() override { old_ = tovrin_log::set_sink(rec_); }
-  void TearDown() override { tovrin_log::set_sink(old_); }
-  std::shared_ptr<Recorder> rec_ = std::make_shared<Recorder>();
-  std::shared_ptr<tovrin_log::Sink> old_;
+  tovrin_test_support::LogCapture log_;
   TempDir dir_;
 };
 
@@ -58,7 +38,7 @@ TEST_F(SettingsFile, ReadsAMapOfStrings) {
   EXPECT_EQ(file.get_string("settings"), "(view:Grid)");  // the later repeat wins
   EXPECT_EQ(file.get_string("toolkit_memory"), "(a: 1)");
   EXPECT_EQ(file.get_string("Settings"), std::nullopt);
-  EXPECT_TRUE(rec_->lines.empty());
+  EXPECT_TRUE(log_.lines().empty());
 }
 
 TEST_F(SettingsFile, MissingEmptyOrUnreadableFilesStartEmptySilently) {
@@ -66,7 +46,7 @@ TEST_F(SettingsFile, MissingEmptyOrUnreadableFilesStartEmptySilently) {
   EXPECT_TRUE(sf::RonFile::read(dir_.write("empty.ron", "{}")).entries().empty());
   EXPECT_TRUE(sf::RonFile::read(dir_.path()).entries().empty());  // a folder
   EXPECT_TRUE(sf::RonFile::read(dir_.write("latin1.ron", "{\"k\": \"caf\xe9\"}")).entries().empty());
-  EXPECT_TRUE(rec_->lines.empty());
+  EXPECT_TRUE(log_.lines().empty());
 }
 
 TEST_F(SettingsFile, MalformedFilesWarnStartEmptyAndAreKeptAside) {
@@ -90,15 +70,15 @@ TEST_F(SettingsFile, MalformedFilesWarnStartEmptyAndAreKeptAside) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    rec_->lines.clear();
+    (void)log_.take();
     TempDir dir;
     const auto p = dir.write("app.ron", c.text);
     auto file = sf::RonFile::read(p);
     EXPECT_TRUE(file.entries().empty());
-    ASSERT_FALSE(rec_->lines.empty());
-    EXPECT_EQ(rec_->lines[0].level, tovrin_log::Level::Warn);
-    EXPECT_EQ(rec_->lines[0].target, "palevo_launcher::settings_file");
-    EXPECT_TRUE(rec_->lines[0].message.starts_with(p.string() + ": ")) << rec_->lines[0].message;
+    ASSERT_FALSE(log_.lines().empty());
+    EXPECT_EQ(log_.lines()[0].level, tovrin_log::Level::Warn);
+    EXPECT_EQ(log_.lines()[0].target, "palevo_launcher::settings_file");
+    EXPECT_TRUE(log_.lines()[0].message.starts_with(p.string() + ": ")) << log_.lines()[0].message;
     // The next write cannot lose what the user had.
     EXPECT_FALSE(std::filesystem::exists(p));
     auto aside = p;
@@ -119,8 +99,8 @@ TEST_F(SettingsFile, ASecondMalformedFileDoesNotReplaceTheFirstKeptAside) {
 TEST_F(SettingsFile, SyntaxErrorsNameTheLineAndColumn) {
   const auto p = dir_.write("app.ron", "{\n  \"a\": \"b\",\n  \"c\" 1\n}");
   sf::RonFile::read(p);
-  ASSERT_FALSE(rec_->lines.empty());
-  EXPECT_NE(rec_->lines[0].message.find("line 3"), std::string::npos) << rec_->lines[0].message;
+  ASSERT_FALSE(log_.lines().empty());
+  EXPECT_NE(log_.lines()[0].message.find("line 3"), std::string::npos) << log_.lines()[0].message;
 }
 
 TEST_F(SettingsFile, ToolkitEntriesSurviveAStoreAndWrite) {

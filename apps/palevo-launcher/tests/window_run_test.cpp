@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -32,26 +33,6 @@ namespace si = palevo_launcher_native::single_instance;
 namespace ui_app = palevo_launcher_ui::app;
 namespace proto = palevo_launcher_core::protocol;
 using palevo_launcher_ui::i18n::lang::Lang;
-
-class Lines final : public tovrin_log::Sink {
- public:
-  Lines() { previous_ = tovrin_log::set_sink(std::shared_ptr<Lines>(this, [](Lines*) {})); }
-  ~Lines() override { tovrin_log::set_sink(previous_); }
-  bool enabled(tovrin_log::Level level, std::string_view) const override { return level <= tovrin_log::Level::Warn; }
-  void write(const tovrin_log::Record& record) override {
-    std::lock_guard lock(mutex_);
-    lines_.push_back(std::string(record.target) + ": " + std::string(record.message));
-  }
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::shared_ptr<tovrin_log::Sink> previous_;
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 std::unique_ptr<Launcher> make_launcher(std::shared_ptr<launcher_ui_support::Script> script,
                                         std::optional<std::filesystem::path> storage,
@@ -151,7 +132,7 @@ TEST(WindowRunFailure, BrokenPipeRelaunchesWhileRetriesLast) {
       {3, K::Creation, "the UI runtime could not be installed: Broken pipe", true, 1, std::nullopt, ""},
   };
   for (const auto& c : cases) {
-    Lines lines;
+    tovrin_test_support::LogCapture lines{tovrin_log::Level::Warn};
     auto launcher = make_launcher(std::make_shared<launcher_ui_support::Script>(), std::nullopt);
     Script script;
     script.outcomes.push_back([&](Launcher&) { return failing(c.kind, c.text); });
@@ -173,7 +154,7 @@ TEST(WindowRunFailure, BrokenPipeRelaunchesWhileRetriesLast) {
           << script.dialogs[0].second;
     }
     if (!c.warning.empty()) {
-      EXPECT_EQ(lines.lines(), std::vector<std::string>{c.warning});
+      EXPECT_EQ(lines.texts(": "), std::vector<std::string>{c.warning});
     }
   }
 }
@@ -281,7 +262,7 @@ TEST(WindowRunTrayOnly, AQuitEndsWithZeroAndAFailedSaveIsAWarning) {
   dir.write("blocked", "");
   auto backend = std::make_shared<launcher_ui_support::Script>();
   auto launcher = make_launcher(backend, dir / "blocked" / "app.ron");
-  Lines lines;
+  tovrin_test_support::LogCapture lines{tovrin_log::Level::Warn};
   Script script;
   script.outcomes.push_back([&](Launcher& l) {
     l.tray_only = true;
@@ -293,7 +274,7 @@ TEST(WindowRunTrayOnly, AQuitEndsWithZeroAndAFailedSaveIsAWarning) {
   });
   EXPECT_EQ(wr::run(wr::Plan{false, {}, 3}, *launcher, std::make_shared<Waker>(), NO_CREATOR, script.seams(*launcher)), 0);
   EXPECT_EQ(script.runs.size(), 1U);
-  const auto warnings = lines.lines();
+  const auto warnings = lines.texts(": ");
   ASSERT_EQ(warnings.size(), 1U);
   EXPECT_EQ(warnings[0].rfind("palevo_launcher: couldn't save the settings: ", 0), 0U) << warnings[0];
 }

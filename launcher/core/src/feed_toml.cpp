@@ -242,7 +242,7 @@ std::expected<Feed, std::string> Feed::parse_signed_catalog_with_key(std::string
   if (auto checked = hosted_catalog::check_signature(document, signature, CATALOG_LIMIT, key); !checked) {
     return std::unexpected(checked.error());
   }
-  if (!detail::valid_utf8(document)) return std::unexpected(std::string("catalog is not UTF-8"));
+  if (!tovrin_i18n::utf8::valid(document)) return std::unexpected(std::string("catalog is not UTF-8"));
   return read_catalog(document, true);
 }
 

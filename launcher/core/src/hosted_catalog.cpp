@@ -306,7 +306,7 @@ std::expected<VerifiedCatalog, std::string> VerifiedCatalog::verify_with_key(std
   if (auto checked = check_signature(document, signature, HOSTED_CATALOG_LIMIT, key); !checked) {
     return std::unexpected(checked.error());
   }
-  if (!detail::valid_utf8(document)) return std::unexpected(std::string("catalog is not UTF-8"));
+  if (!tovrin_i18n::utf8::valid(document)) return std::unexpected(std::string("catalog is not UTF-8"));
   auto top = detail::parse_toml(document);
   if (!top) return std::unexpected("invalid catalog TOML: " + top.error());
   // The time marks the document as a catalog; announcements are signed with the same key.

@@ -111,7 +111,7 @@ std::expected<Notices, std::string> Notices::verify_with_key(std::string_view do
   if (auto checked = hosted_catalog::check_signature(document, signature, NOTICES_LIMIT, key); !checked) {
     return std::unexpected(checked.error());
   }
-  if (!detail::valid_utf8(document)) return std::unexpected(std::string("notices file is not UTF-8"));
+  if (!tovrin_i18n::utf8::valid(document)) return std::unexpected(std::string("notices file is not UTF-8"));
   auto top = detail::parse_toml(document);
   if (!top) return std::unexpected(std::string(TOML_ERROR) + top.error());
   // At least one of its lists marks the document as announcements: the catalog is signed with the

@@ -75,64 +75,8 @@ std::span<const std::string_view> candidates(Os os, Arch arch) {
 
 }  // namespace
 
-std::string_view name(Os os) {
-  switch (os) {
-    case Os::Windows: return "Windows";
-    case Os::MacOs: return "MacOs";
-    case Os::Linux: return "Linux";
-    case Os::FreeBsd: return "FreeBsd";
-  }
-  return "";
-}
-
-std::string_view label(Os os) {
-  switch (os) {
-    case Os::Windows: return "Windows";
-    case Os::MacOs: return "macOS";
-    case Os::Linux: return "Linux";
-    case Os::FreeBsd: return "FreeBSD";
-  }
-  return "";
-}
-
-std::string_view name(Arch arch) {
-  switch (arch) {
-    case Arch::X64: return "X64";
-    case Arch::X86: return "X86";
-    case Arch::Arm64: return "Arm64";
-    case Arch::Riscv64: return "Riscv64";
-  }
-  return "";
-}
-
-std::string_view label(Arch arch) {
-  switch (arch) {
-    case Arch::X64: return "x64";
-    case Arch::X86: return "x86";
-    case Arch::Arm64: return "ARM64";
-    case Arch::Riscv64: return "RISC-V";
-  }
-  return "";
-}
-
-std::string_view name(PackageKind kind) {
-  switch (kind) {
-    case PackageKind::Msi: return "Msi";
-    case PackageKind::PortableZip: return "PortableZip";
-    case PackageKind::Dmg: return "Dmg";
-    case PackageKind::AppImage: return "AppImage";
-    case PackageKind::Deb: return "Deb";
-    case PackageKind::Rpm: return "Rpm";
-    case PackageKind::ArchPkg: return "ArchPkg";
-    case PackageKind::Flatpak: return "Flatpak";
-    case PackageKind::TarGz: return "TarGz";
-  }
-  return "";
-}
-
 std::string Platform::label() const {
-  if (os == Os::MacOs) return "macOS";
-  return std::string(platform::label(os)) + " " + std::string(platform::label(arch));
+  return tovrin_platform_names::platform_label(os, arch);
 }
 
 Platform build_platform() {

@@ -87,7 +87,7 @@ std::expected<void, std::string> check_signature(std::string_view document, std:
   if (document.size() > document_limit || signature.size() > SIGNATURE_LIMIT) {
     return refuse("signed file or signature exceeds its byte limit");
   }
-  if (!detail::valid_utf8(signature)) return refuse("signature is not UTF-8");
+  if (!tovrin_i18n::utf8::valid(signature)) return refuse("signature is not UTF-8");
   const auto decoded = strict_base64(detail::trim_white_space(signature));
   if (!decoded) return refuse("invalid base64 signature");
   if (decoded->size() != crypto_sign_BYTES) return refuse("invalid Ed25519 signature length");

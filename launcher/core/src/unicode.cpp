@@ -28,15 +28,6 @@ std::optional<Decoded> decode_utf8(std::string_view text, std::size_t pos) {
   return Decoded{value, len};
 }
 
-bool valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto d = decode_utf8(text, i);
-    if (!d) return false;
-    i += d->length;
-  }
-  return true;
-}
-
 namespace {
 
 // Length of the White_Space character ending at `end`, or 0.

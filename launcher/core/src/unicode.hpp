@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <tovrin_i18n/utf8.hpp>
+
 namespace palevo_launcher_core::detail {
 
 // The Unicode White_Space property.
@@ -29,7 +31,5 @@ std::string_view trim_white_space(std::string_view text);
 // A text of at most n bytes stays whole; a longer one is cut at the last character boundary at
 // or before byte n and followed by "…".
 std::string cut_text(std::string_view text, std::size_t n);
-
-bool valid_utf8(std::string_view text);
 
 }  // namespace palevo_launcher_core::detail

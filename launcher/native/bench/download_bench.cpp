@@ -66,7 +66,7 @@ void BM_DownloadVerified(benchmark::State& state) {
   auto& p = peer();
   auto client = http::Http::create();
   const auto target = p.dir / "downloads" / "asset.dmg";
-  http::StopFlag stop{0};
+  http::StopFlag stop;
   for (auto _ : state) {
     state.PauseTiming();
     http::discard(target, ASSET);

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace fs = std::filesystem;
 
@@ -53,7 +53,7 @@ std::optional<Installed> detect(const TovrinApp& app, const manifest::Manifest& 
     return macos::detect(app, roots);
   }
   Installed state;
-  state.location = detail::utf8_lossy(record.path.native());
+  state.location = tovrin_i18n::utf8::lossy(record.path.native());
   state.version = version::parse(record.version);
   state.origin = palevo_launcher_core::status::ORIGIN_LAUNCHER_RECORD;
   return state;
@@ -105,7 +105,7 @@ std::optional<Installed> read_bundle(const TovrinApp& app, const fs::path& bundl
   if (version_text == nullptr) version_text = text("CFBundleVersion");
 
   Installed state;
-  state.location = detail::utf8_lossy(bundle.native());
+  state.location = tovrin_i18n::utf8::lossy(bundle.native());
   if (version_text != nullptr) state.version = palevo_launcher_core::version::parse(*version_text);
   state.origin = palevo_launcher_core::status::ORIGIN_APP_BUNDLE;
   return state;

@@ -15,7 +15,7 @@
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"
 #include "tovrin_update/sha256.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::http {
 namespace {
@@ -86,7 +86,7 @@ std::optional<std::string> refused_redirect(const SendError& e) {
 }
 
 std::optional<std::string> stop_text(const StopFlag& stop) {
-  auto s = stop.load(std::memory_order_relaxed);
+  auto s = stop.state();
   if (s == STOP_CANCEL) return "cancelled";
   if (s == STOP_PAUSE) return "paused";
   return std::nullopt;
@@ -390,7 +390,7 @@ void clean_downloads(const fs::path& folder, std::int64_t part_age, std::int64_t
     if (mtime > now_s) continue;
     const std::int64_t age = now_s - mtime;
     if (age < 60) continue;
-    const std::string name = detail::utf8_lossy(p.filename().string());
+    const std::string name = tovrin_i18n::utf8::lossy(p.filename().string());
     bool remove = false;
     if (name.ends_with(".part")) {
       std::string_view stem(name.data(), name.size() - 5);

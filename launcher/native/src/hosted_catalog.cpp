@@ -10,7 +10,7 @@
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::hosted_catalog {
 namespace {
@@ -28,8 +28,8 @@ std::expected<core::VerifiedCatalog, std::string> verify(std::string_view catalo
   auto verified = source.key ? core::VerifiedCatalog::verify_with_key(catalog, signature, *source.key)
                              : core::VerifiedCatalog::verify(catalog, signature);
   if (!verified) return verified;
-  if (!detail::valid_utf8(catalog)) return std::unexpected(std::string("catalog is not UTF-8"));
-  if (!detail::valid_utf8(signature)) return std::unexpected(std::string("signature is not UTF-8"));
+  if (!tovrin_i18n::utf8::valid(catalog)) return std::unexpected(std::string("catalog is not UTF-8"));
+  if (!tovrin_i18n::utf8::valid(signature)) return std::unexpected(std::string("signature is not UTF-8"));
   return verified;
 }
 
@@ -119,7 +119,7 @@ std::optional<Kept> newest_kept(const std::filesystem::path& cache, const std::o
     auto text = read_capped(cache / file, CACHE_CAP);
     auto parts = text ? parse_cache(*text) : std::nullopt;
     if (!parts || !core::check_signature(parts->first, parts->second, core::HOSTED_CATALOG_LIMIT, *k) ||
-        !detail::valid_utf8(parts->first))
+        !tovrin_i18n::utf8::valid(parts->first))
       continue;
     Kept kept{palevo_launcher_core::freshness::generated_at(parts->first), std::move(parts->first)};
     if (!newest || (kept.generated_at && (!newest->generated_at || *kept.generated_at > *newest->generated_at)))

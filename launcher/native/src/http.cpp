@@ -22,7 +22,7 @@
 #include "palevo_launcher_core/time.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 #ifndef PALEVO_LAUNCHER_VERSION
 #define PALEVO_LAUNCHER_VERSION "0.0.0"
@@ -284,7 +284,7 @@ std::string scheme(std::string_view url) {
 
 std::optional<std::string> token_from_environment() {
   const char* raw = std::getenv(std::string(TOKEN_VARIABLE).c_str());
-  if (!raw || !detail::valid_utf8(raw)) return std::nullopt;
+  if (!raw || !tovrin_i18n::utf8::valid(raw)) return std::nullopt;
   const std::string_view t = trim(raw);
   if (t.empty()) return std::nullopt;
   return std::string(t);
@@ -320,7 +320,7 @@ std::expected<std::string, std::string> read_bytes_capped(const Answer& answer, 
 
 std::expected<std::string, std::string> read_text_capped(const Answer& answer, std::uint64_t cap) {
   auto bytes = read_capped(answer, cap);
-  if (bytes && !detail::valid_utf8(*bytes)) return std::unexpected("stream did not contain valid UTF-8");
+  if (bytes && !tovrin_i18n::utf8::valid(*bytes)) return std::unexpected("stream did not contain valid UTF-8");
   return bytes;
 }
 

@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 #include "palevo_launcher_native/process.hpp"
 
@@ -103,12 +103,12 @@ std::expected<void, std::string> move_to_trash(const fs::path& path, const std::
   fs::path trash = *home / ".Trash";
   auto fail = [&](int code) {
     return std::unexpected(fmt::format("couldn't move {} to Trash ({}). Remove it in Finder instead.",
-                                       detail::utf8_lossy(path.native()), system_error(code)));
+                                       tovrin_i18n::utf8::lossy(path.native()), system_error(code)));
   };
   fs::path destination = trash / name;
   int code = exists_following(destination) ? EEXIST : rename_no_replace(path, destination);
   if (code == EEXIST) {
-    destination = trash / fmt::format("{} {}", detail::utf8_lossy(name.native()), since_epoch<std::chrono::seconds>());
+    destination = trash / fmt::format("{} {}", tovrin_i18n::utf8::lossy(name.native()), since_epoch<std::chrono::seconds>());
     code = rename_no_replace(path, destination);
   }
   if (code != 0) return fail(code);
@@ -144,7 +144,7 @@ std::expected<void, std::string> swap_into_place(const fs::path& staged, const f
   auto backup = fresh_folder(parent, ".palevo-launcher-backup-");
   if (!backup)
     return std::unexpected(fmt::format("couldn't create a backup folder in {} ({})",
-                                       detail::utf8_lossy(parent.native()), system_error(backup.error())));
+                                       tovrin_i18n::utf8::lossy(parent.native()), system_error(backup.error())));
   fs::path old = *backup / "old";
   std::error_code ignored;
   if (::rename(target.c_str(), old.c_str()) != 0) {
@@ -162,7 +162,7 @@ std::expected<void, std::string> swap_into_place(const fs::path& staged, const f
     return std::unexpected(fmt::format("couldn't put the new copy in place ({})", first));
   }
   return std::unexpected(fmt::format("couldn't put the new copy in place ({}); couldn't restore the old copy ({}); it was kept at {}",
-                                     first, system_error(errno), detail::utf8_lossy(old.native())));
+                                     first, system_error(errno), tovrin_i18n::utf8::lossy(old.native())));
 }
 
 
@@ -173,7 +173,7 @@ using tovrin_tool_paths::Tool;
 // One image attaches at a time in the whole launcher.
 std::mutex DISK_IMAGES;
 
-bool valid_utf8(const fs::path& path) { return detail::utf8_lossy(path.native()) == path.native(); }
+bool valid_utf8(const fs::path& path) { return tovrin_i18n::utf8::valid(path.native()); }
 
 std::expected<void, std::string> run_tool(const Environment& env, Tool tool, const std::vector<std::string>& args,
                                           process::Limit limit) {
@@ -280,7 +280,7 @@ std::expected<fs::path, std::string> install_dmg(const detect::TovrinApp& app, c
           std::error_code made;
           fs::create_directories(folder, made);
           if (made)
-            return std::unexpected(fmt::format("couldn't create {} ({})", detail::utf8_lossy(folder.native()),
+            return std::unexpected(fmt::format("couldn't create {} ({})", tovrin_i18n::utf8::lossy(folder.native()),
                                                made.message()));
         }
       }
@@ -289,7 +289,7 @@ std::expected<fs::path, std::string> install_dmg(const detect::TovrinApp& app, c
 
     auto foreign = [&] {
       return std::unexpected(fmt::format("{} already exists and wasn't installed by Palevo Launcher",
-                                         detail::utf8_lossy(target.native())));
+                                         tovrin_i18n::utf8::lossy(target.native())));
     };
     if (replace_approved) {
       if (target.compare(*replace_approved) != 0) return foreign();
@@ -303,7 +303,7 @@ std::expected<fs::path, std::string> install_dmg(const detect::TovrinApp& app, c
     auto made = fresh_folder(folder, ".palevo-launcher-");
     if (!made)
       return std::unexpected(fmt::format("couldn't create a staging folder in {} ({})",
-                                         detail::utf8_lossy(folder.native()), system_error(made.error())));
+                                         tovrin_i18n::utf8::lossy(folder.native()), system_error(made.error())));
     staging = *made;
     fs::path staged = *staging / found->filename();
     if (!valid_utf8(*found) || !valid_utf8(staged)) return std::unexpected("unusual characters in a path");

@@ -26,7 +26,7 @@ constexpr std::string_view NO_PRIVATE_CONTEXT =
     "The nightly install has no private portable context. No installed copy or data was changed.";
 
 std::string_view kind_label(PackageKind kind) {
-  return tovrin_update::platform::display(self_update::library_kind(kind));
+  return tovrin_update::platform::display(kind);
 }
 
 Result<void> fail(std::string message) { return std::unexpected(std::move(message)); }
@@ -126,7 +126,7 @@ bool complete_download(const paths::Paths& paths, const Asset& asset) {
 }
 
 std::optional<std::string> stop_text(const http::StopFlag& stop) {
-  switch (stop.load()) {
+  switch (stop.state()) {
     case http::STOP_PAUSE: return "paused";
     case http::STOP_CANCEL: return "cancelled";
     default: return std::nullopt;

@@ -7,7 +7,7 @@
 
 #include "palevo_launcher_native/install.hpp"
 #include "palevo_launcher_native/process.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::install {
 
@@ -141,7 +141,7 @@ std::expected<std::optional<std::filesystem::path>, std::string> destination(
   }
   auto fail = [&](std::string_view reason) {
     return std::unexpected(
-        fmt::format("couldn't use install folder {}: {}", detail::utf8_lossy(folder.native()), reason));
+        fmt::format("couldn't use install folder {}: {}", tovrin_i18n::utf8::lossy(folder.native()), reason));
   };
   if (!printable(*text)) return fail("the path contains invalid characters");
   if (!folder.is_absolute()) return fail("choose an absolute path");

@@ -7,7 +7,7 @@
 
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_update/pins.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,7 @@ std::expected<void, std::string> launch(const palevo_launcher_core::catalog::Tov
                                         const palevo_launcher_core::status::Installed& installed,
                                         const std::vector<std::string>& args, const LaunchSettings& settings) {
   std::vector<std::pair<std::string, std::string>> env;
-  if (settings.pins) env.emplace_back(std::string(PINS_VARIABLE), detail::utf8_lossy(settings.pins->native()));
+  if (settings.pins) env.emplace_back(std::string(PINS_VARIABLE), tovrin_i18n::utf8::lossy(settings.pins->native()));
 
   auto started = [&](std::expected<void, std::string> result) -> std::expected<void, std::string> {
     if (!result) return std::unexpected(fmt::format("Couldn't open {}: {}", app.name, result.error()));

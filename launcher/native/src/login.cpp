@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "palevo_launcher_native/paths.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::login {
 namespace fs = std::filesystem;
@@ -19,7 +19,7 @@ std::optional<fs::path> env_path(const char* name) {
   return fs::path(value);
 }
 
-std::string text_of(const fs::path& p) { return detail::utf8_lossy(p.native()); }
+std::string text_of(const fs::path& p) { return tovrin_i18n::utf8::lossy(p.native()); }
 
 bool is_bundle_name(const fs::path& p) {
   const std::string name = p.filename().native();

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::install::macos_verify {
 namespace {
@@ -28,8 +28,6 @@ std::string detail_of(const process::RunOutput& output) {
 }
 
 bool alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-bool valid_utf8(std::string_view text) { return detail::utf8_lossy(text) == text; }
 
 struct Free {
   void operator()(plist_t p) const { plist_free(p); }
@@ -64,7 +62,7 @@ std::expected<void, std::string> verify_identifiers_with(std::string_view team, 
                                                          const std::filesystem::path& app, const Runner& run,
                                                          const tovrin_tool_paths::ToolPaths& tools) {
   const std::string& path = app.native();
-  if (!valid_utf8(path)) return std::unexpected("couldn't check the app's unusual path, so it wasn't installed");
+  if (!tovrin_i18n::utf8::valid(path)) return std::unexpected("couldn't check the app's unusual path, so it wasn't installed");
   if (team.empty() || !std::ranges::all_of(team, alnum))
     return std::unexpected("no valid macOS signing team is configured, so the app wasn't installed");
   for (const std::string& id : identifiers) {

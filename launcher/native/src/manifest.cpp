@@ -11,7 +11,7 @@
 #include "palevo_launcher_native/paths.hpp"
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::manifest {
 namespace fs = std::filesystem;
@@ -148,7 +148,7 @@ std::expected<InstalledRelease, std::string> release_from_json(const json& value
 
 std::expected<ordered_json, std::string> record_to_json(const Record& record) {
   const auto path_text = [](const fs::path& p) -> std::expected<std::string, std::string> {
-    if (!detail::valid_utf8(p.native())) return std::unexpected(std::string(INVALID_PATH));
+    if (!tovrin_i18n::utf8::valid(p.native())) return std::unexpected(std::string(INVALID_PATH));
     return p.native();
   };
   auto path = path_text(record.path);

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::nightly {
 
@@ -69,7 +69,7 @@ std::expected<core::status::Installed, std::string> owned_installation(const cor
   if (auto ok = adapter->validate_record(channel, record, home); !ok) return std::unexpected(ok.error());
   struct stat st{};
   if (::stat(record.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::unexpected(std::string(EXECUTABLE_MISSING));
-  if (!detail::valid_utf8(record.path.native())) return std::unexpected(std::string(LOSSY_PROGRAM));
+  if (!tovrin_i18n::utf8::valid(record.path.native())) return std::unexpected(std::string(LOSSY_PROGRAM));
   core::status::Installed installed;
   installed.location = record.path.native();
   installed.version = core::version::parse(record.version);

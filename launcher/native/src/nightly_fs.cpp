@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::nightly_fs {
 
@@ -95,7 +95,7 @@ Result<Identity> identity_from_json(const nlohmann::json& value) {
 }
 
 Result<void> relative(std::string_view text) {
-  if (!detail::valid_utf8(text)) return fail(NOT_TEXTUAL);
+  if (!tovrin_i18n::utf8::valid(text)) return fail(NOT_TEXTUAL);
   if (text.empty() || text.find('\0') != std::string_view::npos || text.find(':') != std::string_view::npos ||
       text.find('\\') != std::string_view::npos)
     return fail(UNSAFE_PATH);
@@ -110,18 +110,6 @@ Result<void> name(std::string_view text) {
   if (auto ok = relative(text); !ok) return ok;
   if (text.find('/') != std::string_view::npos) return fail(NOT_ONE_NAME);
   return {};
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-File::~File() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 Result<Dir> Dir::root() {

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "internal/nightly_unix.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::nightly_profile {
 
@@ -138,7 +138,7 @@ Result<std::vector<std::string>> Adapter::launch_arguments(const fs::path& data,
                                                            const std::vector<std::string>& extra) const {
   auto root = profile_root(data);
   if (!root) return std::unexpected(root.error());
-  if (!detail::valid_utf8(root->native())) return fail(LOSSY_PROFILE);
+  if (!tovrin_i18n::utf8::valid(root->native())) return fail(LOSSY_PROFILE);
   std::vector<std::string> out{"--launch-profile", "nightly-v1", "--profile-root", root->native(), "--"};
   out.insert(out.end(), extra.begin(), extra.end());
   return out;

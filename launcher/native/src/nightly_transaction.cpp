@@ -9,7 +9,7 @@
 
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::nightly_transaction {
 
@@ -46,7 +46,7 @@ void put_string(std::string& out, std::string_view text) {
 }
 
 bool put_path(std::string& out, std::string_view path) {
-  if (!detail::valid_utf8(path)) return false;
+  if (!tovrin_i18n::utf8::valid(path)) return false;
   put_string(out, path);
   return true;
 }

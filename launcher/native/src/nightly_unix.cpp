@@ -20,7 +20,7 @@
 #include "palevo_launcher_core/version.hpp"
 #include "palevo_launcher_native/macos_verify.hpp"
 #include "palevo_launcher_native/process.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::nightly_unix {
 
@@ -106,7 +106,7 @@ Result<std::string> read_bounded(const fs::path& path, std::size_t limit) {
 }  // namespace
 
 Result<void> safe_relative(std::string_view path) {
-  if (!detail::valid_utf8(path)) return fail(NON_TEXTUAL);
+  if (!tovrin_i18n::utf8::valid(path)) return fail(NON_TEXTUAL);
   if (path.empty() || path.front() == '/' || path.find_first_of(std::string_view(":\\\0", 3)) != std::string_view::npos)
     return fail(UNSAFE);
   for (auto piece : split(path)) {
@@ -288,7 +288,7 @@ Result<void> verify_program(const Adapter& adapter, const fs::path& root, std::s
   if (auto ok = verify_mac_metadata(adapter, root, version); !ok) return ok;
   const auto bundle_path = root / adapter.bundle()->first;
   const auto program = root / adapter.executable();
-  if (!detail::valid_utf8(program.native())) return fail(LOSSY_EXECUTABLE);
+  if (!tovrin_i18n::utf8::valid(program.native())) return fail(LOSSY_EXECUTABLE);
   auto lipo = process::run_with_output(tools.paths.path(tovrin_tool_paths::Tool::Lipo).string(), {"-archs", program.native()},
                                        TOOL_LIMIT);
   if (!lipo) return std::unexpected(lipo.error());
@@ -300,7 +300,7 @@ Result<void> verify_mac_signature(const Adapter& adapter, const fs::path& bundle
   const auto* row = core::catalog::TovrinApp::by_id(adapter.id);
   if (!row) return fail(UNKNOWN_APP);
   if (!row->mac_team || *row->mac_team != tools.maker_team) return fail(nightly_profile::TEAM_DIFFERS);
-  if (!detail::valid_utf8(bundle.native())) return fail(UNUSUAL_PATH);
+  if (!tovrin_i18n::utf8::valid(bundle.native())) return fail(UNUSUAL_PATH);
   const auto id = adapter.bundle() ? adapter.bundle()->second : std::string();
   const bool id_ok = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
@@ -394,7 +394,7 @@ std::string upper_first(std::string_view id) {
 }
 
 std::string lowered(std::string_view text) {
-  std::string out = detail::utf8_lossy(text);
+  std::string out = tovrin_i18n::utf8::lossy(text);
   for (auto& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

@@ -20,7 +20,7 @@
 #include <fmt/format.h>
 
 #include "internal/nightly_unix.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::nightly_unix {
 
@@ -282,7 +282,7 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
     const bool directory = !entry.raw_name.empty() && (entry.raw_name.back() == '/' || entry.raw_name.back() == '\\');
     const std::uint32_t type = mode & 0170000;
     if (!(type == 0 || type == 0100000 || (type == 0040000 && directory))) return fail(LINK_OR_SPECIAL);
-    std::string name = detail::valid_utf8(entry.raw_name) ? entry.raw_name : cp437(entry.raw_name);
+    std::string name = tovrin_i18n::utf8::valid(entry.raw_name) ? entry.raw_name : cp437(entry.raw_name);
     if (directory) {
       while (!name.empty() && name.back() == '/') name.pop_back();
     }

@@ -5,7 +5,7 @@
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::notices {
 namespace {
@@ -70,8 +70,8 @@ std::optional<core::Notices> Loader::load(const http::Http* client, const paths:
         if (!document) return std::unexpected(document.error());
         auto signature = fetch(*client, url + ".sig", SIGNATURE_CAP, "notices signature is not published");
         if (!signature) return std::unexpected(signature.error());
-        if (!detail::valid_utf8(*document)) return std::unexpected(std::string("notices file is not UTF-8"));
-        if (!detail::valid_utf8(*signature)) return std::unexpected(std::string("signature is not UTF-8"));
+        if (!tovrin_i18n::utf8::valid(*document)) return std::unexpected(std::string("notices file is not UTF-8"));
+        if (!tovrin_i18n::utf8::valid(*signature)) return std::unexpected(std::string("signature is not UTF-8"));
         return Saved{std::move(*document), std::move(*signature)};
       }();
       if (fetched) {

@@ -21,7 +21,7 @@
 #include <fmt/format.h>
 
 #include "tovrin_log/log.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 extern char** environ;
 
@@ -266,8 +266,8 @@ std::expected<RunOutput, std::string> run_command_with_output(Command command, s
 
   RunOutput result;
   result.status_text = status_text(*status);
-  result.stdout_text = detail::utf8_lossy(out_bytes);
-  result.stderr_text = detail::utf8_lossy(err_bytes);
+  result.stdout_text = tovrin_i18n::utf8::lossy(out_bytes);
+  result.stderr_text = tovrin_i18n::utf8::lossy(err_bytes);
   result.exited = WIFEXITED(*status);
   result.exit_code = result.exited ? static_cast<std::uint8_t>(WEXITSTATUS(*status)) : 0;
   result.success = result.exited && result.exit_code == 0;
@@ -454,7 +454,7 @@ std::string pgrep_pattern(std::string_view name) {
 }
 
 bool is_running(std::string_view name) {
-  if (!detail::valid_utf8(name)) return false;
+  if (!tovrin_i18n::utf8::valid(name)) return false;
   auto pattern = pgrep_pattern(name);
   auto output = in_sandbox() ? run_with_output("flatpak-spawn", {"--host", "pgrep", "-f", "--", pattern},
                                                PROCESS_QUERY_LIMIT)
@@ -491,7 +491,7 @@ bool discord_handler_present(const std::vector<fs::path>& folders) {
       text << in.rdbuf();
       if (in.bad()) continue;
       auto bytes = std::move(text).str();
-      if (!detail::valid_utf8(bytes)) continue;
+      if (!tovrin_i18n::utf8::valid(bytes)) continue;
       if (bytes.find(DISCORD_SCHEME_MARKER) != std::string::npos) return true;
     }
   }

@@ -10,7 +10,7 @@
 
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::proxy {
 namespace {
@@ -33,15 +33,6 @@ std::optional<std::uint16_t> parse_port(std::string_view s) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc{} || p != s.data() + s.size() || v > 65535) return std::nullopt;
   return static_cast<std::uint16_t>(v);
-}
-
-using Pairs = std::vector<std::pair<std::string, std::string>>;
-
-const std::string* lookup(const Pairs& pairs, std::string_view key) {
-  for (const auto& [k, v] : pairs) {
-    if (k == key) return &v;
-  }
-  return nullptr;
 }
 
 std::optional<std::string> env(const char* name) {
@@ -67,26 +58,6 @@ std::string encode(std::string_view s) {
 
 }  // namespace
 
-std::string_view protocol_name(Protocol p) {
-  switch (p) {
-    case Protocol::Http: return "HTTP";
-    case Protocol::Https: return "HTTPS";
-    case Protocol::Socks4: return "SOCKS4";
-    case Protocol::Socks4a: return "SOCKS4a";
-    case Protocol::Socks5: return "SOCKS5";
-    case Protocol::Socks5h: return "SOCKS5h";
-  }
-  return "HTTP";
-}
-
-std::uint16_t default_port(Protocol p) {
-  switch (p) {
-    case Protocol::Http: return 80;
-    case Protocol::Https: return 443;
-    default: return 1080;
-  }
-}
-
 std::string Proxy::url() const {
   static constexpr std::string_view schemes[] = {"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
   std::string creds;
@@ -99,49 +70,9 @@ std::string Proxy::url() const {
 }
 
 std::optional<SystemProxy> parse_scutil(std::string_view text) {
-  Pairs pairs;
-  std::vector<std::string> exceptions;
-  bool in_list = false;
-  while (!text.empty()) {
-    auto nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim(line);
-    auto sep = line.find(" : ");
-    if (!in_list) {
-      if (sep == std::string_view::npos) continue;
-      auto key = trim(line.substr(0, sep));
-      auto value = trim(line.substr(sep + 3));
-      if (key == "ExceptionsList" && value.starts_with("<array>")) {
-        in_list = !value.ends_with("}");
-        continue;
-      }
-      pairs.emplace_back(std::string(key), std::string(value));
-    } else {
-      if (line.starts_with("}")) {
-        in_list = false;
-        continue;
-      }
-      if (sep == std::string_view::npos) continue;
-      auto value = trim(line.substr(sep + 3));
-      if (!value.empty()) exceptions.emplace_back(value);
-    }
-  }
-  for (std::string_view scheme : {"HTTPS", "HTTP"}) {
-    const std::string s(scheme);
-    auto enable = lookup(pairs, s + "Enable");
-    if (!enable || *enable != "1") continue;
-    auto host = lookup(pairs, s + "Proxy");
-    if (!host || host->empty() || host->find_first_of(" /@") != std::string::npos) continue;
-    std::optional<std::uint16_t> port;
-    if (auto p = lookup(pairs, s + "Port")) {
-      port = parse_port(*p);
-      if (!port) continue;
-    }
-    return SystemProxy{.host = *host, .port = port, .exceptions = exceptions};
-  }
-  return std::nullopt;
+  auto read = tovrin_update::proxy::parse_scutil(text);
+  if (!read) return std::nullopt;
+  return SystemProxy{.host = std::move(read->host), .port = read->port, .exceptions = std::move(read->exceptions)};
 }
 
 std::optional<Proxy> parse_address(std::string_view text) {
@@ -211,7 +142,7 @@ std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools) {
     std::optional<std::string> no_proxy;
     for (const char* n : {"NO_PROXY", "no_proxy"}) {
       auto v = env(n);
-      if (v && detail::valid_utf8(*v)) {
+      if (v && tovrin_i18n::utf8::valid(*v)) {
         no_proxy = std::move(v);
         break;
       }
@@ -227,7 +158,7 @@ std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools) {
       }
     }
     for (auto entry : LOOPBACK_ENTRIES) p.no_proxy.emplace_back(entry);
-    LOG.info("HTTP proxy: {} {}:{} (from environment variables)", protocol_name(p.protocol), p.host, p.port);
+    LOG.info("HTTP proxy: {} {}:{} (from environment variables)", tovrin_update::proxy::display(p.protocol), p.host, p.port);
     return p;
   }
 
@@ -246,7 +177,7 @@ std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools) {
   for (const auto& e : system->exceptions) {
     if (valid_no_proxy_entry(e)) p.no_proxy.push_back(e);
   }
-  LOG.info("HTTP proxy: {} {}:{} (from {})", protocol_name(p.protocol), p.host, p.port, system->source);
+  LOG.info("HTTP proxy: {} {}:{} (from {})", tovrin_update::proxy::display(p.protocol), p.host, p.port, system->source);
   return p;
 }
 

@@ -26,7 +26,7 @@
 
 #include "palevo_launcher_native/paths.hpp"
 #include "tovrin_log/log.hpp"
-#include "utf8.hpp"
+#include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::single_instance {
 namespace fs = std::filesystem;
@@ -281,7 +281,7 @@ bool server_proved(std::string_view challenge_rest, const std::string& token, co
 Outcome verdict(std::string_view line, const Version& own, bool proven) {
   if (line.empty()) return Outcome::Silent;
   const auto not_older = proven ? Outcome::Shown : Outcome::Unproven;
-  if (!detail::valid_utf8(line)) return not_older;
+  if (!tovrin_i18n::utf8::valid(line)) return not_older;
   auto trimmed = trim(line);
   if (!starts_with(trimmed, RUNNING)) return not_older;
   auto holder = version::parse(trimmed.substr(RUNNING.size()));
@@ -303,7 +303,7 @@ std::expected<Outcome, std::string> ask_once(std::uint16_t port, const Version& 
 
   auto line = read_message(fd);
   if (line.empty()) return Outcome::Silent;
-  if (!detail::valid_utf8(line)) return Outcome::Unproven;
+  if (!tovrin_i18n::utf8::valid(line)) return Outcome::Unproven;
   auto trimmed = trim(line);
   if (!starts_with(trimmed, CHALLENGE)) return verdict(line, own, false);
   if (!nonce || !has_token) return Outcome::Unproven;
@@ -326,7 +326,7 @@ bool holder_proves_itself(std::uint16_t port, const std::optional<Version>& own,
   bool proved = false;
   if (send_line(connection->fd(), std::string(HELLO) + own->to_string() + " " + *nonce)) {
     auto line = read_message(connection->fd());
-    if (detail::valid_utf8(line)) {
+    if (tovrin_i18n::utf8::valid(line)) {
       auto trimmed = trim(line);
       proved = starts_with(trimmed, CHALLENGE) && server_proved(trimmed.substr(CHALLENGE.size()), *token, *nonce);
     }
@@ -345,7 +345,7 @@ std::optional<Request> serve(int fd, const Version& own, const std::optional<std
   auto line = read_message(fd);
   if (line.empty()) return std::nullopt;
   if (line == SHOW) return Request::Show;
-  if (!detail::valid_utf8(line) || !starts_with(line, HELLO)) return std::nullopt;
+  if (!tovrin_i18n::utf8::valid(line) || !starts_with(line, HELLO)) return std::nullopt;
   auto parts = words(std::string_view(line).substr(HELLO.size()));
   if (parts.empty()) return std::nullopt;
   auto client_version = version::parse(parts[0]);
@@ -360,7 +360,7 @@ std::optional<Request> serve(int fd, const Version& own, const std::optional<std
     }
     auto answer = read_message(fd);
     std::string proof;
-    if (detail::valid_utf8(answer) && starts_with(answer, AUTH)) {
+    if (tovrin_i18n::utf8::valid(answer) && starts_with(answer, AUTH)) {
       proof = std::string(trim(std::string_view(answer).substr(AUTH.size())));
     }
     (void)send_line(fd, running);

@@ -93,7 +93,7 @@ class Download : public ::testing::Test {
   std::function<void()> on_sleep;
   std::function<void(const http::Transfer&)> on_report;
   std::function<bool(std::size_t, const httplib::Request&, httplib::Response&)> hook;
-  http::StopFlag stop{0};
+  http::StopFlag stop;
 };
 
 TEST_F(Download, ResumesAfterADroppedConnection) {
@@ -146,13 +146,13 @@ TEST_F(Download, InterruptedAndResumedDownloadsAreHashedInOnePass) {
   fs::remove(target);
   on_report = [this](const http::Transfer& t) {
     if (const auto* p = std::get_if<http::transfer::Progress>(&t); p && p->received >= 1'200'000)
-      stop = http::STOP_PAUSE;
+      stop.pause();
   };
   EXPECT_EQ(run(asset.size(), digest).error(), "paused");
   const auto kept = http::partial_bytes(target, asset.size());
   ASSERT_TRUE(kept);
   on_report = nullptr;
-  stop = 0;
+  stop.resume();
   before = tovrin_test_support::bytes_read_by_this_thread();
   ASSERT_TRUE(run(asset.size(), digest));
   EXPECT_LT(tovrin_test_support::bytes_read_by_this_thread() - before, asset.size() + SLACK);
@@ -161,14 +161,14 @@ TEST_F(Download, InterruptedAndResumedDownloadsAreHashedInOnePass) {
 
   // A kept part whose bytes were changed on disk fails its digest and is fetched again whole.
   fs::remove(target);
-  stop = 0;
+  stop.resume();
   on_report = [this](const http::Transfer& t) {
     if (const auto* p = std::get_if<http::transfer::Progress>(&t); p && p->received >= 1'200'000)
-      stop = http::STOP_PAUSE;
+      stop.pause();
   };
   EXPECT_EQ(run(asset.size(), digest).error(), "paused");
   on_report = nullptr;
-  stop = 0;
+  stop.resume();
   {
     std::fstream part(http::part_path(target, asset.size()), std::ios::in | std::ios::out | std::ios::binary);
     part.seekp(10);
@@ -390,14 +390,14 @@ TEST_F(Download, CancelDuringAPauseRemovesThePartialFile) {
     res.set_content(asset.substr(0, 100), "x/y");
     return true;
   };
-  on_sleep = [this] { stop = http::STOP_CANCEL; };
+  on_sleep = [this] { stop.cancel(); };
   auto got = run(asset.size(), digest);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "cancelled");
   EXPECT_FALSE(fs::exists(http::part_path(target, asset.size())));
   EXPECT_LE(slept, 100ms);
 
-  stop = http::STOP_PAUSE;
+  stop.pause();
   EXPECT_EQ(run(asset.size(), digest).error(), "paused");
 }
 
@@ -457,7 +457,7 @@ TEST(DownloadNginx, ResumesFromAPartialFile) {
   fs::create_directories(target.parent_path());
   std::ofstream(http::part_path(target, asset.size()), std::ios::binary) << asset.substr(0, 700'000);
   auto c = http::Http::create();
-  http::StopFlag stop{0};
+  http::StopFlag stop;
   std::vector<http::Transfer> reports;
   const std::string digest = sha(asset, dir);
   auto got = c.download(fmt::format("http://127.0.0.1:{}/App-2.0.dmg", port), target, asset.size(), digest, stop,

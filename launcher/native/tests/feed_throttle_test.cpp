@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
@@ -21,14 +23,6 @@ using namespace palevo_launcher_native::feed_throttle;
 using tovrin_test_support::TempDir;
 
 constexpr std::int64_t NOW = 1'700'000'000;
-
-struct RecordingSink : tovrin_log::Sink {
-  std::vector<std::string> warnings;
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    if (r.level == tovrin_log::Level::Warn) warnings.emplace_back(r.message);
-  }
-};
 
 FeedThrottle settled_throttle(std::int64_t at) {
   auto t = FeedThrottle::load(std::nullopt, at);
@@ -163,14 +157,14 @@ TEST(FeedThrottle, SavesOnlyWhenTheValuesChange) {
 TEST(FeedThrottle, SaveFailureIsLoggedAndStateKept) {
   TempDir dir;
   dir.write("blocker", "a file, not a folder");
-  auto sink = std::make_shared<RecordingSink>();
-  auto previous = tovrin_log::set_sink(sink);
+  std::optional<tovrin_test_support::LogCapture> log{std::in_place};
   auto t = FeedThrottle::load(dir.path() / "blocker" / "feed-throttle.json", NOW);
   t.finished(Throttled{}, NOW, 0.0);
-  tovrin_log::set_sink(previous);
+  const auto warnings = log->messages(tovrin_log::Level::Warn);
+  log.reset();
   EXPECT_EQ(t.saved().not_before, NOW + 900);
-  ASSERT_EQ(sink->warnings.size(), 1u);
-  EXPECT_TRUE(sink->warnings[0].starts_with("couldn't save the Palevo API backoff: ")) << sink->warnings[0];
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("couldn't save the Palevo API backoff: ")) << warnings[0];
 }
 
 TEST(FeedThrottle, JitterStaysInRangeAndVaries) {

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <palevo_launcher_core/catalog.hpp>
@@ -24,14 +26,6 @@ namespace {
 namespace native = palevo_launcher_native;
 namespace hc = native::hosted_catalog;
 using tovrin_test_support::TempDir;
-
-struct RecordingSink : tovrin_log::Sink {
-  std::vector<std::string> warnings;
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    if (r.level == tovrin_log::Level::Warn) warnings.emplace_back(r.message);
-  }
-};
 
 std::string sha256(std::string_view bytes) {
   unsigned char d[32];
@@ -88,9 +82,9 @@ class HostedCatalogLoad : public ::testing::Test {
     server_.start();
     source_.site_origin = server_.url("");
     source_.key = signer_.key();
-    previous_ = tovrin_log::set_sink(sink_);
+    log_.emplace();
   }
-  void TearDown() override { tovrin_log::set_sink(previous_); }
+  void TearDown() override { log_.reset(); }
 
   std::optional<hc::Loaded> load(bool with_client = true) {
     auto client = native::http::Http::create();
@@ -106,16 +100,15 @@ class HostedCatalogLoad : public ::testing::Test {
   int catalog_status_ = 200, signature_status_ = 200, catalog_requests_ = 0;
   http_peers::Server server_;
   hc::Source source_;
-  std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
-  std::shared_ptr<tovrin_log::Sink> previous_;
+  std::optional<tovrin_test_support::LogCapture> log_;
 };
 
 TEST_F(HostedCatalogLoad, FreshCatalogIsVerifiedAndCached) {
   auto loaded = load();
-  ASSERT_TRUE(loaded) << (sink_->warnings.empty() ? "" : sink_->warnings[0]);
+  ASSERT_TRUE(loaded) << (log_->messages(tovrin_log::Level::Warn).empty() ? "" : log_->messages(tovrin_log::Level::Warn)[0]);
   ASSERT_EQ(loaded->catalog.records.size(), 1u);
   EXPECT_EQ(loaded->catalog.records[0].id, "zentra");
-  EXPECT_EQ(sink_->warnings, std::vector<std::string>{"ignored 1 invalid catalog entries"});
+  EXPECT_EQ(log_->messages(tovrin_log::Level::Warn), std::vector<std::string>{"ignored 1 invalid catalog entries"});
   // The icon lives off the test site, so it is neither fetched nor known.
   EXPECT_TRUE(loaded->icons.empty());
 
@@ -130,7 +123,7 @@ TEST_F(HostedCatalogLoad, FreshCatalogIsVerifiedAndCached) {
 TEST_F(HostedCatalogLoad, FallsBackToTheVerifiedCache) {
   ASSERT_TRUE(load());
   dir_.write("cache/catalog-icon-zentra.png", icon_);
-  sink_->warnings.clear();
+  (void)log_->take();
 
   server_.stop();  // site down
   auto loaded = load();
@@ -138,13 +131,13 @@ TEST_F(HostedCatalogLoad, FallsBackToTheVerifiedCache) {
   EXPECT_EQ(loaded->catalog.records.size(), 1u);
   ASSERT_EQ(loaded->icons.count("zentra"), 1u);
   EXPECT_EQ(std::string(loaded->icons["zentra"].begin(), loaded->icons["zentra"].end()), icon_);
-  ASSERT_EQ(sink_->warnings.size(), 2u);
-  EXPECT_TRUE(sink_->warnings[0].starts_with("hosted catalog unavailable: ")) << sink_->warnings[0];
-  EXPECT_TRUE(sink_->warnings[0].ends_with("; trying verified cache, then bundled catalog"));
+  ASSERT_EQ(log_->messages(tovrin_log::Level::Warn).size(), 2u);
+  EXPECT_TRUE(log_->messages(tovrin_log::Level::Warn)[0].starts_with("hosted catalog unavailable: ")) << log_->messages(tovrin_log::Level::Warn)[0];
+  EXPECT_TRUE(log_->messages(tovrin_log::Level::Warn)[0].ends_with("; trying verified cache, then bundled catalog"));
 
-  sink_->warnings.clear();
+  (void)log_->take();
   EXPECT_TRUE(load(false));
-  EXPECT_EQ(sink_->warnings[0], "hosted catalog unavailable: HTTPS unavailable; trying verified cache, then bundled catalog");
+  EXPECT_EQ(log_->messages(tovrin_log::Level::Warn)[0], "hosted catalog unavailable: HTTPS unavailable; trying verified cache, then bundled catalog");
 }
 
 TEST_F(HostedCatalogLoad, MissingPiecesAndBadSignaturesKeepThePreviousCatalog) {
@@ -164,13 +157,13 @@ TEST_F(HostedCatalogLoad, MissingPiecesAndBadSignaturesKeepThePreviousCatalog) {
     catalog_status_ = c.catalog_status;
     signature_status_ = c.signature_status;
     if (c.tamper) catalog_ = catalog_text(std::string(64, 'b'));
-    sink_->warnings.clear();
+    (void)log_->take();
     auto loaded = load();
     ASSERT_TRUE(loaded) << c.reason;
     EXPECT_EQ(loaded->catalog.records[0].icon_sha256, sha256(icon_));
-    ASSERT_FALSE(sink_->warnings.empty());
+    ASSERT_FALSE(log_->messages(tovrin_log::Level::Warn).empty());
     if (!c.reason.empty()) {
-      EXPECT_EQ(sink_->warnings[0], "hosted catalog unavailable: " + c.reason +
+      EXPECT_EQ(log_->messages(tovrin_log::Level::Warn)[0], "hosted catalog unavailable: " + c.reason +
                                         "; trying verified cache, then bundled catalog");
     }
     EXPECT_EQ(tovrin_test_support::read_file(cache_file()), good_cache);
@@ -212,12 +205,12 @@ TEST_F(HostedCatalogLoad, AnOlderSignedCatalogLeavesTheNewerOneInForce) {
   const auto kept = tovrin_test_support::read_file(cache_file());
 
   serve(dated("2027-01-01T00:00:00Z", "Older wording"));
-  sink_->warnings.clear();
+  (void)log_->take();
   auto loaded = load();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->catalog.records[0].tagline, "Newer wording");
-  ASSERT_FALSE(sink_->warnings.empty());
-  EXPECT_EQ(sink_->warnings[0],
+  ASSERT_FALSE(log_->messages(tovrin_log::Level::Warn).empty());
+  EXPECT_EQ(log_->messages(tovrin_log::Level::Warn)[0],
             "hosted catalog unavailable: the signed catalog of 2027-01-01T00:00:00Z is older than the one of "
             "2027-02-01T00:00:00Z already accepted, so it was refused; trying verified cache, then bundled catalog");
   EXPECT_EQ(tovrin_test_support::read_file(cache_file()), kept);
@@ -226,12 +219,12 @@ TEST_F(HostedCatalogLoad, AnOlderSignedCatalogLeavesTheNewerOneInForce) {
   const std::string newest = dated("2027-03-01T00:00:00Z", "Newest wording");
   dir_.write("cache/feed.json", nlohmann::json{{"catalog", newest}, {"signature", signer_.sign(newest)}}.dump());
   serve(dated("2027-02-15T00:00:00Z", "Between"));
-  sink_->warnings.clear();
+  (void)log_->take();
   loaded = load();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->catalog.records[0].tagline, "Newer wording");
-  EXPECT_TRUE(sink_->warnings[0].find("older than the one of 2027-03-01T00:00:00Z") != std::string::npos)
-      << sink_->warnings[0];
+  EXPECT_TRUE(log_->messages(tovrin_log::Level::Warn)[0].find("older than the one of 2027-03-01T00:00:00Z") != std::string::npos)
+      << log_->messages(tovrin_log::Level::Warn)[0];
   EXPECT_EQ(tovrin_test_support::read_file(cache_file()), kept);
 }
 

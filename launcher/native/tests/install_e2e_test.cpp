@@ -46,7 +46,7 @@ struct Road {
   std::map<std::string, std::string> files;  // URL path → body
   std::vector<std::string> requested;
   http::Http http = http::Http::create(http::Options{.ca_file = ca.ca_cert});
-  http::StopFlag stop{0};
+  http::StopFlag stop;
   downloads::Downloads queue;
   std::vector<JobPhase> phases;
 

@@ -27,7 +27,7 @@ struct Flow {
   TempDir dir;
   TovrinApp app{};
   http::Http http = http::Http::create();
-  http::StopFlag stop{0};
+  http::StopFlag stop;
   downloads::Downloads queue;
   std::vector<JobPhase> phases;
   std::vector<std::string> running;  // locations the running check reports
@@ -173,7 +173,7 @@ TEST(InstallJob, WaitsForItsTurnAndStopsWhenAsked) {
   std::thread worker([&] { result = f.error_of(f.request("1.0.0", "1.0.0"), j); });
   for (int i = 0; i < 2000 && f.queue.snapshot().waiting.empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  f.stop = http::STOP_CANCEL;
+  f.stop.cancel();
   worker.join();
   EXPECT_EQ(result, "cancelled");
   ASSERT_EQ(f.phases.size(), 1u);
@@ -199,7 +199,7 @@ TEST(InstallJob, ACompleteEarlierDownloadSkipsTheQueue) {
 
   // A file of another size is a partial leftover: the install waits as usual.
   f.dir.write("cache/downloads/" + r.asset.name, std::string(r.asset.size - 1, 'x'));
-  f.stop = http::STOP_PAUSE;
+  f.stop.pause();
   EXPECT_EQ(f.error_of(r), "paused");
 }
 

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 #include <nlohmann/json.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_test_support/test_support.hpp>
@@ -24,14 +26,6 @@ namespace nt = native::notices;
 using tovrin_test_support::TempDir;
 
 constexpr std::int64_t NOW = 1'800'000'000;  // 2027-01-15T08:00:00Z
-
-struct RecordingSink : tovrin_log::Sink {
-  std::vector<std::string> warnings;
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    if (r.level == tovrin_log::Level::Warn) warnings.emplace_back(r.message);
-  }
-};
 
 std::string document(const std::string& title, const std::string& expires = "2027-02-01T00:00:00Z") {
   return "version = 3\n[[announcements]]\nid = \"welcome\"\ntitle = \"" + title + "\"\nexpires = \"" + expires + "\"\n";
@@ -58,9 +52,9 @@ class NoticesLoad : public ::testing::Test {
     server_.start();
     source_.site_origin = server_.url("");
     source_.key = signer_.key();
-    previous_ = tovrin_log::set_sink(sink_);
+    log_.emplace();
   }
-  void TearDown() override { tovrin_log::set_sink(previous_); }
+  void TearDown() override { log_.reset(); }
 
   void set_document(std::string doc) {
     document_ = std::move(doc);
@@ -87,8 +81,7 @@ class NoticesLoad : public ::testing::Test {
   http_peers::Server server_;
   native::hosted_catalog::Source source_;
   native::http::Http client_ = native::http::Http::create();
-  std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
-  std::shared_ptr<tovrin_log::Sink> previous_;
+  std::optional<tovrin_test_support::LogCapture> log_;
 };
 
 TEST_F(NoticesLoad, FetchesAtMostEverySixHours) {
@@ -102,7 +95,7 @@ TEST_F(NoticesLoad, FetchesAtMostEverySixHours) {
   clock_ += std::chrono::hours(5);
   EXPECT_EQ(titles(l.load(&client_, folders_, NOW)), std::vector<std::string>{"Newer"});
   EXPECT_EQ(requests_, 2);
-  EXPECT_TRUE(sink_->warnings.empty());
+  EXPECT_TRUE(log_->messages(tovrin_log::Level::Warn).empty());
 
   auto out = native::process::run(
       "python3", {"-c", "import json,sys\nd=json.load(open(sys.argv[1]))\nprint(list(d), d['notices']==open(sys.argv[2]).read())",
@@ -121,19 +114,19 @@ TEST_F(NoticesLoad, BadDownloadsKeepTheVerifiedCopy) {
   document_ = document("Forged");
   clock_ += std::chrono::hours(7);
   EXPECT_EQ(titles(l.load(&client_, folders_, NOW)), std::vector<std::string>{"Hello"});
-  EXPECT_TRUE(sink_->warnings.empty());
+  EXPECT_TRUE(log_->messages(tovrin_log::Level::Warn).empty());
 
   signature_missing_ = true;
   clock_ += std::chrono::hours(7);
   EXPECT_EQ(titles(l.load(&client_, folders_, NOW)), std::vector<std::string>{"Hello"});
-  EXPECT_EQ(sink_->warnings, std::vector<std::string>{
+  EXPECT_EQ(log_->messages(tovrin_log::Level::Warn), std::vector<std::string>{
                                  "signed notices unavailable: notices signature is not published; using the verified copy"});
   signature_missing_ = false;
 
   set_document(std::string(nt::DOCUMENT_CAP + 1, '#'));
   clock_ += std::chrono::hours(7);
   EXPECT_EQ(titles(l.load(&client_, folders_, NOW)), std::vector<std::string>{"Hello"});
-  EXPECT_EQ(sink_->warnings.size(), 2u);
+  EXPECT_EQ(log_->messages(tovrin_log::Level::Warn).size(), 2u);
   EXPECT_EQ(tovrin_test_support::read_file(cache_file()), cached);
 
   // A new process without a client reads the cache, verified against its own time.
@@ -194,16 +187,16 @@ TEST_F(NoticesLoad, OlderOrForeignSignedDocumentsKeepTheNewerCopy) {
   };
   for (const auto& c : stale) {
     set_document(c.document);
-    sink_->warnings.clear();
+    (void)log_->take();
     // A fresh process: the floor comes from the cache file.
     EXPECT_EQ(titles(loader().load(&client_, folders_, NOW)), std::vector<std::string>{"Latest"});
-    EXPECT_EQ(sink_->warnings, std::vector<std::string>{c.warning});
+    EXPECT_EQ(log_->messages(tovrin_log::Level::Warn), std::vector<std::string>{c.warning});
     EXPECT_EQ(tovrin_test_support::read_file(cache_file()), cached);
   }
 
   // The catalog, signed with the same key, is no set of announcements.
   set_document("generated_at = \"2027-01-12T00:00:00Z\"\n[[apps]]\nid = \"lumetto\"\n");
-  sink_->warnings.clear();
+  (void)log_->take();
   EXPECT_EQ(titles(loader().load(&client_, folders_, NOW)), std::vector<std::string>{"Latest"});
   EXPECT_EQ(tovrin_test_support::read_file(cache_file()), cached);
 

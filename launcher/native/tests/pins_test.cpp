@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
@@ -22,14 +24,6 @@ using palevo_launcher_native::pins::prepare_folder;
 using palevo_launcher_native::pins::sync;
 using tovrin_test_support::read_file;
 using tovrin_test_support::TempDir;
-
-struct RecordingSink : tovrin_log::Sink {
-  std::vector<std::string> warnings;
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    if (r.level == tovrin_log::Level::Warn) warnings.emplace_back(r.message);
-  }
-};
 
 std::string python_view(const std::filesystem::path& file) {
   auto out = palevo_launcher_native::process::run(
@@ -96,14 +90,14 @@ TEST(VersionPins, UnwritableFolderIsReportedNotFatal) {
   TempDir dir;
   dir.write("blocker", "a file, not a folder");
   const auto file = dir.path() / "blocker" / "versions" / "versions.json";
-  auto sink = std::make_shared<RecordingSink>();
-  auto previous = tovrin_log::set_sink(sink);
+  std::optional<tovrin_test_support::LogCapture> log{std::in_place};
   prepare_folder(file);
-  tovrin_log::set_sink(previous);
-  ASSERT_EQ(sink->warnings.size(), 1u);
-  EXPECT_TRUE(sink->warnings[0].starts_with("couldn't create " + file.parent_path().string() + " ("))
-      << sink->warnings[0];
-  EXPECT_TRUE(sink->warnings[0].ends_with("); Flatpak apps won't see version choices")) << sink->warnings[0];
+  const auto warnings = log->messages(tovrin_log::Level::Warn);
+  log.reset();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("couldn't create " + file.parent_path().string() + " ("))
+      << warnings[0];
+  EXPECT_TRUE(warnings[0].ends_with("); Flatpak apps won't see version choices")) << warnings[0];
   const auto result = sync(file, {{"tovrin-notes", core::Nightly{}}});
   ASSERT_FALSE(result);
   EXPECT_FALSE(result.error().empty());

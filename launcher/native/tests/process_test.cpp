@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 #include <nlohmann/json.hpp>
 
 #include "tovrin_log/log.hpp"
@@ -320,20 +321,6 @@ class WithStandins : public ::testing::Test {
   TempDir tools_dir;
 };
 
-struct RecordingSink : tovrin_log::Sink {
-  std::mutex mutex;
-  std::vector<std::string> warnings;
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    std::lock_guard lock(mutex);
-    if (r.level == tovrin_log::Level::Warn) warnings.emplace_back(r.message);
-  }
-  std::vector<std::string> taken() {
-    std::lock_guard lock(mutex);
-    return warnings;
-  }
-};
-
 TEST_F(WithStandins, OpenerCommandsGoThroughTheToolTable) {
   auto command = opener("https://example.com/?a=1&b=$(id)", tools());
   EXPECT_EQ(command.program, (tools_dir / "open").string());
@@ -359,21 +346,19 @@ TEST(Opening, AFailingLinkFallsBackOnceAndASlowOneDoesNot) {
   fs::permissions(open, fs::perms::owner_all);
   const auto tools = ToolPaths::standins(tools_dir.path());
 
-  auto sink = std::make_shared<RecordingSink>();
-  auto previous = tovrin_log::set_sink(sink);
+  tovrin_test_support::LogCapture log;
   open_url_with_fallback("fail://chat/invite", "https://example.com/invite", tools);
   EXPECT_EQ(WithStandins::wait_for_lines(opened, 2), "fail://chat/invite\nhttps://example.com/invite\n");
-  EXPECT_EQ(sink->taken(), (std::vector<std::string>{
+  EXPECT_EQ(log.messages(tovrin_log::Level::Warn), (std::vector<std::string>{
                                "couldn't open fail://chat/invite; falling back to https://example.com/invite"}));
 
   fs::remove(opened);
   EXPECT_TRUE(open_and_wait_success(opener("slow://chat", tools), "slow://chat"));
   EXPECT_EQ(WithStandins::wait_for_lines(opened, 1), "slow://chat\n");
-  EXPECT_EQ(sink->taken().size(), 1u);
+  EXPECT_EQ(log.messages(tovrin_log::Level::Warn).size(), 1u);
 
   EXPECT_FALSE(open_and_wait_success(Command{"/nonexistent/open"}, "x://y"));
-  EXPECT_EQ(sink->taken().back(), "couldn't start the opener for x://y: No such file or directory");
-  tovrin_log::set_sink(previous);
+  EXPECT_EQ(log.messages(tovrin_log::Level::Warn).back(), "couldn't start the opener for x://y: No such file or directory");
 }
 
 TEST_F(WithStandins, RestartingTheDesktopClientQuitsThenReopensIt) {

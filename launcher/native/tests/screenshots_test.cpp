@@ -1,10 +1,12 @@
 #include "palevo_launcher_native/screenshots.hpp"
 
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
@@ -71,14 +73,6 @@ TEST(Screenshots, DownloadsAreCheckedAndKept) {
   EXPECT_EQ(name(ss::download_with_fallback(client, down, server.url("/ok.jpg"), cache)), "saved 64");
 }
 
-struct RecordingSink : tovrin_log::Sink {
-  std::vector<std::string> warnings;
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    if (r.level == tovrin_log::Level::Warn) warnings.emplace_back(r.message);
-  }
-};
-
 TEST(Screenshots, FailedCacheWriteStillGivesThePicture) {
   http_peers::Server server;
   server->Get("/ok.jpg", [](const httplib::Request&, httplib::Response& res) { res.set_content(jpeg(10, 10), "image/jpeg"); });
@@ -86,13 +80,13 @@ TEST(Screenshots, FailedCacheWriteStillGivesThePicture) {
   TempDir dir;
   dir.write("blocker", "file");
   const auto cache = dir.path() / "blocker" / "a.jpg";
-  auto sink = std::make_shared<RecordingSink>();
-  auto previous = tovrin_log::set_sink(sink);
+  std::optional<tovrin_test_support::LogCapture> log{std::in_place};
   const auto outcome = ss::download(native::http::Http::create(), server.url("/ok.jpg"), cache);
-  tovrin_log::set_sink(previous);
+  const auto warnings = log->messages(tovrin_log::Level::Warn);
+  log.reset();
   EXPECT_EQ(name(outcome), "saved 64");
-  ASSERT_EQ(sink->warnings.size(), 1u);
-  EXPECT_TRUE(sink->warnings[0].starts_with("couldn't keep " + cache.string() + ": ")) << sink->warnings[0];
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("couldn't keep " + cache.string() + ": ")) << warnings[0];
 }
 
 }  // namespace

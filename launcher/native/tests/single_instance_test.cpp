@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"
@@ -69,16 +70,6 @@ std::string rest_of(int fd) {
   ::close(fd);
   return out;
 }
-
-struct RecordingSink : tovrin_log::Sink {
-  std::mutex mutex;
-  std::vector<std::string> warnings;
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    std::lock_guard lock(mutex);
-    if (r.level == tovrin_log::Level::Warn) warnings.emplace_back(r.message);
-  }
-};
 
 class Holder : public ::testing::Test {
  protected:
@@ -376,8 +367,7 @@ TEST(Token, OwnerOnlyFileMadeOnceAndTrustedOnlyThen) {
 }
 
 TEST(Claim, StartsAnywayBesideSomethingElse) {
-  auto sink = std::make_shared<RecordingSink>();
-  auto previous = tovrin_log::set_sink(sink);
+  std::optional<tovrin_test_support::LogCapture> log{std::in_place};
   tovrin_test_support::TempDir home;
   Impostor silent([](int) {});
   auto receiver = claim(std::make_shared<WakeSlot>(), {.port = silent.port, .version = parse("1.0.0"),
@@ -389,8 +379,9 @@ TEST(Claim, StartsAnywayBesideSomethingElse) {
   auto beside = claim(nullptr, {.port = chatty.port, .version = parse("1.0.0"), .home = home.path()});
   ASSERT_TRUE(beside);
   EXPECT_FALSE(beside->listening());
-  tovrin_log::set_sink(previous);
-  EXPECT_EQ(sink->warnings,
+  const auto warnings = log->messages(tovrin_log::Level::Warn);
+  log.reset();
+  EXPECT_EQ(warnings,
             (std::vector<std::string>{
                 "an older Palevo Launcher is running and can't be asked to quit; starting anyway",
                 "something on the launcher's port didn't prove it is this account's Palevo Launcher; starting anyway"}));

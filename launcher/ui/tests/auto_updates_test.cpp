@@ -60,12 +60,12 @@ TEST(AutoUpdates, BatchedOrOneByOneOncePerVersion) {
       EXPECT_EQ(t.w.script->sent_of<cmd::UpdateApps>(),
                 (std::vector<cmd::UpdateApps>{{Strings{"lumetto", "nodric", "cinvara"}}}));
       EXPECT_EQ(t.w.script->count<cmd::Install>(), 0u);
-      EXPECT_EQ(log.recorder->messages(LOG_TARGET),
+      EXPECT_EQ(log.messages(LOG_TARGET),
                 Strings{"auto-update: queuing 3 updates together behind one prompt"});
     } else {
       EXPECT_EQ(t.w.script->sent_of<cmd::Install>(),
                 (std::vector<cmd::Install>{{"lumetto"}, {"nodric"}, {"cinvara"}}));
-      EXPECT_EQ(log.recorder->messages(LOG_TARGET),
+      EXPECT_EQ(log.messages(LOG_TARGET),
                 (Strings{"auto-update: queuing update for lumetto to 1.1.0",
                          "auto-update: queuing update for nodric to 1.1.0",
                          "auto-update: queuing update for cinvara to 1.1.0"}));
@@ -121,7 +121,7 @@ TEST(AutoUpdates, LauncherUpdatesItselfOncePerVersion) {
   logic_frame(w, {ev::LauncherUpdate{tagged("v1.5.0")}});
   logic_frame(w);
   EXPECT_EQ(w.script->count<cmd::UpdateLauncher>(), 1u);
-  EXPECT_EQ(log.recorder->messages(LOG_TARGET), Strings{"auto-update: queuing launcher self-update to 1.5.0"});
+  EXPECT_EQ(log.messages(LOG_TARGET), Strings{"auto-update: queuing launcher self-update to 1.5.0"});
   // Not while its job runs, and not when it can't update itself.
   w.ui.launcher_job = proto::JobPhase{proto::JobPhase::Installing{}};
   logic_frame(w, {ev::LauncherUpdate{tagged("v1.6.0")}});
@@ -162,7 +162,7 @@ TEST(AutoUpdates, DeveloperBuildsByTheirOwnKeys) {
   ASSERT_EQ(dev.count<cmd::InstallDeveloperBuild>(), 1u);
   EXPECT_EQ(dev.sent_of<cmd::InstallDeveloperBuild>()[0], (cmd::InstallDeveloperBuild{"lumetto", tagged(NEWER)}));
   EXPECT_TRUE(w.ui.auto_attempts.contains({"lumetto:nightly", std::string(NEWER)}));
-  EXPECT_EQ(log.recorder->messages(LOG_TARGET),
+  EXPECT_EQ(log.messages(LOG_TARGET),
             Strings{"auto-update: queuing nightly update for lumetto to " + std::string(NEWER)});
   EXPECT_EQ(script->count<cmd::Install>(), 0u) << "the main back end hears nothing of it";
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 #include <palevo_launcher_ui/i18n/catalog.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -130,22 +131,15 @@ TEST(CatalogParse, FieldsAreSplitBeforeUnescaping) {
   EXPECT_EQ(p.catalog.plain("a\tb"), "c\nd");
 }
 
-class RecordingSink : public tovrin_log::Sink {
- public:
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    lines.push_back(std::string{r.target} + " " + std::string{r.message});
-  }
-  std::vector<std::string> lines;
-};
-
 TEST(CatalogParse, LogsWarningsUnderItsTarget) {
-  auto sink = std::make_shared<RecordingSink>();
-  auto previous = tovrin_log::set_sink(sink);
-  Catalog::parse("x\ty\n");
-  tovrin_log::set_sink(previous);
-  ASSERT_EQ(sink->lines.size(), 1u);
-  EXPECT_EQ(sink->lines[0],
+  std::vector<std::string> lines;
+  {
+    tovrin_test_support::LogCapture log;
+    Catalog::parse("x\ty\n");
+    lines = log.texts(" ");
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0],
             "palevo_launcher_ui::i18n::catalog i18n catalog: line 1: expected 3 tab-separated fields, got 2");
 }
 

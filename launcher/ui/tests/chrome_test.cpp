@@ -3,6 +3,7 @@
 // commands.
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,15 +118,6 @@ Notice notice(std::string id, std::optional<std::int64_t> published = std::nullo
   n.published = published;
   return n;
 }
-
-class ChromeWarnings final : public tovrin_log::Sink {
- public:
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    if (r.level == tovrin_log::Level::Warn) lines.push_back(std::string{r.message});
-  }
-  std::vector<std::string> lines;
-};
 
 // A window of a given size drawing the header (and the footer at the bottom) each frame.
 struct Chrome {
@@ -797,13 +789,15 @@ TEST(Bell, OddNoticesGiveThePanelsTexts) {
   // The unsafe link: refused by the gate and logged; the panel stays open.
   const auto* more = node_named(out, "Learn more");
   ASSERT_TRUE(more && more->bounds);
-  auto warnings = std::make_shared<ChromeWarnings>();
-  auto previous = tovrin_log::set_sink(warnings);
-  b.c.w.frames.click(more->bounds->center());
-  out = b.frame();
-  tovrin_log::set_sink(previous);
-  ASSERT_EQ(warnings->lines.size(), 1U);
-  EXPECT_NE(warnings->lines.front().find("javascript:alert(1)"), std::string::npos);
+  std::vector<std::string> warnings;
+  {
+    tovrin_test_support::LogCapture log;
+    b.c.w.frames.click(more->bounds->center());
+    out = b.frame();
+    warnings = log.messages(tovrin_log::Level::Warn);
+  }
+  ASSERT_EQ(warnings.size(), 1U);
+  EXPECT_NE(warnings.front().find("javascript:alert(1)"), std::string::npos);
   EXPECT_TRUE(b.c.w.ui.bell_open);
   for (const auto& c : out.platform_output.commands) EXPECT_FALSE(std::holds_alternative<gui::command::OpenUrl>(c));
 }

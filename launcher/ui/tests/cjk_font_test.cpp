@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -49,22 +50,16 @@ std::string run(const std::string& command) {
   return out;
 }
 
-class Lines : public tovrin_log::Sink {
- public:
-  Lines() : previous_(tovrin_log::set_sink(std::shared_ptr<Lines>(this, [](Lines*) {}))) {}
-  ~Lines() override { tovrin_log::set_sink(previous_); }
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    if (r.target != TARGET) return;
-    std::string level(tovrin_log::level_name(r.level));
+// The module's lines as "<level> <message>", the level in lower case.
+std::vector<std::string> module_lines(const tovrin_test_support::LogCapture& log) {
+  std::vector<std::string> out;
+  for (const auto& line : log.lines(TARGET)) {
+    std::string level(tovrin_log::level_name(line.level));
     std::transform(level.begin(), level.end(), level.begin(), [](unsigned char c) { return std::tolower(c); });
-    lines.push_back(level + " " + std::string(r.message));
+    out.push_back(level + " " + line.message);
   }
-  std::vector<std::string> lines;
-
- private:
-  std::shared_ptr<tovrin_log::Sink> previous_;
-};
+  return out;
+}
 
 // A fontconfig configuration that knows only the fonts in one folder.
 class Fontconfig {
@@ -98,7 +93,7 @@ class FlagGuard {
 TEST(ScriptFonts, DebianFontsWithFontconfigAsOracle) {
   TempHome home;
   FlagGuard flag;
-  Lines log;
+  tovrin_test_support::LogCapture log;
   cjk::ScriptFonts fonts;
   struct Case {
     const char* lang;
@@ -112,11 +107,11 @@ TEST(ScriptFonts, DebianFontsWithFontconfigAsOracle) {
                                      ":style=Regular' | sort | head -n 1");
     ASSERT_FALSE(expected.empty()) << c.family;
     const auto bar = expected.find('|');
-    log.lines.clear();
+    (void)log.take();
     auto font = fonts.find(L(c.lang));
     ASSERT_TRUE(font) << c.lang;
     EXPECT_EQ(font->index, std::stoul(expected.substr(bar + 1))) << c.lang;
-    EXPECT_EQ(log.lines, (std::vector<std::string>{fmt::format("info {} text uses {} from {} (face {})", c.script,
+    EXPECT_EQ(module_lines(log), (std::vector<std::string>{fmt::format("info {} text uses {} from {} (face {})", c.script,
                                                                c.family, expected.substr(0, bar), font->index)}));
     EXPECT_EQ(font->bytes->size(), fs::file_size(expected.substr(0, bar)));  // the whole file, not the face
     EXPECT_EQ(font->variations, (std::vector{gui::FontVariation::make("wght", 400)}));
@@ -138,21 +133,21 @@ TEST(ScriptFonts, DejaVuAloneHasNoMtavruliCapitals) {
   Fontconfig config({DEJAVU});
   TempHome home;
   FlagGuard flag;
-  Lines log;
+  tovrin_test_support::LogCapture log;
   GEORGIAN_CAPS.store(true);
   cjk::ScriptFonts fonts;
   auto font = fonts.find(L("ka"));
   ASSERT_TRUE(font);
   EXPECT_EQ(font->index, 0U);
   EXPECT_FALSE(GEORGIAN_CAPS.load());
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"info Georgian text uses DejaVu Sans from " +
+  EXPECT_EQ(module_lines(log), (std::vector<std::string>{"info Georgian text uses DejaVu Sans from " +
                                                  config.font("DejaVuSans.ttf").string() + " (face 0)"}));
 }
 
 TEST(ScriptFonts, NothingFoundWarnsOnceAndKeepsEnglish) {
   Fontconfig config({});
   TempHome home;
-  Lines log;
+  tovrin_test_support::LogCapture log;
   int searches = 0;
   cjk::ScriptFonts fonts([&](ScriptFont s) {
     ++searches;
@@ -164,7 +159,7 @@ TEST(ScriptFonts, NothingFoundWarnsOnceAndKeepsEnglish) {
   EXPECT_TRUE(shown.font_missing);
   EXPECT_EQ(fonts.find(L("zh-CN")), nullptr);
   EXPECT_EQ(searches, 1);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{
+  EXPECT_EQ(module_lines(log), (std::vector<std::string>{
                            "warn no Chinese font found on this system (looked for PingFang SC, Hiragino Sans GB, Heiti SC, "
                            "Microsoft YaHei, SimSun, Noto Sans CJK SC, WenQuanYi and MiSans)"}));
 }
@@ -217,10 +212,10 @@ TEST(ScriptFonts, HostileFilesAreSkippedWithWarnings) {
   const std::string none = "warn no Traditional Chinese font found on this system (looked for Noto Sans CJK TC, Noto Sans TC, "
                            "PingFang TC, Heiti TC, Microsoft JhengHei and MingLiU)";
   auto search = [&] {
-    Lines log;
+    tovrin_test_support::LogCapture log;
     cjk::ScriptFonts fonts;
     auto font = fonts.find(L("zh-TW"));
-    return std::pair{font, log.lines};
+    return std::pair{font, module_lines(log)};
   };
 
   // Cut off after a few of its tables.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <algorithm>
 #include <memory>
@@ -22,28 +23,6 @@ namespace widgets = palevo_launcher_ui::widgets;
 using palevo_launcher_ui::theme::Palette;
 
 constexpr std::string_view INVITE = "discord://-/invite/palevo";
-
-class Warnings : public tovrin_log::Sink {
- public:
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    if (r.level == tovrin_log::Level::Warn) lines.push_back(std::string{r.target} + " " + std::string{r.message});
-  }
-  std::vector<std::string> lines;
-};
-
-// Keeps the warnings written while it lives.
-class LogCapture {
- public:
-  LogCapture() : previous_(tovrin_log::set_sink(sink)) {}
-  ~LogCapture() { tovrin_log::set_sink(previous_); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-  std::shared_ptr<Warnings> sink = std::make_shared<Warnings>();
-
- private:
-  std::shared_ptr<tovrin_log::Sink> previous_;
-};
 
 std::vector<std::string> opened(const gui::FullOutput& out) {
   std::vector<std::string> urls;
@@ -85,23 +64,23 @@ TEST(ExternalLinks, TheGateOpensSafeAddressesAndTheExactInviteAndLogsTheRest) {
   };
   for (const Case& c : cases) {
     look_harness::Frames f;
-    LogCapture log;
+    tovrin_test_support::LogCapture log;
     const auto out = f.frame([&](gui::Ui& ui) { widgets::open_external_link(ui.ctx(), c.address, INVITE); });
     if (c.opens) {
       EXPECT_EQ(opened(out), std::vector<std::string>{c.address}) << c.address;
-      EXPECT_TRUE(log.sink->lines.empty()) << c.address;
+      EXPECT_TRUE(log.texts(" ", tovrin_log::Level::Warn).empty()) << c.address;
     } else {
       EXPECT_TRUE(opened(out).empty()) << c.address;
-      ASSERT_EQ(log.sink->lines.size(), 1U) << c.address;
-      EXPECT_TRUE(log.sink->lines[0].starts_with("palevo_launcher_ui::widgets refusing to open unsafe URL: \"")) << log.sink->lines[0];
-      EXPECT_EQ(log.sink->lines[0].find('\n'), std::string::npos) << "a line break in an address cannot forge a log line";
+      ASSERT_EQ(log.texts(" ", tovrin_log::Level::Warn).size(), 1U) << c.address;
+      EXPECT_TRUE(log.texts(" ", tovrin_log::Level::Warn)[0].starts_with("palevo_launcher_ui::widgets refusing to open unsafe URL: \"")) << log.texts(" ", tovrin_log::Level::Warn)[0];
+      EXPECT_EQ(log.texts(" ", tovrin_log::Level::Warn)[0].find('\n'), std::string::npos) << "a line break in an address cannot forge a log line";
     }
   }
   // Without an invite kept by the window, the app's scheme never opens.
   look_harness::Frames f;
-  LogCapture log;
+  tovrin_test_support::LogCapture log;
   EXPECT_TRUE(opened(f.frame([&](gui::Ui& ui) { widgets::open_external_link(ui.ctx(), INVITE); })).empty());
-  EXPECT_EQ(log.sink->lines, std::vector<std::string>{"palevo_launcher_ui::widgets refusing to open unsafe URL: "
+  EXPECT_EQ(log.texts(" ", tovrin_log::Level::Warn), std::vector<std::string>{"palevo_launcher_ui::widgets refusing to open unsafe URL: "
                                                       "\"discord://-/invite/palevo\""});
 }
 
@@ -125,11 +104,11 @@ TEST(ExternalLinks, AHudLinkShowsCapitalsWithAnArrowIsNamedByItsCaptionAndOpensO
   ASSERT_EQ(links.size(), 1U);
   EXPECT_EQ(links[0].first, "What's new");
 
-  LogCapture log;
+  tovrin_test_support::LogCapture log;
   f.click(rect.center());
   EXPECT_TRUE(opened(f.frame(page)).empty());
   EXPECT_TRUE(opened(f.frame(page)).empty());
-  EXPECT_EQ(log.sink->lines.size(), 1U) << "one refusal per click";
+  EXPECT_EQ(log.texts(" ", tovrin_log::Level::Warn).size(), 1U) << "one refusal per click";
 }
 
 TEST(ExternalLinks, IconLinksSkipUnknownGlyphsKeepTheirOrderInRightToLeftRowsAndOpenThroughTheGate) {
@@ -169,12 +148,12 @@ TEST(ExternalLinks, IconLinksSkipUnknownGlyphsKeepTheirOrderInRightToLeftRowsAnd
       EXPECT_EQ(image.fill, Palette::LIGHT.ink_faint);
     }
 
-    LogCapture log;
+    tovrin_test_support::LogCapture log;
     f.click(shown[1].second.center());
     EXPECT_EQ(opened(f.frame(page)), std::vector<std::string>{std::string(INVITE)});
     f.click(shown[2].second.center());
     EXPECT_TRUE(opened(f.frame(page)).empty());
-    EXPECT_EQ(log.sink->lines.size(), 1U);
+    EXPECT_EQ(log.texts(" ", tovrin_log::Level::Warn).size(), 1U);
   }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,26 +28,6 @@ using lt::system_zone::Cache;
 using lt::system_zone::Zone;
 using SteadyTime = std::chrono::steady_clock::time_point;
 using namespace std::chrono_literals;
-
-class DebugLines : public tovrin_log::Sink {
- public:
-  bool enabled(tovrin_log::Level level, std::string_view) const override { return level == tovrin_log::Level::Debug; }
-  void write(const tovrin_log::Record& r) override {
-    std::lock_guard lock(mu_);
-    lines.emplace_back(std::string(r.target) + ": " + std::string(r.message));
-  }
-  std::vector<std::string> lines;
-
- private:
-  std::mutex mu_;
-};
-
-struct LogCapture {
-  LogCapture() : previous(tovrin_log::set_sink(sink)) {}
-  ~LogCapture() { tovrin_log::set_sink(previous); }
-  std::shared_ptr<DebugLines> sink = std::make_shared<DebugLines>();
-  std::shared_ptr<tovrin_log::Sink> previous;
-};
 
 Zone east_one_hour() {
   return +[](std::int64_t) -> std::optional<std::int32_t> { return 3600; };
@@ -83,7 +64,7 @@ TEST(LocalTimeCache, OneLookupForFiveMinutesThenAnother) {
 }
 
 TEST(LocalTimeCache, UnreadableZoneGivesUtcWithOneDebugLinePerLookup) {
-  LogCapture log;
+  tovrin_test_support::LogCapture log;
   int lookups = 0;
   SteadyTime now{};
   Cache cache(
@@ -97,13 +78,13 @@ TEST(LocalTimeCache, UnreadableZoneGivesUtcWithOneDebugLinePerLookup) {
   now += 299s;
   EXPECT_EQ(cache.offset(0), 0);
   EXPECT_EQ(lookups, 1);
-  ASSERT_EQ(log.sink->lines.size(), 1U);
-  EXPECT_EQ(log.sink->lines[0],
+  ASSERT_EQ(log.texts(": ", tovrin_log::Level::Debug).size(), 1U);
+  EXPECT_EQ(log.texts(": ", tovrin_log::Level::Debug)[0],
             "palevo_launcher_ui::local_time: couldn't read the system time zone, showing dates in UTC: "
             "/etc/localtime: No such file or directory");
   now += 1s;  // the failure was kept five minutes; now the zone reads
   EXPECT_EQ(cache.offset(0), 3600);
-  EXPECT_EQ(log.sink->lines.size(), 1U);
+  EXPECT_EQ(log.texts(": ", tovrin_log::Level::Debug).size(), 1U);
 }
 
 TEST(LocalTimeCache, InstantsOutsideTheRangeGiveZero) {

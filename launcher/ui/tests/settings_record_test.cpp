@@ -1,6 +1,7 @@
 #include "palevo_launcher_ui/settings_record.hpp"
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <mutex>
 #include <string>
@@ -42,19 +43,6 @@ std::string field_of(const std::string& text, std::string_view name) {
   ++at;
   return text.substr(at, text.find_first_of(",)", at) - at);
 }
-
-class Recorder : public tovrin_log::Sink {
- public:
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    std::lock_guard lock(mu_);
-    lines.emplace_back(r.level, std::string(r.message));
-  }
-  std::vector<std::pair<tovrin_log::Level, std::string>> lines;
-
- private:
-  std::mutex mu_;
-};
 
 TEST(SettingsRecord, DefaultRecordHasItsFixedText) {
   EXPECT_EQ(encoded(s::Settings{}), DEFAULT_TEXT);
@@ -194,16 +182,13 @@ TEST(SettingsRecord, SyntaxErrorsCarryTheirPosition) {
 
 class SettingsStorage : public ::testing::Test {
  protected:
-  void SetUp() override { old_ = tovrin_log::set_sink(rec_); }
-  void TearDown() override { tovrin_log::set_sink(old_); }
-  std::shared_ptr<Recorder> rec_ = std::make_shared<Recorder>();
-  std::shared_ptr<tovrin_log::Sink> old_;
+  tovrin_test_support::LogCapture log_;
   gui::MemoryStorage storage_;
 };
 
 TEST_F(SettingsStorage, NothingStoredReadsAsNoneSilently) {
   EXPECT_EQ(s::read_from(storage_), std::nullopt);
-  EXPECT_TRUE(rec_->lines.empty());
+  EXPECT_TRUE(log_.lines().empty());
 }
 
 TEST_F(SettingsStorage, WrittenRecordsReadBack) {
@@ -217,9 +202,9 @@ TEST_F(SettingsStorage, WrittenRecordsReadBack) {
 TEST_F(SettingsStorage, AnUndecodableTextIsKeptAsideBeforeItIsReplaced) {
   storage_.set_string("settings", "(theme:Blue)");
   EXPECT_EQ(s::read_from(storage_), std::nullopt);
-  ASSERT_EQ(rec_->lines.size(), 1U);
-  EXPECT_EQ(rec_->lines[0].first, tovrin_log::Level::Debug);
-  EXPECT_NE(rec_->lines[0].second.find("Blue"), std::string::npos) << rec_->lines[0].second;
+  ASSERT_EQ(log_.lines().size(), 1U);
+  EXPECT_EQ(log_.lines()[0].level, tovrin_log::Level::Debug);
+  EXPECT_NE(log_.lines()[0].message.find("Blue"), std::string::npos) << log_.lines()[0].message;
   s::write_to(storage_, s::Settings{});
   EXPECT_EQ(storage_.get_string("settings"), DEFAULT_TEXT);
   EXPECT_EQ(storage_.get_string("settings_unreadable"), "(theme:Blue)");
@@ -232,9 +217,9 @@ TEST_F(SettingsStorage, AnEncodingFailureLeavesTheStoredTextAlone) {
   EXPECT_FALSE(s::encode(r).has_value());
   s::write_to(storage_, r);
   EXPECT_EQ(storage_.get_string("settings"), "(view:Table)");
-  ASSERT_EQ(rec_->lines.size(), 1U);
-  EXPECT_EQ(rec_->lines[0].first, tovrin_log::Level::Error);
-  EXPECT_TRUE(rec_->lines[0].second.starts_with("gui failed to encode data using tovrin_notation: "));
+  ASSERT_EQ(log_.lines().size(), 1U);
+  EXPECT_EQ(log_.lines()[0].level, tovrin_log::Level::Error);
+  EXPECT_TRUE(log_.lines()[0].message.starts_with("gui failed to encode data using tovrin_notation: "));
 }
 
 }  // namespace

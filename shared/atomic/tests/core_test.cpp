@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "scripted_fs.hpp"
 #include "tovrin_test_support/test_support.hpp"
@@ -179,6 +183,36 @@ TEST(AtomicRealFs, OperationsReportTheSystemsKinds) {
   struct ::stat st {};
   ASSERT_EQ(::fstat(fresh->fd(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(AtomicFile, OwnsItsDescriptorUntilClosedMovedOrReleased) {
+  const auto open_fd = [] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); };
+  const auto is_open = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+
+  int dropped = -1;
+  {
+    tovrin_atomic::File f(open_fd());
+    dropped = f.fd();
+    ASSERT_TRUE(is_open(dropped));
+  }
+  EXPECT_FALSE(is_open(dropped));
+
+  tovrin_atomic::File a(open_fd());
+  const int fd = a.fd();
+  tovrin_atomic::File b(std::move(a));
+  EXPECT_FALSE(a.is_open());
+  EXPECT_EQ(b.fd(), fd);
+  tovrin_atomic::File c(open_fd());
+  const int replaced = c.fd();
+  c = std::move(b);
+  EXPECT_FALSE(is_open(replaced));
+  EXPECT_EQ(c.fd(), fd);
+
+  const int released = c.release();
+  EXPECT_FALSE(c.is_open());
+  c.close();
+  EXPECT_TRUE(is_open(released));
+  ::close(released);
 }
 
 }  // namespace

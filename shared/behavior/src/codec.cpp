@@ -93,7 +93,7 @@ std::string NumberCodec::format(std::optional<double> value) const {
   out.reserve(text.size() + 3);
   for (const char c : text) {
     if (c == '.') {
-      utf8::append(out, reader.decimal);
+      tovrin_i18n::utf8::append(out, reader.decimal);
     } else {
       out.push_back(c);
     }

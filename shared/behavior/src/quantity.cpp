@@ -79,7 +79,7 @@ std::optional<double> Parse::quantity(double n, bool term) {
   while (pos_ + run < chars_.size() && is_unit_char(chars_[pos_ + run])) ++run;
   for (std::size_t len = run; len > 0; --len) {
     std::string word;
-    for (std::size_t i = 0; i < len; ++i) utf8::append(word, static_cast<char32_t>(u_tolower(static_cast<UChar32>(chars_[pos_ + i]))));
+    for (std::size_t i = 0; i < len; ++i) tovrin_i18n::utf8::append(word, static_cast<char32_t>(u_tolower(static_cast<UChar32>(chars_[pos_ + i]))));
     for (const Unit& unit : reader_.units) {
       if (unit.spelling != word) continue;
       pos_ += len;

@@ -8,6 +8,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <tovrin_i18n/utf8.hpp>
+
 namespace tovrin_behavior::utf8 {
 
 inline std::u32string decode(std::string_view s) {
@@ -24,17 +26,10 @@ inline std::u32string decode(std::string_view s) {
   return out;
 }
 
-inline void append(std::string& out, char32_t c) {
-  char buf[U8_MAX_LENGTH];
-  std::int32_t n = 0;
-  U8_APPEND_UNSAFE(buf, n, static_cast<UChar32>(c));
-  out.append(buf, static_cast<std::size_t>(n));
-}
-
 inline std::string encode(std::u32string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (const char32_t c : s) append(out, c);
+  for (const char32_t c : s) tovrin_i18n::utf8::append(out, c);
   return out;
 }
 

@@ -10,36 +10,10 @@
 #include <expected>
 
 #include <fmt/format.h>
+#include <tovrin_i18n/utf8.hpp>
 
 namespace tovrin_flags::store {
 namespace {
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F, min = 0x80;
-    else if (b >= 0xE0 && b <= 0xEF) len = 3, cp = b & 0x0F, min = 0x800;
-    else if (b >= 0xF0 && b <= 0xF4) len = 4, cp = b & 0x07, min = 0x10000;
-    else return false;
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
 
 FlagError message(std::string text) { return FlagError{FlagError::Message{std::move(text)}}; }
 FlagError io(int error_number) { return FlagError{FlagError::Io{error_number}}; }
@@ -76,7 +50,7 @@ std::expected<std::string, std::variant<Missing, FlagError>> read_flags_file(con
   if (text.size() > MAX_FILE_BYTES) {
     return std::unexpected(message(fmt::format("{} is larger than {} bytes", path.string(), MAX_FILE_BYTES)));
   }
-  if (!valid_utf8(text)) return std::unexpected(message(fmt::format("{} is not UTF-8 text", path.string())));
+  if (!tovrin_i18n::utf8::valid(text)) return std::unexpected(message(fmt::format("{} is not UTF-8 text", path.string())));
   return text;
 }
 
@@ -93,7 +67,7 @@ Flags load() {
   const auto path = default_path();
 
   std::optional<std::string> env_text;
-  if (const char* v = std::getenv(std::string(ENV_FLAGS).c_str()); v != nullptr && valid_utf8(v)) env_text = v;
+  if (const char* v = std::getenv(std::string(ENV_FLAGS).c_str()); v != nullptr && tovrin_i18n::utf8::valid(v)) env_text = v;
 
   if (!path) return Flags::from_parts(std::nullopt, env_text);
   auto text = read_flags_file(*path);

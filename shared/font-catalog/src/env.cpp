@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <tovrin_i18n/utf8.hpp>
 
 namespace tovrin_font_catalog::env {
 namespace fs = std::filesystem;
@@ -109,13 +110,10 @@ std::string fold_case(std::string_view text) {
                                   reinterpret_cast<const UChar*>(wide.data()), std::int32_t(wide.size()), "", &err);
   if (U_FAILURE(err)) return std::string(text);
   std::string out;
-  char buf[8];
   for (std::int32_t k = 0; k < len;) {
     UChar32 c;
     U16_NEXT(lower.data(), k, len, c);
-    std::int32_t m = 0;
-    U8_APPEND_UNSAFE(buf, m, c);
-    out.append(buf, std::size_t(m));
+    tovrin_i18n::utf8::append(out, static_cast<char32_t>(c));
   }
   return out;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <tovrin_i18n/utf8.hpp>
 
 namespace tovrin_font_catalog::fontconfig {
 namespace fs = std::filesystem;
@@ -14,17 +15,6 @@ namespace {
 constexpr unsigned MAX_DEPTH = 8;
 constexpr std::size_t MAX_FILES = 512;
 constexpr std::uint64_t MAX_FILE = 1'048'576;
-
-bool valid_utf8(std::string_view s) {
-  std::int32_t i = 0, n = std::int32_t(s.size());
-  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(p, i, n, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 // Length of the white-space character at `at`, 0 when there is none.
 std::size_t space_at(std::string_view s, std::size_t at) {
@@ -159,7 +149,7 @@ void Reader::file(const fs::path& path, unsigned depth) {
   std::string text(MAX_FILE + 1, '\0');
   in.read(text.data(), std::streamsize(text.size()));
   text.resize(std::size_t(in.gcount()));
-  if (text.size() > MAX_FILE || !valid_utf8(text)) return;
+  if (text.size() > MAX_FILE || !tovrin_i18n::utf8::valid(text)) return;
   fs::path dir = path.parent_path();
   for (const auto& e : elements(text)) {
     bool inc = e.name == "include";
@@ -190,7 +180,7 @@ void Reader::include(const fs::path& path, unsigned depth) {
     ++looked;
     if (ec) break;
     std::string name = it->path().filename().string();
-    if (name.size() > 4 && name[0] >= '0' && name[0] <= '9' && name.ends_with(".conf") && valid_utf8(name))
+    if (name.size() > 4 && name[0] >= '0' && name[0] <= '9' && name.ends_with(".conf") && tovrin_i18n::utf8::valid(name))
       keep.push_back(it->path());
   }
   entry_budget -= std::min(looked, entry_budget);

@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <tovrin_i18n/utf8.hpp>
 
 namespace tovrin_font_catalog::scan {
 namespace {
@@ -15,13 +16,6 @@ bool alphanumeric(UChar32 c) {
   if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
   auto t = u_charType(c);
   return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
-}
-
-void append_utf8(std::string& out, UChar32 c) {
-  char buf[4];
-  std::int32_t n = 0;
-  U8_APPEND_UNSAFE(buf, n, c);
-  out.append(buf, std::size_t(n));
 }
 
 template <std::size_t N>
@@ -92,7 +86,7 @@ std::string norm(std::string_view text) {
       out += "i\u0307";
       continue;
     }
-    append_utf8(out, u_tolower(c));
+    tovrin_i18n::utf8::append(out, static_cast<char32_t>(u_tolower(c)));
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tovrin_i18n/utf8.hpp>
 
 namespace tovrin_font_catalog::scan {
 namespace {
@@ -18,24 +19,6 @@ std::uint32_t be32(std::string_view d, std::uint64_t off) {
 }
 float fixed(std::uint32_t v) { return float(double(std::int32_t(v)) / 65536.0); }
 
-void put_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 // Unpaired surrogates become U+FFFD, as decoders of naming tables commonly do.
 std::string utf16be(std::string_view s) {
   std::string out;
@@ -45,13 +28,13 @@ std::string utf16be(std::string_view s) {
     if (u >= 0xD800 && u < 0xDC00 && i + 3 < s.size()) {
       char32_t lo = be16(s, i + 2);
       if (lo >= 0xDC00 && lo < 0xE000) {
-        put_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+        tovrin_i18n::utf8::append(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
         i += 2;
         continue;
       }
     }
     if (u >= 0xD800 && u < 0xE000) u = 0xFFFD;
-    put_utf8(out, u);
+    tovrin_i18n::utf8::append(out, u);
   }
   return out;
 }
@@ -73,7 +56,7 @@ std::string mac_roman(std::string_view s) {
   out.reserve(s.size());
   for (char ch : s) {
     auto b = std::uint8_t(ch);
-    put_utf8(out, b < 0x80 ? char32_t(b) : char32_t(MAC_ROMAN[b - 0x80]));
+    tovrin_i18n::utf8::append(out, b < 0x80 ? char32_t(b) : char32_t(MAC_ROMAN[b - 0x80]));
   }
   return out;
 }

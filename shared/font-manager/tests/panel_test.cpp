@@ -7,11 +7,13 @@
 #include <tovrin_test_support/test_support.hpp>
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <mutex>
 
 namespace tovrin_font_manager::panel::app {
@@ -194,22 +196,9 @@ void publish(catalog_ns::Catalog& catalog, const std::vector<catalog_ns::Face>& 
   catalog.publish(catalog_ns::Index::build({}, faces));
 }
 
-struct LogLines : tovrin_log::Sink {
-  std::mutex mutex;
-  std::vector<std::string> warnings;
-  bool enabled(tovrin_log::Level level, std::string_view target) const override {
-    return level == tovrin_log::Level::Warn && target == LOG_TARGET;
-  }
-  void write(const tovrin_log::Record& r) override {
-    std::lock_guard lock(mutex);
-    warnings.emplace_back(r.message);
-  }
-};
-
 class Panel : public ::testing::Test {
  protected:
   void SetUp() override { make(sample_index()); }
-  void TearDown() override { tovrin_log::set_sink(previous_sink_); }
 
   void make(std::expected<index_ns::Index, std::string> index) {
     panel_.reset();
@@ -227,10 +216,17 @@ class Panel : public ::testing::Test {
     std::lock_guard lock(store_->mutex);
     return std::exchange(store_->calls, {});
   }
-  std::shared_ptr<LogLines> capture_log() {
-    auto lines = std::make_shared<LogLines>();
-    previous_sink_ = tovrin_log::set_sink(lines);
-    return lines;
+  void capture_log() {
+    log_.reset();
+    log_.emplace();
+  }
+  // The panel's warnings since capture_log.
+  std::vector<std::string> warnings() const {
+    std::vector<std::string> out;
+    for (auto& line : log_->lines(LOG_TARGET)) {
+      if (line.level == tovrin_log::Level::Warn) out.push_back(std::move(line.message));
+    }
+    return out;
   }
 
   std::shared_ptr<FakeStore> store_ = std::make_shared<FakeStore>();
@@ -239,7 +235,7 @@ class Panel : public ::testing::Test {
   std::shared_ptr<tovrin_host::MemorySections> sections_ = std::make_shared<tovrin_host::MemorySections>();
   tovrin_host::Host host_ = tovrin_host::HostBuilder{.sections = sections_, .jobs = jobs_}.build();
   std::unique_ptr<FontsPanel> panel_;
-  std::shared_ptr<tovrin_log::Sink> previous_sink_ = tovrin_log::sink();
+  std::optional<tovrin_test_support::LogCapture> log_;
 };
 
 // ---- state and options
@@ -405,7 +401,7 @@ TEST_F(Panel, ProgressAndTheEndOfAJobInOneFrame) {
 }
 
 TEST_F(Panel, FailedJobsKeepWhatARetryRepeats) {
-  auto lines = capture_log();
+  capture_log();
   frame();
   store_->install_fails = {{"Alpha Sans", "HTTP 404"}, {"Beta Serif", "disk full"}};
   store_->preview_fails = {{"Alpha Sans", "HTTP 500"}};
@@ -425,7 +421,7 @@ TEST_F(Panel, FailedJobsKeepWhatARetryRepeats) {
             (Failure{"disk full", DownloadFile{"Beta Serif/Bold.ttf", 0}, jobs::Kind::Install}));
   EXPECT_EQ(panel().failures.at(family_key("bolt", "Alpha Sans")),
             (Failure{"HTTP 500", DownloadPreview{4}, jobs::Kind::Preview}));
-  EXPECT_EQ(lines->warnings, (std::vector<std::string>{"Alpha Sans (Install): HTTP 404",
+  EXPECT_EQ(warnings(), (std::vector<std::string>{"Alpha Sans (Install): HTTP 404",
                                                        "Beta Serif (Install): disk full",
                                                        "Alpha Sans (Preview): HTTP 500"}));
 
@@ -490,7 +486,7 @@ TEST_F(Panel, APreviewKeepsTheFacesOfTheFilesTheCatalogTakes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto lines = capture_log();
+    capture_log();
     make(sample_index());
     frame();
     panel().preview_faces.insert_or_assign(family_key("bolt", "gamma sans"), std::vector{FaceInfo{}});
@@ -503,10 +499,10 @@ TEST_F(Panel, APreviewKeepsTheFacesOfTheFilesTheCatalogTakes) {
       if (families.empty() || families.back() != face.family) families.push_back(face.family);
     }
     EXPECT_EQ(families, c.families);
-    ASSERT_EQ(lines->warnings.size(), c.warnings.size());
+    ASSERT_EQ(warnings().size(), c.warnings.size());
     for (std::size_t i = 0; i < c.warnings.size(); ++i)
-      EXPECT_TRUE(lines->warnings[i].starts_with(c.warnings[i])) << lines->warnings[i];
-    tovrin_log::set_sink(previous_sink_);
+      EXPECT_TRUE(warnings()[i].starts_with(c.warnings[i])) << warnings()[i];
+    log_.reset();
   }
 }
 

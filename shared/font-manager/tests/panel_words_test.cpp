@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -566,13 +568,6 @@ TEST(WordSets, OneRecordPerHandleAndANewGenerationAfterALanguageChange) {
   EXPECT_EQ(first->styles.text(4, "4"), "4 スタイル");
 }
 
-class RecordingSink : public tovrin_log::Sink {
- public:
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override { lines.push_back(std::string{r.message}); }
-  std::vector<std::string> lines;
-};
-
 // Bad rows cost only their own words: a dropped placeholder, an unknown key, a plural row with the
 // wrong number of forms.
 TEST(WordSets, ATranslationThatDropsAPlaceholderIsIgnoredAndWarnedOnce) {
@@ -583,8 +578,7 @@ TEST(WordSets, ATranslationThatDropsAPlaceholderIsIgnoredAndWarnedOnce) {
       "@id\tfontDetails.installAll\tAlle installieren\n"
       "@id\tfontsBrowse.installFamily\tInstallieren\n";
   auto i18n = service({{"de", "", catalog}}, {"de"});
-  auto sink = std::make_shared<RecordingSink>();
-  auto previous = tovrin_log::set_sink(sink);
+  std::optional<tovrin_test_support::LogCapture> log{std::in_place};
   for (int i = 0; i < 3; ++i) {
     auto details = Words::from_i18n(i18n, 2).set<DetailsWords>();
     EXPECT_EQ(message::fill(details->upstream, {{"url", "https://fonts.example/"}}, true, false),
@@ -594,9 +588,10 @@ TEST(WordSets, ATranslationThatDropsAPlaceholderIsIgnoredAndWarnedOnce) {
     auto browse = Words::from_i18n(i18n, 2).set<FontsBrowseWords>();
     EXPECT_EQ(browse->install_family, "Install {family}");
   }
-  tovrin_log::set_sink(previous);
+  const auto lines = log->messages();
+  log.reset();
   auto about_upstream = std::ranges::count_if(
-      sink->lines, [](const std::string& line) { return line.find("fontDetails.upstream") != std::string::npos; });
+      lines, [](const std::string& line) { return line.find("fontDetails.upstream") != std::string::npos; });
   EXPECT_EQ(about_upstream, 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -116,26 +117,6 @@ TEST(SubsetKeys, ListFilePrefersAnUprightRegularFile) {
   EXPECT_EQ(list_file(files)->path, "narrow");
   EXPECT_EQ(list_file({}), nullptr);
 }
-
-// Keeps this module's lines.
-struct Recorder : tovrin_log::Sink {
-  std::mutex mutex;
-  std::vector<std::pair<tovrin_log::Level, std::string>> lines;
-  bool enabled(tovrin_log::Level, std::string_view target) const override {
-    return target == "tovrin_font_manager::panel::subsets::service";
-  }
-  void write(const tovrin_log::Record& r) override {
-    std::lock_guard lock{mutex};
-    lines.emplace_back(r.level, std::string{r.message});
-  }
-  std::vector<std::string> at(tovrin_log::Level level) {
-    std::lock_guard lock{mutex};
-    std::vector<std::string> out;
-    for (const auto& [l, m] : lines)
-      if (l == level) out.push_back(m);
-    return out;
-  }
-};
 
 // A store whose preview service is a loopback server answering with real WOFF2 subsets.
 class SubsetsPeer : public ::testing::Test {
@@ -299,18 +280,25 @@ TEST_F(SubsetsPeer, AServiceThatDoesNotAnswerIsReportedOncePerAddress) {
   const Index index = index_of({family_named("Alpha", '1'), family_named("Beta", '2')});
   const std::vector<std::size_t> rows = {0, 1};
   ASSERT_TRUE(store_->set_preview_service("http://127.0.0.1:1"));
-  auto recorder = std::make_shared<Recorder>();
-  auto previous = tovrin_log::set_sink(recorder);
+  std::optional<tovrin_test_support::LogCapture> log{std::in_place};
   Subsets s{store_};
   s.begin(0, [] {});
   s.request(index, rows, 0, 2, [](std::size_t) { return std::string{"Hello"}; });
   settle(s, 0);
-  tovrin_log::set_sink(previous);
+  const auto lines = log->lines("tovrin_font_manager::panel::subsets::service");
+  log.reset();
+  const auto at = [&lines](tovrin_log::Level level) {
+    std::vector<std::string> out;
+    for (const auto& line : lines) {
+      if (line.level == level) out.push_back(line.message);
+    }
+    return out;
+  };
   ASSERT_TRUE(s.last_error());
   EXPECT_EQ(s.last_error()->first, "http://127.0.0.1:1");
   EXPECT_EQ(s.failed().size(), 2u);
-  EXPECT_EQ(recorder->at(tovrin_log::Level::Debug).size(), 2u);
-  auto warnings = recorder->at(tovrin_log::Level::Warn);
+  EXPECT_EQ(at(tovrin_log::Level::Debug).size(), 2u);
+  auto warnings = at(tovrin_log::Level::Warn);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_TRUE(warnings[0].starts_with("font preview server http://127.0.0.1:1 didn't answer: ")) << warnings[0];
 

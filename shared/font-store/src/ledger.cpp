@@ -187,7 +187,7 @@ std::optional<std::string> ledger_json(const Ledger& ledger) {
     f["dir"] = family.dir;
     f["files"] = nlohmann::ordered_json::array();
     for (const auto& file : family.files) {
-      if (!valid_utf8(file.path.native())) return std::nullopt;
+      if (!tovrin_i18n::utf8::valid(file.path.native())) return std::nullopt;
       nlohmann::ordered_json e;
       e["store_file"] = file.store_file;
       e["path"] = file.path.native();

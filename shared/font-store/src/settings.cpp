@@ -130,7 +130,7 @@ bool FontStore::network() const {
 
 std::pair<std::optional<std::string>, PreviewServiceOrigin> FontStore::preview_service_and_source() const {
   const char* env = std::getenv("TOVRIN_FONT_PREVIEW_URL");
-  if (env != nullptr && valid_utf8(env) && !trim_white_space(env).empty()) {
+  if (env != nullptr && tovrin_i18n::utf8::valid(env) && !trim_white_space(env).empty()) {
     if (auto url = normalize_service_url(env)) return {std::move(url), PreviewServiceOrigin::FromEnvironment};
     return {std::nullopt, PreviewServiceOrigin::NoService};
   }

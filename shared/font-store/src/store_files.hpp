@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <tovrin_i18n/utf8.hpp>
+
 namespace tovrin_font_store::store {
 
 struct Manifest;
@@ -18,7 +20,6 @@ std::optional<Manifest> usable_manifest(std::string_view text);
 std::optional<std::string> read_small_file(const std::filesystem::path& path, std::uint64_t limit);
 // Surrounding Unicode white space removed.
 std::string trim_white_space(std::string_view s);
-bool valid_utf8(std::string_view s);
 // Invalid UTF-8 sequences replaced by U+FFFD.
 std::string lossy_utf8(std::string_view s);
 // Whether anything is at `path`, without following a final link.

@@ -5,6 +5,7 @@
 #include <tovrin_test_support/test_support.hpp>
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,16 +27,6 @@ std::string record(const std::string& removals, int version = 1, const std::stri
   return "{\"version\": " + std::to_string(version) + ", \"packs\": [" + pack + "]" +
          (removals.empty() ? "" : ", \"committed_removals\": " + removals) + "}";
 }
-
-struct Recorder : tovrin_log::Sink {
-  std::mutex m;
-  std::vector<std::string> lines;
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    std::lock_guard lock(m);
-    lines.push_back(std::string(r.target) + ": " + std::string(r.message));
-  }
-};
 
 class Removals : public ::testing::Test {
  protected:
@@ -146,16 +137,18 @@ TEST(RemovalWarnings, OnlyRealFailuresAreLogged) {
   const fs::path removing = dir / "language-packs/.removing";
   dir.write("language-packs.json", record(R"(["1-1", "1-2"])"));
   dir.write("language-packs/.removing/1-2/file", "x");
-  auto recorder = std::make_shared<Recorder>();
-  auto previous = tovrin_log::set_sink(recorder);
-  ::chmod(removing.c_str(), 0555);
-  EXPECT_TRUE(store.lock());
-  ::chmod(removing.c_str(), 0755);
-  tovrin_log::set_sink(previous);
-  ASSERT_EQ(recorder->lines.size(), 1u);
-  EXPECT_TRUE(recorder->lines[0].starts_with(
+  std::vector<std::string> lines;
+  {
+    tovrin_test_support::LogCapture log;
+    ::chmod(removing.c_str(), 0555);
+    EXPECT_TRUE(store.lock());
+    ::chmod(removing.c_str(), 0755);
+    lines = log.texts(": ");
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with(
       "tovrin_font_store::language_packs::removal: cannot clean up committed Language pack removal 1-2: "))
-      << recorder->lines[0];
+      << lines[0];
   EXPECT_TRUE(fs::exists(removing / "1-2"));
 }
 

@@ -2,6 +2,7 @@
 // file.
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include <sys/stat.h>
 
@@ -27,19 +28,6 @@ struct Tween {
   float from = 0.0F;
   float to = 0.0F;
   friend bool operator==(const Tween&, const Tween&) = default;
-};
-
-class RecordingSink : public tovrin_log::Sink {
- public:
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override { lines.emplace_back(std::string(r.target) + ": " + std::string(r.message)); }
-  std::vector<std::string> lines;
-};
-
-struct SinkScope {
-  std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
-  std::shared_ptr<tovrin_log::Sink> old = tovrin_log::set_sink(sink);
-  ~SinkScope() { tovrin_log::set_sink(old); }
 };
 
 TEST(GuiMemory, SlotsAreKeyedByIdAndExactType) {
@@ -210,11 +198,12 @@ TEST(GuiMemory, AStoredFormReadAsAnotherShapeIsDroppedAndTheRestLoads) {
                                  R"(({}, {}, "[unclosed")])",
                                  Id::make("x").value(), int_hash, Id::make("x").value(), string_hash,
                                  Id::make("y").value(), string_hash));
-  SinkScope logs;
+  tovrin_test_support::LogCapture logs;
   gui::Context ctx;
   ctx.load_memory(storage);
-  ASSERT_EQ(logs.sink->lines.size(), 1U);
-  EXPECT_EQ(logs.sink->lines[0], "gui::context: 3 stored memory entries cannot be read and were skipped");
+  const auto lines = logs.texts(": ");
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_EQ(lines[0], "gui::context: 3 stored memory entries cannot be read and were skipped");
   ctx.data_mut([](IdTypeMap& m) {
     EXPECT_FALSE(m.get_persisted<int>(Id::make("x")));
     EXPECT_FALSE(m.contains(MemoryKey::of<int>(Id::make("x"))));
@@ -228,13 +217,14 @@ TEST(GuiMemory, AStoredFormReadAsAnotherShapeIsDroppedAndTheRestLoads) {
 TEST(GuiMemory, UnreadableStoredMemoryIsLoggedAndChangesNothing) {
   gui::MemoryStorage storage;
   storage.set_string(gui::MEMORY_STORAGE_KEY, "[(1, 2, ");
-  SinkScope logs;
+  tovrin_test_support::LogCapture logs;
   gui::Context ctx;
   ctx.data_mut([](IdTypeMap& m) { (void)m.insert_persisted(Id::make("keep"), true); });
   ctx.load_memory(storage);
-  ASSERT_EQ(logs.sink->lines.size(), 1U);
-  EXPECT_NE(logs.sink->lines[0].find("the stored memory cannot be read: "), std::string::npos);
-  EXPECT_NE(logs.sink->lines[0].find("line 1"), std::string::npos);
+  const auto lines = logs.texts(": ");
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_NE(lines[0].find("the stored memory cannot be read: "), std::string::npos);
+  EXPECT_NE(lines[0].find("line 1"), std::string::npos);
   EXPECT_EQ(ctx.data_mut([](IdTypeMap& m) { return m.get_persisted<bool>(Id::make("keep")); }), true);
 }
 
@@ -262,17 +252,17 @@ TEST(GuiStorage, TheFileIsAMapOfStrings) {
 TEST(GuiStorage, AMalformedFileIsLoggedAndLeftAloneUntilSomethingIsStored) {
   tovrin_test_support::TempDir dir;
   const auto path = dir.write("app.ron", "{\"settings\": 5}");
-  SinkScope logs;
+  tovrin_test_support::LogCapture logs;
   auto storage = gui::FileStorage::open(path);
-  ASSERT_EQ(logs.sink->lines.size(), 1U);
-  EXPECT_EQ(logs.sink->lines[0].rfind("gui::storage: " + path.string() + ": ", 0), 0U);
+  ASSERT_EQ(logs.texts(": ").size(), 1U);
+  EXPECT_EQ(logs.texts(": ")[0].rfind("gui::storage: " + path.string() + ": ", 0), 0U);
   EXPECT_FALSE(storage.get_string("settings"));
   ASSERT_TRUE(storage.flush());
   EXPECT_EQ(tovrin_test_support::read_file(path), "{\"settings\": 5}");
 
   auto missing = gui::FileStorage::open(dir.path() / "none" / "app.ron");
   EXPECT_TRUE(missing.entries().empty());
-  EXPECT_EQ(logs.sink->lines.size(), 1U);  // a missing file is no fault
+  EXPECT_EQ(logs.lines().size(), 1U);  // a missing file is no fault
 }
 
 TEST(GuiStorage, AFlushThatCannotWriteSaysWhere) {

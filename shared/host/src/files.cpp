@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <tovrin_i18n/utf8.hpp>
 
 #include "tovrin_host/files.hpp"
 
@@ -21,34 +22,6 @@ std::string FileError::to_string() const {
 }
 
 namespace files {
-
-namespace {
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) { ++i; continue; }
-    if ((c & 0xE0) == 0xC0) { n = 1; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { n = 2; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { n = 3; cp = c & 0x07; }
-    else return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      if (i + k >= s.size()) return false;
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    const std::uint32_t min[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < min[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
-}  // namespace
 
 FileError with_path(const std::error_code& error, const std::filesystem::path& path) {
   if (error == std::errc::no_such_file_or_directory) return {FileError::Kind::NotFound, path, {}};
@@ -71,7 +44,7 @@ std::filesystem::path temporary_path(const std::filesystem::path& path) {
   if (dot != std::string::npos && dot != 0) {
     stem = name.substr(0, dot);
     ext = name.substr(dot + 1);
-    if (!valid_utf8(ext)) ext.clear();
+    if (!tovrin_i18n::utf8::valid(ext)) ext.clear();
   }
   return path.parent_path() / (stem + "." + ext + ".tmp");
 }

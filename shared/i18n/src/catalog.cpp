@@ -158,27 +158,20 @@ Read read(std::string_view text, std::size_t plural_forms) {
   Read out;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::set<std::pair<std::string, std::string>, std::less<>> seen;
-  std::size_t number = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    start = end == std::string_view::npos ? text.size() : end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
+  for_each_line(text, [&](std::size_t number, std::string_view line) {
+    if (line.empty() || line.front() == '#') return;
     auto row = check_row(line, plural_forms);
     if (!row) {
       out.problems.push_back(fmt::format("line {}: {}", number, row.error()));
-      continue;
+      return;
     }
     if (!seen.emplace(row->context, row->source).second) {
       out.problems.push_back(
           fmt::format("line {}: defined twice (same context and source text); the first is kept", number));
-      continue;
+      return;
     }
     out.rows.push_back(std::move(*row));
-  }
+  });
   return out;
 }
 

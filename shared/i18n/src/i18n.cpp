@@ -19,14 +19,6 @@ bool is_region_subtag(std::string_view s) {
   return false;
 }
 
-bool valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t at = i;
-    if (utf8::next(text, i) == U'\uFFFD' && text.substr(at, 3) != "\xEF\xBF\xBD") return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 const catalog::Parsed& Locale::parsed() const {
@@ -233,7 +225,7 @@ Lang I18n::system_lang() const {
 std::vector<std::string> environment_languages() {
   std::vector<std::string> out;
   auto add = [&](std::string_view entry) {
-    if (!valid_utf8(entry)) return false;
+    if (!utf8::valid(entry)) return false;
     if (!entry.empty()) out.emplace_back(entry);
     return true;
   };

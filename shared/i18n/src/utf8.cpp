@@ -3,6 +3,9 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace tovrin_i18n::utf8 {
 
 char32_t next(std::string_view text, std::size_t& i) {
@@ -15,22 +18,49 @@ char32_t next(std::string_view text, std::size_t& i) {
   return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
 
-void append(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+bool valid(std::string_view text) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  // U8_NEXT indexes with int32_t; a longer text is checked a window at a time, each cut moved
+  // back to a character boundary.
+  constexpr std::size_t WINDOW = 1U << 30;
+  std::size_t base = 0;
+  while (base < text.size()) {
+    std::size_t end = std::min(text.size(), base + WINDOW);
+    for (int back = 0; back < 3 && end < text.size() && U8_IS_TRAIL(s[end]); ++back) --end;
+    const auto length = static_cast<std::int32_t>(end - base);
+    for (std::int32_t at = 0; at < length;) {
+      UChar32 c = 0;
+      U8_NEXT(s + base, at, length, c);
+      if (c < 0) return false;
+    }
+    base = end;
   }
+  return true;
+}
+
+std::string lossy(std::string_view text) {
+  if (valid(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const char32_t c = next(text, i);
+    if (c == U'\uFFFD') {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(text.substr(at, i - at));
+    }
+  }
+  return out;
+}
+
+void append(std::string& out, char32_t c) {
+  // A surrogate or a value past U+10FFFF has no UTF-8 form of its own.
+  const auto value = c <= 0x10FFFF && !U_IS_SURROGATE(c) ? static_cast<UChar32>(c) : UChar32{0xFFFD};
+  std::uint8_t buf[U8_MAX_LENGTH];
+  std::int32_t n = 0;
+  U8_APPEND_UNSAFE(buf, n, value);
+  out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
 }
 
 std::string ascii_lower(std::string_view text) {

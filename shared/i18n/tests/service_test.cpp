@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 #include <tovrin_i18n/i18n.hpp>
 #include <tovrin_log/log.hpp>
 
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,25 +188,16 @@ TEST(Service, FormatsAreMadeOnceAndShared) {
   EXPECT_EQ(s.i18n->dates()->tag, "en-US");
 }
 
-class RecordingSink : public tovrin_log::Sink {
- public:
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    lines.push_back(std::string{r.target} + " " + std::string{r.message});
-  }
-  std::vector<std::string> lines;
-};
-
 TEST(Service, CatalogProblemsAreLoggedOnceOnFirstUse) {
   static const std::string BAD = "\tCancel\n\tOK\tOK\n";
-  auto sink = std::make_shared<RecordingSink>();
-  auto previous = tovrin_log::set_sink(sink);
+  std::optional<tovrin_test_support::LogCapture> log{std::in_place};
   auto s = make({{"de", BAD, ""}}, {});
-  EXPECT_TRUE(sink->lines.empty());  // nothing is read at creation
+  EXPECT_TRUE(log->lines().empty());  // nothing is read at creation
   s.i18n->find(2, {Key{"", "OK"}});
   s.i18n->find(2, {Key{"", "OK"}});
-  tovrin_log::set_sink(previous);
-  EXPECT_EQ(sink->lines,
+  const auto lines = log->texts(" ");
+  log.reset();
+  EXPECT_EQ(lines,
             (std::vector<std::string>{"tovrin_i18n translation catalog: de/common: line 1: 2 columns; expected 3; row skipped"}));
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <tovrin_test_support/log_capture.hpp>
 #include <tovrin_i18n/words.hpp>
 #include <tovrin_log/log.hpp>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,15 +43,6 @@ std::shared_ptr<I18n> service() {
 
 constexpr Lang DE = 2;
 
-class RecordingSink : public tovrin_log::Sink {
- public:
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    lines.push_back(std::string{r.target} + " " + std::string{r.message});
-  }
-  std::vector<std::string> lines;
-};
-
 TEST(Words, LookupKeysByIdentifierContextOrText) {
   auto w = Words::from_i18n(service(), DE);
   struct Case {
@@ -70,8 +63,7 @@ TEST(Words, LookupKeysByIdentifierContextOrText) {
 }
 
 TEST(Words, PlaceholderGuardRejectsOnceAndAcceptsExtras) {
-  auto sink = std::make_shared<RecordingSink>();
-  auto previous = tovrin_log::set_sink(sink);
+  std::optional<tovrin_test_support::LogCapture> log{std::in_place};
   auto w = Words::from_i18n(service(), DE);
   EXPECT_EQ(w.get({"demo.shown", "Shown {count}", ""}).view(), "Shown {count}");
   EXPECT_EQ(w.get({"demo.shown", "Shown {count}", ""}).view(), "Shown {count}");
@@ -79,8 +71,9 @@ TEST(Words, PlaceholderGuardRejectsOnceAndAcceptsExtras) {
   EXPECT_EQ(w.get({"demo.added", "Added {x}", ""}).view(), "Plus {x} und {extra}");
   EXPECT_EQ(w.get({"demo.keep", "Keep {} and {a b}", ""}).view(), "Behalte");
   EXPECT_EQ(w.get({"table.headerTip", "Sort by {column}", ""}).view(), "Sortieren nach {column}");
-  tovrin_log::set_sink(previous);
-  EXPECT_EQ(sink->lines, (std::vector<std::string>{"tovrin_i18n::words translation of \"demo.shown\" ignored: "
+  const auto lines = log->texts(" ");
+  log.reset();
+  EXPECT_EQ(lines, (std::vector<std::string>{"tovrin_i18n::words translation of \"demo.shown\" ignored: "
                                                    "\"Gezeigt {n}\" lacks a placeholder of \"Shown {count}\""}));
   EXPECT_EQ(words::guarded_placeholders("{a} {b_1} {} {x y} {{c}} {ß}"),
             (std::vector<std::string_view>{"a", "b_1", "c", "ß"}));

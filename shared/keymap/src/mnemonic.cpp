@@ -49,7 +49,7 @@ Marked marked_at(std::string_view label, bool dotted_i) {
         }
       }
     }
-    text::append_utf8(out.display, d.ch);
+    tovrin_i18n::utf8::append(out.display, d.ch);
     ++count;
   }
   return out;

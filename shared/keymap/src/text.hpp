@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <tovrin_i18n/utf8.hpp>
+
 namespace tovrin_keymap::text {
 
 struct Decoded {
@@ -16,7 +18,6 @@ struct Decoded {
 Decoded decode(std::string_view s, std::size_t at);
 // The last character of s (s not empty).
 Decoded decode_last(std::string_view s);
-void append_utf8(std::string& out, char32_t ch);
 std::string utf8(char32_t ch);
 
 bool is_white_space(char32_t ch);

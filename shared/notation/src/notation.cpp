@@ -1,6 +1,7 @@
 #include "tovrin_notation/notation.hpp"
 
 #include <fmt/format.h>
+#include <tovrin_i18n/utf8.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -75,24 +76,6 @@ namespace {
 
 bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Decodes one UTF-8 character at text[i]; 0 length means invalid.
 std::pair<char32_t, std::size_t> decode_utf8(std::string_view t, std::size_t i) {
@@ -317,7 +300,7 @@ class Reader {
           return false;
         }
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return fail_at("invalid unicode escape", start);
-        append_utf8(out, c);
+        tovrin_i18n::utf8::append(out, c);
         return true;
       }
       default: return fail_at(fmt::format("unknown escape '\\{}'", e), start);
@@ -585,7 +568,7 @@ class Writer {
     else if (c < 0x20 || c == 0x7F)
       out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
     else
-      append_utf8(out, c);
+      tovrin_i18n::utf8::append(out, c);
     out += '\'';
   }
   void write(const std::string& s, std::size_t) { out += quote(s); }

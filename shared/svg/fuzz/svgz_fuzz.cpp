@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (raw->view().size() > LIMIT) std::abort();
   }
   if (auto text = tovrin_svg::svgz::text(bytes, LIMIT)) {
-    if (!tovrin_svg::unicode::valid_utf8(text->view())) std::abort();
+    if (!tovrin_i18n::utf8::valid(text->view())) std::abort();
   }
   (void)tovrin_svg::svgz::decode(bytes);
   return 0;

@@ -772,7 +772,7 @@ std::string decode_css_escapes(std::string_view text) {
     }
     ++i;
     if (i >= text.size()) {
-      unicode::append_utf8(out, 0xFFFD);
+      tovrin_i18n::utf8::append(out, 0xFFFD);
       break;
     }
     if (hex_value(text[i]) < 16) {
@@ -789,7 +789,7 @@ std::string decode_css_escapes(std::string_view text) {
         ++i;
       }
       if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-      unicode::append_utf8(out, cp);
+      tovrin_i18n::utf8::append(out, cp);
       continue;
     }
     if (text[i] == '\n' || text[i] == '\f') {

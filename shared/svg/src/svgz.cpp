@@ -152,7 +152,7 @@ std::expected<Text, Error> utf16(std::string_view body, bool little_endian) {
       u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
       i += 2;
     }
-    unicode::append_utf8(out, u);
+    tovrin_i18n::utf8::append(out, u);
   }
   rewrite_declared_encoding(out);
   return Text::owned(std::move(out));
@@ -194,7 +194,7 @@ std::expected<Text, Error> decode(std::string_view bytes) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
     const std::string_view rest = bytes.substr(3);
-    if (!unicode::valid_utf8(rest)) return std::unexpected(Error{NotText{}});
+    if (!tovrin_i18n::utf8::valid(rest)) return std::unexpected(Error{NotText{}});
     return Text::borrowed(rest);
   }
   if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) return utf16(bytes.substr(2), true);
@@ -209,7 +209,7 @@ std::expected<Text, Error> decode(std::string_view bytes) {
         std::string out;
         out.reserve(bytes.size() + bytes.size() / 8);
         const auto convert = [&](std::string_view part) {
-          for (char c : part) unicode::append_utf8(out, static_cast<unsigned char>(c));
+          for (char c : part) tovrin_i18n::utf8::append(out, static_cast<unsigned char>(c));
         };
         convert(bytes.substr(0, span->begin));
         out += "UTF-8";
@@ -218,7 +218,7 @@ std::expected<Text, Error> decode(std::string_view bytes) {
       }
     }
   }
-  if (!unicode::valid_utf8(bytes)) return std::unexpected(Error{NotText{}});
+  if (!tovrin_i18n::utf8::valid(bytes)) return std::unexpected(Error{NotText{}});
   return Text::borrowed(bytes);
 }
 

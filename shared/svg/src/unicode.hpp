@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <tovrin_i18n/utf8.hpp>
+
 namespace tovrin_svg::unicode {
 
 // Length of the white-space character starting at s[i], 0 when there is none.
@@ -91,42 +93,6 @@ inline std::size_t utf8_sequence_at(std::string_view s, std::size_t i) {
     return 4;
   }
   return 0;
-}
-
-inline bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    // ASCII runs dominate SVG text.
-    while (i + 8 <= s.size()) {
-      std::uint64_t w = 0;
-      for (std::size_t k = 0; k < 8; ++k) w |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i + k])) << (8 * k);
-      if (w & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i >= s.size()) break;
-    const std::size_t n = utf8_sequence_at(s, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-inline void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {

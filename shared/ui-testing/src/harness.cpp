@@ -28,33 +28,6 @@
 
 namespace tovrin_ui_testing {
 
-class LogCapture::Sink final : public tovrin_log::Sink {
- public:
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    std::lock_guard lock(mutex_);
-    lines_.push_back({std::string(r.target), {r.level, std::string(r.message)}});
-  }
-  std::vector<Line> of(std::string_view target) const {
-    std::lock_guard lock(mutex_);
-    std::vector<Line> out;
-    for (const auto& [t, line] : lines_) {
-      if (t == target) out.push_back(line);
-    }
-    return out;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::pair<std::string, Line>> lines_;
-};
-
-LogCapture::LogCapture() : sink_(std::make_shared<Sink>()), previous_(tovrin_log::set_sink(sink_)) {}
-
-LogCapture::~LogCapture() { tovrin_log::set_sink(std::move(previous_)); }
-
-std::vector<LogCapture::Line> LogCapture::lines(std::string_view target) const { return sink_->of(target); }
-
 namespace {
 
 namespace frame = tovrin_ui_contract::runtime::frame;

@@ -22,7 +22,7 @@ platform::PackageKind package_kind(const Install& install) {
   struct Visitor {
     K operator()(const MacApp&) const { return K::Dmg; }
     K operator()(const MsiInstall&) const { return K::Msi; }
-    K operator()(const PortableInstall&) const { return K::Portable; }
+    K operator()(const PortableInstall&) const { return K::PortableZip; }
     K operator()(const AppImageInstall&) const { return K::AppImage; }
     K operator()(const PackageInstall& p) const { return p.kind; }
     K operator()(const FlatpakInstall&) const { return K::Flatpak; }
@@ -229,7 +229,7 @@ std::optional<fs::path> nearest_existing_folder(fs::path p, const std::optional<
 
 std::optional<std::string> unicode_env(const std::string& name) {
   const char* v = std::getenv(name.c_str());
-  if (!v || !text::valid_utf8(v)) return std::nullopt;
+  if (!v || !tovrin_i18n::utf8::valid(v)) return std::nullopt;
   return std::string(v);
 }
 
@@ -281,7 +281,7 @@ bool can_replace_share(const app::App& app, const fs::path& executable) {
   if (auto st = stat_follow(folder); st && (st->st_mode & S_ISVTX)) {
     std::size_t budget = SCAN_BUDGET;
     for (const auto& entry : list(folder, budget)) {
-      const auto name = text::utf8_lossy(entry.filename().native());
+      const auto name = tovrin_i18n::utf8::lossy(entry.filename().native());
       const bool mine = name == id || (name.starts_with(id + "-") && name.find('.', id.size() + 1) == std::string::npos);
       if (mine && foreign_owned_file(entry, *st)) return false;
     }
@@ -331,7 +331,7 @@ bool can_replace_share(const app::App& app, const fs::path& executable) {
     if (!st || !(st->st_mode & S_ISVTX)) continue;
     std::size_t budget = SCAN_BUDGET;
     for (const auto& entry : list(g, budget)) {
-      const auto name = text::utf8_lossy(entry.filename().native());
+      const auto name = tovrin_i18n::utf8::lossy(entry.filename().native());
       const bool mine = starts_with_components(entry, share / id) || starts_with_components(entry, share / "doc" / id) ||
                         name.starts_with(id) || name.starts_with(bundle + ".");
       if (mine && foreign_owned_file(entry, *st)) return false;

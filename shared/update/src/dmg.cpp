@@ -56,7 +56,7 @@ class InUse {
   fs::path mount_;
 };
 
-std::string shown(const fs::path& p) { return text::utf8_lossy(p.native()); }
+std::string shown(const fs::path& p) { return tovrin_i18n::utf8::lossy(p.native()); }
 
 std::string random6() {
   static constexpr std::string_view ALNUM = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -391,7 +391,7 @@ Outcome copy_app(const app::App& app, const fs::path& mount, const std::optional
   const auto staged = staging / bundle_name;
 
   auto outcome = [&]() -> Outcome {
-    if (!text::valid_utf8(source.native()) || !text::valid_utf8(staged.native()))
+    if (!tovrin_i18n::utf8::valid(source.native()) || !tovrin_i18n::utf8::valid(staged.native()))
       return Fail(std::string("unusual characters in a path"));
     auto copied = process::run(tools.paths.path(Tool::Ditto).string(),
                                {"--norsrc", "--noextattr", "--noacl", source.string(), staged.string()},
@@ -481,7 +481,7 @@ Outcome install_dmg(const app::App& app, const fs::path& image, const std::optio
   std::error_code ec;
   fs::create_directories(mount, ec);
   if (ec) return Fail(fmt::format("couldn't create a folder to open the disk image in ({})", ec.message()));
-  if (!text::valid_utf8(image.native()) || !text::valid_utf8(mount.native())) {
+  if (!tovrin_i18n::utf8::valid(image.native()) || !tovrin_i18n::utf8::valid(mount.native())) {
     fs::remove(mount, ec);
     return Fail(std::string("unusual characters in the cache folder's path"));
   }

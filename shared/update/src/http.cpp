@@ -294,7 +294,7 @@ std::expected<std::optional<std::string>, std::string> Http::get_text(const std:
     }
     if (status == 404) return std::optional<std::string>{};
     if (status != 200) return std::unexpected(fmt::format("{} answered HTTP {}", host(first_url), status));
-    if (!text::valid_utf8(state.body))
+    if (!tovrin_i18n::utf8::valid(state.body))
       return std::unexpected(std::string("unreadable answer (stream did not contain valid UTF-8)"));
     return std::optional<std::string>(std::move(state.body));
   }

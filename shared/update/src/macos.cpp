@@ -55,7 +55,7 @@ Outcome close_image(Outcome outcome, const std::filesystem::path& mount) {
 
 SignatureOutcome signature(const std::filesystem::path& bundle, std::string_view team, const Reporter& reporter,
                            const std::filesystem::path& codesign) {
-  if (!text::valid_utf8(bundle.native())) return Failed{"unusual characters in the app's path"};
+  if (!tovrin_i18n::utf8::valid(bundle.native())) return Failed{"unusual characters in the app's path"};
   if (team.empty() || !alphanumeric(team)) return NotByTeam{};
   const auto requirement = fmt::format("=anchor apple generic and certificate leaf[subject.OU] = \"{}\"", team);
 

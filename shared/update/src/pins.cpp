@@ -68,7 +68,7 @@ ReadResult read_file(const std::filesystem::path& path) {
     }
   }
   ::close(fd);
-  if (!text::valid_utf8(bytes)) return {ReadStatus::Unreadable, {}, "stream did not contain valid UTF-8"};
+  if (!tovrin_i18n::utf8::valid(bytes)) return {ReadStatus::Unreadable, {}, "stream did not contain valid UTF-8"};
 
   auto parsed = tovrin_json::parse(bytes);
   if (!parsed) return {ReadStatus::Damaged, {}, parsed.error().to_string()};

@@ -25,7 +25,7 @@ struct Ending {
   PackageKind kind;
 };
 constexpr std::array ENDINGS{
-    Ending{"-portable.zip", PackageKind::Portable}, Ending{".tar.gz", PackageKind::TarGz},
+    Ending{"-portable.zip", PackageKind::PortableZip}, Ending{".tar.gz", PackageKind::TarGz},
     Ending{".msi", PackageKind::Msi},               Ending{".dmg", PackageKind::Dmg},
     Ending{".AppImage", PackageKind::AppImage},     Ending{".deb", PackageKind::Deb},
     Ending{".rpm", PackageKind::Rpm},               Ending{".pkg.tar.zst", PackageKind::ArchPkg},
@@ -99,65 +99,25 @@ std::optional<AssetName> underscore_style(std::string_view stem, PackageKind kin
 
 }  // namespace
 
-std::string_view display(PackageKind kind) {
-  switch (kind) {
-    case PackageKind::Msi: return "Installer (.msi)";
-    case PackageKind::Portable: return "Portable (.zip)";
-    case PackageKind::Dmg: return "Disk image (.dmg)";
-    case PackageKind::AppImage: return "AppImage";
-    case PackageKind::Deb: return "Debian package (.deb)";
-    case PackageKind::Rpm: return "RPM package (.rpm)";
-    case PackageKind::ArchPkg: return "Arch package (.pkg.tar.zst)";
-    case PackageKind::Flatpak: return "Flatpak bundle";
-    case PackageKind::TarGz: return "Tarball (.tar.gz)";
-  }
-  return "";
-}
-
-std::string_view display(Os os) {
-  switch (os) {
-    case Os::Windows: return "Windows";
-    case Os::MacOs: return "macOS";
-    case Os::Linux: return "Linux";
-    case Os::FreeBsd: return "FreeBSD";
-  }
-  return "";
-}
-
-std::string_view display(Arch arch) {
-  switch (arch) {
-    case Arch::X86_64: return "x64";
-    case Arch::X86: return "x86";
-    case Arch::Aarch64: return "ARM64";
-    case Arch::Riscv64: return "RISC-V";
-  }
-  return "";
-}
-
-std::string display_platform(Os os, Arch arch) {
-  if (os == Os::MacOs) return "macOS";
-  return std::string(display(os)) + " " + std::string(display(arch));
-}
-
 std::span<const std::string_view> tokens(Os os, Arch arch) {
   switch (os) {
     case Os::Windows:
-      if (arch == Arch::X86_64) return WIN_X64;
+      if (arch == Arch::X64) return WIN_X64;
       if (arch == Arch::X86) return WIN_X86;
-      if (arch == Arch::Aarch64) return WIN_ARM;
+      if (arch == Arch::Arm64) return WIN_ARM;
       return {};
     case Os::MacOs:
-      if (arch == Arch::X86_64) return MAC_X64;
-      if (arch == Arch::Aarch64) return MAC_ARM;
+      if (arch == Arch::X64) return MAC_X64;
+      if (arch == Arch::Arm64) return MAC_ARM;
       return {};
     case Os::Linux:
-      if (arch == Arch::X86_64) return LINUX_X64;
-      if (arch == Arch::Aarch64) return LINUX_ARM;
+      if (arch == Arch::X64) return LINUX_X64;
+      if (arch == Arch::Arm64) return LINUX_ARM;
       if (arch == Arch::Riscv64) return LINUX_RISCV;
       return {};
     case Os::FreeBsd:
-      if (arch == Arch::X86_64) return BSD_X64;
-      if (arch == Arch::Aarch64) return BSD_ARM;
+      if (arch == Arch::X64) return BSD_X64;
+      if (arch == Arch::Arm64) return BSD_ARM;
       return {};
   }
   return {};

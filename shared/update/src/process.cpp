@@ -253,8 +253,8 @@ RunOutcome run_command_detailed(Command command, std::string_view name, Limit li
     sleep_for(POLL);
   }
 
-  const auto output = text::utf8_lossy(out_state->bytes);
-  const auto errors = text::utf8_lossy(err_state->bytes);
+  const auto output = tovrin_i18n::utf8::lossy(out_state->bytes);
+  const auto errors = tovrin_i18n::utf8::lossy(err_state->bytes);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Finished{output};
   auto message = failure_message(name, status, errors);
   if (WIFEXITED(status)) return Exited{std::move(message), WEXITSTATUS(status)};
@@ -287,7 +287,7 @@ std::string escape_pattern(std::string_view path) {
 
 std::expected<bool, std::string> running(const std::filesystem::path& path, std::string_view pgrep) {
   const auto& native = path.native();
-  if (!text::valid_utf8(native)) return std::unexpected(std::string("unusual characters in the app's path"));
+  if (!tovrin_i18n::utf8::valid(native)) return std::unexpected(std::string("unusual characters in the app's path"));
   auto outcome = run_detailed(std::string(pgrep), {"-f", "--", escape_pattern(native)}, std::chrono::seconds(30));
   if (std::holds_alternative<Finished>(outcome)) return true;
   if (auto* e = std::get_if<Exited>(&outcome)) {

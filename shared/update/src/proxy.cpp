@@ -16,7 +16,7 @@ constexpr std::string_view TARGET = "tovrin_update::proxy";
 
 std::optional<std::string> unicode_env(const char* name) {
   const char* v = std::getenv(name);
-  if (!v || !text::valid_utf8(v)) return std::nullopt;
+  if (!v || !tovrin_i18n::utf8::valid(v)) return std::nullopt;
   return std::string(v);
 }
 

@@ -126,7 +126,7 @@ std::optional<std::string> read_record(const std::filesystem::path& path) {
   ::close(fd);
   bytes.resize(got);
   const bool cut = got > RECORD_MAX;
-  auto textual = text::utf8_lossy(std::string_view(bytes).substr(0, RECORD_MAX));
+  auto textual = tovrin_i18n::utf8::lossy(std::string_view(bytes).substr(0, RECORD_MAX));
   if (cut) {
     static constexpr std::string_view FFFD = "\xEF\xBF\xBD";
     while (textual.ends_with(FFFD)) textual.resize(textual.size() - FFFD.size());
@@ -159,7 +159,7 @@ bool just_updated_to(const paths::Paths& paths, const release::Release& release,
     bytes.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!text::valid_utf8(bytes)) return false;
+  if (!tovrin_i18n::utf8::valid(bytes)) return false;
   const auto lines = text::lines(bytes);
   if (lines.size() < 2 || lines[0] != release.tag) return false;
   const auto recorded = signed_decimal(lines[1]);

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using Fail = std::unexpected<std::string>;
 constexpr std::string_view TARGET = "tovrin_update::self_update::replace";
 
-std::string shown(const fs::path& p) { return text::utf8_lossy(p.native()); }
+std::string shown(const fs::path& p) { return tovrin_i18n::utf8::lossy(p.native()); }
 std::string os_error(int err) { return std::error_code(err, std::system_category()).message(); }
 
 std::optional<struct stat> lstat_of(const fs::path& p) {

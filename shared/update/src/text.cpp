@@ -46,21 +46,6 @@ std::size_t sequence_length(std::string_view s, std::size_t i, char32_t* out = n
   return n;
 }
 
-// Bytes of the longest valid-so-far prefix of a broken sequence (at least 1): one U+FFFD for it.
-std::size_t broken_length(std::string_view s, std::size_t i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  std::size_t n = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 1;
-  std::size_t k = 1;
-  for (; k < n && i + k < s.size(); ++k) {
-    const unsigned char t = static_cast<unsigned char>(s[i + k]);
-    if ((t & 0xC0) != 0x80) break;
-    if (k == 1 && ((c == 0xE0 && t < 0xA0) || (c == 0xED && t > 0x9F) || (c == 0xF0 && t < 0x90) ||
-                   (c == 0xF4 && t > 0x8F)))
-      break;
-  }
-  return k;
-}
-
 bool is_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -124,30 +109,6 @@ std::string ascii_lower(std::string_view s) {
 }
 
 bool iequals_ascii(std::string_view a, std::string_view b) { return a.size() == b.size() && ascii_lower(a) == ascii_lower(b); }
-
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    auto n = sequence_length(s, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    if (auto n = sequence_length(s, i); n != 0) {
-      out.append(s.substr(i, n));
-      i += n;
-    } else {
-      out += "\xEF\xBF\xBD";
-      i += broken_length(s, i);
-    }
-  }
-  return out;
-}
 
 std::vector<std::string_view> lines(std::string_view s) {
   std::vector<std::string_view> out;

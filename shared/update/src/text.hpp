@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <tovrin_i18n/utf8.hpp>
+
 namespace tovrin_update::text {
 
 std::vector<std::string_view> split(std::string_view s, char sep);
@@ -14,9 +16,6 @@ std::string_view trim(std::string_view s);
 std::string_view trim_start(std::string_view s);
 std::string ascii_lower(std::string_view s);
 bool iequals_ascii(std::string_view a, std::string_view b);
-bool valid_utf8(std::string_view s);
-// Decodes UTF-8, every invalid sequence becoming U+FFFD.
-std::string utf8_lossy(std::string_view s);
 // Lines split at "\n", a "\r" before it belonging to the break; a last line without "\n" counts.
 std::vector<std::string_view> lines(std::string_view s);
 

@@ -117,7 +117,7 @@ std::optional<std::uint64_t> size_field(const unsigned char* f) {
     return v;
   }
   std::string_view s(reinterpret_cast<const char*>(f), 12);
-  if (!text::valid_utf8(s)) return std::nullopt;
+  if (!tovrin_i18n::utf8::valid(s)) return std::nullopt;
   while (!s.empty() && (s.front() == '\0' || s.front() == ' ')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == '\0' || s.back() == ' ')) s.remove_suffix(1);
   if (s.empty()) return 0;

@@ -14,7 +14,7 @@
 #include <tovrin_test_support/test_support.hpp>
 
 #include "http_server.hpp"
-#include "log_capture.hpp"
+#include <tovrin_test_support/log_capture.hpp>
 #include "tovrin_update/http.hpp"
 
 namespace http_test {
@@ -328,7 +328,7 @@ TEST(Download, FatalAnswers) {
     auto r = c.http.download(server.url(path), dir / path.substr(1), listed, sha, stop, {});
     return r ? std::string("<downloaded>") : r.error();
   };
-  update_test::LogCapture log;
+  tovrin_test_support::LogCapture log;
   EXPECT_EQ(fail("/gzip", 1000), "unexpected Content-Encoding 'gzip' on binary artifact download");
   EXPECT_EQ(fail("/gone", 1000), "the file is no longer on the release page");
   EXPECT_EQ(fail("/missing", 1000), "the file is no longer on the release page");
@@ -502,7 +502,7 @@ TEST(Download, TwoMismatchesGiveUpAndLeaveNothing) {
   server.start();
   TempDir dir;
   Client c;
-  update_test::LogCapture log;
+  tovrin_test_support::LogCapture log;
   EXPECT_EQ(c.http.download(server.url("/f"), dir / "f", body.size(), std::string(64, 'b'), std::make_shared<Stop>(), {})
                 .error(),
             "the download doesn't match its published checksum, so it wasn't installed");

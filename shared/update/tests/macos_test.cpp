@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 #include <tovrin_test_support/test_support.hpp>
 
-#include "log_capture.hpp"
+#include <tovrin_test_support/log_capture.hpp>
 #include "tovrin_update/install/dmg.hpp"
 #include "tovrin_update/install/macos.hpp"
 #include "tovrin_update/install/tree.hpp"
@@ -37,7 +37,7 @@ Detach detach_result(std::expected<void, std::string> r) {
 TEST(CloseImage, DetachFailureExtendsOnlyAFailure) {
   TempDir dir;
   fs::create_directories(dir / "mnt");
-  update_test::LogCapture log;
+  tovrin_test_support::LogCapture log;
   auto r = close_image(std::unexpected(std::string("copy failed")), dir / "mnt",
                        detach_result(std::unexpected(std::string("busy"))));
   EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} (busy)", (dir / "mnt").string()));
@@ -51,7 +51,7 @@ TEST(CloseImage, RemovesOnlyAnEmptyMountFolder) {
   TempDir dir;
   fs::create_directories(dir / "empty");
   dir.write("full/left.txt", "x");
-  update_test::LogCapture log;
+  tovrin_test_support::LogCapture log;
   EXPECT_EQ(close_image(std::string("ok"), dir / "empty", detach_result({})).value(), "ok");
   EXPECT_FALSE(fs::exists(dir / "empty"));
   EXPECT_EQ(close_image(std::unexpected(std::string("bad")), dir / "full", detach_result({})).error(), "bad");
@@ -223,7 +223,7 @@ TEST(CloseImageStandin, DetachesAndRemovesTheMountFolder) {
 
   // Nothing attached any more: the detach fails and the failure is carried along.
   fs::create_directories(mount);
-  update_test::LogCapture log;
+  tovrin_test_support::LogCapture log;
   auto r = close_image(std::unexpected(std::string("copy failed")), mount, with_standin);
   EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} "
                                    "(hdiutil: detach failed - No such file or directory)",

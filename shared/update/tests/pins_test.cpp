@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <tovrin_test_support/test_support.hpp>
 
-#include "log_capture.hpp"
+#include <tovrin_test_support/log_capture.hpp>
 #include "tovrin_update/pins.hpp"
 
 namespace pins_test {
@@ -73,7 +73,7 @@ TEST(PinsLoad, LenientAboutDamage) {
       {"{\"apps\": {\"\xFF\": 1}}", 0, "couldn't read "},
   };
   for (const auto& c : cases) {
-    update_test::LogCapture log;
+    tovrin_test_support::LogCapture log;
     const auto path = dir.write("versions.json", c.content);
     auto pins = Pins::load(path);
     EXPECT_EQ(pins.entries().size(), c.entries) << c.content;
@@ -86,7 +86,7 @@ TEST(PinsLoad, LenientAboutDamage) {
       EXPECT_THAT(lines[0], testing::EndsWith("; every app follows stable releases"));
     }
   }
-  update_test::LogCapture log;
+  tovrin_test_support::LogCapture log;
   EXPECT_TRUE(Pins::load(dir / "missing.json").entries().empty());
   EXPECT_TRUE(log.lines().empty());
 }
@@ -94,7 +94,7 @@ TEST(PinsLoad, LenientAboutDamage) {
 TEST(PinsLoad, OversizedFileIsRefusedUnread) {
   TempDir dir;
   const auto path = dir.write("versions.json", "{\"apps\": {}}" + std::string(MAX_FILE_BYTES, ' '));
-  update_test::LogCapture log;
+  tovrin_test_support::LogCapture log;
   EXPECT_TRUE(Pins::load(path).entries().empty());
   EXPECT_THAT(log.messages(), testing::ElementsAre(fmt::format(
                                   "couldn't read {} (the file is larger than {} bytes); every app follows stable releases",

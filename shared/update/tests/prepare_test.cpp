@@ -67,7 +67,7 @@ struct Prepared {
   self_update::Scheduled run(const self_update::Install& install, const release::Release& rel, const http::Http& http,
                              std::optional<std::string_view> built_in = std::nullopt) {
     return self_update::prepare_update_with_options(
-        LAUNCHER, install, rel, platform::Os::Linux, platform::Arch::X86_64, http, paths,
+        LAUNCHER, install, rel, platform::Os::Linux, platform::Arch::X64, http, paths,
         std::make_shared<http::Stop>(), [this](const protocol::JobPhase& p) { phases.push_back(p); },
         []() -> std::expected<void, std::string> { return {}; }, built_in);
   }

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
-#include "log_capture.hpp"
+#include <tovrin_test_support/log_capture.hpp>
 #include "tovrin_update/proxy.hpp"
 
 namespace proxy_test {
@@ -107,7 +107,7 @@ TEST(Pick, EnvironmentOrderAndBypassList) {
   }
   {
     ProxyEnv env({{"HTTPS_PROXY", "http://secure:3128"}, {"ALL_PROXY", "socks5h://u:pw@all"}});
-    update_test::LogCapture log;
+    tovrin_test_support::LogCapture log;
     auto p = pick(tools);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->protocol, Protocol::Socks5h);
@@ -134,7 +134,7 @@ TEST(Pick, SystemSettingsThroughScutil) {
   ProxyEnv env({});
   {
     TempDir dir;
-    update_test::LogCapture log;
+    tovrin_test_support::LogCapture log;
     auto p = pick(scutil_printing(dir, PRINTOUT));
     ASSERT_TRUE(p);
     EXPECT_EQ(*p, (Proxy{Protocol::Http, "secure.example", 3128, std::nullopt, std::nullopt,

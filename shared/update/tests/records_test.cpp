@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <tovrin_test_support/test_support.hpp>
 
-#include "log_capture.hpp"
+#include <tovrin_test_support/log_capture.hpp>
 #include "tovrin_update/self_update/records.hpp"
 
 namespace records_test {
@@ -75,7 +75,7 @@ TEST(SelfUpdateRecord, WriteFailureIsLoggedAndTheOldRecordsStillGo) {
   TempDir dir;
   dir.write("data/self-update-done.txt", "0.1.0");
   fs::create_directories(dir / "data" / "self-update.txt" / "x");
-  update_test::LogCapture log;
+  tovrin_test_support::LogCapture log;
   replace::mark_installed(dir / "data", rel("v1.0.0"), at(NOW));
   EXPECT_FALSE(fs::exists(dir / "data" / "self-update-done.txt"));
   ASSERT_EQ(log.lines().size(), 1u);

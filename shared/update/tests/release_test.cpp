@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "log_capture.hpp"
+#include <tovrin_test_support/log_capture.hpp>
 #include "tovrin_update/app.hpp"
 #include "tovrin_update/platform.hpp"
 #include "tovrin_update/release.hpp"
@@ -53,7 +53,7 @@ TEST(Checksums, SkipsUnusableLines) {
 }
 
 TEST(Checksums, DuplicatesKeepTheFirstPlaceAndConflictsDropTheName) {
-  update_test::LogCapture log;
+  tovrin_test_support::LogCapture log;
   const std::string text = A + "  x.dmg\n" + B + "  y.dmg\n" + A + "  x.dmg\n" + A + "  z.dmg\n" + A + "  z.dmg\n" +
                            B + "  z.dmg\n" + B + "  z.dmg\n";
   EXPECT_EQ(release::parse_sha256sums(text), (release::Checksums{{A, "x.dmg"}, {B, "y.dmg"}}));
@@ -131,7 +131,7 @@ TEST(AssetNames, ReadsBothStyles) {
        AssetName{"palevo-launcher", "0.21.0", "macos-universal", PackageKind::Dmg}},
       {"palevo-launcher_0.21.0_x64_en-US.msi", AssetName{"palevo-launcher", "0.21.0", "windows-x64", PackageKind::Msi}},
       {"palevo-launcher-0.21.0-windows-x64-portable.zip",
-       AssetName{"palevo-launcher", "0.21.0", "windows-x64", PackageKind::Portable}},
+       AssetName{"palevo-launcher", "0.21.0", "windows-x64", PackageKind::PortableZip}},
       {"palevo-launcher-0.21.0-macos-arm64.zip", std::nullopt},
       {"palevo-launcher-0.21.0-portable.zip", std::nullopt},
       {"palevo-launcher-v0.21.0-macos-arm64.dmg", std::nullopt},
@@ -159,22 +159,22 @@ TEST(AssetChoice, KindOutranksTokenWhichOutranksOrder) {
   auto r = release_with({"palevo-launcher-1.0.0-macos-arm64.dmg", "palevo-launcher-1.0.0-macos-universal.dmg",
                          "palevo-launcher-1.0.0-macos-x86_64.tar.gz"});
   const PackageKind dmg[] = {PackageKind::Dmg};
-  auto got = platform::pick_asset(r, ids, Os::MacOs, Arch::Aarch64, dmg);
+  auto got = platform::pick_asset(r, ids, Os::MacOs, Arch::Arm64, dmg);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->first->name, "palevo-launcher-1.0.0-macos-universal.dmg");
   EXPECT_FALSE(platform::pick_asset(r, ids, Os::MacOs, Arch::X86, dmg));
 
   const PackageKind both[] = {PackageKind::TarGz, PackageKind::Dmg};
-  got = platform::pick_asset(r, ids, Os::MacOs, Arch::Aarch64, both);
+  got = platform::pick_asset(r, ids, Os::MacOs, Arch::Arm64, both);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->first->name, "palevo-launcher-1.0.0-macos-x86_64.tar.gz");
   EXPECT_EQ(got->second, PackageKind::TarGz);
-  EXPECT_FALSE(platform::pick_asset(release_with({"readme.txt"}), ids, Os::MacOs, Arch::Aarch64, dmg));
+  EXPECT_FALSE(platform::pick_asset(release_with({"readme.txt"}), ids, Os::MacOs, Arch::Arm64, dmg));
 }
 
 TEST(Display, PlatformTexts) {
-  EXPECT_EQ(platform::display_platform(Os::Linux, Arch::Aarch64), "Linux ARM64");
-  EXPECT_EQ(platform::display_platform(Os::MacOs, Arch::X86_64), "macOS");
+  EXPECT_EQ(platform::display_platform(Os::Linux, Arch::Arm64), "Linux ARM64");
+  EXPECT_EQ(platform::display_platform(Os::MacOs, Arch::X64), "macOS");
   EXPECT_EQ(platform::display(PackageKind::ArchPkg), "Arch package (.pkg.tar.zst)");
 }
 

@@ -48,7 +48,7 @@ int main() {
   options.connect_to.push_back("github.com:443:127.0.0.1:" + lines[2]);
   const http::Http client(options);
   auto restart = self_update::prepare_update_with_options(
-      launcher, self_update::Standalone{exe}, rel, platform::Os::Linux, platform::Arch::X86_64, client, paths,
+      launcher, self_update::Standalone{exe}, rel, platform::Os::Linux, platform::Arch::X64, client, paths,
       std::make_shared<http::Stop>(), [](const protocol::JobPhase&) {},
       []() -> std::expected<void, std::string> { return {}; }, "1.0.0");
   if (!restart) {

@@ -12,15 +12,15 @@
 
 #include <nlohmann/json_fwd.hpp>
 #include <tovrin_notation/notation.hpp>
+#include <tovrin_platform_names/platform_names.hpp>
 
 #include "palevo_launcher_core/release.hpp"
 
 namespace palevo_launcher_core::platform {
 
-enum class Os : std::uint8_t { Windows, MacOs, Linux, FreeBsd };
-enum class Arch : std::uint8_t { X64, X86, Arm64, Riscv64 };
-
-enum class PackageKind : std::uint8_t { Msi, PortableZip, Dmg, AppImage, Deb, Rpm, ArchPkg, Flatpak, TarGz };
+using Os = tovrin_platform_names::Os;
+using Arch = tovrin_platform_names::Arch;
+using PackageKind = tovrin_platform_names::PackageKind;
 inline constexpr PackageKind ALL_PACKAGE_KINDS[] = {PackageKind::Msi,     PackageKind::PortableZip, PackageKind::Dmg,
                                                     PackageKind::AppImage, PackageKind::Deb,        PackageKind::Rpm,
                                                     PackageKind::ArchPkg, PackageKind::Flatpak,    PackageKind::TarGz};
@@ -37,12 +37,9 @@ struct Platform {
 // The platform this build installs for: always the Mac, with the build's architecture.
 Platform build_platform();
 
-// Variant names, as written into stored forms and lookup keys.
-std::string_view name(Os os);
-std::string_view name(Arch arch);
-std::string_view name(PackageKind kind);
-std::string_view label(Os os);
-std::string_view label(Arch arch);
+// Variant names, as written into stored forms and lookup keys, and the words people read.
+using tovrin_platform_names::label;
+using tovrin_platform_names::name;
 
 // Stored kind names compare exactly; any other text is none.
 std::optional<PackageKind> package_kind_from_name(std::string_view name);

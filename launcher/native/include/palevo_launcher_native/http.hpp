@@ -18,6 +18,7 @@
 
 #include "palevo_launcher_native/github_budget.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
+#include "tovrin_update/stop.hpp"
 
 namespace palevo_launcher_native::http {
 
@@ -113,10 +114,10 @@ struct Retrying {
 }  // namespace transfer
 using Transfer = std::variant<transfer::Progress, transfer::Retrying>;
 
-// 0 continue, 1 pause, 2 cancel.
-using StopFlag = std::atomic<std::uint8_t>;
-inline constexpr std::uint8_t STOP_PAUSE = 1;
-inline constexpr std::uint8_t STOP_CANCEL = 2;
+// The job's own pause and cancel switch, read between steps.
+using StopFlag = tovrin_update::http::Stop;
+inline constexpr std::uint8_t STOP_PAUSE = StopFlag::PAUSED;
+inline constexpr std::uint8_t STOP_CANCEL = StopFlag::CANCELLED;
 
 struct Prepared;  // an agent with its transport settings
 

@@ -38,9 +38,6 @@ tovrin_update::paths::Paths library_paths(const paths::Paths& paths);
 
 // The package kind whose release file replaces the running launcher.
 PackageKind package_kind(const Install& install);
-// The same kind in the library's terms, and back.
-tovrin_update::platform::PackageKind library_kind(PackageKind kind);
-PackageKind launcher_kind(tovrin_update::platform::PackageKind kind);
 palevo_launcher_core::protocol::JobPhase job_phase(const tovrin_update::protocol::JobPhase& phase);
 
 // How the running launcher was installed; none when it can't tell.

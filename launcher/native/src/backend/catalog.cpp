@@ -8,6 +8,7 @@
 #include <variant>
 
 #include <nlohmann/json.hpp>
+#include <tovrin_i18n/utf8.hpp>
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -28,26 +29,6 @@ namespace {
 constexpr std::uint64_t CATALOG_CAP = 1'048'576;
 constexpr std::uint64_t SIGNATURE_CAP = 128;
 constexpr std::string_view FEED_FILE = hosted_catalog::FEED_CACHE_FILE;
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < n; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += n;
-  }
-  return true;
-}
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -75,7 +56,7 @@ Attempt signed_feed(const FetchFn& fetch, const std::string& url,
   auto feed = key ? Feed::parse_signed_catalog_with_key(**catalog, **signature, *key)
                   : Feed::parse_signed_catalog(**catalog, **signature);
   if (!feed) return AttemptFailed{feed.error(), std::nullopt};
-  if (!valid_utf8(**signature)) return AttemptFailed{"signature is not UTF-8", std::nullopt};
+  if (!tovrin_i18n::utf8::valid(**signature)) return AttemptFailed{"signature is not UTF-8", std::nullopt};
   return Fetched{std::move(*feed), std::move(**catalog), std::move(**signature)};
 }
 
@@ -132,7 +113,7 @@ std::optional<Feed> load_feed(const std::filesystem::path& folder,
 
 std::optional<Feed> verified_feed_cache(std::string_view text,
                                         const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
-  if (!valid_utf8(text)) return std::nullopt;
+  if (!tovrin_i18n::utf8::valid(text)) return std::nullopt;
   if (const auto cache = decode_signed_feed_cache(text)) {
     std::optional<palevo_launcher_core::hosted_catalog::PublicKey> k = key;
     if (!k) {

@@ -66,26 +66,6 @@ struct Job {
   std::optional<NightlySelection> selection;
 };
 
-// The installer reads a plain flag; the job's token is mirrored into it while the install runs.
-class MirroredStop {
- public:
-  explicit MirroredStop(SharedStop token) : token_(std::move(token)) {
-    flag_.store(token_->state());
-    watcher_ = std::jthread([this](std::stop_token stop) {
-      while (!stop.stop_requested()) {
-        flag_.store(token_->state());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    });
-  }
-  const http::StopFlag& flag() const { return flag_; }
-
- private:
-  SharedStop token_;
-  http::StopFlag flag_{0};
-  std::jthread watcher_;
-};
-
 // "{name} installed: {version}" or "{name} updated to {version}".
 std::string installed_text(const TovrinApp& app, bool was_installed, const Release& release);
 

@@ -45,20 +45,7 @@ std::optional<PackageKind> NativeBackend::launcher_kind() {
         else if constexpr (std::is_same_v<T, PortableInstall>) return PackageKind::PortableZip;
         else if constexpr (std::is_same_v<T, AppImageInstall>) return PackageKind::AppImage;
         else if constexpr (std::is_same_v<T, PackageInstall>) {
-          const auto name = tovrin_update::platform::display(install.kind);
-          (void)name;
-          switch (install.kind) {
-            case tovrin_update::platform::PackageKind::Deb: return PackageKind::Deb;
-            case tovrin_update::platform::PackageKind::Rpm: return PackageKind::Rpm;
-            case tovrin_update::platform::PackageKind::ArchPkg: return PackageKind::ArchPkg;
-            case tovrin_update::platform::PackageKind::Flatpak: return PackageKind::Flatpak;
-            case tovrin_update::platform::PackageKind::TarGz: return PackageKind::TarGz;
-            case tovrin_update::platform::PackageKind::Msi: return PackageKind::Msi;
-            case tovrin_update::platform::PackageKind::Portable: return PackageKind::PortableZip;
-            case tovrin_update::platform::PackageKind::Dmg: return PackageKind::Dmg;
-            case tovrin_update::platform::PackageKind::AppImage: return PackageKind::AppImage;
-          }
-          return PackageKind::TarGz;
+          return install.kind;
         } else if constexpr (std::is_same_v<T, FlatpakInstall>) return PackageKind::Flatpak;
         else return PackageKind::TarGz;
       },

@@ -246,11 +246,10 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
     return {};
   };
 
-  MirroredStop mirrored(stop);
   install::Job installing;
   installing.http = client;
   installing.paths = channel;
-  installing.stop = &mirrored.flag();
+  installing.stop = stop.get();
   installing.is_running = shared.settings.installer.is_running;
   installing.progress = progress_throttle(job.guard.shared(), std::string(app.id));
   if (job.place) installing.queue.emplace(std::move(*job.place));

@@ -17,7 +17,6 @@ namespace palevo_launcher_native::backend {
 Installer Installer::platform_default() {
   Installer i;
   i.install = [](InstallRequest& request) {
-    MirroredStop stop(request.stop);
     install::Request what{*request.app, request.release, request.asset, request.kind, request.detected,
                           request.record, {}};
     install::Job job;
@@ -28,7 +27,7 @@ Installer Installer::platform_default() {
     }
     job.http = request.client;
     job.paths = request.paths;
-    job.stop = &stop.flag();
+    job.stop = request.stop.get();
     job.progress = request.progress;
     job.locations = request.options.install_locations;
     job.replace_approved = request.replace_approved;

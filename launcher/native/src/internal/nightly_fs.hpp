@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+#include <tovrin_atomic/io.hpp>
 
 namespace palevo_launcher_native::nightly_fs {
 
@@ -54,23 +55,7 @@ Result<void> name(std::string_view text);
 Result<void> relative(std::string_view text);
 
 // An open file descriptor owned by the caller; closed when dropped.
-class File {
- public:
-  File() = default;
-  explicit File(int fd) : fd_(fd) {}
-  File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  File& operator=(File&& other) noexcept;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File();
-
-  int fd() const { return fd_; }
-  bool is_open() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_ = -1;
-};
+using File = tovrin_atomic::File;
 
 struct EntryInfo {
   Identity id;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tovrin_tool_paths/tool_paths.hpp"
+#include "tovrin_update/proxy.hpp"
 
 namespace palevo_launcher_native::proxy {
 
@@ -25,9 +26,8 @@ struct SystemProxy {
   bool operator==(const SystemProxy&) const = default;
 };
 
-enum class Protocol { Http, Https, Socks4, Socks4a, Socks5, Socks5h };
-std::string_view protocol_name(Protocol p);  // "HTTP", "SOCKS5h", ...
-std::uint16_t default_port(Protocol p);
+using Protocol = tovrin_update::proxy::Protocol;
+using tovrin_update::proxy::default_port;
 
 struct Proxy {
   Protocol protocol = Protocol::Http;

@@ -25,8 +25,11 @@ struct TovrinApp;
 namespace palevo_launcher_core::details {
 struct AppDetails;
 }
-namespace palevo_launcher_core::platform {
+namespace tovrin_platform_names {
 enum class Os : std::uint8_t;
+}
+namespace palevo_launcher_core::platform {
+using Os = tovrin_platform_names::Os;
 }
 
 namespace palevo_launcher_ui::theme {

@@ -114,21 +114,14 @@ std::string unescape(std::string_view field) {
 
 Catalog Catalog::parse(std::string_view text, const Warn& warn) {
   Catalog catalog;
-  std::size_t number = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    start = end == std::string_view::npos ? text.size() : end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  tovrin_i18n::catalog::for_each_line(text, [&](std::size_t number, std::string_view line) {
     line = trim_end(line);
-    if (line.empty() || line.front() == '#') continue;
+    if (line.empty() || line.front() == '#') return;
 
     auto fields = tovrin_i18n::catalog::split(line, '\t');
     if (fields.size() != 3) {
       warn(fmt::format("i18n catalog: line {}: expected 3 tab-separated fields, got {}", number, fields.size()));
-      continue;
+      return;
     }
     std::string context = unescape(fields[0]);
     std::string source = unescape(fields[1]);
@@ -153,7 +146,7 @@ Catalog Catalog::parse(std::string_view text, const Warn& warn) {
       if (forms.size() >= 4) {
         warn(fmt::format("i18n catalog: line {}: @plural expects 1 to 3 forms separated by '|', got {}", number,
                          forms.size()));
-        continue;
+        return;
       }
       std::vector<std::string> owned(forms.begin(), forms.end());
       insert(catalog.plurals, std::move(source), std::move(owned), number, context, warn);
@@ -162,7 +155,7 @@ Catalog Catalog::parse(std::string_view text, const Warn& warn) {
       if (it == catalog.contexts.end()) it = catalog.contexts.try_emplace(context).first;
       insert(it->second, std::move(source), std::move(translation), number, context, warn);
     }
-  }
+  });
   std::stable_sort(catalog.templates.begin(), catalog.templates.end(),
                    [](const Template& a, const Template& b) { return a.literal_bytes() > b.literal_bytes(); });
   return catalog;

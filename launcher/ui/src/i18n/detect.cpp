@@ -1,4 +1,5 @@
 #include "tovrin_i18n/i18n.hpp"
+#include "tovrin_i18n/utf8.hpp"
 #include "palevo_launcher_ui/i18n/detect.hpp"
 
 #include <pthread.h>
@@ -9,40 +10,6 @@
 
 namespace palevo_launcher_ui::i18n::detect {
 namespace {
-
-bool valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    char32_t c = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-      c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      c = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      c = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if ((extra == 2 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)))
-      return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 std::optional<std::string> variable(const char* name) {
   const char* value = std::getenv(name);
@@ -65,7 +32,7 @@ lang::Lang SystemCell::get() {
 std::vector<std::string> preferred_languages() { return tovrin_i18n::environment_languages(); }
 
 lang::Lang detect_from(const std::optional<std::string>& override_value, const std::vector<std::string>& preferred) {
-  if (override_value && valid_utf8(*override_value)) {
+  if (override_value && tovrin_i18n::utf8::valid(*override_value)) {
     std::string_view rest = *override_value;
     for (;;) {
       std::size_t colon = rest.find(':');

@@ -11,6 +11,7 @@
 
 #include <gui/context.hpp>
 #include <tovrin_log/log.hpp>
+#include <tovrin_test_support/log_capture.hpp>
 
 #include "window_kit.hpp"
 
@@ -32,38 +33,6 @@ inline gui::FullOutput logic_frame(Window& w, std::vector<proto::Event> main = {
   });
 }
 
-// Every log line, from the moment it is made until it goes.
-class LogRecorder final : public tovrin_log::Sink {
- public:
-  LogRecorder() = default;
-  LogRecorder(const LogRecorder&) = delete;
-  LogRecorder& operator=(const LogRecorder&) = delete;
-
-  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
-  void write(const tovrin_log::Record& r) override {
-    std::lock_guard lock(mutex_);
-    lines_.emplace_back(std::string(r.target), std::string(r.message));
-  }
-  std::vector<std::string> messages(std::string_view target) {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (const auto& [t, m] : lines_)
-      if (t == target) out.push_back(m);
-    return out;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::pair<std::string, std::string>> lines_;
-};
-
-struct RecordLog {
-  std::shared_ptr<LogRecorder> recorder = std::make_shared<LogRecorder>();
-  std::shared_ptr<tovrin_log::Sink> old = tovrin_log::set_sink(recorder);
-  RecordLog() = default;
-  RecordLog(const RecordLog&) = delete;
-  RecordLog& operator=(const RecordLog&) = delete;
-  ~RecordLog() { tovrin_log::set_sink(old); }
-};
+using RecordLog = tovrin_test_support::LogCapture;
 
 }  // namespace launcher_ui_support

@@ -79,6 +79,8 @@ class File {
   int fd() const { return fd_; }
   bool is_open() const { return fd_ >= 0; }
   void close();
+  // Gives up ownership: the descriptor is the caller's to close.
+  [[nodiscard]] int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;

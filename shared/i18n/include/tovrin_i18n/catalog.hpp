@@ -44,6 +44,21 @@ struct Read {
 
 std::expected<std::string, std::string> unescape(std::string_view field);
 
+// Calls `line(number, text)` for each line of a catalog text, numbered from 1, without its "\n" or
+// "\r\n"; a last line without a line end counts.
+template <typename F>
+void for_each_line(std::string_view text, F&& line) {
+  std::size_t number = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    std::string_view one = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    start = end == std::string_view::npos ? text.size() : end + 1;
+    if (!one.empty() && one.back() == '\r') one.remove_suffix(1);
+    line(++number, one);
+  }
+}
+
 // The fields of a catalog line or the forms of a plural text, empty ones kept.
 std::vector<std::string_view> split(std::string_view text, char separator);
 

@@ -11,6 +11,15 @@ namespace tovrin_i18n::utf8 {
 // advances by one, so a scan always ends.
 char32_t next(std::string_view text, std::size_t& i);
 
+// True when the bytes are well-formed UTF-8: no overlong form, surrogate, value past U+10FFFF or
+// cut sequence.
+bool valid(std::string_view text);
+
+// The text with each ill-formed part replaced by U+FFFD: one for each maximal part that could have
+// begun a character, as Unicode recommends.
+std::string lossy(std::string_view text);
+
+// Appends `c` as UTF-8; a surrogate or a value past U+10FFFF appends U+FFFD.
 void append(std::string& out, char32_t c);
 
 inline bool is_ascii(std::string_view text) {

@@ -32,29 +32,12 @@
 #include <tovrin_ui_contract/runtime/inspect.hpp>
 #include <tovrin_ui_contract/runtime/install.hpp>
 #include <tovrin_ui_contract/runtime/replay.hpp>
+#include <tovrin_test_support/log_capture.hpp>
 
 namespace tovrin_ui_testing {
 
-// Every log line written while it lives, at every level; the sink it replaced comes back after.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  struct Line {
-    tovrin_log::Level level;
-    std::string message;
-  };
-  // The lines of one target, in the order written.
-  std::vector<Line> lines(std::string_view target) const;
-
- private:
-  class Sink;
-  std::shared_ptr<Sink> sink_;
-  std::shared_ptr<tovrin_log::Sink> previous_;
-};
+// Every log line written while it lives, at every level.
+using LogCapture = tovrin_test_support::LogCapture;
 
 class Harness {
  public:

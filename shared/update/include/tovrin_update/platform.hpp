@@ -9,19 +9,22 @@
 #include <utility>
 #include <vector>
 
+#include <tovrin_platform_names/platform_names.hpp>
+
 #include "tovrin_update/release.hpp"
 
 namespace tovrin_update::platform {
 
-enum class PackageKind { Msi, Portable, Dmg, AppImage, Deb, Rpm, ArchPkg, Flatpak, TarGz };
-enum class Os { Windows, MacOs, Linux, FreeBsd };
-enum class Arch { X86_64, X86, Aarch64, Riscv64 };
+using PackageKind = tovrin_platform_names::PackageKind;
+using Os = tovrin_platform_names::Os;
+using Arch = tovrin_platform_names::Arch;
 
-std::string_view display(PackageKind kind);
-std::string_view display(Os os);
-std::string_view display(Arch arch);
+// The words the library shows: "Installer (.msi)", "macOS", "ARM64".
+constexpr std::string_view display(PackageKind kind) { return tovrin_platform_names::label(kind); }
+constexpr std::string_view display(Os os) { return tovrin_platform_names::label(os); }
+constexpr std::string_view display(Arch arch) { return tovrin_platform_names::label(arch); }
 // "macOS", or "{os} {arch}".
-std::string display_platform(Os os, Arch arch);
+inline std::string display_platform(Os os, Arch arch) { return tovrin_platform_names::platform_label(os, arch); }
 
 // Acceptable platform tokens in a file name, best first.
 std::span<const std::string_view> tokens(Os os, Arch arch);

@@ -1,0 +1,93 @@
+#pragma once
+// Operating systems, processors and package kinds that release files are built for. One type each;
+// the launcher's stored names and the words people read are functions of it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tovrin_platform_names {
+
+enum class Os : std::uint8_t { Windows, MacOs, Linux, FreeBsd };
+enum class Arch : std::uint8_t { X64, X86, Arm64, Riscv64 };
+enum class PackageKind : std::uint8_t { Msi, PortableZip, Dmg, AppImage, Deb, Rpm, ArchPkg, Flatpak, TarGz };
+
+// The variant names written into stored forms and lookup keys: "MacOs", "Arm64", "PortableZip".
+constexpr std::string_view name(Os os) {
+  switch (os) {
+    case Os::Windows: return "Windows";
+    case Os::MacOs: return "MacOs";
+    case Os::Linux: return "Linux";
+    case Os::FreeBsd: return "FreeBsd";
+  }
+  return "";
+}
+
+constexpr std::string_view name(Arch arch) {
+  switch (arch) {
+    case Arch::X64: return "X64";
+    case Arch::X86: return "X86";
+    case Arch::Arm64: return "Arm64";
+    case Arch::Riscv64: return "Riscv64";
+  }
+  return "";
+}
+
+constexpr std::string_view name(PackageKind kind) {
+  switch (kind) {
+    case PackageKind::Msi: return "Msi";
+    case PackageKind::PortableZip: return "PortableZip";
+    case PackageKind::Dmg: return "Dmg";
+    case PackageKind::AppImage: return "AppImage";
+    case PackageKind::Deb: return "Deb";
+    case PackageKind::Rpm: return "Rpm";
+    case PackageKind::ArchPkg: return "ArchPkg";
+    case PackageKind::Flatpak: return "Flatpak";
+    case PackageKind::TarGz: return "TarGz";
+  }
+  return "";
+}
+
+// The words people read: "macOS", "ARM64", "Installer (.msi)".
+constexpr std::string_view label(Os os) {
+  switch (os) {
+    case Os::Windows: return "Windows";
+    case Os::MacOs: return "macOS";
+    case Os::Linux: return "Linux";
+    case Os::FreeBsd: return "FreeBSD";
+  }
+  return "";
+}
+
+constexpr std::string_view label(Arch arch) {
+  switch (arch) {
+    case Arch::X64: return "x64";
+    case Arch::X86: return "x86";
+    case Arch::Arm64: return "ARM64";
+    case Arch::Riscv64: return "RISC-V";
+  }
+  return "";
+}
+
+constexpr std::string_view label(PackageKind kind) {
+  switch (kind) {
+    case PackageKind::Msi: return "Installer (.msi)";
+    case PackageKind::PortableZip: return "Portable (.zip)";
+    case PackageKind::Dmg: return "Disk image (.dmg)";
+    case PackageKind::AppImage: return "AppImage";
+    case PackageKind::Deb: return "Debian package (.deb)";
+    case PackageKind::Rpm: return "RPM package (.rpm)";
+    case PackageKind::ArchPkg: return "Arch package (.pkg.tar.zst)";
+    case PackageKind::Flatpak: return "Flatpak bundle";
+    case PackageKind::TarGz: return "Tarball (.tar.gz)";
+  }
+  return "";
+}
+
+// "macOS" for any Mac, whatever its processor; otherwise "{os} {arch}".
+inline std::string platform_label(Os os, Arch arch) {
+  if (os == Os::MacOs) return "macOS";
+  return std::string(label(os)) + " " + std::string(label(arch));
+}
+
+}  // namespace tovrin_platform_names
