@@ -14,6 +14,7 @@
 
 #include "label_support.hpp"
 #include "tovrin_ui_contract/contract/label/step.hpp"
+#include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/style/tokens.hpp"
