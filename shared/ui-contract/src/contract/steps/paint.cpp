@@ -1,7 +1,6 @@
 #include "tovrin_ui_contract/contract/steps/paint.hpp"
 
 #include <gui/context.hpp>
-#include <gui/context_state.hpp>
 #include <gui/ui.hpp>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/shapes.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
 #include "tovrin_ui_contract/style/tokens.hpp"
@@ -104,17 +104,7 @@ std::optional<primitives::focus_ring::Outline> outline_of(const tovrin_behavior:
 
 }  // namespace
 
-std::size_t next_shape(const gui::Ui& ui) {
-  const gui::LayerId layer = ui.layer_id();
-  return ui.ctx().read([&](const gui::ContextState& s) -> std::size_t {
-    const auto vp = s.viewports.find(s.viewport_id());
-    if (vp == s.viewports.end()) return 0;
-    for (const gui::LayerShapes& l : vp->second.painted) {
-      if (l.layer == layer) return l.shapes.size();
-    }
-    return 0;
-  });
-}
+std::size_t next_shape(const gui::Ui& ui) { return runtime::toolkit::shapes::count(ui.ctx(), ui.layer_id()); }
 
 gui::Color32 veil_color(gui::Color32 fill) {
   const auto half = [](std::uint8_t c) {

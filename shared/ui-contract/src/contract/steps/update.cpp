@@ -2,7 +2,6 @@
 // requests and its focus stops.
 #include "tovrin_ui_contract/contract/steps/update.hpp"
 
-#include <gui/access.hpp>
 #include <gui/ui.hpp>
 
 #include <variant>
@@ -16,6 +15,7 @@
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access_actions.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
 
 namespace tovrin_ui_contract::contract::steps {
@@ -44,8 +44,8 @@ using tovrin_behavior::intent::Intent;
 using tovrin_behavior::part::PartRef;
 namespace popups = overlay::popups;
 
-constexpr auto ACTION_COLLAPSE = static_cast<std::uint8_t>(gui::access::Action::Collapse);
-constexpr auto ACTION_EXPAND = static_cast<std::uint8_t>(gui::access::Action::Expand);
+constexpr auto ACTION_COLLAPSE = runtime::toolkit::access_actions::COLLAPSE;
+constexpr auto ACTION_EXPAND = runtime::toolkit::access_actions::EXPAND;
 
 template <class Kind>
 bool take_first(CxCore& core) {

@@ -25,4 +25,15 @@ std::size_t blank(const gui::Context& ctx, std::span<const Blank> ranges) {
   });
 }
 
+std::size_t count(const gui::Context& ctx, gui::LayerId layer) {
+  return ctx.read([&](const gui::ContextState& s) -> std::size_t {
+    const auto vp = s.viewports.find(s.viewport_id());
+    if (vp == s.viewports.end()) return 0;
+    for (const gui::LayerShapes& l : vp->second.painted) {
+      if (l.layer == layer) return l.shapes.size();
+    }
+    return 0;
+  });
+}
+
 }  // namespace tovrin_ui_contract::runtime::toolkit::shapes

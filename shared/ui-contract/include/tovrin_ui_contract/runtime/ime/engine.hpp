@@ -8,7 +8,6 @@
 #include <gui/event.hpp>
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
-#include <gui/ime.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +19,7 @@
 
 #include <tovrin_behavior/editor.hpp>
 
+#include "tovrin_ui_contract/runtime/toolkit/ime_output.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/ime_raw.hpp"
 
 namespace gui {

@@ -22,4 +22,7 @@ struct Blank {
 // indexes past the end of a layer's list are skipped. Answers how many shapes were blanked.
 std::size_t blank(const gui::Context& ctx, std::span<const Blank> ranges);
 
+// How many shapes the layer holds so far in the current viewport's pass: the index the next one takes.
+std::size_t count(const gui::Context& ctx, gui::LayerId layer);
+
 }  // namespace tovrin_ui_contract::runtime::toolkit::shapes
