@@ -211,6 +211,28 @@ TEST(EndPass, AnOwnFrameWindowLeavesItsResizeBandsToThePlatform) {
   }
 }
 
+// Under a window's blocking modal the bands are the modal's business: the pointer over them is
+// refused like anywhere else in the blocked window, and no band asks the platform to resize.
+TEST(EndPass, ABlockingModalLeavesTheOwnFrameWindowWithoutResizeBands) {
+  tovrin_ui_testing::Harness h;
+  windows::ShellInfo shell;
+  shell.window.chrome = tovrin_host::target::WindowChrome::Drawn;
+  windows::install(h.ctx(), windows::Installation{.shell = shell});
+  const gui::ViewportId dialog = gui::ViewportId::from_hash(0xD1A);
+  h.open_viewport(dialog);
+  h.frame_input().app_modal = dialog;
+  for (const gui::Pos2 at : {gui::Pos2{2, 300}, gui::Pos2{10, 10}, gui::Pos2{400, 598}, gui::Pos2{10, 300}}) {
+    const auto out = h.frame(
+        [&](const gui::Context& ctx) {
+          EXPECT_EQ(windows::blocking_modal(ctx), dialog);
+          cursor::push(ctx, tovrin_behavior::cursor::Cursor{tovrin_behavior::cursor::CursorIcon::Text}, 1);
+          ctx.show_viewport_immediate(dialog, {}, [](const gui::Context&, gui::ViewportClass) {});
+        },
+        {gui::event::PointerMoved{at}});
+    EXPECT_EQ(out.platform_output.cursor_icon, gui::CursorIcon::NotAllowed) << at.x << "," << at.y;
+  }
+}
+
 TEST(EndPass, TheChosenCursorReachesTheToolkitAndPaintedOnesHideOrDefault) {
   using tovrin_behavior::cursor::Cursor;
   using tovrin_behavior::cursor::CursorIcon;
