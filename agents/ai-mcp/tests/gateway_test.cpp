@@ -90,8 +90,19 @@ class Gateway {
     close(in_);
     in_ = -1;
   }
-  void signal(int sig) { kill(pid_, sig); }
+  // A signalled gateway is let end by the signal alone: closing its input at the same time would race
+  // it to a normal exit.
+  void signal(int sig) {
+    kill(pid_, sig);
+    signalled_ = true;
+  }
   Run finish() {
+    if (signalled_) {
+      collector_.join();
+      waitpid(pid_, &run_.status, 0);
+      if (in_ >= 0) end_input();
+      return run_;
+    }
     if (in_ >= 0) end_input();
     collector_.join();
     waitpid(pid_, &run_.status, 0);
@@ -130,6 +141,7 @@ class Gateway {
 
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, err_ = -1;
+  bool signalled_ = false;
   std::thread collector_;
   std::mutex m_;
   std::condition_variable came_;
