@@ -205,14 +205,15 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
   screenshot(id, "settings-720x500");
 }
 
-INSTANTIATE_TEST_SUITE_P(Finished, Languages,
-                         testing::Values("de", "hu", "fr", "es", "pt-BR", "ru", "uk", "bs", "cs", "pl", "zh-CN", "zh-TW",
-                                         "ja", "ka"),
-                         [](const auto& info) {
-                           std::string name(info.param);
-                           std::erase(name, '-');
-                           return name;
-                         });
+// The languages run in three groups, each a test entry of its own, so that they can run side by side.
+std::string language_name(const testing::TestParamInfo<std::string_view>& info) {
+  std::string name(info.param);
+  std::erase(name, '-');
+  return name;
+}
+INSTANTIATE_TEST_SUITE_P(Latin, Languages, testing::Values("de", "hu", "fr", "es", "pt-BR"), language_name);
+INSTANTIATE_TEST_SUITE_P(Slavic, Languages, testing::Values("ru", "uk", "bs", "cs", "pl"), language_name);
+INSTANTIATE_TEST_SUITE_P(Scripts, Languages, testing::Values("zh-CN", "zh-TW", "ja", "ka"), language_name);
 
 // With no fonts known to the system the stored Japanese can't be drawn: the window stays English
 // and the settings dialog says why under the language.
