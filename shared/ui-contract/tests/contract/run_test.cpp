@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <gui/context.hpp>
+#include <gui/access_tree.hpp>
 #include <gui/containers.hpp>
 #include <gui/headless.hpp>
 #include <gui/png.hpp>
@@ -22,6 +23,7 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/primitives/sensing.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
@@ -517,6 +519,56 @@ TEST(TakeBack, BlanksRangesOfThisPassOnly) {
   EXPECT_TRUE(is_blank(shapes[count_before - 2]));
   EXPECT_TRUE(is_blank(shapes[count_before - 1]));
   EXPECT_EQ(shapes[count_before - 2].clip_rect, gui::Rect::everything());
+}
+
+
+// A leaf whose root its members asked to sense clicks (a wide root): the paint registers one clicking
+// member and the root again, wide, as an arena component does.
+struct WideRoot : contract::Component<WideRoot> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "run_test::WideRoot"};
+  using Style = contract_leaves::TipStyle;
+  using StyleKey = contract_leaves::TipKey;
+  static tovrin_ui_contract::style::cache::Styled<contract_leaves::TipStyle> style(
+      const contract_leaves::TipKey&, const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {contract_leaves::TipStyle{}, false};
+  }
+  bool wide = true;
+  gui::Vec2 measure(contract::MeasureCx<WideRoot>&) const { return {60.0F, 20.0F}; }
+  void paint(gui::Ui& ui, contract::Cx<WideRoot>& cx) const {
+    namespace sensing = tovrin_ui_contract::primitives::sensing;
+    const gui::Rect r = cx.rect();
+    const sensing::Rect rect{{r.min.x, r.min.y}, {r.max.x, r.max.y}};
+    const sensing::MemberSpec member{gui::Id::from_hash(0x77), {}, rect, sensing::Sense::CLICK, true};
+    (void)sensing::sense_members(ui.ctx(), cx.id(), ui.layer_id(), rect, {&member, 1});
+    (void)sensing::sense_root(ui.ctx(), {cx.id(), rect}, {}, {}, ui.layer_id(), wide);
+  }
+  contract::Response finish(contract::Cx<WideRoot>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST(RunDriver, AWideRootWidensTheComponentsWidgetsAndHidesTheirNodes) {
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide);
+    Harness h;
+    h.set_accessibility(true);
+    bool clicks = false;
+    in_frame(h, [&](gui::Ui& ui) {
+      WideRoot w;
+      w.wide = wide;
+      const contract::Response out = std::move(w).id(ONE).show(ui);
+      clicks = ui.ctx().read_response(out.id())->sense().contains(gui::Sense::click());
+    });
+    EXPECT_EQ(clicks, wide);
+    ASSERT_TRUE(h.tree_update());
+    const gui::access::Node* node = h.tree_update()->find(gui::access::node_id(ONE));
+    if (wide) {
+      // The type has no node of its own, so its widget's node stays out of the tree.
+      ASSERT_NE(node, nullptr);
+      EXPECT_TRUE(node->hidden);
+      EXPECT_TRUE(node->actions.empty());
+    } else if (node != nullptr) {
+      EXPECT_FALSE(node->hidden && !node->actions.empty());
+    }
+  }
 }
 
 }  // namespace

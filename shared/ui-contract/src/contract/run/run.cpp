@@ -13,7 +13,9 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/primitives/sensing.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
+#include "tovrin_ui_contract/runtime/env/values.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
@@ -24,8 +26,11 @@
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
+#include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/reads.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access/node.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/response.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/shapes.hpp"
 
 namespace tovrin_ui_contract::contract::run {
@@ -105,6 +110,39 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
   return room;
 }
 
+// A body with parts that senses on its own reads its outcome before measuring, so that what the
+// pointer did since the last pass (a scroll-bar drag, a pane grip) is known to its measure.
+void sense_early(const Erased& holder, const Begun& begun, const runtime::env::Env& env) {
+  if (begun.sizing || begun.shape != 1) return;
+  if (!begun.facts.flags.has(Flag::DeclaresParts) && !holder.declares_parts()) return;
+  const auto* enclosing = env.inherited().values.find<runtime::env::values::ArenaId>();
+  const bool in_arena = enclosing != nullptr && enclosing->value != 0;
+  if (!holder.arena() && !begun.facts.flags.has(Flag::OwnArena) && in_arena && holder.in_flow()) return;
+  namespace sensing = primitives::sensing;
+  if (!sensing::sense_early(begun.ctx, begun.id)) return;
+  (void)sensing::outcome_in(begun.ctx, sensing::PassRead::of(begun.ctx), begun.id, true);
+}
+
+// Outside any arena, the senses the component's members asked of its root reach the toolkit's
+// widgets of the component, whose own nodes then stay out of the accessibility tree.
+void widen_by_root(const RunRecord& run) {
+  const auto widened = primitives::sensing::widen_root(run.ctx, run.id);
+  if (!widened || !widened->second) return;
+  using tovrin_behavior::sense::Sense;
+  const Sense root = widened->first;
+  if (!root.contains(Sense::CLICK) && !root.contains(Sense::DRAG) && !root.contains(Sense::FOCUS)) return;
+  namespace response = runtime::toolkit::response;
+  namespace node = runtime::toolkit::access::node;
+  if (response::widen(run.ctx, run.id, root) && run.facts.role == role::NO_NODE) node::hide_node(run.ctx, run.id);
+  const gui::Id second = gui::Id::make(run.id.value());
+  if (response::widen(run.ctx, second, root)) node::hide_node(run.ctx, second);
+  if (root.contains(Sense::CLICK)) {
+    const std::array<gui::Id, 2> widgets{run.id, second};
+    runtime::pointer::record_widgets_in(run.ctx, runtime::toolkit::pass::current_viewport(run.ctx),
+                                        *widened->second, run.id, widgets, true);
+  }
+}
+
 }  // namespace
 
 void record(const gui::Context& ctx, gui::Id id, bool inspecting, std::uint8_t shape, Step s) {
@@ -166,6 +204,7 @@ void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<T
   const gui::Vec2 pad = holder.pad(env.inherited().tokens.get());
 
   const MeasureRoom room = run_room(holder, ui, placement, begun.id);
+  sense_early(holder, begun, env);
   Look look;
   look.inset = pad.x;
   look.fill = holder.fills();
@@ -254,6 +293,7 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
       // The overlay group proper runs for types with an overlay, with the overlay records.
       steps::state_steps(run, pass_ui, pass_env, *step);
       steps::paint_phase(run, pass_ui, *step);
+      if (!step->arena) widen_by_root(run);
       steps::report_steps(run, pass_ui, pass_env, *step);
     }
     if (pushed) runtime::focus::pop_scope(ctx);

@@ -94,4 +94,12 @@ bool widen(const gui::Context& ctx, gui::Id id, gui::Sense sense) {
   return true;
 }
 
+bool widen(const gui::Context& ctx, gui::Id id, Sense sense) {
+  gui::Sense out = gui::Sense::hover();
+  if (sense.contains(Sense::CLICK)) out |= gui::Sense::click() | gui::Sense::focusable_noninteractive();
+  if (sense.contains(Sense::DRAG)) out |= gui::Sense::drag() | gui::Sense::focusable_noninteractive();
+  if (sense.contains(Sense::FOCUS)) out |= gui::Sense::focusable_noninteractive();
+  return widen(ctx, id, out);
+}
+
 }  // namespace tovrin_ui_contract::runtime::toolkit::response

@@ -24,5 +24,8 @@ gui::Response widget(gui::Ui& area, gui::Id id, gui::Rect& rect, tovrin_behavior
 // Registers a widget of this pass again with its sense widened; false (and nothing changed) when it
 // was not registered in this pass, already senses all of `sense`, or has no area to sense in.
 bool widen(const gui::Context& ctx, gui::Id id, gui::Sense sense);
+// `widen` with a root's sense: click and drag each widen with focus too, focus alone with focus;
+// the other senses never reach the toolkit.
+bool widen(const gui::Context& ctx, gui::Id id, tovrin_behavior::sense::Sense sense);
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::response

@@ -177,4 +177,15 @@ void write_node(const gui::Context& ctx, gui::Id id, const NodeSpec& spec) {
   });
 }
 
+void hide_node(const gui::Context& ctx, gui::Id id) {
+  ctx.write([&](gui::ContextState& s) {
+    auto tree = s.access.building.find(s.viewport_id());
+    if (tree == s.access.building.end()) return;
+    if (gui::access::Node* n = tree->second.find(gui::access::node_id(id))) {
+      n->hidden = true;
+      n->clear_actions();
+    }
+  });
+}
+
 }  // namespace tovrin_ui_contract::runtime::toolkit::access::node

@@ -95,5 +95,7 @@ struct NodeSpec {
 void write_node(const gui::Context& ctx, gui::Id id, const NodeSpec& spec);
 // The node's label; a label node's value too.
 void write_name(gui::access::Node& node, std::string_view text);
+// Hides the node of `id` in this pass's tree and takes its actions away; nothing without a tree or node.
+void hide_node(const gui::Context& ctx, gui::Id id);
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::access::node
