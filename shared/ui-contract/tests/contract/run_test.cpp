@@ -18,7 +18,9 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "leaves.hpp"
+#include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
@@ -28,6 +30,7 @@
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
@@ -569,6 +572,102 @@ TEST(RunDriver, AWideRootWidensTheComponentsWidgetsAndHidesTheirNodes) {
       EXPECT_FALSE(node->hidden && !node->actions.empty());
     }
   }
+}
+
+
+// A leaf with a popup behind its arrow part and an overlay hook that notes what the overlay group
+// gave it and may close every open popup.
+struct OverlaySeen {
+  std::vector<std::pair<gui::Id, bool>> open{};
+  std::size_t parts = 0;
+  bool called = false;
+};
+struct MenuLeaf : contract::Component<MenuLeaf> {
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "run_test::MenuLeaf",
+      .role = 1,
+      .flags = contract::Flags{}.with(contract::Flag::OwnsPopups).with(contract::Flag::Overlay)};
+  using Style = contract_leaves::TipStyle;
+  using StyleKey = contract_leaves::TipKey;
+  static tovrin_ui_contract::style::cache::Styled<contract_leaves::TipStyle> style(
+      const contract_leaves::TipKey&, const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {contract_leaves::TipStyle{}, false};
+  }
+  OverlaySeen* seen = nullptr;
+  bool close_open = false;
+  gui::Vec2 measure(contract::MeasureCx<MenuLeaf>&) const { return {100.0F, 30.0F}; }
+  void parts(contract::cx::PartsCx& p, contract::Cx<MenuLeaf>& cx) const {
+    const gui::Rect r = p.rect();
+    const tovrin_behavior::part::PartKey arrow("arrow");
+    (void)p.part(arrow, {{r.max.x - 20, r.min.y}, r.max}).sense(tovrin_behavior::sense::Sense::CLICK);
+    contract::steps::update::declare_popup(cx.core(), {tovrin_behavior::part::PartRef{arrow, std::nullopt}, "menu", 0,
+                                                       false, false});
+  }
+  std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<MenuLeaf>&) const {
+    if (seen != nullptr) *seen = {{o.open.begin(), o.open.end()}, o.parts.size(), true};
+    std::vector<gui::Id> out;
+    for (const auto& [popup, open] : o.open) {
+      if (open && close_open) out.push_back(popup);
+    }
+    return out;
+  }
+  contract::Response finish(contract::Cx<MenuLeaf>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST(OverlayGroup, TheHookSeesItsPopupsAndTheirTriggersAndClosesWhatItAnswers) {
+  Harness h;
+  OverlaySeen seen;
+  bool close_open = false;
+  std::optional<runtime::overlay::CloseReason> close_reason;
+  const auto frame = [&](std::vector<gui::Event> events = {}) {
+    seen = {};
+    h.advance(0.05);
+    h.frame(
+        [&](const gui::Context& c) {
+          gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
+            MenuLeaf m;
+            m.seen = &seen;
+            m.close_open = close_open;
+            if (close_reason) {
+              // As Escape asks the popup's layer to close.
+              runtime::overlay::request_close(ui.ctx(), contract::steps::update::popup_id(ONE, "menu", 0),
+                                              *close_reason);
+              close_reason.reset();
+            }
+            (void)std::move(m).id(ONE).show_at(ui, {{10, 10}, {110, 40}});
+          });
+        },
+        std::move(events));
+  };
+  const auto click_arrow = [&] {
+    frame({gui::event::PointerMoved{{100, 20}}, gui::event::PointerButton{{100, 20}, gui::PointerButton::Primary, true, {}}});
+    frame({gui::event::PointerButton{{100, 20}, gui::PointerButton::Primary, false, {}}});
+    frame();
+    frame();
+  };
+  const gui::Id menu = contract::steps::update::popup_id(ONE, "menu", 0);
+  frame();
+  frame();
+  ASSERT_TRUE(seen.called);
+  EXPECT_EQ(seen.open, (std::vector<std::pair<gui::Id, bool>>{{menu, false}}));
+  EXPECT_EQ(seen.parts, 1U) << "the arrow, with its result";
+
+  click_arrow();
+  EXPECT_EQ(seen.open, (std::vector<std::pair<gui::Id, bool>>{{menu, true}}));
+
+  // A close asked of the popup's layer this pass is queued by the group.
+  close_reason = runtime::overlay::CloseReason::Escape;
+  frame();
+  frame();
+  EXPECT_EQ(seen.open, (std::vector<std::pair<gui::Id, bool>>{{menu, false}}));
+
+  // The hook's answer closes the popup too.
+  click_arrow();
+  ASSERT_EQ(seen.open, (std::vector<std::pair<gui::Id, bool>>{{menu, true}}));
+  close_open = true;
+  frame();
+  frame();
+  EXPECT_EQ(seen.open, (std::vector<std::pair<gui::Id, bool>>{{menu, false}}));
 }
 
 }  // namespace

@@ -436,6 +436,11 @@ class TypedPass final : public ErasedPass {
     }
   }
   bool owns_popups() const override { return W::FACTS.flags.has(Flag::OwnsPopups); }
+  void overlay(const OverlayCx& o, std::vector<gui::Id>& close) override {
+    if constexpr (requires { w_->overlay(o, *cx_); }) {
+      for (const gui::Id id : w_->overlay(o, *cx_)) close.push_back(id);
+    }
+  }
   void scrub_by_label() override {
     if constexpr (requires { w_->scrub_by_label(*cx_); }) w_->scrub_by_label(*cx_);
   }

@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -373,6 +374,21 @@ struct PopupDecl {
   bool open = false;
 };
 
+// What the overlay group hands a component whose type has overlays. Borrowed for the call.
+struct OverlayCx {
+  gui::Rect rect{};
+  gui::Ui* ui = nullptr;
+  const style::look::StyleView* style = nullptr;
+  const runtime::env::Env* env = nullptr;
+  const gui::Context* ctx = nullptr;
+  // The component's popups of this pass, each with whether it is open now.
+  std::span<const std::pair<gui::Id, bool>> open{};
+  // The parts that trigger a popup, each with its result of this pass.
+  std::span<const std::pair<tovrin_behavior::part::PartRef, primitives::sensing::PartResult>> parts{};
+  // From the component's layer to global coordinates; the identity when the layer has none.
+  primitives::sensing::LayerTransform transform{};
+};
+
 // What the update, state and settle steps leave in the pass core.
 struct StepsState {
   std::vector<PopupDecl> popups{};
@@ -559,6 +575,8 @@ class ErasedPass {
   virtual bool expanded() const = 0;
   // Whether the component type writes its popups' open state back when it settles.
   virtual bool owns_popups() const = 0;
+  // The overlay hook: the popups it wants closed join `close`.
+  virtual void overlay(const OverlayCx&, std::vector<gui::Id>& /*close*/) {}
   // The label scrubbing hook and the shape strategy's roving group.
   virtual void scrub_by_label() {}
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/contract/steps/least.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
@@ -25,10 +26,12 @@
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/reads.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access/node.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/response.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/shapes.hpp"
@@ -121,6 +124,49 @@ void sense_early(const Erased& holder, const Begun& begun, const runtime::env::E
   namespace sensing = primitives::sensing;
   if (!sensing::sense_early(begun.ctx, begun.id)) return;
   (void)sensing::outcome_in(begun.ctx, sensing::PassRead::of(begun.ctx), begun.id, true);
+}
+
+// The overlay group, for types with overlays: this pass's close requests of the component's popups
+// are queued, and the component's overlay hook sees which are open and may close some.
+void overlay_group(const RunRecord& run, gui::Ui& ui, const runtime::env::Env& env) {
+  namespace popups = overlay::popups;
+  CxCore& core = run.pass->core();
+  thread_local std::vector<std::pair<gui::Id, bool>> open;
+  thread_local std::vector<std::pair<tovrin_behavior::part::PartRef, primitives::sensing::PartResult>> parts;
+  thread_local std::vector<gui::Id> close;
+  open.clear();
+  parts.clear();
+  close.clear();
+  popups::with(run.ctx, [&](popups::Popups& p) noexcept {
+    for (const auto& r : p.registered) {
+      if (r.value.first == run.id && r.frame == p.frame) open.emplace_back(r.value.second, false);
+    }
+  });
+  for (auto& [popup, is_open] : open) {
+    if (runtime::overlay::take_close(run.ctx, popup)) popups::queue(run.ctx, popup, popups::PopupRequest::Close);
+    is_open = core.stage != nullptr && popups::open_now(*core.stage, popup);
+  }
+  if (core.has_part_results) {
+    for (const PopupDecl& d : core.steps.popups) {
+      if (!d.trigger) continue;
+      if (const auto it = core.part_results.find(*d.trigger); it != core.part_results.end()) {
+        parts.emplace_back(*d.trigger, it->second);
+      }
+    }
+  }
+  OverlayCx o;
+  o.rect = core.response ? core.response->rect() : core.rect;
+  o.ui = &ui;
+  o.style = run.style;
+  o.env = &env;
+  o.ctx = &run.ctx;
+  o.open = open;
+  o.parts = parts;
+  if (const auto t = runtime::toolkit::areas::transform_of(run.ctx, ui.layer_id())) {
+    o.transform = {t->scaling, {t->translation.x, t->translation.y}};
+  }
+  run.pass->overlay(o, close);
+  for (const gui::Id popup : close) popups::queue(run.ctx, popup, popups::PopupRequest::Close);
 }
 
 // Outside any arena, the senses the component's members asked of its root reach the toolkit's
@@ -290,7 +336,7 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
     if (auto step = steps::sense_steps(run, pass_ui, show_at, pass_env)) {
       steps::update_steps(run, pass_env, *step);
       record(ctx, run.id, run.inspecting, run.shape, Step::Overlay);
-      // The overlay group proper runs for types with an overlay, with the overlay records.
+      if (run.facts.flags.has(Flag::Overlay)) overlay_group(run, pass_ui, pass_env);
       steps::state_steps(run, pass_ui, pass_env, *step);
       steps::paint_phase(run, pass_ui, *step);
       if (!step->arena) widen_by_root(run);
