@@ -347,6 +347,12 @@ void write_loop(std::shared_ptr<Outgoing> out, std::shared_ptr<Inbox> inbox) {
 
 std::string encode(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+void encode_into(std::string& out, const Json& value) {
+  nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                            Json::error_handler_t::replace);
+  writer.dump(value, false, false, 0);
+}
+
 Conn::Conn(int app_output, int app_input, std::size_t max_line)
     : inbox_(std::make_shared<Inbox>(app_output, max_line)), outgoing_(std::make_shared<Outgoing>(app_input)) {
   for (int fd : {app_output, app_input}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -380,6 +386,10 @@ std::expected<Json, std::string> Conn::fail(std::string why) {
 std::expected<void, std::string> Conn::send(const Json& message) {
   std::string line = encode(message);
   line += '\n';
+  return send_line(std::move(line));
+}
+
+std::expected<void, std::string> Conn::send_line(std::string line) {
   Outgoing& out = *outgoing_;
   std::unique_lock lock(out.m);
   auto refuse = [&](const char* why) -> std::expected<void, std::string> {
@@ -418,10 +428,26 @@ std::expected<bool, std::string> Conn::answer_app_request(const Json& message) {
 
 std::expected<Json, std::string> Conn::request(std::string_view method, Json params, std::chrono::nanoseconds timeout) {
   if (broken_) return std::unexpected(*broken_);
-  const std::uint64_t id = next_id_;
+  std::uint64_t id;
+  std::string line = request_head(method, id);
+  encode_into(line, params);
+  line += "}\n";
+  return exchange(id, method, std::move(line), timeout);
+}
+
+// Written member by member, in name order, as `encode` would write the whole request.
+std::string Conn::request_head(std::string_view method, std::uint64_t& id) {
+  id = next_id_;
   if (next_id_ != UINT64_MAX) ++next_id_;
-  if (auto sent = send(Json{{"id", id}, {"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}}); !sent)
-    return std::unexpected(sent.error());
+  std::string line = fmt::format(R"({{"id":{},"jsonrpc":"2.0","method":)", id);
+  encode_into(line, Json(method));
+  line += R"(,"params":)";
+  return line;
+}
+
+std::expected<Json, std::string> Conn::exchange(std::uint64_t id, std::string_view method, std::string line,
+                                                std::chrono::nanoseconds timeout) {
+  if (auto sent = send_line(std::move(line)); !sent) return std::unexpected(sent.error());
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   auto timed_out = [&] {
     return fail(fmt::format("the app did not answer `{}` within {}s", method,
@@ -494,7 +520,16 @@ std::expected<std::vector<Json>, std::string> Conn::list_tools() {
 
 std::expected<Json, std::string> Conn::call_tool(std::string_view name, Json arguments,
                                                  std::chrono::nanoseconds timeout) {
-  return request("tools/call", Json{{"arguments", std::move(arguments)}, {"name", name}}, timeout);
+  if (broken_) return std::unexpected(*broken_);
+  // The arguments are written straight into the line, not copied into a value around them first.
+  std::uint64_t id;
+  std::string line = request_head("tools/call", id);
+  line += R"({"arguments":)";
+  encode_into(line, arguments);
+  line += R"(,"name":)";
+  encode_into(line, Json(name));
+  line += "}}\n";
+  return exchange(id, "tools/call", std::move(line), timeout);
 }
 
 bool Conn::take_tools_changed() {

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace tovrin_ai_mcp::apps {
@@ -16,18 +18,34 @@ namespace {
 
 // The agents switch as `tovrin_ai_agents::switched_on` answers it, with "apps.json" read again only
 // when it changed (device, inode, size, modification or change time), so every operation still sees
-// a changed registry while an unchanged one costs a stat.
+// a changed registry. While the agents folder is watched, an answer stands until the folder reports
+// a change, so an unchanged registry costs one read of the watch that finds nothing, not a stat of
+// the whole path; without a watch every ask stats the file.
 class RegistrySwitch {
  public:
   RegistrySwitch() : dir_(tovrin_ai_agents::agents_dir()) {
     if (dir_) file_ = *dir_ / tovrin_ai_agents::FILE_NAME;
+    if (dir_) watch_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   }
+  ~RegistrySwitch() {
+    if (watch_fd_ >= 0) ::close(watch_fd_);
+  }
+  RegistrySwitch(const RegistrySwitch&) = delete;
+  RegistrySwitch& operator=(const RegistrySwitch&) = delete;
 
   bool operator()() {
     if (!dir_) return false;
+    {
+      std::lock_guard lock(m_);
+      // Drained under the lock: a thread that finds the watch empty after another drained it must
+      // not take the answer that the change made stale.
+      if (watching_ && drain()) known_.reset();
+      if (!watching_) watch();
+      if (watching_ && known_ && !known_->linked) return known_->on;
+    }
     struct stat st {};
     if (::stat(file_.c_str(), &st) != 0) {
-      if (errno == ENOENT || errno == ENOTDIR) return false;
+      if (errno == ENOENT || errno == ENOTDIR) return remember(std::nullopt, false);
       return tovrin_ai_agents::switched_on_in(*dir_);
     }
     const Stamp stamp{st.st_dev, st.st_ino, st.st_size, nanos(st.st_mtim), nanos(st.st_ctim)};
@@ -37,16 +55,13 @@ class RegistrySwitch {
     }
     timespec started{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &started);
+    struct stat link {};
+    const bool linked = ::lstat(file_.c_str(), &link) != 0 || S_ISLNK(link.st_mode);
     const bool on = tovrin_ai_agents::switched_on_in(*dir_);
-    std::lock_guard lock(m_);
     // A change in the same clock tick as this read (or second, on file systems that keep whole
-    // seconds) could leave the stamp as it was: only an answer read well after the change is kept.
-    if (stamp.ctime + 1'000'000'000 < nanos(started)) {
-      known_ = Known{stamp, on};
-    } else {
-      known_.reset();
-    }
-    return on;
+    // seconds) could leave the stamp as it was: only an answer read well after the change is kept,
+    // unless the watch will tell of the next change.
+    return remember(stamp, on, stamp.ctime + 1'000'000'000 < nanos(started), linked);
   }
 
  private:
@@ -58,14 +73,69 @@ class RegistrySwitch {
     bool operator==(const Stamp&) const = default;
   };
   struct Known {
-    Stamp stamp;
+    std::optional<Stamp> stamp;  // none: the file was missing
     bool on;
+    // A link's target changes where the watch cannot see: such a registry is stamped at every ask.
+    bool linked = false;
   };
   static std::int64_t nanos(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+  bool remember(std::optional<Stamp> stamp, bool on, bool settled = true, bool linked = false) {
+    std::lock_guard lock(m_);
+    // What changed since the watch was last read is news the next ask must not miss: the answer is
+    // kept only when the watch has nothing new.
+    if (watching_ && drain()) {
+      known_.reset();
+    } else if (settled || (watching_ && !linked)) {
+      known_ = Known{stamp, on, linked};
+    } else {
+      known_.reset();
+    }
+    return on;
+  }
+
+  // With m_ held: starts watching the folder (before the file is read, so no change is lost).
+  void watch() {
+    if (watch_fd_ < 0) return;
+    watching_ = ::inotify_add_watch(watch_fd_, dir_->c_str(),
+                                    IN_ONLYDIR | IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
+                                        IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF) >= 0;
+    known_.reset();
+  }
+
+  // With m_ held: whether the folder reported anything since the last look. A folder that went away
+  // or moved, or a watch that overflowed, ends the watch until it can be set again.
+  bool drain() {
+    alignas(inotify_event) char buf[4096];
+    bool any = false;
+    while (true) {
+      const ssize_t n = ::read(watch_fd_, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n < 0 && errno != EAGAIN) watching_ = false;
+        return any;
+      }
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_Q_OVERFLOW | IN_UNMOUNT)) watching_ = false;
+        // Other files of the folder (the launcher's temporary copy among them) are no news.
+        if (e->len == 0 || std::string_view(e->name) == tovrin_ai_agents::FILE_NAME) any = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+      if (!watching_) {
+        // Drop whatever else the old watch queued; the next ask sets a new one.
+        ::close(watch_fd_);
+        watch_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        return true;
+      }
+    }
+  }
 
   std::optional<std::filesystem::path> dir_;
   std::filesystem::path file_;
   std::mutex m_;
+  int watch_fd_ = -1;
+  bool watching_ = false;
   std::optional<Known> known_;
 };
 

@@ -100,6 +100,18 @@ std::optional<std::string> McpState::reply_line(Json request) const {
     static const std::string empty = "{}";
     if (call->method == "ping") fixed = &empty;
     if (fixed) return R"({"id":)" + apps::child::encode(call->id) + R"(,"jsonrpc":"2.0","result":)" + *fixed + "}";
+    // A tool's result is written straight into the reply line, members in name order as `handle`'s
+    // reply would be written, without moving it into a reply value first.
+    if (call->method == "tools/call") {
+      auto r = tools_call(request);
+      if (!r) return apps::child::encode(error_response(std::move(call->id), -32602, r.error()));
+      std::string line = R"({"id":)";
+      apps::child::encode_into(line, call->id);
+      line += R"(,"jsonrpc":"2.0","result":)";
+      apps::child::encode_into(line, *r);
+      line += '}';
+      return line;
+    }
   }
   auto reply = handle(std::move(request));
   if (!reply) return std::nullopt;

@@ -167,6 +167,52 @@ TEST(AppsHub, EveryOperationSeesAChangedRegistry) {
   EXPECT_TRUE(hub.check_switch());
 }
 
+// The answer of an unchanged registry is kept between operations: changes the folder's watch
+// reports, and those it cannot see, must still reach the next operation.
+TEST(AppsHub, ChangesOutsideTheFileItselfReachTheSwitch) {
+  tovrin_test_support::TempDir top;
+  const auto dir = top.path() / "agents";
+  tovrin_test_support::ScopedEnv env("TOVRIN_MCP_DIR", dir.string());
+  const auto file = dir / "apps.json";
+  const std::string on = R"({"version":1})", off = R"({"version":2})";
+  Hub hub({}, {});
+  EXPECT_FALSE(hub.check_switch()) << "no folder yet";
+  std::filesystem::create_directory(dir);
+  top.write("agents/apps.json", on);
+  EXPECT_TRUE(hub.check_switch()) << "folder made after the start";
+  EXPECT_TRUE(hub.check_switch()) << "unchanged";
+
+  // Only its owner may write the registry.
+  std::filesystem::permissions(file, std::filesystem::perms::group_write, std::filesystem::perm_options::add);
+  EXPECT_FALSE(hub.check_switch()) << "writable by the group";
+  std::filesystem::permissions(file, std::filesystem::perms::group_write, std::filesystem::perm_options::remove);
+  EXPECT_TRUE(hub.check_switch());
+
+  // Another file of the folder changes nothing; the folder replaced as a whole does.
+  top.write("agents/apps.json.1.tmp", off);
+  EXPECT_TRUE(hub.check_switch());
+  std::filesystem::rename(dir, top.path() / "old");
+  EXPECT_FALSE(hub.check_switch()) << "folder moved away";
+  std::filesystem::create_directory(dir);
+  top.write("agents/apps.json", on);
+  EXPECT_TRUE(hub.check_switch()) << "new folder";
+  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(hub.check_switch()) << "folder removed";
+
+  // A linked registry: its target changes where the folder's watch cannot see.
+  std::filesystem::create_directory(dir);
+  const auto target = top.write("target.json", on);
+  // Old enough that its answer is kept.
+  std::this_thread::sleep_for(1100ms);
+  std::filesystem::create_symlink(target, file);
+  EXPECT_TRUE(hub.check_switch());
+  EXPECT_TRUE(hub.check_switch());
+  {
+    std::ofstream(target, std::ios::in | std::ios::out) << off;
+  }
+  EXPECT_FALSE(hub.check_switch()) << "target rewritten in place";
+}
+
 TEST(AppsHub, BusyAppsAnswerFromTheirCachedList) {
   auto hub = hub_of({app("lumetto")});
   ASSERT_TRUE(hub->tools(0));

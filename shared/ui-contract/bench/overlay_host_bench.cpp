@@ -53,6 +53,7 @@ struct Scene {
   float frame() {
     gui::RawInput in;
     in.screen_rect = gui::Rect::from_min_size({0, 0}, {1000, 800});
+    in.viewports[gui::ViewportId::ROOT] = gui::ViewportInfo{.inner_rect = in.screen_rect};
     in.time = clock;
     clock += 0.016;
     float sum = 0.0F;

@@ -70,6 +70,12 @@ class Conn {
   struct Inbox;
   struct Outgoing;
   std::expected<Json, std::string> fail(std::string why);
+  // A request line up to its params, with the next id.
+  std::string request_head(std::string_view method, std::uint64_t& id);
+  // Sends one request line and waits for its answer.
+  std::expected<Json, std::string> exchange(std::uint64_t id, std::string_view method, std::string line,
+                                            std::chrono::nanoseconds timeout);
+  std::expected<void, std::string> send_line(std::string line);
   // Ends the app's process group and lets both threads go; the connection stays broken.
   void end_app();
 
@@ -87,6 +93,8 @@ std::expected<std::unique_ptr<Conn>, std::string> spawn(const tovrin_ai_agents::
 
 // Writes compact JSON with members in name order; invalid UTF-8 is replaced rather than refused.
 std::string encode(const Json& value);
+// The same, appended to `out`.
+void encode_into(std::string& out, const Json& value);
 
 // Ends every app server still running and refuses to start more; the gateway is stopping.
 void kill_all_children();

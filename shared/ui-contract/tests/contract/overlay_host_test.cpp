@@ -1,8 +1,8 @@
 // The overlay host in scripted headless frames: the settings in screen space, a popup seeded in
 // place on its first frame and recorded once per pass, the cover under a modal, a fading layer that
 // runs its body but gives no reason and closes its descendants once, a press outside closing a
-// popup, a noted modal shaking with its flashes, the native path with a faked popup room, and a
-// forgotten layer losing its memory.
+// popup, a noted modal shaking with its flashes, the native path with a faked popup room and the
+// presses that close its popups, and a forgotten layer losing its memory.
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tovrin_ui_contract/contract/overlay/host.hpp>
 #include <tovrin_ui_contract/runtime/overlay.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/areas.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
+#include <tovrin_ui_contract/runtime/windows/hooks.hpp>
 #include <tovrin_ui_contract/runtime/windows/viewport.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
@@ -67,6 +69,9 @@ struct Scene {
   bool fading = false;
   bool right_to_left = false;
   std::optional<runtime::windows::PopupRoom> room{};
+  std::optional<gui::Vec2> size{};
+  // A primary press that another window's input brings in the next frame.
+  std::optional<gui::ViewportId> press_in{};
   // What the last frame saw.
   std::optional<CloseReason> reason{};
   int body_runs = 0;
@@ -82,6 +87,11 @@ struct Scene {
     output = h.frame(
         [&](const gui::Context& ctx) {
           last_entry = runtime::overlay::entry(ctx, POPUP);
+          if (press_in) {
+            gui::RawInput in;
+            in.events = {button(5, 5, true)};
+            (void)runtime::windows::input_hook(ctx, *std::exchange(press_in, std::nullopt), in);
+          }
           gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
             LayerRequest r;
             r.anchor = ANCHOR;
@@ -91,6 +101,7 @@ struct Scene {
             r.environment = runtime::env::Env::of(ui);
             r.fading = fading;
             r.right_to_left = right_to_left;
+            r.size = size;
             reason = host_in(ctx, r, room, [&](gui::Ui& body) {
               ++body_runs;
               body_sizing = body_sizing || body.is_sizing_pass();
@@ -269,6 +280,35 @@ TEST(ContractOverlayHost, TheNativePathRunsTheBodyInAPopupWindow) {
   s.room.reset();
   s.frame();
   EXPECT_EQ(s.body_viewport, gui::ViewportId::ROOT) << "without a room the layer is drawn in the window";
+}
+
+// A native popup window closes on a press outside only when the window runtime saw the press land
+// in another window; other ranks close on the press alone.
+TEST(ContractOverlayHost, ANativePopupClosesOnAPressTheWindowRuntimeConfirms) {
+  const gui::ViewportId other{gui::Id::make("host-test-other-window")};
+  struct Case {
+    const char* name;
+    Rank rank;
+    bool elsewhere;
+    std::optional<CloseReason> want;
+  };
+  const Case cases[] = {
+      {"popup, press in this window only", Rank::popup(), false, std::nullopt},
+      {"popup, press seen in another window", Rank::popup(), true, CloseReason::PressOutside},
+      {"window rank, press in this window", Rank::window(), false, CloseReason::PressOutside},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    s.overlay.rank = c.rank;
+    s.h.open_viewport(runtime::windows::viewport::viewport_of(POPUP));
+    s.room = runtime::windows::PopupRoom{gui::Rect{{0, 0}, {1200, 900}}, gui::Pos2{100, 100}};
+    s.size = gui::Vec2{100, 40};
+    s.frame();
+    s.frame();
+    if (c.elsewhere) s.press_in = other;
+    s.frame({button(700, 500, true)});
+    EXPECT_EQ(s.reason, c.want) << c.name;
+  }
 }
 
 TEST(ContractOverlayHost, AForgottenLayerLosesItsMemory) {

@@ -206,6 +206,12 @@ TEST(EnvDerivations, RebaseCaptureAndNewRoom) {
     EXPECT_FALSE(left.get<values::InBar>().value);
     EXPECT_NE(left->key, in_bar->key);
     EXPECT_TRUE(in_bar.get<values::InBar>().value);
+
+    // A layer opened in a bar leaves it; one opened elsewhere shares the inherited values.
+    const Env bar_layer = in_bar.capture();
+    EXPECT_FALSE(bar_layer.get<values::InBar>().value);
+    EXPECT_TRUE(in_bar.get<values::InBar>().value);
+    EXPECT_EQ(&layer.inherited(), &busy.inherited());
   });
 }
 

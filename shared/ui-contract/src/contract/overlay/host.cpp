@@ -28,6 +28,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/windows/hooks.hpp"
 #include "tovrin_ui_contract/runtime/windows/native.hpp"
 #include "tovrin_ui_contract/runtime/windows/viewport.hpp"
 #include "tovrin_ui_contract/style/color.hpp"
@@ -387,15 +388,15 @@ std::optional<CloseReason> native_path(const gui::Context& ctx, const LayerReque
 
   if (!reason && !fading) {
     const gui::Rect rect = gui::Rect::from_min_size(placed.pos, window.size.value_or(gui::Vec2{}));
+    bool pressed = false;
     switch (overlay.dismiss.outside) {
-      case props::Outside::Absorb:
-        if (runtime::overlay::absorbed_press_raw(ctx)) reason = CloseReason::PressOutside;
-        break;
-      case props::Outside::Close:
-        if (dismissal::press_outside(ctx, id, rect, anchor)) reason = CloseReason::PressOutside;
-        break;
+      case props::Outside::Absorb: pressed = runtime::overlay::absorbed_press_raw(ctx).has_value(); break;
+      case props::Outside::Close: pressed = dismissal::press_outside(ctx, id, rect, anchor); break;
       case props::Outside::Note: break;
     }
+    // A popup window closes only on a press the window runtime saw land in another window.
+    if (pressed && overlay.rank.kind == Rank::Kind::Popup) pressed = runtime::windows::pressed_elsewhere(ctx, viewport, appears);
+    if (pressed) reason = CloseReason::PressOutside;
   }
   if (reason) close_descendants_once(ctx, id, memory);
   remember(ctx, id, request.layer, std::move(memory));

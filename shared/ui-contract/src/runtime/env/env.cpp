@@ -120,7 +120,9 @@ void Scoped::start_layer() {
   room = {};
   layer = {};
   passed_plain = false;
-  inherited_mut().values.set(values::InBar{false});
+  // Only a bar's environment needs its own copy of the inherited values: a layer opened anywhere
+  // else shares them, so opening one each pass costs no copy of the values.
+  if (!inherited || inherited->values.get<values::InBar>().value) inherited_mut().values.set(values::InBar{false});
 }
 
 void Scoped::extend_values(const app_values::AppValues& other) {
