@@ -41,7 +41,7 @@ TEST(DeveloperChannel, TheDeveloperBackEndKeepsItsOwnFoldersAndDropsOrdinaryComm
                            proto::Command(cmd::AddDesktopShortcut{"lumetto"}),
                            proto::Command(cmd::SetDownloadOrder{{"lumetto"}}), proto::Command(cmd::RefreshAgents{})})
     developer->send(std::move(c));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(h.tasks.wait_idle());
   for (const auto& e : developer->poll()) {
     EXPECT_FALSE(std::holds_alternative<ev::Releases>(e));
     EXPECT_FALSE(std::holds_alternative<ev::Notify>(e));
