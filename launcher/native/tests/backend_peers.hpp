@@ -196,7 +196,7 @@ class TableSource final : public be::ReleaseSource {
     priorities.clear();
   }
 
-  std::vector<std::uint8_t> priorities;
+  std::vector<palevo_launcher_core::release::RequestPriority> priorities;
 
  private:
   std::mutex mutex_;
