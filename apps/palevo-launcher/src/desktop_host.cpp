@@ -9,6 +9,7 @@
 #include <palevo_launcher_native/login.hpp>
 #include <palevo_launcher_native/process.hpp>
 #include <palevo_launcher_ui/build_settings.hpp>
+#include <tovrin_i18n/utf8.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_platform/appearance.hpp>
 #include <tovrin_platform/desktop.hpp>
@@ -18,7 +19,7 @@ namespace palevo_launcher_app::desktop_host {
 namespace {
 
 bool host_text_is_utf8(std::string_view text) {
-  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) == TRUE;
+  return tovrin_i18n::utf8::valid(text, tovrin_i18n::utf8::Nul::Refused);
 }
 
 }  // namespace
@@ -74,7 +75,9 @@ bool DesktopHost::has_desktops() {
 bool DesktopHost::login_item() { return palevo_launcher_native::login::is_enabled(); }
 
 std::expected<void, std::string> DesktopHost::set_login_item(bool on) {
-  return palevo_launcher_native::login::set_enabled(on);
+  auto set = palevo_launcher_native::login::set_enabled(on);
+  if (!set) return std::unexpected(set.error().message());
+  return {};
 }
 
 bool DesktopHost::reduce_motion() {

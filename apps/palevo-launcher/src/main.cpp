@@ -28,6 +28,7 @@
 #include <palevo_launcher_native/source.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/i18n/detect.hpp>
+#include <tovrin_i18n/utf8.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_platform/appearance.hpp>
@@ -48,44 +49,8 @@ constexpr std::int64_t REQUESTS_PER_HOUR = 30;
 
 // The text with every byte that breaks UTF-8 shown as U+FFFD; none when it was valid.
 std::optional<std::string> main_lossy_utf8(std::string_view s) {
-  std::string out;
-  bool bad = false;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    std::uint32_t least = 0;
-    if (c < 0x80) {
-      len = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      least = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      least = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      least = 0x10000;
-    }
-    bool ok = len > 0 && i + len <= s.size();
-    std::uint32_t cp = len == 1 ? c : (c & (0x7F >> len));
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok && len > 1 && (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      bad = true;
-      out.append("\xEF\xBF\xBD");
-      ++i;
-    }
-  }
-  if (!bad) return std::nullopt;
-  return out;
+  if (tovrin_i18n::utf8::valid(s)) return std::nullopt;
+  return tovrin_i18n::utf8::lossy(s, tovrin_i18n::utf8::Replacement::EachByte);
 }
 
 // Only this account may use a folder it is to trust: owned by it, a real folder, nobody else let in.

@@ -85,7 +85,8 @@ TEST(Tracks, NightlyTrackAndOrdinaryTrackAllowed) {
 
   own.alt_repo = "other/nodric";
   const auto q = release::ReleaseQuery::for_app(own, "wendmoor/nodric2");
-  EXPECT_EQ(q, (release::ReleaseQuery{"wendmoor/nodric2", std::string("other/nodric"), true, 0}));
+  EXPECT_EQ(q, (release::ReleaseQuery{"wendmoor/nodric2", std::string("other/nodric"), true,
+                                      release::RequestPriority::UserWaiting}));
   EXPECT_FALSE(release::ReleaseQuery::for_app(community).own_suite_app);
   EXPECT_FALSE(release::ReleaseQuery::for_app(launcher).own_suite_app);
 }

@@ -57,7 +57,7 @@ Place::~Place() {
   queue_->changed_.notify_all();
 }
 
-std::expected<Turn, std::string> Place::turn(const std::function<std::optional<std::string>()>& stop,
+std::expected<Turn, Error> Place::turn(const std::function<std::optional<std::string>()>& stop,
                                              const std::function<void()>& waiting) && {
   Place self(std::move(*this));  // dropped on every way out
   Downloads& q = *self.queue_;
@@ -75,7 +75,7 @@ std::expected<Turn, std::string> Place::turn(const std::function<std::optional<s
     }
     if (auto error = stop()) {
       lock.unlock();
-      return std::unexpected(std::move(*error));
+      return std::unexpected(Error(ErrorKind::GaveUp, std::move(*error)));
     }
     if (!told) {
       told = true;

@@ -89,7 +89,7 @@ State GitHubBudget::state() const {
   return state_;
 }
 
-Decision GitHubBudget::take(std::uint8_t priority, std::int64_t now) {
+Decision GitHubBudget::take(palevo_launcher_core::release::RequestPriority priority, std::int64_t now) {
   std::lock_guard lock(mutex_);
   auto& asked = state_.asked;
   std::erase_if(asked, [&](std::int64_t t) { return !(now - WINDOW_SECONDS < t && t <= now); });

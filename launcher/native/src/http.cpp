@@ -431,7 +431,7 @@ std::int64_t Http::now() const { return now_(); }
 
 std::expected<ApiAnswer, std::string> Http::get_api_as(const std::string& url_in,
                                                        const std::optional<std::string>& etag,
-                                                       std::uint8_t priority) const {
+                                                       palevo_launcher_core::release::RequestPriority priority) const {
   const bool api = url_in.starts_with(api_prefix_);
   if (!token_ && api) {
     auto d = budget_->take(priority, now());

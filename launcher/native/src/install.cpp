@@ -204,7 +204,7 @@ std::expected<void, std::string> check_and_swap(const detect::TovrinApp& app, co
   if (!check.team) return std::unexpected("no macOS signing team was supplied, so the app wasn't installed");
   auto ids = identifiers_of(app);
   if (auto verified = macos_verify::verify_identifiers_with(*check.team, ids, staged, env.run, env.tools); !verified)
-    return verified;
+    return std::unexpected(std::move(verified.error().text));
   if (check.expected && !version_accepted(staged_state.version, *check.expected))
     return std::unexpected(
         fmt::format("the app inside isn't version {}, so it wasn't installed", check.expected->to_string()));

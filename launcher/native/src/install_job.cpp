@@ -278,7 +278,7 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
                                        waited = true;
                                        report(job, JobPhase{JobPhase::WaitingForDownload{}});
                                      });
-    if (!got) return std::unexpected(got.error());
+    if (!got) return std::unexpected(std::move(got.error().text));
     turn.emplace(std::move(*got));
     if (waited) LOG.info("{}: its turn to download came", name);
     auto have = http::partial_bytes(download_path(folders, request.asset.name), request.asset.size).value_or(0);

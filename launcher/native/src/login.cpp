@@ -60,15 +60,15 @@ Form native_form() {
 #endif
 }
 
-std::expected<fs::path, std::string> agent(Form form) {
+std::expected<fs::path, Error> agent(Form form) {
   auto home = env_path("HOME");
   if (form == Form::XdgAutostart) {
     auto config = env_path("XDG_CONFIG_HOME");
     if (config && config->is_absolute()) return *config / "autostart" / fmt::format("{}.desktop", LABEL);
-    if (!home) return std::unexpected("no home folder");
+    if (!home) return std::unexpected(Error(ErrorKind::NoHome, "no home folder"));
     return *home / ".config/autostart" / fmt::format("{}.desktop", LABEL);
   }
-  if (!home) return std::unexpected("no home folder");
+  if (!home) return std::unexpected(Error(ErrorKind::NoHome, "no home folder"));
   return *home / "Library/LaunchAgents" / fmt::format("{}.plist", LABEL);
 }
 
@@ -137,13 +137,14 @@ std::string desktop_entry_text(const std::vector<std::string>& arguments) {
       exec);
 }
 
-std::expected<void, std::string> set_enabled(bool on, Form form) {
+std::expected<void, Error> set_enabled(bool on, Form form) {
   auto path = agent(form);
   if (!path) return std::unexpected(path.error());
   if (!on) {
     std::error_code ec;
     fs::remove(*path, ec);
-    if (ec) return std::unexpected(fmt::format("couldn't remove {} ({})", path->string(), ec.message()));
+    if (ec)
+      return std::unexpected(Error(ErrorKind::Remove, fmt::format("couldn't remove {} ({})", path->string(), ec.message())));
     return {};
   }
   fs::path program;
@@ -152,11 +153,14 @@ std::expected<void, std::string> set_enabled(bool on, Form form) {
   } else if (auto exe = paths::current_exe()) {
     program = *exe;
   } else {
-    return std::unexpected(fmt::format("couldn't find this program ({})", "the running program's path is unknown"));
+    return std::unexpected(Error(ErrorKind::NoProgram, fmt::format("couldn't find this program ({})",
+                                                                    "the running program's path is unknown")));
   }
   const auto text = form == Form::LaunchAgent ? plist_text(program_arguments(program))
                                               : desktop_entry_text({text_of(program), "--hidden"});
-  return paths::write_atomic(*path, std::string_view(text));
+  if (auto written = paths::write_atomic(*path, std::string_view(text)); !written)
+    return std::unexpected(Error(ErrorKind::Write, std::move(written.error())));
+  return {};
 }
 
 }  // namespace palevo_launcher_native::login

@@ -58,16 +58,19 @@ std::string requirement_text(std::string_view team, std::span<const std::string>
   return out;
 }
 
-std::expected<void, std::string> verify_identifiers_with(std::string_view team, std::span<const std::string> identifiers,
+std::expected<void, Error> verify_identifiers_with(std::string_view team, std::span<const std::string> identifiers,
                                                          const std::filesystem::path& app, const Runner& run,
                                                          const tovrin_tool_paths::ToolPaths& tools) {
   const std::string& path = app.native();
-  if (!tovrin_i18n::utf8::valid(path)) return std::unexpected("couldn't check the app's unusual path, so it wasn't installed");
+  if (!tovrin_i18n::utf8::valid(path))
+    return std::unexpected(Error(ErrorKind::UnusualPath, "couldn't check the app's unusual path, so it wasn't installed"));
   if (team.empty() || !std::ranges::all_of(team, alnum))
-    return std::unexpected("no valid macOS signing team is configured, so the app wasn't installed");
+    return std::unexpected(Error(ErrorKind::NoTeam, "no valid macOS signing team is configured, so the app wasn't installed"));
   for (const std::string& id : identifiers) {
     bool ok = !id.empty() && std::ranges::all_of(id, [](char c) { return alnum(c) || c == '-' || c == '.' || c == '_'; });
-    if (!ok) return std::unexpected("no valid macOS bundle identity is configured, so the app wasn't installed");
+    if (!ok)
+      return std::unexpected(
+          Error(ErrorKind::NoIdentity, "no valid macOS bundle identity is configured, so the app wasn't installed"));
   }
   std::string requirement = requirement_text(team, identifiers);
 
@@ -84,16 +87,18 @@ std::expected<void, std::string> verify_identifiers_with(std::string_view team, 
   for (const Check& check : checks) {
     auto output = run(codesign, check.args, TOOL_LIMIT);
     if (!output || !output->success) {
-      return std::unexpected(fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed",
-                                         check.label, output ? detail_of(*output) : output.error()));
+      return std::unexpected(
+          Error(ErrorKind::Refused, fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed",
+                                                check.label, output ? detail_of(*output) : output.error())));
     }
   }
 
   const std::string spctl = tools.path(Tool::Spctl).string();
   auto status = run(spctl, {"--status"}, TOOL_LIMIT);
   if (!status)
-    return std::unexpected(
-        fmt::format("couldn't determine Gatekeeper status ({}), so the app wasn't installed", status.error()));
+    return std::unexpected(Error(ErrorKind::GatekeeperUnknown,
+                                 fmt::format("couldn't determine Gatekeeper status ({}), so the app wasn't installed",
+                                             status.error())));
   auto disabled = assessment_status(*status);
   if (!disabled) return std::unexpected(disabled.error());
   if (*disabled) return {};
@@ -101,21 +106,24 @@ std::expected<void, std::string> verify_identifiers_with(std::string_view team, 
   auto assessed =
       run(spctl, {"--assess", "--type", "execute", "--ignore-cache", "--no-cache", "--raw", path}, TOOL_LIMIT);
   if (!assessed || !assessed->success) {
-    return std::unexpected(fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed",
-                                       assessed ? detail_of(*assessed) : assessed.error()));
+    return std::unexpected(Error(
+        ErrorKind::Refused, fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed",
+                                        assessed ? detail_of(*assessed) : assessed.error())));
   }
   if (!assessment_accepted(assessed->stdout_text))
-    return std::unexpected("macOS didn't return an affirmative policy assessment, so the app wasn't installed");
+    return std::unexpected(Error(ErrorKind::NotAffirmative,
+                                 "macOS didn't return an affirmative policy assessment, so the app wasn't installed"));
   return {};
 }
 
-std::expected<bool, std::string> assessment_status(const process::RunOutput& output) {
+std::expected<bool, Error> assessment_status(const process::RunOutput& output) {
   std::string_view out = trim(output.stdout_text);
   std::string_view err = trim(output.stderr_text);
   constexpr std::string_view DISABLED = "assessments disabled";
   auto failed = [&] {
-    return std::unexpected(fmt::format("couldn't determine Gatekeeper status ({}), so the app wasn't installed",
-                                       err.empty() ? output.status_text : std::string(err)));
+    return std::unexpected(Error(ErrorKind::GatekeeperUnknown,
+                                 fmt::format("couldn't determine Gatekeeper status ({}), so the app wasn't installed",
+                                             err.empty() ? output.status_text : std::string(err))));
   };
   if ((out == DISABLED && err.empty()) || (err == DISABLED && out.empty())) {
     if (output.success || (output.exited && output.exit_code == 1)) return true;
@@ -123,7 +131,8 @@ std::expected<bool, std::string> assessment_status(const process::RunOutput& out
   }
   if (!output.success) return failed();
   if (out == "assessments enabled" && err.empty()) return false;
-  return std::unexpected("macOS returned an unknown Gatekeeper status, so the app wasn't installed");
+  return std::unexpected(
+      Error(ErrorKind::GatekeeperUnknown, "macOS returned an unknown Gatekeeper status, so the app wasn't installed"));
 }
 
 bool assessment_accepted(std::string_view bytes) {

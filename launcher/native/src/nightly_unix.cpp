@@ -325,7 +325,7 @@ Result<void> verify_mac_signature(const Adapter& adapter, const fs::path& bundle
   auto status = process::run_with_output(spctl, {"--status"}, TOOL_LIMIT);
   if (!status) return std::unexpected(fmt::format("couldn't determine Gatekeeper status ({}), so the app wasn't installed", status.error()));
   auto disabled = install::macos_verify::assessment_status(*status);
-  if (!disabled) return std::unexpected(disabled.error());
+  if (!disabled) return std::unexpected(disabled.error().message());
   if (*disabled) return {};
 
   auto assess = process::run_with_output(

@@ -48,9 +48,11 @@ std::string encode_saved(const Saved& saved) {
 Loader::Loader(hosted_catalog::Source source, Clock monotonic)
     : source_(std::move(source)), monotonic_(std::move(monotonic)) {}
 
-std::expected<core::Notices, std::string> Loader::verify(const Saved& texts, std::int64_t now) const {
-  return source_.key ? core::Notices::verify_with_key(texts.notices, texts.signature, now, *source_.key)
-                     : core::Notices::verify(texts.notices, texts.signature, now);
+std::expected<core::Notices, Error> Loader::verify(const Saved& texts, std::int64_t now) const {
+  auto verified = source_.key ? core::Notices::verify_with_key(texts.notices, texts.signature, now, *source_.key)
+                              : core::Notices::verify(texts.notices, texts.signature, now);
+  if (!verified) return std::unexpected(Error(ErrorKind::Unverified, std::move(verified.error())));
+  return std::move(*verified);
 }
 
 std::optional<core::Notices> Loader::load(const http::Http* client, const paths::Paths& folders, std::int64_t now) {

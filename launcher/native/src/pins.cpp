@@ -38,11 +38,11 @@ update::Pins merged(update::Pins loaded, const Choices& choices) {
   return loaded;
 }
 
-std::expected<bool, std::string> sync(const std::filesystem::path& pins_file, const Choices& choices) {
+std::expected<bool, Error> sync(const std::filesystem::path& pins_file, const Choices& choices) {
   const auto loaded = update::Pins::load(pins_file);
   auto wanted = merged(loaded, choices);
   if (wanted.entries() == loaded.entries()) return false;
-  if (auto saved = wanted.save(pins_file); !saved) return std::unexpected(saved.error());
+  if (auto saved = wanted.save(pins_file); !saved) return std::unexpected(Error(ErrorKind::Save, saved.error()));
   return true;
 }
 

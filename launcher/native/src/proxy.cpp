@@ -1,6 +1,5 @@
 #include "internal/proxy.hpp"
 
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <utility>
@@ -26,27 +25,10 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b + 1);
 }
 
-std::optional<std::uint16_t> parse_port(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  std::uint32_t v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || p != s.data() + s.size() || v > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(v);
-}
-
 std::optional<std::string> env(const char* name) {
   const char* v = std::getenv(name);
   if (!v) return std::nullopt;
   return std::string(v);
-}
-
-std::string curl_part(CURLU* u, CURLUPart part) {
-  char* out = nullptr;
-  if (curl_url_get(u, part, &out, CURLU_URLDECODE) != CURLUE_OK || !out) return {};
-  std::string s(out);
-  curl_free(out);
-  return s;
 }
 
 std::string encode(std::string_view s) {
@@ -76,48 +58,16 @@ std::optional<SystemProxy> parse_scutil(std::string_view text) {
 }
 
 std::optional<Proxy> parse_address(std::string_view text) {
-  text = trim(text);
-  if (text.empty()) return std::nullopt;
-  std::string address(text);
-  if (address.find("://") == std::string::npos) address = "http://" + address;
-  CURLU* u = curl_url();
-  if (!u) return std::nullopt;
-  std::optional<Proxy> result;
-  if (curl_url_set(u, CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-    const std::string scheme = curl_part(u, CURLUPART_SCHEME);
-    static constexpr std::pair<std::string_view, Protocol> known[] = {
-        {"http", Protocol::Http},       {"https", Protocol::Https},   {"socks4", Protocol::Socks4},
-        {"socks4a", Protocol::Socks4a}, {"socks5", Protocol::Socks5}, {"socks5h", Protocol::Socks5h}};
-    for (auto [name, proto] : known) {
-      if (scheme != name) continue;
-      Proxy p;
-      p.protocol = proto;
-      p.host = curl_part(u, CURLUPART_HOST);
-      auto port_text = curl_part(u, CURLUPART_PORT);
-      if (port_text.empty()) {
-        p.port = default_port(proto);
-      } else if (auto port = parse_port(port_text)) {
-        p.port = *port;
-      } else {
-        break;
-      }
-      char* user = nullptr;
-      if (curl_url_get(u, CURLUPART_USER, &user, CURLU_URLDECODE) == CURLUE_OK && user) {
-        p.user = user;
-        curl_free(user);
-      }
-      char* pw = nullptr;
-      if (curl_url_get(u, CURLUPART_PASSWORD, &pw, CURLU_URLDECODE) == CURLUE_OK && pw) {
-        p.password = pw;
-        curl_free(pw);
-      }
-      p.resolve_locally = proto == Protocol::Socks4 || proto == Protocol::Socks5;
-      if (!p.host.empty()) result = std::move(p);
-      break;
-    }
-  }
-  curl_url_cleanup(u);
-  return result;
+  auto read = tovrin_update::proxy::parse_address(text, tovrin_update::proxy::URL_RULES);
+  if (!read) return std::nullopt;
+  Proxy p;
+  p.protocol = read->protocol;
+  p.host = std::move(read->host);
+  p.port = read->effective_port();
+  p.user = std::move(read->user);
+  p.password = std::move(read->password);
+  p.resolve_locally = p.protocol == Protocol::Socks4 || p.protocol == Protocol::Socks5;
+  return p;
 }
 
 bool valid_no_proxy_entry(std::string_view entry) {

@@ -110,22 +110,24 @@ void set_timeout(int fd, int option, std::chrono::microseconds after) {
   (void)::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
 }
 
-std::expected<Socket, std::string> connect_to(std::uint16_t port, std::chrono::milliseconds timeout) {
+Error system_error_now(int number) { return Error(ErrorKind::System, std::strerror(number)); }
+
+std::expected<Socket, Error> connect_to(std::uint16_t port, std::chrono::milliseconds timeout) {
   Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (socket.fd() < 0) return std::unexpected(std::string(std::strerror(errno)));
+  if (socket.fd() < 0) return std::unexpected(system_error_now(errno));
   auto address = loopback(port);
   if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    if (errno != EINPROGRESS) return std::unexpected(std::string(std::strerror(errno)));
+    if (errno != EINPROGRESS) return std::unexpected(system_error_now(errno));
     pollfd p{socket.fd(), POLLOUT, 0};
     int ready;
     do {
       ready = ::poll(&p, 1, static_cast<int>(timeout.count()));
     } while (ready < 0 && errno == EINTR);
-    if (ready == 0) return std::unexpected(std::string("connection timed out"));
+    if (ready == 0) return std::unexpected(Error(ErrorKind::TimedOut, "connection timed out"));
     int error = 0;
     socklen_t length = sizeof error;
     ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length);
-    if (ready < 0 || error != 0) return std::unexpected(std::string(std::strerror(error != 0 ? error : errno)));
+    if (ready < 0 || error != 0) return std::unexpected(system_error_now(error != 0 ? error : errno));
   }
   ::fcntl(socket.fd(), F_SETFL, ::fcntl(socket.fd(), F_GETFL) & ~O_NONBLOCK);
   set_timeout(socket.fd(), SO_RCVTIMEO, std::chrono::seconds(2));
@@ -290,8 +292,8 @@ Outcome verdict(std::string_view line, const Version& own, bool proven) {
   return not_older;
 }
 
-std::expected<Outcome, std::string> ask_once(std::uint16_t port, const Version& own,
-                                             const std::optional<std::string>& token, bool with_nonce) {
+std::expected<Outcome, Error> ask_once(std::uint16_t port, const Version& own, const std::optional<std::string>& token,
+                                       bool with_nonce) {
   auto connection = connect_to(port, std::chrono::seconds(1));
   if (!connection) return std::unexpected(connection.error());
   const int fd = connection->fd();
@@ -299,7 +301,7 @@ std::expected<Outcome, std::string> ask_once(std::uint16_t port, const Version& 
   const bool has_token = token && !token->empty();
   std::string hello = std::string(HELLO) + own.to_string();
   if (nonce && has_token) hello += " " + *nonce;
-  if (!send_line(fd, hello)) return std::unexpected(std::string("couldn't send to the holder"));
+  if (!send_line(fd, hello)) return std::unexpected(Error(ErrorKind::Send, "couldn't send to the holder"));
 
   auto line = read_message(fd);
   if (line.empty()) return Outcome::Silent;
@@ -312,7 +314,7 @@ std::expected<Outcome, std::string> ask_once(std::uint16_t port, const Version& 
   auto parts = words(rest);
   std::string server_nonce(parts.empty() ? std::string_view{} : parts[0]);
   if (!send_line(fd, std::string(AUTH) + compute_proof(Role::Client, *token, *nonce, server_nonce))) {
-    return std::unexpected(std::string("couldn't send to the holder"));
+    return std::unexpected(Error(ErrorKind::Send, "couldn't send to the holder"));
   }
   return verdict(read_message(fd), own, true);
 }
@@ -403,16 +405,16 @@ Receiver without_service() { return Receiver(std::make_shared<ChannelState>()); 
 
 }  // namespace
 
-std::expected<int, std::string> bind_listener(std::uint16_t port) {
+std::expected<int, Error> bind_listener(std::uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+  if (fd < 0) return std::unexpected(system_error_now(errno));
   int on = 1;
   (void)::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   auto address = loopback(port);
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 128) != 0) {
     int e = errno;
     ::close(fd);
-    return std::unexpected(std::string(std::strerror(e)));
+    return std::unexpected(system_error_now(e));
   }
   return fd;
 }

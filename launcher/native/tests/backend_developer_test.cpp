@@ -41,7 +41,7 @@ TEST(DeveloperChannel, TheDeveloperBackEndKeepsItsOwnFoldersAndDropsOrdinaryComm
                            proto::Command(cmd::AddDesktopShortcut{"lumetto"}),
                            proto::Command(cmd::SetDownloadOrder{{"lumetto"}}), proto::Command(cmd::RefreshAgents{})})
     developer->send(std::move(c));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(h.tasks.wait_idle());
   for (const auto& e : developer->poll()) {
     EXPECT_FALSE(std::holds_alternative<ev::Releases>(e));
     EXPECT_FALSE(std::holds_alternative<ev::Notify>(e));
@@ -296,7 +296,7 @@ struct DeveloperState {
     s.paths = palevo_launcher_native::paths::Paths::for_channel(s.paths, palevo_launcher_native::paths::Channel::Developer);
     s.spawn = [](std::function<void()>) {};
     shared = std::make_shared<Shared>(std::move(s), true, nullptr);
-    shared->options.nightly_enabled = true;
+    shared->options.lock()->nightly_enabled = true;
     now = h.clock.now.load();
   }
   nl::Record& record() { return shared->lookup.lock()->records[lumetto_key()]; }
@@ -307,7 +307,7 @@ struct DeveloperState {
     return be::nightly_status_with_state(lumetto(), *shared, Os::MacOs, Arch::Arm64, *shared->lookup.lock(), on, now);
   }
   std::string refusal(bool retry_check = true) {
-    auto r = be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, shared->options,
+    auto r = be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, shared->options.copy(),
                                         *shared->lookup.lock(), retry_check);
     return r ? std::string("selected") : r.error();
   }
@@ -374,7 +374,7 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
       "The Developer Builds catalog selection is stale or unavailable. Refresh before installing.";
   const std::string no_listing = "No current signed catalog build is available. Refresh before installing.";
   const std::vector<Case> cases{
-      {"switched off", [&] { st.shared->options.nightly_enabled = false; },
+      {"switched off", [&] { st.shared->options.lock()->nightly_enabled = false; },
        "Developer build installs and updates are off. Retained copies and data are kept."},
       {"verified six hours ago", [&] { st.record().verified_at = st.now - 21600; }, stale},
       {"verified in the future", [&] { st.record().verified_at = st.now + 1; }, stale},
@@ -397,7 +397,7 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
   };
   for (const Case& c : cases) {
     current();
-    st.shared->options.nightly_enabled = true;
+    st.shared->options.lock()->nightly_enabled = true;
     c.change();
     EXPECT_EQ(st.refusal(), c.refusal) << c.name;
   }
@@ -411,9 +411,9 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
 
   // A recorded copy the detection can't see is not offered; an invalidation changes the selection.
   current();
-  st.shared->manifest.apps["lumetto"] = palevo_launcher_native::manifest::Record{};
+  st.shared->manifest.lock()->apps["lumetto"] = palevo_launcher_native::manifest::Record{};
   EXPECT_FALSE(st.installable());
-  st.shared->manifest.apps.clear();
+  st.shared->manifest.lock()->apps.clear();
   const auto before = be::selected_nightly(lumetto(), *st.shared, Os::MacOs, Arch::Arm64);
   st.shared->lookup.lock()->invalidate();
   current();
@@ -437,10 +437,7 @@ TEST(DeveloperSchedule, IntervalsDecideWhichLookupsAreDue) {
   EXPECT_TRUE(std::filesystem::exists(d.data() / "nightly-checks-v1.json"));
 
   d.attempted_all_at(t0);
-  {
-    std::lock_guard lock(d.shared().manifest_mutex);
-    d.shared().manifest.apps["lumetto"] = palevo_launcher_native::manifest::Record{};
-  }
+  d.shared().manifest.lock()->apps["lumetto"] = palevo_launcher_native::manifest::Record{};
   struct Case {
     bool manual;
     std::int64_t after;
@@ -757,8 +754,7 @@ TEST(DeveloperDetection, ARecordWhoseCopyIsGoneIsReportedAsNotInstalled) {
   }
   EXPECT_TRUE(told);
   // The record was read from the channel's own files.
-  std::lock_guard lock(d.shared().manifest_mutex);
-  EXPECT_TRUE(d.shared().manifest.apps.contains("lumetto"));
+  EXPECT_TRUE(d.shared().manifest.lock()->apps.contains("lumetto"));
 }
 
 

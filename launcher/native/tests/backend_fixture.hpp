@@ -69,6 +69,7 @@ struct Harness {
   std::shared_ptr<Window> shared_window = std::make_shared<Window>();
   Window& window = *shared_window;
   Clock clock;
+  Tasks tasks;
   std::shared_ptr<TableSource> source = std::make_shared<TableSource>();
   std::map<std::string, palevo_launcher_core::status::Installed> installed_apps;  // what the detection seam finds
   std::mutex installed_mutex;
@@ -84,6 +85,7 @@ struct Harness {
     s.source = source;
     s.platform = {palevo_launcher_core::platform::Os::MacOs, palevo_launcher_core::platform::Arch::Arm64};
     s.wake = [keep = shared_window, wake = shared_window->waker()] { wake(); };
+    s.spawn = tasks.spawner();
     s.clock = [this] { return clock.now.load(); };
     s.monotonic_seconds = [this] { return clock.monotonic.load(); };
     s.load_hosted_catalog = [](const auto&, const auto*) {};

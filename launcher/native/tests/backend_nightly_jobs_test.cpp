@@ -245,10 +245,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
     return p ? std::string("planned") : p.error();
   };
   EXPECT_EQ(plan(shared, verified_build("1.2.0-nightly.8")), "Developer build installs and updates are off.");
-  {
-    std::lock_guard lock(shared.options_mutex);
-    shared.options.nightly_enabled = true;
-  }
+  shared.options.lock()->nightly_enabled = true;
   auto other = verified_build("1.2.0-nightly.8");
   other.adapter.name = "Lumetto Preview";
   EXPECT_EQ(plan(shared, other), "The verified nightly belongs to a different profile adapter.");
@@ -270,7 +267,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
   be::Settings s = settings();
   s.paths = channel;
   be::Shared forgetful(std::move(s), true, nullptr);
-  forgetful.options.nightly_enabled = true;
+  forgetful.options.lock()->nightly_enabled = true;
   EXPECT_EQ(plan(forgetful, verified_build("1.2.0-nightly.8")),
             "The private program folder already exists without an owned nightly record; it was left unchanged.");
   EXPECT_TRUE(fs::is_regular_file(installed->path));

@@ -52,7 +52,7 @@ struct Publication : ::testing::Test {
     s.clock = [] { return NOW; };
     s.wake = [this] { ++wakes; };
     shared = std::make_shared<be::Shared>(std::move(s), true, nullptr);
-    shared->options.nightly_enabled = true;
+    shared->options.lock()->nightly_enabled = true;
   }
 
   bool publish(nl::Outcome outcome, const std::optional<be::NightlySelection>& selection = std::nullopt,
@@ -117,7 +117,7 @@ TEST_F(Publication, ResultsNoLongerWantedAreDroppedWithoutATrace) {
   ++other.generation;
   EXPECT_FALSE(publish(failure, other));
   EXPECT_FALSE(publish(failure, std::nullopt, be::Stop::RUN, 7)) << "a lookup from before an invalidation";
-  shared->options.nightly_enabled = false;
+  shared->options.lock()->nightly_enabled = false;
   EXPECT_FALSE(publish(failure));
   EXPECT_TRUE(events().empty());
   EXPECT_EQ(records(), kept);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -88,6 +89,40 @@ class Window {
   std::size_t checked_ = 0;
 };
 
+// Runs the back end's tasks on detached threads, as the default spawner does, and tells when none
+// is left running: the tests wait on the tasks' end instead of a timer.
+class Tasks {
+ public:
+  std::function<void(std::function<void()>)> spawner() {
+    return [state = state_](std::function<void()> task) {
+      {
+        std::lock_guard lock(state->mutex);
+        ++state->running;
+      }
+      std::thread([state, task = std::move(task)] {
+        task();
+        std::lock_guard lock(state->mutex);
+        --state->running;
+        state->changed.notify_all();
+      }).detach();
+    };
+  }
+
+  // Whether every task started so far has ended within `limit`.
+  bool wait_idle(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, limit, [&] { return state_->running == 0; });
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 // Answers from a table keyed by repository; counts every call by kind.
 class TableSource final : public be::ReleaseSource {
  public:
@@ -161,7 +196,7 @@ class TableSource final : public be::ReleaseSource {
     priorities.clear();
   }
 
-  std::vector<std::uint8_t> priorities;
+  std::vector<palevo_launcher_core::release::RequestPriority> priorities;
 
  private:
   std::mutex mutex_;

@@ -15,6 +15,7 @@
 
 #include "backend_fixture.hpp"
 #include "picture_fixture.hpp"
+#include "tovrin_test_support/log_capture.hpp"
 
 namespace backend_pictures_test {
 
@@ -39,6 +40,7 @@ class PictureSite {
     server_->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
       std::unique_lock lock(mutex_);
       asked_.push_back(req.path);
+      asked_changed_.notify_all();
       released_.wait(lock, [this] { return !held_; });
       const auto it = files_.find(req.path);
       if (it == files_.end()) {
@@ -59,6 +61,11 @@ class PictureSite {
   std::vector<std::string> asked() {
     std::lock_guard lock(mutex_);
     return asked_;
+  }
+  // Whether `count` requests have come within a few seconds.
+  bool wait_asked(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return asked_changed_.wait_for(lock, std::chrono::seconds(10), [&] { return asked_.size() >= count; });
   }
   int asked_for(std::string_view app, std::string_view key) {
     const auto all = asked();
@@ -83,31 +90,10 @@ class PictureSite {
   std::string folder_;
   std::mutex mutex_;
   std::condition_variable released_;
+  std::condition_variable asked_changed_;
   std::map<std::string, std::string> files_;
   std::vector<std::string> asked_;
   bool held_ = false;
-};
-
-// Keeps the warnings of one log target.
-class WarningLog final : public tovrin_log::Sink {
- public:
-  explicit WarningLog(std::string target) : target_(std::move(target)) {}
-  bool enabled(tovrin_log::Level level, std::string_view target) const override {
-    return level <= tovrin_log::Level::Warn && target == target_;
-  }
-  void write(const tovrin_log::Record& record) override {
-    std::lock_guard lock(mutex_);
-    lines_.emplace_back(record.message);
-  }
-  std::vector<std::string> lines() {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::string target_;
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
 };
 
 std::vector<std::string_view> keys_of(std::string_view app) {
@@ -130,6 +116,7 @@ struct PicturesTest : ::testing::Test {
   tovrin_test_support::TempDir dir;
   std::shared_ptr<Window> shared_window = std::make_shared<Window>();
   Window& window = *shared_window;
+  Tasks tasks;
   std::unique_ptr<NativeBackend> backend;
 
   void SetUp() override { backend = open(true); }
@@ -149,6 +136,7 @@ struct PicturesTest : ::testing::Test {
     s.screenshot_fallback = fallback.base();
     s.platform = {Os::MacOs, Arch::Arm64};
     s.wake = [window = shared_window, wake = shared_window->waker()] { wake(); };
+    s.spawn = tasks.spawner();
     s.load_hosted_catalog = [](const auto&, const auto*) {};
     return std::make_unique<NativeBackend>(std::move(s));
   }
@@ -163,14 +151,9 @@ struct PicturesTest : ::testing::Test {
     return got;
   }
 
-  // Whether the app's task let go of it, within a few seconds.
-  static bool freed(NativeBackend& b, const std::string& app) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-      if (!b.shared()->screenshots.read([&](const auto& busy) { return busy.contains(app); })) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+  // Whether the app's task let go of it once the back ends' tasks have ended.
+  bool freed(NativeBackend& b, const std::string& app) {
+    return tasks.wait_idle() && !b.shared()->screenshots.read([&](const auto& busy) { return busy.contains(app); });
   }
 
   std::filesystem::path cached(std::string_view app, std::string_view key) const {
@@ -216,8 +199,7 @@ TEST_F(PicturesTest, PicturesComeFromTheMakersSiteInListOrderAndAreKeptForNextTi
 }
 
 TEST_F(PicturesTest, EachPictureFindsItsOwnWayAndAMissingOneIsReportedAlone) {
-  auto log = std::make_shared<WarningLog>("palevo_launcher_native::screenshots");
-  const auto previous = tovrin_log::set_sink(log);
+  tovrin_test_support::LogCapture log(tovrin_log::Level::Warn);
   const auto keys = keys_of("nodric");
   ASSERT_GE(keys.size(), 4u);
   // On the maker's site.
@@ -233,7 +215,6 @@ TEST_F(PicturesTest, EachPictureFindsItsOwnWayAndAMissingOneIsReportedAlone) {
 
   backend->send(cmd::FetchScreenshots{"nodric"});
   const auto got = pictures(*backend, "nodric", keys.size());
-  tovrin_log::set_sink(previous);
   ASSERT_EQ(got.size(), keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(got[i].key, keys[i]);
   EXPECT_EQ(got[0].result, bytes_of(picture(0)));
@@ -246,7 +227,7 @@ TEST_F(PicturesTest, EachPictureFindsItsOwnWayAndAMissingOneIsReportedAlone) {
   for (const auto key : keys) EXPECT_EQ(primary.asked_for("nodric", key), 1) << key;
   EXPECT_EQ(fallback.asked_for("nodric", keys[0]), 0);
   EXPECT_EQ(fallback.asked().size(), 3u);
-  EXPECT_EQ(log->lines(),
+  EXPECT_EQ(log.messages("palevo_launcher_native::screenshots"),
             std::vector<std::string>{fmt::format("picture nodric/{} unavailable: this picture isn't published", keys[2])});
 }
 
@@ -278,9 +259,7 @@ TEST_F(PicturesTest, OneTaskPerAppAtATimeAndAppsSideBySide) {
   backend->send(cmd::FetchScreenshots{"lumetto"});
   backend->send(cmd::FetchScreenshots{"nodric"});
   // Both apps' first pictures are asked for while neither has an answer.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (primary.asked().size() < 2 && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(primary.wait_asked(2));
   EXPECT_EQ(primary.asked_for("lumetto", lumetto[0]), 1);
   EXPECT_EQ(primary.asked_for("nodric", nodric[0]), 1);
   backend->send(cmd::FetchScreenshots{"lumetto"});
@@ -319,6 +298,7 @@ TEST_F(PicturesTest, AnAppWithoutPicturesOrUnknownGetsNothing) {
 struct Replan {
   tovrin_test_support::TempDir dir;
   std::shared_ptr<Window> window = std::make_shared<Window>();
+  Tasks tasks;
   std::unique_ptr<NativeBackend> backend;
 
   explicit Replan(Os os) {
@@ -326,6 +306,7 @@ struct Replan {
     s.paths = {dir / "data", dir / "cache"};
     s.platform = {os, Arch::Arm64};
     s.wake = [window = window, wake = window->waker()] { wake(); };
+    s.spawn = tasks.spawner();
     s.load_hosted_catalog = [](const auto&, const auto*) {};
     s.detect = [](const TovrinApp&, const palevo_launcher_native::manifest::Manifest&) {
       return std::optional<Installed>();
@@ -334,10 +315,7 @@ struct Replan {
   }
   ~Replan() {
     // A check that new options started ends before the folders go.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto& s = *backend->shared();
-    while ((s.check_running.load() || s.detection_running.load()) && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(tasks.wait_idle());
   }
 
   // Sends the options and returns the partial-download reports up to the last app of the table.

@@ -9,6 +9,7 @@
 #include "backend/jobs.hpp"
 #include "backend_fixture.hpp"
 #include "tovrin_log/log.hpp"
+#include "tovrin_test_support/log_capture.hpp"
 
 namespace backend_test {
 
@@ -305,20 +306,12 @@ TEST_F(CheckTest, WithoutTheCatalogEveryAppAsksTheCodeHostOnceAndThenWaits) {
   EXPECT_EQ(h.source->count("cached"), static_cast<int>(TovrinApp::all().size()) + 1);
 }
 
-// Warnings of the back end's threads, kept in order.
-struct Warnings final : tovrin_log::Sink {
-  bool enabled(tovrin_log::Level level, std::string_view) const override { return level <= tovrin_log::Level::Warn; }
-  void write(const tovrin_log::Record& r) override {
-    std::lock_guard lock(mutex);
-    lines.emplace_back(r.message);
-  }
-  std::vector<std::string> taken() {
-    std::lock_guard lock(mutex);
-    return std::exchange(lines, {});
-  }
-  std::mutex mutex;
-  std::vector<std::string> lines;
-};
+// The warnings the back end's threads wrote since the last call, in order.
+std::vector<std::string> taken(tovrin_test_support::LogCapture& warnings) {
+  std::vector<std::string> out;
+  for (auto& line : warnings.take()) out.push_back(std::move(line.message));
+  return out;
+}
 
 std::string lumetto_latest(Window& window) {
   for (const auto& l : window.all<ev::Latest>())
@@ -334,8 +327,7 @@ std::string lumetto_latest(Window& window) {
 // another document of the maker's: it is refused, the newer catalog stays in force through checks
 // and restarts, and "feed.json" keeps it.
 TEST_F(CheckTest, AnOlderSignedCatalogNeverTakesTheNewerOnesPlace) {
-  auto warnings = std::make_shared<Warnings>();
-  const auto previous = tovrin_log::set_sink(warnings);
+  tovrin_test_support::LogCapture warnings(tovrin_log::Level::Warn);
   site.publish(catalog_for_all("1.1.0", "2027-01-15T08:00:30Z"));
   backend->send(cmd::Check{true});
   ASSERT_TRUE(finished());
@@ -357,7 +349,7 @@ TEST_F(CheckTest, AnOlderSignedCatalogNeverTakesTheNewerOnesPlace) {
   };
   for (const auto& c : stale) {
     site.publish(c.document);
-    warnings->taken();
+    taken(warnings);
     h.window.forget();
     h.clock.now += 600;  // past the feed throttle's hold after a success or a failure
     const int before = site.requests.load();
@@ -366,7 +358,7 @@ TEST_F(CheckTest, AnOlderSignedCatalogNeverTakesTheNewerOnesPlace) {
     EXPECT_EQ(site.requests.load() - before, 2);  // one attempt: the same stale copy is not asked for again
     EXPECT_EQ(lumetto_latest(h.window), "v1.1.0");
     EXPECT_EQ(tovrin_test_support::read_file(h.dir / "cache" / "feed.json"), kept);
-    const auto lines = warnings->taken();
+    const auto lines = taken(warnings);
     if (!c.warning.empty()) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), c.warning), lines.end()) << c.warning;
     }
@@ -385,9 +377,8 @@ TEST_F(CheckTest, AnOlderSignedCatalogNeverTakesTheNewerOnesPlace) {
   ASSERT_TRUE(finished());
   EXPECT_EQ(lumetto_latest(h.window), "v1.1.0");
   EXPECT_EQ(tovrin_test_support::read_file(h.dir / "cache" / "feed.json"), kept);
-  EXPECT_EQ(warnings->taken(), std::vector<std::string>{stale[1].warning});
+  EXPECT_EQ(taken(warnings), std::vector<std::string>{stale[1].warning});
   settle(*backend);
-  tovrin_log::set_sink(previous);
 }
 
 }  // namespace

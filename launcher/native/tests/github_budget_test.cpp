@@ -16,6 +16,7 @@ using palevo_launcher_native::github_budget::decode;
 using palevo_launcher_native::github_budget::encode;
 using palevo_launcher_native::github_budget::GitHubBudget;
 using palevo_launcher_native::github_budget::State;
+using Priority = palevo_launcher_core::release::RequestPriority;
 
 using P = std::pair<std::int64_t, std::int64_t>;
 constexpr std::int64_t NOW = 1'700'000'000;
@@ -30,7 +31,7 @@ struct TakeCase {
   const char* name;
   std::int64_t limit;
   State state;
-  std::uint8_t priority;
+  Priority priority;
   bool refused;
   std::int64_t until;
 };
@@ -38,17 +39,17 @@ struct TakeCase {
 TEST(GitHubBudget, TakeGrantsOrRefusesByWindowAndHostFigures) {
   const std::int64_t oldest = NOW - 3000;
   const std::vector<TakeCase> cases = {
-      {"full window refuses until the oldest leaves", 30, {times(30, oldest), {}}, 0, true, oldest + 3600},
-      {"two left grants priority 0", 30, {times(28, oldest), {}}, 0, false, 0},
-      {"two left refuses priority 1 until the oldest leaves", 30, {times(28, oldest), {}}, 1, true, oldest + 3600},
-      {"host reserve grants priority 0", 30, {{}, P{12, NOW + 600}}, 0, false, 0},
-      {"host reserve refuses priority 1 until reset", 30, {{}, P{12, NOW + 600}}, 1, true, NOW + 600},
-      {"passed reset is ignored", 30, {{}, P{0, NOW}}, 3, false, 0},
-      {"reset beyond an hour is ignored", 30, {{}, P{0, NOW + 3601}}, 3, false, 0},
-      {"future times are dropped", 1, {{NOW + 100}, {}}, 0, false, 0},
-      {"times older than an hour are dropped", 1, {{NOW - 3600}, {}}, 0, false, 0},
-      {"overfull file refuses", 30, {times(40, oldest), {}}, 0, true, oldest + 10 + 3600},
-      {"limit below the need refuses with now", 2, {{}, {}}, 1, true, NOW},
+      {"full window refuses until the oldest leaves", 30, {times(30, oldest), {}}, Priority::UserWaiting, true, oldest + 3600},
+      {"two left grants priority 0", 30, {times(28, oldest), {}}, Priority::UserWaiting, false, 0},
+      {"two left refuses priority 1 until the oldest leaves", 30, {times(28, oldest), {}}, Priority::InstalledApp, true, oldest + 3600},
+      {"host reserve grants priority 0", 30, {{}, P{12, NOW + 600}}, Priority::UserWaiting, false, 0},
+      {"host reserve refuses priority 1 until reset", 30, {{}, P{12, NOW + 600}}, Priority::InstalledApp, true, NOW + 600},
+      {"passed reset is ignored", 30, {{}, P{0, NOW}}, Priority::DeveloperTrack, false, 0},
+      {"reset beyond an hour is ignored", 30, {{}, P{0, NOW + 3601}}, Priority::DeveloperTrack, false, 0},
+      {"future times are dropped", 1, {{NOW + 100}, {}}, Priority::UserWaiting, false, 0},
+      {"times older than an hour are dropped", 1, {{NOW - 3600}, {}}, Priority::UserWaiting, false, 0},
+      {"overfull file refuses", 30, {times(40, oldest), {}}, Priority::UserWaiting, true, oldest + 10 + 3600},
+      {"limit below the need refuses with now", 2, {{}, {}}, Priority::InstalledApp, true, NOW},
   };
   for (const auto& c : cases) {
     GitHubBudget budget(std::nullopt, c.limit, c.state);
@@ -62,11 +63,11 @@ TEST(GitHubBudget, TakeGrantsOrRefusesByWindowAndHostFigures) {
 
 TEST(GitHubBudget, GrantCountsAndLowersHostRemaining) {
   GitHubBudget budget(std::nullopt, 30, {{}, P{12, NOW + 600}});
-  EXPECT_FALSE(budget.take(0, NOW).refused);
+  EXPECT_FALSE(budget.take(Priority::UserWaiting, NOW).refused);
   const auto s = budget.state();
   EXPECT_EQ(s.asked, std::vector<std::int64_t>{NOW});
   EXPECT_EQ(s.github, (P{11, NOW + 600}));
-  EXPECT_TRUE(budget.take(1, NOW).refused);
+  EXPECT_TRUE(budget.take(Priority::InstalledApp, NOW).refused);
 }
 
 TEST(GitHubBudget, ObserveKeepsTheLowestKnownFigures) {
@@ -91,10 +92,10 @@ TEST(GitHubBudget, FileRoundTripsAndOnlyGrantsWrite) {
   EXPECT_EQ(encode({}), R"({"asked":[],"github":null})");
   {
     auto budget = GitHubBudget::load(path, 1);
-    EXPECT_FALSE(budget.take(0, NOW).refused);
+    EXPECT_FALSE(budget.take(Priority::UserWaiting, NOW).refused);
     EXPECT_EQ(tovrin_test_support::read_file(path), fmt::format(R"({{"asked":[{}],"github":null}})", NOW));
     std::filesystem::remove(path);
-    EXPECT_TRUE(budget.take(0, NOW).refused);
+    EXPECT_TRUE(budget.take(Priority::UserWaiting, NOW).refused);
     EXPECT_FALSE(std::filesystem::exists(path));
     budget.observe(3, NOW + 60, NOW);
   }

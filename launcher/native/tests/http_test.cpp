@@ -14,6 +14,7 @@ namespace {
 
 namespace http = palevo_launcher_native::http;
 using http_peers::Server;
+using palevo_launcher_core::release::RequestPriority;
 using tovrin_test_support::ScopedEnv;
 
 constexpr std::int64_t NOW = 1'700'000'000;
@@ -107,22 +108,22 @@ class HttpApi : public ::testing::Test {
 
 TEST_F(HttpApi, TokenGoesOnlyToTheApiOrigin) {
   auto c = client(" secret ");
-  auto fresh = c.get_api_as(api.url("/repos/x"), std::nullopt, 0);
+  auto fresh = c.get_api_as(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
   ASSERT_TRUE(fresh) << fresh.error();
   auto& f = std::get<http::api::Fresh>(*fresh);
   EXPECT_EQ(f.body, "[]");
   EXPECT_EQ(f.etag, "\"v1\"");
   EXPECT_EQ(c.budget().state().github, (std::pair<std::int64_t, std::int64_t>{57, NOW + 100}));
   EXPECT_TRUE(c.budget().state().asked.empty());  // a token spends no budget
-  ASSERT_TRUE(c.get_api_as(plain.url("/other"), std::nullopt, 0));
+  ASSERT_TRUE(c.get_api_as(plain.url("/other"), std::nullopt, RequestPriority::UserWaiting));
   ASSERT_TRUE(c.get_text(plain.url("/other")));
   EXPECT_EQ(seen, (std::vector<std::string>{"Bearer secret", "", ""}));
 }
 
 TEST_F(HttpApi, RefusedBudgetSendsNothing) {
   auto c = http::Http::with_budget(client(std::nullopt), {std::nullopt, 1});
-  ASSERT_TRUE(c.get_api_as(api.url("/repos/x"), "\"v0\"", 0));
-  auto over = c.get_api_as(api.url("/repos/x"), std::nullopt, 0);
+  ASSERT_TRUE(c.get_api_as(api.url("/repos/x"), "\"v0\"", RequestPriority::UserWaiting));
+  auto over = c.get_api_as(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
   ASSERT_TRUE(over);
   EXPECT_EQ(std::get<http::api::OverBudget>(*over).until, NOW + 3600);
   EXPECT_EQ(seen.size(), 1u);
@@ -152,7 +153,7 @@ TEST_F(HttpApi, RateLimitAnswers) {
       res.status = k.status;
       for (const auto& [n, v] : k.headers) res.set_header(n, v);
     };
-    auto got = c.get_api_as(api.url("/repos/x"), std::nullopt, 0);
+    auto got = c.get_api_as(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
     if (k.until) {
       ASSERT_TRUE(got) << got.error();
       EXPECT_EQ(std::get<http::api::RateLimited>(*got).until, k.until) << k.status;
@@ -167,7 +168,7 @@ TEST_F(HttpApi, ApiBodyCapIsSixteenMebibytes) {
   auto c = client("t");
   for (std::size_t extra : {0, 1}) {
     reply = [&](auto&, httplib::Response& res) { res.set_content(std::string(http::API_CAP + extra, 'a'), "x/y"); };
-    auto got = c.get_api_as(api.url("/repos/x"), std::nullopt, 0);
+    auto got = c.get_api_as(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
     EXPECT_EQ(got.has_value(), extra == 0);
     if (!got) {
       EXPECT_EQ(got.error(), "unreadable answer from GitHub (the answer is larger than 16777216 bytes)");

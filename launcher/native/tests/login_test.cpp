@@ -146,7 +146,8 @@ TEST(Login, FailuresAreReported) {
   EXPECT_TRUE(is_enabled(Form::LaunchAgent));
   auto off = set_enabled(false, Form::LaunchAgent);
   ASSERT_FALSE(off);
-  EXPECT_EQ(off.error().rfind("couldn't remove " + path.string() + " (", 0), 0u) << off.error();
+  EXPECT_EQ(off.error().kind, ErrorKind::Remove);
+  EXPECT_EQ(off.error().message().rfind("couldn't remove " + path.string() + " (", 0), 0u) << off.error();
 }
 
 }  // namespace

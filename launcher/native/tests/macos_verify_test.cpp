@@ -139,7 +139,7 @@ TEST(Verify, StopsAtTheFirstFailure) {
     FakeTools tools;
     tools.answers = c.answers;
     auto result = verify_identifiers_with("TEAM1", IDS, "/a.app", tools.runner());
-    EXPECT_EQ(result ? std::string() : result.error(), c.error);
+    EXPECT_EQ(result ? std::string() : result.error().message(), c.error);
     EXPECT_EQ(tools.calls.size(), c.runs) << c.error;
   }
 }

@@ -100,7 +100,8 @@ TEST(VersionPins, UnwritableFolderIsReportedNotFatal) {
   EXPECT_TRUE(warnings[0].ends_with("); Flatpak apps won't see version choices")) << warnings[0];
   const auto result = sync(file, {{"tovrin-notes", core::Nightly{}}});
   ASSERT_FALSE(result);
-  EXPECT_FALSE(result.error().empty());
+  EXPECT_EQ(result.error().kind, palevo_launcher_native::pins::ErrorKind::Save);
+  EXPECT_FALSE(result.error().message().empty());
   prepare_folder("/");  // a bare root has no folder to make
 }
 

@@ -114,7 +114,7 @@ class Source : public ::testing::Test {
 
   static release::ReleaseQuery query(std::string repo = APP, bool wide = false,
                                      std::optional<std::string> alt = std::nullopt) {
-    return {std::move(repo), std::move(alt), wide, 0};
+    return {std::move(repo), std::move(alt), wide, release::RequestPriority::UserWaiting};
   }
 
   // The cache file as an independent reader sees it.

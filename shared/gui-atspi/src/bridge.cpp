@@ -20,6 +20,7 @@
 #include <unordered_set>
 
 #include <fmt/format.h>
+#include <tovrin_i18n/utf8.hpp>
 #include <tovrin_log/log.hpp>
 
 #include <gui/access_tree.hpp>
@@ -791,7 +792,7 @@ void text_init(gpointer iface, gpointer /*data*/) {
 
 void editable_set_text_contents(AtkEditableText* t, const gchar* text) {
   auto f = found(t);
-  if (!f || text == nullptr || !g_utf8_validate(text, -1, nullptr)) return;
+  if (!f || text == nullptr || !tovrin_i18n::utf8::valid(text)) return;
   g_impl->request(f->viewport, {Action::SetValue, NodeId{reinterpret_cast<GuiNode*>(t)->id},
                                 gui::access::ActionData{std::string(text)}});
 }

@@ -48,7 +48,7 @@ std::optional<std::string_view> Parsed::find(std::string_view context, std::stri
   return std::string_view{it->second};
 }
 
-std::expected<std::string, std::string> unescape(std::string_view field) {
+std::expected<std::string, std::string> unescape(std::string_view field, UnknownEscape unknown) {
   std::string out;
   out.reserve(field.size());
   for (std::size_t i = 0; i < field.size(); ++i) {
@@ -56,7 +56,11 @@ std::expected<std::string, std::string> unescape(std::string_view field) {
       out.push_back(field[i]);
       continue;
     }
-    if (i + 1 == field.size()) return std::unexpected(std::string{"trailing backslash"});
+    if (i + 1 == field.size()) {
+      if (unknown == UnknownEscape::Refuse) return std::unexpected(std::string{"trailing backslash"});
+      out.push_back('\\');
+      break;
+    }
     char next = field[i + 1];
     if (next == 'n') {
       out.push_back('\n');
@@ -64,6 +68,9 @@ std::expected<std::string, std::string> unescape(std::string_view field) {
       out.push_back('\t');
     } else if (next == '\\') {
       out.push_back('\\');
+    } else if (unknown == UnknownEscape::Keep) {
+      out.push_back('\\');
+      out.push_back(next);
     } else {
       std::size_t at = i + 1;
       std::size_t end = at;

@@ -18,7 +18,8 @@ char32_t next(std::string_view text, std::size_t& i) {
   return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
 
-bool valid(std::string_view text) {
+bool valid(std::string_view text, Nul nul) {
+  if (nul == Nul::Refused && text.find('\0') != std::string_view::npos) return false;
   const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
   // U8_NEXT indexes with int32_t; a longer text is checked a window at a time, each cut moved
   // back to a character boundary.
@@ -38,15 +39,17 @@ bool valid(std::string_view text) {
   return true;
 }
 
-std::string lossy(std::string_view text) {
-  if (valid(text)) return std::string(text);
+std::string lossy(std::string_view text, Replacement replacement, Nul nul) {
+  if (valid(text, nul)) return std::string(text);
   std::string out;
   out.reserve(text.size() + 8);
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
     const char32_t c = next(text, i);
-    if (c == U'\uFFFD') {
+    const bool broken = c == U'\uFFFD' && text.substr(at, i - at) != "\xEF\xBF\xBD";
+    if (broken || (c == 0 && nul == Nul::Refused)) {
       out += "\xEF\xBF\xBD";
+      if (broken && replacement == Replacement::EachByte) i = at + 1;
     } else {
       out.append(text.substr(at, i - at));
     }

@@ -122,6 +122,29 @@ TEST(CatalogUnescape, Escapes) {
   EXPECT_EQ(unescape("end\\").error(), "trailing backslash");
 }
 
+// The checks refuse what the window keeps as written; both read the known escapes alike.
+TEST(CatalogUnescape, UnknownEscapesAreRefusedOrKeptAsAsked) {
+  using tovrin_i18n::catalog::UnknownEscape;
+  const struct {
+    std::string_view field;
+    std::expected<std::string, std::string> refused;
+    std::string kept;
+  } cases[] = {
+      {"a\\nb\\tc", "a\nb\tc", "a\nb\tc"},
+      {"\\\\n", "\\n", "\\n"},
+      {"plain", "plain", "plain"},
+      {"", "", ""},
+      {"a\\|b", std::unexpected(std::string("unknown escape \\|")), "a\\|b"},
+      {"\\\xc3\xa9", std::unexpected(std::string("unknown escape \\\xc3\xa9")), "\\\xc3\xa9"},
+      {"end\\", std::unexpected(std::string("trailing backslash")), "end\\"},
+      {"\\\\\\", std::unexpected(std::string("trailing backslash")), "\\\\"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(unescape(c.field, UnknownEscape::Refuse), c.refused) << c.field;
+    EXPECT_EQ(unescape(c.field, UnknownEscape::Keep), c.kept) << c.field;
+  }
+}
+
 }  // namespace
 
 }  // namespace catalog_test

@@ -8,6 +8,7 @@
 namespace utf8_test {
 
 using namespace std::string_view_literals;
+using namespace std::string_literals;
 namespace utf8 = tovrin_i18n::utf8;
 
 TEST(Utf8Valid, AcceptsWellFormedAndRejectsEveryIllFormedShape) {
@@ -54,6 +55,34 @@ TEST(Utf8Lossy, ReplacesEachMaximalIllFormedPartOnce) {
   for (const auto& c : cases) {
     EXPECT_EQ(utf8::lossy(c.bytes), c.want) << testing::PrintToString(std::string(c.bytes));
     EXPECT_TRUE(utf8::valid(utf8::lossy(c.bytes)));
+  }
+}
+
+// GLib and D-Bus texts refuse NUL; the per-byte form shows every byte that broke the text.
+TEST(Utf8Lossy, NulRuleAndPerByteReplacement) {
+  const auto fffd = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += "\xEF\xBF\xBD";
+    return out;
+  };
+  struct Case {
+    std::string_view bytes;
+    bool valid_without_nul;
+    std::string maximal_without_nul;
+    std::string each_byte;
+  } cases[] = {
+      {"plain"sv, true, "plain", "plain"},
+      {"a\0b"sv, false, "a" + fffd(1) + "b", "a\0b"s},
+      {"\xE2\x82x"sv, false, fffd(1) + "x", fffd(2) + "x"},
+      {"\xF4\x8F\xBF"sv, false, fffd(1), fffd(3)},
+      {"\xF0\x80\x80"sv, false, fffd(3), fffd(3)},
+      {"\xEF\xBF\xBD\xFF\0"sv, false, fffd(3), fffd(2) + "\0"s},
+  };
+  for (const auto& c : cases) {
+    const auto name = testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(utf8::valid(c.bytes, utf8::Nul::Refused), c.valid_without_nul) << name;
+    EXPECT_EQ(utf8::lossy(c.bytes, utf8::Replacement::MaximalPart, utf8::Nul::Refused), c.maximal_without_nul) << name;
+    EXPECT_EQ(utf8::lossy(c.bytes, utf8::Replacement::EachByte), c.each_byte) << name;
   }
 }
 

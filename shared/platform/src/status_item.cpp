@@ -8,6 +8,8 @@
 #include <string_view>
 #include <thread>
 
+#include <tovrin_i18n/utf8.hpp>
+
 #include "session_bus.hpp"
 
 namespace tovrin_platform::status_item {
@@ -76,11 +78,9 @@ bool menu_prop_wanted(GVariant* names, const char* name) {
 
 // Texts on the bus must be UTF-8: GVariant refuses anything else.
 std::string bus_text(std::string text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
-  gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string out = fixed;
-  g_free(fixed);
-  return out;
+  using namespace tovrin_i18n::utf8;
+  if (valid(text, Nul::Refused)) return text;
+  return lossy(text, Replacement::EachByte, Nul::Refused);
 }
 
 }  // namespace

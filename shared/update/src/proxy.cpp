@@ -31,6 +31,29 @@ std::optional<std::uint16_t> port_number(std::string_view s) {
   return static_cast<std::uint16_t>(v);
 }
 
+// The %-escapes decoded; a '%' without two hexadecimal digits stays as written, as URL readers keep it.
+std::string proxy_percent_decoded(std::string_view text) {
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int high = text[i] == '%' && i + 2 < text.size() ? hex(text[i + 1]) : -1;
+    const int low = high < 0 ? -1 : hex(text[i + 2]);
+    if (low < 0) {
+      out.push_back(text[i]);
+      continue;
+    }
+    out.push_back(static_cast<char>(high * 16 + low));
+    i += 2;
+  }
+  return out;
+}
+
 bool host_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
          c == '_' || static_cast<unsigned char>(c) >= 0x80;
@@ -103,7 +126,7 @@ std::string Proxy::url() const {
   return fmt::format("{}://{}:{}", scheme, host, effective_port());
 }
 
-std::optional<Proxy> parse_address(std::string_view address) {
+std::optional<Proxy> parse_address(std::string_view address, AddressRules rules) {
   Proxy p;
   auto rest = text::trim(address);
   if (auto sep = rest.find("://"); sep != std::string_view::npos) {
@@ -124,14 +147,21 @@ std::optional<Proxy> parse_address(std::string_view address) {
       return std::nullopt;
     rest = rest.substr(sep + 3);
   }
-  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-  if (rest.find_first_of("/?#") != std::string_view::npos) return std::nullopt;
+  if (rules.ignore_path) {
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+  } else {
+    if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    if (rest.find_first_of("/?#") != std::string_view::npos) return std::nullopt;
+  }
   if (auto at = rest.rfind('@'); at != std::string_view::npos) {
     const auto userinfo = rest.substr(0, at);
     rest = rest.substr(at + 1);
     const auto colon = userinfo.find(':');
-    p.user = std::string(userinfo.substr(0, colon));
-    if (colon != std::string_view::npos) p.password = std::string(userinfo.substr(colon + 1));
+    const auto credential = [&](std::string_view text) {
+      return rules.decode_credentials ? proxy_percent_decoded(text) : std::string(text);
+    };
+    p.user = credential(userinfo.substr(0, colon));
+    if (colon != std::string_view::npos) p.password = credential(userinfo.substr(colon + 1));
   }
   std::string_view host = rest;
   if (!rest.empty() && rest.front() == '[') {

@@ -164,6 +164,43 @@ TEST(ProxyAddress, ClientGrammar) {
   EXPECT_EQ(parse_address("http://h:1")->url(), "http://h:1");
 }
 
+// The update client's rules and the URL rules of the launcher's client, side by side.
+TEST(ProxyAddress, RulesDifferOnlyInCredentialsAndPaths) {
+  using tovrin_update::proxy::URL_RULES;
+  struct Read {
+    std::string host;
+    std::optional<std::uint16_t> port;
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+    bool operator==(const Read&) const = default;
+  };
+  const auto read = [](std::string_view address, tovrin_update::proxy::AddressRules rules) -> std::optional<Read> {
+    auto p = parse_address(address, rules);
+    if (!p) return std::nullopt;
+    return Read{p->host, p->port, p->user, p->password};
+  };
+  const struct {
+    std::string_view address;
+    std::optional<Read> update_client;
+    std::optional<Read> url;
+  } cases[] = {
+      {"socks5://us%40er:p%3Aw@proxy.example", Read{"proxy.example", std::nullopt, "us%40er", "p%3Aw"},
+       Read{"proxy.example", std::nullopt, "us@er", "p:w"}},
+      {"http://u:100%@h:8080", Read{"h", 8080, "u", "100%"}, Read{"h", 8080, "u", "100%"}},
+      {"http://h:8080/path?q#f", std::nullopt, Read{"h", 8080, std::nullopt, std::nullopt}},
+      {"http://h:8080/", Read{"h", 8080, std::nullopt, std::nullopt}, Read{"h", 8080, std::nullopt, std::nullopt}},
+      {"  h  ", Read{"h", std::nullopt, std::nullopt, std::nullopt}, Read{"h", std::nullopt, std::nullopt, std::nullopt}},
+      {"ftp://h", std::nullopt, std::nullopt},
+      {"http://h:x", std::nullopt, std::nullopt},
+      {"http:///path", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read(c.address, {}), c.update_client) << c.address;
+    EXPECT_EQ(read(c.address, URL_RULES), c.url) << c.address;
+  }
+}
+
 }  // namespace
 
 }  // namespace proxy_test

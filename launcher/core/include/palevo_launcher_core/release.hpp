@@ -123,6 +123,15 @@ std::expected<std::optional<Release>, std::string> parse_github_release_list(std
 std::optional<Release> choose_version_with_policy(const std::vector<Release>& releases,
                                                   const protocol::VersionTrack& track, bool rank_by_publication);
 
+// How urgent a code-host API request is; the request budget keeps more in reserve for the later
+// classes. The values are the budget's class numbers.
+enum class RequestPriority : std::uint8_t {
+  UserWaiting = 0,    // a counted check, a repeated request or a download the user started
+  InstalledApp = 1,   // an app with an installed copy
+  OtherApp = 2,       // an app not installed here
+  DeveloperTrack = 3, // a question about the developer-build track
+};
+
 // What the back end asks the release source for.
 struct ReleaseQuery {
   // From an app's row; `repo` is the app's repository after renames when a feed is at hand.
@@ -131,7 +140,7 @@ struct ReleaseQuery {
   std::string repo;
   std::optional<std::string> alt_repo;
   bool own_suite_app = false;  // the maker's own app: not community, not the launcher
-  std::uint8_t priority = 0;   // request-budget priority class, 0 to 3, for every code-host API request
+  RequestPriority priority = RequestPriority::UserWaiting;  // for every code-host API request
 
   bool operator==(const ReleaseQuery&) const = default;
 };

@@ -42,6 +42,7 @@ using palevo_launcher_core::platform::Platform;
 using palevo_launcher_core::release::Asset;
 using palevo_launcher_core::release::Release;
 using palevo_launcher_core::release::ReleaseQuery;
+using palevo_launcher_core::release::RequestPriority;
 using palevo_launcher_core::status::Installed;
 using protocol::BackendOptions;
 using protocol::Command;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "palevo_launcher_native/error.hpp"
+
 namespace palevo_launcher_native::downloads {
 
 inline constexpr unsigned MAX_LIMIT = 4;
@@ -36,6 +38,11 @@ struct State {
 };
 
 class Downloads;
+
+enum class ErrorKind {
+  GaveUp,  // the waiting download was stopped; the text is the stop's
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
 
 // Holds one of the queue's slots while it lives.
 class Turn {
@@ -61,8 +68,8 @@ class Place {
 
   // Waits for a slot. `stop` runs under the queue's lock and must not use the queue; an error text
   // gives up. `waiting` is told once, only when the download has to wait.
-  [[nodiscard]] std::expected<Turn, std::string> turn(const std::function<std::optional<std::string>()>& stop,
-                                        const std::function<void()>& waiting) &&;
+  [[nodiscard]] std::expected<Turn, Error> turn(const std::function<std::optional<std::string>()>& stop,
+                                                const std::function<void()>& waiting) &&;
 
  private:
   Downloads* queue_;

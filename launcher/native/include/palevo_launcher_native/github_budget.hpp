@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <palevo_launcher_core/release.hpp>
+
 namespace palevo_launcher_native::github_budget {
 
 inline constexpr std::int64_t WINDOW_SECONDS = 3600;
@@ -39,7 +41,7 @@ class GitHubBudget {
 
   static GitHubBudget load(const std::filesystem::path& path, std::int64_t limit);
 
-  Decision take(std::uint8_t priority, std::int64_t now);
+  Decision take(palevo_launcher_core::release::RequestPriority priority, std::int64_t now);
   void observe(std::optional<std::int64_t> remaining, std::optional<std::int64_t> reset, std::int64_t now);
 
   State state() const;

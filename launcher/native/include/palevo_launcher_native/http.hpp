@@ -145,7 +145,7 @@ class Http {
 
   [[nodiscard]]
   std::expected<ApiAnswer, std::string> get_api_as(const std::string& url, const std::optional<std::string>& etag,
-                                                   std::uint8_t priority) const;
+                                                   palevo_launcher_core::release::RequestPriority priority) const;
   [[nodiscard]] std::expected<std::optional<std::string>, std::string> get_text(const std::string& url) const;
   [[nodiscard]]
   std::expected<std::optional<std::string>, std::string> get_bytes(const std::string& url, std::uint64_t cap) const;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "palevo_launcher_native/error.hpp"
+
 namespace palevo_launcher_native::login {
 
 inline constexpr std::string_view LABEL = "ai.brevant.palevo-launcher";
@@ -20,9 +22,17 @@ enum class Form {
 // The form the running platform reads at login.
 Form native_form();
 
-[[nodiscard]] std::expected<std::filesystem::path, std::string> agent(Form form = native_form());
+enum class ErrorKind {
+  NoHome,     // neither the home folder nor an absolute XDG_CONFIG_HOME is known
+  Remove,     // the entry could not be removed
+  NoProgram,  // the running program's path is unknown
+  Write,      // the entry could not be written
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
+[[nodiscard]] std::expected<std::filesystem::path, Error> agent(Form form = native_form());
 bool is_enabled(Form form = native_form());
-[[nodiscard]] std::expected<void, std::string> set_enabled(bool on, Form form = native_form());
+[[nodiscard]] std::expected<void, Error> set_enabled(bool on, Form form = native_form());
 
 // "/usr/bin/open", "-a", BUNDLE, "--args", "--hidden" from inside an app bundle, else the
 // program itself and "--hidden".

@@ -11,6 +11,7 @@
 
 #include <palevo_launcher_core/notices.hpp>
 
+#include "palevo_launcher_native/error.hpp"
 #include "palevo_launcher_native/hosted_catalog.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/paths.hpp"
@@ -33,6 +34,11 @@ struct Saved {
 std::optional<Saved> parse_saved(std::string_view text);
 std::string encode_saved(const Saved& saved);
 
+enum class ErrorKind {
+  Unverified,  // the announcements or their signature did not verify
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
 // The state one process keeps; `load` below uses a process-wide one with the pinned site and key.
 class Loader {
  public:
@@ -43,8 +49,8 @@ class Loader {
                                                              std::int64_t now);
 
  private:
-  [[nodiscard]]
-  std::expected<palevo_launcher_core::notices::Notices, std::string> verify(const Saved& texts, std::int64_t now) const;
+  [[nodiscard]] std::expected<palevo_launcher_core::notices::Notices, Error> verify(const Saved& texts,
+                                                                                    std::int64_t now) const;
 
   hosted_catalog::Source source_;
   Clock monotonic_;

@@ -10,6 +10,8 @@
 #include <palevo_launcher_core/protocol.hpp>
 #include <tovrin_update/pins.hpp>
 
+#include "palevo_launcher_native/error.hpp"
+
 namespace palevo_launcher_native::pins {
 
 using Choices = std::map<std::string, palevo_launcher_core::protocol::VersionTrack>;
@@ -20,7 +22,12 @@ void prepare_folder(const std::filesystem::path& pins_file);
 // Pins for apps the launcher no longer names are dropped; values that are no track stay.
 tovrin_update::pins::Pins merged(tovrin_update::pins::Pins loaded, const Choices& choices);
 
+enum class ErrorKind {
+  Save,  // the pins file could not be written
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
 // True when the file was rewritten, false when it already said the same; else the save error.
-[[nodiscard]] std::expected<bool, std::string> sync(const std::filesystem::path& pins_file, const Choices& choices);
+[[nodiscard]] std::expected<bool, Error> sync(const std::filesystem::path& pins_file, const Choices& choices);
 
 }  // namespace palevo_launcher_native::pins

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "palevo_launcher_core/version.hpp"
+#include "palevo_launcher_native/error.hpp"
 
 namespace palevo_launcher_native::single_instance {
 
@@ -74,12 +75,19 @@ struct ClaimOptions {
 // Nothing: this launcher must end. Otherwise the receiver (which may never deliver anything).
 std::optional<Receiver> claim(std::shared_ptr<WakeSlot> slot, const ClaimOptions& options = {});
 
+enum class ErrorKind {
+  System,    // the system refused the socket, the bind or the connection
+  TimedOut,  // the holder did not take the connection in time
+  Send,      // the holder stopped reading
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
 // A bound, listening socket on 127.0.0.1:port, or the system's error.
-[[nodiscard]] std::expected<int, std::string> bind_listener(std::uint16_t port);
+[[nodiscard]] std::expected<int, Error> bind_listener(std::uint16_t port);
 Receiver listen(int socket, const Version& version, std::optional<std::string> token, std::shared_ptr<WakeSlot> slot);
 
-[[nodiscard]] std::expected<Outcome, std::string> ask_once(std::uint16_t port, const Version& version,
-                                             const std::optional<std::string>& token, bool with_nonce);
+[[nodiscard]] std::expected<Outcome, Error> ask_once(std::uint16_t port, const Version& version,
+                                                    const std::optional<std::string>& token, bool with_nonce);
 Outcome verdict(std::string_view line, const Version& version, bool proven);
 bool holder_proves_itself(std::uint16_t port, const std::optional<Version>& version,
                           const std::optional<std::string>& token);

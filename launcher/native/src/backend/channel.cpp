@@ -121,16 +121,16 @@ void Channel::on(const cmd::Configure& c) {
   BackendOptions adjusted = normalised(c.options);
   bool changed = false;
   {
-    std::lock_guard lock(s.options_mutex);
-    changed = options_differ(s.options, adjusted);
-    options_changing(s.options, adjusted);
-    s.options = std::move(adjusted);
+    auto options = s.options.lock();
+    changed = options_differ(*options, adjusted);
+    options_changing(*options, adjusted);
+    *options = std::move(adjusted);
     s.invalidate_all_download_sizes();
   }
   if (s.settings.pins) {
     auto synced = pins::sync(*s.settings.pins, s.options_copy().versions);
     if (!synced)
-      tovrin_log::warn(LOG_TARGET, "couldn't write the version choices: {}", synced.error());
+      tovrin_log::warn(LOG_TARGET, "couldn't write the version choices: {}", synced.error().message());
     else if (*synced)
       tovrin_log::info(LOG_TARGET, "version choices written to {}", s.settings.pins->string());
   }

@@ -158,8 +158,8 @@ bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
     return refuse("Nightly cannot replace a Stable/custom path or join a shared installer batch.");
   bool recorded = false;
   {
-    std::lock_guard lock(s.manifest_mutex);
-    recorded = s.manifest.apps.contains(std::string(app_id));
+    auto manifest = s.manifest.lock();
+    recorded = manifest->apps.contains(std::string(app_id));
   }
   std::error_code ec;
   // The job itself reads the record under the app's lease; this only spares a job with nothing to do.

@@ -74,8 +74,8 @@ bool recorded_copy(const std::map<std::string, manifest::InstalledRelease>& rele
          parsed->patch == installed->version->patch;
 }
 
-void save_manifest_locked(Shared& shared) {
-  if (auto saved = shared.manifest.save(shared.manifest_path()); !saved)
+void save_manifest_locked(const Shared& shared, const manifest::Manifest& manifest) {
+  if (auto saved = manifest.save(shared.manifest_path()); !saved)
     tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error());
 }
 
@@ -83,11 +83,11 @@ void remember_put_back(Shared& shared, std::string_view app, const Release& rele
                        const std::filesystem::path& path) {
   if (!release.version) return;
   manifest::InstalledRelease entry{release.tag, release.version->to_string(), path.string()};
-  std::lock_guard lock(shared.manifest_mutex);
-  const auto it = shared.manifest.releases.find(std::string(app));
-  if (it != shared.manifest.releases.end() && it->second == entry) return;
-  shared.manifest.releases.insert_or_assign(std::string(app), std::move(entry));
-  save_manifest_locked(shared);
+  auto manifest = shared.manifest.lock();
+  const auto it = manifest->releases.find(std::string(app));
+  if (it != manifest->releases.end() && it->second == entry) return;
+  manifest->releases.insert_or_assign(std::string(app), std::move(entry));
+  save_manifest_locked(shared, *manifest);
 }
 
 struct PutBack {
@@ -102,8 +102,8 @@ std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPl
   const TovrinApp& app = *job.app;
   bool recorded = false;
   {
-    std::lock_guard lock(shared.manifest_mutex);
-    recorded = recorded_copy(shared.manifest.releases, app.id, job.detected);
+    auto manifest = shared.manifest.lock();
+    recorded = recorded_copy(manifest->releases, app.id, job.detected);
   }
   if (!is_chosen_downgrade(track, plan.release, job.detected, chosen)) return PutBack{};
   const std::string installed = version_text(job.detected);
@@ -205,11 +205,11 @@ std::expected<std::string, std::string> run_install(Job& job) {
   request.progress = progress_throttle(job.guard.shared(), std::string(app.id));
   std::string id(app.id);
   request.record_saved = [&shared, id](const manifest::Record& record) -> std::expected<void, std::string> {
-    std::lock_guard lock(shared.manifest_mutex);
-    manifest::Manifest copy = shared.manifest;
+    auto manifest = shared.manifest.lock();
+    manifest::Manifest copy = *manifest;
     copy.apps.insert_or_assign(id, record);
     if (auto saved = copy.save(shared.manifest_path()); !saved) return std::unexpected(saved.error());
-    shared.manifest = std::move(copy);
+    *manifest = std::move(copy);
     return {};
   };
   InstallResult result = shared.settings.installer.install
@@ -221,17 +221,17 @@ std::expected<std::string, std::string> run_install(Job& job) {
     return std::unexpected(result.result.error());
   }
   {
-    std::lock_guard lock(shared.manifest_mutex);
+    auto manifest = shared.manifest.lock();
     bool changed = false;
     if (*result.result) {
-      const auto it = shared.manifest.apps.find(id);
-      changed = it == shared.manifest.apps.end() || !(it->second == **result.result);
-      shared.manifest.apps.insert_or_assign(id, **result.result);
+      const auto it = manifest->apps.find(id);
+      changed = it == manifest->apps.end() || !(it->second == **result.result);
+      manifest->apps.insert_or_assign(id, **result.result);
     } else {
-      changed = shared.manifest.apps.erase(id) > 0;
+      changed = manifest->apps.erase(id) > 0;
     }
-    changed = shared.manifest.releases.erase(id) > 0 || changed;
-    if (changed) save_manifest_locked(shared);
+    changed = manifest->releases.erase(id) > 0 || changed;
+    if (changed) save_manifest_locked(shared, *manifest);
   }
   return installed_text(app, job.detected.has_value(), plan->release);
 }
@@ -244,10 +244,10 @@ std::expected<std::string, std::string> run_uninstall(Job& job) {
   if (auto removed = shared.settings.installer.uninstall(app, *job.detected); !removed)
     return std::unexpected(removed.error());
   {
-    std::lock_guard lock(shared.manifest_mutex);
-    const bool had = shared.manifest.releases.erase(std::string(app.id)) + shared.manifest.apps.erase(std::string(app.id));
+    auto manifest = shared.manifest.lock();
+    const bool had = manifest->releases.erase(std::string(app.id)) + manifest->apps.erase(std::string(app.id));
     if (had) {
-      if (auto saved = shared.manifest.save(shared.manifest_path()); !saved)
+      if (auto saved = manifest->save(shared.manifest_path()); !saved)
         tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error());
     }
   }
@@ -303,9 +303,9 @@ void run_job(Job job) {
   const TovrinApp& app = *job.app;
   job.detected = s.detected_copy(app.id);
   {
-    std::lock_guard lock(s.manifest_mutex);
-    const auto it = s.manifest.apps.find(std::string(app.id));
-    if (it != s.manifest.apps.end()) job.record = it->second;
+    auto manifest = s.manifest.lock();
+    const auto it = manifest->apps.find(std::string(app.id));
+    if (it != manifest->apps.end()) job.record = it->second;
   }
   JobOutcome outcome = job.steps->run(job);
   const bool downloads = !std::holds_alternative<work::Open>(job.work.value) &&

@@ -101,14 +101,14 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
       apps.empty() ? std::string(palevo_launcher_core::catalog::LAUNCHER_APP_ID) : std::string(apps.front().id);
   std::set<std::string> installed;
   {
-    std::lock_guard lock(s.manifest_mutex);
+    auto manifest = s.manifest.lock();
     for (std::size_t i = 0; i < apps.size(); ++i)
-      if (s.manifest.apps.contains(std::string(apps[i].id))) installed.insert(keys[i]);
+      if (manifest->apps.contains(std::string(apps[i].id))) installed.insert(keys[i]);
   }
 
   std::unique_lock job(s.job_lock);
-  std::unique_lock options(s.options_mutex);
-  if (!s.options.nightly_enabled) return;
+  auto options = s.options.lock();
+  if (!options->nightly_enabled) return;
   auto lookup = s.lookup.lock();
   nightly_lookup::State& state = *lookup;
   const bool had_load_error = state.load_error.has_value();
@@ -151,7 +151,7 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
   }
   if (had_load_error || had_save_failure) {
     std::vector<Event> batch;
-    push_installable(apps, s, state, s.options, batch);
+    push_installable(apps, s, state, *options, batch);
     batch.emplace_back(ev::DeveloperBuildProblem{notice, std::nullopt});
     append(s, std::move(batch));
   }
@@ -231,8 +231,8 @@ void run_nightly_check(NightlyCheckTask task) {
 
   auto current = [&] {
     {
-      std::lock_guard lock(s.options_mutex);
-      if (!s.options.nightly_enabled) return false;
+      auto options = s.options.lock();
+      if (!options->nightly_enabled) return false;
     }
     return s.lookup.read([&](const nightly_lookup::State& state) { return state.invalidations == task.generation; });
   };
@@ -346,9 +346,9 @@ void run_nightly_check(NightlyCheckTask task) {
       }
     }
     {
-      std::lock_guard options(s.options_mutex);
+      auto options = s.options.lock();
       auto lookup = s.lookup.lock();
-      if (!s.options.nightly_enabled || lookup->invalidations != task.generation) break;
+      if (!options->nightly_enabled || lookup->invalidations != task.generation) break;
       const bool failed = std::holds_alternative<nightly_lookup::outcome::Failed>(outcome);
       if (held && failed) {
         // Held back by the pacing: the key keeps its earlier state and waits for the next check.
@@ -370,9 +370,9 @@ void run_nightly_check(NightlyCheckTask task) {
 
   if ((!task.client || put_back) && current()) {
     std::lock_guard job(s.job_lock);
-    std::lock_guard options(s.options_mutex);
+    auto options = s.options.lock();
     auto lookup = s.lookup.lock();
-    if (s.options.nightly_enabled && lookup->invalidations == task.generation) {
+    if (options->nightly_enabled && lookup->invalidations == task.generation) {
       auto saved = lookup->save_schedule(task.paths);
       if (!saved) {
         s.emit(ev::DeveloperBuildProblem{
@@ -386,7 +386,7 @@ void run_nightly_check(NightlyCheckTask task) {
           std::vector<Event> pair;
           pair.emplace_back(ev::Installable{std::string(app.id),
                                             nightly_installable(app, s, platform.os, platform.arch,
-                                                                s.options.preferred_kinds, kinds, ready)});
+                                                                options->preferred_kinds, kinds, ready)});
           pair.emplace_back(ev::DeveloperBuildStatus{
               nightly_status_with_state(app, s, platform.os, platform.arch, *lookup, true, now), std::string(app.id)});
           std::lock_guard events(s.events_mutex);

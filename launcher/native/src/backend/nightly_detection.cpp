@@ -74,8 +74,8 @@ NightlyDetectionSnapshot nightly_detection_snapshot(Shared& shared, const Tovrin
   NightlyDetectionSnapshot snapshot;
   snapshot.revision = shared.job_revision(app.id);
   {
-    std::lock_guard lock(shared.manifest_mutex);
-    if (const auto it = shared.manifest.apps.find(std::string(app.id)); it != shared.manifest.apps.end())
+    auto manifest = shared.manifest.lock();
+    if (const auto it = manifest->apps.find(std::string(app.id)); it != manifest->apps.end())
       snapshot.record = it->second;
   }
   snapshot.busy = shared.lifecycle->jobs.contains(key);
@@ -91,10 +91,10 @@ bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetecti
     const std::uint64_t revision = shared.job_revision(app.id);
     if (snapshot.busy || shared.lifecycle->jobs.contains(key) || revision != snapshot.revision) return false;
     {
-      std::lock_guard lock(shared.manifest_mutex);
-      const auto it = shared.manifest.apps.find(std::string(app.id));
+      auto manifest = shared.manifest.lock();
+      const auto it = manifest->apps.find(std::string(app.id));
       const std::optional<manifest::Record> now =
-          it == shared.manifest.apps.end() ? std::nullopt : std::optional<manifest::Record>(it->second);
+          it == manifest->apps.end() ? std::nullopt : std::optional<manifest::Record>(it->second);
       if (now != snapshot.record) return false;
     }
     std::optional<Installed> installed = result ? *result : std::nullopt;
@@ -149,9 +149,9 @@ void detect_nightly_records(const std::shared_ptr<Shared>& shared) {
   }
   if (stored) {
     std::lock_guard job(s.job_lock);
-    std::lock_guard lock(s.manifest_mutex);
+    auto manifest = s.manifest.lock();
     // A job that changed the manifest meanwhile knows better than what was read.
-    if (s.manifest.apps == starting.apps) s.manifest = std::move(*stored);
+    if (manifest->apps == starting.apps) *manifest = std::move(*stored);
   }
   housekeeping(channel);
 
@@ -173,7 +173,7 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
   const Platform platform = s.settings.platform;
   for (const TovrinApp& app : apps) {
     std::lock_guard job(s.job_lock);
-    std::lock_guard options(s.options_mutex);
+    auto options = s.options.lock();
     auto lookup_state = s.lookup.lock();
     const std::int64_t now = s.now();
     const std::string id(app.id);
@@ -197,12 +197,12 @@ void replay_nightly(const std::shared_ptr<Shared>& shared) {
       continue;
     }
     const SystemKinds kinds = s.last_system_kinds();
-    const bool ready = s.options.nightly_enabled &&
+    const bool ready = options->nightly_enabled &&
                        nightly_offer_ready(app, s, platform.os, platform.arch, *lookup_state, now);
     const bool installable =
-        nightly_installable(app, s, platform.os, platform.arch, s.options.preferred_kinds, kinds, ready);
+        nightly_installable(app, s, platform.os, platform.arch, options->preferred_kinds, kinds, ready);
     auto status =
-        nightly_status_with_state(app, s, platform.os, platform.arch, *lookup_state, s.options.nightly_enabled, now);
+        nightly_status_with_state(app, s, platform.os, platform.arch, *lookup_state, options->nightly_enabled, now);
     {
       std::lock_guard events(s.events_mutex);
       s.events.emplace_back(ev::Installable{id, installable});

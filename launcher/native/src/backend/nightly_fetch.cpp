@@ -19,7 +19,7 @@ namespace palevo_launcher_native::backend {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::uint8_t PRIORITY = 0;  // the user is waiting on the install
+constexpr auto PRIORITY = palevo_launcher_core::release::RequestPriority::UserWaiting;  // an install the user started
 
 std::unexpected<NightlyFetchFailure> fail(std::string message, std::optional<std::int64_t> retry_at = std::nullopt) {
   return std::unexpected(NightlyFetchFailure{retry_at, std::move(message), false});

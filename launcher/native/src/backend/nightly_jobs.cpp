@@ -58,8 +58,7 @@ std::expected<void, std::string> refresh_manifest(Shared& shared, const nt::Leas
 
 void store_nightly_manifest(Shared& shared, manifest::Manifest manifest) {
   std::lock_guard jobs(shared.job_lock);
-  std::lock_guard lock(shared.manifest_mutex);
-  shared.manifest = std::move(manifest);
+  *shared.manifest.lock() = std::move(manifest);
 }
 
 std::expected<NightlyWorkerRecord, std::string> nightly_worker_record(const TovrinApp& app, Shared& shared,
@@ -94,8 +93,8 @@ std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(co
 
   std::optional<manifest::Record> record;
   {
-    std::lock_guard lock(shared.manifest_mutex);
-    if (const auto it = shared.manifest.apps.find(std::string(app.id)); it != shared.manifest.apps.end())
+    auto manifest = shared.manifest.lock();
+    if (const auto it = manifest->apps.find(std::string(app.id)); it != manifest->apps.end())
       record = it->second;
   }
   std::optional<Installed> owned;
@@ -229,15 +228,15 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
   nightly.register_record = [&](const manifest::Record& next) -> install::Result<void> {
     if (auto owned = nightly::owned_installation(app, next, channel, os, arch, home()); !owned)
       return std::unexpected(owned.error());
-    std::unique_lock options(shared.options_mutex);
-    bool current = shared.options.nightly_enabled;
+    auto options = shared.options.lock();
+    bool current = options->nightly_enabled;
     {
       auto lookup_state = shared.lookup.lock();
       current = current && lookup_state->invalidations == generation;
     }
     if (!current)
       return std::unexpected(std::string("Developer builds were turned off; the pending install was not committed."));
-    // Committing under the options mutex: turning developer builds off waits for it, or wins.
+    // Committing under the options lock: turning developer builds off waits for it, or wins.
     auto published = lease->publish(plan->record, next);
     if (!published) return std::unexpected(published.error());
     committed = true;

@@ -22,9 +22,9 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
   // Held throughout, so that scheduling, a switch of developer builds and other publications see
   // this one whole or not at all.
   std::lock_guard jobs(shared.job_lock);
-  std::lock_guard options_lock(shared.options_mutex);
+  auto options_state = shared.options.lock();
   auto lookup_state = shared.lookup.lock();
-  const BackendOptions& options = shared.options;
+  const BackendOptions& options = *options_state;
   nightly_lookup::State& lookup = *lookup_state;
   if (!options.nightly_enabled || result.generation != lookup.invalidations) return false;
 

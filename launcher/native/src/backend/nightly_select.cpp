@@ -54,9 +54,9 @@ std::optional<nightly_lookup::Listing> listing_copy(Shared& shared, std::string_
 }
 
 std::optional<manifest::Record> record_copy(Shared& shared, std::string_view app) {
-  std::lock_guard lock(shared.manifest_mutex);
-  const auto it = shared.manifest.apps.find(std::string(app));
-  if (it == shared.manifest.apps.end()) return std::nullopt;
+  auto manifest = shared.manifest.lock();
+  const auto it = manifest->apps.find(std::string(app));
+  if (it == manifest->apps.end()) return std::nullopt;
   return it->second;
 }
 
@@ -115,9 +115,9 @@ std::expected<NightlySelection, std::string> nightly_selection_impl(const Tovrin
 }
 
 std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch) {
-  std::lock_guard options(shared.options_mutex);
+  auto options = shared.options.lock();
   auto lookup_state = shared.lookup.lock();
-  return nightly_selection_impl(app, shared, os, arch, shared.options, *lookup_state, true);
+  return nightly_selection_impl(app, shared, os, arch, *options, *lookup_state, true);
 }
 
 bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const nightly_lookup::State& state,

@@ -75,14 +75,14 @@ void replay_nightly_status(Shared& shared) {
   const Platform platform = shared.settings.platform;
   const std::vector<TovrinApp> apps = nightly_apps(shared);
   {
-    std::lock_guard options(shared.options_mutex);
+    auto options = shared.options.lock();
     auto lookup_state = shared.lookup.lock();
     const std::int64_t now = shared.now();
     std::vector<Event> batch;
     batch.reserve(apps.size() * 2);
     for (const TovrinApp& app : apps) {
       protocol::NightlyStatus status = nightly_status_with_state(app, shared, platform.os, platform.arch,
-                                                                 *lookup_state, shared.options.nightly_enabled, now);
+                                                                 *lookup_state, options->nightly_enabled, now);
       const nightly_lookup::Record record = lookup_state->record(nightly_lookup::key(app, platform.os, platform.arch));
       // A fresh lookup that found nothing leaves nothing to offer.
       if (!status.outdated && record.complete && !record.tag && !record.message && !record.retry_at)

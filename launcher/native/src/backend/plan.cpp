@@ -33,10 +33,10 @@ std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, Sh
   const Platform platform = shared.settings.platform;
   std::expected<NightlySelection, std::string> selection;
   {
-    std::lock_guard options(shared.options_mutex);
+    auto options = shared.options.lock();
     auto lookup_state = shared.lookup.lock();
     selection =
-        nightly_selection_impl(app, shared, platform.os, platform.arch, shared.options, *lookup_state, false);
+        nightly_selection_impl(app, shared, platform.os, platform.arch, *options, *lookup_state, false);
   }
   if (!selection || !nightly_profile::validate_download(shared.settings.paths, selection->asset)) return std::nullopt;
   return PlannedDownload{shared.settings.paths.cache / "downloads" / selection->asset.name, selection->kind,
@@ -112,9 +112,9 @@ std::optional<PlannedDownload> planned_main_download(const TovrinApp& app, Share
   const auto copy = shared.detected_copy(app.id);
   std::optional<manifest::Record> record;
   {
-    std::lock_guard lock(shared.manifest_mutex);
-    const auto it = shared.manifest.apps.find(std::string(app.id));
-    if (it != shared.manifest.apps.end()) record = it->second;
+    auto manifest = shared.manifest.lock();
+    const auto it = manifest->apps.find(std::string(app.id));
+    if (it != manifest->apps.end()) record = it->second;
   }
   const auto asset = planned_asset_on(app, *latest, shared.settings.platform, options, copy, record, std::nullopt);
   if (!asset || !release::valid_file_name(asset->first.name)) return std::nullopt;
@@ -146,9 +146,9 @@ std::optional<Event> main_installable_event(const TovrinApp& app, Shared& shared
   if (!latest) return std::nullopt;
   std::optional<manifest::Record> record;
   {
-    std::lock_guard lock(shared.manifest_mutex);
-    const auto it = shared.manifest.apps.find(std::string(app.id));
-    if (it != shared.manifest.apps.end()) record = it->second;
+    auto manifest = shared.manifest.lock();
+    const auto it = manifest->apps.find(std::string(app.id));
+    if (it != manifest->apps.end()) record = it->second;
   }
   const BackendOptions options = shared.options_copy();
   const SystemKinds k = kinds ? *kinds : shared.last_system_kinds();

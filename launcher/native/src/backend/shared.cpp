@@ -159,13 +159,11 @@ void Shared::invalidate_all_download_sizes() {
 std::int64_t Shared::now() const { return settings.clock(); }
 
 BackendOptions Shared::options_copy() const {
-  std::lock_guard lock(options_mutex);
-  return options;
+  return options.copy();
 }
 
 manifest::Manifest Shared::manifest_copy() const {
-  std::lock_guard lock(manifest_mutex);
-  return manifest;
+  return manifest.copy();
 }
 
 std::optional<Installed> Shared::detected_copy(std::string_view app) const {

@@ -46,7 +46,7 @@ struct SystemKinds {
 
 // Lock order, outermost first; a thread holding one of these takes only locks listed after it:
 //   1. partial_lock, job_lock, lifecycle->jobs_mutex, jobs, lifecycle->revisions_mutex;
-//   2. options_mutex, then lookup, then developer_listings;
+//   2. options, then lookup, then developer_listings;
 //   3. detected, then releases;
 //   4. events_mutex, always innermost.
 // The agents lock comes before events_mutex. Every other lock (kinds, manifest, asked apps,
@@ -111,10 +111,8 @@ struct Shared {
   bool self_updating = false;
 
   // --- settings and channel state ---
-  mutable std::mutex options_mutex;
-  BackendOptions options;
-  mutable std::mutex manifest_mutex;
-  manifest::Manifest manifest;
+  Guarded<BackendOptions> options;
+  Guarded<manifest::Manifest> manifest;
   // The developer channel's lookup state; only the developer back end loads it.
   Guarded<nightly_lookup::State> lookup;
   Guarded<DeveloperListings> developer_listings;
@@ -246,7 +244,7 @@ struct SweepEnv {
   std::vector<SweepOutcome> outcomes;
 };
 void sweep_body(SweepEnv& env);
-std::uint8_t github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted);
+RequestPriority github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted);
 std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,
                                      bool prereleases, std::int64_t now, const std::optional<LatestRelease>& other);
 // The main channel's answers; the developer channel publishes its own (nightly_publish.cpp).

@@ -171,10 +171,12 @@ VersionTrack track_of(const BackendOptions& options, std::string_view app) {
   return it == options.versions.end() ? VersionTrack{} : it->second;
 }
 
-std::uint8_t github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted) {
-  if (counted || shared.repeat_requested.load()) return 0;
-  if (track.is_nightly()) return 3;
-  return shared.detected.read([&](const auto& found) { return found.contains(std::string(app)); }) ? 1 : 2;
+RequestPriority github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted) {
+  if (counted || shared.repeat_requested.load()) return RequestPriority::UserWaiting;
+  if (track.is_nightly()) return RequestPriority::DeveloperTrack;
+  return shared.detected.read([&](const auto& found) { return found.contains(std::string(app)); })
+             ? RequestPriority::InstalledApp
+             : RequestPriority::OtherApp;
 }
 
 std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,

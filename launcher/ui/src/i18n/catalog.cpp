@@ -88,28 +88,7 @@ std::size_t Template::literal_bytes() const {
 }
 
 std::string unescape(std::string_view field) {
-  std::string out;
-  out.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    char c = field[i];
-    if (c != '\\' || i + 1 == field.size()) {
-      out.push_back(c);
-      continue;
-    }
-    char next = field[i + 1];
-    if (next == 'n') {
-      out.push_back('\n');
-    } else if (next == 't') {
-      out.push_back('\t');
-    } else if (next == '\\') {
-      out.push_back('\\');
-    } else {
-      out.push_back(c);
-      out.push_back(next);
-    }
-    ++i;
-  }
-  return out;
+  return *tovrin_i18n::catalog::unescape(field, tovrin_i18n::catalog::UnknownEscape::Keep);
 }
 
 Catalog Catalog::parse(std::string_view text, const Warn& warn) {

@@ -42,7 +42,11 @@ struct Read {
   std::vector<std::string> problems;
 };
 
-std::expected<std::string, std::string> unescape(std::string_view field);
+// What an escape other than \n, \t and \\ means, and a backslash that ends the field: the catalog
+// checks refuse the field; the window, which must show something, keeps both as written.
+enum class UnknownEscape { Refuse, Keep };
+// Never fails with `Keep`.
+std::expected<std::string, std::string> unescape(std::string_view field, UnknownEscape unknown = UnknownEscape::Refuse);
 
 // Calls `line(number, text)` for each line of a catalog text, numbered from 1, without its "\n" or
 // "\r\n"; a last line without a line end counts.

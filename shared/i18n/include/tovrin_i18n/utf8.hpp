@@ -11,13 +11,22 @@ namespace tovrin_i18n::utf8 {
 // advances by one, so a scan always ends.
 char32_t next(std::string_view text, std::size_t& i);
 
-// True when the bytes are well-formed UTF-8: no overlong form, surrogate, value past U+10FFFF or
-// cut sequence.
-bool valid(std::string_view text);
+// Whether a NUL byte counts as text. C strings end at one, and GLib and D-Bus refuse one inside a
+// text of known length.
+enum class Nul { Allowed, Refused };
 
-// The text with each ill-formed part replaced by U+FFFD: one for each maximal part that could have
-// begun a character, as Unicode recommends.
-std::string lossy(std::string_view text);
+// True when the bytes are well-formed UTF-8: no overlong form, surrogate, value past U+10FFFF or
+// cut sequence; with `Nul::Refused`, no NUL byte either.
+bool valid(std::string_view text, Nul nul = Nul::Allowed);
+
+// How much of an ill-formed part one U+FFFD stands for.
+enum class Replacement {
+  MaximalPart,  // each maximal part that could have begun a character, as Unicode recommends
+  EachByte,     // each byte, so every byte that broke the text is seen
+};
+
+// The text with its ill-formed parts replaced by U+FFFD; with `Nul::Refused`, each NUL byte too.
+std::string lossy(std::string_view text, Replacement replacement = Replacement::MaximalPart, Nul nul = Nul::Allowed);
 
 // Appends `c` as UTF-8; a surrogate or a value past U+10FFFF appends U+FFFD.
 void append(std::string& out, char32_t c);

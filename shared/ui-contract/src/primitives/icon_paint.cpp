@@ -12,6 +12,8 @@
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/primitives/kit.hpp"
+#include <tovrin_i18n/utf8.hpp>
+
 #include "tovrin_ui_contract/primitives/pointer_art.hpp"
 #include "tovrin_ui_contract/style/color.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
@@ -24,25 +26,9 @@ namespace {
 using ColorToken = tovrin_theme::tokens::color::ColorToken;
 
 std::string icon_utf8_of(char32_t c) {
-  std::string out;
-  const auto cp = static_cast<std::uint32_t>(c);
   // Not a scalar value: the replacement character stands in.
-  const std::uint32_t v = (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) ? 0xFFFDU : cp;
-  if (v < 0x80) {
-    out.push_back(static_cast<char>(v));
-  } else if (v < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (v >> 6U)));
-    out.push_back(static_cast<char>(0x80 | (v & 0x3FU)));
-  } else if (v < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (v >> 12U)));
-    out.push_back(static_cast<char>(0x80 | ((v >> 6U) & 0x3FU)));
-    out.push_back(static_cast<char>(0x80 | (v & 0x3FU)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (v >> 18U)));
-    out.push_back(static_cast<char>(0x80 | ((v >> 12U) & 0x3FU)));
-    out.push_back(static_cast<char>(0x80 | ((v >> 6U) & 0x3FU)));
-    out.push_back(static_cast<char>(0x80 | (v & 0x3FU)));
-  }
+  std::string out;
+  tovrin_i18n::utf8::append(out, c);
   return out;
 }
 

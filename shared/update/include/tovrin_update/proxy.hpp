@@ -31,8 +31,18 @@ struct Proxy {
   bool operator==(const Proxy&) const = default;
 };
 
-// The client's reading of a proxy address: [scheme://][user[:password]@]host[:port][/].
-std::optional<Proxy> parse_address(std::string_view address);
+// How an address is read where its readers differ: the update client takes the credentials as
+// written and refuses anything after the host; the launcher's client, as URL readers do, decodes
+// %-escapes in the credentials and ignores a path, query or fragment.
+struct AddressRules {
+  bool decode_credentials = false;
+  bool ignore_path = false;
+};
+inline constexpr AddressRules UPDATE_CLIENT_RULES{};
+inline constexpr AddressRules URL_RULES{.decode_credentials = true, .ignore_path = true};
+
+// A proxy address: [scheme://][user[:password]@]host[:port][/], read by `rules`.
+std::optional<Proxy> parse_address(std::string_view address, AddressRules rules = UPDATE_CLIENT_RULES);
 // The client's reading of one bypass entry (a host, a domain suffix, an address or a range).
 std::optional<std::string> parse_bypass(std::string_view entry);
 

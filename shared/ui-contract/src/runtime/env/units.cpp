@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string_view>
 
+#include <tovrin_i18n/utf8.hpp>
 #include <unicode/uchar.h>
 
 #include "tovrin_ui_contract/runtime/words/set.hpp"
@@ -108,22 +109,7 @@ std::string lowered_unit_spelling(std::string_view text) {
     char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
     for (std::size_t k = 1; k < len && i + k < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     i += len;
-    const auto l = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
-    if (l < 0x80) {
-      out += static_cast<char>(l);
-    } else if (l < 0x800) {
-      out += static_cast<char>(0xC0 | (l >> 6));
-      out += static_cast<char>(0x80 | (l & 0x3F));
-    } else if (l < 0x10000) {
-      out += static_cast<char>(0xE0 | (l >> 12));
-      out += static_cast<char>(0x80 | ((l >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (l & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (l >> 18));
-      out += static_cast<char>(0x80 | ((l >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((l >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (l & 0x3F));
-    }
+    tovrin_i18n::utf8::append(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
   }
   return out;
 }

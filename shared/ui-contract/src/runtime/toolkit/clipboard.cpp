@@ -2,6 +2,7 @@
 
 #include <gui/context.hpp>
 #include <gui/texture.hpp>
+#include <tovrin_i18n/utf8.hpp>
 
 #include <utility>
 
@@ -23,38 +24,7 @@ std::uint8_t premultiply_channel(std::uint8_t c, std::uint8_t a) {
 }
 
 bool valid_utf8(const std::vector<std::uint8_t>& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::uint8_t c = s[i];
-    std::size_t n = 0;
-    char32_t cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if ((c & 0xE0U) == 0xC0U) {
-      n = 1;
-      cp = c & 0x1FU;
-    } else if ((c & 0xF0U) == 0xE0U) {
-      n = 2;
-      cp = c & 0x0FU;
-    } else if ((c & 0xF8U) == 0xF0U) {
-      n = 3;
-      cp = c & 0x07U;
-    } else {
-      return false;
-    }
-    if (i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      if ((s[i + k] & 0xC0U) != 0x80U) return false;
-      cp = (cp << 6U) | (s[i + k] & 0x3FU);
-    }
-    // Overlong forms, surrogates and values past Unicode are not UTF-8.
-    static constexpr char32_t LEAST[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < LEAST[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
+  return tovrin_i18n::utf8::valid(std::string_view(reinterpret_cast<const char*>(s.data()), s.size()));
 }
 
 std::optional<EguiCopy> flavor_copy(const Flavor& f) {

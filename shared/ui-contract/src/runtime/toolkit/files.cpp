@@ -11,6 +11,7 @@
 
 #include <gui/context.hpp>
 #include <gui/context_state.hpp>
+#include <tovrin_i18n/utf8.hpp>
 
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
@@ -26,35 +27,6 @@ void with_inbox_entry(const gui::Context& ctx, gui::ViewportId viewport, F&& f) 
     }
     f(inbox.entries.emplace_back(viewport, InboxEntry{}).second);
   });
-}
-
-// Appends the UTF-8 sequence starting at `s[i]` when it is well formed; gives its length, 0 if not.
-std::size_t utf8_sequence(const std::string& s, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  std::size_t n = 0;
-  std::uint32_t cp = 0;
-  if (c < 0x80) return 1;
-  if ((c & 0xE0) == 0xC0) {
-    n = 2;
-    cp = c & 0x1FU;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3;
-    cp = c & 0x0FU;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4;
-    cp = c & 0x07U;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3FU);
-  }
-  const bool overlong = (n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
 }
 
 }  // namespace
@@ -102,19 +74,7 @@ std::string name_of(const std::filesystem::path& path) {
   const std::filesystem::path last = path.filename();
   const std::string raw = last.native();
   if (raw.empty() || raw == "." || raw == "..") return {};
-  std::string out;
-  out.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size();) {
-    const std::size_t n = utf8_sequence(raw, i);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(raw, i, n);
-      i += n;
-    }
-  }
-  return out;
+  return tovrin_i18n::utf8::lossy(raw, tovrin_i18n::utf8::Replacement::EachByte);
 }
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::files

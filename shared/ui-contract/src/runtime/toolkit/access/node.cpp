@@ -3,6 +3,7 @@
 #include <gui/access_tree.hpp>
 #include <gui/context.hpp>
 #include <gui/context_state.hpp>
+#include <tovrin_i18n/utf8.hpp>
 
 #include <array>
 #include <cmath>
@@ -29,22 +30,7 @@ std::uint32_t colour_channel(float c) {
 
 std::string access_key_text(char32_t c) {
   std::string out;
-  const auto u = static_cast<std::uint32_t>(c);
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
+  tovrin_i18n::utf8::append(out, c);
   return out;
 }
 
