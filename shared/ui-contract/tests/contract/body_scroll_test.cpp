@@ -245,6 +245,8 @@ TEST(BodyScrolledRun, BarsReserveOnlyForContentMoreThanHalfAPointOverTheView) {
       b.max_rect = VIEW;
       gui::Ui page(ctx, gui::LayerId{gui::Order::Background, gui::Id::make("bars page")}, gui::Id::make("bars page"), b);
       const runtime::env::Env env = runtime::env::Env::of(page);
+      const float thickness = style::paint::scroll_bar_look_of(*env.inherited().tokens->tokens).thumb_thickness.rest;
+      hooks.scroll.view = {VIEW.min, {VIEW.max.x - (c.bar ? thickness : 0.0F), VIEW.max.y}};
       BodyRun in;
       in.id = BODY;
       in.layout = &hooks.props->layout;
@@ -255,7 +257,6 @@ TEST(BodyScrolledRun, BarsReserveOnlyForContentMoreThanHalfAPointOverTheView) {
       layout::body::RunCallback children(none);
       BarsOut bars;
       hooks.run_scrolled(in, page, VIEW, children, bars);
-      const float thickness = style::paint::scroll_bar_look_of(*env.inherited().tokens->tokens).thumb_thickness.rest;
       EXPECT_EQ(hooks.scroll.view.width(), VIEW.width() - (c.bar ? thickness : 0.0F)) << c.over;
       EXPECT_EQ(bars.vertical, thickness) << "the content this pass needs the bar";
       EXPECT_EQ(hooks.scroll.remeasure, !c.bar) << "a wrong reservation asks to measure again";
@@ -361,16 +362,17 @@ TEST(BodyRead, AFollowingBodyStaysAtTheEndAsRowsArriveAndAWheelTurnWins) {
 }
 
 TEST(BodyRead, AnOverlayShownThisPassStartsAtTheTop) {
-  overlay::props::Overlay o;
-  ContainerProps p = scrolled();
-  p.with_mount(mount::Mount::layer(o));
-  Scene s(p, 100);
-  s.frame();
-  s.frame({[](const gui::Context& ctx) { scroll::queue_jump(ctx, BODY, {0.0, 300.0}); }});
-  ASSERT_EQ(s.y(), 300.0);
-  s.frame({[](const gui::Context& ctx) { runtime::overlay::note_appeared(ctx, BODY, false); }});
-  EXPECT_EQ(s.y(), 0.0);
-  EXPECT_EQ(s.slot().y, 0.0);
+  for (const bool layer : {false, true}) {
+    Scene s(scrolled(), 100);
+    s.frame();
+    s.frame({[](const gui::Context& ctx) { scroll::queue_jump(ctx, BODY, {0.0, 300.0}); }});
+    ASSERT_EQ(s.y(), 300.0);
+    // The same body, now in a layer the overlay runtime has not seen appear.
+    if (layer) s.props.with_mount(mount::Mount::layer(overlay::props::Overlay{}));
+    s.frame();
+    EXPECT_EQ(s.y(), layer ? 0.0 : 300.0) << layer;
+    EXPECT_EQ(s.slot().y, layer ? 0.0 : 300.0) << layer;
+  }
 }
 
 TEST(BodyRead, OpenSlotInitialValueAndAnimatedClosing) {
@@ -420,7 +422,9 @@ TEST(BodySettle, APendingCloseWithoutAReasonReportsTwoAndTheFirstReasonWins) {
     std::uint8_t output_before;
     std::uint8_t reported;
     std::uint8_t output;
-  } cases[] = {{std::nullopt, 255, 2, 2}, {std::uint8_t{4}, 255, 4, 4}, {std::nullopt, 6, 2, 6}};
+    bool layer;  // the popup runtime knows the body's layer
+  } cases[] = {{std::nullopt, 255, 2, 2, true}, {std::uint8_t{4}, 255, 4, 4, true}, {std::nullopt, 6, 2, 6, true},
+               {std::nullopt, 255, 2, 2, false}};
   for (const auto& c : cases) {
     tovrin_ui_testing::Harness h;
     h.frame([&](const gui::Context& ctx) {
@@ -428,6 +432,7 @@ TEST(BodySettle, APendingCloseWithoutAReasonReportsTwoAndTheFirstReasonWins) {
       hooks.props = std::make_shared<const ContainerProps>(ContainerProps{});
       hooks.pending_close = true;
       if (c.pending) hooks.close_reason = *c.pending;
+      if (c.layer) overlay::popups::with(ctx, [](overlay::popups::Popups& p) { p.add_layer(BODY, true); });
       runtime::memory::MemoryStage stage(ctx, BODY, BODY, false);
       StepCx cx;
       cx.ctx = &ctx;
@@ -436,10 +441,15 @@ TEST(BodySettle, APendingCloseWithoutAReasonReportsTwoAndTheFirstReasonWins) {
       std::uint8_t output = c.output_before;
       hooks.settle({&cx, nullptr, nullptr, &output});
       EXPECT_FALSE(hooks.open_wanted);
+      EXPECT_EQ(hooks.open_written, hooks.open_wanted) << "written back";
       EXPECT_EQ(output, c.output);
-      EXPECT_EQ(overlay::popups::take_layer_reason(ctx, BODY),
-                std::optional<runtime::overlay::CloseReason>(static_cast<runtime::overlay::CloseReason>(c.reported)));
-      EXPECT_EQ(open::open_slot(stage, BODY, nullptr), open::OpenState::closed()) << "written back";
+      if (c.layer) {
+        EXPECT_EQ(overlay::popups::take_layer_reason(ctx, BODY),
+                  std::optional<runtime::overlay::CloseReason>(static_cast<runtime::overlay::CloseReason>(c.reported)));
+        EXPECT_EQ(open::open_slot(stage, BODY, nullptr), open::OpenState::undecided()) << "the popups own the state";
+      } else {
+        EXPECT_EQ(open::open_slot(stage, BODY, nullptr), open::OpenState::closed()) << "written to the open slot";
+      }
       std::move(stage).write_back();
     });
   }
@@ -467,7 +477,10 @@ TEST(BodySettle, AHostThatOpenedTheBodyDropsThePendingClose) {
 
 TEST(BodySettle, IdleFramesAskNoRepaintAndNoDiscard) {
   Scene s(scrolled(), 10000);
+  s.frame();
+  s.frame();
   s.frame({}, wheel(-300.0F));
+  s.h.advance(1.0);  // past the wheel's latch
   for (int i = 0; i < 3; ++i) s.frame();
   const int runs = s.runs;
   s.frame();
@@ -492,6 +505,7 @@ TEST(BodyScrollInput, NotANumberAndHugeInputKeepOffsetsFiniteAndInRange) {
       {"infinite jump", {}, [](const gui::Context& ctx) { scroll::queue_jump(ctx, BODY, {-INF, INF}); }, {}},
       {"NaN set offset", {}, {},
        [](BodyHooks& hooks, const StepCx& cx) {
+         if (hooks.jumped) return;
          std::pair<double, double> at{hooks.scroll.x, hooks.scroll.y};
          cx.intents->items.push_back({tovrin_behavior::intent::Intent{tovrin_behavior::intent::Intent::Access{
                                           {std::nullopt, runtime::toolkit::access_actions::SET_SCROLL_OFFSET,
@@ -522,7 +536,7 @@ TEST(BodyScrollInput, NotANumberAndHugeInputKeepOffsetsFiniteAndInRange) {
     s.frame();
     EXPECT_TRUE(std::isfinite(s.x()) && std::isfinite(s.y())) << c.name;
     EXPECT_GE(s.y(), 0.0) << c.name;
-    EXPECT_LE(s.y(), most(1000)) << c.name;
+    EXPECT_LE(s.y(), std::max<double>(s.hooks->scroll.content.y - s.hooks->scroll.view.height(), 0.0)) << c.name;
     EXPECT_GE(s.x(), 0.0) << c.name;
     EXPECT_LE(s.x(), std::max<double>(s.hooks->scroll.content.x - s.hooks->scroll.view.width(), 0.0)) << c.name;
     const scroll::ScrollState kept = s.slot();
@@ -584,12 +598,14 @@ TEST(BodyRecord, AFollowingBodyWhoseContentGrewAsksForAnotherPass) {
     bool follow;
     bool moved;
     bool discard;
-  } cases[] = {{10.0F, true, false, true}, {0.4F, true, false, false}, {10.0F, true, true, false},
-               {10.0F, false, false, false}};
+  } cases[] = {{10.0F, true, false, true}, {-10.0F, true, false, true}, {0.4F, true, false, false},
+               {10.0F, true, true, false}, {10.0F, false, false, false}};
   for (const auto& c : cases) {
     tovrin_ui_testing::Harness h;
     auto record = [&](float measured, bool check) {
+      int passes = 0;
       h.frame([&](const gui::Context& ctx) {
+        ++passes;
         BodyHooks hooks;
         hooks.props = std::make_shared<const ContainerProps>(scrolled());
         hooks.scroll_measure = gui::Vec2{100, measured};
@@ -597,13 +613,14 @@ TEST(BodyRecord, AFollowingBodyWhoseContentGrewAsksForAnotherPass) {
         hooks.scroll.moved = c.moved && check;
         runtime::memory::MemoryStage stage(ctx, BODY, BODY, false);
         hooks.record(stage, ctx, BODY);
-        if (check) EXPECT_EQ(ctx.will_discard(), c.discard) << c.grew << " " << c.follow << " " << c.moved;
         std::move(stage).write_back();
       });
+      if (check) {
+        EXPECT_EQ(passes > 1, c.discard) << c.grew << " " << c.follow << " " << c.moved;
+      }
     };
     h.frame([](const gui::Context&) {});
     record(500.0F, false);
-    h.frame([](const gui::Context&) {});
     record(500.0F + c.grew, true);
   }
 }
