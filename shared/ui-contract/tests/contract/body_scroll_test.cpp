@@ -38,6 +38,7 @@
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_contract/runtime/overlay.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access_actions.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/areas.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 #include <tovrin_ui_contract/style/paint.hpp>
 #include <tovrin_ui_testing/harness.hpp>
@@ -323,6 +324,46 @@ TEST(BodyScrolledRun, OffsetsSnapToPhysicalPixelsThenTheThirtySecondGrid) {
       BarsOut bars;
       hooks.run_scrolled(in, page, VIEW, children, bars);
       EXPECT_EQ(origin, c.origin) << c.zoom << " " << c.offset;
+    });
+  }
+}
+
+TEST(BodyScrolledRun, AScaledBodyRunsInItsOwnLayerAboutItsPoint) {
+  for (const bool shown : {true, false}) {
+    tovrin_ui_testing::Harness h;
+    h.frame([&](const gui::Context& ctx) {
+      ContainerProps p;
+      p.transform = container::Transform{0.5F, 100.0F, 40.0F};
+      BodyHooks hooks;
+      hooks.props = std::make_shared<const ContainerProps>(p);
+      gui::UiBuilder b;
+      b.max_rect = VIEW;
+      const gui::LayerId page_layer{gui::Order::Middle, gui::Id::make("scaled page")};
+      gui::Ui page(ctx, page_layer, gui::Id::make("scaled page"), b);
+      const runtime::env::Env env = runtime::env::Env::of(page);
+      BodyRun in;
+      in.id = BODY;
+      in.layout = &p.layout;
+      in.scope = &env;
+      in.shown = shown;
+      in.transform = p.transform;
+      std::optional<gui::LayerId> layer;
+      auto child = [&](gui::Ui& ui) {
+        layer = ui.layer_id();
+        ui.allocate_space({40, 20});
+      };
+      layout::body::RunCallback children(child);
+      BarsOut bars;
+      const auto [measured, extent] = hooks.run_transformed(in, page, VIEW, children, bars, [](gui::Ui&) {});
+      EXPECT_EQ(extent.y, 20.0F);
+      ASSERT_TRUE(layer);
+      EXPECT_EQ(layer->id == page_layer.id, !shown) << "a sizing pass stays in its parent's layer";
+      if (shown) {
+        const auto t = runtime::toolkit::areas::transform_of(ctx, *layer);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->scaling, 0.5F);
+        EXPECT_EQ(t->apply(gui::Pos2{100, 40}), (gui::Pos2{100, 40})) << "scaled about the point";
+      }
     });
   }
 }
