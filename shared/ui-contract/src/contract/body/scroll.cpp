@@ -12,7 +12,9 @@
 #include <tovrin_theme/tokens.hpp>
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
+#include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access_actions.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
@@ -85,6 +87,67 @@ std::pair<double, double> BodyHooks::clamped(const std::optional<container::Scro
   const double x = axes != container::Axes::Vertical ? scroll_clamp(want_x, scroll.content.x, view_width) : 0.0;
   const double y = axes != container::Axes::Horizontal ? scroll_clamp(want_y, scroll.content.y, view_height) : 0.0;
   return {x, y};
+}
+
+bool BodyHooks::access_scroll(const std::optional<container::Scroll>& setting, bool rtl,
+                              std::pair<double, double>& offsets, runtime::keys::intents::Intents& intents) const {
+  namespace actions = runtime::toolkit::access_actions;
+  const container::Axes axes = setting ? setting->axes : container::Axes::Vertical;
+  // 1. A page is the view, the vertical one less the strips.
+  gui::Vec2 page{};
+  if (scroll.view_known) {
+    page = scroll.view.size();
+    if (setting && setting->bars == container::Bars::Strips && axes != container::Axes::Horizontal &&
+        scroll.content.y > page.y + 0.5F) {
+      const float strip = std::max(std::min(scroll.strip_depth, page.y / 3.0F), 0.0F);
+      page.y = std::max(page.y - 2.0F * strip, 0.0F);
+    }
+  }
+  const auto moved = [](double offset, double step, float content, float extent) {
+    const double most = std::max<double>(std::max(content, extent) - extent, 0.0);
+    const double v = offset + step;
+    return std::isfinite(most) ? std::clamp(v, 0.0, most) : 0.0;
+  };
+  bool any = false;
+  // 2. The requests addressed to the body itself.
+  while (const auto request = intents.take_access_where([](const tovrin_behavior::intent::AccessRequest& r) {
+           if (r.part) return false;
+           return r.action == actions::SCROLL_UP || r.action == actions::SCROLL_DOWN ||
+                  r.action == actions::SCROLL_LEFT || r.action == actions::SCROLL_RIGHT ||
+                  r.action == actions::SET_SCROLL_OFFSET;
+         })) {
+    any = true;
+    // 3. One page per request, whatever unit or hint it carries.
+    const double forward_x = rtl ? -page.x : page.x;
+    if (request->action == actions::SCROLL_DOWN) {
+      offsets.second = moved(offsets.second, page.y, scroll.content.y, page.y);
+    } else if (request->action == actions::SCROLL_UP) {
+      offsets.second = moved(offsets.second, -page.y, scroll.content.y, page.y);
+    } else if (request->action == actions::SCROLL_RIGHT) {
+      offsets.first = moved(offsets.first, forward_x, scroll.content.x, page.x);
+    } else if (request->action == actions::SCROLL_LEFT) {
+      offsets.first = moved(offsets.first, -forward_x, scroll.content.x, page.x);
+    } else if (request->data) {
+      // 4. Any point as given, except one that is not a number: the offsets, the content origin
+      // and every child's rectangle would follow it.
+      if (const auto* to = std::get_if<tovrin_behavior::intent::AccessData::SetScrollOffset>(&request->data->kind)) {
+        if (std::isfinite(to->x) && std::isfinite(to->y)) offsets = {to->x, to->y};
+      }
+    }
+    // 5. Into range on each axis; an axis that does not scroll stays at 0.
+    const auto clamp_axis = [](double v, float content, float extent) {
+      const double most = std::max<double>(content - extent, 0.0);
+      if (!(v > 0.0)) return 0.0;
+      return std::isfinite(most) ? std::min(v, most) : 0.0;
+    };
+    if (request->action != actions::SET_SCROLL_OFFSET) {
+      offsets.first = clamp_axis(offsets.first, scroll.content.x, page.x);
+      offsets.second = clamp_axis(offsets.second, scroll.content.y, page.y);
+    }
+    if (axes == container::Axes::Vertical) offsets.first = 0.0;
+    if (axes == container::Axes::Horizontal) offsets.second = 0.0;
+  }
+  return any;
 }
 
 namespace scroll {

@@ -6,6 +6,8 @@
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
 
+#include <absl/functional/function_ref.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,6 +46,10 @@ struct PopupRoom;
 namespace tovrin_ui_contract::contract::run {
 struct MeasuringInputs;
 }  // namespace tovrin_ui_contract::contract::run
+
+namespace tovrin_ui_contract::layout::body {
+struct RunCallback;
+}  // namespace tovrin_ui_contract::layout::body
 
 namespace tovrin_ui_contract::contract::body::plan {
 struct BodyPlan;
@@ -112,6 +118,54 @@ struct PointerSample {
   std::optional<gui::Pos2> pos{};
   // The current viewport's pointer of this pass.
   static PointerSample of_pass(const gui::Context& ctx);
+};
+
+// ---- Read, settle, body run and record ----
+
+// What `read` is handed: the run's memory stage, the body id and the scoped environment.
+struct ReadCx {
+  const gui::Context* ctx = nullptr;
+  gui::Id id{};
+  runtime::memory::MemoryStage* stage = nullptr;
+  const runtime::env::Env* env = nullptr;
+};
+
+// A container type's own dismissal setting: the escape byte of its focus settings (2: none).
+struct Dismissal {
+  std::uint8_t escape = 2;
+};
+
+// What `settle` and `dismissed` are handed besides the step context.
+struct SettleCx {
+  const StepCx* step = nullptr;
+  const runtime::env::Env* env = nullptr;
+  const Dismissal* dismissal = nullptr;  // none: the type closes through its overlay alone
+  std::uint8_t* close_reason = nullptr;  // the output's close reason (255 empty), for types that have one
+};
+
+// The input of one body run, built by the content step from the plan.
+struct BodyRun {
+  gui::Rect rect{};
+  gui::Id id{};
+  const layout::body::BodyLayout* layout = nullptr;
+  std::optional<float> line_min{};
+  float line_floor = 0.0F;
+  const runtime::env::Env* scope = nullptr;  // the content scope the label step prepared
+  std::optional<container::Scroll> scroll{};  // none: the body does not scroll
+  std::optional<gui::Rect> clip{};
+  gui::Vec2 spacing{};
+  bool right_to_left = false;
+  bool owner = true;
+  bool shown = true;          // false in a sizing pass
+  bool clip_to_rect = false;  // ignored with a transform
+  std::optional<container::Transform> transform{};
+};
+
+// The bar thicknesses a scrolled run needed.
+struct BarsOut {
+  float vertical = 0.0F;
+  float horizontal = 0.0F;
+  friend bool operator==(BarsOut, BarsOut) = default;
 };
 
 class BodyHooks {
@@ -203,6 +257,24 @@ class BodyHooks {
   std::optional<gui::Rect> pane_rect{};  // the pane's rectangle this pass
   bool pane_fixed = false;
 
+  // Read, settle, body run and record.
+  bool root = false;               // a layer, full-window or overlay body
+  float least_size = 0.0F;         // the size of `least_extent`
+  float progress = 1.0F;           // of the "collapse" tween
+  bool shown = true;
+  bool closing = false;
+  scroll::ScrollTarget target{};
+  scroll::ScrollState remembered{};  // the scroll slot as read, to write only what changed
+  scroll::BodyView kept_view{};      // the view read at the start of the pass
+  scroll::BodyView body_view{};      // the view of this pass, from the parts step
+  std::optional<gui::Id> anchor_item{};  // what the lazy store follows
+  gui::Vec2 anchor_offset{};
+  bool jumped = false;             // a queued jump moved the offsets this pass
+  bool bar_drag = false;           // a scroll bar is being dragged
+  bool clamp_active = false;
+  std::optional<std::pair<double, double>> clamped_offset{};
+  BarsOut bars_used{};
+
   // ---- Construction and open state ----
 
   // A fresh engine for one run of a component.
@@ -288,6 +360,36 @@ class BodyHooks {
   void window_resize(const StepCx& cx, gui::ViewportId viewport, const size::Limits& limits, PointerSample pointer);
   void window_placed(const StepCx& cx, std::optional<gui::ViewportId> viewport);
   void window_movable(const StepCx& cx, gui::ViewportId viewport, bool band_under_pointer);
+
+  // ---- Read, settle, body run and record ----
+
+  // Loads what the pass needs from memory and the pass state and takes the scroll input known
+  // before layout: jumps, wheel, keyboard moves, smooth scrolls, following the end.
+  void read(const ReadCx& cx);
+  // Settles the open state and writes it and the scroll state back.
+  void settle(const SettleCx& cx);
+  // The host reported a close reason.
+  void dismissed(const SettleCx& cx, std::uint8_t reason);
+  // The edge step while something is dragged near the body's edge: new offsets, or none.
+  std::optional<std::pair<double, double>> edge_step_body(const container::Scroll& setting, const gui::Context& ctx,
+                                                         double x, double y);
+
+  // Runs the body in its own scaled layer (a shown pass) or a plain child ui (a sizing pass).
+  std::pair<bool, gui::Vec2> run_transformed(const BodyRun& in, gui::Ui& parent, gui::Rect rect,
+                                             layout::body::RunCallback& children, BarsOut& bars,
+                                             absl::FunctionRef<void(gui::Ui&)> body_end);
+  // Runs the children plainly or scrolled; whether a main extent was measured, and the extent.
+  std::pair<bool, gui::Vec2> run_body(const BodyRun& in, gui::Ui& parent, gui::Rect rect,
+                                      layout::body::RunCallback& children, BarsOut& bars,
+                                      absl::FunctionRef<void(gui::Ui&)> body_end);
+  std::pair<bool, gui::Vec2> run_scrolled(const BodyRun& in, gui::Ui& body_ui, gui::Rect view,
+                                          layout::body::RunCallback& children, BarsOut& bars);
+  // Applies the assistive scroll actions addressed to the body to `offsets`; true when any was taken.
+  bool access_scroll(const std::optional<container::Scroll>& setting, bool right_to_left,
+                     std::pair<double, double>& offsets, runtime::keys::intents::Intents& intents) const;
+
+  // Keeps what the body learned this pass for the next: sizes, scroll and view state, window mode.
+  void record(runtime::memory::MemoryStage& stage, const gui::Context& ctx, gui::Id id);
 };
 
 // The id of a named region of a body.

@@ -39,6 +39,47 @@ struct Bars {
   const BarGeometry& operator[](std::size_t i) const { return bars[i]; }
 };
 
+// A child to reveal or an offset to move to smoothly: waiting for the child's rectangle (0), moving
+// (1), done (2).
+struct ScrollTarget {
+  std::optional<gui::Id> child{};
+  std::uint8_t state = 2;
+  double x = 0.0;
+  double y = 0.0;
+  bool started = false;
+  // The target offsets count only while moving.
+  friend bool operator==(const ScrollTarget& a, const ScrollTarget& b) {
+    return a.child == b.child && a.state == b.state && a.started == b.started &&
+           (a.state != 1 || (a.x == b.x && a.y == b.y));
+  }
+};
+
+// A body's scroll memory (kept while shown across passes).
+struct ScrollState {
+  double x = 0.0;
+  double y = 0.0;
+  gui::Vec2 content{};
+  gui::Vec2 view{};
+  ScrollTarget target{};
+  std::uint8_t at_end = 2;   // 0 no, 1 yes, 2 not yet known (counts as at the end)
+  gui::Vec2 measure{};       // the scrolled content the last run measured
+  std::optional<gui::Id> anchor{};  // the item the lazy store follows
+  gui::Vec2 anchor_offset{};
+  friend bool operator==(const ScrollState&, const ScrollState&) = default;
+};
+
+// The view rectangle a body showed, and whether it is known (kept while shown).
+struct BodyView {
+  bool known = false;
+  gui::Rect view{};
+  friend bool operator==(const BodyView&, const BodyView&) = default;
+};
+
+// The keys of a body's slots, derived from its id.
+gui::Id scroll_state_key(gui::Id body);
+gui::Id body_view_key(gui::Id body);
+gui::Id window_mode_key(gui::Id body);
+
 // Queued jumps of a pass: (body, target, frame queued in).
 struct Jumps {
   static constexpr runtime::pass_state::Slot PASS_SLOT = runtime::pass_state::Slot::ScrollJumps;
