@@ -267,6 +267,8 @@ void LauncherUi::raw_input(const gui::Context& ctx, gui::RawInput& input) {
 
 void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   begin_actions_frame(ctx.cumulative_frame_nr_for(ctx.viewport_id()));
+  // The last pass's frame texts are no longer read: their buffers serve this one.
+  i18n::translate::new_frame();
 
   // On the fonts page with nothing above it, Escape stays with the framework's panel.
   const bool fonts_on_top = page == Page::Fonts && !nightly.channel && !dialog;

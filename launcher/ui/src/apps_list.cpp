@@ -118,7 +118,7 @@ void LauncherUi::visible_order(std::vector<std::size_t>& out, std::vector<ListKe
     out.push_back(i);
     const Status status = e.status(os, arch, installs());
     const auto pin = std::ranges::find(settings.pinned, e.app->id);
-    const auto launched = settings.launches.find(std::string(e.app->id));
+    const auto launched = settings.launches.find(e.app->id);
     keys[i] = ListKey{static_cast<std::size_t>(pin - settings.pinned.begin()),
                       launched == settings.launches.end() ? 0U : launched->second,
                       static_cast<std::uint8_t>(status_rank(status)), palevo_launcher_core::status::is_installed(status)};
@@ -180,6 +180,13 @@ void LauncherUi::visible_order(std::vector<std::size_t>& out, std::vector<ListKe
   });
 }
 
+const std::vector<std::string>& LauncherUi::visible_ids_kept() {
+  visible_order(order_scratch_, key_scratch_);
+  ids_scratch_.resize(order_scratch_.size());
+  for (std::size_t k = 0; k < order_scratch_.size(); ++k) ids_scratch_[k].assign(entries[order_scratch_[k]].app->id);
+  return ids_scratch_;
+}
+
 std::vector<std::string> LauncherUi::visible_ids() const {
   std::vector<std::size_t> order;
   std::vector<ListKey> keys;
@@ -192,7 +199,7 @@ std::vector<std::string> LauncherUi::visible_ids() const {
 
 void LauncherUi::pin_toggle_button(gui::Ui& ui, const TovrinApp& app) {
   const bool pinned = std::ranges::find(settings.pinned, app.id) != settings.pinned.end();
-  const std::string label = i18n::translate::fmt(
+  const std::string_view label = i18n::translate::fmt_frame(
       i18n::translate::t(pinned ? "Unpin {name}" : "Pin {name} to top"), {{"name", app.name}});
   const auto [rect, r] = ui.allocate_exact_size({PIN_SIDE, PIN_SIDE}, gui::Sense::click());
   widgets::support::report_button(r, label);

@@ -59,7 +59,7 @@ void LauncherUi::central_area(gui::Ui& ui, bool banner) {
 
 void LauncherUi::apps_page(gui::Ui& ui) {
   const theme::Palette p = theme::palette(ui.ctx());
-  const std::vector<std::string> ids = visible_ids();
+  const std::vector<std::string>& ids = visible_ids_kept();
   const bool table_view = settings.view == ViewMode::Table;
   auto area = table_view ? gui::ScrollArea::both() : gui::ScrollArea::vertical();
   area.id_salt("apps-page").auto_shrink(false, false);

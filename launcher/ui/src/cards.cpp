@@ -2,7 +2,9 @@
 // header band, identity, status, versions, size, summary and action strip.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,9 +80,13 @@ bool card_installed(AppStatus s) {
 // with "…" (one row: never wrapped).
 gui::Response card_text(gui::Ui& ui, std::string_view text, float size, gui::Color32 color, std::size_t rows) {
   const gui::FontId body = ui.style().text_styles.at(gui::TextStyle::body());
-  gui::LayoutJob job = rows == 1 ? gui::LayoutJob::single_line(std::string(text), {size, body.family}, color)
-                                 : gui::LayoutJob::simple(std::string(text), {size, body.family}, color,
-                                                          std::max(0.0F, ui.available_width()));
+  // Kept between calls: a card's texts laid out every frame take no new memory for their jobs.
+  thread_local gui::LayoutJob job;
+  std::string kept = std::move(job.text);
+  kept.assign(text);
+  job = rows == 1 ? gui::LayoutJob::single_line(std::move(kept), {size, body.family}, color)
+                  : gui::LayoutJob::simple(std::move(kept), {size, body.family}, color,
+                                           std::max(0.0F, ui.available_width()));
   job.wrap.max_width = std::max(0.0F, ui.available_width());
   job.wrap.max_rows = rows;
   // One row cuts anywhere, so that a single long word is cut too.
@@ -108,7 +114,7 @@ std::optional<std::string> card_size_text(const LauncherUi::SizeList& sizes) {
 void card_open_target(gui::Ui& ui, LauncherUi& window, const TovrinApp& record, gui::Rect rect) {
   if (palevo_launcher_core::details::AppDetails::by_id(record.id) == nullptr) return;
   const gui::Response open = ui.interact(rect, gui::Id::make("card-open").with(record.id), gui::Sense::click());
-  widgets::support::report_button(open, translate::fmt(translate::t("{name} details"), {{"name", record.name}}));
+  widgets::support::report_button(open, translate::fmt_frame(translate::t("{name} details"), {{"name", record.name}}));
   open.on_hover_cursor(gui::CursorIcon::PointingHand);
   if (open.clicked()) window.details_app = std::string(record.id);
 }
@@ -195,24 +201,29 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
     }
   }
 
-  // Header spans: (text, emphasised).
-  std::vector<std::pair<std::string, bool>> spans;
+  // Header spans: (text, emphasised), in frame texts.
+  std::array<std::pair<std::string_view, bool>, 2> span_room{};
+  std::size_t span_count = 0;
+  const auto add_span = [&](std::string_view text, bool emphasised) { span_room[span_count++] = {text, emphasised}; };
   std::optional<std::string> installed_version;
   if (e.installed && e.installed->version) installed_version = e.installed->version->to_string();
   const Release* latest = e.latest_release();
   const std::optional<std::string> latest_version =
       latest != nullptr ? std::optional(latest->version_label()) : std::nullopt;
   if (status == AppStatus::UpdateAvailable && installed_version && latest_version) {
-    spans.emplace_back(*installed_version + " \u2192 ", false);
-    spans.emplace_back(*latest_version, true);
+    add_span(translate::frame_text().append(*installed_version).append(" \u2192 "), false);
+    add_span(translate::frame_text(*latest_version), true);
   } else if (installed_version) {
-    spans.emplace_back("v" + *installed_version, true);
+    add_span(translate::frame_text().append("v").append(*installed_version), true);
     if (const auto behind = behind_latest(e)) {
-      spans.emplace_back(" \u00b7 " + translate::fmt(t("latest {version}"), {{"version", *behind}}), false);
+      std::string& text = translate::frame_text();
+      text.append(" \u00b7 ").append(translate::fmt_frame(t("latest {version}"), {{"version", *behind}}));
+      add_span(text, false);
     }
   } else if (latest_version) {
-    spans.emplace_back("v" + *latest_version, true);
+    add_span(translate::frame_text().append("v").append(*latest_version), true);
   }
+  const std::span<const std::pair<std::string_view, bool>> spans(span_room.data(), span_count);
 
   if (ui.is_visible()) {
     painter.line_segment({rect.min.x, rect.min.y + CARD_DIVIDER_Y}, {rect.max.x, rect.min.y + CARD_DIVIDER_Y},
@@ -232,19 +243,20 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
         widgets::caps(ctx, link_text, theme::MONO, p.ink_muted, CARD_CAPS_SIZE, CARD_CAPS_SPACING)->rect.width();
     const float lock = pinned_version(app) ? CARD_LOCK_WIDTH + band.spacing().item_spacing.x : 0.0F;
     const float max_width = std::max(0.0F, band.available_width() - link - CARD_LINK_GAP - lock);
-    std::vector<widgets::HudSpan> hud;
-    hud.reserve(spans.size());
-    for (auto& [text, emphasised] : spans) {
-      hud.push_back({std::move(text), emphasised && highlighted ? ink : p.ink_muted});
+    std::array<widgets::HudSpan, 2> hud{};
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      hud[i] = {spans[i].first, spans[i].second && highlighted ? ink : p.ink_muted};
     }
-    const gui::Response versions = widgets::hud_elided_spans(band, hud, max_width);
+    const gui::Response versions =
+        widgets::hud_elided_spans(band, std::span<const widgets::HudSpan>(hud.data(), spans.size()), max_width);
     if (const auto tip = views::out_of_reach_tip(out_of_reach(e))) widgets::support::tooltip(versions, *tip);
   }
   version_lock(band, app);
   band.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
-    widgets::hud_link(right, t("GitHub"),
-                      std::string(palevo_launcher_core::release::CODE_HOST_WEB_ROOT) + std::string(record.repo),
-                      community_link);
+    widgets::hud_link(
+        right, t("GitHub"),
+        translate::frame_text().append(palevo_launcher_core::release::CODE_HOST_WEB_ROOT).append(record.repo),
+        community_link);
   });
 
   gui::UiBuilder body_builder;
@@ -268,7 +280,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
         row.spacing_mut().item_spacing.x = 0.0F;
         const auto [box, icon] = row.allocate_exact_size({CARD_ICON, box_height}, gui::Sense::hover());
         widgets::support::report(icon, gui::access::Role::Image,
-                                 translate::fmt(t("{name} icon"), {{"name", record.name}}));
+                                 translate::fmt_frame(t("{name} icon"), {{"name", record.name}}));
         if (row.is_visible()) {
           const gui::Pos2 centre = box.center() - gui::Vec2{0.0F, CARD_LIFT * hover};
           const gui::Rect square =
@@ -304,7 +316,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
               names_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
               gui::Ui names = block.new_child(std::move(names_builder));
               widgets::wordmark_in(names, record, highlighted, CARD_NAME_SIZE);
-              widgets::badge(names, translate::fmt(t("by {name}"), {{"name", record.publisher}}),
+              widgets::badge(names, translate::fmt_frame(t("by {name}"), {{"name", record.publisher}}),
                              record.community ? p.ink_muted : p.accent_text);
               const gui::Rect used = names.min_rect();
               block.advance_cursor_after_rect(gui::Rect{
@@ -359,7 +371,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
 
   if (latest != nullptr && latest->published_at) {
     body.add_space(6.0F);
-    card_text(body, translate::fmt(t("Last updated: {date}"), {{"date", views::date_text(*latest->published_at)}}),
+    card_text(body, translate::fmt_frame(t("Last updated: {date}"), {{"date", views::date_frame(*latest->published_at)}}),
               CARD_SMALL_SIZE, p.ink_faint, 1);
   }
 

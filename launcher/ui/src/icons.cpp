@@ -1,6 +1,7 @@
 #include "palevo_launcher_ui/icons.hpp"
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -158,7 +159,10 @@ void grey_in_place(std::span<std::uint8_t> rgba) {
 std::optional<gui::Image> app_image_of(const gui::Context& ctx, std::string_view app_id,
                                        std::optional<std::span<const std::uint8_t>> png, std::string_view version,
                                        bool in_colour) {
-  const std::string uri = icon_uri(app_id, version);
+  // Made every frame for every card: written into this thread's kept room.
+  thread_local std::string uri;
+  uri.clear();
+  fmt::format_to(std::back_inserter(uri), "bytes://app-icons/{}/{}.png", app_id, version);
   const auto cache = icon_cache(ctx);
   if (png) register_icon(ctx, *cache, uri, *png);
   if (in_colour) {
@@ -184,7 +188,9 @@ std::optional<gui::Image> app_image_of(const gui::Context& ctx, std::string_view
 }
 
 std::optional<gui::Image> app_image(const gui::Context& ctx, std::string_view app_id, bool in_colour) {
-  return app_image_of(ctx, app_id, palevo_launcher_core::catalog::app_icon_png(app_id), icon_version(app_id), in_colour);
+  const auto* meta = palevo_launcher_core::hosted_catalog::metadata(app_id);
+  const std::string_view version = meta != nullptr ? std::string_view(meta->icon_sha256) : std::string_view(BUNDLED);
+  return app_image_of(ctx, app_id, palevo_launcher_core::catalog::app_icon_png(app_id), version, in_colour);
 }
 
 }  // namespace palevo_launcher_ui::icons

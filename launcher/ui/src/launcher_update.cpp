@@ -107,31 +107,45 @@ void LauncherUi::launcher_update_banner(gui::Ui& ui, const theme::Palette& p, co
   frame.fill = banner_accent(p, p.dark ? 26 : 18);
   frame.stroke = {1.0F, banner_accent(p, 153)};
   frame.inner_margin = gui::Margin{16.0F, 16.0F, 10.0F, 10.0F};
-  frame.show(ui, [&](gui::Ui& inner) {
-    inner.set_min_width(inner.available_width());
-    const std::string text = update_available(release);
-    const gui::FontId font{inner.style().font_of(gui::TextStyle::body()).size, theme::family(theme::MEDIUM)};
-    const float label = gui::layout(inner.ctx(), gui::LayoutJob::single_line(text, font, p.ink_strong))->rect.width();
-    const float spacing = inner.spacing().item_spacing.x;
-    const float badge = banner_badge_width(inner.ctx());
-    // A window too narrow for one row puts the actions on a row of their own rather than over the text.
-    const bool one_row = badge + 4.0F + label + 2.0F * spacing + banner_actions_width(*this, inner) <= inner.available_width();
-    inner.horizontal([&](gui::Ui& row) {
-      banner_badge(row, p);
-      row.add_space(4.0F);
-      row.add(gui::Label(gui::RichText(text).with_family(theme::family(theme::MEDIUM)).with_color(p.ink_strong)).wrap());
-      if (one_row) {
-        row.with_layout(gui::Layout::right_to_left(gui::Align::Center),
-                        [&](gui::Ui& right) { banner_actions(right, p, release); });
-      }
-    });
-    if (!one_row) {
-      inner.allocate_ui_with_layout({inner.available_width(), inner.spacing().interact_size.y},
-                                    gui::Layout::right_to_left(gui::Align::Center),
-                                    [&](gui::Ui& right) { banner_actions(right, p, release); });
+  // One pointer captured, so std::function holds the callback without allocating.
+  const struct {
+    LauncherUi& window;
+    const theme::Palette& p;
+    const Release& release;
+  } held{*this, p, release};
+  frame.show(ui, [h = &held](gui::Ui& inner) { h->window.banner_body(inner, h->p, h->release); });
+  ui.add_space(BANNER_AFTER);
+}
+
+void LauncherUi::banner_body(gui::Ui& inner, const theme::Palette& p, const Release& release) {
+  inner.set_min_width(inner.available_width());
+  const std::string_view text =
+      tr::fmt_frame(tr::t("Palevo Launcher {version} is available."), {{"version", release.version_label()}});
+  const gui::FontId font{inner.style().font_of(gui::TextStyle::body()).size, theme::family(theme::MEDIUM)};
+  // Kept between frames, so measuring the line takes no new memory.
+  thread_local gui::LayoutJob job;
+  std::string kept = std::move(job.text);
+  kept.assign(text);
+  job = gui::LayoutJob::single_line(std::move(kept), font, p.ink_strong);
+  const float label = gui::layout(inner.ctx(), job)->rect.width();
+  const float spacing = inner.spacing().item_spacing.x;
+  const float badge = banner_badge_width(inner.ctx());
+  // A window too narrow for one row puts the actions on a row of their own rather than over the text.
+  const bool one_row = badge + 4.0F + label + 2.0F * spacing + banner_actions_width(*this, inner) <= inner.available_width();
+  inner.horizontal([&](gui::Ui& row) {
+    banner_badge(row, p);
+    row.add_space(4.0F);
+    row.add(gui::Label(gui::RichText(std::string(text)).with_family(theme::family(theme::MEDIUM)).with_color(p.ink_strong)).wrap());
+    if (one_row) {
+      row.with_layout(gui::Layout::right_to_left(gui::Align::Center),
+                      [&](gui::Ui& right) { banner_actions(right, p, release); });
     }
   });
-  ui.add_space(BANNER_AFTER);
+  if (!one_row) {
+    inner.allocate_ui_with_layout({inner.available_width(), inner.spacing().interact_size.y},
+                                  gui::Layout::right_to_left(gui::Align::Center),
+                                  [&](gui::Ui& right) { banner_actions(right, p, release); });
+  }
 }
 
 void LauncherUi::banner_actions(gui::Ui& ui, const theme::Palette& p, const Release& release) {

@@ -91,10 +91,10 @@ void LauncherUi::menu_pin(gui::Ui& ui, std::string_view app, bool reorder) {
 
 void LauncherUi::menu(gui::Ui& ui, const model::AppEntry& entry, AppStatus status, bool links, bool reorder) {
   const auto t = translate::t;
-  // The entry may live in `entries`, which the effects don't touch; its id is copied all the same.
-  const std::string app(entry.app->id);
   const TovrinApp& record = *entry.app;
   const gui::Response button = widgets::more_menu(ui, [&](gui::Ui& m) {
+    // The entry may live in `entries`, which the effects don't touch; its id is copied all the same.
+    const std::string app(entry.app->id);
     if (menu_entry(m, t("Choose version"))) {
       versions.erase(app);
       versions_pending.erase(app);
@@ -160,7 +160,7 @@ void LauncherUi::menu(gui::Ui& ui, const model::AppEntry& entry, AppStatus statu
       settings.hidden.insert(app);
     }
   });
-  widgets::support::report_button(button, translate::fmt(t("More actions for {name}"), {{"name", record.name}}));
+  widgets::support::report_button(button, translate::fmt_frame(t("More actions for {name}"), {{"name", record.name}}));
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -69,7 +69,7 @@ bool AppEntry::is_nightly_only(std::optional<Os> os, std::optional<Arch> arch, b
 
 StatusText status_text(AppStatus status, bool long_form) {
   using i18n::translate::t;
-  const auto text = [](std::string_view english, StatusTone tone) { return StatusText{std::string(t(english)), tone}; };
+  const auto text = [](std::string_view english, StatusTone tone) { return StatusText{t(english), tone}; };
   switch (status) {
     case AppStatus::Checking: break;
     case AppStatus::Available: return text(long_form ? TR("Available to install") : TR("Available"), StatusTone::Accent);
@@ -88,16 +88,16 @@ StatusText entry_status_text(const AppEntry& entry, AppStatus status, bool long_
   const bool installed = core_status::is_installed(status);
   if (entry.job) {
     if (std::holds_alternative<JobPhase::Reconnecting>(entry.job->value)) {
-      return {std::string(t("Reconnecting…")), StatusTone::Warn};
+      return {t("Reconnecting…"), StatusTone::Warn};
     }
     if (std::holds_alternative<JobPhase::Downloading>(entry.job->value)) {
-      return {std::string(t(installed ? "Updating…" : "Downloading…")), StatusTone::Accent};
+      return {t(installed ? "Updating…" : "Downloading…"), StatusTone::Accent};
     }
   } else if (entry.paused) {
-    return {std::string(t(installed ? "Update paused" : "Download paused")), StatusTone::Warn};
+    return {t(installed ? "Update paused" : "Download paused"), StatusTone::Warn};
   }
   if (status == AppStatus::ComingSoon && entry_is_own_app(*entry.app)) {
-    return {std::string(t("Nightly only")), StatusTone::Accent};
+    return {t("Nightly only"), StatusTone::Accent};
   }
   return status_text(status, long_form);
 }

@@ -250,9 +250,9 @@ void LauncherUi::settings_language_after(gui::Ui& ui, const std::optional<std::s
 void LauncherUi::settings_appearance(gui::Ui& ui, theme::ThemeChoice& choice) {
   using theme::ThemeChoice;
   const std::array<widgets::ChoiceCell<ThemeChoice>, 3> cells{{
-      {ThemeChoice::System, std::string(tr::t("Match system")), std::string(tr::t("Match system"))},
-      {ThemeChoice::Dark, std::string(tr::t("Dark")), std::string(tr::t("Dark"))},
-      {ThemeChoice::Light, std::string(tr::t("Light")), std::string(tr::t("Light"))},
+      {ThemeChoice::System, tr::t("Match system"), tr::t("Match system")},
+      {ThemeChoice::Dark, tr::t("Dark"), tr::t("Dark")},
+      {ThemeChoice::Light, tr::t("Light"), tr::t("Light")},
   }};
   ui.allocate_ui_with_layout({ui.available_width(), ui.spacing().interact_size.y},
                              gui::Layout::left_to_right(gui::Align::Center),

@@ -274,8 +274,8 @@ struct Reader {
     return true;
   }
   // A repeated key keeps the value given last.
-  template <class T>
-  bool map(const nt::Value& v, std::string_view where, std::map<std::string, T>& out, auto&& inner) {
+  template <class T, class C>
+  bool map(const nt::Value& v, std::string_view where, std::map<std::string, T, C>& out, auto&& inner) {
     const auto* m = v.get<nt::Map>();
     if (m == nullptr) return fail(where, "expected a map");
     out.clear();

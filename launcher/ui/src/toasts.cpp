@@ -46,38 +46,50 @@ void LauncherUi::draw_toasts(const gui::Context& ctx) {
   if (toasts.empty()) return;
   ctx.request_repaint_after(TOAST_REPAINT);
 
-  const theme::Palette p = theme::palette(ctx);
-  std::optional<std::size_t> dismissed;
+  // The callbacks capture one pointer each, so std::function holds them without allocating.
+  struct Column {
+    LauncherUi& window;
+    const theme::Palette p;
+    std::optional<std::size_t> dismissed;
+  } column_state{*this, theme::palette(ctx), std::nullopt};
+  struct Row {
+    const Toast& toast;
+    std::string_view text;
+    const theme::Palette& p;
+    float height;
+  };
   gui::Area(TOAST_AREA)
       .order(gui::Order::Foreground)
       .movable(false)
       .pivot({1.0F, 1.0F})
       .fixed_pos(screen.max + TOAST_OFFSET)
-      .show(ctx, [&](gui::Ui& column) {
+      .show(ctx, [c = &column_state](gui::Ui& column) {
+        const theme::Palette& p = c->p;
         column.set_min_width(TOAST_WIDTH);
         column.set_max_width(TOAST_WIDTH);
         column.spacing_mut().item_spacing.y = TOAST_GAP;
         const float row_height = column.spacing().interact_size.y;
-        for (std::size_t i = 0; i < toasts.size(); ++i) {
-          const Toast& toast = toasts[i];
-          const std::string text = i18n::translate::msg(toast.text);
-          const auto shown = toast_frame(p).show(column, [&](gui::Ui& inner) {
+        for (std::size_t i = 0; i < c->window.toasts.size(); ++i) {
+          const Row row_state{c->window.toasts[i], i18n::translate::msg_frame(c->window.toasts[i].text), p, row_height};
+          const auto shown = toast_frame(p).show(column, [r = &row_state](gui::Ui& inner) {
             inner.set_min_width(inner.available_width());
-            inner.allocate_ui_with_layout({inner.available_width(), row_height},
-                                          gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& row) {
-                                            row.set_min_height(row_height);
+            inner.allocate_ui_with_layout({inner.available_width(), r->height},
+                                          gui::Layout::left_to_right(gui::Align::Center), [r](gui::Ui& row) {
+                                            row.set_min_height(r->height);
                                             const auto [dot, unused] =
                                                 row.allocate_exact_size({TOAST_DOT, TOAST_DOT}, gui::Sense::hover());
                                             (void)unused;
-                                            row.painter().rect_filled(dot, {}, toast.kind == ToastKind::Error ? p.bad : p.good);
-                                            row.add(gui::Label(gui::RichText(text).with_color(p.ink)).wrap());
+                                            row.painter().rect_filled(
+                                                dot, {}, r->toast.kind == ToastKind::Error ? r->p.bad : r->p.good);
+                                            row.add(gui::Label(gui::RichText(std::string(r->text)).with_color(r->p.ink)).wrap());
                                           });
           });
           const gui::Response r = column.interact(shown.response.rect(), TOAST_AREA.with(i), gui::Sense::click());
-          widgets::support::report_button(r, text);
-          if (r.clicked()) dismissed = i;
+          widgets::support::report_button(r, row_state.text);
+          if (r.clicked()) c->dismissed = i;
         }
       });
+  const std::optional<std::size_t> dismissed = column_state.dismissed;
   if (dismissed) toasts.erase(toasts.begin() + static_cast<std::ptrdiff_t>(*dismissed));
 }
 

@@ -222,8 +222,8 @@ void LauncherUi::toolbar(gui::Ui& ui, bool banner) {
 void LauncherUi::toolbar_row(gui::Ui& ui, const theme::Palette& p, bool& narrow, std::size_t updates) {
   const auto t = translate::t;
   const std::array<widgets::ChoiceCell<Page>, 2> pages{{
-      {Page::Apps, std::string(t("Apps")), std::string(t("Tovrin App Suite"))},
-      {Page::Fonts, std::string(t("Fonts")), std::string(t("Fonts for every Tovrin app"))},
+      {Page::Apps, t("Apps"), t("Tovrin App Suite")},
+      {Page::Fonts, t("Fonts"), t("Fonts for every Tovrin app")},
   }};
   widgets::cells_apart<Page>(ui, pages, page, 0.0F);
   if (page != Page::Apps) return;

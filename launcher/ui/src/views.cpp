@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include <gui/text.hpp>
 #include <palevo_launcher_core/time.hpp>
@@ -36,6 +38,23 @@ float views_empty_line(const gui::Context& ctx, const gui::FontId& font) {
   return gui::layout(ctx, gui::LayoutJob::single_line("", font, {}))->rect.height();
 }
 
+// "Mar 7, 2025" at the offset, written over `out`.
+std::string& date_into(std::string& out, std::int64_t instant, std::int32_t utc_offset) {
+  static constexpr std::array<std::string_view, 12> MONTHS = {
+      TR_CTX("month", "Jan"), TR_CTX("month", "Feb"), TR_CTX("month", "Mar"), TR_CTX("month", "Apr"),
+      TR_CTX("month", "May"), TR_CTX("month", "Jun"), TR_CTX("month", "Jul"), TR_CTX("month", "Aug"),
+      TR_CTX("month", "Sep"), TR_CTX("month", "Oct"), TR_CTX("month", "Nov"), TR_CTX("month", "Dec")};
+  const auto date = palevo_launcher_core::time::civil_from_unix(views_saturating_add(instant, utc_offset));
+  const std::string_view month = date.month >= 1 && date.month <= 12
+                                     ? translate::tr_ctx(translate::current(), "month", MONTHS[date.month - 1])
+                                     : std::string_view("?");
+  const std::string day = std::to_string(date.day);
+  const std::string year = std::to_string(date.year);
+  const translate::Value values[] = {{"month", month}, {"day", day}, {"year", year}};
+  translate::fmt_into(out, translate::t("{month} {day}, {year}"), values);
+  return out;
+}
+
 }  // namespace
 
 std::optional<UpdateLabels> UpdateLabels::of(const Primary& primary) {
@@ -58,19 +77,27 @@ std::optional<OpenLabels> open_labels(const model::AppEntry& entry, model::AppSt
   if (!installed || latest == nullptr) return std::nullopt;
   const std::string latest_label = latest->version_label();
   return OpenLabels{
-      translate::fmt(translate::t("Open {version}"), {{"version", *installed}}),
-      translate::fmt(translate::t("Open {installed} without updating. {latest} stays available."),
-                     {{"installed", *installed}, {"latest", latest_label}}),
+      translate::fmt_frame(translate::t("Open {version}"), {{"version", *installed}}),
+      translate::fmt_frame(translate::t("Open {installed} without updating. {latest} stays available."),
+                           {{"installed", *installed}, {"latest", latest_label}}),
   };
 }
 
 widgets::SplitLayout update_split(const gui::Context& ctx, ActionsPlace place, std::string_view open_label,
                                   const UpdateLabels& labels, float width) {
   const std::array<std::string_view, 2> open{open_label, translate::t("Open")};
-  std::vector<std::string_view> update;
-  update.reserve(labels.shorter.size() + 1);
-  update.emplace_back(labels.label);
-  update.insert(update.end(), labels.shorter.begin(), labels.shorter.end());
+  // The label and its shorter forms; a handful, so they stay off the heap.
+  constexpr std::size_t KEPT = 8;
+  std::array<std::string_view, KEPT> room{};
+  std::vector<std::string_view> more;
+  const std::size_t count = labels.shorter.size() + 1;
+  std::span<std::string_view> update(room.data(), std::min(count, KEPT));
+  if (count > KEPT) {
+    more.resize(count);
+    update = more;
+  }
+  update[0] = labels.label;
+  std::ranges::copy(labels.shorter, update.begin() + 1);
   return widgets::split_layout(ctx, open, update, place == ActionsPlace::TableRow, width);
 }
 
@@ -149,17 +176,12 @@ std::string ago_text(std::int64_t then, std::int64_t now) {
 std::string date_text(std::int64_t instant) { return date_text(instant, local_time::offset(instant)); }
 
 std::string date_text(std::int64_t instant, std::int32_t utc_offset) {
-  static constexpr std::array<std::string_view, 12> MONTHS = {
-      TR_CTX("month", "Jan"), TR_CTX("month", "Feb"), TR_CTX("month", "Mar"), TR_CTX("month", "Apr"),
-      TR_CTX("month", "May"), TR_CTX("month", "Jun"), TR_CTX("month", "Jul"), TR_CTX("month", "Aug"),
-      TR_CTX("month", "Sep"), TR_CTX("month", "Oct"), TR_CTX("month", "Nov"), TR_CTX("month", "Dec")};
-  const auto date = palevo_launcher_core::time::civil_from_unix(views_saturating_add(instant, utc_offset));
-  const std::string_view month = date.month >= 1 && date.month <= 12
-                                     ? translate::tr_ctx(translate::current(), "month", MONTHS[date.month - 1])
-                                     : std::string_view("?");
-  const std::string day = std::to_string(date.day);
-  const std::string year = std::to_string(date.year);
-  return translate::fmt(translate::t("{month} {day}, {year}"), {{"month", month}, {"day", day}, {"year", year}});
+  std::string out;
+  return std::move(date_into(out, instant, utc_offset));
+}
+
+std::string_view date_frame(std::int64_t instant) {
+  return date_into(translate::frame_text(), instant, local_time::offset(instant));
 }
 
 }  // namespace palevo_launcher_ui::views

@@ -65,7 +65,8 @@ class FlagGuard {
 
 TEST(Upper, FullMappingAgainstIcuTransliterator) {
   FlagGuard flag;
-  const std::string texts[] = {"Straße", "µ and ÿ", "ﬁx ǆ ŉ", "中文 日本語 123 !?", "Привет, ΐ", "ქართული ენა", "Tbilisi ქალაქი", ""};
+  const std::string texts[] = {"Straße", "µ and ÿ", "ﬁx ǆ ŉ", "中文 日本語 123 !?", "Привет, ΐ", "ქართული ენა", "Tbilisi ქალაქი", "",
+                             "plain ASCII: az AZ 09 ~{}[]_@`"};
   for (bool caps : {false, true}) {
     GEORGIAN_CAPS.store(caps);
     for (const auto& t : texts) {

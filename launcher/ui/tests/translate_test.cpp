@@ -3,6 +3,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace translate_test {
 
@@ -104,6 +105,30 @@ TEST(Translate, FmtFillsKnownPlaceholdersOnly) {
       {"value {v}", {{"v", "{v}"}}, "value {v}"},
   };
   for (const auto& c : cases) EXPECT_EQ(translate::fmt(c.text, c.values), c.want) << c.text;
+}
+
+TEST(Translate, FrameTextsStayUntilTheNextFrameAndReuseTheirRoom) {
+  CurrentGuard guard;
+  new_frame();
+  std::vector<std::string_view> made;
+  for (int i = 0; i < 100; ++i) {
+    const std::string n = std::to_string(i);
+    made.push_back(fmt_frame("a long enough text, item {n}", {{"n", n}}));
+  }
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(made[i], "a long enough text, item " + std::to_string(i)) << "moved by a later text";
+  const char* room = made[0].data();
+
+  new_frame();
+  const std::string_view again = frame_text("a long enough text, once more");
+  EXPECT_EQ(again, "a long enough text, once more");
+  EXPECT_EQ(again.data(), room) << "the next frame writes into the first buffer again";
+  EXPECT_TRUE(frame_text().empty()) << "a buffer handed out is cleared";
+
+  set_current(L("de"));
+  EXPECT_EQ(msg_frame("Lumetto was removed"), "Lumetto wurde entfernt");
+  EXPECT_EQ(msg_frame("Lumetto was removed"), "Lumetto wurde entfernt") << "from the last message's cache";
+  EXPECT_EQ(msg_frame("Something else"), "Something else");
+  new_frame();
 }
 
 TEST(Translate, MessagesMatchExactlyThenByTemplate) {

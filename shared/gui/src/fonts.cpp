@@ -739,6 +739,8 @@ bool Fonts::resolve_missing() {
   std::vector<std::shared_ptr<FontProvider>> providers;
   {
     std::lock_guard lock(impl_->mutex);
+    // Asked every pass: with nothing missing, the provider list is not copied.
+    if (impl_->missing.empty()) return false;
     missing = std::exchange(impl_->missing, {});
     providers = impl_->providers;
   }

@@ -273,6 +273,8 @@ class LauncherUi {
   // ---- the apps page's list ----
   // The apps the page lists, in display order.
   std::vector<std::string> visible_ids() const;
+  // The same in storage kept from the last call, valid until the next one.
+  const std::vector<std::string>& visible_ids_kept();
   bool in_filter(const model::AppEntry& entry, settings::Filter filter) const;
   void pin_toggle_button(gui::Ui& ui, const TovrinApp& app);
   void pin_drop_target(const gui::Context& ctx, std::string_view target, gui::Rect rect, gui::Rect clip, bool vertical);
@@ -530,6 +532,8 @@ class LauncherUi {
   // Takes the queued toasts, drops the expired ones and draws the rest; a click dismisses one.
   void draw_toasts(const gui::Context& ctx);
   void launcher_update_banner(gui::Ui& ui, const theme::Palette& palette, const Release& release);
+  // Inside the banner's frame: the badge, the line and the actions.
+  void banner_body(gui::Ui& inner, const theme::Palette& palette, const Release& release);
   // The banner's right-hand side: dismiss, update and "What's new", or the update job's bar.
   void banner_actions(gui::Ui& ui, const theme::Palette& palette, const Release& release);
   void launcher_update_dialog(gui::Ui& ui, const Release& release, bool& close);
@@ -639,6 +643,7 @@ class LauncherUi {
   // Scratch of `configure`, kept so that an unchanged frame allocates nothing.
   std::vector<std::size_t> order_scratch_;
   std::vector<ListKey> key_scratch_;
+  std::vector<std::string> ids_scratch_;
   // The language's sources, kept from start-up for every frame.
   Seams seams_;
   // An event of this frame changed what the update notification reads.

@@ -33,7 +33,7 @@ using AppStatus = palevo_launcher_core::status::Status;
 enum class StatusTone : std::uint8_t { Good, Warn, Accent, Muted, Faint };
 
 struct StatusText {
-  std::string text;
+  std::string_view text;  // the catalog's own text
   StatusTone tone = StatusTone::Faint;
   bool operator==(const StatusText&) const = default;
 };

@@ -74,7 +74,7 @@ struct Settings {
   bool hide_community_apps = false;
   std::set<std::string> hidden;
   bool tray_hint_shown = false;
-  std::map<std::string, std::uint32_t> launches;
+  std::map<std::string, std::uint32_t, std::less<>> launches;
   std::vector<std::string> pinned;
   std::map<std::string, std::string> launch_flags;
   FontSettings fonts;

@@ -77,13 +77,13 @@ struct UpdateLabels {
 };
 
 struct OpenLabels {
-  std::string label;
-  std::string hover;
+  std::string_view label;
+  std::string_view hover;
   bool operator==(const OpenLabels&) const = default;
 };
 
 // "Open 1.2.0" beside an available update of an installed copy whose version and the latest's
-// are known; none otherwise.
+// are known, in frame texts of the window (`translate::frame_text`); none otherwise.
 std::optional<OpenLabels> open_labels(const model::AppEntry& entry, model::AppStatus status);
 
 // The open part ("Open 1.2.0", then "Open") beside the update part (its label, then the shorter
@@ -120,6 +120,8 @@ std::string ago_text(std::int64_t then, std::int64_t now);
 std::string date_text(std::int64_t instant);
 // The same at a given offset east of UTC.
 std::string date_text(std::int64_t instant, std::int32_t utc_offset);
+// `date_text` of the local offset as a frame text of the window (`translate::frame_text`).
+std::string_view date_frame(std::int64_t instant);
 
 // ---- An app's action strip ----
 

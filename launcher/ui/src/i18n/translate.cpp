@@ -1,5 +1,6 @@
 #include "palevo_launcher_ui/i18n/translate.hpp"
 
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -79,8 +80,9 @@ std::string_view tr_ctx(lang::Lang lang, std::string_view context, std::string_v
 std::string plural_in(const catalog::Catalog& catalog, lang::PluralRule rule, std::uint64_t n, std::string_view one,
                       std::string_view other) {
   std::size_t form = rule(n);
-  std::string key;
-  key.reserve(one.size() + other.size() + 1);
+  // Counted texts are asked every frame: the key is built in this thread's kept room.
+  thread_local std::string key;
+  key.clear();
   key.append(one).push_back('|');
   key.append(other);
   std::string_view chosen = n == 1 ? one : other;
@@ -96,9 +98,8 @@ std::string trn(lang::Lang lang, std::uint64_t n, std::string_view one, std::str
   return plural_in(lang->catalog(), lang->plural, n, one, other);
 }
 
-std::string fmt(std::string_view text, std::span<const Value> values) {
-  std::string out;
-  out.reserve(text.size());
+void fmt_into(std::string& out, std::string_view text, std::span<const Value> values) {
+  out.clear();
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t open = text.find('{', i);
@@ -126,6 +127,12 @@ std::string fmt(std::string_view text, std::span<const Value> values) {
     out.append(value->second);
     i = close + 1;
   }
+}
+
+std::string fmt(std::string_view text, std::span<const Value> values) {
+  std::string out;
+  out.reserve(text.size());
+  fmt_into(out, text, values);
   return out;
 }
 
@@ -142,6 +149,49 @@ std::string message_in(const catalog::Catalog& catalog, std::string_view text) {
 }
 
 std::string message(lang::Lang lang, std::string_view text) { return message_in(lang->catalog(), text); }
+
+namespace {
+
+// This thread's frame texts: a deque, so handing out another never moves the ones in use.
+struct FrameTexts {
+  std::deque<std::string> texts;
+  std::size_t used = 0;
+};
+thread_local FrameTexts FRAME_TEXTS;
+
+}  // namespace
+
+std::string& frame_text() {
+  FrameTexts& f = FRAME_TEXTS;
+  if (f.used == f.texts.size()) f.texts.emplace_back();
+  std::string& out = f.texts[f.used++];
+  out.clear();
+  return out;
+}
+
+std::string_view frame_text(std::string_view text) { return frame_text().append(text); }
+
+std::string_view fmt_frame(std::string_view text, std::initializer_list<Value> values) {
+  std::string& out = frame_text();
+  fmt_into(out, text, std::span<const Value>{values.begin(), values.size()});
+  return out;
+}
+
+std::string_view msg_frame(std::string_view text) {
+  lang::Lang lang = current();
+  std::string& out = frame_text();
+  Last& cache = last();
+  std::lock_guard lock{cache.mutex};
+  if (cache.filled && cache.input == text && cache.code == lang->code) return out.append(cache.output);
+  out.append(message(lang, text));
+  cache.filled = true;
+  cache.input.assign(text);
+  cache.code.assign(lang->code);
+  cache.output.assign(out);
+  return out;
+}
+
+void new_frame() { FRAME_TEXTS.used = 0; }
 
 std::string msg(std::string_view text) {
   lang::Lang lang = current();

@@ -37,6 +37,17 @@ gui::TextFormat caps_format(std::string_view family, gui::Color32 color, float s
   return f;
 }
 
+// A kept job emptied for the next caption, its room kept.
+void caps_job_reset(gui::LayoutJob& job) {
+  std::string text = std::move(job.text);
+  auto sections = std::move(job.sections);
+  job = gui::LayoutJob{};
+  text.clear();
+  sections.clear();
+  job.text = std::move(text);
+  job.sections = std::move(sections);
+}
+
 // Painted at the rectangle's left edge, centred vertically.
 void paint_left_centred(gui::Ui& ui, gui::Rect rect, const std::shared_ptr<const gui::Galley>& galley, gui::Color32 color) {
   if (!ui.is_visible()) return;
@@ -45,10 +56,13 @@ void paint_left_centred(gui::Ui& ui, gui::Rect rect, const std::shared_ptr<const
 
 }  // namespace
 
-std::string upper(std::string_view text) {
+void upper_into(std::string& out, std::string_view text) {
+  // ASCII has no special casings: letters map one to one, without a trip through UTF-16.
+  if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (const char c : text) out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c);
+    return;
+  }
   const bool georgian_caps = GEORGIAN_CAPS.load(std::memory_order_relaxed);
-  std::string out;
-  out.reserve(text.size());
   std::size_t run = 0;  // start of the text not yet copied or cased
   std::int32_t i = 0;
   const auto n = static_cast<std::int32_t>(text.size());
@@ -63,13 +77,22 @@ std::string upper(std::string_view text) {
     }
   }
   append_upper(out, text.substr(run));
+}
+
+std::string upper(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  upper_into(out, text);
   return out;
 }
 
 std::shared_ptr<const gui::Galley> caps(const gui::Context& ctx, std::string_view text, std::string_view family,
                                         gui::Color32 color, float size, float letter_spacing) {
-  gui::LayoutJob job;
-  job.append(upper(text), 0.0F, caps_format(family, color, size, letter_spacing));
+  // Kept between calls, so a caption laid out every frame takes no new memory for its job.
+  thread_local gui::LayoutJob job;
+  caps_job_reset(job);
+  upper_into(job.text, text);
+  job.sections.push_back({0.0F, 0, job.text.size(), caps_format(family, color, size, letter_spacing)});
   return gui::layout(ctx, job);
 }
 
@@ -81,11 +104,16 @@ gui::Response hud(gui::Ui& ui, std::string_view text, gui::Color32 color) {
   return response;
 }
 
-gui::Response hud_elided_spans(gui::Ui& ui, const std::vector<HudSpan>& spans, float max_width) {
-  gui::LayoutJob job;
-  std::string full;
+gui::Response hud_elided_spans(gui::Ui& ui, std::span<const HudSpan> spans, float max_width) {
+  thread_local gui::LayoutJob job;
+  thread_local std::string full;
+  caps_job_reset(job);
+  full.clear();
   for (const auto& span : spans) {
-    job.append(upper(span.text), 0.0F, caps_format(theme::MONO, span.color, HUD_SIZE, HUD_LETTER_SPACING));
+    const std::size_t from = job.text.size();
+    upper_into(job.text, span.text);
+    job.sections.push_back(
+        {0.0F, from, job.text.size(), caps_format(theme::MONO, span.color, HUD_SIZE, HUD_LETTER_SPACING)});
     full += span.text;
   }
   const float room = ui.available_width();

@@ -19,7 +19,7 @@ constexpr float MORE_MENU_WIDTH = 200.0F;
 
 }  // namespace
 
-gui::Response more_menu(gui::Ui& ui, const std::function<void(gui::Ui&)>& contents) {
+gui::Response more_menu(gui::Ui& ui, absl::FunctionRef<void(gui::Ui&)> contents) {
   const theme::Palette p = theme::palette(ui.ctx());
   gui::Button dots(gui::RichText("…").with_size(MORE_TEXT_SIZE).with_color(p.ink_muted));
   dots.with_min_size({MORE_SIDE, MORE_SIDE});
@@ -27,7 +27,8 @@ gui::Response more_menu(gui::Ui& ui, const std::function<void(gui::Ui&)>& conten
   // The popup's id comes from the button's: one menu per button.
   const gui::Id popup = button.id().with("more-menu");
   if (button.clicked()) gui::popup::toggle(ui.ctx(), popup);
-  gui::popup::below_widget(ui.ctx(), popup, button, MORE_MENU_WIDTH, contents);
+  // Two pointers: std::function holds the forwarder without allocating.
+  gui::popup::below_widget(ui.ctx(), popup, button, MORE_MENU_WIDTH, [contents](gui::Ui& m) { contents(m); });
   return button;
 }
 

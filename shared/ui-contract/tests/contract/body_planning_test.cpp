@@ -306,6 +306,64 @@ TEST(BodyPlanRegions, OnlyAShownPassRegistersCommandScopes) {
   }
 }
 
+TEST(BodyPlanRegions, ASteadyBodyKeepsItsScopesUntilAnInputChanges) {
+  tovrin_ui_testing::Harness h;
+  ContainerProps base;
+  base.instance_scope = "section";
+  base.label_scheme = label::props::LabelScheme{2};
+  base.child_values.first = true;  // the content's scope is a second record
+  struct Case {
+    const char* what;
+    bool enabled = true;
+    bool sizing = false;
+    bool marked_parent = false;
+    std::uint8_t scheme = 2;
+    std::string_view scope = "section";
+  };
+  const Case cases[] = {
+      {"steady"},
+      {"disabled", false},
+      {"sizing", true, true},
+      {"another parent", true, false, true},
+      {"another label scheme", true, false, false, 3},
+      {"another instance scope", true, false, false, 2, "other"},
+      {"back to the first inputs"},
+  };
+  runtime::env::Env marked;
+  runtime::env::Env previous;
+  for (const Case& c : cases) {
+    ContainerProps p = base;
+    p.label_scheme = label::props::LabelScheme{c.scheme};
+    p.instance_scope = c.scope;
+    runtime::env::Env first;
+    for (int pass = 0; pass < 2; ++pass) {
+      h.frame([&](const gui::Context& ctx) {
+        if (!marked) marked = derived(ctx, [](runtime::env::Scoped& s) { s.layer.line_mark = 77; });
+        const runtime::env::Env parent = c.marked_parent ? marked : runtime::env::Env::of_root(ctx);
+        gui::Ui ui = page(ctx, c.sizing);
+        BodyHooks hk = hooks(p);
+        const auto plan = hk.plan_regions(ui, parent, BODY, c.enabled, {});
+        const runtime::env::Env& got = plan->planned;
+        EXPECT_EQ(got->enabled, c.enabled) << c.what;
+        EXPECT_EQ(got->style_flag[0], 1) << c.what;
+        EXPECT_EQ(got.inherited().values.get<label::props::LabelScheme>().value, c.scheme) << c.what;
+        const auto chain = chain_of(got);
+        ASSERT_EQ(chain.size(), 1U) << c.what;
+        EXPECT_EQ(chain.items()[0].first.name(), c.scope) << c.what;
+        EXPECT_EQ(layout::facts::width_by_content(*got), c.sizing) << c.what;
+        EXPECT_EQ(got->layer.line_mark, c.marked_parent ? 77U : 0U) << c.what;
+        if (pass == 0) {
+          EXPECT_FALSE(previous && got.same(previous)) << c.what << ": a changed input makes a new scope";
+          first = got;
+        } else {
+          EXPECT_TRUE(got.same(first)) << c.what << ": the next pass plans in the same scope";
+        }
+      });
+    }
+    previous = first;
+  }
+}
+
 TEST(BodyRegionFrame, ARegionOpensAChildUiOnItsRectangle) {
   tovrin_ui_testing::Harness h;
   h.frame([&](const gui::Context& ctx) {

@@ -8,6 +8,7 @@
 #include <gui/style.hpp>
 #include <gui/ui.hpp>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -220,7 +221,8 @@ TEST(EnvKeys, EqualScopesShareAKeyThatFollowsScaleAndStylingValues) {
   h.frame([&](const gui::Context& ctx) {
     root::RootEnv r;
     const Env a = Env::from_root(ctx, r, nullptr, 1.0F);
-    const Env b = Env::from_root(ctx, r, nullptr, 1.0F);
+    const Env b(std::make_shared<Scoped>(*a));
+    const_cast<Scoped&>(*b).recompute_key();
     EXPECT_FALSE(a.same(b));
     EXPECT_EQ(a->key, b->key);
     EXPECT_NE(Env::from_root(ctx, r, nullptr, 1.5F)->key, a->key);
@@ -293,6 +295,53 @@ TEST(EnvFromRoot, AnUnchangedShellAndLayoutAreSharedWithTheLastRoot) {
     EXPECT_NE(moved.inherited().shell, first.inherited().shell);
     EXPECT_EQ(moved.inherited().shell->os, Os::Linux);
     EXPECT_EQ(moved.inherited().key_layout, first.inherited().key_layout);
+  });
+}
+
+TEST(EnvFromRoot, AnUnchangedRootServesAgainAndAnyChangeMakesANewOne) {
+  tovrin_ui_testing::Harness h;
+  std::vector<Env> roots;
+  for (int pass = 0; pass < 3; ++pass) h.frame([&](const gui::Context& ctx) { roots.push_back(Env::of_root(ctx)); });
+  EXPECT_TRUE(roots[1].same(roots[0])) << "a steady pass keeps the root record";
+  EXPECT_TRUE(roots[2].same(roots[0]));
+
+  h.frame([&](const gui::Context& ctx) {
+    const auto viewport = tovrin_ui_contract::runtime::toolkit::pass::current_viewport(ctx);
+    auto host = std::make_shared<tovrin_host::Host>();
+    host->app_id = "ai.brevant.example";
+    root::RootEnv r;
+    r.values.set(Plain{1});
+    const Env stored = Env::from_root(ctx, r, host, 1.0F);
+    Env::set_root(ctx, viewport, stored);
+    EXPECT_TRUE(Env::from_root(ctx, r, host, 1.0F).same(stored));
+
+    const struct {
+      const char* what;
+      root::RootEnv root;
+      std::shared_ptr<const tovrin_host::Host> host;
+      float ppp;
+    } changes[] = {
+        {"scale", r, host, 2.0F},
+        {"dark", [&] { auto d = r; d.mode = 1; return d; }(), host, 1.0F},
+        {"values", [&] { auto v = r; v.values.set(Plain{2}); return v; }(), host, 1.0F},
+        {"style flag", [&] { auto f = r; f.style_flag = 1; return f; }(), host, 1.0F},
+        {"host", r, std::make_shared<tovrin_host::Host>(*host), 1.0F},
+        {"no host", r, nullptr, 1.0F},
+        {"a NaN scale", r, host, std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const auto& c : changes) {
+      const Env made = Env::from_root(ctx, c.root, c.host, c.ppp);
+      EXPECT_FALSE(made.same(stored)) << c.what;
+      EXPECT_EQ(made.inherited().host, c.host) << c.what;
+      EXPECT_EQ(made.inherited().values.get<Plain>().v, c.root.values.get<Plain>().v) << c.what;
+      EXPECT_EQ(made.inherited().token_inputs->dark, c.root.mode == 1) << c.what;
+      EXPECT_EQ(made->style_flag[0], c.root.style_flag) << c.what;
+    }
+    EXPECT_EQ(Env::from_root(ctx, changes[0].root, host, 2.0F).inherited().pixels_per_point, 2.0F);
+    // An app id of the same text keeps the stored record: the host's own object is compared.
+    auto same_text = std::make_shared<tovrin_host::Host>(*host);
+    EXPECT_EQ(Env::from_root(ctx, r, same_text, 1.0F).inherited().token_inputs->app_id,
+              stored.inherited().token_inputs->app_id);
   });
 }
 

@@ -33,6 +33,19 @@ std::string trn(lang::Lang lang, std::uint64_t n, std::string_view one, std::str
 std::string fmt(std::string_view text, std::span<const Value> values);
 std::string fmt(std::string_view text, std::initializer_list<Value> values);
 std::string msg(std::string_view message_text);
+
+// The filled template written over `out`, whose room is kept.
+void fmt_into(std::string& out, std::string_view text, std::span<const Value> values);
+
+// Texts made for one frame of the window: each hands out the next of this thread's kept buffers,
+// so a frame that makes the texts the last one made takes no new memory. A text stays until the
+// next `new_frame`.
+std::string& frame_text();
+std::string_view frame_text(std::string_view text);
+std::string_view fmt_frame(std::string_view text, std::initializer_list<Value> values);
+// The template of `msg` in the current language, as a frame text.
+std::string_view msg_frame(std::string_view message_text);
+void new_frame();
 std::string message(lang::Lang lang, std::string_view message_text);
 
 // The same calls against a given catalog and plural rule.

@@ -3,7 +3,9 @@
 // eyebrow, display headings and app wordmarks. Texts come translated; nothing here translates.
 
 #include <atomic>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,8 @@ inline std::atomic<bool> GEORGIAN_CAPS{false};
 // Full Unicode upper-casing, locale-independent (ß becomes SS); the Georgian block U+10D0–U+10FF is
 // copied unchanged while GEORGIAN_CAPS is false.
 std::string upper(std::string_view text);
+// The same appended to `out`.
+void upper_into(std::string& out, std::string_view text);
 
 // The text upper-cased and laid out on one row per line in one family, size, letter spacing and colour.
 std::shared_ptr<const gui::Galley> caps(const gui::Context& ctx, std::string_view text, std::string_view family,
@@ -40,13 +44,16 @@ std::shared_ptr<const gui::Galley> caps(const gui::Context& ctx, std::string_vie
 gui::Response hud(gui::Ui& ui, std::string_view text, gui::Color32 color);
 
 struct HudSpan {
-  std::string text;
+  std::string_view text;
   gui::Color32 color;
 };
 
 // HUD spans on one row, each in its colour, cut with "…" at `max_width` (or the room left, whichever
 // is less); a cut row shows the whole text on hover.
-gui::Response hud_elided_spans(gui::Ui& ui, const std::vector<HudSpan>& spans, float max_width);
+gui::Response hud_elided_spans(gui::Ui& ui, std::span<const HudSpan> spans, float max_width);
+inline gui::Response hud_elided_spans(gui::Ui& ui, std::initializer_list<HudSpan> spans, float max_width) {
+  return hud_elided_spans(ui, std::span<const HudSpan>(spans.begin(), spans.size()), max_width);
+}
 
 // "01 / FEATURES": the number and the slash faint, the label muted, across the room left.
 void eyebrow(gui::Ui& ui, std::string_view number, std::string_view label);

@@ -28,8 +28,8 @@ struct ChoiceCount {
 template <class T>
 struct ChoiceCell {
   T value;
-  std::string label;  // shown in capitals
-  std::string hover;  // tooltip
+  std::string_view label;  // shown in capitals; the caller keeps the texts
+  std::string_view hover;  // tooltip
   std::optional<ChoiceCount> count{};
 };
 

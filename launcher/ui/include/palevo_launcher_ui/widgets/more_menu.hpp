@@ -1,7 +1,7 @@
 #pragma once
 // The small framed "…" button at the end of an app's action strip and the popup menu it opens.
 
-#include <functional>
+#include <absl/functional/function_ref.h>
 
 namespace gui {
 class Response;
@@ -12,7 +12,7 @@ namespace palevo_launcher_ui::widgets {
 
 // The button, at least 34 × 34 points, and below it, while open, a menu at least 200 points wide
 // running `contents` top to bottom. A click on the button opens or closes it; a click outside it
-// or Escape closes it. Returns the button's response.
-gui::Response more_menu(gui::Ui& ui, const std::function<void(gui::Ui&)>& contents);
+// or Escape closes it. Returns the button's response. `contents` runs, if at all, during the call.
+gui::Response more_menu(gui::Ui& ui, absl::FunctionRef<void(gui::Ui&)> contents);
 
 }  // namespace palevo_launcher_ui::widgets

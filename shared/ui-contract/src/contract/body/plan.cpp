@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <variant>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include <tovrin_theme/tokens.hpp>
 
@@ -21,8 +25,10 @@
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 
 namespace tovrin_ui_contract::contract::body {
@@ -51,6 +57,137 @@ bool plan_is_overlay(const container::ContainerProps& p) { return std::holds_alt
 std::vector<std::unique_ptr<plan::BodyPlan>>& plan_pool() {
   thread_local std::vector<std::unique_ptr<plan::BodyPlan>> pool;
   return pool;
+}
+
+// Everything the children's scope is made of besides the body's id. The parent scope is held, so
+// its address names one record for as long as the entry lives.
+struct PlanScopeRecipe {
+  std::shared_ptr<const runtime::env::Scoped> parent{};
+  bool new_layer = false;
+  std::optional<float> floor{};
+  bool enabled = true;
+  bool width_open = true;
+  bool by_content = false;
+  container::ChildValues child_values{};
+  std::optional<label::props::LabelScheme> label_scheme{};
+  std::optional<gui::Id> window_push{};
+  bool reorder = false;
+  std::optional<std::string> instance_scope{};
+
+  bool serves(const PlanScopeRecipe& probe, std::optional<std::string_view> scope) const {
+    return parent == probe.parent && new_layer == probe.new_layer && floor == probe.floor && enabled == probe.enabled &&
+           width_open == probe.width_open && by_content == probe.by_content && child_values == probe.child_values &&
+           label_scheme == probe.label_scheme && window_push == probe.window_push && reorder == probe.reorder &&
+           instance_scope.has_value() == scope.has_value() && (!scope || *instance_scope == *scope);
+  }
+};
+
+struct PlanScopeEntry {
+  PlanScopeRecipe recipe{};
+  runtime::env::Env child{};
+  runtime::env::Env content{};
+  std::uint64_t pass = 0;
+};
+
+// The scopes each body made in its latest passes, per viewport: a body whose inputs stay put plans
+// its children in the same records again, so a steady pass derives no scope.
+struct PlanScopes {
+  absl::flat_hash_map<std::uint64_t, PlanScopeEntry, runtime::toolkit::memory::IdHash> entries{};
+  std::uint64_t swept = 0;
+};
+using PlanScopeStore = runtime::frame::PerViewport<PlanScopes>;
+
+// Bodies not planned for this many passes give their scopes up.
+constexpr std::uint64_t PLAN_SCOPE_PASSES = 2;
+
+// The children's scope (first) and the content's (second) made from `base`.
+std::pair<runtime::env::Env, runtime::env::Env> plan_derive_scopes(const runtime::env::Env& base,
+                                                                   const container::ContainerProps& p,
+                                                                   const PlanScopeRecipe& r, gui::Id id) {
+  // A fresh layer for every layer-like mount, with its floor.
+  runtime::env::Env child = r.new_layer ? base.capture() : base;
+  runtime::env::Scoped& s = child.local_mut();
+  if (r.floor) s.inherited_mut().values.set(overlay::props::LayerFloor{*r.floor});
+
+  // What the children inherit.
+  s.enabled = s.enabled && r.enabled;
+  if (const auto& k = p.child_values.kind) {
+    if (*k == 12 || *k == 14) {
+      s.first_on = 1;
+    } else if (*k != 13) {
+      s.first_on = 0;
+    }
+  }
+  if (r.label_scheme) s.inherited_mut().values.set(*r.label_scheme);
+  if (r.by_content) layout::facts::set_width_by_content(s, true);
+
+  // The command chain.
+  runtime::commands::CommandChain chain;
+  if (const auto* c = s.inherited->values.find<steps::env::Commands>()) chain = c->chain;
+  if (r.window_push) chain = chain.pushed(runtime::commands::CommandScope("window"), *r.window_push);
+  if (r.reorder) chain = chain.pushed(runtime::commands::CommandScope("reorder"), id);
+  if (p.instance_scope) {
+    const auto items = chain.items();
+    const bool innermost = !items.empty() && items.back().first.name() == *p.instance_scope && items.back().second == id;
+    if (!innermost) chain = chain.pushed(runtime::commands::CommandScope(*p.instance_scope), id);
+  }
+  s.inherited_mut().values.set(steps::env::Commands{std::move(chain)});
+
+  // The children's size value, then the style key over what changed.
+  if (p.child_values.second && r.width_open) s.style_flag[1] = *p.child_values.second ? 1 : 0;
+  s.derived = {};
+  s.recompute_key();
+
+  // The content's scope.
+  runtime::env::Env content = child;
+  if (p.child_values.first || p.child_values.byte) {
+    auto clone = std::make_shared<runtime::env::Scoped>(*child);
+    if (p.child_values.first) clone->style_flag[0] = *p.child_values.first ? 1 : 0;
+    if (p.child_values.byte) clone->inherit_b = *p.child_values.byte;
+    clone->recompute_key();
+    content = runtime::env::Env(std::move(clone));
+  }
+  return {std::move(child), std::move(content)};
+}
+
+// The scopes of the body's last pass when they were made of the same inputs, else new ones, kept
+// for the next pass.
+std::pair<runtime::env::Env, runtime::env::Env> plan_children_scopes(gui::Ui& ui, const runtime::env::Env& env,
+                                                                     gui::Id id, const container::ContainerProps& p,
+                                                                     PlanScopeRecipe recipe) {
+  if (!env) return plan_derive_scopes(runtime::env::Env::of(ui), p, recipe, id);
+  recipe.parent = env.ptr();
+  const gui::Context& ctx = ui.ctx();
+  const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
+  const std::uint64_t pass = runtime::toolkit::pass::pass_nr(ctx, viewport);
+  std::optional<std::pair<runtime::env::Env, runtime::env::Env>> kept;
+  PlanScopeStore::visit(ctx, viewport, [&](PlanScopes& s) noexcept {
+    const auto it = s.entries.find(id.value());
+    if (it == s.entries.end() || !it->second.recipe.serves(recipe, p.instance_scope)) return;
+    it->second.pass = pass;
+    kept.emplace(it->second.child, it->second.content);
+  });
+  if (kept) return *std::move(kept);
+
+  auto made = plan_derive_scopes(env, p, recipe, id);
+  if (p.instance_scope) recipe.instance_scope.emplace(*p.instance_scope);
+  PlanScopeEntry entry{std::move(recipe), made.first, made.second, pass};
+  // What leaves the store is dropped after its lock.
+  std::vector<PlanScopeEntry> dropped;
+  PlanScopeStore::visit(ctx, viewport, [&](PlanScopes& s) noexcept {
+    std::swap(s.entries[id.value()], entry);
+    if (s.swept == pass) return;
+    s.swept = pass;
+    for (auto it = s.entries.begin(); it != s.entries.end();) {
+      if (it->second.pass + PLAN_SCOPE_PASSES < pass) {
+        dropped.push_back(std::move(it->second));
+        s.entries.erase(it++);
+      } else {
+        ++it;
+      }
+    }
+  });
+  return made;
 }
 
 }  // namespace
@@ -229,16 +366,9 @@ plan::PlanBox BodyHooks::plan_regions(gui::Ui& parent, const runtime::env::Env& 
     }
   }
 
-  // 8. The children's scope: a fresh layer for every layer-like mount, with its floor.
-  runtime::env::Env child;
-  if (!env) {
-    child = runtime::env::Env::of(parent);
-  } else if (plan_is_layer(p) || plan_is_overlay(p) || std::holds_alternative<M::FullWindow>(p.mount.kind)) {
-    child = env.capture();
-  } else {
-    child = runtime::env::Env(std::make_shared<runtime::env::Scoped>(*env));
-  }
-  runtime::env::Scoped& s = child.local_mut();
+  // 8-13. The children's scope and the content's.
+  PlanScopeRecipe recipe;
+  recipe.new_layer = env && (plan_is_layer(p) || plan_is_overlay(p) || std::holds_alternative<M::FullWindow>(p.mount.kind));
   if (overlay_like && overlay != nullptr) {
     float m = 0.0F;
     if (const auto* fixed = std::get_if<overlay::place::MinWidth::Fixed>(&overlay->min_width.kind)) {
@@ -247,50 +377,16 @@ plan::PlanBox BodyHooks::plan_regions(gui::Ui& parent, const runtime::env::Env& 
                overlay->opener) {
       m = std::max(overlay->opener->rect.width(), 0.0F);
     }
-    s.inherited_mut().values.set(overlay::props::LayerFloor{std::max(m - 2.0F * plan.padding.x, 0.0F)});
+    recipe.floor = std::max(m - 2.0F * plan.padding.x, 0.0F);
   }
-
-  // 9. What the children inherit.
-  s.enabled = s.enabled && core_enabled;
-  if (const auto& k = p.child_values.kind) {
-    if (*k == 12 || *k == 14) {
-      s.first_on = 1;
-    } else if (*k != 13) {
-      s.first_on = 0;
-    }
-  }
-  if (p.label_scheme) s.inherited_mut().values.set(*p.label_scheme);
-  const bool width_open = !width_given;
-  if (plan.sizing && width_open) layout::facts::set_width_by_content(s, true);
-
-  // 10. The command chain.
-  runtime::commands::CommandChain chain;
-  if (const auto* c = s.inherited->values.find<steps::env::Commands>()) chain = c->chain;
-  if (window_scoped && plan.window_scope != id) chain = chain.pushed(runtime::commands::CommandScope("window"), plan.window_scope);
-  if (p.header && p.header->role == 2) chain = chain.pushed(runtime::commands::CommandScope("reorder"), id);
-  if (p.instance_scope) {
-    const auto items = chain.items();
-    const bool innermost = !items.empty() && items.back().first.name() == *p.instance_scope && items.back().second == id;
-    if (!innermost) chain = chain.pushed(runtime::commands::CommandScope(*p.instance_scope), id);
-  }
-  s.inherited_mut().values.set(steps::env::Commands{std::move(chain)});
-
-  // 11. The children's size value.
-  if (p.child_values.second && width_open) s.style_flag[1] = *p.child_values.second ? 1 : 0;
-
-  // 12. The style key over what changed.
-  s.derived = {};
-  s.recompute_key();
-
-  // 13. The content's scope.
-  runtime::env::Env content = child;
-  if (p.child_values.first || p.child_values.byte) {
-    auto clone = std::make_shared<runtime::env::Scoped>(*child);
-    if (p.child_values.first) clone->style_flag[0] = *p.child_values.first ? 1 : 0;
-    if (p.child_values.byte) clone->inherit_b = *p.child_values.byte;
-    clone->recompute_key();
-    content = runtime::env::Env(std::move(clone));
-  }
+  recipe.enabled = core_enabled;
+  recipe.width_open = !width_given;
+  recipe.by_content = plan.sizing && recipe.width_open;
+  recipe.child_values = p.child_values;
+  recipe.label_scheme = p.label_scheme;
+  if (window_scoped && plan.window_scope != id) recipe.window_push = plan.window_scope;
+  recipe.reorder = p.header && p.header->role == 2;
+  const runtime::env::Env content = plan_children_scopes(parent, env, id, p, std::move(recipe)).second;
   plan.planned = content;
   plan.body_scope = content;
   plan.footer_scope = content;

@@ -96,6 +96,23 @@ std::shared_ptr<const T> shared_like(T value, Part part, const gui::Context& ctx
   return std::make_shared<const T>(std::move(value));
 }
 
+bool same_root_inputs(const tokens::TokenInputs& a, const tokens::TokenInputs& b) {
+  const bool same_app = a.app_id == b.app_id || (a.app_id && b.app_id && *a.app_id == *b.app_id);
+  return same_app && a.theme_id == b.theme_id && a.library_theme == b.library_theme && a.app_sizes == b.app_sizes &&
+         a.token_option == b.token_option && a.accent.has_value() == b.accent.has_value() &&
+         (!a.accent || a.accent->ch == b.accent->ch) && a.dark == b.dark && a.contrast == b.contrast &&
+         a.token_flag == b.token_flag;
+}
+
+// A root record made of the same parts; shared parts count as the same when they are one object.
+bool same_root_record(const Inherited& a, const Inherited& b) {
+  return a.root_pair == b.root_pair && a.tokens == b.tokens && a.shell == b.shell && a.key_layout == b.key_layout &&
+         a.words == b.words && a.format == b.format && a.dates == b.dates && a.state_flags == b.state_flags &&
+         a.values.same(b.values) && a.host == b.host && a.motion == b.motion && a.motion_mode == b.motion_mode &&
+         a.font_facts == b.font_facts && a.pixels_per_point == b.pixels_per_point && a.window_byte == b.window_byte &&
+         a.key_flag == b.key_flag && a.carried == b.carried && a.os == b.os;
+}
+
 }  // namespace
 
 gui::Context ui_context(const gui::Ui& ui) { return ui.ctx(); }
@@ -152,21 +169,34 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   const bool contrast = by_root_choice(root.contrast, system.contrast);
   std::uint8_t motion_mode = root.motion <= 2 ? root.motion : (system.reduce_motion == 1 ? 1 : 0);
 
-  auto inputs = std::make_shared<tokens::TokenInputs>();
-  if (host && tovrin_theme::id::check_form(host->app_id)) inputs->app_id = std::make_shared<const std::string>(host->app_id);
-  inputs->theme_id = root.theme_id;
-  inputs->library_theme = root.library_theme;
-  inputs->app_sizes = root.app_sizes;
-  inputs->token_option = root.token_option;
-  inputs->accent = root.accent;
-  inputs->dark = dark;
-  inputs->contrast = contrast;
-  inputs->token_flag = root.token_flag;
-  auto resolved = tokens::tokens_for(ctx, *inputs);
+  const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
+  // The viewport's last root: while nothing in it changed it serves again, so a steady pass makes
+  // no root records.
+  const std::shared_ptr<const Scoped> last =
+      Store::with(ctx, viewport, [](ViewportEnvs& v) noexcept { return v.root ? v.root->ptr() : nullptr; });
+  const Inherited* was = last && last->inherited ? last->inherited.get() : nullptr;
+  const tokens::TokenInputs* was_inputs = was != nullptr ? was->token_inputs.get() : nullptr;
+
+  tokens::TokenInputs inputs;
+  if (host && tovrin_theme::id::check_form(host->app_id)) {
+    if (was_inputs != nullptr && was_inputs->app_id && *was_inputs->app_id == host->app_id) {
+      inputs.app_id = was_inputs->app_id;
+    } else {
+      inputs.app_id = std::make_shared<const std::string>(host->app_id);
+    }
+  }
+  inputs.theme_id = root.theme_id;
+  inputs.library_theme = root.library_theme;
+  inputs.app_sizes = root.app_sizes;
+  inputs.token_option = root.token_option;
+  inputs.accent = root.accent;
+  inputs.dark = dark;
+  inputs.contrast = contrast;
+  inputs.token_flag = root.token_flag;
+  auto resolved = tokens::tokens_for(ctx, inputs);
 
   if (!(gui::style(ctx)->animation_time > 0.0F)) motion_mode = 2;
 
-  const gui::ViewportId viewport = toolkit::pass::current_viewport(ctx);
   const auto os = windows::shell::os_of(ctx);
   auto shell = shared_like(windows::shell::shell_of(ctx, viewport), [](const Inherited& i) { return i.shell; }, ctx, viewport);
   auto layout = shared_like(keys::route::layout_of(ctx), [](const Inherited& i) { return i.key_layout; }, ctx, viewport);
@@ -174,31 +204,36 @@ Env Env::from_root(const gui::Context& ctx, const root::RootEnv& root, std::shar
   inputs::observe(ctx, inputs::Kind::Shell, std::pair{*shell, safe});
   inputs::observe(ctx, inputs::Kind::Layout, *layout);
 
-  auto in = std::make_shared<Inherited>();
-  in->root_pair = root.root_pair;
-  in->motion = resolved->tokens->motion;
-  in->tokens = std::move(resolved);
-  in->token_inputs = std::move(inputs);
-  in->window_byte = shell->window.focused;
-  in->shell = std::move(shell);
-  in->key_layout = std::move(layout);
-  in->words = host_words_of(ctx, host.get());
-  in->format = host && host->i18n ? host->i18n->format() : system_format(ctx);
-  in->dates = host && host->i18n ? host->i18n->dates() : system_dates(ctx);
-  in->state_flags = empty_state_flags();
-  in->values = root.values;
-  in->context = gui::WeakContext(ctx);
-  in->host = std::move(host);
-  in->motion_mode = motion_mode;
-  in->font_facts = font_facts_word(fonts::stack::install::stack_facts(ctx));
-  in->pixels_per_point = pixels_per_point;
-  in->key_flag = root.key_flag;
-  in->carried = root.carried;
-  in->os = static_cast<std::uint8_t>(os);
+  Inherited in;
+  in.root_pair = root.root_pair;
+  in.motion = resolved->tokens->motion;
+  in.tokens = std::move(resolved);
+  in.window_byte = shell->window.focused;
+  in.shell = std::move(shell);
+  in.key_layout = std::move(layout);
+  in.words = host_words_of(ctx, host.get());
+  in.format = host && host->i18n ? host->i18n->format() : system_format(ctx);
+  in.dates = host && host->i18n ? host->i18n->dates() : system_dates(ctx);
+  in.state_flags = empty_state_flags();
+  in.values = root.values;
+  in.context = gui::WeakContext(ctx);
+  in.host = std::move(host);
+  in.motion_mode = motion_mode;
+  in.font_facts = font_facts_word(fonts::stack::install::stack_facts(ctx));
+  in.pixels_per_point = pixels_per_point;
+  in.key_flag = root.key_flag;
+  in.carried = root.carried;
+  in.os = static_cast<std::uint8_t>(os);
 
+  const std::array<std::uint8_t, 2> style_flag{root.style_flag, root.style_flag};
+  if (was_inputs != nullptr && last->style_flag == style_flag && same_root_inputs(*was_inputs, inputs) &&
+      same_root_record(*was, in)) {
+    return Env(last);
+  }
+  in.token_inputs = std::make_shared<tokens::TokenInputs>(std::move(inputs));
   auto scoped = std::make_shared<Scoped>();
-  scoped->inherited = std::move(in);
-  scoped->style_flag = {root.style_flag, root.style_flag};
+  scoped->inherited = std::make_shared<Inherited>(std::move(in));
+  scoped->style_flag = style_flag;
   scoped->recompute_key();
   return Env(std::move(scoped));
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
@@ -23,7 +24,10 @@ namespace tovrin_ui_contract::runtime::frame {
 namespace {
 
 std::optional<gui::ViewportId> focused_window(const gui::Context& ctx) {
-  for (const auto& [viewport, facts] : toolkit::viewports::reported(ctx)) {
+  // Asked once a frame: the list keeps its room. UI thread only.
+  thread_local std::vector<std::pair<gui::ViewportId, toolkit::viewports::Facts>> io_reported;
+  toolkit::viewports::reported_into(ctx, io_reported);
+  for (const auto& [viewport, facts] : io_reported) {
     if (facts.focused && facts.focus_confirmed) return viewport;
   }
   return std::nullopt;

@@ -476,11 +476,13 @@ void decide_withheld(Pass& p) {
 void build_shortcuts(Pass& p) {
   Shortcuts& s = p.shortcuts;
   s.pasted = p.batch.routed_paste;
-  std::vector<std::size_t> kept_before(p.batch.editor_keys.size() + 1, 0);
+  // Only modifier changes read the counts: a pass without them makes no list.
+  std::vector<std::size_t> kept_before;
+  if (!p.batch.mods_changes.empty()) kept_before.assign(p.batch.editor_keys.size() + 1, 0);
   std::size_t kept = 0;
   const auto& list = p.batch.editor_keys;
   for (std::size_t c = 0; c < list.size(); ++c) {
-    kept_before[c] = kept;
+    if (!kept_before.empty()) kept_before[c] = kept;
     const Shortcut& sc = list[c];
     bool keep = true;
     const Key key = sc.press.physical ? *sc.press.physical : sc.press.key.value_or(Key::A);
@@ -495,7 +497,7 @@ void build_shortcuts(Pass& p) {
       ++kept;
     }
   }
-  kept_before[list.size()] = kept;
+  if (!kept_before.empty()) kept_before[list.size()] = kept;
   for (const auto& [count, mods] : p.batch.mods_changes) {
     s.mods_changes.emplace_back(kept_before[std::min(count, list.size())], mods);
   }

@@ -43,6 +43,11 @@ void sync_text_curves(const gui::Context& ctx, bool dark) {
       gui::set_visuals_of(ctx, theme, std::move(visuals));
     }
   }
+  // Unchanged curves stay as remembered: a steady pass stores nothing.
+  if (kept && same_curve(kept->light, next.light) && same_curve(kept->dark, next.dark) &&
+      same_curve(kept->applied, next.applied)) {
+    return;
+  }
   ctx.data_mut([&](gui::IdTypeMap& data) { (void)data.insert_temp(TEXT_CURVES_ID, next); });
 }
 

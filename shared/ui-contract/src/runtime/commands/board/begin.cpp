@@ -258,9 +258,11 @@ void begin(const gui::Context& ctx) {
   // Chrome toggles leave the key list; marks after them move back.
   std::vector<BeginKey> keys;
   keys.reserve(input.presses.size());
-  std::vector<std::size_t> kept_before(input.presses.size() + 1, 0);
+  // Only modifier changes read the counts: a pass without them makes no list.
+  std::vector<std::size_t> kept_before;
+  if (!input.mods_changes.empty()) kept_before.assign(input.presses.size() + 1, 0);
   for (std::size_t i = 0; i < input.presses.size(); ++i) {
-    kept_before[i] = keys.size();
+    if (!kept_before.empty()) kept_before[i] = keys.size();
     BeginKey k = begin_key_of(input.presses[i], now);
     if (k.state == BEGIN_STATE_PRESS) {
       if (const auto toggle = keys::input::chrome_toggle_of(ctx, k.event)) {
@@ -271,7 +273,7 @@ void begin(const gui::Context& ctx) {
     }
     keys.push_back(std::move(k));
   }
-  kept_before[input.presses.size()] = keys.size();
+  if (!kept_before.empty()) kept_before[input.presses.size()] = keys.size();
   std::vector<std::size_t> marks;
   marks.reserve(input.mods_changes.size());
   for (const auto& [position, mods] : input.mods_changes) {
