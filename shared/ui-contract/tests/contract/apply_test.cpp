@@ -17,6 +17,7 @@
 #include "steps_fixture.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
+#include "tovrin_ui_contract/runtime/edit.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
 namespace apply_test {
@@ -193,6 +194,29 @@ TEST(EditGesture, RefusedEnvironmentsDropEveryEditButCancel) {
     });
     EXPECT_EQ(host, 1) << c.name;
   }
+}
+
+TEST(EditGesture, BeginAndSetCarryTheEnvironmentsEditOrigin) {
+  Harness h;
+  in_frame(h, [](gui::Ui& ui) {
+    EditRun r(ui, 1);
+    const runtime::edit::EditOrigin origin{std::make_shared<const std::string>("typed"), 7, 9};
+    r.env.local_mut().inherited_mut().values.set(origin);
+    r.cx->propose(2);
+    r.cx->commit();
+    r.cx->set(3);
+    const auto& events = r.edit().events;
+    ASSERT_EQ(kinds(events), "B P2 C2 S3");
+    const tovrin_behavior::value::EditSource expected{origin.text, 7, 9};
+    EXPECT_EQ(std::get<Event::Begin>(events[0].kind).source, expected);
+    EXPECT_EQ(std::get<Event::Set>(events[3].kind).source, expected);
+  });
+  in_frame(h, [](gui::Ui& ui) {
+    EditRun r(ui, 1);
+    r.cx->set(3);
+    EXPECT_EQ(std::get<Event::Set>(r.edit().events[0].kind).source, tovrin_behavior::value::EditSource{})
+        << "no origin: empty";
+  });
 }
 
 TEST(ApplyStep, OutcomesOverTheBindingForms) {
