@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -54,6 +55,35 @@ using AxisSettings = std::vector<std::pair<std::array<char, 4>, float>>;
 
 enum class Applied : std::uint8_t { Changed, Unchanged, Restored };
 
+// A value that the events, the shown value and their copies share: copies share one allocation,
+// and it compares by content. Without a value it reads as `V{}`.
+template <class V>
+class Shared {
+ public:
+  Shared() = default;
+  explicit Shared(std::shared_ptr<const V> ptr) : ptr_(std::move(ptr)) {}
+  template <class U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Shared> && std::is_constructible_v<V, U &&>)
+  Shared(U&& value) : ptr_(std::make_shared<const V>(std::forward<U>(value))) {}  // NOLINT: implicit on purpose
+
+  const V& get() const { return ptr_ ? *ptr_ : empty(); }
+  operator const V&() const { return get(); }  // NOLINT: reads as the value
+  const V& operator*() const { return get(); }
+  const V* operator->() const { return &get(); }
+  // The shared value itself; null for a value-less one.
+  const std::shared_ptr<const V>& ptr() const { return ptr_; }
+
+  friend bool operator==(const Shared& a, const Shared& b) { return a.ptr_ == b.ptr_ || a.get() == b.get(); }
+  friend bool operator==(const Shared& a, const V& b) { return a.get() == b; }
+
+ private:
+  static const V& empty() {
+    static const V value{};
+    return value;
+  }
+  std::shared_ptr<const V> ptr_{};
+};
+
 template <class V>
 struct EditEvent {
   struct Begin {
@@ -64,12 +94,12 @@ struct EditEvent {
   };
   struct Propose {
     GestureId gesture = 0;
-    V value{};
+    Shared<V> value{};
     friend bool operator==(const Propose&, const Propose&) = default;
   };
   struct Commit {
     GestureId gesture = 0;
-    V value{};
+    Shared<V> value{};
     std::optional<V> from;
     friend bool operator==(const Commit&, const Commit&) = default;
   };
@@ -88,7 +118,7 @@ struct EditEvent {
   };
   // One change outside any gesture, or a whole gesture folded into one event.
   struct Set {
-    V value{};
+    Shared<V> value{};
     std::optional<V> from;
     EditSource source;
     friend bool operator==(const Set&, const Set&) = default;
@@ -138,9 +168,9 @@ struct EditEvent {
 
  private:
   const V* new_value() const {
-    if (const auto* e = std::get_if<Propose>(&kind)) return &e->value;
-    if (const auto* e = std::get_if<Commit>(&kind)) return &e->value;
-    if (const auto* e = std::get_if<Set>(&kind)) return &e->value;
+    if (const auto* e = std::get_if<Propose>(&kind)) return &e->value.get();
+    if (const auto* e = std::get_if<Commit>(&kind)) return &e->value.get();
+    if (const auto* e = std::get_if<Set>(&kind)) return &e->value.get();
     return nullptr;
   }
 };

@@ -46,6 +46,15 @@ void register_group(const gui::Context& ctx, const registration::Group& group) {
   with_state(ctx, [&](State& s) noexcept { s.groups.insert_or_assign(group.id, group); });
 }
 
+std::optional<registration::Group> group_of(const gui::Context& ctx, gui::Id id) {
+  return with_state(ctx, [&](State& s) noexcept -> std::optional<registration::Group> {
+    for (const GroupMap* list : {&s.groups, &s.last_groups}) {
+      if (const auto it = list->find(id); it != list->end()) return it->second;
+    }
+    return std::nullopt;
+  });
+}
+
 void register_row_groups(const gui::Context& ctx, gui::Id owner, bool flag, std::span<const gui::Id> rows) {
   RowGroups rg{std::vector<gui::Id>(rows.begin(), rows.end()), owner, flag};
   std::sort(rg.rows.begin(), rg.rows.end(), [](gui::Id a, gui::Id b) { return a.value() < b.value(); });

@@ -14,9 +14,10 @@
 
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "leaves.hpp"
+#include "steps_fixture.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
+#include "tovrin_ui_contract/runtime/edit.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
 namespace apply_test {
@@ -28,20 +29,15 @@ namespace values = contract::values;
 namespace apply = contract::steps::apply;
 using Event = values::EditEvent<int>;
 using G = values::Gesture<int>;
+using steps_fixture::in_frame;
 using tovrin_ui_testing::Harness;
 
 constexpr gui::Id FIELD = gui::Id::from_hash(0xa991);
 
 // A number field bound to the host.
-struct Number : contract::Component<Number> {
+struct Number : contract::Component<Number>, steps_fixture::Styled {
   static constexpr contract::TypeFacts FACTS{.type_name = "apply_test::Number", .role = 1};
-  using Style = contract_leaves::TipStyle;
-  using StyleKey = contract_leaves::TipKey;
   using Value = int;
-  static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
-                                                               const tovrin_ui_contract::style::cx::StyleCx& c) {
-    return contract_leaves::TipText::style(k, c);
-  }
   values::Bind<int> bound{};
   values::BindMut<int> binding() const { return bound.binding(); }
   gui::Vec2 measure(contract::MeasureCx<Number>&) const { return {40, 20}; }
@@ -78,18 +74,6 @@ struct EditRun {
   apply::EditState<int>& edit() { return cx->edit_state(); }
   G gesture() const { return stage->recall<G>(values::gesture_id(FIELD)); }
 };
-
-// Runs `body` once inside a frame's central panel.
-void in_frame(Harness& h, const std::function<void(gui::Ui&)>& body) {
-  bool ran = false;
-  h.frame([&](const gui::Context& c) {
-    gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
-      if (!ran) body(ui);
-      ran = true;
-    });
-  });
-  h.advance(0.05);
-}
 
 // Event kinds as one line: B begin, P propose, C commit, X cancel (with reason and restore), S set.
 std::string kinds(const std::vector<Event>& events) {
@@ -210,6 +194,29 @@ TEST(EditGesture, RefusedEnvironmentsDropEveryEditButCancel) {
     });
     EXPECT_EQ(host, 1) << c.name;
   }
+}
+
+TEST(EditGesture, BeginAndSetCarryTheEnvironmentsEditOrigin) {
+  Harness h;
+  in_frame(h, [](gui::Ui& ui) {
+    EditRun r(ui, 1);
+    const runtime::edit::EditOrigin origin{std::make_shared<const std::string>("typed"), 7, 9};
+    r.env.local_mut().inherited_mut().values.set(origin);
+    r.cx->propose(2);
+    r.cx->commit();
+    r.cx->set(3);
+    const auto& events = r.edit().events;
+    ASSERT_EQ(kinds(events), "B P2 C2 S3");
+    const tovrin_behavior::value::EditSource expected{origin.text, 7, 9};
+    EXPECT_EQ(std::get<Event::Begin>(events[0].kind).source, expected);
+    EXPECT_EQ(std::get<Event::Set>(events[3].kind).source, expected);
+  });
+  in_frame(h, [](gui::Ui& ui) {
+    EditRun r(ui, 1);
+    r.cx->set(3);
+    EXPECT_EQ(std::get<Event::Set>(r.edit().events[0].kind).source, tovrin_behavior::value::EditSource{})
+        << "no origin: empty";
+  });
 }
 
 TEST(ApplyStep, OutcomesOverTheBindingForms) {

@@ -13,6 +13,7 @@
 
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "steps_fixture.hpp"
 #include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/contract/steps/scroll_owner.hpp"
 
@@ -25,21 +26,12 @@ namespace so = contract::steps::scroll_owner;
 using tovrin_behavior::intent::AccessRequest;
 using tovrin_behavior::intent::Intent;
 using tovrin_behavior::intent::NavMove;
+using steps_fixture::in_frame;
 using tovrin_ui_testing::Harness;
 
 constexpr gui::Id ROW = gui::Id::from_hash(0x501);
 constexpr gui::Id LIST = gui::Id::from_hash(0x502);
 constexpr gui::Id BODY = gui::Id::from_hash(0x503);
-
-void in_frame(Harness& h, const std::function<void(gui::Ui&)>& body) {
-  bool ran = false;
-  h.frame([&](const gui::Context& c) {
-    gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
-      if (!ran) body(ui);
-      ran = true;
-    });
-  });
-}
 
 Intent move(NavMove m) { return Intent{Intent::Move{m, {}}}; }
 Intent scroll_into_view() { return Intent{Intent::Access{AccessRequest{std::nullopt, 15, std::nullopt}}}; }

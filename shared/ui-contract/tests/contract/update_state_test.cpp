@@ -6,10 +6,12 @@
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
+#include <gui/text_edit.hpp>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,14 +19,19 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "leaves.hpp"
+#include "steps_fixture.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/run/sense.hpp"
 #include "tovrin_ui_contract/contract/steps/scroll_owner.hpp"
+#include "tovrin_ui_contract/contract/steps/state.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/keys/stage.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
 
 namespace update_state_test {
 namespace {
@@ -36,6 +43,10 @@ namespace so = contract::steps::scroll_owner;
 using tovrin_behavior::part::PartKey;
 using tovrin_behavior::part::PartRef;
 using tovrin_behavior::sense::Sense;
+using steps_fixture::button;
+using steps_fixture::key;
+using steps_fixture::move;
+using steps_fixture::RerunLines;
 using tovrin_ui_testing::Harness;
 
 constexpr gui::Id BUTTON = gui::Id::from_hash(0xb701);
@@ -54,15 +65,9 @@ struct Seen {
 };
 
 // A button-like leaf; with `popup` it declares a popup triggered by its arrow part.
-struct Button : contract::Component<Button> {
+struct Button : contract::Component<Button>, steps_fixture::Styled {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "update_state_test::Button", .role = 1, .flags = contract::Flags{}.with(contract::Flag::OwnsPopups)};
-  using Style = contract_leaves::TipStyle;
-  using StyleKey = contract_leaves::TipKey;
-  static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
-                                                               const tovrin_ui_contract::style::cx::StyleCx& c) {
-    return contract_leaves::TipText::style(k, c);
-  }
   Seen* seen = nullptr;
   bool popup = false;
 
@@ -95,15 +100,9 @@ struct Button : contract::Component<Button> {
 };
 
 // A number field bound to the host; `edit_to` sets it in its update.
-struct Field : contract::Component<Field> {
+struct Field : contract::Component<Field>, steps_fixture::Styled {
   static constexpr contract::TypeFacts FACTS{.type_name = "update_state_test::Field", .role = 1};
-  using Style = contract_leaves::TipStyle;
-  using StyleKey = contract_leaves::TipKey;
   using Value = int;
-  static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
-                                                               const tovrin_ui_contract::style::cx::StyleCx& c) {
-    return contract_leaves::TipText::style(k, c);
-  }
   values::Bind<int> bound{};
   std::optional<int> edit_to{};
   Seen* seen = nullptr;
@@ -116,25 +115,6 @@ struct Field : contract::Component<Field> {
     if (seen != nullptr && cx.value() != nullptr) seen->value = *cx.value();
   }
   contract::Response finish(contract::Cx<Field>&& cx) && { return std::move(cx).response(); }
-};
-
-gui::Event move(float x, float y) { return gui::event::PointerMoved{{x, y}}; }
-gui::Event button(float x, float y, bool down) {
-  return gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, down, {}};
-}
-gui::Event key(gui::Key k) { return gui::event::Key{k, std::nullopt, true, false, {}}; }
-
-// Keeps the rerun lines of the log.
-struct RerunLines : tovrin_log::Sink {
-  std::mutex mutex;
-  std::vector<std::string> lines;
-  bool enabled(tovrin_log::Level level, std::string_view target) const override {
-    return level == tovrin_log::Level::Debug && target == "tovrin_ui::rerun";
-  }
-  void write(const tovrin_log::Record& r) override {
-    std::lock_guard lock(mutex);
-    lines.emplace_back(r.message);
-  }
 };
 
 struct Scene {
@@ -286,11 +266,8 @@ TEST(ApplyFrames, ASecondEditorOfOneValueRerunsThePassOnce) {
   frame(5);
   EXPECT_EQ(host, 5);
   EXPECT_EQ(passes, 2) << "one discard";
-  std::size_t wrote = 0;
-  for (const std::string& l : lines->lines) {
-    if (l.find("which another component read earlier in the pass") != std::string::npos) ++wrote;
-  }
-  EXPECT_EQ(wrote, 1U) << ::testing::PrintToString(lines->lines);
+  EXPECT_EQ(lines->count("which another component read earlier in the pass"), 1U)
+      << ::testing::PrintToString(lines->lines);
   EXPECT_EQ(first.value, 5) << "the reader shows the new value in the final pass";
   EXPECT_EQ(second.value, 5);
   lines->lines.clear();
@@ -334,6 +311,229 @@ TEST(ScrollFrames, ARowsMovesAndRevealsReachItsContainers) {
   frame({key(gui::Key::ArrowDown)}, false);
   ASSERT_EQ(moves.size(), 1U) << "the unused Down arrow goes to the list";
   EXPECT_EQ(moves[0].move, tovrin_behavior::intent::NavMove::Down);
+}
+
+// ---- Focus registration ----
+
+constexpr gui::Id STOPS = gui::Id::from_hash(0xb705);
+constexpr gui::Id SHARED_GROUP = gui::Id::from_hash(0xb706);
+using runtime::focus::Target;
+using runtime::focus::registration::Group;
+namespace update = contract::steps::update;
+using tovrin_behavior::intent::EditCommand;
+using tovrin_behavior::intent::EditCommands;
+
+// A leaf with two stop parts (the second the current one), optionally a deferred stop part, a
+// focus group, a selectable text part, and the outcome of a text editor offering every edit
+// command.
+struct Stops : contract::Component<Stops>, steps_fixture::Styled {
+  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_test::Stops", .role = 1};
+  bool group = false;
+  bool deferred = false;
+  bool selection = false;
+  bool editor = false;
+  std::size_t* deferred_seen = nullptr;
+  std::optional<tovrin_keymap::chord::Chord> claim{};
+
+  gui::Vec2 measure(contract::MeasureCx<Stops>&) const { return {100, 30}; }
+  Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
+  void parts(contract::cx::PartsCx& p, contract::Cx<Stops>&) const {
+    const gui::Rect r = p.rect();
+    (void)p.part(PartKey("a"), {r.min, {r.min.x + 20, r.max.y}}).stop();
+    (void)p.part(PartKey("b"), {{r.min.x + 20, r.min.y}, {r.min.x + 40, r.max.y}}).stop().current();
+    if (deferred) (void)p.part(PartKey("c"), {{r.min.x + 40, r.min.y}, {r.min.x + 60, r.max.y}}).deferred_stop();
+    if (group) p.step().focus_group = Group{.wraps = true};
+    if (selection) p.step().selection.push_back(PartRef{PartKey("text"), 0});
+    if (editor) {
+      runtime::focus::registration::KeyFacts keys;
+      keys.key_kind = 1;
+      keys.edit_mask = EditCommands{0x7F};
+      p.step().editor_outcome = contract::cx::EditorOutcome{"field", keys};
+    }
+  }
+  void update(gui::Ui&, contract::Cx<Stops>& cx) const {
+    if (claim) contract::steps::state::claim_key(cx.core(), 0, *claim);
+  }
+  void paint(gui::Ui&, contract::Cx<Stops>& cx) const {
+    if (deferred_seen != nullptr) *deferred_seen = cx.core().steps.deferred_stops.size();
+  }
+  contract::Response finish(contract::Cx<Stops>&& cx) && { return std::move(cx).response(); }
+};
+
+// Shows one `Stops` leaf in an environment `tune` adjusts, then hands `check` the context while
+// the pass's registrations stand.
+struct FocusScene {
+  Harness h;
+  std::function<void(runtime::env::Scoped&)> tune{};
+  std::function<void(const gui::Context&)> before{};
+
+  void show(Stops leaf, const std::function<void(const gui::Context&)>& check) {
+    steps_fixture::in_frame(h, [&](gui::Ui& ui) {
+      if (before) before(ui.ctx());
+      runtime::env::Env env = runtime::env::Env::of(ui);
+      if (tune) {
+        tune(env.local_mut());
+        env.local_mut().recompute_key();
+      }
+      runtime::env::Env::run_in(ui, env, [&](gui::Ui& ui) {
+        (void)std::move(leaf).id(STOPS).show_at(ui, {{10, 10}, {110, 40}});
+      });
+      check(ui.ctx());
+    });
+  }
+};
+
+std::optional<runtime::focus::StopRec> stop_of(const gui::Context& ctx, std::optional<PartRef> part = std::nullopt) {
+  return runtime::focus::stop_rec(ctx, Target{STOPS, std::move(part)});
+}
+
+TEST(UpdateFocus, GroupsTakeTheirMembersAndTheEnvironmentOverridesThem) {
+  const PartRef a{PartKey("a"), std::nullopt};
+  const PartRef b{PartKey("b"), std::nullopt};
+  FocusScene s;
+  Stops leaf;
+  leaf.group = true;
+  s.show(leaf, [&](const gui::Context& ctx) {
+    const auto group = runtime::focus::group_of(ctx, update::focus_group_id(STOPS));
+    ASSERT_TRUE(group) << "the declared group registers";
+    EXPECT_TRUE(group->wraps);
+    EXPECT_EQ(group->owner, STOPS);
+    EXPECT_EQ(group->remembered, (Target{STOPS, b})) << "the current stop part";
+    const auto own = stop_of(ctx);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->group, update::focus_group_id(STOPS)) << "the own stop joins the group";
+    const auto part = stop_of(ctx, a);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->group, contract::cx::parts_group(ctx, STOPS, std::nullopt)) << "parts join the parts group";
+  });
+
+  FocusScene o;
+  o.tune = [](runtime::env::Scoped& e) { e.inherited_mut().values.set(update::GroupOverride{STOPS, SHARED_GROUP}); };
+  o.show(leaf, [&](const gui::Context& ctx) {
+    EXPECT_FALSE(runtime::focus::group_of(ctx, update::focus_group_id(STOPS))) << "overridden: no group of its own";
+    for (const std::optional<PartRef>& part : {std::optional<PartRef>{}, std::optional<PartRef>{a}}) {
+      const auto stop = stop_of(ctx, part);
+      ASSERT_TRUE(stop);
+      EXPECT_EQ(stop->group, SHARED_GROUP) << (part ? "part stop" : "own stop");
+    }
+  });
+}
+
+TEST(UpdateFocus, WhichStopsRegister) {
+  struct Case {
+    const char* name;
+    std::function<void(runtime::env::Scoped&)> tune;
+    bool own;
+    bool parts;
+  };
+  const std::vector<Case> cases = {
+      {"enabled", nullptr, true, true},
+      {"the inert component", [](runtime::env::Scoped& e) {
+         e.inherited_mut().values.set(contract::run::sense::SenseSettings{.inert = STOPS});
+       }, false, true},
+      {"disabled", [](runtime::env::Scoped& e) { e.enabled = false; }, false, false},
+  };
+  const PartRef text{PartKey("text"), 0};
+  for (const Case& c : cases) {
+    FocusScene s;
+    s.tune = c.tune;
+    Stops leaf;
+    leaf.selection = true;
+    leaf.deferred = true;
+    std::size_t deferred = 0;
+    leaf.deferred_seen = &deferred;
+    s.show(leaf, [&](const gui::Context& ctx) {
+      EXPECT_EQ(stop_of(ctx).has_value(), c.own) << c.name;
+      EXPECT_EQ(stop_of(ctx, PartRef{PartKey("a"), std::nullopt}).has_value(), c.parts) << c.name;
+      EXPECT_FALSE(stop_of(ctx, PartRef{PartKey("c"), std::nullopt})) << c.name << ": the deferred stop waits";
+      EXPECT_EQ(deferred, c.parts ? 1U : 0U) << c.name << ": kept in the core";
+      const auto sel = stop_of(ctx, text);
+      ASSERT_EQ(sel.has_value(), c.parts) << c.name;
+      if (sel) {
+        EXPECT_TRUE(sel->selection) << c.name;
+        EXPECT_FALSE(sel->group) << c.name << ": in no group";
+        EXPECT_EQ(sel->widget, update::selection_id(STOPS, text)) << c.name;
+      }
+    });
+  }
+}
+
+TEST(UpdateFocus, EditCommandsATextEditorCannotDoNow) {
+  const gui::Id text = update::text_id(STOPS, "field");
+  const auto closed_with = [&](const std::function<void(const gui::Context&)>& before) {
+    FocusScene s;
+    s.before = before;
+    Stops leaf;
+    leaf.editor = true;
+    EditCommands closed{};
+    s.show(leaf, [&](const gui::Context& ctx) {
+      const auto own = stop_of(ctx);
+      ASSERT_TRUE(own);
+      EXPECT_EQ(own->key_facts.edit_mask, EditCommands{0x7F}) << "the offered commands stay";
+      closed = EditCommands{own->key_facts.edit_state};
+    });
+    return closed;
+  };
+  const auto set_of = [](std::initializer_list<EditCommand> cs) {
+    EditCommands out;
+    for (const EditCommand c : cs) out.insert(c);
+    return out;
+  };
+
+  EXPECT_EQ(closed_with(nullptr), set_of({EditCommand::Cut, EditCommand::Copy, EditCommand::Delete, EditCommand::Undo,
+                                          EditCommand::Redo}))
+      << "no toolkit state: nothing selected, no history; paste and select all untouched";
+
+  EXPECT_EQ(closed_with([&](const gui::Context& ctx) { runtime::toolkit::text_edit::select(ctx, text, 1, 4); }),
+            set_of({EditCommand::Undo, EditCommand::Redo}))
+      << "a selection opens cut, copy and delete";
+
+  EXPECT_EQ(closed_with([&](const gui::Context& ctx) {
+              gui::TextEditState st = gui::TextEditState::load_or_default(ctx, text);
+              st.undoer.record({gui::CCursorRange::one(0), "before"}, gui::TextEditUndoer::EditKind::Other, 0.0);
+              (void)st.undoer.undo({gui::CCursorRange::one(0), "after"});
+              st.undoer.record({gui::CCursorRange::one(0), "x"}, gui::TextEditUndoer::EditKind::Other, 1.0);
+              st.store(ctx, text);
+            }),
+            set_of({EditCommand::Cut, EditCommand::Copy, EditCommand::Delete, EditCommand::Redo}))
+      << "a step back exists; a new edit dropped the redo";
+
+  EXPECT_EQ(closed_with([&](const gui::Context& ctx) {
+              gui::TextEditState st = gui::TextEditState::load_or_default(ctx, text);
+              st.undoer.record({gui::CCursorRange::one(0), "before"}, gui::TextEditUndoer::EditKind::Other, 0.0);
+              (void)st.undoer.undo({gui::CCursorRange::one(0), "after"});
+              st.store(ctx, text);
+            }),
+            set_of({EditCommand::Cut, EditCommand::Copy, EditCommand::Delete, EditCommand::Undo}))
+      << "after the only undo: redo only";
+}
+
+// ---- State step: claims and the focused component's command chain ----
+
+TEST(StateFocus, ClaimsRegisterAndTheFocusedComponentNotesItsChain) {
+  FocusScene s;
+  Stops leaf;
+  leaf.claim = tovrin_keymap::chord::Chord{{}, tovrin_keymap::chord::Key::F5};
+  s.show(leaf, [&](const gui::Context& ctx) {
+    const std::size_t claims = runtime::keys::with_stage(ctx, [](runtime::keys::Stage& st) noexcept {
+      return static_cast<std::size_t>(std::count_if(st.claims.begin(), st.claims.end(),
+                                                    [](const auto& c) { return c.first == STOPS; }));
+    });
+    EXPECT_EQ(claims, 1U);
+  });
+  const auto noted = [&](const gui::Context& ctx) {
+    const auto viewport = runtime::toolkit::pass::current_viewport(ctx);
+    return tovrin_ui_contract::runtime::pass_state::with<runtime::commands::board::Board>(
+        ctx, [&](runtime::commands::board::Board& b) noexcept {
+          const auto it = b.focus_chains.find(viewport);
+          return it != b.focus_chains.end() && it->second.first == STOPS;
+        });
+  };
+  s.show(Stops{}, [&](const gui::Context& ctx) { EXPECT_FALSE(noted(ctx)) << "unfocused"; });
+  s.before = [](const gui::Context& ctx) { runtime::focus::request_now(ctx, runtime::focus::policy::bare(STOPS)); };
+  s.show(Stops{}, [](const gui::Context&) {});
+  s.before = nullptr;
+  s.show(Stops{}, [&](const gui::Context& ctx) { EXPECT_TRUE(noted(ctx)) << "focused: its chain is the board's"; });
 }
 
 }  // namespace

@@ -508,6 +508,8 @@ class ShapeHooks {
   virtual void record(const gui::Context& ctx, gui::Id id) = 0;
   // The regions of a body: (id, width, height).
   virtual std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const = 0;
+  // The update step's roving group: the group the shape's members rove in, none for most shapes.
+  virtual std::optional<runtime::focus::registration::Group> roving() const { return std::nullopt; }
 };
 
 // What the apply step did: the binding's key, a read-only binding whose host must take the value,
@@ -598,6 +600,7 @@ class ErasedPass {
   std::optional<std::uint64_t> arena() const { return hooks_->arena(); }
   std::uint8_t overflow() const { return hooks_->overflow(); }
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const { return hooks_->regions(each); }
+  std::optional<runtime::focus::registration::Group> roving() const { return hooks_->roving(); }
   void sensed() { hooks_->sensed(*core_); }
   void updated() { hooks_->updated(*core_); }
   void apply() { hooks_->apply(*core_); }

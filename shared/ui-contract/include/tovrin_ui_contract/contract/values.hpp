@@ -37,6 +37,7 @@ using tovrin_behavior::value::Applied;
 using tovrin_behavior::value::CancelReason;
 using tovrin_behavior::value::EditEvent;
 using tovrin_behavior::value::GestureId;
+using tovrin_behavior::value::Shared;
 using Message = runtime::env::label::Message;
 
 // The environment's bytes that reach the value flags: a flag reported as bit 0, and the lock byte

@@ -7,7 +7,9 @@
 #include <tovrin_behavior/value.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
@@ -24,6 +26,18 @@ struct CancelAll {
   static constexpr pass_state::Slot PASS_SLOT = pass_state::Slot::CancelAll;
   std::uint64_t serial = 0;
   std::optional<tovrin_behavior::value::CancelReason> reason{};
+};
+
+// The edit origin an environment hands the edit events of its components (an application value):
+// a text and two words whose meaning belongs to whoever sets them. Events share the text.
+struct EditOrigin {
+  std::shared_ptr<const std::string> text{};
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+  friend bool operator==(const EditOrigin& a, const EditOrigin& b) {
+    const bool same_text = a.text == b.text || (a.text && b.text && *a.text == *b.text);
+    return same_text && a.first == b.first && a.second == b.second;
+  }
 };
 
 // A new gesture id, unique within the context: 1, 2, 3, …

@@ -45,6 +45,8 @@ decltype(auto) with_state(const gui::Context& ctx, F&& f) {
 
 void register_stop(const gui::Context& ctx, const registration::Stop& stop);
 void register_group(const gui::Context& ctx, const registration::Group& group);
+// The group registered under `id`: this pass's first, then the last pass's.
+std::optional<registration::Group> group_of(const gui::Context& ctx, gui::Id id);
 void register_row_groups(const gui::Context& ctx, gui::Id owner, bool flag, std::span<const gui::Id> rows);
 void register_doc(const gui::Context& ctx, std::string_view key, gui::Id widget);
 void takes_group_position(const gui::Context& ctx, gui::Id stop, gui::Id group);

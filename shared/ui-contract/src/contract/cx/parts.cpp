@@ -55,6 +55,7 @@ void recycle(PartsStep&& step) {
   step.focus_ids.clear();
   step.focus_group.reset();
   step.scroll_bars.clear();
+  step.editor_outcome.reset();
   PARTS_STEP_POOL.push_back(std::move(step));
 }
 

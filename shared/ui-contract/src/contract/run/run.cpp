@@ -9,7 +9,7 @@
 
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
-#include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/contract/steps/steps.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"

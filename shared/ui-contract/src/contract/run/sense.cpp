@@ -15,7 +15,7 @@
 
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
-#include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/contract/steps/steps.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"

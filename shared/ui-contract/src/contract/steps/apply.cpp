@@ -144,7 +144,12 @@ gui::Id component_id(const CxCore& core) {
 
 GestureId next_gesture(const CxCore& core) { return runtime::edit::next_gesture_id(core.ctx); }
 
-tovrin_behavior::value::EditSource edit_origin(const CxCore&) { return {}; }
+tovrin_behavior::value::EditSource edit_origin(const CxCore& core) {
+  if (core.env == nullptr || !*core.env) return {};
+  const auto* origin = core.env->inherited().values.find<runtime::edit::EditOrigin>();
+  if (origin == nullptr) return {};
+  return {origin->text, origin->first, origin->second};
+}
 
 void watch_removal(const CxCore& core, bool open) {
   if (core.stage == nullptr || core.stage->read_only()) return;

@@ -12,7 +12,7 @@
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/run/bar.hpp"
-#include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/contract/steps/steps.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"

@@ -9,7 +9,7 @@
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
-#include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/contract/steps/steps.hpp"
 #include "tovrin_ui_contract/contract/steps/report.hpp"
 #include "tovrin_ui_contract/contract/tooltip.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"

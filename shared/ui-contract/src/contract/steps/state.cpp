@@ -9,13 +9,16 @@
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
-#include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/contract/steps/env.hpp"
+#include "tovrin_ui_contract/contract/steps/steps.hpp"
 #include "tovrin_ui_contract/contract/steps/scroll_owner.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/keys/claims.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
+#include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
@@ -44,6 +47,11 @@ void settle_keys(run::RunRecord& run, const runtime::env::Env& env, CxCore& core
   if (!core.steps.lent.lent.empty() || core.steps.lent.lent_scroll) {
     runtime::keys::intents::give_back(run.ctx, node, core.steps.lent);
     core.steps.lent = {};
+  }
+  // Claims count for this pass only: the component asks again in every pass it wants the chord.
+  for (const auto& [kind, chord] : core.steps.claims) {
+    (void)kind;
+    runtime::keys::claims::claim(run.ctx, run.id, chord);
   }
   core.steps.claims.clear();
 }
@@ -152,6 +160,22 @@ void state_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env,
   core.steps.mode = mode;
   core.steps.inverse_ink = inverse_ink(run.style, flags, mode);
   core.steps.state_ran = true;
+
+  // The focused component tells the board its command chain; the board works out where focus
+  // returns when it leaves menus or bars.
+  if ((flags & cx::STATE_FOCUSED) != 0 && !runtime::measure::active(run.ctx)) {
+    runtime::commands::CommandChain chain;
+    if (const auto* c = env.inherited().values.find<env::Commands>()) chain = c->chain;
+    runtime::commands::board::note_focus(run.ctx, run.id, std::move(chain));
+  }
 }
+
+namespace state {
+
+void claim_key(CxCore& core, std::uint8_t kind, tovrin_keymap::chord::Chord chord) {
+  core.steps.claims.emplace_back(kind, std::move(chord));
+}
+
+}  // namespace state
 
 }  // namespace tovrin_ui_contract::contract::steps

@@ -10,13 +10,17 @@
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
-#include "tovrin_ui_contract/contract/steps/least.hpp"
+#include "tovrin_ui_contract/contract/run/sense.hpp"
+#include "tovrin_ui_contract/contract/steps/steps.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access_actions.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
+#include "tovrin_ui_contract/primitives/text_adapter.hpp"
 
 namespace tovrin_ui_contract::contract::steps {
 
@@ -33,6 +37,15 @@ const std::vector<PopupDecl>& popups(const CxCore& core) { return core.steps.pop
 
 std::uint32_t mods_word(const tovrin_keymap::chord::Mods& m) {
   return (m.cmd ? 1U : 0U) | (m.ctrl ? 2U : 0U) | (m.alt ? 4U : 0U) | (m.shift ? 8U : 0U);
+}
+
+gui::Id focus_group_id(gui::Id component) { return component.with(std::string_view("focus-group")); }
+gui::Id roving_group_id(gui::Id component) { return component.with(std::string_view("roving-group")); }
+gui::Id text_id(gui::Id component, std::string_view text) {
+  return component.with(std::string_view("text")).with(text);
+}
+gui::Id selection_id(gui::Id focus, const tovrin_behavior::part::PartRef& part) {
+  return focus.with(std::string_view("selection")).with(part.key.name).with(part.index.value_or(~std::uint64_t{0}));
 }
 
 }  // namespace update
@@ -213,49 +226,137 @@ bool speaks_while_disabled(const run::RunFacts& f) {
   return f.command != nullptr && f.command->hint && !f.command->hint->empty();
 }
 
+// Marks the edit commands a text editor offers but cannot do now: cut, copy and delete without a
+// selection, undo and redo without a step to take. Marks are only ever added.
+void edit_availability(CxCore& core, gui::Id id, cx::EditorOutcome& editor) {
+  using tovrin_behavior::intent::EditCommand;
+  using tovrin_behavior::intent::EditCommands;
+  const gui::Id text = update::text_id(id, editor.text);
+  std::optional<primitives::text_adapter::TextState> state;
+  if (core.stage != nullptr) state = core.stage->recall<primitives::text_adapter::TextState>(text);
+  bool empty = true;
+  if (state && state->held_selection) {
+    empty = state->held_selection->first == state->held_selection->second;
+  } else if (const auto sel = runtime::toolkit::text_edit::selection(core.ctx, text)) {
+    empty = sel->empty();
+  }
+  std::optional<std::string_view> shown;
+  if (state && state->edit_text) shown = *state->edit_text;
+  const auto history = runtime::toolkit::text_edit::history(core.ctx, text, shown)
+                           .value_or(runtime::toolkit::text_edit::History{});
+  const EditCommands offered = editor.keys.edit_mask;
+  EditCommands closed{editor.keys.edit_state};
+  const auto mark = [&](EditCommand c, bool unavailable) {
+    if (unavailable && offered.contains(c)) closed.insert(c);
+  };
+  mark(EditCommand::Cut, empty);
+  mark(EditCommand::Copy, empty);
+  mark(EditCommand::Delete, empty);
+  mark(EditCommand::Undo, !history.undo);
+  mark(EditCommand::Redo, !history.redo);
+  editor.keys.edit_state = closed.bits;
+}
+
+// The group a stop of the component joins: the environment's override, else `own`.
+std::optional<gui::Id> override_group(const runtime::env::Env& env, gui::Id id) {
+  const auto* o = env.inherited().values.find<update::GroupOverride>();
+  if (o == nullptr || o->component != id) return std::nullopt;
+  return o->group;
+}
+
 void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::HostStep& host) {
-  if (run.facts.flags.has(Flag::Unfocusable)) return;
+  ErasedPass& pass = *run.pass;
+  CxCore& core = pass.core();
   const run::RunFacts& f = *run.run_facts;
   const gui::Context& ctx = run.ctx;
   const gui::Id id = host.id;
-  gui::Id focus_id = id;
-  for (const auto& [part, fid] : host.parts.focus_ids) {
-    if (!part.key.name.empty()) continue;
-    focus_id = fid;
-    break;
+  cx::PartsStep& parts = host.parts;
+  const std::optional<runtime::focus::registration::Group> roving = pass.roving();
+  if (!run.facts.flags.has(Flag::Unfocusable) || roving) {
+    using runtime::focus::registration::Stop;
+    runtime::focus::registration::KeyFacts keys =
+        parts.editor_outcome ? parts.editor_outcome->keys : pass.keys();
+    gui::Id focus_id = id;
+    for (const auto& [part, fid] : parts.focus_ids) {
+      if (!part.key.name.empty()) continue;
+      focus_id = fid;
+      break;
+    }
+    const std::optional<gui::Id> overridden = override_group(env, id);
+    const std::size_t n = std::min(parts.decls.decls.size(), parts.decls.extras.size());
+    const auto part_of = [&](std::size_t i) { return PartRef{parts.decls.decls[i].key, parts.decls.decls[i].index}; };
+
+    // The component's own group, carrying over the member it remembered.
+    std::optional<gui::Id> own_group;
+    if (parts.focus_group && !overridden) {
+      runtime::focus::registration::Group g = *parts.focus_group;
+      g.id = update::focus_group_id(id);
+      g.owner = id;
+      if (const auto existing = runtime::focus::group_of(ctx, g.id)) g.remembered = existing->remembered;
+      for (std::size_t i = 0; i < n; ++i) {
+        const cx::PartExtras& extra = parts.decls.extras[i];
+        if (extra.stop && extra.current) g.remembered = runtime::focus::Target{id, part_of(i)};
+      }
+      runtime::focus::register_group(ctx, g);
+      own_group = g.id;
+    }
+    const auto stop_for = [&](std::optional<PartRef> part, std::optional<gui::Id> group) {
+      Stop s;
+      s.part = std::move(part);
+      s.id = id;
+      s.widget = focus_id;
+      s.key_facts = keys;
+      s.group = group;
+      if (group) s.group_owner = id;
+      return s;
+    };
+
+    const bool allowed = f.enabled || speaks_while_disabled(f);
+    const auto* sense_settings = env.inherited().values.find<run::sense::SenseSettings>();
+    const bool inert = sense_settings != nullptr && sense_settings->inert == id;
+    bool any_stop = false;
+    if (host.sense.contains(tovrin_behavior::sense::Sense::FOCUS) && allowed && !inert) {
+      runtime::focus::register_stop(ctx, stop_for(std::nullopt, overridden ? overridden : own_group));
+      any_stop = true;
+    }
+    if (allowed) {
+      for (const PartRef& part : parts.selection) {
+        Stop s = stop_for(part, std::nullopt);
+        s.widget = update::selection_id(focus_id, part);
+        s.selection = true;
+        runtime::focus::register_stop(ctx, s);
+      }
+    }
+    // Part stops; deferred ones wait in the core for a later step.
+    core.steps.deferred_stops.clear();
+    for (std::size_t i = 0; i < n && allowed; ++i) {
+      const cx::PartExtras& extra = parts.decls.extras[i];
+      if (!extra.stop) continue;
+      const gui::Id group = overridden ? *overridden : cx::parts_group(ctx, id, std::nullopt);
+      Stop s = stop_for(part_of(i), group);
+      if (extra.deferred) {
+        core.steps.deferred_stops.push_back(std::move(s));
+      } else {
+        runtime::focus::register_stop(ctx, s);
+      }
+      any_stop = true;
+    }
+    (void)any_stop;
+    // Autofocus: 0 always, 1 when nothing else has focus, 2 never.
+    if (f.autofocus != 2 && runtime::measure::depth(ctx) == 0 &&
+        (f.autofocus != 1 || !runtime::toolkit::focus::focused(ctx))) {
+      const auto acts = runtime::focus::take_request(ctx, id);
+      runtime::focus::apply(ctx, acts);
+    }
   }
-  (void)env;
-  const bool allowed = f.enabled || speaks_while_disabled(f);
-  bool any_stop = false;
-  if (host.sense.contains(tovrin_behavior::sense::Sense::FOCUS) && allowed) {
-    runtime::focus::registration::Stop s;
-    s.id = id;
-    s.widget = focus_id;
-    s.key_facts = run.pass->keys();
-    runtime::focus::register_stop(ctx, s);
-    any_stop = true;
-  }
-  // Part stops; deferred ones wait in the core for a later step.
-  const std::size_t n = host.parts.decls.decls.size();
-  const gui::Id group = cx::parts_group(ctx, id, std::nullopt);
-  for (std::size_t i = 0; i < n && i < host.parts.decls.extras.size(); ++i) {
-    if (!host.parts.decls.extras[i].stop || !allowed) continue;
-    runtime::focus::registration::Stop s;
-    s.part = PartRef{host.parts.decls.decls[i].key, host.parts.decls.decls[i].index};
-    s.id = id;
-    s.widget = focus_id;
-    s.key_facts = run.pass->keys();
-    s.group = group;
-    s.group_owner = id;
-    runtime::focus::register_stop(ctx, s);
-    any_stop = true;
-  }
-  (void)any_stop;
-  // Autofocus: 0 always, 1 when nothing else has focus, 2 never.
-  if (f.autofocus != 2 && runtime::measure::depth(ctx) == 0 &&
-      (f.autofocus != 1 || !runtime::toolkit::focus::focused(ctx))) {
-    const auto acts = runtime::focus::take_request(ctx, id);
-    runtime::focus::apply(ctx, acts);
+  if (roving) {
+    runtime::focus::registration::Group g = *roving;
+    g.id = update::roving_group_id(id);
+    g.owner = id;
+    if (const auto existing = runtime::focus::group_of(ctx, g.id); existing && !g.remembered) {
+      g.remembered = existing->remembered;
+    }
+    runtime::focus::register_group(ctx, g);
   }
 }
 
@@ -291,6 +392,7 @@ void update_steps(run::RunRecord& run, const runtime::env::Env& env, run::HostSt
   pass.update(*host.ui);
   pass.updated();
   context_request(core, host.id);
+  if (host.parts.editor_outcome) edit_availability(core, host.id, *host.parts.editor_outcome);
   register_focus(run, env, host);
 }
 

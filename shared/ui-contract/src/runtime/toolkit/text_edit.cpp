@@ -296,6 +296,16 @@ std::optional<Selection> selection(const gui::Context& ctx, gui::Id id) {
   return Selection{state->cursor_range->primary.index, state->cursor_range->secondary.index};
 }
 
+std::optional<History> history(const gui::Context& ctx, gui::Id id, std::optional<std::string_view> text) {
+  auto state = gui::TextEditState::load(ctx, id);
+  if (!state) return std::nullopt;
+  const bool redo = state->undoer.has_redo();
+  if (!text) return History{state->undoer.has_undo(), redo};
+  // The loaded state is a copy: stepping it back only asks whether a step exists.
+  const gui::TextEditUndoer::Entry current{state->cursor_range.value_or(gui::CCursorRange::one(0)), std::string(*text)};
+  return History{state->undoer.undo(current).has_value(), redo};
+}
+
 std::optional<std::string> step_history(const gui::Context& ctx, gui::Id id, const std::string& text, bool undo) {
   auto state = gui::TextEditState::load(ctx, id);
   if (!state) return std::nullopt;

@@ -13,6 +13,7 @@
 
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/primitives/sensing.hpp"
+#include "tovrin_ui_contract/runtime/focus/registration.hpp"
 
 namespace tovrin_ui_contract::contract {
 
@@ -48,6 +49,10 @@ struct PartExtras {
   bool layer = false;                         // painted with a state layer
   bool resettable = false;                    // a double click resets it
   bool third = false;
+  // The update step's focus facts of a stop part: registered later by the component, and the
+  // current member of the component's focus group.
+  bool deferred = false;
+  bool current = false;
 };
 
 // The declarations of one pass, in declaration order; both lists grow together.
@@ -78,15 +83,27 @@ struct ScrollBarDecl {
   bool reversed = false;  // a horizontal bar that runs right to left
 };
 
+// What a text editor's run leaves for the update step: the text part it edits and the key facts
+// of its stop, whose edit mask offers the edit commands; the update step marks the ones it cannot
+// do now in `keys.edit_state`.
+struct EditorOutcome {
+  std::string_view text{};
+  runtime::focus::registration::KeyFacts keys{};
+};
+
 // The parts step's record: created empty by the sense steps each pass, filled by the parts step.
 struct PartsStep {
   std::uint8_t editor_kind = 255;  // none
   bool focused = false;            // a text editor's committed focus
   Decls decls{};
   std::vector<PartRef> selection{};
+  // Focus ids in place of the component id: the first entry with an unnamed part is the stop's.
   std::vector<std::pair<PartRef, gui::Id>> focus_ids{};
-  std::optional<gui::Id> focus_group{};
+  // A focus group the component's stops step in; the update step gives it its id and owner.
+  std::optional<runtime::focus::registration::Group> focus_group{};
   std::vector<ScrollBarDecl> scroll_bars{};
+  // The update step's edit commands.
+  std::optional<EditorOutcome> editor_outcome{};
 };
 
 // A cleared record whose lists keep the capacity of one used before, so steady passes declare

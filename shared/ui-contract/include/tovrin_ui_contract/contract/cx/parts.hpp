@@ -99,6 +99,17 @@ class PartBuilder {
     extras_->third = true;
     return *this;
   }
+  // A stop the component registers itself in a later step.
+  PartBuilder deferred_stop() && {
+    extras_->stop = true;
+    extras_->deferred = true;
+    return *this;
+  }
+  // The current member of the component's focus group.
+  PartBuilder current() && {
+    extras_->current = true;
+    return *this;
+  }
 
   const PartDecl& decl() const { return *decl_; }
   gui::Painter* painter() const { return painter_; }

@@ -97,6 +97,15 @@ void set_current(EditState<V>& s, const V& v) {
   s.mixed = false;
 }
 
+// Shows the event's value, sharing it rather than copying.
+template <class V>
+void share_current(EditState<V>& s, const values::Shared<V>& v) {
+  if (!(s.current && !s.mixed && *s.current == v.get())) {
+    s.current = v.ptr() ? v.ptr() : std::make_shared<const V>();
+  }
+  s.mixed = false;
+}
+
 template <class V>
 void begin(CxCore& core, EditState<V>& s) {
   using Event = EditEvent<V>;
@@ -130,7 +139,11 @@ void propose(CxCore& core, EditState<V>& s, const V& value) {
   if constexpr (!std::is_same_v<V, values::NoValue>) record = record || !(*g.recorded == value);
   if (record) {
     g.recorded = value;
-    s.events.push_back(Event{typename Event::Propose{g.id, value}});
+    // One shared value for the event and what the component shows.
+    values::Shared<V> shared(value);
+    share_current(s, shared);
+    s.events.push_back(Event{typename Event::Propose{g.id, std::move(shared)}});
+    return;
   }
   set_current(s, value);
 }
@@ -139,8 +152,10 @@ template <class V>
 void set(CxCore& core, EditState<V>& s, const V& value) {
   using Event = EditEvent<V>;
   if (refuses_edits(core)) return;
-  s.events.push_back(Event{typename Event::Set{value, current_value(s), edit_origin(core)}});
-  set_current(s, value);
+  values::Shared<V> shared(value);
+  std::optional<V> from = current_value(s);
+  share_current(s, shared);
+  s.events.push_back(Event{typename Event::Set{std::move(shared), std::move(from), edit_origin(core)}});
 }
 
 namespace detail {
@@ -190,8 +205,8 @@ void commit(CxCore& core, EditState<V>& s) {
   const G g = detail::close(slot, false);
   watch_removal(core, false);
   if (g.proposed) {
-    const V committed = s.current && !s.mixed ? *s.current : *g.proposed;
-    s.events.push_back(Event{typename Event::Commit{g.id, committed, g.start}});
+    values::Shared<V> committed = s.current && !s.mixed ? values::Shared<V>(s.current) : values::Shared<V>(*g.proposed);
+    s.events.push_back(Event{typename Event::Commit{g.id, std::move(committed), g.start}});
   } else if (g.state == G::State::Mixed) {
     s.events.push_back(Event{typename Event::Cancel{g.id, MIXED_UNTOUCHED, typename Event::BackToMixed{}}});
   } else {
@@ -235,9 +250,10 @@ GesturePhase gesture_phase(const CxCore& core, const EditState<V>& s) {
 // The gesture gate: a gesture cancelled while held lets new ones start once nothing is pressed.
 template <class V>
 void gesture_gate(const CxCore& core) {
-  if (core.stage == nullptr) return;
-  values::Gesture<V>& g = gesture_slot<V>(core);
-  if (!held_now(core)) g.held = false;
+  if (core.stage == nullptr || held_now(core)) return;
+  // Only a held gesture is written: a component that edits nothing stages no slot.
+  if (!core.stage->template recall<values::Gesture<V>>(values::gesture_id(component_id(core))).held) return;
+  gesture_slot<V>(core).held = false;
 }
 
 // The reason an ended press cancels a gesture with, from the press's end reason.
@@ -289,18 +305,18 @@ ApplyOutcome apply_values(const W& w, CxCore& core, EditState<steps::value::Valu
   const std::shared_ptr<const V> before = s.current;
   const bool before_mixed = s.mixed;
 
-  std::optional<V> last_proposed;
+  const values::Shared<V>* last_proposed = nullptr;
   std::optional<V> last_expected;
   std::optional<V> host_seen;
   bool wrote = false;
   for (std::size_t i = first; i < s.events.size();) {
     Event& e = s.events[i];
-    V* carried = nullptr;
+    values::Shared<V>* carried = nullptr;
     if (auto* p = std::get_if<typename Event::Propose>(&e.kind)) carried = &p->value;
     if (auto* c = std::get_if<typename Event::Commit>(&e.kind)) carried = &c->value;
     if (auto* t = std::get_if<typename Event::Set>(&e.kind)) carried = &t->value;
     if (carried != nullptr && binding && binding->check != nullptr) {
-      Vd verdict = binding->check->validity(*carried);
+      Vd verdict = binding->check->validity(carried->get());
       if (auto* fixed = std::get_if<typename Vd::Corrected>(&verdict.kind)) {
         *carried = std::move(fixed->value);
       } else if (std::holds_alternative<typename Vd::Rejected>(verdict.kind)) {
@@ -335,7 +351,7 @@ ApplyOutcome apply_values(const W& w, CxCore& core, EditState<steps::value::Valu
       if (form == 0) {
         if (carried != nullptr) {
           const V* host = binding->peek();
-          if (host == nullptr || !(*host == *carried)) out.repaint_only = true;
+          if (host == nullptr || !(*host == carried->get())) out.repaint_only = true;
           if (host != nullptr) host_seen = *host;
         }
       } else if (!skip) {
@@ -348,8 +364,8 @@ ApplyOutcome apply_values(const W& w, CxCore& core, EditState<steps::value::Valu
       }
     }
     if (carried != nullptr) {
-      if (is_propose) last_proposed = *carried;
-      if (is_propose && !(binding && binding->commit_only)) last_expected = *carried;
+      if (is_propose) last_proposed = carried;
+      if (is_propose && !(binding && binding->commit_only)) last_expected = carried->get();
     }
     if (const auto* b = std::get_if<typename Event::Begin>(&e.kind)) {
       if (b->start && !(binding && binding->commit_only)) last_expected = *b->start;
@@ -364,26 +380,26 @@ ApplyOutcome apply_values(const W& w, CxCore& core, EditState<steps::value::Valu
     if (open) {
       note_running(core);
       G& g = gesture_slot<V>(core);
-      if (last_proposed) g.proposed = last_proposed;
+      if (last_proposed != nullptr) g.proposed = last_proposed->get();
       if (last_expected) g.expected = last_expected;
       if (host_seen) g.host_seen = host_seen;
     }
     if (first < s.events.size() || open) watch_removal(core, open);
   }
-  std::optional<V> shown;
+  const values::Shared<V>* shown = nullptr;
   for (std::size_t i = first; i < s.events.size(); ++i) {
     const Event& e = s.events[i];
-    if (const auto* p = std::get_if<typename Event::Propose>(&e.kind)) shown = p->value;
-    if (const auto* c = std::get_if<typename Event::Commit>(&e.kind)) shown = c->value;
-    if (const auto* t = std::get_if<typename Event::Set>(&e.kind)) shown = t->value;
+    if (const auto* p = std::get_if<typename Event::Propose>(&e.kind)) shown = &p->value;
+    if (const auto* c = std::get_if<typename Event::Commit>(&e.kind)) shown = &c->value;
+    if (const auto* t = std::get_if<typename Event::Set>(&e.kind)) shown = &t->value;
     // A later cancel already put back what it restores.
-    if (std::holds_alternative<typename Event::Cancel>(e.kind)) shown.reset();
+    if (std::holds_alternative<typename Event::Cancel>(e.kind)) shown = nullptr;
   }
-  if (shown) {
-    set_current(s, *shown);
+  if (shown != nullptr) {
+    share_current(s, *shown);
     if (binding && binding->is_kept() && core.stage != nullptr) {
       auto& kept = binding->kept_slot(*core.stage, component_id(core));
-      if (!kept.value || !(*kept.value == *shown)) {
+      if (!kept.value || !(*kept.value == shown->get())) {
         kept.value = s.current;
         wrote = true;
       }
@@ -421,7 +437,7 @@ ApplyOutcome settle_values(const W& w, CxCore& core, EditState<steps::value::Val
       g.start = b->start;
       b->gesture = id;
     } else if (auto* p = std::get_if<typename Event::Propose>(&e->kind)) {
-      g.proposed = p->value;
+      g.proposed = p->value.get();
       p->gesture = open ? g.id : id;
     } else if (auto* c = std::get_if<typename Event::Commit>(&e->kind)) {
       const G was = detail::close(g, false);

@@ -4,6 +4,12 @@
 #include <array>
 #include <cstdint>
 
+#include <tovrin_keymap/chord.hpp>
+
+namespace tovrin_ui_contract::contract {
+struct CxCore;
+}  // namespace tovrin_ui_contract::contract
+
 namespace tovrin_ui_contract::contract::steps::state {
 
 // One animated amount: where it started, from and toward what, and where it is now.
@@ -24,6 +30,10 @@ struct ShownState {
   bool clicked_hovered = false;
   friend bool operator==(const ShownState&, const ShownState&) = default;
 };
+
+// Asks for a key claim of the component in this pass (kind, chord); the state step registers the
+// claims in the order asked.
+void claim_key(CxCore& core, std::uint8_t kind, tovrin_keymap::chord::Chord chord);
 
 // Moves one channel toward its target at `now`; `duration` in seconds, 0 jumps.
 template <class Ease>

@@ -25,4 +25,20 @@ const std::vector<PopupDecl>& popups(const CxCore& core);
 // A keyboard activation's modifier word: bit 0 command, 1 control, 2 alt, 3 shift.
 std::uint32_t mods_word(const tovrin_keymap::chord::Mods& m);
 
+// The environment's focus-group override: `component` registers its stops in `group` instead of
+// its own groups.
+struct GroupOverride {
+  gui::Id component{};
+  gui::Id group{};
+  friend bool operator==(const GroupOverride&, const GroupOverride&) = default;
+};
+
+// The ids of a component's focus group and of the group its members rove in.
+gui::Id focus_group_id(gui::Id component);
+gui::Id roving_group_id(gui::Id component);
+// The id a text editor keeps its text state under, in widget memory and in the toolkit.
+gui::Id text_id(gui::Id component, std::string_view text);
+// The id of a selection stop of a selectable part.
+gui::Id selection_id(gui::Id focus, const tovrin_behavior::part::PartRef& part);
+
 }  // namespace tovrin_ui_contract::contract::steps::update

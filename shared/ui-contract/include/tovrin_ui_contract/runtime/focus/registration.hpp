@@ -73,6 +73,7 @@ struct Stop {
   bool unreachable = false;
   bool preferred = false;
   bool editor = false;
+  bool selection = false;  // a selectable text part of its component
 
   Target target() const { return Target{id, part}; }
 };

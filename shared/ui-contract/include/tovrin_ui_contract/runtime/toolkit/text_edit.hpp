@@ -108,6 +108,15 @@ struct Selection {
 // None when the field has no state or no cursor.
 std::optional<Selection> selection(const gui::Context& ctx, gui::Id id);
 
+// What the field's edit history can do from the text shown now (none: the text the last edit
+// left); none when the field has no state.
+struct History {
+  bool undo = false;
+  bool redo = false;
+  friend bool operator==(const History&, const History&) = default;
+};
+std::optional<History> history(const gui::Context& ctx, gui::Id id, std::optional<std::string_view> text);
+
 // One step back (`undo`) or forward in the field's edit history from the text shown now: the
 // text the step restores, its selection stored in the field; none when there is no step.
 std::optional<std::string> step_history(const gui::Context& ctx, gui::Id id, const std::string& text, bool undo);
