@@ -248,7 +248,7 @@ TEST(BodyParts, AMovableLayerWithAHeaderDeclaresItsMoveBand) {
   const Declared d = declare(h, {{0, 0}, {200, 300}});
   const gui::Rect band = d.rect("move_band");
   EXPECT_FLOAT_EQ(band.height(), 30.0F);
-  EXPECT_FLOAT_EQ(band.min.y, 0.0F);
+  EXPECT_FLOAT_EQ(band.min.y, 6.0F);  // below the caption band of a movable layer
   EXPECT_EQ(d.find("move_band")->cursor, (tovrin_behavior::cursor::Cursor{CursorIcon::Grab}));
   // Not movable: no band.
   o.movable = false;

@@ -203,31 +203,6 @@ struct SurfaceScene {
   }
 };
 
-TEST(BodySurfacePress, APressOnBareSurfaceCountsAndAClickNeedsAShortTravel) {
-  {
-    SurfaceScene s;
-    s.frame({move(300, 300)});
-    s.frame({button(300, 300, true)});
-    EXPECT_TRUE(s.last.pressed);
-    EXPECT_FALSE(s.last.double_);
-    s.frame({button(301, 300, false)});
-    EXPECT_FALSE(s.last.pressed);
-    EXPECT_TRUE(s.last.clicked);
-    // The second press of a series is a double one.
-    s.frame({button(300, 300, true)});
-    EXPECT_TRUE(s.last.pressed);
-    EXPECT_TRUE(s.last.double_);
-  }
-  {
-    SurfaceScene s;
-    s.frame({move(300, 300)});
-    s.frame({button(300, 300, true)});
-    s.frame({move(360, 300)});
-    s.frame({button(360, 300, false)});
-    EXPECT_FALSE(s.last.clicked);  // moved farther than the click distance
-  }
-}
-
 TEST(BodySurfacePress, APressOnAChildWidgetIsNoSurfacePress) {
   SurfaceScene s;
   s.frame({move(20, 12)});

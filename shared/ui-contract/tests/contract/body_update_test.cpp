@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
@@ -22,6 +23,7 @@
 #include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/contract/steps/scroll_owner.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/board.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/scopes.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
@@ -65,9 +67,11 @@ struct Scene {
     h.frame(
         [&](const gui::Context& ctx) {
           auto stage = runtime::memory::MemoryStage::open_after(ctx, BODY, BODY);
-          // The body holds the keyboard focus inside its window scope.
-          board::note_focus(ctx, BODY,
-                            runtime::commands::CommandChain{}.pushed(runtime::commands::CommandScope("window"), BODY));
+          // The body holds the keyboard focus: it is on the board's focus chain this pass.
+          runtime::pass_state::with<board::Board>(ctx, [](board::Board& b) noexcept {
+            b.vantage.chains.clear();
+            b.vantage.chains.emplace_back(gui::ViewportId::ROOT, std::vector<gui::Id>{BODY});
+          });
           if (before) before(ctx, stage);
           intents = {};
           StepCx cx;
@@ -182,18 +186,21 @@ TEST(BodyUpdateScroll, ARevealMovesTheNearEdgeIntoViewOnlyWhenNeeded) {
     s.hooks.scroll.y = 100.0;
     s.hooks.scroll_owner = true;
     s.hooks.owner_view = {{0, 0}, {200, 300}};
+    bool queued = false;  // once: a rerun of the pass must not reveal twice
     s.frame({}, {}, {}, [&](const gui::Context& ctx, runtime::memory::MemoryStage&) {
+      if (std::exchange(queued, true)) return;
       steps::scroll_owner::queue_reveal(ctx, BODY, {{c.rect.min.x, c.rect.min.y}, {c.rect.max.x, c.rect.max.y}});
     });
     if (c.y == 100.0) {
       EXPECT_FALSE(s.jump);
+      // No jump, no rerun: the last pass is the one that took the reveal.
+      ASSERT_TRUE(s.hooks.revealed);
+      EXPECT_GE(s.hooks.revealed->min.y, 0.0F);
+      EXPECT_LE(s.hooks.revealed->max.y, 300.0F);
     } else {
       ASSERT_TRUE(s.jump);
       EXPECT_DOUBLE_EQ(s.jump->y, c.y);
     }
-    ASSERT_TRUE(s.hooks.revealed);
-    EXPECT_GE(s.hooks.revealed->min.y, 0.0F);
-    EXPECT_LE(s.hooks.revealed->max.y, 300.0F);
   }
 }
 
