@@ -347,7 +347,7 @@ void BodyHooks::settle(const SettleCx& cx) {
   if (!setting || step.stage == nullptr || step.stage->read_only()) return;
 
   // 4. The edge step while something is dragged near an edge.
-  if (const auto stepped = edge_step_body(*setting, ctx, scroll.x, scroll.y)) {
+  if (const auto stepped = edge_step_body(step, setting, scroll.x, scroll.y)) {
     std::tie(scroll.x, scroll.y) = *stepped;
   }
 

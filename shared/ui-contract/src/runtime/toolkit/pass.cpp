@@ -22,6 +22,10 @@ double now(const gui::Context& ctx) {
   return ctx.input([](const gui::InputState& input) { return input.time; });
 }
 
+float time_step(const gui::Context& ctx) {
+  return ctx.input([](const gui::InputState& input) { return input.unstable_dt; });
+}
+
 std::vector<gui::ViewportId> live_viewports(const gui::Context& ctx) {
   std::vector<gui::ViewportId> out;
   live_viewports_into(ctx, out);

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tovrin_ui_contract/contract/body/press.hpp"
 #include "tovrin_ui_contract/contract/body/regions.hpp"
 #include "tovrin_ui_contract/contract/body/scroll.hpp"
 #include "tovrin_ui_contract/contract/body/size.hpp"
@@ -57,6 +59,15 @@ struct ContentPlan;
 struct FooterPlaced;
 struct PlanDrop;
 }  // namespace tovrin_ui_contract::contract::body::plan
+
+namespace tovrin_ui_contract::contract::cx {
+class PartsCx;
+struct ScrollProposal;
+}  // namespace tovrin_ui_contract::contract::cx
+
+namespace tovrin_ui_contract::runtime::pointer {
+struct PassPointer;
+}  // namespace tovrin_ui_contract::runtime::pointer
 
 namespace tovrin_ui_contract::contract::body::measure {
 struct OpenRoom;
@@ -111,6 +122,15 @@ struct ScrollState {
   float strip_depth = 0.0F;
   float strip_step = 0.0F;
   float edge_step = 0.0F;
+};
+
+// What the update hook takes from the component's pass besides the step context.
+struct UpdateInput {
+  std::span<const cx::ScrollProposal> proposals{};  // the scroll bars' proposals of the sense steps
+  bool keyboard_activated = false;                  // the component's activation is Keyboard
+  bool enabled = true;
+  press::Surface surface{};
+  const runtime::env::Env* env = nullptr;  // finds the native window of the body
 };
 
 // A pass's pointer sample for the window steps: the position in the window's points.
@@ -370,9 +390,6 @@ class BodyHooks {
   void settle(const SettleCx& cx);
   // The host reported a close reason.
   void dismissed(const SettleCx& cx, std::uint8_t reason);
-  // The edge step while something is dragged near the body's edge: new offsets, or none.
-  std::optional<std::pair<double, double>> edge_step_body(const container::Scroll& setting, const gui::Context& ctx,
-                                                         double x, double y);
 
   // Runs the body in its own scaled layer (a shown pass) or a plain child ui (a sizing pass).
   std::pair<bool, gui::Vec2> run_transformed(const BodyRun& in, gui::Ui& parent, gui::Rect rect,
@@ -390,6 +407,28 @@ class BodyHooks {
 
   // Keeps what the body learned this pass for the next: sizes, scroll and view state, window mode.
   void record(runtime::memory::MemoryStage& stage, const gui::Context& ctx, gui::Id id);
+
+  // ---- Parts, body presses and the update hook ----
+  std::optional<gui::Rect> revealed{};                   // the reveal this pass moved into view
+  std::vector<window::PlacementChange> handed_over{};   // the placement changes the last update handed over
+
+  // The scroll setting in force: its own, else an overlay's default; none without scrolling.
+  std::optional<container::Scroll> effective_scroll() const;
+  // The strips' extent at each end of `view` (0 without strips), at most a third of the view.
+  float strip_extent(gui::Rect view, const container::Scroll& setting, float strip) const;
+  // Declares the body's bars, strips, bands and grips for the pass, clamps the offsets and
+  // registers the body for the wheel. `p.rect()` is the body's rectangle.
+  void parts(cx::PartsCx& p, const Tokens& tokens);
+  // New offsets while a drag nears the body's edge; one body per viewport steps per pass.
+  std::optional<std::pair<double, double>> edge_step_body(const StepCx& cx, const std::optional<container::Scroll>& setting,
+                                                          double x, double y) const;
+  void band_double(const StepCx& cx) const;
+  std::shared_ptr<const runtime::pointer::PassPointer> surface_press(const StepCx& cx, bool enabled,
+                                                                     const press::Surface& surface) const;
+  // The offsets a scroll input may reach: the content extents while the view is unknown.
+  std::pair<double, double> update_limits(const container::Scroll& setting, double x, double y) const;
+  void updated(const StepCx& cx, const UpdateInput& in);
+  void place_layer(const StepCx& cx, const overlay::props::Overlay& overlay);
 };
 
 // The id of a named region of a body.

@@ -88,6 +88,8 @@ struct WindowMode {
   std::optional<WindowMove> move{};
   std::optional<WindowSize> size{};
   std::optional<std::uint64_t> grip{};
+  // Keyboard Move/Size mode: the rectangle the keys have moved it to so far.
+  std::optional<gui::Rect> key_rect{};
   friend bool operator==(const WindowMode&, const WindowMode&) = default;
 };
 

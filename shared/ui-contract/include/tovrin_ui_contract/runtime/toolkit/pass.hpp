@@ -19,6 +19,8 @@ gui::ViewportId current_viewport(const gui::Context& ctx);
 std::uint64_t pass_nr(const gui::Context& ctx, gui::ViewportId viewport);
 // The input time of the toolkit's current viewport, in seconds.
 double now(const gui::Context& ctx);
+// The time step of the toolkit's current viewport's frame, in seconds, as the toolkit measured it.
+float time_step(const gui::Context& ctx);
 // Every viewport the current viewport's raw input lists, in no particular order.
 std::vector<gui::ViewportId> live_viewports(const gui::Context& ctx);
 // The same into `out`, whose storage is kept: a caller asking every pass allocates nothing.

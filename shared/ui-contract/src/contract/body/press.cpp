@@ -1,0 +1,159 @@
+// Pointer behaviours of a body: stepping the scroll while a drag nears its edge, a double press on
+// its move band, and presses and clicks on its bare surface.
+#include "tovrin_ui_contract/contract/body/press.hpp"
+
+#include <gui/context.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tovrin_ui_contract/contract/body/hooks.hpp"
+#include "tovrin_ui_contract/contract/reorder.hpp"
+#include "tovrin_ui_contract/runtime/drag.hpp"
+#include "tovrin_ui_contract/runtime/inputs.hpp"
+#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+
+namespace tovrin_ui_contract::contract::body {
+
+namespace {
+
+using Phase = primitives::sensing::Phase;
+
+constexpr std::string_view BAND_DOUBLE_SALT = "body.band_double";
+constexpr std::string_view SURFACE_PRESS_SALT = "body.surface_press";
+constexpr std::string_view SURFACE_POINT_SALT = "body.surface_point";
+
+bool press_finite(gui::Pos2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// A screen point in the layer's own space.
+std::optional<gui::Pos2> press_in_layer(const gui::Context& ctx, gui::LayerId layer, gui::Pos2 p) {
+  if (const auto t = runtime::toolkit::areas::transform_of(ctx, layer)) {
+    const float s = t->scaling;
+    if (!(s != 0.0F) || !std::isfinite(s)) return std::nullopt;
+    p = {(p.x - t->translation.x) / s, (p.y - t->translation.y) / s};
+  }
+  if (!press_finite(p)) return std::nullopt;
+  return p;
+}
+
+bool press_on_layer(const gui::Context& ctx, gui::LayerId layer, gui::Pos2 screen) {
+  const auto under = runtime::toolkit::areas::layer_at(ctx, screen);
+  return under && *under == layer;
+}
+
+}  // namespace
+
+namespace press {
+
+gui::Id band_double_key(gui::Id body) { return body.with(BAND_DOUBLE_SALT); }
+gui::Id surface_press_key(gui::Id body) { return body.with(SURFACE_PRESS_SALT); }
+gui::Id surface_point_key(gui::Id body) { return body.with(SURFACE_POINT_SALT); }
+
+bool band_double_pressed(const runtime::memory::MemoryStage& stage, gui::Id body) {
+  if (runtime::measure::depth(stage.context()) != 0) return false;
+  return stage.recall<BandDouble>(band_double_key(body)).pressed;
+}
+
+}  // namespace press
+
+std::optional<std::pair<double, double>> BodyHooks::edge_step_body(const StepCx& cx,
+                                                                    const std::optional<container::Scroll>& setting,
+                                                                    double x, double y) const {
+  const gui::Context& ctx = *cx.ctx;
+  if (!runtime::drag::running(ctx)) return std::nullopt;
+  if (reorder::edge_step_taken(ctx)) return std::nullopt;
+  runtime::replay::note_input(ctx, runtime::inputs::Kind::Pointer);
+  const auto raw = runtime::pointer::frame_raw(ctx);
+  if (!raw.pos || !edge_step_on || !scroll.view_known) return std::nullopt;
+  const gui::Pos2 pointer{raw.pos->x, raw.pos->y};
+  if (!press_finite(pointer)) return std::nullopt;
+
+  const container::Scroll s = setting.value_or(container::Scroll{});
+  const gui::Rect view = scroll.view;
+  gui::Rect area = view;
+  if (s.bars == container::Bars::Strips && s.axes != container::Axes::Horizontal &&
+      scroll.content.y - view.height() > 0.5F) {
+    const float cut = std::max(std::min(view.height() / 3.0F, edge_inset.y), 0.0F);
+    area.min.y += cut;
+    area.max.y -= cut;
+  }
+  if (!area.contains(pointer)) return std::nullopt;
+
+  const float zone = edge_zone;
+  const float room_x = std::max(scroll.content.x - view.width(), 0.0F);
+  const float room_y = std::max(scroll.content.y - view.height(), 0.0F);
+  const float sx = scroll::edge_step_body(s.axes != container::Axes::Vertical, zone, pointer.x - area.min.x,
+                                          area.width(), room_x);
+  const float sy = scroll::edge_step_body(s.axes != container::Axes::Horizontal, zone, pointer.y - area.min.y,
+                                          area.height(), room_y);
+  if (sx == 0.0F && sy == 0.0F) return std::nullopt;
+
+  reorder::mark_edge_step(ctx);
+  const float dt = std::clamp(runtime::toolkit::pass::time_step(ctx), 0.0F, 0.1F);
+  const float visible = view.height() - 2.0F * strip_extent(view, s, edge_inset.y);
+  const auto next = clamped(s, view.width(), visible, x + static_cast<double>(sx) * dt, y + static_cast<double>(sy) * dt);
+  if (next.first == x && next.second == y) return std::nullopt;
+  return next;
+}
+
+void BodyHooks::band_double(const StepCx& cx) const {
+  const auto* band = cx.part("move_band");
+  if (band == nullptr || cx.stage == nullptr) return;
+  const bool twice = band->press.phase == Phase::Pressed && band->press.clicks > 1 && !band->press.drag_ended;
+  cx.stage->shown<press::BandDouble>(press::band_double_key(cx.id)).pressed = twice;
+}
+
+std::shared_ptr<const runtime::pointer::PassPointer> BodyHooks::surface_press(const StepCx& cx, bool enabled,
+                                                                               const press::Surface& surface) const {
+  const gui::Context& ctx = *cx.ctx;
+  auto pass = runtime::pointer::pass_pointer(ctx);
+  press::SurfacePress out;
+  const bool measuring = runtime::measure::depth(ctx) != 0;
+
+  std::optional<gui::Pos2> pressed_at;
+  if (enabled && pass->frame && pass->frame->press && pass->frame->press->button == runtime::pointer::PointerButton::Primary &&
+      !pass->press_targets.click_widget && !pass->press_targets.drag_widget) {
+    const runtime::pointer::PressStart& p = *pass->frame->press;
+    const gui::Pos2 screen{p.pos.x, p.pos.y};
+    const auto local = press_finite(screen) ? press_in_layer(ctx, surface.layer, screen) : std::nullopt;
+    if (local && press_on_layer(ctx, surface.layer, screen) && surface.rect.contains(*local)) {
+      const auto winners = runtime::pointer::press_winners(ctx, std::nullopt, std::nullopt, false, p.pos);
+      const bool claimed = !runtime::pointer::shapes_at(ctx, p.pos).empty();
+      if (!winners.press && !winners.drag && !claimed) {
+        out.pressed = true;
+        out.double_ = p.clicks > 1;
+        pressed_at = *local;
+      }
+    }
+  }
+
+  if (cx.stage != nullptr && !measuring) {
+    auto& point = cx.stage->slot<runtime::memory::PRESS, std::optional<gui::Pos2>>(press::surface_point_key(cx.id));
+    if (pressed_at) point = pressed_at;
+    const auto& frame = pass->frame;
+    const bool released = frame && frame->release_button && *frame->release_button == runtime::pointer::PointerButton::Primary;
+    if (released && point) {
+      const gui::Pos2 start = *point;
+      point.reset();
+      const bool cancelled = runtime::pointer::cancel_of_pass(ctx).has_value() || pass->presses_cancelled;
+      if (!cancelled && frame->pos) {
+        const gui::Pos2 screen{frame->pos->x, frame->pos->y};
+        const auto local = press_finite(screen) ? press_in_layer(ctx, surface.layer, screen) : std::nullopt;
+        if (local && press_on_layer(ctx, surface.layer, screen) && surface.rect.contains(*local) &&
+            local->distance(start) < frame->click_slop) {
+          out.clicked = true;
+        }
+      }
+    }
+    if (point) runtime::pointer::hold_surface_press(ctx);
+    cx.stage->shown<press::SurfacePress>(press::surface_press_key(cx.id)) = out;
+  }
+  return pass;
+}
+
+}  // namespace tovrin_ui_contract::contract::body

@@ -1,0 +1,295 @@
+// The parts a body declares each pass: scroll bars, strips and their geometry, the clamped offsets,
+// the wheel registration, the move band, resize grips with pinned edges left out, and a docked
+// pane's grip in both reading directions.
+
+#include <gtest/gtest.h>
+
+#include <gui/context.hpp>
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <tovrin_theme/tokens.hpp>
+#include <tovrin_ui_contract/contract/body/hooks.hpp>
+#include <tovrin_ui_contract/contract/container.hpp>
+#include <tovrin_ui_contract/contract/cx/parts.hpp>
+#include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
+#include <tovrin_ui_contract/runtime/wheel.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+namespace tovrin_ui_contract::contract::body {
+namespace body_parts_test {
+namespace {
+
+using container::ContainerProps;
+using mount::Mount;
+using tovrin_behavior::cursor::CursorIcon;
+
+const gui::Id BODY = gui::Id::make("body-parts-test");
+
+tovrin_theme::tokens::Tokens test_tokens() {
+  tovrin_theme::tokens::Tokens t;
+  t.size.control.sm = 40.0F;
+  t.size.control.md = 24.0F;
+  t.size.handle.sm = 6.0F;
+  t.size.handle.md = 8.0F;
+  t.size.hit.edge = 3.0F;
+  t.size.row.text = 20.0F;
+  t.space.gap.row = 5.0F;
+  return t;
+}
+
+struct Declared {
+  cx::PartsStep step{};
+  std::vector<runtime::wheel::Taker> takers{};
+
+  const cx::PartDecl* find(std::string_view name, std::optional<std::uint64_t> index = std::nullopt) const {
+    for (const auto& d : step.decls.decls) {
+      if (d.key == cx::PartKey(name) && d.index == index) return &d;
+    }
+    return nullptr;
+  }
+  gui::Rect rect(std::string_view name, std::optional<std::uint64_t> index = std::nullopt) const {
+    const auto* d = find(name, index);
+    if (d == nullptr) return gui::Rect::nothing();
+    const auto& r = std::get<tovrin_behavior::hit::HitShape::Rect>(d->shape.kind).rect;
+    return {{r.min.x, r.min.y}, {r.max.x, r.max.y}};
+  }
+  std::vector<std::uint64_t> grips() const {
+    std::vector<std::uint64_t> out;
+    for (const auto& d : step.decls.decls) {
+      if (d.key == cx::PartKey("resize_grip") && d.index) out.push_back(*d.index);
+    }
+    return out;
+  }
+};
+
+// Declares the parts of a body of `props` over `rect` in one frame.
+Declared declare(BodyHooks& hooks, gui::Rect rect, bool rtl = false) {
+  tovrin_ui_testing::Harness h;
+  Declared out;
+  const auto tokens = test_tokens();
+  h.frame([&](const gui::Context& ctx) {
+    gui::UiBuilder b;
+    b.max_rect = gui::Rect{{0, 0}, {800, 800}};
+    gui::Ui ui(ctx, gui::LayerId{gui::Order::Background, gui::Id::make("parts page")}, gui::Id::make("parts page"), b);
+    cx::PartsCx::Facts facts;
+    facts.rect = rect;
+    facts.content = rect;
+    facts.mirrored = rtl;
+    facts.id = BODY;
+    cx::PartsCx p(out.step, ui, facts);
+    hooks.parts(p, tokens);
+    runtime::frame::PerViewport<runtime::wheel::State>::with(ctx, gui::ViewportId::ROOT,
+                                                             [&](runtime::wheel::State& s) noexcept { out.takers = s.takers; });
+  });
+  return out;
+}
+
+BodyHooks hooks_of(const ContainerProps& props) {
+  BodyHooks h;
+  h.props = std::make_shared<const ContainerProps>(props);
+  h.height_given = true;  // the body fills the rectangle it is given
+  return h;
+}
+
+ContainerProps scrolled(container::Bars bars, container::Axes axes = container::Axes::Vertical) {
+  container::Scroll s;
+  s.bars = bars;
+  s.axes = axes;
+  return ContainerProps{}.with_scroll(s).with_height_mode(0);
+}
+
+// ---- Scroll parts ----
+
+TEST(BodyParts, StripsAreAThirdOfTheViewAtMostAndOnlyWhenTheContentOverflows) {
+  struct Case {
+    float content;
+    float view;
+    float strip;  // 0: no strips
+  };
+  for (const Case& c : {Case{600.0F, 300.0F, 40.0F}, Case{300.4F, 300.0F, 0.0F}, Case{600.0F, 90.0F, 30.0F}}) {
+    SCOPED_TRACE(c.content);
+    BodyHooks h = hooks_of(scrolled(container::Bars::Strips));
+    h.scroll.content = {200.0F, c.content};
+    const Declared d = declare(h, {{0, 0}, {200, c.view}});
+    EXPECT_EQ(d.find("body_scroll_y"), nullptr);  // strips stand for the vertical bar
+    if (c.strip == 0.0F) {
+      EXPECT_EQ(d.find("body_scroll_strip_back"), nullptr);
+      EXPECT_EQ(d.find("body_scroll_strip_forward"), nullptr);
+      continue;
+    }
+    EXPECT_EQ(d.rect("body_scroll_strip_back"), (gui::Rect{{0, 0}, {200, c.strip}}));
+    EXPECT_EQ(d.rect("body_scroll_strip_forward"), (gui::Rect{{0, c.view - c.strip}, {200, c.view}}));
+    // The visible range is the view less both strips: the offset stops there.
+    h.scroll.y = 10000.0;
+    (void)declare(h, {{0, 0}, {200, c.view}});
+    EXPECT_DOUBLE_EQ(h.scroll.y, c.content - (c.view - 2.0F * c.strip));
+  }
+}
+
+TEST(BodyParts, OffsetsAreClampedIntoTheScrollableRange) {
+  struct Case {
+    double want;
+    double got;
+  };
+  for (const Case& c : {Case{500.0, 200.0}, Case{-3.0, 0.0}, Case{120.0, 120.0}, Case{std::nan(""), 0.0}}) {
+    BodyHooks h = hooks_of(scrolled(container::Bars::Over));
+    h.scroll.content = {200.0F, 500.0F};
+    h.scroll.y = c.want;
+    h.scroll.x = 40.0;  // vertical only: always 0
+    (void)declare(h, {{0, 0}, {200, 300}});
+    EXPECT_DOUBLE_EQ(h.scroll.y, c.got);
+    EXPECT_DOUBLE_EQ(h.scroll.x, 0.0);
+  }
+}
+
+TEST(BodyParts, ABarDeclaresTrackAndThumbAndTheBodyTakesTheWheel) {
+  BodyHooks h = hooks_of(scrolled(container::Bars::Over));
+  h.scroll.content = {200.0F, 600.0F};
+  h.scroll.y = 150.0;
+  const Declared d = declare(h, {{0, 0}, {200, 300}});
+  ASSERT_NE(d.find("body_scroll_y"), nullptr);
+  ASSERT_NE(d.find("body_scroll_y", 0), nullptr);
+  EXPECT_EQ(d.find("body_scroll_x"), nullptr);
+  ASSERT_EQ(d.step.scroll_bars.size(), 1U);
+  const cx::ScrollBarDecl& bar = d.step.scroll_bars[0];
+  EXPECT_TRUE(bar.vertical);
+  EXPECT_DOUBLE_EQ(bar.max, 600.0);
+  EXPECT_DOUBLE_EQ(bar.offset, 150.0);
+  EXPECT_DOUBLE_EQ(bar.end, 450.0);
+  // Half the content is visible, a quarter down: the thumb covers 75 .. 225 of the track.
+  EXPECT_FLOAT_EQ(bar.thumb.min.y, 75.0F);
+  EXPECT_FLOAT_EQ(bar.thumb.max.y, 225.0F);
+  ASSERT_EQ(d.takers.size(), 1U);
+  const auto& t = d.takers[0];
+  EXPECT_EQ(t.owner, BODY);
+  EXPECT_TRUE(t.vertical);
+  EXPECT_FALSE(t.horizontal);
+  EXPECT_FLOAT_EQ(t.notch.amount, 3.0F * 20.0F);  // three lines
+  ASSERT_TRUE(t.room);
+  EXPECT_FLOAT_EQ(t.room->positive.y, 150.0F);
+  EXPECT_FLOAT_EQ(t.room->negative.y, 150.0F);
+  EXPECT_TRUE(h.scroll.view_known);
+  EXPECT_FLOAT_EQ(h.keyboard_step, 5.0F);
+}
+
+TEST(BodyParts, ABodyWithoutBarsOrRoomDeclaresNoScrollPartsAndTakesNoWheel) {
+  {
+    BodyHooks h = hooks_of(scrolled(container::Bars::Strips).with_no_bars());
+    h.scroll.content = {200.0F, 900.0F};
+    const Declared d = declare(h, {{0, 0}, {200, 300}});
+    EXPECT_TRUE(d.step.decls.decls.empty());
+    EXPECT_TRUE(d.step.scroll_bars.empty());
+    EXPECT_TRUE(d.takers.empty());
+  }
+  {
+    // Content that fits: the bar is declared, but there is nothing for the wheel to move.
+    BodyHooks h = hooks_of(scrolled(container::Bars::Over));
+    h.scroll.content = {200.0F, 100.0F};
+    const Declared d = declare(h, {{0, 0}, {200, 300}});
+    EXPECT_NE(d.find("body_scroll_y"), nullptr);
+    EXPECT_TRUE(d.takers.empty());
+  }
+}
+
+// ---- Window-like bodies ----
+
+overlay::props::Overlay anchored(overlay::place::Side side, overlay::place::Align align) {
+  overlay::props::Overlay o;
+  overlay::place::Anchored a;
+  a.side = side;
+  a.cross_align = align;
+  o.place.kind = a;
+  o.resizable = true;
+  o.resize_edges = 15;
+  return o;
+}
+
+TEST(BodyParts, GripsStayOffPinnedEdges) {
+  using overlay::place::Align;
+  using overlay::place::Side;
+  struct Case {
+    Side side;
+    Align align;
+    std::vector<std::uint64_t> grips;
+  };
+  // Below its anchor, start-aligned: top and left stay put.
+  for (const Case& c : {Case{Side::Below, Align::Start, {1, 3, 5}}, Case{Side::Above, Align::End, {0, 2, 4}},
+                        Case{Side::End, Align::Start, {1, 3, 5}}}) {
+    BodyHooks h = hooks_of(ContainerProps{}.with_mount(Mount::layer(anchored(c.side, c.align))));
+    const Declared d = declare(h, {{100, 100}, {300, 250}});
+    EXPECT_EQ(d.grips(), c.grips);
+  }
+  // A movable layer pins nothing: all eight, six points thick at the corners.
+  auto o = anchored(Side::Below, Align::Start);
+  o.movable = true;
+  BodyHooks h = hooks_of(ContainerProps{}.with_mount(Mount::layer(o)));
+  const Declared d = declare(h, {{100, 100}, {300, 250}});
+  EXPECT_EQ(d.grips(), (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(d.rect("resize_grip", 4), (gui::Rect{{100, 100}, {106, 106}}));
+  EXPECT_EQ(d.rect("resize_grip", 1), (gui::Rect{{294, 106}, {300, 244}}));
+  EXPECT_EQ(d.find("resize_grip", 7)->cursor, (tovrin_behavior::cursor::Cursor{CursorIcon::ResizeSouthWest}));
+}
+
+TEST(BodyParts, AMovableLayerWithAHeaderDeclaresItsMoveBand) {
+  overlay::props::Overlay o;
+  o.movable = true;
+  o.place.kind = overlay::place::Fixed{};
+  container::HeaderRegion header;
+  BodyHooks h = hooks_of(ContainerProps{}.with_mount(Mount::layer(o)).with_header(header));
+  h.region_sizes.header = gui::Vec2{200.0F, 30.0F};
+  const Declared d = declare(h, {{0, 0}, {200, 300}});
+  const gui::Rect band = d.rect("move_band");
+  EXPECT_FLOAT_EQ(band.height(), 30.0F);
+  EXPECT_FLOAT_EQ(band.min.y, 6.0F);  // below the caption band of a movable layer
+  EXPECT_EQ(d.find("move_band")->cursor, (tovrin_behavior::cursor::Cursor{CursorIcon::Grab}));
+  // Not movable: no band.
+  o.movable = false;
+  BodyHooks fixed = hooks_of(ContainerProps{}.with_mount(Mount::layer(o)).with_header(header));
+  fixed.region_sizes.header = gui::Vec2{200.0F, 30.0F};
+  EXPECT_EQ(declare(fixed, {{0, 0}, {200, 300}}).find("move_band"), nullptr);
+}
+
+// ---- Panes ----
+
+TEST(BodyParts, APaneGripLiesOnTheInnerEdgeForTheReadingDirection) {
+  using Side = mount::Pane::Side;
+  struct Case {
+    Side side;
+    bool rtl;
+    std::uint8_t edge;
+    gui::Rect band;
+    CursorIcon cursor;
+  };
+  const gui::Rect r{{0, 0}, {100, 400}};
+  for (const Case& c : {Case{Side::Start, false, 3, {{97, 0}, {100, 400}}, CursorIcon::ResizeHorizontal},
+                        Case{Side::Start, true, 2, {{0, 0}, {3, 400}}, CursorIcon::ResizeHorizontal},
+                        Case{Side::End, true, 3, {{97, 0}, {100, 400}}, CursorIcon::ResizeHorizontal},
+                        Case{Side::Top, false, 1, {{0, 397}, {100, 400}}, CursorIcon::ResizeVertical},
+                        Case{Side::Bottom, false, 0, {{0, 0}, {100, 3}}, CursorIcon::ResizeVertical}}) {
+    mount::Pane pane;
+    pane.side = c.side;
+    BodyHooks h = hooks_of(ContainerProps{}.with_mount(Mount::pane(pane)));
+    const Declared d = declare(h, r, c.rtl);
+    EXPECT_EQ(h.grip_edge, c.edge);
+    EXPECT_EQ(d.rect("pane_grip"), c.band);
+    EXPECT_EQ(d.find("pane_grip")->cursor, (tovrin_behavior::cursor::Cursor{c.cursor}));
+  }
+  mount::Pane fixed;
+  fixed.side = Side::Start;
+  fixed.fixed_rect = r;
+  BodyHooks h = hooks_of(ContainerProps{}.with_mount(Mount::pane(fixed)));
+  EXPECT_EQ(declare(h, r).find("pane_grip"), nullptr);
+  EXPECT_EQ(h.grip_edge, 255);
+}
+
+}  // namespace
+}  // namespace body_parts_test
+}  // namespace tovrin_ui_contract::contract::body
