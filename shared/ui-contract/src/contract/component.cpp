@@ -82,6 +82,11 @@ void CxCore::clear(gui::Context context) {
   scope_entered = false;
   text_part = false;
   value_text.reset();
+  text_facts.reset();
+  editor_id.reset();
+  editor.reset();
+  command_shown.reset();
+  keep_menus_open = false;
 }
 
 namespace run {

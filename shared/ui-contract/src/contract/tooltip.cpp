@@ -284,6 +284,7 @@ void report(const contract::run::RunRecord& r, const gui::Ui& ui, const runtime:
   f.press_phase = core.response->is_pointer_button_down_on() ? 2 : (core.clicked ? 4 : 0);
   f.label = rf.label;
   f.enabled = rf.enabled;
+  f.shows_label = r.pass->shows_label();
   if (rf.command) {
     CommandTip c;
     if (rf.command->hint && !rf.command->hint->empty()) c.description = std::string_view(*rf.command->hint);

@@ -25,6 +25,7 @@
 #include "tovrin_ui_contract/contract/steps/paint.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/style/cache.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 
@@ -79,6 +80,10 @@ class Cx {
   // The component's own update records how it was activated.
   void activate(Activation a) const { core_->activation = a; }
   void mark_changed() const { core_->changed = true; }
+  // The component showed its command at `r` this pass.
+  void command_shown(gui::Rect r) const { core_->command_shown = r; }
+  // An activation of this pass leaves the menus it sits in open.
+  void keep_menus_open() const { core_->keep_menus_open = true; }
 
   // ---- Edits of the value ----
   // Opens a gesture unless one is open or held off, or the environment refuses edits.
@@ -443,6 +448,24 @@ class TypedPass final : public ErasedPass {
   }
   void scrub_by_label() override {
     if constexpr (requires { w_->scrub_by_label(*cx_); }) w_->scrub_by_label(*cx_);
+  }
+  void access(runtime::access::Access& a) const override {
+    if constexpr (requires { w_->access(a); }) {
+      w_->access(a);
+    } else if constexpr (requires { w_->access(a, *cx_); }) {
+      w_->access(a, *cx_);
+    }
+  }
+  bool has_access() const override {
+    return requires(runtime::access::Access& a) { w_->access(a); } ||
+           requires(runtime::access::Access& a) { w_->access(a, *cx_); };
+  }
+  bool shows_label() const override {
+    if constexpr (requires { w_->shows_label(); }) {
+      return w_->shows_label();
+    } else {
+      return ErasedPass::shows_label();
+    }
   }
   // Measures the content again in a room an earlier read of the pass took its size from.
   gui::Vec2 remeasure(gui::Ui& ui, const run::ContentRoom& room) override {

@@ -33,6 +33,7 @@
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
 #include "tovrin_ui_contract/contract/facts.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/contract/text/facts.hpp"
 #include "tovrin_ui_contract/primitives/sensing.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
@@ -43,6 +44,9 @@
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 #include "tovrin_ui_contract/style/key.hpp"
 
+namespace tovrin_ui_contract::runtime::access {
+struct Access;
+}  // namespace tovrin_ui_contract::runtime::access
 namespace tovrin_ui_contract::runtime::commands {
 struct ResolvedCommand;
 }  // namespace tovrin_ui_contract::runtime::commands
@@ -413,6 +417,19 @@ struct StepsState {
   void clear();
 };
 
+// The editor step's record: where the editor is, whether it holds focus, and this pass's inputs
+// in the order the user produced them, each with its order key (position, source rank).
+struct EditorRecord {
+  using Ordered = std::pair<std::pair<std::uint64_t, std::uint8_t>, tovrin_behavior::editor::EditorInput>;
+  gui::Rect rect{};
+  gui::Id id{};
+  std::uint8_t mode = 0;
+  bool focused = false;
+  bool read_only = false;
+  bool commit = false;
+  std::vector<Ordered> inputs{};
+};
+
 // The pass core of a run: the toolkit facts and the results the steps leave for one another. Taken
 // from a per-thread pool by run depth and cleared keeping its capacity.
 struct CxCore {
@@ -459,7 +476,15 @@ struct CxCore {
   std::optional<gui::Id> activated_member{};
   bool scope_entered = false;
   bool text_part = false;
-  std::optional<std::string> value_text{};  // a sizing pass's answer of `value_text`
+  std::optional<std::string> value_text{};  // the reported value text (a sizing pass's answer too)
+  // The report steps' inputs: the text facts the text step leaves for the accessibility report,
+  // the editor's widget, the rectangle the component showed its command at, and whether its
+  // activation leaves the menus open.
+  std::optional<text::TextFacts> text_facts{};
+  std::optional<gui::Id> editor_id{};
+  std::optional<EditorRecord> editor{};
+  std::optional<gui::Rect> command_shown{};
+  bool keep_menus_open = false;
   FadeToken fade{};
   PaintRecord paint{};
   StepsState steps{};
@@ -581,6 +606,12 @@ class ErasedPass {
   virtual void overlay(const OverlayCx&, std::vector<gui::Id>& /*close*/) {}
   // The label scrubbing hook and the shape strategy's roving group.
   virtual void scrub_by_label() {}
+  // The report steps: the component's own accessibility hook fills the record in place; whether it
+  // shows its label itself.
+  virtual void access(runtime::access::Access& a) const = 0;
+  virtual bool shows_label() const { return hooks_->shows_label(); }
+  // Whether the component has an `access` hook of its own.
+  virtual bool has_access() const = 0;
 
   // The component's own key declarations, carried by its focus stops.
   virtual runtime::focus::registration::KeyFacts keys() const = 0;

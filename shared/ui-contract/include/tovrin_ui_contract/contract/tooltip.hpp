@@ -163,6 +163,8 @@ struct TipText : Component<TipText> {
   using Style = TipTextStyle;
   using StyleKey = TipTextKey;
   static style::cache::Styled<TipTextStyle> style(const TipTextKey&, const style::cx::StyleCx& cx);
+  // The text is the label: the tooltip machinery does not repeat it.
+  bool shows_label() const { return true; }
 
   explicit TipText(std::string t) : text(std::move(t)) {}
   std::string text;

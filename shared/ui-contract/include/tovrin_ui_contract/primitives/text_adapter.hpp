@@ -25,6 +25,7 @@
 
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/primitives/text_input.hpp"
+#include "tovrin_ui_contract/runtime/access/text.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
 
 namespace gui {
@@ -35,18 +36,6 @@ class Ui;
 namespace tovrin_ui_contract::runtime::keys::intents {
 struct Intents;
 }  // namespace tovrin_ui_contract::runtime::keys::intents
-
-namespace tovrin_ui_contract::runtime::access::text {
-
-// One row of a text as reported to assistive technology: its byte range and where it stands.
-struct Line {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  gui::Rect rect{};
-  friend bool operator==(const Line&, const Line&) = default;
-};
-
-}  // namespace tovrin_ui_contract::runtime::access::text
 
 namespace tovrin_ui_contract::primitives::text_adapter {
 

@@ -20,6 +20,7 @@
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
@@ -548,6 +549,18 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
     sense_plain(run, core, ui, rect);
   }
   host.registered = core.registered_sense;
+
+  // The accessibility node: emitted here, so a container's node comes before its children's, and
+  // the component's scope is entered so the nodes reported inside it are its own.
+  if (run.facts.role < role::NO_NODE) {
+    const bool created = runtime::toolkit::access::create_node(ctx, run.id);
+    if (created || (!run.sizing && !runtime::measure::active(ctx) && runtime::inspect::records_nodes(ctx))) {
+      runtime::access::scope::enter(ctx, run.id);
+      core.scope_entered = true;
+    }
+  } else if (run.facts.role == role::NO_NODE && !core.registered_sense.empty()) {
+    runtime::toolkit::access::set_hidden(ctx, run.id);
+  }
 
   std::optional<cx::Cursor> cursor = sensing::hovered_cursor(host.parts.decls.decls, core.part_results);
   if (!cursor && enabled && core.states.hovered && points_by_role(run.facts.role)) {

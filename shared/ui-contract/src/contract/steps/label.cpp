@@ -3,10 +3,55 @@
 #include <gui/context.hpp>
 #include <gui/input_state.hpp>
 
+#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
 
 namespace tovrin_ui_contract::contract::steps::label {
+
+namespace {
+
+bool press_under_way(const primitives::sensing::PressState& p) { return p.phase != primitives::sensing::Phase::None; }
+
+std::optional<gui::Pos2> gui_pos(const std::optional<tovrin_behavior::geom::Pos2>& p) {
+  if (!p) return std::nullopt;
+  return gui::Pos2{p->x, p->y};
+}
+
+}  // namespace
+
+std::optional<LabelFacts> side_label(const CxCore& core) {
+  const auto inside = core.part_results.find(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("inside_label"), std::nullopt});
+  if (inside != core.part_results.end()) {
+    return LabelFacts{inside->second.press, gui_pos(inside->second.pos), inside->second.lit == 1};
+  }
+  // A label leaf beside the field tells its facts through the field's scope.
+  if (!runtime::access::scope::field_label(core.ctx)) return std::nullopt;
+  return LabelFacts{};
+}
+
+std::optional<ScrubPress> scrub_press(const CxCore& core, const ScrubSpec& spec) {
+  for (const ScrubPart& p : spec.parts) {
+    const auto r = core.part_results.find(p.part);
+    if (r != core.part_results.end() && press_under_way(r->second.press)) {
+      return ScrubPress{r->second.press, gui_pos(r->second.pos), p.rate};
+    }
+  }
+  if (spec.by_label) {
+    if (const auto l = side_label(core); l && press_under_way(l->press)) return ScrubPress{l->press, l->pos, std::nullopt};
+  }
+  if (spec.by_body && !core.text_part && core.press.phase != primitives::sensing::Phase::None) {
+    ScrubPress out;
+    out.press.phase = core.press.phase;
+    out.press.clicks = core.press.clicks;
+    out.press.button = core.press.button;
+    out.press.mods = core.press.mods;
+    out.pos = core.press.pos;
+    return out;
+  }
+  return std::nullopt;
+}
 
 bool settle_warp(ScrubWarp& warp, gui::Pos2 pointer) {
   if (!warp.pending) return true;

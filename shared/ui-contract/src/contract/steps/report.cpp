@@ -9,12 +9,18 @@
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/steps/access.hpp"
 #include "tovrin_ui_contract/contract/steps/steps.hpp"
+#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/contract/steps/report.hpp"
 #include "tovrin_ui_contract/contract/tooltip.hpp"
+#include "tovrin_ui_contract/runtime/access/scope.hpp"
+#include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/memory/facts.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 
 namespace tovrin_ui_contract::contract::steps {
@@ -49,6 +55,36 @@ void refresh_parts(ErasedPass& pass, gui::Ui& ui, const run::RunFacts& facts, co
 
 bool counts_activated(bool reported, bool pending, bool enabled) { return enabled && (reported || pending); }
 
+std::optional<runtime::commands::ShownFact> shown_fact(const CxCore& core, std::string_view label) {
+  if (!core.command || !core.command_shown || !(*core.command_shown == core.rect)) return std::nullopt;
+  runtime::commands::ShownFact f;
+  const runtime::commands::SharedText& own = core.command->label;
+  f.label = own && *own == label ? runtime::env::label::Label::shared(own)
+                                 : runtime::env::label::Label::shared(std::string(label));
+  f.command = core.command->command;
+  f.layer = core.layer;
+  f.rect = core.rect;
+  return f;
+}
+
+std::optional<std::string> validity_message(const ErasedPass& pass, const gui::Context& ctx,
+                                            const runtime::env::Env& env) {
+  auto [message, severity] = pass.validity();
+  if (!message) return std::nullopt;
+  static const tovrin_i18n::words::Words NO_WORDS{};
+  const tovrin_i18n::words::Words& words = env && env.inherited().words ? *env.inherited().words : NO_WORDS;
+  std::string text = message->label.text(words);
+  const auto tone = severity == 1 ? tovrin_theme::variant::Tone::Warn : tovrin_theme::variant::Tone::Bad;
+  runtime::access::scope::register_message(ctx, *message, tone, text);
+  return text;
+}
+
+void write_positions(const gui::Context& ctx, gui::Id group) {
+  for (const auto& [member, at] : runtime::focus::group_positions(ctx, group)) {
+    if (at.index) runtime::toolkit::access::set_position(ctx, member, *at.index, at.size);
+  }
+}
+
 std::optional<gui::Id> drawn_in_overlay(const gui::Context& ctx, gui::Id component) {
   const std::optional<gui::Id> parent = runtime::overlay::drawing_parent(ctx);
   if (!parent || *parent == component) return std::nullopt;
@@ -70,6 +106,20 @@ void report_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env
   }
 
   run::record(ctx, run.id, run.inspecting, run.shape, run::Step::Report);
+  if (run.run_facts != nullptr && !runtime::measure::active(ctx)) {
+    report::AccessInputs in;
+    in.sense = host.sense;
+    in.expanded = pass.expanded();
+    in.parts = &host.parts;
+    in.validity = report::validity_message(pass, ctx, env);
+    if (auto fact = report::shown_fact(core, run.run_facts->label)) {
+      runtime::memory::Facts<runtime::commands::ShownFact>::register_fact(ctx, std::move(*fact));
+    }
+    report::report_access(pass, run, in);
+    if (pass.roving() && runtime::toolkit::access::building(ctx)) {
+      report::write_positions(ctx, update::roving_group_id(run.id));
+    }
+  }
   cx::pointer::write_cursor(core);
   tooltip::report(run, ui, env);
 
@@ -77,7 +127,7 @@ void report_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env
   const bool enabled = run.run_facts == nullptr || run.run_facts->enabled;
   const std::optional<std::uint8_t> pending = std::exchange(core.activation_source, std::nullopt);
   const bool activated = report::counts_activated(pass.activated(), pending.has_value(), enabled);
-  if (activated && !runtime::measure::active(ctx)) {
+  if (activated && !core.keep_menus_open && !runtime::measure::active(ctx)) {
     if (const auto overlay = report::drawn_in_overlay(ctx, run.id)) {
       const std::vector<gui::Id> closes = runtime::focus::menus_closed_from(ctx, *overlay);
       runtime::overlay::note_activated(ctx, run.id, closes);

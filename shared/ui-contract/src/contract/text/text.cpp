@@ -497,6 +497,7 @@ std::optional<TextFacts> facts(const gui::Context& ctx, TextState& state, gui::I
   f.kind = kind;
   f.writable = !prepared.read_only;
   f.disabled = !prepared.interactive_now;
+  f.secret = password;
   if (const auto es = runtime::toolkit::text_edit::selection(ctx, text_id)) {
     auto place = [&](std::size_t chr) {
       const std::size_t byte = tc::byte_of_char(text, chr);

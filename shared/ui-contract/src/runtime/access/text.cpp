@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/runtime/keys/nodes.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access/text.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 namespace tovrin_ui_contract::runtime::access::text {
@@ -34,7 +37,74 @@ std::optional<LinePosition> position_in(const std::vector<TableRun>& runs, std::
   return std::nullopt;
 }
 
+bool on_boundary(std::string_view text, std::size_t at) {
+  return at == text.size() || (at < text.size() && !utf8_continuation(text[at]));
+}
+
+std::size_t characters_before(std::string_view text, std::size_t at) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < at && i < text.size(); ++i) {
+    if (!utf8_continuation(text[i])) ++n;
+  }
+  return n;
+}
+
+constexpr std::string_view BULLET = "\u2022";
+
 }  // namespace
+
+void report_text(const gui::Context& ctx, gui::Id owner, const TextReport& r) {
+  toolkit::access::text::fold_widget(ctx, r.editor, owner);
+  // Assistive technology on the bus could read a secret otherwise: only bullets leave.
+  std::string masked;
+  if (r.secret) {
+    for (std::size_t i = 0, n = characters_before(r.text, r.text.size()); i < n; ++i) masked += BULLET;
+  }
+  // A row's text as published: none when an end falls inside a character.
+  auto row_text = [&](const Line& line) -> std::optional<std::string_view> {
+    if (line.start > line.end || !on_boundary(r.text, line.start) || !on_boundary(r.text, line.end)) return std::nullopt;
+    return r.text.substr(line.start, line.end - line.start);
+  };
+
+  std::vector<TableRun> runs;
+  runs.reserve(r.lines.size());
+  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    TableRun run;
+    run.node = run_node(owner, i, 0);
+    run.line = i;
+    if (const auto clear = row_text(r.lines[i])) {
+      if (r.secret) {
+        for (std::size_t c = 0, n = characters_before(*clear, clear->size()); c < n; ++c) run.text += BULLET;
+      } else {
+        run.text = std::string(*clear);
+      }
+    }
+    run.end = run.text.size();
+    toolkit::access::text::write_run(
+        ctx, toolkit::access::text::RunSpec{.node = run.node, .parent = owner, .text = run.text, .bounds = r.lines[i].rect});
+    keys::nodes::register_node(ctx, run.node.value(), owner, std::nullopt, false);
+    runs.push_back(std::move(run));
+  }
+  toolkit::access::set_text_value(ctx, owner, r.secret ? std::string_view(masked) : r.text, r.writable);
+
+  // A position within a row, moved onto the published run; none inside a character.
+  auto published = [&](const LinePosition& at) -> std::optional<std::pair<gui::Id, std::size_t>> {
+    if (at.line >= r.lines.size()) return std::nullopt;
+    const auto clear = row_text(r.lines[at.line]);
+    if (!clear || at.offset > clear->size() || !on_boundary(*clear, at.offset)) return std::nullopt;
+    const std::size_t offset = r.secret ? characters_before(*clear, at.offset) * BULLET.size() : at.offset;
+    return end_of(runs, owner, at.line, offset);
+  };
+  if (r.selection) {
+    const auto anchor = published(r.selection->anchor);
+    const auto focus = published(r.selection->focus);
+    if (anchor && focus) {
+      toolkit::access::set_text_selection(
+          ctx, owner, toolkit::access::Selection{anchor->first, anchor->second, focus->first, focus->second});
+    }
+  }
+  replace_runs(ctx, owner, std::move(runs));
+}
 
 gui::Id run_node(gui::Id owner, std::uint64_t line, std::size_t ordinal) {
   return owner.with(line).with(static_cast<std::uint64_t>(ordinal));

@@ -232,6 +232,41 @@ void merge_into(const gui::Context& ctx, gui::Id id, const MergeFacts& facts) {
   });
 }
 
+void make_generic(const gui::Context& ctx, gui::Id id) {
+  ctx.write([&](gui::ContextState& s) {
+    if (gui::access::Node* n = gui::access::node(s, id)) {
+      std::vector<gui::access::NodeId> children = std::move(n->children);
+      *n = gui::access::Node{};
+      n->role = gui::access::Role::GenericContainer;
+      n->children = std::move(children);
+    }
+  });
+}
+
+void set_hidden(const gui::Context& ctx, gui::Id id) {
+  ctx.write([&](gui::ContextState& s) {
+    if (gui::access::Node* n = gui::access::node(s, id)) n->hidden = true;
+  });
+}
+
+void set_text_value(const gui::Context& ctx, gui::Id id, std::string_view value, bool writable) {
+  ctx.write([&](gui::ContextState& s) {
+    if (gui::access::Node* n = gui::access::node(s, id)) {
+      n->value = std::string(value);
+      n->read_only = !writable;
+    }
+  });
+}
+
+void set_position(const gui::Context& ctx, gui::Id id, std::size_t position, std::optional<std::size_t> size) {
+  ctx.write([&](gui::ContextState& s) {
+    if (gui::access::Node* n = gui::access::node(s, id)) {
+      n->position_in_set = position;
+      if (size) n->size_of_set = size;
+    }
+  });
+}
+
 gui::Id focused_node_id(gui::ViewportId viewport) { return gui::Id::make("tovrin access focused node").with(viewport.id()); }
 
 std::optional<gui::Id> focused_node(const gui::Context& ctx, gui::ViewportId viewport) {

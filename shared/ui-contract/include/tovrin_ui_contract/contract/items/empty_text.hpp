@@ -33,6 +33,7 @@ struct EmptyText : Component<EmptyText> {
   using Style = EmptyTextStyle;
   using StyleKey = EmptyTextStyleKey;
   static style::cache::Styled<EmptyTextStyle> style(const EmptyTextStyleKey& key, const style::cx::StyleCx& cx);
+  bool shows_label() const { return true; }
 
   Label text{};
 

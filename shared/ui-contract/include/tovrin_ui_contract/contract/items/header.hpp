@@ -56,6 +56,7 @@ struct HeaderText : Component<HeaderText> {
   using Style = HeaderTextStyle;
   using StyleKey = HeaderTextStyleKey;
   static style::cache::Styled<HeaderTextStyle> style(const HeaderTextStyleKey& key, const style::cx::StyleCx& cx);
+  bool shows_label() const { return true; }
 
   Label title{};
   std::optional<EdgeState> edge{};

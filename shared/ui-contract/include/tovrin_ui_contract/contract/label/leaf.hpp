@@ -121,6 +121,8 @@ struct LabelLeaf : Component<LabelLeaf> {
   std::optional<ResetPart> reset_part(const runtime::env::Env& env, gui::Rect rect, bool rtl) const;
   void update(gui::Ui& ui, Cx<LabelLeaf>& cx);
   AccessFacts access() const;
+  // A glyph label (kind 2) shows the label itself.
+  bool shows_label() const { return glyph.has_value(); }
   void paint(gui::Ui& ui, Cx<LabelLeaf>& cx) const;
   LeafOutput finish(Cx<LabelLeaf>&& cx) &&;
 

@@ -7,10 +7,19 @@
 #include <gui/id.hpp>
 
 #include <optional>
+#include <span>
+
+#include <tovrin_behavior/part.hpp>
+
+#include "tovrin_ui_contract/primitives/sensing.hpp"
 
 namespace gui {
 class Context;
 }  // namespace gui
+
+namespace tovrin_ui_contract::contract {
+struct CxCore;
+}  // namespace tovrin_ui_contract::contract
 
 namespace tovrin_ui_contract::contract::steps::label {
 
@@ -23,10 +32,51 @@ struct ScrubWarp {
   friend bool operator==(const ScrubWarp&, const ScrubWarp&) = default;
 };
 
+// A part whose presses scrub, with the rate its scrub runs at.
+struct ScrubPart {
+  tovrin_behavior::part::PartRef part{};
+  float rate = 1.0F;
+};
+
+// A component's scrub: whether it runs and along which axis, and what may drive it: its scrub
+// parts first, then its label, then its body.
 struct ScrubSpec {
   bool active = false;
   bool vertical = false;
+  std::span<const ScrubPart> parts{};
+  bool by_label = false;
+  bool by_body = false;
 };
+
+// The press and pointer facts of a component's side label this pass.
+struct LabelFacts {
+  primitives::sensing::PressState press{};
+  std::optional<gui::Pos2> pos{};
+  bool hovered = false;
+};
+
+// The press that drives a scrub, with the rate of the scrub part that gave it.
+struct ScrubPress {
+  primitives::sensing::PressState press{};
+  std::optional<gui::Pos2> pos{};
+  std::optional<float> rate{};
+};
+
+// The "inside_label" part's facts, else those of the label leaf of the enclosing field's scope.
+std::optional<LabelFacts> side_label(const CxCore& core);
+// Scrub parts win over the label, the label over the body; a body whose text step is under way
+// does not scrub.
+std::optional<ScrubPress> scrub_press(const CxCore& core, const ScrubSpec& spec);
+template <class W>
+std::optional<ScrubPress> scrub_press(const W& w, const CxCore& core) {
+  if constexpr (requires { w.scrub(); }) {
+    const std::optional<ScrubSpec> spec = w.scrub();
+    if (!spec) return std::nullopt;
+    return scrub_press(core, *spec);
+  } else {
+    return std::nullopt;
+  }
+}
 
 // Notes a pending warp the pointer shows completed; answers whether a new warp may be asked for.
 bool settle_warp(ScrubWarp& warp, gui::Pos2 pointer);

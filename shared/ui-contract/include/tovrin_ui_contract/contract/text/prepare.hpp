@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tovrin_ui_contract/contract/text/facts.hpp"
 #include "tovrin_ui_contract/contract/text/state.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
@@ -62,17 +63,6 @@ struct TextCore {
   // Out.
   bool in_edit = false;
   std::optional<std::size_t> shape_slot{};
-};
-
-struct TextFacts {
-  std::optional<std::pair<std::pair<std::size_t, std::size_t>, std::pair<std::size_t, std::size_t>>> selection{};
-  std::string value{};
-  std::vector<runtime::access::text::Line> rows{};
-  gui::Id id{};
-  std::uint8_t kind = 0;
-  bool writable = false;
-  bool disabled = false;
-  friend bool operator==(const TextFacts&, const TextFacts&) = default;
 };
 
 struct Prepared {

@@ -3,6 +3,7 @@
 // character index, a text component by line key and byte offset. Each text component's runs of
 // its last report are kept per context.
 
+#include <gui/geometry.hpp>
 #include <gui/id.hpp>
 
 #include <absl/container/flat_hash_map.h>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,14 @@ struct TableRun {
   std::size_t start = 0;  // byte offsets within the line
   std::size_t end = 0;
   friend bool operator==(const TableRun&, const TableRun&) = default;
+};
+
+// One row of a text as reported to assistive technology: its byte range and where it stands.
+struct Line {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  gui::Rect rect{};
+  friend bool operator==(const Line&, const Line&) = default;
 };
 
 struct LinePosition {
@@ -56,6 +66,21 @@ gui::Id run_node(gui::Id owner, std::uint64_t line, std::size_t ordinal);
 
 // Replaces the component's runs (the report step does, each time it reports the component).
 void replace_runs(const gui::Context& ctx, gui::Id owner, std::vector<TableRun> runs);
+
+// An editor's text as its component reports it: one run per row, byte offsets into `text`.
+struct TextReport {
+  gui::Id editor{};  // the toolkit widget that edits the text
+  std::string_view text{};
+  std::span<const Line> lines{};
+  std::optional<LineSelection> selection{};  // rows and byte offsets
+  bool writable = false;
+  bool secret = false;  // published as one bullet per character
+};
+
+// Folds the editor's node into the owner's, writes one text-run node per row, gives the owner the
+// value and the selection, and keeps the runs for the positions assistive technology sends back.
+// A secret text never leaves in the clear, and an offset inside a character gives an empty run.
+void report_text(const gui::Context& ctx, gui::Id owner, const TextReport& report);
 
 // A selection change that carries a selection, or a value change that carries a text.
 bool is_text_request(const AccessRequest& request);

@@ -1,0 +1,146 @@
+// Framework components exported to the accessibility bus through the toolkit's bridge: a button
+// whose command counts its firings and a password field whose text the report step publishes.
+// Frames run until the assistive client given on the command line ends.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gui/containers.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gui_atspi/bridge.hpp>
+#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "tovrin_ui_contract/fonts/defaults.hpp"
+#include "tovrin_ui_contract/fonts/fonts.hpp"
+
+extern char** environ;
+
+namespace component_access_app {
+namespace {
+
+namespace contract = tovrin_ui_contract::contract;
+using tovrin_behavior::sense::Sense;
+
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
+  tovrin_ui_contract::style::look::AnyView as_any() const override {
+    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
+  }
+};
+struct PlainKey {
+  friend bool operator==(PlainKey, PlainKey) = default;
+};
+tovrin_ui_contract::style::cache::Styled<PlainStyle> plain(const PlainKey&, const tovrin_ui_contract::style::cx::StyleCx&) {
+  return {PlainStyle{}, false};
+}
+
+struct Button : contract::Component<Button> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "component_access_app::Button",
+                                             .role = static_cast<std::uint8_t>(gui::access::Role::Button)};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey& k,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx& cx) {
+    return plain(k, cx);
+  }
+  Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
+  contract::Response finish(contract::Cx<Button>&& cx) && { return std::move(cx).response(); }
+};
+
+// A field whose text step left a secret for the report: what the text adapter leaves for a
+// password editor.
+struct Secret : contract::Component<Secret> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "component_access_app::Secret",
+                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey& k,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx& cx) {
+    return plain(k, cx);
+  }
+  std::string text;
+  Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
+  void update(gui::Ui&, contract::Cx<Secret>& cx) const {
+    contract::text::TextFacts f;
+    f.value = text;
+    f.rows = {{0, text.size(), cx.rect()}};
+    f.id = cx.id().with("editor");
+    f.writable = true;
+    f.secret = true;
+    f.selection = {{{0, 2}, {0, 2}}};
+    cx.core().text_facts = std::move(f);
+  }
+  contract::Response finish(contract::Cx<Secret>&& cx) && { return std::move(cx).response(); }
+};
+
+// Answers whether the button fired this frame.
+bool show(gui::Ui& ui) {
+  const auto out = Button{}.id(gui::Id::make("component access.apply")).label(contract::props::Label::text("Apply"))
+                       .show_at(ui, {{10, 10}, {110, 34}});
+  Secret s;
+  s.text = "hunter2";
+  (void)std::move(s).id(gui::Id::make("component access.token")).label(contract::props::Label::text("Token"))
+      .show_at(ui, {{10, 50}, {210, 74}});
+  return out.clicked;
+}
+
+}  // namespace
+}  // namespace component_access_app
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: tovrin_ui_contract_component_access_app CLIENT OUTPUT\n");
+    return 2;
+  }
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  h.set_accessibility(true);
+  auto bridge = gui_atspi::Bridge::start({.application_name = "Palevo Component Screen"});
+  if (!bridge) {
+    std::fprintf(stderr, "%s\n", bridge.error().message.c_str());
+    return 2;
+  }
+  pid_t client = 0;
+  char* args[] = {argv[1], argv[2], nullptr};
+  if (posix_spawn(&client, argv[1], nullptr, nullptr, args, environ) != 0) {
+    std::fprintf(stderr, "cannot start the client\n");
+    return 2;
+  }
+  int fired = 0;
+  int status = 0;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto events = (*bridge)->take_events(gui::ViewportId::ROOT);
+    h.frame(
+        [&](const gui::Context& c) {
+          gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
+            if (component_access_app::show(ui)) ++fired;
+          });
+        },
+        std::move(events));
+    if (const auto& update = h.tree_update()) (*bridge)->update(gui::ViewportId::ROOT, *update);
+    (*bridge)->iterate();
+    h.advance(0.02);
+    if (waitpid(client, &status, WNOHANG) == client) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!ended) {
+    kill(client, SIGKILL);
+    waitpid(client, &status, 0);
+    std::fprintf(stderr, "the client did not finish\n");
+    return 1;
+  }
+  std::ofstream(argv[2], std::ios::app) << "app\tfired\t" << fired << "\n";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
