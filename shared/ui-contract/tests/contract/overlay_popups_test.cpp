@@ -173,3 +173,6 @@ TEST(ContractOverlayPopups, EntriesOfOwnersThatStoppedRunningArePrunedAfterTwoFr
 }  // namespace
 }  // namespace overlay_popups_test
 }  // namespace tovrin_ui_contract::contract::overlay::popups
+
+// staged
+#include "overlay_ui_test.inc"
