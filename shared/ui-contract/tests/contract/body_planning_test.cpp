@@ -925,6 +925,3 @@ TEST(BodyPass, RoomPlanLineStepFooterAndAfterBody) {
 }  // namespace body_planning_test
 }  // namespace tovrin_ui_contract::contract::body
 
-// staged
-#include "body_sweeps_test.inc"
-#include "body_label_test.inc"

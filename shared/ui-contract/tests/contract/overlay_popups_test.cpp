@@ -174,5 +174,3 @@ TEST(ContractOverlayPopups, EntriesOfOwnersThatStoppedRunningArePrunedAfterTwoFr
 }  // namespace overlay_popups_test
 }  // namespace tovrin_ui_contract::contract::overlay::popups
 
-// staged
-#include "overlay_ui_test.inc"

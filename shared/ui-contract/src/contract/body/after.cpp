@@ -143,5 +143,3 @@ void BodyHooks::after_body(gui::Ui& body_ui, const runtime::env::Env& env, plan:
 
 }  // namespace tovrin_ui_contract::contract::body
 
-// staged
-#include "label.inc"

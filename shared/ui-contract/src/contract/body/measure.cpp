@@ -450,7 +450,3 @@ gui::Vec2 BodyHooks::take_reused(const measure::MeasurePlan& plan) const {
 
 }  // namespace tovrin_ui_contract::contract::body
 
-// staged
-#include "measure_run.inc"
-#include "extent.inc"
-#include "least_extent.inc"

@@ -234,5 +234,3 @@ bool dwell(const gui::Context& ctx, MemoryStage& stage, gui::Id id, std::string_
 
 }  // namespace tovrin_ui_contract::contract::overlay::popups
 
-// staged
-#include "ui.inc"

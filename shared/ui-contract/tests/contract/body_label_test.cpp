@@ -94,8 +94,7 @@ TEST(BodyLabelStep, TheRoomOfferedToTheChildren) {
   for (const auto& c : cases) {
     tovrin_ui_testing::Harness h;
     h.frame([&](const gui::Context& ctx) {
-      const auto env = runtime::env::Env::of_root(ctx);
-      if (!c.outer_unbounded) return;  // an enclosing bounded scope needs the scope's room
+      const auto env = derived(ctx, [&](runtime::env::Scoped& s) { s.offered_unbounded = {c.outer_unbounded, true}; });
       BodyHooks hk = hooks(c.props);
       hk.given_room = c.room;
       hk.width_given = c.width_given;
@@ -104,6 +103,9 @@ TEST(BodyLabelStep, TheRoomOfferedToTheChildren) {
         EXPECT_EQ(stepped.offered_unbounded[0], c.want_unbounded_x) << c.name;
         EXPECT_EQ(stepped.width_open, !c.width_given) << c.name;
         EXPECT_LE(stepped.offered_room.x, c.room.x) << c.name;
+        const auto& scope = *stepped.content_scope;
+        EXPECT_EQ(scope.offered_unbounded, stepped.offered_unbounded) << c.name << ": the children read it";
+        EXPECT_EQ(scope.offered_room, stepped.offered_room) << c.name;
       });
     });
   }
@@ -143,6 +145,7 @@ TEST(BodyLabelStep, AnInsideLabelGoesToTheChildrenWithItsColumnFlag) {
       hk.given_room = {300, INF};
       label_pass(ctx, hk, env, true, [&](plan::BodyPlan& plan) {
         EXPECT_TRUE(plan::label_ran(plan).inside_label_column) << "scheme 1 marks the column";
+        EXPECT_TRUE(plan::label_ran(plan).content_scope->item.inside_label_column);
         ASSERT_TRUE(plan.label_result);
         EXPECT_EQ(plan.label_result->placement, 5);
       });

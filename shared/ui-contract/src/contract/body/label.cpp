@@ -54,10 +54,17 @@ bool lb_width_given_by_mount(const ContainerProps& p, bool fills_mount) {
 }
 
 // The axes on which the enclosing scope offers unbounded room.
-std::array<bool, 2> lb_unbounded_of(const runtime::env::Scoped&) { return {true, true}; }
+std::array<bool, 2> lb_unbounded_of(const runtime::env::Scoped& s) { return s.offered_unbounded; }
 
 // What the children read of the label step in their scope.
-void lb_write_scope(runtime::env::Scoped&, const plan::LabelStepped&) {}
+void lb_write_scope(runtime::env::Scoped& s, const plan::LabelStepped& stepped) {
+  s.item.inside_label = stepped.inside_label;
+  s.item.inside_label_column = stepped.inside_label_column;
+  s.offered_room = stepped.offered_room;
+  s.offered_unbounded = stepped.offered_unbounded;
+  s.offered_width_open = stepped.width_open;
+  s.offered_height_given = stepped.height_given;
+}
 
 std::uint8_t lb_placement(const label::props::LabelPlace& place) {
   if (place.column()) return 5;
