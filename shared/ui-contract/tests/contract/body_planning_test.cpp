@@ -982,3 +982,4 @@ TEST(BodyPass, RoomPlanLineStepFooterAndAfterBody) {
 }  // namespace
 }  // namespace body_planning_test
 }  // namespace tovrin_ui_contract::contract::body
+

@@ -173,3 +173,4 @@ TEST(ContractOverlayPopups, EntriesOfOwnersThatStoppedRunningArePrunedAfterTwoFr
 }  // namespace
 }  // namespace overlay_popups_test
 }  // namespace tovrin_ui_contract::contract::overlay::popups
+

@@ -142,3 +142,4 @@ void BodyHooks::after_body(gui::Ui& body_ui, const runtime::env::Env& env, plan:
 }
 
 }  // namespace tovrin_ui_contract::contract::body
+

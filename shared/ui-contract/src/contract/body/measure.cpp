@@ -417,7 +417,7 @@ measure::MeasurePlan BodyHooks::measure_plan(const run::MeasuringInputs& in, gui
   const auto region = [&](bool present, gui::Id k) {
     if (!present) return gui::Vec2{};
     const auto r = runtime::layout_memory::measured(ctx, k);
-    return r ? r->pair_a : gui::Vec2{};
+    return r ? r->pair_b : gui::Vec2{};
   };
   const gui::Vec2 header = region(p.header.has_value(), measure::header_key(id));
   const gui::Vec2 footer = region(p.footer.has_value(), measure::footer_key(id));
@@ -449,3 +449,4 @@ gui::Vec2 BodyHooks::take_reused(const measure::MeasurePlan& plan) const {
 }
 
 }  // namespace tovrin_ui_contract::contract::body
+

@@ -233,3 +233,4 @@ bool dwell(const gui::Context& ctx, MemoryStage& stage, gui::Id id, std::string_
 }
 
 }  // namespace tovrin_ui_contract::contract::overlay::popups
+

@@ -72,6 +72,17 @@ void restore_counts(const gui::Ui& ui, Counts counts) {
   with_id_pass(ui.ctx(), [&](IdPass& p) noexcept { p.counts = std::move(counts); });
 }
 
+SavedIds save_ids(const gui::Context& ctx) {
+  return with_id_pass(ctx, [](IdPass& p) { return SavedIds{p.counts, p.claimed}; });
+}
+
+void restore_ids(const gui::Context& ctx, SavedIds saved) {
+  with_id_pass(ctx, [&](IdPass& p) noexcept {
+    p.counts = std::move(saved.counts);
+    p.claimed = std::move(saved.claimed);
+  });
+}
+
 namespace detail {
 namespace {
 // Snapshots by nesting depth, kept for their capacity so that a steady pass allocates nothing.

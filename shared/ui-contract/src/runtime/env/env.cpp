@@ -119,7 +119,8 @@ gui::Context ui_context(const gui::Ui& ui) { return ui.ctx(); }
 
 bool ItemTier::any() const {
   return lead || row_line || column_line || share || slot_a || row_height || share_extent || slot_b || grid_mark != 0 ||
-         content_mark != 0 || layout_mark != 0 || grid_byte != 0 || line_byte != 0 || item_bytes != std::array<std::uint8_t, 2>{};
+         content_mark != 0 || layout_mark != 0 || grid_byte != 0 || line_byte != 0 || item_bytes != std::array<std::uint8_t, 2>{} ||
+         inside_label != nullptr || inside_label_column;
 }
 
 Inherited& Scoped::inherited_mut() {

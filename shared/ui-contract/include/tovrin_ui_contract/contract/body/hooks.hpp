@@ -7,6 +7,7 @@
 #include <gui/id.hpp>
 
 #include <absl/functional/function_ref.h>
+#include <absl/container/flat_hash_map.h>
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/contract/body/press.hpp"
+#include "tovrin_ui_contract/contract/body/measure.hpp"
 #include "tovrin_ui_contract/contract/body/regions.hpp"
 #include "tovrin_ui_contract/contract/body/scroll.hpp"
 #include "tovrin_ui_contract/contract/body/size.hpp"
@@ -77,6 +79,8 @@ struct MeasurePlan;
 namespace tovrin_ui_contract::contract::body {
 
 using container::ContainerProps;
+using ColumnWidths = absl::flat_hash_map<tovrin_behavior::columns::ColumnKey, float,
+                                         std::hash<tovrin_behavior::columns::ColumnKey>>;
 using Tokens = tovrin_theme::tokens::Tokens;
 
 // What the engine's steps take from the component context.
@@ -239,12 +243,9 @@ class BodyHooks {
   regions::RegionSizes region_sizes{};
   regions::RegionRecord region_record{};
   regions::NamedRegions named{};
-  std::optional<gui::Vec2> fit_draft{};
   std::optional<gui::Vec2> scroll_measure{};
   bool redo = false;
   std::uint8_t overflow = 0;
-  std::optional<float> fit{};
-  std::vector<float> settled_widths{};
   bool edge_step_on = false;
   float edge_zone = 0.0F;
   gui::Vec2 edge_inset{};
@@ -294,6 +295,25 @@ class BodyHooks {
   bool clamp_active = false;
   std::optional<std::pair<double, double>> clamped_offset{};
   BarsOut bars_used{};
+
+  // ---- Measuring runs and sweeps: fields of one run ----
+  gui::Vec2 content_size{measure::UNBOUNDED_LENGTH, measure::UNBOUNDED_LENGTH};
+  std::optional<gui::Vec2> redo_request{};
+  std::optional<float> fit_draft{};
+  std::optional<float> fit{};
+  std::optional<ColumnWidths> settle_draft{};
+  std::optional<ColumnWidths> settled_widths{};
+  std::optional<std::vector<measure::ColumnReport>> column_reports{};
+  bool reports_reversed = false;
+  // The region sizes of the last sweep: header, footer, end column and the body's own end.
+  std::optional<gui::Vec2> swept_header{};
+  std::optional<gui::Vec2> swept_footer{};
+  std::optional<gui::Vec2> swept_end{};
+  std::optional<gui::Vec2> swept_body_end{};
+  std::optional<float> swept_first_line{};
+  bool measuring_copy = false;
+  // How far the measured width passed the room (never negative).
+  float overflow_width = 0.0F;
 
   // ---- Construction and open state ----
 
@@ -354,6 +374,12 @@ class BodyHooks {
   void line_step(plan::BodyPlan& plan) const;
   // The footer after content and end column ran; updates the footer area of `region_record`.
   plan::FooterPlaced place_footer(gui::Rect frame, gui::Rect content_area, bool right_to_left);
+  // The label step: places and shows the side label, reserves its room and prepares the scope
+  // the body's content runs in. `enabled` is the component environment's enabled flag.
+  void label_step(gui::Ui& parent, const runtime::env::Env& env, bool enabled, plan::BodyPlan& plan);
+  // After the body: finishes the label's accessibility scope and, in a sizing pass, records the
+  // body's first-line offset.
+  void close_label(const gui::Context& ctx, plan::BodyPlan& plan);
   // Outline, side label, label extra room and column reports around the body run.
   void after_body(gui::Ui& body_ui, const runtime::env::Env& env, plan::BodyPlan& plan);
 
@@ -369,6 +395,41 @@ class BodyHooks {
                          const std::optional<runtime::windows::PopupRoom>& popup) const;
   measure::MeasurePlan measure_plan(const run::MeasuringInputs& in, gui::Id id, bool share) const;
   gui::Vec2 take_reused(const measure::MeasurePlan& plan) const;
+
+  // ---- Measuring runs and sweeps ----
+
+  // Measures the body by sweeping its content one to four times in a detached surface; what it
+  // took stays in layout memory. `natural` is given only for a capped body.
+  gui::Vec2 measure_run(const measure::SweepCx& cx, const measure::MeasureKey& key,
+                        std::optional<gui::Vec2> natural);
+  measure::MeasuringRoom begin_measure_run(const measure::SweepCx& cx, gui::Id id);
+  gui::Vec2 end_measure_run(const measure::SweepCx& cx, gui::Id id, measure::MeasureKey key,
+                            std::optional<gui::Vec2> natural);
+  // The route of one run: a single sweep, fitting sweeps or settling sweeps.
+  void sweeps(const measure::SweepCx& cx, const measure::MeasuringRoom& room,
+              runtime::env::app_values::AppValues& values);
+  void fitting_sweeps(const measure::SweepCx& cx, const measure::MeasuringRoom& room,
+                      runtime::env::app_values::AppValues& values);
+  void settling_sweeps(const measure::SweepCx& cx, const measure::MeasuringRoom& room,
+                       runtime::env::app_values::AppValues& values);
+  void sweep(const measure::SweepCx& cx, const measure::MeasuringRoom& room,
+             runtime::env::app_values::AppValues& values);
+  // Whether a run of this body is a redo draft: a body with bars that scrolls.
+  bool redo_body() const;
+  // A fresh engine for measuring the same body outside its own pass.
+  std::unique_ptr<BodyHooks> measuring_hooks(bool as_open) const;
+
+  // ---- Measured extent ----
+
+  // The size the body needs: reused, fixed by its room, or measured (at most two runs).
+  gui::Vec2 measured_extent(const run::MeasuringInputs& in, const measure::SweepCx& cx);
+  // A measured size as the parent sees it: overlay minimum width, frame and label room, capped by
+  // the room; records the overflow.
+  gui::Vec2 measured_took(bool height_bounded, gui::Vec2 measured, gui::Vec2 frame, const gui::Context* ctx);
+  std::optional<float> first_line_of(const gui::Context& ctx, gui::Id id) const;
+  std::pair<float, float> overflow_of(float main) const { return {overflow_width, main}; }
+  // The body's extent without measuring, for the toolkit's sizing pass.
+  gui::Vec2 extent_for(std::optional<gui::Rect> given) const;
 
   // ---- Panes, reorder keys and windows ----
 

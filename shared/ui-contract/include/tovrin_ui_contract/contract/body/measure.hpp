@@ -5,10 +5,16 @@
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
 
+#include <gui/shape.hpp>
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <vector>
+
+#include <tovrin_behavior/columns.hpp>
 
 #include "tovrin_ui_contract/contract/body/size.hpp"
 
@@ -23,6 +29,22 @@ struct ContainerProps;
 namespace tovrin_ui_contract::runtime::env {
 class Env;
 }  // namespace tovrin_ui_contract::runtime::env
+
+namespace tovrin_ui_contract::runtime::env::app_values {
+class AppValues;
+}  // namespace tovrin_ui_contract::runtime::env::app_values
+
+namespace gui {
+class Ui;
+}  // namespace gui
+
+namespace tovrin_ui_contract::contract {
+struct CxCore;
+}  // namespace tovrin_ui_contract::contract
+
+namespace tovrin_ui_contract::contract::body {
+class BodyHooks;
+}  // namespace tovrin_ui_contract::contract::body
 
 namespace tovrin_ui_contract::contract::body::measure {
 
@@ -78,5 +100,60 @@ gui::Id end_key(gui::Id body);
 // Whether a kept measure taken at `kept` room on one axis serves the room now: equal within the
 // tolerance, or measured under a wider room whose content (extent E) did not reach its edge.
 bool axis_serves(float room, float kept, float extent, float tolerance, bool may_narrow);
+
+// ---- Measuring runs ----
+
+// The largest length a measure assumes where nothing bounds it.
+inline constexpr float UNBOUNDED_LENGTH = 32768.0F;
+
+// The layout-memory keys of what a measuring run leaves besides the content it took.
+gui::Id first_line_key(gui::Id body);
+gui::Id body_end_key(gui::Id body);
+gui::Id natural_key(gui::Id body);
+gui::Id scroll_measure_key(gui::Id body);
+
+// Where a sweep lays out: the measuring layer and the rectangle the body starts in.
+struct MeasuringRoom {
+  gui::LayerId layer{};
+  gui::Rect rect{};
+};
+
+// A column group a child reported to in a sweep, with where its column starts and ends.
+struct ColumnReport {
+  std::vector<tovrin_behavior::columns::ColumnKey> keys{};
+  float start = 0.0F;
+  float end = 0.0F;
+};
+
+// The body's content step: runs the children once in the given ui and environment, with the
+// run's application values.
+// A borrowed callable, like a function reference, that also takes the engine's incomplete types.
+class ContentStep {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, ContentStep>)
+  ContentStep(F& f)  // NOLINT: converts like a function reference
+      : obj_(&f), call_([](void* o, BodyHooks& h, gui::Ui& ui, const runtime::env::Env& env,
+                           runtime::env::app_values::AppValues& values) { (*static_cast<F*>(o))(h, ui, env, values); }) {}
+  void operator()(BodyHooks& h, gui::Ui& ui, const runtime::env::Env& env,
+                  runtime::env::app_values::AppValues& values) const {
+    call_(obj_, h, ui, env, values);
+  }
+
+ private:
+  void* obj_;
+  void (*call_)(void*, BodyHooks&, gui::Ui&, const runtime::env::Env&, runtime::env::app_values::AppValues&);
+};
+
+// What a measuring run takes from its caller: the parent's ui and environment, the rectangle the
+// parent imposes (a grid cell), the component's pass core and its content step.
+struct SweepCx {
+  gui::Id id{};  // the body's
+  gui::Ui* parent = nullptr;
+  const runtime::env::Env* env = nullptr;
+  std::optional<gui::Rect> rect{};
+  CxCore* core = nullptr;  // none: the rectangles are not written back
+  ContentStep content;
+};
 
 }  // namespace tovrin_ui_contract::contract::body::measure

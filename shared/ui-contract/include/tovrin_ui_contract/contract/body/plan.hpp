@@ -76,6 +76,24 @@ struct LabelResult {
   std::optional<label::step::LabelRequest> request{};
 };
 
+// What the label step hands the body run: the label band, where the content started, and the
+// scope the body's content runs in.
+struct LabelStepped {
+  bool band = false;
+  float band_height = 0.0F;
+  float content_top = 0.0F;  // the content's top once the label was placed
+  bool header_flag = false;
+  // The inside label handed to the children, and whether it is a label column's.
+  std::shared_ptr<const label::props::InsideLabel> inside_label{};
+  bool inside_label_column = false;
+  // The room offered to the children: bounds, unbounded axes, open width and given height.
+  gui::Vec2 offered_room{INFINITY, INFINITY};
+  std::array<bool, 2> offered_unbounded{true, true};
+  bool width_open = false;
+  bool height_given = false;
+  runtime::env::Env content_scope{};
+};
+
 // The pass plan of one container body.
 struct BodyPlan {
   std::shared_ptr<const container::ContainerProps> props{};
@@ -122,7 +140,13 @@ struct BodyPlan {
   std::optional<gui::Rect> column_rect{};  // the body's rectangle for an open label column
   std::optional<LabelResult> label_result{};
   std::optional<LabelRecord> label_facts{};
+
+  // Left by the label step for the body run and the close step.
+  std::optional<LabelStepped> stepped{};
 };
+
+// What a body's content needs of the label step; stops the program when the step has not run.
+const LabelStepped& label_ran(const BodyPlan& plan);
 
 // Plans come from a per-thread pool and go back to it when dropped, so a steady pass allocates no
 // plan. UI thread only.

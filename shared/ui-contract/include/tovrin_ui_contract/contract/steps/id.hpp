@@ -41,6 +41,15 @@ void claim_id(const gui::Ui& ui, gui::Id id, std::string_view type_name);
 Counts keep_counts(const gui::Ui& ui);
 void restore_counts(const gui::Ui& ui, Counts counts);
 
+// Measuring drafts: the pass's occurrence counts and claimed ids before a draft, put back when the
+// draft is undone so that running the same children again claims no id twice.
+struct SavedIds {
+  Counts counts{};
+  absl::flat_hash_set<std::uint64_t> claimed{};
+};
+SavedIds save_ids(const gui::Context& ctx);
+void restore_ids(const gui::Context& ctx, SavedIds saved);
+
 namespace detail {
 // Snapshots the occurrence counts of the current viewport's pass into storage kept by nesting
 // depth; the depth names the snapshot.

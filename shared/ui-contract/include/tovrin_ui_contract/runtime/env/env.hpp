@@ -39,6 +39,10 @@ namespace gui {
 class Ui;
 }  // namespace gui
 
+namespace tovrin_ui_contract::contract::label::props {
+struct InsideLabel;
+}  // namespace tovrin_ui_contract::contract::label::props
+
 namespace tovrin_ui_contract::runtime::env {
 
 using StateFlags = std::vector<std::pair<std::uint64_t, tovrin_theme::stateful::Flags>>;
@@ -96,6 +100,10 @@ struct ItemTier {
   std::uint8_t grid_byte = 0;
   std::uint8_t line_byte = 0;
   std::array<std::uint8_t, 2> item_bytes{};
+  // Inside labels: the label a container hands its direct children to draw inside themselves,
+  // and the companion flag that marks it as the label of a label column.
+  std::shared_ptr<const contract::label::props::InsideLabel> inside_label{};
+  bool inside_label_column = false;
 
   bool any() const;
 };
@@ -154,6 +162,12 @@ struct Scoped {
   std::optional<float> end_extent{};
   // Set once a walk up to this scope passed a region no toolkit container made.
   bool passed_plain = false;
+  // The room a container offers its children: the bounds, which axes are unbounded (nothing
+  // offered is unbounded), whether the width is open and whether the height is given.
+  gui::Vec2 offered_room{INFINITY, INFINITY};
+  std::array<bool, 2> offered_unbounded{true, true};
+  bool offered_width_open = false;
+  bool offered_height_given = false;
 
   ItemTier item{};
   RoomTier room{};

@@ -1,0 +1,214 @@
+// A container's label step and close step: the content's scope (room offered, inside labels, the
+// layer floor), the label band, and the first-line offset a sizing pass keeps.
+
+#include <gtest/gtest.h>
+
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include <tovrin_ui_contract/contract/body/hooks.hpp>
+#include <tovrin_ui_contract/contract/body/plan.hpp>
+#include <tovrin_ui_contract/contract/container.hpp>
+#include <tovrin_ui_contract/contract/label/props.hpp>
+#include <tovrin_ui_contract/contract/overlay/props.hpp>
+#include <tovrin_ui_contract/layout/body.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+namespace tovrin_ui_contract::contract::body {
+namespace body_label_test {
+namespace {
+
+using container::ContainerProps;
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+const gui::Id BODY = gui::Id::make("label-test-body");
+
+BodyHooks hooks(const ContainerProps& p) {
+  BodyHooks h;
+  h.props = std::make_shared<const ContainerProps>(p);
+  return h;
+}
+
+gui::Ui page(const gui::Context& ctx, bool sizing) {
+  gui::UiBuilder b;
+  b.kind(gui::UiKind::CentralPanel);
+  b.max_rect = gui::Rect{{0, 0}, {400, 300}};
+  if (sizing) b.make_sizing_pass();
+  return gui::Ui(ctx, gui::LayerId{gui::Order::Background, gui::Id::make("label page")}, gui::Id::make("label page"), b);
+}
+
+template <class F>
+runtime::env::Env derived(const gui::Context& ctx, F&& edit) {
+  auto s = std::make_shared<runtime::env::Scoped>(*runtime::env::Env::of_root(ctx));
+  edit(*s);
+  return runtime::env::Env(std::move(s));
+}
+
+// Plans and runs the label step for `hk` in one pass; `check` sees the plan afterwards.
+template <class F>
+void label_pass(const gui::Context& ctx, BodyHooks& hk, const runtime::env::Env& env, bool sizing, F&& check) {
+  gui::Ui ui = page(ctx, sizing);
+  auto plan = hk.plan_regions(ui, env, BODY, true, {});
+  hk.line_step(*plan);
+  hk.label_step(ui, env, true, *plan);
+  check(*plan);
+}
+
+TEST(BodyLabelStep, TheContentScopeIsPreparedAlsoWithoutALabel) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    const auto env = runtime::env::Env::of_root(ctx);
+    BodyHooks hk = hooks(ContainerProps{});
+    hk.given_room = {300, INF};
+    label_pass(ctx, hk, env, false, [&](plan::BodyPlan& plan) {
+      const auto& stepped = plan::label_ran(plan);
+      ASSERT_TRUE(stepped.content_scope);
+      EXPECT_FALSE(plan.label_result);
+      EXPECT_FALSE(stepped.inside_label);
+      EXPECT_EQ(plan.label_extra, (gui::Vec2{}));
+    });
+  });
+}
+
+TEST(BodyLabelStep, TheRoomOfferedToTheChildren) {
+  struct Case {
+    const char* name;
+    ContainerProps props;
+    bool width_given;
+    gui::Vec2 room;
+    bool outer_unbounded;
+    bool want_unbounded_x;
+  } cases[] = {
+      {"scrolling sideways opens the width even when given",
+       ContainerProps{}.with_scroll(container::Scroll{.axes = container::Axes::Horizontal}), true, {300, 200}, false, true},
+      {"a finite room bounds an unbounded scope", ContainerProps{}, false, {300, 200}, true, false},
+      {"an infinite room inside an unbounded scope stays unbounded", ContainerProps{}, false, {INF, 200}, true, true},
+      {"an infinite room inside a bounded scope is bounded", ContainerProps{}, false, {INF, 200}, false, false},
+  };
+  for (const auto& c : cases) {
+    tovrin_ui_testing::Harness h;
+    h.frame([&](const gui::Context& ctx) {
+      const auto env = derived(ctx, [&](runtime::env::Scoped& s) { s.offered_unbounded = {c.outer_unbounded, true}; });
+      BodyHooks hk = hooks(c.props);
+      hk.given_room = c.room;
+      hk.width_given = c.width_given;
+      label_pass(ctx, hk, env, false, [&](plan::BodyPlan& plan) {
+        const auto& stepped = plan::label_ran(plan);
+        EXPECT_EQ(stepped.offered_unbounded[0], c.want_unbounded_x) << c.name;
+        EXPECT_EQ(stepped.width_open, !c.width_given) << c.name;
+        EXPECT_LE(stepped.offered_room.x, c.room.x) << c.name;
+        const auto& scope = *stepped.content_scope;
+        EXPECT_EQ(scope.offered_unbounded, stepped.offered_unbounded) << c.name << ": the children read it";
+        EXPECT_EQ(scope.offered_room, stepped.offered_room) << c.name;
+      });
+    });
+  }
+}
+
+TEST(BodyLabelStep, ARowClearsAnInheritedLayerFloorAndAColumnKeepsIt) {
+  for (const bool row : {true, false}) {
+    tovrin_ui_testing::Harness h;
+    h.frame([&](const gui::Context& ctx) {
+      const auto env = derived(ctx, [](runtime::env::Scoped& s) {
+        s.inherited_mut().values.set(overlay::props::LayerFloor{140.0F});
+      });
+      ContainerProps p;
+      if (row) p.layout = layout::body::BodyLayout{layout::body::BodyLayout::Row{}};
+      BodyHooks hk = hooks(p);
+      hk.given_room = {300, INF};
+      label_pass(ctx, hk, env, false, [&](plan::BodyPlan& plan) {
+        const auto* floor =
+            plan::label_ran(plan).content_scope.inherited().values.find<overlay::props::LayerFloor>();
+        ASSERT_NE(floor, nullptr);
+        EXPECT_EQ(floor->width, row ? 0.0F : 140.0F) << (row ? "row" : "column");
+      });
+    });
+  }
+}
+
+TEST(BodyLabelStep, AnInsideLabelGoesToTheChildrenWithItsColumnFlag) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    const auto env = runtime::env::Env::of_root(ctx);
+    {
+      ContainerProps p;
+      p.side_label = label::props::SideLabel{};
+      p.side_label->place = label::props::LabelPlace{label::props::place::Column{}};
+      p.label_scheme = label::props::LabelScheme{1};
+      BodyHooks hk = hooks(p);
+      hk.given_room = {300, INF};
+      label_pass(ctx, hk, env, true, [&](plan::BodyPlan& plan) {
+        EXPECT_TRUE(plan::label_ran(plan).inside_label_column) << "scheme 1 marks the column";
+        EXPECT_TRUE(plan::label_ran(plan).content_scope->item.inside_label_column);
+        ASSERT_TRUE(plan.label_result);
+        EXPECT_EQ(plan.label_result->placement, 5);
+      });
+    }
+    {
+      ContainerProps p;
+      p.side_label = label::props::SideLabel{};
+      BodyHooks hk = hooks(p);
+      hk.given_room = {300, INF};
+      label_pass(ctx, hk, env, true, [&](plan::BodyPlan& plan) {
+        EXPECT_FALSE(plan::label_ran(plan).inside_label_column) << "no scheme, no mark";
+      });
+    }
+  });
+}
+
+// ---- The close step ----
+
+struct FirstLine {
+  std::optional<float> first;
+  std::optional<float> second;
+  bool sizing;
+  bool want_known;
+  float want;
+};
+
+TEST(BodyCloseLabel, TheFirstLineOffsetOfASizingPass) {
+  const FirstLine cases[] = {
+      {12.0F, std::nullopt, true, true, 12.0F},
+      {std::nullopt, 30.0F, true, true, 30.0F},
+      {std::nullopt, std::nullopt, true, false, 0.0F},
+      {12.0F, std::nullopt, false, true, 99.0F},  // a shown pass leaves the kept offset
+  };
+  for (const auto& c : cases) {
+    tovrin_ui_testing::Harness h;
+    h.frame([&](const gui::Context& ctx) {
+      const auto env = runtime::env::Env::of_root(ctx);
+      BodyHooks hk = hooks(ContainerProps{});
+      hk.given_room = {300, INF};
+      hk.first_line_known = true;
+      hk.first_line = 99.0F;
+      label_pass(ctx, hk, env, c.sizing, [&](plan::BodyPlan& plan) {
+        const float top = plan.regions.content.min.y;
+        if (c.sizing) {
+          if (c.first) layout::body::report_first_line(ctx, plan.first_lines[0], top + *c.first);
+          if (c.second) layout::body::report_first_line(ctx, plan.first_lines[1], top + *c.second);
+        }
+        hk.close_label(ctx, plan);
+      });
+      EXPECT_EQ(hk.first_line_known, c.want_known);
+      if (c.want_known) {
+        EXPECT_FLOAT_EQ(hk.first_line, c.want);
+      }
+    });
+  }
+}
+
+TEST(BodyLabelDeathTest, TheContentStopsWhenTheLabelStepDidNotRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto plan = plan::take_plan();
+  EXPECT_DEATH(static_cast<void>(plan::label_ran(*plan)), "the label step ran");
+}
+
+}  // namespace
+}  // namespace body_label_test
+}  // namespace tovrin_ui_contract::contract::body
