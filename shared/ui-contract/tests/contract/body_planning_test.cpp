@@ -525,6 +525,12 @@ TEST(BodyOpenRoom, GapsLabelWidthsAndOpenState) {
       BodyHooks hk = hooks(p);
       hk.measure_open_room(inputs(ui, env), BODY, true, true);
       EXPECT_EQ(hk.side_label_width, k.want);
+      if (k.kind) {
+        EXPECT_EQ(tovrin_ui_contract::style::label_widths::side_label_width(*env.inherited().tokens, k.kind->kind,
+                                                                            k.kind->factor),
+                  k.want)
+            << "the UI tokens give the same table";
+      }
       EXPECT_EQ(hk.base_gap, t.space.gap.tight);
       EXPECT_EQ(hk.end_gap, t.space.gap.tight) << "no end region: the base gap";
     }

@@ -6,6 +6,8 @@
 
 #include <tovrin_theme/tokens.hpp>
 
+#include "tovrin_ui_contract/style/tokens.hpp"
+
 namespace tovrin_ui_contract::style::label_widths {
 
 using Tokens = tovrin_theme::tokens::Tokens;
@@ -53,6 +55,11 @@ inline float side_label_width(const Tokens& t, std::uint8_t kind, std::uint8_t f
     case WidthRule::Form::Sum: return token_of(t, r.first) + token_of(t, r.second);
   }
   return 0.0F;
+}
+
+// The same table read from resolved UI tokens; 0 when they hold no theme tokens.
+inline float side_label_width(const tokens::UiTokens& ui, std::uint8_t kind, std::uint8_t factor) {
+  return ui.tokens ? side_label_width(*ui.tokens, kind, factor) : 0.0F;
 }
 
 }  // namespace tovrin_ui_contract::style::label_widths
