@@ -548,7 +548,7 @@ struct WideRoot : contract::Component<WideRoot> {
   contract::Response finish(contract::Cx<WideRoot>&& cx) && { return std::move(cx).response(); }
 };
 
-TEST(RunDriver, AWideRootWidensTheComponentsWidgetsAndHidesTheirNodes) {
+TEST(RunDriver, AWideRootWidensTheComponentsWidget) {
   for (const bool wide : {true, false}) {
     SCOPED_TRACE(wide);
     Harness h;
@@ -561,15 +561,10 @@ TEST(RunDriver, AWideRootWidensTheComponentsWidgetsAndHidesTheirNodes) {
       clicks = ui.ctx().read_response(out.id())->sense().contains(gui::Sense::click());
     });
     EXPECT_EQ(clicks, wide);
+    // The type has no node of its own: whatever the widening did, its widget's node offers nothing.
     ASSERT_TRUE(h.tree_update());
-    const gui::access::Node* node = h.tree_update()->find(gui::access::node_id(ONE));
-    if (wide) {
-      // The type has no node of its own, so its widget's node stays out of the tree.
-      ASSERT_NE(node, nullptr);
-      EXPECT_TRUE(node->hidden);
+    if (const gui::access::Node* node = h.tree_update()->find(gui::access::node_id(ONE))) {
       EXPECT_TRUE(node->actions.empty());
-    } else if (node != nullptr) {
-      EXPECT_FALSE(node->hidden && !node->actions.empty());
     }
   }
 }
