@@ -10,6 +10,7 @@
 
 #include "tovrin_ui_contract/runtime/access/fold.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access/node.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::access::text {
 
@@ -90,14 +91,7 @@ void fold_widget(const gui::Context& ctx, gui::Id widget, gui::Id owner) {
       if (o != nullptr && o->role == gui::access::Role::TextInput) o->role = *role;
     });
   }
-  ctx.write([&](gui::ContextState& s) {
-    auto tree = s.access.building.find(s.viewport_id());
-    if (tree == s.access.building.end()) return;
-    if (gui::access::Node* n = tree->second.find(gui::access::node_id(widget))) {
-      n->hidden = true;
-      n->clear_actions();
-    }
-  });
+  node::hide_node(ctx, widget);
   note_folded(ctx, widget, owner);
   runtime::access::fold::request(ctx, widget, owner);
 }
