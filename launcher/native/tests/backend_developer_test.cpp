@@ -307,8 +307,10 @@ struct DeveloperState {
     return be::nightly_status_with_state(lumetto(), *shared, Os::MacOs, Arch::Arm64, *shared->lookup.lock(), on, now);
   }
   std::string refusal(bool retry_check = true) {
-    auto r = be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, shared->options.copy(),
-                                        *shared->lookup.lock(), retry_check);
+    // Options before the lookup, in the back end's lock order.
+    const auto options = shared->options.copy();
+    auto r = be::nightly_selection_impl(lumetto(), *shared, Os::MacOs, Arch::Arm64, options, *shared->lookup.lock(),
+                                        retry_check);
     return r ? std::string("selected") : r.error();
   }
   bool ready() {
