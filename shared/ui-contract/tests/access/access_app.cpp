@@ -2,22 +2,18 @@
 // assistive client: it runs frames until the client given on its command line ends, applies the
 // text selections the client asks of the release notes, and writes what it saw.
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <thread>
 
 #include <gui/access_tree.hpp>
 #include <gui_atspi/bridge.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "serve_client.hpp"
+
 #include "../runtime/access_screen.hpp"
 
-extern char** environ;
 
 namespace access_app {
 namespace {
@@ -54,17 +50,7 @@ int main(int argc, char** argv) {
   int clicked_passes = 0;
   int selections = 0;
 
-  pid_t client = 0;
-  char* args[] = {argv[1], argv[2], nullptr};
-  if (posix_spawn(&client, argv[1], nullptr, nullptr, args, environ) != 0) {
-    std::fprintf(stderr, "cannot start the client\n");
-    return 2;
-  }
-  int status = 0;
-  bool ended = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    auto events = (*bridge)->take_events(gui::ViewportId::ROOT);
+  const int rc = access_serve::serve_client(h, **bridge, argv[1], argv[2], [&](std::vector<gui::Event> events) {
     std::vector<tovrin_behavior::intent::AccessRequest> asked;
     for (const auto& e : events) {
       if (const auto* a = std::get_if<gui::event::AccessibilityAction>(&e)) {
@@ -85,23 +71,9 @@ int main(int argc, char** argv) {
           if (access_screen::show(c, st)) ++clicked_passes;
         },
         std::move(events));
-    if (const auto& update = h.tree_update()) (*bridge)->update(gui::ViewportId::ROOT, *update);
-    (*bridge)->iterate();
-    h.advance(0.02);
-    if (waitpid(client, &status, WNOHANG) == client) {
-      ended = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (!ended) {
-    kill(client, SIGKILL);
-    waitpid(client, &status, 0);
-    std::fprintf(stderr, "the client did not finish\n");
-    return 1;
-  }
-  std::ofstream(argv[2], std::ios::app) << "app\tapplied\t" << st.applied << "\napp\tpasses clicked\t" << clicked_passes
+  });
+  if (rc != 2) std::ofstream(argv[2], std::ios::app) << "app\tapplied\t" << st.applied << "\napp\tpasses clicked\t" << clicked_passes
                                         << "\napp\tselections\t" << selections << "\napp\tselection\t"
                                         << st.selection.anchor.offset << "\t" << st.selection.focus.offset << "\n";
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  return rc;
 }

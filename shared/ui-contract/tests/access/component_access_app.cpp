@@ -2,26 +2,22 @@
 // whose command counts its firings and a password field whose text the report step publishes.
 // Frames run until the assistive client given on the command line ends.
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <gui/containers.hpp>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include <gui_atspi/bridge.hpp>
 #include <tovrin_ui_contract/contract/component.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "serve_client.hpp"
+
 #include "tovrin_ui_contract/fonts/defaults.hpp"
 #include "tovrin_ui_contract/fonts/fonts.hpp"
 
-extern char** environ;
 
 namespace component_access_app {
 namespace {
@@ -107,18 +103,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", bridge.error().message.c_str());
     return 2;
   }
-  pid_t client = 0;
-  char* args[] = {argv[1], argv[2], nullptr};
-  if (posix_spawn(&client, argv[1], nullptr, nullptr, args, environ) != 0) {
-    std::fprintf(stderr, "cannot start the client\n");
-    return 2;
-  }
   int fired = 0;
-  int status = 0;
-  bool ended = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    auto events = (*bridge)->take_events(gui::ViewportId::ROOT);
+  const int rc = access_serve::serve_client(h, **bridge, argv[1], argv[2], [&](std::vector<gui::Event> events) {
     h.frame(
         [&](const gui::Context& c) {
           gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
@@ -126,21 +112,7 @@ int main(int argc, char** argv) {
           });
         },
         std::move(events));
-    if (const auto& update = h.tree_update()) (*bridge)->update(gui::ViewportId::ROOT, *update);
-    (*bridge)->iterate();
-    h.advance(0.02);
-    if (waitpid(client, &status, WNOHANG) == client) {
-      ended = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (!ended) {
-    kill(client, SIGKILL);
-    waitpid(client, &status, 0);
-    std::fprintf(stderr, "the client did not finish\n");
-    return 1;
-  }
-  std::ofstream(argv[2], std::ios::app) << "app\tfired\t" << fired << "\n";
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  });
+  if (rc != 2) std::ofstream(argv[2], std::ios::app) << "app\tfired\t" << fired << "\n";
+  return rc;
 }

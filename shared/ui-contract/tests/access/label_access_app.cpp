@@ -2,18 +2,15 @@
 // places a column label with a note over a text field; frames run until the assistive client given
 // on the command line ends.
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <gui/containers.hpp>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include <gui_atspi/bridge.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+
+#include "serve_client.hpp"
 
 #include "tovrin_ui_contract/contract/label/step.hpp"
 #include "tovrin_ui_contract/fonts/defaults.hpp"
@@ -22,7 +19,6 @@
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 
-extern char** environ;
 
 namespace label_access_app {
 namespace {
@@ -104,34 +100,9 @@ int main(int argc, char** argv) {
   const lp::Label own = lp::Label::text("Font size");
   const lp::Label notes = lp::Label::text("Applies to body text");
 
-  pid_t client = 0;
-  char* args[] = {argv[1], argv[2], nullptr};
-  if (posix_spawn(&client, argv[1], nullptr, nullptr, args, environ) != 0) {
-    std::fprintf(stderr, "cannot start the client\n");
-    return 2;
-  }
-  int status = 0;
-  bool ended = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    (void)(*bridge)->take_events(gui::ViewportId::ROOT);
+  return access_serve::serve_client(h, **bridge, argv[1], argv[2], [&](std::vector<gui::Event>) {
     h.frame([&](const gui::Context& c) {
       gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { label_access_app::show(ui, side, own, notes); });
     });
-    if (const auto& update = h.tree_update()) (*bridge)->update(gui::ViewportId::ROOT, *update);
-    (*bridge)->iterate();
-    h.advance(0.02);
-    if (waitpid(client, &status, WNOHANG) == client) {
-      ended = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (!ended) {
-    kill(client, SIGKILL);
-    waitpid(client, &status, 0);
-    std::fprintf(stderr, "the client did not finish\n");
-    return 1;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  });
 }
