@@ -22,6 +22,7 @@
 #include <tovrin_ui_contract/runtime/drag.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
+#include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::contract::body {
@@ -180,37 +181,98 @@ TEST(BodyBandDouble, TheSecondPressOfASeriesOnTheBandIsADoublePress) {
 
 // ---- Surface press ----
 
+// A body in its own layer: a 400 x 300 area at the origin with a child button at its top left
+// (0, 0 .. 8, 18).
 struct SurfaceScene {
   tovrin_ui_testing::Harness h;
   BodyHooks body;
+  bool enabled = true;
   press::SurfacePress last{};
+  bool held = false;  // the pointer runtime holds the press for the body
 
-  SurfaceScene() { body.props = std::make_shared<const ContainerProps>(); }
+  SurfaceScene() {
+    body.props = std::make_shared<const ContainerProps>();
+    // The toolkit hit-tests against the widgets of the pass before, so the area is shown first.
+    frame({});
+    frame({});
+  }
 
   void frame(std::vector<gui::Event> events) {
     h.frame(
         [&](const gui::Context& ctx) {
-          gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+          gui::Area(BODY).fixed_pos({0, 0}).show(ctx, [&](gui::Ui& ui) {
             (void)ui.button("child");
+            ui.allocate_space({400, 280});
             auto stage = runtime::memory::MemoryStage::open_after(ctx, BODY, BODY);
-            const press::Surface surface{ui.layer_id(), ui.max_rect()};
-            (void)body.surface_press(step_cx(ctx, BODY, &stage), true, surface);
+            const press::Surface surface{ui.layer_id(), {{0, 0}, {400, 300}}};
+            (void)body.surface_press(step_cx(ctx, BODY, &stage), enabled, surface);
             last = stage.recall<press::SurfacePress>(press::surface_press_key(BODY));
             std::move(stage).write_back();
           });
+          held = runtime::pointer::press_captured(ctx);
         },
         std::move(events));
   }
 };
 
-TEST(BodySurfacePress, APressOnAChildWidgetIsNoSurfacePress) {
+TEST(BodySurfacePress, PressesAndClicksOnTheBareSurface) {
+  struct Step {
+    std::vector<gui::Event> events;
+    press::SurfacePress want;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    bool enabled = true;
+  };
+  const press::SurfacePress none{};
+  const press::SurfacePress pressed{.pressed = true};
+  const press::SurfacePress clicked{.clicked = true};
+  const std::vector<Case> cases{
+      {"a press on empty area is one, only in its own pass; a release beside it clicks",
+       {{{move(300, 200)}, none}, {{button(300, 200, true)}, pressed}, {{}, none}, {{button(302, 201, false)}, clicked}}},
+      {"a release after moving beyond the click distance is no click",
+       {{{move(300, 200)}, none},
+        {{button(300, 200, true)}, pressed},
+        {{move(360, 200)}, none},
+        {{button(360, 200, false)}, none}}},
+      {"the second press of a series is a double press",
+       {{{move(300, 200)}, none},
+        {{button(300, 200, true)}, pressed},
+        {{button(300, 200, false)}, clicked},
+        {{button(300, 200, true)}, {.pressed = true, .double_ = true}},
+        {{button(300, 200, false)}, clicked}}},
+      {"a press on the child button is none, and so is its release",
+       {{{move(4, 9)}, none}, {{button(4, 9, true)}, none}, {{button(4, 9, false)}, none}}},
+      {"a press outside the surface is none",
+       {{{move(600, 500)}, none}, {{button(600, 500, true)}, none}, {{button(600, 500, false)}, none}}},
+      {"a disabled body notes no press",
+       {{{move(300, 200)}, none}, {{button(300, 200, true)}, none}, {{button(300, 200, false)}, none}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SurfaceScene s;
+    s.enabled = c.enabled;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      s.frame(c.steps[i].events);
+      EXPECT_EQ(s.last, c.steps[i].want);
+    }
+  }
+}
+
+TEST(BodySurfacePress, ARememberedPressHoldsThePointerUntilItEnds) {
   SurfaceScene s;
-  s.frame({move(20, 12)});
-  // The child button sits at the panel's top left.
-  s.frame({button(20, 12, true)});
-  EXPECT_FALSE(s.last.pressed);
-  s.frame({button(20, 12, false)});
-  EXPECT_FALSE(s.last.clicked);
+  s.frame({move(300, 200)});
+  EXPECT_FALSE(s.held);
+  s.frame({button(300, 200, true)});
+  EXPECT_TRUE(s.held);
+  s.frame({move(310, 210)});
+  EXPECT_TRUE(s.held);
+  s.frame({button(310, 210, false)});
+  s.frame({});
+  EXPECT_FALSE(s.held);
 }
 
 }  // namespace

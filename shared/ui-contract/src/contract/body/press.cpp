@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/contract/reorder.hpp"
@@ -39,6 +40,18 @@ std::optional<gui::Pos2> press_in_layer(const gui::Context& ctx, gui::LayerId la
   }
   if (!press_finite(p)) return std::nullopt;
   return p;
+}
+
+// The newest primary press that began in this pass; a press held over from an earlier pass is none.
+std::optional<runtime::pointer::PressStart> press_begun(const runtime::pointer::PassPointer& pass) {
+  using Event = runtime::pointer::PointerEvent;
+  for (auto it = pass.events.rbegin(); it != pass.events.rend(); ++it) {
+    const auto* p = std::get_if<Event::Pressed>(&it->kind);
+    if (p != nullptr && p->button == runtime::pointer::PointerButton::Primary) {
+      return runtime::pointer::PressStart{p->pos, p->time, p->clicks, p->button};
+    }
+  }
+  return std::nullopt;
 }
 
 bool press_on_layer(const gui::Context& ctx, gui::LayerId layer, gui::Pos2 screen) {
@@ -116,9 +129,9 @@ std::shared_ptr<const runtime::pointer::PassPointer> BodyHooks::surface_press(co
   const bool measuring = runtime::measure::depth(ctx) != 0;
 
   std::optional<gui::Pos2> pressed_at;
-  if (enabled && pass->frame && pass->frame->press && pass->frame->press->button == runtime::pointer::PointerButton::Primary &&
-      !pass->press_targets.click_widget && !pass->press_targets.drag_widget) {
-    const runtime::pointer::PressStart& p = *pass->frame->press;
+  const auto begun = enabled ? press_begun(*pass) : std::nullopt;
+  if (begun && !pass->press_targets.click_widget && !pass->press_targets.drag_widget) {
+    const runtime::pointer::PressStart& p = *begun;
     const gui::Pos2 screen{p.pos.x, p.pos.y};
     const auto local = press_finite(screen) ? press_in_layer(ctx, surface.layer, screen) : std::nullopt;
     if (local && press_on_layer(ctx, surface.layer, screen) && surface.rect.contains(*local)) {
