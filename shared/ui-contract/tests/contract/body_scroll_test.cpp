@@ -24,6 +24,7 @@
 
 #include <tovrin_theme/tokens.hpp>
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
+#include <tovrin_ui_contract/contract/body/measure.hpp>
 #include <tovrin_ui_contract/contract/body/open.hpp>
 #include <tovrin_ui_contract/contract/body/scroll.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
@@ -693,7 +694,8 @@ TEST(BodyRecord, AtEndRegionsViewAndWindowMode) {
   h.frame([&](const gui::Context& ctx) {
     BodyHooks hooks;
     hooks.props = std::make_shared<const ContainerProps>(ContainerProps{});
-    hooks.named[2] = std::array<float, 2>{120, 30};  // a footer, no header
+    hooks.swept_footer = gui::Vec2{120, 30};  // a footer and the body's own end, no header
+    hooks.swept_body_end = gui::Vec2{120, 12};
     hooks.window_mode.keyboard = window::WindowMode::MOVE;
     runtime::memory::MemoryStage stage(ctx, BODY, BODY, false);
     hooks.record(stage, ctx, BODY);
@@ -708,8 +710,11 @@ TEST(BodyRecord, AtEndRegionsViewAndWindowMode) {
     std::move(stage).write_back();
   });
   h.frame([&](const gui::Context& ctx) {
-    EXPECT_EQ(runtime::layout_memory::read(ctx, region_id(BODY, 2)), (gui::Vec2{120, 30}));
-    EXPECT_EQ(runtime::layout_memory::read(ctx, region_id(BODY, 1)), std::nullopt);
+    // The keys a measuring run records the regions under, which the next measure reads.
+    EXPECT_EQ(runtime::layout_memory::read(ctx, measure::footer_key(BODY)), (gui::Vec2{120, 30}));
+    EXPECT_EQ(runtime::layout_memory::read(ctx, measure::body_end_key(BODY)), (gui::Vec2{120, 12}));
+    EXPECT_EQ(runtime::layout_memory::read(ctx, measure::header_key(BODY)), std::nullopt);
+    EXPECT_EQ(runtime::layout_memory::read(ctx, measure::end_key(BODY)), std::nullopt);
   });
 }
 

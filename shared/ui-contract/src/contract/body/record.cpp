@@ -1,8 +1,11 @@
 // The record step of a container: what the body learned in a pass is kept for the next one, its
 // sizes in layout memory, its scroll and view state and its window mode in widget memory.
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
+#include "tovrin_ui_contract/contract/body/measure.hpp"
 #include "tovrin_ui_contract/contract/steps/finish.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -15,9 +18,14 @@ void BodyHooks::record(runtime::memory::MemoryStage& stage, const gui::Context& 
   // 1. The size the content took.
   if (content_took) steps::finish::record_body_size(ctx, props->mount, id, *content_took);
 
-  // 2. Header, footer, end and body-end, in this order, each that is present.
-  for (std::size_t region = 1; region <= 4; ++region) {
-    if (const auto& size = named.at(region)) runtime::layout_memory::record(ctx, region_id(id, region), {(*size)[0], (*size)[1]});
+  // 2. Header, footer, end and body-end, in this order, each that is present, under the keys the
+  // measuring run records them with, so the next pass's measure reads what either one kept.
+  const std::pair<const std::optional<gui::Vec2>*, gui::Id> sizes[] = {{&swept_header, measure::header_key(id)},
+                                                                        {&swept_footer, measure::footer_key(id)},
+                                                                        {&swept_end, measure::end_key(id)},
+                                                                        {&swept_body_end, measure::body_end_key(id)}};
+  for (const auto& [size, key] : sizes) {
+    if (*size) runtime::layout_memory::record(ctx, key, **size);
   }
 
   // 3-4. The scroll measure and the view.

@@ -242,7 +242,6 @@ class BodyHooks {
   std::optional<gui::Vec2> content_took{};  // what the content used in the last measure
   regions::RegionSizes region_sizes{};
   regions::RegionRecord region_record{};
-  regions::NamedRegions named{};
   std::optional<gui::Vec2> scroll_measure{};
   bool redo = false;
   std::uint8_t overflow = 0;
@@ -305,7 +304,8 @@ class BodyHooks {
   std::optional<ColumnWidths> settled_widths{};
   std::optional<std::vector<measure::ColumnReport>> column_reports{};
   bool reports_reversed = false;
-  // The region sizes of the last sweep: header, footer, end column and the body's own end.
+  // The region sizes of the last sweep: header, footer, end column and the body's own end. The
+  // measuring run and the record step both keep these, under the same keys.
   std::optional<gui::Vec2> swept_header{};
   std::optional<gui::Vec2> swept_footer{};
   std::optional<gui::Vec2> swept_end{};

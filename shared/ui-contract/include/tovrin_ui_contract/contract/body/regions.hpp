@@ -74,7 +74,6 @@ struct RegionRecord {
 
 // Spans of the named regions of a body, in this order.
 inline constexpr std::array<std::string_view, 6> REGION_NAMES{"body", "header", "footer", "end", "controls", "extent"};
-using NamedRegions = std::array<std::optional<std::array<float, 2>>, 6>;
 
 // A divider of `width` points drawn in whole physical pixels, at least one; in points.
 float rule_thickness(float width, float pixels_per_point);
