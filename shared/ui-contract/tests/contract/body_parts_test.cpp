@@ -1,6 +1,7 @@
 // The parts a body declares each pass: scroll bars, strips and their geometry, the clamped offsets,
-// the wheel registration, the move band, resize grips with pinned edges left out, and a docked
-// pane's grip in both reading directions.
+// the wheel registration, the move band, resize grips with pinned edges left out, the window
+// regions a body in its own framed window hands over, and a docked pane's grip in both reading
+// directions.
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,16 @@
 #include <string_view>
 #include <vector>
 
+#include <tovrin_host/host.hpp>
 #include <tovrin_theme/tokens.hpp>
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>
+#include <tovrin_ui_contract/runtime/windows.hpp>
+#include <tovrin_ui_contract/runtime/windows/hit.hpp>
+#include <tovrin_ui_contract/runtime/windows/host.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::contract::body {
@@ -255,6 +260,111 @@ TEST(BodyParts, AMovableLayerWithAHeaderDeclaresItsMoveBand) {
   BodyHooks fixed = hooks_of(ContainerProps{}.with_mount(Mount::layer(o)).with_header(header));
   fixed.region_sizes.header = gui::Vec2{200.0F, 30.0F};
   EXPECT_EQ(declare(fixed, {{0, 0}, {200, 300}}).find("move_band"), nullptr);
+}
+
+// ---- Native window regions ----
+
+// A body's window in one of the ways the table below needs.
+enum class Window : std::uint8_t {
+  OwnFrame,           // the application draws the frame and sizes it: the body's band and grips act
+  OwnFrameOsResizes,  // the application draws the frame, the platform resizes it: the band alone
+  SystemFrame,        // the platform draws the frame and its own parts
+};
+
+struct NativeScene {
+  const char* name;
+  ContainerProps props;
+  Window window = Window::OwnFrame;
+  bool sizing = false;
+};
+
+// Declares the parts of a 400 x 300 body with a 30-point header in one pass and answers the window
+// regions the next pass reads.
+std::optional<runtime::windows::hit::CaptionRegions> window_regions(const NativeScene& scene) {
+  tovrin_ui_testing::Harness h;
+  runtime::windows::ShellInfo shell;
+  shell.window.chrome = scene.window == Window::SystemFrame ? tovrin_host::target::WindowChrome::System
+                                                            : tovrin_host::target::WindowChrome::Drawn;
+  runtime::windows::install(h.ctx(), runtime::windows::Installation{.shell = shell});
+  BodyHooks hooks = hooks_of(scene.props);
+  hooks.region_sizes.header = gui::Vec2{400.0F, 30.0F};
+  const auto tokens = test_tokens();
+  const bool os_resizes = scene.window != Window::OwnFrame;
+  h.frame([&](const gui::Context& ctx) {
+    runtime::windows::with_record(ctx, gui::ViewportId::ROOT,
+                                  [&](runtime::windows::Record& r) noexcept { r.os_resizes = os_resizes; });
+    gui::UiBuilder b;
+    b.max_rect = gui::Rect{{0, 0}, {400, 300}};
+    if (scene.sizing) b.make_sizing_pass();
+    gui::Ui ui(ctx, gui::LayerId{gui::Order::Background, gui::Id::make("window page")}, gui::Id::make("window page"), b);
+    cx::PartsStep step;
+    cx::PartsCx::Facts facts;
+    facts.rect = {{0, 0}, {400, 300}};
+    facts.content = facts.rect;
+    facts.id = BODY;
+    cx::PartsCx p(step, ui, facts);
+    hooks.parts(p, tokens);
+  });
+  std::optional<runtime::windows::hit::CaptionRegions> out;
+  h.frame([&](const gui::Context& ctx) { out = runtime::windows::host::WindowHost(ctx).caption_regions(gui::ViewportId::ROOT); });
+  return out;
+}
+
+TEST(BodyParts, ABodyInItsOwnFramedWindowHandsItsBandAndGripsToTheWindow) {
+  using runtime::windows::hit::Move;
+  using runtime::windows::hit::Resize;
+  using runtime::windows::hit::WindowHit;
+  using E = runtime::windows::hit::ResizeEdge;
+  container::HeaderRegion title;
+  title.role = 1;  // the window's title area
+  const ContainerProps content = ContainerProps{}.with_mount(Mount::window_content(0, 15)).with_header(title);
+  const ContainerProps right_bottom = ContainerProps{}.with_mount(Mount::window_content(0, 2 | 8)).with_header(title);
+  overlay::props::Overlay o;
+  o.movable = true;
+  o.resize_edges = 15;
+  o.place.kind = overlay::place::Fixed{};
+  const ContainerProps layer = ContainerProps{}.with_mount(Mount::layer(o)).with_header(title);
+
+  struct Probe {
+    gui::Pos2 at;
+    std::optional<WindowHit> all_edges;     // the window content resizable on every edge
+    std::optional<WindowHit> right_bottom;  // resizable on the right and at the bottom only
+    std::optional<WindowHit> os_resizes;    // the platform resizes the window: no grips
+  };
+  // Grips are 6 points thick and the band is the 30-point header; an edge wins over the band.
+  const Probe probes[] = {
+      {{200, 15}, Move{}, Move{}, Move{}},
+      {{200, 1}, Resize{E::Top}, Move{}, Move{}},
+      {{200, 299}, Resize{E::Bottom}, Resize{E::Bottom}, std::nullopt},
+      {{1, 150}, Resize{E::Left}, std::nullopt, std::nullopt},
+      {{399, 150}, Resize{E::Right}, Resize{E::Right}, std::nullopt},
+      {{1, 1}, Resize{E::TopLeft}, Move{}, Move{}},
+      {{399, 1}, Resize{E::TopRight}, Move{}, Move{}},
+      {{1, 299}, Resize{E::BottomLeft}, std::nullopt, std::nullopt},
+      {{399, 299}, Resize{E::BottomRight}, Resize{E::BottomRight}, std::nullopt},
+      {{200, 150}, std::nullopt, std::nullopt, std::nullopt},
+  };
+  {
+    const auto all = window_regions({"every edge", content});
+    const auto some = window_regions({"right and bottom", right_bottom});
+    const auto band = window_regions({"the platform resizes", content, Window::OwnFrameOsResizes});
+    ASSERT_TRUE(all);
+    ASSERT_TRUE(some);
+    ASSERT_TRUE(band);
+    for (const Probe& pr : probes) {
+      SCOPED_TRACE(testing::Message() << pr.at.x << "," << pr.at.y);
+      EXPECT_EQ(all->hit(pr.at), pr.all_edges);
+      EXPECT_EQ(some->hit(pr.at), pr.right_bottom);
+      EXPECT_EQ(band->hit(pr.at), pr.os_resizes);
+    }
+  }
+  // No regions: in the toolkit's sizing pass, in a window the platform frames, and for a layer
+  // inside the window, whose band and grips the framework moves itself.
+  for (const NativeScene& scene : {NativeScene{"sizing pass", content, Window::OwnFrame, true},
+                                   NativeScene{"system frame", content, Window::SystemFrame},
+                                   NativeScene{"layer", layer}}) {
+    EXPECT_FALSE(window_regions(scene)) << scene.name;
+  }
 }
 
 // ---- Panes ----
