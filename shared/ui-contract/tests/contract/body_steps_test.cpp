@@ -31,6 +31,8 @@
 #include <tovrin_ui_contract/runtime/windows/viewport.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "body_fixture.hpp"
+
 namespace tovrin_ui_contract::contract::body {
 namespace body_steps_test {
 namespace {
@@ -47,13 +49,7 @@ using primitives::sensing::PartResults;
 const gui::Id BODY = gui::Id::make("body-steps-test");
 constexpr gui::ViewportId VP = gui::ViewportId::ROOT;
 
-PartResult part(Phase phase, gui::Pos2 origin, gui::Pos2 at) {
-  PartResult r;
-  r.press.phase = phase;
-  r.press.origin = {origin.x, origin.y};
-  r.press.at = {at.x, at.y};
-  return r;
-}
+using body_fixture::pressed;
 
 struct Step {
   PartResults parts{};
@@ -61,31 +57,13 @@ struct Step {
 };
 
 // Runs one engine step in a frame, with the body's memory stage open around it.
-struct Scene {
-  tovrin_ui_testing::Harness h;
-  BodyHooks hooks;
-  runtime::keys::intents::Intents intents;
+struct Scene : body_fixture::Scene {
+  explicit Scene(const ContainerProps& props) : body_fixture::Scene(props, BODY) {}
 
-  explicit Scene(const ContainerProps& props) { hooks.props = std::make_shared<const ContainerProps>(props); }
-
-  gui::FullOutput frame(const Step& step, const std::function<void(const StepCx&)>& body,
+  gui::FullOutput frame(const Step& step, const std::function<void(const StepCx&)>& run,
                         std::vector<gui::Event> events = {}) {
-    return h.frame(
-        [&](const gui::Context& ctx) {
-          auto stage = runtime::memory::MemoryStage::open_after(ctx, BODY, BODY);
-          // A discarded pass runs again: the changes are the last pass's.
-          hooks.placement_changes.clear();
-          intents = {};
-          StepCx cx;
-          cx.ctx = &ctx;
-          cx.id = BODY;
-          cx.parts = &step.parts;
-          cx.stage = &stage;
-          cx.intents = &intents;
-          body(cx);
-          std::move(stage).write_back();
-        },
-        std::move(events));
+    return body_fixture::Scene::frame(step.parts, [&](const StepCx& cx, body_fixture::MemoryStage&) { run(cx); },
+                                      std::move(events));
   }
 };
 
@@ -107,7 +85,7 @@ struct PaneScene : Scene {
   }
   std::vector<Change> drag(Phase phase, float dy) {
     Step s;
-    s.parts[PartRef{PartKey("pane_grip"), std::nullopt}] = part(phase, {50, 100}, {50, 100 + dy});
+    s.parts[PartRef{PartKey("pane_grip"), std::nullopt}] = pressed(phase, {50, 100}, {50, 100 + dy});
     hooks.placement_changes.clear();
     frame(s, [&](const StepCx& cx) { hooks.pane_drag(cx); });
     return hooks.placement_changes;
@@ -266,7 +244,7 @@ ContainerProps window_props(bool resizable) {
 
 Step band(Phase phase, gui::Pos2 origin, std::optional<gui::Pos2> pointer) {
   Step s;
-  s.parts[PartRef{PartKey("move_band"), std::nullopt}] = part(phase, origin, pointer.value_or(origin));
+  s.parts[PartRef{PartKey("move_band"), std::nullopt}] = pressed(phase, origin, pointer.value_or(origin));
   s.pointer.pos = pointer;
   return s;
 }
@@ -348,7 +326,7 @@ TEST(BodyWindowResize, OwnResizeStartsWithTravelAndCommitsTheLatest) {
   WindowScene w(window_props(true));
   Step s;
   // The right grip, pressed at the edge, already 20 points out when the drag starts.
-  s.parts[PartRef{PartKey("resize_grip"), 1}] = part(Phase::DragStarted, {400, 150}, {420, 150});
+  s.parts[PartRef{PartKey("resize_grip"), 1}] = pressed(Phase::DragStarted, {400, 150}, {420, 150});
   s.pointer.pos = gui::Pos2{420, 150};
   auto out = w.pass(s);
   ASSERT_EQ(w.hooks.placement_changes.size(), 2U);
@@ -373,7 +351,7 @@ TEST(BodyWindowResize, OwnResizeStartsWithTravelAndCommitsTheLatest) {
 TEST(BodyWindowSteps, PlatformAnswersAndBadFactsSkip) {
   WindowScene w(window_props(true));
   Step s;
-  s.parts[PartRef{PartKey("resize_grip"), 5}] = part(Phase::DragStarted, {400, 300}, {420, 320});
+  s.parts[PartRef{PartKey("resize_grip"), 5}] = pressed(Phase::DragStarted, {400, 300}, {420, 320});
   s.pointer.pos = gui::Pos2{420, 320};
   w.sink = true;
   w.pass(s);

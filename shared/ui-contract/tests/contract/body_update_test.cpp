@@ -30,6 +30,8 @@
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "body_fixture.hpp"
+
 namespace tovrin_ui_contract::contract::body {
 namespace body_update_test {
 namespace {
@@ -52,34 +54,27 @@ gui::Event key(gui::Key k, bool shift = false) {
   return gui::event::Key{k, std::nullopt, true, false, m};
 }
 
-struct Scene {
-  tovrin_ui_testing::Harness h;
-  BodyHooks hooks;
-  runtime::keys::intents::Intents intents;
+// The update hook in a frame, the body holding the keyboard focus; what it handed over, the jump it
+// queued and the placement it stored.
+struct Scene : body_fixture::Scene {
   std::vector<Change> changes;
   std::optional<tovrin_behavior::scroll::ScrollPos> jump;
   std::optional<placement::Placement> stored;
 
-  explicit Scene(const ContainerProps& props) { hooks.props = std::make_shared<const ContainerProps>(props); }
+  explicit Scene(const ContainerProps& props) : body_fixture::Scene(props, BODY) {}
 
   void frame(const PartResults& parts, const UpdateInput& in = {}, std::vector<gui::Event> events = {},
              const std::function<void(const gui::Context&, runtime::memory::MemoryStage&)>& before = {}) {
-    h.frame(
-        [&](const gui::Context& ctx) {
-          auto stage = runtime::memory::MemoryStage::open_after(ctx, BODY, BODY);
+    body_fixture::Scene::frame(
+        parts,
+        [&](const StepCx& cx, runtime::memory::MemoryStage& stage) {
+          const gui::Context& ctx = *cx.ctx;
           // The body holds the keyboard focus: it is on the board's focus chain this pass.
           runtime::pass_state::with<board::Board>(ctx, [](board::Board& b) noexcept {
             b.vantage.chains.clear();
             b.vantage.chains.emplace_back(gui::ViewportId::ROOT, std::vector<gui::Id>{BODY});
           });
           if (before) before(ctx, stage);
-          intents = {};
-          StepCx cx;
-          cx.ctx = &ctx;
-          cx.id = BODY;
-          cx.parts = &parts;
-          cx.stage = &stage;
-          cx.intents = &intents;
           hooks.updated(cx, in);
           changes = hooks.handed_over;
           jump = scroll::queued_jump(ctx, BODY);
@@ -88,7 +83,6 @@ struct Scene {
           } else {
             stored = placement::PlacementSlot{stage, BODY, nullptr}.stored();
           }
-          std::move(stage).write_back();
         },
         std::move(events));
   }
@@ -344,14 +338,7 @@ TEST(BodyUpdateKeyboard, SizeModeMovesTheFreeEdgesWithinTheLeastSize) {
 
 PartResults press_on(std::string_view part, std::optional<std::uint64_t> index, Phase phase, gui::Vec2 travel,
                      bool drag_ended = false) {
-  PartResult r;
-  r.press.phase = phase;
-  r.press.origin = {10.0F, 10.0F};
-  r.press.at = {10.0F + travel.x, 10.0F + travel.y};
-  r.press.drag_ended = drag_ended;
-  PartResults out;
-  out[PartRef{PartKey(part), index}] = r;
-  return out;
+  return body_fixture::one_part(part, index, body_fixture::pressed(phase, {10, 10}, gui::Pos2{10, 10} + travel, drag_ended));
 }
 
 TEST(BodyUpdatePointer, ABandDragMovesAndACancelReturnsToTheStart) {
