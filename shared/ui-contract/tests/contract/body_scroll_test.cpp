@@ -232,65 +232,96 @@ TEST(BodyScrolledRun, TenThousandRowsMoveByWheelPageDownDragAndJump) {
   EXPECT_EQ(s.slot().y, 0.0) << "settle wrote the offsets back";
 }
 
-TEST(BodyScrolledRun, BarsReserveOnlyForContentMoreThanHalfAPointOverTheView) {
-  const struct {
-    float over;
-    bool bar;
-  } cases[] = {{0.4F, false}, {0.6F, true}, {-10.0F, false}};
-  for (const auto& c : cases) {
-    tovrin_ui_testing::Harness h;
-    h.frame([&](const gui::Context& ctx) {
-      BodyHooks hooks;
-      hooks.props = std::make_shared<const ContainerProps>(scrolled());
-      hooks.scroll.last_content = {VIEW.width(), VIEW.height() + c.over};
-      gui::UiBuilder b;
-      b.max_rect = VIEW;
-      gui::Ui page(ctx, gui::LayerId{gui::Order::Background, gui::Id::make("bars page")}, gui::Id::make("bars page"), b);
-      const runtime::env::Env env = runtime::env::Env::of(page);
-      const float thickness = style::paint::scroll_bar_look_of(*env.inherited().tokens->tokens).thumb_thickness.rest;
-      hooks.scroll.view = {VIEW.min, {VIEW.max.x - (c.bar ? thickness : 0.0F), VIEW.max.y}};
-      BodyRun in;
-      in.id = BODY;
-      in.layout = &hooks.props->layout;
-      in.scope = &env;
-      in.scroll = hooks.props->scroll;
-      in.shown = false;
-      auto none = [](gui::Ui& ui) { ui.allocate_space({10, VIEW.height() + 0.6F}); };
-      layout::body::RunCallback children(none);
-      BarsOut bars;
-      hooks.run_scrolled(in, page, VIEW, children, bars);
-      EXPECT_EQ(hooks.scroll.view.width(), VIEW.width() - (c.bar ? thickness : 0.0F)) << c.over;
-      EXPECT_EQ(bars.vertical, thickness) << "the content this pass needs the bar";
-      EXPECT_EQ(hooks.scroll.remeasure, !c.bar) << "a wrong reservation asks to measure again";
-    });
-  }
-}
+// One scrolled run of a body in a page of `view`, in the second frame of a fresh harness.
+struct ScrolledRun {
+  Scroll scroll{};
+  gui::Rect view = VIEW;
+  gui::Vec2 last_content{};  // what the last pass's content took
+  bool last_bar = false;     // the last pass reserved a vertical bar
+  float strip_depth = 0.0F;
+  double offset_x = 0.0;
+  gui::Vec2 children{10, 10};  // what the children take
+  bool shown = true;
+  float zoom = 1.0F;
+};
 
-TEST(BodyScrolledRun, StripsTakeAThirdOfAShortViewAtMost) {
+struct ScrolledOut {
+  gui::Rect view{};
+  BarsOut bars{};
+  gui::Vec2 outer{};
+  bool remeasure = false;
+  float thickness = 0.0F;           // of the idle scroll bar's thumb
+  std::optional<float> origin_x{};  // the children's content origin
+};
+
+ScrolledOut scrolled_run(const ScrolledRun& r) {
   tovrin_ui_testing::Harness h;
+  h.ctx().set_zoom_factor(r.zoom);
+  h.frame([](const gui::Context&) {});
+  ScrolledOut out;
   h.frame([&](const gui::Context& ctx) {
     BodyHooks hooks;
-    hooks.props = std::make_shared<const ContainerProps>(scrolled(Scroll{.bars = Bars::Strips}));
-    hooks.scroll.last_content = {100, 500};
-    hooks.scroll.strip_depth = 16.0F;
-    const gui::Rect view{{0, 0}, {100, 30}};
+    hooks.props = std::make_shared<const ContainerProps>(scrolled(r.scroll));
+    hooks.scroll.last_content = r.last_content;
+    hooks.scroll.strip_depth = r.strip_depth;
+    hooks.scroll.x = r.offset_x;
     gui::UiBuilder b;
-    b.max_rect = view;
-    gui::Ui page(ctx, gui::LayerId{gui::Order::Background, gui::Id::make("strip page")}, gui::Id::make("strip page"), b);
+    b.max_rect = r.view;
+    gui::Ui page(ctx, gui::LayerId{gui::Order::Background, gui::Id::make("run page")}, gui::Id::make("run page"), b);
     const runtime::env::Env env = runtime::env::Env::of(page);
+    out.thickness = style::paint::scroll_bar_look_of(*env.inherited().tokens->tokens).thumb_thickness.rest;
+    hooks.scroll.view = {r.view.min, {r.view.max.x - (r.last_bar ? out.thickness : 0.0F), r.view.max.y}};
     BodyRun in;
     in.id = BODY;
     in.layout = &hooks.props->layout;
     in.scope = &env;
     in.scroll = hooks.props->scroll;
-    auto tall = [](gui::Ui& ui) { ui.allocate_space({10, 500}); };
-    layout::body::RunCallback children(tall);
-    BarsOut bars;
-    const auto [measured, outer] = hooks.run_scrolled(in, page, view, children, bars);
-    EXPECT_EQ(hooks.scroll.view, (gui::Rect{{0, 10}, {100, 20}})) << "strips of 10 at both ends";
-    EXPECT_EQ(bars.vertical, 0.0F) << "strips replace the vertical bar";
-    EXPECT_EQ(outer.y, 30.0F);
+    in.shown = r.shown;
+    auto children = [&](gui::Ui& ui) {
+      if (const auto view = layout::facts::view(*runtime::env::Env::of(ui))) out.origin_x = view->origin_x;
+      ui.allocate_space(r.children);
+    };
+    layout::body::RunCallback callback(children);
+    out.outer = hooks.run_scrolled(in, page, r.view, callback, out.bars).second;
+    out.view = hooks.scroll.view;
+    out.remeasure = hooks.scroll.remeasure;
   });
+  return out;
+}
+
+TEST(BodyScrolledRun, BarsAndStripsReserveOnlyForContentMoreThanHalfAPointOverTheView) {
+  const gui::Vec2 over{10, VIEW.height() + 0.6F};  // this pass's content needs a bar
+  struct Case {
+    const char* name;
+    ScrolledRun run;
+    bool bar;                           // the view loses a bar's width
+    std::optional<gui::Rect> view{};    // else VIEW less the bar
+    bool bar_needed = true;             // the bars out record
+    std::optional<float> outer_y{};
+  };
+  const Case cases[] = {
+      {"0.4 over: no bar, and measured again", {.last_content = {VIEW.width(), VIEW.height() + 0.4F}, .children = over, .shown = false}, false},
+      {"0.6 over: a bar", {.last_content = {VIEW.width(), VIEW.height() + 0.6F}, .last_bar = true, .children = over, .shown = false}, true},
+      {"shorter: no bar, and measured again", {.last_content = {VIEW.width(), VIEW.height() - 10.0F}, .children = over, .shown = false}, false},
+      // A view 30 high with a strip depth of 16: strips of a third, 10, and no vertical bar.
+      {"strips",
+       {.scroll = Scroll{.bars = Bars::Strips}, .view = {{0, 0}, {100, 30}}, .last_content = {100, 500}, .strip_depth = 16.0F,
+        .children = {10, 500}},
+       false, gui::Rect{{0, 10}, {100, 20}}, false, 30.0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScrolledOut out = scrolled_run(c.run);
+    const gui::Rect want = c.view.value_or(gui::Rect{VIEW.min, {VIEW.max.x - (c.bar ? out.thickness : 0.0F), VIEW.max.y}});
+    EXPECT_EQ(out.view, want);
+    EXPECT_EQ(out.bars.vertical, c.bar_needed ? out.thickness : 0.0F);
+    if (c.run.scroll.bars != Bars::Strips) {
+      EXPECT_EQ(out.remeasure, !c.bar) << "a wrong reservation asks to measure again";
+    }
+    if (c.outer_y) {
+      EXPECT_EQ(out.outer.y, *c.outer_y);
+    }
+  }
 }
 
 TEST(BodyScrolledRun, OffsetsSnapToPhysicalPixelsThenTheThirtySecondGrid) {
@@ -300,32 +331,9 @@ TEST(BodyScrolledRun, OffsetsSnapToPhysicalPixelsThenTheThirtySecondGrid) {
     float origin;
   } cases[] = {{1.0F, 10.3, -10.0F}, {2.0F, 10.3, -10.5F}, {2.0F, NaN, 0.0F}};
   for (const auto& c : cases) {
-    tovrin_ui_testing::Harness h;
-    h.ctx().set_zoom_factor(c.zoom);
-    h.frame([](const gui::Context&) {});
-    h.frame([&](const gui::Context& ctx) {
-      BodyHooks hooks;
-      hooks.props = std::make_shared<const ContainerProps>(scrolled(Scroll{.axes = Axes::Horizontal}));
-      hooks.scroll.x = c.offset;
-      gui::UiBuilder b;
-      b.max_rect = VIEW;
-      gui::Ui page(ctx, gui::LayerId{gui::Order::Background, gui::Id::make("snap page")}, gui::Id::make("snap page"), b);
-      const runtime::env::Env env = runtime::env::Env::of(page);
-      BodyRun in;
-      in.id = BODY;
-      in.layout = &hooks.props->layout;
-      in.scope = &env;
-      in.scroll = hooks.props->scroll;
-      std::optional<float> origin;
-      auto wide = [&](gui::Ui& ui) {
-        origin = layout::facts::view(*runtime::env::Env::of(ui))->origin_x;
-        ui.allocate_space({1000, 10});
-      };
-      layout::body::RunCallback children(wide);
-      BarsOut bars;
-      hooks.run_scrolled(in, page, VIEW, children, bars);
-      EXPECT_EQ(origin, c.origin) << c.zoom << " " << c.offset;
-    });
+    const ScrolledOut out = scrolled_run(
+        {.scroll = Scroll{.axes = Axes::Horizontal}, .offset_x = c.offset, .children = {1000, 10}, .zoom = c.zoom});
+    EXPECT_EQ(out.origin_x, c.origin) << c.zoom << " " << c.offset;
   }
 }
 
@@ -458,21 +466,31 @@ TEST(BodyRead, OpenSlotInitialValueAndAnimatedClosing) {
 
 // ---- Settle ----
 
-TEST(BodySettle, APendingCloseWithoutAReasonReportsTwoAndTheFirstReasonWins) {
+TEST(BodySettle, APendingCloseWithoutAReasonReportsTwoTheFirstReasonWinsAndAnOpeningHostDropsIt) {
+  using runtime::overlay::CloseReason;
   const struct {
+    const char* name;
     std::optional<std::uint8_t> pending;
     std::uint8_t output_before;
-    std::uint8_t reported;
+    std::optional<std::uint8_t> reported;  // to the popup runtime; none: nothing closed
     std::uint8_t output;
-    bool layer;  // the popup runtime knows the body's layer
-  } cases[] = {{std::nullopt, 255, 2, 2, true}, {std::uint8_t{4}, 255, 4, 4, true}, {std::nullopt, 6, 2, 6, true},
-               {std::nullopt, 255, 2, 2, false}};
+    bool layer = true;  // the popup runtime knows the body's layer
+    bool opened_by_host = false;
+  } cases[] = {
+      {"no reason", std::nullopt, 255, 2, 2},
+      {"a pending reason", std::uint8_t{4}, 255, 4, 4},
+      {"an output that has its reason", std::nullopt, 6, 2, 6},
+      {"no layer: the open slot", std::nullopt, 255, 2, 2, false},
+      {"the host opened the body this pass", std::uint8_t{4}, 255, std::nullopt, 255, true, true},
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     tovrin_ui_testing::Harness h;
     h.frame([&](const gui::Context& ctx) {
       BodyHooks hooks;
       hooks.props = std::make_shared<const ContainerProps>(ContainerProps{});
       hooks.pending_close = true;
+      hooks.opened_by_host = c.opened_by_host;
       if (c.pending) hooks.close_reason = *c.pending;
       if (c.layer) overlay::popups::with(ctx, [](overlay::popups::Popups& p) { p.add_layer(BODY, true); });
       runtime::memory::MemoryStage stage(ctx, BODY, BODY, false);
@@ -482,12 +500,14 @@ TEST(BodySettle, APendingCloseWithoutAReasonReportsTwoAndTheFirstReasonWins) {
       cx.stage = &stage;
       std::uint8_t output = c.output_before;
       hooks.settle({&cx, nullptr, nullptr, &output});
-      EXPECT_FALSE(hooks.open_wanted);
+      const bool closed = c.reported.has_value();
+      EXPECT_EQ(hooks.open_wanted, !closed);
+      EXPECT_FALSE(hooks.pending_close);
       EXPECT_EQ(hooks.open_written, hooks.open_wanted) << "written back";
       EXPECT_EQ(output, c.output);
       if (c.layer) {
-        EXPECT_EQ(overlay::popups::take_layer_reason(ctx, BODY),
-                  std::optional<runtime::overlay::CloseReason>(static_cast<runtime::overlay::CloseReason>(c.reported)));
+        const auto reason = c.reported ? std::optional(static_cast<CloseReason>(*c.reported)) : std::nullopt;
+        EXPECT_EQ(overlay::popups::take_layer_reason(ctx, BODY), reason);
         EXPECT_EQ(open::open_slot(stage, BODY, nullptr), open::OpenState::undecided()) << "the popups own the state";
       } else {
         EXPECT_EQ(open::open_slot(stage, BODY, nullptr), open::OpenState::closed()) << "written to the open slot";
@@ -495,26 +515,6 @@ TEST(BodySettle, APendingCloseWithoutAReasonReportsTwoAndTheFirstReasonWins) {
       std::move(stage).write_back();
     });
   }
-}
-
-TEST(BodySettle, AHostThatOpenedTheBodyDropsThePendingClose) {
-  tovrin_ui_testing::Harness h;
-  h.frame([&](const gui::Context& ctx) {
-    BodyHooks hooks;
-    hooks.props = std::make_shared<const ContainerProps>(ContainerProps{});
-    hooks.pending_close = true;
-    hooks.opened_by_host = true;
-    runtime::memory::MemoryStage stage(ctx, BODY, BODY, false);
-    StepCx cx;
-    cx.ctx = &ctx;
-    cx.id = BODY;
-    cx.stage = &stage;
-    hooks.settle({&cx, nullptr, nullptr, nullptr});
-    EXPECT_TRUE(hooks.open_wanted);
-    EXPECT_FALSE(hooks.pending_close);
-    EXPECT_EQ(overlay::popups::take_layer_reason(ctx, BODY), std::nullopt);
-    std::move(stage).write_back();
-  });
 }
 
 TEST(BodySettle, IdleFramesAskNoRepaintAndNoDiscard) {
@@ -533,6 +533,22 @@ TEST(BodySettle, IdleFramesAskNoRepaintAndNoDiscard) {
 
 // ---- Bad input ----
 
+// An update step that hands the body an assistive "set scroll offset" to (x, y) once.
+std::function<void(BodyHooks&, const StepCx&)> set_offset(double x, double y) {
+  return [x, y](BodyHooks& hooks, const StepCx& cx) {
+    if (hooks.jumped) return;
+    std::pair<double, double> at{hooks.scroll.x, hooks.scroll.y};
+    using tovrin_behavior::intent::AccessData;
+    using tovrin_behavior::intent::Intent;
+    cx.intents->items.push_back(
+        {Intent{Intent::Access{{std::nullopt, runtime::toolkit::access_actions::SET_SCROLL_OFFSET,
+                                AccessData{AccessData::SetScrollOffset{x, y}}}}},
+         false});
+    hooks.access_scroll(hooks.props->scroll, false, at, *cx.intents);
+    scroll::queue_jump(*cx.ctx, BODY, {at.first, at.second});
+  };
+}
+
 TEST(BodyScrollInput, NotANumberAndHugeInputKeepOffsetsFiniteAndInRange) {
   const struct {
     const char* name;
@@ -545,30 +561,8 @@ TEST(BodyScrollInput, NotANumberAndHugeInputKeepOffsetsFiniteAndInRange) {
       {"huge wheel", wheel(-3e38F, 3e38F), {}, {}},
       {"NaN jump", {}, [](const gui::Context& ctx) { scroll::queue_jump(ctx, BODY, {NaN, NaN}); }, {}},
       {"infinite jump", {}, [](const gui::Context& ctx) { scroll::queue_jump(ctx, BODY, {-INF, INF}); }, {}},
-      {"NaN set offset", {}, {},
-       [](BodyHooks& hooks, const StepCx& cx) {
-         if (hooks.jumped) return;
-         std::pair<double, double> at{hooks.scroll.x, hooks.scroll.y};
-         cx.intents->items.push_back({tovrin_behavior::intent::Intent{tovrin_behavior::intent::Intent::Access{
-                                          {std::nullopt, runtime::toolkit::access_actions::SET_SCROLL_OFFSET,
-                                           tovrin_behavior::intent::AccessData{
-                                               tovrin_behavior::intent::AccessData::SetScrollOffset{NaN, 1e308}}}}},
-                                      false});
-         hooks.access_scroll(hooks.props->scroll, false, at, *cx.intents);
-         scroll::queue_jump(*cx.ctx, BODY, {at.first, at.second});
-       }},
-      {"huge set offset", {}, {},
-       [](BodyHooks& hooks, const StepCx& cx) {
-         if (hooks.jumped) return;
-         std::pair<double, double> at{hooks.scroll.x, hooks.scroll.y};
-         cx.intents->items.push_back({tovrin_behavior::intent::Intent{tovrin_behavior::intent::Intent::Access{
-                                          {std::nullopt, runtime::toolkit::access_actions::SET_SCROLL_OFFSET,
-                                           tovrin_behavior::intent::AccessData{
-                                               tovrin_behavior::intent::AccessData::SetScrollOffset{-1e308, 1e308}}}}},
-                                      false});
-         hooks.access_scroll(hooks.props->scroll, false, at, *cx.intents);
-         scroll::queue_jump(*cx.ctx, BODY, {at.first, at.second});
-       }},
+      {"NaN set offset", {}, {}, set_offset(NaN, 1e308)},
+      {"huge set offset", {}, {}, set_offset(-1e308, 1e308)},
   };
   for (const auto& c : cases) {
     Scene s(scrolled(Scroll{.axes = Axes::Both}), 1000);
