@@ -20,6 +20,7 @@
 #include <tovrin_theme/tokens.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "golden.hpp"
 #include "tovrin_ui_contract/contract/body/adapter.hpp"
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/contract/body/open.hpp"
@@ -44,7 +45,7 @@ namespace runtime = tovrin_ui_contract::runtime;
 namespace container = contract::container;
 namespace body = contract::body;
 using contract::body::BodyHooks;
-using contract::body::Mount;
+using contract::body::mount::Mount;
 using container::ContainerProps;
 using tovrin_ui_testing::Harness;
 
@@ -488,6 +489,36 @@ TEST(ShowContainer, ACollapsingSectionReportsItsBasePlusItsShareOfTheMeasure) {
     EXPECT_NEAR(height, 20.0F + progress * 80.0F, 1.0F) << "at progress " << progress;
   }
   EXPECT_TRUE(between) << "some frame caught the body collapsing";
+}
+
+// A section as a settings page shows one: a ruled header, a label in the label column, the body,
+// an end column beside it and a ruled footer below.
+TEST(ShowContainer, ASectionWithHeaderSideLabelEndColumnAndFooterRenders) {
+  constexpr float W = 240.0F;
+  constexpr float H = 120.0F;
+  auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(W), static_cast<std::uint32_t>(H));
+  ASSERT_TRUE(surface) << surface.error();
+  Harness h;
+  gui::ColorImage image;
+  gui::Rect shown{};
+  for (int i = 0; i < 3; ++i) {
+    const auto out = h.frame([&](const gui::Context& c) {
+      gui::CentralPanel().with_frame(gui::Frame::none()).show(c, [&](gui::Ui& page) {
+        gui::UiBuilder in;
+        in.max_rect = gui::Rect{{8.0F, 8.0F}, {W - 8.0F, H - 8.0F}};
+        gui::Ui ui = page.new_child(std::move(in));
+        Card card;
+        card.props.with_fill(1).with_header({.rule = 1}).with_end({.rule = 1, .gap = container::GAP_ITEM}).with_footer({.rule = 1});
+        card.props.label = contract::props::Label::text("Name");
+        card.props.side_label = contract::label::props::SideLabel{.place = {contract::label::props::place::Before{}}};
+        const auto r = std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx&) { (void)Badge(7).show(b); });
+        shown = r.response.rect();
+      });
+    });
+    image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+  EXPECT_GT(shown.height(), 14.0F + 30.0F) << "header and the end column's height at least";
+  golden::expect_matches_golden(image, "body_hooks_section");
 }
 
 }  // namespace

@@ -255,6 +255,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     gui::Rect box = plan.regions.footer;
     float start_inset = 0.0F;
     if (!docked) {
+      region_record = plan.regions;
       const plan::FooterPlaced placed = place_footer(plan.frame, plan.content, plan.right_to_left);
       box = placed.box;
       start_inset = placed.start_inset;
@@ -322,12 +323,12 @@ void BodyHooks::finish_content(gui::Ui& ui, plan::BodyPlan& plan, const runtime:
   // The surface under everything the body drew, sized to what it took.
   if (plan.surface) {
     if (const auto kind = ct_surface(p)) {
-      gui::Rect area = ui.min_rect();
+      gui::Rect area = plan.frame;
       area.min.x -= plan.padding.x;
       area.max.x += plan.padding.x;
       area.min.y -= std::max(plan.padding.y, plan.caption);
       area.max.y += plan.padding.y;
-      plan.surface->paint(t, *kind, area, plan.right_to_left);
+      if (std::isfinite(area.width()) && std::isfinite(area.height())) plan.surface->paint(t, *kind, area, plan.right_to_left);
     }
   }
 
@@ -382,6 +383,8 @@ gui::Vec2 BodyHooks::extent_of(const gui::Ui& parent, const run::MeasuringInputs
   if (env) {
     const runtime::env::Scoped& s = *env;
     flags.label_column = layout::facts::label_column(s);
+    flags.width_by_content = layout::facts::width_by_content(s);
+    flags.height_by_content = layout::facts::height_by_content(s);
     flags.row_line = layout::facts::row_line(s).has_value();
   }
   const auto [gx, gy] = given_axes(flags);
@@ -401,6 +404,8 @@ gui::Vec2 BodyHooks::extent_of(const gui::Ui& parent, const run::MeasuringInputs
   const std::optional<runtime::env::values::RowLine> row_line =
       env ? layout::facts::row_line(*env) : std::optional<runtime::env::values::RowLine>{};
   if (given_room_fits(ctx, id, flags.fixed, fills_y, row_line, ppp)) fills_y = true;
+  width_given = fills_x;
+  height_given = fills_y;
 
   // 5. The collapse share.
   const gui::Vec2 content = last_content.value_or(gui::Vec2{});
@@ -441,6 +446,10 @@ void BodyHooks::read_kept(const gui::Context& ctx, gui::Id id) {
   last_header = p.header ? value(measure::header_key(id)) : std::nullopt;
   last_footer = p.footer ? value(measure::footer_key(id)) : std::nullopt;
   last_end = p.end_region ? value(measure::end_key(id)) : std::nullopt;
+  // Region planning lays the regions out from these.
+  region_sizes.header = last_header;
+  region_sizes.end = last_end;
+  if (last_content) content_took = last_content;
   last_keep_width.reset();
   if (const auto w = value(header_width_key(id))) last_keep_width = w->x;
 }
