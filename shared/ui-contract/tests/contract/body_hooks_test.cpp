@@ -81,8 +81,8 @@ struct Badge : contract::Component<Badge> {
 
 // What a container's regions saw, in order.
 struct Seen {
-  std::vector<std::string> calls{};
-  int shown_bodies = 0;
+  std::vector<std::string> calls{};  // in shown passes
+  std::vector<std::string> swept{};  // in measuring sweeps
 };
 
 // A block of `size` in a region, painted in `color`.
@@ -102,7 +102,7 @@ struct Card : contract::Component<Card> {
   gui::Vec2 header_size{60.0F, 14.0F};
 
   void note(const char* what, const body::BodyCx& b) const {
-    if (seen != nullptr && b.measuring == 0) seen->calls.emplace_back(what);
+    if (seen != nullptr) (b.measuring == 0 ? seen->calls : seen->swept).emplace_back(what);
   }
   void header(gui::Ui& ui, body::BodyCx& b) {
     note("header", b);
@@ -336,6 +336,34 @@ TEST(BodyHooksExtent, WiderThanTheRoomIsCappedAndRecordsItsOverflow) {
   EXPECT_EQ(hk.overflow(), 1);
 }
 
+TEST(BodyHooksExtent, AClosedOverlayBodyAtRestIsNotMeasured) {
+  Harness h;
+  struct Case {
+    const char* name;
+    bool open;
+    bool measured;
+  };
+  const std::vector<Case> cases = {{"closed and at rest", false, false}, {"open", true, true}};
+  for (const Case& c : cases) {
+    int bodies = 0;
+    std::optional<Card> slot(Card{});
+    slot->props.with_mount(Mount::layer({}));
+    const auto count = [&](gui::Ui&, body::BodyCx&) { ++bodies; };
+    body::ContainerAdapter<Card> adapter(*slot, count);
+    BodyHooks hk = hooks_of(adapter.props());
+    hk.ops = &adapter;
+    hk.open_wanted = c.open;
+    in_frame(h, [&](gui::Ui& ui) {
+      const runtime::env::Env env = runtime::env::Env::of(ui);
+      const gui::Id id = gui::Id::make("closed_popup");
+      runtime::memory::MemoryStage stage(ui.ctx(), id, id, true);
+      contract::run::MeasuringInputs in{id, &ui, &env, {}, nullptr, std::nullopt, std::nullopt};
+      (void)hk.pass_extent_of(in, stage);
+    });
+    EXPECT_EQ(bodies > 0, c.measured) << c.name;
+  }
+}
+
 TEST(BodyHooksContentDeath, TheBodyNeedsTheLabelStep) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
@@ -383,30 +411,30 @@ TEST(ShowContainer, RegionsRunInOrderAndADockedFooterBeforeTheBodyWhileMeasuring
   struct Case {
     const char* name;
     std::uint8_t footer_place;
-    std::vector<std::string> want;
+    std::vector<std::string> swept;
+    std::vector<std::string> shown;
   };
   const std::vector<Case> cases = {
-      {"footer below", 0, {"header", "body", "end", "footer"}},
-      {"docked footer", 3, {"header", "body", "end", "footer"}},
+      {"footer below", 0, {"header", "end", "body", "footer"}, {"header", "body", "end", "footer"}},
+      {"docked footer", 3, {"header", "end", "footer", "body"}, {"header", "body", "end", "footer"}},
   };
   for (const Case& c : cases) {
     Harness h;
-    std::vector<std::string> measured;
     Seen seen;
     for (int i = 0; i < 2; ++i) {
-      seen = {};
-      measured.clear();
+      seen.calls.clear();  // the second frame reuses the first one's measure and sweeps nothing
       in_frame(h, [&](gui::Ui& ui) {
         Card card;
         card.props.with_end({}).with_footer({.place = c.footer_place});
         card.seen = &seen;
         (void)std::move(card).show(ui, [&](gui::Ui& body_ui, body::BodyCx& b) {
-          (b.measuring != 0 ? measured : seen.calls).emplace_back("body");
+          (b.measuring != 0 ? seen.swept : seen.calls).emplace_back("body");
           block(body_ui, {40.0F, 20.0F}, gui::Color32{90, 90, 90, 255});
         });
       });
     }
-    EXPECT_EQ(seen.calls, c.want) << c.name;
+    EXPECT_EQ(seen.swept, c.swept) << c.name << ": one sweep, the end column and a docked footer first";
+    EXPECT_EQ(seen.calls, c.shown) << c.name;
   }
 }
 
