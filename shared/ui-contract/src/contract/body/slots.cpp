@@ -39,12 +39,12 @@ bool sl_overlay_mount(const ContainerProps& p) {
 }
 
 // What the engine's steps take from the pass core.
-StepCx sl_step(const CxCore& core, gui::Id id) {
+StepCx sl_step(CxCore& core, gui::Id id) {
   StepCx s;
   s.ctx = &core.ctx;
   s.id = id;
   s.parts = core.has_part_results ? &core.part_results : nullptr;
-  s.intents = const_cast<runtime::keys::intents::Intents*>(&core.intents);
+  s.intents = &core.intents;
   s.stage = core.stage;
   s.right_to_left = core.mirrored;
   return s;
