@@ -148,11 +148,9 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     });
     const gui::Vec2 used = ct_used(region);
     const gui::Vec2 size{2.0F * pad + used.x, used.y};
-    named[1] = std::array<float, 2>{size.x, size.y};
-    if (measuring_sweep) {
-      swept_header = size;
-      lm::emit(ctx, header_width_key(id), lm::Measured{given_room, {used.x, 0.0F}, 0});
-    }
+    // Sweeps and shown passes keep the region sizes alike; the record step keeps them for the next.
+    swept_header = size;
+    if (measuring_sweep) lm::emit(ctx, header_width_key(id), lm::Measured{given_room, {used.x, 0.0F}, 0});
     for (const auto& stop : deferred) runtime::focus::register_stop(ctx, stop);
     if (core != nullptr) {
       // Stops the header set aside come after any it registered, and the list keeps its capacity.
@@ -177,7 +175,6 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     });
     const gui::Vec2 used = ct_used(region);
     swept_footer = used;
-    named[2] = std::array<float, 2>{used.x, used.y};
   }
 
   // 6. Label step.
@@ -228,16 +225,12 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
       if (row_shortfall) fit_draft = row_shortfall;
     }
     if (body_end_height > 0.0F) {
-      named[4] = std::array<float, 2>{body_extent ? body_extent->x : 0.0F, body_end_height};
-      if (measuring_sweep) swept_body_end = gui::Vec2{named[4]->at(0), body_end_height};
+      swept_body_end = gui::Vec2{body_extent ? body_extent->x : 0.0F, body_end_height};
     }
 
     // 9. After body.
     after_body(ui, env, plan);
-    if (body_extent) {
-      content_took = *body_extent;
-      named[0] = std::array<float, 2>{body_extent->x, body_extent->y};
-    }
+    if (body_extent) content_took = *body_extent;
 
     // 10. End region last when shown.
     if (!measuring_sweep && p.end_region) end_step(ui, plan, env, core);
@@ -280,8 +273,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
         const gui::Vec2 used = ct_used(region);
         const bool any = used.x > 0.0F || used.y > 0.0F;
         const gui::Vec2 size{any ? 2.0F * pad + used.x : 0.0F, (any ? gap + pad + used.y : 0.0F) + rules.footer_rule};
-        named[2] = std::array<float, 2>{size.x, size.y};
-        if (measuring_sweep) swept_footer = size;
+        swept_footer = size;
       }
     }
   }
@@ -307,8 +299,7 @@ void BodyHooks::end_step(gui::Ui& ui, plan::BodyPlan& plan, const runtime::env::
     if (ops != nullptr) ops->end(in, bcx);
   });
   const gui::Vec2 used = ct_used(region);
-  named[3] = std::array<float, 2>{used.x, used.y};
-  if (!plan.shown) swept_end = used;
+  swept_end = used;
   // The parent learns the space the column used.
   if (used.x > 0.0F && used.y > 0.0F) ui.advance_cursor_after_rect(gui::Rect::from_min_size(r.min, used));
 }

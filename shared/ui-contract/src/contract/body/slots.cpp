@@ -289,10 +289,12 @@ void BodyHooks::record(const gui::Context& ctx, gui::Id id) {
 }
 
 std::size_t BodyHooks::regions(absl::FunctionRef<void(gui::Id, float, float)> each) const {
+  // The body, header, footer, end column and body end, in the order of the region names.
+  const std::optional<gui::Vec2>* sizes[] = {&content_took, &swept_header, &swept_footer, &swept_end, &swept_body_end};
   std::size_t n = 0;
-  for (std::size_t i = 0; i < named.size(); ++i) {
-    if (!named[i]) continue;
-    each(region_id(run_id, i), (*named[i])[0], (*named[i])[1]);
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    if (!*sizes[i]) continue;
+    each(region_id(run_id, i), (*sizes[i])->x, (*sizes[i])->y);
     ++n;
   }
   return n;
