@@ -250,6 +250,36 @@ TEST(BodyHooksSlots, SizedKeepsNaturalSizesAndFillsTheRowHeight) {
   });
 }
 
+TEST(BodyHooksSlots, TheHostFollowsTheMount) {
+  Harness h;
+  body::mount::Pane fixed{};
+  fixed.fixed_rect = gui::Rect{{0, 0}, {100, 100}};
+  fixed.own_ui = true;
+  struct Case {
+    const char* name;
+    Mount mount;
+    bool open;
+    std::size_t host;  // the index in `run::Host`
+  };
+  using Host = contract::run::Host;
+  const std::vector<Case> cases = {
+      {"inline", Mount::inline_(), true, Host(body::mount::Inline{}).index()},
+      {"window content", Mount::window_content(0, 0), true, Host(body::mount::WindowContentHost{}).index()},
+      {"pane", Mount::pane(fixed), true, Host(body::mount::PaneHost{}).index()},
+      {"open layer", Mount::layer({}), true, Host(body::mount::LayerHost{}).index()},
+  };
+  for (const Case& c : cases) {
+    BodyHooks hk = hooks_of(props_with(c.mount));
+    hk.open_wanted = c.open;
+    std::size_t got = 99;
+    in_frame(h, [&](gui::Ui& ui) {
+      const runtime::env::Env env = runtime::env::Env::of(ui);
+      got = hk.host(ui, env, gui::Id::make("hosted"), "", {10.0F, 10.0F}).index();
+    });
+    EXPECT_EQ(got, c.host) << c.name;
+  }
+}
+
 TEST(BodyHooksSlots, KeyRoleMarksASectionMovedByKeys) {
   ContainerProps p = props_with(Mount::inline_()).with_header({.role = 2});
   p.key_routing = 7;
