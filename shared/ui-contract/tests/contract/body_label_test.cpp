@@ -186,7 +186,7 @@ TEST(BodyCloseLabel, TheFirstLineOffsetOfASizingPass) {
       BodyHooks hk = hooks(ContainerProps{});
       hk.given_room = {300, INF};
       hk.first_line_known = true;
-      hk.first_line = 99.0F;
+      hk.first_line_at = 99.0F;
       label_pass(ctx, hk, env, c.sizing, [&](plan::BodyPlan& plan) {
         const float top = plan.regions.content.min.y;
         if (c.sizing) {
@@ -197,7 +197,7 @@ TEST(BodyCloseLabel, TheFirstLineOffsetOfASizingPass) {
       });
       EXPECT_EQ(hk.first_line_known, c.want_known);
       if (c.want_known) {
-        EXPECT_FLOAT_EQ(hk.first_line, c.want);
+        EXPECT_FLOAT_EQ(hk.first_line_at, c.want);
       }
     });
   }

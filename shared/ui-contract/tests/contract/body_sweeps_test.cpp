@@ -459,7 +459,8 @@ TEST(BodyMeasuredExtent, TheSizingPassShortcutRunsNoChildren) {
     got = hk.measured_extent(in, sweep_cx(ui, env, script));
   });
   EXPECT_TRUE(script.seen.empty());
-  EXPECT_EQ(got, (gui::Vec2{90, 60}));
+  // Nothing was kept for the body yet: its extent is its frame alone, not the rectangle it is given.
+  EXPECT_EQ(got, (gui::Vec2{0, 0}));
 }
 
 }  // namespace

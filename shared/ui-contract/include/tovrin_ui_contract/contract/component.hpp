@@ -10,9 +10,11 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
 #include <tovrin_behavior/value.hpp>
 
+#include "tovrin_ui_contract/contract/body/adapter.hpp"
 #include "tovrin_ui_contract/contract/cx/measure.hpp"
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
@@ -248,6 +250,11 @@ class Typed final : public Erased {
     kept_style();
     return hooks().pass_extent();
   }
+  gui::Vec2 pass_extent(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) override {
+    held();
+    kept_style();
+    return hooks().pass_extent_of(inputs, stage);
+  }
 
   void with_cx(CxCore& core, RunPassesFn passes) override;
 
@@ -404,7 +411,7 @@ class TypedPass final : public ErasedPass {
   void parts(cx::PartsCx& p) override {
     kept_value_ = cx_->shown() != nullptr ? *cx_->shown() : nullptr;
     if constexpr (requires { w_->parts(p, *cx_); }) w_->parts(p, *cx_);
-    hooks_parts();
+    hooks_parts(p);
   }
   void gesture_gate() override { steps::apply::gesture_gate<Value>(cx_->core()); }
   void edit_intents() override {
@@ -543,6 +550,79 @@ OutputOf<W> show_leaf(std::optional<W>& slot, gui::Ui& ui, Placement placement =
   return std::move(holder).output();
 }
 
+using body::BodyCx;
+
+// What a container answers: the output of its `finish` (none when it was not run), its toolkit
+// response, what its body returned in its last run (none when the body never ran) and, once the
+// body ran in a shown pass, the context with the response id and a second id derived from it.
+template <class O, class R>
+struct ContainerOutput {
+  struct Facts {
+    gui::Context ctx;
+    gui::Id id{};
+    gui::Id second{};
+  };
+  std::optional<O> output{};
+  gui::Response response;
+  std::optional<R> inner{};
+  std::optional<Facts> context{};
+
+  bool ran() const { return output.has_value(); }
+};
+
+namespace detail {
+template <class O>
+gui::Response toolkit_response(const O& o) {
+  if constexpr (std::is_same_v<O, gui::Response>) {
+    return o;
+  } else {
+    return o.toolkit;
+  }
+}
+}  // namespace detail
+
+// The result a body callable answers; `void` bodies answer `std::monostate`.
+template <class F>
+using BodyResult = std::conditional_t<std::is_void_v<std::invoke_result_t<F&, gui::Ui&, BodyCx&>>, std::monostate,
+                                      std::invoke_result_t<F&, gui::Ui&, BodyCx&>>;
+
+// Shows a container held in the caller's slot with the caller's body; the finish step empties the
+// slot. A closed container off its parent's flow is not run.
+template <ContainerComponent W, class F>
+ContainerOutput<OutputOf<W>, BodyResult<F>> show_container(std::optional<W>& slot, gui::Ui& ui, F&& body_fn,
+                                                           Placement placement = Placement::in_flow()) {
+  using R = BodyResult<F>;
+  if (!slot.has_value()) detail::fatal_slot_empty();
+  const TypeFacts facts = W::FACTS;
+  if (auto inert = body::unshown(ui, body::ContainerAdapter<W>::props_of(*slot), slot->common(), facts)) {
+    return {std::nullopt, std::move(*inert), std::nullopt, std::nullopt};
+  }
+  std::optional<R> inner;
+  std::optional<typename ContainerOutput<OutputOf<W>, R>::Facts> context;
+  bool flag = false;
+  gui::Id body_id{};
+  const auto run_body = [&](gui::Ui& body_ui, BodyCx& b) {
+    if (b.measuring == 0) {
+      flag = true;
+      body_id = b.id;
+    }
+    if constexpr (std::is_void_v<std::invoke_result_t<F&, gui::Ui&, BodyCx&>>) {
+      body_fn(body_ui, b);
+      inner.emplace();
+    } else {
+      inner.emplace(body_fn(body_ui, b));
+    }
+  };
+  body::ContainerAdapter<W> adapter(*slot, run_body);
+  const std::unique_ptr<ShapeHooks> hooks = body::hooks_for(adapter.props(), adapter);
+  Typed<W> holder(slot, *hooks);
+  run::run(holder, ui, placement, std::nullopt);
+  OutputOf<W> out = std::move(holder).output();
+  gui::Response response = detail::toolkit_response(out);
+  if (flag) context.emplace(typename ContainerOutput<OutputOf<W>, R>::Facts{ui.ctx(), response.id(), gui::Id::make(response.id().value())});
+  return {std::move(out), std::move(response), std::move(inner), std::move(context)};
+}
+
 // The base of every component: its common props, their builders, and `show`.
 template <class W>
 class Component : public props::Props<W> {
@@ -554,6 +634,19 @@ class Component : public props::Props<W> {
   auto show_at(gui::Ui& ui, gui::Rect rect) && {
     std::optional<W> slot(std::move(static_cast<W&>(*this)));
     return show_leaf(slot, ui, Placement::at(rect));
+  }
+  // A container with the caller's body.
+  template <class F>
+    requires std::is_invocable_v<F&, gui::Ui&, BodyCx&>
+  auto show(gui::Ui& ui, F&& body_fn) && {
+    std::optional<W> slot(std::move(static_cast<W&>(*this)));
+    return show_container(slot, ui, std::forward<F>(body_fn));
+  }
+  template <class F>
+    requires std::is_invocable_v<F&, gui::Ui&, BodyCx&>
+  auto show_at(gui::Ui& ui, gui::Rect rect, F&& body_fn) && {
+    std::optional<W> slot(std::move(static_cast<W&>(*this)));
+    return show_container(slot, ui, std::forward<F>(body_fn), Placement::at(rect));
   }
 };
 

@@ -535,6 +535,20 @@ class ShapeHooks {
   virtual std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const = 0;
   // The update step's roving group: the group the shape's members rove in, none for most shapes.
   virtual std::optional<runtime::focus::registration::Group> roving() const { return std::nullopt; }
+
+  // ---- The container slots that reach the run's stage, environment, measuring inputs and parts
+  // step; shapes without a body keep the plain forms above.
+  virtual void read_run(const gui::Context& ctx, gui::Id id, bool registration_suspended,
+                        runtime::memory::MemoryStage& /*stage*/, const runtime::env::Env& /*env*/) {
+    read(ctx, id, registration_suspended);
+  }
+  virtual gui::Vec2 pass_extent_of(const run::MeasuringInputs& /*inputs*/, runtime::memory::MemoryStage& /*stage*/) {
+    return pass_extent();
+  }
+  virtual gui::Vec2 measuring_extent(const run::MeasuringInputs& inputs, CxCore& core) {
+    return measured_extent(inputs, core);
+  }
+  virtual void declare_parts(CxCore& core, cx::PartsCx& /*p*/) { parts(core); }
 };
 
 // What the apply step did: the binding's key, a read-only binding whose host must take the value,
@@ -646,7 +660,7 @@ class ErasedPass {
   bool fills_width_only() const { return hooks_->fills_width_only(fill()); }
 
  protected:
-  void hooks_parts() { hooks_->parts(*core_); }
+  void hooks_parts(cx::PartsCx& p) { hooks_->declare_parts(*core_, p); }
 
  private:
   ShapeHooks* hooks_;
@@ -685,6 +699,12 @@ class Erased {
   std::uint8_t shape() const { return hooks_->shape(); }
   bool declares_parts() const { return hooks_->declares_parts(); }
   void read(const gui::Context& ctx, gui::Id id, bool suspended) const { hooks_->read(ctx, id, suspended); }
+  void read(const gui::Context& ctx, gui::Id id, bool suspended, runtime::memory::MemoryStage& stage,
+            const runtime::env::Env& env) const {
+    hooks_->read_run(ctx, id, suspended, stage, env);
+  }
+  // The extent the run driver hands the measure step; a body measures first.
+  virtual gui::Vec2 pass_extent(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) = 0;
   std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const { return hooks_->instance_scope(); }
   const runtime::env::overrides::ThemeScope* theme_scope() const { return hooks_->theme_scope(); }
   std::optional<std::uint8_t> fit_rank() const { return hooks_->fit_rank(); }

@@ -90,7 +90,10 @@ gui::Vec2 BodyHooks::measured_extent(const run::MeasuringInputs& in, const measu
   // 1. In the toolkit's sizing pass a mounted body answers without measuring.
   const auto* pane = std::get_if<M::InPane>(&p.mount.kind);
   const bool as_inline = std::holds_alternative<M::Inline>(p.mount.kind) || (pane != nullptr && pane->pane.own_ui);
-  if (parent.is_sizing_pass() && !as_inline) return extent_for(in.rect);
+  if (parent.is_sizing_pass() && !as_inline) {
+    read_kept(ctx, id);
+    return extent_of(parent, in);
+  }
 
   // 2. Open.
   bool open = open_now;

@@ -212,17 +212,17 @@ void BodyHooks::close_label(const gui::Context& ctx, plan::BodyPlan& plan) {
   const float top = plan.regions.content.min.y;
   if (first) {
     first_line_known = true;
-    first_line = *first - top;
+    first_line_at = *first - top;
   } else if (second) {
     // The line lies in the following region: count how far the content moved since the label.
     const float moved = plan.stepped ? plan.content.min.y - plan.stepped->content_top : 0.0F;
     first_line_known = true;
-    first_line = *second + moved - top;
+    first_line_at = *second + moved - top;
   } else {
     first_line_known = false;
-    first_line = 0.0F;
+    first_line_at = 0.0F;
   }
-  swept_first_line = first_line_known ? std::optional<float>(first_line) : std::nullopt;
+  swept_first_line = first_line_known ? std::optional<float>(first_line_at) : std::nullopt;
 }
 
 }  // namespace tovrin_ui_contract::contract::body

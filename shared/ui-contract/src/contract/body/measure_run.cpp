@@ -260,6 +260,7 @@ gui::Vec2 BodyHooks::end_measure_run(const measure::SweepCx& cx, gui::Id id, mea
 std::unique_ptr<BodyHooks> BodyHooks::measuring_hooks(bool as_open) const {
   auto copy = std::make_unique<BodyHooks>();
   copy->component = component;
+  copy->ops = ops;
   copy->props = props;
   copy->content_size = content_size;
   copy->open_now = open_now;

@@ -243,10 +243,10 @@ void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<T
   runtime::memory::MemoryStage stage(ctx, begun.id, owner, begun.sizing);
 
   holder.value(stage, begun.id, begun.sizing);
-  holder.read(ctx, begun.id, runtime::measure::active(ctx));
+  const runtime::env::Env& env = begun.env_of_run();
+  holder.read(ctx, begun.id, runtime::measure::active(ctx), stage, env);
   record(ctx, begun.id, begun.inspecting, begun.shape, Step::Value);
 
-  const runtime::env::Env& env = begun.env_of_run();
   const gui::Vec2 pad = holder.pad(env.inherited().tokens.get());
 
   const MeasureRoom room = run_room(holder, ui, placement, begun.id);
@@ -255,14 +255,15 @@ void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<T
   look.inset = pad.x;
   look.fill = holder.fills();
   gui::Vec2 extent{};
+  std::optional<gui::Rect> rect;
+  if (placement.is_at()) rect = placement.rect;
+  const MeasuringInputs inputs{begun.id, &ui, &env, look, &begun.common, room.width, rect};
   if (begun.sizing) {
-    std::optional<gui::Rect> rect;
-    if (placement.is_at()) rect = placement.rect;
-    extent = holder.measured_extent({begun.id, &ui, &env, look, &begun.common, room.width, rect}, stage);
+    extent = holder.measured_extent(inputs, stage);
   } else if (begun.shape == 0) {
     extent = holder.extent();
   } else {
-    extent = holder.pass_extent();
+    extent = holder.pass_extent(inputs, stage);
   }
   const MeasureOutcome outcome = steps::measure::measure_step(holder, ui, placement, begun, look, room, extent, stage);
 
@@ -384,7 +385,7 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
 }
 
 namespace typed {
-gui::Vec2 measured_extent(const ShapeHooks& hooks, const MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) {
+gui::Vec2 measured_extent(ShapeHooks& hooks, const MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) {
   const gui::Context& ctx = inputs.ui->ctx();
   CxCore& core = blank_core(ctx, RUN_DEPTH);
   const RunDepth depth;
@@ -400,7 +401,7 @@ gui::Vec2 measured_extent(const ShapeHooks& hooks, const MeasuringInputs& inputs
   core.env = inputs.env;
   const gui::Vec2 out = runtime::reads::measuring(ctx, inputs.id, [&] {
     return steps::id::measuring(ctx, [&] {
-      return runtime::measure::measuring(ctx, [&] { return hooks.measured_extent(inputs, core); });
+      return runtime::measure::measuring(ctx, [&] { return hooks.measuring_extent(inputs, core); });
     });
   });
   core.clear(ctx);

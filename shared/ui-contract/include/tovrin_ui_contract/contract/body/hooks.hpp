@@ -24,6 +24,7 @@
 #include "tovrin_ui_contract/contract/body/size.hpp"
 #include "tovrin_ui_contract/contract/body/window.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
+#include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/primitives/sensing.hpp"
 
 namespace gui {
@@ -78,6 +79,7 @@ struct MeasurePlan;
 
 namespace tovrin_ui_contract::contract::body {
 
+class ContainerOps;
 using container::ContainerProps;
 using ColumnWidths = absl::flat_hash_map<tovrin_behavior::columns::ColumnKey, float,
                                          std::hash<tovrin_behavior::columns::ColumnKey>>;
@@ -192,7 +194,7 @@ struct BarsOut {
   friend bool operator==(BarsOut, BarsOut) = default;
 };
 
-class BodyHooks {
+class BodyHooks final : public ShapeHooks {
  public:
   // ---- Built per run ----
   const void* component = nullptr;  // borrowed for the run
@@ -226,7 +228,7 @@ class BodyHooks {
 
   regions::RuleBands rules{};
   bool first_line_known = false;
-  float first_line = 0.0F;
+  float first_line_at = 0.0F;
   std::optional<std::string> open_key{};
   std::optional<gui::Id> widget{};
   std::vector<float> floats{};
@@ -244,7 +246,7 @@ class BodyHooks {
   regions::RegionRecord region_record{};
   std::optional<gui::Vec2> scroll_measure{};
   bool redo = false;
-  std::uint8_t overflow = 0;
+  std::uint8_t overflow_byte = 0;
   bool edge_step_on = false;
   float edge_zone = 0.0F;
   gui::Vec2 edge_inset{};
@@ -428,8 +430,6 @@ class BodyHooks {
   gui::Vec2 measured_took(bool height_bounded, gui::Vec2 measured, gui::Vec2 frame, const gui::Context* ctx);
   std::optional<float> first_line_of(const gui::Context& ctx, gui::Id id) const;
   std::pair<float, float> overflow_of(float main) const { return {overflow_width, main}; }
-  // The body's extent without measuring, for the toolkit's sizing pass.
-  gui::Vec2 extent_for(std::optional<gui::Rect> given) const;
 
   // ---- Panes, reorder keys and windows ----
 
@@ -490,11 +490,99 @@ class BodyHooks {
   std::pair<double, double> update_limits(const container::Scroll& setting, double x, double y) const;
   void updated(const StepCx& cx, const UpdateInput& in);
   void place_layer(const StepCx& cx, const overlay::props::Overlay& overlay);
+
+  // ---- The pass hooks: the shape strategy's slots, and the content and extent steps ----
+  ContainerOps* ops = nullptr;  // the container type's own half; none runs no header, body or footer
+  // What `read` is handed, for the slots the driver hands less.
+  const gui::Context* run_ctx = nullptr;
+  gui::Id run_id{};
+  runtime::memory::MemoryStage* run_stage = nullptr;
+  const runtime::env::Env* run_env = nullptr;
+  // The sizes the last pass measured, read by `pass_extent`.
+  std::optional<gui::Vec2> last_content{};
+  std::optional<gui::Vec2> last_body{};
+  std::optional<gui::Vec2> last_header{};
+  std::optional<gui::Vec2> last_footer{};
+  std::optional<gui::Vec2> last_end{};
+  std::optional<float> last_keep_width{};
+  gui::Vec2 pass_size{};           // what `extent` answered
+  float collapse_share = 0.0F;
+  bool body_skipped = false;
+  bool skipped_with_open = false;
+  std::optional<float> row_shortfall{};
+
+  std::uint8_t shape() const override { return 1; }
+  bool in_flow() const override;
+  bool declares_parts() const override { return true; }
+  bool shows_label() const override { return true; }
+  run::Host host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, std::string_view label,
+                 gui::Vec2 sized) override;
+  void dismissed(CxCore& core, CloseReason reason) override;
+  std::optional<gui::Id> focus() const override;
+  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) const override;
+  bool fills_width(std::uint8_t fill) const override;
+  std::optional<float> first_line(float height) const override;
+  bool first_is_row_line() const override;
+  bool member() const override { return props->side_label.has_value(); }
+  bool fills_width_only(std::uint8_t fill) const override;
+  std::uint8_t sense(std::uint8_t request) const override { return request; }
+  std::optional<std::uint64_t> arena() const override;
+  gui::Vec2 pad(const style::tokens::UiTokens*) const override { return {}; }
+  gui::Vec2 extent() const override { return pass_size; }
+  gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, CxCore& core) const override;
+  gui::Vec2 measuring_extent(const run::MeasuringInputs& inputs, CxCore& core) override;
+  gui::Vec2 pass_extent() const override { return pass_size; }
+  gui::Vec2 pass_extent_of(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) override;
+  std::uint8_t overflow() const override { return overflow_byte; }
+  void read(const gui::Context& ctx, gui::Id id, bool registration_suspended) const override;
+  void read_run(const gui::Context& ctx, gui::Id id, bool registration_suspended, runtime::memory::MemoryStage& stage,
+                const runtime::env::Env& env) override;
+  std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const override;
+  const runtime::env::overrides::ThemeScope* theme_scope() const override;
+  std::optional<std::uint8_t> fit_rank() const override { return props->fit_rank; }
+  std::optional<gui::Id> memory_owner() const override;
+  void parts(CxCore&) override {}
+  void declare_parts(CxCore& core, cx::PartsCx& p) override;
+  void sensed(CxCore& core) override;
+  void updated(CxCore& core) override;
+  void apply(CxCore&) override {}
+  void content(CxCore& core, gui::Ui& ui) override;
+  void settle(CxCore& core) override;
+  void record(const gui::Context& ctx, gui::Id id) override;
+  std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const override;
+  std::optional<runtime::focus::registration::Group> roving() const override;
+
+  // The slots the erased interfaces do not name.
+  bool scrolls_vertically() const { return scrolls().first; }
+  // (vertically, horizontally)
+  std::pair<bool, bool> scrolls() const;
+  // 2 without an `open` setting, else whether the body is open.
+  std::uint8_t expanded() const;
+  std::uint8_t live() const { return props->live; }
+  // The key routing description: the first role byte (0 for a section moved by keys, else 2) and
+  // the container's key-routing byte.
+  std::pair<std::uint8_t, std::uint8_t> key_role() const;
+  // Keeps the header's layout-memory entries; answers none.
+  std::optional<gui::Rect> geometry(const gui::Context& ctx) const;
+
+  // One content step: header, label, body and footer. `core` is none in a measuring sweep.
+  void run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, CxCore* core);
+  // Reads what the last measure kept: content, body, header, footer and end sizes, kept width.
+  void read_kept(const gui::Context& ctx, gui::Id id);
+  gui::Id sweep_id{};  // the body a measuring sweep runs
+  // The body's extent for this pass from the room its mount gives.
+  gui::Vec2 extent_of(const gui::Ui& parent, const run::MeasuringInputs& in);
+  // The end region: its content in the plan's end column, its size kept for the next pass.
+  void end_step(gui::Ui& ui, plan::BodyPlan& plan, const runtime::env::Env& env, CxCore* core);
+  // The finishing paint: surface, region and edge rules, scroll bars with their fades.
+  void finish_content(gui::Ui& ui, plan::BodyPlan& plan, const runtime::env::Env& env);
 };
 
 // The id of a named region of a body.
 gui::Id region_id(gui::Id body, std::size_t region);
 // The layout-memory key of a body's measured extent, for its writer and for `given_room_fits`.
 gui::Id measured_key(gui::Id body);
+// The layout-memory key of the width a header's content took.
+gui::Id header_width_key(gui::Id body);
 
 }  // namespace tovrin_ui_contract::contract::body

@@ -61,7 +61,7 @@ gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room,
 namespace typed {
 // The measuring run of a holder's shape: a blank context, a run marker, the occurrence counts kept
 // and a measuring block open around the shape's answer.
-gui::Vec2 measured_extent(const ShapeHooks& hooks, const MeasuringInputs& inputs, runtime::memory::MemoryStage& stage);
+gui::Vec2 measured_extent(ShapeHooks& hooks, const MeasuringInputs& inputs, runtime::memory::MemoryStage& stage);
 }  // namespace typed
 
 }  // namespace tovrin_ui_contract::contract::run

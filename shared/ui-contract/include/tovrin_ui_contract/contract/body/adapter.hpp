@@ -1,0 +1,125 @@
+#pragma once
+// A container type's own half of the container engine: where its `ContainerProps` live, its header,
+// footer, end and body-end content, the body the caller gave, its Escape dismissal and its output
+// close reason. The engine is compiled once and reaches these through `ContainerOps`;
+// `ContainerAdapter<W>` answers them for W with direct calls.
+
+#include <gui/id.hpp>
+#include <gui/ui.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <absl/functional/function_ref.h>
+
+namespace gui {
+class Response;
+}  // namespace gui
+
+namespace tovrin_ui_contract::runtime::env {
+class Env;
+}  // namespace tovrin_ui_contract::runtime::env
+
+namespace tovrin_ui_contract::runtime::memory {
+class MemoryStage;
+}  // namespace tovrin_ui_contract::runtime::memory
+
+namespace tovrin_ui_contract::contract {
+class ShapeHooks;
+struct TypeFacts;
+namespace props {
+struct Common;
+}  // namespace props
+}  // namespace tovrin_ui_contract::contract
+
+namespace tovrin_ui_contract::contract::container {
+struct ContainerProps;
+}  // namespace tovrin_ui_contract::contract::container
+
+namespace tovrin_ui_contract::contract::body {
+
+// What a container's header, footer, end column and body are handed besides their ui.
+struct BodyCx {
+  gui::Id id{};                                    // the container's
+  const runtime::env::Env* env = nullptr;          // the scope the region runs in
+  const runtime::memory::MemoryStage* stage = nullptr;  // none in a measuring sweep
+  std::uint8_t measuring = 0;  // non-zero: a measuring sweep, whose results the caller never sees
+
+  // A double press on the body's move band this pass; false while measuring.
+  bool band_double_pressed() const;
+};
+
+// The type-dependent operations of a container, for the engine.
+class ContainerOps {
+ public:
+  virtual ~ContainerOps() = default;
+  virtual const container::ContainerProps& props() const = 0;
+  virtual void header(gui::Ui& ui, BodyCx& b) = 0;
+  virtual void footer(gui::Ui& ui, BodyCx& b) = 0;
+  virtual void end(gui::Ui& ui, BodyCx& b) = 0;
+  virtual void body_end(gui::Ui& ui, BodyCx& b) = 0;
+  virtual void body(gui::Ui& ui, BodyCx& b) = 0;
+  // The escape byte of the type's focus settings (2: none); none when the type has no setting.
+  virtual std::optional<std::uint8_t> escape() const = 0;
+  // The output's close reason (255 empty), for types whose output carries one.
+  virtual std::uint8_t* close_reason() = 0;
+};
+
+using BodyFn = absl::FunctionRef<void(gui::Ui&, BodyCx&)>;
+
+template <class W>
+class ContainerAdapter final : public ContainerOps {
+ public:
+  ContainerAdapter(W& w, BodyFn body) : w_(&w), body_(body) {}
+
+  static const container::ContainerProps& props_of(const W& w) {
+    if constexpr (requires { w.container_props(); }) {
+      return w.container_props();
+    } else {
+      return w.props;
+    }
+  }
+  const container::ContainerProps& props() const override { return props_of(*w_); }
+  void header(gui::Ui& ui, BodyCx& b) override {
+    if constexpr (requires { w_->header(ui, b); }) w_->header(ui, b);
+  }
+  void footer(gui::Ui& ui, BodyCx& b) override {
+    if constexpr (requires { w_->footer(ui, b); }) w_->footer(ui, b);
+  }
+  void end(gui::Ui& ui, BodyCx& b) override {
+    if constexpr (requires { w_->end(ui, b); }) w_->end(ui, b);
+  }
+  void body_end(gui::Ui& ui, BodyCx& b) override {
+    if constexpr (requires { w_->body_end(ui, b); }) w_->body_end(ui, b);
+  }
+  void body(gui::Ui& ui, BodyCx& b) override { body_(ui, b); }
+  std::optional<std::uint8_t> escape() const override {
+    if constexpr (requires { w_->escape_dismissal(); }) {
+      return w_->escape_dismissal();
+    } else {
+      return std::nullopt;
+    }
+  }
+  std::uint8_t* close_reason() override {
+    if constexpr (requires { w_->close_reason; }) {
+      return &w_->close_reason;
+    } else {
+      return nullptr;
+    }
+  }
+
+ private:
+  W* w_;
+  BodyFn body_;
+};
+
+// The engine of one container run over its type's operations.
+std::unique_ptr<ShapeHooks> hooks_for(const container::ContainerProps& props, ContainerOps& ops);
+
+// A container off its parent's flow that is closed is not run: its inert response, with its id
+// claimed. None: run it.
+std::optional<gui::Response> unshown(gui::Ui& ui, const container::ContainerProps& props, const props::Common& common,
+                                     const TypeFacts& facts);
+
+}  // namespace tovrin_ui_contract::contract::body

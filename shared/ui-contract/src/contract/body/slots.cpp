@@ -1,0 +1,323 @@
+// The container engine as a shape strategy: the small slots in full, the large ones handed to the
+// engine's own steps with what they take from the pass core.
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include <tovrin_theme/tokens.hpp>
+
+#include "tovrin_ui_contract/contract/body/adapter.hpp"
+#include "tovrin_ui_contract/contract/body/hooks.hpp"
+#include "tovrin_ui_contract/contract/body/press.hpp"
+#include "tovrin_ui_contract/contract/cx/parts.hpp"
+#include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/primitives/sensing.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/overrides.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/style/tokens.hpp"
+
+namespace tovrin_ui_contract::contract::body {
+
+namespace {
+
+using M = mount::Mount;
+
+const Tokens& sl_tokens(const runtime::env::Env* env) {
+  static const Tokens NONE{};
+  if (env == nullptr || !*env) return NONE;
+  const auto& t = env->inherited().tokens;
+  return t && t->tokens ? *t->tokens : NONE;
+}
+
+bool sl_overlay_mount(const ContainerProps& p) {
+  return std::holds_alternative<M::Overlay>(p.mount.kind) || std::holds_alternative<M::Window>(p.mount.kind);
+}
+
+// What the engine's steps take from the pass core.
+StepCx sl_step(CxCore& core, gui::Id id) {
+  StepCx s;
+  s.ctx = &core.ctx;
+  s.id = id;
+  s.parts = core.has_part_results ? &core.part_results : nullptr;
+  s.intents = &core.intents;
+  s.stage = core.stage;
+  s.right_to_left = core.mirrored;
+  return s;
+}
+
+gui::Id sl_id(const CxCore& core, gui::Id fallback) { return core.response ? core.response->id() : fallback; }
+
+}  // namespace
+
+
+bool BodyCx::band_double_pressed() const {
+  return measuring == 0 && stage != nullptr && press::band_double_pressed(*stage, id);
+}
+
+std::unique_ptr<ShapeHooks> hooks_for(const ContainerProps& props, ContainerOps& ops) {
+  auto hooks = std::make_unique<BodyHooks>();
+  hooks->component = &ops;
+  hooks->ops = &ops;
+  hooks->props = std::make_shared<const ContainerProps>(props);
+  return hooks;
+}
+
+bool BodyHooks::in_flow() const {
+  const auto& k = props->mount.kind;
+  return std::holds_alternative<M::Inline>(k) || std::holds_alternative<M::InPane>(k) ||
+         std::holds_alternative<M::WindowContent>(k);
+}
+
+run::Host BodyHooks::host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, std::string_view label,
+                          gui::Vec2 sized) {
+  const ContainerProps& p = *props;
+  const gui::Context& ctx = ui.ctx();
+  std::optional<gui::Rect> dragged;
+  const auto* o = p.overlay();
+  if (sl_overlay_mount(p) && o != nullptr && o->movable && (window_mode.drag_rect || window_mode.pressed_rect)) {
+    namespace sensing = primitives::sensing;
+    const sensing::PartResult r = sensing::part_press(ctx, id, id, sensing::PartRef{sensing::PartKey("move_band"), std::nullopt});
+    const bool pressing = r.press.phase == sensing::Phase::Pressed || r.press.phase == sensing::Phase::Held ||
+                          r.press.phase == sensing::Phase::Dragging;
+    if (pressing) {
+      const gui::Rect start = window_mode.drag_rect ? *window_mode.drag_rect : *window_mode.pressed_rect;
+      const gui::Vec2 travel{r.press.at.x - r.press.origin.x, r.press.at.y - r.press.origin.y};
+      if (std::isfinite(travel.x) && std::isfinite(travel.y)) dragged = gui::Rect{start.min + travel, start.max + travel};
+    }
+  }
+  mount::HostRequest request;
+  request.ui = &ui;
+  request.env = &env;
+  request.id = id;
+  request.mount = &p.mount;
+  if (p.open_key) request.save_key = mount::SaveKeyText(std::string(*p.open_key));
+  request.label = label.empty() ? props::Label{} : props::Label::text(label);
+  request.body_size = sized;
+  request.dragged = dragged;
+  request.shown = open_wanted || closing;
+  mount::Hosted hosted = mount::host(request);
+  return std::move(hosted.host);
+}
+
+void BodyHooks::dismissed(CxCore& core, CloseReason reason) {
+  const StepCx step = sl_step(core, sl_id(core, run_id));
+  SettleCx cx;
+  cx.step = &step;
+  cx.env = core.env;
+  cx.close_reason = ops != nullptr ? ops->close_reason() : nullptr;
+  dismissed(cx, reason);
+}
+
+std::optional<gui::Id> BodyHooks::focus() const {
+  if (!in_flow()) return std::nullopt;
+  if (props->focus == container::Words5{}) return std::nullopt;
+  return run_id;
+}
+
+gui::Vec2 BodyHooks::sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t) const {
+  using layout::body::Axis;
+  const ContainerProps& p = *props;
+  const auto& k = p.mount.kind;
+  enum class Fill : std::uint8_t { Natural, Width, Height, Both };
+  Fill fill = Fill::Natural;
+  if (const auto* pane = std::get_if<M::InPane>(&k)) {
+    const bool side = pane->pane.side == mount::Pane::Side::Start || pane->pane.side == mount::Pane::Side::End;
+    fill = pane->pane.own_ui ? (side ? Fill::Height : Fill::Width) : Fill::Both;
+  } else if (std::holds_alternative<M::WindowContent>(k)) {
+    fill = Fill::Both;
+  } else if (sl_overlay_mount(p) || (std::holds_alternative<M::FullWindow>(k) && fills_mount)) {
+    fill = fills_mount ? Fill::Both : Fill::Natural;
+  } else {
+    switch (p.width_fill) {
+      case 1: fill = Fill::Width; break;
+      case 2: fill = Fill::Natural; break;
+      case 3: fill = Fill::Height; break;
+      default: fill = Fill::Both; break;
+    }
+  }
+  if (fill == Fill::Natural) return measured;
+  const layout::body::Room room = layout::body::flow_room(ui);
+  gui::Vec2 out = measured;
+  if (fill == Fill::Width) {
+    const bool row_member = std::holds_alternative<M::Inline>(k) && p.width_fill < 2 && row_line_flags[2];
+    float w = layout::body::flow_fill_room(ui).width;
+    if (row_member) w = std::min(w, room.width);
+    out.x = layout::body::fill_size(ui, id, Axis::Horizontal, fills_x || row_member, measured.x, w);
+    out.y = layout::body::fill_size(ui, id, Axis::Vertical, fills_y, measured.y, room.height);
+  } else if (fill == Fill::Height) {
+    out.y = layout::body::fill_size(ui, id, Axis::Vertical, fills_y, measured.y, room.height);
+  } else {
+    out.x = layout::body::fill_size(ui, id, Axis::Horizontal, fills_x, measured.x, room.width);
+    out.y = layout::body::fill_size(ui, id, Axis::Vertical, fills_y, measured.y, room.height);
+  }
+  return out;
+}
+
+bool BodyHooks::fills_width(std::uint8_t) const {
+  const ContainerProps& p = *props;
+  const auto& k = p.mount.kind;
+  if (const auto* pane = std::get_if<M::InPane>(&k)) {
+    const bool side = pane->pane.side == mount::Pane::Side::Start || pane->pane.side == mount::Pane::Side::End;
+    return !(pane->pane.own_ui && side);
+  }
+  if (std::holds_alternative<M::WindowContent>(k)) return true;
+  if (std::holds_alternative<M::FullWindow>(k) && fills_mount) return true;
+  if (sl_overlay_mount(p)) return fills_mount;
+  return p.width_fill == 0 || p.width_fill == 1;
+}
+
+bool BodyHooks::fills_width_only(std::uint8_t) const {
+  const ContainerProps& p = *props;
+  const auto& k = p.mount.kind;
+  if (const auto* pane = std::get_if<M::InPane>(&k)) {
+    const bool side = pane->pane.side == mount::Pane::Side::Start || pane->pane.side == mount::Pane::Side::End;
+    return pane->pane.own_ui && !side;
+  }
+  if (std::holds_alternative<M::WindowContent>(k) || sl_overlay_mount(p)) return false;
+  if (std::holds_alternative<M::FullWindow>(k) && fills_mount) return false;
+  return p.width_fill == 1;
+}
+
+std::optional<float> BodyHooks::first_line(float height) const {
+  if (first_line_known) return first_line_at;
+  if (run_ctx != nullptr) {
+    if (const auto kept = first_line_of(*run_ctx, run_id)) return *kept;
+  }
+  return height * 0.5F;
+}
+
+bool BodyHooks::first_is_row_line() const {
+  const ContainerProps& p = *props;
+  // Every label kind counts; a label placed after the body does not lead its row.
+  if (p.side_label && !p.side_label->place.after()) return !p.header;
+  if (p.header) return false;
+  const auto* row = std::get_if<layout::body::BodyLayout::Row>(&p.layout.value);
+  return row != nullptr && !row->wrap;
+}
+
+std::optional<std::uint64_t> BodyHooks::arena() const {
+  if (props->arena == 0) return std::nullopt;
+  return props->arena;
+}
+
+std::pair<bool, bool> BodyHooks::scrolls() const {
+  const ContainerProps& p = *props;
+  if (p.no_scroll) return {false, false};
+  if (!p.scroll) {
+    const auto* o = p.overlay();
+    const bool layer = sl_overlay_mount(p);
+    return {layer && o != nullptr && o->scroll, false};
+  }
+  return {p.scroll->axes != container::Axes::Horizontal, p.scroll->axes != container::Axes::Vertical};
+}
+
+std::uint8_t BodyHooks::expanded() const {
+  if (!props->open) return 2;
+  return open_wanted ? 1 : 0;
+}
+
+std::pair<std::uint8_t, std::uint8_t> BodyHooks::key_role() const {
+  const bool reorder = props->header && props->header->role == 2;
+  return {static_cast<std::uint8_t>(reorder ? 0 : 2), props->key_routing};
+}
+
+void BodyHooks::read(const gui::Context& ctx, gui::Id id, bool) const {
+  // A read without the run's stage only learns where the run is; `read_run` reads the state.
+  static_cast<void>(ctx);
+  static_cast<void>(id);
+}
+
+void BodyHooks::read_run(const gui::Context& ctx, gui::Id id, bool, runtime::memory::MemoryStage& stage,
+                         const runtime::env::Env& env) {
+  run_ctx = &ctx;
+  run_id = id;
+  run_stage = &stage;
+  run_env = &env;
+  read(ReadCx{&ctx, id, &stage, &env});
+}
+
+std::optional<tovrin_keymap::scope::CommandScope> BodyHooks::instance_scope() const {
+  if (!props->instance_scope) return std::nullopt;
+  return tovrin_keymap::scope::CommandScope(*props->instance_scope);
+}
+
+const runtime::env::overrides::ThemeScope* BodyHooks::theme_scope() const {
+  return props->theme_scope ? &*props->theme_scope : nullptr;
+}
+
+std::optional<gui::Id> BodyHooks::memory_owner() const {
+  if (props->memory_owner == 0) return std::nullopt;
+  return gui::Id::from_hash(props->memory_owner);
+}
+
+void BodyHooks::declare_parts(CxCore& core, cx::PartsCx& p) { parts(p, sl_tokens(core.env)); }
+
+void BodyHooks::sensed(CxCore& core) { reorder_keys(sl_step(core, sl_id(core, run_id))); }
+
+void BodyHooks::updated(CxCore& core) {
+  const StepCx step = sl_step(core, sl_id(core, run_id));
+  UpdateInput in;
+  in.proposals = core.scroll_proposals;
+  in.keyboard_activated = core.activation.kind == Activation::Kind::Keyboard;
+  in.enabled = core.facts == nullptr || core.facts->enabled;
+  in.surface = press::Surface{core.layer, core.rect};
+  in.env = core.env;
+  updated(step, in);
+}
+
+void BodyHooks::settle(CxCore& core) {
+  const StepCx step = sl_step(core, sl_id(core, run_id));
+  Dismissal dismissal;
+  const std::optional<std::uint8_t> escape = ops != nullptr ? ops->escape() : std::nullopt;
+  if (escape) dismissal.escape = *escape;
+  SettleCx cx;
+  cx.step = &step;
+  cx.env = core.env;
+  cx.dismissal = escape ? &dismissal : nullptr;
+  cx.close_reason = ops != nullptr ? ops->close_reason() : nullptr;
+  settle(cx);
+}
+
+void BodyHooks::record(const gui::Context& ctx, gui::Id id) {
+  if (run_stage == nullptr) return;
+  record(*run_stage, ctx, id);
+}
+
+std::size_t BodyHooks::regions(absl::FunctionRef<void(gui::Id, float, float)> each) const {
+  // The body, header, footer, end column and body end, in the order of the region names.
+  const std::optional<gui::Vec2>* sizes[] = {&content_took, &swept_header, &swept_footer, &swept_end, &swept_body_end};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    if (!*sizes[i]) continue;
+    each(region_id(run_id, i), (*sizes[i])->x, (*sizes[i])->y);
+    ++n;
+  }
+  return n;
+}
+
+std::optional<runtime::focus::registration::Group> BodyHooks::roving() const {
+  if (!props->roving) return std::nullopt;
+  // The words in order: kind, first column + 1 (0: none), step mode, step argument, page, flag
+  // bits (wraps, home and end, bubbles, no current, jump moves) and orientation.
+  const auto& w = props->roving->w;
+  runtime::focus::registration::Group g;
+  g.kind = static_cast<std::uint8_t>(w[0]);
+  if (w[1] != 0) g.first_column = static_cast<std::size_t>(w[1] - 1);
+  g.step_mode = static_cast<std::uint8_t>(w[2]);
+  g.step_arg = static_cast<std::size_t>(w[3]);
+  g.page = static_cast<std::uint32_t>(w[4]);
+  g.wraps = (w[5] & 1U) != 0;
+  g.home_end = (w[5] & 2U) != 0;
+  g.bubbles = (w[5] & 4U) != 0;
+  g.no_current = (w[5] & 8U) != 0;
+  g.jump_moves = (w[5] & 16U) != 0;
+  g.orientation = static_cast<std::uint8_t>(w[6]);
+  return g;
+}
+
+}  // namespace tovrin_ui_contract::contract::body

@@ -1,0 +1,583 @@
+// The container engine as the run driver's shape strategy: its slots, its content and extent steps,
+// and containers shown end to end through `show_container`.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/headless.hpp>
+#include <gui/output.hpp>
+#include <gui/painter.hpp>
+#include <gui/png.hpp>
+#include <gui/ui.hpp>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <tovrin_theme/tokens.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "golden.hpp"
+#include "tovrin_ui_contract/contract/body/adapter.hpp"
+#include "tovrin_ui_contract/contract/body/hooks.hpp"
+#include "tovrin_ui_contract/contract/body/open.hpp"
+#include "tovrin_ui_contract/contract/body/plan.hpp"
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/container.hpp"
+#include "tovrin_ui_contract/contract/label/props.hpp"
+#include "tovrin_ui_contract/contract/overlay/props.hpp"
+#include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/memory/sub.hpp"
+#include "tovrin_ui_contract/runtime/motion.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "tovrin_ui_contract/style/look.hpp"
+
+namespace body_hooks_test {
+namespace {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace runtime = tovrin_ui_contract::runtime;
+namespace container = contract::container;
+namespace body = contract::body;
+using contract::body::BodyHooks;
+using contract::body::mount::Mount;
+using container::ContainerProps;
+using tovrin_ui_testing::Harness;
+
+// ---- Test components: the design note's card and badge ----
+
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
+  tovrin_ui_contract::style::look::AnyView as_any() const override {
+    return {runtime::type_id::of<PlainStyle>(), this};
+  }
+};
+struct PlainKey {
+  friend bool operator==(PlainKey, PlainKey) = default;
+};
+tovrin_ui_contract::style::cache::Styled<PlainStyle> plain_style(const PlainKey&, const tovrin_ui_contract::style::cx::StyleCx&) {
+  return {PlainStyle{}, false};
+}
+
+// A count in a pill, a fixed 24 by 16.
+struct Badge : contract::Component<Badge> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::Badge", .role = 1};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
+  explicit Badge(std::uint32_t n) : count(n) {}
+  std::uint32_t count;
+
+  gui::Vec2 measure(contract::MeasureCx<Badge>&) const { return {24.0F, 16.0F}; }
+  void paint(gui::Ui& ui, contract::Cx<Badge>& cx) const {
+    ui.painter_mut().rect_filled(cx.rect(), gui::CornerRadius::same(8.0F), gui::Color32{200, 60, 40, 255});
+  }
+  contract::Response finish(contract::Cx<Badge>&& cx) && { return std::move(cx).response(); }
+};
+
+// What a container's regions saw, in order.
+struct Seen {
+  std::vector<std::string> calls{};  // in shown passes
+  std::vector<std::string> swept{};  // in measuring sweeps
+};
+
+// A block of `size` in a region, painted in `color`.
+void block(gui::Ui& ui, gui::Vec2 size, gui::Color32 color) {
+  const gui::Response r = ui.allocate_response(size, gui::Sense::hover());
+  ui.painter().rect_filled(r.rect(), gui::CornerRadius{}, color);
+}
+
+// A card: a column body with a title header, and optionally an end column and a footer.
+struct Card : contract::Component<Card> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::Card", .role = 2};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
+  ContainerProps props = ContainerProps{}.with_pad(2).with_spacing(container::GAP_ROW).with_header(container::HeaderRegion{});
+  Seen* seen = nullptr;
+  gui::Vec2 header_size{60.0F, 14.0F};
+
+  void note(const char* what, const body::BodyCx& b) const {
+    if (seen != nullptr) (b.measuring == 0 ? seen->calls : seen->swept).emplace_back(what);
+  }
+  void header(gui::Ui& ui, body::BodyCx& b) {
+    note("header", b);
+    block(ui, header_size, gui::Color32{40, 90, 200, 255});
+  }
+  void footer(gui::Ui& ui, body::BodyCx& b) {
+    note("footer", b);
+    block(ui, {50.0F, 10.0F}, gui::Color32{40, 160, 60, 255});
+  }
+  void end(gui::Ui& ui, body::BodyCx& b) {
+    note("end", b);
+    block(ui, {20.0F, 30.0F}, gui::Color32{160, 40, 160, 255});
+  }
+  contract::Response finish(contract::Cx<Card>&& cx) && { return std::move(cx).response(); }
+};
+
+void in_frame(Harness& h, const std::function<void(gui::Ui&)>& f) {
+  h.frame([&](const gui::Context& c) { gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { f(ui); }); });
+}
+
+ContainerProps props_with(Mount m) { return ContainerProps{}.with_mount(std::move(m)); }
+
+BodyHooks hooks_of(const ContainerProps& p) {
+  BodyHooks h;
+  h.props = std::make_shared<const ContainerProps>(p);
+  h.run_id = gui::Id::make("body_hooks_test.body");
+  return h;
+}
+
+// ---- The slots ----
+
+TEST(BodyHooksSlots, FlowFocusExpandedScrollsAndPadByMount) {
+  container::Words5 focus{};
+  focus.w[0] = 1;
+  tovrin_ui_contract::contract::overlay::props::Overlay scrolling{};
+  scrolling.scroll = true;
+  struct Case {
+    const char* name;
+    Mount mount;
+    bool in_flow;
+  };
+  const std::vector<Case> cases = {
+      {"inline", Mount::inline_(), true},
+      {"pane", Mount::pane({}), true},
+      {"window content", Mount::window_content(0, 0), true},
+      {"layer", Mount::layer({}), false},
+      {"full window", Mount::full_window(), false},
+      {"window", Mount::window({}), false},
+  };
+  for (const Case& c : cases) {
+    ContainerProps p = props_with(c.mount);
+    p.focus = focus;
+    BodyHooks h = hooks_of(p);
+    EXPECT_EQ(h.in_flow(), c.in_flow) << c.name;
+    EXPECT_EQ(h.focus().has_value(), c.in_flow) << c.name << ": only in-flow mounts offer their focus settings";
+    EXPECT_EQ(h.expanded(), 2) << c.name << ": not expandable whatever it wants";
+    EXPECT_EQ(h.pad(nullptr), (gui::Vec2{})) << c.name;
+    EXPECT_EQ(h.shape(), 1) << c.name;
+    EXPECT_TRUE(h.shows_label()) << c.name;
+    EXPECT_TRUE(h.declares_parts()) << c.name;
+  }
+  BodyHooks defaults = hooks_of(props_with(Mount::inline_()));
+  EXPECT_FALSE(defaults.focus().has_value()) << "settings equal to the defaults offer nothing";
+
+  ContainerProps openable = props_with(Mount::inline_()).with_open({});
+  BodyHooks o = hooks_of(openable);
+  o.open_wanted = false;
+  EXPECT_EQ(o.expanded(), 0);
+  o.open_wanted = true;
+  EXPECT_EQ(o.expanded(), 1);
+}
+
+TEST(BodyHooksSlots, ScrollsFromTheSettingTheOverlayAndNoScroll) {
+  tovrin_ui_contract::contract::overlay::props::Overlay asks{};
+  asks.scroll = true;
+  struct Case {
+    const char* name;
+    ContainerProps props;
+    std::pair<bool, bool> want;
+  };
+  const std::vector<Case> cases = {
+      {"inline without a setting", props_with(Mount::inline_()), {false, false}},
+      {"overlay that asks", props_with(Mount::layer(asks)), {true, false}},
+      {"overlay that does not ask", props_with(Mount::layer({})), {false, false}},
+      {"window that asks", props_with(Mount::window(asks)), {true, false}},
+      {"inline overlay flag means nothing", props_with(Mount::inline_()).with_scroll({}), {true, false}},
+      {"axes 1", props_with(Mount::inline_()).with_scroll({.axes = container::Axes::Horizontal}), {false, true}},
+      {"axes 2", props_with(Mount::inline_()).with_scroll({.axes = container::Axes::Both}), {true, true}},
+      {"no scroll over a setting", props_with(Mount::inline_()).with_scroll({}).without_scroll(), {false, false}},
+      {"no scroll over the overlay", props_with(Mount::layer(asks)).without_scroll(), {false, false}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hooks_of(c.props).scrolls(), c.want) << c.name;
+}
+
+TEST(BodyHooksSlots, FillAnswersByMountAndWidthFill) {
+  struct Case {
+    const char* name;
+    ContainerProps props;
+    bool fills_mount;
+    bool fills_width;
+    bool only;
+  };
+  body::mount::Pane side{};
+  side.own_ui = true;
+  side.side = body::mount::Pane::Side::Start;
+  body::mount::Pane top = side;
+  top.side = body::mount::Pane::Side::Top;
+  const std::vector<Case> cases = {
+      {"inline natural", props_with(Mount::inline_()), false, false, false},
+      {"inline width", props_with(Mount::inline_()).with_fill(1), false, true, true},
+      {"inline both", props_with(Mount::inline_()).with_fill(0), false, true, false},
+      {"side pane of its own", props_with(Mount::pane(side)), false, false, false},
+      {"top pane of its own", props_with(Mount::pane(top)), false, true, true},
+      {"central pane", props_with(Mount::pane({})), false, true, false},
+      {"window content", props_with(Mount::window_content(0, 0)), false, true, false},
+      {"full window filling", props_with(Mount::full_window()).with_fill(2), true, true, false},
+      {"full window by width fill", props_with(Mount::full_window()).with_fill(1), false, true, true},
+      {"layer", props_with(Mount::layer({})), false, false, false},
+      {"layer filling", props_with(Mount::layer({})), true, true, false},
+  };
+  for (const Case& c : cases) {
+    BodyHooks h = hooks_of(c.props);
+    h.fills_mount = c.fills_mount;
+    EXPECT_EQ(h.fills_width(0), c.fills_width) << c.name;
+    EXPECT_EQ(h.fills_width_only(0), c.only) << c.name;
+  }
+}
+
+TEST(BodyHooksSlots, SizedKeepsNaturalSizesAndFillsTheRowHeight) {
+  Harness h;
+  const gui::Vec2 natural{40.0F, 20.0F};
+  in_frame(h, [&](gui::Ui& ui) {
+    const gui::Id id = gui::Id::make("sized");
+    BodyHooks keeps = hooks_of(props_with(Mount::inline_()).with_fill(2));
+    keeps.fills_x = true;
+    keeps.fills_y = true;
+    EXPECT_EQ(keeps.sized(ui, id, natural, 0), natural) << "width_fill 2 keeps its natural size in a filling row";
+
+    BodyHooks tall = hooks_of(props_with(Mount::inline_()).with_fill(3));
+    tall.fills_x = true;
+    tall.fills_y = true;
+    const gui::Vec2 got = tall.sized(ui, id, natural, 0);
+    EXPECT_EQ(got.x, natural.x) << "width_fill 3 keeps its natural width";
+    EXPECT_GT(got.y, natural.y) << "and takes the room's height";
+  });
+}
+
+TEST(BodyHooksSlots, TheHostFollowsTheMount) {
+  Harness h;
+  body::mount::Pane fixed{};
+  fixed.fixed_rect = gui::Rect{{0, 0}, {100, 100}};
+  fixed.own_ui = true;
+  struct Case {
+    const char* name;
+    Mount mount;
+    bool open;
+    std::size_t host;  // the index in `run::Host`
+  };
+  using Host = contract::run::Host;
+  const std::vector<Case> cases = {
+      {"inline", Mount::inline_(), true, Host(body::mount::Inline{}).index()},
+      {"window content", Mount::window_content(0, 0), true, Host(body::mount::WindowContentHost{}).index()},
+      {"pane", Mount::pane(fixed), true, Host(body::mount::PaneHost{}).index()},
+      {"open layer", Mount::layer({}), true, Host(body::mount::LayerHost{}).index()},
+  };
+  for (const Case& c : cases) {
+    BodyHooks hk = hooks_of(props_with(c.mount));
+    hk.open_wanted = c.open;
+    std::size_t got = 99;
+    in_frame(h, [&](gui::Ui& ui) {
+      const runtime::env::Env env = runtime::env::Env::of(ui);
+      got = hk.host(ui, env, gui::Id::make("hosted"), "", {10.0F, 10.0F}).index();
+    });
+    EXPECT_EQ(got, c.host) << c.name;
+  }
+}
+
+TEST(BodyHooksSlots, KeyRoleMarksASectionMovedByKeys) {
+  ContainerProps p = props_with(Mount::inline_()).with_header({.role = 2});
+  p.key_routing = 7;
+  EXPECT_EQ(hooks_of(p).key_role(), (std::pair<std::uint8_t, std::uint8_t>{0, 7}));
+  EXPECT_EQ(hooks_of(props_with(Mount::inline_()).with_header({.role = 1})).key_role().first, 2);
+}
+
+TEST(BodyHooksSlots, FirstLineIsARowLineOnlyWithoutAHeader) {
+  ContainerProps labelled = props_with(Mount::inline_());
+  labelled.side_label = contract::label::props::SideLabel{};
+  using tovrin_ui_contract::layout::body::BodyLayout;
+  ContainerProps row = props_with(Mount::inline_()).with_layout(BodyLayout{BodyLayout::Row{}});
+  struct Case {
+    const char* name;
+    ContainerProps props;
+    bool want;
+  };
+  ContainerProps labelled_header = labelled;
+  labelled_header.with_header({});
+  const std::vector<Case> cases = {
+      {"side label", labelled, true},
+      {"side label and header", labelled_header, false},
+      {"plain column", props_with(Mount::inline_()), false},
+      {"single-line row", row, true},
+      {"row with a header", ContainerProps(row).with_header({}), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hooks_of(c.props).first_is_row_line(), c.want) << c.name;
+}
+
+// ---- Content and extent ----
+
+// The engine's extent for a room, with the last pass's measures given.
+gui::Vec2 extent_in(Harness& h, BodyHooks& hk) {
+  gui::Vec2 out{};
+  in_frame(h, [&](gui::Ui& ui) {
+    const runtime::env::Env env = runtime::env::Env::of(ui);
+    contract::run::MeasuringInputs in{gui::Id::make("extent"), &ui, &env, {}, nullptr, std::nullopt, std::nullopt};
+    out = hk.extent_of(ui, in);
+  });
+  return out;
+}
+
+TEST(BodyHooksExtent, ACollapsingBodyAsksItsBasePlusItsOpenShare) {
+  Harness h;
+  struct Case {
+    const char* name;
+    float progress;
+    float want_height;
+  };
+  const std::vector<Case> cases = {
+      {"open", 1.0F, 20.0F + 80.0F},
+      {"half way", 0.5F, 20.0F + 40.0F},
+      {"closed", 0.0F, 20.0F},
+  };
+  for (const Case& c : cases) {
+    BodyHooks hk = hooks_of(props_with(Mount::inline_()).with_open({true, true}).with_header({}));
+    hk.shown = true;
+    hk.progress = c.progress;
+    hk.last_content = gui::Vec2{100.0F, 80.0F};
+    hk.last_header = gui::Vec2{50.0F, 20.0F};
+    EXPECT_EQ(extent_in(h, hk), (gui::Vec2{100.0F, c.want_height})) << c.name;
+  }
+}
+
+TEST(BodyHooksExtent, PadSixIsTwoAndAHalfRoomyPads) {
+  Harness h;
+  float roomy = 0.0F;
+  in_frame(h, [&](gui::Ui& ui) { roomy = runtime::env::Env::of(ui).inherited().tokens->tokens->space.pad.roomy; });
+  ASSERT_GT(roomy, 0.0F);
+  BodyHooks hk = hooks_of(props_with(Mount::inline_()).with_pad(6));
+  hk.last_content = gui::Vec2{100.0F, 30.0F};
+  const gui::Vec2 got = extent_in(h, hk);
+  EXPECT_FLOAT_EQ(got.x, 100.0F + 5.0F * roomy);
+  EXPECT_FLOAT_EQ(got.y, 30.0F + 5.0F * roomy);
+}
+
+TEST(BodyHooksExtent, WiderThanTheRoomIsCappedAndRecordsItsOverflow) {
+  Harness h;
+  BodyHooks hk = hooks_of(props_with(Mount::inline_()));
+  hk.last_content = gui::Vec2{100000.0F, 10.0F};
+  const gui::Vec2 got = extent_in(h, hk);
+  EXPECT_LT(got.x, 100000.0F);
+  EXPECT_FLOAT_EQ(hk.overflow_width, 100000.0F - got.x);
+  EXPECT_EQ(hk.overflow(), 1);
+}
+
+TEST(BodyHooksExtent, AClosedOverlayBodyAtRestIsNotMeasured) {
+  Harness h;
+  struct Case {
+    const char* name;
+    bool open;
+    bool measured;
+  };
+  const std::vector<Case> cases = {{"closed and at rest", false, false}, {"open", true, true}};
+  for (const Case& c : cases) {
+    int bodies = 0;
+    std::optional<Card> slot(Card{});
+    slot->props.with_mount(Mount::layer({}));
+    const auto count = [&](gui::Ui&, body::BodyCx&) { ++bodies; };
+    body::ContainerAdapter<Card> adapter(*slot, count);
+    BodyHooks hk = hooks_of(adapter.props());
+    hk.ops = &adapter;
+    hk.open_wanted = c.open;
+    in_frame(h, [&](gui::Ui& ui) {
+      const runtime::env::Env env = runtime::env::Env::of(ui);
+      const gui::Id id = gui::Id::make("closed_popup");
+      runtime::memory::MemoryStage stage(ui.ctx(), id, id, true);
+      contract::run::MeasuringInputs in{id, &ui, &env, {}, nullptr, std::nullopt, std::nullopt};
+      (void)hk.pass_extent_of(in, stage);
+    });
+    EXPECT_EQ(bodies > 0, c.measured) << c.name;
+  }
+}
+
+TEST(BodyHooksContentDeath, TheBodyNeedsTheLabelStep) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        const body::plan::PlanBox plan = body::plan::take_plan();
+        (void)body::plan::label_ran(*plan);
+      },
+      "the label step ran");
+}
+
+// ---- End to end through the run driver ----
+
+TEST(ShowContainer, ACardWithABadgeRunsItsHeaderAndBodyAndAnswersTheBodysResult) {
+  Harness h;
+  Seen seen;
+  std::optional<contract::ContainerOutput<contract::Response, bool>> out;
+  gui::Rect badge{};
+  for (int i = 0; i < 3; ++i) {
+    seen = {};
+    in_frame(h, [&](gui::Ui& ui) {
+      Card card;
+      card.seen = &seen;
+      out = std::move(card).show(ui, [&](gui::Ui& body_ui, body::BodyCx&) {
+        const contract::Response r = Badge(3).show(body_ui);
+        badge = r.rect();
+        return r.clicked;
+      });
+    });
+  }
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->ran());
+  ASSERT_TRUE(out->inner.has_value()) << "the body ran";
+  EXPECT_FALSE(*out->inner);
+  ASSERT_TRUE(out->context.has_value()) << "the body ran in a shown pass";
+  EXPECT_EQ(out->context->id, out->response.id());
+  EXPECT_EQ(seen.calls, (std::vector<std::string>{"header"}));
+  const gui::Rect card = out->response.rect();
+  EXPECT_GE(badge.min.y, card.min.y + 14.0F) << "the badge sits below the header";
+  EXPECT_LE(badge.max.y, card.max.y + 0.5F) << "the card holds its badge";
+  EXPECT_FLOAT_EQ(badge.width(), 24.0F);
+  EXPECT_GE(card.height(), 14.0F + 16.0F) << "the card asks for its header and body";
+}
+
+TEST(ShowContainer, RegionsRunInOrderAndADockedFooterBeforeTheBodyWhileMeasuring) {
+  struct Case {
+    const char* name;
+    std::uint8_t footer_place;
+    std::vector<std::string> swept;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {"footer below", 0, {"header", "end", "body", "footer"}, {"header", "body", "end", "footer"}},
+      {"docked footer", 3, {"header", "end", "footer", "body"}, {"header", "body", "end", "footer"}},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    Seen seen;
+    for (int i = 0; i < 2; ++i) {
+      seen.calls.clear();  // the second frame reuses the first one's measure and sweeps nothing
+      in_frame(h, [&](gui::Ui& ui) {
+        Card card;
+        card.props.with_end({}).with_footer({.place = c.footer_place});
+        card.seen = &seen;
+        (void)std::move(card).show(ui, [&](gui::Ui& body_ui, body::BodyCx& b) {
+          (b.measuring != 0 ? seen.swept : seen.calls).emplace_back("body");
+          block(body_ui, {40.0F, 20.0F}, gui::Color32{90, 90, 90, 255});
+        });
+      });
+    }
+    EXPECT_EQ(seen.swept, c.swept) << c.name << ": one sweep, the end column and a docked footer first";
+    EXPECT_EQ(seen.calls, c.shown) << c.name;
+  }
+}
+
+TEST(ShowContainer, AClosedBodyStillShowsItsHeader) {
+  Harness h;
+  Seen seen;
+  std::optional<contract::ContainerOutput<contract::Response, std::monostate>> out;
+  int bodies = 0;
+  for (int i = 0; i < 2; ++i) {
+    seen = {};
+    in_frame(h, [&](gui::Ui& ui) {
+      Card card;
+      card.props.with_open({false, false});
+      card.seen = &seen;
+      out = std::move(card).show(ui, [&](gui::Ui&, body::BodyCx&) { ++bodies; });
+    });
+  }
+  EXPECT_EQ(bodies, 0);
+  EXPECT_EQ(seen.calls, (std::vector<std::string>{"header"}));
+  ASSERT_TRUE(out && out->ran());
+  EXPECT_FALSE(out->inner.has_value()) << "no result from a body that never ran";
+  EXPECT_FALSE(out->context.has_value());
+}
+
+TEST(ShowContainer, AClosedPopupIsNeverRunAndItsIdIsStillClaimed) {
+  Harness h;
+  int bodies = 0;
+  std::vector<contract::ContainerOutput<contract::Response, std::monostate>> outs;
+  in_frame(h, [&](gui::Ui& ui) {
+    for (int i = 0; i < 2; ++i) {
+      Card card;
+      card.props.with_mount(Mount::layer({})).with_open({false, false});
+      outs.push_back(std::move(card).id(gui::Id::make("popup")).show(ui, [&](gui::Ui&, body::BodyCx&) { ++bodies; }));
+    }
+  });
+  EXPECT_EQ(bodies, 0);
+  ASSERT_EQ(outs.size(), 2U);
+  EXPECT_FALSE(outs[0].ran()) << "the caller gets the inert response";
+  EXPECT_EQ(outs[0].response.rect().width(), 0.0F);
+  bool duplicate = false;
+  for (const std::string& line : h.logs("tovrin_ui_contract::contract::steps::id")) {
+    if (line.find("shown twice") != std::string::npos) duplicate = true;
+  }
+  EXPECT_TRUE(duplicate) << "two closed popups with one id are reported";
+}
+
+TEST(ShowContainer, ACollapsingSectionReportsItsBasePlusItsShareOfTheMeasure) {
+  Harness h;
+  bool open = true;
+  const gui::Id id = gui::Id::make("section");
+  std::vector<std::pair<float, float>> frames;  // (progress, height)
+  for (int i = 0; i < 40; ++i) {
+    in_frame(h, [&](gui::Ui& ui) {
+      Card card;
+      card.props = ContainerProps{}.with_header({}).with_open({true, true});
+      card.header_size = {60.0F, 20.0F};
+      const auto out = std::move(card).id(id).show(ui, [&](gui::Ui& b, body::BodyCx&) {
+        block(b, {60.0F, 80.0F}, gui::Color32{90, 90, 90, 255});
+      });
+      const auto tween = runtime::toolkit::memory::peek_clone<runtime::motion::Tween<float>>(
+          ui.ctx(), runtime::memory::sub(id, {"anim", "collapse"}));
+      if (tween && i > 3) frames.emplace_back(tween->value, out.response.rect().height());
+    });
+    h.advance(1.0 / 60.0);
+    if (i == 3) {
+      // Close it the way a disclosure does: through its open slot.
+      in_frame(h, [&](gui::Ui& ui) {
+        runtime::memory::MemoryStage stage(ui.ctx(), id, id, false);
+        body::open::open_slot(stage, id, nullptr) = body::open::OpenState::closed();
+        std::move(stage).write_back();
+      });
+      open = false;
+    }
+  }
+  static_cast<void>(open);
+  bool between = false;
+  for (const auto& [progress, height] : frames) {
+    if (progress <= 0.0F || progress >= 1.0F) continue;
+    between = true;
+    EXPECT_NEAR(height, 20.0F + progress * 80.0F, 1.0F) << "at progress " << progress;
+  }
+  EXPECT_TRUE(between) << "some frame caught the body collapsing";
+}
+
+// A section as a settings page shows one: a ruled header, a label in the label column, the body,
+// an end column beside it and a ruled footer below.
+TEST(ShowContainer, ASectionWithHeaderSideLabelEndColumnAndFooterRenders) {
+  constexpr float W = 240.0F;
+  constexpr float H = 120.0F;
+  auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(W), static_cast<std::uint32_t>(H));
+  ASSERT_TRUE(surface) << surface.error();
+  Harness h;
+  gui::ColorImage image;
+  gui::Rect shown{};
+  for (int i = 0; i < 3; ++i) {
+    const auto out = h.frame([&](const gui::Context& c) {
+      gui::CentralPanel().with_frame(gui::Frame::none()).show(c, [&](gui::Ui& page) {
+        gui::UiBuilder in;
+        in.max_rect = gui::Rect{{8.0F, 8.0F}, {W - 8.0F, H - 8.0F}};
+        gui::Ui ui = page.new_child(std::move(in));
+        Card card;
+        card.props.with_fill(1).with_header({.rule = 1}).with_end({.rule = 1, .gap = container::GAP_ITEM}).with_footer({.rule = 1});
+        card.props.label = contract::props::Label::text("Name");
+        card.props.side_label = contract::label::props::SideLabel{.place = {contract::label::props::place::Before{}}};
+        const auto r = std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx&) { (void)Badge(7).show(b); });
+        shown = r.response.rect();
+      });
+    });
+    image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+  EXPECT_GT(shown.height(), 14.0F + 30.0F) << "header and the end column's height at least";
+  golden::expect_matches_golden(image, "body_hooks_section");
+}
+
+}  // namespace
+}  // namespace body_hooks_test
