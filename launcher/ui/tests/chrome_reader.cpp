@@ -6,7 +6,6 @@
 //
 //   palevo_launcher_chrome_reader HARNESS SCENARIO OUT
 
-#include <atspi/atspi.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,33 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include <tovrin_test_support/atspi_client.hpp>
+
 extern char** environ;
 
 namespace {
 
 std::ofstream out;
 
-std::string reader_take(gchar* s) {
-  std::string r = s != nullptr ? s : "";
-  g_free(s);
-  return r;
-}
-
-std::string reader_name(AtspiAccessible* a) { return reader_take(atspi_accessible_get_name(a, nullptr)); }
-
-// The first node, depth first, that `match` accepts; a new reference.
-AtspiAccessible* reader_find(AtspiAccessible* a, const std::function<bool(AtspiAccessible*)>& match) {
-  if (match(a)) return ATSPI_ACCESSIBLE(g_object_ref(a));
-  const gint n = atspi_accessible_get_child_count(a, nullptr);
-  for (gint i = 0; i < n; ++i) {
-    AtspiAccessible* c = atspi_accessible_get_child_at_index(a, i, nullptr);
-    if (c == nullptr) continue;
-    AtspiAccessible* hit = reader_find(c, match);
-    g_object_unref(c);
-    if (hit != nullptr) return hit;
-  }
-  return nullptr;
-}
+namespace ac = tovrin_test_support::atspi_client;
 
 bool reader_has_state(AtspiAccessible* a, AtspiStateType state) {
   AtspiStateSet* set = atspi_accessible_get_state_set(a);
@@ -63,16 +44,6 @@ std::string reader_attribute(AtspiAccessible* a, const char* key) {
   std::string text = value != nullptr ? value : "";
   g_hash_table_unref(attributes);
   return text;
-}
-
-// Asks again every 100 ms for up to 10 seconds, with the cache dropped each time.
-AtspiAccessible* reader_wait(AtspiAccessible* app, const std::function<bool(AtspiAccessible*)>& match) {
-  for (int tries = 0; tries < 100; ++tries) {
-    atspi_accessible_clear_cache(app);
-    if (AtspiAccessible* hit = reader_find(app, match)) return hit;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return nullptr;
 }
 
 std::string reader_run(const std::vector<std::string>& argv) {
@@ -94,11 +65,6 @@ int reader_fail(const std::string& why) {
 
 }  // namespace
 
-// libatspi and GLib keep their caches and type data for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libglib-2.0.so\nleak:libatspi.so\nleak:libgobject-2.0.so\nleak:libdbus-1.so\n";
-}
-
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   out.open(argv[3], std::ios::app);
@@ -113,22 +79,9 @@ int main(int argc, char** argv) {
     return code;
   };
 
-  if (atspi_init() < 0) return finish(reader_fail("atspi_init"));
-  AtspiAccessible* desktop = atspi_get_desktop(0);
-  AtspiAccessible* app = nullptr;
-  for (int tries = 0; tries < 200 && app == nullptr; ++tries) {
-    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < n && app == nullptr; ++i) {
-      AtspiAccessible* c = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-      if (c != nullptr && reader_name(c) == "Palevo apps page") {
-        app = c;
-      } else if (c != nullptr) {
-        g_object_unref(c);
-      }
-    }
-    if (app == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (app == nullptr) return finish(reader_fail("the harness is not on the bus"));
+  const auto connected = ac::connect("Palevo apps page");
+  if (!connected) return finish(reader_fail(connected.error()));
+  AtspiAccessible* app = *connected;
 
   std::string window;
   for (int tries = 0; tries < 100 && window.empty(); ++tries) {
@@ -139,11 +92,11 @@ int main(int argc, char** argv) {
   if (window.empty()) return finish(reader_fail("no window"));
 
   const auto named = [](std::string name) {
-    return [name = std::move(name)](AtspiAccessible* a) { return reader_name(a) == name; };
+    return [name = std::move(name)](AtspiAccessible* a) { return ac::name_of(a) == name; };
   };
-  AtspiAccessible* bell = reader_wait(app, named("Announcements, 3 unread"));
+  AtspiAccessible* bell = ac::wait_for(app, named("Announcements, 3 unread"));
   if (bell == nullptr) return finish(reader_fail("no bell with 3 unread"));
-  out << "bell\t" << reader_name(bell) << "\tlive: " << reader_attribute(bell, "live") << std::endl;
+  out << "bell\t" << ac::name_of(bell) << "\tlive: " << reader_attribute(bell, "live") << std::endl;
   int x = 0;
   int y = 0;
   if (AtspiComponent* c = atspi_accessible_get_component_iface(bell)) {
@@ -158,22 +111,22 @@ int main(int argc, char** argv) {
   reader_run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
 
   const auto focused = [](AtspiAccessible* a) { return reader_has_state(a, ATSPI_STATE_FOCUSED); };
-  if (AtspiAccessible* f = reader_wait(app, [&](AtspiAccessible* a) { return focused(a) && reader_name(a) == "Learn more"; })) {
-    out << "focus\t" << reader_name(f) << std::endl;
+  if (AtspiAccessible* f = ac::wait_for(app, [&](AtspiAccessible* a) { return focused(a) && ac::name_of(a) == "Learn more"; })) {
+    out << "focus\t" << ac::name_of(f) << std::endl;
     g_object_unref(f);
   }
-  if (AtspiAccessible* open = reader_wait(app, [&](AtspiAccessible* a) {
-        return reader_name(a) == "Announcements" && reader_has_state(a, ATSPI_STATE_EXPANDED);
+  if (AtspiAccessible* open = ac::wait_for(app, [&](AtspiAccessible* a) {
+        return ac::name_of(a) == "Announcements" && reader_has_state(a, ATSPI_STATE_EXPANDED);
       })) {
-    out << "opened\t" << reader_name(open) << "\tlive: " << reader_attribute(open, "live") << std::endl;
+    out << "opened\t" << ac::name_of(open) << "\tlive: " << reader_attribute(open, "live") << std::endl;
     g_object_unref(open);
   }
 
   reader_run({"xdotool", "key", "--window", window, "Escape"});
-  if (AtspiAccessible* back = reader_wait(app, [&](AtspiAccessible* a) {
-        return reader_name(a) == "Announcements" && focused(a) && !reader_has_state(a, ATSPI_STATE_EXPANDED);
+  if (AtspiAccessible* back = ac::wait_for(app, [&](AtspiAccessible* a) {
+        return ac::name_of(a) == "Announcements" && focused(a) && !reader_has_state(a, ATSPI_STATE_EXPANDED);
       })) {
-    out << "closed\t" << reader_name(back) << "\tfocused" << std::endl;
+    out << "closed\t" << ac::name_of(back) << "\tfocused" << std::endl;
     g_object_unref(back);
   }
   g_object_unref(app);

@@ -2,7 +2,6 @@
 // controls through libatspi, clicks them with xdotool on the probe's window and writes what it
 // saw, one fact per line, for the test to check.
 
-#include <atspi/atspi.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,32 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include <tovrin_test_support/atspi_client.hpp>
+
 extern char** environ;
 
 namespace {
 
+namespace ac = tovrin_test_support::atspi_client;
+
 std::ofstream out;
-
-std::string take(gchar* s) {
-  std::string r = s != nullptr ? s : "";
-  g_free(s);
-  return r;
-}
-
-std::string name_of(AtspiAccessible* a) { return take(atspi_accessible_get_name(a, nullptr)); }
-
-AtspiAccessible* find(AtspiAccessible* a, const std::string& name) {
-  if (name_of(a) == name) return ATSPI_ACCESSIBLE(g_object_ref(a));
-  const gint n = atspi_accessible_get_child_count(a, nullptr);
-  for (gint i = 0; i < n; ++i) {
-    AtspiAccessible* c = atspi_accessible_get_child_at_index(a, i, nullptr);
-    if (c == nullptr) continue;
-    AtspiAccessible* hit = find(c, name);
-    g_object_unref(c);
-    if (hit != nullptr) return hit;
-  }
-  return nullptr;
-}
 
 struct Box {
   int x, y, w, h;
@@ -53,7 +35,7 @@ struct Box {
 std::optional<Box> extents(AtspiAccessible* app, const std::string& name) {
   for (int tries = 0; tries < 100; ++tries) {
     atspi_accessible_clear_cache(app);
-    if (AtspiAccessible* node = find(app, name)) {
+    if (AtspiAccessible* node = ac::find(app, name)) {
       std::optional<Box> box;
       if (AtspiComponent* c = atspi_accessible_get_component_iface(node)) {
         if (AtspiRect* r = atspi_component_get_extents(c, ATSPI_COORD_TYPE_WINDOW, nullptr)) {
@@ -108,9 +90,6 @@ bool exited(pid_t pid, int& status) { return waitpid(pid, &status, WNOHANG) == p
 
 }  // namespace
 
-// libatspi and GLib keep their caches and type data for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\nleak:libatspi.so\nleak:libgobject-2.0.so\nleak:libdbus-1.so\n"; }
-
 int main(int argc, char** argv) {
   if (argc != 5) return 2;
   const char* log_file = argv[2];
@@ -129,19 +108,9 @@ int main(int argc, char** argv) {
     return code;
   };
 
-  if (atspi_init() < 0) return finish(fail("atspi_init"));
-  AtspiAccessible* desktop = atspi_get_desktop(0);
-  AtspiAccessible* app = nullptr;
-  for (int tries = 0; tries < 200 && app == nullptr; ++tries) {
-    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < n && app == nullptr; ++i) {
-      AtspiAccessible* c = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-      if (c != nullptr && name_of(c) == "Palevo Widgets") app = c;
-      else if (c != nullptr) g_object_unref(c);
-    }
-    if (app == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (app == nullptr) return finish(fail("the probe is not on the bus"));
+  const auto connected = ac::connect("Palevo Widgets");
+  if (!connected) return finish(fail(connected.error()));
+  AtspiAccessible* app = *connected;
 
   std::string window;
   for (int tries = 0; tries < 100 && window.empty(); ++tries) {

@@ -2,30 +2,22 @@
 // on the accessibility bus, writes every node's role and name, reads the password field's text,
 // clicks the button through its action and waits for the status that the click brings.
 
-#include <atspi/atspi.h>
-
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <string>
-#include <thread>
+
+#include <tovrin_test_support/atspi_client.hpp>
 
 namespace {
 
+namespace ac = tovrin_test_support::atspi_client;
+
 std::ofstream out;
 
-std::string take(gchar* s) {
-  std::string r = s != nullptr ? s : "";
-  g_free(s);
-  return r;
-}
-
-std::string name_of(AtspiAccessible* a) { return take(atspi_accessible_get_name(a, nullptr)); }
-std::string role_of(AtspiAccessible* a) { return take(atspi_accessible_get_role_name(a, nullptr)); }
-
 void dump(AtspiAccessible* a, int depth) {
-  out << depth << "\t" << role_of(a) << "\t" << name_of(a) << "\n";
+  out << depth << "\t" << ac::role_of(a) << "\t" << ac::name_of(a) << "\n";
   const gint n = atspi_accessible_get_child_count(a, nullptr);
   for (gint i = 0; i < n; ++i) {
     AtspiAccessible* c = atspi_accessible_get_child_at_index(a, i, nullptr);
@@ -35,25 +27,11 @@ void dump(AtspiAccessible* a, int depth) {
   }
 }
 
-// The first node below `a` with this name; a new reference.
-AtspiAccessible* find(AtspiAccessible* a, const std::string& name) {
-  if (name_of(a) == name) return ATSPI_ACCESSIBLE(g_object_ref(a));
-  const gint n = atspi_accessible_get_child_count(a, nullptr);
-  for (gint i = 0; i < n; ++i) {
-    AtspiAccessible* c = atspi_accessible_get_child_at_index(a, i, nullptr);
-    if (c == nullptr) continue;
-    AtspiAccessible* hit = find(c, name);
-    g_object_unref(c);
-    if (hit != nullptr) return hit;
-  }
-  return nullptr;
-}
-
 // What the bus announced from the status bar: a screen reader speaks these.
 std::string announced;
 
 void on_event(AtspiEvent* event, void* /*data*/) {
-  if (event->source != nullptr && role_of(event->source) == "status bar" && G_VALUE_HOLDS_STRING(&event->any_data)) {
+  if (event->source != nullptr && ac::role_of(event->source) == "status bar" && G_VALUE_HOLDS_STRING(&event->any_data)) {
     const char* text = g_value_get_string(&event->any_data);
     out << "event\t" << event->type << "\t" << (text != nullptr ? text : "") << "\n";
     if (text != nullptr) announced = text;
@@ -61,28 +39,12 @@ void on_event(AtspiEvent* event, void* /*data*/) {
   g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
-// Serves the client's bus connection for a while, so events arrive.
-void pump(int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
-    while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-int fail(const char* why) {
+int fail(const std::string& why) {
   out << "error\t" << why << "\n";
   return 1;
 }
 
 }  // namespace
-
-// The assistive client stands in for a screen reader: what the accessibility libraries keep until
-// exit (their caches, a name read once) is theirs, not the toolkit's under test.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libglib-2.0.so\nleak:libatspi.so\nleak:libgobject-2.0.so\nleak:libdbus-1.so\n";
-}
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -91,35 +53,22 @@ int main(int argc, char** argv) {
 
   AtspiEventListener* listener = atspi_event_listener_new(on_event, nullptr, nullptr);
   atspi_event_listener_register(listener, "object:text-changed:insert", nullptr);
-  AtspiAccessible* desktop = atspi_get_desktop(0);
-  AtspiAccessible* app = nullptr;
-  for (int tries = 0; tries < 150 && app == nullptr; ++tries) {
-    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < n && app == nullptr; ++i) {
-      AtspiAccessible* c = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-      if (c == nullptr) continue;
-      if (name_of(c) == "Palevo Probe") {
-        app = c;
-      } else {
-        g_object_unref(c);
-      }
-    }
-    if (app == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (app == nullptr) return fail("the application is not on the bus");
-  out << "toolkit\t" << take(atspi_accessible_get_toolkit_name(app, nullptr)) << "\n";
+  const auto connected = ac::connect("Palevo Probe");
+  if (!connected) return fail(connected.error());
+  AtspiAccessible* app = *connected;
+  out << "toolkit\t" << ac::take(atspi_accessible_get_toolkit_name(app, nullptr)) << "\n";
   dump(app, 0);
 
-  AtspiAccessible* token = find(app, "Token");
+  AtspiAccessible* token = ac::find(app, "Token");
   if (token == nullptr) return fail("no password field");
   if (AtspiText* text = atspi_accessible_get_text_iface(token)) {
-    out << "password\t" << take(atspi_text_get_text(text, 0, -1, nullptr)) << "\n";
+    out << "password\t" << ac::take(atspi_text_get_text(text, 0, -1, nullptr)) << "\n";
     g_object_unref(text);
   }
   g_object_unref(token);
 
   // What a careless or hostile client may send: none of it may reach the application.
-  if (AtspiAccessible* nightly = find(app, "Nightly")) {
+  if (AtspiAccessible* nightly = ac::find(app, "Nightly")) {
     if (AtspiAction* a = atspi_accessible_get_action_iface(nightly)) {
       atspi_action_do_action(a, 0, nullptr);
       atspi_action_do_action(a, 7, nullptr);
@@ -127,7 +76,7 @@ int main(int argc, char** argv) {
     }
     g_object_unref(nightly);
   }
-  if (AtspiAccessible* volume = find(app, "Volume")) {
+  if (AtspiAccessible* volume = ac::find(app, "Volume")) {
     if (AtspiValue* v = atspi_accessible_get_value_iface(volume)) {
       out << "volume\t" << atspi_value_get_current_value(v, nullptr) << "\n";
       atspi_value_set_current_value(v, std::numeric_limits<double>::quiet_NaN(), nullptr);
@@ -136,10 +85,10 @@ int main(int argc, char** argv) {
     }
     g_object_unref(volume);
   }
-  if (AtspiAccessible* search = find(app, "Search")) {
+  if (AtspiAccessible* search = ac::find(app, "Search")) {
     if (AtspiText* t = atspi_accessible_get_text_iface(search)) {
-      out << "search from before the start\t" << take(atspi_text_get_text(t, -5, 1000, nullptr)) << "\n";
-      out << "search\t" << take(atspi_text_get_text(t, 1, 1000, nullptr)) << "\n";
+      out << "search from before the start\t" << ac::take(atspi_text_get_text(t, -5, 1000, nullptr)) << "\n";
+      out << "search\t" << ac::take(atspi_text_get_text(t, 1, 1000, nullptr)) << "\n";
       out << "caret past the end\t" << atspi_text_set_caret_offset(t, 999, nullptr) << "\n";
       g_object_unref(t);
     }
@@ -149,7 +98,7 @@ int main(int argc, char** argv) {
     }
     g_object_unref(search);
   }
-  if (AtspiAccessible* token = find(app, "Token")) {
+  if (AtspiAccessible* token = ac::find(app, "Token")) {
     if (AtspiEditableText* e = atspi_accessible_get_editable_text_iface(token)) {
       atspi_editable_text_set_text_contents(e, "guess", nullptr);
       g_object_unref(e);
@@ -157,11 +106,11 @@ int main(int argc, char** argv) {
     g_object_unref(token);
   }
 
-  AtspiAccessible* install = find(app, "Install");
+  AtspiAccessible* install = ac::find(app, "Install");
   if (install == nullptr) return fail("no Install button");
   AtspiAction* action = atspi_accessible_get_action_iface(install);
   if (action == nullptr) return fail("the button has no actions");
-  out << "action\t" << take(atspi_action_get_action_name(action, 0, nullptr)) << "\n";
+  out << "action\t" << ac::take(atspi_action_get_action_name(action, 0, nullptr)) << "\n";
   GError* error = nullptr;
   if (!atspi_action_do_action(action, 0, &error)) return fail(error != nullptr ? error->message : "do_action");
   g_object_unref(action);
@@ -169,16 +118,16 @@ int main(int argc, char** argv) {
 
   for (int tries = 0; tries < 100; ++tries) {
     atspi_accessible_clear_cache(app);
-    AtspiAccessible* status = find(app, "Installed");
+    AtspiAccessible* status = ac::find(app, "Installed");
     if (status != nullptr && announced == "Installed") {
-      out << "announced\t" << role_of(status) << "\tInstalled\n";
+      out << "announced\t" << ac::role_of(status) << "\tInstalled\n";
       g_object_unref(status);
       g_object_unref(app);
       g_object_unref(listener);
       return 0;
     }
     if (status != nullptr) g_object_unref(status);
-    pump(100);
+    ac::pump(std::chrono::milliseconds(100));
   }
   return fail("the click brought no status");
 }

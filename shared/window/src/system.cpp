@@ -1,6 +1,7 @@
 #include "tovrin_window/system.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,11 +19,32 @@ namespace {
 bool video_up() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 }  // namespace
 
+namespace {
+// SDL answers the global pointer from a cache that only XInput's raw motion refreshes, so a move
+// made while a button is held, a synthetic move or SDL's own warp can leave it behind; the X server
+// itself knows where the pointer is.
+bool x11_pointer(int& x, int& y) {
+  SDL_Window* window = SDL_GetMouseFocus();
+  if (window == nullptr) window = SDL_GetKeyboardFocus();
+  if (window == nullptr) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  ::Display* display = info.info.x11.display;
+  ::Window root = 0;
+  ::Window child = 0;
+  int wx = 0;
+  int wy = 0;
+  unsigned int mask = 0;
+  return XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask) == True;
+}
+}  // namespace
+
 std::optional<Pos2> SdlWindows::desktop_pointer() const {
   if (!on_main_thread() || !video_up() || SDL_GetNumVideoDisplays() < 1) return std::nullopt;
   int x = 0;
   int y = 0;
-  SDL_GetGlobalMouseState(&x, &y);
+  if (!x11_pointer(x, y)) SDL_GetGlobalMouseState(&x, &y);
   SDL_Rect primary;
   if (SDL_GetDisplayBounds(0, &primary) != 0) return std::nullopt;
   const float scale = desktop_scale();

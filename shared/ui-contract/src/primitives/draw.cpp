@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -257,6 +258,14 @@ void Draw::surface(gui::Rect rect, style::surface::SurfaceKind kind, surface::Co
 std::vector<gui::Shape> surface_look_shapes(const Tokens& tokens, const style::look::SurfaceLook& look,
                                             const LookState& state, gui::Rect rect, bool mirrored,
                                             float pixels_per_point) {
+  std::vector<gui::Shape> out;
+  append_surface_look_shapes(out, tokens, look, state, rect, mirrored, pixels_per_point);
+  return out;
+}
+
+void append_surface_look_shapes(std::vector<gui::Shape>& out, const Tokens& tokens,
+                                const style::look::SurfaceLook& look, const LookState& state, gui::Rect rect,
+                                bool mirrored, float pixels_per_point) {
   using tovrin_theme::stateful::Flags;
   const gui::Color32 fill = look.fill.resolve(state.state, state.flags, state.mix);
   const gui::CornerRadius masked = surface::keep_corners(look.radius, look.corners, mirrored);
@@ -265,14 +274,14 @@ std::vector<gui::Shape> surface_look_shapes(const Tokens& tokens, const style::l
   std::optional<style::surface::SurfaceKind> kind = on && look.on_kind ? look.on_kind : look.kind;
   if (state.state == tovrin_theme::stateful::STATE_PRESSED && look.pressed_kind) kind = look.pressed_kind;
 
-  std::vector<gui::Shape> out;
   if (!kind) {
     out.push_back(gui::Shape::rect_filled(rect, masked, fill));
   } else {
     auto s = style::surface::surface_style(tokens, *kind);
     if (!look.radius.is_zero()) s.radius = look.radius;
     if (look.plain_border && std::holds_alternative<surface::Surface::Line>(s.edge)) s.edge = std::monostate{};
-    out = s.shapes(fill, rect, look.corners, mirrored, pixels_per_point);
+    std::vector<gui::Shape> kind_shapes = s.shapes(fill, rect, look.corners, mirrored, pixels_per_point);
+    out.insert(out.end(), std::make_move_iterator(kind_shapes.begin()), std::make_move_iterator(kind_shapes.end()));
   }
   const float ring = look.ring_width;
   if (look.ring) {
@@ -288,7 +297,6 @@ std::vector<gui::Shape> surface_look_shapes(const Tokens& tokens, const style::l
       out.push_back(gui::Shape::rect_stroke(inset, radius, {ring, c}, gui::StrokeKind::Inside));
     }
   }
-  return out;
 }
 
 void data_checker(const gui::Painter& painter, const Tokens& tokens, DataMode mode, const kit::Checker& checker,

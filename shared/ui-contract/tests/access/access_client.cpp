@@ -2,36 +2,28 @@
 // relations, reads the password field, selects part of the release notes and waits until the
 // field's selection follows, clicks Apply once and waits to hear the status announce it.
 
-#include <atspi/atspi.h>
-
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include <tovrin_test_support/atspi_client.hpp>
 
 namespace access_client {
 namespace {
 
+namespace ac = tovrin_test_support::atspi_client;
+
 std::ofstream out;
 
-std::string take(gchar* s) {
-  std::string r = s != nullptr ? s : "";
-  g_free(s);
-  return r;
-}
-
-std::string name_of(AtspiAccessible* a) { return take(atspi_accessible_get_name(a, nullptr)); }
-std::string role_of(AtspiAccessible* a) { return take(atspi_accessible_get_role_name(a, nullptr)); }
-
 void dump(AtspiAccessible* a, int depth) {
-  out << depth << "\t" << role_of(a) << "\t" << name_of(a) << "\n";
+  out << depth << "\t" << ac::role_of(a) << "\t" << ac::name_of(a) << "\n";
   if (GArray* relations = atspi_accessible_get_relation_set(a, nullptr)) {
     for (guint i = 0; i < relations->len; ++i) {
       AtspiRelation* r = g_array_index(relations, AtspiRelation*, i);
       if (atspi_relation_get_relation_type(r) == ATSPI_RELATION_LABELLED_BY) {
         for (gint t = 0; t < atspi_relation_get_n_targets(r); ++t) {
           AtspiAccessible* target = atspi_relation_get_target(r, t);
-          out << "labelled by\t" << name_of(a) << "\t" << name_of(target) << "\n";
+          out << "labelled by\t" << ac::name_of(a) << "\t" << ac::name_of(target) << "\n";
           g_object_unref(target);
         }
       }
@@ -48,24 +40,11 @@ void dump(AtspiAccessible* a, int depth) {
   }
 }
 
-AtspiAccessible* find(AtspiAccessible* a, const std::string& name) {
-  if (name_of(a) == name) return ATSPI_ACCESSIBLE(g_object_ref(a));
-  const gint n = atspi_accessible_get_child_count(a, nullptr);
-  for (gint i = 0; i < n; ++i) {
-    AtspiAccessible* c = atspi_accessible_get_child_at_index(a, i, nullptr);
-    if (c == nullptr) continue;
-    AtspiAccessible* hit = find(c, name);
-    g_object_unref(c);
-    if (hit != nullptr) return hit;
-  }
-  return nullptr;
-}
-
 // What the status bar announced: its name lasts one frame, so the event's own text is what counts.
 std::string heard;
 
 void on_event(AtspiEvent* event, void* /*data*/) {
-  if (event->source != nullptr && role_of(event->source) == "status bar" && G_VALUE_HOLDS_STRING(&event->any_data)) {
+  if (event->source != nullptr && ac::role_of(event->source) == "status bar" && G_VALUE_HOLDS_STRING(&event->any_data)) {
     const char* text = g_value_get_string(&event->any_data);
     out << "event\t" << event->type << "\t" << (text != nullptr ? text : "") << "\n";
     if (text != nullptr && *text != '\0') heard = text;
@@ -73,16 +52,7 @@ void on_event(AtspiEvent* event, void* /*data*/) {
   g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
-void pump(int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < until) {
-    while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-int fail(const char* why) {
+int fail(const std::string& why) {
   out << "error\t" << why << "\n";
   return 1;
 }
@@ -95,41 +65,28 @@ int run(const char* path) {
   atspi_event_listener_register(listener, "object:property-change:accessible-name", nullptr);
   atspi_event_listener_register(listener, "object:text-changed:insert", nullptr);
 
-  AtspiAccessible* desktop = atspi_get_desktop(0);
-  AtspiAccessible* app = nullptr;
-  for (int tries = 0; tries < 150 && app == nullptr; ++tries) {
-    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < n && app == nullptr; ++i) {
-      AtspiAccessible* c = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-      if (c == nullptr) continue;
-      if (name_of(c) == "Palevo Access Screen") {
-        app = c;
-      } else {
-        g_object_unref(c);
-      }
-    }
-    if (app == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (app == nullptr) return fail("the application is not on the bus");
+  const auto connected = ac::connect("Palevo Access Screen");
+  if (!connected) return fail(connected.error());
+  AtspiAccessible* app = *connected;
   dump(app, 0);
 
-  if (AtspiAccessible* token = find(app, "Token")) {
+  if (AtspiAccessible* token = ac::find(app, "Token")) {
     if (AtspiText* t = atspi_accessible_get_text_iface(token)) {
-      out << "password\t" << take(atspi_text_get_text(t, 0, -1, nullptr)) << "\n";
+      out << "password\t" << ac::take(atspi_text_get_text(t, 0, -1, nullptr)) << "\n";
       g_object_unref(t);
     }
     g_object_unref(token);
   }
 
-  AtspiAccessible* notes = find(app, "Release notes");
+  AtspiAccessible* notes = ac::find(app, "Release notes");
   if (notes == nullptr) return fail("no release notes");
   AtspiText* text = atspi_accessible_get_text_iface(notes);
   if (text == nullptr) return fail("the notes have no text");
-  out << "notes\t" << take(atspi_text_get_text(text, 0, -1, nullptr)) << "\n";
+  out << "notes\t" << ac::take(atspi_text_get_text(text, 0, -1, nullptr)) << "\n";
   atspi_text_set_selection(text, 0, 6, 13, nullptr);
   bool followed = false;
   for (int tries = 0; tries < 100 && !followed; ++tries) {
-    pump(50);
+    ac::pump(std::chrono::milliseconds(50));
     atspi_accessible_clear_cache(notes);
     AtspiRange* r = atspi_text_get_selection(text, 0, nullptr);
     if (r != nullptr) {
@@ -142,19 +99,19 @@ int run(const char* path) {
   g_object_unref(notes);
   if (!followed) return fail("the selection did not follow");
 
-  AtspiAccessible* apply = find(app, "Apply");
+  AtspiAccessible* apply = ac::find(app, "Apply");
   if (apply == nullptr) return fail("no Apply button");
   AtspiAction* action = atspi_accessible_get_action_iface(apply);
   if (action == nullptr) return fail("the button has no actions");
-  out << "action\t" << take(atspi_action_get_action_name(action, 0, nullptr)) << "\n";
+  out << "action\t" << ac::take(atspi_action_get_action_name(action, 0, nullptr)) << "\n";
   GError* error = nullptr;
   if (!atspi_action_do_action(action, 0, &error)) return fail(error != nullptr ? error->message : "do_action");
   g_object_unref(action);
   g_object_unref(apply);
 
-  for (int tries = 0; tries < 100 && heard.empty(); ++tries) pump(100);
+  for (int tries = 0; tries < 100 && heard.empty(); ++tries) ac::pump(std::chrono::milliseconds(100));
   if (heard.empty()) return fail("the click brought no announcement");
-  pump(300);  // time for a second, wrong activation to show
+  ac::pump(std::chrono::milliseconds(300));  // time for a second, wrong activation to show
   out << "heard\tstatus bar\t" << heard << "\n";
   g_object_unref(app);
   g_object_unref(listener);
@@ -163,11 +120,6 @@ int run(const char* path) {
 
 }  // namespace
 }  // namespace access_client
-
-// What the accessibility libraries keep until exit is theirs, not the code under test.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libglib-2.0.so\nleak:libatspi.so\nleak:libgobject-2.0.so\nleak:libdbus-1.so\n";
-}
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

@@ -1,5 +1,6 @@
-// Framework components exported to the accessibility bus through the toolkit's bridge: a button
-// whose command counts its firings and a password field whose text the report step publishes.
+// Framework components exported to the accessibility bus through the toolkit's bridge: two buttons
+// whose commands note their firings in the output, one of them disabled, and a password field
+// whose text the report step publishes.
 // Frames run until the assistive client given on the command line ends.
 
 
@@ -10,7 +11,10 @@
 #include <string>
 
 #include <gui_atspi/bridge.hpp>
+#include <tovrin_keymap/command.hpp>
 #include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "serve_client.hpp"
@@ -76,15 +80,33 @@ struct Secret : contract::Component<Secret> {
   contract::Response finish(contract::Cx<Secret>&& cx) && { return std::move(cx).response(); }
 };
 
-// Answers whether the button fired this frame.
-bool show(gui::Ui& ui) {
-  const auto out = Button{}.id(gui::Id::make("component access.apply")).label(contract::props::Label::text("Apply"))
-                       .show_at(ui, {{10, 10}, {110, 34}});
+std::shared_ptr<const tovrin_keymap::command::CommandRef> command(const char* id) {
+  return std::make_shared<const tovrin_keymap::command::CommandRef>(tovrin_keymap::command::CommandRef{id, nullptr});
+}
+const auto APPLY = command("component_access.apply");
+const auto LATER = command("component_access.later");
+
+// Shows the screen and answers the ids of the commands fired this frame. "Later" sits in a
+// disabled ui: a click from the bus must not reach its command.
+std::vector<std::string> show(gui::Ui& ui) {
+  namespace board = tovrin_ui_contract::runtime::commands::board;
+  tovrin_ui_contract::runtime::commands::CommandState state;
+  state.flags.enabled = true;
+  board::publish(ui.ctx(), {}, *APPLY, state);
+  board::publish(ui.ctx(), {}, *LATER, state);
+  (void)Button{}.id(gui::Id::make("component access.apply")).label(contract::props::Label::text("Apply"))
+      .command(APPLY).show_at(ui, {{10, 10}, {110, 34}});
+  ui.add_enabled_ui(false, [&](gui::Ui& off) {
+    (void)Button{}.id(gui::Id::make("component access.later")).label(contract::props::Label::text("Later"))
+        .command(LATER).show_at(off, {{120, 10}, {220, 34}});
+  });
   Secret s;
   s.text = "hunter2";
   (void)std::move(s).id(gui::Id::make("component access.token")).label(contract::props::Label::text("Token"))
       .show_at(ui, {{10, 50}, {210, 74}});
-  return out.clicked;
+  std::vector<std::string> fired;
+  for (const auto& f : board::take_fired(ui.ctx())) fired.push_back(f.command.id);
+  return fired;
 }
 
 }  // namespace
@@ -103,16 +125,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", bridge.error().message.c_str());
     return 2;
   }
-  int fired = 0;
   const int rc = access_serve::serve_client(h, **bridge, argv[1], argv[2], [&](std::vector<gui::Event> events) {
     h.frame(
         [&](const gui::Context& c) {
           gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
-            if (component_access_app::show(ui)) ++fired;
+            // The client waits for these lines before it ends.
+            for (const auto& id : component_access_app::show(ui)) {
+              std::ofstream(argv[2], std::ios::app) << "app\tcommand\t" << id << "\n";
+            }
           });
         },
         std::move(events));
   });
-  if (rc != 2) std::ofstream(argv[2], std::ios::app) << "app\tfired\t" << fired << "\n";
   return rc;
 }

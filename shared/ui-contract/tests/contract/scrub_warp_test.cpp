@@ -1,5 +1,6 @@
 // Scrubbing past a window edge: which pointer positions jump and where to, a pending warp counted
-// once when the pointer is seen at its target, one warp at a time, and a failed warp harmless.
+// once when the pointer is seen at its target (so pointer plus offset runs on across the wrap), one
+// warp at a time, and a failed warp harmless.
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,9 @@ TEST(ScrubWarp, APendingWarpCountsOnceWhenSeen) {
   EXPECT_FALSE(label::settle_warp(w, {199, 50})) << "not seen yet: no second warp";
   EXPECT_EQ(w.offset, (gui::Vec2{0, 0}));
   EXPECT_TRUE(label::settle_warp(w, {5, 50}));
-  EXPECT_EQ(w.offset, (gui::Vec2{-194, 0}));
+  EXPECT_EQ(w.offset, (gui::Vec2{194, 0})) << "the distance the warp took away";
   EXPECT_TRUE(label::settle_warp(w, {6, 50}));
-  EXPECT_EQ(w.offset, (gui::Vec2{-194, 0})) << "counted once";
+  EXPECT_EQ(w.offset, (gui::Vec2{194, 0})) << "counted once";
 }
 
 struct Scrubbed {
@@ -76,7 +77,8 @@ TEST(ScrubWarp, WarpsThroughTheWindowHost) {
   EXPECT_EQ(ok.warps, 1U) << "once until the pointer is seen at its target";
   ASSERT_EQ(ok.offsets.size(), 5U);
   EXPECT_EQ(ok.offsets[2].x, 0.0F);
-  EXPECT_EQ(ok.offsets[3].x, -795.0F) << "the jump counts once the pointer arrived";
+  EXPECT_EQ(ok.offsets[3].x, 795.0F) << "the jump counts once the pointer arrived";
+  EXPECT_EQ(4.0F + ok.offsets[3].x, 799.0F) << "pointer plus offset runs on across the wrap";
   EXPECT_EQ(ok.offsets[4].x, ok.offsets[3].x);
 
   const Scrubbed failed = scrub({{50, 50}, {799, 50}, {799, 50}}, false);

@@ -173,6 +173,10 @@ struct Draw {
 std::vector<gui::Shape> surface_look_shapes(const Tokens& tokens, const style::look::SurfaceLook& look,
                                             const LookState& state, gui::Rect rect, bool mirrored,
                                             float pixels_per_point);
+// The same shapes appended to `out`, so a caller that paints every pass can keep one list.
+void append_surface_look_shapes(std::vector<gui::Shape>& out, const Tokens& tokens,
+                                const style::look::SurfaceLook& look, const LookState& state, gui::Rect rect,
+                                bool mirrored, float pixels_per_point);
 
 // The checkerboard behind translucent data; one flat rect when disabled.
 void data_checker(const gui::Painter& painter, const Tokens& tokens, DataMode mode, const kit::Checker& checker,

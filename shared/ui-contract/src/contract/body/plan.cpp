@@ -21,6 +21,7 @@
 #include "tovrin_ui_contract/contract/body/size.hpp"
 #include "tovrin_ui_contract/contract/body/window.hpp"
 #include "tovrin_ui_contract/contract/steps/env.hpp"
+#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
@@ -433,7 +434,8 @@ void BodyHooks::line_step(plan::BodyPlan& plan) const {
   if (!line_set || p.roving) {
     auto clone = std::make_shared<runtime::env::Scoped>(*plan.planned);
     clone->first_on = static_cast<std::uint8_t>(clone->first_on != 0 && line_set ? 1 : 0);
-    if (p.roving) clone->layer.line_mark = plan.id.with(plan::ROVING_SALT).value();
+    // The same group the body's update step registers, so its members' report finds it.
+    if (p.roving) clone->layer.line_mark = steps::update::roving_group_id(plan.id).value();
     plan.body_scope = runtime::env::Env(std::move(clone));
   }
   if (p.footer && (p.footer->place == 3 || ((p.footer->place == 1 || p.footer->place == 2) && p.end_region))) {

@@ -57,7 +57,9 @@ bool settle_warp(ScrubWarp& warp, gui::Pos2 pointer) {
   if (!warp.pending) return true;
   const gui::Pos2 target = warp.from + warp.jump;
   if (pointer.distance(warp.from) > pointer.distance(target)) {
-    warp.offset = warp.offset + warp.jump;
+    // The warp took the jump away from the pointer; the offset gives it back, so pointer plus
+    // offset runs on across the wrap instead of leaping back by twice the window.
+    warp.offset = warp.offset - warp.jump;
     warp.pending = false;
     return true;
   }

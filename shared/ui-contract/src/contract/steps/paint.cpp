@@ -147,10 +147,16 @@ void paint_surface(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, cons
   const auto* tokens = paint_tokens(env);
   if (look == nullptr || tokens == nullptr) return;
   if (core.veiled) core.paint.veil_radius = look->radius;
-  std::vector<gui::Shape> shapes = primitives::draw::surface_look_shapes(
-      *tokens, *look, paint_look_state(core), paint_rect_of(core.rect), core.mirrored, ui.painter().pixels_per_point());
-  primitives::surface::fit_to_frame(ui.ctx(), ui.layer_id(), shapes);
-  ui.painter().extend(std::move(shapes));
+  // One list for every surface of the thread: a steady pass paints its surfaces without allocating.
+  thread_local std::vector<gui::Shape> surface_shapes;
+  surface_shapes.clear();
+  primitives::draw::append_surface_look_shapes(surface_shapes, *tokens, *look, paint_look_state(core),
+                                               paint_rect_of(core.rect), core.mirrored,
+                                               ui.painter().pixels_per_point());
+  primitives::surface::fit_to_frame(ui.ctx(), ui.layer_id(), surface_shapes);
+  const gui::Painter painter = ui.painter();
+  for (gui::Shape& s : surface_shapes) painter.add(std::move(s));
+  surface_shapes.clear();
 }
 
 void paint_part_layers(gui::Ui& ui, const runtime::env::Env& env, CxCore& core) {

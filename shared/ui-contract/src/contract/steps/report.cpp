@@ -111,6 +111,8 @@ void report_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env
     in.sense = host.sense;
     in.expanded = pass.expanded();
     in.parts = &host.parts;
+    // A roving body names its group in its children's scope: the member takes its place in the set.
+    if (const std::uint64_t group = env->layer.line_mark; group != 0) in.member_of = gui::Id::from_hash(group);
     in.validity = report::validity_message(pass, ctx, env);
     if (auto fact = report::shown_fact(core, run.run_facts->label)) {
       runtime::memory::Facts<runtime::commands::ShownFact>::register_fact(ctx, std::move(*fact));

@@ -1,7 +1,7 @@
 #pragma once
 // Scrubbing a value by dragging: when the pointer reaches an edge of the window it is warped to the
-// opposite side, and the distance it jumped is added to an offset once the pointer is seen there,
-// so the value keeps changing smoothly over a whole window.
+// opposite side, and the distance the jump took away is added to an offset once the pointer is seen
+// there, so the value keeps changing smoothly over a whole window.
 
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
@@ -28,7 +28,7 @@ struct ScrubWarp {
   bool pending = false;
   gui::Pos2 from{};   // the pointer when the warp was asked for
   gui::Vec2 jump{};   // the warp asked for
-  gui::Vec2 offset{};  // the sum of the completed jumps
+  gui::Vec2 offset{};  // the distance the completed jumps took away: minus their sum
   friend bool operator==(const ScrubWarp&, const ScrubWarp&) = default;
 };
 

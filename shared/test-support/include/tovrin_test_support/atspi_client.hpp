@@ -1,0 +1,47 @@
+#pragma once
+// What every assistive client of the accessibility tests does on libatspi, as a screen reader
+// would: connect to the bus, wait for an application, walk its tree by name or by a test, read
+// names and roles, and invoke an action by its name. Nodes answered are new references.
+
+#include <atspi/atspi.h>
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrin_test_support::atspi_client {
+
+using Match = std::function<bool(AtspiAccessible*)>;
+
+// The text, freed; empty for null.
+std::string take(gchar* s);
+std::string name_of(AtspiAccessible* a);
+std::string role_of(AtspiAccessible* a);
+
+// Connects to the accessibility bus and waits (asking every 100 ms) until an application of this
+// name is on it. The error is a short sentence for the client's output.
+std::expected<AtspiAccessible*, std::string> connect(std::string_view application,
+                                                      std::chrono::milliseconds wait = std::chrono::seconds(20));
+
+// The first node at or below `root`, depth first, that `match` accepts, or null.
+AtspiAccessible* find(AtspiAccessible* root, const Match& match);
+AtspiAccessible* find(AtspiAccessible* root, std::string_view name);
+// `find` again every 100 ms with the application's cache dropped, since the tree settles over the
+// first frames; null when nothing matched within `wait`.
+AtspiAccessible* wait_for(AtspiAccessible* app, const Match& match,
+                          std::chrono::milliseconds wait = std::chrono::seconds(10));
+AtspiAccessible* wait_for(AtspiAccessible* app, std::string_view name,
+                          std::chrono::milliseconds wait = std::chrono::seconds(10));
+
+// The node's action names in order.
+std::vector<std::string> action_names(AtspiAccessible* a);
+// Invokes the action of this name; false when the node has none or the bus refused the call.
+bool do_action(AtspiAccessible* a, std::string_view name);
+
+// Serves the client's own bus connection for a while, so that events reach its listeners.
+void pump(std::chrono::milliseconds span);
+
+}  // namespace tovrin_test_support::atspi_client

@@ -1,0 +1,114 @@
+#include "tovrin_test_support/atspi_client.hpp"
+
+#include <thread>
+
+namespace tovrin_test_support::atspi_client {
+
+namespace {
+constexpr std::chrono::milliseconds ATSPI_CLIENT_STEP{100};
+}  // namespace
+
+std::string take(gchar* s) {
+  std::string r = s != nullptr ? s : "";
+  g_free(s);
+  return r;
+}
+
+std::string name_of(AtspiAccessible* a) { return take(atspi_accessible_get_name(a, nullptr)); }
+std::string role_of(AtspiAccessible* a) { return take(atspi_accessible_get_role_name(a, nullptr)); }
+
+std::expected<AtspiAccessible*, std::string> connect(std::string_view application, std::chrono::milliseconds wait) {
+  if (atspi_init() < 0) return std::unexpected(std::string("atspi_init"));
+  AtspiAccessible* desktop = atspi_get_desktop(0);
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint i = 0; i < n; ++i) {
+      AtspiAccessible* c = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+      if (c == nullptr) continue;
+      if (name_of(c) == application) {
+        g_object_unref(desktop);
+        return c;
+      }
+      g_object_unref(c);
+    }
+    if (std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(ATSPI_CLIENT_STEP);
+  }
+  g_object_unref(desktop);
+  return std::unexpected("the application \"" + std::string(application) + "\" is not on the bus");
+}
+
+AtspiAccessible* find(AtspiAccessible* root, const Match& match) {
+  if (match(root)) return ATSPI_ACCESSIBLE(g_object_ref(root));
+  const gint n = atspi_accessible_get_child_count(root, nullptr);
+  for (gint i = 0; i < n; ++i) {
+    AtspiAccessible* c = atspi_accessible_get_child_at_index(root, i, nullptr);
+    if (c == nullptr) continue;
+    AtspiAccessible* hit = find(c, match);
+    g_object_unref(c);
+    if (hit != nullptr) return hit;
+  }
+  return nullptr;
+}
+
+AtspiAccessible* find(AtspiAccessible* root, std::string_view name) {
+  return find(root, [&](AtspiAccessible* a) { return name_of(a) == name; });
+}
+
+AtspiAccessible* wait_for(AtspiAccessible* app, const Match& match, std::chrono::milliseconds wait) {
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    atspi_accessible_clear_cache(app);
+    if (AtspiAccessible* hit = find(app, match)) return hit;
+    if (std::chrono::steady_clock::now() >= until) return nullptr;
+    std::this_thread::sleep_for(ATSPI_CLIENT_STEP);
+  }
+}
+
+AtspiAccessible* wait_for(AtspiAccessible* app, std::string_view name, std::chrono::milliseconds wait) {
+  return wait_for(app, [&](AtspiAccessible* a) { return name_of(a) == name; }, wait);
+}
+
+std::vector<std::string> action_names(AtspiAccessible* a) {
+  std::vector<std::string> names;
+  AtspiAction* action = atspi_accessible_get_action_iface(a);
+  if (action == nullptr) return names;
+  const gint n = atspi_action_get_n_actions(action, nullptr);
+  for (gint i = 0; i < n; ++i) names.push_back(take(atspi_action_get_action_name(action, i, nullptr)));
+  g_object_unref(action);
+  return names;
+}
+
+bool do_action(AtspiAccessible* a, std::string_view name) {
+  AtspiAction* action = atspi_accessible_get_action_iface(a);
+  if (action == nullptr) return false;
+  bool done = false;
+  const gint n = atspi_action_get_n_actions(action, nullptr);
+  for (gint i = 0; i < n && !done; ++i) {
+    if (take(atspi_action_get_action_name(action, i, nullptr)) != name) continue;
+    GError* error = nullptr;
+    done = atspi_action_do_action(action, i, &error) != FALSE;
+    if (error != nullptr) g_error_free(error);
+    break;
+  }
+  g_object_unref(action);
+  return done;
+}
+
+void pump(std::chrono::milliseconds span) {
+  const auto until = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < until) {
+    while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace tovrin_test_support::atspi_client
+
+// Every client stands in for a screen reader: what the accessibility libraries keep until exit
+// (their caches, type data, a name read once) is theirs; the clients' own leaks are still checked.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libglib-2.0.so\nleak:libatspi.so\nleak:libgobject-2.0.so\nleak:libdbus-1.so\n";
+}
