@@ -496,7 +496,8 @@ AtkAttributeSet* node_get_attributes(AtkObject* obj) {
   if (n.placeholder) set = add_attribute(set, "placeholder-text", *n.placeholder);
   if (n.keyboard_shortcut) set = add_attribute(set, "keyshortcuts", *n.keyboard_shortcut);
   if (n.level) set = add_attribute(set, "level", std::to_string(*n.level));
-  if (n.position_in_set) set = add_attribute(set, "posinset", std::to_string(*n.position_in_set));
+  // Nodes count set positions from 0; assistive technologies read "posinset" from 1.
+  if (n.position_in_set) set = add_attribute(set, "posinset", std::to_string(*n.position_in_set + 1));
   if (n.size_of_set) set = add_attribute(set, "setsize", std::to_string(*n.size_of_set));
   if (n.sort_direction) {
     static constexpr const char* SORT[] = {"ascending", "descending", "other"};

@@ -108,6 +108,13 @@ int main(int argc, char** argv) {
 
   AtspiAccessible* install = ac::find(app, "Install");
   if (install == nullptr) return fail("no Install button");
+  if (GHashTable* attributes = atspi_accessible_get_attributes(install, nullptr)) {
+    for (const char* key : {"posinset", "setsize"}) {
+      const auto* value = static_cast<const char*>(g_hash_table_lookup(attributes, key));
+      out << key << "\t" << (value != nullptr ? value : "") << "\n";
+    }
+    g_hash_table_unref(attributes);
+  }
   AtspiAction* action = atspi_accessible_get_action_iface(install);
   if (action == nullptr) return fail("the button has no actions");
   out << "action\t" << ac::take(atspi_action_get_action_name(action, 0, nullptr)) << "\n";

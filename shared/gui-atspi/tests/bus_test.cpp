@@ -37,7 +37,9 @@ TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
                            "3\tlabel\t設定を保存しました\n", "3\tpassword text\tToken\n", "3\tcheck box\tNightly\n",
                            "action\tclick\n", "event\tobject:text-changed:insert\tInstalled\n", "announced\tstatus bar\tInstalled\n", "app\tclicks\t1\n",
                            "3\tslider\tVolume\n", "volume\t3\n", "3\tentry\tSearch\n", "search\tbc\n",
-                           "caret past the end\t0\n", "app\tother requests\t0\n"}) {
+                           "caret past the end\t0\n", "app\tother requests\t0\n",
+                           // The first of three in its set, as a screen reader counts.
+                           "posinset\t1\n", "setsize\t3\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
   // The password's characters never reach the bus, nor does the hidden node.

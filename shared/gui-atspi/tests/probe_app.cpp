@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
       n.role = Role::Button;
       n.label = "Install";
       n.bounds = Rect{{10, 10}, {90, 30}};
+      n.position_in_set = 0;
+      n.size_of_set = 3;
       n.add_action(Action::Click);
       n.add_action(Action::Focus);
     });
