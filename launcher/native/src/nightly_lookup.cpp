@@ -198,7 +198,9 @@ std::expected<bool, std::string> State::save_schedule(const paths::Paths& channe
     if (auto valid = nightly_profile::validate_file(file_of(channel)); !valid) return std::unexpected(valid.error());
     const std::string text = encode(records);
     if (text.size() > MAX_BYTES) return std::unexpected(std::string(TOO_LARGE));
-    return paths::write_atomic(file_of(channel), text);
+    if (auto written = paths::write_atomic(file_of(channel), text); !written)
+      return std::unexpected(std::move(written.error().text));
+    return {};
   };
   const bool before = save_failed;
   auto saved = attempt();

@@ -37,7 +37,7 @@ Outcome download(const http::Http& client, const std::string& url, const std::fi
   if (!is_jpeg(**got)) return Refused{"the answer isn't a JPEG picture"};
   if (!dimensions_ok(**got)) return Refused{"the picture's dimensions are too large"};
   if (auto written = paths::write_atomic(cache_path, **got); !written)
-    LOG.warn("couldn't keep {}: {}", cache_path.string(), written.error());
+    LOG.warn("couldn't keep {}: {}", cache_path.string(), written.error().message());
   return Saved{std::move(**got)};
 }
 

@@ -232,7 +232,7 @@ void GitHubSource::save() {
     LOG.warn("release cache: {}", text.error());
     return;
   }
-  if (auto written = paths::write_atomic(path_, *text); !written) LOG.warn("release cache: {}", written.error());
+  if (auto written = paths::write_atomic(path_, *text); !written) LOG.warn("release cache: {}", written.error().message());
 }
 
 // --- newest release ---

@@ -76,7 +76,7 @@ bool recorded_copy(const std::map<std::string, manifest::InstalledRelease>& rele
 
 void save_manifest_locked(const Shared& shared, const manifest::Manifest& manifest) {
   if (auto saved = manifest.save(shared.manifest_path()); !saved)
-    tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error());
+    tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error().message());
 }
 
 void remember_put_back(Shared& shared, std::string_view app, const Release& release,
@@ -208,7 +208,7 @@ std::expected<std::string, std::string> run_install(Job& job) {
     auto manifest = shared.manifest.lock();
     manifest::Manifest copy = *manifest;
     copy.apps.insert_or_assign(id, record);
-    if (auto saved = copy.save(shared.manifest_path()); !saved) return std::unexpected(saved.error());
+    if (auto saved = copy.save(shared.manifest_path()); !saved) return std::unexpected(std::move(saved.error().text));
     *manifest = std::move(copy);
     return {};
   };
@@ -248,7 +248,7 @@ std::expected<std::string, std::string> run_uninstall(Job& job) {
     const bool had = manifest->releases.erase(std::string(app.id)) + manifest->apps.erase(std::string(app.id));
     if (had) {
       if (auto saved = manifest->save(shared.manifest_path()); !saved)
-        tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error());
+        tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error().message());
     }
   }
   return fmt::format("{} was removed", app.name);
