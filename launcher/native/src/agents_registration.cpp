@@ -116,11 +116,11 @@ std::expected<void, std::string> set_client(McpClient client, bool add) {
 
 McpAgents state(const std::vector<InstalledApp>& apps) {
   McpAgents out;
-  out.flag = flag_on();
+  out.feature_on = flag_on();
   const auto dir = tovrin_ai_agents::agents_dir();
   {
     std::lock_guard lock(LOCK);
-    if (dir && out.flag && tovrin_ai_agents::switched_on_in(*dir)) {
+    if (dir && out.feature_on && tovrin_ai_agents::switched_on_in(*dir)) {
       (void)tovrin_ai_agents::write(*dir, app_entries(apps));
       if (const auto source = locate_gateway()) (void)install_gateway(*source, *dir);
       out.enabled = true;

@@ -266,7 +266,7 @@ std::expected<fs::path, std::string> install_dmg(const detect::TovrinApp& app, c
     if (!detect::macos::read_bundle(app, *found)) return std::unexpected("the disk image doesn't contain the app");
 
     fs::path target;
-    if (current && current->origin == palevo_launcher_core::status::ORIGIN_APP_BUNDLE) {
+    if (current && current->origin == palevo_launcher_core::status::Origin::AppBundle) {
       target = current->location;
     } else {
       fs::path folder;

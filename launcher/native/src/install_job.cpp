@@ -19,6 +19,13 @@ namespace palevo_launcher_native::install {
 namespace {
 
 using palevo_launcher_core::version::Version;
+using palevo_launcher_core::status::Origin;
+
+// Copies whose files the install replaces while they could be open: a running one must quit first.
+bool running_blocks_install(Origin origin) {
+  return origin == Origin::LauncherRecord || origin == Origin::AppBundle || origin == Origin::WindowsInstaller ||
+         origin == Origin::AppImage;
+}
 
 const tovrin_log::Logger LOG{"palevo_launcher_native::install"};
 
@@ -104,12 +111,12 @@ Result<void> downgrade_checks(const Request& request, const Job& job) {
   bool allowed = false;
   if (current) {
     switch (request.kind) {
-      case PackageKind::Dmg: allowed = current->origin == 1; break;
+      case PackageKind::Dmg: allowed = current->origin == Origin::AppBundle; break;
       case PackageKind::AppImage:
-        allowed = current->origin == 0 && request.entry && request.entry->kind == PackageKind::AppImage;
+        allowed = current->origin == Origin::LauncherRecord && request.entry && request.entry->kind == PackageKind::AppImage;
         break;
-      case PackageKind::Flatpak: allowed = current->origin == 6 && !current->updates_held; break;
-      case PackageKind::Msi: allowed = current->origin == 2 && job.older_release && job.older_asset; break;
+      case PackageKind::Flatpak: allowed = current->origin == Origin::Flatpak && !current->updates_held; break;
+      case PackageKind::Msi: allowed = current->origin == Origin::WindowsInstaller && job.older_release && job.older_asset; break;
       default: break;
     }
   }
@@ -235,12 +242,12 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
   auto folder = destination(app, request.kind, request.current, request.entry, job.locations, job.host);
   if (!folder) return std::unexpected(folder.error());
 
-  if (request.current && (request.current->origin <= 2 || request.current->origin == 7)) {
+  if (request.current && running_blocks_install(request.current->origin)) {
     bool running =
         job.is_running ? job.is_running(request.current->location) : process::is_running(request.current->location);
     if (running) return std::unexpected(fmt::format("{} is running. Quit it, then try again.", name));
   }
-  if (request.kind == PackageKind::Flatpak && request.current && request.current->origin == 6 &&
+  if (request.kind == PackageKind::Flatpak && request.current && request.current->origin == Origin::Flatpak &&
       request.current->updates_held)
     return std::unexpected(
         managed_elsewhere(app, *request.current, false).value_or("Update this app through its Flatpak repository"));

@@ -11,6 +11,8 @@
 
 namespace palevo_launcher_native::install {
 
+using palevo_launcher_core::status::Origin;
+
 std::vector<PackageKind> choose_kinds_on(const palevo_launcher_core::catalog::TovrinApp& app,
                                          const std::optional<palevo_launcher_core::status::Installed>& current,
                                          const std::optional<manifest::Record>& entry,
@@ -26,23 +28,23 @@ std::vector<PackageKind> choose_kinds_on(const palevo_launcher_core::catalog::To
   if (current) {
     std::optional<PackageKind> keep;
     switch (current->origin) {
-      case 0:
+      case Origin::LauncherRecord:
         if (entry) keep = entry->kind;
         break;
-      case 1: keep = PackageKind::Dmg; break;
-      case 2: keep = PackageKind::Msi; break;
-      case 3: keep = PackageKind::Deb; break;
-      case 4: keep = PackageKind::Rpm; break;
-      case 5:
+      case Origin::AppBundle: keep = PackageKind::Dmg; break;
+      case Origin::WindowsInstaller: keep = PackageKind::Msi; break;
+      case Origin::DebianPackage: keep = PackageKind::Deb; break;
+      case Origin::RpmPackage: keep = PackageKind::Rpm; break;
+      case Origin::ArchPackage:
         if (current->package_name != app.bundle_id()) return {};
         keep = PackageKind::ArchPkg;
         break;
-      case 6:
+      case Origin::Flatpak:
         if (current->updates_held) return {};
         keep = PackageKind::Flatpak;
         break;
-      case 7: keep = PackageKind::AppImage; break;
-      case 8: keep = PackageKind::TarGz; break;
+      case Origin::AppImage: keep = PackageKind::AppImage; break;
+      case Origin::Outside: keep = PackageKind::TarGz; break;
       default: break;
     }
     if (keep && (is_candidate(*keep) || (*keep == PackageKind::ArchPkg && admits_arch))) return {*keep};
@@ -72,23 +74,25 @@ std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::
                                            const std::optional<std::filesystem::path>& home) {
   static constexpr std::string_view ORIGIN_LABELS[] = {"Windows Installer", "Debian package", "RPM package",
                                                        "Arch package",      "Flatpak",        "AppImage"};
-  auto elsewhere = [&](std::uint8_t origin) {
-    return std::unexpected(fmt::format("{} can't be removed from here", ORIGIN_LABELS[origin - 2]));
+  auto elsewhere = [&](Origin origin) {
+    return std::unexpected(fmt::format("{} can't be removed from here",
+                                       ORIGIN_LABELS[static_cast<std::size_t>(origin) -
+                                                     static_cast<std::size_t>(Origin::WindowsInstaller)]));
   };
   auto running = [&] { return std::unexpected(fmt::format("{} is running. Quit it, then try again.", app.name)); };
   switch (current.origin) {
-    case 0:
-    case 1:
+    case Origin::LauncherRecord:
+    case Origin::AppBundle:
       if (is_running(current.location)) return running();
       return macos::move_to_trash(current.location, home);
-    case 2:
-    case 7:
+    case Origin::WindowsInstaller:
+    case Origin::AppImage:
       if (is_running(current.location)) return running();
       return elsewhere(current.origin);
-    case 3:
-    case 4:
-    case 5:
-    case 6: return elsewhere(current.origin);
+    case Origin::DebianPackage:
+    case Origin::RpmPackage:
+    case Origin::ArchPackage:
+    case Origin::Flatpak: return elsewhere(current.origin);
     default:
       return std::unexpected(fmt::format(
           "{} was installed outside the launcher. Update or remove it the way it was installed.", app.name));

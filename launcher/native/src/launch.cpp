@@ -43,9 +43,9 @@ std::expected<void, std::string> launch(const palevo_launcher_core::catalog::Tov
     return {};
   };
   const fs::path location = installed.location;
-  if (installed.origin == palevo_launcher_core::status::ORIGIN_APP_BUNDLE)
+  if (installed.origin == palevo_launcher_core::status::Origin::AppBundle)
     return started(process::open_app(location, args, settings.tools));
-  if (installed.origin == 6) {
+  if (installed.origin == palevo_launcher_core::status::Origin::Flatpak) {
     process::Command command = process::flatpak_command();
     command.arg("run");
     for (auto& a : process::env_args(env)) command.arg(std::move(a));

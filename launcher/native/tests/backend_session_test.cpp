@@ -140,7 +140,7 @@ struct SessionTest : ::testing::Test {
   }
   std::map<std::string, std::size_t> taken;
 
-  void installed(const std::string& app, std::string_view version, std::uint8_t origin) {
+  void installed(const std::string& app, std::string_view version, palevo_launcher_core::status::Origin origin) {
     Installed i = bundle(version);
     i.origin = origin;
     std::lock_guard lock(h.installed_mutex);
@@ -149,7 +149,7 @@ struct SessionTest : ::testing::Test {
 };
 
 TEST_F(SessionTest, StartUpReplaysTheCacheWithoutARequest) {
-  installed("nodric", "0.9.0", palevo_launcher_core::status::ORIGIN_APP_BUNDLE);
+  installed("nodric", "0.9.0", palevo_launcher_core::status::Origin::AppBundle);
   backend->replay_cache();
   backend->detect_all();
   ASSERT_TRUE(h.window.wait_for(*backend, [](const proto::Event& e) {
@@ -192,7 +192,7 @@ TEST_F(SessionTest, InstallPauseResumeCancelAndRemove) {
   ASSERT_TRUE(saved.apps.contains("lumetto"));
   EXPECT_EQ(saved.apps.at("lumetto").version, "1.0.0");
 
-  installed("lumetto", "1.0.0", palevo_launcher_core::status::ORIGIN_APP_BUNDLE);
+  installed("lumetto", "1.0.0", palevo_launcher_core::status::Origin::AppBundle);
   backend->send(cmd::DetectAll{});
   ASSERT_TRUE(h.window.wait_for(*backend, [](const proto::Event& e) {
     const auto* d = std::get_if<ev::Detected>(&e);
@@ -231,7 +231,7 @@ TEST_F(SessionTest, ReplacingAnOccupiedFolderWaitsForConsent) {
 TEST_F(SessionTest, GoingBackNeedsConsentForAnUnpublishedPutBackPoint) {
   // The installed 1.2.0 is no longer published; its release candidate is the nearest point to come
   // back to.
-  installed("nodric", "1.2.0", palevo_launcher_core::status::ORIGIN_SYSTEM_PACKAGE);
+  installed("nodric", "1.2.0", palevo_launcher_core::status::Origin::WindowsInstaller);
   Release rc = release_of("nodric", "1.2.0-rc.1");
   rc.prerelease = true;
   h.source->version_lists["wendmoor/nodric"] = {release_of("nodric", "1.0.0"), rc};
@@ -305,7 +305,7 @@ TEST_F(SessionTest, CommandsTheOrdinaryBackEndRefuses) {
 // The window asks for everything at once while the check, the detection, the replanning and jobs
 // share the state; each still ends and reports, with nothing lost.
 TEST_F(SessionTest, EverythingAtOnce) {
-  installed("nodric", "0.9.0", palevo_launcher_core::status::ORIGIN_APP_BUNDLE);
+  installed("nodric", "0.9.0", palevo_launcher_core::status::Origin::AppBundle);
   backend->replay_cache();
   proto::BackendOptions prereleases;
   prereleases.prereleases = true;

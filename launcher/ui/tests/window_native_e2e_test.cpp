@@ -129,7 +129,7 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
     if (app.id == "lumetto") {
       found.emplace();
       found->location = bundle.string();
-      found->origin = 1;
+      found->origin = core::status::Origin::AppBundle;
     }
     return found;
   };

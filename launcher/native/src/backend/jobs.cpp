@@ -16,9 +16,7 @@
 namespace palevo_launcher_native::backend {
 
 namespace version = palevo_launcher_core::version;
-using palevo_launcher_core::status::ORIGIN_APP_BUNDLE;
-using palevo_launcher_core::status::ORIGIN_LAUNCHER_RECORD;
-using palevo_launcher_core::status::ORIGIN_SYSTEM_PACKAGE;
+using palevo_launcher_core::status::Origin;
 
 namespace {
 
@@ -66,7 +64,7 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 bool recorded_copy(const std::map<std::string, manifest::InstalledRelease>& releases, std::string_view app,
                    const std::optional<Installed>& installed) {
   const auto it = releases.find(std::string(app));
-  if (it == releases.end() || !installed || installed->origin != ORIGIN_SYSTEM_PACKAGE) return false;
+  if (it == releases.end() || !installed || installed->origin != Origin::WindowsInstaller) return false;
   if (!ascii_iequal(installed->location, it->second.package)) return false;
   const auto parsed = version::parse(it->second.version);
   if (!parsed || !installed->version || !installed->version->pre.empty()) return false;
@@ -141,9 +139,9 @@ bool same_kind(const InstallPlan& plan, const std::optional<Installed>& copy,
                const std::optional<manifest::Record>& record) {
   if (!copy) return false;
   switch (plan.kind) {
-    case PackageKind::Dmg: return copy->origin == ORIGIN_APP_BUNDLE;
+    case PackageKind::Dmg: return copy->origin == Origin::AppBundle;
     case PackageKind::AppImage:
-      return copy->origin == ORIGIN_LAUNCHER_RECORD && record && record->kind == PackageKind::AppImage;
+      return copy->origin == Origin::LauncherRecord && record && record->kind == PackageKind::AppImage;
     default: return false;
   }
 }
