@@ -183,7 +183,9 @@ bool Record::eq(const Record& other) const {
 }
 
 std::expected<Manifest, Error> parse(std::string_view bytes) {
-  const auto unreadable = [](std::string text) { return std::unexpected(Error(ErrorKind::Unreadable, std::move(text))); };
+  const auto unreadable = [](std::string text) {
+    return std::unexpected(Error(ErrorKind::Unreadable, std::move(text)));
+  };
   auto document = read_json(bytes, false);
   if (!document) return unreadable(std::move(document.error()));
   if (!document->is_object()) return unreadable(std::string("the manifest is not an object"));

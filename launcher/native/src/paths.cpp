@@ -142,14 +142,15 @@ std::expected<void, Error> write_atomic(const fs::path& target, std::span<const 
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
-      return std::unexpected(Error(ErrorKind::CreateFolder, fmt::format("couldn't create {} ({})", folder.string(), ec.message())));
+      return std::unexpected(
+          Error(ErrorKind::CreateFolder, fmt::format("couldn't create {} ({})", folder.string(), ec.message())));
   }
   if (folder.is_relative()) {
     std::error_code ec;
     auto cwd = fs::current_path(ec);
     if (ec)
       return std::unexpected(Error(ErrorKind::CreateTemp, fmt::format("couldn't create a temporary file in {} ({})",
-                                                                       folder.string(), ec.message())));
+                                                                      folder.string(), ec.message())));
     folder = cwd / folder;
   }
 
@@ -174,17 +175,19 @@ std::expected<void, Error> write_atomic(const fs::path& target, std::span<const 
       auto inner = failure.error.kind == tovrin_atomic::ErrorKind::AlreadyExists
                        ? std::string("too many temporary files exist")
                        : fmt::format("{} at path {}", failure.error.message, quoted(failure.temp));
-      return std::unexpected(
-          Error(ErrorKind::CreateTemp, fmt::format("couldn't create a temporary file in {} ({})", folder.string(), inner)));
+      return std::unexpected(Error(ErrorKind::CreateTemp,
+                                   fmt::format("couldn't create a temporary file in {} ({})", folder.string(), inner)));
     }
     case Stage::Write:
     case Stage::Prepare:
     case Stage::Sync:
-      return std::unexpected(Error(ErrorKind::Write, fmt::format("couldn't write {} ({} at path {})", failure.temp.string(),
-                                                                 failure.error.message, quoted(failure.temp))));
+      return std::unexpected(
+          Error(ErrorKind::Write, fmt::format("couldn't write {} ({} at path {})", failure.temp.string(),
+                                              failure.error.message, quoted(failure.temp))));
     case Stage::Rename:
-      return std::unexpected(Error(ErrorKind::Replace, fmt::format("couldn't replace {} (failed to persist temporary file: {})",
-                                                                   target.string(), failure.error.message)));
+      return std::unexpected(
+          Error(ErrorKind::Replace, fmt::format("couldn't replace {} (failed to persist temporary file: {})",
+                                                target.string(), failure.error.message)));
   }
   return std::unexpected(Error(ErrorKind::Replace, fmt::format("couldn't replace {}", target.string())));
 }

@@ -77,6 +77,7 @@ TEST(AgentsRegistration, TheSwitchNeedsTheFlagAndTheGatewayAndUndoesEverything) 
   }
   ScopedEnv on("TOVRIN_FLAGS", std::string("AI-MCP"));
   EXPECT_EQ(agents::set_client(McpClient::Cursor, true).error(), "turn on \"Let AI agents use Tovrin apps\" first");
+  EXPECT_EQ(agents::set_client(McpClient::Cursor, true).error().kind, agents::ErrorKind::SwitchedOff);
   ASSERT_TRUE(agents::set_enabled(true, apps));
   auto s = agents::state(apps);
   EXPECT_TRUE(s.enabled && s.feature_on && s.gateway_found);

@@ -58,12 +58,14 @@ TEST(ChooseKinds, DiskImagesNeedASigningTeam) {
 TEST(ChooseKinds, AnInstalledCopyKeepsItsKind) {
   TovrinApp app = app_with_team();
   const std::vector<K> preferred = {K::TarGz};
-  EXPECT_EQ(choose_kinds_on(app, origin(Origin::DebianPackage), std::nullopt, preferred, LINUX, false), (std::vector<K>{K::Deb}));
-  EXPECT_EQ(choose_kinds_on(app, origin(Origin::LauncherRecord), manifest::Record{"1.0.0", K::AppImage, "/x", 0, {}, false}, preferred,
-                            LINUX, false),
+  EXPECT_EQ(choose_kinds_on(app, origin(Origin::DebianPackage), std::nullopt, preferred, LINUX, false),
+            (std::vector<K>{K::Deb}));
+  EXPECT_EQ(choose_kinds_on(app, origin(Origin::LauncherRecord),
+                            manifest::Record{"1.0.0", K::AppImage, "/x", 0, {}, false}, preferred, LINUX, false),
             (std::vector<K>{K::AppImage}));
   // Without a record the preferences decide.
-  EXPECT_EQ(choose_kinds_on(app, origin(Origin::LauncherRecord), std::nullopt, preferred, LINUX, false).front(), K::TarGz);
+  EXPECT_EQ(choose_kinds_on(app, origin(Origin::LauncherRecord), std::nullopt, preferred, LINUX, false).front(),
+            K::TarGz);
 
   Installed flatpak = origin(Origin::Flatpak);
   EXPECT_EQ(choose_kinds_on(app, flatpak, std::nullopt, {}, LINUX, false), (std::vector<K>{K::Flatpak}));
@@ -115,6 +117,8 @@ TEST(Uninstall, TrashesOwnCopiesAndRefusesTheRest) {
   };
   for (const auto& [where, sentence] : refusals) {
     EXPECT_EQ(uninstall(app, origin(where), check, dir.path()).error(), sentence);
+    EXPECT_EQ(uninstall(app, origin(where), check, dir.path()).error().kind,
+              where == Origin::Outside ? ErrorKind::Outside : ErrorKind::ManagedElsewhere);
   }
 }
 
@@ -154,6 +158,11 @@ TEST(Destination, ChecksTheChosenFolder) {
   EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~/Apps"), Host{true, dir.path()}).error(),
             "custom install folders aren't supported on this system");
   EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~"), Host{}).error(), "no home folder");
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~"), Host{}).error().kind, ErrorKind::NoHome);
+  EXPECT_EQ(destination(app, K::Deb, std::nullopt, std::nullopt, in("~/Apps"), host).error().kind,
+            ErrorKind::Unsupported);
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("Apps"), host).error().kind,
+            ErrorKind::FolderUnusable);
 
   // An installed copy decides by itself.
   Installed msi = origin(Origin::WindowsInstaller);

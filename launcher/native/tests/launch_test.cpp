@@ -97,6 +97,7 @@ TEST(Launch, MissingCopiesAndFailedStartsAreExplained) {
             "Lumetto isn't where it was installed (" + gone.string() + ")");
   EXPECT_EQ(launch(l.app, l.at("relative/lumetto", Origin::LauncherRecord), {}, l.settings).error(),
             "Lumetto isn't where it was installed (relative/lumetto)");
+  EXPECT_EQ(launch(l.app, l.at(gone, Origin::LauncherRecord), {}, l.settings).error().kind, ErrorKind::Missing);
 
   // A program that can't be executed.
   l.dir.write("bin/lumetto", "not a program");

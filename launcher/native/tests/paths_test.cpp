@@ -162,9 +162,8 @@ TEST(WriteAtomic, FailuresNameTheStepAndLeaveTheTargetAlone) {
   auto onto_folder = write_atomic(dir / "taken", std::string_view("x"));
   ASSERT_FALSE(onto_folder);
   EXPECT_EQ(onto_folder.error().kind, ErrorKind::Replace);
-  EXPECT_EQ(onto_folder.error().text.rfind("couldn't replace " + (dir / "taken").string() +
-                                          " (failed to persist temporary file: ",
-                                      0),
+  EXPECT_EQ(onto_folder.error().text.rfind(
+                "couldn't replace " + (dir / "taken").string() + " (failed to persist temporary file: ", 0),
             0u)
       << onto_folder.error();
   EXPECT_TRUE(fs::is_directory(dir / "taken/inside"));

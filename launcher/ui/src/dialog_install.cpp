@@ -232,8 +232,12 @@ void LauncherUi::uninstall_dialog(gui::Ui& ui, bool& close, const Dialog::Uninst
   if (e->installed) {
     using palevo_launcher_core::status::Origin;
     switch (e->installed->origin) {
-      case Origin::AppBundle: how = tr::t("The app will be moved to the Trash. Your documents and settings stay."); break;
-      case Origin::WindowsInstaller: how = tr::t("Windows will remove it like any installed program. Your documents and settings stay."); break;
+      case Origin::AppBundle:
+        how = tr::t("The app will be moved to the Trash. Your documents and settings stay.");
+        break;
+      case Origin::WindowsInstaller:
+        how = tr::t("Windows will remove it like any installed program. Your documents and settings stay.");
+        break;
       case Origin::DebianPackage:
       case Origin::RpmPackage:
       case Origin::ArchPackage:

@@ -14,7 +14,6 @@ constexpr PackageKind TARGET_LINUX_LAUNCHER[] = {PackageKind::AppImage, PackageK
 constexpr PackageKind TARGET_LINUX_FACTS[] = {PackageKind::AppImage, PackageKind::TarGz};
 constexpr PackageKind TARGET_FREEBSD[] = {PackageKind::TarGz};
 
-
 std::span<const PackageKind> target_kinds(Os os, std::span<const PackageKind> linux) {
   switch (os) {
     case Os::Windows: return TARGET_WINDOWS;

@@ -243,7 +243,8 @@ TEST(DialogBodies, SentencesNameTheAppAndHowItGoes) {
   const Case cases[] = {
       {Origin::LauncherRecord, "The app will be removed. Your documents and settings stay."},
       {Origin::AppBundle, "The app will be moved to the Trash. Your documents and settings stay."},
-      {Origin::WindowsInstaller, "Windows will remove it like any installed program. Your documents and settings stay."},
+      {Origin::WindowsInstaller,
+       "Windows will remove it like any installed program. Your documents and settings stay."},
       {Origin::DebianPackage, "Your system's package manager will remove it, and may ask for your password."},
       {Origin::RpmPackage, "Your system's package manager will remove it"},
       {Origin::ArchPackage, "Your system's package manager will remove it"},

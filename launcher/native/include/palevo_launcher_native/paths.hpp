@@ -35,8 +35,7 @@ struct Paths {
   [[nodiscard]] static std::expected<Paths, Error> new_resolved();
   // The same, for an executable at `executable` (none: its location is unknown).
   [[nodiscard]] static std::expected<Paths, Error> new_(const std::optional<std::filesystem::path>& executable);
-  [[nodiscard]]
-  static std::expected<Paths, Error> new_resolved(const std::optional<std::filesystem::path>& executable);
+  [[nodiscard]] static std::expected<Paths, Error> new_resolved(const std::optional<std::filesystem::path>& executable);
 
   static Paths for_channel(Paths paths, Channel channel);
 
@@ -58,9 +57,8 @@ std::filesystem::path resolve_existing(const std::filesystem::path& path);
 
 // Replaces the whole file through a temporary file beside it; the result is owner-only and a link
 // at the target is replaced, not followed.
-[[nodiscard]]
-std::expected<void, Error> write_atomic(const std::filesystem::path& target, std::span<const std::byte> contents);
-[[nodiscard]]
-std::expected<void, Error> write_atomic(const std::filesystem::path& target, std::string_view contents);
+[[nodiscard]] std::expected<void, Error> write_atomic(const std::filesystem::path& target,
+                                                      std::span<const std::byte> contents);
+[[nodiscard]] std::expected<void, Error> write_atomic(const std::filesystem::path& target, std::string_view contents);
 
 }  // namespace palevo_launcher_native::paths

@@ -116,7 +116,7 @@ std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPl
   ReleaseQuery query = ReleaseQuery::for_app(app, repo);
   query.repo = repo;
   auto releases = shared.settings.source->versions(query);
-  if (!releases) return cannot_find(releases.error());
+  if (!releases) return cannot_find(releases.error().text);
   const auto point = palevo_launcher_core::rollback::restore_point(*releases, *job.detected, plan.release, recorded);
   if (!point)
     return std::unexpected(fmt::format(

@@ -42,24 +42,35 @@ Installer Installer::platform_default() {
       result.result = std::optional<manifest::Record>(std::move(*installed));
     return result;
   };
-  i.uninstall = [](const TovrinApp& app, const Installed& installed) { return install::uninstall(app, installed); };
+  i.uninstall = [](const TovrinApp& app, const Installed& installed) -> std::expected<void, std::string> {
+    if (auto removed = install::uninstall(app, installed); !removed)
+      return std::unexpected(std::move(removed.error().text));
+    return {};
+  };
   i.launch = [](const TovrinApp& app, const Installed& installed,
                 const std::vector<std::string>& args) -> std::optional<std::string> {
-    if (auto started = install::launch(app, installed, args); !started) return started.error();
+    if (auto started = install::launch(app, installed, args); !started) return std::move(started.error().text);
     return std::nullopt;
   };
   i.reveal = [](const std::filesystem::path& path) -> std::optional<std::string> {
-    if (auto shown = process::reveal(path); !shown) return shown.error();
+    if (auto shown = process::reveal(path); !shown) return std::move(shown.error().text);
     return std::nullopt;
   };
-  i.launch_binary = [](const std::filesystem::path& binary, const std::vector<std::string>& args) {
-    return process::launch_binary(binary, args);
+  i.launch_binary = [](const std::filesystem::path& binary,
+                       const std::vector<std::string>& args) -> std::expected<void, std::string> {
+    if (auto started = process::launch_binary(binary, args); !started)
+      return std::unexpected(std::move(started.error().text));
+    return {};
   };
   i.is_running = [](std::string_view path) { return process::is_running(path); };
   i.occupied = [](const TovrinApp& app, PackageKind kind, const std::optional<Installed>& current,
                   const std::optional<manifest::Record>& record, const protocol::InstallLocations& locations,
                   const paths::Paths& folders) {
-    return install::occupied(app, kind, current, record, locations, folders);
+    auto found = install::occupied(app, kind, current, record, locations, folders);
+    if (!found)
+      return std::expected<std::optional<std::filesystem::path>, std::string>(std::unexpect,
+                                                                              std::move(found.error().text));
+    return std::expected<std::optional<std::filesystem::path>, std::string>(std::move(*found));
   };
   return i;
 }
@@ -78,8 +89,12 @@ SelfUpdate SelfUpdate::platform_default() {
   s.update = [](const Install& install, const Release& release, std::string_view repo, Platform platform,
                 const paths::Paths& folders, const SharedStop& stop,
                 const std::function<void(const protocol::JobPhase&)>& progress,
-                const std::function<std::expected<void, std::string>()>& ready) {
-    return self_update::update(install, release, repo, platform.os, platform.arch, folders, stop, progress, ready);
+                const std::function<std::expected<void, std::string>()>& ready) -> std::expected<void, std::string> {
+    if (auto updated =
+            self_update::update(install, release, repo, platform.os, platform.arch, folders, stop, progress, ready);
+        !updated)
+      return std::unexpected(std::move(updated.error().text));
+    return {};
   };
   return s;
 }
