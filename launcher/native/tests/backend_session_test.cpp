@@ -68,16 +68,16 @@ struct GateInstaller {
       record.path = "/Applications/" + std::string(r.app->name) + ".app";
       return {std::optional(record), std::nullopt};
     };
-    i.uninstall = [](const TovrinApp&, const Installed&) -> std::expected<void, std::string> { return {}; };
+    i.uninstall = [](const TovrinApp&,
+                     const Installed&) -> std::expected<void, palevo_launcher_native::install::Error> { return {}; };
     i.launch = [](const TovrinApp&, const Installed&, const std::vector<std::string>&) -> std::optional<std::string> {
       return std::nullopt;
     };
     i.reveal = [](const std::filesystem::path&) -> std::optional<std::string> { return std::nullopt; };
     i.occupied = [this](const TovrinApp&, PackageKind, const std::optional<Installed>& copy,
                         const std::optional<palevo_launcher_native::manifest::Record>& record,
-                        const proto::InstallLocations&,
-                        const palevo_launcher_native::paths::Paths&)
-        -> std::expected<std::optional<std::filesystem::path>, std::string> {
+                        const proto::InstallLocations&, const palevo_launcher_native::paths::Paths&)
+        -> std::expected<std::optional<std::filesystem::path>, palevo_launcher_native::install::Error> {
       std::lock_guard lock(mutex);
       if (copy || record) return std::nullopt;
       return occupied_path;

@@ -27,8 +27,10 @@
 
 #include "palevo_launcher_native/downloads.hpp"
 #include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/install_error.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/process.hpp"
 #include "palevo_launcher_native/source.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -94,16 +96,16 @@ struct InstallResult {
 // The steps that change the system: the installer, removal, launching and showing a file.
 struct Installer {
   std::function<InstallResult(InstallRequest&)> install;
-  std::function<std::expected<void, std::string>(const TovrinApp&, const Installed&)> uninstall;
+  std::function<std::expected<void, install::Error>(const TovrinApp&, const Installed&)> uninstall;
   std::function<std::optional<std::string>(const TovrinApp&, const Installed&, const std::vector<std::string>&)> launch;
   std::function<std::optional<std::string>(const std::filesystem::path&)> reveal;
   // Starts a developer build's program and watches its first moments.
-  std::function<std::expected<void, std::string>(const std::filesystem::path&, const std::vector<std::string>&)>
+  std::function<std::expected<void, process::Error>(const std::filesystem::path&, const std::vector<std::string>&)>
       launch_binary;
   // Whether a program whose command line names the path runs.
   std::function<bool(std::string_view)> is_running;
   // What a fresh install of the kind would overwrite.
-  std::function<std::expected<std::optional<std::filesystem::path>, std::string>(
+  std::function<std::expected<std::optional<std::filesystem::path>, install::Error>(
       const TovrinApp&, PackageKind, const std::optional<Installed>&, const std::optional<manifest::Record>&,
       const protocol::InstallLocations&, const paths::Paths&)>
       occupied;

@@ -172,8 +172,8 @@ std::expected<std::string, std::string> run_install(Job& job) {
   const auto occupied = shared.settings.installer.occupied
                             ? shared.settings.installer.occupied(app, plan->kind, job.detected, job.record,
                                                                  job.options.install_locations, shared.settings.paths)
-                            : std::expected<std::optional<std::filesystem::path>, std::string>(std::nullopt);
-  if (!occupied) return std::unexpected(occupied.error());
+                            : std::expected<std::optional<std::filesystem::path>, install::Error>(std::nullopt);
+  if (!occupied) return std::unexpected(occupied.error().text);
   std::optional<std::filesystem::path> approved;
   if (*occupied) {
     const auto* replace = std::get_if<work::Replace>(&job.work.value);
@@ -240,7 +240,7 @@ std::expected<std::string, std::string> run_uninstall(Job& job) {
   shared.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
   if (!job.detected) return std::unexpected(protocol::not_installed(app.name));
   if (auto removed = shared.settings.installer.uninstall(app, *job.detected); !removed)
-    return std::unexpected(removed.error());
+    return std::unexpected(removed.error().text);
   {
     auto manifest = shared.manifest.lock();
     const bool had = manifest->releases.erase(std::string(app.id)) + manifest->apps.erase(std::string(app.id));

@@ -333,7 +333,7 @@ std::expected<std::string, std::string> run_nightly_open_job(Job& job) {
   if (!arguments) return std::unexpected(arguments.error());
   const auto& launch = shared.settings.installer.launch_binary;
   if (!launch) return std::unexpected(std::string(UNSUPPORTED));
-  if (auto started = launch(record.path, *arguments); !started) return std::unexpected(started.error());
+  if (auto started = launch(record.path, *arguments); !started) return std::unexpected(started.error().text);
   return fmt::format("{} was opened", app.name);
 }
 

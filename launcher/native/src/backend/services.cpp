@@ -42,11 +42,7 @@ Installer Installer::platform_default() {
       result.result = std::optional<manifest::Record>(std::move(*installed));
     return result;
   };
-  i.uninstall = [](const TovrinApp& app, const Installed& installed) -> std::expected<void, std::string> {
-    if (auto removed = install::uninstall(app, installed); !removed)
-      return std::unexpected(std::move(removed.error().text));
-    return {};
-  };
+  i.uninstall = [](const TovrinApp& app, const Installed& installed) { return install::uninstall(app, installed); };
   i.launch = [](const TovrinApp& app, const Installed& installed,
                 const std::vector<std::string>& args) -> std::optional<std::string> {
     if (auto started = install::launch(app, installed, args); !started) return std::move(started.error().text);
@@ -56,21 +52,14 @@ Installer Installer::platform_default() {
     if (auto shown = process::reveal(path); !shown) return std::move(shown.error().text);
     return std::nullopt;
   };
-  i.launch_binary = [](const std::filesystem::path& binary,
-                       const std::vector<std::string>& args) -> std::expected<void, std::string> {
-    if (auto started = process::launch_binary(binary, args); !started)
-      return std::unexpected(std::move(started.error().text));
-    return {};
+  i.launch_binary = [](const std::filesystem::path& binary, const std::vector<std::string>& args) {
+    return process::launch_binary(binary, args);
   };
   i.is_running = [](std::string_view path) { return process::is_running(path); };
   i.occupied = [](const TovrinApp& app, PackageKind kind, const std::optional<Installed>& current,
                   const std::optional<manifest::Record>& record, const protocol::InstallLocations& locations,
                   const paths::Paths& folders) {
-    auto found = install::occupied(app, kind, current, record, locations, folders);
-    if (!found)
-      return std::expected<std::optional<std::filesystem::path>, std::string>(std::unexpect,
-                                                                              std::move(found.error().text));
-    return std::expected<std::optional<std::filesystem::path>, std::string>(std::move(*found));
+    return install::occupied(app, kind, current, record, locations, folders);
   };
   return i;
 }
