@@ -7,6 +7,7 @@
 
 #include "backend/jobs.hpp"
 #include "backend_fixture.hpp"
+#include "palevo_launcher_native/self_update.hpp"
 
 namespace backend_session_test {
 
@@ -115,9 +116,11 @@ struct SessionTest : ::testing::Test {
     s.self_update.installs_from = [](const auto&, const auto&, auto) { return true; };
     s.self_update.update = [this](const auto&, const Release&, std::string_view, auto, const auto&, const auto&,
                                   const auto&, const std::function<std::expected<void, std::string>()>& ready)
-        -> std::expected<void, std::string> {
+        -> std::expected<void, palevo_launcher_native::self_update::Error> {
       ++updates;
-      return ready();
+      namespace update = palevo_launcher_native::self_update;
+      if (auto gate = ready(); !gate) return std::unexpected(update::Error(update::ErrorKind::Prepare, gate.error()));
+      return {};
     };
     backend = std::make_unique<NativeBackend>(std::move(s));
   }

@@ -33,6 +33,11 @@
 #include "palevo_launcher_native/process.hpp"
 #include "palevo_launcher_native/source.hpp"
 
+// The self-update's failure kinds, defined with the self-update; named here without its headers.
+namespace palevo_launcher_native::self_update {
+enum class ErrorKind;
+}  // namespace palevo_launcher_native::self_update
+
 namespace palevo_launcher_native::backend {
 
 namespace protocol = palevo_launcher_core::protocol;
@@ -84,7 +89,7 @@ struct InstallRequest {
   std::optional<downloads::Place> queue;
   std::function<void(const protocol::JobPhase&)> progress;
   // Saves the new record; its error text ends the install.
-  std::function<std::expected<void, std::string>(const manifest::Record&)> record_saved;
+  std::function<std::expected<void, manifest::Error>(const manifest::Record&)> record_saved;
 };
 
 struct InstallResult {
@@ -123,7 +128,7 @@ struct SelfUpdate {
   std::function<bool(const Install&, const Release&, Platform)> installs_from;
   // Downloads, verifies and puts the new launcher in place; `ready` runs once, after the download
   // was verified and before anything is replaced, and its failure ends the update.
-  std::function<std::expected<void, std::string>(
+  std::function<std::expected<void, palevo_launcher_native::Error<palevo_launcher_native::self_update::ErrorKind>>(
       const Install&, const Release&, std::string_view repo, Platform, const paths::Paths&, const SharedStop&,
       const std::function<void(const protocol::JobPhase&)>&, const std::function<std::expected<void, std::string>()>&)>
       update;

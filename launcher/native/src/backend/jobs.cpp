@@ -202,11 +202,11 @@ std::expected<std::string, std::string> run_install(Job& job) {
   job.place.reset();
   request.progress = progress_throttle(job.guard.shared(), std::string(app.id));
   std::string id(app.id);
-  request.record_saved = [&shared, id](const manifest::Record& record) -> std::expected<void, std::string> {
+  request.record_saved = [&shared, id](const manifest::Record& record) -> std::expected<void, manifest::Error> {
     auto manifest = shared.manifest.lock();
     manifest::Manifest copy = *manifest;
     copy.apps.insert_or_assign(id, record);
-    if (auto saved = copy.save(shared.manifest_path()); !saved) return std::unexpected(std::move(saved.error().text));
+    if (auto saved = copy.save(shared.manifest_path()); !saved) return std::unexpected(std::move(saved.error()));
     *manifest = std::move(copy);
     return {};
   };

@@ -96,8 +96,10 @@ void launcher_worker(JobGuard guard, SharedStop stop, LauncherJob job) {
   } else {
     auto progress = progress_throttle(shared, id);
     auto gate = [&s, &stop] { return restart_gate(s, stop); };
-    result = s.settings.self_update.update(job.install, job.release, job.repo, job.platform, s.settings.paths, stop,
-                                           progress, gate);
+    if (auto updated = s.settings.self_update.update(job.install, job.release, job.repo, job.platform, s.settings.paths,
+                                                     stop, progress, gate);
+        !updated)
+      result = std::unexpected(std::move(updated.error().text));
     if (!result) s.lifecycle->restarting.store(false);
   }
   { JobGuard done = std::move(guard); }

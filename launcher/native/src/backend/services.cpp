@@ -78,12 +78,8 @@ SelfUpdate SelfUpdate::platform_default() {
   s.update = [](const Install& install, const Release& release, std::string_view repo, Platform platform,
                 const paths::Paths& folders, const SharedStop& stop,
                 const std::function<void(const protocol::JobPhase&)>& progress,
-                const std::function<std::expected<void, std::string>()>& ready) -> std::expected<void, std::string> {
-    if (auto updated =
-            self_update::update(install, release, repo, platform.os, platform.arch, folders, stop, progress, ready);
-        !updated)
-      return std::unexpected(std::move(updated.error().text));
-    return {};
+                const std::function<std::expected<void, std::string>()>& ready) {
+    return self_update::update(install, release, repo, platform.os, platform.arch, folders, stop, progress, ready);
   };
   return s;
 }
