@@ -475,7 +475,7 @@ std::optional<std::filesystem::path> Logs::open() {
   auto paths = palevo_launcher_native::paths::Paths::new_();
   std::expected<std::filesystem::path, std::string> data =
       paths ? std::expected<std::filesystem::path, std::string>(paths->data)
-            : std::expected<std::filesystem::path, std::string>(std::unexpect, paths.error());
+            : std::expected<std::filesystem::path, std::string>(std::unexpect, paths.error().text);
   return open(data, PALEVO_LAUNCHER_VERSION);
 }
 

@@ -139,7 +139,9 @@ int run(Options options) {
       if (auto given = options.folders()) return *given;
       return std::unexpected(std::string("no folders given"));
     }
-    return native::paths::Paths::new_();
+    auto found = native::paths::Paths::new_();
+    if (!found) return std::unexpected(std::move(found.error().text));
+    return *found;
   };
   if (logs) {
     if (auto paths = folders()) {

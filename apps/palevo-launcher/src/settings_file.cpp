@@ -94,7 +94,9 @@ std::expected<void, std::string> RonFile::write(const std::filesystem::path& pat
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return std::unexpected(fmt::format("{}: {}", path.parent_path().string(), ec.message()));
   }
-  return palevo_launcher_native::paths::write_atomic(path, text());
+  if (auto written = palevo_launcher_native::paths::write_atomic(path, text()); !written)
+    return std::unexpected(std::move(written.error().text));
+  return {};
 }
 
 }  // namespace palevo_launcher_app::settings_file

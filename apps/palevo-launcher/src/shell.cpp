@@ -46,7 +46,9 @@ Openers Openers::system() {
     palevo_launcher_native::process::open_url_with_fallback(std::move(address), std::move(fallback));
   };
   openers.open = [](std::string_view address) {
-    return palevo_launcher_native::process::spawn_detached(palevo_launcher_native::process::opener(address));
+    auto started = palevo_launcher_native::process::spawn_detached(palevo_launcher_native::process::opener(address));
+    if (!started) return std::expected<void, std::string>(std::unexpect, std::move(started.error().text));
+    return std::expected<void, std::string>();
   };
   return openers;
 }

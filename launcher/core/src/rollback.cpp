@@ -14,7 +14,7 @@ std::optional<RestorePoint> restore_point(const std::vector<release::Release>& r
   }
   const auto newest = release::choose_version_with_policy(releases, protocol::Stable{}, false);
   if (!newest || newest->tag != target.tag) return std::nullopt;
-  if (!have.pre.empty() || no_fallback || installed.origin != status::ORIGIN_SYSTEM_PACKAGE) return std::nullopt;
+  if (!have.pre.empty() || no_fallback || installed.origin != status::Origin::WindowsInstaller) return std::nullopt;
   const release::Release* best = nullptr;
   for (const release::Release& r : releases) {
     if (release::is_nightly(r) || !r.version || r.version->pre.empty()) continue;

@@ -201,7 +201,7 @@ TEST(RestorePoint, ExactAndFallback) {
   using rollback::RestorePoint;
   status::Installed mac;
   mac.version = v("1.2.0");
-  mac.origin = status::ORIGIN_APP_BUNDLE;
+  mac.origin = status::Origin::AppBundle;
   const std::vector<Release> with_build = {rel("v1.3.0"), rel("v1.2.0+b")};
   EXPECT_FALSE(rollback::restore_point(with_build, mac, with_build[0], false).has_value());
   const std::vector<Release> listed = {rel("v1.3.0"), rel("v1.2.0")};
@@ -211,7 +211,7 @@ TEST(RestorePoint, ExactAndFallback) {
   EXPECT_EQ(exact->release, &listed[1]);
 
   status::Installed packaged = mac;
-  packaged.origin = status::ORIGIN_SYSTEM_PACKAGE;
+  packaged.origin = status::Origin::WindowsInstaller;
   const std::vector<Release> pres = {rel("v1.3.0"), rel("v1.2.0-rc.1"), rel("v1.2.0-rc.2"), rel("v1.2.0-nightly.1", true),
                                      rel("v1.1.0")};
   const auto fallback = rollback::restore_point(pres, packaged, pres[0], false);

@@ -72,7 +72,7 @@ void BM_DownloadVerified(benchmark::State& state) {
     http::discard(target, ASSET);
     state.ResumeTiming();
     auto got = client.download(p.url(), target, ASSET, p.digest, stop, [](const http::Transfer&) {});
-    if (!got) state.SkipWithError(got.error().c_str());
+    if (!got) state.SkipWithError(got.error().text.c_str());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ASSET));
 }

@@ -218,13 +218,13 @@ Json entry_for(const fs::path& gateway) {
   return Json{{"command", gateway.string()}, {"args", {"--stdio"}}};
 }
 
-std::expected<void, std::string> write_config(const fs::path& path, const Json& object) {
+std::expected<void, Error> write_config(const fs::path& path, const Json& object) {
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   const std::string text = object.dump(2, ' ', false, Json::error_handler_t::replace);
   tovrin_atomic::RealFs real;
   auto written = tovrin_atomic::atomic_write_custom(real, 0, 0, path, std::as_bytes(std::span(text.data(), text.size())));
-  if (!written) return std::unexpected(written.error().message);
+  if (!written) return std::unexpected(Error(ErrorKind::Write, written.error().message));
   return {};
 }
 
@@ -243,16 +243,17 @@ std::optional<fs::path> locate_gateway() {
 
 fs::path gateway_copy(const fs::path& agents_dir) { return agents_dir / "bin" / "tovrin-ai-mcp"; }
 
-std::expected<InstalledGateway, std::string> install_gateway(const fs::path& source, const fs::path& agents_dir) {
+std::expected<InstalledGateway, Error> install_gateway(const fs::path& source, const fs::path& agents_dir) {
   tovrin_atomic::RealFs real;
   return install_gateway(source, agents_dir, real);
 }
 
-std::expected<InstalledGateway, std::string> install_gateway(const fs::path& source, const fs::path& agents_dir,
-                                                             tovrin_atomic::AtomicFs& afs) {
+std::expected<InstalledGateway, Error> install_gateway(const fs::path& source, const fs::path& agents_dir,
+                                                       tovrin_atomic::AtomicFs& afs) {
   const fs::path dest = gateway_copy(agents_dir);
   auto unreadable = [&](int err) {
-    return std::unexpected(fmt::format("couldn't read the Tovrin gateway at {} ({})", source.string(), system_text(err)));
+    return std::unexpected(Error(ErrorKind::Unreadable, fmt::format("couldn't read the Tovrin gateway at {} ({})",
+                                                                    source.string(), system_text(err))));
   };
   struct stat src {}, dst {};
   if (::stat(source.c_str(), &src) != 0) return unreadable(errno);
@@ -272,16 +273,18 @@ std::expected<InstalledGateway, std::string> install_gateway(const fs::path& sou
     const tovrin_atomic::WriteOptions options{.default_permissions = false};
     auto written = options.atomic_write_custom(afs, 0, 0, dest, std::as_bytes(std::span(bytes->data(), bytes->size())));
     if (!written) {
-      if (!is_regular(dest)) return std::unexpected(written.error().message);
+      if (!is_regular(dest)) return std::unexpected(Error(ErrorKind::Write, written.error().message));
       LOG.warn("the gateway copy at {} could not be refreshed and stays as it was: {}", dest.string(),
                written.error().message);
       result.kept_earlier_copy = written.error().message;
     }
   }
   if (::stat(dest.c_str(), &dst) != 0)
-    return std::unexpected(fmt::format("couldn't read {} ({})", dest.string(), system_text(errno)));
+    return std::unexpected(
+        Error(ErrorKind::Unreadable, fmt::format("couldn't read {} ({})", dest.string(), system_text(errno))));
   if ((dst.st_mode & 0111) != 0111 && ::chmod(dest.c_str(), 0755) != 0)
-    return std::unexpected(fmt::format("couldn't make {} executable ({})", dest.string(), system_text(errno)));
+    return std::unexpected(
+        Error(ErrorKind::Write, fmt::format("couldn't make {} executable ({})", dest.string(), system_text(errno))));
   return result;
 }
 

@@ -34,29 +34,32 @@ bool regular(const fs::path& p) {
 
 }  // namespace
 
-std::expected<void, std::string> register_in(const fs::path& config, const fs::path& gateway) {
+std::expected<void, Error> register_in(const fs::path& config, const fs::path& gateway) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
   const ConfigRead read = read_config(config);
-  if (const auto* refused = std::get_if<Refused>(&read)) return std::unexpected(refused->reason);
+  if (const auto* refused = std::get_if<Refused>(&read))
+    return std::unexpected(Error(ErrorKind::Unreadable, refused->reason));
   if (const auto* found = std::get_if<Found>(&read)) object = found->object;
   if (!object.contains("mcpServers")) object["mcpServers"] = nlohmann::ordered_json::object();
   auto& servers = object["mcpServers"];
   if (!servers.is_object())
     return std::unexpected(
-        fmt::format("`mcpServers` in {} is not an object; the launcher leaves it unchanged", config.string()));
+        Error(ErrorKind::Foreign,
+              fmt::format("`mcpServers` in {} is not an object; the launcher leaves it unchanged", config.string())));
   if (servers.contains(SERVER) && !ours(servers[std::string(SERVER)], gateway))
-    return std::unexpected(fmt::format(
-        "{} already has its own `{}` entry; the launcher leaves it unchanged. Rename or remove it to add the "
-        "launcher's",
-        config.string(), SERVER));
+    return std::unexpected(
+        Error(ErrorKind::Foreign, fmt::format("{} already has its own `{}` entry; the launcher leaves it unchanged. "
+                                              "Rename or remove it to add the launcher's",
+                                              config.string(), SERVER)));
   servers[std::string(SERVER)] = entry_for(gateway);
   return write_config(config, object);
 }
 
-std::expected<void, std::string> unregister_in(const fs::path& config, const fs::path& gateway) {
+std::expected<void, Error> unregister_in(const fs::path& config, const fs::path& gateway) {
   const ConfigRead read = read_config(config);
   if (std::holds_alternative<Missing>(read)) return {};
-  if (const auto* refused = std::get_if<Refused>(&read)) return std::unexpected(refused->reason);
+  if (const auto* refused = std::get_if<Refused>(&read))
+    return std::unexpected(Error(ErrorKind::Unreadable, refused->reason));
   nlohmann::ordered_json object = std::get<Found>(read).object;
   if (!object.contains("mcpServers") || !object["mcpServers"].is_object()) return {};
   auto& servers = object["mcpServers"];
@@ -65,19 +68,22 @@ std::expected<void, std::string> unregister_in(const fs::path& config, const fs:
   return write_config(config, object);
 }
 
-std::expected<void, std::string> set_enabled(bool on, const std::vector<InstalledApp>& apps) {
+std::expected<void, Error> set_enabled(bool on, const std::vector<InstalledApp>& apps) {
   const auto dir = tovrin_ai_agents::agents_dir();
-  if (!dir) return std::unexpected(std::string(NO_AGENTS_DIR));
+  if (!dir) return std::unexpected(Error(ErrorKind::NoAgentsFolder, std::string(NO_AGENTS_DIR)));
   std::lock_guard lock(LOCK);
   if (on) {
-    if (!flag_on()) return std::unexpected(std::string(FLAG_OFF));
+    if (!flag_on()) return std::unexpected(Error(ErrorKind::FeatureOff, std::string(FLAG_OFF)));
     const auto source = locate_gateway();
-    if (!source) return std::unexpected(std::string(NO_GATEWAY));
-    if (auto installed = install_gateway(*source, *dir); !installed) return std::unexpected(installed.error());
-    return tovrin_ai_agents::write(*dir, app_entries(apps));
+    if (!source) return std::unexpected(Error(ErrorKind::NoGateway, std::string(NO_GATEWAY)));
+    if (auto installed = install_gateway(*source, *dir); !installed)
+      return std::unexpected(std::move(installed.error()));
+    if (auto written = tovrin_ai_agents::write(*dir, app_entries(apps)); !written)
+      return std::unexpected(Error(ErrorKind::Write, std::move(written.error())));
+    return {};
   }
-  std::optional<std::string> first;
-  if (auto removed = tovrin_ai_agents::remove(*dir); !removed) first = removed.error();
+  std::optional<Error> first;
+  if (auto removed = tovrin_ai_agents::remove(*dir); !removed) first = Error(ErrorKind::Write, removed.error());
   const fs::path copy = gateway_copy(*dir);
   for (McpClient client : palevo_launcher_core::protocol::ALL_MCP_CLIENTS) {
     const auto paths = client_paths(client);
@@ -90,37 +96,37 @@ std::expected<void, std::string> set_enabled(bool on, const std::vector<Installe
   return {};
 }
 
-std::expected<void, std::string> set_client(McpClient client, bool add) {
+std::expected<void, Error> set_client(McpClient client, bool add) {
   const auto paths = client_paths(client);
-  if (!paths) return std::unexpected(std::string("couldn't find the home folder"));
+  if (!paths) return std::unexpected(Error(ErrorKind::NoHome, "couldn't find the home folder"));
   const auto dir = tovrin_ai_agents::agents_dir();
-  if (!dir) return std::unexpected(std::string(NO_AGENTS_DIR));
+  if (!dir) return std::unexpected(Error(ErrorKind::NoAgentsFolder, std::string(NO_AGENTS_DIR)));
   const fs::path copy = gateway_copy(*dir);
   if (!add) return unregister_in(paths->config, copy);
-  if (!flag_on()) return std::unexpected(std::string(FLAG_OFF));
+  if (!flag_on()) return std::unexpected(Error(ErrorKind::FeatureOff, std::string(FLAG_OFF)));
   std::lock_guard lock(LOCK);
   if (!tovrin_ai_agents::switched_on_in(*dir))
-    return std::unexpected(std::string("turn on \"Let AI agents use Tovrin apps\" first"));
+    return std::unexpected(Error(ErrorKind::SwitchedOff, "turn on \"Let AI agents use Tovrin apps\" first"));
   fs::path gateway;
   if (const auto source = locate_gateway()) {
     auto installed = install_gateway(*source, *dir);
-    if (!installed) return std::unexpected(installed.error());
+    if (!installed) return std::unexpected(std::move(installed.error()));
     gateway = installed->path;
   } else if (regular(copy)) {
     gateway = copy;
   } else {
-    return std::unexpected(std::string(NO_GATEWAY));
+    return std::unexpected(Error(ErrorKind::NoGateway, std::string(NO_GATEWAY)));
   }
   return register_in(paths->config, gateway);
 }
 
 McpAgents state(const std::vector<InstalledApp>& apps) {
   McpAgents out;
-  out.flag = flag_on();
+  out.feature_on = flag_on();
   const auto dir = tovrin_ai_agents::agents_dir();
   {
     std::lock_guard lock(LOCK);
-    if (dir && out.flag && tovrin_ai_agents::switched_on_in(*dir)) {
+    if (dir && out.feature_on && tovrin_ai_agents::switched_on_in(*dir)) {
       (void)tovrin_ai_agents::write(*dir, app_entries(apps));
       if (const auto source = locate_gateway()) (void)install_gateway(*source, *dir);
       out.enabled = true;

@@ -55,7 +55,7 @@ std::optional<Installed> detect(const TovrinApp& app, const manifest::Manifest& 
   Installed state;
   state.location = tovrin_i18n::utf8::lossy(record.path.native());
   state.version = version::parse(record.version);
-  state.origin = palevo_launcher_core::status::ORIGIN_LAUNCHER_RECORD;
+  state.origin = palevo_launcher_core::status::Origin::LauncherRecord;
   return state;
 }
 
@@ -107,7 +107,7 @@ std::optional<Installed> read_bundle(const TovrinApp& app, const fs::path& bundl
   Installed state;
   state.location = tovrin_i18n::utf8::lossy(bundle.native());
   if (version_text != nullptr) state.version = palevo_launcher_core::version::parse(*version_text);
-  state.origin = palevo_launcher_core::status::ORIGIN_APP_BUNDLE;
+  state.origin = palevo_launcher_core::status::Origin::AppBundle;
   return state;
 }
 

@@ -128,17 +128,23 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
-std::expected<std::string, std::string> sha256_file(const fs::path& path) { return tovrin_update::sha256::file(path); }
+std::expected<std::string, Error> sha256_file(const fs::path& path) {
+  auto digest = tovrin_update::sha256::file(path);
+  if (!digest) return std::unexpected(Error(ErrorKind::File, std::move(digest.error())));
+  return std::move(*digest);
+}
 
-std::expected<void, std::string> Http::download(const std::string& url_in, const fs::path& target,
-                                                std::uint64_t expected_size, std::string_view expected_sha256,
-                                                const StopFlag& stop,
-                                                const std::function<void(const Transfer&)>& progress) const {
+std::expected<void, Error> Http::download(const std::string& url_in, const fs::path& target,
+                                          std::uint64_t expected_size, std::string_view expected_sha256,
+                                          const StopFlag& stop,
+                                          const std::function<void(const Transfer&)>& progress) const {
   std::error_code ec;
   const fs::path parent = target.parent_path();
   if (!parent.empty()) {
     fs::create_directories(parent, ec);
-    if (ec) return std::unexpected(fmt::format("couldn't create {} ({})", parent.string(), ec.message()));
+    if (ec)
+      return std::unexpected(
+          Error(ErrorKind::File, fmt::format("couldn't create {} ({})", parent.string(), ec.message())));
   }
   struct stat st{};
   if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -152,14 +158,14 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
     }
   }
   const fs::path part = part_path(target, expected_size);
-  auto cancelled = [&]() -> std::expected<void, std::string> {
+  auto cancelled = [&]() -> std::expected<void, Error> {
     std::error_code e;
     fs::remove(part, e);
-    return std::unexpected("cancelled");
+    return std::unexpected(Error(ErrorKind::Cancelled, "cancelled"));
   };
-  auto stopped = [&](std::string s) -> std::expected<void, std::string> {
+  auto stopped = [&](std::string s) -> std::expected<void, Error> {
     if (s == "cancelled") return cancelled();
-    return std::unexpected(std::move(s));
+    return std::unexpected(Error(ErrorKind::Paused, std::move(s)));
   };
   bool checksum_retry = false;
   // The part file's digest as it grows; a kept part from an earlier run is read once, before its
@@ -194,14 +200,16 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
       if (expected_size != 0 && have > expected_size) {
         std::error_code e;
         fs::remove(part, e);
-        if (e) return std::unexpected(fmt::format("couldn't save the download ({})", e.message()));
+        if (e)
+          return std::unexpected(Error(ErrorKind::File, fmt::format("couldn't save the download ({})", e.message())));
         first = true;
         high_water = 0;
         continue;
       }
 
       if (hash.length() != have) {
-        if (auto kept = hash.restart_from(part, have); !kept) return std::unexpected(kept.error());
+        if (auto kept = hash.restart_from(part, have); !kept)
+          return std::unexpected(Error(ErrorKind::File, kept.error()));
       }
       auto [url, agent] = request(url_in, is_loopback(url_in) ? loopback_transfer_.get() : transfer_.get());
       Request req;
@@ -340,7 +348,7 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
         case Outcome::Complete: verify = true; break;
         case Outcome::Fatal:
           LOG.warn("download of {} failed: {}", url, result.error);
-          return std::unexpected(result.error);
+          return std::unexpected(Error(ErrorKind::Failed, result.error));
         case Outcome::Stopped: return stopped(result.error);
         case Outcome::Retry: {
           LOG.info("{}: {}; retrying", url, result.error);
@@ -348,7 +356,7 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
           if (without_progress >= NO_PROGRESS_ATTEMPTS) {
             if (auto s = stop_text(stop)) return stopped(*s);
             LOG.warn("{}: no progress after {} attempts; pausing", url, NO_PROGRESS_ATTEMPTS);
-            return std::unexpected("paused");
+            return std::unexpected(Error(ErrorKind::Paused, "paused"));
           }
           const int exponent = std::min(without_progress - 1, 5);
           pause = std::min(std::chrono::milliseconds(1000LL << exponent), std::chrono::milliseconds(30'000));
@@ -358,18 +366,19 @@ std::expected<void, std::string> Http::download(const std::string& url_in, const
     }
 
     // Only a part file that was already whole when this call began is read here.
-    auto digest = hash.length() == file_length(part) ? std::expected<std::string, std::string>(hash.hex())
-                                                     : sha256_file(part);
+    auto digest =
+        hash.length() == file_length(part) ? std::expected<std::string, Error>(hash.hex()) : sha256_file(part);
     if (digest && digest_equal(*digest, expected_sha256)) {
       if (auto s = stop_text(stop)) return stopped(*s);
       std::error_code e;
       fs::rename(part, target, e);
-      if (e) return std::unexpected(fmt::format("couldn't save the download ({})", e.message()));
+      if (e)
+        return std::unexpected(Error(ErrorKind::File, fmt::format("couldn't save the download ({})", e.message())));
       return {};
     }
     std::error_code e;
     fs::remove(part, e);
-    if (checksum_retry) return std::unexpected(std::string(CHECKSUM_MISMATCH));
+    if (checksum_retry) return std::unexpected(Error(ErrorKind::Mismatch, std::string(CHECKSUM_MISMATCH)));
     checksum_retry = true;
     hash.reset();
     LOG.warn("checksum mismatch for {}; downloading again from the start", url_in);

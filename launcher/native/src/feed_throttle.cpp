@@ -189,7 +189,7 @@ void FeedThrottle::finished(const Outcome& outcome, std::int64_t now, double jit
   }
   if (path_ && saved_ != before) {
     if (auto written = paths::write_atomic(*path_, encode_saved(saved_)); !written)
-      LOG.warn("couldn't save the Palevo API backoff: {}", written.error());
+      LOG.warn("couldn't save the Palevo API backoff: {}", written.error().message());
   }
 }
 

@@ -132,7 +132,7 @@ void GitHubBudget::observe(std::optional<std::int64_t> remaining, std::optional<
 void GitHubBudget::save() const {
   if (!path_) return;
   if (auto written = paths::write_atomic(*path_, std::string_view{encode(state_)}); !written) {
-    LOG.warn("GitHub budget: {}", written.error());
+    LOG.warn("GitHub budget: {}", written.error().message());
   }
 }
 

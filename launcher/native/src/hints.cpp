@@ -97,16 +97,17 @@ std::optional<std::string> managed_elsewhere(const palevo_launcher_core::catalog
 std::optional<std::string> managed_elsewhere(const palevo_launcher_core::catalog::TovrinApp& app,
                                              const palevo_launcher_core::status::Installed& installed,
                                              bool override_hints, const std::optional<std::string>& search_path) {
+  using palevo_launcher_core::status::Origin;
   switch (installed.origin) {
-    case 6:
+    case Origin::Flatpak:
       if (!installed.updates_held || override_hints) return std::nullopt;
       return fmt::format("{} was installed from a Flatpak repository. Update it with flatpak update {} {}", app.name,
                          packages::flatpak_scope(installed.package_id),
                          installed.package_name.value_or(app.bundle_id()));
-    case 8:
+    case Origin::Outside:
       return fmt::format("{} was installed outside the launcher. Update or remove it the way it was installed.",
                          app.name);
-    case 5: {
+    case Origin::ArchPackage: {
       if (override_hints || installed.package_name == app.bundle_id()) return std::nullopt;
       std::string package = installed.package_name.value_or(std::string(app.id));
       std::optional<std::string> repository;
@@ -119,10 +120,11 @@ std::optional<std::string> managed_elsewhere(const palevo_launcher_core::catalog
 
 bool is_managed_elsewhere(const palevo_launcher_core::catalog::TovrinApp& app,
                           const palevo_launcher_core::status::Installed& installed) {
+  using palevo_launcher_core::status::Origin;
   switch (installed.origin) {
-    case 6: return installed.updates_held;
-    case 8: return true;
-    case 5: return installed.package_name != app.bundle_id();
+    case Origin::Flatpak: return installed.updates_held;
+    case Origin::Outside: return true;
+    case Origin::ArchPackage: return installed.package_name != app.bundle_id();
     default: return false;
   }
 }

@@ -82,7 +82,7 @@ std::unordered_map<std::string, std::vector<std::uint8_t>> collect_icons(const c
     }
     if (!*got || !core::valid_icon(as_bytes(**got), record.icon_sha256)) continue;
     if (auto written = paths::write_atomic(cached_path, **got); !written)
-      LOG.warn("could not cache catalog icon: {}", written.error());
+      LOG.warn("could not cache catalog icon: {}", written.error().message());
     icons[record.id].assign((*got)->begin(), (*got)->end());
   }
   return icons;
@@ -142,7 +142,7 @@ Keeping keep(const std::filesystem::path& cache, std::string_view file, std::str
   cached["catalog"] = catalog;
   cached["signature"] = signature;
   if (auto written = paths::write_atomic(cache / file, cached.dump()); !written)
-    return {Keeping::Outcome::NotWritten, written.error()};
+    return {Keeping::Outcome::NotWritten, written.error().text};
   return {};
 }
 

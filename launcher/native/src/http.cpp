@@ -221,10 +221,10 @@ std::string reach_error(std::string_view url, std::string_view why) {
   return fmt::format("{} {} ({})", "couldn't reach", host(url), why);
 }
 
-std::expected<std::string, std::string> read_capped(const Answer& answer, std::uint64_t cap) {
-  if (answer.read_error) return std::unexpected(*answer.read_error);
+std::expected<std::string, Error> read_capped(const Answer& answer, std::uint64_t cap) {
+  if (answer.read_error) return std::unexpected(Error(ErrorKind::Unreadable, *answer.read_error));
   if (cap != std::numeric_limits<std::uint64_t>::max() && answer.body.size() > cap) {
-    return std::unexpected(fmt::format("the answer is larger than {} bytes", cap));
+    return std::unexpected(Error(ErrorKind::TooLarge, fmt::format("the answer is larger than {} bytes", cap)));
   }
   return answer.body;
 }
@@ -238,7 +238,8 @@ std::optional<std::int64_t> header_signed(const Answer& a, std::string_view name
 FetchError status_error(const Answer& a, std::string_view url) {
   return FetchError{.retry_after = header_signed(a, "retry-after"),
                     .message = fmt::format("{} answered HTTP {}", host(url), a.status),
-                    .too_many_requests = a.status == 429};
+                    .too_many_requests = a.status == 429,
+                    .kind = ErrorKind::Status};
 }
 
 }  // namespace
@@ -314,13 +315,14 @@ bool is_loopback(std::string_view url) {
   return false;
 }
 
-std::expected<std::string, std::string> read_bytes_capped(const Answer& answer, std::uint64_t cap) {
+std::expected<std::string, Error> read_bytes_capped(const Answer& answer, std::uint64_t cap) {
   return read_capped(answer, cap);
 }
 
-std::expected<std::string, std::string> read_text_capped(const Answer& answer, std::uint64_t cap) {
+std::expected<std::string, Error> read_text_capped(const Answer& answer, std::uint64_t cap) {
   auto bytes = read_capped(answer, cap);
-  if (bytes && !tovrin_i18n::utf8::valid(*bytes)) return std::unexpected("stream did not contain valid UTF-8");
+  if (bytes && !tovrin_i18n::utf8::valid(*bytes))
+    return std::unexpected(Error(ErrorKind::Unreadable, "stream did not contain valid UTF-8"));
   return bytes;
 }
 
@@ -429,9 +431,8 @@ Http Http::with_budget(Http http, github_budget::GitHubBudget budget) {
 
 std::int64_t Http::now() const { return now_(); }
 
-std::expected<ApiAnswer, std::string> Http::get_api_as(const std::string& url_in,
-                                                       const std::optional<std::string>& etag,
-                                                       palevo_launcher_core::release::RequestPriority priority) const {
+std::expected<ApiAnswer, Error> Http::get_api_as(const std::string& url_in, const std::optional<std::string>& etag,
+                                                 palevo_launcher_core::release::RequestPriority priority) const {
   const bool api = url_in.starts_with(api_prefix_);
   if (!token_ && api) {
     auto d = budget_->take(priority, now());
@@ -444,14 +445,18 @@ std::expected<ApiAnswer, std::string> Http::get_api_as(const std::string& url_in
   if (token_ && api) req.headers.emplace_back("Authorization", fmt::format("Bearer {}", *token_));
   req.collect_cap = API_CAP;
   auto answer = send(*agent, url, req);
-  if (!answer) return std::unexpected(fmt::format("{} GitHub ({})", "couldn't reach", answer.error().message));
+  if (!answer)
+    return std::unexpected(
+        Error(ErrorKind::Unreachable, fmt::format("{} GitHub ({})", "couldn't reach", answer.error().message)));
   const Answer& a = *answer;
   const std::int64_t t = now();
   budget_->observe(header_signed(a, "x-ratelimit-remaining"), header_signed(a, "x-ratelimit-reset"), t);
   switch (a.status) {
     case 200: {
       auto body = read_text_capped(a, API_CAP);
-      if (!body) return std::unexpected(fmt::format("unreadable answer from GitHub ({})", body.error()));
+      if (!body)
+        return std::unexpected(
+            Error(ErrorKind::Unreadable, fmt::format("unreadable answer from GitHub ({})", body.error().message())));
       std::optional<std::string> tag = a.header("etag");
       if (tag && !visible_ascii(*tag)) tag.reset();
       return api::Fresh{std::move(*body), std::move(tag)};
@@ -475,30 +480,31 @@ std::expected<ApiAnswer, std::string> Http::get_api_as(const std::string& url_in
       }
       if (retry_at) return api::RateLimited{retry_at};
       if (a.status == 429) return api::RateLimited{saturating_add(t, 60)};
-      return std::unexpected(fmt::format("GitHub refused the request (HTTP {})", a.status));
+      return std::unexpected(Error(ErrorKind::Status, fmt::format("GitHub refused the request (HTTP {})", a.status)));
     }
-    default: return std::unexpected(fmt::format("GitHub answered HTTP {}", a.status));
+    default: return std::unexpected(Error(ErrorKind::Status, fmt::format("GitHub answered HTTP {}", a.status)));
   }
 }
 
-std::expected<std::optional<std::string>, std::string> Http::get_text(const std::string& url_in) const {
+std::expected<std::optional<std::string>, Error> Http::get_text(const std::string& url_in) const {
   auto [url, agent] = request(url_in, is_loopback(url_in) ? loopback_.get() : general_.get());
   Request req;
   req.collect_cap = TEXT_CAP;
   auto answer = send(*agent, url, req);
-  if (!answer) return std::unexpected(reach_error(url, answer.error().message));
+  if (!answer) return std::unexpected(Error(ErrorKind::Unreachable, reach_error(url, answer.error().message)));
   if (answer->status == 404) return std::nullopt;
-  if (answer->status != 200) return std::unexpected(fmt::format("{} answered HTTP {}", host(url), answer->status));
+  if (answer->status != 200)
+    return std::unexpected(Error(ErrorKind::Status, fmt::format("{} answered HTTP {}", host(url), answer->status)));
   auto text = read_text_capped(*answer, TEXT_CAP);
-  if (!text) return std::unexpected(fmt::format("unreadable answer ({})", text.error()));
+  if (!text)
+    return std::unexpected(Error(ErrorKind::Unreadable, fmt::format("unreadable answer ({})", text.error().message())));
   return std::move(*text);
 }
 
-std::expected<std::optional<std::string>, std::string> Http::get_bytes(const std::string& url_in,
-                                                                       std::uint64_t cap) const {
+std::expected<std::optional<std::string>, Error> Http::get_bytes(const std::string& url_in, std::uint64_t cap) const {
   auto [url, agent] = request(url_in, is_loopback(url_in) ? loopback_.get() : general_.get());
   auto got = get_bytes_with(*agent, url, cap);
-  if (!got) return std::unexpected(std::move(got.error().message));
+  if (!got) return std::unexpected(Error(got.error().kind, std::move(got.error().message)));
   return std::move(*got);
 }
 
@@ -512,14 +518,16 @@ std::expected<std::optional<std::string>, FetchError> Http::get_bytes_with(const
   const Answer& a = *answer;
   if (a.status == 404) return std::nullopt;
   if (a.status != 200) return std::unexpected(status_error(a, url));
-  const auto too_big = FetchError{.message = fmt::format("{} sent more than {} bytes", host(url), cap)};
+  const auto too_big =
+      FetchError{.message = fmt::format("{} sent more than {} bytes", host(url), cap), .kind = ErrorKind::TooLarge};
   if (auto cl = content_length_text(a)) {
     if (auto n = parse_unsigned(*cl); n && *n > cap) return std::unexpected(too_big);
   }
   auto body = read_bytes_capped(a, cap);
   if (!body) {
-    if (body.error().find("larger than") != std::string::npos) return std::unexpected(too_big);
-    return std::unexpected(FetchError{.message = fmt::format("unreadable answer ({})", body.error())});
+    if (body.error().kind == ErrorKind::TooLarge) return std::unexpected(too_big);
+    return std::unexpected(FetchError{.message = fmt::format("unreadable answer ({})", body.error().message()),
+                                      .kind = ErrorKind::Unreadable});
   }
   return std::move(*body);
 }
@@ -533,22 +541,24 @@ std::expected<std::string, FetchError> Http::get_feed(const std::string& url) co
   if (!answer) return std::unexpected(FetchError{.message = reach_error(url, answer.error().message)});
   if (answer->status != 200) return std::unexpected(status_error(*answer, url));
   auto text = read_text_capped(*answer, TEXT_CAP);
-  if (!text) return std::unexpected(FetchError{.message = fmt::format("unreadable answer ({})", text.error())});
+  if (!text)
+    return std::unexpected(FetchError{.message = fmt::format("unreadable answer ({})", text.error().message()),
+                                      .kind = ErrorKind::Unreadable});
   return std::move(*text);
 }
 
-std::expected<std::optional<std::string>, std::string> Http::redirect_target(const std::string& url) const {
+std::expected<std::optional<std::string>, Error> Http::redirect_target(const std::string& url) const {
   Request req;
   req.method = "HEAD";
   auto answer = send(*no_redirect_, url, req);
-  if (!answer) return std::unexpected(reach_error(url, answer.error().message));
+  if (!answer) return std::unexpected(Error(ErrorKind::Unreachable, reach_error(url, answer.error().message)));
   if (answer->status >= 300 && answer->status < 400) {
     auto loc = answer->header("location");
     if (loc && visible_ascii(*loc)) return loc;
     return std::nullopt;
   }
   if (answer->status == 404) return std::nullopt;
-  return std::unexpected(fmt::format("{} answered HTTP {}", host(url), answer->status));
+  return std::unexpected(Error(ErrorKind::Status, fmt::format("{} answered HTTP {}", host(url), answer->status)));
 }
 
 }  // namespace palevo_launcher_native::http

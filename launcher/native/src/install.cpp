@@ -33,13 +33,13 @@ long long since_epoch() {
 
 }  // namespace
 
-std::expected<void, std::string> write_probe(const fs::path& folder) {
+std::expected<void, Error> write_probe(const fs::path& folder) {
   fs::path probe =
       folder / fmt::format(".palevo-launcher-write-test-{}-{}", getpid(), since_epoch<std::chrono::nanoseconds>());
   int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(system_error(errno));
+  if (fd < 0) return std::unexpected(Error(ErrorKind::Probe, system_error(errno)));
   ::close(fd);
-  if (::unlink(probe.c_str()) != 0) return std::unexpected(system_error(errno));
+  if (::unlink(probe.c_str()) != 0) return std::unexpected(Error(ErrorKind::Probe, system_error(errno)));
   return {};
 }
 
@@ -92,18 +92,19 @@ std::optional<fs::path> default_applications_dir(const detect::Roots& roots) {
   return *roots.home / "Applications";
 }
 
-std::expected<void, std::string> move_to_trash(const fs::path& path) {
+std::expected<void, Error> move_to_trash(const fs::path& path) {
   return move_to_trash(path, detect::Roots::current().home);
 }
 
-std::expected<void, std::string> move_to_trash(const fs::path& path, const std::optional<fs::path>& home) {
-  if (!home) return std::unexpected("no home folder");
+std::expected<void, Error> move_to_trash(const fs::path& path, const std::optional<fs::path>& home) {
+  if (!home) return std::unexpected(Error(ErrorKind::NoHome, "no home folder"));
   fs::path name = path.filename();
-  if (name.empty() || name == "." || name == "..") return std::unexpected("not an app");
+  if (name.empty() || name == "." || name == "..") return std::unexpected(Error(ErrorKind::NotAnApp, "not an app"));
   fs::path trash = *home / ".Trash";
   auto fail = [&](int code) {
-    return std::unexpected(fmt::format("couldn't move {} to Trash ({}). Remove it in Finder instead.",
-                                       tovrin_i18n::utf8::lossy(path.native()), system_error(code)));
+    return std::unexpected(
+        Error(ErrorKind::Trash, fmt::format("couldn't move {} to Trash ({}). Remove it in Finder instead.",
+                                            tovrin_i18n::utf8::lossy(path.native()), system_error(code))));
   };
   fs::path destination = trash / name;
   int code = exists_following(destination) ? EEXIST : rename_no_replace(path, destination);
@@ -123,10 +124,11 @@ bool version_accepted(const std::optional<palevo_launcher_core::version::Version
   return staged->pre.empty() || staged->pre == expected.pre;
 }
 
-std::expected<void, std::string> swap_into_place(const fs::path& staged, const fs::path& target) {
+std::expected<void, Error> swap_into_place(const fs::path& staged, const fs::path& target) {
   if (!exists_following(target)) {
     if (::rename(staged.c_str(), target.c_str()) != 0)
-      return std::unexpected(fmt::format("couldn't put the new copy in place ({})", system_error(errno)));
+      return std::unexpected(
+          Error(ErrorKind::Swap, fmt::format("couldn't put the new copy in place ({})", system_error(errno))));
     return {};
   }
 
@@ -137,20 +139,23 @@ std::expected<void, std::string> swap_into_place(const fs::path& staged, const f
     return {};
   }
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-    return std::unexpected(fmt::format("couldn't put the new copy in place ({})", system_error(errno)));
+    return std::unexpected(
+        Error(ErrorKind::Swap, fmt::format("couldn't put the new copy in place ({})", system_error(errno))));
 
   fs::path parent = target.parent_path();
-  if (parent.empty()) return std::unexpected("the installed app has no parent folder");
+  if (parent.empty()) return std::unexpected(Error(ErrorKind::Swap, "the installed app has no parent folder"));
   auto backup = fresh_folder(parent, ".palevo-launcher-backup-");
   if (!backup)
-    return std::unexpected(fmt::format("couldn't create a backup folder in {} ({})",
-                                       tovrin_i18n::utf8::lossy(parent.native()), system_error(backup.error())));
+    return std::unexpected(
+        Error(ErrorKind::Swap, fmt::format("couldn't create a backup folder in {} ({})",
+                                           tovrin_i18n::utf8::lossy(parent.native()), system_error(backup.error()))));
   fs::path old = *backup / "old";
   std::error_code ignored;
   if (::rename(target.c_str(), old.c_str()) != 0) {
     int code = errno;
     fs::remove(*backup, ignored);
-    return std::unexpected(fmt::format("couldn't move the old copy aside ({})", system_error(code)));
+    return std::unexpected(
+        Error(ErrorKind::Swap, fmt::format("couldn't move the old copy aside ({})", system_error(code))));
   }
   if (::rename(staged.c_str(), target.c_str()) == 0) {
     fs::remove_all(*backup, ignored);
@@ -159,12 +164,13 @@ std::expected<void, std::string> swap_into_place(const fs::path& staged, const f
   std::string first = system_error(errno);
   if (::rename(old.c_str(), target.c_str()) == 0) {
     fs::remove(*backup, ignored);
-    return std::unexpected(fmt::format("couldn't put the new copy in place ({})", first));
+    return std::unexpected(Error(ErrorKind::Swap, fmt::format("couldn't put the new copy in place ({})", first)));
   }
-  return std::unexpected(fmt::format("couldn't put the new copy in place ({}); couldn't restore the old copy ({}); it was kept at {}",
-                                     first, system_error(errno), tovrin_i18n::utf8::lossy(old.native())));
+  return std::unexpected(Error(
+      ErrorKind::Swap,
+      fmt::format("couldn't put the new copy in place ({}); couldn't restore the old copy ({}); it was kept at {}",
+                  first, system_error(errno), tovrin_i18n::utf8::lossy(old.native()))));
 }
-
 
 namespace {
 
@@ -179,9 +185,9 @@ std::expected<void, std::string> run_tool(const Environment& env, Tool tool, con
                                           process::Limit limit) {
   std::string program = env.tools.path(tool).string();
   auto output = env.run(program, args, limit);
-  if (!output) return std::unexpected(output.error());
+  if (!output) return std::unexpected(std::move(output.error().text));
   auto result = process::output_result(program, *output);
-  if (!result) return std::unexpected(result.error());
+  if (!result) return std::unexpected(std::move(result.error().text));
   return {};
 }
 
@@ -198,16 +204,19 @@ std::vector<std::string> identifiers_of(const detect::TovrinApp& app) {
 
 }  // namespace
 
-std::expected<void, std::string> check_and_swap(const detect::TovrinApp& app, const fs::path& staged,
-                                                const fs::path& target, const detect::Installed& staged_state,
-                                                const Check& check, const Environment& env) {
-  if (!check.team) return std::unexpected("no macOS signing team was supplied, so the app wasn't installed");
+std::expected<void, Error> check_and_swap(const detect::TovrinApp& app, const fs::path& staged, const fs::path& target,
+                                          const detect::Installed& staged_state, const Check& check,
+                                          const Environment& env) {
+  if (!check.team)
+    return std::unexpected(
+        Error(ErrorKind::Unverified, "no macOS signing team was supplied, so the app wasn't installed"));
   auto ids = identifiers_of(app);
   if (auto verified = macos_verify::verify_identifiers_with(*check.team, ids, staged, env.run, env.tools); !verified)
-    return std::unexpected(std::move(verified.error().text));
+    return std::unexpected(Error(ErrorKind::Unverified, std::move(verified.error().text)));
   if (check.expected && !version_accepted(staged_state.version, *check.expected))
     return std::unexpected(
-        fmt::format("the app inside isn't version {}, so it wasn't installed", check.expected->to_string()));
+        Error(ErrorKind::Unverified,
+              fmt::format("the app inside isn't version {}, so it wasn't installed", check.expected->to_string())));
   return swap_into_place(staged, target);
 }
 
@@ -219,20 +228,20 @@ void detach(const fs::path& mount, const Environment& env) {
   (void)run_tool(env, Tool::Hdiutil, {"detach", mount.string(), "-force", "-quiet"}, std::chrono::seconds(60));
 }
 
-std::expected<fs::path, std::string> install_dmg(const detect::TovrinApp& app, const fs::path& image,
-                                                 const std::optional<detect::Installed>& current,
-                                                 const std::optional<fs::path>& install_folder,
-                                                 const std::optional<fs::path>& replace_approved,
-                                                 const paths::Paths& paths, const Check& check,
-                                                 const Environment& env) {
+std::expected<fs::path, Error> install_dmg(const detect::TovrinApp& app, const fs::path& image,
+                                           const std::optional<detect::Installed>& current,
+                                           const std::optional<fs::path>& install_folder,
+                                           const std::optional<fs::path>& replace_approved, const paths::Paths& paths,
+                                           const Check& check, const Environment& env) {
   std::error_code ec;
   fs::path mount = paths.cache / fmt::format("mount-{}-{}-{}", app.id, getpid(), since_epoch<std::chrono::nanoseconds>());
   fs::create_directories(mount, ec);
   if (ec)
-    return std::unexpected(fmt::format("couldn't create a folder to open the disk image in ({})", ec.message()));
+    return std::unexpected(
+        Error(ErrorKind::Image, fmt::format("couldn't create a folder to open the disk image in ({})", ec.message())));
   if (!valid_utf8(image) || !valid_utf8(mount)) {
     fs::remove(mount, ec);
-    return std::unexpected("unusual characters in the cache folder's path");
+    return std::unexpected(Error(ErrorKind::Image, "unusual characters in the cache folder's path"));
   }
 
   const std::vector<std::string> attach_args{"attach", "-nobrowse",  "-readonly",   "-noautoopen", "-noverify",
@@ -249,11 +258,11 @@ std::expected<fs::path, std::string> install_dmg(const detect::TovrinApp& app, c
   }
   if (!attached) {
     fs::remove(mount, ec);
-    return std::unexpected(fmt::format("couldn't open the disk image: {}", attached.error()));
+    return std::unexpected(Error(ErrorKind::Image, fmt::format("couldn't open the disk image: {}", attached.error())));
   }
 
   std::optional<fs::path> staging;
-  auto installed = [&]() -> std::expected<fs::path, std::string> {
+  auto installed = [&]() -> std::expected<fs::path, Error> {
     std::optional<fs::path> found;
     for (std::string_view name : detect::name_list(app)) {
       fs::path candidate = mount / fmt::format("{}.app", name);
@@ -262,11 +271,12 @@ std::expected<fs::path, std::string> install_dmg(const detect::TovrinApp& app, c
         break;
       }
     }
-    if (!found) return std::unexpected("the disk image does not contain an app directory");
-    if (!detect::macos::read_bundle(app, *found)) return std::unexpected("the disk image doesn't contain the app");
+    if (!found) return std::unexpected(Error(ErrorKind::NoApp, "the disk image does not contain an app directory"));
+    if (!detect::macos::read_bundle(app, *found))
+      return std::unexpected(Error(ErrorKind::NoApp, "the disk image doesn't contain the app"));
 
     fs::path target;
-    if (current && current->origin == palevo_launcher_core::status::ORIGIN_APP_BUNDLE) {
+    if (current && current->origin == palevo_launcher_core::status::Origin::AppBundle) {
       target = current->location;
     } else {
       fs::path folder;
@@ -274,22 +284,24 @@ std::expected<fs::path, std::string> install_dmg(const detect::TovrinApp& app, c
         folder = *install_folder;
       } else {
         auto default_dir = default_applications_dir(env.roots);
-        if (!default_dir) return std::unexpected("no home folder");
+        if (!default_dir) return std::unexpected(Error(ErrorKind::NoHome, "no home folder"));
         folder = *default_dir;
         if (folder != "/Applications") {
           std::error_code made;
           fs::create_directories(folder, made);
           if (made)
-            return std::unexpected(fmt::format("couldn't create {} ({})", tovrin_i18n::utf8::lossy(folder.native()),
-                                               made.message()));
+            return std::unexpected(Error(
+                ErrorKind::Folder,
+                fmt::format("couldn't create {} ({})", tovrin_i18n::utf8::lossy(folder.native()), made.message())));
         }
       }
       target = folder / found->filename();
     }
 
     auto foreign = [&] {
-      return std::unexpected(fmt::format("{} already exists and wasn't installed by Palevo Launcher",
-                                         tovrin_i18n::utf8::lossy(target.native())));
+      return std::unexpected(
+          Error(ErrorKind::Foreign, fmt::format("{} already exists and wasn't installed by Palevo Launcher",
+                                                tovrin_i18n::utf8::lossy(target.native()))));
     };
     if (replace_approved) {
       if (target.compare(*replace_approved) != 0) return foreign();
@@ -302,21 +314,24 @@ std::expected<fs::path, std::string> install_dmg(const detect::TovrinApp& app, c
     fs::path folder = target.parent_path();
     auto made = fresh_folder(folder, ".palevo-launcher-");
     if (!made)
-      return std::unexpected(fmt::format("couldn't create a staging folder in {} ({})",
-                                         tovrin_i18n::utf8::lossy(folder.native()), system_error(made.error())));
+      return std::unexpected(
+          Error(ErrorKind::Stage, fmt::format("couldn't create a staging folder in {} ({})",
+                                              tovrin_i18n::utf8::lossy(folder.native()), system_error(made.error()))));
     staging = *made;
     fs::path staged = *staging / found->filename();
-    if (!valid_utf8(*found) || !valid_utf8(staged)) return std::unexpected("unusual characters in a path");
+    if (!valid_utf8(*found) || !valid_utf8(staged))
+      return std::unexpected(Error(ErrorKind::Stage, "unusual characters in a path"));
 
     if (auto copied = run_tool(env, Tool::Ditto, {"--norsrc", "--noextattr", "--noacl", found->string(), staged.string()},
                                std::chrono::seconds(600));
         !copied)
-      return std::unexpected(fmt::format("couldn't copy the app: {}", copied.error()));
-    if (!is_directory_itself(staged)) return std::unexpected("the copied app is not an app directory");
+      return std::unexpected(Error(ErrorKind::Stage, fmt::format("couldn't copy the app: {}", copied.error())));
+    if (!is_directory_itself(staged))
+      return std::unexpected(Error(ErrorKind::Stage, "the copied app is not an app directory"));
     auto state = detect::macos::read_bundle(app, staged);
-    if (!state) return std::unexpected("the copied app is incomplete");
+    if (!state) return std::unexpected(Error(ErrorKind::Stage, "the copied app is incomplete"));
     if (auto swapped = check_and_swap(app, staged, target, *state, check, env); !swapped)
-      return std::unexpected(swapped.error());
+      return std::unexpected(std::move(swapped.error()));
     return target;
   }();
 

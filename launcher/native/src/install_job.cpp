@@ -18,7 +18,14 @@ namespace fs = std::filesystem;
 namespace palevo_launcher_native::install {
 namespace {
 
+using palevo_launcher_core::status::Origin;
 using palevo_launcher_core::version::Version;
+
+// Copies whose files the install replaces while they could be open: a running one must quit first.
+bool running_blocks_install(Origin origin) {
+  return origin == Origin::LauncherRecord || origin == Origin::AppBundle || origin == Origin::WindowsInstaller ||
+         origin == Origin::AppImage;
+}
 
 const tovrin_log::Logger LOG{"palevo_launcher_native::install"};
 
@@ -104,12 +111,15 @@ Result<void> downgrade_checks(const Request& request, const Job& job) {
   bool allowed = false;
   if (current) {
     switch (request.kind) {
-      case PackageKind::Dmg: allowed = current->origin == 1; break;
+      case PackageKind::Dmg: allowed = current->origin == Origin::AppBundle; break;
       case PackageKind::AppImage:
-        allowed = current->origin == 0 && request.entry && request.entry->kind == PackageKind::AppImage;
+        allowed =
+            current->origin == Origin::LauncherRecord && request.entry && request.entry->kind == PackageKind::AppImage;
         break;
-      case PackageKind::Flatpak: allowed = current->origin == 6 && !current->updates_held; break;
-      case PackageKind::Msi: allowed = current->origin == 2 && job.older_release && job.older_asset; break;
+      case PackageKind::Flatpak: allowed = current->origin == Origin::Flatpak && !current->updates_held; break;
+      case PackageKind::Msi:
+        allowed = current->origin == Origin::WindowsInstaller && job.older_release && job.older_asset;
+        break;
       default: break;
     }
   }
@@ -184,7 +194,8 @@ Result<Downloaded> download(const Release& release, const Asset& asset, const ht
     if (!named.empty()) {
       auto text = http.get_text(named.front()->url);
       if (!text)
-        return std::unexpected(fmt::format("couldn't fetch the release's checksums ({}). Try again", text.error()));
+        return std::unexpected(
+            fmt::format("couldn't fetch the release's checksums ({}). Try again", text.error().message()));
       if (*text)
         for (const auto& entry : palevo_launcher_core::release::parse_sha256sums(**text))
           if (entry.file_name == asset.name) {
@@ -206,7 +217,7 @@ Result<Downloaded> download(const Release& release, const Asset& asset, const ht
     else if (const auto* r = std::get_if<http::transfer::Retrying>(&transfer))
       progress(JobPhase{JobPhase::Reconnecting{r->received, r->total}});
   });
-  if (!got) return std::unexpected(got.error());
+  if (!got) return std::unexpected(std::move(got.error().text));
   if (progress) progress(JobPhase{JobPhase::Verifying{}});
   return Downloaded{target, *digest};
 }
@@ -233,14 +244,14 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
   job.batch.reset();
 
   auto folder = destination(app, request.kind, request.current, request.entry, job.locations, job.host);
-  if (!folder) return std::unexpected(folder.error());
+  if (!folder) return std::unexpected(std::move(folder.error().text));
 
-  if (request.current && (request.current->origin <= 2 || request.current->origin == 7)) {
+  if (request.current && running_blocks_install(request.current->origin)) {
     bool running =
         job.is_running ? job.is_running(request.current->location) : process::is_running(request.current->location);
     if (running) return std::unexpected(fmt::format("{} is running. Quit it, then try again.", name));
   }
-  if (request.kind == PackageKind::Flatpak && request.current && request.current->origin == 6 &&
+  if (request.kind == PackageKind::Flatpak && request.current && request.current->origin == Origin::Flatpak &&
       request.current->updates_held)
     return std::unexpected(
         managed_elsewhere(app, *request.current, false).value_or("Update this app through its Flatpak repository"));
@@ -326,7 +337,7 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
     macos::Check check{std::string(*app.mac_team), request.release.version};
     auto bundle =
         macos::install_dmg(app, got->path, request.current, *folder, approved, job.paths, check, job.environment);
-    if (!bundle) return std::unexpected(bundle.error());
+    if (!bundle) return std::unexpected(std::move(bundle.error().text));
     return manifest::Record{.version = label,
                             .kind = PackageKind::Dmg,
                             .path = *bundle,

@@ -11,6 +11,8 @@
 
 namespace palevo_launcher_native::install {
 
+using palevo_launcher_core::status::Origin;
+
 std::vector<PackageKind> choose_kinds_on(const palevo_launcher_core::catalog::TovrinApp& app,
                                          const std::optional<palevo_launcher_core::status::Installed>& current,
                                          const std::optional<manifest::Record>& entry,
@@ -26,23 +28,23 @@ std::vector<PackageKind> choose_kinds_on(const palevo_launcher_core::catalog::To
   if (current) {
     std::optional<PackageKind> keep;
     switch (current->origin) {
-      case 0:
+      case Origin::LauncherRecord:
         if (entry) keep = entry->kind;
         break;
-      case 1: keep = PackageKind::Dmg; break;
-      case 2: keep = PackageKind::Msi; break;
-      case 3: keep = PackageKind::Deb; break;
-      case 4: keep = PackageKind::Rpm; break;
-      case 5:
+      case Origin::AppBundle: keep = PackageKind::Dmg; break;
+      case Origin::WindowsInstaller: keep = PackageKind::Msi; break;
+      case Origin::DebianPackage: keep = PackageKind::Deb; break;
+      case Origin::RpmPackage: keep = PackageKind::Rpm; break;
+      case Origin::ArchPackage:
         if (current->package_name != app.bundle_id()) return {};
         keep = PackageKind::ArchPkg;
         break;
-      case 6:
+      case Origin::Flatpak:
         if (current->updates_held) return {};
         keep = PackageKind::Flatpak;
         break;
-      case 7: keep = PackageKind::AppImage; break;
-      case 8: keep = PackageKind::TarGz; break;
+      case Origin::AppImage: keep = PackageKind::AppImage; break;
+      case Origin::Outside: keep = PackageKind::TarGz; break;
       default: break;
     }
     if (keep && (is_candidate(*keep) || (*keep == PackageKind::ArchPkg && admits_arch))) return {*keep};
@@ -60,38 +62,47 @@ std::vector<PackageKind> choose_kinds_on(const palevo_launcher_core::catalog::To
   return out;
 }
 
-std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
-                                           const palevo_launcher_core::status::Installed& current) {
+std::expected<void, Error> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
+                                     const palevo_launcher_core::status::Installed& current) {
   return uninstall(app, current, [](std::string_view location) { return process::is_running(location); },
                    detect::Roots::current().home);
 }
 
-std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
-                                           const palevo_launcher_core::status::Installed& current,
-                                           const RunningCheck& is_running,
-                                           const std::optional<std::filesystem::path>& home) {
+std::expected<void, Error> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
+                                     const palevo_launcher_core::status::Installed& current,
+                                     const RunningCheck& is_running, const std::optional<std::filesystem::path>& home) {
   static constexpr std::string_view ORIGIN_LABELS[] = {"Windows Installer", "Debian package", "RPM package",
                                                        "Arch package",      "Flatpak",        "AppImage"};
-  auto elsewhere = [&](std::uint8_t origin) {
-    return std::unexpected(fmt::format("{} can't be removed from here", ORIGIN_LABELS[origin - 2]));
+  auto elsewhere = [&](Origin origin) {
+    return std::unexpected(Error(
+        ErrorKind::ManagedElsewhere,
+        fmt::format(
+            "{} can't be removed from here",
+            ORIGIN_LABELS[static_cast<std::size_t>(origin) - static_cast<std::size_t>(Origin::WindowsInstaller)])));
   };
-  auto running = [&] { return std::unexpected(fmt::format("{} is running. Quit it, then try again.", app.name)); };
+  auto running = [&] {
+    return std::unexpected(Error(ErrorKind::Running, fmt::format("{} is running. Quit it, then try again.", app.name)));
+  };
   switch (current.origin) {
-    case 0:
-    case 1:
+    case Origin::LauncherRecord:
+    case Origin::AppBundle:
       if (is_running(current.location)) return running();
-      return macos::move_to_trash(current.location, home);
-    case 2:
-    case 7:
+      if (auto moved = macos::move_to_trash(current.location, home); !moved)
+        return std::unexpected(Error(ErrorKind::Trash, std::move(moved.error().text)));
+      return {};
+    case Origin::WindowsInstaller:
+    case Origin::AppImage:
       if (is_running(current.location)) return running();
       return elsewhere(current.origin);
-    case 3:
-    case 4:
-    case 5:
-    case 6: return elsewhere(current.origin);
+    case Origin::DebianPackage:
+    case Origin::RpmPackage:
+    case Origin::ArchPackage:
+    case Origin::Flatpak: return elsewhere(current.origin);
     default:
-      return std::unexpected(fmt::format(
-          "{} was installed outside the launcher. Update or remove it the way it was installed.", app.name));
+      return std::unexpected(
+          Error(ErrorKind::Outside,
+                fmt::format("{} was installed outside the launcher. Update or remove it the way it was installed.",
+                            app.name)));
   }
 }
 
@@ -114,7 +125,7 @@ bool printable(std::string_view text) {
 
 Host Host::current() { return Host{process::in_sandbox(), detect::Roots::current().home}; }
 
-std::expected<std::optional<std::filesystem::path>, std::string> destination(
+std::expected<std::optional<std::filesystem::path>, Error> destination(
     const palevo_launcher_core::catalog::TovrinApp& app, PackageKind kind,
     const std::optional<palevo_launcher_core::status::Installed>& current, const std::optional<manifest::Record>& entry,
     const palevo_launcher_core::protocol::InstallLocations& locations, const Host& host) {
@@ -130,18 +141,20 @@ std::expected<std::optional<std::filesystem::path>, std::string> destination(
   if (!text) return std::nullopt;
   bool accepts = kind == PackageKind::Msi || kind == PackageKind::PortableZip || kind == PackageKind::Dmg ||
                  kind == PackageKind::AppImage;
-  if (!accepts || host.sandboxed) return std::unexpected("custom install folders aren't supported on this system");
+  if (!accepts || host.sandboxed)
+    return std::unexpected(Error(ErrorKind::Unsupported, "custom install folders aren't supported on this system"));
 
   fs::path folder;
   if (*text == "~" || text->starts_with("~/")) {
-    if (!host.home) return std::unexpected("no home folder");
+    if (!host.home) return std::unexpected(Error(ErrorKind::NoHome, "no home folder"));
     folder = *text == "~" ? *host.home : *host.home / text->substr(2);
   } else {
     folder = fs::path(std::string(*text));
   }
   auto fail = [&](std::string_view reason) {
     return std::unexpected(
-        fmt::format("couldn't use install folder {}: {}", tovrin_i18n::utf8::lossy(folder.native()), reason));
+        Error(ErrorKind::FolderUnusable,
+              fmt::format("couldn't use install folder {}: {}", tovrin_i18n::utf8::lossy(folder.native()), reason)));
   };
   if (!printable(*text)) return fail("the path contains invalid characters");
   if (!folder.is_absolute()) return fail("choose an absolute path");
@@ -149,18 +162,18 @@ std::expected<std::optional<std::filesystem::path>, std::string> destination(
   if (!fs::is_directory(fs::status(folder, ec)))
     return fail("the folder is unavailable. Create it or reconnect its drive first");
   if (kind == PackageKind::Msi) return folder / std::string(app.name);
-  if (auto probe = write_probe(folder); !probe) return fail(probe.error());
+  if (auto probe = write_probe(folder); !probe) return fail(probe.error().text);
   return folder;
 }
 
-std::expected<std::optional<std::filesystem::path>, std::string> occupied(
+std::expected<std::optional<std::filesystem::path>, Error> occupied(
     const palevo_launcher_core::catalog::TovrinApp& app, PackageKind kind,
     const std::optional<palevo_launcher_core::status::Installed>& current, const std::optional<manifest::Record>& entry,
     const palevo_launcher_core::protocol::InstallLocations& locations, const paths::Paths& paths, const Host& host) {
   namespace fs = std::filesystem;
   if (current || entry) return std::nullopt;
   auto chosen = destination(app, kind, std::nullopt, std::nullopt, locations, host);
-  if (!chosen) return std::unexpected(chosen.error());
+  if (!chosen) return std::unexpected(std::move(chosen.error()));
   std::vector<fs::path> candidates;
   switch (kind) {
     case PackageKind::Msi:

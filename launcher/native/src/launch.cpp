@@ -26,26 +26,28 @@ LaunchSettings LaunchSettings::current() {
   return LaunchSettings{tovrin_tool_paths::ToolPaths::platform_default(), tovrin_update::pins::Pins::default_path()};
 }
 
-std::expected<void, std::string> launch(const palevo_launcher_core::catalog::TovrinApp& app,
-                                        const palevo_launcher_core::status::Installed& installed,
-                                        const std::vector<std::string>& args) {
+std::expected<void, Error> launch(const palevo_launcher_core::catalog::TovrinApp& app,
+                                  const palevo_launcher_core::status::Installed& installed,
+                                  const std::vector<std::string>& args) {
   return launch(app, installed, args, LaunchSettings::current());
 }
 
-std::expected<void, std::string> launch(const palevo_launcher_core::catalog::TovrinApp& app,
-                                        const palevo_launcher_core::status::Installed& installed,
-                                        const std::vector<std::string>& args, const LaunchSettings& settings) {
+std::expected<void, Error> launch(const palevo_launcher_core::catalog::TovrinApp& app,
+                                  const palevo_launcher_core::status::Installed& installed,
+                                  const std::vector<std::string>& args, const LaunchSettings& settings) {
   std::vector<std::pair<std::string, std::string>> env;
   if (settings.pins) env.emplace_back(std::string(PINS_VARIABLE), tovrin_i18n::utf8::lossy(settings.pins->native()));
 
-  auto started = [&](std::expected<void, std::string> result) -> std::expected<void, std::string> {
-    if (!result) return std::unexpected(fmt::format("Couldn't open {}: {}", app.name, result.error()));
+  auto started = [&](std::expected<void, process::Error> result) -> std::expected<void, Error> {
+    if (!result)
+      return std::unexpected(
+          Error(ErrorKind::Start, fmt::format("Couldn't open {}: {}", app.name, result.error().message())));
     return {};
   };
   const fs::path location = installed.location;
-  if (installed.origin == palevo_launcher_core::status::ORIGIN_APP_BUNDLE)
+  if (installed.origin == palevo_launcher_core::status::Origin::AppBundle)
     return started(process::open_app(location, args, settings.tools));
-  if (installed.origin == 6) {
+  if (installed.origin == palevo_launcher_core::status::Origin::Flatpak) {
     process::Command command = process::flatpak_command();
     command.arg("run");
     for (auto& a : process::env_args(env)) command.arg(std::move(a));
@@ -57,7 +59,8 @@ std::expected<void, std::string> launch(const palevo_launcher_core::catalog::Tov
   std::error_code ec;
   if (location.is_absolute() && fs::exists(fs::status(location, ec)))
     return started(process::spawn_detached(process::binary_command(location, args, env)));
-  return std::unexpected(fmt::format("{} isn't where it was installed ({})", app.name, installed.location));
+  return std::unexpected(
+      Error(ErrorKind::Missing, fmt::format("{} isn't where it was installed ({})", app.name, installed.location)));
 }
 
 }  // namespace palevo_launcher_native::install

@@ -159,7 +159,7 @@ std::expected<void, Error> set_enabled(bool on, Form form) {
   const auto text = form == Form::LaunchAgent ? plist_text(program_arguments(program))
                                               : desktop_entry_text({text_of(program), "--hidden"});
   if (auto written = paths::write_atomic(*path, std::string_view(text)); !written)
-    return std::unexpected(Error(ErrorKind::Write, std::move(written.error())));
+    return std::unexpected(Error(ErrorKind::Write, std::move(written.error().text)));
   return {};
 }
 

@@ -87,18 +87,18 @@ std::expected<void, Error> verify_identifiers_with(std::string_view team, std::s
   for (const Check& check : checks) {
     auto output = run(codesign, check.args, TOOL_LIMIT);
     if (!output || !output->success) {
-      return std::unexpected(
-          Error(ErrorKind::Refused, fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed",
-                                                check.label, output ? detail_of(*output) : output.error())));
+      return std::unexpected(Error(
+          ErrorKind::Refused, fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed",
+                                          check.label, output ? detail_of(*output) : output.error().text)));
     }
   }
 
   const std::string spctl = tools.path(Tool::Spctl).string();
   auto status = run(spctl, {"--status"}, TOOL_LIMIT);
   if (!status)
-    return std::unexpected(Error(ErrorKind::GatekeeperUnknown,
-                                 fmt::format("couldn't determine Gatekeeper status ({}), so the app wasn't installed",
-                                             status.error())));
+    return std::unexpected(Error(
+        ErrorKind::GatekeeperUnknown,
+        fmt::format("couldn't determine Gatekeeper status ({}), so the app wasn't installed", status.error().text)));
   auto disabled = assessment_status(*status);
   if (!disabled) return std::unexpected(disabled.error());
   if (*disabled) return {};
@@ -106,9 +106,10 @@ std::expected<void, Error> verify_identifiers_with(std::string_view team, std::s
   auto assessed =
       run(spctl, {"--assess", "--type", "execute", "--ignore-cache", "--no-cache", "--raw", path}, TOOL_LIMIT);
   if (!assessed || !assessed->success) {
-    return std::unexpected(Error(
-        ErrorKind::Refused, fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed",
-                                        assessed ? detail_of(*assessed) : assessed.error())));
+    return std::unexpected(
+        Error(ErrorKind::Refused,
+              fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed",
+                          assessed ? detail_of(*assessed) : assessed.error().text)));
   }
   if (!assessment_accepted(assessed->stdout_text))
     return std::unexpected(Error(ErrorKind::NotAffirmative,

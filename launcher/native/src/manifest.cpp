@@ -182,24 +182,27 @@ bool Record::eq(const Record& other) const {
          installed_at == other.installed_at && files == other.files && needs_root == other.needs_root;
 }
 
-std::expected<Manifest, std::string> parse(std::string_view bytes) {
+std::expected<Manifest, Error> parse(std::string_view bytes) {
+  const auto unreadable = [](std::string text) {
+    return std::unexpected(Error(ErrorKind::Unreadable, std::move(text)));
+  };
   auto document = read_json(bytes, false);
-  if (!document) return std::unexpected(document.error());
-  if (!document->is_object()) return std::unexpected(std::string("the manifest is not an object"));
+  if (!document) return unreadable(std::move(document.error()));
+  if (!document->is_object()) return unreadable(std::string("the manifest is not an object"));
   Manifest manifest;
   auto apps = document->find("apps");
-  if (apps == document->end()) return std::unexpected(std::string("missing \"apps\""));
-  if (!apps->is_object()) return std::unexpected(std::string("\"apps\" is not an object"));
+  if (apps == document->end()) return unreadable(std::string("missing \"apps\""));
+  if (!apps->is_object()) return unreadable(std::string("\"apps\" is not an object"));
   for (const auto& [id, value] : apps->items()) {
     auto record = record_from_json(value);
-    if (!record) return std::unexpected(fmt::format("app \"{}\": {}", id, record.error()));
+    if (!record) return unreadable(fmt::format("app \"{}\": {}", id, record.error()));
     manifest.apps.insert_or_assign(id, std::move(*record));
   }
   if (auto releases = document->find("releases"); releases != document->end()) {
-    if (!releases->is_object()) return std::unexpected(std::string("\"releases\" is not an object"));
+    if (!releases->is_object()) return unreadable(std::string("\"releases\" is not an object"));
     for (const auto& [id, value] : releases->items()) {
       auto release = release_from_json(value);
-      if (!release) return std::unexpected(fmt::format("release \"{}\": {}", id, release.error()));
+      if (!release) return unreadable(fmt::format("release \"{}\": {}", id, release.error()));
       manifest.releases.insert_or_assign(id, std::move(*release));
     }
   }
@@ -223,12 +226,12 @@ Manifest salvage(std::string_view bytes) {
   return manifest;
 }
 
-std::expected<std::string, std::string> to_indented(const Manifest& manifest) {
+std::expected<std::string, Error> to_indented(const Manifest& manifest) {
   ordered_json out = ordered_json::object();
   ordered_json apps = ordered_json::object();
   for (const auto& [id, record] : manifest.apps) {
     auto value = record_to_json(record);
-    if (!value) return std::unexpected(value.error());
+    if (!value) return std::unexpected(Error(ErrorKind::UnusualPath, std::move(value.error())));
     apps[id] = std::move(*value);
   }
   out["apps"] = std::move(apps);
@@ -242,19 +245,19 @@ std::expected<std::string, std::string> to_indented(const Manifest& manifest) {
   return dump(out, 2);
 }
 
-std::expected<std::string, std::string> record_to_compact(const std::optional<Record>& record) {
+std::expected<std::string, Error> record_to_compact(const std::optional<Record>& record) {
   if (!record) return std::string("null");
   auto value = record_to_json(*record);
-  if (!value) return std::unexpected(value.error());
+  if (!value) return std::unexpected(Error(ErrorKind::UnusualPath, std::move(value.error())));
   return dump(*value, -1);
 }
 
-std::expected<std::optional<Record>, std::string> record_from_compact(std::string_view bytes) {
+std::expected<std::optional<Record>, Error> record_from_compact(std::string_view bytes) {
   auto document = read_json(bytes, false);
-  if (!document) return std::unexpected(document.error());
+  if (!document) return std::unexpected(Error(ErrorKind::Unreadable, std::move(document.error())));
   if (document->is_null()) return std::optional<Record>{};
   auto record = record_from_json(*document);
-  if (!record) return std::unexpected(record.error());
+  if (!record) return std::unexpected(Error(ErrorKind::Unreadable, std::move(record.error())));
   return std::optional<Record>{std::move(*record)};
 }
 
@@ -277,18 +280,21 @@ Manifest Manifest::load(const fs::path& file) {
   auto kept = paths::write_atomic(aside, std::string_view(bytes));
   auto salvaged = salvage(bytes);
   if (kept) {
-    LOG.warn("{} is damaged ({}); kept a copy as {} and read {} of its apps", file.string(), manifest.error(),
+    LOG.warn("{} is damaged ({}); kept a copy as {} and read {} of its apps", file.string(), manifest.error().message(),
              aside.string(), salvaged.apps.size());
   } else {
-    LOG.warn("{} is damaged ({}) and couldn't be copied aside: {}", file.string(), manifest.error(), kept.error());
+    LOG.warn("{} is damaged ({}) and couldn't be copied aside: {}", file.string(), manifest.error().message(),
+             kept.error().message());
   }
   return salvaged;
 }
 
-std::expected<void, std::string> Manifest::save(const fs::path& file) const {
+std::expected<void, Error> Manifest::save(const fs::path& file) const {
   auto text = to_indented(*this);
-  if (!text) return std::unexpected(text.error());
-  return paths::write_atomic(file, std::string_view(*text));
+  if (!text) return std::unexpected(std::move(text.error()));
+  if (auto written = paths::write_atomic(file, std::string_view(*text)); !written)
+    return std::unexpected(Error(ErrorKind::Save, std::move(written.error().text)));
+  return {};
 }
 
 }  // namespace palevo_launcher_native::manifest

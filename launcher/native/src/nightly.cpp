@@ -30,7 +30,7 @@ std::optional<PackageKind> kind_of_source(std::string_view source) {
 
 }  // namespace
 
-std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, std::string> collect_artifacts(
+std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, Error> collect_artifacts(
     const core::catalog::TovrinApp& app, const core::release::Release& release,
     const std::vector<core::nightly::Artifact>& artifacts, Os os, Arch arch, std::string_view maker_team) {
   using Out = std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>;
@@ -42,7 +42,8 @@ std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, 
     if (!matched) continue;
     const auto asset = std::find_if(release.assets.begin(), release.assets.end(),
                                     [&](const auto& a) { return a.name == artifact.asset.name; });
-    if (asset == release.assets.end()) return std::unexpected(std::string(PAYLOAD_MISSING));
+    if (asset == release.assets.end())
+      return std::unexpected(Error(ErrorKind::PayloadMissing, std::string(PAYLOAD_MISSING)));
     out.push_back(VerifiedArtifact{*asset, artifact.asset, matched->second});
     adapter = std::move(matched->first);
   }
@@ -55,21 +56,24 @@ Verification verified_descriptor(const core::catalog::TovrinApp& app, core::rele
   auto parsed = core::nightly::parse(descriptor, app, release);
   if (!parsed) return parsed.error();
   auto collected = collect_artifacts(app, release, parsed->artifacts, os, arch, maker_team);
-  if (!collected) return collected.error();
+  if (!collected) return collected.error().text;
   if (!*collected) return NotOffered{};
   return VerifiedRelease{std::move(release), std::move((*collected)->second), std::move((*collected)->first)};
 }
 
-std::expected<core::status::Installed, std::string> owned_installation(const core::catalog::TovrinApp& app,
-                                                                      const manifest::Record& record,
-                                                                      const paths::Paths& channel, Os os, Arch arch,
-                                                                      const std::optional<std::filesystem::path>& home) {
+std::expected<core::status::Installed, Error> owned_installation(const core::catalog::TovrinApp& app,
+                                                                 const manifest::Record& record,
+                                                                 const paths::Paths& channel, Os os, Arch arch,
+                                                                 const std::optional<std::filesystem::path>& home) {
   const auto adapter = nightly_profile::for_app(app, os, arch);
-  if (!adapter) return std::unexpected(std::string(nightly_profile::NO_PROFILE));
-  if (auto ok = adapter->validate_record(channel, record, home); !ok) return std::unexpected(ok.error());
+  if (!adapter) return std::unexpected(Error(ErrorKind::NoProfile, std::string(nightly_profile::NO_PROFILE)));
+  if (auto ok = adapter->validate_record(channel, record, home); !ok)
+    return std::unexpected(Error(ErrorKind::Unrecorded, std::move(ok.error())));
   struct stat st{};
-  if (::stat(record.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::unexpected(std::string(EXECUTABLE_MISSING));
-  if (!tovrin_i18n::utf8::valid(record.path.native())) return std::unexpected(std::string(LOSSY_PROGRAM));
+  if (::stat(record.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return std::unexpected(Error(ErrorKind::ExecutableMissing, std::string(EXECUTABLE_MISSING)));
+  if (!tovrin_i18n::utf8::valid(record.path.native()))
+    return std::unexpected(Error(ErrorKind::UnusualPath, std::string(LOSSY_PROGRAM)));
   core::status::Installed installed;
   installed.location = record.path.native();
   installed.version = core::version::parse(record.version);

@@ -239,7 +239,7 @@ Result<manifest::Manifest> stored_manifest(const fs::path& data) {
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) return fail(MANIFEST_DISAPPEARED);
   auto parsed = manifest::parse(**bytes);
-  if (!parsed) return std::unexpected(fmt::format("{}{}", MANIFEST_UNREADABLE, parsed.error()));
+  if (!parsed) return std::unexpected(fmt::format("{}{}", MANIFEST_UNREADABLE, parsed.error().message()));
   return std::move(*parsed);
 }
 
@@ -366,7 +366,7 @@ Result<manifest::Manifest> Lease::read_manifest() const {
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) return manifest::Manifest{};
   auto parsed = manifest::parse(**bytes);
-  if (!parsed) return std::unexpected(fmt::format("{}{}", MANIFEST_UNREADABLE, parsed.error()));
+  if (!parsed) return std::unexpected(fmt::format("{}{}", MANIFEST_UNREADABLE, parsed.error().message()));
   return std::move(*parsed);
 }
 
@@ -449,7 +449,7 @@ Result<manifest::Manifest> Lease::publish(const std::optional<manifest::Record>&
     current->apps.erase(adapter_.id);
   }
   auto bytes = manifest::to_indented(*current);
-  if (!bytes) return std::unexpected(bytes.error());
+  if (!bytes) return std::unexpected(std::move(bytes.error().text));
   if (bytes->size() > MAX_METADATA_BYTES) return fail(MANIFEST_TOO_LARGE);
 
   const auto pending = pending_name(adapter_.id);

@@ -129,22 +129,23 @@ std::string encode(const Records& records) {
   return top.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::expected<Records, std::string> decode(std::string_view text) {
+std::expected<Records, Error> decode(std::string_view text) {
   auto parsed = tovrin_json::parse(text);
-  if (!parsed) return std::unexpected(parsed.error().to_string());
+  if (!parsed) return std::unexpected(Error(ErrorKind::Unreadable, parsed.error().to_string()));
   const json& top = *parsed;
-  if (!top.is_object()) return std::unexpected(std::string("invalid type: expected struct Metadata"));
+  if (!top.is_object())
+    return std::unexpected(Error(ErrorKind::Unreadable, std::string("invalid type: expected struct Metadata")));
   for (const auto& [k, v] : top.items())
-    if (k != "records") return std::unexpected(fmt::format("unknown field `{}`", k));
+    if (k != "records") return std::unexpected(Error(ErrorKind::Unreadable, fmt::format("unknown field `{}`", k)));
   const auto it = top.find("records");
-  if (it == top.end()) return std::unexpected(std::string("missing field `records`"));
-  if (!it->is_object()) return std::unexpected(std::string(INVALID));
-  if (it->size() > MAX_RECORDS) return std::unexpected(std::string(INVALID));
+  if (it == top.end()) return std::unexpected(Error(ErrorKind::Unreadable, std::string("missing field `records`")));
+  if (!it->is_object()) return std::unexpected(Error(ErrorKind::Unreadable, std::string(INVALID)));
+  if (it->size() > MAX_RECORDS) return std::unexpected(Error(ErrorKind::Unreadable, std::string(INVALID)));
   Records records;
   for (const auto& [key, value] : it->items()) {
     auto r = read_record(value);
-    if (!r) return std::unexpected(r.error());
-    if (!within_rules(key, *r)) return std::unexpected(std::string(INVALID));
+    if (!r) return std::unexpected(Error(ErrorKind::Unreadable, r.error()));
+    if (!within_rules(key, *r)) return std::unexpected(Error(ErrorKind::Unreadable, std::string(INVALID)));
     // Records from before verification retries were kept carry no trustworthy retry time.
     if (!value.contains("verification")) {
       r->retry_at.reset();
@@ -158,25 +159,28 @@ std::expected<Records, std::string> decode(std::string_view text) {
   return records;
 }
 
-std::expected<std::variant<NoFile, Records>, std::string> State::read_metadata(const paths::Paths& channel) {
-  if (auto valid = nightly_profile::validate_paths(channel); !valid) return std::unexpected(valid.error());
+std::expected<std::variant<NoFile, Records>, Error> State::read_metadata(const paths::Paths& channel) {
+  if (auto valid = nightly_profile::validate_paths(channel); !valid)
+    return std::unexpected(Error(ErrorKind::UnsafePath, valid.error()));
   const fs::path file = file_of(channel);
   std::error_code ec;
   const auto status = fs::symlink_status(file, ec);
   if (ec || status.type() == fs::file_type::not_found) {
     if (status.type() == fs::file_type::not_found) return NoFile{};
-    return std::unexpected(ec.message());
+    return std::unexpected(Error(ErrorKind::Unreadable, ec.message()));
   }
-  if (auto valid = nightly_profile::validate_file(file); !valid) return std::unexpected(valid.error());
+  if (auto valid = nightly_profile::validate_file(file); !valid)
+    return std::unexpected(Error(ErrorKind::UnsafePath, valid.error()));
   std::ifstream in(file, std::ios::binary);
-  if (!in) return std::unexpected(std::error_code(errno, std::generic_category()).message());
+  if (!in)
+    return std::unexpected(Error(ErrorKind::Unreadable, std::error_code(errno, std::generic_category()).message()));
   std::string text(MAX_BYTES + 1, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) return std::unexpected(std::string("read error"));
+  if (in.bad()) return std::unexpected(Error(ErrorKind::Unreadable, std::string("read error")));
   text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > MAX_BYTES) return std::unexpected(std::string(TOO_LARGE));
+  if (text.size() > MAX_BYTES) return std::unexpected(Error(ErrorKind::TooLarge, std::string(TOO_LARGE)));
   auto records = decode(text);
-  if (!records) return std::unexpected(records.error());
+  if (!records) return std::unexpected(std::move(records.error()));
   return std::move(*records);
 }
 
@@ -185,25 +189,31 @@ State State::load(const paths::Paths& channel) {
   s.recheck_all = true;
   auto read = read_metadata(channel);
   if (!read)
-    s.load_error = cut(read.error());
+    s.load_error = cut(read.error().text);
   else if (auto* records = std::get_if<Records>(&*read))
     s.records = std::move(*records);
   return s;
 }
 
-std::expected<bool, std::string> State::save_schedule(const paths::Paths& channel) {
-  auto attempt = [&]() -> std::expected<void, std::string> {
-    if (load_error) return std::unexpected(fmt::format("Nightly scheduling metadata could not be read: {}", *load_error));
-    if (auto valid = nightly_profile::validate_paths(channel); !valid) return std::unexpected(valid.error());
-    if (auto valid = nightly_profile::validate_file(file_of(channel)); !valid) return std::unexpected(valid.error());
+std::expected<bool, Error> State::save_schedule(const paths::Paths& channel) {
+  auto attempt = [&]() -> std::expected<void, Error> {
+    if (load_error)
+      return std::unexpected(
+          Error(ErrorKind::Unreadable, fmt::format("Nightly scheduling metadata could not be read: {}", *load_error)));
+    if (auto valid = nightly_profile::validate_paths(channel); !valid)
+      return std::unexpected(Error(ErrorKind::UnsafePath, valid.error()));
+    if (auto valid = nightly_profile::validate_file(file_of(channel)); !valid)
+      return std::unexpected(Error(ErrorKind::UnsafePath, valid.error()));
     const std::string text = encode(records);
-    if (text.size() > MAX_BYTES) return std::unexpected(std::string(TOO_LARGE));
-    return paths::write_atomic(file_of(channel), text);
+    if (text.size() > MAX_BYTES) return std::unexpected(Error(ErrorKind::TooLarge, std::string(TOO_LARGE)));
+    if (auto written = paths::write_atomic(file_of(channel), text); !written)
+      return std::unexpected(Error(ErrorKind::Write, std::move(written.error().text)));
+    return {};
   };
   const bool before = save_failed;
   auto saved = attempt();
   save_failed = !saved.has_value();
-  if (!saved) return std::unexpected(saved.error());
+  if (!saved) return std::unexpected(std::move(saved.error()));
   return before;
 }
 
@@ -392,10 +402,10 @@ std::optional<std::int64_t> catalog_omission_time(const palevo_launcher_core::fe
   return feed.fetched_at;
 }
 
-std::expected<void, std::string> Budget::coverage_complete() const {
-  if (!still_wanted()) return std::unexpected(std::string(TURNED_OFF));
+std::expected<void, Error> Budget::coverage_complete() const {
+  if (!still_wanted()) return std::unexpected(Error(ErrorKind::TurnedOff, std::string(TURNED_OFF)));
   if (elapsed() < BUDGET_SECONDS) return {};
-  return std::unexpected(std::string(BEFORE_COVERAGE));
+  return std::unexpected(Error(ErrorKind::Uncovered, std::string(BEFORE_COVERAGE)));
 }
 
 std::expected<nightly::VerifiedRelease, LookupFailure> verify_selected(
@@ -432,7 +442,7 @@ std::expected<nightly::VerifiedRelease, LookupFailure> verify_selected(
   auto verified = nightly::verified_descriptor(app, release, **body, os, arch);
   if (auto* error = std::get_if<std::string>(&verified)) return fail(*error);
   if (std::holds_alternative<nightly::NotOffered>(verified)) return fail(nightly::PAYLOAD_MISSING);
-  if (auto covered = budget.coverage_complete(); !covered) return fail(covered.error());
+  if (auto covered = budget.coverage_complete(); !covered) return fail(covered.error().text);
   return std::move(std::get<nightly::VerifiedRelease>(verified));
 }
 

@@ -178,7 +178,7 @@ Decoded<Identity> identity(const Json& value) {
 
 Decoded<std::optional<manifest::Record>> record(const Json& value) {
   auto read = manifest::record_from_compact(value.dump());
-  if (!read) return fault(read.error());
+  if (!read) return fault(read.error().text);
   return *read;
 }
 

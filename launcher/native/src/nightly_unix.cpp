@@ -291,7 +291,7 @@ Result<void> verify_program(const Adapter& adapter, const fs::path& root, std::s
   if (!tovrin_i18n::utf8::valid(program.native())) return fail(LOSSY_EXECUTABLE);
   auto lipo = process::run_with_output(tools.paths.path(tovrin_tool_paths::Tool::Lipo).string(), {"-archs", program.native()},
                                        TOOL_LIMIT);
-  if (!lipo) return std::unexpected(lipo.error());
+  if (!lipo) return std::unexpected(std::move(lipo.error().text));
   if (!lipo->success || trimmed(lipo->stdout_text) != "arm64") return fail(WRONG_ARCH);
   return verify_mac_signature(adapter, bundle_path, tools);
 }
@@ -316,21 +316,28 @@ Result<void> verify_mac_signature(const Adapter& adapter, const fs::path& bundle
   }};
   for (const auto& [label, args] : runs) {
     auto out = process::run_with_output(codesign, args, TOOL_LIMIT);
-    if (!out) return std::unexpected(fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed", label, out.error()));
+    if (!out)
+      return std::unexpected(fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed",
+                                         label, out.error().message()));
     if (!out->success)
       return std::unexpected(fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed", label, run_detail(*out)));
   }
 
   const auto spctl = tools.paths.path(tovrin_tool_paths::Tool::Spctl).string();
   auto status = process::run_with_output(spctl, {"--status"}, TOOL_LIMIT);
-  if (!status) return std::unexpected(fmt::format("couldn't determine Gatekeeper status ({}), so the app wasn't installed", status.error()));
+  if (!status)
+    return std::unexpected(fmt::format("couldn't determine Gatekeeper status ({}), so the app wasn't installed",
+                                       status.error().message()));
   auto disabled = install::macos_verify::assessment_status(*status);
   if (!disabled) return std::unexpected(disabled.error().message());
   if (*disabled) return {};
 
   auto assess = process::run_with_output(
       spctl, {"--assess", "--type", "execute", "--ignore-cache", "--no-cache", "--raw", bundle.native()}, TOOL_LIMIT);
-  if (!assess) return std::unexpected(fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed", assess.error()));
+  if (!assess)
+    return std::unexpected(
+        fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed",
+                    assess.error().message()));
   if (!assess->success)
     return std::unexpected(fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed", run_detail(*assess)));
   if (!install::macos_verify::assessment_accepted(assess->stdout_text)) return fail(NO_AFFIRMATIVE);

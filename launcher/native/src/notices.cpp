@@ -100,7 +100,7 @@ std::optional<core::Notices> Loader::load(const http::Http* client, const paths:
           {palevo_launcher_core::freshness::generated_at(fresh->notices), fresh->notices});
     if (newer) {
       if (auto written = paths::write_atomic(cache_path, encode_saved(*fresh)); !written)
-        LOG.warn("could not cache signed notices: {}", written.error());
+        LOG.warn("could not cache signed notices: {}", written.error().message());
       latest_ = std::move(fresh);
     } else {
       LOG.warn("{}", newer.error());

@@ -72,33 +72,33 @@ std::optional<fs::path> portable_root(const std::optional<fs::path>& executable)
 
 std::optional<fs::path> portable_root() { return portable_root(current_exe()); }
 
-std::expected<Paths, std::string> Paths::new_(const std::optional<fs::path>& executable) {
+std::expected<Paths, Error> Paths::new_(const std::optional<fs::path>& executable) {
   if (auto root = portable_root(executable)) return Paths{*root / "data", *root / "cache"};
   auto data_home = home();
-  if (!data_home) return std::unexpected("no per-user data folder on this system");
+  if (!data_home) return std::unexpected(Error(ErrorKind::NoFolder, "no per-user data folder on this system"));
   auto data = *data_home / "Library/Application Support" / APP_FOLDER;
   auto cache_home = home();
-  if (!cache_home) return std::unexpected("no per-user cache folder on this system");
+  if (!cache_home) return std::unexpected(Error(ErrorKind::NoFolder, "no per-user cache folder on this system"));
   return Paths{data, *cache_home / "Library/Caches" / APP_FOLDER};
 }
 
-std::expected<Paths, std::string> Paths::new_resolved(const std::optional<fs::path>& executable) {
+std::expected<Paths, Error> Paths::new_resolved(const std::optional<fs::path>& executable) {
   if (auto root = portable_root(executable)) {
     auto folder = root->parent_path();
-    if (folder.empty()) return std::unexpected("the portable folder has no parent");
+    if (folder.empty()) return std::unexpected(Error(ErrorKind::NoFolder, "the portable folder has no parent"));
     auto base = resolve_existing(folder) / PORTABLE_FOLDER;
     return Paths{base / "data", base / "cache"};
   }
   auto data_home = home();
-  if (!data_home) return std::unexpected("no per-user data folder on this system");
+  if (!data_home) return std::unexpected(Error(ErrorKind::NoFolder, "no per-user data folder on this system"));
   auto data = resolve_existing(*data_home / "Library/Application Support") / APP_FOLDER;
   auto cache_home = home();
-  if (!cache_home) return std::unexpected("no per-user cache folder on this system");
+  if (!cache_home) return std::unexpected(Error(ErrorKind::NoFolder, "no per-user cache folder on this system"));
   return Paths{data, resolve_existing(*cache_home / "Library/Caches") / APP_FOLDER};
 }
 
-std::expected<Paths, std::string> Paths::new_() { return new_(current_exe()); }
-std::expected<Paths, std::string> Paths::new_resolved() { return new_resolved(current_exe()); }
+std::expected<Paths, Error> Paths::new_() { return new_(current_exe()); }
+std::expected<Paths, Error> Paths::new_resolved() { return new_resolved(current_exe()); }
 
 Paths Paths::for_channel(Paths paths, Channel channel) {
   if (channel == Channel::Developer) {
@@ -135,18 +135,22 @@ fs::path resolve_existing(const fs::path& path) {
   }
 }
 
-std::expected<void, std::string> write_atomic(const fs::path& target, std::span<const std::byte> contents) {
-  if (!target.has_filename()) return std::unexpected("no parent folder");
+std::expected<void, Error> write_atomic(const fs::path& target, std::span<const std::byte> contents) {
+  if (!target.has_filename()) return std::unexpected(Error(ErrorKind::NoParent, "no parent folder"));
   fs::path folder = target.parent_path();
   if (!folder.empty()) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return std::unexpected(fmt::format("couldn't create {} ({})", folder.string(), ec.message()));
+    if (ec)
+      return std::unexpected(
+          Error(ErrorKind::CreateFolder, fmt::format("couldn't create {} ({})", folder.string(), ec.message())));
   }
   if (folder.is_relative()) {
     std::error_code ec;
     auto cwd = fs::current_path(ec);
-    if (ec) return std::unexpected(fmt::format("couldn't create a temporary file in {} ({})", folder.string(), ec.message()));
+    if (ec)
+      return std::unexpected(Error(ErrorKind::CreateTemp, fmt::format("couldn't create a temporary file in {} ({})",
+                                                                      folder.string(), ec.message())));
     folder = cwd / folder;
   }
 
@@ -171,21 +175,24 @@ std::expected<void, std::string> write_atomic(const fs::path& target, std::span<
       auto inner = failure.error.kind == tovrin_atomic::ErrorKind::AlreadyExists
                        ? std::string("too many temporary files exist")
                        : fmt::format("{} at path {}", failure.error.message, quoted(failure.temp));
-      return std::unexpected(fmt::format("couldn't create a temporary file in {} ({})", folder.string(), inner));
+      return std::unexpected(Error(ErrorKind::CreateTemp,
+                                   fmt::format("couldn't create a temporary file in {} ({})", folder.string(), inner)));
     }
     case Stage::Write:
     case Stage::Prepare:
     case Stage::Sync:
-      return std::unexpected(fmt::format("couldn't write {} ({} at path {})", failure.temp.string(), failure.error.message,
-                                         quoted(failure.temp)));
+      return std::unexpected(
+          Error(ErrorKind::Write, fmt::format("couldn't write {} ({} at path {})", failure.temp.string(),
+                                              failure.error.message, quoted(failure.temp))));
     case Stage::Rename:
       return std::unexpected(
-          fmt::format("couldn't replace {} (failed to persist temporary file: {})", target.string(), failure.error.message));
+          Error(ErrorKind::Replace, fmt::format("couldn't replace {} (failed to persist temporary file: {})",
+                                                target.string(), failure.error.message)));
   }
-  return std::unexpected(fmt::format("couldn't replace {}", target.string()));
+  return std::unexpected(Error(ErrorKind::Replace, fmt::format("couldn't replace {}", target.string())));
 }
 
-std::expected<void, std::string> write_atomic(const fs::path& target, std::string_view contents) {
+std::expected<void, Error> write_atomic(const fs::path& target, std::string_view contents) {
   return write_atomic(target, std::as_bytes(std::span(contents.data(), contents.size())));
 }
 

@@ -207,10 +207,11 @@ std::string read_all(int fd) {
   return kept;
 }
 
-std::expected<RunOutput, std::string> run_command_with_output(Command command, std::string_view program,
-                                                              Limit limit) {
+std::expected<RunOutput, Error> run_command_with_output(Command command, std::string_view program, Limit limit) {
   auto started = start(command, Streams::Piped, true);
-  if (!started) return std::unexpected(fmt::format("couldn't start {} ({})", program, os_error(started.error())));
+  if (!started)
+    return std::unexpected(
+        Error(ErrorKind::Start, fmt::format("couldn't start {} ({})", program, os_error(started.error()))));
   const pid_t pid = started->pid;
   const auto begin = Clock::now();
   const auto whole_seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
@@ -230,7 +231,8 @@ std::expected<RunOutput, std::string> run_command_with_output(Command command, s
         ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
         wait_blocking(pid);
-        return std::unexpected(fmt::format("{} didn't finish within {} seconds", program, whole_seconds));
+        return std::unexpected(
+            Error(ErrorKind::TimedOut, fmt::format("{} didn't finish within {} seconds", program, whole_seconds)));
       }
     }
     if (status && out.fd < 0 && err.fd < 0) break;
@@ -241,10 +243,13 @@ std::expected<RunOutput, std::string> run_command_with_output(Command command, s
       if (!status) {
         ::kill(pid, SIGKILL);
         wait_blocking(pid);
-        return std::unexpected(fmt::format("{} didn't finish within {} seconds", program, whole_seconds));
+        return std::unexpected(
+            Error(ErrorKind::TimedOut, fmt::format("{} didn't finish within {} seconds", program, whole_seconds)));
       }
-      return std::unexpected(fmt::format("{} exited, but its output was still being captured at the {} second deadline",
-                                         program, whole_seconds));
+      return std::unexpected(
+          Error(ErrorKind::TimedOut,
+                fmt::format("{} exited, but its output was still being captured at the {} second deadline", program,
+                            whole_seconds)));
     }
     auto wait = std::min<Clock::duration>(POLL_INTERVAL, limit - elapsed);
     std::array<pollfd, 2> fds{};
@@ -274,28 +279,27 @@ std::expected<RunOutput, std::string> run_command_with_output(Command command, s
   return result;
 }
 
-std::expected<RunOutput, std::string> run_with_output(std::string_view program, const std::vector<std::string>& args,
-                                                      Limit limit) {
+std::expected<RunOutput, Error> run_with_output(std::string_view program, const std::vector<std::string>& args,
+                                                Limit limit) {
   Command command{std::string(program)};
   command.args = args;
   clean_appimage_env(command);
   return run_command_with_output(std::move(command), program, limit);
 }
 
-std::expected<std::string, std::string> output_result(std::string_view program, const RunOutput& output) {
+std::expected<std::string, Error> output_result(std::string_view program, const RunOutput& output) {
   if (output.success) return output.stdout_text;
   std::string_view err = output.stderr_text;
   constexpr std::string_view SPACE = " \t\n\r\f\v";
   auto first = err.find_first_not_of(SPACE);
   if (first != std::string_view::npos) {
     auto last = err.find_last_not_of(SPACE);
-    return std::unexpected(std::string(err.substr(first, last - first + 1)));
+    return std::unexpected(Error(ErrorKind::Failed, std::string(err.substr(first, last - first + 1))));
   }
-  return std::unexpected(fmt::format("{} failed ({})", program, output.status_text));
+  return std::unexpected(Error(ErrorKind::Failed, fmt::format("{} failed ({})", program, output.status_text)));
 }
 
-std::expected<std::string, std::string> run(std::string_view program, const std::vector<std::string>& args,
-                                            Limit limit) {
+std::expected<std::string, Error> run(std::string_view program, const std::vector<std::string>& args, Limit limit) {
   auto output = run_with_output(program, args, limit);
   if (!output) return std::unexpected(std::move(output.error()));
   return output_result(program, *output);
@@ -348,9 +352,10 @@ Command flatpak_command() {
 
 // --- Opening and launching.
 
-std::expected<void, std::string> spawn_detached(Command command) {
+std::expected<void, Error> spawn_detached(Command command) {
   auto started = start(command, Streams::Null, false);
-  if (!started) return std::unexpected(fmt::format("couldn't start it ({})", os_error(started.error())));
+  if (!started)
+    return std::unexpected(Error(ErrorKind::Start, fmt::format("couldn't start it ({})", os_error(started.error()))));
   reap_in_background(started->pid);
   return {};
 }
@@ -362,15 +367,14 @@ Command opener(std::string_view target, const ToolPaths& tools) {
   return command;
 }
 
-std::expected<void, std::string> reveal(const fs::path& path, const ToolPaths& tools) {
+std::expected<void, Error> reveal(const fs::path& path, const ToolPaths& tools) {
   Command command{tools.path(tovrin_tool_paths::Tool::Open).string()};
   command.arg("-R").arg(path.string());
   clean_appimage_env(command);
   return spawn_detached(std::move(command));
 }
 
-std::expected<void, std::string> open_app(const fs::path& app, const std::vector<std::string>& args,
-                                          const ToolPaths& tools) {
+std::expected<void, Error> open_app(const fs::path& app, const std::vector<std::string>& args, const ToolPaths& tools) {
   Command command{tools.path(tovrin_tool_paths::Tool::Open).string()};
   command.arg(app.string());
   if (!args.empty()) {
@@ -416,10 +420,11 @@ void open_url_with_fallback(std::string primary, std::string fallback, const Too
   }
 }
 
-std::expected<void, std::string> launch_binary(const fs::path& binary, const std::vector<std::string>& args) {
+std::expected<void, Error> launch_binary(const fs::path& binary, const std::vector<std::string>& args) {
   auto command = binary_command(binary, args, {});
   auto started = start(command, Streams::Null, false);
-  if (!started) return std::unexpected(fmt::format("couldn't start it ({})", os_error(started.error())));
+  if (!started)
+    return std::unexpected(Error(ErrorKind::Start, fmt::format("couldn't start it ({})", os_error(started.error()))));
   const pid_t pid = started->pid;
   const auto begin = Clock::now();
   while (true) {
@@ -427,13 +432,15 @@ std::expected<void, std::string> launch_binary(const fs::path& binary, const std
     pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) {
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-      return std::unexpected(fmt::format("The Developer Build exited during startup ({}).", status_text(status)));
+      return std::unexpected(Error(
+          ErrorKind::ExitedEarly, fmt::format("The Developer Build exited during startup ({}).", status_text(status))));
     }
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       int e = errno;
       reap_in_background(pid);
-      return std::unexpected(fmt::format("Couldn't observe Developer Build startup ({}).", os_error(e)));
+      return std::unexpected(
+          Error(ErrorKind::Unobserved, fmt::format("Couldn't observe Developer Build startup ({}).", os_error(e))));
     }
     if (Clock::now() - begin >= LAUNCH_WATCH) {
       reap_in_background(pid);
@@ -462,7 +469,7 @@ bool is_running(std::string_view name) {
   return output && output_result("pgrep", *output).has_value();
 }
 
-std::expected<void, std::string> restart_claude_desktop(const ToolPaths& tools) {
+std::expected<void, Error> restart_claude_desktop(const ToolPaths& tools) {
   const auto osascript = tools.path(tovrin_tool_paths::Tool::Osascript).string();
   auto quit = run_with_output(osascript, {"-e", std::string(CLAUDE_RESTART_SCRIPT)}, QUIT_SCRIPT_LIMIT);
   if (!quit) return std::unexpected(std::move(quit.error()));

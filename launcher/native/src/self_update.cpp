@@ -99,10 +99,10 @@ bool just_updated_to(const paths::Paths& paths, const palevo_launcher_core::rele
 
 std::string Settings::current_version() { return PALEVO_LAUNCHER_VERSION; }
 
-std::expected<void, std::string> update(const Install& install, const palevo_launcher_core::release::Release& release,
-                                        std::string_view repository, Os os, Arch arch, const paths::Paths& paths,
-                                        const lib::http::SharedStop& cancel, const Progress& progress, const Wait& wait,
-                                        const Settings& settings) {
+std::expected<void, Error> update(const Install& install, const palevo_launcher_core::release::Release& release,
+                                  std::string_view repository, Os os, Arch arch, const paths::Paths& paths,
+                                  const lib::http::SharedStop& cancel, const Progress& progress, const Wait& wait,
+                                  const Settings& settings) {
   const lib::release::Release converted = to_update_release(release, repository);
   const lib::paths::Paths folders = library_paths(paths);
   lib::http::Options options = settings.http;
@@ -114,8 +114,10 @@ std::expected<void, std::string> update(const Install& install, const palevo_lau
         if (progress) progress(job_phase(phase));
       },
       wait, settings.version);
-  if (!scheduled) return std::unexpected(scheduled.error());
-  return std::move(*scheduled).run();
+  if (!scheduled) return std::unexpected(Error(ErrorKind::Prepare, std::move(scheduled.error())));
+  if (auto replaced = std::move(*scheduled).run(); !replaced)
+    return std::unexpected(Error(ErrorKind::Replace, std::move(replaced.error())));
+  return {};
 }
 
 }  // namespace palevo_launcher_native::self_update

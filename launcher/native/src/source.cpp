@@ -89,7 +89,7 @@ std::optional<Entry> entry_from_json(const json& v) {
 
 // --- the cache file ---
 
-std::expected<std::string, std::string> encode(const CacheFile& cache) {
+std::expected<std::string, Error> encode(const CacheFile& cache) {
   ordered entries = ordered::object();
   for (const auto& [key, e] : cache.entries) {
     ordered o = ordered::object();
@@ -105,7 +105,7 @@ std::expected<std::string, std::string> encode(const CacheFile& cache) {
   try {
     return out.dump();
   } catch (const json::exception& e) {  // text from the code host that is not UTF-8
-    return std::unexpected(std::string(e.what()));
+    return std::unexpected(Error(ErrorKind::Unwritable, e.what()));
   }
 }
 
@@ -137,10 +137,12 @@ std::string over_budget_why(std::int64_t until, std::int64_t now) {
   return fmt::format("The launcher has used its GitHub requests for now; try again in {} min.", minutes);
 }
 
-std::expected<std::size_t, std::string> page_len(std::string_view body) {
+std::expected<std::size_t, Error> page_len(std::string_view body) {
   auto value = tovrin_json::parse(body);
-  if (!value) return std::unexpected(fmt::format("unreadable answer from GitHub ({})", value.error().to_string()));
-  if (!value->is_array()) return std::unexpected(std::string("unexpected answer from GitHub"));
+  if (!value)
+    return std::unexpected(
+        Error(ErrorKind::Unreadable, fmt::format("unreadable answer from GitHub ({})", value.error().to_string())));
+  if (!value->is_array()) return std::unexpected(Error(ErrorKind::Unreadable, "unexpected answer from GitHub"));
   return value->size();
 }
 
@@ -223,16 +225,17 @@ std::optional<std::int64_t> GitHubSource::rate_limited_until() {
 
 void GitHubSource::save() {
   std::lock_guard saving(save_mutex_);
-  std::expected<std::string, std::string> text;
+  std::expected<std::string, Error> text;
   {
     std::lock_guard lock(cache_mutex_);
     text = encode(cache_);
   }
   if (!text) {
-    LOG.warn("release cache: {}", text.error());
+    LOG.warn("release cache: {}", text.error().message());
     return;
   }
-  if (auto written = paths::write_atomic(path_, *text); !written) LOG.warn("release cache: {}", written.error());
+  if (auto written = paths::write_atomic(path_, *text); !written)
+    LOG.warn("release cache: {}", written.error().message());
 }
 
 // --- newest release ---
@@ -283,7 +286,7 @@ Answer GitHubSource::latest_one(const ReleaseQuery& query, bool prereleases) {
   };
 
   auto scan = [&]() -> Outcome {
-    if (!asked) return {std::nullopt, asked.error()};
+    if (!asked) return {std::nullopt, asked.error().text};
     return std::visit(
         [&](const auto& a) -> Outcome {
           using A = std::decay_t<decltype(a)>;
@@ -297,11 +300,11 @@ Answer GitHubSource::latest_one(const ReleaseQuery& query, bool prereleases) {
             if (!best) return {std::nullopt, best.error()};
             if (*best) return answered(std::move(*best), a.etag);
             auto n = page_len(a.body);
-            if (!n) return {std::nullopt, n.error()};
+            if (!n) return {std::nullopt, n.error().text};
             if (*n < page_size) return answered(std::nullopt, std::nullopt);
             for (int page = 2; page <= MAX_PAGES; ++page) {
               const auto more = http_.get_api_as(fmt::format("{}&page={}", first_url, page), std::nullopt, query.priority);
-              if (!more) return {std::nullopt, more.error()};
+              if (!more) return {std::nullopt, more.error().text};
               if (std::holds_alternative<http::api::NotModified>(*more) ||
                   std::holds_alternative<http::api::NotFound>(*more)) {
                 return {std::nullopt, std::string(LIST_CHANGED)};
@@ -313,7 +316,7 @@ Answer GitHubSource::latest_one(const ReleaseQuery& query, bool prereleases) {
               if (!found_here) return {std::nullopt, found_here.error()};
               if (*found_here) return answered(std::move(*found_here), std::nullopt);
               auto len = page_len(body);
-              if (!len) return {std::nullopt, len.error()};
+              if (!len) return {std::nullopt, len.error().text};
               if (*len < page_size) return answered(std::nullopt, std::nullopt);
             }
             return {std::nullopt, fmt::format("Nightly builds fill the first {} release pages; the newest ordinary "
@@ -354,8 +357,8 @@ Answer GitHubSource::release_pages(const ReleaseQuery& query, std::optional<std:
 
   auto location = http_.redirect_target(fmt::format("{}/{}/releases/latest", endpoints_.web, repo));
   if (!location) {
-    const std::string& e = location.error();
-    if (e.size() >= 14 && e.starts_with("couldn't reach")) {
+    const std::string& e = location.error().text;
+    if (location.error().kind == http::ErrorKind::Unreachable) {
       std::lock_guard lock(pages_mutex_);
       pages_pause_ = add(now(), PAGES_PAUSE);
     }
@@ -373,7 +376,7 @@ Answer GitHubSource::release_pages(const ReleaseQuery& query, std::optional<std:
   }
   auto sums = http_.get_text(fmt::format("{}/{}/releases/download/{}/{}", endpoints_.web, repo, *tag,
                                          release::SUMS_FILE_NAME));
-  if (!sums) return fail(sums.error());
+  if (!sums) return fail(sums.error().text);
   const auto listed = *sums ? release::parse_sha256sums(**sums) : std::vector<release::SumEntry>{};
   Release r = release::release_from_sums(repo, *tag, listed);
   if (!release::ordinary_release_allowed(r)) return fail(PAGES_NIGHTLY);
@@ -400,7 +403,7 @@ std::optional<LatestRelease> GitHubSource::cached(const ReleaseQuery& query, boo
 std::optional<std::string> GitHubSource::newest_tag(std::string_view repo) {
   auto location = http_.redirect_target(fmt::format("{}/{}/releases/latest", endpoints_.web, repo));
   if (!location) {
-    LOG.debug("{}: couldn't read the latest-release redirect: {}", repo, location.error());
+    LOG.debug("{}: couldn't read the latest-release redirect: {}", repo, location.error().message());
     return std::nullopt;
   }
   if (!*location) return std::nullopt;
@@ -409,15 +412,14 @@ std::optional<std::string> GitHubSource::newest_tag(std::string_view repo) {
 
 // --- version lists ---
 
-std::expected<std::vector<Release>, std::string> GitHubSource::versions_within(const ReleaseQuery& query,
-                                                                               std::int64_t max_age) {
+std::expected<std::vector<Release>, Error> GitHubSource::versions_within(const ReleaseQuery& query,
+                                                                         std::int64_t max_age) {
   auto first = versions_one(query, max_age);
   if (first && first->empty() && query.alt_repo) return versions_one(for_repo(query, *query.alt_repo), max_age);
   return first;
 }
 
-std::expected<std::vector<Release>, std::string> GitHubSource::versions_one(const ReleaseQuery& query,
-                                                                            std::int64_t max_age) {
+std::expected<std::vector<Release>, Error> GitHubSource::versions_one(const ReleaseQuery& query, std::int64_t max_age) {
   const std::string& repo = query.repo;
   {
     std::lock_guard lock(cache_mutex_);
@@ -428,7 +430,7 @@ std::expected<std::vector<Release>, std::string> GitHubSource::versions_one(cons
       }
     }
   }
-  if (limited()) return std::unexpected(std::string(REQUEST_LIMIT_TRY_LATER));
+  if (limited()) return std::unexpected(Error(ErrorKind::Limited, std::string(REQUEST_LIMIT_TRY_LATER)));
 
   const std::string first_url = fmt::format("{}/repos/{}/releases?per_page={}", endpoints_.api, repo, WIDE_PAGE);
   std::vector<Release> list;
@@ -436,34 +438,36 @@ std::expected<std::vector<Release>, std::string> GitHubSource::versions_one(cons
   for (int page = 1; page <= MAX_PAGES && !complete; ++page) {
     const std::string url = page == 1 ? first_url : fmt::format("{}&page={}", first_url, page);
     const auto got = http_.get_api_as(url, std::nullopt, query.priority);
-    if (!got) return std::unexpected(got.error());
+    if (!got) return std::unexpected(Error(ErrorKind::Fetch, std::move(got.error().text)));
     if (std::holds_alternative<http::api::NotFound>(*got) && page == 1) {
       complete = true;
       break;
     }
     if (std::holds_alternative<http::api::NotFound>(*got) || std::holds_alternative<http::api::NotModified>(*got)) {
-      return std::unexpected(std::string(NO_VERSION_LIST));
+      return std::unexpected(Error(ErrorKind::NoList, std::string(NO_VERSION_LIST)));
     }
     if (auto* r = std::get_if<http::api::RateLimited>(&*got)) {
       pause_for_rate_limit(r->until);
-      return std::unexpected(std::string(REQUEST_LIMIT_TRY_LATER));
+      return std::unexpected(Error(ErrorKind::Limited, std::string(REQUEST_LIMIT_TRY_LATER)));
     }
     if (auto* o = std::get_if<http::api::OverBudget>(&*got)) {
       note_over_budget(o->until);
-      return std::unexpected(over_budget_why(o->until, now()));
+      return std::unexpected(Error(ErrorKind::Limited, over_budget_why(o->until, now())));
     }
     const auto& body = std::get<http::api::Fresh>(*got).body;
     auto releases = release::parse_github_versions(body, repo);
-    if (!releases) return std::unexpected(releases.error());
+    if (!releases) return std::unexpected(Error(ErrorKind::Unreadable, releases.error()));
     std::move(releases->begin(), releases->end(), std::back_inserter(list));
     auto n = page_len(body);
-    if (!n) return std::unexpected(n.error());
+    if (!n) return std::unexpected(std::move(n.error()));
     const bool last = *n < WIDE_PAGE;
     complete = last || std::any_of(list.begin(), list.end(), [](const Release& r) { return !developer_build(r); });
   }
   if (!complete) {
-    return std::unexpected(fmt::format(
-        "Nightly builds fill the first {} release pages; ordinary versions could not be listed.", MAX_PAGES));
+    return std::unexpected(
+        Error(ErrorKind::Incomplete, fmt::format("Nightly builds fill the first {} release pages; ordinary versions "
+                                                 "could not be listed.",
+                                                 MAX_PAGES)));
   }
   {
     std::lock_guard lock(cache_mutex_);
@@ -495,7 +499,7 @@ Answer GitHubSource::chosen_within(const ReleaseQuery& query, const VersionTrack
     if (auto saved = saved_choice(query, track); found(saved)) return Answer{std::move(*saved), Origin::Cache};
   }
   auto list = versions_within(query, max_age);
-  if (!list) return Answer{LatestRelease{Failed{std::move(list.error())}}, Origin::Api};
+  if (!list) return Answer{LatestRelease{Failed{std::move(list.error().text)}}, Origin::Api};
   return Answer{latest_of(release::choose_version_with_policy(*list, track, !query.own_suite_app)), Origin::Api};
 }
 

@@ -73,13 +73,14 @@ TEST(AgentsRegistration, TheSwitchNeedsTheFlagAndTheGatewayAndUndoesEverything) 
     ScopedEnv off("TOVRIN_FLAGS", std::nullopt);
     EXPECT_EQ(agents::set_enabled(true, apps).error(),
               "the AI-MCP feature flag is off (Palevo/flags.toml or TOVRIN_FLAGS)");
-    EXPECT_FALSE(agents::state(apps).flag);
+    EXPECT_FALSE(agents::state(apps).feature_on);
   }
   ScopedEnv on("TOVRIN_FLAGS", std::string("AI-MCP"));
   EXPECT_EQ(agents::set_client(McpClient::Cursor, true).error(), "turn on \"Let AI agents use Tovrin apps\" first");
+  EXPECT_EQ(agents::set_client(McpClient::Cursor, true).error().kind, agents::ErrorKind::SwitchedOff);
   ASSERT_TRUE(agents::set_enabled(true, apps));
   auto s = agents::state(apps);
-  EXPECT_TRUE(s.enabled && s.flag && s.gateway_found);
+  EXPECT_TRUE(s.enabled && s.feature_on && s.gateway_found);
   EXPECT_EQ(s.apps, 1u);
   ASSERT_TRUE(s.gateway);
   ASSERT_EQ(s.clients.size(), 4u);

@@ -40,7 +40,7 @@ inline palevo_launcher_core::status::Installed bundle(std::string_view version) 
   palevo_launcher_core::status::Installed i;
   i.location = "/Applications/App.app";
   i.version = palevo_launcher_core::version::parse(version);
-  i.origin = palevo_launcher_core::status::ORIGIN_APP_BUNDLE;
+  i.origin = palevo_launcher_core::status::Origin::AppBundle;
   return i;
 }
 

@@ -187,8 +187,9 @@ struct DeveloperChannelEndToEnd : ::testing::Test {
     s.clock = [] { return GENERATED_AT + 60; };
     s.load_hosted_catalog = [](const auto&, const auto*) {};
     s.tools = bundle.standins().paths;
-    s.installer.launch_binary = [this](const fs::path& program, const std::vector<std::string>& args)
-        -> std::expected<void, std::string> {
+    s.installer.launch_binary =
+        [this](const fs::path& program,
+               const std::vector<std::string>& args) -> std::expected<void, palevo_launcher_native::process::Error> {
       std::lock_guard lock(mutex);
       launches.emplace_back(program, args);
       return {};

@@ -59,8 +59,9 @@ struct DeveloperJobs : ::testing::Test {
     s.clock = [] { return GENERATED_AT; };
     s.load_hosted_catalog = [](const auto&, const auto*) {};
     s.tools = bundle.standins().paths;
-    s.installer.launch_binary = [this](const fs::path& program, const std::vector<std::string>& args)
-        -> std::expected<void, std::string> {
+    s.installer.launch_binary =
+        [this](const fs::path& program,
+               const std::vector<std::string>& args) -> std::expected<void, palevo_launcher_native::process::Error> {
       std::lock_guard lock(mutex);
       launches.push_back({program, args});
       return {};

@@ -173,11 +173,14 @@ class TableSource final : public be::ReleaseSource {
     if (it == tags.end()) return std::nullopt;
     return it->second;
   }
-  std::expected<std::vector<Release>, std::string> versions_within(const Query& q, std::int64_t) override {
+  std::expected<std::vector<Release>, palevo_launcher_native::source::Error> versions_within(const Query& q,
+                                                                                             std::int64_t) override {
     std::lock_guard lock(mutex_);
     ++calls["versions"];
     const auto it = version_lists.find(q.repo);
-    if (it == version_lists.end()) return std::unexpected(std::string("no releases listed"));
+    if (it == version_lists.end())
+      return std::unexpected(palevo_launcher_native::source::Error(palevo_launcher_native::source::ErrorKind::NoList,
+                                                                   "no releases listed"));
     return it->second;
   }
   void save() override {

@@ -7,6 +7,7 @@
 
 #include "backend/jobs.hpp"
 #include "backend_fixture.hpp"
+#include "palevo_launcher_native/self_update.hpp"
 
 namespace backend_session_test {
 
@@ -68,16 +69,16 @@ struct GateInstaller {
       record.path = "/Applications/" + std::string(r.app->name) + ".app";
       return {std::optional(record), std::nullopt};
     };
-    i.uninstall = [](const TovrinApp&, const Installed&) -> std::expected<void, std::string> { return {}; };
+    i.uninstall = [](const TovrinApp&,
+                     const Installed&) -> std::expected<void, palevo_launcher_native::install::Error> { return {}; };
     i.launch = [](const TovrinApp&, const Installed&, const std::vector<std::string>&) -> std::optional<std::string> {
       return std::nullopt;
     };
     i.reveal = [](const std::filesystem::path&) -> std::optional<std::string> { return std::nullopt; };
     i.occupied = [this](const TovrinApp&, PackageKind, const std::optional<Installed>& copy,
                         const std::optional<palevo_launcher_native::manifest::Record>& record,
-                        const proto::InstallLocations&,
-                        const palevo_launcher_native::paths::Paths&)
-        -> std::expected<std::optional<std::filesystem::path>, std::string> {
+                        const proto::InstallLocations&, const palevo_launcher_native::paths::Paths&)
+        -> std::expected<std::optional<std::filesystem::path>, palevo_launcher_native::install::Error> {
       std::lock_guard lock(mutex);
       if (copy || record) return std::nullopt;
       return occupied_path;
@@ -115,9 +116,11 @@ struct SessionTest : ::testing::Test {
     s.self_update.installs_from = [](const auto&, const auto&, auto) { return true; };
     s.self_update.update = [this](const auto&, const Release&, std::string_view, auto, const auto&, const auto&,
                                   const auto&, const std::function<std::expected<void, std::string>()>& ready)
-        -> std::expected<void, std::string> {
+        -> std::expected<void, palevo_launcher_native::self_update::Error> {
       ++updates;
-      return ready();
+      namespace update = palevo_launcher_native::self_update;
+      if (auto gate = ready(); !gate) return std::unexpected(update::Error(update::ErrorKind::Prepare, gate.error()));
+      return {};
     };
     backend = std::make_unique<NativeBackend>(std::move(s));
   }
@@ -140,7 +143,7 @@ struct SessionTest : ::testing::Test {
   }
   std::map<std::string, std::size_t> taken;
 
-  void installed(const std::string& app, std::string_view version, std::uint8_t origin) {
+  void installed(const std::string& app, std::string_view version, palevo_launcher_core::status::Origin origin) {
     Installed i = bundle(version);
     i.origin = origin;
     std::lock_guard lock(h.installed_mutex);
@@ -149,7 +152,7 @@ struct SessionTest : ::testing::Test {
 };
 
 TEST_F(SessionTest, StartUpReplaysTheCacheWithoutARequest) {
-  installed("nodric", "0.9.0", palevo_launcher_core::status::ORIGIN_APP_BUNDLE);
+  installed("nodric", "0.9.0", palevo_launcher_core::status::Origin::AppBundle);
   backend->replay_cache();
   backend->detect_all();
   ASSERT_TRUE(h.window.wait_for(*backend, [](const proto::Event& e) {
@@ -192,7 +195,7 @@ TEST_F(SessionTest, InstallPauseResumeCancelAndRemove) {
   ASSERT_TRUE(saved.apps.contains("lumetto"));
   EXPECT_EQ(saved.apps.at("lumetto").version, "1.0.0");
 
-  installed("lumetto", "1.0.0", palevo_launcher_core::status::ORIGIN_APP_BUNDLE);
+  installed("lumetto", "1.0.0", palevo_launcher_core::status::Origin::AppBundle);
   backend->send(cmd::DetectAll{});
   ASSERT_TRUE(h.window.wait_for(*backend, [](const proto::Event& e) {
     const auto* d = std::get_if<ev::Detected>(&e);
@@ -231,7 +234,7 @@ TEST_F(SessionTest, ReplacingAnOccupiedFolderWaitsForConsent) {
 TEST_F(SessionTest, GoingBackNeedsConsentForAnUnpublishedPutBackPoint) {
   // The installed 1.2.0 is no longer published; its release candidate is the nearest point to come
   // back to.
-  installed("nodric", "1.2.0", palevo_launcher_core::status::ORIGIN_SYSTEM_PACKAGE);
+  installed("nodric", "1.2.0", palevo_launcher_core::status::Origin::WindowsInstaller);
   Release rc = release_of("nodric", "1.2.0-rc.1");
   rc.prerelease = true;
   h.source->version_lists["wendmoor/nodric"] = {release_of("nodric", "1.0.0"), rc};
@@ -305,7 +308,7 @@ TEST_F(SessionTest, CommandsTheOrdinaryBackEndRefuses) {
 // The window asks for everything at once while the check, the detection, the replanning and jobs
 // share the state; each still ends and reports, with nothing lost.
 TEST_F(SessionTest, EverythingAtOnce) {
-  installed("nodric", "0.9.0", palevo_launcher_core::status::ORIGIN_APP_BUNDLE);
+  installed("nodric", "0.9.0", palevo_launcher_core::status::Origin::AppBundle);
   backend->replay_cache();
   proto::BackendOptions prereleases;
   prereleases.prereleases = true;

@@ -214,7 +214,7 @@ TEST(BackendPlan, TheTrackDecidesWhichReleasesInstall) {
 
   // A copy a package manager looks after is refused with a sentence, or quietly for the report.
   Installed managed = bundle("1.0.0");
-  managed.origin = 8;  // installed outside the launcher
+  managed.origin = palevo_launcher_core::status::Origin::Outside;
   EXPECT_NE(be::install_plan(app, stable, mac, {}, managed, std::nullopt, std::nullopt).error(), "");
   EXPECT_EQ(be::install_plan(app, stable, mac, {}, managed, std::nullopt, be::SystemKinds{{PackageKind::Dmg}, false})
                 .error(),

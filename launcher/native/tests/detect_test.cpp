@@ -111,7 +111,7 @@ TEST(ReadBundle, PicksTheVersionKeyInOrder) {
     ASSERT_TRUE(state) << c.what;
     EXPECT_EQ(version_text(state), c.expected) << c.what;
     EXPECT_EQ(state->location, bundle.string());
-    EXPECT_EQ(state->origin, 1);
+    EXPECT_EQ(state->origin, palevo_launcher_core::status::Origin::AppBundle);
   }
 }
 
@@ -178,7 +178,7 @@ TEST(Detect, ManifestRecordsAndMovedBundles) {
   auto state = detect::detect(lumetto(), manifest, apps.roots);
   ASSERT_TRUE(state);
   EXPECT_EQ(state->location, moved.string());
-  EXPECT_EQ(state->origin, 1);
+  EXPECT_EQ(state->origin, palevo_launcher_core::status::Origin::AppBundle);
 
   // A disk-image record whose path holds another app's bundle falls back to the scan.
   manifest.apps["lumetto"].path = apps.system("Other", xml_plist(id_entry("com.other.app")));
@@ -192,7 +192,7 @@ TEST(Detect, ManifestRecordsAndMovedBundles) {
   ASSERT_TRUE(state);
   EXPECT_EQ(state->location, zip.string());
   EXPECT_EQ(version_text(state), "1.9.0");
-  EXPECT_EQ(state->origin, 0);
+  EXPECT_EQ(state->origin, palevo_launcher_core::status::Origin::LauncherRecord);
   manifest.apps["lumetto"].version = "garbage";
   EXPECT_EQ(version_text(detect::detect(lumetto(), manifest, apps.roots)), "none");
 }

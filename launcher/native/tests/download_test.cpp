@@ -68,14 +68,14 @@ class Download : public ::testing::Test {
     return http::Http::create(std::move(o));
   }
 
-  std::expected<void, std::string> run(http::Http& c, std::uint64_t size, const std::string& want) {
+  std::expected<void, http::Error> run(http::Http& c, std::uint64_t size, const std::string& want) {
     return c.download(server.url("/asset"), target, size, want, stop, [this](const http::Transfer& t) {
       std::lock_guard lock(m);
       reports.push_back(t);
       if (on_report) on_report(t);
     });
   }
-  std::expected<void, std::string> run(std::uint64_t size, const std::string& want) {
+  std::expected<void, http::Error> run(std::uint64_t size, const std::string& want) {
     auto c = client();
     return run(c, size, want);
   }
@@ -236,6 +236,7 @@ TEST_F(Download, WrongDigestRetriesOnceThenDeletes) {
   auto got = run(asset.size(), wrong);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "the download doesn't match its published checksum, so it wasn't installed");
+  EXPECT_EQ(got.error().kind, http::ErrorKind::Mismatch);
   EXPECT_EQ(requests, 2u);
   EXPECT_FALSE(fs::exists(http::part_path(target, asset.size())));
   EXPECT_FALSE(fs::exists(target));
@@ -394,6 +395,7 @@ TEST_F(Download, CancelDuringAPauseRemovesThePartialFile) {
   auto got = run(asset.size(), digest);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "cancelled");
+  EXPECT_EQ(got.error().kind, http::ErrorKind::Cancelled);
   EXPECT_FALSE(fs::exists(http::part_path(target, asset.size())));
   EXPECT_LE(slept, 100ms);
 
@@ -425,7 +427,7 @@ TEST(DownloadFiles, CleanRemovesOnlyStaleFiles) {
   EXPECT_TRUE(fs::exists(dir / "sub.part"));
   EXPECT_TRUE(fs::is_symlink(dir / "link.part"));
   EXPECT_EQ(http::hex("\x01\xab"), "01ab");
-  EXPECT_TRUE(http::sha256_file(dir / "missing").error().starts_with("couldn't read "));
+  EXPECT_TRUE(http::sha256_file(dir / "missing").error().text.starts_with("couldn't read "));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ namespace hints_test {
 
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native::install;
+using palevo_launcher_core::status::Origin;
 using tovrin_test_support::TempDir;
 
 namespace {
@@ -51,7 +52,7 @@ palevo_launcher_core::catalog::TovrinApp lumetto() {
   return app;
 }
 
-palevo_launcher_core::status::Installed installed(std::uint8_t origin) {
+palevo_launcher_core::status::Installed installed(Origin origin) {
   palevo_launcher_core::status::Installed i;
   i.location = "/opt/lumetto";
   i.origin = origin;
@@ -68,7 +69,7 @@ TEST(ManagedElsewhere, FlatpakRepositoriesNameTheirInstallation) {
                                          {"user", "--user"},
                                          {"system", "--system"},
                                          {"work", "--installation=work"}}) {
-    auto i = installed(6);
+    auto i = installed(Origin::Flatpak);
     i.updates_held = true;
     i.package_id = c.installation;
     EXPECT_EQ(managed_elsewhere(app, i, false, std::nullopt),
@@ -77,7 +78,7 @@ TEST(ManagedElsewhere, FlatpakRepositoriesNameTheirInstallation) {
     EXPECT_TRUE(is_managed_elsewhere(app, i));
     EXPECT_EQ(managed_elsewhere(app, i, true, std::nullopt), std::nullopt);
   }
-  auto bundle = installed(6);
+  auto bundle = installed(Origin::Flatpak);
   bundle.package_name = "ai.brevant.Lumetto.Beta";
   EXPECT_EQ(managed_elsewhere(app, bundle, false, std::nullopt), std::nullopt);
   bundle.updates_held = true;
@@ -85,9 +86,10 @@ TEST(ManagedElsewhere, FlatpakRepositoriesNameTheirInstallation) {
             "Lumetto was installed from a Flatpak repository. Update it with flatpak update --system "
             "ai.brevant.Lumetto.Beta");
 
-  EXPECT_EQ(managed_elsewhere(app, installed(8), true, std::nullopt),
+  EXPECT_EQ(managed_elsewhere(app, installed(Origin::Outside), true, std::nullopt),
             "Lumetto was installed outside the launcher. Update or remove it the way it was installed.");
-  for (std::uint8_t origin : {0, 1, 2, 3, 4, 7}) {
+  using enum Origin;
+  for (auto origin : {LauncherRecord, AppBundle, WindowsInstaller, DebianPackage, RpmPackage, AppImage}) {
     EXPECT_EQ(managed_elsewhere(app, installed(origin), false, std::nullopt), std::nullopt);
     EXPECT_FALSE(is_managed_elsewhere(app, installed(origin)));
   }
@@ -97,7 +99,7 @@ TEST(ManagedElsewhere, ArchPackagesAskPacmanForTheRepository) {
   TempDir dir;
   auto app = lumetto();
   const std::string search = (dir.path() / "bin").string();
-  auto arch = installed(5);
+  auto arch = installed(Origin::ArchPackage);
   arch.package_name = "ai.brevant.lumetto";
   EXPECT_EQ(managed_elsewhere(app, arch, false, search), std::nullopt);
   EXPECT_FALSE(is_managed_elsewhere(app, arch));

@@ -181,7 +181,8 @@ TEST_F(HttpApi, RedirectsNeverLeaveHttps) {
   auto c = client(std::nullopt);
   auto got = c.get_text(api.url("/down"));
   ASSERT_FALSE(got);
-  EXPECT_NE(got.error().find("couldn't reach 127.0.0.1"), std::string::npos) << got.error();
+  EXPECT_NE(got.error().text.find("couldn't reach 127.0.0.1"), std::string::npos) << got.error();
+  EXPECT_EQ(got.error().kind, http::ErrorKind::Unreachable);
   EXPECT_TRUE(seen.empty());
 }
 
@@ -219,13 +220,16 @@ TEST(HttpFetch, StatusesCapsAndRedirects) {
   EXPECT_EQ(c.get_text(s.url("/nothing")).value(), std::nullopt);
   EXPECT_EQ(c.get_text(s.url("/binary")).error(), "unreadable answer (stream did not contain valid UTF-8)");
   EXPECT_EQ(c.get_text(s.url("/busy")).error(), http::host(s.url("")) + " answered HTTP 429");
-  EXPECT_NE(c.get_text(s.url("/loop")).error().find("more than 10 redirects"), std::string::npos);
+  EXPECT_EQ(c.get_text(s.url("/busy")).error().kind, http::ErrorKind::Status);
+  EXPECT_EQ(c.get_text(s.url("/binary")).error().kind, http::ErrorKind::Unreadable);
+  EXPECT_NE(c.get_text(s.url("/loop")).error().text.find("more than 10 redirects"), std::string::npos);
 
   auto busy = http::Http::get_bytes_with(c.general(), s.url("/busy"), 10);
   EXPECT_EQ(busy.error().retry_after, 7);
   EXPECT_TRUE(busy.error().too_many_requests);
   const std::string too_big = http::host(s.url("")) + " sent more than 99 bytes";
   EXPECT_EQ(http::Http::get_bytes_with(c.general(), s.url("/big"), 99).error().message, too_big);
+  EXPECT_EQ(c.get_bytes(s.url("/chunked"), 99).error().kind, http::ErrorKind::TooLarge);
   EXPECT_EQ(http::Http::get_bytes_with(c.general(), s.url("/chunked"), 99).error().message, too_big);
   EXPECT_EQ(http::Http::get_bytes_with(c.general(), s.url("/chunked"), 100).value()->size(), 100u);
 
@@ -235,7 +239,7 @@ TEST(HttpFetch, StatusesCapsAndRedirects) {
   EXPECT_EQ(c.get_feed(s.url("/text")).value(), "héllo");
 
   const auto dead = "http://127.0.0.1:" + std::to_string(http_peers::free_port()) + "/x";
-  EXPECT_TRUE(c.get_text(dead).error().starts_with("couldn't reach 127.0.0.1:"));
+  EXPECT_TRUE(c.get_text(dead).error().text.starts_with("couldn't reach 127.0.0.1:"));
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ struct Installer {
     fs::create_directories(dir.path() / "Applications");
     env.tools = tovrin_tool_paths::ToolPaths::standins(dir.path() / "tools");
     env.roots = detect::Roots{dir.path() / "Applications", dir.path() / "home"};
-    env.run = [this](std::string_view program, const std::vector<std::string>& args, process::Limit limit)
-        -> std::expected<process::RunOutput, std::string> {
+    env.run = [this](std::string_view program, const std::vector<std::string>& args,
+                     process::Limit limit) -> std::expected<process::RunOutput, process::Error> {
       std::string name = fs::path(program).filename().string();
       if (name == "codesign") {
         signed_paths.push_back(args.back());
@@ -62,11 +62,11 @@ struct Installer {
     fs::path out = dir.path() / fmt::format("Lumetto-{}.dmg", version);
     auto made = process::run_with_output(tovrin_test_support::test_path("macos-standin-kit").string(), {"make-image", tree.string(), out.string()},
                                          std::chrono::seconds(60));
-    EXPECT_TRUE(made && made->success) << (made ? made->stderr_text : made.error());
+    EXPECT_TRUE(made && made->success) << (made ? made->stderr_text : made.error().text);
     return out;
   }
 
-  std::expected<fs::path, std::string> install(const fs::path& image, std::string_view expected) {
+  std::expected<fs::path, install::macos::Error> install(const fs::path& image, std::string_view expected) {
     Check check{"TEAM1", palevo_launcher_core::version::parse(expected)};
     return install_dmg(app, image, detect::macos::detect(app, env.roots), std::nullopt, std::nullopt, paths, check,
                        env);

@@ -87,7 +87,7 @@ struct Road {
 
   void kit(const std::vector<std::string>& args) {
     auto made = process::run_with_output(tovrin_test_support::test_path("macos-standin-kit").string(), args, std::chrono::seconds(60));
-    ASSERT_TRUE(made && made->success) << (made ? made->stderr_text : made.error());
+    ASSERT_TRUE(made && made->success) << (made ? made->stderr_text : made.error().text);
   }
 
   // Publishes a signed, notarized release; `tamper` changes a file after signing.

@@ -78,7 +78,7 @@ Installed bundle_at(std::string location, std::string_view version) {
   Installed i;
   i.location = std::move(location);
   i.version = parse(version);
-  i.origin = 1;
+  i.origin = palevo_launcher_core::status::Origin::AppBundle;
   return i;
 }
 
@@ -127,7 +127,7 @@ TEST(InstallJob, GoingBackIsGuardedByKind) {
   {
     // A copy the launcher recorded itself from a disk image cannot be taken back.
     Installed recorded = bundle_at(bundle, "2.1.0");
-    recorded.origin = 0;
+    recorded.origin = palevo_launcher_core::status::Origin::LauncherRecord;
     Job j = f.job();
     j.going_back = true;
     EXPECT_EQ(f.error_of(older(recorded), j),
@@ -152,7 +152,7 @@ TEST(InstallJob, RunningAppsAndRepositoryCopiesAreLeftAlone) {
   auto flatpak = f.request("2.0.0", "2.0.0", "flatpak");
   flatpak.kind = PackageKind::Flatpak;
   Installed repo;
-  repo.origin = 6;
+  repo.origin = palevo_launcher_core::status::Origin::Flatpak;
   repo.updates_held = true;
   repo.package_name = "ai.brevant.Lumetto";
   flatpak.current = repo;

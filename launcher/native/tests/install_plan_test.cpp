@@ -15,6 +15,7 @@ using namespace palevo_launcher_native;
 using namespace palevo_launcher_native::install;
 using palevo_launcher_core::catalog::TovrinApp;
 using palevo_launcher_core::status::Installed;
+using palevo_launcher_core::status::Origin;
 using K = PackageKind;
 
 namespace {
@@ -26,9 +27,9 @@ TovrinApp app_with_team() {
   return app;
 }
 
-Installed origin(std::uint8_t number) {
+Installed origin(Origin where) {
   Installed state;
-  state.origin = number;
+  state.origin = where;
   return state;
 }
 
@@ -48,28 +49,30 @@ TEST(ChooseKinds, DiskImagesNeedASigningTeam) {
   TovrinApp app = app_with_team();
   const std::vector<K> mac = {K::Dmg};
   EXPECT_EQ(choose_kinds_on(app, std::nullopt, std::nullopt, {}, mac, false), mac);
-  EXPECT_EQ(choose_kinds_on(app, origin(1), std::nullopt, {}, mac, false), mac);
+  EXPECT_EQ(choose_kinds_on(app, origin(Origin::AppBundle), std::nullopt, {}, mac, false), mac);
   app.mac_team.reset();
   EXPECT_TRUE(choose_kinds_on(app, std::nullopt, std::nullopt, {}, mac, false).empty());
-  EXPECT_TRUE(choose_kinds_on(app, origin(1), std::nullopt, {}, mac, false).empty());
+  EXPECT_TRUE(choose_kinds_on(app, origin(Origin::AppBundle), std::nullopt, {}, mac, false).empty());
 }
 
 TEST(ChooseKinds, AnInstalledCopyKeepsItsKind) {
   TovrinApp app = app_with_team();
   const std::vector<K> preferred = {K::TarGz};
-  EXPECT_EQ(choose_kinds_on(app, origin(3), std::nullopt, preferred, LINUX, false), (std::vector<K>{K::Deb}));
-  EXPECT_EQ(choose_kinds_on(app, origin(0), manifest::Record{"1.0.0", K::AppImage, "/x", 0, {}, false}, preferred,
-                            LINUX, false),
+  EXPECT_EQ(choose_kinds_on(app, origin(Origin::DebianPackage), std::nullopt, preferred, LINUX, false),
+            (std::vector<K>{K::Deb}));
+  EXPECT_EQ(choose_kinds_on(app, origin(Origin::LauncherRecord),
+                            manifest::Record{"1.0.0", K::AppImage, "/x", 0, {}, false}, preferred, LINUX, false),
             (std::vector<K>{K::AppImage}));
   // Without a record the preferences decide.
-  EXPECT_EQ(choose_kinds_on(app, origin(0), std::nullopt, preferred, LINUX, false).front(), K::TarGz);
+  EXPECT_EQ(choose_kinds_on(app, origin(Origin::LauncherRecord), std::nullopt, preferred, LINUX, false).front(),
+            K::TarGz);
 
-  Installed flatpak = origin(6);
+  Installed flatpak = origin(Origin::Flatpak);
   EXPECT_EQ(choose_kinds_on(app, flatpak, std::nullopt, {}, LINUX, false), (std::vector<K>{K::Flatpak}));
   flatpak.updates_held = true;
   EXPECT_TRUE(choose_kinds_on(app, flatpak, std::nullopt, {}, LINUX, false).empty());
 
-  Installed arch = origin(5);
+  Installed arch = origin(Origin::ArchPackage);
   arch.package_name = "other";
   EXPECT_TRUE(choose_kinds_on(app, arch, std::nullopt, {}, LINUX, true).empty());
   arch.package_name = "ai.brevant.lumetto";
@@ -86,7 +89,7 @@ TEST(Uninstall, TrashesOwnCopiesAndRefusesTheRest) {
   TovrinApp app = app_with_team();
   app.name = "Lumetto";
   fs::path bundle = dir.write("Applications/Lumetto.app/Contents/Info.plist", "x").parent_path().parent_path();
-  Installed installed = origin(1);
+  Installed installed = origin(Origin::AppBundle);
   installed.location = bundle.string();
 
   std::vector<std::string> asked;
@@ -103,17 +106,19 @@ TEST(Uninstall, TrashesOwnCopiesAndRefusesTheRest) {
   EXPECT_TRUE(fs::exists(dir.path() / ".Trash/Lumetto.app/Contents/Info.plist"));
   EXPECT_EQ(asked, (std::vector<std::string>{bundle.string(), bundle.string()}));
 
-  const std::pair<std::uint8_t, std::string> refusals[] = {
-      {2, "Windows Installer can't be removed from here"},
-      {3, "Debian package can't be removed from here"},
-      {4, "RPM package can't be removed from here"},
-      {5, "Arch package can't be removed from here"},
-      {6, "Flatpak can't be removed from here"},
-      {7, "AppImage can't be removed from here"},
-      {8, "Lumetto was installed outside the launcher. Update or remove it the way it was installed."},
+  const std::pair<Origin, std::string> refusals[] = {
+      {Origin::WindowsInstaller, "Windows Installer can't be removed from here"},
+      {Origin::DebianPackage, "Debian package can't be removed from here"},
+      {Origin::RpmPackage, "RPM package can't be removed from here"},
+      {Origin::ArchPackage, "Arch package can't be removed from here"},
+      {Origin::Flatpak, "Flatpak can't be removed from here"},
+      {Origin::AppImage, "AppImage can't be removed from here"},
+      {Origin::Outside, "Lumetto was installed outside the launcher. Update or remove it the way it was installed."},
   };
-  for (const auto& [number, sentence] : refusals) {
-    EXPECT_EQ(uninstall(app, origin(number), check, dir.path()).error(), sentence);
+  for (const auto& [where, sentence] : refusals) {
+    EXPECT_EQ(uninstall(app, origin(where), check, dir.path()).error(), sentence);
+    EXPECT_EQ(uninstall(app, origin(where), check, dir.path()).error().kind,
+              where == Origin::Outside ? ErrorKind::Outside : ErrorKind::ManagedElsewhere);
   }
 }
 
@@ -153,12 +158,17 @@ TEST(Destination, ChecksTheChosenFolder) {
   EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~/Apps"), Host{true, dir.path()}).error(),
             "custom install folders aren't supported on this system");
   EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~"), Host{}).error(), "no home folder");
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("~"), Host{}).error().kind, ErrorKind::NoHome);
+  EXPECT_EQ(destination(app, K::Deb, std::nullopt, std::nullopt, in("~/Apps"), host).error().kind,
+            ErrorKind::Unsupported);
+  EXPECT_EQ(destination(app, K::Dmg, std::nullopt, std::nullopt, in("Apps"), host).error().kind,
+            ErrorKind::FolderUnusable);
 
   // An installed copy decides by itself.
-  Installed msi = origin(2);
+  Installed msi = origin(Origin::WindowsInstaller);
   msi.location = "/opt/Lumetto/Lumetto.exe";
   EXPECT_EQ(destination(app, K::Msi, msi, std::nullopt, in("/ignored"), host), fs::path("/opt/Lumetto"));
-  EXPECT_EQ(destination(app, K::Dmg, origin(1), std::nullopt, in("/ignored"), host), std::nullopt);
+  EXPECT_EQ(destination(app, K::Dmg, origin(Origin::AppBundle), std::nullopt, in("/ignored"), host), std::nullopt);
 }
 
 TEST(Occupied, FindsWhatAFreshInstallWouldOverwrite) {
@@ -175,7 +185,7 @@ TEST(Occupied, FindsWhatAFreshInstallWouldOverwrite) {
   EXPECT_EQ(occupied(app, K::Dmg, std::nullopt, std::nullopt, apps, paths, host), std::nullopt);
   fs::create_symlink("/nowhere", dir.path() / "Apps/Lumen.app");
   EXPECT_EQ(occupied(app, K::Dmg, std::nullopt, std::nullopt, apps, paths, host), dir.path() / "Apps/Lumen.app");
-  EXPECT_EQ(occupied(app, K::Dmg, origin(1), std::nullopt, apps, paths, host), std::nullopt);
+  EXPECT_EQ(occupied(app, K::Dmg, origin(Origin::AppBundle), std::nullopt, apps, paths, host), std::nullopt);
   EXPECT_EQ(occupied(app, K::Dmg, std::nullopt, std::nullopt, {}, paths, host), std::nullopt);
 
   fs::create_directories(dir.path() / "data/apps/lumetto");

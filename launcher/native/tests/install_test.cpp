@@ -72,10 +72,10 @@ TEST(MoveToTrash, NeverReplacesAnItemAlreadyInTheTrash) {
   }
   auto refused = move_to_trash(dir.path() / "Applications/Lumetto.app", home);
   if (!refused) {
-    EXPECT_TRUE(refused.error().starts_with("couldn't move " + (dir.path() / "Applications/Lumetto.app").string() +
-                                            " to Trash ("))
+    EXPECT_TRUE(refused.error().text.starts_with("couldn't move " + (dir.path() / "Applications/Lumetto.app").string() +
+                                                 " to Trash ("))
         << refused.error();
-    EXPECT_TRUE(refused.error().ends_with("). Remove it in Finder instead."));
+    EXPECT_TRUE(refused.error().text.ends_with("). Remove it in Finder instead."));
     EXPECT_TRUE(fs::exists(dir.path() / "Applications/Lumetto.app/Contents/third"));
   }
   EXPECT_EQ(read_file(home / ".Trash/Lumetto.app/Contents/old"), "first");
@@ -86,6 +86,7 @@ TEST(MoveToTrash, RefusesOddPathsAndAMissingHome) {
   TempDir dir;
   EXPECT_EQ(move_to_trash("/Applications/Lumetto.app", std::nullopt).error(), "no home folder");
   EXPECT_EQ(move_to_trash("/", dir.path()).error(), "not an app");
+  EXPECT_EQ(move_to_trash("/", dir.path()).error().kind, ErrorKind::NotAnApp);
   EXPECT_EQ(move_to_trash("/Applications/..", dir.path()).error(), "not an app");
   fs::create_directories(dir.path() / ".Trash");
   auto missing = move_to_trash(dir.path() / "Nothing.app", dir.path());

@@ -11,6 +11,7 @@ namespace launch_test {
 
 namespace fs = std::filesystem;
 using namespace palevo_launcher_native::install;
+using palevo_launcher_core::status::Origin;
 using tovrin_test_support::read_file;
 using tovrin_test_support::TempDir;
 
@@ -56,7 +57,7 @@ struct Launches {
     return fs::exists(marker) ? read_file(marker) : "never started";
   }
 
-  palevo_launcher_core::status::Installed at(const fs::path& location, std::uint8_t origin) const {
+  palevo_launcher_core::status::Installed at(const fs::path& location, Origin origin) const {
     palevo_launcher_core::status::Installed i;
     i.location = location.string();
     i.origin = origin;
@@ -65,12 +66,12 @@ struct Launches {
 };
 
 TEST(Launch, BundlesGoThroughTheOpenerWithoutTheEnvironment) {
-  for (std::uint8_t origin : {1, 0}) {
+  for (auto origin : {Origin::AppBundle, Origin::LauncherRecord}) {
     Launches l;
     fs::path app = l.bundle("Applications/Lumetto.app");
     auto ok = launch(l.app, l.at(app, origin), {"--open", "a b"}, l.settings);
     ASSERT_TRUE(ok) << ok.error();
-    EXPECT_EQ(l.started(), "--open a b|unset|" + (app / "Contents/MacOS").string() + "\n") << int(origin);
+    EXPECT_EQ(l.started(), "--open a b|unset|" + (app / "Contents/MacOS").string() + "\n") << static_cast<int>(origin);
   }
 }
 
@@ -78,28 +79,29 @@ TEST(Launch, ProgramsRunInTheirFolderKnowingThePinsFile) {
   Launches l;
   // Only a name with a stem before ".app" is a bundle.
   fs::path program = l.program("bin/.app");
-  auto ok = launch(l.app, l.at(program, 0), {"--x"}, l.settings);
+  auto ok = launch(l.app, l.at(program, Origin::LauncherRecord), {"--x"}, l.settings);
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ(l.started(),
             "--x|" + (l.dir.path() / "pins/versions.json").string() + "|" + (l.dir.path() / "bin").string() + "\n");
 
   fs::remove(l.marker);
   l.settings.pins.reset();
-  ASSERT_TRUE(launch(l.app, l.at(program, 7), {}, l.settings));
+  ASSERT_TRUE(launch(l.app, l.at(program, Origin::AppImage), {}, l.settings));
   EXPECT_EQ(l.started(), "|unset|" + (l.dir.path() / "bin").string() + "\n");
 }
 
 TEST(Launch, MissingCopiesAndFailedStartsAreExplained) {
   Launches l;
   const fs::path gone = l.dir.path() / "gone/lumetto";
-  EXPECT_EQ(launch(l.app, l.at(gone, 0), {}, l.settings).error(),
+  EXPECT_EQ(launch(l.app, l.at(gone, Origin::LauncherRecord), {}, l.settings).error(),
             "Lumetto isn't where it was installed (" + gone.string() + ")");
-  EXPECT_EQ(launch(l.app, l.at("relative/lumetto", 0), {}, l.settings).error(),
+  EXPECT_EQ(launch(l.app, l.at("relative/lumetto", Origin::LauncherRecord), {}, l.settings).error(),
             "Lumetto isn't where it was installed (relative/lumetto)");
+  EXPECT_EQ(launch(l.app, l.at(gone, Origin::LauncherRecord), {}, l.settings).error().kind, ErrorKind::Missing);
 
   // A program that can't be executed.
   l.dir.write("bin/lumetto", "not a program");
-  auto refused = launch(l.app, l.at(l.dir.path() / "bin/lumetto", 0), {}, l.settings);
+  auto refused = launch(l.app, l.at(l.dir.path() / "bin/lumetto", Origin::LauncherRecord), {}, l.settings);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Couldn't open Lumetto: couldn't start it (Permission denied)");
 }
@@ -112,7 +114,7 @@ TEST(Launch, FlatpaksRunThroughTheFlatpakCommand) {
   const char* path = std::getenv("PATH");
   tovrin_test_support::ScopedEnv search("PATH", (l.dir.path() / "bin").string() + ":" + (path ? path : ""));
 
-  auto flatpak = l.at("/var/lib/flatpak/app/ai.brevant.Lumetto", 6);
+  auto flatpak = l.at("/var/lib/flatpak/app/ai.brevant.Lumetto", Origin::Flatpak);
   flatpak.package_name = "ai.brevant.Lumetto";
   ASSERT_TRUE(launch(l.app, flatpak, {"--x"}, l.settings));
   EXPECT_EQ(l.started(), "run --env=TOVRIN_VERSIONS_FILE=" + (l.dir.path() / "pins/versions.json").string() +

@@ -30,7 +30,7 @@ const std::string AFFIRMATIVE = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // Answers each run in turn and records what was asked.
 struct FakeTools {
-  std::deque<std::expected<RunOutput, std::string>> answers;
+  std::deque<std::expected<RunOutput, process::Error>> answers;
   std::vector<std::vector<std::string>> calls;
 
   Runner runner() {
@@ -39,7 +39,7 @@ struct FakeTools {
       std::vector<std::string> call{std::string(program)};
       call.insert(call.end(), args.begin(), args.end());
       calls.push_back(call);
-      if (answers.empty()) return std::expected<RunOutput, std::string>(ok());
+      if (answers.empty()) return std::expected<RunOutput, process::Error>(ok());
       auto next = answers.front();
       answers.pop_front();
       return next;
@@ -106,7 +106,7 @@ TEST(Verify, RefusesBadInputsBeforeAnyToolRuns) {
 
 TEST(Verify, StopsAtTheFirstFailure) {
   struct Case {
-    std::deque<std::expected<RunOutput, std::string>> answers;
+    std::deque<std::expected<RunOutput, process::Error>> answers;
     std::size_t runs;
     std::string error;
   };
@@ -115,20 +115,21 @@ TEST(Verify, StopsAtTheFirstFailure) {
        1,
        "macOS verification did not succeed (signature integrity: code object is not signed at all), so the app "
        "wasn't installed"},
-      {{ok(), std::unexpected(std::string("timed out"))},
+      {{ok(), std::unexpected(process::Error(process::ErrorKind::TimedOut, "timed out"))},
        2,
        "macOS verification did not succeed (developer identity: timed out), so the app wasn't installed"},
       {{ok(), ok(), exited(3)},
        3,
        "macOS verification did not succeed (notarization: exit status: 3), so the app wasn't installed"},
       {{ok(), ok(), ok(), exited(1, "", "assessments disabled")}, 4, ""},
-      {{ok(), ok(), ok(), std::unexpected(std::string("no spctl"))},
+      {{ok(), ok(), ok(), std::unexpected(process::Error(process::ErrorKind::Start, "no spctl"))},
        4,
        "couldn't determine Gatekeeper status (no spctl), so the app wasn't installed"},
       {{ok(), ok(), ok(), ok("assessments enabled"), exited(3, "", "rejected\n")},
        5,
        "macOS verification did not succeed (macOS policy: rejected), so the app wasn't installed"},
-      {{ok(), ok(), ok(), ok("assessments enabled"), std::unexpected(std::string("gone"))},
+      {{ok(), ok(), ok(), ok("assessments enabled"),
+        std::unexpected(process::Error(process::ErrorKind::Start, "gone"))},
        5,
        "macOS verification did not succeed (macOS policy: gone), so the app wasn't installed"},
       {{ok(), ok(), ok(), ok("assessments enabled"), ok("<plist><dict/></plist>")},

@@ -119,7 +119,11 @@ TEST(Manifest, StrictReaderRefusesWholeDocuments) {
       "[]",
       "",
   };
-  for (const auto& text : bad) EXPECT_FALSE(parse(text)) << text;
+  for (const auto& text : bad) {
+    auto read = parse(text);
+    ASSERT_FALSE(read) << text;
+    EXPECT_EQ(read.error().kind, palevo_launcher_native::manifest::ErrorKind::Unreadable) << text;
+  }
 }
 
 TEST(Manifest, ADamagedFileIsSetAsideAndItsReadableEntriesSurvive) {
@@ -157,6 +161,7 @@ TEST(Manifest, SaveRefusesPathsThatAreNotText) {
   manifest.apps["x"] = dmg_record();
   manifest.apps["x"].files.push_back("/opt/\xff");
   EXPECT_EQ(manifest.save(file).error(), "path contains invalid UTF-8 characters");
+  EXPECT_EQ(manifest.save(file).error().kind, palevo_launcher_native::manifest::ErrorKind::UnusualPath);
   EXPECT_EQ(read_file(file), "{\"apps\": {}}");
 
   Manifest bad_path;
@@ -166,7 +171,9 @@ TEST(Manifest, SaveRefusesPathsThatAreNotText) {
 
   // A save that cannot replace the file reports the writer's text and leaves the file alone.
   fs::create_directories(dir / "blocked/installed.json/inside");
-  EXPECT_EQ(Manifest{}.save(dir / "blocked/installed.json").error().rfind("couldn't replace ", 0), 0u);
+  const auto blocked = Manifest{}.save(dir / "blocked/installed.json");
+  EXPECT_EQ(blocked.error().text.rfind("couldn't replace ", 0), 0u);
+  EXPECT_EQ(blocked.error().kind, palevo_launcher_native::manifest::ErrorKind::Save);
 }
 
 TEST(Manifest, RecordsCompareByValueAndPathComponents) {

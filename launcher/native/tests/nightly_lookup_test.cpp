@@ -70,7 +70,8 @@ TEST_F(LookupState, FilesThatBreakTheFormatAreRefusedAndNeverOverwritten) {
     EXPECT_EQ(s.record("k").message->rfind("Could not read Nightly scheduling metadata: ", 0), 0u);
     const auto saved = s.save_schedule(channel);
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().rfind("Nightly scheduling metadata could not be read: ", 0), 0u);
+    EXPECT_EQ(saved.error().text.rfind("Nightly scheduling metadata could not be read: ", 0), 0u);
+    EXPECT_EQ(saved.error().kind, nl::ErrorKind::Unreadable);
     EXPECT_TRUE(s.save_failed);
     EXPECT_EQ(tovrin_test_support::read_file(file()), text);
   }

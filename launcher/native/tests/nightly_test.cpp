@@ -79,6 +79,7 @@ TEST(NightlyArtifacts, AMatchingArtifactWithoutItsAssetFails) {
   auto collected = collect_artifacts(b.app, b.release, artifacts, Os::Linux, Arch::X64);
   ASSERT_FALSE(collected);
   EXPECT_EQ(collected.error(), PAYLOAD_MISSING);
+  EXPECT_EQ(collected.error().kind, ErrorKind::PayloadMissing);
 }
 
 TEST(NightlyArtifacts, SelectsTheKindToInstall) {

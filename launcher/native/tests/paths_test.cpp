@@ -53,6 +53,7 @@ TEST(Paths, WithoutHomeThereIsNoPerUserFolder) {
   ASSERT_FALSE(paths);
   EXPECT_EQ(paths.error(), "no per-user data folder on this system");
   EXPECT_EQ(Paths::new_resolved(bin / "launcher").error(), "no per-user data folder on this system");
+  EXPECT_EQ(paths.error().kind, ErrorKind::NoFolder);
 }
 
 TEST(Paths, PortableMarkerMustBeARegularFileFollowingLinks) {
@@ -146,21 +147,23 @@ TEST(WriteAtomic, ReplacesALinkRatherThanFollowingIt) {
 TEST(WriteAtomic, FailuresNameTheStepAndLeaveTheTargetAlone) {
   EXPECT_EQ(write_atomic("/", std::string_view("x")).error(), "no parent folder");
   EXPECT_EQ(write_atomic("", std::string_view("x")).error(), "no parent folder");
+  EXPECT_EQ(write_atomic("/", std::string_view("x")).error().kind, ErrorKind::NoParent);
 
   TempDir dir;
   const auto blocker = dir.write("file", "");
   auto below_file = write_atomic(blocker / "sub/state.json", std::string_view("x"));
   ASSERT_FALSE(below_file);
-  EXPECT_EQ(below_file.error().rfind("couldn't create " + (blocker / "sub").string() + " (", 0), 0u)
+  EXPECT_EQ(below_file.error().kind, ErrorKind::CreateFolder);
+  EXPECT_EQ(below_file.error().text.rfind("couldn't create " + (blocker / "sub").string() + " (", 0), 0u)
       << below_file.error();
 
   // A folder in the target's place: the rename fails and the folder stays as it was.
   fs::create_directories(dir / "taken/inside");
   auto onto_folder = write_atomic(dir / "taken", std::string_view("x"));
   ASSERT_FALSE(onto_folder);
-  EXPECT_EQ(onto_folder.error().rfind("couldn't replace " + (dir / "taken").string() +
-                                          " (failed to persist temporary file: ",
-                                      0),
+  EXPECT_EQ(onto_folder.error().kind, ErrorKind::Replace);
+  EXPECT_EQ(onto_folder.error().text.rfind(
+                "couldn't replace " + (dir / "taken").string() + " (failed to persist temporary file: ", 0),
             0u)
       << onto_folder.error();
   EXPECT_TRUE(fs::is_directory(dir / "taken/inside"));

@@ -29,7 +29,7 @@ using tovrin_test_support::TempDir;
 
 namespace {
 
-std::expected<RunOutput, std::string> sh(const std::string& script, Limit limit = 10s) {
+std::expected<RunOutput, palevo_launcher_native::process::Error> sh(const std::string& script, Limit limit = 10s) {
   return run_with_output("/bin/sh", {"-c", script}, limit);
 }
 
@@ -103,6 +103,7 @@ TEST(Runner, TimeOutKillsTheChildAndWhatItStarted) {
   const auto took = std::chrono::steady_clock::now() - begin;
   ASSERT_FALSE(output);
   EXPECT_EQ(output.error(), "/bin/sh didn't finish within 1 seconds");
+  EXPECT_EQ(output.error().kind, palevo_launcher_native::process::ErrorKind::TimedOut);
   EXPECT_LT(took, 3s);
   const pid_t grandchild = std::stoi(read_file(pid_file));
   for (int i = 0; i < 100 && !gone_or_zombie(grandchild); ++i) std::this_thread::sleep_for(10ms);
@@ -120,6 +121,7 @@ TEST(Runner, OutputHeldOpenByADescendantHitsTheDeadline) {
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 3s);
   ASSERT_FALSE(output);
   EXPECT_EQ(output.error(), "/bin/sh exited, but its output was still being captured at the 1 second deadline");
+  EXPECT_EQ(output.error().kind, palevo_launcher_native::process::ErrorKind::TimedOut);
 }
 
 TEST(Runner, MissingProgramIsNamed) {
@@ -129,6 +131,7 @@ TEST(Runner, MissingProgramIsNamed) {
   auto bare = run("no-such-tool-on-path-xyz", {}, 5s);
   ASSERT_FALSE(bare);
   EXPECT_EQ(bare.error(), "couldn't start no-such-tool-on-path-xyz (No such file or directory)");
+  EXPECT_EQ(bare.error().kind, palevo_launcher_native::process::ErrorKind::Start);
 }
 
 TEST(Runner, ArgumentsReachTheChildUnchangedWithoutAShell) {
@@ -251,12 +254,14 @@ TEST(Opening, LaunchWatchesForAnEarlyExit) {
             "The Developer Build exited during startup (exit status: 3).");
   EXPECT_EQ(launch_binary(script("killed", "kill -9 $$"), {}).error(),
             "The Developer Build exited during startup (signal: 9 (SIGKILL)).");
+  EXPECT_EQ(launch_binary(script("fails again", "exit 3"), {}).error().kind,
+            palevo_launcher_native::process::ErrorKind::ExitedEarly);
   // Still running after the watch: a success, and it starts in its own folder.
   const auto begin = std::chrono::steady_clock::now();
   EXPECT_TRUE(launch_binary(script("stays", "pwd > \"$1\"; sleep 2"), {(dir / "cwd").string()}));
   EXPECT_GE(std::chrono::steady_clock::now() - begin, LAUNCH_WATCH);
   EXPECT_EQ(read_file(dir / "cwd"), fs::canonical(dir.path()).string() + "\n");
-  EXPECT_THAT(launch_binary(dir / "missing", {}).error(), ::testing::StartsWith("couldn't start it ("));
+  EXPECT_THAT(launch_binary(dir / "missing", {}).error().text, ::testing::StartsWith("couldn't start it ("));
 }
 
 TEST(Opening, DiscordDetectionReadsTheFirstRegisteredBundle) {

@@ -126,6 +126,7 @@ TEST(SelfUpdate, LibraryRefusalsPassUnchanged) {
       self_update::Settings{.version = "1.0.0"});
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error(), "Palevo Launcher 2.0.0-rc.1+b.7 has no Disk image (.dmg) for macOS");
+  EXPECT_EQ(got.error().kind, self_update::ErrorKind::Prepare);
   EXPECT_TRUE(phases.empty());
   EXPECT_FALSE(asked);
 }

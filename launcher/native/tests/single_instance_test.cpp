@@ -414,9 +414,8 @@ std::string wait_for_text(const fs::path& file, std::string_view text) {
 
 class TwoLaunchers : public ::testing::Test {
  protected:
-  std::expected<palevo_launcher_native::process::RunOutput, std::string> second(const std::string& version,
-                                                                                 const std::string& mode,
-                                                                                 const std::string& wait_ms) {
+  std::expected<palevo_launcher_native::process::RunOutput, palevo_launcher_native::process::Error> second(
+      const std::string& version, const std::string& mode, const std::string& wait_ms) {
     return palevo_launcher_native::process::run_with_output(
         tovrin_test_support::test_path("palevo_single_instance_peer").string(), {std::to_string(port), version, home.path().string(), (dir / "second").string(), mode,
                                wait_ms},

@@ -121,7 +121,7 @@ class Source : public ::testing::Test {
   std::string python(const std::string& program) {
     auto out = palevo_launcher_native::process::run("python3", {"-c", program, cache_path.string()},
                                                     std::chrono::seconds(30));
-    return out ? *out : out.error();
+    return out ? *out : out.error().text;
   }
 
   // One certificate authority for every case: making keys is the slow part.
@@ -189,7 +189,8 @@ TEST(SourceCacheFile, OverBudgetMinutesAndPageLengths) {
             "The launcher has used its GitHub requests for now; try again in 1 min.");
   EXPECT_EQ(source::page_len("[1,{},[]]"), 3u);
   EXPECT_EQ(source::page_len("{}").error(), "unexpected answer from GitHub");
-  EXPECT_TRUE(source::page_len("[1,").error().starts_with("unreadable answer from GitHub ("));
+  EXPECT_TRUE(source::page_len("[1,").error().text.starts_with("unreadable answer from GitHub ("));
+  EXPECT_EQ(source::page_len("{}").error().kind, source::ErrorKind::Unreadable);
 }
 
 TEST_F(Source, CorruptCacheFileGivesAnEmptyCacheAndIsReplacedOnSave) {
@@ -516,7 +517,9 @@ TEST_F(Source, RateLimitPausesTheApiUntilItsResetAtMostAnHour) {
     EXPECT_EQ(s->rate_limited_until(), c.until);
     EXPECT_TRUE(s->limited());
     EXPECT_EQ(tag_of(s->latest(query(), true)), failed("GitHub's request limit was reached"));
-    EXPECT_EQ(s->versions(query()).error(), "GitHub's request limit was reached. Try again later.");
+    const auto paused = s->versions(query());
+    EXPECT_EQ(paused.error(), "GitHub's request limit was reached. Try again later.");
+    EXPECT_EQ(paused.error().kind, source::ErrorKind::Limited);
     EXPECT_EQ(host.requests_to("/repos/"), 1u) << "no API request while paused";
 
     // The host's window resets and the pause runs out: the API is asked again.

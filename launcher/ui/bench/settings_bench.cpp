@@ -33,7 +33,7 @@ void BM_SettingsDialogFrame(benchmark::State& state) {
   launcher_ui_support::FakeHost host;
   host.desktops = true;
   // The agents page at its fullest: every client, the restart prompt and the copy buttons.
-  window.agents.flag = window.agents.enabled = window.agents.gateway_found = true;
+  window.agents.feature_on = window.agents.enabled = window.agents.gateway_found = true;
   window.agents.apps = 12;
   window.agents.gateway = "/home/user/.local/share/palevo/agents/tovrin-ai-mcp";
   for (const auto client : proto::ALL_MCP_CLIENTS) {

@@ -230,12 +230,17 @@ void LauncherUi::uninstall_dialog(gui::Ui& ui, bool& close, const Dialog::Uninst
   dialog_kit::title(ui, icon ? &*icon : nullptr, tr::fmt(tr::t("Uninstall {name}?"), {{"name", e->app->name}}), {});
   std::string_view how = tr::t("The app will be removed. Your documents and settings stay.");
   if (e->installed) {
+    using palevo_launcher_core::status::Origin;
     switch (e->installed->origin) {
-      case 1: how = tr::t("The app will be moved to the Trash. Your documents and settings stay."); break;
-      case 2: how = tr::t("Windows will remove it like any installed program. Your documents and settings stay."); break;
-      case 3:
-      case 4:
-      case 5:
+      case Origin::AppBundle:
+        how = tr::t("The app will be moved to the Trash. Your documents and settings stay.");
+        break;
+      case Origin::WindowsInstaller:
+        how = tr::t("Windows will remove it like any installed program. Your documents and settings stay.");
+        break;
+      case Origin::DebianPackage:
+      case Origin::RpmPackage:
+      case Origin::ArchPackage:
         how = tr::t("Your system's package manager will remove it, and may ask for your password. Your documents and "
                     "settings stay.");
         break;

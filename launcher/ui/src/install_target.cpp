@@ -14,11 +14,6 @@ constexpr PackageKind TARGET_LINUX_LAUNCHER[] = {PackageKind::AppImage, PackageK
 constexpr PackageKind TARGET_LINUX_FACTS[] = {PackageKind::AppImage, PackageKind::TarGz};
 constexpr PackageKind TARGET_FREEBSD[] = {PackageKind::TarGz};
 
-constexpr std::uint8_t KIND_LAUNCHER_RECORD = 0;
-constexpr std::uint8_t KIND_APP_BUNDLE = 1;
-constexpr std::uint8_t KIND_MSI = 2;
-constexpr std::uint8_t KIND_APPIMAGE = 7;
-
 std::span<const PackageKind> target_kinds(Os os, std::span<const PackageKind> linux) {
   switch (os) {
     case Os::Windows: return TARGET_WINDOWS;
@@ -36,19 +31,20 @@ std::span<const PackageKind> launcher_kinds(Os os) { return target_kinds(os, TAR
 std::span<const PackageKind> facts_kinds(Os os) { return target_kinds(os, TARGET_LINUX_FACTS); }
 std::span<const PackageKind> fresh_base_kinds(Os os) { return target_kinds(os, {}); }
 
-std::optional<PackageKind> installed_kind(std::uint8_t install_kind, Os os, const TovrinApp& app) {
+std::optional<PackageKind> installed_kind(palevo_launcher_core::status::Origin origin, Os os, const TovrinApp& app) {
+  using palevo_launcher_core::status::Origin;
   switch (os) {
     case Os::Windows:
-      if (install_kind == KIND_LAUNCHER_RECORD) return PackageKind::PortableZip;
-      if (install_kind == KIND_MSI) return PackageKind::Msi;
+      if (origin == Origin::LauncherRecord) return PackageKind::PortableZip;
+      if (origin == Origin::WindowsInstaller) return PackageKind::Msi;
       return std::nullopt;
     case Os::MacOs:
-      if ((install_kind == KIND_LAUNCHER_RECORD || install_kind == KIND_APP_BUNDLE) && app.mac_team) {
+      if ((origin == Origin::LauncherRecord || origin == Origin::AppBundle) && app.mac_team) {
         return PackageKind::Dmg;
       }
       return std::nullopt;
     case Os::Linux:
-      if (install_kind == KIND_APPIMAGE) return PackageKind::AppImage;
+      if (origin == Origin::AppImage) return PackageKind::AppImage;
       return std::nullopt;
     case Os::FreeBsd: return std::nullopt;
   }

@@ -179,7 +179,7 @@ void LauncherUi::settings_contents(gui::Ui& ui, Host& host, bool two_columns) {
     settings.theme = theme_copy;
     sheet::panel(col, tr::t("Nightly builds"), [&](gui::Ui& page) { settings_nightly(page); });
     sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, host); });
-    if (installs() && agents.flag) {
+    if (installs() && agents.feature_on) {
       sheet::panel(col, tr::t("AI agents"), [&](gui::Ui& page) { settings_agents(page, theme::palette(page.ctx())); });
     }
   };

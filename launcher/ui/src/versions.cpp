@@ -19,10 +19,11 @@ namespace {
 namespace translate = i18n::translate;
 namespace version = palevo_launcher_core::version;
 
-// Install kinds that can't go back to an older version.
-bool versions_no_going_back(std::uint8_t install_kind) { return install_kind >= 3 && install_kind <= 5; }
-
-constexpr std::uint8_t VERSIONS_SYSTEM_PACKAGE = palevo_launcher_core::status::ORIGIN_SYSTEM_PACKAGE;
+// System packages, which can't go back to an older version.
+bool versions_no_going_back(palevo_launcher_core::status::Origin origin) {
+  using palevo_launcher_core::status::Origin;
+  return origin == Origin::DebianPackage || origin == Origin::RpmPackage || origin == Origin::ArchPackage;
+}
 
 }  // namespace
 
@@ -127,7 +128,7 @@ std::optional<std::string> LauncherUi::version_refusal(const model::AppEntry& en
     }
     return std::nullopt;
   }
-  if (installed.origin != VERSIONS_SYSTEM_PACKAGE) return std::nullopt;
+  if (installed.origin != palevo_launcher_core::status::Origin::WindowsInstaller) return std::nullopt;
   const auto list = versions.find(entry.app->id);
   if (list == versions.end() || !list->second) return std::nullopt;
   const auto target = std::ranges::find(*list->second, wanted, &Release::tag);

@@ -19,6 +19,8 @@
 
 namespace dialog_bodies_test {
 
+using palevo_launcher_core::status::Origin;
+
 namespace {
 
 namespace core = palevo_launcher_core;
@@ -235,17 +237,18 @@ TEST(DialogBodies, UnknownAppsCloseAtOnce) {
 
 TEST(DialogBodies, SentencesNameTheAppAndHowItGoes) {
   struct Case {
-    std::optional<std::uint8_t> origin;  // none: no installed copy detected
+    std::optional<Origin> origin;  // none: no installed copy detected
     const char* sentence;
   };
   const Case cases[] = {
-      {0, "The app will be removed. Your documents and settings stay."},
-      {1, "The app will be moved to the Trash. Your documents and settings stay."},
-      {2, "Windows will remove it like any installed program. Your documents and settings stay."},
-      {3, "Your system's package manager will remove it, and may ask for your password."},
-      {4, "Your system's package manager will remove it"},
-      {5, "Your system's package manager will remove it"},
-      {6, "The app will be removed. Your documents and settings stay."},
+      {Origin::LauncherRecord, "The app will be removed. Your documents and settings stay."},
+      {Origin::AppBundle, "The app will be moved to the Trash. Your documents and settings stay."},
+      {Origin::WindowsInstaller,
+       "Windows will remove it like any installed program. Your documents and settings stay."},
+      {Origin::DebianPackage, "Your system's package manager will remove it, and may ask for your password."},
+      {Origin::RpmPackage, "Your system's package manager will remove it"},
+      {Origin::ArchPackage, "Your system's package manager will remove it"},
+      {Origin::Flatpak, "The app will be removed. Your documents and settings stay."},
       {std::nullopt, "The app will be removed. Your documents and settings stay."},
   };
   for (const Case& c : cases) {
@@ -258,7 +261,7 @@ TEST(DialogBodies, SentencesNameTheAppAndHowItGoes) {
     }
     d.open(Dialog{Dialog::Uninstall{"lumetto"}});
     EXPECT_TRUE(d.shows("Uninstall Lumetto?"));
-    EXPECT_TRUE(d.shows(c.sentence)) << (c.origin ? int(*c.origin) : -1);
+    EXPECT_TRUE(d.shows(c.sentence)) << (c.origin ? static_cast<int>(*c.origin) : -1);
   }
 
   Dialogs d;

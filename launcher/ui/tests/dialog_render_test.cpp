@@ -32,7 +32,7 @@ gui::ColorImage dialog_picture(const Shot& shot) {
   palevo_launcher_ui::icons::install(w.frames.ctx);
   auto& e = w.entry("lumetto");
   e.installed = app_fixture::installed("1.2.0");
-  e.installed->origin = 1;
+  e.installed->origin = palevo_launcher_core::status::Origin::AppBundle;
   e.latest = launcher_ui_support::latest_of(
       launcher_ui_support::release_of("v1.5.0", {{launcher_ui_support::mac_dmg("lumetto", "1.5.0"), 1'000}}));
   w.ui.dialog = shot.dialog;

@@ -15,6 +15,8 @@
 
 namespace primary_action_test {
 
+using palevo_launcher_core::status::Origin;
+
 namespace {
 
 namespace core = palevo_launcher_core;
@@ -39,7 +41,7 @@ struct Row {
   const char* app = "lumetto";
 };
 
-void installed(AppEntry& e, const std::string& version, std::uint8_t origin = 0) {
+void installed(AppEntry& e, const std::string& version, Origin origin = Origin::LauncherRecord) {
   e.installed = app_fixture::installed(version);
   e.installed->origin = origin;
 }
@@ -198,7 +200,7 @@ const std::vector<Row> ROWS = {
     {"pinned, going back refused for this kind of install",
      [](auto& w, auto& e) {
        pin(w, "lumetto", "v1.2.0");
-       installed(e, "1.3.0", 3);
+       installed(e, "1.3.0", Origin::DebianPackage);
        e.latest = mac("lumetto", "1.2.0");
      },
      {Primary::PinnedVersion{"v1.2.0", false}}},

@@ -16,6 +16,8 @@
 
 namespace primary_button_test {
 
+using palevo_launcher_core::status::Origin;
+
 namespace {
 
 namespace core = palevo_launcher_core;
@@ -107,7 +109,7 @@ struct Strip {
     }
     return d;
   }
-  void installed(const std::string& version, std::uint8_t origin = 0) {
+  void installed(const std::string& version, Origin origin = Origin::LauncherRecord) {
     lum().installed = app_fixture::installed(version);
     lum().installed->origin = origin;
   }
@@ -204,7 +206,7 @@ TEST(PrimaryButton, AFailedUpdateExplainsTheRetryThenTheSizes) {
 
 TEST(PrimaryButton, ARefusedPinDisablesTheInstallPartAndSaysWhy) {
   Strip s;
-  s.installed("2.0.0", 3);
+  s.installed("2.0.0", Origin::DebianPackage);
   s.lum().latest = mac("1.9.0");
   s.w.ui.settings.versions.insert_or_assign("lumetto", Pinned{"v1.9.0"});
   s.width = 420;

@@ -47,7 +47,7 @@ std::shared_ptr<Script> backend(bool installs, Os os = Os::MacOs) {
 
 proto::McpAgents agents_with(bool enabled, bool gateway_found, std::uint64_t apps) {
   proto::McpAgents a;
-  a.flag = true;
+  a.feature_on = true;
   a.enabled = enabled;
   a.gateway_found = gateway_found;
   a.apps = apps;

@@ -274,7 +274,7 @@ TEST(VersionPicker, SizesFollowTheInstalledCopysPackageAndAnUnknownSystemListsNo
   EXPECT_EQ(p.open().named("v2.0.1 (latest release)").secondary, "Mar 1, 2025 · 100 MB");
   // A copy installed from an installer package: that package's size.
   p.w.entry("lumetto").installed = app_fixture::installed("1.0.0");
-  p.w.entry("lumetto").installed->origin = 2;
+  p.w.entry("lumetto").installed->origin = palevo_launcher_core::status::Origin::WindowsInstaller;
   EXPECT_EQ(p.frame().named("v2.0.1 (latest release)").secondary, "Mar 1, 2025 · 2 KB");
 
   Picker unknown;

@@ -17,6 +17,8 @@
 
 namespace version_rules_test {
 
+using palevo_launcher_core::status::Origin;
+
 namespace {
 
 namespace core = palevo_launcher_core;
@@ -45,7 +47,7 @@ struct Scene {
     for (auto& e : w.ui.entries) e.detected = true;
   }
   AppEntry& lum() { return w.entry("lumetto"); }
-  void installed(const std::string& version, std::uint8_t origin = 0) {
+  void installed(const std::string& version, Origin origin = Origin::LauncherRecord) {
     lum().installed = app_fixture::installed(version);
     lum().installed->origin = origin;
   }
@@ -213,28 +215,28 @@ const std::vector<Case> CASES = {
        s.lum().downloadable = false;
      },
      refusal("v1.5.0"), std::nullopt},
-    {"kind 3 can't go back", [](Scene& s) { s.installed("2.0.0", 3); }, refusal("v1.9.0"), GOING_BACK},
-    {"kind 4 can't go back", [](Scene& s) { s.installed("2.0.0", 4); }, refusal("v1.9.0"), GOING_BACK},
-    {"kind 5 can't go back", [](Scene& s) { s.installed("2.0.0", 5); }, refusal("1.9"), GOING_BACK},
-    {"kind 5 may go forward", [](Scene& s) { s.installed("2.0.0", 5); }, refusal("v2.1.0"), std::nullopt},
-    {"kind 3 with a tag that does not parse", [](Scene& s) { s.installed("2.0.0", 3); }, refusal("latest-build"),
+    {"kind 3 can't go back", [](Scene& s) { s.installed("2.0.0", Origin::DebianPackage); }, refusal("v1.9.0"), GOING_BACK},
+    {"kind 4 can't go back", [](Scene& s) { s.installed("2.0.0", Origin::RpmPackage); }, refusal("v1.9.0"), GOING_BACK},
+    {"kind 5 can't go back", [](Scene& s) { s.installed("2.0.0", Origin::ArchPackage); }, refusal("1.9"), GOING_BACK},
+    {"kind 5 may go forward", [](Scene& s) { s.installed("2.0.0", Origin::ArchPackage); }, refusal("v2.1.0"), std::nullopt},
+    {"kind 3 with a tag that does not parse", [](Scene& s) { s.installed("2.0.0", Origin::DebianPackage); }, refusal("latest-build"),
      std::nullopt},
     {"kind 2 going back without a release to put back",
      [](Scene& s) {
-       s.installed("2.0.0", 2);
+       s.installed("2.0.0", Origin::WindowsInstaller);
        s.list({lumetto("2.1.0"), lumetto("1.9.0")});
      },
      refusal("v1.9.0"), "Lumetto 2.0.0 isn't published any more, so it couldn't be put back if going back fails."},
     {"kind 2 going back with the installed version still published",
      [](Scene& s) {
-       s.installed("2.0.0", 2);
+       s.installed("2.0.0", Origin::WindowsInstaller);
        s.list({lumetto("2.0.0"), lumetto("1.9.0")});
      },
      refusal("v1.9.0"), std::nullopt},
-    {"kind 2 without a list", [](Scene& s) { s.installed("2.0.0", 2); }, refusal("v1.9.0"), std::nullopt},
+    {"kind 2 without a list", [](Scene& s) { s.installed("2.0.0", Origin::WindowsInstaller); }, refusal("v1.9.0"), std::nullopt},
     {"a copy the launcher installed may go back",
      [](Scene& s) {
-       s.installed("2.0.0", 0);
+       s.installed("2.0.0", Origin::LauncherRecord);
        s.list({lumetto("2.1.0"), lumetto("1.9.0")});
      },
      refusal("v1.9.0"), std::nullopt},

@@ -38,9 +38,9 @@ namespace src = palevo_launcher_native::source;
 class NoReleases final : public be::ReleaseSource {
  public:
   src::Answer latest(const core::release::ReleaseQuery&, bool) override { return none(); }
-  std::expected<std::vector<core::release::Release>, std::string> versions_within(const core::release::ReleaseQuery&,
+  std::expected<std::vector<core::release::Release>, src::Error> versions_within(const core::release::ReleaseQuery&,
                                                                                  std::int64_t) override {
-    return std::unexpected(std::string("no releases listed"));
+    return std::unexpected(src::Error(src::ErrorKind::NoList, "no releases listed"));
   }
   src::Answer chosen_within(const core::release::ReleaseQuery&, const proto::VersionTrack&, std::int64_t) override {
     return none();
@@ -129,7 +129,7 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
     if (app.id == "lumetto") {
       found.emplace();
       found->location = bundle.string();
-      found->origin = 1;
+      found->origin = core::status::Origin::AppBundle;
     }
     return found;
   };
@@ -137,7 +137,8 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
                                       const std::vector<std::string>& args) -> std::optional<std::string> {
     palevo_launcher_native::install::LaunchSettings launch;
     launch.tools = tools;
-    if (auto started = palevo_launcher_native::install::launch(app, installed, args, launch); !started) return started.error();
+    if (auto started = palevo_launcher_native::install::launch(app, installed, args, launch); !started)
+      return std::move(started.error().text);
     return std::nullopt;
   };
   auto native = std::make_unique<be::NativeBackend>(std::move(settings));

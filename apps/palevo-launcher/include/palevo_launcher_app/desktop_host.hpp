@@ -72,7 +72,11 @@ struct Services {
       const tovrin_platform::folder_picker::Options&)>
       pick = tovrin_platform::folder_picker::pick;
   std::function<std::expected<palevo_launcher_native::paths::Paths, std::string>()> resolve_paths =
-      [] { return palevo_launcher_native::paths::Paths::new_(); };
+      []() -> std::expected<palevo_launcher_native::paths::Paths, std::string> {
+    auto found = palevo_launcher_native::paths::Paths::new_();
+    if (!found) return std::unexpected(std::move(found.error().text));
+    return *found;
+  };
   std::function<std::optional<std::filesystem::path>()> applications_dir;  // the system's chooser when empty
   // The appearance watcher's record; none without a watcher.
   std::shared_ptr<const tovrin_platform::appearance::Shared> appearance;

@@ -123,7 +123,7 @@ struct McpAgents {
   std::vector<McpClientState> clients;  // one per client, in the enumeration's order
   std::optional<std::string> gateway;
   std::uint64_t apps = 0;  // suite apps offering an MCP server with an absolute command path
-  bool flag = false;
+  bool feature_on = false;  // the AI-MCP feature flag is on
   bool gateway_found = false;
   bool enabled = false;
   bool operator==(const McpAgents&) const = default;

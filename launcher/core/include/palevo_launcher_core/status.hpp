@@ -10,6 +10,19 @@
 
 namespace palevo_launcher_core::status {
 
+// Where an installed copy was found. Past AppBundle only other platforms' detection gives them.
+enum class Origin : std::uint8_t {
+  LauncherRecord = 0,    // the launcher's own install record
+  AppBundle = 1,         // a macOS app bundle read from disk
+  WindowsInstaller = 2,  // the one origin that allows the roll-back fallback
+  DebianPackage = 3,
+  RpmPackage = 4,
+  ArchPackage = 5,
+  Flatpak = 6,
+  AppImage = 7,
+  Outside = 8,  // installed outside the launcher
+};
+
 // One installed copy of an app.
 struct Installed {
   std::string location;
@@ -19,16 +32,10 @@ struct Installed {
   std::optional<std::string> package_id;
   std::optional<version::Version> version;
   bool updates_held = false;
-  // 0: a record the launcher keeps itself; 1: a macOS bundle read from disk; 2 and up: other
-  // platforms' detection (2 allows the roll-back fallback).
-  std::uint8_t origin = 0;
+  Origin origin = Origin::LauncherRecord;
 
   bool operator==(const Installed&) const = default;
 };
-
-inline constexpr std::uint8_t ORIGIN_LAUNCHER_RECORD = 0;
-inline constexpr std::uint8_t ORIGIN_APP_BUNDLE = 1;
-inline constexpr std::uint8_t ORIGIN_SYSTEM_PACKAGE = 2;
 
 // What is known of an app's newest release.
 struct Pending {};

@@ -16,6 +16,7 @@
 
 #include "palevo_launcher_core/catalog.hpp"
 #include "palevo_launcher_core/status.hpp"
+#include "palevo_launcher_native/error.hpp"
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,18 @@ class AtomicFs;
 }
 
 namespace palevo_launcher_native::agents {
+
+enum class ErrorKind {
+  NoHome,          // the home folder is unknown
+  NoAgentsFolder,  // the agents folder is unknown
+  FeatureOff,      // the AI-MCP feature flag is off
+  SwitchedOff,     // agents are switched off, so no client is added
+  NoGateway,       // no gateway program was found
+  Unreadable,      // a client's configuration or the gateway could not be read
+  Foreign,         // the configuration holds something the launcher leaves alone
+  Write,           // a configuration, the agents registry or the gateway copy could not be written
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
 
 using palevo_launcher_core::protocol::McpClient;
 
@@ -57,8 +70,8 @@ bool registered(const std::filesystem::path& config, const std::filesystem::path
 nlohmann::ordered_json entry_for(const std::filesystem::path& gateway);
 // Writes a configuration object back in place: members keep their order, the file its mode, and
 // a link at the path is written through. Creates the folder when missing.
-[[nodiscard]]
-std::expected<void, std::string> write_config(const std::filesystem::path& path, const nlohmann::ordered_json& object);
+[[nodiscard]] std::expected<void, Error> write_config(const std::filesystem::path& path,
+                                                      const nlohmann::ordered_json& object);
 
 // The gateway program shipped beside the launcher (or named by PALEVO_LAUNCHER_GATEWAY_PATH).
 std::optional<std::filesystem::path> locate_gateway();
@@ -69,11 +82,11 @@ struct InstalledGateway {
   // Set when the copy could not be refreshed and the earlier copy stays in use.
   std::optional<std::string> kept_earlier_copy;
 };
-[[nodiscard]] std::expected<InstalledGateway, std::string> install_gateway(const std::filesystem::path& source,
-                                                             const std::filesystem::path& agents_dir);
-[[nodiscard]] std::expected<InstalledGateway, std::string> install_gateway(const std::filesystem::path& source,
-                                                             const std::filesystem::path& agents_dir,
-                                                             tovrin_atomic::AtomicFs& fs);
+[[nodiscard]] std::expected<InstalledGateway, Error> install_gateway(const std::filesystem::path& source,
+                                                                     const std::filesystem::path& agents_dir);
+[[nodiscard]] std::expected<InstalledGateway, Error> install_gateway(const std::filesystem::path& source,
+                                                                     const std::filesystem::path& agents_dir,
+                                                                     tovrin_atomic::AtomicFs& fs);
 
 // --- the registration operations the back end runs for the settings page ---
 
@@ -90,13 +103,13 @@ struct InstalledApp {
 
 // Adds the launcher's gateway entry to a client file, or takes it out again; another program's
 // entry of the same name is never touched.
-[[nodiscard]]
-std::expected<void, std::string> register_in(const std::filesystem::path& config, const std::filesystem::path& gateway);
-[[nodiscard]] std::expected<void, std::string> unregister_in(const std::filesystem::path& config,
-                                               const std::filesystem::path& gateway);
+[[nodiscard]] std::expected<void, Error> register_in(const std::filesystem::path& config,
+                                                     const std::filesystem::path& gateway);
+[[nodiscard]] std::expected<void, Error> unregister_in(const std::filesystem::path& config,
+                                                       const std::filesystem::path& gateway);
 
-[[nodiscard]] std::expected<void, std::string> set_enabled(bool on, const std::vector<InstalledApp>& apps);
-[[nodiscard]] std::expected<void, std::string> set_client(McpClient client, bool add);
+[[nodiscard]] std::expected<void, Error> set_enabled(bool on, const std::vector<InstalledApp>& apps);
+[[nodiscard]] std::expected<void, Error> set_client(McpClient client, bool add);
 // What the settings page shows; refreshes the registry and the gateway copy while switched on.
 palevo_launcher_core::protocol::McpAgents state(const std::vector<InstalledApp>& apps);
 

@@ -27,9 +27,16 @@
 
 #include "palevo_launcher_native/downloads.hpp"
 #include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/install_error.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/process.hpp"
 #include "palevo_launcher_native/source.hpp"
+
+// The self-update's failure kinds, defined with the self-update; named here without its headers.
+namespace palevo_launcher_native::self_update {
+enum class ErrorKind;
+}  // namespace palevo_launcher_native::self_update
 
 namespace palevo_launcher_native::backend {
 
@@ -82,7 +89,7 @@ struct InstallRequest {
   std::optional<downloads::Place> queue;
   std::function<void(const protocol::JobPhase&)> progress;
   // Saves the new record; its error text ends the install.
-  std::function<std::expected<void, std::string>(const manifest::Record&)> record_saved;
+  std::function<std::expected<void, manifest::Error>(const manifest::Record&)> record_saved;
 };
 
 struct InstallResult {
@@ -94,16 +101,16 @@ struct InstallResult {
 // The steps that change the system: the installer, removal, launching and showing a file.
 struct Installer {
   std::function<InstallResult(InstallRequest&)> install;
-  std::function<std::expected<void, std::string>(const TovrinApp&, const Installed&)> uninstall;
+  std::function<std::expected<void, install::Error>(const TovrinApp&, const Installed&)> uninstall;
   std::function<std::optional<std::string>(const TovrinApp&, const Installed&, const std::vector<std::string>&)> launch;
   std::function<std::optional<std::string>(const std::filesystem::path&)> reveal;
   // Starts a developer build's program and watches its first moments.
-  std::function<std::expected<void, std::string>(const std::filesystem::path&, const std::vector<std::string>&)>
+  std::function<std::expected<void, process::Error>(const std::filesystem::path&, const std::vector<std::string>&)>
       launch_binary;
   // Whether a program whose command line names the path runs.
   std::function<bool(std::string_view)> is_running;
   // What a fresh install of the kind would overwrite.
-  std::function<std::expected<std::optional<std::filesystem::path>, std::string>(
+  std::function<std::expected<std::optional<std::filesystem::path>, install::Error>(
       const TovrinApp&, PackageKind, const std::optional<Installed>&, const std::optional<manifest::Record>&,
       const protocol::InstallLocations&, const paths::Paths&)>
       occupied;
@@ -121,7 +128,7 @@ struct SelfUpdate {
   std::function<bool(const Install&, const Release&, Platform)> installs_from;
   // Downloads, verifies and puts the new launcher in place; `ready` runs once, after the download
   // was verified and before anything is replaced, and its failure ends the update.
-  std::function<std::expected<void, std::string>(
+  std::function<std::expected<void, palevo_launcher_native::Error<palevo_launcher_native::self_update::ErrorKind>>(
       const Install&, const Release&, std::string_view repo, Platform, const paths::Paths&, const SharedStop&,
       const std::function<void(const protocol::JobPhase&)>&, const std::function<std::expected<void, std::string>()>&)>
       update;

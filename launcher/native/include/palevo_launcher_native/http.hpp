@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "palevo_launcher_native/error.hpp"
 #include "palevo_launcher_native/github_budget.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 #include "tovrin_update/stop.hpp"
@@ -96,10 +97,24 @@ struct OverBudget {
 }  // namespace api
 using ApiAnswer = std::variant<api::Fresh, api::NotModified, api::NotFound, api::RateLimited, api::OverBudget>;
 
+enum class ErrorKind {
+  Unreachable,  // the request could not be sent, or no answer came
+  Status,       // the server answered with a status other than the one asked for
+  TooLarge,     // the answer is over its cap
+  Unreadable,   // the answer could not be read, or is not UTF-8 text
+  File,         // a local file could not be made, read or written
+  Cancelled,    // the job's switch cancelled the transfer
+  Paused,       // the job's switch paused it, or it made no progress
+  Failed,       // the server or the connection ended the transfer for good
+  Mismatch,     // the downloaded bytes are not the release's
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
 struct FetchError {
   std::optional<std::int64_t> retry_after;
   std::string message;
   bool too_many_requests = false;
+  ErrorKind kind = ErrorKind::Unreachable;
 };
 
 namespace transfer {
@@ -143,22 +158,22 @@ class Http {
     return {std::move(url), agent};
   }
 
-  [[nodiscard]]
-  std::expected<ApiAnswer, std::string> get_api_as(const std::string& url, const std::optional<std::string>& etag,
-                                                   palevo_launcher_core::release::RequestPriority priority) const;
-  [[nodiscard]] std::expected<std::optional<std::string>, std::string> get_text(const std::string& url) const;
-  [[nodiscard]]
-  std::expected<std::optional<std::string>, std::string> get_bytes(const std::string& url, std::uint64_t cap) const;
+  [[nodiscard]] std::expected<ApiAnswer, Error> get_api_as(
+      const std::string& url, const std::optional<std::string>& etag,
+      palevo_launcher_core::release::RequestPriority priority) const;
+  [[nodiscard]] std::expected<std::optional<std::string>, Error> get_text(const std::string& url) const;
+  [[nodiscard]] std::expected<std::optional<std::string>, Error> get_bytes(const std::string& url,
+                                                                           std::uint64_t cap) const;
   [[nodiscard]] static std::expected<std::optional<std::string>, FetchError> get_bytes_with(const Prepared& agent,
                                                                               const std::string& url,
                                                                               std::uint64_t cap);
   [[nodiscard]] std::expected<std::string, FetchError> get_feed(const std::string& url) const;
-  [[nodiscard]] std::expected<std::optional<std::string>, std::string> redirect_target(const std::string& url) const;
+  [[nodiscard]] std::expected<std::optional<std::string>, Error> redirect_target(const std::string& url) const;
 
-  [[nodiscard]] std::expected<void, std::string> download(const std::string& url, const std::filesystem::path& target,
-                                            std::uint64_t expected_size, std::string_view expected_sha256,
-                                            const StopFlag& stop,
-                                            const std::function<void(const Transfer&)>& progress) const;
+  [[nodiscard]] std::expected<void, Error> download(const std::string& url, const std::filesystem::path& target,
+                                                    std::uint64_t expected_size, std::string_view expected_sha256,
+                                                    const StopFlag& stop,
+                                                    const std::function<void(const Transfer&)>& progress) const;
 
  private:
   Http() = default;
@@ -178,8 +193,8 @@ std::string host(std::string_view url);
 // The part before the first ":", lower-cased: "https", "file".
 std::string scheme(std::string_view url);
 bool is_loopback(std::string_view url);
-[[nodiscard]] std::expected<std::string, std::string> read_text_capped(const Answer& answer, std::uint64_t cap);
-[[nodiscard]] std::expected<std::string, std::string> read_bytes_capped(const Answer& answer, std::uint64_t cap);
+[[nodiscard]] std::expected<std::string, Error> read_text_capped(const Answer& answer, std::uint64_t cap);
+[[nodiscard]] std::expected<std::string, Error> read_bytes_capped(const Answer& answer, std::uint64_t cap);
 std::optional<std::int64_t> header_number(const Answer& answer, std::string_view name);
 std::optional<std::string> content_length_text(const Answer& answer);
 std::optional<std::uint64_t> parse_unsigned(std::string_view text);
@@ -191,7 +206,7 @@ bool visible_ascii(std::string_view text);
 std::filesystem::path part_path(const std::filesystem::path& target, std::uint64_t expected_size);
 std::optional<std::uint64_t> partial_bytes(const std::filesystem::path& target, std::uint64_t expected_size);
 void discard(const std::filesystem::path& target, std::uint64_t expected_size);
-[[nodiscard]] std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::string, Error> sha256_file(const std::filesystem::path& path);
 std::string hex(std::string_view bytes);
 void clean_downloads(const std::filesystem::path& folder, std::int64_t part_age, std::int64_t other_age);
 

@@ -8,13 +8,14 @@
 
 #include "palevo_launcher_core/version.hpp"
 #include "palevo_launcher_native/detect.hpp"
+#include "palevo_launcher_native/install_error.hpp"
 #include "palevo_launcher_native/macos_verify.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::install {
 
 // Success when a new file can be made and removed in `folder`, else the system's error.
-[[nodiscard]] std::expected<void, std::string> write_probe(const std::filesystem::path& folder);
+[[nodiscard]] std::expected<void, Error> write_probe(const std::filesystem::path& folder);
 
 }  // namespace palevo_launcher_native::install
 
@@ -24,10 +25,24 @@ namespace palevo_launcher_native::install::macos {
 std::optional<std::filesystem::path> default_applications_dir();
 std::optional<std::filesystem::path> default_applications_dir(const detect::Roots& roots);
 
+enum class ErrorKind {
+  NoHome,      // the home folder is unknown
+  NotAnApp,    // the path names no item
+  Trash,       // the item could not be moved to the Trash
+  Swap,        // the new copy could not take the old one's place
+  Unverified,  // no signing team was given, or the copy's signature, policy or version failed
+  Image,       // the disk image could not be opened
+  NoApp,       // the disk image holds no copy of the app
+  Folder,      // the install folder could not be made
+  Foreign,     // something the launcher didn't install is in the way
+  Stage,       // the app could not be copied out of the image
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
 // Renames `path` into home + ".Trash"; an item already there under that name is never replaced.
-[[nodiscard]] std::expected<void, std::string> move_to_trash(const std::filesystem::path& path);
-[[nodiscard]] std::expected<void, std::string> move_to_trash(const std::filesystem::path& path,
-                                               const std::optional<std::filesystem::path>& home);
+[[nodiscard]] std::expected<void, Error> move_to_trash(const std::filesystem::path& path);
+[[nodiscard]] std::expected<void, Error> move_to_trash(const std::filesystem::path& path,
+                                                       const std::optional<std::filesystem::path>& home);
 
 // Whether a staged copy's version answers for the release's expected one.
 bool version_accepted(const std::optional<palevo_launcher_core::version::Version>& staged,
@@ -36,8 +51,8 @@ bool version_accepted(const std::optional<palevo_launcher_core::version::Version
 // Puts `staged` at `target`. Where the system can exchange two names at once, a crash at any
 // point leaves either the old or the new copy at `target`; elsewhere the old copy is moved aside
 // into a backup folder and restored when the new one cannot be put in place.
-[[nodiscard]] std::expected<void, std::string> swap_into_place(const std::filesystem::path& staged,
-                                                 const std::filesystem::path& target);
+[[nodiscard]] std::expected<void, Error> swap_into_place(const std::filesystem::path& staged,
+                                                         const std::filesystem::path& target);
 
 // What an installed copy must prove: the publisher's team, and the release's version when known.
 struct Check {
@@ -53,16 +68,17 @@ struct Environment {
 };
 
 // Verifies the staged copy and puts it at `target`.
-[[nodiscard]]
-std::expected<void, std::string> check_and_swap(const detect::TovrinApp& app, const std::filesystem::path& staged,
-                                                const std::filesystem::path& target, const detect::Installed& staged_state,
-                                                const Check& check, const Environment& env = {});
+[[nodiscard]] std::expected<void, Error> check_and_swap(const detect::TovrinApp& app,
+                                                        const std::filesystem::path& staged,
+                                                        const std::filesystem::path& target,
+                                                        const detect::Installed& staged_state, const Check& check,
+                                                        const Environment& env = {});
 
 // Detaches the image mounted at `mount`; the outcome is not reported.
 void detach(const std::filesystem::path& mount, const Environment& env = {});
 
 // Installs the app bundle of a verified disk image; the installed bundle's path.
-[[nodiscard]] std::expected<std::filesystem::path, std::string> install_dmg(
+[[nodiscard]] std::expected<std::filesystem::path, Error> install_dmg(
     const detect::TovrinApp& app, const std::filesystem::path& image, const std::optional<detect::Installed>& current,
     const std::optional<std::filesystem::path>& install_folder,
     const std::optional<std::filesystem::path>& replace_approved, const paths::Paths& paths, const Check& check,

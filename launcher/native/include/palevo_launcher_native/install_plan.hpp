@@ -14,6 +14,7 @@
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/protocol.hpp"
 #include "palevo_launcher_core/status.hpp"
+#include "palevo_launcher_native/install_error.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
@@ -38,13 +39,13 @@ struct Host {
 };
 
 // The folder to install into; none where the platform's default place applies.
-[[nodiscard]] std::expected<std::optional<std::filesystem::path>, std::string> destination(
+[[nodiscard]] std::expected<std::optional<std::filesystem::path>, Error> destination(
     const palevo_launcher_core::catalog::TovrinApp& app, PackageKind kind,
     const std::optional<palevo_launcher_core::status::Installed>& current, const std::optional<manifest::Record>& entry,
     const palevo_launcher_core::protocol::InstallLocations& locations, const Host& host = Host::current());
 
 // What a fresh install would overwrite, when something is already there.
-[[nodiscard]] std::expected<std::optional<std::filesystem::path>, std::string> occupied(
+[[nodiscard]] std::expected<std::optional<std::filesystem::path>, Error> occupied(
     const palevo_launcher_core::catalog::TovrinApp& app, PackageKind kind,
     const std::optional<palevo_launcher_core::status::Installed>& current, const std::optional<manifest::Record>& entry,
     const palevo_launcher_core::protocol::InstallLocations& locations, const paths::Paths& paths,
@@ -52,11 +53,11 @@ struct Host {
 
 // Takes an installed app away, to the Trash where the launcher may; the others are refused with why.
 using RunningCheck = std::function<bool(std::string_view location)>;
-[[nodiscard]] std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
-                                           const palevo_launcher_core::status::Installed& current);
-[[nodiscard]] std::expected<void, std::string> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
-                                           const palevo_launcher_core::status::Installed& current,
-                                           const RunningCheck& is_running,
-                                           const std::optional<std::filesystem::path>& home);
+[[nodiscard]] std::expected<void, Error> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
+                                                   const palevo_launcher_core::status::Installed& current);
+[[nodiscard]] std::expected<void, Error> uninstall(const palevo_launcher_core::catalog::TovrinApp& app,
+                                                   const palevo_launcher_core::status::Installed& current,
+                                                   const RunningCheck& is_running,
+                                                   const std::optional<std::filesystem::path>& home);
 
 }  // namespace palevo_launcher_native::install

@@ -10,6 +10,7 @@
 
 #include "palevo_launcher_core/catalog.hpp"
 #include "palevo_launcher_core/status.hpp"
+#include "palevo_launcher_native/install_error.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 
 namespace palevo_launcher_native::install {
@@ -27,11 +28,11 @@ struct LaunchSettings {
 };
 
 // Returns once the app was started; it does not wait for it.
-[[nodiscard]] std::expected<void, std::string> launch(const palevo_launcher_core::catalog::TovrinApp& app,
-                                        const palevo_launcher_core::status::Installed& installed,
-                                        const std::vector<std::string>& args);
-[[nodiscard]] std::expected<void, std::string> launch(const palevo_launcher_core::catalog::TovrinApp& app,
-                                        const palevo_launcher_core::status::Installed& installed,
-                                        const std::vector<std::string>& args, const LaunchSettings& settings);
+[[nodiscard]] std::expected<void, Error> launch(const palevo_launcher_core::catalog::TovrinApp& app,
+                                                const palevo_launcher_core::status::Installed& installed,
+                                                const std::vector<std::string>& args);
+[[nodiscard]] std::expected<void, Error> launch(const palevo_launcher_core::catalog::TovrinApp& app,
+                                                const palevo_launcher_core::status::Installed& installed,
+                                                const std::vector<std::string>& args, const LaunchSettings& settings);
 
 }  // namespace palevo_launcher_native::install

@@ -15,7 +15,7 @@
 
 namespace palevo_launcher_native::install::macos_verify {
 
-using Runner = std::function<std::expected<process::RunOutput, std::string>(
+using Runner = std::function<std::expected<process::RunOutput, process::Error>(
     std::string_view program, const std::vector<std::string>& args, process::Limit limit)>;
 
 inline constexpr process::Limit TOOL_LIMIT = std::chrono::seconds(60);

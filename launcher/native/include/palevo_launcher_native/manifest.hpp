@@ -12,6 +12,8 @@
 
 #include "palevo_launcher_core/platform.hpp"
 
+#include "palevo_launcher_native/error.hpp"
+
 namespace palevo_launcher_native::manifest {
 
 using palevo_launcher_core::platform::PackageKind;
@@ -40,6 +42,13 @@ struct InstalledRelease {
   bool operator==(const InstalledRelease&) const = default;
 };
 
+enum class ErrorKind {
+  Unreadable,   // the document is not JSON or not the manifest's shape
+  UnusualPath,  // a recorded path is not UTF-8, so it can't be written
+  Save,         // the file could not be written
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
 struct Manifest {
   std::map<std::string, Record> apps;
   std::map<std::string, InstalledRelease> releases;
@@ -47,20 +56,20 @@ struct Manifest {
   // Never fails: what cannot be read is empty. A damaged file is first copied aside
   // (FILE + ".damaged") and the records in it that can still be read are kept.
   static Manifest load(const std::filesystem::path& file);
-  [[nodiscard]] std::expected<void, std::string> save(const std::filesystem::path& file) const;
+  [[nodiscard]] std::expected<void, Error> save(const std::filesystem::path& file) const;
 
   bool operator==(const Manifest&) const = default;
 };
 
 // The strict reader: any fault makes the whole document unreadable.
-[[nodiscard]] std::expected<Manifest, std::string> parse(std::string_view bytes);
+[[nodiscard]] std::expected<Manifest, Error> parse(std::string_view bytes);
 // Every entry that reads on its own, from a document that the strict reader refuses.
 Manifest salvage(std::string_view bytes);
 // The indented form, without a final line break.
-[[nodiscard]] std::expected<std::string, std::string> to_indented(const Manifest& manifest);
+[[nodiscard]] std::expected<std::string, Error> to_indented(const Manifest& manifest);
 // One record (or null) in compact form, and back.
-[[nodiscard]] std::expected<std::string, std::string> record_to_compact(const std::optional<Record>& record);
-[[nodiscard]] std::expected<std::optional<Record>, std::string> record_from_compact(std::string_view bytes);
+[[nodiscard]] std::expected<std::string, Error> record_to_compact(const std::optional<Record>& record);
+[[nodiscard]] std::expected<std::optional<Record>, Error> record_from_compact(std::string_view bytes);
 
 inline constexpr std::string_view INVALID_PATH = "path contains invalid UTF-8 characters";
 

@@ -14,6 +14,7 @@
 #include "palevo_launcher_core/nightly.hpp"
 #include "palevo_launcher_core/release.hpp"
 #include "palevo_launcher_core/status.hpp"
+#include "palevo_launcher_native/error.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 #include "palevo_launcher_native/paths.hpp"
@@ -52,14 +53,22 @@ Verification verified_descriptor(const palevo_launcher_core::catalog::TovrinApp&
                                  palevo_launcher_core::release::Release release, std::string_view descriptor, Os os,
                                  Arch arch, std::string_view maker_team = nightly_profile::MAKER_TEAM);
 
-[[nodiscard]]
-std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, std::string> collect_artifacts(
+enum class ErrorKind {
+  PayloadMissing,     // a matching artifact's file is not among the release's assets
+  NoProfile,          // no separate nightly profile is known for the app and platform
+  Unrecorded,         // the record does not describe a copy inside the channel's own folders
+  ExecutableMissing,  // the recorded program is gone
+  UnusualPath,        // the recorded program's path is not UTF-8
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
+[[nodiscard]] std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, Error> collect_artifacts(
     const palevo_launcher_core::catalog::TovrinApp& app, const palevo_launcher_core::release::Release& release,
     const std::vector<palevo_launcher_core::nightly::Artifact>& artifacts, Os os, Arch arch,
     std::string_view maker_team = nightly_profile::MAKER_TEAM);
 
 // The developer copy this launcher installed, as the channel's manifest records it.
-[[nodiscard]] std::expected<palevo_launcher_core::status::Installed, std::string> owned_installation(
+[[nodiscard]] std::expected<palevo_launcher_core::status::Installed, Error> owned_installation(
     const palevo_launcher_core::catalog::TovrinApp& app, const manifest::Record& record, const paths::Paths& channel,
     Os os, Arch arch, const std::optional<std::filesystem::path>& home);
 

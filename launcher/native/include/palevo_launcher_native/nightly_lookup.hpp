@@ -18,6 +18,7 @@
 #include "palevo_launcher_core/feed.hpp"
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/release.hpp"
+#include "palevo_launcher_native/error.hpp"
 #include "palevo_launcher_native/nightly.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
@@ -80,10 +81,20 @@ using Outcome = std::variant<outcome::Verified, outcome::Absent, outcome::Unveri
 
 struct NoFile {};
 
+enum class ErrorKind {
+  Unreadable,  // the scheduling file is not the metadata it should be, or could not be read
+  UnsafePath,  // the channel's folders or file failed the profile's path rules
+  TooLarge,    // the metadata is over its size limit
+  Write,       // the metadata could not be written
+  TurnedOff,   // developer builds were turned off during the lookup
+  Uncovered,   // the lookup ended before its budget covered every build
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
 // Compact JSON in the file's form; records in key order.
 std::string encode(const Records& records);
 // The file's text read strictly; the error is the user-facing sentence.
-[[nodiscard]] std::expected<Records, std::string> decode(std::string_view text);
+[[nodiscard]] std::expected<Records, Error> decode(std::string_view text);
 
 struct State {
   std::optional<std::int64_t> not_before;
@@ -98,11 +109,10 @@ struct State {
 
   // Never fails: a read failure is kept as the load error.
   static State load(const paths::Paths& channel);
-  [[nodiscard]]
-  static std::expected<std::variant<NoFile, Records>, std::string> read_metadata(const paths::Paths& channel);
+  [[nodiscard]] static std::expected<std::variant<NoFile, Records>, Error> read_metadata(const paths::Paths& channel);
 
   // On success, whether the save before this one had failed.
-  [[nodiscard]] std::expected<bool, std::string> save_schedule(const paths::Paths& channel);
+  [[nodiscard]] std::expected<bool, Error> save_schedule(const paths::Paths& channel);
   Record record(const std::string& key) const;
   Record outcome(const std::string& key, std::int64_t now, const Outcome& result);
   void defer(const std::string& key);
@@ -152,7 +162,7 @@ struct Budget {
   std::function<std::int64_t()> elapsed;
   std::function<bool()> still_wanted;
 
-  [[nodiscard]] std::expected<void, std::string> coverage_complete() const;
+  [[nodiscard]] std::expected<void, Error> coverage_complete() const;
 };
 
 [[nodiscard]] std::expected<nightly::VerifiedRelease, LookupFailure> verify_selected(

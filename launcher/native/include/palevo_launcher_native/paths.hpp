@@ -8,7 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "palevo_launcher_native/error.hpp"
+
 namespace palevo_launcher_native::paths {
+
+enum class ErrorKind {
+  NoFolder,      // the system names no per-user folder, or the portable folder has no parent
+  NoParent,      // the target names no file
+  CreateFolder,  // the target's folder could not be made
+  CreateTemp,    // no temporary file could be made beside the target
+  Write,         // the temporary file could not be written or flushed
+  Replace,       // the temporary file could not take the target's place
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
 
 // Ordinary releases, or the developer-builds channel with folders of its own.
 enum class Channel { Release, Developer };
@@ -18,13 +30,12 @@ struct Paths {
   std::filesystem::path cache;  // what can be fetched or rebuilt
 
   // The portable folders when "portable.txt" lies beside the executable, else the per-user ones.
-  [[nodiscard]] static std::expected<Paths, std::string> new_();
+  [[nodiscard]] static std::expected<Paths, Error> new_();
   // As new_, with the part of each folder that exists in canonical form.
-  [[nodiscard]] static std::expected<Paths, std::string> new_resolved();
+  [[nodiscard]] static std::expected<Paths, Error> new_resolved();
   // The same, for an executable at `executable` (none: its location is unknown).
-  [[nodiscard]] static std::expected<Paths, std::string> new_(const std::optional<std::filesystem::path>& executable);
-  [[nodiscard]]
-  static std::expected<Paths, std::string> new_resolved(const std::optional<std::filesystem::path>& executable);
+  [[nodiscard]] static std::expected<Paths, Error> new_(const std::optional<std::filesystem::path>& executable);
+  [[nodiscard]] static std::expected<Paths, Error> new_resolved(const std::optional<std::filesystem::path>& executable);
 
   static Paths for_channel(Paths paths, Channel channel);
 
@@ -46,9 +57,8 @@ std::filesystem::path resolve_existing(const std::filesystem::path& path);
 
 // Replaces the whole file through a temporary file beside it; the result is owner-only and a link
 // at the target is replaced, not followed.
-[[nodiscard]]
-std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::span<const std::byte> contents);
-[[nodiscard]]
-std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::string_view contents);
+[[nodiscard]] std::expected<void, Error> write_atomic(const std::filesystem::path& target,
+                                                      std::span<const std::byte> contents);
+[[nodiscard]] std::expected<void, Error> write_atomic(const std::filesystem::path& target, std::string_view contents);
 
 }  // namespace palevo_launcher_native::paths

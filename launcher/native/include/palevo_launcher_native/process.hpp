@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "palevo_launcher_native/error.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 
 namespace palevo_launcher_native::process {
@@ -59,16 +60,23 @@ inline constexpr std::string_view APPIMAGE_LEAKS[] = {
 
 using Limit = std::chrono::nanoseconds;
 
+enum class ErrorKind {
+  Start,        // the program could not be started
+  TimedOut,     // it had not finished, or its output was still coming, at the limit
+  Failed,       // it ran and reported failure: the text is its error output or its exit status
+  ExitedEarly,  // a launched program exited while its startup was watched
+  Unobserved,   // its startup could not be watched
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
 // Runs to the end or to the limit; the child and whatever it started are killed at the limit.
-[[nodiscard]]
-std::expected<RunOutput, std::string> run_command_with_output(Command command, std::string_view program, Limit limit);
-[[nodiscard]]
-std::expected<RunOutput, std::string> run_with_output(std::string_view program, const std::vector<std::string>& args,
-                                                      Limit limit);
-[[nodiscard]] std::expected<std::string, std::string> output_result(std::string_view program, const RunOutput& output);
-[[nodiscard]]
-std::expected<std::string, std::string> run(std::string_view program, const std::vector<std::string>& args,
-                                            Limit limit);
+[[nodiscard]] std::expected<RunOutput, Error> run_command_with_output(Command command, std::string_view program,
+                                                                      Limit limit);
+[[nodiscard]] std::expected<RunOutput, Error> run_with_output(std::string_view program,
+                                                              const std::vector<std::string>& args, Limit limit);
+[[nodiscard]] std::expected<std::string, Error> output_result(std::string_view program, const RunOutput& output);
+[[nodiscard]] std::expected<std::string, Error> run(std::string_view program, const std::vector<std::string>& args,
+                                                    Limit limit);
 
 // Reads a pipe to its end, keeping at most OUTPUT_CAP bytes; closes it. A negative descriptor
 // yields nothing.
@@ -112,28 +120,27 @@ extern std::atomic<bool> DETECTION_STARTED;
 extern std::atomic<bool> DISCORD_HANDLER_DETECTED;
 
 // Starts with null standard streams; a detached thread reaps the child.
-[[nodiscard]] std::expected<void, std::string> spawn_detached(Command command);
+[[nodiscard]] std::expected<void, Error> spawn_detached(Command command);
 
 using tovrin_tool_paths::ToolPaths;
 
 Command opener(std::string_view target, const ToolPaths& tools = ToolPaths::platform_default());
-[[nodiscard]] std::expected<void, std::string> reveal(const std::filesystem::path& path,
-                                        const ToolPaths& tools = ToolPaths::platform_default());
-[[nodiscard]]
-std::expected<void, std::string> open_app(const std::filesystem::path& app, const std::vector<std::string>& args,
-                                          const ToolPaths& tools = ToolPaths::platform_default());
+[[nodiscard]] std::expected<void, Error> reveal(const std::filesystem::path& path,
+                                                const ToolPaths& tools = ToolPaths::platform_default());
+[[nodiscard]] std::expected<void, Error> open_app(const std::filesystem::path& app,
+                                                  const std::vector<std::string>& args,
+                                                  const ToolPaths& tools = ToolPaths::platform_default());
 // Returns at once; the fallback is opened when the primary fails within OPEN_WATCH.
 void open_url_with_fallback(std::string primary, std::string fallback,
                             const ToolPaths& tools = ToolPaths::platform_default());
 // The blocking body of open_url_with_fallback: whether the opener reported success.
 bool open_and_wait_success(Command command, std::string_view target);
-[[nodiscard]] std::expected<void, std::string> launch_binary(const std::filesystem::path& binary,
-                                               const std::vector<std::string>& args);
+[[nodiscard]] std::expected<void, Error> launch_binary(const std::filesystem::path& binary,
+                                                       const std::vector<std::string>& args);
 bool is_running(std::string_view name);
 // The pgrep pattern that matches `name` literally.
 std::string pgrep_pattern(std::string_view name);
-[[nodiscard]]
-std::expected<void, std::string> restart_claude_desktop(const ToolPaths& tools = ToolPaths::platform_default());
+[[nodiscard]] std::expected<void, Error> restart_claude_desktop(const ToolPaths& tools = ToolPaths::platform_default());
 
 // The folders searched for the chat app: the system app folder, then ~/Applications.
 std::vector<std::filesystem::path> discord_folders(const std::filesystem::path& system_applications);

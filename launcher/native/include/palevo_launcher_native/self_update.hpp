@@ -11,6 +11,7 @@
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/protocol.hpp"
 #include "palevo_launcher_core/release.hpp"
+#include "palevo_launcher_native/error.hpp"
 #include "palevo_launcher_native/paths.hpp"
 #include "tovrin_update/app.hpp"
 #include "tovrin_update/http.hpp"
@@ -63,10 +64,17 @@ struct Settings {
   static std::string current_version();
 };
 
-[[nodiscard]]
-std::expected<void, std::string> update(const Install& install, const palevo_launcher_core::release::Release& release,
-                                        std::string_view repository, Os os, Arch arch, const paths::Paths& paths,
-                                        const tovrin_update::http::SharedStop& cancel, const Progress& progress,
-                                        const Wait& wait, const Settings& settings = {});
+enum class ErrorKind {
+  Prepare,  // the new launcher could not be fetched, checked or made ready
+  Replace,  // the ready launcher could not take the running one's place
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
+[[nodiscard]] std::expected<void, Error> update(const Install& install,
+                                                const palevo_launcher_core::release::Release& release,
+                                                std::string_view repository, Os os, Arch arch,
+                                                const paths::Paths& paths,
+                                                const tovrin_update::http::SharedStop& cancel, const Progress& progress,
+                                                const Wait& wait, const Settings& settings = {});
 
 }  // namespace palevo_launcher_native::self_update

@@ -23,6 +23,7 @@
 
 #include "palevo_launcher_core/protocol.hpp"
 #include "palevo_launcher_core/release.hpp"
+#include "palevo_launcher_native/error.hpp"
 #include "palevo_launcher_native/http.hpp"
 
 namespace palevo_launcher_native::source {
@@ -86,16 +87,26 @@ struct CacheFile {
   bool operator==(const CacheFile&) const = default;
 };
 
+enum class ErrorKind {
+  Unwritable,  // a text from the code host can't be written as JSON
+  Unreadable,  // the code host's answer was not the list it should be
+  Limited,     // the code host's request limit or the launcher's budget was reached
+  NoList,      // the code host gave no version list
+  Fetch,       // the request itself failed
+  Incomplete,  // developer builds filled every page read
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
 // Compact JSON: {"entries":{key:{"etag","release","prereleases","fetched_at"}},"versions":{repo:[t,[...]]}}.
 // Fails only when a text can't be written as JSON.
-[[nodiscard]] std::expected<std::string, std::string> encode(const CacheFile& cache);
+[[nodiscard]] std::expected<std::string, Error> encode(const CacheFile& cache);
 // None for anything that is not a whole, valid cache file.
 std::optional<CacheFile> decode(std::string_view text);
 
 // "The launcher has used its GitHub requests for now; try again in {} min.", at least 1 minute.
 std::string over_budget_why(std::int64_t until, std::int64_t now);
 // The number of elements of a list answer's JSON array.
-[[nodiscard]] std::expected<std::size_t, std::string> page_len(std::string_view body);
+[[nodiscard]] std::expected<std::size_t, Error> page_len(std::string_view body);
 
 // The interface the back end holds. Every operation may be called from any thread.
 class ReleaseSource {
@@ -106,12 +117,12 @@ class ReleaseSource {
   // pre-releases count too); asks the second repository when the first has none.
   virtual Answer latest(const ReleaseQuery& query, bool prereleases) = 0;
   // `versions_within` with DEFAULT_MAX_AGE.
-  [[nodiscard]] std::expected<std::vector<Release>, std::string> versions(const ReleaseQuery& query) {
+  [[nodiscard]] std::expected<std::vector<Release>, Error> versions(const ReleaseQuery& query) {
     return versions_within(query, DEFAULT_MAX_AGE);
   }
   // The repository's releases: a remembered list younger than `max_age` seconds, else fetched.
-  [[nodiscard]] virtual std::expected<std::vector<Release>, std::string> versions_within(const ReleaseQuery& query,
-                                                                           std::int64_t max_age) = 0;
+  [[nodiscard]] virtual std::expected<std::vector<Release>, Error> versions_within(const ReleaseQuery& query,
+                                                                                   std::int64_t max_age) = 0;
   // `chosen_within` with DEFAULT_MAX_AGE.
   Answer chosen(const ReleaseQuery& query, const VersionTrack& track) {
     return chosen_within(query, track, DEFAULT_MAX_AGE);
@@ -147,8 +158,8 @@ class GitHubSource final : public ReleaseSource {
                std::function<std::int64_t()> now = {});
 
   Answer latest(const ReleaseQuery& query, bool prereleases) override;
-  [[nodiscard]] std::expected<std::vector<Release>, std::string> versions_within(const ReleaseQuery& query,
-                                                                   std::int64_t max_age) override;
+  [[nodiscard]] std::expected<std::vector<Release>, Error> versions_within(const ReleaseQuery& query,
+                                                                           std::int64_t max_age) override;
   Answer chosen_within(const ReleaseQuery& query, const VersionTrack& track, std::int64_t max_age) override;
   std::optional<LatestRelease> saved_choice(const ReleaseQuery& query, const VersionTrack& track) override;
   std::optional<LatestRelease> cached(const ReleaseQuery& query, bool prereleases) override;
@@ -174,8 +185,8 @@ class GitHubSource final : public ReleaseSource {
   Answer latest_one(const ReleaseQuery& query, bool prereleases);
   Answer release_pages(const ReleaseQuery& query, std::optional<std::string> reason);
   Answer cached_fallback(const ReleaseQuery& query, bool prereleases, std::string reason);
-  [[nodiscard]]
-  std::expected<std::vector<Release>, std::string> versions_one(const ReleaseQuery& query, std::int64_t max_age);
+  [[nodiscard]] std::expected<std::vector<Release>, Error> versions_one(const ReleaseQuery& query,
+                                                                        std::int64_t max_age);
   std::optional<LatestRelease> saved_one(const std::string& repo, const VersionTrack& track, bool wide) const;
   void pause_for_rate_limit(std::optional<std::int64_t> until);
   std::optional<std::int64_t> ahead(std::mutex& m, const std::optional<std::int64_t>& at) const;

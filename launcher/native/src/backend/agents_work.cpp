@@ -49,12 +49,14 @@ void agents_worker(const std::shared_ptr<Shared>& shared, Command command) {
   const auto apps = detected_apps(s);
   std::expected<void, std::string> done;
   if (const auto* on = std::get_if<protocol::commands::SetAgentsEnabled>(&command)) {
-    done = agents::set_enabled(on->enabled, apps);
+    if (auto set = agents::set_enabled(on->enabled, apps); !set) done = std::unexpected(std::move(set.error().text));
   } else if (const auto* client = std::get_if<protocol::commands::SetAgentClient>(&command)) {
-    done = agents::set_client(client->client, client->enabled);
+    if (auto set = agents::set_client(client->client, client->enabled); !set)
+      done = std::unexpected(std::move(set.error().text));
   } else if (const auto* restart = std::get_if<protocol::commands::RestartAgentClient>(&command)) {
     if (restart->client == protocol::McpClient::ClaudeDesktop) {
-      if (auto restarted = process::restart_claude_desktop(); !restarted) done = std::unexpected(restarted.error());
+      if (auto restarted = process::restart_claude_desktop(); !restarted)
+        done = std::unexpected(restarted.error().text);
     } else {
       done = std::unexpected(protocol::cannot_restart_client(protocol::display_name(restart->client)));
     }

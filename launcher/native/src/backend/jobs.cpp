@@ -16,9 +16,7 @@
 namespace palevo_launcher_native::backend {
 
 namespace version = palevo_launcher_core::version;
-using palevo_launcher_core::status::ORIGIN_APP_BUNDLE;
-using palevo_launcher_core::status::ORIGIN_LAUNCHER_RECORD;
-using palevo_launcher_core::status::ORIGIN_SYSTEM_PACKAGE;
+using palevo_launcher_core::status::Origin;
 
 namespace {
 
@@ -66,7 +64,7 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 bool recorded_copy(const std::map<std::string, manifest::InstalledRelease>& releases, std::string_view app,
                    const std::optional<Installed>& installed) {
   const auto it = releases.find(std::string(app));
-  if (it == releases.end() || !installed || installed->origin != ORIGIN_SYSTEM_PACKAGE) return false;
+  if (it == releases.end() || !installed || installed->origin != Origin::WindowsInstaller) return false;
   if (!ascii_iequal(installed->location, it->second.package)) return false;
   const auto parsed = version::parse(it->second.version);
   if (!parsed || !installed->version || !installed->version->pre.empty()) return false;
@@ -76,7 +74,7 @@ bool recorded_copy(const std::map<std::string, manifest::InstalledRelease>& rele
 
 void save_manifest_locked(const Shared& shared, const manifest::Manifest& manifest) {
   if (auto saved = manifest.save(shared.manifest_path()); !saved)
-    tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error());
+    tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error().message());
 }
 
 void remember_put_back(Shared& shared, std::string_view app, const Release& release,
@@ -118,7 +116,7 @@ std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPl
   ReleaseQuery query = ReleaseQuery::for_app(app, repo);
   query.repo = repo;
   auto releases = shared.settings.source->versions(query);
-  if (!releases) return cannot_find(releases.error());
+  if (!releases) return cannot_find(releases.error().text);
   const auto point = palevo_launcher_core::rollback::restore_point(*releases, *job.detected, plan.release, recorded);
   if (!point)
     return std::unexpected(fmt::format(
@@ -141,9 +139,9 @@ bool same_kind(const InstallPlan& plan, const std::optional<Installed>& copy,
                const std::optional<manifest::Record>& record) {
   if (!copy) return false;
   switch (plan.kind) {
-    case PackageKind::Dmg: return copy->origin == ORIGIN_APP_BUNDLE;
+    case PackageKind::Dmg: return copy->origin == Origin::AppBundle;
     case PackageKind::AppImage:
-      return copy->origin == ORIGIN_LAUNCHER_RECORD && record && record->kind == PackageKind::AppImage;
+      return copy->origin == Origin::LauncherRecord && record && record->kind == PackageKind::AppImage;
     default: return false;
   }
 }
@@ -174,8 +172,8 @@ std::expected<std::string, std::string> run_install(Job& job) {
   const auto occupied = shared.settings.installer.occupied
                             ? shared.settings.installer.occupied(app, plan->kind, job.detected, job.record,
                                                                  job.options.install_locations, shared.settings.paths)
-                            : std::expected<std::optional<std::filesystem::path>, std::string>(std::nullopt);
-  if (!occupied) return std::unexpected(occupied.error());
+                            : std::expected<std::optional<std::filesystem::path>, install::Error>(std::nullopt);
+  if (!occupied) return std::unexpected(occupied.error().text);
   std::optional<std::filesystem::path> approved;
   if (*occupied) {
     const auto* replace = std::get_if<work::Replace>(&job.work.value);
@@ -204,11 +202,11 @@ std::expected<std::string, std::string> run_install(Job& job) {
   job.place.reset();
   request.progress = progress_throttle(job.guard.shared(), std::string(app.id));
   std::string id(app.id);
-  request.record_saved = [&shared, id](const manifest::Record& record) -> std::expected<void, std::string> {
+  request.record_saved = [&shared, id](const manifest::Record& record) -> std::expected<void, manifest::Error> {
     auto manifest = shared.manifest.lock();
     manifest::Manifest copy = *manifest;
     copy.apps.insert_or_assign(id, record);
-    if (auto saved = copy.save(shared.manifest_path()); !saved) return std::unexpected(saved.error());
+    if (auto saved = copy.save(shared.manifest_path()); !saved) return std::unexpected(std::move(saved.error()));
     *manifest = std::move(copy);
     return {};
   };
@@ -242,13 +240,13 @@ std::expected<std::string, std::string> run_uninstall(Job& job) {
   shared.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
   if (!job.detected) return std::unexpected(protocol::not_installed(app.name));
   if (auto removed = shared.settings.installer.uninstall(app, *job.detected); !removed)
-    return std::unexpected(removed.error());
+    return std::unexpected(removed.error().text);
   {
     auto manifest = shared.manifest.lock();
     const bool had = manifest->releases.erase(std::string(app.id)) + manifest->apps.erase(std::string(app.id));
     if (had) {
       if (auto saved = manifest->save(shared.manifest_path()); !saved)
-        tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error());
+        tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error().message());
     }
   }
   return fmt::format("{} was removed", app.name);

@@ -96,8 +96,10 @@ void launcher_worker(JobGuard guard, SharedStop stop, LauncherJob job) {
   } else {
     auto progress = progress_throttle(shared, id);
     auto gate = [&s, &stop] { return restart_gate(s, stop); };
-    result = s.settings.self_update.update(job.install, job.release, job.repo, job.platform, s.settings.paths, stop,
-                                           progress, gate);
+    if (auto updated = s.settings.self_update.update(job.install, job.release, job.repo, job.platform, s.settings.paths,
+                                                     stop, progress, gate);
+        !updated)
+      result = std::unexpected(std::move(updated.error().text));
     if (!result) s.lifecycle->restarting.store(false);
   }
   { JobGuard done = std::move(guard); }
@@ -215,9 +217,12 @@ void MainChannel::on(const cmd::ListReleases& c) {
   const auto feed = load_feed(s.settings.paths.cache, s.settings.catalog_key);
   ReleaseQuery query = release_query(*app, feed);
   s.spawn([shared = shared_, source, query, id = std::string(app->id)] {
-    std::expected<std::vector<Release>, std::string> result =
-        source ? source->versions_within(query, VERSIONS_MAX_AGE)
-               : std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
+    std::expected<std::vector<Release>, std::string> result = std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE));
+    if (source) {
+      auto listed = source->versions_within(query, VERSIONS_MAX_AGE);
+      result = listed ? std::expected<std::vector<Release>, std::string>(std::move(*listed))
+                      : std::unexpected(std::move(listed.error().text));
+    }
     shared->emit(ev::Releases{id, std::move(result)});
   });
 }

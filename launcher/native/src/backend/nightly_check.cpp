@@ -131,7 +131,7 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
     std::optional<std::string> failure;
     auto read = nightly_lookup::State::read_metadata(channel);
     if (!read) {
-      failure = read.error();
+      failure = read.error().text;
     } else if (std::holds_alternative<nightly_lookup::NoFile>(*read)) {
       failure = std::string(NOW_ABSENT);
     } else {
@@ -147,7 +147,7 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
     }
   }
   if (state.save_failed) {
-    if (auto saved = state.save_schedule(channel); !saved) return unavailable(saved.error());
+    if (auto saved = state.save_schedule(channel); !saved) return unavailable(saved.error().text);
   }
   if (had_load_error || had_save_failure) {
     std::vector<Event> batch;
@@ -198,8 +198,8 @@ void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::i
     for (const std::string& key : chosen) state.defer(key);
     state.cycle_open = false;
     state.cycle.clear();
-    s.emit(ev::DeveloperBuildProblem{notice,
-                                     fmt::format("Could not persist Nightly scheduling metadata: {}", saved.error())});
+    s.emit(ev::DeveloperBuildProblem{
+        notice, fmt::format("Could not persist Nightly scheduling metadata: {}", saved.error().message())});
     unlock_all();
     replay_nightly_status(s);
     report_all_installable(apps, s);
@@ -376,7 +376,8 @@ void run_nightly_check(NightlyCheckTask task) {
       auto saved = lookup->save_schedule(task.paths);
       if (!saved) {
         s.emit(ev::DeveloperBuildProblem{
-            task.notice_app, fmt::format("Could not persist deferred Nightly scheduling: {}", saved.error())});
+            task.notice_app,
+            fmt::format("Could not persist deferred Nightly scheduling: {}", saved.error().message())});
       } else {
         if (*saved) s.emit(ev::DeveloperBuildProblem{task.notice_app, std::nullopt});
         const SystemKinds kinds = s.last_system_kinds();

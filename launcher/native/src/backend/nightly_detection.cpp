@@ -61,7 +61,7 @@ NightlyDetection decide(Shared& shared, const TovrinApp& app, const NightlyDetec
   if (!snapshot.record) return std::optional<Installed>{};
   const Platform p = shared.settings.platform;
   auto owned = nightly::owned_installation(app, *snapshot.record, channel, p.os, p.arch, nightly_unix::home_folder());
-  if (!owned) return std::unexpected(owned.error());
+  if (!owned) return std::unexpected(std::move(owned.error().text));
   return std::optional<Installed>{std::move(*owned)};
 }
 

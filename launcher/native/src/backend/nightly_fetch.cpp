@@ -187,7 +187,7 @@ std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
           if (declared && *declared > cap) return fail(fmt::format("Nightly resource sent more than {} bytes", cap));
         }
         auto body = http::read_bytes_capped(answer, cap);
-        if (!body) return fail(http::unreadable_nightly(body.error()));
+        if (!body) return fail(http::unreadable_nightly(body.error().text));
         if (Clock::now() - start >= timeout) return fail("Nightly request timed out");
         return std::optional<std::string>(std::move(*body));
       }

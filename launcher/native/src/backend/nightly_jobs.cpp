@@ -100,7 +100,7 @@ std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(co
   std::optional<Installed> owned;
   if (record) {
     auto found = nightly::owned_installation(app, *record, channel, os, arch, home());
-    if (!found) return std::unexpected(found.error());
+    if (!found) return std::unexpected(std::move(found.error().text));
     owned = std::move(*found);
   }
 
@@ -227,7 +227,7 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
   };
   nightly.register_record = [&](const manifest::Record& next) -> install::Result<void> {
     if (auto owned = nightly::owned_installation(app, next, channel, os, arch, home()); !owned)
-      return std::unexpected(owned.error());
+      return std::unexpected(std::move(owned.error().text));
     auto options = shared.options.lock();
     bool current = options->nightly_enabled;
     {
@@ -272,7 +272,7 @@ std::expected<std::string, std::string> run_nightly_remove_job(Job& job) {
 
   auto outcome = [&]() -> std::expected<void, std::string> {
     if (auto owned = nightly::owned_installation(app, record, channel, worker->os, worker->arch, home()); !owned)
-      return std::unexpected(owned.error());
+      return std::unexpected(std::move(owned.error().text));
     if (auto stopped = job.stop->check(); !stopped) return stopped;
     const auto running = shared.settings.installer.is_running;
     if (running ? running(record.path.string()) : false)
@@ -314,7 +314,7 @@ std::expected<std::string, std::string> run_nightly_open_job(Job& job) {
   const manifest::Record& record = worker->record;
   if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped.error());
   if (auto owned = nightly::owned_installation(app, record, channel, worker->os, worker->arch, home()); !owned)
-    return std::unexpected(owned.error());
+    return std::unexpected(std::move(owned.error().text));
   auto adapter = adapter_for(app, worker->os, worker->arch);
   if (!adapter) return std::unexpected(adapter.error());
   if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error());
@@ -333,7 +333,7 @@ std::expected<std::string, std::string> run_nightly_open_job(Job& job) {
   if (!arguments) return std::unexpected(arguments.error());
   const auto& launch = shared.settings.installer.launch_binary;
   if (!launch) return std::unexpected(std::string(UNSUPPORTED));
-  if (auto started = launch(record.path, *arguments); !started) return std::unexpected(started.error());
+  if (auto started = launch(record.path, *arguments); !started) return std::unexpected(started.error().text);
   return fmt::format("{} was opened", app.name);
 }
 

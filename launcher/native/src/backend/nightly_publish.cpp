@@ -56,7 +56,7 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
     // The state keeps what it had on disk, plus a server's retry deadline for the build.
     lookup.records = before;
     if (updated.verification) lookup.records[key].verification = updated.verification;
-    const std::string message = fmt::format("Could not persist Nightly result metadata: {}", saved.error());
+    const std::string message = fmt::format("Could not persist Nightly result metadata: {}", saved.error().message());
     lookup.outcome(key, now, outcome::Failed{updated.retry_at, message});
     updated = lookup.record(key);
     found = outcome::Failed{updated.retry_at, message};

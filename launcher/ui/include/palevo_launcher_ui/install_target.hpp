@@ -11,6 +11,7 @@
 
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_core/platform.hpp>
+#include <palevo_launcher_core/status.hpp>
 
 namespace palevo_launcher_ui::install_target {
 
@@ -27,9 +28,9 @@ std::span<const PackageKind> facts_kinds(Os os);
 // What a fresh install may take before preferences; none on Linux.
 std::span<const PackageKind> fresh_base_kinds(Os os);
 
-// The package an installed copy came from, by its install kind code; none when the code doesn't
-// say (the caller then takes the fresh kinds).
-std::optional<PackageKind> installed_kind(std::uint8_t install_kind, Os os, const TovrinApp& app);
+// The package an installed copy came from, by its origin; none when the origin doesn't say (the
+// caller then takes the fresh kinds).
+std::optional<PackageKind> installed_kind(palevo_launcher_core::status::Origin origin, Os os, const TovrinApp& app);
 
 // The preferred kinds the system offers, in preference order (repeats kept), then the rest of its
 // base kinds; a disk image only for an app with a signing team.
