@@ -308,6 +308,9 @@ struct HostStep {
   std::shared_ptr<runtime::env::app_values::AppValues> values{};
   std::array<gui::Rect, 2> widened{EMPTY_RECT, EMPTY_RECT};
   gui::Ui* ui = nullptr;
+  // Saved ui words: the ui's clip that the sense step emptied for a member the bar cut, put back by
+  // the report step.
+  std::optional<gui::Rect> saved_clip{};
 };
 
 }  // namespace run
