@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include <tovrin_behavior/codec.hpp>
@@ -251,6 +253,67 @@ TEST(TextStep, FactsCarryTheTextExceptAPasswords) {
     EXPECT_EQ(f.published->value, password ? "••••••••" : "pässwörd");
     ASSERT_TRUE(f.left.result);
     EXPECT_EQ(f.left.result->part, "main");
+  }
+}
+
+// The typed half: what each outcome event does to the component's edit state.
+std::vector<std::string> kinds_after(const std::vector<ct::TextEvent>& events, bool value_present, bool read_only) {
+  tovrin_ui_testing::Harness h;
+  std::vector<std::string> kinds;
+  h.frame([&](const gui::Context& ctx) {
+    gui::Ui ui(ctx, PAGE, gui::Id::make("text_step_ui"),
+               gui::UiBuilder{.max_rect = gui::Rect::from_min_size({0, 0}, {400, 200})});
+    runtime::memory::MemoryStage stage(ctx, COMPONENT, COMPONENT, false);
+    contract::CxCore core{.ctx = ctx};
+    core.response = ui.interact(RECT, COMPONENT, gui::Sense::hover());
+    core.stage = &stage;
+    contract::steps::apply::EditState<std::string> s;
+    if (value_present) s.current = std::make_shared<const std::string>("old");
+    step::Ran ran;
+    ran.resolved.events = events;
+    step::apply_edits(core, s, ran, true, read_only);
+    using Event = tovrin_behavior::value::EditEvent<std::string>;
+    for (const Event& e : s.events) {
+      kinds.push_back(std::visit(
+          [](const auto& k) -> std::string {
+            using K = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, typename Event::Begin>) return "begin";
+            if constexpr (std::is_same_v<K, typename Event::Propose>) return "propose";
+            if constexpr (std::is_same_v<K, typename Event::Commit>) return "commit " + k.value.get();
+            if constexpr (std::is_same_v<K, typename Event::Set>) return "set " + k.value.get();
+            if constexpr (std::is_same_v<K, typename Event::Cancel>) return "cancel";
+            return "other";
+          },
+          e.kind));
+    }
+    std::move(stage).write_back();
+  });
+  return kinds;
+}
+
+TEST(TextStepEdits, OutcomeEventsBecomeGestureEdits) {
+  auto value = [](std::string v) {
+    return std::make_shared<const runtime::AnyBox>(runtime::AnyBox::of(std::move(v)));
+  };
+  using K = ct::TextEvent::Kind;
+  struct Case {
+    std::string name;
+    std::vector<ct::TextEvent> events;
+    bool present;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases{
+      {"a commit opens, proposes and commits", {{K::Commit, value("new"), 0}}, true,
+       {"begin", "propose", "commit new"}},
+      {"a proposal then a revert", {{K::Propose, value("x"), 0}, {K::Cancel, nullptr, ct::CANCEL_REVERTED}}, true,
+       {"begin", "propose", "cancel"}},
+      {"a cancel without a gesture does nothing", {{K::Cancel, nullptr, ct::CANCEL_REVERTED}}, true, {}},
+      {"a value of another type is passed over",
+       {{K::Commit, std::make_shared<const runtime::AnyBox>(runtime::AnyBox::of(2.0)), 0}}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kinds_after(c.events, c.present, false), c.expected);
   }
 }
 
