@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <gui/context.hpp>
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +24,8 @@
 #include <tovrin_ui_contract/contract/erased.hpp>
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
 #include <tovrin_ui_contract/contract/steps/text.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
 #include <tovrin_ui_contract/runtime/memory/registry.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
@@ -254,6 +259,53 @@ TEST(TextStep, FactsCarryTheTextExceptAPasswords) {
     ASSERT_TRUE(f.left.result);
     EXPECT_EQ(f.left.result->part, "main");
   }
+}
+
+// The field drawn headless with its text selected; the image is kept in the temporary folder for a
+// person to look at.
+TEST(TextStep, TheFieldDrawsItsTextAndSelection) {
+  auto surface = gui::headless::Surface::create(260, 100);
+  ASSERT_TRUE(surface) << surface.error();
+  Field f;
+  tovrin_ui_contract::fonts::load_with(f.h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  f.decl.text = "Grüße";
+  f.decl.options.select_all = true;
+  gui::ColorImage image;
+  // Every frame goes through the surface, so the font atlas it uploaded is there for the last.
+  auto draw = [&] {
+    const auto output = f.h.frame([&](const gui::Context& ctx) {
+      gui::Ui ui(ctx, PAGE, gui::Id::make("text_step_ui"),
+                 gui::UiBuilder{.max_rect = gui::Rect::from_min_size({0, 0}, {260, 100})});
+      runtime::memory::register_owner(ctx, COMPONENT);
+      runtime::memory::MemoryStage stage(ctx, COMPONENT, COMPONENT, false);
+      contract::CxCore core{.ctx = ctx};
+      core.response = ui.interact(RECT, COMPONENT, gui::Sense::hover());
+      core.stage = &stage;
+      std::optional<step::TextJob> job = step::TextJob::of<std::string>(f.decl);
+      step::TextParams p;
+      p.rect = RECT;
+      p.ink = gui::Color32{10, 10, 10, 255};
+      p.value_type = runtime::type_id::of<std::string>();
+      p.current = f.current;
+      (void)step::run(core, ui, job, p);
+      std::move(stage).write_back();
+    });
+    image = surface->render(output, gui::Color32{255, 255, 255, 255});
+    f.h.advance(0.05);
+  };
+  draw();
+  f.h.ctx().request_focus(f.text_id());
+  draw();
+  draw();
+  (void)gui::png::write_file(std::filesystem::temp_directory_path() / "text_step_field.png", image);
+  std::size_t inked = 0;
+  for (std::size_t y = 20; y < 80; ++y) {
+    for (std::size_t x = 20; x < 120; ++x) {
+      const gui::Color32 px = image.pixels[y * image.size[0] + x];
+      if (px != gui::Color32{255, 255, 255, 255}) ++inked;
+    }
+  }
+  EXPECT_GT(inked, 50U) << "the text and its selection are drawn";
 }
 
 // The typed half: what each outcome event does to the component's edit state.
