@@ -2,8 +2,6 @@
 
 #include "tovrin_ui_contract/contract/run/typed.hpp"
 
-#include <gui/access.hpp>
-
 #include <utility>
 
 #include "tovrin_ui_contract/contract/erased.hpp"
