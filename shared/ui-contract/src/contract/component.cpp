@@ -85,6 +85,7 @@ void CxCore::clear(gui::Context context) {
   text_facts.reset();
   editor_id.reset();
   editor.reset();
+  text_step = {};
   command_shown.reset();
   keep_menus_open = false;
 }

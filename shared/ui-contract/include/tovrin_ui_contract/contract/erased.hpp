@@ -308,6 +308,9 @@ struct HostStep {
   std::shared_ptr<runtime::env::app_values::AppValues> values{};
   std::array<gui::Rect, 2> widened{EMPTY_RECT, EMPTY_RECT};
   gui::Ui* ui = nullptr;
+  // Saved ui words: the ui's clip that the sense step emptied for a member the bar cut, put back by
+  // the report step.
+  std::optional<gui::Rect> saved_clip{};
 };
 
 }  // namespace run
@@ -430,6 +433,29 @@ struct EditorRecord {
   std::vector<Ordered> inputs{};
 };
 
+// The text step's leavings for the rest of the pass: its recorded result, the job's message with
+// its style byte, whether an anchored layer is wanted for the text, and two outcome flags that the
+// component's finish reads (ORed over the pass).
+struct TextResult {
+  std::string_view part{};             // the text part's name
+  std::optional<std::size_t> caret{};  // byte offset
+  std::array<bool, 4> submit_mods{};   // primary, ctrl, alt, shift
+  bool submitted = false;
+  bool left_by_tab = false;
+  bool tab = false;  // Tab was pressed in the text
+  bool focus_lost = false;
+  bool composing = false;
+  std::optional<bool> tabbed_off{};  // Tab left the text: forward
+  std::size_t completions = 0;
+};
+struct TextLeavings {
+  std::optional<TextResult> result{};
+  std::optional<std::pair<runtime::env::label::Message, std::uint8_t>> message{};
+  bool anchored_layer = false;
+  bool submitted = false;
+  bool escaped = false;
+};
+
 // The pass core of a run: the toolkit facts and the results the steps leave for one another. Taken
 // from a per-thread pool by run depth and cleared keeping its capacity.
 struct CxCore {
@@ -483,6 +509,8 @@ struct CxCore {
   std::optional<text::TextFacts> text_facts{};
   std::optional<gui::Id> editor_id{};
   std::optional<EditorRecord> editor{};
+  // The text step's.
+  TextLeavings text_step{};
   std::optional<gui::Rect> command_shown{};
   bool keep_menus_open = false;
   FadeToken fade{};

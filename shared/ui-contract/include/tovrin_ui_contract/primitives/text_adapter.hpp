@@ -145,6 +145,7 @@ struct TextState {
   bool replaced_externally = false;
   bool select_all_pending = false;
   bool pointer_arrival_pending = false;
+  bool completions_wished = false;  // the completions popup was asked open
 
   friend bool operator==(const TextState&, const TextState&) = default;
 };

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include <tovrin_behavior/columns.hpp>
 #include <tovrin_behavior/part.hpp>
 
 #include "tovrin_ui_contract/runtime/env/label.hpp"
@@ -110,6 +111,7 @@ inline constexpr std::uint32_t CURRENT = 1U << 15;
 struct SubNode {
   std::optional<std::size_t> row_index{}, row_count{}, column_index{}, column_count{};
   std::optional<std::size_t> level{};
+  std::optional<tovrin_behavior::columns::ColumnKey> column_key{};  // a cell's column, placed by the row's keys
   PartRef part{};
   std::optional<ValueFacts> value{};
   std::optional<SetPosition> set_position{};

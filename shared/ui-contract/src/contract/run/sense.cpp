@@ -11,6 +11,7 @@
 #include <cmath>
 #include <gui/ui.hpp>
 #include <tovrin_log/log.hpp>
+#include <utility>
 #include <vector>
 
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
@@ -539,6 +540,12 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
     }
   }
 
+  // A member the bar cut neither paints nor senses in place; the report step gives the ui its clip back.
+  if (host.bar_cut) {
+    host.saved_clip = ui.clip_rect();
+    ui.set_clip_rect(gui::Rect::nothing());
+  }
+
   // Pointer sensing.
   const bool enabled = facts.enabled;
   if (arena) {
@@ -613,6 +620,8 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
   pass.sensed();
   sense_note(run, run::Step::Sense);
   if (shows_nothing) {
+    // No report step follows to put the clip back.
+    if (host.saved_clip) ui.set_clip_rect(*std::exchange(host.saved_clip, std::nullopt));
     if (host.element_open) runtime::inspect::close_element(ctx, run.id, host.widened);
     return std::nullopt;
   }

@@ -70,6 +70,11 @@ std::string resolved_tip(const CxCore& core, const props::Label& label) {
 
 gui::Rect gui_rect(const tovrin_behavior::geom::Rect& r) { return {{r.min.x, r.min.y}, {r.max.x, r.max.y}}; }
 
+const ItemOwner* item_owner_of(const CxCore& core) {
+  if (core.env == nullptr || !*core.env) return nullptr;
+  return core.env->inherited().values.find<ItemOwner>();
+}
+
 }  // namespace
 
 ra::Role tree_role(std::uint8_t code) {
@@ -163,6 +168,9 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
     }
   }
   if (!a.level && rf.level > 0) a.level = rf.level;
+  const ItemOwner* item = item_owner_of(core);
+  if (item != nullptr && !(item->component == id)) item = nullptr;
+  if (!a.set_position && item != nullptr) a.set_position = item->position;
   if (!a.expanded && in.expanded) a.expanded = true;
 
   const bool label_from_scope = !a.value_text && scope_label && *scope_label == rf.label;
@@ -236,25 +244,70 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
   // 11: focus follows a focused component that senses in an arena of its parent's.
   if ((core.state_flags & ra::state::FOCUSED) != 0 && core.arena) tka::set_focus(ctx, id);
 
+  // 12: cells take their row and column from the row they stand in.
+  if (item != nullptr) place_cells(a.sub_nodes, *item);
+
   // 13.
-  report_parts(core, run, in.parts, a.sub_nodes, owner);
+  report_parts(core, run, in.parts, a.sub_nodes, {}, owner);
+}
+
+void place_cells(std::span<ra::SubNode> subs, const ItemOwner& owner) {
+  for (ra::SubNode& sub : subs) {
+    const auto* r = std::get_if<ra::Role>(&sub.role);
+    if (r == nullptr || (*r != ra::Role::Cell && *r != ra::Role::GridCell)) continue;
+    if (!sub.row_index) sub.row_index = owner.row;
+    if (sub.column_index) continue;
+    if (sub.column_key) {
+      const auto it = std::find(owner.columns.begin(), owner.columns.end(), *sub.column_key);
+      if (it != owner.columns.end()) sub.column_index = static_cast<std::size_t>(it - owner.columns.begin());
+    } else if (sub.part.index) {
+      sub.column_index = static_cast<std::size_t>(*sub.part.index);
+    }
+  }
 }
 
 void report_parts(const CxCore& core, const run::RunRecord& run, const cx::PartsStep* parts,
-                  std::span<const ra::SubNode> subs, gui::Id owner) {
-  for (const ra::SubNode& sub : subs) report_sub(core, run, parts, sub, owner);
+                  std::span<const ra::SubNode> subs, std::span<const run::typed::MemberFacts> members, gui::Id owner) {
+  auto member_of = [&](const PartRef& part) -> const run::typed::MemberFacts* {
+    for (const run::typed::MemberFacts& m : members) {
+      if (m.part == part) return &m;
+    }
+    return nullptr;
+  };
+  for (const ra::SubNode& sub : subs) report_sub(core, run, parts, sub, member_of(sub.part), owner);
+  for (const run::typed::MemberFacts& m : members) {
+    const bool declared = std::any_of(subs.begin(), subs.end(), [&](const ra::SubNode& s) { return s.part == m.part; });
+    if (declared) continue;
+    ra::SubNode fresh;
+    fresh.part = m.part;
+    if (m.role < gui::access::ROLE_COUNT) fresh.role = static_cast<ra::Role>(m.role);
+    report_sub(core, run, parts, fresh, &m, owner);
+  }
 }
 
 void report_sub(const CxCore& core, const run::RunRecord& run, const cx::PartsStep* parts, const ra::SubNode& sub,
-                gui::Id owner) {
+                const run::typed::MemberFacts* member, gui::Id owner) {
   const run::RunFacts& rf = *run.run_facts;
   ra::emit::SubReport r;
-  r.sub = sub;
+  r.sub = member != nullptr ? run::typed::member_sub(core, *member, sub.part, std::get_if<ra::Role>(&sub.role) != nullptr
+                                                                                   ? std::get<ra::Role>(sub.role)
+                                                                                   : ra::Role::Button)
+                            : sub;
+  if (member != nullptr) {
+    // The declaration keeps what the member does not say.
+    const ra::SubNode& d = sub;
+    r.sub.row_index = d.row_index;
+    r.sub.column_index = d.column_index;
+    r.sub.expanded = d.expanded;
+    r.sub.value = d.value;
+    r.sub.bounds = d.bounds;
+    r.sub.states |= d.states;
+  }
   const auto result = core.part_results.find(sub.part);
   const bool sensed = result != core.part_results.end();
   if (sensed) r.sub.states |= result->second.flags.bits;
   const cx::PartExtras* record = focus_record(parts, sub.part);
-  r.enabled = rf.enabled;
+  r.enabled = member != nullptr ? member->enabled : rf.enabled;
   r.focusable = record != nullptr && record->stop && (rf.enabled || disabled_reachable(rf));
   r.focus = core.focus.part && core.focus.part->key == sub.part.key && core.focus.part->index == sub.part.index;
   r.clickable = sensed && result->second.sense.contains(Sense::CLICK) && rf.enabled;

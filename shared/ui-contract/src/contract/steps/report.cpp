@@ -4,6 +4,7 @@
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
@@ -139,6 +140,7 @@ void report_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env
   if (activated && !run.activation_source) run.activation_source = pending;
 
   if (host.element_open) runtime::inspect::close_element(ctx, run.id, host.widened);
+  if (host.saved_clip) ui.set_clip_rect(*std::exchange(host.saved_clip, std::nullopt));
 }
 
 }  // namespace tovrin_ui_contract::contract::steps

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/run/typed.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 
 namespace tovrin_ui_contract::contract::steps::report {
@@ -30,6 +31,22 @@ struct FoldedValue {
   bool present = false;
 };
 
+// The facts of the component a collection item belongs to, carried by the environment of the
+// item's run (an application value): its id and state flags, its place in its set, its row and
+// the keys of its columns in order.
+struct ItemOwner {
+  gui::Id component{};
+  std::uint32_t states = 0;
+  std::optional<runtime::access::SetPosition> position{};
+  std::size_t row = 0;
+  std::vector<tovrin_behavior::columns::ColumnKey> columns{};
+};
+
+// Gives each cell and grid cell sub-node its row and its column in the owner's row: its own
+// indices first, else the owner's row, and the place of its column key among the owner's columns
+// (none when the key is missing), else its part's index.
+void place_cells(std::span<runtime::access::SubNode> subs, const ItemOwner& owner);
+
 // The type's accessibility role as the tree knows it; codes past the tree's roles read as unknown.
 runtime::access::Role tree_role(std::uint8_t code);
 // Whether the component's `access` hook runs: accessibility is wanted, or the type's variants
@@ -40,9 +57,12 @@ bool disabled_reachable(const run::RunFacts& facts);
 
 void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInputs& in);
 // Every declared sub-node, with the owner the component's node folds into (else its own id).
+// Then every member whose part is no declared sub-node, as a sub-node of its own.
 void report_parts(const CxCore& core, const run::RunRecord& run, const cx::PartsStep* parts,
-                  std::span<const runtime::access::SubNode> subs, gui::Id owner);
+                  std::span<const runtime::access::SubNode> subs, std::span<const run::typed::MemberFacts> members,
+                  gui::Id owner);
+// A member of the same part supplies the sub-node's role, name, flags and enabled state.
 void report_sub(const CxCore& core, const run::RunRecord& run, const cx::PartsStep* parts,
-                const runtime::access::SubNode& sub, gui::Id owner);
+                const runtime::access::SubNode& sub, const run::typed::MemberFacts* member, gui::Id owner);
 
 }  // namespace tovrin_ui_contract::contract::steps::report

@@ -1,0 +1,106 @@
+#pragma once
+// The text step: a component's declared text goes through `text::prepare` and the text adapter,
+// and what happened to it becomes the completions popup, value edits, focus moves, an Escape
+// hold and the facts assistive technology reads.
+
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/steps/apply.hpp"
+#include "tovrin_ui_contract/contract/text/prepare.hpp"
+#include "tovrin_ui_contract/contract/text/value.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
+
+namespace gui {
+class Ui;
+}  // namespace gui
+
+namespace tovrin_ui_contract::contract::steps::text {
+
+namespace ct = contract::text;
+
+// One pass's text of a component, typed by the component's value type; consumed by the step.
+struct TextJob {
+  ct::TextDecl decl{};
+  runtime::type_id::TypeId value_type{};
+  bool completions = false;         // offers completions in a popup
+  bool submits = true;              // Enter submits
+  bool holds_after_submit = false;  // a confirmed submit keeps focus and the Enter here
+  bool escape_holds = false;        // Escape stays here while the text is not empty
+  bool escape_keeps = false;        // Escape commits the typed text instead of reverting it
+  std::optional<std::pair<runtime::env::label::Message, std::uint8_t>> message{};
+  std::string access_label{};
+
+  template <class V>
+  static TextJob of(ct::TextDecl decl) {
+    TextJob job;
+    job.decl = std::move(decl);
+    job.value_type = runtime::type_id::of<V>();
+    return job;
+  }
+};
+
+// What the run hands the step besides the job.
+struct TextParams {
+  gui::Rect rect{};  // the text's placement
+  std::uint8_t layout_code = 0;
+  gui::Color32 ink{};  // the default text colour
+  float size = 0.0F;
+  runtime::type_id::TypeId value_type{};  // the component's
+  ct::SharedValue current{};              // the component's current value, null when absent
+  bool commit_request = false;
+  bool enabled = true;
+  bool read_only = false;
+  bool disabled_focusable = false;
+  bool senses_presses = false;
+  std::uint8_t press_phase = 0;
+};
+
+// What the step did, for the typed half that applies the edits.
+struct Ran {
+  ct::Resolved resolved{};
+  bool submit_applies = false;
+};
+
+// The completions popup of a component's text.
+gui::Id completions_popup(gui::Id component);
+
+// Runs the step; none when there was no job or the job was for another value type.
+std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& request, const TextParams& params);
+
+// The edit actions of the outcome, in order, against the component's gesture: a propose proposes;
+// a commit proposes and commits, or, with no gesture to hold it and no current value, sets the
+// value once; a cancel cancels the open gesture.
+template <class V>
+void apply_edits(CxCore& core, apply::EditState<V>& s, const Ran& ran, bool enabled, bool read_only) {
+  using G = values::Gesture<V>;
+  for (const ct::TextEvent& e : ran.resolved.events) {
+    const V* v = e.value ? e.value->template get<V>() : nullptr;
+    switch (e.kind) {
+      case ct::TextEvent::Kind::Propose:
+        if (v != nullptr) apply::propose(core, s, *v);
+        break;
+      case ct::TextEvent::Kind::Commit: {
+        if (v == nullptr) break;
+        apply::propose(core, s, *v);
+        const bool open = core.stage != nullptr && core.stage->template recall<G>(values::gesture_id(
+                                                       apply::component_id(core))).state != G::State::None;
+        if (open) {
+          apply::commit(core, s);
+        } else if (enabled && !read_only && apply::starts_mixed(s)) {
+          apply::set(core, s, *v);
+        }
+        break;
+      }
+      case ct::TextEvent::Kind::Cancel: apply::cancel(core, s, e.reason); break;
+    }
+  }
+}
+
+}  // namespace tovrin_ui_contract::contract::steps::text

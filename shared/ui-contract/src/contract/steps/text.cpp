@@ -1,0 +1,137 @@
+// The text step: prepare, the text adapter, the completions popup, the outcome, focus after a
+// submit, the Escape hold and the facts assistive technology reads, in the run's order.
+
+#include "tovrin_ui_contract/contract/steps/text.hpp"
+
+#include <gui/ui.hpp>
+
+#include <utility>
+#include <variant>
+
+#include <tovrin_behavior/intent.hpp>
+
+#include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/keys/claims.hpp"
+#include "tovrin_ui_contract/runtime/memory/registry.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/memory/sub.hpp"
+
+namespace tovrin_ui_contract::contract::steps::text {
+
+namespace {
+
+namespace popups = overlay::popups;
+using primitives::text_adapter::TextState;
+
+// The Enter a submit took goes back, so it can still reach a default button behind the text.
+void give_back_enter(runtime::keys::intents::Intents& intents) {
+  for (auto& [intent, taken] : intents.items) {
+    if (taken && std::holds_alternative<tovrin_behavior::intent::Intent::Activate>(intent.kind)) {
+      taken = false;
+      return;
+    }
+  }
+}
+
+// Opens the popup while completions are wanted and closes it when not; a popup dismissed from
+// outside drops its completions, which stay away until the text changes.
+void completions_step(const gui::Context& ctx, runtime::memory::MemoryStage* stage, gui::Id component,
+                      TextState& state) {
+  const gui::Id popup = completions_popup(component);
+  popups::register_popup(ctx, component, popup);
+  const bool open = stage != nullptr && popups::open_now(*stage, popup);
+  const bool wanted = state.completions.open && !state.completions.candidates.empty();
+  if (state.completions_wished && wanted && !open) {
+    state.completions.accepted = state.edit_text;
+    state.completions.close();
+    state.completions_wished = false;
+    popups::queue(ctx, popup, popups::PopupRequest::Close);
+    return;
+  }
+  if (wanted != open) popups::queue(ctx, popup, wanted ? popups::PopupRequest::Open : popups::PopupRequest::Close);
+  state.completions_wished = wanted;
+}
+
+}  // namespace
+
+gui::Id completions_popup(gui::Id component) { return runtime::memory::sub(component, {"popup", "completions"}); }
+
+std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& request, const TextParams& p) {
+  if (!request) return std::nullopt;
+  TextJob job = std::move(*request);
+  request.reset();
+  if (!(job.value_type == p.value_type)) return std::nullopt;
+  const gui::Context& ctx = core.ctx;
+  const gui::Id id = apply::component_id(core);
+
+  // The state is moved out for the pass; a component back after a pass away starts afresh.
+  TextState state;
+  if (core.stage != nullptr) {
+    if (auto kept = core.stage->take<TextState>(id)) state = std::move(*kept);
+  }
+  if (!runtime::memory::shown_last_pass(ctx, id)) state = TextState{};
+
+  job.decl.value_ops(state, p.current);
+
+  ct::TextCore tc;
+  tc.core = &core;
+  tc.enabled = p.enabled;
+  tc.read_only = p.read_only;
+  tc.senses_presses = p.senses_presses;
+  tc.press_phase = p.press_phase;
+  tc.disabled_focusable = p.disabled_focusable;
+  tc.focus_on_part = [&core] { return core.focus.part.has_value(); };
+  ct::StepInput input;
+  input.rect = p.rect;
+  input.size = p.size;
+  input.colour = p.ink;
+  input.layout_code = p.layout_code;
+  const ct::Prepared prepared = ct::prepare(tc, ui, job.decl, state, input, p.commit_request);
+
+  if (job.completions) completions_step(ctx, core.stage, id, state);
+
+  Ran ran;
+  if (job.decl.resolver) ran.resolved = job.decl.resolver(state, p.current, prepared.commit, job.escape_keeps);
+  const ct::Resolved& r = ran.resolved;
+  ran.submit_applies = p.enabled && job.submits && r.submitted;
+
+  if (ran.submit_applies && !job.holds_after_submit) {
+    give_back_enter(core.intents);
+    runtime::focus::surrender_after_scopes(ctx, id);
+  }
+  if (r.outcome.typing) runtime::frame::refuse(ctx);
+  if (!core.paint.baseline) core.paint.baseline = prepared.run.first_baseline;
+
+  core.text_facts = ct::facts(ctx, state, prepared.text_id, prepared, job.decl.offset, job.decl.options.kind,
+                              job.decl.options.password);
+  core.text_step.message = std::move(job.message);
+  core.text_step.anchored_layer = state.completions_wished || prepared.holds_anchored_layer;
+
+  const bool composing = state.composition.has_value();
+  if (composing || (job.escape_holds && !prepared.shown.empty()) || (ran.submit_applies && job.holds_after_submit)) {
+    runtime::keys::claims::hold_escape(ctx, id);
+  }
+
+  TextResult result;
+  result.part = job.decl.name;
+  result.caret = primitives::text_adapter::caret_byte(ctx, prepared.text_id, prepared.shown);
+  result.submit_mods = {r.submit_mods.primary, r.submit_mods.ctrl, r.submit_mods.alt, r.submit_mods.shift};
+  result.submitted = r.submitted;
+  result.left_by_tab = r.left_by_tab;
+  result.tab = prepared.run.tab != 2;
+  result.focus_lost = !prepared.run.focused && prepared.editing_before;
+  result.composing = composing;
+  result.tabbed_off = runtime::focus::tabbed_off(ctx, prepared.text_id);
+  result.completions = state.completions.candidates.size();
+  core.text_step.result = result;
+
+  state.synced_value = p.current;
+  if (core.stage != nullptr) core.stage->slot<runtime::memory::TRANSIENT, TextState>(id) = std::move(state);
+  core.text_step.submitted = core.text_step.submitted || ran.submit_applies;
+  core.text_step.escaped = core.text_step.escaped || r.escaped;
+  return ran;
+}
+
+}  // namespace tovrin_ui_contract::contract::steps::text

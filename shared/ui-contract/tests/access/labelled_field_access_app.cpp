@@ -1,0 +1,146 @@
+// A framework text field named by its label, exported to the accessibility bus through the
+// toolkit's bridge: the label step places a label leaf over the field, and the field's text goes
+// through the text step and the text adapter. Frames run until the assistive client given on the
+// command line ends.
+
+
+#include <gui/containers.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gui_atspi/bridge.hpp>
+#include <tovrin_behavior/codec.hpp>
+#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/steps/text.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "serve_client.hpp"
+
+#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "tovrin_ui_contract/fonts/defaults.hpp"
+#include "tovrin_ui_contract/fonts/fonts.hpp"
+#include "tovrin_ui_contract/runtime/access/emit.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access.hpp"
+
+
+namespace labelled_field_access_app {
+namespace {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace ra = tovrin_ui_contract::runtime::access;
+namespace lp = tovrin_ui_contract::contract::label::props;
+namespace step = tovrin_ui_contract::contract::label::step;
+namespace ts = tovrin_ui_contract::contract::steps::text;
+namespace ct = tovrin_ui_contract::contract::text;
+using tovrin_behavior::sense::Sense;
+
+const gui::Id PAGE = gui::Id::make("labelled field.page");
+const gui::Id INPUT = gui::Id::make("labelled field.input");
+const gui::LayerId PAGE_LAYER{gui::Order::Middle, gui::Id::make("labelled field.layer")};
+
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
+  tovrin_ui_contract::style::look::AnyView as_any() const override {
+    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
+  }
+};
+struct PlainKey {
+  friend bool operator==(PlainKey, PlainKey) = default;
+};
+
+// A text field: its text runs through the text step each pass.
+struct Field : contract::Component<Field> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "labelled_field_access_app::Field",
+                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {PlainStyle{}, false};
+  }
+  std::string text;
+  Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
+  void update(gui::Ui& ui, contract::Cx<Field>& cx) const {
+    ct::TextDecl decl;
+    decl.name = "main";
+    decl.text = text;
+    decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
+    decl.value_ops = ct::ValueOps::of<std::string>();
+    std::optional<ts::TextJob> job = ts::TextJob::of<std::string>(std::move(decl));
+    ts::TextParams p;
+    p.rect = cx.rect();
+    p.ink = gui::Color32{20, 20, 20, 255};
+    p.value_type = tovrin_ui_contract::runtime::type_id::of<std::string>();
+    p.current = std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(tovrin_ui_contract::runtime::AnyBox::of(text));
+    (void)ts::run(cx.core(), ui, job, p);
+  }
+  contract::Response finish(contract::Cx<Field>&& cx) && { return std::move(cx).response(); }
+};
+
+ra::emit::ReportRequest node(gui::Id id, ra::Role role, gui::Rect bounds) {
+  ra::emit::ReportRequest r;
+  r.node = id;
+  r.component = "LabelledField";
+  r.role = role;
+  r.bounds = bounds;
+  return r;
+}
+
+void show(gui::Ui& ui, const lp::SideLabel& side, const lp::Label& own, const lp::Label& notes) {
+  const gui::Context& c = ui.ctx();
+  const gui::Rect page{{0, 0}, {480, 200}};
+  (void)c.create_widget({.id = PAGE, .layer_id = PAGE_LAYER, .rect = page, .interact_rect = page, .sense = gui::Sense::hover()});
+  ra::emit::report(c, node(PAGE, ra::Role::Pane, page));
+
+  step::LabelRequest r;
+  r.rect = {{10, 10}, {470, 40}};
+  r.field_id = INPUT;
+  r.node_id = PAGE;
+  r.own_label = &own;
+  r.side = &side;
+  r.notes = &notes;
+  r.room = r.rect.width();
+  r.least = 160.0F;
+  // The label leaf's node, as its sense step makes it; the field makes its own.
+  c.register_access_parent(step::leaf_id(INPUT), PAGE);
+  (void)tovrin_ui_contract::runtime::toolkit::access::create_node(c, step::leaf_id(INPUT));
+  const tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  step::Decided d = step::decide_step(ui, env, r);
+  const step::Shown shown = step::show(ui, env, r, std::move(d), std::nullopt);
+  Field f;
+  f.text = "Grüße, 12 pt";
+  (void)std::move(f).id(INPUT).label(contract::props::Label::text("Caption")).show_at(ui, shown.field);
+}
+
+}  // namespace
+}  // namespace labelled_field_access_app
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: tovrin_ui_contract_labelled_field_access_app CLIENT OUTPUT\n");
+    return 2;
+  }
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  h.set_accessibility(true);
+  auto bridge = gui_atspi::Bridge::start({.application_name = "Palevo Labelled Field"});
+  if (!bridge) {
+    std::fprintf(stderr, "%s\n", bridge.error().message.c_str());
+    return 2;
+  }
+  namespace lp = tovrin_ui_contract::contract::label::props;
+  lp::SideLabel side;
+  side.place = {lp::place::Column{}};
+  const lp::Label own = lp::Label::text("Caption");
+  const lp::Label notes = lp::Label::text("Shown under the picture");
+
+  return access_serve::serve_client(h, **bridge, argv[1], argv[2], [&](std::vector<gui::Event> events) {
+    h.frame(
+        [&](const gui::Context& c) {
+          gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { labelled_field_access_app::show(ui, side, own, notes); });
+        },
+        std::move(events));
+  });
+}
