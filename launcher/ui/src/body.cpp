@@ -38,8 +38,10 @@ void LauncherUi::body(gui::Ui& ui) {
 
 void LauncherUi::page_head(gui::Ui& ui) {
   if (!dialog && launcher_release) {
-    const Release release = *launcher_release;
+    // Moved out and back rather than copied: the banner's dismiss button clears the record it shows.
+    Release release = std::move(*launcher_release);
     launcher_update_banner(ui, theme::palette(ui.ctx()), release);
+    if (launcher_release) *launcher_release = std::move(release);
   }
   toolbar(ui, false);
 }

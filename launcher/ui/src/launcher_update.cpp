@@ -135,7 +135,7 @@ void LauncherUi::banner_body(gui::Ui& inner, const theme::Palette& p, const Rele
   inner.horizontal([&](gui::Ui& row) {
     banner_badge(row, p);
     row.add_space(4.0F);
-    row.add(gui::Label(gui::RichText(std::string(text)).with_family(theme::family(theme::MEDIUM)).with_color(p.ink_strong)).wrap());
+    widgets::support::wrapped_label(row, text, font, p.ink_strong);
     if (one_row) {
       row.with_layout(gui::Layout::right_to_left(gui::Align::Center),
                       [&](gui::Ui& right) { banner_actions(right, p, release); });

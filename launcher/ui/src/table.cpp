@@ -85,7 +85,8 @@ AppStatus LauncherUi::table_status(const model::AppEntry& entry) const { return 
 
 float LauncherUi::table_row_height(const gui::Context& ctx, const model::AppEntry& entry, AppStatus status) const {
   if (entry.job || (entry.paused && installs())) return TABLE_ROW_HEIGHT;
-  const auto labels = views::UpdateLabels::of(primary_action(entry, status));
+  const views::Primary primary = primary_action(entry, status);
+  const auto labels = views::UpdateLabels::of(primary);
   if (!labels) return TABLE_ROW_HEIGHT;
   const auto open = views::open_labels(entry, status);
   if (!open) return TABLE_ROW_HEIGHT;

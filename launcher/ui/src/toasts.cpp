@@ -81,7 +81,7 @@ void LauncherUi::draw_toasts(const gui::Context& ctx) {
                                             (void)unused;
                                             row.painter().rect_filled(
                                                 dot, {}, r->toast.kind == ToastKind::Error ? r->p.bad : r->p.good);
-                                            row.add(gui::Label(gui::RichText(std::string(r->text)).with_color(r->p.ink)).wrap());
+                                            widgets::support::wrapped_label(row, r->text, row.style().font_of(gui::TextStyle::body()), r->p.ink);
                                           });
           });
           const gui::Response r = column.interact(shown.response.rect(), TOAST_AREA.with(i), gui::Sense::click());

@@ -59,8 +59,9 @@ std::string& date_into(std::string& out, std::int64_t instant, std::int32_t utc_
 
 std::optional<UpdateLabels> UpdateLabels::of(const Primary& primary) {
   if (const auto* update = std::get_if<Primary::Update>(&primary.value)) {
-    return UpdateLabels{translate::fmt(translate::t("Update to {v}"), {{"v", update->version}}),
-                        {translate::t("Update")},
+    thread_local std::array<std::string_view, 1> update_shorter{};
+    update_shorter[0] = translate::t("Update");
+    return UpdateLabels{translate::fmt_frame(translate::t("Update to {v}"), {{"v", update->version}}), update_shorter,
                         std::nullopt};
   }
   if (const auto* retry = std::get_if<Primary::Retry>(&primary.value)) {

@@ -27,11 +27,12 @@ using views::Primary;
 using views::UpdateLabels;
 
 TEST(UpdateLabels, OfUpdateAndRetryOnly) {
-  EXPECT_EQ(UpdateLabels::of({Primary::Update{"2.0.1"}}), (UpdateLabels{"Update to 2.0.1", {"Update"}, std::nullopt}));
+  const std::array<std::string_view, 1> update_shorter{"Update"};
+  const std::array<std::string_view, 2> retry_shorter{"Retry update", "Update"};
+  EXPECT_EQ(UpdateLabels::of({Primary::Update{"2.0.1"}}), (UpdateLabels{"Update to 2.0.1", update_shorter, std::nullopt}));
   EXPECT_EQ(UpdateLabels::of({Primary::Update{""}})->label, "Update to ");
   EXPECT_EQ(UpdateLabels::of({Primary::Retry{"Retry update to 2.0.1", {"Retry update", "Update"}}}),
-            (UpdateLabels{"Retry update to 2.0.1",
-                          {"Retry update", "Update"},
+            (UpdateLabels{"Retry update to 2.0.1", retry_shorter,
                           "The download is still here. It's checked again, then installed."}));
   for (const Primary& other : {Primary{Primary::Install{}}, Primary{Primary::Open{}},
                                Primary{Primary::PinnedVersion{"1.2.0", true}}, Primary{Primary::Download{"https://x"}},
@@ -97,7 +98,8 @@ TEST_F(Fitting, FittedTakesTheFirstThatFitsNeverNothing) {
 }
 
 TEST_F(Fitting, UpdateSplitStacksOnlyInTableRows) {
-  const UpdateLabels labels{"Update to 2.0.1", {"Update"}, std::nullopt};
+  const std::array<std::string_view, 1> update_shorter{"Update"};
+  const UpdateLabels labels{"Update to 2.0.1", update_shorter, std::nullopt};
   const std::string open = "Open 1.0.0";
   const float open_long = button(open), update_long = button(labels.label);
   const float wide = open_long + update_long + 1;

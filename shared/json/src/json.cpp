@@ -120,7 +120,9 @@ class Builder {
     return member_;
   }
   void fail(ErrorKind kind, std::string message) {
-    error_ = make_error(kind, std::move(message), static_cast<std::size_t>(*seen_ - text_.data()));
+    // Without a count of the bytes read (the fast pass) the refusal is placed by a second, counting pass.
+    const std::size_t offset = seen_ != nullptr ? static_cast<std::size_t>(*seen_ - text_.data()) : 0;
+    error_ = make_error(kind, std::move(message), offset);
   }
   ParseError make_error(ErrorKind kind, std::string message, std::size_t offset) const {
     auto [line, column] = line_column(text_, offset);
@@ -137,6 +139,20 @@ class Builder {
 
 template <class Json>
 std::expected<Json, ParseError> parse_as(std::string_view text, const Options& options) {
+  // The bytes as one plain range: the lexer reads them without an iterator in between. Only a
+  // refusal of the builder's own (a member given twice, too deep) needs to know how far the lexer
+  // had read, and only then is the text read again counting.
+  {
+    Builder<Json> builder(text, options, nullptr);
+    const char* first = text.data();
+    const bool ok = Json::sax_parse(first, first + text.size(), &builder, nlohmann::json::input_format_t::json, true);
+    if (ok && !builder.error_) return std::move(builder.root);
+    if (builder.error_ && builder.error_->kind == ErrorKind::Syntax) return std::unexpected(std::move(*builder.error_));
+    if (!builder.error_) {
+      auto [line, column] = line_column(text, text.size());
+      return std::unexpected(ParseError{ErrorKind::Syntax, "unexpected end of input", line, column, text.size()});
+    }
+  }
   const char* seen = text.data();
   Builder<Json> builder(text, options, &seen);
   CountingIterator first{text.data(), &seen};

@@ -3,6 +3,7 @@
 // the open button beside it, button labels fitted to a width, the version line, and how long ago
 // and on which local date something happened. Texts come out translated.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -65,15 +66,19 @@ struct Primary {
   bool operator==(const Primary&) const = default;
 };
 
+// Views into the primary action they were made from and into this frame's texts: made every frame
+// for every card, they take no memory of their own. Keep the primary while they are used.
 struct UpdateLabels {
-  std::string label;
-  std::vector<std::string_view> shorter;  // tried in order when `label` doesn't fit
+  std::string_view label;
+  std::span<const std::string_view> shorter;  // tried in order when `label` doesn't fit
   std::optional<std::string_view> hint;
 
   // Labels for `Update` and `Retry`; none for the other actions.
   static std::optional<UpdateLabels> of(const Primary& primary);
 
-  bool operator==(const UpdateLabels&) const = default;
+  friend bool operator==(const UpdateLabels& a, const UpdateLabels& b) {
+    return a.label == b.label && std::ranges::equal(a.shorter, b.shorter) && a.hint == b.hint;
+  }
 };
 
 struct OpenLabels {

@@ -1,6 +1,8 @@
 #include "support.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include <gui/access_tree.hpp>
@@ -42,6 +44,24 @@ void report(const gui::Response& response, gui::access::Role role, std::string_v
 
 void report_label(const gui::Response& response, std::string_view text) {
   report(response, gui::access::Role::Label, text, std::nullopt);
+}
+
+gui::Response wrapped_label(gui::Ui& ui, std::string_view text, const gui::FontId& font, gui::Color32 color) {
+  thread_local gui::LayoutJob job;
+  std::string kept = std::move(job.text);
+  kept.assign(text);
+  job = gui::LayoutJob::simple(std::move(kept), font, color, std::max(0.0F, ui.available_width()));
+  // As the toolkit's wrapping label: a wrapping row offers a text the whole row.
+  float room = ui.available_width();
+  if (ui.layout().is_horizontal() && ui.layout().main_wrap) room = ui.max_rect().width();
+  job.wrap.max_width = std::isfinite(room) ? std::max(0.0F, room) : std::numeric_limits<float>::infinity();
+  if (ui.layout().prefer_right_to_left()) job.halign = gui::Align::Max;
+  const auto galley = gui::layout(ui.ctx(), job);
+  auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), gui::Sense::hover());
+  if (ui.is_visible()) ui.painter().galley(rect.min, galley, color);
+  report_label(response, text);
+  if (galley->elided) tooltip(response, text);
+  return response;
 }
 
 void report_button(const gui::Response& response, std::string_view label, std::optional<bool> selected) {

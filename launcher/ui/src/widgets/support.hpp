@@ -6,6 +6,7 @@
 
 #include <gui/access.hpp>
 #include <gui/geometry.hpp>
+#include <gui/text.hpp>
 
 namespace gui {
 class Response;
@@ -33,5 +34,9 @@ void paint_icon(const gui::Ui& ui, std::string_view uri, gui::Rect rect, gui::Co
 
 // The text as the widget's tooltip; the text is copied only while the pointer is over the widget.
 void tooltip(const gui::Response& response, std::string_view text);
+
+// A label wrapped at the room left, in one font and colour, laid out from a job kept between calls
+// so that a text shown every frame takes no new memory; a cut text shows in full on hover.
+gui::Response wrapped_label(gui::Ui& ui, std::string_view text, const gui::FontId& font, gui::Color32 color);
 
 }  // namespace palevo_launcher_ui::widgets::support

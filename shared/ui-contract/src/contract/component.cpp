@@ -29,6 +29,7 @@ style::cache::Request cache_request(const StyleRequest& request) {
   r.env_key = request.env_key;
   r.variant = request.variants.variant;
   r.size = request.option;
+  r.scale = in.pixels_per_point;
   r.app_values = in.values;
   r.pass = request.pass;
   return r;

@@ -304,8 +304,11 @@ style::look::AnyView TipTextStyle::as_any() const { return {runtime::type_id::of
 
 style::cache::Styled<TipTextStyle> TipText::style(const TipTextKey&, const style::cx::StyleCx& cx) {
   TipTextStyle s;
-  const float gap = cx.tokens().space.gap.inline_;
-  s.pad = {gap, gap};
+  const auto& t = cx.tokens();
+  const float gap = t.space.gap.inline_;
+  s.block.pad = {gap, gap, 0.0F, 0.0F};
+  s.block.min_height = std::max(cx.scale() * t.size.hit.slop - t.size.groove, 0.0F) + cx.size_extra();
+  s.block.further[0] = t.size.pointer_tip.y;
   return {s, false};
 }
 
@@ -333,11 +336,13 @@ gui::Vec2 TipText::measure(MeasureCx<TipText>& m) const {
   if (tokens == nullptr) return {};
   primitives::draw::SharedNotes notes;
   const primitives::draw::Draw draw{m.ui.painter(), notes, *tokens};
-  const float width = m.room.width ? *m.room.width - 2.0F * m.style().pad.x : std::numeric_limits<float>::infinity();
+  // The measure step adds the style's padding and least height around the text.
+  const auto& pad = m.style().block.pad;
+  const float width = m.room.width ? *m.room.width - pad[0] - pad[1] : std::numeric_limits<float>::infinity();
   const bool wraps = std::isfinite(width);
   const auto laid = draw.layout(tip_run(text, wraps), wraps ? std::max(width, 0.0F) : width);
   const float height = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
-  return {laid.width() + 2.0F * m.style().pad.x, height + 2.0F * m.style().pad.y};
+  return {laid.width(), height};
 }
 
 void TipText::paint(gui::Ui& ui, Cx<TipText>& cx) const {
@@ -347,8 +352,7 @@ void TipText::paint(gui::Ui& ui, Cx<TipText>& cx) const {
   const primitives::draw::Draw draw{ui.painter(), notes, *tokens};
   const gui::Rect r = cx.rect();
   draw.surface(r, style::surface::SurfaceKind::Tooltip, primitives::surface::Corners::All);
-  const gui::Vec2 pad = cx.style().pad;
-  const gui::Rect inner{{r.min.x + pad.x, r.min.y + pad.y}, {r.max.x - pad.x, r.max.y - pad.y}};
+  const gui::Rect inner = cx.core().content_rect;
   // The tip's surface is the inverse one: its text takes the ink made for it.
   primitives::text::TextRun run = tip_run(text, true);
   run.colour = style::color::premultiply(tokens->tokens->color.text.on_inverse);

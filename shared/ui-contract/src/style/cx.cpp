@@ -33,6 +33,11 @@ constexpr Flags FOCUSED_INVALID{Flags::FOCUSED | Flags::INVALID};
 
 }  // namespace
 
+float StyleCx::size_extra() const {
+  const auto& control = tokens().size.control;
+  return size_ == 0 ? control.sm : control.md;
+}
+
 StyleColor StyleCx::ink_of(StyleColor ink, StyleColor background) const {
   // Opaque and fully transparent inks go to the contrast step as they are.
   const Rgba straight = color::unmultiply(ink);

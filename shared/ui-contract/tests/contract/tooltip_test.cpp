@@ -17,10 +17,14 @@
 #include <vector>
 
 #include <tovrin_keymap/chord.hpp>
+#include <tovrin_theme/app_sizes.hpp>
+#include <tovrin_theme/builtins.hpp>
 #include <tovrin_ui_contract/contract/overlay/host.hpp>
 #include <tovrin_ui_contract/contract/tooltip.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
+#include <tovrin_ui_contract/style/tokens.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "leaves.hpp"
@@ -280,6 +284,55 @@ TEST(ContractTooltip, AComponentWithATooltipShowsItThroughItsReportStep) {
   frame(0.1, {gui::event::PointerMoved{{600, 500}}});
   for (int i = 0; i < 30; ++i) frame(0.05);
   EXPECT_FALSE(shown);
+}
+
+// The tip's metrics block: the sides padded by the inner gap, a least height that grows with the
+// scale and the control-size class, the chip offset kept in the first further length, the rest 0.
+TEST(ContractTooltip, StyleMetricsBlock) {
+  const tovrin_theme::app_sizes::AppSizes sizes{};
+  const auto& theme = tovrin_theme::builtins::BUILTINS[0];
+  struct Case {
+    tovrin_theme::theme::Size density;
+    float scale;
+    std::uint8_t size_class;
+    float pad;
+    float least_height;
+    float chip;
+  };
+  // Compact: inline gap 4, control 20/24, slop and groove 3, pointer tip 22.
+  // Comfortable: inline gap 6, control 24/30, slop and groove 3, pointer tip 27.
+  using tovrin_theme::theme::Size;
+  const Case cases[] = {
+      {Size::Compact, 1.0F, 0, 4.0F, 20.0F, 22.0F},     {Size::Compact, 1.0F, 1, 4.0F, 24.0F, 22.0F},
+      {Size::Compact, 2.0F, 0, 4.0F, 23.0F, 22.0F},     {Size::Compact, 0.5F, 1, 4.0F, 24.0F, 22.0F},
+      {Size::Comfortable, 1.0F, 0, 6.0F, 24.0F, 27.0F}, {Size::Comfortable, 2.0F, 1, 6.0F, 33.0F, 27.0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "comfortable " << (c.density == Size::Comfortable) << " scale " << c.scale
+                                    << " class " << int{c.size_class});
+    const auto tokens = style::tokens::UiTokens::of_theme(theme, style::tokens::Mode{.size = c.density}, std::nullopt, sizes);
+    style::cx::StyleCx cx(tokens, {}, c.size_class, {});
+    cx.with_scale(c.scale);
+    const style::look::StyleMetrics m = TipText::style({}, cx).style.metrics();
+    style::look::StyleMetrics want;
+    want.pad = {c.pad, c.pad, 0.0F, 0.0F};
+    want.min_height = c.least_height;
+    want.further = {c.chip, 0.0F};
+    EXPECT_EQ(m, want);
+  }
+}
+
+// Shown, the tip is as tall as its least height and as wide as its text and both gaps.
+TEST(ContractTooltip, TheShownTipTakesItsMetrics) {
+  Scene s;
+  s.frame();
+  s.frame(0.7);
+  for (int i = 0; i < 4; ++i) s.frame(0.0);
+  ASSERT_TRUE(s.shown);
+  ASSERT_TRUE(s.tip_rect);
+  // A one-line text is lower than the least height, the small control height of the compact set.
+  EXPECT_EQ(s.tip_rect->height(), 20.0F);
+  EXPECT_GE(s.tip_rect->width(), 8.0F) << "both inline gaps of 4";
 }
 
 }  // namespace

@@ -151,7 +151,10 @@ gui::Id tip_state_key(gui::Id component);
 
 // The tip's text as a component.
 struct TipTextStyle final : style::look::StyleView {
-  gui::Vec2 pad{};
+  // Sides padded by the inner gap, a least height for the size class, the chip offset kept for
+  // drag chips drawn in the same surface.
+  style::look::StyleMetrics block{};
+  style::look::StyleMetrics metrics() const override { return block; }
   style::look::AnyView as_any() const override;
 };
 struct TipTextKey {

@@ -121,6 +121,7 @@ struct Request {
   key::EnvKey env_key{};
   Variant variant;
   std::uint8_t size = 0;
+  float scale = 1.0F;
   fonts::stack::install::StackFacts facts{};
   runtime::env::app_values::AppValues app_values{};
   std::uint64_t pass = 0;
@@ -151,7 +152,7 @@ std::shared_ptr<const S> resolve_style(const Request& r, const K& key, StyleFn<K
   }
   const StyleFn<K, S> fn = replacements::find<K, StyleFn<K, S>>(*r.ctx).value_or(own);
   cx::StyleCx scx(*r.tokens, r.variant, r.size, r.env_key);
-  scx.with_fonts(*r.ctx, r.facts).with_app_values(r.app_values);
+  scx.with_fonts(*r.ctx, r.facts).with_app_values(r.app_values).with_scale(r.scale);
   Styled<S> made = fn(key, scx);
   auto out = std::make_shared<const S>(std::move(made.style));
   Entry e{std::make_unique<KeyBox<K>>(key), out, q.key.type, q.style_type, q.env_key, q.variant, q.size};

@@ -86,11 +86,19 @@ class StyleCx {
     app_values_ = std::move(values);
     return *this;
   }
+  // The environment's pixels per point; part of the environment key, so styles may depend on it.
+  StyleCx& with_scale(float scale) {
+    scale_ = scale;
+    return *this;
+  }
 
   const tokens::UiTokens& ui_tokens() const { return *tokens_; }
   const tovrin_theme::tokens::Tokens& tokens() const { return *tokens_->tokens; }
   const Variant& variant() const { return variant_; }
   std::uint8_t size() const { return size_; }
+  float scale() const { return scale_; }
+  // What the control-size class adds to a least height: the class's control height.
+  float size_extra() const;
   key::EnvKey env_key() const { return env_key_; }
   // 7 in high contrast, else 4.5.
   double min_contrast() const { return tokens_->high_contrast() ? 7.0 : 4.5; }
@@ -111,6 +119,7 @@ class StyleCx {
   const tokens::UiTokens* tokens_;
   Variant variant_;
   std::uint8_t size_ = 0;
+  float scale_ = 1.0F;
   key::EnvKey env_key_{};
   const gui::Context* ctx_ = nullptr;
   fonts::stack::install::StackFacts facts_{};

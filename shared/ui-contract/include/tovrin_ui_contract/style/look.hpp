@@ -53,11 +53,15 @@ struct TextLook {
   friend bool operator==(const TextLook&, const TextLook&) = default;
 };
 
+// In record order; `further` are two lengths a style keeps for its own drawing (the tooltip's chip
+// offset), `preferred_width` the record's last length.
 struct StyleMetrics {
-  std::array<float, 4> pad{};  // left, right, top, bottom
+  std::optional<float> lead{};
   std::optional<float> least_width{};
+  std::array<float, 4> pad{};  // left, right, top, bottom
   float min_width = 0.0F;
   float min_height = 0.0F;
+  std::array<float, 2> further{};
   float preferred_width = 0.0F;
   friend bool operator==(const StyleMetrics&, const StyleMetrics&) = default;
 };
