@@ -73,6 +73,9 @@ class ErasedPass;
 namespace cx {
 class PartsCx;
 }  // namespace cx
+namespace label::props {
+struct InsideLabel;
+}  // namespace label::props
 class ShapeHooks;
 struct CxCore;
 
@@ -202,6 +205,13 @@ struct Look {
   float inset = 0.0F;              // the shape's own pad, on both sides of each axis
   std::uint8_t fill = 2;           // the component's fill setting
   std::array<bool, 2> flags{};     // the label flags of an inside-label record
+};
+
+// The inside label a child is measured under: the label a container hands its children to draw
+// inside themselves, and whether it is the label of a label column.
+struct InsideRecord {
+  std::shared_ptr<const label::props::InsideLabel> label{};
+  bool column = false;
 };
 
 // One measure of a component's content.
