@@ -256,6 +256,7 @@ struct MeasureOutcome {
 struct RunFacts {
   std::array<std::uint64_t, 2> variant_words{};
   std::optional<std::string_view> description{};
+  std::optional<std::string_view> canvas_doc{};  // the document a canvas component shows
   std::string_view label{};
   std::optional<TooltipSpec> tooltip{};
   std::shared_ptr<const runtime::commands::ResolvedCommand> command{};
@@ -423,6 +424,10 @@ struct StepsState {
   bool inverse_ink = false;
   bool state_ran = false;
   gui::Ui* ui = nullptr;  // the pass's ui, for measuring again after an edit
+  // Update step: the roving group's anchors the component names in its update, the member focus
+  // enters the group at and the group it nests in.
+  std::optional<gui::Id> roving_entry{};
+  std::optional<gui::Id> roving_parent{};
 
   void clear();
 };
@@ -545,6 +550,8 @@ class ShapeHooks {
   virtual std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const = 0;
   // The update step's roving group: the group the shape's members rove in, none for most shapes.
   virtual std::optional<runtime::focus::registration::Group> roving() const { return std::nullopt; }
+  // The update step's key role of the component's stops: how keys act on them; none by default.
+  virtual runtime::focus::registration::KeySettings key_role() const { return {}; }
 };
 
 // What the apply step did: the binding's key, a read-only binding whose host must take the value,
@@ -642,6 +649,7 @@ class ErasedPass {
   std::uint8_t overflow() const { return hooks_->overflow(); }
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const { return hooks_->regions(each); }
   std::optional<runtime::focus::registration::Group> roving() const { return hooks_->roving(); }
+  runtime::focus::registration::KeySettings key_role() const { return hooks_->key_role(); }
   void sensed() { hooks_->sensed(*core_); }
   void updated() { hooks_->updated(*core_); }
   void apply() { hooks_->apply(*core_); }

@@ -74,6 +74,7 @@ struct Stop {
   bool preferred = false;
   bool editor = false;
   bool selection = false;  // a selectable text part of its component
+  bool bound = false;      // the component shows a bound value
 
   Target target() const { return Target{id, part}; }
 };
