@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tovrin_log/log.hpp>
@@ -557,7 +558,7 @@ TEST(UpdateFocus, StopsCarryTheirMembershipAndACanvasItsDocument) {
 }
 
 // A leaf strategy whose members rove, as a container with roving settings is, and whose stops
-// let arrows scroll.
+// carry a key role of their own.
 class RovingShape final : public contract::ShapeHooks {
  public:
   contract::LeafHooks leaf{};
@@ -600,7 +601,7 @@ class RovingShape final : public contract::ShapeHooks {
   void record(const gui::Context&, gui::Id) override {}
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)>) const override { return 0; }
   std::optional<Group> roving() const override { return Group{.home_end = true}; }
-  runtime::focus::registration::KeySettings key_role() const override { return {.scroll_keys = true}; }
+  std::pair<std::uint8_t, std::uint8_t> key_role() const override { return {0, 5}; }
 };
 
 // The roving component: it names the member focus enters its group at.
@@ -658,7 +659,7 @@ TEST(UpdateFocus, ARovingGroupTakesItsMembersAndArrowsStepAmongThem) {
     EXPECT_TRUE(group->home_end);
     const auto rover = runtime::focus::stop_rec(ctx, Target{ROVER, std::nullopt});
     ASSERT_TRUE(rover);
-    EXPECT_TRUE(rover->key_settings.scroll_keys) << "the shape's key role";
+    EXPECT_EQ(rover->key_role, (std::pair<std::uint8_t, std::uint8_t>{0, 5})) << "the shape's key role";
     EXPECT_FALSE(rover->group) << "not a member of its own group";
     for (const gui::Id m : MEMBERS) {
       const auto stop = runtime::focus::stop_rec(ctx, Target{m, std::nullopt});

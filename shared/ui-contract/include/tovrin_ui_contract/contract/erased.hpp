@@ -550,8 +550,9 @@ class ShapeHooks {
   virtual std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const = 0;
   // The update step's roving group: the group the shape's members rove in, none for most shapes.
   virtual std::optional<runtime::focus::registration::Group> roving() const { return std::nullopt; }
-  // The update step's key role of the component's stops: how keys act on them; none by default.
-  virtual runtime::focus::registration::KeySettings key_role() const { return {}; }
+  // The key role the component's stops carry: a role byte (2 none, 0 a section that moves among
+  // its siblings by keys) and a key-routing byte.
+  virtual std::pair<std::uint8_t, std::uint8_t> key_role() const { return {2, 0}; }
 };
 
 // What the apply step did: the binding's key, a read-only binding whose host must take the value,
@@ -649,7 +650,7 @@ class ErasedPass {
   std::uint8_t overflow() const { return hooks_->overflow(); }
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const { return hooks_->regions(each); }
   std::optional<runtime::focus::registration::Group> roving() const { return hooks_->roving(); }
-  runtime::focus::registration::KeySettings key_role() const { return hooks_->key_role(); }
+  std::pair<std::uint8_t, std::uint8_t> key_role() const { return hooks_->key_role(); }
   void sensed() { hooks_->sensed(*core_); }
   void updated() { hooks_->updated(*core_); }
   void apply() { hooks_->apply(*core_); }

@@ -4,6 +4,7 @@
 
 #include <gui/ui.hpp>
 
+#include <utility>
 #include <variant>
 
 #include "tovrin_ui_contract/contract/body/plan.hpp"
@@ -299,7 +300,7 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
     const bool bound = pass.bound();
     runtime::focus::registration::KeyFacts keys =
         parts.editor_outcome ? parts.editor_outcome->keys : pass.keys();
-    const runtime::focus::registration::KeySettings role = pass.key_role();
+    const std::pair<std::uint8_t, std::uint8_t> role = pass.key_role();
     // The first override names the toolkit widget the component hosts; focus goes there.
     gui::Id focus_id = id;
     bool hosted = false;
@@ -331,7 +332,7 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
     const auto stop_for = [&](std::optional<PartRef> part, std::optional<gui::Id> group) {
       Stop s;
       s.part = std::move(part);
-      s.key_settings = role;
+      s.key_role = role;
       s.key_settings.hosts_editor = hosted;
       s.key_facts = keys;
       s.bound = bound;
