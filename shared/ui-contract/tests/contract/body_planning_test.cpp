@@ -26,6 +26,7 @@
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/erased.hpp>
 #include <tovrin_ui_contract/contract/steps/env.hpp>
+#include <tovrin_ui_contract/contract/steps/update.hpp>
 #include <tovrin_ui_contract/layout/column_group.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/board.hpp>
@@ -490,6 +491,23 @@ TEST(BodyLineStep, BodyRunsAndScopes) {
     EXPECT_EQ(plan->body_scope->first_on, 0);
     EXPECT_TRUE(layout::facts::width_by_content(*plan->footer_scope));
     EXPECT_TRUE(plan->column_body);
+  });
+}
+
+TEST(BodyLineStep, ARovingBodysChildrenAreMembersOfItsRovingGroup) {
+  tovrin_ui_testing::Harness h;
+  h.frame([&](const gui::Context& ctx) {
+    const auto env = runtime::env::Env::of_root(ctx);
+    gui::Ui ui = page(ctx);
+    ContainerProps p;
+    p.roving = container::Words7{};
+    BodyHooks hk = hooks(p);
+    auto plan = hk.plan_regions(ui, env, BODY, true, {});
+    hk.line_step(*plan);
+    // The group the body's update step registers is the one its children step in.
+    EXPECT_EQ(steps::update::member_of(plan->body_scope, true), steps::update::roving_group_id(BODY));
+    EXPECT_EQ(steps::update::member_of(plan->body_scope, false), std::nullopt) << "only shapes that are members";
+    EXPECT_EQ(steps::update::member_of(env, true), std::nullopt) << "outside the body";
   });
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -42,7 +43,11 @@
 #include <tovrin_ui_contract/runtime/toolkit/areas.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 #include <tovrin_ui_contract/style/paint.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+
+#include "steps_fixture.hpp"
+#include "tovrin_ui_contract/contract/component.hpp"
 
 namespace tovrin_ui_contract::contract::body {
 namespace body_scroll_test {
@@ -72,8 +77,13 @@ ContainerProps scrolled(Scroll s = {}) {
 struct Rows {
   std::size_t count = 0;
   std::size_t shown = 0;  // rows laid out in the last run
+  std::function<void(gui::Ui&)> instead{};  // other children in their place
 
   void operator()(gui::Ui& ui) {
+    if (instead) {
+      instead(ui);
+      return;
+    }
     const auto view = layout::facts::view(*runtime::env::Env::of(ui));
     const float total = static_cast<float>(count) * ROW;
     float top = 0.0F;
@@ -529,6 +539,70 @@ TEST(BodySettle, IdleFramesAskNoRepaintAndNoDiscard) {
   EXPECT_EQ(s.runs, runs + 1) << "one pass, no discard";
   EXPECT_GT(s.repaint_after(), 1.0) << "no repaint asked";
   EXPECT_EQ(s.y(), 300.0);
+}
+
+// ---- Rows handing keys and reveals to their body ----
+
+// A focusable row that uses no arrow key itself.
+struct FocusRow : Component<FocusRow>, steps_fixture::Styled {
+  static constexpr TypeFacts FACTS{.type_name = "body_scroll_test::FocusRow", .role = 1};
+  gui::Vec2 measure(MeasureCx<FocusRow>&) const { return {280.0F, ROW}; }
+  tovrin_behavior::sense::Sense sense() const {
+    return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
+  }
+  Response finish(Cx<FocusRow>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST(BodyScrollOwner, ARowsUnusedMovesReachItsBodyAndAFocusRequestRevealsTheRow) {
+  constexpr std::size_t COUNT = 30;
+  const auto row = [](std::size_t i) { return BODY.with(std::uint64_t{i + 1}); };
+  Scene s(scrolled());
+  std::optional<gui::Id> ask;
+  std::vector<steps::scroll_owner::QueuedMove> routed;  // what the rows left for the body in a pass
+  s.rows.instead = [&](gui::Ui& ui) {
+    if (ask) runtime::focus::request_now(ui.ctx(), runtime::focus::policy::bare(*std::exchange(ask, std::nullopt)));
+    // As a list body's scope gives its rows: it scrolls them and takes the moves they leave.
+    runtime::env::Env env = runtime::env::Env::of(ui);
+    env.local_mut().room.scroll_owner = BODY;
+    env.local_mut().room.fallback_owner = BODY;
+    runtime::env::Env::run_in(ui, env, [&](gui::Ui& ui) {
+      for (std::size_t i = 0; i < COUNT; ++i) (void)FocusRow{}.id(row(i)).show(ui);
+    });
+    routed = steps::scroll_owner::scroll_moves(ui.ctx(), BODY, true);
+  };
+  // The body is its rows' scroll owner, as its pass hooks make it.
+  const Step owner{{}, [](BodyHooks& hk, const StepCx& cx) {
+                     hk.scroll_owner = true;
+                     hk.owner_view = VIEW;
+                     hk.updated(cx, {});
+                   }};
+  const auto settle = [&] {
+    for (int i = 0; i < 4; ++i) s.frame(owner);
+  };
+  settle();
+  ask = row(0);
+  settle();
+  EXPECT_EQ(s.y(), 0.0) << "the first row is in view already";
+
+  s.frame(owner, {steps_fixture::key(gui::Key::ArrowDown)});
+  ASSERT_EQ(routed.size(), 1U) << "the Down the row left reaches its body";
+  EXPECT_EQ(routed[0].move, tovrin_behavior::intent::NavMove::Down);
+  s.frame(owner);
+  EXPECT_TRUE(routed.empty()) << "the body took it";
+  EXPECT_EQ(s.y(), 0.0) << "a body scrolls by pages, not by arrows";
+
+  s.frame(owner, {steps_fixture::key(gui::Key::PageDown)});
+  settle();
+  EXPECT_EQ(s.y(), VIEW.height()) << "a Page Down the row left turns the body a page";
+
+  ask = row(25);
+  settle();
+  const double top = 25.0 * ROW;
+  EXPECT_LE(s.y(), top) << "the row's top is in view";
+  EXPECT_GE(s.y() + VIEW.height(), top + ROW) << "and so is its bottom";
+  ask = row(2);
+  settle();
+  EXPECT_EQ(s.y(), 2.0 * ROW) << "revealed upward: its top meets the view's top";
 }
 
 // ---- Bad input ----

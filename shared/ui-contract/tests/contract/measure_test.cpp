@@ -9,6 +9,7 @@
 #include <gui/headless.hpp>
 #include <gui/png.hpp>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 
 #include "leaves.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
@@ -784,6 +786,67 @@ TEST(ChildMeasure, ASizeRoomPlacesTheMeasuringRectangleAtTheCursor) {
   ASSERT_TRUE(rect);
   EXPECT_EQ(*rect, gui::Rect::from_min_size(cursor, {70, 25}));
   EXPECT_EQ(width, 70.0F);
+}
+
+// What a child's measure saw of the inside label it was measured under.
+struct InsideSeen {
+  bool measured = false;
+  std::shared_ptr<const tovrin_ui_contract::contract::label::props::InsideLabel> label{};
+  bool column = false;
+  std::array<bool, 2> flags{};
+};
+
+Sized inside_probe(InsideSeen& seen) {
+  Sized child;
+  child.own = [&seen](contract::MeasureCx<Sized>& m) {
+    seen = {true, m.env()->item.inside_label, m.env()->item.inside_label_column, m.look().flags};
+    return gui::Vec2{10, 10};
+  };
+  return child;
+}
+
+TEST(ChildMeasure, AChildSeesTheInsideLabelItIsMeasuredUnder) {
+  using tovrin_ui_contract::contract::label::props::InsideLabel;
+  const auto label = std::make_shared<const InsideLabel>(InsideLabel{.scrub = true});
+  Harness h;
+  // Straight through `measure_shape`, in an environment without an inside label of its own.
+  const auto measured = [&](std::optional<contract::run::InsideRecord> record) {
+    InsideSeen seen;
+    in_frame(h, [&](gui::Ui& ui) {
+      std::optional<Sized> slot(inside_probe(seen));
+      contract::LeafHooks hooks;
+      contract::Typed<Sized> holder(slot, hooks, contract::Typed<Sized>::Kind::Measuring);
+      (void)contract::run::measure_shape(holder, ui, gui::Id::from_hash(7), {2, 50.0F, 0.0F}, record, false);
+    });
+    EXPECT_TRUE(seen.measured);
+    return seen;
+  };
+  const InsideSeen with = measured(contract::run::InsideRecord{label, true});
+  EXPECT_EQ(with.label, label);
+  EXPECT_TRUE(with.column);
+  EXPECT_EQ(with.flags, (std::array<bool, 2>{true, true}));
+  const InsideSeen without = measured(std::nullopt);
+  EXPECT_EQ(without.label, nullptr);
+  EXPECT_FALSE(without.column);
+  EXPECT_EQ(without.flags, (std::array<bool, 2>{false, false}));
+
+  // Through a parent's measure context: the child takes the parent's inside label.
+  const auto through_parent = [&](bool labelled) {
+    InsideSeen seen;
+    in_frame(h, [&](gui::Ui& ui) {
+      runtime::env::Env env = runtime::env::Env::of(ui);
+      if (labelled) env.local_mut().item.inside_label = label;
+      runtime::env::Env::run_in(ui, env, [&](gui::Ui& ui) {
+        Parent p;
+        p.child = inside_probe(seen);
+        (void)std::move(p).show(ui);
+      });
+    });
+    EXPECT_TRUE(seen.measured);
+    return seen;
+  };
+  EXPECT_EQ(through_parent(true).label, label) << "the parent's inside label";
+  EXPECT_EQ(through_parent(false).label, nullptr);
 }
 
 TEST(ChildMeasure, AContextMadeByHandReadsItsRoom) {

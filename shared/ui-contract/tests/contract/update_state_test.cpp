@@ -9,11 +9,13 @@
 #include <gui/text_edit.hpp>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tovrin_log/log.hpp>
@@ -21,7 +23,9 @@
 
 #include "steps_fixture.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/leaf_hooks.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/run/sense.hpp"
 #include "tovrin_ui_contract/contract/steps/scroll_owner.hpp"
 #include "tovrin_ui_contract/contract/steps/state.hpp"
@@ -506,6 +510,175 @@ TEST(UpdateFocus, EditCommandsATextEditorCannotDoNow) {
             }),
             set_of({EditCommand::Cut, EditCommand::Copy, EditCommand::Delete, EditCommand::Undo}))
       << "after the only undo: redo only";
+}
+
+TEST(UpdateFocus, StopsCarryTheirMembershipAndACanvasItsDocument) {
+  const gui::Id rove = update::roving_group_id(BODY);
+  const PartRef a{PartKey("a"), std::nullopt};
+  struct Case {
+    const char* name;
+    bool member;     // shown in a roving body's member context
+    bool own_group;  // declares a focus group of its own
+    bool enabled;
+    std::optional<gui::Id> group;  // of the own stop
+    bool doc;                      // the canvas document is recorded
+  };
+  const std::vector<Case> cases = {
+      {"plain", false, false, true, std::nullopt, true},
+      {"a member steps in the roving group", true, false, true, rove, true},
+      {"its own group wins", true, true, true, update::focus_group_id(STOPS), true},
+      {"disabled: no stop, no document", true, false, false, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    FocusScene s;
+    s.tune = [&](runtime::env::Scoped& e) {
+      if (c.member) e.layer.line_mark = rove.value();
+      e.enabled = c.enabled;
+      e.inherited_mut().values.set(update::CanvasDocument{STOPS, "sketch.doc"});
+    };
+    Stops leaf;
+    leaf.group = c.own_group;
+    s.show(leaf, [&](const gui::Context& ctx) {
+      const auto own = stop_of(ctx);
+      ASSERT_EQ(own.has_value(), c.enabled) << c.name;
+      if (own) {
+        EXPECT_EQ(own->group, c.group) << c.name;
+        EXPECT_EQ(own->group_owner, c.member ? rove : gui::Id{}) << c.name << ": the enclosing group";
+        const auto part = stop_of(ctx, a);
+        ASSERT_TRUE(part) << c.name;
+        EXPECT_EQ(part->group_owner, own->group_owner) << c.name;
+      }
+      const auto doc = runtime::focus::with_state(ctx, [](runtime::focus::State& st) noexcept {
+        const auto it = st.docs.find("sketch.doc");
+        return it == st.docs.end() ? std::optional<gui::Id>{} : std::optional<gui::Id>{it->second};
+      });
+      EXPECT_EQ(doc, c.doc ? std::optional<gui::Id>{STOPS} : std::nullopt) << c.name;
+    });
+  }
+}
+
+// A leaf strategy whose members rove, as a container with roving settings is, and whose stops
+// carry a key role of their own.
+class RovingShape final : public contract::ShapeHooks {
+ public:
+  contract::LeafHooks leaf{};
+  std::uint8_t shape() const override { return leaf.shape(); }
+  bool in_flow() const override { return leaf.in_flow(); }
+  bool declares_parts() const override { return false; }
+  bool shows_label() const override { return false; }
+  contract::run::Host host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, std::string_view label,
+                           gui::Vec2 sized) override {
+    return leaf.host(ui, env, id, label, sized);
+  }
+  void dismissed(contract::CxCore&, contract::CloseReason) override {}
+  std::optional<gui::Id> focus() const override { return std::nullopt; }
+  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) const override {
+    return leaf.sized(ui, id, measured, fill);
+  }
+  bool fills_width(std::uint8_t fill) const override { return leaf.fills_width(fill); }
+  std::optional<float> first_line(float height) const override { return leaf.first_line(height); }
+  bool first_is_row_line() const override { return false; }
+  bool member() const override { return true; }
+  bool fills_width_only(std::uint8_t fill) const override { return leaf.fills_width_only(fill); }
+  std::uint8_t sense(std::uint8_t request) const override { return request; }
+  std::optional<std::uint64_t> arena() const override { return std::nullopt; }
+  gui::Vec2 pad(const tovrin_ui_contract::style::tokens::UiTokens*) const override { return {}; }
+  gui::Vec2 extent() const override { return {}; }
+  gui::Vec2 measured_extent(const contract::run::MeasuringInputs&, contract::CxCore&) const override { return {}; }
+  gui::Vec2 pass_extent() const override { return {}; }
+  std::uint8_t overflow() const override { return 0; }
+  void read(const gui::Context& ctx, gui::Id id, bool suspended) const override { leaf.read(ctx, id, suspended); }
+  std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const override { return std::nullopt; }
+  const runtime::env::overrides::ThemeScope* theme_scope() const override { return nullptr; }
+  std::optional<std::uint8_t> fit_rank() const override { return std::nullopt; }
+  std::optional<gui::Id> memory_owner() const override { return std::nullopt; }
+  void parts(contract::CxCore&) override {}
+  void sensed(contract::CxCore&) override {}
+  void updated(contract::CxCore&) override {}
+  void apply(contract::CxCore&) override {}
+  void content(contract::CxCore&, gui::Ui&) override {}
+  void settle(contract::CxCore&) override {}
+  void record(const gui::Context&, gui::Id) override {}
+  std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)>) const override { return 0; }
+  std::optional<Group> roving() const override { return Group{.home_end = true}; }
+  std::pair<std::uint8_t, std::uint8_t> key_role() const override { return {0, 5}; }
+};
+
+// The roving component: it names the member focus enters its group at.
+struct Rover : contract::Component<Rover>, steps_fixture::Styled {
+  static constexpr contract::TypeFacts FACTS{.type_name = "update_state_test::Rover", .role = 1};
+  std::optional<gui::Id> entry{};
+  gui::Vec2 measure(contract::MeasureCx<Rover>&) const { return {100, 30}; }
+  Sense sense() const { return Sense::FOCUS; }
+  void update(gui::Ui&, contract::Cx<Rover>& cx) const {
+    if (entry) update::roving_anchors(cx.core(), entry);
+  }
+  contract::Response finish(contract::Cx<Rover>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST(UpdateFocus, ARovingGroupTakesItsMembersAndArrowsStepAmongThem) {
+  constexpr gui::Id ROVER = gui::Id::from_hash(0xb707);
+  constexpr std::array<gui::Id, 3> MEMBERS{gui::Id::from_hash(0xb708), gui::Id::from_hash(0xb709),
+                                           gui::Id::from_hash(0xb70a)};
+  const gui::Id rove = update::roving_group_id(ROVER);
+  Harness h;
+  const auto frame = [&](std::vector<gui::Event> events, const std::function<void(const gui::Context&)>& check) {
+    h.advance(0.05);
+    bool done = false;
+    h.frame(
+        [&](const gui::Context& c) {
+          gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
+            if (done) return;
+            done = true;
+            RovingShape shape;
+            Rover rover;
+            rover.entry = MEMBERS[1];
+            std::optional<Rover> slot(std::move(rover).id(ROVER));
+            contract::Typed<Rover> holder(slot, shape);
+            contract::run::run(holder, ui, contract::Placement::at({{10, 10}, {110, 40}}), std::nullopt);
+            (void)std::move(holder).output();
+            // The members, in the member context the roving body gives its children.
+            runtime::env::Env env = runtime::env::Env::of(ui);
+            env.local_mut().layer.line_mark = rove.value();
+            runtime::env::Env::run_in(ui, env, [&](gui::Ui& ui) {
+              for (std::size_t i = 0; i < MEMBERS.size(); ++i) {
+                const float y = 50.0F + 40.0F * static_cast<float>(i);
+                (void)Button{}.id(MEMBERS[i]).show_at(ui, {{10, y}, {110, y + 30}});
+              }
+            });
+            if (check) check(ui.ctx());
+          });
+        },
+        std::move(events));
+  };
+  frame({}, [&](const gui::Context& ctx) {
+    const auto group = runtime::focus::group_of(ctx, rove);
+    ASSERT_TRUE(group) << "the roving group registers under the id its members carry";
+    EXPECT_EQ(group->owner, ROVER);
+    EXPECT_EQ(group->remembered, (Target{MEMBERS[1], std::nullopt})) << "the entry member it named";
+    EXPECT_TRUE(group->home_end);
+    const auto rover = runtime::focus::stop_rec(ctx, Target{ROVER, std::nullopt});
+    ASSERT_TRUE(rover);
+    EXPECT_EQ(rover->key_role, (std::pair<std::uint8_t, std::uint8_t>{0, 5})) << "the shape's key role";
+    EXPECT_FALSE(rover->group) << "not a member of its own group";
+    for (const gui::Id m : MEMBERS) {
+      const auto stop = runtime::focus::stop_rec(ctx, Target{m, std::nullopt});
+      ASSERT_TRUE(stop);
+      EXPECT_EQ(stop->group, rove);
+    }
+  });
+  frame({}, [&](const gui::Context& ctx) {
+    runtime::focus::request_now(ctx, runtime::focus::policy::bare(MEMBERS[0]));
+  });
+  const auto focused = [&](std::vector<gui::Event> events) {
+    std::optional<Target> out;
+    frame(std::move(events), [&](const gui::Context& ctx) { out = runtime::focus::focused_stop(ctx); });
+    return out;
+  };
+  EXPECT_EQ(focused({}), (Target{MEMBERS[0], std::nullopt}));
+  EXPECT_EQ(focused({key(gui::Key::ArrowDown)}), (Target{MEMBERS[1], std::nullopt})) << "Down steps to the next member";
+  EXPECT_EQ(focused({key(gui::Key::End)}), (Target{MEMBERS[2], std::nullopt})) << "End goes to the last";
+  EXPECT_EQ(focused({key(gui::Key::ArrowDown)}), (Target{MEMBERS[2], std::nullopt})) << "no wrap at the end";
 }
 
 // ---- State step: claims and the focused component's command chain ----

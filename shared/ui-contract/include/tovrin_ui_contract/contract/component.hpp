@@ -526,7 +526,7 @@ gui::Vec2 cx::measure::MeasureCx<W>::child_in(std::uint64_t key, C child, ShapeH
   std::optional<C> slot(std::move(child));
   Typed<C> holder(slot, hooks, Typed<C>::Kind::Measuring);
   // Measuring reads the ui only; the toolkit's sizing calls want it mutable.
-  return run::measure_shape(holder, this->ui_mut(), id().with(key), room, look().flags, false);
+  return run::measure_shape(holder, this->ui_mut(), id().with(key), room, inside_record(), false);
 }
 
 template <class W>

@@ -73,6 +73,9 @@ class ErasedPass;
 namespace cx {
 class PartsCx;
 }  // namespace cx
+namespace label::props {
+struct InsideLabel;
+}  // namespace label::props
 class ShapeHooks;
 struct CxCore;
 
@@ -204,6 +207,13 @@ struct Look {
   std::array<bool, 2> flags{};     // the label flags of an inside-label record
 };
 
+// The inside label a child is measured under: the label a container hands its children to draw
+// inside themselves, and whether it is the label of a label column.
+struct InsideRecord {
+  std::shared_ptr<const label::props::InsideLabel> label{};
+  bool column = false;
+};
+
 // One measure of a component's content.
 struct ContentRoom {
   gui::Id id{};  // the measured component's
@@ -246,6 +256,7 @@ struct MeasureOutcome {
 struct RunFacts {
   std::array<std::uint64_t, 2> variant_words{};
   std::optional<std::string_view> description{};
+  std::optional<std::string_view> canvas_doc{};  // the document a canvas component shows
   std::string_view label{};
   std::optional<TooltipSpec> tooltip{};
   std::shared_ptr<const runtime::commands::ResolvedCommand> command{};
@@ -416,6 +427,10 @@ struct StepsState {
   bool inverse_ink = false;
   bool state_ran = false;
   gui::Ui* ui = nullptr;  // the pass's ui, for measuring again after an edit
+  // Update step: the roving group's anchors the component names in its update, the member focus
+  // enters the group at and the group it nests in.
+  std::optional<gui::Id> roving_entry{};
+  std::optional<gui::Id> roving_parent{};
 
   void clear();
 };
@@ -577,6 +592,9 @@ class ShapeHooks {
     return measured_extent(inputs, core);
   }
   virtual void declare_parts(CxCore& core, cx::PartsCx& /*p*/) { parts(core); }
+  // The key role the component's stops carry: a role byte (2 none, 0 a section that moves among
+  // its siblings by keys) and a key-routing byte.
+  virtual std::pair<std::uint8_t, std::uint8_t> key_role() const { return {2, 0}; }
 };
 
 // What the apply step did: the binding's key, a read-only binding whose host must take the value,
@@ -674,6 +692,7 @@ class ErasedPass {
   std::uint8_t overflow() const { return hooks_->overflow(); }
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const { return hooks_->regions(each); }
   std::optional<runtime::focus::registration::Group> roving() const { return hooks_->roving(); }
+  std::pair<std::uint8_t, std::uint8_t> key_role() const { return hooks_->key_role(); }
   void sensed() { hooks_->sensed(*core_); }
   void updated() { hooks_->updated(*core_); }
   void apply() { hooks_->apply(*core_); }

@@ -321,8 +321,9 @@ struct PassRead {
   static PassRead of(const gui::Context& ctx);
 };
 
-// A part as a root knows it from the last pass; an empty key stands for the owner as a whole.
-using KnownParts = std::vector<PartRef>;
+// A part as a root knows it from the last pass; an empty key stands for the owner as a whole. Held
+// in place for the few parts a component has, so a steady root senses without allocating.
+using KnownParts = absl::InlinedVector<PartRef, 4>;
 
 // Starts a new generation of declarations once per pass.
 void rotate(ArenaState& a, std::uint64_t pass);

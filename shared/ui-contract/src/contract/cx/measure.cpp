@@ -25,6 +25,11 @@ tovrin_theme::color::Rgba MeasureBase::tone() const {
   return TextTone{}.colour;
 }
 
+run::InsideRecord MeasureBase::inside_record() const {
+  const runtime::env::ItemTier& item = env()->item;
+  return {item.inside_label, item.inside_label_column};
+}
+
 primitives::text::TextLayout MeasureBase::layout_at(const primitives::text::TextRun& run, float width) const {
   primitives::text::RunLook look;
   look.tokens = tokens();

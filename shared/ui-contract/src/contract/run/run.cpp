@@ -11,6 +11,7 @@
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/contract/steps/steps.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
+#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
@@ -277,6 +278,10 @@ void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<T
   facts.env = &begun.env;
   facts.edge_inset = pad.x;
   facts.enabled = begun.scoped->enabled;
+  if (const auto* doc = begun.scoped.inherited().values.find<steps::update::CanvasDocument>();
+      doc != nullptr && doc->component == begun.id) {
+    facts.canvas_doc = doc->name;
+  }
 
   if (run_passes(holder, ui, placement, tooltip, begun, facts, outcome, stage)) holder.record(ctx, begun.id);
   if (!begun.sizing) std::move(stage).write_back();

@@ -48,6 +48,8 @@ void StepsState::clear() {
   inverse_ink = false;
   state_ran = false;
   ui = nullptr;
+  roving_entry.reset();
+  roving_parent.reset();
 }
 
 void ErasedPass::settle() {

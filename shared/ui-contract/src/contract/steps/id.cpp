@@ -10,6 +10,7 @@
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
+#include "tovrin_ui_contract/runtime/tables.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
 namespace tovrin_ui_contract::contract::steps::id {
@@ -19,8 +20,8 @@ using IdPasses = runtime::frame::PerViewport<runtime::frame::Stamped<IdPass>>;
 
 // Ids restart their occurrence numbers and claims every pass.
 void renew_id_pass(IdPass& p, bool) noexcept {
-  p.counts.clear();
-  p.claimed.clear();
+  runtime::tables::empty(p.counts);
+  runtime::tables::empty(p.claimed);
 }
 
 template <class F>

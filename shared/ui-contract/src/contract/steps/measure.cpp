@@ -310,12 +310,26 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
 
 namespace tovrin_ui_contract::contract::run {
 
-gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room,
-                        std::optional<std::array<bool, 2>> label_flags, bool skip) {
+namespace {
+
+// The parent's environment with the inside label a child is measured under in place of its own.
+runtime::env::Env joined_inside(const runtime::env::Env& parent, const InsideRecord& inside) {
+  auto clone = std::make_shared<runtime::env::Scoped>(*parent);
+  clone->item.inside_label = inside.label;
+  clone->item.inside_label_column = inside.column;
+  clone->derived = {};
+  return runtime::env::Env(std::move(clone));
+}
+
+}  // namespace
+
+gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room, const std::optional<InsideRecord>& inside,
+                        bool skip) {
   namespace sm = steps::measure;
   const gui::Context& ctx = ui.ctx();
   const TypeFacts facts = holder.facts();
-  const runtime::env::Env env = scoped_env(ctx, runtime::env::Env::of(ui), holder.theme_scope());
+  const runtime::env::Env parent = inside ? joined_inside(runtime::env::Env::of(ui), *inside) : runtime::env::Env::of(ui);
+  const runtime::env::Env env = scoped_env(ctx, parent, holder.theme_scope());
   if (id == gui::Id{}) id = steps::id::id(ui, holder.common().id, false, false, facts, facts.type_name);
 
   const props::Common& common = holder.common();
@@ -329,7 +343,7 @@ gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room,
   Look look;
   look.inset = holder.pad(env.inherited().tokens.get()).x;
   look.fill = holder.fills();
-  if (label_flags) look.flags = *label_flags;
+  if (inside) look.flags = {inside->label != nullptr, inside->column};
 
   std::optional<float> width;
   std::optional<gui::Rect> rect;

@@ -4,13 +4,16 @@
 
 #include <gui/ui.hpp>
 
+#include <utility>
 #include <variant>
 
+#include "tovrin_ui_contract/contract/body/plan.hpp"
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/run/sense.hpp"
+#include "tovrin_ui_contract/contract/steps/access.hpp"
 #include "tovrin_ui_contract/contract/steps/steps.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
@@ -40,7 +43,19 @@ std::uint32_t mods_word(const tovrin_keymap::chord::Mods& m) {
 }
 
 gui::Id focus_group_id(gui::Id component) { return component.with(std::string_view("focus-group")); }
-gui::Id roving_group_id(gui::Id component) { return component.with(std::string_view("roving-group")); }
+// The body derives the same id for its children's member context.
+gui::Id roving_group_id(gui::Id component) { return component.with(body::plan::ROVING_SALT); }
+
+std::optional<gui::Id> member_of(const runtime::env::Env& env, bool member) {
+  const std::uint64_t mark = env->layer.line_mark;
+  if (!member || mark == 0) return std::nullopt;
+  return gui::Id::from_hash(mark);
+}
+
+void roving_anchors(CxCore& core, std::optional<gui::Id> entry, std::optional<gui::Id> parent) {
+  core.steps.roving_entry = entry;
+  core.steps.roving_parent = parent;
+}
 gui::Id text_id(gui::Id component, std::string_view text) {
   return component.with(std::string_view("text")).with(text);
 }
@@ -264,6 +279,14 @@ std::optional<gui::Id> override_group(const runtime::env::Env& env, gui::Id id) 
   return o->group;
 }
 
+// Read-only components whose focus moves to a hosted widget stay out of the Tab order, except
+// the ones that are navigated inside: tables, grids and trees.
+bool navigated_inside(std::uint8_t role) {
+  using runtime::access::Role;
+  const Role r = report::tree_role(role);
+  return r == Role::Table || r == Role::Grid || r == Role::Tree;
+}
+
 void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::HostStep& host) {
   ErasedPass& pass = *run.pass;
   CxCore& core = pass.core();
@@ -274,15 +297,21 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
   const std::optional<runtime::focus::registration::Group> roving = pass.roving();
   if (!run.facts.flags.has(Flag::Unfocusable) || roving) {
     using runtime::focus::registration::Stop;
+    const bool bound = pass.bound();
     runtime::focus::registration::KeyFacts keys =
         parts.editor_outcome ? parts.editor_outcome->keys : pass.keys();
+    const std::pair<std::uint8_t, std::uint8_t> role = pass.key_role();
+    // The first override names the toolkit widget the component hosts; focus goes there.
     gui::Id focus_id = id;
+    bool hosted = false;
     for (const auto& [part, fid] : parts.focus_ids) {
       if (!part.key.name.empty()) continue;
       focus_id = fid;
+      hosted = true;
       break;
     }
     const std::optional<gui::Id> overridden = override_group(env, id);
+    const std::optional<gui::Id> member = update::member_of(env, pass.member());
     const std::size_t n = std::min(parts.decls.decls.size(), parts.decls.extras.size());
     const auto part_of = [&](std::size_t i) { return PartRef{parts.decls.decls[i].key, parts.decls.decls[i].index}; };
 
@@ -303,11 +332,17 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
     const auto stop_for = [&](std::optional<PartRef> part, std::optional<gui::Id> group) {
       Stop s;
       s.part = std::move(part);
+      s.key_role = role;
+      s.key_settings.hosts_editor = hosted;
+      s.key_facts = keys;
+      s.bound = bound;
       s.id = id;
       s.widget = focus_id;
-      s.key_facts = keys;
       s.group = group;
-      if (group) s.group_owner = id;
+      if (member) s.group_owner = *member;
+      s.tab_always = hosted;
+      s.unreachable = f.read_only && hosted && !navigated_inside(run.facts.role);
+      s.preferred = f.further;
       return s;
     };
 
@@ -316,7 +351,9 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
     const bool inert = sense_settings != nullptr && sense_settings->inert == id;
     bool any_stop = false;
     if (host.sense.contains(tovrin_behavior::sense::Sense::FOCUS) && allowed && !inert) {
-      runtime::focus::register_stop(ctx, stop_for(std::nullopt, overridden ? overridden : own_group));
+      // A member without a group of its own steps in the roving group it sits in.
+      const std::optional<gui::Id> group = overridden ? overridden : own_group ? own_group : member;
+      runtime::focus::register_stop(ctx, stop_for(std::nullopt, group));
       any_stop = true;
     }
     if (allowed) {
@@ -341,7 +378,8 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
       }
       any_stop = true;
     }
-    (void)any_stop;
+    // A canvas names its document, so that the document's canvas can be found by name.
+    if (f.canvas_doc && any_stop) runtime::focus::register_doc(ctx, *f.canvas_doc, focus_id);
     // Autofocus: 0 always, 1 when nothing else has focus, 2 never.
     if (f.autofocus != 2 && runtime::measure::depth(ctx) == 0 &&
         (f.autofocus != 1 || !runtime::toolkit::focus::focused(ctx))) {
@@ -353,9 +391,13 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
     runtime::focus::registration::Group g = *roving;
     g.id = update::roving_group_id(id);
     g.owner = id;
-    if (const auto existing = runtime::focus::group_of(ctx, g.id); existing && !g.remembered) {
+    if (core.steps.roving_entry) {
+      g.remembered = runtime::focus::Target{*core.steps.roving_entry, std::nullopt};
+    } else if (const auto existing = runtime::focus::group_of(ctx, g.id); existing && !g.remembered) {
       g.remembered = existing->remembered;
     }
+    if (core.steps.roving_parent) g.parent = *core.steps.roving_parent;
+    g.mirrored = host.mirrored;
     runtime::focus::register_group(ctx, g);
   }
 }

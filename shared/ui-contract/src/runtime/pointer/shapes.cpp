@@ -3,6 +3,7 @@
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/pointer/records.hpp"
+#include "tovrin_ui_contract/runtime/tables.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
 namespace tovrin_ui_contract::runtime::pointer {
@@ -62,24 +63,24 @@ void RootMap::clear() {
     LayerRoots& lr = layers_[i];
     for (std::size_t j = 0; j < lr.used; ++j) clear_record(lr.slots[j].second);
     lr.used = 0;
-    lr.index.clear();
+    tables::empty(lr.index);
   }
   used_ = 0;
-  index_.clear();
+  tables::empty(index_);
 }
 
 void Records::clear() {
   roots.clear();
   body_layers.clear();
   text_widgets.clear();
-  layer_widgets.clear();
-  listed.clear();
+  tables::empty(layer_widgets);
+  tables::empty(listed);
 }
 
 void Shapes::roll_over() {
   std::swap(current, previous);
   current.clear();
-  recorded_ids.clear();
+  tables::empty(recorded_ids);
   next_ordinal = 0;
   pass_under.reset();
   press_cache.reset();

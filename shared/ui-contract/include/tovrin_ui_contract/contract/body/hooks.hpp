@@ -561,7 +561,7 @@ class BodyHooks final : public ShapeHooks {
   std::uint8_t live() const { return props->live; }
   // The key routing description: the first role byte (0 for a section moved by keys, else 2) and
   // the container's key-routing byte.
-  std::pair<std::uint8_t, std::uint8_t> key_role() const;
+  std::pair<std::uint8_t, std::uint8_t> key_role() const override;
   // Keeps the header's layout-memory entries; answers none.
   std::optional<gui::Rect> geometry(const gui::Context& ctx) const;
 

@@ -41,6 +41,8 @@ class MeasureBase {
   const run::CallRoom& call() const { return call_.call; }
   gui::Id id() const { return call_.id; }
   tovrin_theme::color::Rgba tone() const;
+  // The inside label of this context's environment, which its child measures are taken under.
+  run::InsideRecord inside_record() const;
 
   // A text run laid out at a wrap width with the environment's fonts and the text tone.
   primitives::text::TextLayout layout_at(const primitives::text::TextRun& run, float width) const;

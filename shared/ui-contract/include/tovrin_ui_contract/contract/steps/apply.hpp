@@ -162,7 +162,7 @@ namespace detail {
 // Takes the open gesture out, leaving the slot closed; `cancel_mark` and the kept byte stay.
 template <class V>
 values::Gesture<V> close(values::Gesture<V>& g, bool held) {
-  values::Gesture<V> out = g;
+  values::Gesture<V> out = std::move(g);
   g.state = values::Gesture<V>::State::None;
   g.start.reset();
   g.proposed.reset();

@@ -54,9 +54,10 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
 namespace tovrin_ui_contract::contract::run {
 
 // A child measured for an offered room without running its steps. An id of 0 is derived from the
-// child's props without being claimed or counted; `label_flags` are those of an inside-label record.
-gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room,
-                        std::optional<std::array<bool, 2>> label_flags, bool skip);
+// child's props without being claimed or counted. With `inside` the child's environment carries
+// that inside label in place of the parent's, and its look carries the record's flags.
+gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room, const std::optional<InsideRecord>& inside,
+                        bool skip);
 
 namespace typed {
 // The measuring run of a holder's shape: a blank context, a run marker, the occurrence counts kept

@@ -5,6 +5,8 @@
 #include <gui/id.hpp>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include <tovrin_keymap/chord.hpp>
@@ -33,9 +35,23 @@ struct GroupOverride {
   friend bool operator==(const GroupOverride&, const GroupOverride&) = default;
 };
 
-// The ids of a component's focus group and of the group its members rove in.
+// The ids of a component's focus group and of the group its members rove in; a body hands the
+// second to its children's environment as their member context.
 gui::Id focus_group_id(gui::Id component);
 gui::Id roving_group_id(gui::Id component);
+// The roving group the component is a member of: the environment's member context, for shapes
+// that are members.
+std::optional<gui::Id> member_of(const runtime::env::Env& env, bool member);
+// Names, from the component's update, the member focus enters its roving group at and the group
+// that group nests in.
+void roving_anchors(CxCore& core, std::optional<gui::Id> entry, std::optional<gui::Id> parent = std::nullopt);
+
+// The environment's canvas document: `component` is a canvas showing the document `name`.
+struct CanvasDocument {
+  gui::Id component{};
+  std::string name{};
+  friend bool operator==(const CanvasDocument&, const CanvasDocument&) = default;
+};
 // The id a text editor keeps its text state under, in widget memory and in the toolkit.
 gui::Id text_id(gui::Id component, std::string_view text);
 // The id of a selection stop of a selectable part.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tovrin_behavior/intent.hpp>
@@ -74,6 +75,8 @@ struct Stop {
   bool preferred = false;
   bool editor = false;
   bool selection = false;  // a selectable text part of its component
+  bool bound = false;      // the component shows a bound value
+  std::pair<std::uint8_t, std::uint8_t> key_role{2, 0};  // its shape's: role byte, key-routing byte
 
   Target target() const { return Target{id, part}; }
 };
