@@ -21,19 +21,24 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "golden.hpp"
+#include "label_support.hpp"
 #include "tovrin_ui_contract/contract/body/adapter.hpp"
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/contract/body/open.hpp"
 #include "tovrin_ui_contract/contract/body/plan.hpp"
+#include "tovrin_ui_contract/contract/body/run_mode.hpp"
+#include "tovrin_ui_contract/contract/body/scroll.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/memory/sub.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
+#include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 
@@ -124,6 +129,15 @@ void in_frame(Harness& h, const std::function<void(gui::Ui&)>& f) {
 }
 
 ContainerProps props_with(Mount m) { return ContainerProps{}.with_mount(std::move(m)); }
+
+// A layer at a fixed place, no taller than 100 points.
+void overlay_props_fixed(ContainerProps& p) {
+  contract::overlay::props::Overlay o;
+  o.place.kind = contract::overlay::place::Fixed{gui::Pos2{20, 20}, contract::overlay::place::Align::Start,
+                                                 contract::overlay::place::Align::Start};
+  o.size_limits.max = gui::Vec2{200.0F, 100.0F};
+  p.with_mount(Mount::layer(o));
+}
 
 BodyHooks hooks_of(const ContainerProps& p) {
   BodyHooks h;
@@ -404,6 +418,53 @@ TEST(BodyHooksContentDeath, TheBodyNeedsTheLabelStep) {
       "the label step ran");
 }
 
+// ---- The body-run mode ----
+
+TEST(BodyHooksContent, TheBodyRunModeByMountSettingsAndRow) {
+  using tovrin_ui_contract::layout::body::BodyLayout;
+  using body::RunMode;
+  using body::RunModeFacts;
+  const auto with = [](ContainerProps p, const std::function<void(ContainerProps&)>& f) {
+    f(p);
+    return p;
+  };
+  const ContainerProps plain = props_with(Mount::inline_());
+  const ContainerProps grid = ContainerProps(plain).with_layout(BodyLayout{BodyLayout::Grid{}});
+  const ContainerProps row = ContainerProps(plain).with_layout(BodyLayout{BodyLayout::Row{}});
+  const auto labelled = [](ContainerProps& p) { p.side_label = contract::label::props::SideLabel{}; };
+  const auto settling = [](ContainerProps& p) { p.settles = true; };
+  const auto scrolled = [](ContainerProps& p) { p.with_scroll({}); };
+  const ContainerProps layer = props_with(Mount::layer({}));
+  struct Case {
+    const char* name;
+    ContainerProps props;
+    RunModeFacts facts;
+    RunMode want;
+  };
+  const std::vector<Case> cases = {
+      {"inline at its own size", plain, {}, RunMode::Natural},
+      {"fills its width", plain, {.fills_x = true}, RunMode::Fitted},
+      {"stretches to its row", plain, {.stretches = true}, RunMode::Fitted},
+      {"lines up first lines", plain, {.aligns_first_line = true}, RunMode::Fitted},
+      {"inline in a row line", plain, {.inline_in_row = true}, RunMode::Fitted},
+      {"settles", with(plain, settling), {.fills_x = true}, RunMode::Settling},
+      {"grid", grid, {}, RunMode::Mounted},
+      {"labelled grid", with(grid, labelled), {}, RunMode::Mounted},
+      {"labelled column", with(plain, labelled), {.fills_x = true}, RunMode::Labelled},
+      {"labelled row", with(row, labelled), {}, RunMode::Labelled},
+      {"scrolled", with(plain, scrolled), {}, RunMode::Mounted},
+      {"scrolled and settling", with(with(plain, scrolled), settling), {}, RunMode::Settling},
+      {"roving", with(plain, [](ContainerProps& p) { p.roving = container::Words7{}; }), {}, RunMode::Mounted},
+      {"layer", layer, {}, RunMode::Mounted},
+      {"labelled layer", with(layer, labelled), {}, RunMode::Mounted},
+      {"settling layer", with(layer, settling), {}, RunMode::Settling},
+      {"pane", props_with(Mount::pane({})), {.fills_x = true}, RunMode::Mounted},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<int>(body::run_mode(c.props, c.facts)), static_cast<int>(c.want)) << c.name;
+  }
+}
+
 // ---- End to end through the run driver ----
 
 TEST(ShowContainer, ACardWithABadgeRunsItsHeaderAndBodyAndAnswersTheBodysResult) {
@@ -549,6 +610,109 @@ TEST(ShowContainer, ACollapsingSectionReportsItsBasePlusItsShareOfTheMeasure) {
   EXPECT_TRUE(between) << "some frame caught the body collapsing";
 }
 
+// The popup the next two tests open and close: a scrolled layer body taller than it may be.
+Card scrolled_popup() {
+  Card card;
+  overlay_props_fixed(card.props);
+  card.props.with_scroll({.axes = container::Axes::Vertical});
+  return card;
+}
+
+void set_open(Harness& h, gui::Id id, body::open::OpenState state, std::optional<double> scroll_y = std::nullopt) {
+  h.frame([&](const gui::Context& ctx) {
+    runtime::memory::MemoryStage stage(ctx, id, id, false);
+    body::open::open_slot(stage, id, nullptr) = state;
+    if (scroll_y) stage.slot<runtime::memory::KEPT, body::scroll::ScrollState>(body::scroll::scroll_state_key(id)).y = *scroll_y;
+    std::move(stage).write_back();
+  });
+}
+
+std::optional<body::scroll::ScrollState> scroll_of(const gui::Context& ctx, gui::Id id) {
+  runtime::memory::MemoryStage stage(ctx, id, id, true);
+  return stage.slot<runtime::memory::KEPT, body::scroll::ScrollState>(body::scroll::scroll_state_key(id));
+}
+
+// The pass whose host opens the popup keeps it open through a close asked in that pass, and the
+// popup starts at the top whatever its scroll state held.
+TEST(ShowContainer, APopupOpenedThisPassStaysOpenAndStartsAtTheTop) {
+  Harness h;
+  const gui::Id id = gui::Id::make("opened-popup");
+  const auto show = [&](bool close_now) {
+    bool ran = false;
+    bool asked = false;
+    std::optional<body::scroll::ScrollState> scroll;
+    in_frame(h, [&](gui::Ui& ui) {
+      // Asked once per frame, however many passes the frame runs.
+      if (close_now && !asked) runtime::overlay::request_close(ui.ctx(), id, static_cast<runtime::overlay::CloseReason>(4));
+      asked = true;
+      const auto out = scrolled_popup().id(id).show(ui, [&](gui::Ui& b, body::BodyCx&) {
+        block(b, {60.0F, 900.0F}, gui::Color32{90, 90, 90, 255});
+      });
+      ran = out.ran();
+      scroll = scroll_of(ui.ctx(), id);
+    });
+    return std::pair{ran, scroll};
+  };
+  set_open(h, id, body::open::OpenState::closed(), 40.0);
+  EXPECT_FALSE(show(false).first) << "closed";
+
+  const auto open_state = [&] {
+    body::open::OpenState state = body::open::OpenState::undecided();
+    h.frame([&](const gui::Context& ctx) {
+      runtime::memory::MemoryStage stage(ctx, id, id, true);
+      state = body::open::open_slot(stage, id, nullptr);
+    });
+    return state;
+  };
+  set_open(h, id, body::open::OpenState::open());
+  const auto [ran, scroll] = show(true);
+  EXPECT_TRUE(ran);
+  ASSERT_TRUE(scroll.has_value());
+  EXPECT_EQ(scroll->y, 0.0) << "a popup opened this pass starts at the top";
+  EXPECT_EQ(open_state(), body::open::OpenState::open()) << "the close asked in the pass that opened it was dropped";
+
+  // Once shown, a close asked closes it.
+  h.advance(0.05);
+  (void)show(true);
+  EXPECT_EQ(open_state(), body::open::OpenState::closed());
+}
+
+// A popup closed for good ends the memory its id kept while shown at once; one whose memory
+// belongs to an owner of its own leaves it to that owner.
+TEST(ShowContainer, AClosedPopupEndsItsShownMemory) {
+  struct Case {
+    const char* name;
+    std::uint64_t owner;
+    bool ended;
+  };
+  const Case cases[] = {{"its own memory", 0, true}, {"an owner's memory", gui::Id::make("popup-owner").value(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    const gui::Id id = gui::Id::make("closing-popup");
+    std::optional<bool> ran;
+    std::optional<std::uint64_t> owned;
+    const auto show = [&] {
+      in_frame(h, [&](gui::Ui& ui) {
+        Card card = scrolled_popup();
+        card.props.memory_owner = c.owner;
+        ran = std::move(card).id(id).show(ui, [&](gui::Ui& b, body::BodyCx&) {
+          block(b, {60.0F, 40.0F}, gui::Color32{90, 90, 90, 255});
+        }).ran();
+        owned = runtime::memory::owner_pass(ui.ctx(), id);
+      });
+      h.advance(1.0 / 60.0);
+    };
+    for (int i = 0; i < 3; ++i) show();
+    ASSERT_TRUE(ran && *ran);
+    ASSERT_TRUE(owned.has_value()) << "a shown popup owns memory";
+    set_open(h, id, body::open::OpenState::closed());
+    for (int i = 0; i < 120 && *ran; ++i) show();
+    ASSERT_FALSE(*ran) << "the closing animation ended";
+    EXPECT_EQ(!owned.has_value(), c.ended);
+  }
+}
+
 // A section as a settings page shows one: a ruled header, a label in the label column, the body,
 // an end column beside it and a ruled footer below.
 TEST(ShowContainer, ASectionWithHeaderSideLabelEndColumnAndFooterRenders) {
@@ -556,9 +720,11 @@ TEST(ShowContainer, ASectionWithHeaderSideLabelEndColumnAndFooterRenders) {
   constexpr float H = 120.0F;
   auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(W), static_cast<std::uint32_t>(H));
   ASSERT_TRUE(surface) << surface.error();
-  Harness h;
+  label_support::Harness h;  // with fonts: the label has a width
+  h.set_accessibility(true);
   gui::ColorImage image;
   gui::Rect shown{};
+  gui::Rect badge{};
   for (int i = 0; i < 3; ++i) {
     const auto out = h.frame([&](const gui::Context& c) {
       gui::CentralPanel().with_frame(gui::Frame::none()).show(c, [&](gui::Ui& page) {
@@ -569,13 +735,24 @@ TEST(ShowContainer, ASectionWithHeaderSideLabelEndColumnAndFooterRenders) {
         card.props.with_fill(1).with_header({.rule = 1}).with_end({.rule = 1, .gap = container::GAP_ITEM}).with_footer({.rule = 1});
         card.props.label = contract::props::Label::text("Name");
         card.props.side_label = contract::label::props::SideLabel{.place = {contract::label::props::place::Before{}}};
-        const auto r = std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx&) { (void)Badge(7).show(b); });
+        const auto r = std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx&) { badge = Badge(7).show(b).rect(); });
         shown = r.response.rect();
       });
     });
     image = surface->render(out, gui::Color32{255, 255, 255, 255});
   }
   EXPECT_GT(shown.height(), 14.0F + 30.0F) << "header and the end column's height at least";
+  // The label leads the row with its text; the badge sits after it, inside the card.
+  std::optional<gui::Rect> label;
+  ASSERT_TRUE(h.tree_update().has_value());
+  for (const auto& [node_id, node] : h.tree_update()->nodes) {
+    if (node.label && node.label->starts_with("Name") && node.bounds && node.role == gui::access::Role::Label) label = *node.bounds;
+  }
+  ASSERT_TRUE(label.has_value()) << h.tree();
+  EXPECT_NEAR(label->min.x, shown.min.x + 6.0F, 6.0F) << "at the leading side";
+  EXPECT_GT(label->width(), 20.0F) << "wide enough for its text";
+  EXPECT_LE(label->max.x, badge.min.x);
+  EXPECT_FLOAT_EQ(badge.width(), 24.0F);
   golden::expect_matches_golden(image, "body_hooks_section");
 }
 

@@ -55,6 +55,7 @@ std::string kind_of(const Host& h) {
 struct Asked {
   std::string kind;
   bool fading = false;
+  bool opened = false;  // in any pass of the frame
   float presence = -1.0F;
   std::optional<gui::Id> layer{};
 };
@@ -86,6 +87,7 @@ struct Scene {
         Hosted got = host(r);
         out.kind = kind_of(got.host);
         out.fading = got.fading;
+        out.opened = out.opened || got.opened;  // a frame may run more than one pass
         if (const auto* l = std::get_if<LayerHost>(&got.host)) {
           out.presence = l->presence;
           out.layer = l->layer_id;
@@ -141,6 +143,49 @@ TEST(ContractMount, TheHostEachMountGets) {
     }
   }
   EXPECT_EQ(s.counter->load(), before) << "in-flow mounts never count for the shell";
+}
+
+// A host opens the body in the pass its layer or window appears, and in no other.
+TEST(ContractMount, TheHostReportsThePassItOpensTheBody) {
+  struct Step {
+    const char* name;
+    bool shown;
+    bool sizing;
+    bool opened;
+    int settle = 0;  // frames of 0.05 s to run before the step, still in the last step's state
+  };
+  struct Case {
+    const char* name;
+    Mount mount;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"layer",
+       Mount::layer(popup()),
+       {{"closed", false, false, false},
+        {"sized while closed", true, true, false},
+        {"appears", true, false, true},
+        {"stays", true, false, false, 30},
+        {"fades", false, false, false},
+        {"closed again", false, false, false, 60},
+        {"appears again", true, false, true}}},
+      {"full window", Mount::full_window(), {{"appears", true, false, true}, {"stays", true, false, false, 5}}},
+      {"native window", Mount::window(popup()), {{"opens at once", true, false, false}}},
+      {"inline", Mount::inline_(), {{"shown", true, false, false}, {"shown again", true, false, false}}},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    bool last_shown = false;
+    for (const Step& step : c.steps) {
+      for (int i = 0; i < step.settle; ++i) {
+        s.h.advance(0.05);
+        (void)s.ask(c.mount, last_shown);
+      }
+      EXPECT_EQ(s.ask(c.mount, step.shown, step.sizing).opened, step.opened) << c.name << ": " << step.name;
+      if (!step.sizing) last_shown = step.shown;
+      s.h.advance(0.05);
+    }
+  }
 }
 
 TEST(ContractMount, ASizingPassNeitherAnimatesNorClosesAnything) {

@@ -196,6 +196,8 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     in.shown = plan.shown;
     in.clip_to_rect = p.clip;
     in.transform = p.transform;
+    body_mode = run_mode(p, {fills_x, row_line_flags[1], row_aligns_first, row_line_flags[2]});
+    in.mode = body_mode;
     // While the body collapses it shows its base plus its share of what it measured.
     if (plan.animate && progress < 1.0F && last_content) {
       const float shown_height = ct_num(progress) * last_content->y;
@@ -389,6 +391,7 @@ gui::Vec2 BodyHooks::extent_of(const gui::Ui& parent, const run::MeasuringInputs
     row_line_flags[0] = fills_y && (!is_inline || flags.fixed || p.width_fill == 1 || p.width_fill == 2);
     row_line_flags[1] = is_inline && (p.width_fill == 2 || p.width_fill == 3) && in_row && layout::facts::active(*row);
     row_line_flags[2] = in_row && p.width_fill < 2;
+    row_aligns_first = in_row && row->first.has_value();
     in_label_column = flags.label_column;
   }
   const float ppp = std::isfinite(ctx.pixels_per_point()) && ctx.pixels_per_point() > 0.0F ? ctx.pixels_per_point() : 1.0F;

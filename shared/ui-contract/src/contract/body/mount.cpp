@@ -19,6 +19,7 @@
 #include "tovrin_ui_contract/runtime/inputs.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/memory/sub.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/replay.hpp"
@@ -51,6 +52,14 @@ runtime::motion::AnimSpec spec_of(ov::props::Motion m) {
   return {m.decay != 0, m.category, static_cast<runtime::motion::MotionSlot>(std::min<std::uint8_t>(m.slot, 4))};
 }
 
+// Whether the layer shows this pass after being hidden and settled; a sizing pass opens nothing.
+bool opens_now(const HostRequest& r) {
+  if (!r.shown || r.ui->is_sizing_pass()) return false;
+  const auto tween = runtime::toolkit::memory::peek_clone<runtime::motion::Tween<float>>(
+      r.ui->ctx(), runtime::memory::sub(r.layer_id.value_or(r.id), {"anim", "open"}));
+  return !tween || (tween->value == tween->to && !(tween->value > 0.0F));
+}
+
 // The layer's presence this pass; none once hidden and settled.
 std::optional<float> presence_of(const HostRequest& r, ov::props::Motion motion) {
   if (r.ui->is_sizing_pass()) return r.shown ? std::optional<float>(1.0F) : std::nullopt;
@@ -63,6 +72,7 @@ std::optional<float> presence_of(const HostRequest& r, ov::props::Motion motion)
 }
 
 Hosted layer_host(const HostRequest& r, const OverlayProps& o) {
+  const bool opened = opens_now(r);
   const auto presence = presence_of(r, o.motion);
   if (!presence) return {ClosedHost{r.id}, false};
   LayerHost h;
@@ -73,13 +83,14 @@ Hosted layer_host(const HostRequest& r, const OverlayProps& o) {
   h.dragged = r.dragged;
   h.presence = *presence;
   h.fading = !r.shown;
-  return {std::move(h), !r.shown};
+  return {std::move(h), !r.shown, opened};
 }
 
 Hosted full_window_host(const HostRequest& r, const FocusPolicy& focus) {
+  const bool opened = opens_now(r);
   const auto presence = presence_of(r, ov::props::Motion{0, 0, 1});
   if (!presence) return {ClosedHost{r.id}, false};
-  return {FullWindowHost{focus, *presence, !r.shown, std::nullopt}, !r.shown};
+  return {FullWindowHost{focus, *presence, !r.shown, std::nullopt}, !r.shown, opened};
 }
 
 const ov::placement::ShellEntry* shell_entry(const runtime::env::Env& env) {

@@ -101,6 +101,11 @@ run::Host BodyHooks::host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id,
   request.dragged = dragged;
   request.shown = open_wanted || closing;
   mount::Hosted hosted = mount::host(request);
+  // A body its host opened this pass is open, whatever a close noted before asked.
+  if (hosted.opened) {
+    opened_by_host = true;
+    open_wanted = true;
+  }
   return std::move(hosted.host);
 }
 

@@ -13,6 +13,7 @@
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/steps/finish.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/memory/sub.hpp"
@@ -71,10 +72,17 @@ std::optional<gui::Response> unshown(gui::Ui& ui, const ContainerProps& p, const
   if (!sizing) std::move(stage).write_back();
 
   // 6. The id counts and is claimed; the overlay host forgets the closed layer.
+  // With an owner of its own the owner keeps the memory; else a closed body ends what it kept while
+  // shown at once rather than when the registry evicts it.
   const gui::Id counted = steps::id::id(ui, common.id, false, true, facts, facts.type_name);
   if (!sizing) {
     steps::id::claim_id(ui, counted, facts.type_name);
-    overlay::host::forget_layer(ctx, counted, owner);
+    if (p.memory_owner != 0) {
+      overlay::host::forget_layer(ctx, counted, owner);
+    } else if (runtime::memory::owner_pass(ctx, counted)) {
+      overlay::host::forget_layer(ctx, counted, counted);
+      (void)runtime::memory::end_shown(ctx, counted);
+    }
   }
   return inert;
 }

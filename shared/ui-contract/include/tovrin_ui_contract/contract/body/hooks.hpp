@@ -20,6 +20,7 @@
 #include "tovrin_ui_contract/contract/body/press.hpp"
 #include "tovrin_ui_contract/contract/body/measure.hpp"
 #include "tovrin_ui_contract/contract/body/regions.hpp"
+#include "tovrin_ui_contract/contract/body/run_mode.hpp"
 #include "tovrin_ui_contract/contract/body/scroll.hpp"
 #include "tovrin_ui_contract/contract/body/size.hpp"
 #include "tovrin_ui_contract/contract/body/window.hpp"
@@ -185,6 +186,7 @@ struct BodyRun {
   bool shown = true;          // false in a sizing pass
   bool clip_to_rect = false;  // ignored with a transform
   std::optional<container::Transform> transform{};
+  RunMode mode = RunMode::Mounted;
 };
 
 // The bar thicknesses a scrolled run needed.
@@ -223,6 +225,9 @@ class BodyHooks final : public ShapeHooks {
   bool fills_x = false;
   bool fills_y = false;
   std::array<bool, 3> row_line_flags{};
+  // Body-run mode: whether the row the body sits in lines up first lines, and the mode chosen.
+  bool row_aligns_first = false;
+  RunMode body_mode = RunMode::Mounted;
   bool flow_start = false;
   bool measuring = false;
 

@@ -190,6 +190,7 @@ using Host = std::variant<Inline, WindowContentHost, ClosedHost, PaneHost, Layer
 struct Hosted {
   Host host{};
   bool fading = false;  // the body keeps running while its layer animates out
+  bool opened = false;  // the body appears this pass: its layer or window was not there before
 };
 
 // The host of this pass for the request's mount.
