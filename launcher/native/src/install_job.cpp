@@ -36,7 +36,9 @@ std::string_view kind_label(PackageKind kind) {
   return tovrin_update::platform::display(kind);
 }
 
-Result<void> fail(std::string message) { return std::unexpected(std::move(message)); }
+std::unexpected<JobError> fail(JobKind kind, std::string message) {
+  return nightly_profile::failed(kind, std::move(message));
+}
 
 bool admits(int flavor, PackageKind kind) {
   if (flavor == 2) return kind >= PackageKind::AppImage;
@@ -49,23 +51,25 @@ Result<void> profile_context(const Request& request, const Job& job, const night
               !job.going_back && !job.batch && !job.locations.folder(request.app.id).has_value() &&
               (!request.entry || request.entry->kind == request.kind) &&
               (!request.current || (request.entry && !request.current->updates_held));
-  if (!fits) return fail(std::string(NO_PRIVATE_CONTEXT));
+  if (!fits) return fail(JobKind::Unsafe, std::string(NO_PRIVATE_CONTEXT));
   return {};
 }
 
 Result<void> channel_checks(const Request& request, const NightlyChannel& channel,
                             const nightly_profile::Adapter& profile) {
-  if (auto ok = profile.validate_profile(channel.paths, channel.home); !ok) return fail(ok.error());
-  if (auto ok = nightly_profile::validate_download(channel.paths, request.asset); !ok) return fail(ok.error());
-  if (auto ok = profile.launch_arguments(channel.paths.data, {}); !ok) return fail(ok.error());
+  if (auto ok = profile.validate_profile(channel.paths, channel.home); !ok) return std::unexpected(ok.error());
+  if (auto ok = nightly_profile::validate_download(channel.paths, request.asset); !ok)
+    return std::unexpected(ok.error());
+  if (auto ok = profile.launch_arguments(channel.paths.data, {}); !ok) return std::unexpected(ok.error());
   if (request.entry)
-    if (auto ok = profile.validate_record(channel.paths, *request.entry, channel.home); !ok) return fail(ok.error());
+    if (auto ok = profile.validate_record(channel.paths, *request.entry, channel.home); !ok)
+      return std::unexpected(ok.error());
   return {};
 }
 
 Result<void> version_mismatch(const Request& request) {
-  return fail(fmt::format("{}'s download does not match the advertised version {}.", request.app.name,
-                          request.release.version_label()));
+  return fail(JobKind::Mismatch, fmt::format("{}'s download does not match the advertised version {}.",
+                                             request.app.name, request.release.version_label()));
 }
 
 // The asset's own name and its link must both speak of the release being installed.
@@ -93,8 +97,8 @@ Result<void> asset_checks(const Request& request) {
   if (slash != std::string_view::npos) {
     std::string_view last = url.substr(url.rfind('/') + 1);
     if (last != request.asset.name)
-      return fail(fmt::format("{}'s download URL filename does not match selected asset {}.", request.app.name,
-                              request.asset.name));
+      return fail(JobKind::Mismatch, fmt::format("{}'s download URL filename does not match selected asset {}.",
+                                                 request.app.name, request.asset.name));
   }
   return {};
 }
@@ -104,7 +108,8 @@ Result<void> downgrade_checks(const Request& request, const Job& job) {
   if (!job.going_back) {
     if (!job.replace_consent && current && current->version && request.release.version &&
         palevo_launcher_core::version::is_newer(*current->version, *request.release.version))
-      return fail(fmt::format("Cannot update {} to {}: installed version {} is newer", request.app.name,
+      return fail(JobKind::Install,
+                  fmt::format("Cannot update {} to {}: installed version {} is newer", request.app.name,
                               request.release.version_label(), current->version->to_string()));
     return {};
   }
@@ -124,7 +129,8 @@ Result<void> downgrade_checks(const Request& request, const Job& job) {
     }
   }
   if (!allowed)
-    return fail(fmt::format("Going back to an older version of {} isn't available for this kind of install yet.",
+    return fail(JobKind::Unavailable,
+                fmt::format("Going back to an older version of {} isn't available for this kind of install yet.",
                             request.app.name));
   return {};
 }
@@ -186,7 +192,7 @@ fs::path download_path(const paths::Paths& paths, std::string_view file_name) {
 Result<Downloaded> download(const Release& release, const Asset& asset, const http::Http& http,
                             const paths::Paths& paths, const http::StopFlag& stop, const Reporter& progress) {
   if (!palevo_launcher_core::release::valid_file_name(asset.name))
-    return std::unexpected("the release has an unexpected file name");
+    return fail(JobKind::Mismatch, "the release has an unexpected file name");
   std::optional<std::string> digest = asset.sha256;
   if (!digest) {
     auto named =
@@ -194,8 +200,8 @@ Result<Downloaded> download(const Release& release, const Asset& asset, const ht
     if (!named.empty()) {
       auto text = http.get_text(named.front()->url);
       if (!text)
-        return std::unexpected(
-            fmt::format("couldn't fetch the release's checksums ({}). Try again", text.error().message()));
+        return fail(JobKind::Download,
+                    fmt::format("couldn't fetch the release's checksums ({}). Try again", text.error().message()));
       if (*text)
         for (const auto& entry : palevo_launcher_core::release::parse_sha256sums(**text))
           if (entry.file_name == asset.name) {
@@ -204,10 +210,10 @@ Result<Downloaded> download(const Release& release, const Asset& asset, const ht
           }
     }
     if (!digest)
-      return std::unexpected(fmt::format(
-          "the release publishes no checksum for {}, so it can't be verified and wasn't installed. Try again later, "
-          "or report it on GitHub.",
-          asset.name));
+      return fail(JobKind::Download, fmt::format("the release publishes no checksum for {}, so it can't be verified "
+                                                 "and wasn't installed. Try again later, "
+                                                 "or report it on GitHub.",
+                                                 asset.name));
   }
   fs::path target = download_path(paths, asset.name);
   auto got = http.download(asset.url, target, asset.size, *digest, stop, [&](const http::Transfer& transfer) {
@@ -217,7 +223,10 @@ Result<Downloaded> download(const Release& release, const Asset& asset, const ht
     else if (const auto* r = std::get_if<http::transfer::Retrying>(&transfer))
       progress(JobPhase{JobPhase::Reconnecting{r->received, r->total}});
   });
-  if (!got) return std::unexpected(std::move(got.error().text));
+  if (!got) {
+    const auto kind = got.error().kind == http::ErrorKind::Cancelled ? JobKind::Cancelled : JobKind::Download;
+    return fail(kind, std::move(got.error().text));
+  }
   if (progress) progress(JobPhase{JobPhase::Verifying{}});
   return Downloaded{target, *digest};
 }
@@ -244,21 +253,22 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
   job.batch.reset();
 
   auto folder = destination(app, request.kind, request.current, request.entry, job.locations, job.host);
-  if (!folder) return std::unexpected(std::move(folder.error().text));
+  if (!folder) return fail(JobKind::Install, std::move(folder.error().text));
 
   if (request.current && running_blocks_install(request.current->origin)) {
     bool running =
         job.is_running ? job.is_running(request.current->location) : process::is_running(request.current->location);
-    if (running) return std::unexpected(fmt::format("{} is running. Quit it, then try again.", name));
+    if (running) return fail(JobKind::Busy, fmt::format("{} is running. Quit it, then try again.", name));
   }
   if (request.kind == PackageKind::Flatpak && request.current && request.current->origin == Origin::Flatpak &&
       request.current->updates_held)
-    return std::unexpected(
+    return fail(
+        JobKind::Unavailable,
         managed_elsewhere(app, *request.current, false).value_or("Update this app through its Flatpak repository"));
 
   if (profile) {
     if (flavor(*profile) == 1 && app.mac_team != std::optional<std::string_view>(channel.publisher_team))
-      return std::unexpected(std::string(nightly_profile::TEAM_DIFFERS));
+      return fail(JobKind::Mismatch, std::string(nightly_profile::TEAM_DIFFERS));
     if (auto ok = profile->bind_release_for_kind(request.kind, request.release, request.asset); !ok)
       return std::unexpected(ok.error());
   } else if (auto ok = asset_checks(request); !ok) {
@@ -268,7 +278,8 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
   // A download without a listed size would be bounded only by the 16 GiB cap.
   for (const Asset* asset : {&request.asset, job.older_asset ? &*job.older_asset : nullptr})
     if (asset && asset->size == 0)
-      return std::unexpected(fmt::format("the release lists no size for {}, so it wasn't downloaded", asset->name));
+      return fail(JobKind::Download,
+                  fmt::format("the release lists no size for {}, so it wasn't downloaded", asset->name));
 
   const std::string label = request.release.version_label();
   LOG.info("{}: starting {} to {} ({})", name, request.current ? "update" : "install", label, kind_label(request.kind));
@@ -289,7 +300,11 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
                                        waited = true;
                                        report(job, JobPhase{JobPhase::WaitingForDownload{}});
                                      });
-    if (!got) return std::unexpected(std::move(got.error().text));
+    if (!got) {
+      // The queue hands back the stop's own word.
+      const auto kind = got.error().text == "cancelled" ? JobKind::Cancelled : JobKind::Download;
+      return fail(kind, std::move(got.error().text));
+    }
     turn.emplace(std::move(*got));
     if (waited) LOG.info("{}: its turn to download came", name);
     auto have = http::partial_bytes(download_path(folders, request.asset.name), request.asset.size).value_or(0);
@@ -328,16 +343,16 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
       return channel.complete(got->path, nightly);
     }
     if (request.kind != PackageKind::Dmg)
-      return std::unexpected(fmt::format("{} isn't supported on this system", kind_label(request.kind)));
+      return fail(JobKind::Unavailable, fmt::format("{} isn't supported on this system", kind_label(request.kind)));
     if (!app.mac_team)
-      return std::unexpected(
-          "Palevo Launcher has no macOS signing team recorded for this app, so it wasn't installed here");
+      return fail(JobKind::Unavailable,
+                  "Palevo Launcher has no macOS signing team recorded for this app, so it wasn't installed here");
     std::optional<fs::path> approved;
     if (job.replace_consent) approved = job.replace_approved;
     macos::Check check{std::string(*app.mac_team), request.release.version};
     auto bundle =
         macos::install_dmg(app, got->path, request.current, *folder, approved, job.paths, check, job.environment);
-    if (!bundle) return std::unexpected(std::move(bundle.error().text));
+    if (!bundle) return fail(JobKind::Install, std::move(bundle.error().text));
     return manifest::Record{.version = label,
                             .kind = PackageKind::Dmg,
                             .path = *bundle,
@@ -349,9 +364,9 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
   if (!installed) {
     if (installed.error() == "cancelled") {
       LOG.info("{}: installation cancelled", name);
-      return std::unexpected("install cancelled");
+      return fail(JobKind::Cancelled, "install cancelled");
     }
-    LOG.error("{}: installation failed: {}", name, installed.error());
+    LOG.error("{}: installation failed: {}", name, installed.error().text);
     return installed;
   }
   LOG.info("{}: successfully installed/updated to {}", name, label);
@@ -368,7 +383,7 @@ Result<manifest::Record> install_nightly_at(const nightly::VerifiedRelease& buil
                                             const std::optional<manifest::Record>& entry, Job& job,
                                             NightlyChannel& channel) {
   const TovrinApp* app = TovrinApp::by_id(build.adapter.id);
-  if (app == nullptr) return std::unexpected("The nightly profile has no known app.");
+  if (app == nullptr) return fail(JobKind::Unavailable, "The nightly profile has no known app.");
   Request request{.app = *app,
                   .release = build.release,
                   .asset = artifact.asset,

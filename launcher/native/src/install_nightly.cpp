@@ -16,7 +16,7 @@ nt::Result<void> always(void*, int) { return {}; }
 
 }  // namespace
 
-std::expected<Record, std::string> complete_nightly_install(const fs::path& archive, const NightlyRequest& request) {
+nightly_profile::Result<Record> complete_nightly_install(const fs::path& archive, const NightlyRequest& request) {
   const std::string digest = request.sha256;
   if (auto ok = nightly_unix::verify_archive_digest(archive, digest); !ok) return std::unexpected(ok.error());
   const auto& adapter = request.adapter;
@@ -39,19 +39,23 @@ std::expected<Record, std::string> complete_nightly_install(const fs::path& arch
   auto& prep = *opened;
 
   // Staging and checks: a failure here aborts, and the installed copy was never touched.
-  auto staged = [&]() -> std::expected<Record, std::string> {
+  auto staged = [&]() -> nightly_profile::Result<Record> {
     if (auto ok = prep.directories("unpacked"); !ok) return std::unexpected(ok.error());
-    if (adapter.os != nightly_profile::Os::MacOs) return std::unexpected(std::string(nightly_unix::UNSUPPORTED_ARCHIVE));
+    if (adapter.os != nightly_profile::Os::MacOs)
+      return nightly_profile::failed(nightly_profile::ErrorKind::Unavailable,
+                                     std::string(nightly_unix::UNSUPPORTED_ARCHIVE));
     auto inventory = nightly_unix::extract_zip(prep, archive);
     if (!inventory) return std::unexpected(inventory.error());
     const auto unpacked = nt::Preparation::path(*lease) / "unpacked";
-    if (auto ok = nightly_unix::layout(adapter, inventory->files, inventory->names); !ok) return std::unexpected(ok.error());
-    if (auto ok = nightly_unix::verify_content(adapter, unpacked, inventory->files); !ok) return std::unexpected(ok.error());
+    if (auto ok = nightly_unix::layout(adapter, inventory->files, inventory->names); !ok)
+      return std::unexpected(ok.error());
+    if (auto ok = nightly_unix::verify_content(adapter, unpacked, inventory->files); !ok)
+      return std::unexpected(ok.error());
     if (auto ok = nightly_unix::verify_program(adapter, unpacked, request.version, request.tools); !ok) {
       return std::unexpected(ok.error());
     }
     if (!nightly_unix::verify_archive_digest(archive, digest)) {
-      return std::unexpected(std::string(nightly_unix::ARCHIVE_CHANGED));
+      return nightly_profile::failed(nightly_profile::ErrorKind::Changed, std::string(nightly_unix::ARCHIVE_CHANGED));
     }
     const auto copy = request.channel.data / "apps" / adapter.id;
     Record next;
@@ -68,7 +72,7 @@ std::expected<Record, std::string> complete_nightly_install(const fs::path& arch
 
   // From here a failure finishes the transaction, which rolls back unless the new copy is recorded.
   std::optional<nt::Dir> held;
-  auto checked = [&]() -> std::expected<void, std::string> {
+  auto checked = [&]() -> nightly_profile::Result<void> {
     if (auto ok = prep.apply(held, nullptr, always); !ok) return ok;
     if (auto ok = adapter.validate_record(request.channel, *staged, request.home); !ok) return ok;
     if (auto ok = nightly_unix::approve(adapter, request.channel.data, *staged, request.tools); !ok) return ok;

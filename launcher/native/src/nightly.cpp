@@ -68,7 +68,7 @@ std::expected<core::status::Installed, Error> owned_installation(const core::cat
   const auto adapter = nightly_profile::for_app(app, os, arch);
   if (!adapter) return std::unexpected(Error(ErrorKind::NoProfile, std::string(nightly_profile::NO_PROFILE)));
   if (auto ok = adapter->validate_record(channel, record, home); !ok)
-    return std::unexpected(Error(ErrorKind::Unrecorded, std::move(ok.error())));
+    return std::unexpected(Error(ErrorKind::Unrecorded, std::move(ok.error().text)));
   struct stat st{};
   if (::stat(record.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return std::unexpected(Error(ErrorKind::ExecutableMissing, std::string(EXECUTABLE_MISSING)));

@@ -18,10 +18,13 @@ namespace palevo_launcher_native::nightly_fs {
 
 namespace {
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<nightly_profile::Error> fail(nightly_profile::ErrorKind kind, std::string_view text) {
+  return std::unexpected(nightly_profile::Error(kind, std::string(text)));
+}
 
-std::unexpected<std::string> os_error(int code) {
-  return std::unexpected(fmt::format("{} (os error {})", std::strerror(code), code));
+std::unexpected<nightly_profile::Error> os_error(int code) {
+  return std::unexpected(nightly_profile::Error(nightly_profile::ErrorKind::System,
+                                                fmt::format("{} (os error {})", std::strerror(code), code)));
 }
 
 std::vector<std::string_view> split(std::string_view text) {
@@ -57,7 +60,7 @@ Result<std::optional<EntryInfo>> classify(const struct stat& st) {
   const auto id = unix_identity(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
   if (S_ISDIR(st.st_mode)) return std::optional<EntryInfo>{EntryInfo{id, true}};
   if (S_ISREG(st.st_mode) && st.st_nlink == 1) return std::optional<EntryInfo>{EntryInfo{id, false}};
-  return fail(ALIAS);
+  return fail(ErrorKind::Unsafe, ALIAS);
 }
 
 }  // namespace
@@ -77,38 +80,42 @@ std::string identity_to_text(const Identity& id) { return identity_to_json(id).d
 
 Result<Identity> identity_from_json(const nlohmann::json& value) {
   if (value.is_array()) {
-    if (value.size() != 2) return fail(fmt::format("invalid length {}, expected struct Identity with 2 elements", value.size()));
-    if (!value[0].is_string() || !value[1].is_string()) return fail("invalid type: expected a string");
+    if (value.size() != 2)
+      return fail(ErrorKind::Damaged,
+                  fmt::format("invalid length {}, expected struct Identity with 2 elements", value.size()));
+    if (!value[0].is_string() || !value[1].is_string())
+      return fail(ErrorKind::Damaged, "invalid type: expected a string");
     return Identity{value[0].get<std::string>(), value[1].get<std::string>()};
   }
-  if (!value.is_object()) return fail("invalid type: expected struct Identity");
+  if (!value.is_object()) return fail(ErrorKind::Damaged, "invalid type: expected struct Identity");
   std::optional<std::string> device;
   std::optional<std::string> node;
   for (const auto& [key, member] : value.items()) {
-    if (key != "device" && key != "node") return fail(fmt::format("unknown field `{}`, expected `device` or `node`", key));
-    if (!member.is_string()) return fail("invalid type: expected a string");
+    if (key != "device" && key != "node")
+      return fail(ErrorKind::Damaged, fmt::format("unknown field `{}`, expected `device` or `node`", key));
+    if (!member.is_string()) return fail(ErrorKind::Damaged, "invalid type: expected a string");
     (key == "device" ? device : node) = member.get<std::string>();
   }
-  if (!device) return fail("missing field `device`");
-  if (!node) return fail("missing field `node`");
+  if (!device) return fail(ErrorKind::Damaged, "missing field `device`");
+  if (!node) return fail(ErrorKind::Damaged, "missing field `node`");
   return Identity{*device, *node};
 }
 
 Result<void> relative(std::string_view text) {
-  if (!tovrin_i18n::utf8::valid(text)) return fail(NOT_TEXTUAL);
+  if (!tovrin_i18n::utf8::valid(text)) return fail(ErrorKind::Unsafe, NOT_TEXTUAL);
   if (text.empty() || text.find('\0') != std::string_view::npos || text.find(':') != std::string_view::npos ||
       text.find('\\') != std::string_view::npos)
-    return fail(UNSAFE_PATH);
+    return fail(ErrorKind::Unsafe, UNSAFE_PATH);
   for (auto piece : split(text)) {
-    if (piece.empty() || piece == "." || piece == "..") return fail(UNSAFE_PATH);
-    if (piece.back() == ' ' || piece.back() == '.') return fail(UNSAFE_PATH);
+    if (piece.empty() || piece == "." || piece == "..") return fail(ErrorKind::Unsafe, UNSAFE_PATH);
+    if (piece.back() == ' ' || piece.back() == '.') return fail(ErrorKind::Unsafe, UNSAFE_PATH);
   }
   return {};
 }
 
 Result<void> name(std::string_view text) {
   if (auto ok = relative(text); !ok) return ok;
-  if (text.find('/') != std::string_view::npos) return fail(NOT_ONE_NAME);
+  if (text.find('/') != std::string_view::npos) return fail(ErrorKind::Unsafe, NOT_ONE_NAME);
   return {};
 }
 
@@ -120,7 +127,7 @@ Result<Dir> Dir::root() {
 
 Result<Dir> Dir::open(std::string_view absolute) {
   const auto parts = absolute_components(absolute);
-  if (!parts) return fail(NOT_ABSOLUTE);
+  if (!parts) return fail(ErrorKind::Unsafe, NOT_ABSOLUTE);
   auto dir = root();
   for (auto part : *parts) {
     if (!dir) return dir;
@@ -131,7 +138,7 @@ Result<Dir> Dir::open(std::string_view absolute) {
 
 Result<Dir> Dir::ensure(std::string_view absolute) {
   const auto parts = absolute_components(absolute);
-  if (!parts) return fail(AMBIGUOUS);
+  if (!parts) return fail(ErrorKind::Unsafe, AMBIGUOUS);
   auto dir = root();
   for (auto part : *parts) {
     if (!dir) return dir;
@@ -142,7 +149,7 @@ Result<Dir> Dir::ensure(std::string_view absolute) {
     } else if ((*found)->directory) {
       dir = dir->child(part);
     } else {
-      return fail(NON_DIRECTORY);
+      return fail(ErrorKind::Unsafe, NON_DIRECTORY);
     }
   }
   return dir;
@@ -184,7 +191,7 @@ Result<File> Dir::file(std::string_view child_name, bool create_new) const {
   File file(fd);
   struct stat st{};
   if (::fstat(fd, &st) != 0) return os_error(errno);
-  if (!S_ISREG(st.st_mode)) return fail(NOT_REGULAR);
+  if (!S_ISREG(st.st_mode)) return fail(ErrorKind::Unsafe, NOT_REGULAR);
   return file;
 }
 
@@ -197,7 +204,7 @@ Result<File> Dir::update(std::string_view child_name, bool create) const {
   File file(fd);
   struct stat st{};
   if (::fstat(fd, &st) != 0) return os_error(errno);
-  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return fail(NOT_PRIVATE);
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return fail(ErrorKind::Unsafe, NOT_PRIVATE);
   return file;
 }
 
@@ -236,7 +243,7 @@ Result<bool> Dir::prune(std::string_view child_name, const Identity& expected) c
   auto found = info(child_name);
   if (!found) return std::unexpected(found.error());
   if (!*found) return true;
-  if (!(*found)->directory || (*found)->id != expected) return fail(ARRIVING_DIRECTORY);
+  if (!(*found)->directory || (*found)->id != expected) return fail(ErrorKind::Changed, ARRIVING_DIRECTORY);
   const std::string c(child_name);
   if (::unlinkat(fd_->fd(), c.c_str(), AT_REMOVEDIR) == 0) return true;
   if (errno == EEXIST || errno == ENOTEMPTY) return false;
@@ -247,7 +254,7 @@ Result<void> Dir::remove(std::string_view child_name, const Identity& expected, 
   auto found = info(child_name);
   if (!found) return std::unexpected(found.error());
   if (!*found) return {};
-  if ((*found)->id != expected || (*found)->directory != directory) return fail(ARRIVING_OBJECT);
+  if ((*found)->id != expected || (*found)->directory != directory) return fail(ErrorKind::Changed, ARRIVING_OBJECT);
   const std::string c(child_name);
   if (::unlinkat(fd_->fd(), c.c_str(), directory ? AT_REMOVEDIR : 0) != 0) return os_error(errno);
   return {};

@@ -58,11 +58,13 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 
 namespace steps {
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<Error> fail(ErrorKind kind, std::string_view text) {
+  return std::unexpected(Error(kind, std::string(text)));
+}
 
 std::string os_text(int code) { return fmt::format("{} (os error {})", std::strerror(code), code); }
 
-std::unexpected<std::string> os_error(int code) { return std::unexpected(os_text(code)); }
+std::unexpected<Error> os_error(int code) { return std::unexpected(Error(ErrorKind::System, os_text(code))); }
 
 Result<void> full_sync(int fd) {
   // Linux has no F_FULLFSYNC; fsync is its strongest flush.
@@ -79,7 +81,7 @@ Result<void> write_all(int fd, std::string_view bytes) {
       if (errno == EINTR) continue;
       return os_error(errno);
     }
-    if (n == 0) return fail("failed to write whole buffer");
+    if (n == 0) return fail(ErrorKind::System, "failed to write whole buffer");
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
@@ -158,9 +160,10 @@ Result<LockGuard> lock(const Dir& dir, std::string_view name) {
   while (::flock(file->fd(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const bool busy = errno == EWOULDBLOCK;
-    return std::unexpected(fmt::format("{}{}", LOCK_BUSY,
-                                       busy ? "lock acquisition failed because the operation would block"
-                                            : "lock acquisition failed due to I/O error"));
+    return nightly_profile::failed(ErrorKind::Busy,
+                                   fmt::format("{}{}", LOCK_BUSY,
+                                               busy ? "lock acquisition failed because the operation would block"
+                                                    : "lock acquisition failed due to I/O error"));
   }
   return LockGuard(std::move(*file));
 }
@@ -185,21 +188,21 @@ Result<std::optional<std::string>> read(const Dir& dir, std::string_view name) {
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  if (bytes.size() > MAX_METADATA_BYTES) return fail(METADATA_TOO_LARGE);
+  if (bytes.size() > MAX_METADATA_BYTES) return fail(ErrorKind::Damaged, METADATA_TOO_LARGE);
   return std::optional<std::string>{std::move(bytes)};
 }
 
 Result<std::optional<std::pair<Dir, std::string>>> location(const Dir& base, std::string_view relative_path) {
   if (auto ok = nightly_fs::relative(relative_path); !ok) return std::unexpected(ok.error());
   const auto split = split_parent(relative_path);
-  if (!split) return fail(MISSING_PARENT);
-  if (!nightly_fs::name(split->second)) return fail(MISSING_FILENAME);
+  if (!split) return fail(ErrorKind::Changed, MISSING_PARENT);
+  if (!nightly_fs::name(split->second)) return fail(ErrorKind::Changed, MISSING_FILENAME);
   Dir dir = base;
   for (const auto part : components(split->first)) {
     auto found = dir.info(part);
     if (!found) return std::unexpected(found.error());
     if (!*found) return std::optional<std::pair<Dir, std::string>>{};
-    if (!(*found)->directory) return fail(PARENT_NOT_DIRECTORY);
+    if (!(*found)->directory) return fail(ErrorKind::Changed, PARENT_NOT_DIRECTORY);
     auto child = dir.child(part);
     if (!child) return std::unexpected(child.error());
     dir = std::move(*child);
@@ -211,16 +214,16 @@ Result<fs::path> record_root(const fs::path& record_path, const fs::path& expect
   const fs::path rel(relative_path);
   const auto n = static_cast<std::size_t>(std::distance(rel.begin(), rel.end()));
   std::vector<fs::path> parts(record_path.begin(), record_path.end());
-  if (parts.size() < n) return fail(NO_PROGRAM_FOLDER);
+  if (parts.size() < n) return fail(ErrorKind::Damaged, NO_PROGRAM_FOLDER);
   fs::path folder;
   for (std::size_t i = 0; i + n < parts.size(); ++i) folder /= parts[i];
-  if (folder / rel != record_path || folder != expected) return fail(NOT_OWN_PROGRAM_FOLDER);
+  if (folder / rel != record_path || folder != expected) return fail(ErrorKind::Unsafe, NOT_OWN_PROGRAM_FOLDER);
   return folder;
 }
 
 Result<void> validate_node(std::string_view path) {
   if (auto ok = nightly_fs::relative(path); !ok) return ok;
-  if (path.size() > MAX_NODE_PATH) return fail(PATH_TOO_LONG);
+  if (path.size() > MAX_NODE_PATH) return fail(ErrorKind::Damaged, PATH_TOO_LONG);
   return {};
 }
 
@@ -234,12 +237,14 @@ Result<manifest::Manifest> stored_manifest(const fs::path& data) {
   auto dir = Dir::open(data.string());
   if (!dir) return std::unexpected(dir.error());
   const auto name = file.filename().string();
-  if (!nightly_fs::name(name)) return fail(MISSING_PRIVATE_MANIFEST_NAME);
+  if (!nightly_fs::name(name)) return fail(ErrorKind::Changed, MISSING_PRIVATE_MANIFEST_NAME);
   auto bytes = read(*dir, name);
   if (!bytes) return std::unexpected(bytes.error());
-  if (!*bytes) return fail(MANIFEST_DISAPPEARED);
+  if (!*bytes) return fail(ErrorKind::Changed, MANIFEST_DISAPPEARED);
   auto parsed = manifest::parse(**bytes);
-  if (!parsed) return std::unexpected(fmt::format("{}{}", MANIFEST_UNREADABLE, parsed.error().message()));
+  if (!parsed)
+    return nightly_profile::failed(ErrorKind::Damaged,
+                                   fmt::format("{}{}", MANIFEST_UNREADABLE, parsed.error().message()));
   return std::move(*parsed);
 }
 
@@ -270,14 +275,15 @@ fs::path Lease::journal_path() const { return data_ / journal_name(adapter_.id);
 Result<std::string> Lease::manifest_name(const fs::path& folder) {
   const auto joined = folder / MANIFEST_FILE;
   const auto name = joined.filename().string();
-  if (name.empty() || !nightly_fs::name(name)) return fail(MISSING_MANIFEST_NAME);
+  if (name.empty() || !nightly_fs::name(name)) return fail(ErrorKind::Changed, MISSING_MANIFEST_NAME);
   return name;
 }
 
 Result<void> Lease::append_ready() const {
   std::lock_guard guard(unreconciled_->mutex);
   if (unreconciled_->message) {
-    return std::unexpected(fmt::format("{}{}: {}", UNRECONCILED, journal_path().string(), *unreconciled_->message));
+    return nightly_profile::failed(
+        ErrorKind::Changed, fmt::format("{}{}: {}", UNRECONCILED, journal_path().string(), *unreconciled_->message));
   }
   return {};
 }
@@ -285,14 +291,15 @@ Result<void> Lease::append_ready() const {
 Result<void> Lease::append_entry(const File& journal, const Entry& entry) const {
   if (auto ok = append_ready(); !ok) return ok;
   auto encoded = encode_entry(entry);
-  if (!encoded) return std::unexpected(encoded.error());
+  if (!encoded) return nightly_profile::failed(ErrorKind::Damaged, encoded.error());
   std::string line = std::move(*encoded);
   line += '\n';
   const std::uint64_t reserve = std::holds_alternative<Clean>(entry) ? 0 : CLEAN_RESERVE;
   const auto end = ::lseek(journal.fd(), 0, SEEK_END);
   if (end < 0) return os_error(errno);
   const auto old_end = static_cast<std::uint64_t>(end);
-  if (saturating_add(saturating_add(old_end, line.size()), reserve) > MAX_METADATA_BYTES) return fail(JOURNAL_FULL);
+  if (saturating_add(saturating_add(old_end, line.size()), reserve) > MAX_METADATA_BYTES)
+    return fail(ErrorKind::Damaged, JOURNAL_FULL);
 
   // Tests stop the process between the two halves to leave a cut-off line behind.
   const std::size_t cut = fault::hooked() ? line.size() / 2 : line.size();
@@ -315,10 +322,11 @@ Result<void> Lease::append_entry(const File& journal, const Entry& entry) const 
     return full_sync(journal.fd());
   };
   if (auto restored = restore(); !restored) {
-    auto message = fmt::format("{}; owned append prefix could not be restored: {}", written.error(), restored.error());
+    auto message =
+        fmt::format("{}; owned append prefix could not be restored: {}", written.error().text, restored.error().text);
     std::lock_guard guard(unreconciled_->mutex);
     unreconciled_->message = message;
-    return std::unexpected(std::move(message));
+    return nightly_profile::failed(ErrorKind::Changed, std::move(message));
   }
   return std::unexpected(written.error());
 }
@@ -331,7 +339,7 @@ Result<void> Lease::check_namespace() const {
     if (!a) return std::unexpected(a.error());
     auto b = held.id();
     if (!b) return std::unexpected(b.error());
-    if (*a != *b) return fail(NAMESPACE_CHANGED);
+    if (*a != *b) return fail(ErrorKind::Changed, NAMESPACE_CHANGED);
     return {};
   };
   if (auto ok = compare(data_, storage_); !ok) return ok;
@@ -342,12 +350,16 @@ Result<void> Lease::metadata_clear() const {
   const auto name = pending_name(adapter_.id);
   const auto path = (data_ / name).string();
   auto found = storage_.info(name);
-  if (!found) return std::unexpected(fmt::format("Nightly metadata at {} could not be inspected and was preserved: {}", path, found.error()));
+  if (!found)
+    return nightly_profile::failed(
+        found.error().kind,
+        fmt::format("Nightly metadata at {} could not be inspected and was preserved: {}", path, found.error().text));
   if (!*found) return {};
-  return std::unexpected(fmt::format(
-      "An unregistered Nightly metadata object was preserved at {}. Recovery remains pending; inspect and move it aside "
-      "before retrying. It was not adopted or deleted.",
-      path));
+  return nightly_profile::failed(ErrorKind::Changed,
+                                 fmt::format("An unregistered Nightly metadata object was preserved at {}. Recovery "
+                                             "remains pending; inspect and move it aside "
+                                             "before retrying. It was not adopted or deleted.",
+                                             path));
 }
 
 Result<void> Lease::discard_empty_pending() const {
@@ -366,7 +378,9 @@ Result<manifest::Manifest> Lease::read_manifest() const {
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) return manifest::Manifest{};
   auto parsed = manifest::parse(**bytes);
-  if (!parsed) return std::unexpected(fmt::format("{}{}", MANIFEST_UNREADABLE, parsed.error().message()));
+  if (!parsed)
+    return nightly_profile::failed(ErrorKind::Damaged,
+                                   fmt::format("{}{}", MANIFEST_UNREADABLE, parsed.error().message()));
   return std::move(*parsed);
 }
 
@@ -387,9 +401,10 @@ Result<Preparation> Lease::prepare() const {
   auto journal_found = storage_.info(journal);
   if (!journal_found) return std::unexpected(journal_found.error());
   if (*slot_found || *journal_found) {
-    return std::unexpected(fmt::format(
-        "An unowned or incomplete Nightly preparation was preserved at {}. No new preparation was created.",
-        (fs::path(apps_.path()) / slot_name).string()));
+    return nightly_profile::failed(
+        ErrorKind::Changed,
+        fmt::format("An unowned or incomplete Nightly preparation was preserved at {}. No new preparation was created.",
+                    (fs::path(apps_.path()) / slot_name).string()));
   }
 
   auto file = storage_.file(journal, true);
@@ -442,15 +457,15 @@ Result<manifest::Manifest> Lease::publish(const std::optional<manifest::Record>&
 
   const auto found = current->apps.find(adapter_.id);
   const bool same = found == current->apps.end() ? !expected : expected && found->second == *expected;
-  if (!same) return fail(RECORD_CHANGED_DURING);
+  if (!same) return fail(ErrorKind::Changed, RECORD_CHANGED_DURING);
   if (next) {
     current->apps.insert_or_assign(adapter_.id, next->clone());
   } else {
     current->apps.erase(adapter_.id);
   }
   auto bytes = manifest::to_indented(*current);
-  if (!bytes) return std::unexpected(std::move(bytes.error().text));
-  if (bytes->size() > MAX_METADATA_BYTES) return fail(MANIFEST_TOO_LARGE);
+  if (!bytes) return nightly_profile::failed(ErrorKind::Damaged, std::move(bytes.error().text));
+  if (bytes->size() > MAX_METADATA_BYTES) return fail(ErrorKind::Damaged, MANIFEST_TOO_LARGE);
 
   const auto pending = pending_name(adapter_.id);
   auto file = storage_.file(pending, true);

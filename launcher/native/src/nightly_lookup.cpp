@@ -161,7 +161,7 @@ std::expected<Records, Error> decode(std::string_view text) {
 
 std::expected<std::variant<NoFile, Records>, Error> State::read_metadata(const paths::Paths& channel) {
   if (auto valid = nightly_profile::validate_paths(channel); !valid)
-    return std::unexpected(Error(ErrorKind::UnsafePath, valid.error()));
+    return std::unexpected(Error(ErrorKind::UnsafePath, valid.error().text));
   const fs::path file = file_of(channel);
   std::error_code ec;
   const auto status = fs::symlink_status(file, ec);
@@ -170,7 +170,7 @@ std::expected<std::variant<NoFile, Records>, Error> State::read_metadata(const p
     return std::unexpected(Error(ErrorKind::Unreadable, ec.message()));
   }
   if (auto valid = nightly_profile::validate_file(file); !valid)
-    return std::unexpected(Error(ErrorKind::UnsafePath, valid.error()));
+    return std::unexpected(Error(ErrorKind::UnsafePath, valid.error().text));
   std::ifstream in(file, std::ios::binary);
   if (!in)
     return std::unexpected(Error(ErrorKind::Unreadable, std::error_code(errno, std::generic_category()).message()));
@@ -201,9 +201,9 @@ std::expected<bool, Error> State::save_schedule(const paths::Paths& channel) {
       return std::unexpected(
           Error(ErrorKind::Unreadable, fmt::format("Nightly scheduling metadata could not be read: {}", *load_error)));
     if (auto valid = nightly_profile::validate_paths(channel); !valid)
-      return std::unexpected(Error(ErrorKind::UnsafePath, valid.error()));
+      return std::unexpected(Error(ErrorKind::UnsafePath, valid.error().text));
     if (auto valid = nightly_profile::validate_file(file_of(channel)); !valid)
-      return std::unexpected(Error(ErrorKind::UnsafePath, valid.error()));
+      return std::unexpected(Error(ErrorKind::UnsafePath, valid.error().text));
     const std::string text = encode(records);
     if (text.size() > MAX_BYTES) return std::unexpected(Error(ErrorKind::TooLarge, std::string(TOO_LARGE)));
     if (auto written = paths::write_atomic(file_of(channel), text); !written)
@@ -419,7 +419,7 @@ std::expected<nightly::VerifiedRelease, LookupFailure> verify_selected(
   if (!adapter) return fail(nightly_profile::NO_PROFILE);
   if (os == palevo_launcher_core::platform::Os::MacOs) {
     if (auto configured = nightly_profile::configured_for_new_install(*adapter); !configured)
-      return fail(configured.error());
+      return fail(configured.error().text);
   }
   if (!budget.still_wanted()) return fail(TURNED_OFF);
   if (budget.elapsed() >= BUDGET_SECONDS) return fail(BEFORE_COVERAGE);

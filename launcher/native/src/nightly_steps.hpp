@@ -8,14 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "palevo_launcher_native/nightly_error.hpp"
+
 namespace palevo_launcher_native::nightly_transaction::steps {
 
-std::unexpected<std::string> fail(std::string_view text);
+std::unexpected<nightly_profile::Error> fail(nightly_profile::ErrorKind kind, std::string_view text);
 std::string os_text(int code);
-std::unexpected<std::string> os_error(int code);
-std::expected<void, std::string> full_sync(int fd);
+std::unexpected<nightly_profile::Error> os_error(int code);
+nightly_profile::Result<void> full_sync(int fd);
 // Partial writes continue, EINTR is retried, a write of nothing is an error.
-std::expected<void, std::string> write_all(int fd, std::string_view bytes);
+nightly_profile::Result<void> write_all(int fd, std::string_view bytes);
 
 // '/'-separated components, empty ones dropped.
 std::vector<std::string_view> components(std::string_view path);

@@ -172,7 +172,7 @@ Decoded<std::uint32_t> u32(const Json& value) {
 
 Decoded<Identity> identity(const Json& value) {
   auto id = nightly_fs::identity_from_json(nlohmann::json::parse(value.dump()));
-  if (!id) return fault(id.error());
+  if (!id) return fault(id.error().text);
   return *id;
 }
 

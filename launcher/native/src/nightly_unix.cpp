@@ -32,10 +32,14 @@ namespace {
 
 constexpr std::chrono::seconds TOOL_LIMIT{60};
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<nightly_profile::Error> fail(nightly_profile::ErrorKind kind, std::string_view text) {
+  return std::unexpected(nightly_profile::Error(kind, std::string(text)));
+}
 
-std::unexpected<std::string> os_error(const fs::path& path, int code) {
-  return std::unexpected(fmt::format("{}: {} (os error {})", path.string(), std::strerror(code), code));
+std::unexpected<nightly_profile::Error> os_error(const fs::path& path, int code) {
+  return std::unexpected(
+      nightly_profile::Error(nightly_profile::ErrorKind::System,
+                             fmt::format("{}: {} (os error {})", path.string(), std::strerror(code), code)));
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -106,11 +110,12 @@ Result<std::string> read_bounded(const fs::path& path, std::size_t limit) {
 }  // namespace
 
 Result<void> safe_relative(std::string_view path) {
-  if (!tovrin_i18n::utf8::valid(path)) return fail(NON_TEXTUAL);
+  if (!tovrin_i18n::utf8::valid(path)) return fail(ErrorKind::Unsafe, NON_TEXTUAL);
   if (path.empty() || path.front() == '/' || path.find_first_of(std::string_view(":\\\0", 3)) != std::string_view::npos)
-    return fail(UNSAFE);
+    return fail(ErrorKind::Unsafe, UNSAFE);
   for (auto piece : split(path)) {
-    if (piece.empty() || piece == "." || piece == ".." || piece.back() == ' ' || piece.back() == '.') return fail(UNSAFE);
+    if (piece.empty() || piece == "." || piece == ".." || piece.back() == ' ' || piece.back() == '.')
+      return fail(ErrorKind::Unsafe, UNSAFE);
   }
   return {};
 }
@@ -118,19 +123,19 @@ Result<void> safe_relative(std::string_view path) {
 Result<FileFacts> regular(const fs::path& path) {
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) return os_error(path, errno);
-  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return fail(NOT_PLAIN);
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return fail(ErrorKind::Unsafe, NOT_PLAIN);
   return FileFacts{st.st_mode, static_cast<std::uint64_t>(st.st_size)};
 }
 
 Result<void> directory(const fs::path& path) {
-  if (path.empty() || !path.is_absolute()) return fail(DIR_NOT_ABSOLUTE);
+  if (path.empty() || !path.is_absolute()) return fail(ErrorKind::Unsafe, DIR_NOT_ABSOLUTE);
   fs::path current = path;
   while (true) {
     struct stat st{};
     if (::lstat(current.c_str(), &st) != 0) {
       if (errno != ENOENT) return os_error(current, errno);
     } else if (!S_ISDIR(st.st_mode)) {
-      return fail(DIR_ALIAS);
+      return fail(ErrorKind::Unsafe, DIR_ALIAS);
     }
     if (current == current.root_path()) return {};
     auto parent = current.parent_path();
@@ -140,10 +145,10 @@ Result<void> directory(const fs::path& path) {
 }
 
 Result<fs::path> resolved_missing(const fs::path& path) {
-  if (!path.is_absolute()) return fail(PROTECTED_AMBIGUOUS);
+  if (!path.is_absolute()) return fail(ErrorKind::Unsafe, PROTECTED_AMBIGUOUS);
   fs::path clean;
   for (const auto& part : path) {
-    if (part == "..") return fail(PROTECTED_AMBIGUOUS);
+    if (part == "..") return fail(ErrorKind::Unsafe, PROTECTED_AMBIGUOUS);
     if (part == "." || part.empty()) continue;
     clean /= part;
   }
@@ -153,10 +158,11 @@ Result<fs::path> resolved_missing(const fs::path& path) {
     std::error_code ec;
     auto canonical = fs::canonical(current, ec);
     if (!ec) return rest.empty() ? canonical : canonical / rest;
-    if (ec != std::errc::no_such_file_or_directory) return std::unexpected(fmt::format("{}: {}", current.string(), ec.message()));
+    if (ec != std::errc::no_such_file_or_directory)
+      return nightly_profile::failed(ErrorKind::System, fmt::format("{}: {}", current.string(), ec.message()));
     struct stat st{};
-    if (::lstat(current.c_str(), &st) == 0) return fail(PROTECTED_DANGLING);
-    if (!current.has_relative_path()) return fail(PROTECTED_ROOTLESS);
+    if (::lstat(current.c_str(), &st) == 0) return fail(ErrorKind::Unsafe, PROTECTED_DANGLING);
+    if (!current.has_relative_path()) return fail(ErrorKind::Unsafe, PROTECTED_ROOTLESS);
     rest = rest.empty() ? current.filename() : current.filename() / rest;
     current = current.parent_path();
   }
@@ -172,14 +178,14 @@ bool notice(std::string_view name) {
 }
 
 Result<void> layout(const Adapter& adapter, const std::vector<std::string>& files, const std::vector<std::string>& names) {
-  if (adapter.os != Os::MacOs && adapter.os != Os::Linux) return fail(NOT_UNIX);
+  if (adapter.os != Os::MacOs && adapter.os != Os::Linux) return fail(ErrorKind::Unavailable, NOT_UNIX);
   const auto program = adapter.executable();
-  if (!contains(files, program)) return fail(NO_PROGRAM);
+  if (!contains(files, program)) return fail(ErrorKind::Mismatch, NO_PROGRAM);
   const bool has_bin = adapter.os == Os::Linux && adapter.id != "lumetto";
   const auto bin = adapter.id + "-bin";
-  if (has_bin && !contains(files, bin)) return fail(NO_BIN);
+  if (has_bin && !contains(files, bin)) return fail(ErrorKind::Mismatch, NO_BIN);
   const auto badge = adapter.badge();
-  if (badge && !contains(files, *badge)) return fail(NO_BADGE);
+  if (badge && !contains(files, *badge)) return fail(ErrorKind::Mismatch, NO_BADGE);
 
   const auto bundle = adapter.bundle();
   for (const auto& entry : names) {
@@ -202,12 +208,13 @@ Result<void> layout(const Adapter& adapter, const std::vector<std::string>& file
       allowed = entry.find('/') == std::string::npos &&
                 (entry == program || (has_bin && entry == bin) || (badge && entry == *badge) || notice(entry));
     }
-    if (!allowed) return fail(OUTSIDE_FLAVOR);
+    if (!allowed) return fail(ErrorKind::Unsafe, OUTSIDE_FLAVOR);
   }
   if (adapter.os == Os::MacOs) {
     const auto tools = bundle->first + "/Contents/MacOS";
     for (const auto& file : files) {
-      if (under(file, tools) && !same_path(file, tools) && !same_path(file, program)) return fail(STRAY_TOOL);
+      if (under(file, tools) && !same_path(file, tools) && !same_path(file, program))
+        return fail(ErrorKind::Mismatch, STRAY_TOOL);
     }
   }
   return {};
@@ -220,7 +227,7 @@ Result<void> verify_content(const Adapter& adapter, const fs::path& root, const 
     if (same_path(file, program) || (has_bin && same_path(file, adapter.id + "-bin"))) continue;
     auto facts = regular(root / file);
     if (!facts) return std::unexpected(facts.error());
-    if (facts->mode & 0111) return fail(EXECUTABLE_RESOURCE);
+    if (facts->mode & 0111) return fail(ErrorKind::Mismatch, EXECUTABLE_RESOURCE);
   }
   return {};
 }
@@ -228,8 +235,8 @@ Result<void> verify_content(const Adapter& adapter, const fs::path& root, const 
 Result<void> verify_structure(const Adapter& adapter, const fs::path& root, std::string_view version) {
   auto facts = regular(root / adapter.executable());
   if (!facts) return std::unexpected(facts.error());
-  if (!(facts->mode & 0111)) return fail(PROGRAM_NOT_EXECUTABLE);
-  if (adapter.os != Os::MacOs) return fail(NOT_HERE);
+  if (!(facts->mode & 0111)) return fail(ErrorKind::Mismatch, PROGRAM_NOT_EXECUTABLE);
+  if (adapter.os != Os::MacOs) return fail(ErrorKind::Unavailable, NOT_HERE);
   return verify_mac_metadata(adapter, root, version);
 }
 
@@ -241,21 +248,21 @@ bool exact_full_version(std::string_view text, std::string_view expected) {
 
 Result<void> verify_mac_metadata(const Adapter& adapter, const fs::path& root, std::string_view version) {
   const auto bundle = adapter.bundle();
-  if (!bundle) return fail(NOT_HERE);
+  if (!bundle) return fail(ErrorKind::Unavailable, NOT_HERE);
   const auto key = adapter.compact_name() + "Version";
   const auto file = root / bundle->first / "Contents/Info.plist";
   auto facts = regular(file);
   if (!facts) return std::unexpected(facts.error());
-  if (facts->size > MAX_STATE_BYTES) return fail(PLIST_TOO_LARGE);
+  if (facts->size > MAX_STATE_BYTES) return fail(ErrorKind::Damaged, PLIST_TOO_LARGE);
   auto bytes = read_bounded(file, MAX_STATE_BYTES + 1);
   if (!bytes) return std::unexpected(bytes.error());
-  if (bytes->size() > MAX_STATE_BYTES) return fail(PLIST_GREW);
+  if (bytes->size() > MAX_STATE_BYTES) return fail(ErrorKind::Damaged, PLIST_GREW);
 
   plist_t root_node = nullptr;
   plist_from_memory(bytes->data(), static_cast<uint32_t>(bytes->size()), &root_node);
-  if (!root_node) return fail("The property list could not be parsed.");
+  if (!root_node) return fail(ErrorKind::Mismatch, "The property list could not be parsed.");
   std::unique_ptr<void, void (*)(plist_t)> owner(root_node, plist_free);
-  if (plist_get_node_type(root_node) != PLIST_DICT) return fail(NO_DICTIONARY);
+  if (plist_get_node_type(root_node) != PLIST_DICT) return fail(ErrorKind::Mismatch, NO_DICTIONARY);
 
   auto string_of = [&](const char* name) -> std::optional<std::string> {
     plist_t node = plist_dict_get_item(root_node, name);
@@ -271,7 +278,7 @@ Result<void> verify_mac_metadata(const Adapter& adapter, const fs::path& root, s
                        exact_full_version(string_of(key.c_str()).value_or(""), version) &&
                        !plist_dict_get_item(root_node, "CFBundleDocumentTypes") &&
                        !plist_dict_get_item(root_node, "CFBundleURLTypes");
-  if (!matches) return fail(IDENTITY_MISMATCH);
+  if (!matches) return fail(ErrorKind::Mismatch, IDENTITY_MISMATCH);
   return {};
 }
 
@@ -288,24 +295,25 @@ Result<void> verify_program(const Adapter& adapter, const fs::path& root, std::s
   if (auto ok = verify_mac_metadata(adapter, root, version); !ok) return ok;
   const auto bundle_path = root / adapter.bundle()->first;
   const auto program = root / adapter.executable();
-  if (!tovrin_i18n::utf8::valid(program.native())) return fail(LOSSY_EXECUTABLE);
+  if (!tovrin_i18n::utf8::valid(program.native())) return fail(ErrorKind::Unsafe, LOSSY_EXECUTABLE);
   auto lipo = process::run_with_output(tools.paths.path(tovrin_tool_paths::Tool::Lipo).string(), {"-archs", program.native()},
                                        TOOL_LIMIT);
-  if (!lipo) return std::unexpected(std::move(lipo.error().text));
-  if (!lipo->success || trimmed(lipo->stdout_text) != "arm64") return fail(WRONG_ARCH);
+  if (!lipo) return nightly_profile::failed(ErrorKind::System, std::move(lipo.error().text));
+  if (!lipo->success || trimmed(lipo->stdout_text) != "arm64") return fail(ErrorKind::Mismatch, WRONG_ARCH);
   return verify_mac_signature(adapter, bundle_path, tools);
 }
 
 Result<void> verify_mac_signature(const Adapter& adapter, const fs::path& bundle, const Tools& tools) {
   const auto* row = core::catalog::TovrinApp::by_id(adapter.id);
-  if (!row) return fail(UNKNOWN_APP);
-  if (!row->mac_team || *row->mac_team != tools.maker_team) return fail(nightly_profile::TEAM_DIFFERS);
-  if (!tovrin_i18n::utf8::valid(bundle.native())) return fail(UNUSUAL_PATH);
+  if (!row) return fail(ErrorKind::Unavailable, UNKNOWN_APP);
+  if (!row->mac_team || *row->mac_team != tools.maker_team)
+    return fail(ErrorKind::Mismatch, nightly_profile::TEAM_DIFFERS);
+  if (!tovrin_i18n::utf8::valid(bundle.native())) return fail(ErrorKind::Unsafe, UNUSUAL_PATH);
   const auto id = adapter.bundle() ? adapter.bundle()->second : std::string();
   const bool id_ok = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
   });
-  if (!id_ok) return fail(NO_IDENTITY);
+  if (!id_ok) return fail(ErrorKind::Unavailable, NO_IDENTITY);
 
   const auto codesign = tools.paths.path(tovrin_tool_paths::Tool::Codesign).string();
   const auto requirement = signing_requirement(tools.maker_team, id);
@@ -317,37 +325,47 @@ Result<void> verify_mac_signature(const Adapter& adapter, const fs::path& bundle
   for (const auto& [label, args] : runs) {
     auto out = process::run_with_output(codesign, args, TOOL_LIMIT);
     if (!out)
-      return std::unexpected(fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed",
+      return nightly_profile::failed(
+          ErrorKind::System, fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed",
                                          label, out.error().message()));
     if (!out->success)
-      return std::unexpected(fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed", label, run_detail(*out)));
+      return nightly_profile::failed(
+          ErrorKind::Mismatch, fmt::format("macOS verification did not succeed ({}: {}), so the app wasn't installed",
+                                           label, run_detail(*out)));
   }
 
   const auto spctl = tools.paths.path(tovrin_tool_paths::Tool::Spctl).string();
   auto status = process::run_with_output(spctl, {"--status"}, TOOL_LIMIT);
   if (!status)
-    return std::unexpected(fmt::format("couldn't determine Gatekeeper status ({}), so the app wasn't installed",
-                                       status.error().message()));
+    return nightly_profile::failed(ErrorKind::System,
+                                   fmt::format("couldn't determine Gatekeeper status ({}), so the app wasn't installed",
+                                               status.error().message()));
   auto disabled = install::macos_verify::assessment_status(*status);
-  if (!disabled) return std::unexpected(disabled.error().message());
+  if (!disabled) return nightly_profile::failed(ErrorKind::System, disabled.error().message());
   if (*disabled) return {};
 
   auto assess = process::run_with_output(
       spctl, {"--assess", "--type", "execute", "--ignore-cache", "--no-cache", "--raw", bundle.native()}, TOOL_LIMIT);
   if (!assess)
-    return std::unexpected(
+    return nightly_profile::failed(
+        ErrorKind::System,
         fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed",
                     assess.error().message()));
   if (!assess->success)
-    return std::unexpected(fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed", run_detail(*assess)));
-  if (!install::macos_verify::assessment_accepted(assess->stdout_text)) return fail(NO_AFFIRMATIVE);
+    return nightly_profile::failed(
+        ErrorKind::Mismatch,
+        fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed",
+                    run_detail(*assess)));
+  if (!install::macos_verify::assessment_accepted(assess->stdout_text))
+    return fail(ErrorKind::Mismatch, NO_AFFIRMATIVE);
   return {};
 }
 
 Result<void> verify_archive_digest(const fs::path& archive, std::string_view expected) {
-  if (expected.size() != 64) return fail(ARCHIVE_CHANGED);
+  if (expected.size() != 64) return fail(ErrorKind::Changed, ARCHIVE_CHANGED);
   auto unreadable = [&](int code) {
-    return std::unexpected(fmt::format("couldn't read {} ({} (os error {}))", archive.string(), std::strerror(code), code));
+    return nightly_profile::failed(ErrorKind::System, fmt::format("couldn't read {} ({} (os error {}))",
+                                                                  archive.string(), std::strerror(code), code));
   };
   const int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return unreadable(errno);
@@ -372,7 +390,8 @@ Result<void> verify_archive_digest(const fs::path& archive, std::string_view exp
   std::string hex;
   for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", digest[i]);
   for (std::size_t i = 0; i < 64; ++i) {
-    if (std::tolower(static_cast<unsigned char>(expected[i])) != hex[i]) return fail(ARCHIVE_CHANGED);
+    if (std::tolower(static_cast<unsigned char>(expected[i])) != hex[i])
+      return fail(ErrorKind::Changed, ARCHIVE_CHANGED);
   }
   return {};
 }
@@ -411,7 +430,7 @@ std::string lowered(std::string_view text) {
 }  // namespace
 
 Result<void> validate_namespaces(const Adapter& adapter, const paths::Paths& channel, const std::optional<fs::path>& home) {
-  if (!home || home->empty()) return fail(NO_HOME);
+  if (!home || home->empty()) return fail(ErrorKind::Unavailable, NO_HOME);
   const auto n = adapter.compact_name();
   const auto c = upper_first(adapter.id);
   const auto* row = core::catalog::TovrinApp::by_id(adapter.id);
@@ -431,9 +450,9 @@ Result<void> validate_namespaces(const Adapter& adapter, const paths::Paths& cha
 
   const auto data = channel.data.has_filename() ? channel.data : channel.data.parent_path();
   const auto versioned = data.parent_path();
-  if (versioned.empty() || versioned == data) return fail(NO_STABLE_OWNER);
+  if (versioned.empty() || versioned == data) return fail(ErrorKind::Unsafe, NO_STABLE_OWNER);
   const auto stable = versioned.parent_path();
-  if (stable.empty() || stable == versioned) return fail(NO_STABLE_OWNER);
+  if (stable.empty() || stable == versioned) return fail(ErrorKind::Unsafe, NO_STABLE_OWNER);
   protected_paths.insert(stable / "apps" / adapter.id);
 
   const auto manifest_file = stable / "installed.json";
@@ -443,12 +462,12 @@ Result<void> validate_namespaces(const Adapter& adapter, const paths::Paths& cha
   } else {
     auto facts = regular(manifest_file);
     if (!facts) return std::unexpected(facts.error());
-    if (facts->size > MAX_STATE_BYTES) return fail(STABLE_TOO_LARGE);
+    if (facts->size > MAX_STATE_BYTES) return fail(ErrorKind::Damaged, STABLE_TOO_LARGE);
     auto bytes = read_bounded(manifest_file, MAX_STATE_BYTES + 1);
     if (!bytes) return std::unexpected(bytes.error());
-    if (bytes->size() > MAX_STATE_BYTES) return fail(STABLE_GREW);
+    if (bytes->size() > MAX_STATE_BYTES) return fail(ErrorKind::Damaged, STABLE_GREW);
     auto stable_manifest = manifest::parse(*bytes);
-    if (!stable_manifest) return fail(STABLE_UNREADABLE);
+    if (!stable_manifest) return fail(ErrorKind::Damaged, STABLE_UNREADABLE);
     if (auto it = stable_manifest->apps.find(adapter.id); it != stable_manifest->apps.end()) protected_paths.insert(it->second.path);
   }
 
@@ -462,7 +481,7 @@ Result<void> validate_namespaces(const Adapter& adapter, const paths::Paths& cha
     auto r = resolved_missing(*folder);
     if (!r) return std::unexpected(r.error());
     for (const auto& p : resolved) {
-      if (component_prefix(p, *r) || component_prefix(*r, p)) return fail(OVERLAP);
+      if (component_prefix(p, *r) || component_prefix(*r, p)) return fail(ErrorKind::Unsafe, OVERLAP);
     }
   }
   return {};
@@ -475,24 +494,25 @@ Result<void> validate_record(const Adapter& adapter, const paths::Paths& channel
   if (auto ok = directory(copy); !ok) return ok;
   if (adapter.os == Os::Linux && record.kind == manifest::PackageKind::AppImage) {
     const auto program = copy / (adapter.id + "-nightly.AppImage");
-    if (record.path != program || record.files.size() != 1 || record.files.front() != program) return fail(APPIMAGE_NOT_OWNED);
+    if (record.path != program || record.files.size() != 1 || record.files.front() != program)
+      return fail(ErrorKind::Unsafe, APPIMAGE_NOT_OWNED);
     auto facts = regular(program);
     if (!facts) return std::unexpected(facts.error());
-    if (!(facts->mode & 0111)) return fail(APPIMAGE_NOT_EXECUTABLE);
+    if (!(facts->mode & 0111)) return fail(ErrorKind::Mismatch, APPIMAGE_NOT_EXECUTABLE);
     return {};
   }
   // Counted before any recorded file is touched.
   if (record.path != copy / adapter.executable() || record.files.size() > MAX_RECORDED_FILES ||
       std::find(record.files.begin(), record.files.end(), record.path) == record.files.end())
-    return fail(NOT_OWNED);
+    return fail(ErrorKind::Unsafe, NOT_OWNED);
   std::vector<std::string> remainders;
   std::set<std::string> seen;
   for (const auto& file : record.files) {
-    if (!component_prefix(copy, file) || file == copy) return fail(ESCAPES);
+    if (!component_prefix(copy, file) || file == copy) return fail(ErrorKind::Unsafe, ESCAPES);
     const auto rest = file.lexically_relative(copy).string();
     if (auto ok = safe_relative(rest); !ok) return ok;
-    if (!seen.insert(lowered(rest)).second) return fail(COLLIDING);
-    if (!file.has_parent_path()) return fail(NO_RECORDED_PARENT);
+    if (!seen.insert(lowered(rest)).second) return fail(ErrorKind::Unsafe, COLLIDING);
+    if (!file.has_parent_path()) return fail(ErrorKind::Changed, NO_RECORDED_PARENT);
     if (auto ok = directory(file.parent_path()); !ok) return ok;
     if (auto facts = regular(file); !facts) return std::unexpected(facts.error());
     remainders.push_back(rest);
@@ -506,7 +526,7 @@ Result<void> approve(const Adapter& adapter, const fs::path& data, const manifes
   if (adapter.os == Os::Linux && record.kind == manifest::PackageKind::AppImage) {
     auto facts = regular(record.path);
     if (!facts) return std::unexpected(facts.error());
-    if (!(facts->mode & 0111)) return fail(APPIMAGE_NOT_EXECUTABLE);
+    if (!(facts->mode & 0111)) return fail(ErrorKind::Mismatch, APPIMAGE_NOT_EXECUTABLE);
     return {};
   }
   return verify_program(adapter, data / "apps" / adapter.id, record.version, tools);

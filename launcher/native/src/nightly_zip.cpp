@@ -31,14 +31,18 @@ namespace {
 
 constexpr std::size_t BUFFER = 8192;
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
-
-std::unexpected<std::string> os_error(int code) {
-  return std::unexpected(fmt::format("{} (os error {})", std::strerror(code), code));
+std::unexpected<nightly_profile::Error> fail(nightly_profile::ErrorKind kind, std::string_view text) {
+  return std::unexpected(nightly_profile::Error(kind, std::string(text)));
 }
 
-std::unexpected<std::string> invalid(std::string_view what) {
-  return std::unexpected(fmt::format("invalid Zip archive: {}", what));
+std::unexpected<nightly_profile::Error> os_error(int code) {
+  return std::unexpected(nightly_profile::Error(nightly_profile::ErrorKind::System,
+                                                fmt::format("{} (os error {})", std::strerror(code), code)));
+}
+
+std::unexpected<nightly_profile::Error> invalid(std::string_view what) {
+  return std::unexpected(
+      nightly_profile::Error(nightly_profile::ErrorKind::Damaged, fmt::format("invalid Zip archive: {}", what)));
 }
 
 // One entry as the central directory states it, before any data is read.
@@ -109,7 +113,7 @@ Result<std::vector<CentralEntry>> central_directory(int fd) {
     cd_size = u64(r + 40);
     cd_offset = u64(r + 48);
   }
-  if (count > MAX_ZIP_ENTRIES) return fail(TOO_MANY_ZIP_ENTRIES);
+  if (count > MAX_ZIP_ENTRIES) return fail(ErrorKind::Damaged, TOO_MANY_ZIP_ENTRIES);
   if (cd_offset > file_size || cd_size > file_size - cd_offset) return invalid("central directory outside the file");
   auto cd = read_at(fd, cd_offset, static_cast<std::size_t>(cd_size));
   if (!cd) return std::unexpected(cd.error());
@@ -231,7 +235,7 @@ Result<void> copy_data(struct archive* a, int fd, std::uint64_t declared) {
     const auto n = archive_read_data(a, buffer.data(), want);
     if (n < 0) {
       if (archive_errno(a) == EINTR) continue;
-      return std::unexpected(reader_error(a));
+      return nightly_profile::failed(ErrorKind::Damaged, reader_error(a));
     }
     if (n == 0) break;
     read_total += static_cast<std::uint64_t>(n);
@@ -242,12 +246,12 @@ Result<void> copy_data(struct archive* a, int fd, std::uint64_t declared) {
         if (errno == EINTR) continue;
         return os_error(errno);
       }
-      if (w == 0) return fail("failed to write whole buffer");
+      if (w == 0) return fail(ErrorKind::System, "failed to write whole buffer");
       chunk.remove_prefix(static_cast<std::size_t>(w));
       written += static_cast<std::uint64_t>(w);
     }
   }
-  if (written != declared) return fail(UNEXPECTED_UNPACKED_SIZE);
+  if (written != declared) return fail(ErrorKind::Mismatch, UNEXPECTED_UNPACKED_SIZE);
   return {};
 }
 
@@ -264,7 +268,7 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
   std::unique_ptr<struct archive, ArchiveFree> a(archive_read_new());
   archive_read_support_format_zip_seekable(a.get());
   if (archive_read_open_fd(a.get(), file.fd(), 65'536) != ARCHIVE_OK) {
-    return std::unexpected(reader_error(a.get()));
+    return nightly_profile::failed(ErrorKind::Damaged, reader_error(a.get()));
   }
 
   Inventory inventory;
@@ -272,7 +276,7 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
     struct archive_entry* header = nullptr;
     const int rc = archive_read_next_header(a.get(), &header);
     if (rc == ARCHIVE_EOF) return invalid("fewer entries than its central directory lists");
-    if (rc < ARCHIVE_WARN) return std::unexpected(reader_error(a.get()));
+    if (rc < ARCHIVE_WARN) return nightly_profile::failed(ErrorKind::Damaged, reader_error(a.get()));
     if (const char* seen = archive_entry_pathname(header)) {
       const std::string_view got(seen);
       if (got != entry.raw_name && got != entry.raw_name + "/") return invalid("entries out of order");
@@ -281,14 +285,16 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
     const std::uint32_t mode = entry.unix_mode.value_or(0100644);
     const bool directory = !entry.raw_name.empty() && (entry.raw_name.back() == '/' || entry.raw_name.back() == '\\');
     const std::uint32_t type = mode & 0170000;
-    if (!(type == 0 || type == 0100000 || (type == 0040000 && directory))) return fail(LINK_OR_SPECIAL);
+    if (!(type == 0 || type == 0100000 || (type == 0040000 && directory)))
+      return fail(ErrorKind::Unsafe, LINK_OR_SPECIAL);
     std::string name = tovrin_i18n::utf8::valid(entry.raw_name) ? entry.raw_name : cp437(entry.raw_name);
     if (directory) {
       while (!name.empty() && name.back() == '/') name.pop_back();
     }
     if (auto ok = safe_relative(name); !ok) return std::unexpected(ok.error());
-    if (!inventory.seen.insert(lower(name)).second) return fail(COLLIDING_PATHS);
-    if (entry.size > MAX_UNPACKED_BYTES || inventory.total > MAX_UNPACKED_BYTES - entry.size) return fail(ARCHIVE_TOO_LARGE);
+    if (!inventory.seen.insert(lower(name)).second) return fail(ErrorKind::Damaged, COLLIDING_PATHS);
+    if (entry.size > MAX_UNPACKED_BYTES || inventory.total > MAX_UNPACKED_BYTES - entry.size)
+      return fail(ErrorKind::Damaged, ARCHIVE_TOO_LARGE);
     inventory.total += entry.size;
     inventory.names.push_back(name);
 
@@ -300,9 +306,9 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
     const auto node_path = "unpacked/" + name;
     if (auto ok = nightly_fs::relative(node_path); !ok) return std::unexpected(ok.error());
     const auto slash = node_path.rfind('/');
-    if (slash == std::string::npos) return fail(MISSING_PREPARATION_PARENT);
+    if (slash == std::string::npos) return fail(ErrorKind::Changed, MISSING_PREPARATION_PARENT);
     const auto leaf = node_path.substr(slash + 1);
-    if (leaf.empty()) return fail(MISSING_PREPARATION_FILENAME);
+    if (leaf.empty()) return fail(ErrorKind::Changed, MISSING_PREPARATION_FILENAME);
     auto parent = prep.directories(node_path.substr(0, slash));
     if (!parent) return std::unexpected(parent.error());
     if (auto ok = prep.admit_node(node_path); !ok) return std::unexpected(ok.error());

@@ -111,7 +111,7 @@ struct DeveloperJobs : ::testing::Test {
         .lease = &*lease};
     request.tools = bundle.standins();
     request.home = home;
-    request.register_record = [&](const Record& record) -> std::expected<void, std::string> {
+    request.register_record = [&](const Record& record) -> palevo_launcher_native::nightly_profile::Result<void> {
       auto published = lease->publish(std::nullopt, record);
       if (!published) return std::unexpected(published.error());
       return {};
@@ -243,13 +243,20 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
   const TovrinApp& app = *TovrinApp::by_id(APP);
   auto plan = [&](be::Shared& s, palevo_launcher_native::nightly::VerifiedRelease v) {
     auto p = be::nightly_verified_install_plan(app, s, channel, Os::MacOs, Arch::Arm64, std::move(v));
-    return p ? std::string("planned") : p.error();
+    return p ? std::string("planned") : p.error().text;
   };
+  using Kind = palevo_launcher_native::nightly_profile::ErrorKind;
+  auto kind_of = [&](be::Shared& s, palevo_launcher_native::nightly::VerifiedRelease v) {
+    auto p = be::nightly_verified_install_plan(app, s, channel, Os::MacOs, Arch::Arm64, std::move(v));
+    return p ? std::optional<Kind>() : std::optional(p.error().kind);
+  };
+  EXPECT_EQ(kind_of(shared, verified_build("1.2.0-nightly.8")), Kind::Unavailable);
   EXPECT_EQ(plan(shared, verified_build("1.2.0-nightly.8")), "Developer build installs and updates are off.");
   shared.options.lock()->nightly_enabled = true;
   auto other = verified_build("1.2.0-nightly.8");
   other.adapter.name = "Lumetto Preview";
   EXPECT_EQ(plan(shared, other), "The verified nightly belongs to a different profile adapter.");
+  EXPECT_EQ(kind_of(shared, other), Kind::Mismatch);
   auto unversioned = verified_build("1.2.0-nightly.8");
   unversioned.release.version.reset();
   EXPECT_EQ(plan(shared, unversioned), "The verified nightly has no exact version.");

@@ -57,7 +57,10 @@ struct GateInstaller {
         if (r.put_back) put_back_tag = r.put_back->first.tag;
         replaced = r.replace_approved;
         while (!open) {
-          if (auto stopped = r.stop->check(); !stopped) return {std::unexpected(stopped.error()), std::nullopt};
+          if (auto stopped = r.stop->check(); !stopped)
+            return {palevo_launcher_native::nightly_profile::failed(
+                        palevo_launcher_native::nightly_profile::ErrorKind::Cancelled, stopped.error()),
+                    std::nullopt};
           opened.wait_for(lock, std::chrono::milliseconds(10));
         }
       }

@@ -150,10 +150,11 @@ struct Road {
     const auto platform = palevo_launcher_core::platform::build_platform();
     const PackageKind mac_kinds[] = {PackageKind::Dmg, PackageKind::PortableZip};
     auto kinds = choose_kinds_on(app, current, std::nullopt, {}, mac_kinds, false);
-    if (kinds.empty() || kinds.front() != PackageKind::Dmg) return std::unexpected("planned no disk image");
+    if (kinds.empty() || kinds.front() != PackageKind::Dmg)
+      return palevo_launcher_native::nightly_profile::failed(JobKind::Unavailable, "planned no disk image");
     const std::string_view stems[] = {app.id};
     auto picked = palevo_launcher_core::platform::pick_asset(release, stems, platform.os, platform.arch, kinds);
-    if (!picked) return std::unexpected("no asset picked");
+    if (!picked) return palevo_launcher_native::nightly_profile::failed(JobKind::Unavailable, "no asset picked");
     Request request{.app = app, .release = release, .asset = *picked->asset, .kind = picked->kind, .current = current};
     Job j = job();
     return install_at(std::move(request), j);
@@ -209,9 +210,10 @@ TEST(InstallRoad, InstallUpdateLaunchAndRemoveFromALoopbackRelease) {
   // A file slipped into the bundle after signing is refused; the installed copy stays as it was.
   auto tampered = road.install(road.publish("1.2.0", true));
   ASSERT_FALSE(tampered);
-  EXPECT_TRUE(tampered.error().starts_with("macOS verification did not succeed (signature integrity: "))
+  EXPECT_TRUE(tampered.error().text.starts_with("macOS verification did not succeed (signature integrity: "))
       << tampered.error();
-  EXPECT_TRUE(tampered.error().ends_with("), so the app wasn't installed")) << tampered.error();
+  EXPECT_TRUE(tampered.error().text.ends_with("), so the app wasn't installed")) << tampered.error();
+  EXPECT_EQ(tampered.error().kind, JobKind::Install);
   EXPECT_EQ(detect::macos::detect(road.app, road.roots())->version, parse("1.1.0"));
   EXPECT_EQ(road.entries(road.applications), std::vector<std::string>{"Lumetto.app"});
   // The refused download stays for a later attempt.

@@ -59,14 +59,16 @@ struct Flow {
               .release = {.tag = std::string(version), .version = parse(version), .assets = {asset}},
               .asset = asset,
               .kind = PackageKind::Dmg};
-    r.pre_download = [] { return std::expected<void, std::string>(std::unexpected(std::string(REACHED))); };
+    r.pre_download = [] {
+      return Result<void>(palevo_launcher_native::nightly_profile::failed(JobKind::Changed, std::string(REACHED)));
+    };
     return r;
   }
 
   Result<manifest::Record> run(Request r, Job& j) { return install_at(std::move(r), j); }
   std::string error_of(Request r, Job& j) {
     auto got = run(std::move(r), j);
-    return got ? std::string("succeeded") : got.error();
+    return got ? std::string("succeeded") : got.error().text;
   }
   std::string error_of(Request r) {
     Job j = job();
@@ -349,19 +351,22 @@ TEST(InstallJob, DeveloperBuildsAreCompletedByTheChannel) {
   channel.complete = [&](const fs::path& path, const NightlyRequest& request) -> Result<manifest::Record> {
     EXPECT_EQ(path, archive);
     seen.push_back(request);
-    if (!outcome.empty()) return std::unexpected(outcome);
+    if (!outcome.empty()) return palevo_launcher_native::nightly_profile::failed(JobKind::Install, outcome);
     return manifest::Record{.version = request.version, .kind = PackageKind::PortableZip};
   };
   auto cancelled = install_nightly_at(build, artifact, std::nullopt, std::nullopt, j, channel);
   ASSERT_FALSE(cancelled);
   EXPECT_EQ(cancelled.error(), "install cancelled");
+  EXPECT_EQ(cancelled.error().kind, JobKind::Cancelled);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].version, "1.2.0-nightly.7");
   EXPECT_EQ(seen[0].sha256, *artifact.asset.sha256);
   EXPECT_EQ(seen[0].channel, channel.paths);
   EXPECT_TRUE(fs::exists(archive));  // kept for the next attempt
 
-  channel.still_current = [] { return Result<void>(std::unexpected(std::string("The build changed."))); };
+  channel.still_current = [] {
+    return Result<void>(palevo_launcher_native::nightly_profile::failed(JobKind::Changed, "The build changed."));
+  };
   auto changed = install_nightly_at(build, artifact, std::nullopt, std::nullopt, j, channel);
   ASSERT_FALSE(changed);
   EXPECT_EQ(changed.error(), "The build changed.");

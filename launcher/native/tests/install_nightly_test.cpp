@@ -115,7 +115,7 @@ struct Staging : Channel {
     prep.emplace(lease->prepare().value());
   }
   ~Staging() {
-    if (prep) (void)prep->abort("done");
+    if (prep) (void)prep->abort(refusal("done"));
   }
   nu::Result<nu::Inventory> extract(const std::vector<RawEntry>& entries) {
     std::ofstream(archive, std::ios::binary) << raw_zip(entries);
@@ -213,7 +213,7 @@ TEST(NightlyInstall, InstallsASignedBuildAndRegistersIt) {
   auto lease = d.lease().value();
   auto request = d.request(&lease);
   std::optional<Record> registered;
-  request.register_record = [&](const Record& record) -> std::expected<void, std::string> {
+  request.register_record = [&](const Record& record) -> nu::Result<void> {
     registered = record;
     auto published = lease.publish(std::nullopt, record);
     if (!published) return std::unexpected(published.error());
@@ -246,8 +246,9 @@ TEST(NightlyInstall, FailuresLeaveThePreviousStateAndTheDownload) {
     Download d;
     auto lease = d.lease().value();
     auto request = d.request(&lease);
-    request.register_record = [](const Record&) -> std::expected<void, std::string> {
-      return std::unexpected(std::string("the back end could not record it"));
+    request.register_record = [](const Record&) -> nu::Result<void> {
+      return palevo_launcher_native::nightly_profile::failed(nu::ErrorKind::Unavailable,
+                                                             "the back end could not record it");
     };
     EXPECT_EQ(error_of(complete_nightly_install(d.archive, request)), "the back end could not record it");
     EXPECT_FALSE(fs::exists(d.copy)) << "rolled back";

@@ -29,7 +29,16 @@ using palevo_launcher_native::nightly_profile::Adapter;
 using palevo_launcher_native::nightly_profile::Arch;
 using palevo_launcher_native::nightly_profile::Os;
 
-inline std::string error_of(const auto& result) { return result ? std::string("(ok)") : std::string(result.error()); }
+inline std::string error_of(const auto& result) {
+  if (result) return "(ok)";
+  if constexpr (requires { result.error().text; })
+    return result.error().text;
+  else
+    return std::string(result.error());
+}
+
+// A failure of the test's own making, handed to abort or finish.
+inline nt::Error refusal(std::string text) { return nt::Error(nt::ErrorKind::Mismatch, std::move(text)); }
 
 inline Adapter mac(std::string id = "lumetto", std::string name = "Lumetto") {
   return Adapter{std::move(id), std::move(name), "wendmoor/lumetto", Os::MacOs, Arch::Arm64};
@@ -149,7 +158,7 @@ inline nt::Result<void> stage(nt::Preparation& prep, const Tree& tree) {
     if (!file) return std::unexpected(file.error());
     nt::fault::point("staged file created");
     if (::write(file->fd(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-      return std::unexpected(std::string("short write"));
+      return palevo_launcher_native::nightly_profile::failed(nt::ErrorKind::System, "short write");
     }
     auto id = nt::Dir::file_id(*file);
     if (!id) return std::unexpected(id.error());

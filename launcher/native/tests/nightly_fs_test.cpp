@@ -19,7 +19,7 @@ using tovrin_test_support::TempDir;
 
 namespace {
 
-std::string error_of(const auto& result) { return result ? std::string("(ok)") : result.error(); }
+std::string error_of(const auto& result) { return result ? std::string("(ok)") : result.error().text; }
 
 TEST(NightlyFsNames, RelativePathsAndChildNames) {
   EXPECT_TRUE(relative("a/b"));
@@ -44,7 +44,7 @@ TEST(NightlyFsIdentity, JsonFormReadsStrictly) {
 
   auto read = [](std::string_view text) -> Result<Identity> {
     auto value = tovrin_json::parse(text, {.allow_duplicate_members = false, .max_depth = 128});
-    if (!value) return std::unexpected(value.error().to_string());
+    if (!value) return palevo_launcher_native::nightly_profile::failed(ErrorKind::Damaged, value.error().to_string());
     return identity_from_json(*value);
   };
   EXPECT_EQ(read(R"({"node":"2","device":"-1"})").value(), (Identity{"-1", "2"}));
@@ -129,7 +129,8 @@ TEST(NightlyFsDir, FilesAndMetadata) {
   EXPECT_EQ((fs::status(tmp.path() / "new").permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
   auto again = dir.file("new", true);
   ASSERT_FALSE(again);
-  EXPECT_NE(again.error().find("os error 17"), std::string::npos) << again.error();
+  EXPECT_NE(again.error().text.find("os error 17"), std::string::npos) << again.error();
+  EXPECT_EQ(again.error().kind, ErrorKind::System);
 
   EXPECT_EQ(error_of(dir.update("shared", false)), NOT_PRIVATE);
   EXPECT_EQ(read_file(tmp.path() / "shared"), "keep");

@@ -53,6 +53,7 @@ TEST(NightlyLease, LockIsExclusiveAcrossLeasesAndProcesses) {
       "Another Nightly operation is using this storage. Try again when it finishes: lock acquisition failed because "
       "the operation would block";
   EXPECT_EQ(error_of(c.lease()), busy);
+  EXPECT_EQ(c.lease().error().kind, nt::ErrorKind::Busy);
 
   // util-linux's flock sees the same lock.
   const auto lock_file = c.paths.data / ".nightly-lumetto-mutation-v1.lock";
@@ -84,7 +85,7 @@ TEST(NightlyLease, LockIsExclusiveAcrossLeasesAndProcesses) {
   auto lease_b = nt::Lease::acquire(c.paths, other.adapter, c.home);
   EXPECT_TRUE(lease_b) << error_of(lease_b);
 
-  lease = std::unexpected(std::string("dropped"));
+  lease = palevo_launcher_native::nightly_profile::failed(nt::ErrorKind::Changed, "dropped");
   EXPECT_EQ(std::system(peer.c_str()), 0) << "dropping the lease releases the lock";
 }
 
@@ -196,7 +197,9 @@ TEST(NightlyLease, PrepareRefusesLeftoversAndStartsCleanly) {
               fmt::format("An unowned or incomplete Nightly preparation was preserved at {}. No new preparation was "
                           "created.",
                           c.slot().string()));
-    EXPECT_EQ(prep->abort("stop"), "stop");
+    const auto stopped = prep->abort(refusal("stop"));
+    EXPECT_EQ(stopped, "stop");
+    EXPECT_EQ(stopped.kind, nt::ErrorKind::Mismatch) << "the cause keeps its kind";
     EXPECT_FALSE(fs::exists(c.slot()));
     EXPECT_FALSE(fs::exists(c.journal()));
   }

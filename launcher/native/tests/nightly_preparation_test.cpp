@@ -69,7 +69,7 @@ TEST(NightlyTransaction, StagingReusesRecordedFoldersAndRefusesReplacedOnes) {
   EXPECT_EQ(error_of(prep.admit_node(std::string(4097, 'x'))), nt::PATH_TOO_LONG);
   fs::remove(c.slot() / "unpacked/a");
   fs::rename(c.tmp.path() / "moved", c.slot() / "unpacked/a");
-  EXPECT_EQ(prep.abort("stopped"), "stopped");
+  EXPECT_EQ(prep.abort(refusal("stopped")), "stopped");
   expect_idle(c);
 }
 
@@ -117,7 +117,7 @@ TEST(NightlyTransaction, SealRefusesWhatItCannotOwn) {
     const auto refused = error_of(prep.seal(c.current, next));
     EXPECT_EQ(refused, k.refusal) << k.name;
     EXPECT_FALSE(prep.plan()) << k.name;
-    EXPECT_EQ(prep.abort(refused), refused) << k.name;
+    EXPECT_EQ(prep.abort(refusal(refused)), refused) << k.name;
     expect_idle(c);
     EXPECT_EQ(c.manifest_record(), expected_current) << k.name;
   }
@@ -152,7 +152,7 @@ TEST(NightlyTransaction, PlanShapeForNewFoldersAndRemovals) {
     EXPECT_NE(journal.find("{\"type\":\"Plan\""), std::string::npos);
     // Nothing of the program moved yet.
     EXPECT_EQ(c.installed(), c.tree);
-    EXPECT_EQ(prep.abort("x"), "x");
+    EXPECT_EQ(prep.abort(refusal("x")), "x");
   }
   {
     auto prep = lease.prepare().value();
@@ -161,7 +161,7 @@ TEST(NightlyTransaction, PlanShapeForNewFoldersAndRemovals) {
     EXPECT_TRUE(plan.new_.empty());
     EXPECT_TRUE(plan.new_directories.empty());
     EXPECT_TRUE(plan.directory_moves.empty());
-    EXPECT_EQ(prep.abort("x"), "x");
+    EXPECT_EQ(prep.abort(refusal("x")), "x");
   }
 }
 
@@ -248,7 +248,7 @@ TEST(NightlyTransaction, FinishDecidesByTheManifest) {
     Installed c;
     Applied a(c, build("new", false));
     ASSERT_TRUE(a.lease.publish(c.current, a.next));
-    EXPECT_EQ(error_of(a.prep.finish(std::string("late failure"), std::move(a.held), false)),
+    EXPECT_EQ(error_of(a.prep.finish(refusal("late failure"), std::move(a.held), false)),
               "The new Nightly state is committed: late failure");
     EXPECT_EQ(c.installed(), build("new", false));
     expect_idle(c);
@@ -257,7 +257,7 @@ TEST(NightlyTransaction, FinishDecidesByTheManifest) {
     // The caller failed before publishing: the old copy comes back.
     Installed c;
     Applied a(c, build("new", false));
-    EXPECT_EQ(error_of(a.prep.finish(std::string("check failed"), std::move(a.held), false)), "check failed");
+    EXPECT_EQ(error_of(a.prep.finish(refusal("check failed"), std::move(a.held), false)), "check failed");
     EXPECT_EQ(c.installed(), c.tree);
     EXPECT_TRUE(fs::exists(c.copy / DOCS / "LICENSE"));
     expect_idle(c);
@@ -273,7 +273,7 @@ TEST(NightlyTransaction, FinishDecidesByTheManifest) {
     std::optional<nt::Dir> held;
     ASSERT_TRUE(prep.apply(held, nullptr, no_checkpoint));
     EXPECT_EQ(c.installed(), tree);
-    EXPECT_EQ(error_of(prep.finish(std::string("no"), std::move(held), false)), "no");
+    EXPECT_EQ(error_of(prep.finish(refusal("no"), std::move(held), false)), "no");
     EXPECT_FALSE(fs::exists(c.copy));
     expect_idle(c);
   }
@@ -285,7 +285,7 @@ TEST(NightlyTransaction, FinishDecidesByTheManifest) {
       auto foreign = a.next;
       foreign.version = "9.9.9-nightly.1";
       ASSERT_TRUE(a.lease.publish(c.current, foreign));
-      EXPECT_EQ(error_of(a.prep.finish(std::string("x"), std::move(a.held), false)), nt::MANIFEST_CHANGED_UNEXPECTEDLY);
+      EXPECT_EQ(error_of(a.prep.finish(refusal("x"), std::move(a.held), false)), nt::MANIFEST_CHANGED_UNEXPECTEDLY);
     }
     EXPECT_EQ(c.installed(), build("new", false));
     EXPECT_TRUE(fs::exists(c.journal()));
@@ -301,7 +301,7 @@ TEST(NightlyTransaction, RollbackStopsAtForeignObjectsAndResumes) {
       // A new file was replaced by another one of the same name.
       fs::remove(c.copy / BADGE);
       c.tmp.write(fs::relative(c.copy / BADGE, c.tmp.path()), "foreign");
-      const auto refused = error_of(a.prep.finish(std::string("x"), std::move(a.held), false));
+      const auto refused = error_of(a.prep.finish(refusal("x"), std::move(a.held), false));
       EXPECT_TRUE(refused.starts_with(fmt::format("{}: {}", nt::ROLLBACK_PENDING, nt::ARRIVING_PROGRAM_OBJECT)))
           << refused;
       EXPECT_TRUE(refused.ends_with(". Recovery files: " + c.slot().string())) << refused;
@@ -337,7 +337,7 @@ TEST(NightlyTransaction, CleanupStopsAtUnrecordedContentAndCommitRemovesBackups)
     auto prep = lease.prepare().value();
     ASSERT_TRUE(stage(prep, build("x", false)));
     c.tmp.write(fs::relative(c.slot() / "stray", c.tmp.path()), "x");
-    const auto refused = prep.abort("seal failed");
+    const auto refused = prep.abort(refusal("seal failed")).text;
     EXPECT_TRUE(refused.starts_with("seal failed; preparation was preserved at " + c.slot().string() + ": ")) << refused;
     EXPECT_TRUE(fs::exists(c.journal())) << "the journal stays";
     EXPECT_TRUE(fs::exists(c.slot() / "stray"));
@@ -358,7 +358,7 @@ TEST(NightlyTransaction, CleanupStopsAtUnrecordedContentAndCommitRemovesBackups)
     auto prep = lease.prepare().value();
     std::ofstream(c.journal(), std::ios::app)
         << nt::encode_entry(nt::Entry{nt::Metadata{nt::Node{"installed.json", {"1", "2"}, false}}}).value() << "\n";
-    EXPECT_TRUE(prep.abort("x").ends_with(nt::INVALID_METADATA_PATH));
+    EXPECT_TRUE(prep.abort(refusal("x")).text.ends_with(nt::INVALID_METADATA_PATH));
   }
 }
 
@@ -392,13 +392,13 @@ TEST(NightlyTransaction, CheckpointFailureStopsApply) {
   auto record = [](void* context, int step) -> nt::Result<void> {
     auto& seen = *static_cast<std::vector<int>*>(context);
     seen.push_back(step);
-    if (step == 2) return std::unexpected(std::string("stop here"));
+    if (step == 2) return palevo_launcher_native::nightly_profile::failed(nt::ErrorKind::Cancelled, "stop here");
     return {};
   };
   std::optional<nt::Dir> held;
   EXPECT_EQ(error_of(prep.apply(held, &steps, record)), "stop here");
   EXPECT_EQ(steps, (std::vector<int>{1, 5, 5, 5, 5, 5, 2}));
-  EXPECT_EQ(prep.finish(std::string("stop here"), std::move(held), false).error(), "stop here");
+  EXPECT_EQ(prep.finish(refusal("stop here"), std::move(held), false).error(), "stop here");
   EXPECT_EQ(c.installed(), c.tree);
 }
 

@@ -1,6 +1,7 @@
 #include "palevo_launcher_native/nightly_profile.hpp"
 
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,11 @@ namespace {
 
 const core::catalog::TovrinApp& app(std::string_view id) { return *core::catalog::TovrinApp::by_id(id); }
 
-std::string error_of(const auto& result) { return result ? std::string("(ok)") : result.error(); }
+std::string error_of(const auto& result) { return result ? std::string("(ok)") : result.error().text; }
+// The failure's kind; none on success.
+std::optional<ErrorKind> kind_of(const auto& result) {
+  return result ? std::nullopt : std::optional(result.error().kind);
+}
 
 Adapter mac(std::string name = "Lumetto") { return Adapter{"lumetto", std::move(name), "wendmoor/lumetto", Os::MacOs, Arch::Arm64}; }
 
@@ -85,6 +90,7 @@ TEST(NightlyProfile, ChannelGuardRefusesLinksAndSharedFiles) {
   EXPECT_EQ(error_of(validate_paths(Paths{tmp.path() / "data/pre-release/v2", paths.cache})), NOT_VERSIONED);
   EXPECT_EQ(error_of(validate_paths(Paths{"pre-release/v1", paths.cache})), NO_OWNER);
   EXPECT_EQ(error_of(validate_paths(Paths{"x/pre-release/v1", paths.cache})), OUTSIDE);
+  EXPECT_EQ(kind_of(validate_paths(Paths{"x/pre-release/v1", paths.cache})), ErrorKind::Unsafe);
 
   fs::create_directories(tmp.path() / "elsewhere");
   fs::create_directory_symlink(tmp.path() / "elsewhere", paths.data / "profiles");
@@ -121,6 +127,8 @@ TEST(NightlyProfile, ArtifactsMatchOnlyTheirOwnProfile) {
   ASSERT_TRUE(matched) << matched.error();
   EXPECT_EQ(matched->second, PackageKind::PortableZip);
   EXPECT_EQ(error_of(adapter_for_artifact(app("lumetto"), Os::MacOs, Arch::Arm64, zip, version, "ABCDEFGHIJ")), TEAM_DIFFERS);
+  EXPECT_EQ(kind_of(adapter_for_artifact(app("lumetto"), Os::MacOs, Arch::Arm64, zip, version, "ABCDEFGHIJ")),
+            ErrorKind::Mismatch);
 
   auto deb = adapter_for_artifact(app("lumetto"), Os::Linux, Arch::X64,
                                   artifact("linux", "deb", "lumetto-1.2.0-nightly.7-linux-x86_64.deb"), version);
@@ -134,6 +142,8 @@ TEST(NightlyProfile, ArtifactsMatchOnlyTheirOwnProfile) {
   auto wrong_format = artifact("linux", "deb", "lumetto-1.2.0-nightly.7-linux-x86_64.deb");
   for (const auto& bad : {wrong_identity, wrong_name, wrong_format}) {
     EXPECT_EQ(error_of(adapter_for_artifact(app("lumetto"), Os::MacOs, Arch::Arm64, bad, version)), NO_ADAPTER);
+    EXPECT_EQ(kind_of(adapter_for_artifact(app("lumetto"), Os::MacOs, Arch::Arm64, bad, version)),
+              ErrorKind::Unavailable);
   }
   EXPECT_TRUE(new_installs_available(Os::MacOs, Arch::Arm64));
   EXPECT_FALSE(new_installs_available(Os::MacOs, Arch::X64));
@@ -151,9 +161,11 @@ TEST(NightlyProfile, BindingChecksTheExactRelease) {
   const auto adapter = mac();
   EXPECT_TRUE(adapter.bind_release_for_kind(PackageKind::PortableZip, release, asset));
   EXPECT_EQ(error_of(adapter.bind_release_for_kind(PackageKind::Dmg, release, asset)), UNSUPPORTED_FORMAT);
+  EXPECT_EQ(kind_of(adapter.bind_release_for_kind(PackageKind::Dmg, release, asset)), ErrorKind::Unavailable);
   auto other_host = asset;
   other_host.url = "https://mirror.example/" + asset.name;
   EXPECT_EQ(error_of(adapter.bind_release_for_kind(PackageKind::PortableZip, release, other_host)), PAYLOAD_MISMATCH);
+  EXPECT_EQ(kind_of(adapter.bind_release_for_kind(PackageKind::PortableZip, release, other_host)), ErrorKind::Mismatch);
   auto retagged = release;
   retagged.tag = "v1.2.0-nightly.6";
   EXPECT_EQ(error_of(adapter.bind_release_for_kind(PackageKind::PortableZip, retagged, asset)), PAYLOAD_MISMATCH);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -25,7 +26,11 @@ namespace {
 
 using namespace nightly_bundle;
 
-std::string error_of(const auto& result) { return result ? std::string("(ok)") : result.error(); }
+std::string error_of(const auto& result) { return result ? std::string("(ok)") : result.error().text; }
+// The failure's kind; none on success.
+std::optional<ErrorKind> kind_of(const auto& result) {
+  return result ? std::nullopt : std::optional(result.error().kind);
+}
 
 Adapter mac() { return Adapter{"lumetto", "Lumetto", "wendmoor/lumetto", Os::MacOs, Arch::Arm64}; }
 
@@ -184,7 +189,9 @@ TEST(NightlyArchiveChecks, ProgramSignatureAndAssessment) {
     b.root.write(PROGRAM, std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(11, '\0') + std::string("\x3e\x00", 2) +
                               std::string(44, '\0'));
     fs::permissions(b.root.path() / PROGRAM, fs::perms::owner_all);
-    EXPECT_EQ(error_of(verify_program(mac(), b.root.path(), VERSION, b.standins())), WRONG_ARCH);
+    const auto wrong_arch = verify_program(mac(), b.root.path(), VERSION, b.standins());
+    EXPECT_EQ(error_of(wrong_arch), WRONG_ARCH);
+    EXPECT_EQ(kind_of(wrong_arch), ErrorKind::Mismatch);
   }
 }
 
@@ -205,6 +212,7 @@ TEST(NightlyArchiveChecks, ChannelNeverReachesTheStableApp) {
   const auto support = c.home / "Library/Application Support/Lumetto";
   const palevo_launcher_native::paths::Paths inside{support / "x/pre-release/v1", c.paths.cache};
   EXPECT_EQ(error_of(validate_namespaces(adapter, inside, c.home)), OVERLAP) << "neither folder exists yet";
+  EXPECT_EQ(kind_of(validate_namespaces(adapter, inside, c.home)), ErrorKind::Unsafe);
   const palevo_launcher_native::paths::Paths above{c.home / "Library/pre-release/v1", c.paths.cache};
   fs::create_directories(c.home / "Library");
   EXPECT_TRUE(validate_namespaces(adapter, above, c.home));

@@ -29,6 +29,7 @@
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/install_error.hpp"
 #include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/nightly_error.hpp"
 #include "palevo_launcher_native/paths.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "palevo_launcher_native/source.hpp"
@@ -88,12 +89,11 @@ struct InstallRequest {
   // The job's place in the download queue; the installer waits there for its turn.
   std::optional<downloads::Place> queue;
   std::function<void(const protocol::JobPhase&)> progress;
-  // Saves the new record; its error text ends the install.
-  std::function<std::expected<void, manifest::Error>(const manifest::Record&)> record_saved;
 };
 
 struct InstallResult {
-  std::expected<std::optional<manifest::Record>, std::string> result;
+  // The install job's failure: its kind, and the sentence the window shows.
+  std::expected<std::optional<manifest::Record>, nightly_profile::Error> result;
   // Set when a failed downgrade put the earlier copy back.
   std::optional<std::filesystem::path> put_back_path;
 };

@@ -15,6 +15,7 @@
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/release.hpp"
 #include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/nightly_error.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::nightly_profile {
@@ -28,9 +29,6 @@ using palevo_launcher_core::platform::PackageKind;
 #endif
 // The maker's code-signing team, which signs every developer build for macOS.
 inline constexpr std::string_view MAKER_TEAM = PALEVO_MAC_TEAM_ID;
-
-template <typename T>
-using Result = std::expected<T, std::string>;
 
 inline constexpr std::string_view NO_PROFILE = "No separate nightly profile is known for this app and platform.";
 inline constexpr std::string_view NOT_PRIVATE_DATA = "The nightly profile needs an absolute private data folder.";

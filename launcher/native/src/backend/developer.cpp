@@ -80,7 +80,7 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const std::shared_ptr<Sh
     auto refused = std::make_unique<RefusedNightlyBackend>(
         fmt::format("Developer build storage is unavailable: {} Existing copies and data were not opened or changed. "
                     "Fix the folders and restart the launcher to try again.",
-                    valid.error()),
+                    valid.error().text),
         s.settings.wake, s.settings.platform, s.settings.clock);
     refused->report(std::nullopt);
     return refused;

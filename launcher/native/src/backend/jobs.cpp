@@ -202,21 +202,15 @@ std::expected<std::string, std::string> run_install(Job& job) {
   job.place.reset();
   request.progress = progress_throttle(job.guard.shared(), std::string(app.id));
   std::string id(app.id);
-  request.record_saved = [&shared, id](const manifest::Record& record) -> std::expected<void, manifest::Error> {
-    auto manifest = shared.manifest.lock();
-    manifest::Manifest copy = *manifest;
-    copy.apps.insert_or_assign(id, record);
-    if (auto saved = copy.save(shared.manifest_path()); !saved) return std::unexpected(std::move(saved.error()));
-    *manifest = std::move(copy);
-    return {};
-  };
   InstallResult result = shared.settings.installer.install
                              ? shared.settings.installer.install(request)
-                             : InstallResult{std::unexpected(std::string(NO_SECURE_CONNECTIONS_HERE)), {}};
+                             : InstallResult{nightly_profile::failed(nightly_profile::ErrorKind::Unavailable,
+                                                                     std::string(NO_SECURE_CONNECTIONS_HERE)),
+                                             {}};
   if (!result.result) {
     if (result.put_back_path && put_back.release)
       remember_put_back(shared, app.id, put_back.release->first, *result.put_back_path);
-    return std::unexpected(result.result.error());
+    return std::unexpected(result.result.error().text);
   }
   {
     auto manifest = shared.manifest.lock();

@@ -32,7 +32,7 @@ bool exists_unfollowed(const std::filesystem::path& path) {
 void housekeeping(const paths::Paths& channel) {
   if (!nightly_profile::validate_paths(channel)) return;
   if (auto again = nightly_profile::validate_paths(channel); !again) {
-    tovrin_log::warn(LOG_TARGET, HOUSEKEEPING_SKIPPED, again.error());
+    tovrin_log::warn(LOG_TARGET, HOUSEKEEPING_SKIPPED, again.error().text);
     return;
   }
   const std::filesystem::path folder = channel.cache / "downloads";
@@ -44,7 +44,7 @@ void housekeeping(const paths::Paths& channel) {
   }
   for (const auto end = std::filesystem::directory_iterator(); it != end; it.increment(ec)) {
     if (auto valid = nightly_profile::validate_file(it->path()); !valid) {
-      tovrin_log::warn(LOG_TARGET, HOUSEKEEPING_SKIPPED, valid.error());
+      tovrin_log::warn(LOG_TARGET, HOUSEKEEPING_SKIPPED, valid.error().text);
       return;
     }
   }
@@ -57,7 +57,7 @@ void housekeeping(const paths::Paths& channel) {
 
 NightlyDetection decide(Shared& shared, const TovrinApp& app, const NightlyDetectionSnapshot& snapshot) {
   const paths::Paths& channel = shared.settings.paths;
-  if (auto valid = nightly_profile::validate_paths(channel); !valid) return std::unexpected(valid.error());
+  if (auto valid = nightly_profile::validate_paths(channel); !valid) return std::unexpected(valid.error().text);
   if (!snapshot.record) return std::optional<Installed>{};
   const Platform p = shared.settings.platform;
   auto owned = nightly::owned_installation(app, *snapshot.record, channel, p.os, p.arch, nightly_unix::home_folder());
@@ -121,7 +121,7 @@ void detect_nightly_records(const std::shared_ptr<Shared>& shared) {
   std::optional<manifest::Manifest> stored;
   bool failed = false;
   for (const auto& adapter : adapters) {
-    std::expected<manifest::Manifest, std::string> read;
+    nightly_profile::Result<manifest::Manifest> read;
     if (auto valid = adapter.validate_profile(channel, nightly_unix::home_folder()); !valid) {
       read = std::unexpected(valid.error());
     } else if (exists_unfollowed(channel.data / nightly_transaction::journal_name(adapter.id)) ||
@@ -139,7 +139,7 @@ void detect_nightly_records(const std::shared_ptr<Shared>& shared) {
       stored = std::move(*read);
     } else {
       failed = true;
-      s.emit(ev::Notify{protocol::Tone::Error, read.error(), adapter.id});
+      s.emit(ev::Notify{protocol::Tone::Error, read.error().text, adapter.id});
     }
   }
   if (!stored && failed) {

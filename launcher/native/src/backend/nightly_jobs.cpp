@@ -25,6 +25,7 @@
 namespace palevo_launcher_native::backend {
 
 namespace nt = nightly_transaction;
+using NightlyKind = nightly_profile::ErrorKind;
 
 namespace {
 
@@ -40,14 +41,14 @@ nightly_unix::Tools tools_of(const Shared& shared) {
 std::optional<std::filesystem::path> home() { return nightly_unix::home_folder(); }
 
 // The profile adapter, or the sentence that there is none.
-std::expected<nightly_profile::Adapter, std::string> adapter_for(const TovrinApp& app, Os os, Arch arch) {
+nightly_profile::Result<nightly_profile::Adapter> adapter_for(const TovrinApp& app, Os os, Arch arch) {
   auto adapter = nightly_profile::for_app(app, os, arch);
-  if (!adapter) return std::unexpected(std::string(nightly_profile::NO_PROFILE));
+  if (!adapter) return nightly_profile::failed(NightlyKind::Unavailable, std::string(nightly_profile::NO_PROFILE));
   return std::move(*adapter);
 }
 
 // Reads the manifest under the lease into the shared state.
-std::expected<void, std::string> refresh_manifest(Shared& shared, const nt::Lease& lease) {
+nightly_profile::Result<void> refresh_manifest(Shared& shared, const nt::Lease& lease) {
   auto manifest = lease.manifest();
   if (!manifest) return std::unexpected(manifest.error());
   store_nightly_manifest(shared, std::move(*manifest));
@@ -61,10 +62,10 @@ void store_nightly_manifest(Shared& shared, manifest::Manifest manifest) {
   *shared.manifest.lock() = std::move(manifest);
 }
 
-std::expected<NightlyWorkerRecord, std::string> nightly_worker_record(const TovrinApp& app, Shared& shared,
-                                                                      const paths::Paths& channel,
-                                                                      std::optional<Os> os, Arch arch) {
-  if (!os) return std::unexpected(std::string(UNSUPPORTED));
+nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(const TovrinApp& app, Shared& shared,
+                                                                   const paths::Paths& channel, std::optional<Os> os,
+                                                                   Arch arch) {
+  if (!os) return nightly_profile::failed(NightlyKind::Unavailable, std::string(UNSUPPORTED));
   auto adapter = adapter_for(app, *os, arch);
   if (!adapter) return std::unexpected(adapter.error());
   auto lease = nt::Lease::acquire(channel, *adapter, home());
@@ -74,22 +75,25 @@ std::expected<NightlyWorkerRecord, std::string> nightly_worker_record(const Tovr
   std::optional<manifest::Record> record;
   if (const auto it = manifest->apps.find(std::string(app.id)); it != manifest->apps.end()) record = it->second;
   store_nightly_manifest(shared, std::move(*manifest));
-  if (!record) return std::unexpected(std::string(NOTHING_RECORDED));
+  if (!record) return nightly_profile::failed(NightlyKind::Unavailable, std::string(NOTHING_RECORDED));
   return NightlyWorkerRecord{std::move(*lease), std::move(*record), *os, arch};
 }
 
-std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(const TovrinApp& app, Shared& shared,
-                                                                              const paths::Paths& channel, Os os,
-                                                                              Arch arch,
-                                                                              nightly::VerifiedRelease release) {
+nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const TovrinApp& app, Shared& shared,
+                                                                           const paths::Paths& channel, Os os,
+                                                                           Arch arch,
+                                                                           nightly::VerifiedRelease release) {
   const BackendOptions options = shared.options_copy();
-  if (!options.nightly_enabled) return std::unexpected(std::string("Developer build installs and updates are off."));
+  if (!options.nightly_enabled)
+    return nightly_profile::failed(NightlyKind::Unavailable, "Developer build installs and updates are off.");
   auto adapter = adapter_for(app, os, arch);
   if (!adapter) return std::unexpected(adapter.error());
   if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error());
   if (!(release.adapter == *adapter))
-    return std::unexpected(std::string("The verified nightly belongs to a different profile adapter."));
-  if (!release.release.version) return std::unexpected(std::string("The verified nightly has no exact version."));
+    return nightly_profile::failed(NightlyKind::Mismatch,
+                                   "The verified nightly belongs to a different profile adapter.");
+  if (!release.release.version)
+    return nightly_profile::failed(NightlyKind::Mismatch, "The verified nightly has no exact version.");
 
   std::optional<manifest::Record> record;
   {
@@ -100,7 +104,7 @@ std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(co
   std::optional<Installed> owned;
   if (record) {
     auto found = nightly::owned_installation(app, *record, channel, os, arch, home());
-    if (!found) return std::unexpected(std::move(found.error().text));
+    if (!found) return nightly_profile::failed(NightlyKind::Unsafe, std::move(found.error().text));
     owned = std::move(*found);
   }
 
@@ -113,7 +117,8 @@ std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(co
                                           [&](const auto& a) { return a.kind == *kind; })
                            : release.artifacts.end();
   if (chosen == release.artifacts.end())
-    return std::unexpected(std::string("No compatible nightly package format is available for this system."));
+    return nightly_profile::failed(NightlyKind::Unavailable,
+                                   "No compatible nightly package format is available for this system.");
   nightly::VerifiedArtifact artifact = chosen->clone();
   if (auto valid = nightly_profile::validate_download(channel, artifact.asset); !valid)
     return std::unexpected(valid.error());
@@ -124,13 +129,17 @@ std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(co
       const std::filesystem::path folder = channel.data / "apps" / std::string(app.id);
       struct stat st {};
       if (::lstat(folder.c_str(), &st) == 0)
-        return std::unexpected(std::string(
-            "The private program folder already exists without an owned nightly record; it was left unchanged."));
-      if (errno != ENOENT) return std::unexpected(std::error_code(errno, std::generic_category()).message());
+        return nightly_profile::failed(
+            NightlyKind::Unsafe,
+            std::string(
+                "The private program folder already exists without an owned nightly record; it was left unchanged."));
+      if (errno != ENOENT)
+        return nightly_profile::failed(NightlyKind::System, std::error_code(errno, std::generic_category()).message());
     }
   } else if (!owned->version || !palevo_launcher_core::version::is_update(*release.release.version, *owned->version)) {
-    return std::unexpected(std::string(
-        "The retained nightly is already at this version or newer; manual downgrades are not available."));
+    return nightly_profile::failed(
+        NightlyKind::Unavailable,
+        std::string("The retained nightly is already at this version or newer; manual downgrades are not available."));
   }
   return NightlyVerifiedPlan{std::move(release), std::move(artifact), std::move(owned), std::move(record)};
 }
@@ -149,10 +158,10 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
     return std::unexpected(std::string("No current catalog candidate was selected. Refresh before installing."));
   const NightlySelection selection = *job.selection;
   auto adapter = adapter_for(app, os, arch);
-  if (!adapter) return std::unexpected(adapter.error());
+  if (!adapter) return std::unexpected(adapter.error().text);
   auto lease = nt::Lease::acquire(channel, *adapter, home());
-  if (!lease) return std::unexpected(lease.error());
-  if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error());
+  if (!lease) return std::unexpected(lease.error().text);
+  if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error().text);
   std::uint64_t generation = 0;
   {
     auto lookup_state = shared.lookup.lock();
@@ -168,9 +177,9 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
   if (!still_shown())
     return std::unexpected(
         std::string("The selected Developer Build changed or is no longer current. Refresh before installing."));
-  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error());
+  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error().text);
   if (auto valid = nightly_profile::validate_download(channel, selection.asset); !valid)
-    return std::unexpected(valid.error());
+    return std::unexpected(valid.error().text);
 
   const auto began = std::chrono::steady_clock::now();
   const nightly_lookup::Budget budget{
@@ -201,7 +210,7 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
     return std::unexpected(
         std::string("The selected Developer Build changed during verification; nothing was downloaded."));
   auto plan = nightly_verified_install_plan(app, shared, channel, os, arch, std::move(*verified));
-  if (!plan) return std::unexpected(plan.error());
+  if (!plan) return std::unexpected(plan.error().text);
   const auto& chosen = plan->artifact.asset;
   if (chosen.name != selection.asset.name || chosen.url != selection.asset.url ||
       chosen.sha256 != selection.asset.sha256 || chosen.size != selection.asset.size ||
@@ -222,12 +231,13 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
   };
   nightly.still_current = [&]() -> install::Result<void> {
     if (same_selection()) return {};
-    return std::unexpected(
-        std::string("The selected Developer Build changed or is no longer current. Refresh before installing."));
+    return nightly_profile::failed(
+        NightlyKind::Changed,
+        "The selected Developer Build changed or is no longer current. Refresh before installing.");
   };
   nightly.register_record = [&](const manifest::Record& next) -> install::Result<void> {
     if (auto owned = nightly::owned_installation(app, next, channel, os, arch, home()); !owned)
-      return std::unexpected(std::move(owned.error().text));
+      return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
     auto options = shared.options.lock();
     bool current = options->nightly_enabled;
     {
@@ -235,10 +245,11 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
       current = current && lookup_state->invalidations == generation;
     }
     if (!current)
-      return std::unexpected(std::string("Developer builds were turned off; the pending install was not committed."));
+      return nightly_profile::failed(NightlyKind::Unavailable,
+                                     "Developer builds were turned off; the pending install was not committed.");
     // Committing under the options lock: turning developer builds off waits for it, or wins.
     auto published = lease->publish(plan->record, next);
-    if (!published) return std::unexpected(published.error());
+    if (!published) return std::unexpected(std::move(published.error()));
     committed = true;
     options.unlock();
     store_nightly_manifest(shared, std::move(*published));
@@ -254,8 +265,8 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
   if (job.place) installing.queue.emplace(std::move(*job.place));
   job.place.reset();
   auto result = install::install_nightly_at(plan->release, plan->artifact, plan->owned, plan->record, installing, nightly);
-  if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error());
-  if (!result) return std::unexpected(result.error());
+  if (auto read = refresh_manifest(shared, *lease); !read) return std::unexpected(read.error().text);
+  if (!result) return std::unexpected(result.error().text);
   if (!committed) return std::unexpected(std::string("The nightly transaction did not commit its private record."));
   return installed_text(app, plan->owned.has_value(), plan->release.release);
 }
@@ -267,38 +278,43 @@ std::expected<std::string, std::string> run_nightly_remove_job(Job& job) {
   const paths::Paths& channel = shared.settings.paths;
   shared.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
   auto worker = nightly_worker_record(app, shared, channel, platform.os, platform.arch);
-  if (!worker) return std::unexpected(worker.error());
+  if (!worker) return std::unexpected(worker.error().text);
   const manifest::Record& record = worker->record;
 
-  auto outcome = [&]() -> std::expected<void, std::string> {
+  auto outcome = [&]() -> nightly_profile::Result<void> {
     if (auto owned = nightly::owned_installation(app, record, channel, worker->os, worker->arch, home()); !owned)
-      return std::unexpected(std::move(owned.error().text));
-    if (auto stopped = job.stop->check(); !stopped) return stopped;
+      return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
+    if (auto stopped = job.stop->check(); !stopped)
+      return nightly_profile::failed(NightlyKind::Cancelled, stopped.error());
     const auto running = shared.settings.installer.is_running;
     if (running ? running(record.path.string()) : false)
-      return std::unexpected(fmt::format("{} is running. Quit it, then try again.", app.name));
+      return nightly_profile::failed(NightlyKind::Busy,
+                                     fmt::format("{} is running. Quit it, then try again.", app.name));
     auto prepared = worker->lease.prepare();
     if (!prepared) return std::unexpected(prepared.error());
     nt::Preparation& prep = *prepared;
-    if (auto sealed = prep.seal(record, std::nullopt); !sealed) return std::unexpected(prep.abort(sealed.error()));
+    if (auto sealed = prep.seal(record, std::nullopt); !sealed)
+      return std::unexpected(prep.abort(std::move(sealed.error())));
     std::optional<nt::Dir> held;
-    auto steps = [&]() -> std::expected<void, std::string> {
+    auto steps = [&]() -> nightly_profile::Result<void> {
       if (auto ok = prep.apply(held, nullptr, no_checkpoint); !ok) return ok;
       if (auto ok = prep.verify_installed(); !ok) return ok;
       // The removal commits only once the record is gone from the manifest.
-      if (auto stopped = job.stop->check(); !stopped) return stopped;
+      if (auto stopped = job.stop->check(); !stopped)
+        return nightly_profile::failed(NightlyKind::Cancelled, stopped.error());
       auto published = worker->lease.publish(record, std::nullopt);
       if (!published) return std::unexpected(published.error());
       store_nightly_manifest(shared, std::move(*published));
       return {};
     }();
-    const std::optional<std::string> failure = steps ? std::nullopt : std::optional(steps.error());
+    const std::optional<nightly_profile::Error> failure = steps ? std::nullopt : std::optional(steps.error());
     auto finished = prep.finish(failure, std::move(held), steps.has_value());
     if (!finished) return finished;
     return steps;
   }();
-  if (auto refreshed = refresh_manifest(shared, worker->lease); !refreshed) return std::unexpected(refreshed.error());
-  if (!outcome) return std::unexpected(outcome.error());
+  if (auto refreshed = refresh_manifest(shared, worker->lease); !refreshed)
+    return std::unexpected(refreshed.error().text);
+  if (!outcome) return std::unexpected(outcome.error().text);
   return fmt::format("{} was removed; its nightly profile was kept", app.name);
 }
 
@@ -310,27 +326,27 @@ std::expected<std::string, std::string> run_nightly_open_job(Job& job) {
   const auto* open = std::get_if<work::Open>(&job.work.value);
   const std::vector<std::string> extra = open ? open->args : std::vector<std::string>();
   auto worker = nightly_worker_record(app, shared, channel, platform.os, platform.arch);
-  if (!worker) return std::unexpected(worker.error());
+  if (!worker) return std::unexpected(worker.error().text);
   const manifest::Record& record = worker->record;
   if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped.error());
   if (auto owned = nightly::owned_installation(app, record, channel, worker->os, worker->arch, home()); !owned)
     return std::unexpected(std::move(owned.error().text));
   auto adapter = adapter_for(app, worker->os, worker->arch);
-  if (!adapter) return std::unexpected(adapter.error());
-  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error());
+  if (!adapter) return std::unexpected(adapter.error().text);
+  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error().text);
 
   const std::filesystem::path folder = channel.data / "apps" / std::string(app.id);
-  if (auto opened = nightly_fs::Dir::open(folder.string()); !opened) return std::unexpected(opened.error());
+  if (auto opened = nightly_fs::Dir::open(folder.string()); !opened) return std::unexpected(opened.error().text);
   if (auto approved = nightly_unix::approve(*adapter, channel.data, record, tools_of(shared)); !approved)
-    return std::unexpected(approved.error());
+    return std::unexpected(approved.error().text);
   if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped.error());
 
   auto root = adapter->profile_root(channel.data);
-  if (!root) return std::unexpected(root.error());
-  if (auto made = nightly_fs::Dir::ensure(root->string()); !made) return std::unexpected(made.error());
-  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error());
+  if (!root) return std::unexpected(root.error().text);
+  if (auto made = nightly_fs::Dir::ensure(root->string()); !made) return std::unexpected(made.error().text);
+  if (auto valid = adapter->validate_profile(channel, home()); !valid) return std::unexpected(valid.error().text);
   auto arguments = adapter->launch_arguments(channel.data, extra);
-  if (!arguments) return std::unexpected(arguments.error());
+  if (!arguments) return std::unexpected(arguments.error().text);
   const auto& launch = shared.settings.installer.launch_binary;
   if (!launch) return std::unexpected(std::string(UNSUPPORTED));
   if (auto started = launch(record.path, *arguments); !started) return std::unexpected(started.error().text);

@@ -22,10 +22,9 @@ struct NightlyWorkerRecord {
   Arch arch;
 };
 
-[[nodiscard]]
-std::expected<NightlyWorkerRecord, std::string> nightly_worker_record(const TovrinApp& app, Shared& shared,
-                                                                      const paths::Paths& channel,
-                                                                      std::optional<Os> os, Arch arch);
+[[nodiscard]] nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(const TovrinApp& app, Shared& shared,
+                                                                                 const paths::Paths& channel,
+                                                                                 std::optional<Os> os, Arch arch);
 
 // The shared manifest follows the last one read or written under a lease.
 void store_nightly_manifest(Shared& shared, manifest::Manifest manifest);
@@ -37,11 +36,9 @@ struct NightlyVerifiedPlan {
   std::optional<manifest::Record> record;
 };
 
-[[nodiscard]]
-std::expected<NightlyVerifiedPlan, std::string> nightly_verified_install_plan(const TovrinApp& app, Shared& shared,
-                                                                              const paths::Paths& channel, Os os,
-                                                                              Arch arch,
-                                                                              nightly::VerifiedRelease release);
+[[nodiscard]] nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(
+    const TovrinApp& app, Shared& shared, const paths::Paths& channel, Os os, Arch arch,
+    nightly::VerifiedRelease release);
 
 struct NightlyVerificationFailure {
   std::optional<std::int64_t> retry_at;

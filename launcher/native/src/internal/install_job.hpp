@@ -40,7 +40,10 @@ using palevo_launcher_core::release::Release;
 using palevo_launcher_core::status::Installed;
 
 template <typename T>
-using Result = std::expected<T, std::string>;
+using Result = nightly_profile::Result<T>;
+// An install job's failure; ordinary and developer-build installs share the kinds.
+using JobError = nightly_profile::Error;
+using JobKind = nightly_profile::ErrorKind;
 
 // A check that runs right before the download; its error stops the install.
 using PreDownload = std::function<Result<void>()>;

@@ -24,15 +24,14 @@ struct NightlyRequest {
   std::string sha256;                        // the archive's expected digest, hexadecimal
   const nightly_transaction::Lease* lease = nullptr;  // one the caller already holds
   // Registers the new copy; runs after it is in place and checked.
-  std::function<std::expected<void, std::string>(const manifest::Record&)> register_record;
+  std::function<nightly_profile::Result<void>(const manifest::Record&)> register_record;
   // Where the checks run their tools, and the user's home folder.
   nightly_unix::Tools tools = {};
   std::optional<std::filesystem::path> home = nightly_unix::home_folder();
 };
 
 // The new record of the app; the archive is deleted on success and kept after a failure.
-[[nodiscard]]
-std::expected<manifest::Record, std::string> complete_nightly_install(const std::filesystem::path& archive,
-                                                                      const NightlyRequest& request);
+[[nodiscard]] nightly_profile::Result<manifest::Record> complete_nightly_install(const std::filesystem::path& archive,
+                                                                                 const NightlyRequest& request);
 
 }  // namespace palevo_launcher_native::install

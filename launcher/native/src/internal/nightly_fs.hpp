@@ -14,10 +14,13 @@
 #include <nlohmann/json_fwd.hpp>
 #include <tovrin_atomic/io.hpp>
 
+#include "palevo_launcher_native/nightly_error.hpp"
+
 namespace palevo_launcher_native::nightly_fs {
 
 template <typename T>
-using Result = std::expected<T, std::string>;
+using Result = nightly_profile::Result<T>;
+using nightly_profile::ErrorKind;
 
 inline constexpr std::string_view NOT_TEXTUAL = "A Nightly path is not textual.";
 inline constexpr std::string_view UNSAFE_PATH = "A Nightly transaction path is unsafe.";

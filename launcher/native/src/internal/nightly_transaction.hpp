@@ -88,7 +88,9 @@ using nightly_fs::File;
 using nightly_profile::Adapter;
 
 template <typename T>
-using Result = std::expected<T, std::string>;
+using Result = nightly_profile::Result<T>;
+using nightly_profile::Error;
+using nightly_profile::ErrorKind;
 
 inline constexpr std::uint64_t MAX_METADATA_BYTES = 16'777'216;
 inline constexpr std::size_t MAX_NODES = 40'000;
@@ -334,7 +336,8 @@ class Preparation {
   Result<void> admit_node(std::string_view path) const;
   Result<Dir> directories(std::string_view path);
   Result<void> register_(const Node& node);
-  static std::string registration_failed(const Dir& dir, std::string_view name, const Node& node, std::string failure);
+  // The failure, with what was left behind when the new object could not be taken back.
+  static Error registration_failed(const Dir& dir, std::string_view name, const Node& node, Error failure);
 
   Result<void> seal(const std::optional<manifest::Record>& previous, const std::optional<manifest::Record>& next);
   static Result<void> validate_plan(const Lease& lease, const Plan& plan);
@@ -352,8 +355,8 @@ class Preparation {
   // Applying and ending.
   Result<void> apply(std::optional<Dir>& held, void* context, Checkpoint checkpoint);
   Result<void> verify_installed() const;
-  Result<void> finish(const std::optional<std::string>& failure, std::optional<Dir> held, bool published);
-  std::string abort(const std::string& failure);
+  Result<void> finish(const std::optional<Error>& failure, std::optional<Dir> held, bool published);
+  Error abort(Error failure);
   Result<void> committed(const std::optional<Dir>& held);
   Result<void> rollback(const std::optional<Dir>& held);
   Result<void> cleanup();

@@ -24,7 +24,8 @@ namespace palevo_launcher_native::nightly_unix {
 using nightly_profile::Adapter;
 
 template <typename T>
-using Result = std::expected<T, std::string>;
+using Result = nightly_profile::Result<T>;
+using nightly_profile::ErrorKind;
 
 inline constexpr std::size_t MAX_RECORDED_FILES = 10'000;
 inline constexpr std::uint64_t MAX_STATE_BYTES = 1'048'576;

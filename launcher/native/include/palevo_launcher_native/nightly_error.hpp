@@ -1,0 +1,34 @@
+#pragma once
+// The failures of the developer-build pipeline, from the profile's checks through the transaction
+// that puts a build in place: a kind a caller acts on, and the sentence the user is shown.
+
+#include <expected>
+#include <string>
+#include <utility>
+
+#include "palevo_launcher_native/error.hpp"
+
+namespace palevo_launcher_native::nightly_profile {
+
+enum class ErrorKind {
+  Unavailable,  // no profile, adapter, format or home folder for this app and platform
+  Unsafe,       // a path, name or file isn't plain, private and inside its own folders; it was left alone
+  Mismatch,     // the build isn't exactly the release, target, identity or signature it claims to be
+  Busy,         // another change holds the app's storage, or the app is running
+  Changed,      // something changed or disappeared underfoot; what was there was preserved for recovery
+  Damaged,      // a journal, manifest, record or archive is unreadable, malformed or over its limit
+  System,       // the system refused a file operation or a tool failed
+  Download,     // the build or release could not be fetched or its download isn't the published one
+  Install,      // the platform's install steps refused or failed
+  Cancelled,    // the user stopped it
+};
+using Error = palevo_launcher_native::Error<ErrorKind>;
+
+template <typename T>
+using Result = std::expected<T, Error>;
+
+inline std::unexpected<Error> failed(ErrorKind kind, std::string sentence) {
+  return std::unexpected(Error(kind, std::move(sentence)));
+}
+
+}  // namespace palevo_launcher_native::nightly_profile
