@@ -1,7 +1,8 @@
-// A framework text field named by its label, exported to the accessibility bus through the
-// toolkit's bridge: the label step places a label leaf over the field, and the field's text goes
-// through the text step and the text adapter. Frames run until the assistive client given on the
-// command line ends.
+// Framework text fields named by their labels, exported to the accessibility bus through the
+// toolkit's bridge: the label step places a label leaf over each field, and a field's text goes
+// through the text step and the text adapter. The second field is read-only. Frames run until the
+// assistive client given on the command line ends; every value a field commits, and the values at
+// the end, go to the shared output as "app" lines.
 
 
 #include <gui/containers.hpp>
@@ -39,6 +40,7 @@ using tovrin_behavior::sense::Sense;
 
 const gui::Id PAGE = gui::Id::make("labelled field.page");
 const gui::Id INPUT = gui::Id::make("labelled field.input");
+const gui::Id FIXED = gui::Id::make("labelled field.fixed");
 const gui::LayerId PAGE_LAYER{gui::Order::Middle, gui::Id::make("labelled field.layer")};
 
 struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
@@ -50,7 +52,10 @@ struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
 };
 
-// A text field: its text runs through the text step each pass.
+std::FILE* seen = nullptr;
+
+// A text field over a value the app owns: its text runs through the text step each pass, and a
+// committed text becomes the value.
 struct Field : contract::Component<Field> {
   static constexpr contract::TypeFacts FACTS{.type_name = "labelled_field_access_app::Field",
                                              .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
@@ -60,12 +65,14 @@ struct Field : contract::Component<Field> {
                                                                     const tovrin_ui_contract::style::cx::StyleCx&) {
     return {PlainStyle{}, false};
   }
-  std::string text;
+  const char* caption = "";
+  std::string* value = nullptr;
+  bool read_only = false;
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
   void update(gui::Ui& ui, contract::Cx<Field>& cx) const {
     ct::TextDecl decl;
     decl.name = "main";
-    decl.text = text;
+    decl.text = *value;
     decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
     decl.value_ops = ct::ValueOps::of<std::string>();
     std::optional<ts::TextJob> job = ts::TextJob::of<std::string>(std::move(decl));
@@ -73,8 +80,16 @@ struct Field : contract::Component<Field> {
     p.rect = cx.rect();
     p.ink = gui::Color32{20, 20, 20, 255};
     p.value_type = tovrin_ui_contract::runtime::type_id::of<std::string>();
-    p.current = std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(tovrin_ui_contract::runtime::AnyBox::of(text));
-    (void)ts::run(cx.core(), ui, job, p);
+    p.current = std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(tovrin_ui_contract::runtime::AnyBox::of(*value));
+    p.read_only = read_only;
+    const std::optional<ts::Ran> ran = ts::run(cx.core(), ui, job, p);
+    if (!ran) return;
+    for (const ct::TextEvent& e : ran->resolved.events) {
+      const std::string* v = e.value ? e.value->get<std::string>() : nullptr;
+      if (e.kind != ct::TextEvent::Kind::Commit || v == nullptr || *v == *value) continue;
+      *value = *v;
+      if (seen != nullptr) std::fprintf(seen, "app\tcommitted\t%s\t%s\n", caption, v->c_str());
+    }
   }
   contract::Response finish(contract::Cx<Field>&& cx) && { return std::move(cx).response(); }
 };
@@ -88,30 +103,49 @@ ra::emit::ReportRequest node(gui::Id id, ra::Role role, gui::Rect bounds) {
   return r;
 }
 
-void show(gui::Ui& ui, const lp::SideLabel& side, const lp::Label& own, const lp::Label& notes) {
+struct Values {
+  std::string caption = "Gr\u00fc\u00dfe, 12 pt";
+  std::string remark = "Fixed by the template";
+};
+
+// A field under its label leaf at `rect`.
+void labelled(gui::Ui& ui, gui::Rect rect, gui::Id field_id, const lp::SideLabel& side, const lp::Label& own,
+              const lp::Label* notes, Field f) {
+  const gui::Context& c = ui.ctx();
+  step::LabelRequest r;
+  r.rect = rect;
+  r.field_id = field_id;
+  r.node_id = PAGE;
+  r.own_label = &own;
+  r.side = &side;
+  r.notes = notes;
+  r.room = r.rect.width();
+  r.least = 160.0F;
+  // The label leaf's node, as its sense step makes it; the field makes its own.
+  c.register_access_parent(step::leaf_id(field_id), PAGE);
+  (void)tovrin_ui_contract::runtime::toolkit::access::create_node(c, step::leaf_id(field_id));
+  const tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  step::Decided d = step::decide_step(ui, env, r);
+  const step::Shown shown = step::show(ui, env, r, std::move(d), std::nullopt);
+  const char* caption = f.caption;
+  (void)std::move(f).id(field_id).label(contract::props::Label::text(caption)).show_at(ui, shown.field);
+}
+
+void show(gui::Ui& ui, Values& values, const lp::SideLabel& side, const lp::Label& caption, const lp::Label& notes,
+          const lp::Label& remark) {
   const gui::Context& c = ui.ctx();
   const gui::Rect page{{0, 0}, {480, 200}};
   (void)c.create_widget({.id = PAGE, .layer_id = PAGE_LAYER, .rect = page, .interact_rect = page, .sense = gui::Sense::hover()});
   ra::emit::report(c, node(PAGE, ra::Role::Pane, page));
-
-  step::LabelRequest r;
-  r.rect = {{10, 10}, {470, 40}};
-  r.field_id = INPUT;
-  r.node_id = PAGE;
-  r.own_label = &own;
-  r.side = &side;
-  r.notes = &notes;
-  r.room = r.rect.width();
-  r.least = 160.0F;
-  // The label leaf's node, as its sense step makes it; the field makes its own.
-  c.register_access_parent(step::leaf_id(INPUT), PAGE);
-  (void)tovrin_ui_contract::runtime::toolkit::access::create_node(c, step::leaf_id(INPUT));
-  const tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
-  step::Decided d = step::decide_step(ui, env, r);
-  const step::Shown shown = step::show(ui, env, r, std::move(d), std::nullopt);
-  Field f;
-  f.text = "Grüße, 12 pt";
-  (void)std::move(f).id(INPUT).label(contract::props::Label::text("Caption")).show_at(ui, shown.field);
+  Field editable;
+  editable.caption = "Caption";
+  editable.value = &values.caption;
+  labelled(ui, {{10, 10}, {470, 40}}, INPUT, side, caption, &notes, std::move(editable));
+  Field fixed;
+  fixed.caption = "Remark";
+  fixed.value = &values.remark;
+  fixed.read_only = true;
+  labelled(ui, {{10, 110}, {470, 140}}, FIXED, side, remark, nullptr, std::move(fixed));
 }
 
 }  // namespace
@@ -131,16 +165,29 @@ int main(int argc, char** argv) {
     return 2;
   }
   namespace lp = tovrin_ui_contract::contract::label::props;
+  namespace app = labelled_field_access_app;
   lp::SideLabel side;
   side.place = {lp::place::Column{}};
-  const lp::Label own = lp::Label::text("Caption");
+  const lp::Label caption = lp::Label::text("Caption");
   const lp::Label notes = lp::Label::text("Shown under the picture");
+  const lp::Label remark = lp::Label::text("Remark");
+  app::Values values;
 
-  return access_serve::serve_client(h, **bridge, argv[1], argv[2], [&](std::vector<gui::Event> events) {
+  app::seen = std::fopen(argv[2], "a");
+  if (app::seen == nullptr) {
+    std::fprintf(stderr, "cannot open %s\n", argv[2]);
+    return 2;
+  }
+  std::setvbuf(app::seen, nullptr, _IONBF, 0);
+  const int end = access_serve::serve_client(h, **bridge, argv[1], argv[2], [&](std::vector<gui::Event> events) {
     h.frame(
         [&](const gui::Context& c) {
-          gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { labelled_field_access_app::show(ui, side, own, notes); });
+          gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { app::show(ui, values, side, caption, notes, remark); });
         },
         std::move(events));
   });
+  std::fprintf(app::seen, "app\tvalue\tCaption\t%s\napp\tvalue\tRemark\t%s\n", values.caption.c_str(),
+               values.remark.c_str());
+  (void)std::fclose(app::seen);
+  return end;
 }

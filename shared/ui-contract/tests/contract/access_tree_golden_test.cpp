@@ -246,6 +246,10 @@ TEST(AccessTreeGolden, ASmallFormMatchesItsCommittedTree) {
   EXPECT_EQ(notes->text_selection->anchor.node, gui::access::node_id(ra::text::run_node(fid("notes"), 0, 0)));
   EXPECT_EQ(notes->text_selection->focus.node, gui::access::node_id(ra::text::run_node(fid("notes"), 1, 0)));
   EXPECT_EQ(tree.find("hunter2"), std::string::npos);
+  // A reader may give the writable text a new value, never the secret one.
+  EXPECT_TRUE(notes->has_action(gui::access::Action::SetValue));
+  ASSERT_NE(node(fid("token")), nullptr);
+  EXPECT_FALSE(node(fid("token"))->has_action(gui::access::Action::SetValue));
   const char* radios[] = {"Stable", "Beta", "Nightly"};
   for (std::size_t i = 0; i < 3; ++i) {
     const gui::access::Node* r = node(fid(radios[i]));

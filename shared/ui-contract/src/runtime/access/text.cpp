@@ -85,7 +85,9 @@ void report_text(const gui::Context& ctx, gui::Id owner, const TextReport& r) {
     keys::nodes::register_node(ctx, run.node.value(), owner, std::nullopt, false);
     runs.push_back(std::move(run));
   }
-  toolkit::access::set_text_value(ctx, owner, r.secret ? std::string_view(masked) : r.text, r.writable);
+  // A reader may type into a writable text, but never into a secret one.
+  toolkit::access::set_text_value(ctx, owner, r.secret ? std::string_view(masked) : r.text, r.writable,
+                                  r.writable && !r.secret);
 
   // A position within a row, moved onto the published run; none inside a character.
   auto published = [&](const LinePosition& at) -> std::optional<std::pair<gui::Id, std::size_t>> {

@@ -249,11 +249,16 @@ void set_hidden(const gui::Context& ctx, gui::Id id) {
   });
 }
 
-void set_text_value(const gui::Context& ctx, gui::Id id, std::string_view value, bool writable) {
+void set_text_value(const gui::Context& ctx, gui::Id id, std::string_view value, bool writable, bool takes_value) {
   ctx.write([&](gui::ContextState& s) {
     if (gui::access::Node* n = gui::access::node(s, id)) {
       n->value = std::string(value);
       n->read_only = !writable;
+      if (takes_value) {
+        n->add_action(gui::access::Action::SetValue);
+      } else {
+        n->remove_action(gui::access::Action::SetValue);
+      }
     }
   });
 }

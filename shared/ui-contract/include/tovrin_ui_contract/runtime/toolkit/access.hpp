@@ -117,8 +117,9 @@ void merge_into(const gui::Context& ctx, gui::Id id, const MergeFacts& facts);
 // An existing node turns into a generic container with no properties (its children stay).
 void make_generic(const gui::Context& ctx, gui::Id id);
 void set_hidden(const gui::Context& ctx, gui::Id id);
-// An editor's text as its owner node's value, with its editable state.
-void set_text_value(const gui::Context& ctx, gui::Id id, std::string_view value, bool writable);
+// An editor's text as its owner node's value, with its editable state; a node that `takes_value`
+// offers "set value", without which the toolkit drops a reader's new text before it arrives.
+void set_text_value(const gui::Context& ctx, gui::Id id, std::string_view value, bool writable, bool takes_value);
 // A member's place in its roving group, written into its existing node.
 void set_position(const gui::Context& ctx, gui::Id id, std::size_t position, std::optional<std::size_t> size);
 // The viewport's live status node: role status, live after `assertive`, atomic, named by the text
