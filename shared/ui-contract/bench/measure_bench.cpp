@@ -24,20 +24,16 @@
 #include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
+#include "../tests/contract/probe_hooks.hpp"
+
 namespace measure_bench {
 
 namespace contract = tovrin_ui_contract::contract;
 namespace runtime = tovrin_ui_contract::runtime;
 namespace lm = runtime::layout_memory;
 
-struct MeasureStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {runtime::type_id::of<MeasureStyle>(), this};
-  }
-};
-struct MeasureKey {
-  friend bool operator==(MeasureKey, MeasureKey) = default;
-};
+using MeasureStyle = contract_probe::PlainStyle;
+using MeasureKey = contract_probe::PlainKey;
 
 struct Leaf : contract::Component<Leaf> {
   static constexpr contract::TypeFacts FACTS{.type_name = "measure_bench::Leaf", .role = 1};
@@ -139,28 +135,9 @@ void BM_LeafMeasureStepKeptLayout(benchmark::State& state) { measure_steps(state
 BENCHMARK(BM_LeafMeasureStepKeptLayout);
 
 // A body whose measuring run measures its children: ten groups of ten leaves under one root.
-class TreeBody final : public contract::ShapeHooks {
+class TreeBody final : public contract_probe::ProbeHooks {
  public:
   explicit TreeBody(int level) : level_(level) {}
-  std::uint8_t shape() const override { return 1; }
-  bool in_flow() const override { return true; }
-  bool declares_parts() const override { return false; }
-  bool shows_label() const override { return false; }
-  contract::run::Host host(gui::Ui&, const runtime::env::Env&, gui::Id, std::string_view, gui::Vec2) override {
-    return contract::run::Inline{};
-  }
-  void dismissed(contract::CxCore&, contract::CloseReason) override {}
-  std::optional<gui::Id> focus() const override { return std::nullopt; }
-  gui::Vec2 sized(const gui::Ui&, gui::Id, gui::Vec2 measured, std::uint8_t) const override { return measured; }
-  bool fills_width(std::uint8_t) const override { return false; }
-  std::optional<float> first_line(float) const override { return std::nullopt; }
-  bool first_is_row_line() const override { return false; }
-  bool member() const override { return true; }
-  bool fills_width_only(std::uint8_t) const override { return false; }
-  std::uint8_t sense(std::uint8_t request) const override { return request; }
-  std::optional<std::uint64_t> arena() const override { return std::nullopt; }
-  gui::Vec2 pad(const tovrin_ui_contract::style::tokens::UiTokens*) const override { return {}; }
-  gui::Vec2 extent() const override { return {}; }
   gui::Vec2 measured_extent(const contract::run::MeasuringInputs& in, contract::CxCore&) const override {
     gui::Vec2 total{};
     for (std::uint64_t i = 0; i < 10; ++i) {
@@ -180,21 +157,6 @@ class TreeBody final : public contract::ShapeHooks {
     }
     return total;
   }
-  gui::Vec2 pass_extent() const override { return {}; }
-  std::uint8_t overflow() const override { return 0; }
-  void read(const gui::Context&, gui::Id, bool) const override {}
-  std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const override { return std::nullopt; }
-  const runtime::env::overrides::ThemeScope* theme_scope() const override { return nullptr; }
-  std::optional<std::uint8_t> fit_rank() const override { return std::nullopt; }
-  std::optional<gui::Id> memory_owner() const override { return std::nullopt; }
-  void parts(contract::CxCore&) override {}
-  void sensed(contract::CxCore&) override {}
-  void updated(contract::CxCore&) override {}
-  void apply(contract::CxCore&) override {}
-  void content(contract::CxCore&, gui::Ui&) override {}
-  void settle(contract::CxCore&) override {}
-  void record(const gui::Context&, gui::Id) override {}
-  std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)>) const override { return 0; }
 
  private:
   int level_;
@@ -203,7 +165,7 @@ class TreeBody final : public contract::ShapeHooks {
 void BM_MeasuringRunOf100Leaves(benchmark::State& state) {
   tovrin_ui_testing::Harness h;
   in_frame(h, [&](gui::Ui& ui) {
-    const TreeBody root(1);
+    TreeBody root(1);
     runtime::memory::MemoryStage stage(ui.ctx(), LEAF, LEAF, true);
     contract::run::MeasuringInputs in;
     in.id = LEAF;

@@ -19,6 +19,8 @@
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "probe_hooks.hpp"
+
 namespace access_report_steps_test {
 namespace {
 
@@ -83,14 +85,8 @@ TEST(AccessReport, ADisabledComponentStaysReachableOnlyWithADisabledTipOrAComman
   }
 }
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
-  }
-};
-struct PlainKey {
-  friend bool operator==(PlainKey, PlainKey) = default;
-};
+using contract_probe::PlainKey;
+using contract_probe::PlainStyle;
 
 // A clickable leaf with an accessibility hook that counts its calls.
 template <std::uint8_t ROLE>

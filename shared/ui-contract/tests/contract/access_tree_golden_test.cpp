@@ -26,6 +26,8 @@
 #include <tovrin_ui_contract/runtime/focus/registration.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "probe_hooks.hpp"
+
 namespace access_tree_golden_test {
 namespace {
 
@@ -37,14 +39,8 @@ using tovrin_behavior::sense::Sense;
 
 constexpr std::uint8_t code(Role r) { return static_cast<std::uint8_t>(r); }
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
-  }
-};
-struct PlainKey {
-  friend bool operator==(PlainKey, PlainKey) = default;
-};
+using contract_probe::PlainKey;
+using contract_probe::PlainStyle;
 
 // A leaf of the form; `update` may leave text facts for the report, as the text step does.
 template <std::uint8_t ROLE>
@@ -77,46 +73,15 @@ using Group = Control<code(Role::Group)>;
 
 // A container strategy for the form's owners: its content runs the children, and a roving owner
 // gives the group its members rove in.
-class Body final : public contract::ShapeHooks {
+class Body final : public contract_probe::ProbeHooks {
  public:
   std::function<void(gui::Ui&)> children = [](gui::Ui&) {};
   bool roves = false;
 
-  std::uint8_t shape() const override { return 1; }
   bool in_flow() const override { return false; }
-  bool declares_parts() const override { return false; }
-  bool shows_label() const override { return false; }
-  contract::run::Host host(gui::Ui&, const runtime::env::Env&, gui::Id, std::string_view, gui::Vec2) override {
-    return contract::run::Inline{};
-  }
-  void dismissed(contract::CxCore&, contract::CloseReason) override {}
-  std::optional<gui::Id> focus() const override { return std::nullopt; }
-  gui::Vec2 sized(const gui::Ui&, gui::Id, gui::Vec2 measured, std::uint8_t) const override { return measured; }
-  bool fills_width(std::uint8_t) const override { return false; }
   std::optional<float> first_line(float height) const override { return height * 0.5F; }
-  bool first_is_row_line() const override { return false; }
   bool member() const override { return false; }
-  bool fills_width_only(std::uint8_t) const override { return false; }
-  std::uint8_t sense(std::uint8_t request) const override { return request; }
-  std::optional<std::uint64_t> arena() const override { return std::nullopt; }
-  gui::Vec2 pad(const tovrin_ui_contract::style::tokens::UiTokens*) const override { return {}; }
-  gui::Vec2 extent() const override { return {}; }
-  gui::Vec2 measured_extent(const contract::run::MeasuringInputs&, contract::CxCore&) const override { return {}; }
-  gui::Vec2 pass_extent() const override { return {}; }
-  std::uint8_t overflow() const override { return 0; }
-  void read(const gui::Context&, gui::Id, bool) const override {}
-  std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const override { return std::nullopt; }
-  const runtime::env::overrides::ThemeScope* theme_scope() const override { return nullptr; }
-  std::optional<std::uint8_t> fit_rank() const override { return std::nullopt; }
-  std::optional<gui::Id> memory_owner() const override { return std::nullopt; }
-  void parts(contract::CxCore&) override {}
-  void sensed(contract::CxCore&) override {}
-  void updated(contract::CxCore&) override {}
-  void apply(contract::CxCore&) override {}
   void content(contract::CxCore&, gui::Ui& ui) override { children(ui); }
-  void settle(contract::CxCore&) override {}
-  void record(const gui::Context&, gui::Id) override {}
-  std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)>) const override { return 0; }
   std::optional<runtime::focus::registration::Group> roving() const override {
     if (!roves) return std::nullopt;
     runtime::focus::registration::Group g;

@@ -23,6 +23,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "leaves.hpp"
+#include "probe_hooks.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
@@ -105,49 +106,16 @@ void in_frame(Harness& h, const std::function<void(gui::Ui&)>& body) {
 }
 
 // A body strategy whose measuring run answers a fixed size, or what `on_measure` makes of it.
-class ProbeBody final : public contract::ShapeHooks {
+class ProbeBody final : public contract_probe::ProbeHooks {
  public:
   gui::Vec2 body{30.0F, 40.0F};
   std::function<void(const contract::run::MeasuringInputs&)> on_measure = [](const contract::run::MeasuringInputs&) {};
 
-  std::uint8_t shape() const override { return 1; }
-  bool in_flow() const override { return true; }
-  bool declares_parts() const override { return false; }
-  bool shows_label() const override { return false; }
-  contract::run::Host host(gui::Ui&, const runtime::env::Env&, gui::Id, std::string_view, gui::Vec2) override {
-    return contract::run::Inline{};
-  }
-  void dismissed(contract::CxCore&, contract::CloseReason) override {}
-  std::optional<gui::Id> focus() const override { return std::nullopt; }
-  gui::Vec2 sized(const gui::Ui&, gui::Id, gui::Vec2 measured, std::uint8_t) const override { return measured; }
-  bool fills_width(std::uint8_t) const override { return false; }
-  std::optional<float> first_line(float) const override { return std::nullopt; }
-  bool first_is_row_line() const override { return false; }
-  bool member() const override { return true; }
-  bool fills_width_only(std::uint8_t) const override { return false; }
-  std::uint8_t sense(std::uint8_t request) const override { return request; }
-  std::optional<std::uint64_t> arena() const override { return std::nullopt; }
-  gui::Vec2 pad(const tovrin_ui_contract::style::tokens::UiTokens*) const override { return {}; }
-  gui::Vec2 extent() const override { return {}; }
   gui::Vec2 measured_extent(const contract::run::MeasuringInputs& in, contract::CxCore&) const override {
     on_measure(in);
     return body;
   }
   gui::Vec2 pass_extent() const override { return body; }
-  std::uint8_t overflow() const override { return 0; }
-  void read(const gui::Context&, gui::Id, bool) const override {}
-  std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const override { return std::nullopt; }
-  const runtime::env::overrides::ThemeScope* theme_scope() const override { return nullptr; }
-  std::optional<std::uint8_t> fit_rank() const override { return std::nullopt; }
-  std::optional<gui::Id> memory_owner() const override { return std::nullopt; }
-  void parts(contract::CxCore&) override {}
-  void sensed(contract::CxCore&) override {}
-  void updated(contract::CxCore&) override {}
-  void apply(contract::CxCore&) override {}
-  void content(contract::CxCore&, gui::Ui&) override {}
-  void settle(contract::CxCore&) override {}
-  void record(const gui::Context&, gui::Id) override {}
-  std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)>) const override { return 0; }
 };
 
 // The measure step of one component, run on its own with the given room.

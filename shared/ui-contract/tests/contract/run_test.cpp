@@ -18,6 +18,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "leaves.hpp"
+#include "probe_hooks.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
@@ -206,49 +207,18 @@ TEST(RunDriver, TheMeasureRoomFollowsTheEnclosingBody) {
 }
 
 // A body strategy for the driver's content step: its content is the test's, with one region.
-class ProbeBody final : public contract::ShapeHooks {
+class ProbeBody final : public contract_probe::ProbeHooks {
  public:
   std::function<void(gui::Ui&)> on_content = [](gui::Ui&) {};
 
-  std::uint8_t shape() const override { return 1; }
-  bool in_flow() const override { return true; }
-  bool declares_parts() const override { return false; }
-  bool shows_label() const override { return false; }
-  contract::run::Host host(gui::Ui&, const tovrin_ui_contract::runtime::env::Env&, gui::Id, std::string_view, gui::Vec2) override {
-    return contract::run::Inline{};
-  }
-  void dismissed(contract::CxCore&, contract::CloseReason) override {}
-  std::optional<gui::Id> focus() const override { return std::nullopt; }
-  gui::Vec2 sized(const gui::Ui&, gui::Id, gui::Vec2 measured, std::uint8_t) const override { return measured; }
   bool fills_width(std::uint8_t fill) const override { return fill == 0 || fill == 1; }
   std::optional<float> first_line(float height) const override { return height * 0.5F; }
-  bool first_is_row_line() const override { return false; }
-  bool member() const override { return true; }
   bool fills_width_only(std::uint8_t fill) const override { return fills_width(fill); }
-  std::uint8_t sense(std::uint8_t request) const override { return request; }
-  std::optional<std::uint64_t> arena() const override { return std::nullopt; }
-  gui::Vec2 pad(const tovrin_ui_contract::style::tokens::UiTokens*) const override { return {}; }
-  gui::Vec2 extent() const override { return {}; }
-  gui::Vec2 measured_extent(const contract::run::MeasuringInputs&, contract::CxCore&) const override { return {}; }
-  gui::Vec2 pass_extent() const override { return {}; }
-  std::uint8_t overflow() const override { return 0; }
-  void read(const gui::Context&, gui::Id, bool) const override {}
-  std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const override { return std::nullopt; }
-  const tovrin_ui_contract::runtime::env::overrides::ThemeScope* theme_scope() const override { return nullptr; }
-  std::optional<std::uint8_t> fit_rank() const override { return std::nullopt; }
-  std::optional<gui::Id> memory_owner() const override { return std::nullopt; }
-  void parts(contract::CxCore&) override {}
-  void sensed(contract::CxCore&) override {}
-  void updated(contract::CxCore&) override {}
-  void apply(contract::CxCore&) override {}
   void content(contract::CxCore&, gui::Ui& ui) override { on_content(ui); }
-  void settle(contract::CxCore&) override {}
-  void record(const gui::Context&, gui::Id) override {}
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const override {
     each(gui::Id::make("region"), 40.0F, 30.0F);
     return 1;
   }
-
 };
 
 // The layout-memory content scopes open in the root viewport.

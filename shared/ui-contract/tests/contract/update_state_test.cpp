@@ -21,6 +21,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "probe_hooks.hpp"
 #include "steps_fixture.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/leaf_hooks.hpp"
@@ -559,47 +560,22 @@ TEST(UpdateFocus, StopsCarryTheirMembershipAndACanvasItsDocument) {
 
 // A leaf strategy whose members rove, as a container with roving settings is, and whose stops
 // carry a key role of their own.
-class RovingShape final : public contract::ShapeHooks {
+class RovingShape final : public contract_probe::ProbeHooks {
  public:
   contract::LeafHooks leaf{};
   std::uint8_t shape() const override { return leaf.shape(); }
   bool in_flow() const override { return leaf.in_flow(); }
-  bool declares_parts() const override { return false; }
-  bool shows_label() const override { return false; }
   contract::run::Host host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, std::string_view label,
                            gui::Vec2 sized) override {
     return leaf.host(ui, env, id, label, sized);
   }
-  void dismissed(contract::CxCore&, contract::CloseReason) override {}
-  std::optional<gui::Id> focus() const override { return std::nullopt; }
   gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) const override {
     return leaf.sized(ui, id, measured, fill);
   }
   bool fills_width(std::uint8_t fill) const override { return leaf.fills_width(fill); }
   std::optional<float> first_line(float height) const override { return leaf.first_line(height); }
-  bool first_is_row_line() const override { return false; }
-  bool member() const override { return true; }
   bool fills_width_only(std::uint8_t fill) const override { return leaf.fills_width_only(fill); }
-  std::uint8_t sense(std::uint8_t request) const override { return request; }
-  std::optional<std::uint64_t> arena() const override { return std::nullopt; }
-  gui::Vec2 pad(const tovrin_ui_contract::style::tokens::UiTokens*) const override { return {}; }
-  gui::Vec2 extent() const override { return {}; }
-  gui::Vec2 measured_extent(const contract::run::MeasuringInputs&, contract::CxCore&) const override { return {}; }
-  gui::Vec2 pass_extent() const override { return {}; }
-  std::uint8_t overflow() const override { return 0; }
   void read(const gui::Context& ctx, gui::Id id, bool suspended) const override { leaf.read(ctx, id, suspended); }
-  std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const override { return std::nullopt; }
-  const runtime::env::overrides::ThemeScope* theme_scope() const override { return nullptr; }
-  std::optional<std::uint8_t> fit_rank() const override { return std::nullopt; }
-  std::optional<gui::Id> memory_owner() const override { return std::nullopt; }
-  void parts(contract::CxCore&) override {}
-  void sensed(contract::CxCore&) override {}
-  void updated(contract::CxCore&) override {}
-  void apply(contract::CxCore&) override {}
-  void content(contract::CxCore&, gui::Ui&) override {}
-  void settle(contract::CxCore&) override {}
-  void record(const gui::Context&, gui::Id) override {}
-  std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)>) const override { return 0; }
   std::optional<Group> roving() const override { return Group{.home_end = true}; }
   std::pair<std::uint8_t, std::uint8_t> key_role() const override { return {0, 5}; }
 };

@@ -31,7 +31,7 @@
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "xvfb.hpp"
+#include "wm_session.hpp"
 
 namespace drag_window_test {
 
@@ -135,20 +135,11 @@ void push_drop(Uint32 type, const char* file) {
 }
 
 TEST(DragWindow, DroppedFilesSweepsAndTheWheelLatchInARealWindow) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const tovrin_test_support::ScopedEnv display("DISPLAY", xvfb->display());
-  const tovrin_test_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  std::this_thread::sleep_for(500ms);
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
 
   Seen seen;
-  const auto xdo = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return gui_sdl_test::run_tool(xvfb->display(), args);
-  };
   const auto locked = [&](auto read) {
     std::lock_guard lock(seen.mutex);
     return read();
@@ -162,34 +153,34 @@ TEST(DragWindow, DroppedFilesSweepsAndTheWheelLatchInARealWindow) {
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
     std::string wid;
     wait_for([&] {
-      wid = gui_sdl_test::window_named(xvfb->display(), TITLE).value_or("");
+      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
       return !wid.empty();
     });
     if (wid.empty()) return fail("no window found");
-    xdo({"windowfocus", "--sync", wid});
-    xdo({"mousemove", "--window", wid, "200", "300"});
+    session.xdo({"windowfocus", "--sync", wid});
+    session.xdo({"mousemove", "--window", wid, "200", "300"});
     std::this_thread::sleep_for(200ms);
     push_drop(SDL_DROPBEGIN, nullptr);
     push_drop(SDL_DROPFILE, DROPPED);
     push_drop(SDL_DROPCOMPLETE, nullptr);
     if (!wait_for([&] { return locked([&] { return !seen.dropped.empty(); }); })) return fail("the drop never arrived");
 
-    xdo({"mousemove", "--window", wid, "35", "115"});
+    session.xdo({"mousemove", "--window", wid, "35", "115"});
     std::this_thread::sleep_for(100ms);
-    xdo({"mousedown", "1"});
+    session.xdo({"mousedown", "1"});
     std::this_thread::sleep_for(100ms);
     for (const char* x : {"95", "155", "215"}) {
-      xdo({"mousemove", "--window", wid, x, "115"});
+      session.xdo({"mousemove", "--window", wid, x, "115"});
       std::this_thread::sleep_for(80ms);
     }
-    xdo({"mouseup", "1"});
+    session.xdo({"mouseup", "1"});
     if (!wait_for([&] { return locked([&] { return seen.boxes == std::vector<bool>{true, true, true, true}; }); })) {
       return fail("the sweep did not set every box");
     }
 
-    xdo({"mousemove", "--window", wid, "200", "300"});
+    session.xdo({"mousemove", "--window", wid, "200", "300"});
     std::this_thread::sleep_for(200ms);
-    xdo({"click", "--repeat", "3", "--delay", "60", "5"});
+    session.xdo({"click", "--repeat", "3", "--delay", "60", "5"});
     if (!wait_for([&] { return locked([&] { return seen.list_scrolled >= 120.0F; }); })) return fail("the list did not scroll");
     seen.want_screenshot = true;
     if (!wait_for([&] { return locked([&] { return seen.screenshot.has_value(); }); })) return fail("no screenshot");
@@ -209,7 +200,7 @@ TEST(DragWindow, DroppedFilesSweepsAndTheWheelLatchInARealWindow) {
                                return std::make_unique<DragApp>(seen);
                              });
   driver.join();
-  gui_sdl_test::stop(openbox);
+  session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
   ASSERT_TRUE(failure.empty()) << failure;
 

@@ -35,7 +35,7 @@
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "xvfb.hpp"
+#include "wm_session.hpp"
 
 namespace focus_window_test {
 
@@ -146,14 +146,9 @@ class TourApp final : public gui_sdl::App {
 using gui_sdl_test::wait_for;
 
 TEST(FocusWindow, XdotoolKeysWalkTheStopsAndApplicationWidgetsInDrawingOrder) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const tovrin_test_support::ScopedEnv display("DISPLAY", xvfb->display());
-  const tovrin_test_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  std::this_thread::sleep_for(500ms);
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
 
   struct Step {
     const char* key;
@@ -186,20 +181,16 @@ TEST(FocusWindow, XdotoolKeysWalkTheStopsAndApplicationWidgetsInDrawingOrder) {
       tovrin_quit::terminate_later();
     };
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    const auto xdo = [&](std::vector<std::string> args) {
-      args.insert(args.begin(), "xdotool");
-      return gui_sdl_test::run_tool(xvfb->display(), args);
-    };
     std::string wid;
     wait_for([&] {
-      wid = gui_sdl_test::window_named(xvfb->display(), TITLE).value_or("");
+      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
       return !wid.empty();
     });
     if (wid.empty()) return fail("no window found");
-    xdo({"windowfocus", "--sync", wid});
+    session.xdo({"windowfocus", "--sync", wid});
     std::this_thread::sleep_for(300ms);
     for (const Step& step : script) {
-      xdo({"key", "--window", wid, step.key});
+      session.xdo({"key", "--window", wid, step.key});
       wait_for([&] { return focused() == step.focused; }, 3s);
       walked.push_back(focused());
       if (walked.back() != step.focused) break;
@@ -227,7 +218,7 @@ TEST(FocusWindow, XdotoolKeysWalkTheStopsAndApplicationWidgetsInDrawingOrder) {
                                return std::make_unique<TourApp>(seen);
                              });
   driver.join();
-  gui_sdl_test::stop(openbox);
+  session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
   ASSERT_TRUE(failure.empty()) << failure;
 

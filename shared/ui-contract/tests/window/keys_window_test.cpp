@@ -29,7 +29,7 @@
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "xvfb.hpp"
+#include "wm_session.hpp"
 
 namespace keys_window_test {
 
@@ -118,21 +118,11 @@ class KeysApp final : public gui_sdl::App {
 using gui_sdl_test::wait_for;
 
 TEST(KeysWindow, OnAGermanLayoutTheKeyThatTypesZHitsAClaimedCtrlZ) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const tovrin_test_support::ScopedEnv display("DISPLAY", xvfb->display());
-  const tovrin_test_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-  ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"setxkbmap", "de"})) << "setxkbmap de failed";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  std::this_thread::sleep_for(500ms);
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session(1024, 768, {{"setxkbmap", "de"}});
+  ASSERT_TRUE(session.ok()) << session.error();
 
   Seen seen;
-  const auto xdo = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return gui_sdl_test::run_tool(xvfb->display(), args);
-  };
   const auto locked = [&](auto read) {
     std::lock_guard lock(seen.mutex);
     return read();
@@ -146,15 +136,15 @@ TEST(KeysWindow, OnAGermanLayoutTheKeyThatTypesZHitsAClaimedCtrlZ) {
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
     std::string wid;
     wait_for([&] {
-      wid = gui_sdl_test::window_named(xvfb->display(), TITLE).value_or("");
+      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
       return !wid.empty();
     });
     if (wid.empty()) return fail("no window found");
-    xdo({"windowfocus", "--sync", wid});
+    session.xdo({"windowfocus", "--sync", wid});
     std::this_thread::sleep_for(300ms);
-    xdo({"type", "--delay", "50", "z"});
+    session.xdo({"type", "--delay", "50", "z"});
     if (!wait_for([&] { return locked([&] { return seen.learned_y.has_value(); }); })) return fail("nothing learned");
-    xdo({"key", "--delay", "50", "ctrl+z"});
+    session.xdo({"key", "--delay", "50", "ctrl+z"});
     if (!wait_for([&] { return locked([&] { return !seen.claim_hits.empty(); }); })) return fail("no claim hit");
     tovrin_quit::terminate_later();
   });
@@ -176,7 +166,7 @@ TEST(KeysWindow, OnAGermanLayoutTheKeyThatTypesZHitsAClaimedCtrlZ) {
                                return std::make_unique<KeysApp>(seen);
                              });
   driver.join();
-  gui_sdl_test::stop(openbox);
+  session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
   ASSERT_TRUE(failure.empty()) << failure;
 

@@ -25,7 +25,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "pointer_scene.hpp"
-#include "xvfb.hpp"
+#include "wm_session.hpp"
 
 namespace pointer_window_test {
 
@@ -109,20 +109,11 @@ class SceneApp final : public gui_sdl::App {
 using gui_sdl_test::wait_for;
 
 TEST(PointerWindow, XdotoolDoubleClicksTheButtonAndAHeldSurfaceStaysCapturedOutsideTheWindow) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const tovrin_test_support::ScopedEnv display("DISPLAY", xvfb->display());
-  const tovrin_test_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  std::this_thread::sleep_for(500ms);
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
 
   Seen seen;
-  const auto xdo = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return gui_sdl_test::run_tool(xvfb->display(), args);
-  };
   const auto locked = [&](auto read) {
     std::lock_guard lock(seen.mutex);
     return read();
@@ -136,28 +127,28 @@ TEST(PointerWindow, XdotoolDoubleClicksTheButtonAndAHeldSurfaceStaysCapturedOuts
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
     std::string wid;
     wait_for([&] {
-      wid = gui_sdl_test::window_named(xvfb->display(), TITLE).value_or("");
+      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
       return !wid.empty();
     });
     if (wid.empty()) return fail("no window found");
-    xdo({"windowfocus", "--sync", wid});
-    xdo({"mousemove", "--window", wid, "50", "20"});
+    session.xdo({"windowfocus", "--sync", wid});
+    session.xdo({"mousemove", "--window", wid, "50", "20"});
     std::this_thread::sleep_for(300ms);
-    xdo({"click", "--repeat", "2", "--delay", "50", "1"});
+    session.xdo({"click", "--repeat", "2", "--delay", "50", "1"});
     if (!wait_for([&] { return locked([&] { return seen.pressed_clicks.size() >= 2; }); })) return fail("no double click");
     seen.want_screenshot = true;
     if (!wait_for([&] { return locked([&] { return seen.screenshot.has_value(); }); })) return fail("no screenshot");
 
-    xdo({"mousemove", "--window", wid, "280", "280", "mousedown", "1"});
+    session.xdo({"mousemove", "--window", wid, "280", "280", "mousedown", "1"});
     if (!wait_for([&] { return locked([&] { return seen.body_pressed; }); })) return fail("the body got no press");
-    xdo({"mousemove", "--window", wid, "600", "300"});
+    session.xdo({"mousemove", "--window", wid, "600", "300"});
     std::this_thread::sleep_for(100ms);
-    xdo({"mousemove", "--window", wid, "800", "600"});
+    session.xdo({"mousemove", "--window", wid, "800", "600"});
     if (!wait_for([&] { return locked([&] { return seen.captured_outside; }); })) {
-      xdo({"mouseup", "1"});
+      session.xdo({"mouseup", "1"});
       return fail("not captured outside the window");
     }
-    xdo({"mouseup", "1"});
+    session.xdo({"mouseup", "1"});
     wait_for([&] { return locked([&] { return seen.released && !seen.captured_after_release; }); });
     tovrin_quit::terminate_later();
   });
@@ -175,7 +166,7 @@ TEST(PointerWindow, XdotoolDoubleClicksTheButtonAndAHeldSurfaceStaysCapturedOuts
                                return std::make_unique<SceneApp>(seen);
                              });
   driver.join();
-  gui_sdl_test::stop(openbox);
+  session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
   ASSERT_TRUE(failure.empty()) << failure;
 

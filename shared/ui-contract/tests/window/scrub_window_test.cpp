@@ -32,7 +32,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_window/system.hpp>
 
-#include "xvfb.hpp"
+#include "wm_session.hpp"
 
 namespace scrub_window_test {
 namespace {
@@ -154,20 +154,11 @@ std::optional<int> pointer_x(const std::string& location) {
 }
 
 TEST(ScrubWindow, ScrubbedPastTheScreensRightEdgeThePointerWarpsAndTheOffsetGrowsOncePerWarp) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start(SCREEN_W, SCREEN_H);
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const tovrin_test_support::ScopedEnv display("DISPLAY", xvfb->display());
-  const tovrin_test_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  std::this_thread::sleep_for(500ms);
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session(SCREEN_W, SCREEN_H);
+  ASSERT_TRUE(session.ok()) << session.error();
 
   Seen seen;
-  const auto xdo = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return gui_sdl_test::run_tool(xvfb->display(), args);
-  };
   const auto offset_now = [&] {
     std::lock_guard lock(seen.mutex);
     return seen.steps.empty() ? 0.0F : seen.steps.back().offset;
@@ -179,27 +170,27 @@ TEST(ScrubWindow, ScrubbedPastTheScreensRightEdgeThePointerWarpsAndTheOffsetGrow
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
       failure = std::move(why);
-      xdo({"mouseup", "1"});
+      session.xdo({"mouseup", "1"});
       tovrin_quit::terminate_later();
     };
     if (!gui_sdl_test::wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
     std::string wid;
     gui_sdl_test::wait_for([&] {
-      wid = gui_sdl_test::window_named(xvfb->display(), TITLE).value_or("");
+      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
       return !wid.empty();
     });
     if (wid.empty()) return fail("no window found");
-    xdo({"windowmove", "--sync", wid, std::to_string(left), "100"});
-    xdo({"mousemove", "--sync", std::to_string(left + 200), "160"});
+    session.xdo({"windowmove", "--sync", wid, std::to_string(left), "100"});
+    session.xdo({"mousemove", "--sync", std::to_string(left + 200), "160"});
     std::this_thread::sleep_for(200ms);
-    xdo({"mousedown", "1"});
+    session.xdo({"mousedown", "1"});
     for (int warp = 0; warp < 2; ++warp) {
       const float before = offset_now();
       // Far past the screen's edge: the X server holds the pointer at its last column.
-      xdo({"mousemove", std::to_string(SCREEN_W + 300), "160"});
+      session.xdo({"mousemove", std::to_string(SCREEN_W + 300), "160"});
       std::optional<int> x;
       gui_sdl_test::wait_for([&] {
-        x = pointer_x(xdo({"getmouselocation"}).value_or(""));
+        x = pointer_x(session.xdo({"getmouselocation"}).value_or(""));
         return x && *x < left + 100;
       }, 10s);
       if (!x || *x >= left + 100) return fail("the pointer was not warped; it is at " + std::to_string(x.value_or(-1)));
@@ -208,10 +199,10 @@ TEST(ScrubWindow, ScrubbedPastTheScreensRightEdgeThePointerWarpsAndTheOffsetGrow
       std::this_thread::sleep_for(200ms);  // passes at the new place: the warp must not count again
       offsets.push_back(offset_now());
       // Back towards the middle before the next push, as a hand would.
-      xdo({"mousemove", std::to_string(left + 200), "160"});
+      session.xdo({"mousemove", std::to_string(left + 200), "160"});
       std::this_thread::sleep_for(200ms);
     }
-    xdo({"mouseup", "1"});
+    session.xdo({"mouseup", "1"});
     seen.want_screenshot = true;
     gui_sdl_test::wait_for([&] {
       std::lock_guard lock(seen.mutex);
@@ -234,7 +225,7 @@ TEST(ScrubWindow, ScrubbedPastTheScreensRightEdgeThePointerWarpsAndTheOffsetGrow
                                return std::make_unique<App>(seen);
                              });
   driver.join();
-  gui_sdl_test::stop(openbox);
+  session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
   ASSERT_TRUE(failure.empty()) << failure;
 

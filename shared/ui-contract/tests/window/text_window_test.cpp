@@ -25,7 +25,7 @@
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "xvfb.hpp"
+#include "wm_session.hpp"
 
 namespace text_window_test {
 
@@ -99,14 +99,9 @@ class TextApp final : public gui_sdl::App {
 using gui_sdl_test::wait_for;
 
 TEST(TextWindow, TypedTextReachesTheFieldAndALabelCopyReachesTheClipboard) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const tovrin_test_support::ScopedEnv display("DISPLAY", xvfb->display());
-  const tovrin_test_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  std::this_thread::sleep_for(500ms);
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
 
   Seen seen;
   std::string failure;
@@ -123,18 +118,18 @@ TEST(TextWindow, TypedTextReachesTheFieldAndALabelCopyReachesTheClipboard) {
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
     std::string wid;
     wait_for([&] {
-      wid = gui_sdl_test::window_named(xvfb->display(), TITLE).value_or("");
+      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
       return !wid.empty();
     });
     if (wid.empty()) return fail("no window found");
-    (void)gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "windowfocus", "--sync", wid});
+    (void)session.xdo({"windowfocus", "--sync", wid});
     std::this_thread::sleep_for(300ms);
-    (void)gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "type", "--delay", "50", "hello"});
+    (void)session.xdo({"type", "--delay", "50", "hello"});
     if (!wait_for([&] { return typed() == "hello"; })) return fail("the field holds \"" + typed() + "\"");
     seen.copy_now = true;
     if (!wait_for([&] { return seen.copied.load(); })) return fail("no copy");
     wait_for([&] {
-      read = gui_sdl_test::run_tool(xvfb->display(), {"xclip", "-o", "-selection", "clipboard"});
+      read = gui_sdl_test::run_tool(session.display(), {"xclip", "-o", "-selection", "clipboard"});
       return read && *read == LABEL;
     }, 10s);
     tovrin_quit::terminate_later();
@@ -159,7 +154,7 @@ TEST(TextWindow, TypedTextReachesTheFieldAndALabelCopyReachesTheClipboard) {
         return std::make_unique<TextApp>(seen);
       });
   driver.join();
-  gui_sdl_test::stop(openbox);
+  session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(install_error, std::nullopt);
   ASSERT_TRUE(failure.empty()) << failure;

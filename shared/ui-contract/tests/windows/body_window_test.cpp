@@ -32,7 +32,7 @@
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "xvfb.hpp"
+#include "wm_session.hpp"
 
 namespace body_window_test {
 namespace {
@@ -189,21 +189,12 @@ std::optional<Geometry> geometry_of(const std::string& display, const std::strin
 }
 
 TEST(BodyWindow, OwnMoveAndResizeFollowXdotoolAndCommitWhereTheWindowIs) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const std::string display = xvfb->display();
-  const tovrin_test_support::ScopedEnv display_env("DISPLAY", display);
-  const tovrin_test_support::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-  const pid_t openbox = gui_sdl_test::start_tool(display, {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  std::this_thread::sleep_for(500ms);
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
+  const std::string& display = session.display();
 
   Seen seen;
-  const auto xdo = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return gui_sdl_test::run_tool(display, args);
-  };
   const auto last_change = [&]() -> std::optional<Change> {
     std::lock_guard lock(seen.mutex);
     if (seen.changes.empty()) return std::nullopt;
@@ -227,15 +218,15 @@ TEST(BodyWindow, OwnMoveAndResizeFollowXdotoolAndCommitWhereTheWindowIs) {
     std::this_thread::sleep_for(300ms);
     before = geometry_of(display, wid);
 
-    xdo({"mousemove", "--window", wid, "150", "18"});
+    session.xdo({"mousemove", "--window", wid, "150", "18"});
     std::this_thread::sleep_for(100ms);
-    xdo({"mousedown", "1"});
+    session.xdo({"mousedown", "1"});
     std::this_thread::sleep_for(100ms);
     for (int step = 1; step <= 8; ++step) {
-      xdo({"mousemove_relative", "--", "10", "6"});
+      session.xdo({"mousemove_relative", "--", "10", "6"});
       std::this_thread::sleep_for(60ms);
     }
-    xdo({"mouseup", "1"});
+    session.xdo({"mouseup", "1"});
     if (!wait_for([&] {
           const auto c = last_change();
           return c && c->phase == Change::Phase::Commit && c->handle == body::window::HANDLE_MOVE;
@@ -246,15 +237,15 @@ TEST(BodyWindow, OwnMoveAndResizeFollowXdotoolAndCommitWhereTheWindowIs) {
     std::this_thread::sleep_for(300ms);
     after_move = geometry_of(display, wid);
 
-    xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(W) - 6), std::to_string(static_cast<int>(H) - 6)});
+    session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(W) - 6), std::to_string(static_cast<int>(H) - 6)});
     std::this_thread::sleep_for(100ms);
-    xdo({"mousedown", "1"});
+    session.xdo({"mousedown", "1"});
     std::this_thread::sleep_for(100ms);
     for (int step = 1; step <= 6; ++step) {
-      xdo({"mousemove_relative", "--", "10", "5"});
+      session.xdo({"mousemove_relative", "--", "10", "5"});
       std::this_thread::sleep_for(60ms);
     }
-    xdo({"mouseup", "1"});
+    session.xdo({"mouseup", "1"});
     if (!wait_for([&] {
           const auto c = last_change();
           return c && c->phase == Change::Phase::Commit && c->handle == 7;
@@ -282,7 +273,7 @@ TEST(BodyWindow, OwnMoveAndResizeFollowXdotoolAndCommitWhereTheWindowIs) {
                                return std::make_unique<BodyApp>(seen);
                              });
   driver.join();
-  gui_sdl_test::stop(openbox);
+  session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
   ASSERT_TRUE(failure.empty()) << failure;
   ASSERT_TRUE(before && after_move && after_resize && move_commit && resize_commit);

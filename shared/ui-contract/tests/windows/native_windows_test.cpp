@@ -26,7 +26,7 @@
 #include "tovrin_ui_contract/runtime/windows/hit.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
 #include "tovrin_ui_contract/runtime/windows/native.hpp"
-#include "../../../gui-sdl/tests/xvfb.hpp"
+#include "../../../gui-sdl/tests/wm_session.hpp"
 
 namespace native_windows_test {
 namespace {
@@ -195,15 +195,10 @@ void drag(const std::string& display, const std::string& id, int x, int y, int d
 }
 
 TEST(NativeWindows, ActionsTitleBarAndHandOffUnderAWindowManager) {
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const std::string display = xvfb->display();
-  tovrin_test_support::ScopedEnv display_env("DISPLAY", display);
-  tovrin_test_support::ScopedEnv wayland_env("WAYLAND_DISPLAY", std::nullopt);
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  const pid_t openbox = gui_sdl_test::start_tool(display, {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  std::this_thread::sleep_for(500ms);
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
+  const std::string& display = session.display();
 
   Seen seen;
   gui_sdl::RunOptions o;
@@ -259,7 +254,7 @@ TEST(NativeWindows, ActionsTitleBarAndHandOffUnderAWindowManager) {
                                return std::make_unique<App>(seen);
                              });
   driver.join();
-  gui_sdl_test::stop(openbox);
+  session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
 
   EXPECT_NE(tool_props.find("\"natwin tool\""), std::string::npos) << tool_props;

@@ -28,7 +28,7 @@
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "xvfb.hpp"
+#include "wm_session.hpp"
 
 namespace viewport_host_window_test {
 namespace {
@@ -108,15 +108,10 @@ class App final : public gui_sdl::App {
 };
 
 TEST(ViewportHostWindow, ABodyOpensAsASecondWindowAndAltF4DismissesIt) {
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const std::string display = xvfb->display();
-  tovrin_test_support::ScopedEnv display_env("DISPLAY", display);
-  tovrin_test_support::ScopedEnv wayland_env("WAYLAND_DISPLAY", std::nullopt);
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  const pid_t openbox = gui_sdl_test::start_tool(display, {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  std::this_thread::sleep_for(500ms);
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
+  const std::string& display = session.display();
 
   Seen seen;
   std::string failure;
@@ -167,7 +162,7 @@ TEST(ViewportHostWindow, ABodyOpensAsASecondWindowAndAltF4DismissesIt) {
                                return std::make_unique<App>(seen);
                              });
   driver.join();
-  gui_sdl_test::stop(openbox);
+  session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
   ASSERT_TRUE(failure.empty()) << failure;
   EXPECT_TRUE(seen.body_ran);

@@ -35,7 +35,7 @@
 #include "tovrin_ui_contract/runtime/windows/hooks.hpp"
 #include "tovrin_ui_contract/runtime/windows/native.hpp"
 #include "tovrin_ui_contract/runtime/windows/viewport.hpp"
-#include "../../../gui-sdl/tests/xvfb.hpp"
+#include "../../../gui-sdl/tests/wm_session.hpp"
 
 namespace window_hooks_test {
 namespace {
@@ -198,15 +198,10 @@ std::string active_window(const std::string& display) {
 }
 
 TEST(WindowHooks, PlacementHandOffAndRootCloseInARealWindowManager) {
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const std::string display = xvfb->display();
-  tovrin_test_support::ScopedEnv display_env("DISPLAY", display);
-  tovrin_test_support::ScopedEnv wayland_env("WAYLAND_DISPLAY", std::nullopt);
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  const pid_t openbox = gui_sdl_test::start_tool(display, {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  std::this_thread::sleep_for(500ms);
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
+  const std::string& display = session.display();
 
   tovrin_test_support::TempDir dir;
   const auto file = dir / "windows.json";
@@ -329,7 +324,7 @@ TEST(WindowHooks, PlacementHandOffAndRootCloseInARealWindowManager) {
                                return std::make_unique<App>(seen, store);
                              });
   driver.join();
-  gui_sdl_test::stop(openbox);
+  session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_FALSE(quit_by_test.load());
 

@@ -1,0 +1,77 @@
+#pragma once
+// A virtual screen with openbox managing it, for the tests that drive real windows through a
+// window manager: DISPLAY names the screen and WAYLAND_DISPLAY is cleared while the session lives.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <tovrin_test_support/test_support.hpp>
+
+#include "xvfb.hpp"
+
+namespace gui_sdl_test {
+
+inline bool openbox_installed() { return run_tool("", {"openbox", "--version"}).has_value(); }
+
+class WmSession {
+ public:
+  // Starts Xvfb, runs each of `before_wm` on it (a keyboard layout, say), then openbox, and gives
+  // openbox time to take the screen. ok() tells whether every step went through.
+  explicit WmSession(int width = 1024, int height = 768, const std::vector<std::vector<std::string>>& before_wm = {}) {
+    if (auto started = Xvfb::start(width, height)) {
+      xvfb_.emplace(std::move(*started));
+    } else {
+      error_ = "Xvfb did not start";
+      return;
+    }
+    display_env_.emplace("DISPLAY", xvfb_->display());
+    wayland_env_.emplace("WAYLAND_DISPLAY", std::nullopt);
+    for (const auto& argv : before_wm) {
+      if (!run_tool(xvfb_->display(), argv)) {
+        for (const auto& word : argv) error_ += word + " ";
+        error_ += "failed";
+        return;
+      }
+    }
+    openbox_ = start_tool(xvfb_->display(), {"openbox", "--sm-disable"});
+    if (openbox_ <= 0) {
+      error_ = "openbox did not start";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  WmSession(const WmSession&) = delete;
+  WmSession& operator=(const WmSession&) = delete;
+  ~WmSession() { stop_wm(); }
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  const std::string& display() const { return xvfb_->display(); }
+
+  // Runs xdotool with `args` on the screen; its output, or none when it failed.
+  std::optional<std::string> xdo(std::vector<std::string> args) const {
+    args.insert(args.begin(), "xdotool");
+    return run_tool(xvfb_->display(), args);
+  }
+
+  // Ends openbox before the screen goes, once the window under test has closed.
+  void stop_wm() {
+    stop(openbox_);
+    openbox_ = -1;
+  }
+
+ private:
+  std::optional<Xvfb> xvfb_;
+  std::optional<tovrin_test_support::ScopedEnv> display_env_;
+  std::optional<tovrin_test_support::ScopedEnv> wayland_env_;
+  pid_t openbox_ = -1;
+  std::string error_;
+};
+
+}  // namespace gui_sdl_test
