@@ -1,5 +1,6 @@
 // The accessibility report of a component run: when the access hook runs, which components get a
-// node, what the node says, folding into an owner, and the text of an editor (never a secret).
+// node, what the node says, folding into an owner, and the text of an editor (never a secret) with
+// the name its text gives it.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_behavior/codec.hpp>
 #include <tovrin_ui_contract/contract/component.hpp>
 #include <tovrin_ui_contract/contract/steps/access.hpp>
+#include <tovrin_ui_contract/contract/steps/text.hpp>
 #include <tovrin_ui_contract/runtime/access/emit.hpp>
 #include <tovrin_ui_contract/runtime/access/text.hpp>
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
@@ -263,6 +266,65 @@ TEST_F(TextFrames, AnOffsetInsideACharacterGivesAnEmptyRunAndNoSelection) {
   const gui::access::Node* field = node(FIELD);
   ASSERT_NE(field, nullptr);
   EXPECT_FALSE(field->text_selection.has_value());
+}
+
+// A text field whose text runs through the text step, with the name its text job gives it.
+struct NamedField : contract::Component<NamedField> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::NamedField",
+                                             .role = code(Role::TextInput)};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {PlainStyle{}, false};
+  }
+  std::string access_label{};
+
+  Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
+  void update(gui::Ui& ui, contract::Cx<NamedField>& cx) const {
+    namespace ct = tovrin_ui_contract::contract::text;
+    namespace ts = tovrin_ui_contract::contract::steps::text;
+    ct::TextDecl decl;
+    decl.name = "main";
+    decl.text = "typed";
+    decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
+    decl.value_ops = ct::ValueOps::of<std::string>();
+    std::optional<ts::TextJob> job = ts::TextJob::of<std::string>(std::move(decl));
+    job->access_label = access_label;
+    ts::TextParams p;
+    p.rect = cx.rect();
+    p.value_type = tovrin_ui_contract::runtime::type_id::of<std::string>();
+    (void)ts::run(cx.core(), ui, job, p);
+  }
+  contract::Response finish(contract::Cx<NamedField>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST_F(TextFrames, ATextsOwnNameNamesAFieldWithoutOne) {
+  struct Case {
+    std::string name;
+    std::string label;
+    std::string access_label;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases{
+      {"the text's name stands in", "", "Search", "Search"},
+      {"the field's label comes first", "Find", "Search", "Find"},
+      {"neither: no name", "", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame([&](gui::Ui& ui) {
+      NamedField f;
+      f.access_label = c.access_label;
+      (void)std::move(f).id(FIELD).label(contract::props::Label::shared(std::make_shared<const std::string>(c.label)))
+          .show_at(ui, {{0, 0}, {200, 24}});
+    });
+    const gui::access::Node* n = node(FIELD);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->role, Role::TextInput);
+    EXPECT_EQ(n->label, c.expected);
+    EXPECT_EQ(n->value, "typed");
+  }
 }
 
 }  // namespace

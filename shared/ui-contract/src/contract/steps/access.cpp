@@ -63,7 +63,8 @@ const cx::PartExtras* focus_record(const cx::PartsStep* parts, const PartRef& pa
   return nullptr;
 }
 
-std::string resolved_tip(const CxCore& core, const props::Label& label) {
+// A label's text in the component's words.
+std::string label_in_words(const CxCore& core, const props::Label& label) {
   static const runtime::env::Env NO_ENV{};
   return label::props::label_text(core.env != nullptr ? *core.env : NO_ENV, label);
 }
@@ -196,12 +197,14 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
   } else {
     ra::emit::ReportRequest r;
     r.bounds = core.rect;
-    if (rf.tooltip) r.tooltip = resolved_tip(core, rf.tooltip->main);
+    if (rf.tooltip) r.tooltip = label_in_words(core, rf.tooltip->main);
     if (rf.description) r.descriptions[0] = std::string(*rf.description);
     if (rf.command && rf.command->hint) r.descriptions[1] = *rf.command->hint;
     if (rf.command && rf.command->shortcut) r.shortcut = *rf.command->shortcut;
     r.component = run.facts.type_name;
     r.text = std::string(rf.label);
+    // A text's own name stands in when nothing else names the node.
+    if (core.text_facts && !core.text_facts->label.empty()) r.fallback_name = core.text_facts->label;
     if (run.facts.flags.has(Flag::Overlay)) r.popups = overlay::popups::popups_shown(ctx, id);
     r.node = id;
     r.states = core.state_flags;
