@@ -286,6 +286,20 @@ void report_parts(const CxCore& core, const run::RunRecord& run, const cx::Parts
     if (m.role < gui::access::ROLE_COUNT) fresh.role = static_cast<ra::Role>(m.role);
     report_sub(core, run, parts, fresh, &m, owner);
   }
+  if (parts == nullptr) return;
+  for (std::size_t i = 0; i < parts->decls.size(); ++i) {
+    const cx::PartExtras& e = parts->decls.extras[i];
+    if (e.access_label.empty()) continue;
+    const PartRef ref = parts->decls.decls[i].ref();
+    const bool described = std::any_of(subs.begin(), subs.end(), [&](const ra::SubNode& s) { return s.part == ref; }) ||
+                           member_of(ref) != nullptr;
+    if (described) continue;
+    ra::SubNode fresh;
+    fresh.part = ref;
+    if (e.access_role < gui::access::ROLE_COUNT) fresh.role = static_cast<ra::Role>(e.access_role);
+    fresh.name.kind = ra::Name::Text{label_in_words(core, e.access_label)};
+    report_sub(core, run, parts, fresh, nullptr, owner);
+  }
 }
 
 void report_sub(const CxCore& core, const run::RunRecord& run, const cx::PartsStep* parts, const ra::SubNode& sub,
