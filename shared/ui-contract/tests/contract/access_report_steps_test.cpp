@@ -1,6 +1,6 @@
 // The accessibility report of a component run: when the access hook runs, which components get a
-// node, what the node says, folding into an owner, and the text of an editor (never a secret) with
-// the name its text gives it.
+// node, what the node says, folding into an owner, the parts only their focus records name, and
+// the text of an editor (never a secret) with the name its text gives it.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 
 #include <tovrin_behavior/codec.hpp>
 #include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/contract/steps/access.hpp>
 #include <tovrin_ui_contract/contract/steps/text.hpp>
 #include <tovrin_ui_contract/runtime/access/emit.hpp>
@@ -176,6 +177,44 @@ TEST_F(Frames, ATypeWithoutANodeWritesNone) {
     EXPECT_NE(n->role, Role::Button);
     EXPECT_FALSE(n->label.has_value());
   }
+}
+
+// A zoom control whose two buttons are parts that only their focus records name.
+struct Zoom : contract::Component<Zoom> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::Zoom", .role = code(Role::Group)};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {PlainStyle{}, false};
+  }
+  Sense sense() const { return Sense::HOVER; }
+  void parts(contract::cx::PartsCx& p, contract::Cx<Zoom>&) const {
+    const gui::Rect r = p.rect();
+    (void)p.part(tovrin_behavior::part::PartKey("out"), {r.min, {r.min.x + 20, r.max.y}})
+        .sense(Sense::CLICK)
+        .stop()
+        .access(contract::props::Label::key("zoom.out", "Zoom Out"), code(Role::Button));
+    (void)p.part(tovrin_behavior::part::PartKey("in"), {{r.max.x - 20, r.min.y}, r.max}).sense(Sense::CLICK);
+  }
+  contract::Response finish(contract::Cx<Zoom>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST_F(Frames, APartNamedOnlyByItsFocusRecordGetsItsOwnNode) {
+  h.set_accessibility(true);
+  const gui::Id zoom = gui::Id::make("access_report_steps_test.zoom");
+  frame([&](gui::Ui& ui) {
+    (void)Zoom{}.id(zoom).label(contract::props::Label::text("Zoom")).show_at(ui, {{0, 0}, {100, 20}});
+  });
+  using tovrin_behavior::part::PartRef;
+  const gui::access::Node* out = node(ra::part_node(zoom, PartRef{tovrin_behavior::part::PartKey("out"), std::nullopt}));
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->role, Role::Button);
+  EXPECT_EQ(out->label, "Zoom Out");
+  EXPECT_TRUE(out->has_action(gui::access::Action::Click));
+  EXPECT_TRUE(out->has_action(gui::access::Action::Focus)) << "a stop of its own";
+  EXPECT_EQ(node(ra::part_node(zoom, PartRef{tovrin_behavior::part::PartKey("in"), std::nullopt})), nullptr)
+      << "a part nothing names has no node";
 }
 
 // ---- The text of an editor ----
