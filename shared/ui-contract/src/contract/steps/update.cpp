@@ -4,6 +4,7 @@
 
 #include <gui/ui.hpp>
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -287,6 +288,17 @@ bool navigated_inside(std::uint8_t role) {
   return r == Role::Table || r == Role::Grid || r == Role::Tree;
 }
 
+// The toolkit gives its focus to the editor of a text the component ran this pass, not to the
+// component: unless the parts hook named a widget of its own, that editor is the stop's widget, so
+// the focused widget leads back to the component (and to the Escape it holds).
+void record_text_editor_focus(const CxCore& core, gui::Id id, cx::PartsStep& parts) {
+  if (!core.text_step.result) return;
+  const bool named = std::any_of(parts.focus_ids.begin(), parts.focus_ids.end(),
+                                 [](const auto& entry) { return entry.first.key.name.empty(); });
+  if (named) return;
+  parts.focus_ids.emplace_back(PartRef{}, primitives::text_adapter::editor_id(id, core.text_step.result->part));
+}
+
 void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::HostStep& host) {
   ErasedPass& pass = *run.pass;
   CxCore& core = pass.core();
@@ -302,6 +314,7 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
         parts.editor_outcome ? parts.editor_outcome->keys : pass.keys();
     const std::pair<std::uint8_t, std::uint8_t> role = pass.key_role();
     // The first override names the toolkit widget the component hosts; focus goes there.
+    record_text_editor_focus(core, id, parts);
     gui::Id focus_id = id;
     bool hosted = false;
     for (const auto& [part, fid] : parts.focus_ids) {
