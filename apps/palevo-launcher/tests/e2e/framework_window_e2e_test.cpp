@@ -1,8 +1,9 @@
 // The UI framework inside the launcher's real window under a virtual X server with openbox: the
 // shell, the window object and the framework installed as the program installs it, driven with
 // xdotool and read back from the X server's screenshots. A framework leaf draws in the launcher's
-// pinned muted ink; a framework text field focused inside the launcher's own uninstall dialog lets
-// one Escape close that dialog and a second do nothing more; Ctrl+Plus twice zooms the window.
+// pinned muted ink; a framework text field focused inside the launcher's own uninstall dialog keeps
+// an Escape for itself while it holds Escape and has text, and otherwise lets one Escape close that
+// dialog and a second do nothing more; Ctrl+Plus twice zooms the window.
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,7 @@ struct Field : contract::Component<Field> {
     return muted_style(k, cx);
   }
   std::string* value = nullptr;
+  bool escape_holds = false;
   tovrin_behavior::sense::Sense sense() const {
     return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
   }
@@ -127,6 +129,7 @@ struct Field : contract::Component<Field> {
     decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
     decl.value_ops = ct::ValueOps::of<std::string>();
     std::optional<ts::TextJob> job = ts::TextJob::of<std::string>(std::move(decl));
+    job->escape_holds = escape_holds;
     ts::TextParams p;
     p.rect = gui::shrink(cx.rect(), gui::Margin::same(4.0F));
     p.ink = gui::Color32{20, 20, 20, 255};
@@ -166,6 +169,7 @@ struct Asks {
 
 Seen* SEEN = nullptr;
 std::string FIELD_TEXT = "Framework field";
+std::atomic<bool> FIELD_HOLDS{false};  // the field keeps Escape while it has text
 
 // The launcher's own bodies, the uninstall dialog's with the framework field under its text.
 const ui_app::DialogBodies& bodies() {
@@ -179,6 +183,7 @@ const ui_app::DialogBodies& bodies() {
       ui.add_space(12.0F);
       Field field;
       field.value = &FIELD_TEXT;
+      field.escape_holds = FIELD_HOLDS.load();
       const auto shown = std::move(field).id(FIELD).show(ui);
       std::lock_guard lock(SEEN->mutex);
       SEEN->field = shown.rect();
@@ -291,7 +296,8 @@ class Screen {
 struct Found {
   std::string swatch;            // the leaf's swatch, "rrggbb"
   std::size_t glyph_pixels = 0;  // pixels of the word exactly in the same ink
-  bool escape_closed = false;    // the first Escape closed the dialog
+  bool held_open = false;        // the Escape the field held left the dialog open
+  bool escape_closed = false;    // the first Escape the field let go closed the dialog
   bool ran_on = false;           // the window kept drawing after the second Escape
   bool dialog_after = true;      // after the second Escape
   ui_app::Page page_after = ui_app::Page::Fonts;
@@ -387,6 +393,18 @@ TEST(FrameworkInTheWindow, PinnedInkEscapeHandBackAndZoomInTheRealWindow) {
     if (!gui_sdl_test::wait_for([&] { return read(seen, [](Seen& s) { return s.field_focused; }); }, 10s)) {
       return fail("the field never took the framework's focus ");
     }
+    // The field holds Escape while it has text: the press stays with it and the dialog stays open.
+    FIELD_HOLDS = true;
+    passes(3);
+    (void)session.xdo({"key", "Escape"});
+    if (!gui_sdl_test::wait_for([&] { return read(seen, [](Seen& s) { return s.escapes_in >= 1; }); }, 10s)) {
+      return fail("the held Escape never reached the window");
+    }
+    passes(5);
+    found.held_open = read(seen, [](Seen& s) { return s.dialog_open; });
+    if (!found.held_open) return fail("the Escape the field holds closed the dialog");
+    FIELD_HOLDS = false;
+    passes(3);
     (void)session.xdo({"key", "Escape"});
     found.escape_closed =
         gui_sdl_test::wait_for([&] { return read(seen, [](Seen& s) { return !s.dialog_open; }); }, 10s);
@@ -444,12 +462,14 @@ TEST(FrameworkInTheWindow, PinnedInkEscapeHandBackAndZoomInTheRealWindow) {
   // The pinned muted ink of the light look, on the swatch and in the word's glyph cores.
   EXPECT_EQ(found.swatch, "666667");
   EXPECT_GT(found.glyph_pixels, 40U);
-  // One Escape closed the dialog; the second reached nothing: the window runs on, on the same page,
-  // without a dialog or a drawer.
+  // The Escape the field held left the dialog open; once the field let Escape go, one Escape closed
+  // the dialog and the next reached nothing: the window runs on, on the same page, without a dialog
+  // or a drawer.
+  EXPECT_TRUE(found.held_open);
   EXPECT_TRUE(found.escape_closed);
-  // Both presses reached the window, and the framework took each from the toolkit before the
+  // All three presses reached the window, and the framework took each from the toolkit before the
   // window's frame: the dialog closed on the press handed back.
-  EXPECT_EQ(seen.escapes_in, 2U);
+  EXPECT_EQ(seen.escapes_in, 3U);
   EXPECT_EQ(seen.escapes_shown, 0U);
   EXPECT_TRUE(found.ran_on);
   EXPECT_FALSE(found.dialog_after);
