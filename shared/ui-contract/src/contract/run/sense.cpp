@@ -29,6 +29,7 @@
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
@@ -625,6 +626,9 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
     if (host.element_open) runtime::inspect::close_element(ctx, run.id, host.widened);
     return std::nullopt;
   }
+  // Each run registers and records its popups afresh; a frame's later passes would otherwise add
+  // their reports beside the earlier passes'.
+  if (run.facts.flags.has(Flag::Overlay)) overlay::popups::begin_owner(ctx, run.id);
   return host;
 }
 
