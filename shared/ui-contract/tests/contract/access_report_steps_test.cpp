@@ -9,6 +9,7 @@
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@
 #include <tovrin_ui_contract/contract/steps/text.hpp>
 #include <tovrin_ui_contract/runtime/access/emit.hpp>
 #include <tovrin_ui_contract/runtime/access/text.hpp>
+#include <tovrin_ui_contract/runtime/access/fold.hpp>
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/access.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/focus.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "probe_hooks.hpp"
@@ -328,8 +332,54 @@ TEST_F(Frames, TheShapesLiveKindOpenStatePlaceAndScrollingReachTheNode) {
       if (n->has_action(a)) scroll.push_back(a);
     }
     EXPECT_EQ(scroll, c.scroll);
-    if (c.expanded) EXPECT_TRUE(n->has_action(*c.expanded ? Action::Collapse : Action::Expand));
+    if (c.expanded) {
+      EXPECT_TRUE(n->has_action(*c.expanded ? Action::Collapse : Action::Expand));
+    }
   }
+}
+
+// An owner whose content runs the children it is given.
+class Owner final : public contract_probe::ProbeHooks {
+ public:
+  std::function<void(gui::Ui&)> children = [](gui::Ui&) {};
+  bool in_flow() const override { return false; }
+  void content(contract::CxCore&, gui::Ui& ui) override { children(ui); }
+};
+
+TEST_F(Frames, AContextMenuOfferAndFocusOnAFoldedComponentReachTheOwnersNode) {
+  h.set_accessibility(true);
+  const gui::Id owner = gui::Id::make("access_report_steps_test.owner");
+  const gui::Id inner = gui::Id::make("access_report_steps_test.inner");
+  std::optional<gui::Id> focus_to{};
+  Owner body;
+  body.children = [&](gui::Ui& ui) {
+    ra::fold::request(ui.ctx(), inner, owner);
+    Button b;
+    b.value = "12";
+    (void)std::move(b).id(inner).show_at(ui, {{0, 0}, {40, 20}});
+  };
+  const auto pass = [&] {
+    frame([&](gui::Ui& ui) {
+      if (focus_to) tovrin_ui_contract::runtime::toolkit::focus::give(ui.ctx(), *std::exchange(focus_to, std::nullopt), {});
+      tovrin_ui_contract::runtime::toolkit::access::offer_context_menu(ui.ctx(), owner);
+      contract_probe::show_with(ui, Button{}.id(owner).label(contract::props::Label::text("Count")),
+                                {{0, 0}, {120, 20}}, body);
+    });
+  };
+  pass();
+  pass();
+  const gui::access::Node* n = node(owner);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->value, "12") << "the folded value";
+  EXPECT_TRUE(n->has_action(gui::access::Action::ShowContextMenu));
+  const gui::access::Node* folded = node(inner);
+  EXPECT_TRUE(folded == nullptr || folded->hidden);
+
+  focus_to = inner;
+  pass();
+  pass();
+  ASSERT_TRUE(h.tree_update().has_value());
+  EXPECT_EQ(h.tree_update()->focus, gui::access::node_id(owner)) << "focus on the folded component is the owner's";
 }
 
 // ---- The text of an editor ----
