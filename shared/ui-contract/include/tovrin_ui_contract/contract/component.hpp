@@ -437,7 +437,7 @@ class TypedPass final : public ErasedPass {
     if constexpr (requires { w_->expanded(*cx_); }) {
       return w_->expanded(*cx_);
     } else {
-      return false;
+      return this->shape_expanded() == 1;
     }
   }
   runtime::focus::registration::KeyFacts keys() const override {

@@ -305,6 +305,19 @@ std::size_t BodyHooks::regions(absl::FunctionRef<void(gui::Id, float, float)> ea
   return n;
 }
 
+std::optional<runtime::access::SetPosition> BodyHooks::position() const {
+  if (!props->position) return std::nullopt;
+  // The words in order, each + 1 so that 0 leaves it unset: index in the set, set size, level and
+  // column count; the rest are free.
+  const auto& w = props->position->w;
+  const auto word = [](std::uint64_t v) -> std::optional<std::size_t> {
+    if (v == 0) return std::nullopt;
+    return static_cast<std::size_t>(v - 1);
+  };
+  return runtime::access::SetPosition{.size = word(w[1]), .index = word(w[0]), .level = word(w[2]),
+                                      .columns = word(w[3])};
+}
+
 std::optional<runtime::focus::registration::Group> BodyHooks::roving() const {
   if (!props->roving) return std::nullopt;
   // The words in order: kind, first column + 1 (0: none), step mode, step argument, page, flag
