@@ -45,8 +45,8 @@ const gui::Id FIELD = gui::Id::make("text_slots_test.field");
 const gui::Id EDITOR = gui::Id::make("text_slots_test.editor");
 const gui::Rect FIELD_RECT{{10, 10}, {210, 34}};
 
-using PlainStyle = probe_hooks::PlainStyle;
-using PlainKey = probe_hooks::PlainKey;
+using PlainStyle = contract_probe::PlainStyle;
+using PlainKey = contract_probe::PlainKey;
 
 // A one-line field over a bound string; its text goes through the run's text slot.
 struct SlotField : contract::Component<SlotField> {
@@ -176,8 +176,8 @@ TEST(TextSlots, TheCaretTakesTheInkSettingsColour) {
   EXPECT_FALSE(contract::run::sense::caret(runtime::env::Env{}, 0)) << "no theme, no caret of its own";
 }
 
-// An editor of the component's own; the first frame opens a gesture with a proposal, the next asks
-// the editor to commit it first.
+// An editor of the component's own; the first frame opens a gesture with a proposal, the next may
+// ask the editor to commit it before this pass's inputs.
 struct OwnEditor : contract::Component<OwnEditor> {
   static constexpr contract::TypeFacts FACTS{.type_name = "text_slots_test::OwnEditor",
                                              .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
@@ -192,6 +192,7 @@ struct OwnEditor : contract::Component<OwnEditor> {
   bool propose = false;
   bool commit_first = false;
   std::optional<contract::EditorRecord>* record = nullptr;
+  contract::steps::apply::GesturePhase* phase = nullptr;  // as the update step finds it
 
   values::BindMut<std::string> binding() const { return bound.binding(); }
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
@@ -204,6 +205,7 @@ struct OwnEditor : contract::Component<OwnEditor> {
   }
   void update(gui::Ui&, contract::Cx<OwnEditor>& cx) const {
     if (record != nullptr) *record = cx.core().editor;
+    if (phase != nullptr) *phase = cx.gesture();
     if (propose) cx.propose("typed");
   }
   contract::Response finish(contract::Cx<OwnEditor>&& cx) && { return std::move(cx).response(); }
@@ -215,6 +217,7 @@ TEST(EditorSlot, AnEditorAskingToCommitFirstCommitsTheOpenGesture) {
     tovrin_ui_testing::Harness h;
     std::string host = "before";
     std::optional<contract::EditorRecord> record;
+    contract::steps::apply::GesturePhase phase{};
     auto frame = [&](bool propose, bool commit) {
       h.frame([&](const gui::Context& ctx) {
         gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
@@ -223,18 +226,20 @@ TEST(EditorSlot, AnEditorAskingToCommitFirstCommitsTheOpenGesture) {
           e.propose = propose;
           e.commit_first = commit;
           e.record = &record;
+          e.phase = &phase;
           (void)std::move(e).id(EDITOR).show_at(ui, FIELD_RECT);
         });
       });
       h.advance(0.05);
     };
     frame(true, false);
-    EXPECT_EQ(host, "before") << "a proposal alone changes nothing yet";
     frame(false, commit_first);
-    frame(false, false);
     ASSERT_TRUE(record) << "the editor slot ran and left its record";
     EXPECT_EQ(record->id, contract::steps::editor::editor_id(EDITOR, {}));
-    EXPECT_EQ(host, commit_first ? "typed" : "before");
+    EXPECT_EQ(record->commit, commit_first);
+    using Phase = contract::steps::apply::GesturePhase;
+    EXPECT_EQ(phase == Phase::Committed, commit_first) << "the update step finds the gesture committed";
+    EXPECT_EQ(host, "typed");
   }
 }
 
