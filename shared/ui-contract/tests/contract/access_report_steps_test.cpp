@@ -472,7 +472,7 @@ TEST_F(TextFrames, AnOffsetInsideACharacterGivesAnEmptyRunAndNoSelection) {
   EXPECT_FALSE(field->text_selection.has_value());
 }
 
-// A text field whose text runs through the text step, with the name its text job gives it.
+// A text field whose text runs through the run's text slot, with the name its text job gives it.
 struct NamedField : contract::Component<NamedField> {
   static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::NamedField",
                                              .role = code(Role::TextInput)};
@@ -482,10 +482,11 @@ struct NamedField : contract::Component<NamedField> {
                                                                     const tovrin_ui_contract::style::cx::StyleCx&) {
     return {PlainStyle{}, false};
   }
+  using Value = std::string;
   std::string access_label{};
 
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
-  void update(gui::Ui& ui, contract::Cx<NamedField>& cx) const {
+  void parts(contract::cx::PartsCx& p, contract::Cx<NamedField>&) const {
     namespace ct = tovrin_ui_contract::contract::text;
     namespace ts = tovrin_ui_contract::contract::steps::text;
     ct::TextDecl decl;
@@ -493,12 +494,9 @@ struct NamedField : contract::Component<NamedField> {
     decl.text = "typed";
     decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
     decl.value_ops = ct::ValueOps::of<std::string>();
-    std::optional<ts::TextJob> job = ts::TextJob::of<std::string>(std::move(decl));
-    job->access_label = access_label;
-    ts::TextParams p;
-    p.rect = cx.rect();
-    p.value_type = tovrin_ui_contract::runtime::type_id::of<std::string>();
-    (void)ts::run(cx.core(), ui, job, p);
+    ts::TextJob job = ts::TextJob::of<std::string>(std::move(decl));
+    job.access_label = access_label;
+    p.text(std::move(job), p.rect());
   }
   contract::Response finish(contract::Cx<NamedField>&& cx) && { return std::move(cx).response(); }
 };

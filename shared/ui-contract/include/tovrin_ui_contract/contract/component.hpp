@@ -23,6 +23,7 @@
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
+#include "tovrin_ui_contract/contract/steps/holders.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/contract/steps/paint.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
@@ -412,6 +413,12 @@ class TypedPass final : public ErasedPass {
     kept_value_ = cx_->shown() != nullptr ? *cx_->shown() : nullptr;
     if constexpr (requires { w_->parts(p, *cx_); }) w_->parts(p, *cx_);
     hooks_parts(p);
+  }
+  void text(gui::Ui& ui, cx::TextStep& step, const cx::TextParams& params) override {
+    cx::text_slot(cx_->core(), ui, step, params, runtime::type_id::of<Value>(), &cx_->edit_state());
+  }
+  void editor(gui::Ui& ui, cx::TextStep& step, const cx::EditorParams& params) override {
+    cx::editor_slot(cx_->core(), ui, step, params, [this] { cx_->commit(); });
   }
   void gesture_gate() override { steps::apply::gesture_gate<Value>(cx_->core()); }
   void edit_intents() override {

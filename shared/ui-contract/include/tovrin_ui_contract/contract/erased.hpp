@@ -74,6 +74,9 @@ class Erased;
 class ErasedPass;
 namespace cx {
 class PartsCx;
+struct TextStep;
+struct TextParams;
+struct EditorParams;
 }  // namespace cx
 namespace label::props {
 struct InsideLabel;
@@ -657,6 +660,10 @@ class ErasedPass {
   virtual void parts(cx::PartsCx& p) = 0;
   // The current value appeared or went away since the parts step of this pass.
   virtual bool parts_value_changed() const = 0;
+  // The holder slots: the sense steps run one of them for the text or editor the parts step
+  // declared, against the component's own value.
+  virtual void text(gui::Ui& ui, cx::TextStep& step, const cx::TextParams& params) = 0;
+  virtual void editor(gui::Ui& ui, cx::TextStep& step, const cx::EditorParams& params) = 0;
 
   // ---- The update, apply and settle side ----
   // Lets go of a held-off gesture once nothing is pressed.
