@@ -14,6 +14,7 @@
 #include <tovrin_theme/tokens.hpp>
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
+#include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::contract::body {
 namespace body_geometry_test {
@@ -322,6 +323,45 @@ TEST(BodyRegions, SideHeaderBothDirections) {
   EXPECT_EQ(rtl.content.max.x, 272.0F);
 }
 
+// The header's two boundaries stand relative to the frame: down it for a header above the content,
+// from the start edge for one beside it.
+TEST(BodyHeaderParts, BoundariesFromTheFrame) {
+  const gui::Rect frame{{50, 100}, {450, 400}};
+  struct Case {
+    const char* name;
+    gui::Rect header;
+    bool beside;
+    bool rtl;
+    regions::HeaderParts want;
+  };
+  const Case cases[] = {
+      {"above", {{50, 104}, {450, 134}}, false, false, {4, 34}},
+      {"above, right to left", {{50, 104}, {450, 134}}, false, true, {4, 34}},
+      {"beside", {{50, 100}, {170, 400}}, true, false, {0, 120}},
+      {"beside, right to left", {{330, 100}, {450, 400}}, true, true, {0, 120}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(regions::HeaderParts::of(frame, c.header, c.beside, c.rtl), c.want) << c.name;
+}
+
+// A boundary that moves by more than half a physical pixel asks for another pass; one that stays,
+// or moves less, does not.
+TEST(BodyHeaderParts, AMovedBoundaryAsksForAnotherPass) {
+  tovrin_ui_testing::Harness h;
+  const gui::Id body = gui::Id::make("body_geometry_test.header");
+  const auto kept = [&](regions::HeaderParts parts) {
+    bool moved = false;
+    // A discarded pass runs again: the first pass's answer counts.
+    h.frame([&](const gui::Context& ctx) { moved = regions::boundary(ctx, body, parts) || moved; });
+    return moved;
+  };
+  EXPECT_FALSE(kept({4, 34})) << "the first pass has nothing to compare with";
+  EXPECT_FALSE(kept({4, 34}));
+  EXPECT_FALSE(kept({4, 34.3F})) << "within half a pixel";
+  EXPECT_TRUE(kept({4, 40}));
+  EXPECT_TRUE(kept({0, 40})) << "the start moved";
+  EXPECT_FALSE(kept({0, 40}));
+}
+
 TEST(BodyRegions, FooterInTheEndColumn) {
   auto body = [](std::uint8_t place) {
     ContainerProps p;
@@ -412,6 +452,10 @@ TEST(BodyRegions, LabelRoom) {
   EXPECT_EQ(regions::label_extra_of({{0, 0}, {310, 50}}, body, {{0, 0}, {90, 50}}, true), (gui::Vec2{110, 10}));
   EXPECT_EQ(regions::label_extra_of({{100, 0}, {420, 40}}, body, {{310, 0}, {420, 20}}, false), (gui::Vec2{120, 0}));
   EXPECT_EQ(regions::label_extra_of({{90, -10}, {300, 60}}, body, {}, true), (gui::Vec2{10, 30})) << "no label";
+  // While measuring, the row and the body beside the label run to an open bottom.
+  const gui::Rect open{{40, 0}, {300, INFINITY}};
+  EXPECT_EQ(regions::label_extra_of({{0, 0}, {300, INFINITY}}, open, {{0, 0}, {36, 14}}, true), (gui::Vec2{40, 0}));
+  EXPECT_EQ(regions::label_extra_of({{0, 0}, {300, INFINITY}}, open, {}, true), (gui::Vec2{40, 0})) << "no label";
 }
 
 // ---- Scrolling ----

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -733,6 +736,70 @@ TEST(ShowContainer, AClosedPopupEndsItsShownMemory) {
     for (int i = 0; i < 120 && *ran; ++i) show();
     ASSERT_FALSE(*ran) << "the closing animation ended";
     EXPECT_EQ(!owned.has_value(), c.ended);
+  }
+}
+
+// The body-run mode is how a body's children meet the column groups around them: an inline body
+// lets them reach the enclosing group, a labelled or scrolled one keeps them out, and a settling
+// body groups them itself and sweeps again with the widths they reported.
+TEST(ShowContainer, TheBodyRunModeDecidesWhichColumnGroupTheChildrenReach) {
+  namespace cg = tovrin_ui_contract::layout::column_group;
+  const cg::ColumnKey labels = cg::ColumnKey::named("labels");
+  struct Case {
+    const char* name;
+    std::function<void(ContainerProps&)> set;
+    bool reaches_outer;
+  };
+  const std::vector<Case> cases = {
+      {"inline", [](ContainerProps&) {}, true},
+      {"scrolled", [](ContainerProps& p) { p.with_scroll({}); }, false},
+      {"labelled", [](ContainerProps& p) {
+         p.label = contract::props::Label::text("Name");
+         p.side_label = contract::label::props::SideLabel{.place = {contract::label::props::place::Above{}}};
+       }, false},
+  };
+  for (const Case& c : cases) {
+    label_support::Harness h;
+    std::optional<float> seen;
+    in_frame(h, [&](gui::Ui& ui) {
+      cg::Widths kept;
+      kept[labels] = 80.0F;
+      auto outer = cg::ColumnGroup::open_scope(ui.ctx(), gui::Id::make("outer"), std::move(kept));
+      Card card;
+      c.set(card.props);
+      (void)std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx& bcx) {
+        if (bcx.measuring == 0) seen = cg::ambient_width(b.ctx(), labels, 0.0F);
+      });
+      (void)cg::ColumnGroup::close_scope(std::move(outer));
+    });
+    EXPECT_EQ(seen.has_value(), c.reaches_outer) << c.name;
+    if (c.reaches_outer && seen) {
+      EXPECT_EQ(*seen, 80.0F) << c.name;
+    }
+  }
+
+  // A settling body: the first sweep's reports become the widths of the second.
+  Harness h;
+  std::vector<std::optional<float>> swept;
+  for (int i = 0; i < 2; ++i) {
+    in_frame(h, [&](gui::Ui& ui) {
+      Card card;
+      card.props.settles = true;
+      (void)std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx& bcx) {
+        if (bcx.measuring == 0) return;
+        const auto open = cg::report_beyond(b.ctx(), std::span<const cg::ColumnKey>(&labels, 1));
+        swept.push_back(open ? cg::ambient_width(b.ctx(), labels, 0.0F) : std::nullopt);
+        if (open) cg::report(b.ctx(), open->first, cg::Report::one(labels, 64.0F));
+      });
+    });
+  }
+  ASSERT_GE(swept.size(), 2U);
+  ASSERT_EQ(swept.size() % 2, 0U) << "every measure sweeps twice";
+  for (std::size_t i = 0; i < swept.size(); ++i) {
+    ASSERT_TRUE(swept[i].has_value()) << "the body groups its children's columns, sweep " << i;
+    if (i % 2 == 1) {
+      EXPECT_EQ(*swept[i], 64.0F) << "the second sweep sees what the first reported";
+    }
   }
 }
 

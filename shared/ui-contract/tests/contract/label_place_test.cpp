@@ -40,6 +40,7 @@ struct Fixture {
   bool in_column = false;
   bool rtl = false;
   bool glyph = false;
+  std::optional<float> field_width{};
   std::optional<float> wrapped_at{};
 };
 
@@ -55,6 +56,7 @@ place::Placed decide(gui::Ui& parent, const Env& env, const lp::SideLabel& side,
   r.compact = f.compact;
   r.centre = f.centre;
   r.in_column = f.in_column;
+  r.field_width = f.field_width;
   gui::Ui ui = parent.new_child(gui::UiBuilder{}.rect(f.rect).with_layout(
       f.rtl ? gui::Layout::right_to_left(gui::Align::Min) : gui::Layout::left_to_right(gui::Align::Min)));
   const auto natural = [&] { return place::LeafSize{f.lw, LEAF_H, LEAF_BASE}; };
@@ -215,6 +217,42 @@ TEST(LabelDecide, BeforeGivesTheFieldAControlSizedBoxAtTheEnd) {
     EXPECT_FLOAT_EQ(r.field.min.x, 10.0F);
     EXPECT_FLOAT_EQ(r.field.width(), c);
     EXPECT_FLOAT_EQ(r.label.max.x, 310.0F);
+  });
+}
+
+// A container's body beside a `Before` label keeps its own width instead of a control's.
+TEST(LabelDecide, BeforeLeavesABodyTheWidthItKeeps) {
+  label_support::Harness h;
+  in_frame(h, [&](gui::Ui& ui, const Env& env) {
+    const float gap = lp::label_gap(env);
+    const float c = env.inherited().tokens->tokens->size.control.sm;
+    struct Case {
+      const char* name;
+      std::optional<float> kept;
+      bool rtl;
+      bool compact;
+      float field_min;
+      float field_width;
+      float label_width;
+    };
+    const Case cases[] = {
+        {"kept, left to right", 90.0F, false, false, 220.0F, 90.0F, 60.0F},
+        {"kept, right to left", 90.0F, true, false, 10.0F, 90.0F, 60.0F},
+        {"kept and compact", 90.0F, false, true, 10.0F + 60.0F + gap, 90.0F, 60.0F},
+        {"wider than the row leaves the label nothing", 400.0F, false, false, 10.0F, 300.0F, 0.0F},
+        {"not a number takes the control size", NAN, false, false, 310.0F - c, c, 60.0F},
+        {"negative takes the control size", -5.0F, false, false, 310.0F - c, c, 60.0F},
+    };
+    for (const Case& k : cases) {
+      Fixture f;
+      f.field_width = k.kept;
+      f.rtl = k.rtl;
+      f.compact = k.compact;
+      const auto p = decide(ui, env, side(before()), f);
+      EXPECT_FLOAT_EQ(p.field.min.x, k.field_min) << k.name;
+      EXPECT_FLOAT_EQ(p.field.width(), k.field_width) << k.name;
+      EXPECT_FLOAT_EQ(p.label.width(), k.label_width) << k.name;
+    }
   });
 }
 

@@ -27,10 +27,10 @@ struct HeaderRegion {
   std::uint8_t second = 0;      // carried for the components that set it
   std::uint8_t top_rule = 0;    // bit 0: a rule above the header
   std::uint8_t side = 0;        // non-zero: a column at the content's start side
-  std::uint8_t fifth = 0;       // carried
+  std::uint8_t pad = 0;         // the padding at the header's start and end, on the padding scale
   std::uint8_t role = 0;        // 1 a native window's move band, 2 the reorder band of a section
   std::optional<std::pair<bool, std::uint8_t>> gutters{};  // present: the header reaches into the gutters
-  std::uint8_t eighth = 0;      // carried
+  std::uint8_t keep_width = 0;  // non-zero: the header's content keeps the width it measured last, at the end
   std::uint8_t gap = 255;       // the header gap on the gap scale; 255 absent
 
   bool rule_below() const { return rule == 1; }
@@ -44,8 +44,8 @@ struct FooterRegion {
   std::uint8_t rule = 0;    // non-zero: a rule above the footer
   std::uint8_t label_room = 0;  // non-zero: the label step leaves room for the footer
   std::uint8_t place = 0;   // 0 below the content, 1 end column bottom, 2 end column top, 3 docked (no room)
-  std::uint8_t fourth = 0;  // carried
-  std::uint8_t last = 255;  // carried; 255 absent
+  std::uint8_t pad = 0;     // the footer's padding on the padding scale
+  std::uint8_t gap = 255;   // the space between body and footer on the gap scale; 255 absent
 
   friend bool operator==(const FooterRegion&, const FooterRegion&) = default;
 };

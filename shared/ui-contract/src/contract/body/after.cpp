@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include <tovrin_theme/tokens.hpp>
 
@@ -15,6 +16,7 @@
 #include "tovrin_ui_contract/contract/steps/env.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/style/color.hpp"
 
 namespace tovrin_ui_contract::contract::body {
@@ -44,6 +46,22 @@ void after_outline(const gui::Painter& painter, gui::Rect r, float thickness, gu
   painter.line_segment({r.min.x, bottom}, {r.max.x, bottom}, stroke);
   painter.line_segment({left, r.min.y}, {left, r.max.y}, stroke);
   painter.line_segment({right, r.min.y}, {right, r.max.y}, stroke);
+}
+
+// Stores this pass's label facts where the next plan takes them back, in the box this plan took.
+void after_keep_label(const gui::Context& ctx, plan::BodyPlan& plan) {
+  const plan::LabelRecord record{plan.content, plan.label, plan.label_column_width, plan.label_extra};
+  std::optional<gui::Boxed> box = std::exchange(plan.label_box, std::nullopt);
+  if (box) {
+    *box->get<plan::LabelRecord>() = record;
+  } else {
+    box.emplace(gui::Boxed::temp(record));
+  }
+  // What the put displaces is dropped after the lock.
+  std::optional<gui::Boxed> displaced = runtime::toolkit::memory::locked(ctx, [&](gui::IdTypeMap& m) {
+    return runtime::toolkit::memory::put_raw(m, runtime::toolkit::memory::key_of<plan::LabelRecord>(plan.label_record),
+                                             std::move(*box));
+  });
 }
 
 }  // namespace
@@ -102,10 +120,15 @@ void BodyHooks::after_body(gui::Ui& body_ui, const runtime::env::Env& env, plan:
       gui::UiBuilder b;
       b.global_id = label.owner.with(plan::LABEL_LEAF_SALT);
       b.max_rect = label.row;
+      // Placed in the body's reading direction, as the shown pass places it.
+      if (rtl) b.layout = gui::Layout::top_down(gui::Align::Max);
       gui::Ui leaf_ui = body_ui.new_child(std::move(b));
       const runtime::env::Env label_env = steps::env::child_env(env, {});
+      // The body keeps the width it just measured beside its label.
+      label::step::LabelRequest request = *label.request;
+      if (body_extent) request.field_width = body_extent->x;
       runtime::env::Env::run_in(leaf_ui, label_env, [&](gui::Ui& in_leaf) {
-        const label::step::Decided decided = label::step::decide_step(in_leaf, label_env, *label.request);
+        const label::step::Decided decided = label::step::decide_step(in_leaf, label_env, request);
         plan.label = decided.label_rect;
         plan.content = decided.field_rect;
         plan.label_column_width = decided.column_width;
@@ -136,9 +159,10 @@ void BodyHooks::after_body(gui::Ui& body_ui, const runtime::env::Env& env, plan:
     }
   }
 
-  // 4.
+  // 4. The body's rectangle, kept in the engine, and the label facts the next pass plans from.
   content_rect = plan.content;
   content_rect_known = true;
+  if (p.side_label) after_keep_label(ctx, plan);
 }
 
 }  // namespace tovrin_ui_contract::contract::body

@@ -127,13 +127,13 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
   if (p.header) {
     std::vector<runtime::focus::registration::Stop> deferred;
     if (core != nullptr) std::swap(deferred, core->steps.deferred_stops);
-    const float pad = size::pad_token(t, p.header->fifth);
+    const float pad = size::pad_token(t, p.header->pad);
     runtime::env::Env header_env = plan.planned;
     if (!plan.shown && plan.planned) header_env = runtime::env::Env(std::make_shared<runtime::env::Scoped>(*plan.planned));
     gui::Rect r = plan.regions.header;
     r.min.x += pad;
     r.max.x -= pad;
-    if (p.header->eighth != 0 && last_keep_width && std::isfinite(r.width())) {
+    if (p.header->keep_width != 0 && last_keep_width && std::isfinite(r.width())) {
       const float w = *last_keep_width;
       if (plan.right_to_left) {
         r.max.x = std::min(r.max.x, r.min.x + w);
@@ -259,8 +259,8 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     }
     static_cast<void>(start_inset);
     if (box.min.x <= box.max.x) {
-      const float gap = p.footer->last != 255 ? size::gap_token(t, p.footer->last) : 0.0F;
-      const float pad = size::pad_token(t, p.footer->fourth);
+      const float gap = p.footer->gap != 255 ? size::gap_token(t, p.footer->gap) : 0.0F;
+      const float pad = size::pad_token(t, p.footer->pad);
       gui::Rect r = box;
       r.min.y += gap + pad;
       r.min.x += pad;
@@ -490,6 +490,12 @@ gui::Vec2 BodyHooks::measuring_extent(const run::MeasuringInputs& inputs, CxCore
   return measured_extent(inputs, cx);
 }
 
-std::optional<gui::Rect> BodyHooks::geometry(const gui::Context&) const { return std::nullopt; }
+std::optional<gui::Rect> BodyHooks::geometry(const gui::Context& ctx, gui::Id id, gui::Rect frame,
+                                             const regions::RegionRecord& laid, bool rtl) const {
+  const ContainerProps& p = *props;
+  if (!p.header || runtime::measure::active(ctx)) return std::nullopt;
+  (void)regions::boundary(ctx, id, regions::HeaderParts::of(frame, laid.header, p.header->beside(), rtl));
+  return std::nullopt;
+}
 
 }  // namespace tovrin_ui_contract::contract::body

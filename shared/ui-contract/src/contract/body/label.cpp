@@ -135,6 +135,10 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
     request.in_column = in_label_column;
     request.access_flag = enabled;
     request.keep_beside = p.footer.has_value() && p.footer->place != 0;
+    // The body keeps the width the last pass gave it beside its label.
+    if (plan.label_facts && plan.label_facts->content.max.x >= plan.label_facts->content.min.x) {
+      request.field_width = plan.label_facts->content.width();
+    }
     result.request = request;
 
     if (plan.shown && request.own_label != nullptr) {

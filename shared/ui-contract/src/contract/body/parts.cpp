@@ -123,6 +123,7 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
   const regions::RegionRecord rr =
       regions(inner, rtl, region_sizes, gut.x, gut.y, std::max(frame.width() - 2.0F * pad.x, 0.0F),
               std::max(frame.height() - 2.0F * pad.y, 0.0F), !sizing);
+  if (!sizing) (void)geometry(ctx, id, inner, rr, rtl);
 
   // Scroll parts.
   const std::optional<container::Scroll> setting = p.no_bars || !open_wanted ? std::nullopt : effective_scroll();

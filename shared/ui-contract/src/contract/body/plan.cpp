@@ -219,7 +219,10 @@ gui::Ui RegionFrame::region(gui::Ui& parent, std::string_view name, gui::Rect re
   switch (layout) {
     case 1: b.layout = gui::Layout::left_to_right(); break;
     case 2: b.layout = gui::Layout::right_to_left(); break;
-    default: b.layout = gui::Layout::top_down(); break;
+    // Top down in the parent's reading direction, so a right-to-left header starts at the right.
+    default:
+      b.layout = parent.layout().prefer_right_to_left() ? gui::Layout::top_down(gui::Align::Max) : gui::Layout::top_down();
+      break;
   }
   if (flag != 0) b.access_parent = id;
   gui::Ui child = parent.new_child(std::move(b));
@@ -397,7 +400,10 @@ plan::PlanBox BodyHooks::plan_regions(gui::Ui& parent, const runtime::env::Env& 
     runtime::toolkit::memory::locked(ctx, [&](gui::IdTypeMap& m) {
       auto boxed = runtime::toolkit::memory::take_raw<plan::LabelRecord>(m, plan.label_record);
       if (boxed) {
-        if (const auto* r = boxed->get<plan::LabelRecord>()) plan.label_facts = *r;
+        if (const auto* r = boxed->get<plan::LabelRecord>()) {
+          plan.label_facts = *r;
+          plan.label_box = std::move(boxed);
+        }
       }
     });
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 
 #include <tovrin_theme/tokens.hpp>
@@ -12,6 +13,8 @@
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/primitives/rule.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 
 namespace tovrin_ui_contract::contract::body {
@@ -40,6 +43,18 @@ regions::RegionSizes rg_sane(const regions::RegionSizes& s) {
 }
 
 enum class HeightRule : std::uint8_t { FillFrame, FillRoom, Follow };
+
+// The keys of the two header boundaries under a body's id.
+constexpr std::uint64_t RG_HEADER_START_SALT = runtime::type_id::fnv1a("body.header_parts.start");
+constexpr std::uint64_t RG_HEADER_END_SALT = runtime::type_id::fnv1a("body.header_parts.end");
+
+// One boundary read back (marking it placed in this pass) and kept; true when it moved.
+bool rg_boundary(const gui::Context& ctx, gui::Id key, float at) {
+  if (!std::isfinite(at)) return false;
+  const std::optional<gui::Vec2> before = runtime::layout_memory::read(ctx, key);
+  runtime::layout_memory::record(ctx, key, {at, 0.0F});
+  return before && !(std::abs(before->x - at) <= runtime::layout_memory::tolerance(ctx));
+}
 
 }  // namespace
 
@@ -248,19 +263,32 @@ regions::RegionRecord BodyHooks::regions(gui::Rect f, bool rtl, const regions::R
 
 namespace regions {
 
+HeaderParts HeaderParts::of(gui::Rect frame, gui::Rect header, bool beside, bool rtl) {
+  if (!beside) return {header.min.y - frame.min.y, header.max.y - frame.min.y};
+  if (rtl) return {frame.max.x - header.max.x, frame.max.x - header.min.x};
+  return {header.min.x - frame.min.x, header.max.x - frame.min.x};
+}
+
+bool boundary(const gui::Context& ctx, gui::Id body, const HeaderParts& parts) {
+  const bool start = rg_boundary(ctx, body.with(RG_HEADER_START_SALT), parts.start);
+  const bool end = rg_boundary(ctx, body.with(RG_HEADER_END_SALT), parts.end);
+  return start || end;
+}
+
 gui::Vec2 label_extra_of(gui::Rect outer, gui::Rect body, gui::Rect label, bool label_at_start) {
   const bool empty = !(label.max.x > label.min.x) || !(label.max.y > label.min.y);
   const bool beside = label_at_start ? label.max.x <= body.min.x : label.min.x >= body.max.x;
   if (!empty && beside) {
     const gui::Rect u{{std::min(label.min.x, body.min.x), std::min(label.min.y, body.min.y)},
                       {std::max(label.max.x, body.max.x), std::max(label.max.y, body.max.y)}};
+    // A body measured against an open bottom is infinitely tall: what is not a number adds nothing.
     const float far = label_at_start ? outer.max.x - body.max.x : body.min.x - outer.min.x;
-    return {u.width() - body.width() + std::max(far, 0.0F), std::max(u.height() - body.height(), 0.0F)};
+    return {u.width() - body.width() + rg_max(far, 0.0F), rg_max(u.height() - body.height(), 0.0F)};
   }
-  const float reach_x = std::max({body.min.x - outer.min.x, outer.max.x - body.max.x, 0.0F});
-  const float reach_y = std::max({body.min.y - outer.min.y, outer.max.y - body.max.y, 0.0F});
-  return {std::max(reach_x, std::max(outer.width() - body.width(), 0.0F)),
-          std::max(reach_y, std::max(outer.height() - body.height(), 0.0F))};
+  const float reach_x = rg_max(rg_max(body.min.x - outer.min.x, outer.max.x - body.max.x), 0.0F);
+  const float reach_y = rg_max(rg_max(body.min.y - outer.min.y, outer.max.y - body.max.y), 0.0F);
+  return {rg_max(reach_x, rg_max(outer.width() - body.width(), 0.0F)),
+          rg_max(reach_y, rg_max(outer.height() - body.height(), 0.0F))};
 }
 
 void paint_rules_with(const gui::Painter& painter, const style::paint::RuleLook& look, std::span<const Rule> rules) {

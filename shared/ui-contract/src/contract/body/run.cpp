@@ -73,7 +73,24 @@ RunReserve run_reserve(const container::Scroll& s, float thickness, gui::Vec2 vi
   return r;
 }
 
+// The body-run mode is the body's column-group role: an inline body passes its children's column
+// reports through to an enclosing group (a natural one marks them for that group), a settling body
+// groups its children's columns itself, a labelled body keeps its children out of the enclosing
+// label columns, and a mounted body keeps them out of every enclosing group.
+void run_group(RunMode mode, gui::Id body, float width, const std::optional<ColumnWidths>& settled,
+               layout::body::RunCallback& children) {
+  children.group = layout::body::grouping_of_role(static_cast<std::uint8_t>(mode), body, std::isfinite(width) ? width : 0.0F);
+  if (mode == RunMode::Settling && settled) children.offered = *settled;
+}
+
 }  // namespace
+
+// What a settling body's children reported in a sweep: the draft its settling sweeps take.
+void BodyHooks::take_group(const BodyRun& in, layout::body::RunCallback& children) {
+  if (in.mode != RunMode::Settling || in.shown) return;
+  if (children.scope_widths && !children.scope_widths->empty()) settle_draft = std::move(*children.scope_widths);
+  children.scope_widths.reset();
+}
 
 std::pair<bool, gui::Vec2> BodyHooks::run_transformed(const BodyRun& in, gui::Ui& parent, gui::Rect rect,
                                                       layout::body::RunCallback& children, BarsOut& bars,
@@ -127,9 +144,11 @@ std::pair<bool, gui::Vec2> BodyHooks::run_body(const BodyRun& in, gui::Ui& paren
   gui::Vec2 extent{};
   bool has_extent = false;
   if (!in.scroll) {
-    // 3. Plainly.
+    // 3. Plainly, the children grouped by the body-run mode.
+    run_group(in.mode, in.id, rect.width(), settled_widths, children);
     const auto width = layout::body::run_body_measured(body_ui, scope, in.id, *in.layout, in.line_min, in.line_floor,
                                                        children, in.spacing.x, in.spacing.y);
+    take_group(in, children);
     if (width) {
       measured = true;
       extent = {*width, body_ui.min_rect().height()};
@@ -237,8 +256,10 @@ std::pair<bool, gui::Vec2> BodyHooks::run_scrolled(const BodyRun& in, gui::Ui& b
   }
   {
     runtime::env::Restore restore(ctx, runtime::env::Env::install_for(scroll_ui, facts));
+    run_group(in.mode, in.id, view.width(), settled_widths, children);
     (void)layout::body::run_body_measured(scroll_ui, facts, in.id, *in.layout, in.line_min, in.line_floor, children,
                                           in.spacing.x, in.spacing.y);
+    take_group(in, children);
   }
   const gui::Rect used_rect = scroll_ui.min_rect();
   const gui::Vec2 content{std::max(in.right_to_left ? origin.x + bounds.x - used_rect.min.x : used_rect.max.x - origin.x, 0.0F),

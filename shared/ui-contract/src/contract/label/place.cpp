@@ -74,9 +74,11 @@ Placed decide(gui::Ui& ui, const runtime::env::Env& env, const step::LabelReques
     s = PLACE_INF;
   }
 
-  // 8. Before: the field takes a control-sized box at the row's trailing end.
+  // 8. Before: the field takes a control-sized box at the row's trailing end, or the width a
+  // container's body keeps.
   if (side.place.before()) {
-    const float c = control_size(env, request.size_class);
+    const bool own = request.field_width && std::isfinite(*request.field_width) && *request.field_width >= 0.0F;
+    const float c = own ? *request.field_width : control_size(env, request.size_class);
     const float right = request.compact ? a.min.x + gap + lw + c : a.max.x;
     const float span_w = right - a.min.x;
     const float label_area = std::max(span_w - c, 0.0F);

@@ -467,6 +467,8 @@ class BodyHooks final : public ShapeHooks {
                                       absl::FunctionRef<void(gui::Ui&)> body_end);
   std::pair<bool, gui::Vec2> run_scrolled(const BodyRun& in, gui::Ui& body_ui, gui::Rect view,
                                           layout::body::RunCallback& children, BarsOut& bars);
+  // After a sweep's body run: a settling body keeps the column widths its children reported.
+  void take_group(const BodyRun& in, layout::body::RunCallback& children);
   // Applies the assistive scroll actions addressed to the body to `offsets`; true when any was taken.
   bool access_scroll(const std::optional<container::Scroll>& setting, bool right_to_left,
                      std::pair<double, double>& offsets, runtime::keys::intents::Intents& intents) const;
@@ -567,8 +569,10 @@ class BodyHooks final : public ShapeHooks {
   // The key routing description: the first role byte (0 for a section moved by keys, else 2) and
   // the container's key-routing byte.
   std::pair<std::uint8_t, std::uint8_t> key_role() const override;
-  // Keeps the header's layout-memory entries; answers none.
-  std::optional<gui::Rect> geometry(const gui::Context& ctx) const;
+  // Keeps the two boundaries of the header's parts in layout memory (not while measuring); answers
+  // none. `frame` is the body's inner rectangle and `laid` its regions of this pass.
+  std::optional<gui::Rect> geometry(const gui::Context& ctx, gui::Id id, gui::Rect frame,
+                                    const regions::RegionRecord& laid, bool right_to_left) const;
 
   // One content step: header, label, body and footer. `core` is none in a measuring sweep.
   void run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, CxCore* core);

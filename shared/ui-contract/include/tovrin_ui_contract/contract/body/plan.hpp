@@ -6,6 +6,7 @@
 
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
+#include <gui/memory.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -140,6 +141,8 @@ struct BodyPlan {
   std::optional<gui::Rect> column_rect{};  // the body's rectangle for an open label column
   std::optional<LabelResult> label_result{};
   std::optional<LabelRecord> label_facts{};
+  // The box the label facts came in; the after-body step stores this pass's facts back in it.
+  std::optional<gui::Boxed> label_box{};
 
   // Left by the label step for the body run and the close step.
   std::optional<LabelStepped> stepped{};
@@ -161,7 +164,7 @@ PlanBox take_plan();
 struct RegionFrame {
   gui::Vec2 spacing{};
   gui::Id id{};
-  std::uint8_t layout = 0;  // 0 top down, 1 left to right, 2 right to left
+  std::uint8_t layout = 0;  // 0 top down in the reading direction, 1 left to right, 2 right to left
   std::uint8_t flag = 0;    // non-zero: the frame's id is the region's parent id
 
   // The region's child ui ("header" or "footer"), its max rectangle the region's.

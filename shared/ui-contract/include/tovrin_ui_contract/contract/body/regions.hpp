@@ -3,6 +3,7 @@
 // side label adds, and the painting of rules and a pane's divider.
 
 #include <gui/geometry.hpp>
+#include <gui/id.hpp>
 
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 namespace gui {
+class Context;
 class Ui;
 class Painter;
 }  // namespace gui
@@ -71,6 +73,21 @@ struct RegionRecord {
   float leftover = 0.0F;
   friend bool operator==(const RegionRecord&, const RegionRecord&) = default;
 };
+
+// The header's parts of a body by their two boundaries: where the header band begins and ends,
+// measured from the frame's top for a header above the content, or from the frame's start edge in
+// the reading direction for a header beside it. Relative to the frame, so scrolling moves neither.
+struct HeaderParts {
+  float start = 0.0F;
+  float end = 0.0F;
+  static HeaderParts of(gui::Rect frame, gui::Rect header, bool beside, bool right_to_left);
+  friend bool operator==(HeaderParts, HeaderParts) = default;
+};
+
+// Keeps both boundaries of the body's header parts in the viewport's layout memory; true when
+// either moved by more than half a physical pixel since the last pass, in which case layout memory
+// asks for another pass.
+bool boundary(const gui::Context& ctx, gui::Id body, const HeaderParts& parts);
 
 // Spans of the named regions of a body, in this order.
 inline constexpr std::array<std::string_view, 6> REGION_NAMES{"body", "header", "footer", "end", "controls", "extent"};

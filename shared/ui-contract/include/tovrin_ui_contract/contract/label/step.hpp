@@ -41,6 +41,9 @@ struct LabelRequest {
   bool in_column = false;
   bool offers_claim = false;
   bool access_flag = false;
+  // The width a container's body keeps as the field; a `Before` label leaves the field this width
+  // instead of a control's, so a body is never squeezed into a control-sized box.
+  std::optional<float> field_width{};
 };
 
 struct Decided {
