@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include <gui/context_state.hpp>
 #include <gui/event.hpp>
 #include <gui/output.hpp>
 #include <gui/style.hpp>
@@ -34,6 +35,16 @@ bool launcher_busy(palevo_launcher_ui::app::LauncherUi& ui) {
   if (std::ranges::any_of(ui.nightly.entries, under_way)) return true;
   if (ui.launcher_job) return true;
   return std::ranges::any_of(ui.entries, under_way);
+}
+
+// The close commands queued for the root window so far in this pass.
+std::size_t shell_closes(const gui::Context& ctx) {
+  return ctx.write([](gui::ContextState& s) {
+    const auto& commands = s.viewport(gui::ViewportId::ROOT).commands;
+    return static_cast<std::size_t>(std::count_if(commands.begin(), commands.end(), [](const gui::ViewportCommand& c) {
+      return std::holds_alternative<gui::viewport_command::Close>(c);
+    }));
+  });
 }
 
 }  // namespace
@@ -194,15 +205,9 @@ void Shell::frame_logic(const gui::Context& ctx) {
 
   const auto info = ctx.viewport_info(gui::ViewportId::ROOT);
   const bool close_asked = info && info->close_requested;
-  const auto& s = launcher_.ui.settings;
-  if (close_asked && !quitting_ && !launcher_.tray_only && launcher_.tray && s.close_to_tray) {
-    launcher_.ui.hidden_to_tray(launcher_.host);
-    if (can_hide_) {
-      ctx.send_viewport_cmd_to(gui::ViewportId::ROOT, gui::viewport_command::CancelClose{});
-      put_away(ctx);
-    } else {
-      launcher_.tray_only = true;
-    }
+  if (close_asked && closes_to_tray()) {
+    ctx.send_viewport_cmd_to(gui::ViewportId::ROOT, gui::viewport_command::CancelClose{});
+    put_away(ctx);
   }
   // A close of the root window the shell let go on ends the application through its own loop.
   if (palevo_launcher_ui::framework::installed(ctx)) tovrin_ui_contract::runtime::windows::logic(ctx);
@@ -211,7 +216,10 @@ void Shell::frame_logic(const gui::Context& ctx) {
 void Shell::frame_ui(const gui::Context& ctx) {
   dark_ = gui::theme(ctx) != gui::Theme::Light;
   if (palevo_launcher_ui::framework::installed(ctx)) tovrin_ui_shell::shell::embed::fit_once(ctx);
+  // A close queued before the ui (the framework's quit command) goes on as it is.
+  const std::size_t earlier = shell_closes(ctx);
   launcher_.ui.ui(ctx, launcher_.host);
+  take_window_close(ctx, earlier);
   // The community link in the chat app's own form falls back to the web form.
   bool community = false;
   ctx.output_mut([&](gui::PlatformOutput& out) {
@@ -226,6 +234,29 @@ void Shell::frame_ui(const gui::Context& ctx) {
     launcher_.openers.with_fallback(std::string(shell_links::DISCORD_APP_INVITE),
                                     std::string(shell_links::DISCORD_WEB_INVITE));
   }
+}
+
+bool Shell::closes_to_tray() {
+  if (quitting_ || launcher_.tray_only || !launcher_.tray || !launcher_.ui.settings.close_to_tray) return false;
+  launcher_.ui.hidden_to_tray(launcher_.host);
+  if (can_hide_) return true;
+  // The close goes on, and the tray-only loop takes over.
+  launcher_.tray_only = true;
+  return false;
+}
+
+void Shell::take_window_close(const gui::Context& ctx, std::size_t earlier) {
+  // The toolkit's close command ends the window at once, with no close request to cancel.
+  const bool sent = shell_closes(ctx) > earlier;
+  if (!sent || !closes_to_tray()) return;
+  ctx.write([&](gui::ContextState& s) {
+    auto& commands = s.viewport(gui::ViewportId::ROOT).commands;
+    std::size_t seen = 0;
+    std::erase_if(commands, [&](const gui::ViewportCommand& c) {
+      return std::holds_alternative<gui::viewport_command::Close>(c) && ++seen > earlier;
+    });
+  });
+  put_away(ctx);
 }
 
 void Shell::save(gui::Storage& storage) {

@@ -414,6 +414,40 @@ TEST_F(ShellTrayBus, ALanguageChangeRelabelsTheMenuOnce) {
   translate::set_current(palevo_launcher_ui::i18n::lang::Lang());
 }
 
+// The window's own close button sends the toolkit's close command during the window's ui, which
+// would end the window at once: with "close to tray" it is taken back and the window put away.
+TEST_F(ShellTrayBus, TheWindowsOwnCloseButtonHidesToTheTrayAndAQuitStillCloses) {
+  const auto button = [](Shell& shell) {
+    return [&shell](const gui::Context& ctx) {
+      ctx.send_viewport_cmd(vc::Close{});  // queued before the window's ui: the framework's quit command
+      ctx.send_viewport_cmd(vc::Close{});  // the button's, during the ui
+      shell.take_window_close(ctx, 1);
+    };
+  };
+  for (const bool can_hide : {true, false}) {
+    SCOPED_TRACE(can_hide ? "can hide" : "can't hide");
+    kit_.launcher->ui.settings.close_to_tray = true;
+    kit_.launcher->tray_only = false;
+    Shell shell(*kit_.launcher, kit_.platform, can_hide, true);
+    const auto commands = kit_.frame(button(shell));
+    if (can_hide) {
+      EXPECT_EQ(commands, std::vector<gui::ViewportCommand>{vc::Close{}}) << "only the earlier close goes on";
+      EXPECT_FALSE(shell.visible());
+      EXPECT_TRUE(shell.hidden_by_shell());
+      EXPECT_FALSE(kit_.launcher->tray_only);
+    } else {
+      EXPECT_EQ(commands, (std::vector<gui::ViewportCommand>{vc::Close{}, vc::Close{}})) << "the close goes on";
+      EXPECT_TRUE(kit_.launcher->tray_only);
+    }
+  }
+  // Without "close to tray" the button closes the window.
+  kit_.launcher->ui.settings.close_to_tray = false;
+  kit_.launcher->tray_only = false;
+  Shell shell(*kit_.launcher, kit_.platform, true, true);
+  EXPECT_EQ(kit_.frame(button(shell)), (std::vector<gui::ViewportCommand>{vc::Close{}, vc::Close{}}));
+  EXPECT_TRUE(shell.visible());
+}
+
 TEST_F(ShellTrayBus, CloseHidesToTheTrayAndTellsOnceOnlyTheFirstTime) {
   for (const bool can_hide : {true, false}) {
     kit_.launcher->ui.settings.close_to_tray = true;

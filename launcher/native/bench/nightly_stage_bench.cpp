@@ -50,7 +50,7 @@ void BM_StageAndSeal(benchmark::State& state) {
     const nt::Adapter adapter{"lumetto", "Lumetto", "wendmoor/lumetto", nt::Adapter{}.os, nt::Adapter{}.arch};
     auto lease = nt::Lease::acquire(paths, adapter, root / "home");
     if (!lease) {
-      state.SkipWithError(lease.error().c_str());
+      state.SkipWithError(lease.error().text.c_str());
       break;
     }
     const auto copy = paths.data / "apps/lumetto";
@@ -66,13 +66,13 @@ void BM_StageAndSeal(benchmark::State& state) {
       auto dir = prep->directories(node.substr(0, slash));
       auto file = dir->file(node.substr(slash + 1), true);
       auto id = nt::Dir::file_id(*file);
-      if (auto ok = prep->register_(nt::Node{node, *id, false}); !ok) state.SkipWithError(ok.error().c_str());
+      if (auto ok = prep->register_(nt::Node{node, *id, false}); !ok) state.SkipWithError(ok.error().text.c_str());
     }
-    if (auto ok = prep->seal(std::nullopt, next); !ok) state.SkipWithError(ok.error().c_str());
+    if (auto ok = prep->seal(std::nullopt, next); !ok) state.SkipWithError(ok.error().text.c_str());
 
     state.PauseTiming();
     total_flushes += flushes.load();
-    (void)prep->abort("done");
+    (void)prep->abort(palevo_launcher_native::nightly_profile::Error(palevo_launcher_native::nightly_profile::ErrorKind::Cancelled, "done"));
     fs::remove_all(root);
     state.ResumeTiming();
   }

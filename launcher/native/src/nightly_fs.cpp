@@ -16,16 +16,10 @@
 
 namespace palevo_launcher_native::nightly_fs {
 
+using nightly_profile::failed;
+using nightly_profile::os_failed;
+
 namespace {
-
-std::unexpected<nightly_profile::Error> fail(nightly_profile::ErrorKind kind, std::string_view text) {
-  return std::unexpected(nightly_profile::Error(kind, std::string(text)));
-}
-
-std::unexpected<nightly_profile::Error> os_error(int code) {
-  return std::unexpected(nightly_profile::Error(nightly_profile::ErrorKind::System,
-                                                fmt::format("{} (os error {})", std::strerror(code), code)));
-}
 
 std::vector<std::string_view> split(std::string_view text) {
   std::vector<std::string_view> pieces;
@@ -60,7 +54,7 @@ Result<std::optional<EntryInfo>> classify(const struct stat& st) {
   const auto id = unix_identity(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
   if (S_ISDIR(st.st_mode)) return std::optional<EntryInfo>{EntryInfo{id, true}};
   if (S_ISREG(st.st_mode) && st.st_nlink == 1) return std::optional<EntryInfo>{EntryInfo{id, false}};
-  return fail(ErrorKind::Unsafe, ALIAS);
+  return failed(ErrorKind::Unsafe, ALIAS);
 }
 
 }  // namespace
@@ -81,53 +75,53 @@ std::string identity_to_text(const Identity& id) { return identity_to_json(id).d
 Result<Identity> identity_from_json(const nlohmann::json& value) {
   if (value.is_array()) {
     if (value.size() != 2)
-      return fail(ErrorKind::Damaged,
+      return failed(ErrorKind::Damaged,
                   fmt::format("invalid length {}, expected struct Identity with 2 elements", value.size()));
     if (!value[0].is_string() || !value[1].is_string())
-      return fail(ErrorKind::Damaged, "invalid type: expected a string");
+      return failed(ErrorKind::Damaged, "invalid type: expected a string");
     return Identity{value[0].get<std::string>(), value[1].get<std::string>()};
   }
-  if (!value.is_object()) return fail(ErrorKind::Damaged, "invalid type: expected struct Identity");
+  if (!value.is_object()) return failed(ErrorKind::Damaged, "invalid type: expected struct Identity");
   std::optional<std::string> device;
   std::optional<std::string> node;
   for (const auto& [key, member] : value.items()) {
     if (key != "device" && key != "node")
-      return fail(ErrorKind::Damaged, fmt::format("unknown field `{}`, expected `device` or `node`", key));
-    if (!member.is_string()) return fail(ErrorKind::Damaged, "invalid type: expected a string");
+      return failed(ErrorKind::Damaged, fmt::format("unknown field `{}`, expected `device` or `node`", key));
+    if (!member.is_string()) return failed(ErrorKind::Damaged, "invalid type: expected a string");
     (key == "device" ? device : node) = member.get<std::string>();
   }
-  if (!device) return fail(ErrorKind::Damaged, "missing field `device`");
-  if (!node) return fail(ErrorKind::Damaged, "missing field `node`");
+  if (!device) return failed(ErrorKind::Damaged, "missing field `device`");
+  if (!node) return failed(ErrorKind::Damaged, "missing field `node`");
   return Identity{*device, *node};
 }
 
 Result<void> relative(std::string_view text) {
-  if (!tovrin_i18n::utf8::valid(text)) return fail(ErrorKind::Unsafe, NOT_TEXTUAL);
+  if (!tovrin_i18n::utf8::valid(text)) return failed(ErrorKind::Unsafe, NOT_TEXTUAL);
   if (text.empty() || text.find('\0') != std::string_view::npos || text.find(':') != std::string_view::npos ||
       text.find('\\') != std::string_view::npos)
-    return fail(ErrorKind::Unsafe, UNSAFE_PATH);
+    return failed(ErrorKind::Unsafe, UNSAFE_PATH);
   for (auto piece : split(text)) {
-    if (piece.empty() || piece == "." || piece == "..") return fail(ErrorKind::Unsafe, UNSAFE_PATH);
-    if (piece.back() == ' ' || piece.back() == '.') return fail(ErrorKind::Unsafe, UNSAFE_PATH);
+    if (piece.empty() || piece == "." || piece == "..") return failed(ErrorKind::Unsafe, UNSAFE_PATH);
+    if (piece.back() == ' ' || piece.back() == '.') return failed(ErrorKind::Unsafe, UNSAFE_PATH);
   }
   return {};
 }
 
 Result<void> name(std::string_view text) {
   if (auto ok = relative(text); !ok) return ok;
-  if (text.find('/') != std::string_view::npos) return fail(ErrorKind::Unsafe, NOT_ONE_NAME);
+  if (text.find('/') != std::string_view::npos) return failed(ErrorKind::Unsafe, NOT_ONE_NAME);
   return {};
 }
 
 Result<Dir> Dir::root() {
   const int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return os_error(errno);
+  if (fd < 0) return os_failed(errno);
   return Dir("/", std::make_shared<File>(fd));
 }
 
 Result<Dir> Dir::open(std::string_view absolute) {
   const auto parts = absolute_components(absolute);
-  if (!parts) return fail(ErrorKind::Unsafe, NOT_ABSOLUTE);
+  if (!parts) return failed(ErrorKind::Unsafe, NOT_ABSOLUTE);
   auto dir = root();
   for (auto part : *parts) {
     if (!dir) return dir;
@@ -138,7 +132,7 @@ Result<Dir> Dir::open(std::string_view absolute) {
 
 Result<Dir> Dir::ensure(std::string_view absolute) {
   const auto parts = absolute_components(absolute);
-  if (!parts) return fail(ErrorKind::Unsafe, AMBIGUOUS);
+  if (!parts) return failed(ErrorKind::Unsafe, AMBIGUOUS);
   auto dir = root();
   for (auto part : *parts) {
     if (!dir) return dir;
@@ -149,7 +143,7 @@ Result<Dir> Dir::ensure(std::string_view absolute) {
     } else if ((*found)->directory) {
       dir = dir->child(part);
     } else {
-      return fail(ErrorKind::Unsafe, NON_DIRECTORY);
+      return failed(ErrorKind::Unsafe, NON_DIRECTORY);
     }
   }
   return dir;
@@ -159,7 +153,7 @@ Result<Dir> Dir::child(std::string_view child_name) const {
   if (auto ok = name(child_name); !ok) return std::unexpected(ok.error());
   const std::string c(child_name);
   const int fd = ::openat(fd_->fd(), c.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return os_error(errno);
+  if (fd < 0) return os_failed(errno);
   return Dir(joined(path_, child_name), std::make_shared<File>(fd));
 }
 
@@ -177,7 +171,7 @@ Result<Dir> Dir::walk(std::string_view relative_path) const {
 Result<Dir> Dir::mkdir(std::string_view child_name) const {
   if (auto ok = name(child_name); !ok) return std::unexpected(ok.error());
   const std::string c(child_name);
-  if (::mkdirat(fd_->fd(), c.c_str(), 0700) != 0) return os_error(errno);
+  if (::mkdirat(fd_->fd(), c.c_str(), 0700) != 0) return os_failed(errno);
   return child(child_name);
 }
 
@@ -187,11 +181,11 @@ Result<File> Dir::file(std::string_view child_name, bool create_new) const {
   const int flags = create_new ? (O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
                                : (O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   const int fd = ::openat(fd_->fd(), c.c_str(), flags, 0600);
-  if (fd < 0) return os_error(errno);
+  if (fd < 0) return os_failed(errno);
   File file(fd);
   struct stat st{};
-  if (::fstat(fd, &st) != 0) return os_error(errno);
-  if (!S_ISREG(st.st_mode)) return fail(ErrorKind::Unsafe, NOT_REGULAR);
+  if (::fstat(fd, &st) != 0) return os_failed(errno);
+  if (!S_ISREG(st.st_mode)) return failed(ErrorKind::Unsafe, NOT_REGULAR);
   return file;
 }
 
@@ -200,11 +194,11 @@ Result<File> Dir::update(std::string_view child_name, bool create) const {
   const std::string c(child_name);
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
   const int fd = ::openat(fd_->fd(), c.c_str(), flags, 0600);
-  if (fd < 0) return os_error(errno);
+  if (fd < 0) return os_failed(errno);
   File file(fd);
   struct stat st{};
-  if (::fstat(fd, &st) != 0) return os_error(errno);
-  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return fail(ErrorKind::Unsafe, NOT_PRIVATE);
+  if (::fstat(fd, &st) != 0) return os_failed(errno);
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return failed(ErrorKind::Unsafe, NOT_PRIVATE);
   return file;
 }
 
@@ -214,27 +208,27 @@ Result<std::optional<EntryInfo>> Dir::info(std::string_view child_name) const {
   struct stat st{};
   if (::fstatat(fd_->fd(), c.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return std::optional<EntryInfo>{};
-    return os_error(errno);
+    return os_failed(errno);
   }
   return classify(st);
 }
 
 Result<Identity> Dir::id() const {
   struct stat st{};
-  if (::fstat(fd_->fd(), &st) != 0) return os_error(errno);
+  if (::fstat(fd_->fd(), &st) != 0) return os_failed(errno);
   return unix_identity(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
 }
 
 Result<Identity> Dir::file_id(const File& file) {
   struct stat st{};
-  if (::fstat(file.fd(), &st) != 0) return os_error(errno);
+  if (::fstat(file.fd(), &st) != 0) return os_failed(errno);
   return unix_identity(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
 }
 
 Result<void> Dir::sync() const {
   // Linux has no F_FULLFSYNC; fsync of the directory is its strongest barrier.
   while (::fsync(fd_->fd()) != 0) {
-    if (errno != EINTR) return os_error(errno);
+    if (errno != EINTR) return os_failed(errno);
   }
   return {};
 }
@@ -243,20 +237,20 @@ Result<bool> Dir::prune(std::string_view child_name, const Identity& expected) c
   auto found = info(child_name);
   if (!found) return std::unexpected(found.error());
   if (!*found) return true;
-  if (!(*found)->directory || (*found)->id != expected) return fail(ErrorKind::Changed, ARRIVING_DIRECTORY);
+  if (!(*found)->directory || (*found)->id != expected) return failed(ErrorKind::Changed, ARRIVING_DIRECTORY);
   const std::string c(child_name);
   if (::unlinkat(fd_->fd(), c.c_str(), AT_REMOVEDIR) == 0) return true;
   if (errno == EEXIST || errno == ENOTEMPTY) return false;
-  return os_error(errno);
+  return os_failed(errno);
 }
 
 Result<void> Dir::remove(std::string_view child_name, const Identity& expected, bool directory) const {
   auto found = info(child_name);
   if (!found) return std::unexpected(found.error());
   if (!*found) return {};
-  if ((*found)->id != expected || (*found)->directory != directory) return fail(ErrorKind::Changed, ARRIVING_OBJECT);
+  if ((*found)->id != expected || (*found)->directory != directory) return failed(ErrorKind::Changed, ARRIVING_OBJECT);
   const std::string c(child_name);
-  if (::unlinkat(fd_->fd(), c.c_str(), directory ? AT_REMOVEDIR : 0) != 0) return os_error(errno);
+  if (::unlinkat(fd_->fd(), c.c_str(), directory ? AT_REMOVEDIR : 0) != 0) return os_failed(errno);
   return {};
 }
 
@@ -265,19 +259,19 @@ Result<void> Dir::replace(std::string_view from, std::string_view to) const {
   if (auto ok = name(to); !ok) return ok;
   const std::string f(from);
   const std::string t(to);
-  if (::renameat(fd_->fd(), f.c_str(), fd_->fd(), t.c_str()) != 0) return os_error(errno);
+  if (::renameat(fd_->fd(), f.c_str(), fd_->fd(), t.c_str()) != 0) return os_failed(errno);
   return {};
 }
 
 Result<std::vector<std::string>> Dir::entries() const {
   // A descriptor of its own: the stream owns it and moves its offset.
   const int fd = ::openat(fd_->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return os_error(errno);
+  if (fd < 0) return os_failed(errno);
   DIR* stream = ::fdopendir(fd);
   if (!stream) {
     const int code = errno;
     ::close(fd);
-    return os_error(code);
+    return os_failed(code);
   }
   std::vector<std::string> names;
   while (true) {
@@ -289,7 +283,7 @@ Result<std::vector<std::string>> Dir::entries() const {
   }
   const int code = errno;
   ::closedir(stream);
-  if (code != 0) return os_error(code);
+  if (code != 0) return os_failed(code);
   return names;
 }
 

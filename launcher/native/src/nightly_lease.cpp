@@ -58,18 +58,10 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 
 namespace steps {
 
-std::unexpected<Error> fail(ErrorKind kind, std::string_view text) {
-  return std::unexpected(Error(kind, std::string(text)));
-}
-
-std::string os_text(int code) { return fmt::format("{} (os error {})", std::strerror(code), code); }
-
-std::unexpected<Error> os_error(int code) { return std::unexpected(Error(ErrorKind::System, os_text(code))); }
-
 Result<void> full_sync(int fd) {
   // Linux has no F_FULLFSYNC; fsync is its strongest flush.
   while (::fsync(fd) != 0) {
-    if (errno != EINTR) return os_error(errno);
+    if (errno != EINTR) return os_failed(errno);
   }
   return {};
 }
@@ -79,9 +71,9 @@ Result<void> write_all(int fd, std::string_view bytes) {
     const auto n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return os_error(errno);
+      return os_failed(errno);
     }
-    if (n == 0) return fail(ErrorKind::System, "failed to write whole buffer");
+    if (n == 0) return failed(ErrorKind::System, "failed to write whole buffer");
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
@@ -183,26 +175,26 @@ Result<std::optional<std::string>> read(const Dir& dir, std::string_view name) {
     const auto n = ::read(file->fd(), buffer, want);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return os_error(errno);
+      return os_failed(errno);
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  if (bytes.size() > MAX_METADATA_BYTES) return fail(ErrorKind::Damaged, METADATA_TOO_LARGE);
+  if (bytes.size() > MAX_METADATA_BYTES) return failed(ErrorKind::Damaged, METADATA_TOO_LARGE);
   return std::optional<std::string>{std::move(bytes)};
 }
 
 Result<std::optional<std::pair<Dir, std::string>>> location(const Dir& base, std::string_view relative_path) {
   if (auto ok = nightly_fs::relative(relative_path); !ok) return std::unexpected(ok.error());
   const auto split = split_parent(relative_path);
-  if (!split) return fail(ErrorKind::Changed, MISSING_PARENT);
-  if (!nightly_fs::name(split->second)) return fail(ErrorKind::Changed, MISSING_FILENAME);
+  if (!split) return failed(ErrorKind::Changed, MISSING_PARENT);
+  if (!nightly_fs::name(split->second)) return failed(ErrorKind::Changed, MISSING_FILENAME);
   Dir dir = base;
   for (const auto part : components(split->first)) {
     auto found = dir.info(part);
     if (!found) return std::unexpected(found.error());
     if (!*found) return std::optional<std::pair<Dir, std::string>>{};
-    if (!(*found)->directory) return fail(ErrorKind::Changed, PARENT_NOT_DIRECTORY);
+    if (!(*found)->directory) return failed(ErrorKind::Changed, PARENT_NOT_DIRECTORY);
     auto child = dir.child(part);
     if (!child) return std::unexpected(child.error());
     dir = std::move(*child);
@@ -214,16 +206,16 @@ Result<fs::path> record_root(const fs::path& record_path, const fs::path& expect
   const fs::path rel(relative_path);
   const auto n = static_cast<std::size_t>(std::distance(rel.begin(), rel.end()));
   std::vector<fs::path> parts(record_path.begin(), record_path.end());
-  if (parts.size() < n) return fail(ErrorKind::Damaged, NO_PROGRAM_FOLDER);
+  if (parts.size() < n) return failed(ErrorKind::Damaged, NO_PROGRAM_FOLDER);
   fs::path folder;
   for (std::size_t i = 0; i + n < parts.size(); ++i) folder /= parts[i];
-  if (folder / rel != record_path || folder != expected) return fail(ErrorKind::Unsafe, NOT_OWN_PROGRAM_FOLDER);
+  if (folder / rel != record_path || folder != expected) return failed(ErrorKind::Unsafe, NOT_OWN_PROGRAM_FOLDER);
   return folder;
 }
 
 Result<void> validate_node(std::string_view path) {
   if (auto ok = nightly_fs::relative(path); !ok) return ok;
-  if (path.size() > MAX_NODE_PATH) return fail(ErrorKind::Damaged, PATH_TOO_LONG);
+  if (path.size() > MAX_NODE_PATH) return failed(ErrorKind::Damaged, PATH_TOO_LONG);
   return {};
 }
 
@@ -232,15 +224,15 @@ Result<manifest::Manifest> stored_manifest(const fs::path& data) {
   struct stat st{};
   if (::lstat(file.c_str(), &st) != 0) {
     if (errno == ENOENT) return manifest::Manifest{};
-    return os_error(errno);
+    return os_failed(errno);
   }
   auto dir = Dir::open(data.string());
   if (!dir) return std::unexpected(dir.error());
   const auto name = file.filename().string();
-  if (!nightly_fs::name(name)) return fail(ErrorKind::Changed, MISSING_PRIVATE_MANIFEST_NAME);
+  if (!nightly_fs::name(name)) return failed(ErrorKind::Changed, MISSING_PRIVATE_MANIFEST_NAME);
   auto bytes = read(*dir, name);
   if (!bytes) return std::unexpected(bytes.error());
-  if (!*bytes) return fail(ErrorKind::Changed, MANIFEST_DISAPPEARED);
+  if (!*bytes) return failed(ErrorKind::Changed, MANIFEST_DISAPPEARED);
   auto parsed = manifest::parse(**bytes);
   if (!parsed)
     return nightly_profile::failed(ErrorKind::Damaged,
@@ -275,7 +267,7 @@ fs::path Lease::journal_path() const { return data_ / journal_name(adapter_.id);
 Result<std::string> Lease::manifest_name(const fs::path& folder) {
   const auto joined = folder / MANIFEST_FILE;
   const auto name = joined.filename().string();
-  if (name.empty() || !nightly_fs::name(name)) return fail(ErrorKind::Changed, MISSING_MANIFEST_NAME);
+  if (name.empty() || !nightly_fs::name(name)) return failed(ErrorKind::Changed, MISSING_MANIFEST_NAME);
   return name;
 }
 
@@ -296,10 +288,10 @@ Result<void> Lease::append_entry(const File& journal, const Entry& entry) const 
   line += '\n';
   const std::uint64_t reserve = std::holds_alternative<Clean>(entry) ? 0 : CLEAN_RESERVE;
   const auto end = ::lseek(journal.fd(), 0, SEEK_END);
-  if (end < 0) return os_error(errno);
+  if (end < 0) return os_failed(errno);
   const auto old_end = static_cast<std::uint64_t>(end);
   if (saturating_add(saturating_add(old_end, line.size()), reserve) > MAX_METADATA_BYTES)
-    return fail(ErrorKind::Damaged, JOURNAL_FULL);
+    return failed(ErrorKind::Damaged, JOURNAL_FULL);
 
   // Tests stop the process between the two halves to leave a cut-off line behind.
   const std::size_t cut = fault::hooked() ? line.size() / 2 : line.size();
@@ -316,9 +308,9 @@ Result<void> Lease::append_entry(const File& journal, const Entry& entry) const 
 
   auto restore = [&]() -> Result<void> {
     while (::ftruncate(journal.fd(), static_cast<off_t>(old_end)) != 0) {
-      if (errno != EINTR) return os_error(errno);
+      if (errno != EINTR) return os_failed(errno);
     }
-    if (::lseek(journal.fd(), static_cast<off_t>(old_end), SEEK_SET) < 0) return os_error(errno);
+    if (::lseek(journal.fd(), static_cast<off_t>(old_end), SEEK_SET) < 0) return os_failed(errno);
     return full_sync(journal.fd());
   };
   if (auto restored = restore(); !restored) {
@@ -339,7 +331,7 @@ Result<void> Lease::check_namespace() const {
     if (!a) return std::unexpected(a.error());
     auto b = held.id();
     if (!b) return std::unexpected(b.error());
-    if (*a != *b) return fail(ErrorKind::Changed, NAMESPACE_CHANGED);
+    if (*a != *b) return failed(ErrorKind::Changed, NAMESPACE_CHANGED);
     return {};
   };
   if (auto ok = compare(data_, storage_); !ok) return ok;
@@ -368,7 +360,7 @@ Result<void> Lease::discard_empty_pending() const {
   if (::fstatat(storage_.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
   // Only a file that never received a byte: the publish that made it never wrote a manifest.
   if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size != 0) return {};
-  if (::unlinkat(storage_.fd(), name.c_str(), 0) != 0) return os_error(errno);
+  if (::unlinkat(storage_.fd(), name.c_str(), 0) != 0) return os_failed(errno);
   tovrin_log::warn(TARGET, "removed the empty pending manifest {} that an interrupted publish left", name);
   return storage_.sync();
 }
@@ -457,7 +449,7 @@ Result<manifest::Manifest> Lease::publish(const std::optional<manifest::Record>&
 
   const auto found = current->apps.find(adapter_.id);
   const bool same = found == current->apps.end() ? !expected : expected && found->second == *expected;
-  if (!same) return fail(ErrorKind::Changed, RECORD_CHANGED_DURING);
+  if (!same) return failed(ErrorKind::Changed, RECORD_CHANGED_DURING);
   if (next) {
     current->apps.insert_or_assign(adapter_.id, next->clone());
   } else {
@@ -465,7 +457,7 @@ Result<manifest::Manifest> Lease::publish(const std::optional<manifest::Record>&
   }
   auto bytes = manifest::to_indented(*current);
   if (!bytes) return nightly_profile::failed(ErrorKind::Damaged, std::move(bytes.error().text));
-  if (bytes->size() > MAX_METADATA_BYTES) return fail(ErrorKind::Damaged, MANIFEST_TOO_LARGE);
+  if (bytes->size() > MAX_METADATA_BYTES) return failed(ErrorKind::Damaged, MANIFEST_TOO_LARGE);
 
   const auto pending = pending_name(adapter_.id);
   auto file = storage_.file(pending, true);

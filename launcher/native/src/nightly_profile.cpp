@@ -17,16 +17,6 @@ namespace core = palevo_launcher_core;
 
 namespace {
 
-std::unexpected<nightly_profile::Error> fail(nightly_profile::ErrorKind kind, std::string_view text) {
-  return std::unexpected(nightly_profile::Error(kind, std::string(text)));
-}
-
-std::unexpected<nightly_profile::Error> os_error(const fs::path& path, int code) {
-  return std::unexpected(
-      nightly_profile::Error(nightly_profile::ErrorKind::System,
-                             fmt::format("{}: {} (os error {})", path.string(), std::strerror(code), code)));
-}
-
 bool supported(Os os, Arch arch) {
   return (os == Os::Windows && arch == Arch::X64) || (os == Os::MacOs && arch == Arch::Arm64) ||
          (os == Os::Linux && arch == Arch::X64);
@@ -134,7 +124,7 @@ std::string Adapter::diagnostic() const {
 }
 
 Result<fs::path> Adapter::profile_root(const fs::path& data) const {
-  if (!plain_absolute(data)) return fail(ErrorKind::Unsafe, NOT_PRIVATE_DATA);
+  if (!plain_absolute(data)) return failed(ErrorKind::Unsafe, NOT_PRIVATE_DATA);
   return data / "profiles" / id;
 }
 
@@ -142,7 +132,7 @@ Result<std::vector<std::string>> Adapter::launch_arguments(const fs::path& data,
                                                            const std::vector<std::string>& extra) const {
   auto root = profile_root(data);
   if (!root) return std::unexpected(root.error());
-  if (!tovrin_i18n::utf8::valid(root->native())) return fail(ErrorKind::Unsafe, LOSSY_PROFILE);
+  if (!tovrin_i18n::utf8::valid(root->native())) return failed(ErrorKind::Unsafe, LOSSY_PROFILE);
   std::vector<std::string> out{"--launch-profile", "nightly-v1", "--profile-root", root->native(), "--"};
   out.insert(out.end(), extra.begin(), extra.end());
   return out;
@@ -162,18 +152,18 @@ Result<void> Adapter::validate_record(const paths::Paths& channel, const manifes
   const bool linux_kind = record.kind >= PackageKind::AppImage && record.kind <= PackageKind::TarGz;
   const bool kind_ok = os == Os::Linux ? linux_kind : record.kind == PackageKind::PortableZip;
   const auto version = core::version::parse(record.version);
-  if (!kind_ok || !version || !nightly_first(*version)) return fail(ErrorKind::Mismatch, NOT_VALID_COPY);
+  if (!kind_ok || !version || !nightly_first(*version)) return failed(ErrorKind::Mismatch, NOT_VALID_COPY);
   const auto portable = os == Os::Linux ? PackageKind::TarGz : PackageKind::PortableZip;
-  if (record.kind != portable || record.needs_root) return fail(ErrorKind::Unsafe, NOT_PORTABLE_COPY);
+  if (record.kind != portable || record.needs_root) return failed(ErrorKind::Unsafe, NOT_PORTABLE_COPY);
   if (auto ok = validate_tree(channel.data, channel.data / "apps" / id); !ok) return ok;
   return nightly_unix::validate_record(*this, channel, record, home);
 }
 
 Result<void> Adapter::bind_release_for_kind(PackageKind kind, const core::release::Release& release,
                                             const core::release::Asset& asset) const {
-  if (!release.version) return fail(ErrorKind::Mismatch, NO_EXACT_VERSION);
+  if (!release.version) return failed(ErrorKind::Mismatch, NO_EXACT_VERSION);
   const auto tail = suffix(os, kind);
-  if (!tail) return fail(ErrorKind::Unavailable, UNSUPPORTED_FORMAT);
+  if (!tail) return failed(ErrorKind::Unavailable, UNSUPPORTED_FORMAT);
   const auto& version = *release.version;
   const auto canonical = version.to_string();
   const auto tagged = core::version::parse(release.tag);
@@ -181,7 +171,7 @@ Result<void> Adapter::bind_release_for_kind(PackageKind kind, const core::releas
       fmt::format("{}{}/releases/download/{}/{}", core::release::CODE_HOST_WEB_ROOT, repository, release.tag, asset.name);
   if (!nightly_first(version) || asset.name != fmt::format("{}-{}-{}", id, canonical, *tail) || !tagged ||
       tagged->to_string() != canonical || asset.url != expected_url)
-    return fail(ErrorKind::Mismatch, PAYLOAD_MISMATCH);
+    return failed(ErrorKind::Mismatch, PAYLOAD_MISMATCH);
   return {};
 }
 
@@ -196,23 +186,23 @@ Result<void> validate_file(const fs::path& path) {
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return {};
-    return os_error(path, errno);
+    return os_failed(path, errno);
   }
-  if (!S_ISREG(st.st_mode)) return fail(ErrorKind::Unsafe, FILE_ALIAS);
-  if (st.st_nlink != 1) return fail(ErrorKind::Unsafe, FILE_SHARED);
+  if (!S_ISREG(st.st_mode)) return failed(ErrorKind::Unsafe, FILE_ALIAS);
+  if (st.st_nlink != 1) return failed(ErrorKind::Unsafe, FILE_SHARED);
   return {};
 }
 
 Result<void> validate_tree(const fs::path& root, const fs::path& path) {
-  if (root.empty() || root.native().front() != '/') return fail(ErrorKind::Unsafe, OUTSIDE);
+  if (root.empty() || root.native().front() != '/') return failed(ErrorKind::Unsafe, OUTSIDE);
   auto r = root.begin();
   auto p = path.begin();
   for (; r != root.end(); ++r, ++p) {
     if (r->empty()) continue;  // a trailing slash
-    if (p == path.end() || *p != *r) return fail(ErrorKind::Unsafe, OUTSIDE);
+    if (p == path.end() || *p != *r) return failed(ErrorKind::Unsafe, OUTSIDE);
   }
   for (const auto& part : path) {
-    if (part == "." || part == "..") return fail(ErrorKind::Unsafe, OUTSIDE);
+    if (part == "." || part == "..") return failed(ErrorKind::Unsafe, OUTSIDE);
   }
   fs::path walked;
   for (const auto& part : path) {
@@ -221,9 +211,9 @@ Result<void> validate_tree(const fs::path& root, const fs::path& path) {
     struct stat st{};
     if (::lstat(walked.c_str(), &st) != 0) {
       if (errno == ENOENT) return {};
-      return os_error(walked, errno);
+      return os_failed(walked, errno);
     }
-    if (!S_ISDIR(st.st_mode)) return fail(ErrorKind::Unsafe, TREE_ALIAS);
+    if (!S_ISDIR(st.st_mode)) return failed(ErrorKind::Unsafe, TREE_ALIAS);
   }
   return {};
 }
@@ -231,13 +221,13 @@ Result<void> validate_tree(const fs::path& root, const fs::path& path) {
 Result<void> validate_paths(const paths::Paths& paths) {
   for (const auto* folder : {&paths.data, &paths.cache}) {
     const auto trimmed = folder->has_filename() ? *folder : folder->parent_path();
-    if (!trimmed.has_relative_path() && trimmed.has_root_path()) return fail(ErrorKind::Unsafe, NO_PARENT);
+    if (!trimmed.has_relative_path() && trimmed.has_root_path()) return failed(ErrorKind::Unsafe, NO_PARENT);
     const auto versioned = trimmed.parent_path();
-    if (versioned.empty() || versioned == trimmed) return fail(ErrorKind::Unsafe, NO_PARENT);
+    if (versioned.empty() || versioned == trimmed) return failed(ErrorKind::Unsafe, NO_PARENT);
     if (trimmed.filename() != "v1" || versioned.filename() != "pre-release")
-      return fail(ErrorKind::Unsafe, NOT_VERSIONED);
+      return failed(ErrorKind::Unsafe, NOT_VERSIONED);
     const auto owner = versioned.parent_path();
-    if (owner.empty() || owner == versioned) return fail(ErrorKind::Unsafe, NO_OWNER);
+    if (owner.empty() || owner == versioned) return failed(ErrorKind::Unsafe, NO_OWNER);
     if (auto ok = validate_tree(owner, trimmed); !ok) return ok;
   }
   for (const char* name : {"apps", "profiles"}) {
@@ -254,7 +244,7 @@ Result<void> validate_paths(const paths::Paths& paths) {
 
 Result<void> validate_download(const paths::Paths& paths, const core::release::Asset& asset) {
   if (auto ok = validate_paths(paths); !ok) return ok;
-  if (!core::release::valid_file_name(asset.name)) return fail(ErrorKind::Unsafe, UNSAFE_DOWNLOAD);
+  if (!core::release::valid_file_name(asset.name)) return failed(ErrorKind::Unsafe, UNSAFE_DOWNLOAD);
   const auto target = paths.cache / "downloads" / asset.name;
   if (auto ok = validate_file(target); !ok) return ok;
   // The HTTP client writes beside the target until the download is complete.
@@ -265,7 +255,7 @@ Result<Adapter> configured_for_new_install(Adapter adapter, std::string_view mak
   if (adapter.os != Os::MacOs) return adapter;
   const auto* row = core::catalog::TovrinApp::by_id(adapter.id);
   if (!row || !row->mac_team || maker_team.size() != 10 || *row->mac_team != maker_team)
-    return fail(ErrorKind::Mismatch, TEAM_DIFFERS);
+    return failed(ErrorKind::Mismatch, TEAM_DIFFERS);
   return adapter;
 }
 
@@ -284,23 +274,23 @@ Result<std::pair<Adapter, PackageKind>> adapter_for_artifact(const core::catalog
                                                              const core::version::Version& version,
                                                              std::string_view maker_team) {
   auto adapter = for_app(app, os, arch);
-  if (!adapter) return fail(ErrorKind::Unavailable, NO_ADAPTER);
+  if (!adapter) return failed(ErrorKind::Unavailable, NO_ADAPTER);
   if (artifact.target.os != os_text(os) || artifact.target.arch != arch_text(arch))
-    return fail(ErrorKind::Unavailable, NO_ADAPTER);
+    return failed(ErrorKind::Unavailable, NO_ADAPTER);
   const auto& iso = artifact.isolation;
   if (iso.package_identity != fmt::format("ai.brevant.{}.nightly", adapter->id) || iso.profile_contract != "nightly" ||
       iso.profile_version != 1 || iso.associations != "none")
-    return fail(ErrorKind::Unavailable, NO_ADAPTER);
+    return failed(ErrorKind::Unavailable, NO_ADAPTER);
   std::optional<PackageKind> kind;
   if (os == Os::Linux) {
     kind = linux_format_kind(artifact.target.format);
   } else if (artifact.target.format == "portable_zip") {
     kind = PackageKind::PortableZip;
   }
-  if (!kind) return fail(ErrorKind::Unavailable, NO_ADAPTER);
+  if (!kind) return failed(ErrorKind::Unavailable, NO_ADAPTER);
   const auto tail = suffix(os, *kind);
   if (!tail || artifact.asset.name != fmt::format("{}-{}-{}", adapter->id, version.to_string(), *tail))
-    return fail(ErrorKind::Unavailable, NO_ADAPTER);
+    return failed(ErrorKind::Unavailable, NO_ADAPTER);
   auto configured = configured_for_new_install(std::move(*adapter), maker_team);
   if (!configured) return std::unexpected(configured.error());
   return std::pair{std::move(*configured), *kind};

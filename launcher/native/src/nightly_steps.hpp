@@ -12,9 +12,9 @@
 
 namespace palevo_launcher_native::nightly_transaction::steps {
 
-std::unexpected<nightly_profile::Error> fail(nightly_profile::ErrorKind kind, std::string_view text);
-std::string os_text(int code);
-std::unexpected<nightly_profile::Error> os_error(int code);
+using nightly_profile::failed;
+using nightly_profile::os_failed;
+using nightly_profile::os_text;
 nightly_profile::Result<void> full_sync(int fd);
 // Partial writes continue, EINTR is retried, a write of nothing is an error.
 nightly_profile::Result<void> write_all(int fd, std::string_view bytes);

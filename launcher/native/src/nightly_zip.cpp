@@ -26,19 +26,12 @@ namespace palevo_launcher_native::nightly_unix {
 
 namespace fs = std::filesystem;
 namespace nt = nightly_transaction;
+using nightly_profile::failed;
+using nightly_profile::os_failed;
 
 namespace {
 
 constexpr std::size_t BUFFER = 8192;
-
-std::unexpected<nightly_profile::Error> fail(nightly_profile::ErrorKind kind, std::string_view text) {
-  return std::unexpected(nightly_profile::Error(kind, std::string(text)));
-}
-
-std::unexpected<nightly_profile::Error> os_error(int code) {
-  return std::unexpected(nightly_profile::Error(nightly_profile::ErrorKind::System,
-                                                fmt::format("{} (os error {})", std::strerror(code), code)));
-}
 
 std::unexpected<nightly_profile::Error> invalid(std::string_view what) {
   return std::unexpected(
@@ -67,7 +60,7 @@ Result<std::string> read_at(int fd, std::uint64_t offset, std::size_t length) {
     const auto n = ::pread(fd, out.data() + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return os_error(errno);
+      return os_failed(errno);
     }
     if (n == 0) return invalid("truncated file");
     done += static_cast<std::size_t>(n);
@@ -78,7 +71,7 @@ Result<std::string> read_at(int fd, std::uint64_t offset, std::size_t length) {
 // The central directory: its entries in local-header order, the order the data is streamed in.
 Result<std::vector<CentralEntry>> central_directory(int fd) {
   struct stat st{};
-  if (::fstat(fd, &st) != 0) return os_error(errno);
+  if (::fstat(fd, &st) != 0) return os_failed(errno);
   const auto file_size = static_cast<std::uint64_t>(st.st_size);
   if (file_size < 22) return invalid("no end of central directory");
   const auto tail_size = static_cast<std::size_t>(std::min<std::uint64_t>(file_size, 65'535 + 22));
@@ -113,7 +106,7 @@ Result<std::vector<CentralEntry>> central_directory(int fd) {
     cd_size = u64(r + 40);
     cd_offset = u64(r + 48);
   }
-  if (count > MAX_ZIP_ENTRIES) return fail(ErrorKind::Damaged, TOO_MANY_ZIP_ENTRIES);
+  if (count > MAX_ZIP_ENTRIES) return failed(ErrorKind::Damaged, TOO_MANY_ZIP_ENTRIES);
   if (cd_offset > file_size || cd_size > file_size - cd_offset) return invalid("central directory outside the file");
   auto cd = read_at(fd, cd_offset, static_cast<std::size_t>(cd_size));
   if (!cd) return std::unexpected(cd.error());
@@ -244,14 +237,14 @@ Result<void> copy_data(struct archive* a, int fd, std::uint64_t declared) {
       const auto w = ::write(fd, chunk.data(), chunk.size());
       if (w < 0) {
         if (errno == EINTR) continue;
-        return os_error(errno);
+        return os_failed(errno);
       }
-      if (w == 0) return fail(ErrorKind::System, "failed to write whole buffer");
+      if (w == 0) return failed(ErrorKind::System, "failed to write whole buffer");
       chunk.remove_prefix(static_cast<std::size_t>(w));
       written += static_cast<std::uint64_t>(w);
     }
   }
-  if (written != declared) return fail(ErrorKind::Mismatch, UNEXPECTED_UNPACKED_SIZE);
+  if (written != declared) return failed(ErrorKind::Mismatch, UNEXPECTED_UNPACKED_SIZE);
   return {};
 }
 
@@ -259,7 +252,7 @@ Result<void> copy_data(struct archive* a, int fd, std::uint64_t declared) {
 
 Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
   const int raw_fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-  if (raw_fd < 0) return os_error(errno);
+  if (raw_fd < 0) return os_failed(errno);
   nightly_fs::File file(raw_fd);
   auto entries = central_directory(file.fd());
   if (!entries) return std::unexpected(entries.error());
@@ -286,15 +279,15 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
     const bool directory = !entry.raw_name.empty() && (entry.raw_name.back() == '/' || entry.raw_name.back() == '\\');
     const std::uint32_t type = mode & 0170000;
     if (!(type == 0 || type == 0100000 || (type == 0040000 && directory)))
-      return fail(ErrorKind::Unsafe, LINK_OR_SPECIAL);
+      return failed(ErrorKind::Unsafe, LINK_OR_SPECIAL);
     std::string name = tovrin_i18n::utf8::valid(entry.raw_name) ? entry.raw_name : cp437(entry.raw_name);
     if (directory) {
       while (!name.empty() && name.back() == '/') name.pop_back();
     }
     if (auto ok = safe_relative(name); !ok) return std::unexpected(ok.error());
-    if (!inventory.seen.insert(lower(name)).second) return fail(ErrorKind::Damaged, COLLIDING_PATHS);
+    if (!inventory.seen.insert(lower(name)).second) return failed(ErrorKind::Damaged, COLLIDING_PATHS);
     if (entry.size > MAX_UNPACKED_BYTES || inventory.total > MAX_UNPACKED_BYTES - entry.size)
-      return fail(ErrorKind::Damaged, ARCHIVE_TOO_LARGE);
+      return failed(ErrorKind::Damaged, ARCHIVE_TOO_LARGE);
     inventory.total += entry.size;
     inventory.names.push_back(name);
 
@@ -306,9 +299,9 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
     const auto node_path = "unpacked/" + name;
     if (auto ok = nightly_fs::relative(node_path); !ok) return std::unexpected(ok.error());
     const auto slash = node_path.rfind('/');
-    if (slash == std::string::npos) return fail(ErrorKind::Changed, MISSING_PREPARATION_PARENT);
+    if (slash == std::string::npos) return failed(ErrorKind::Changed, MISSING_PREPARATION_PARENT);
     const auto leaf = node_path.substr(slash + 1);
-    if (leaf.empty()) return fail(ErrorKind::Changed, MISSING_PREPARATION_FILENAME);
+    if (leaf.empty()) return failed(ErrorKind::Changed, MISSING_PREPARATION_FILENAME);
     auto parent = prep.directories(node_path.substr(0, slash));
     if (!parent) return std::unexpected(parent.error());
     if (auto ok = prep.admit_node(node_path); !ok) return std::unexpected(ok.error());
@@ -323,9 +316,9 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
       return std::unexpected(nt::Preparation::registration_failed(*parent, leaf, node, ok.error()));
     }
     if (auto ok = copy_data(a.get(), out->fd(), entry.size); !ok) return std::unexpected(ok.error());
-    if (::fchmod(out->fd(), (mode & 0111) ? 0755 : 0644) != 0) return os_error(errno);
+    if (::fchmod(out->fd(), (mode & 0111) ? 0755 : 0644) != 0) return os_failed(errno);
     while (::fsync(out->fd()) != 0) {
-      if (errno != EINTR) return os_error(errno);
+      if (errno != EINTR) return os_failed(errno);
     }
   }
   return inventory;

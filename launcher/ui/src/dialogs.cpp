@@ -71,7 +71,9 @@ constexpr DialogBodies BODIES{
 
 const DialogBodies& dialog_bodies() { return BODIES; }
 
-void LauncherUi::dialogs(const gui::Context& ctx, Host& host) { dialogs(ctx, host, dialog_bodies()); }
+void LauncherUi::dialogs(const gui::Context& ctx, Host& host) {
+  dialogs(ctx, host, seams_.dialog_bodies != nullptr ? *seams_.dialog_bodies : dialog_bodies());
+}
 
 void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies) {
   if (!dialog) {

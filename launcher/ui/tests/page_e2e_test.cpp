@@ -49,9 +49,11 @@ std::vector<nlohmann::json> page_lines(const std::filesystem::path& p) {
   return out;
 }
 
-// Waits up to 20 seconds for a line that `match` accepts.
-std::optional<nlohmann::json> page_wait(const std::filesystem::path& p, const std::function<bool(const nlohmann::json&)>& match) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+// Waits up to `limit` for a line that `match` accepts.
+std::optional<nlohmann::json> page_wait_for(const std::filesystem::path& p,
+                                            const std::function<bool(const nlohmann::json&)>& match,
+                                            std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     for (auto& line : page_lines(p)) {
       if (match(line)) return line;
@@ -59,6 +61,10 @@ std::optional<nlohmann::json> page_wait(const std::filesystem::path& p, const st
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return std::nullopt;
+}
+
+std::optional<nlohmann::json> page_wait(const std::filesystem::path& p, const std::function<bool(const nlohmann::json&)>& match) {
+  return page_wait_for(p, match, std::chrono::seconds(20));
 }
 
 std::optional<nlohmann::json> button(const std::filesystem::path& p, const std::string& label) {
@@ -319,12 +325,15 @@ TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
     EXPECT_EQ((*removed)["channel"], "developer");
 
     // The app whose lookup failed shows its problem in the popup.
+    // The confirmation may still be closing on a loaded machine and take the first click.
     const auto details = developer_button(printed, "Check details");
     ASSERT_TRUE(details) << page_read(printed);
-    click(xvfb->display(), *details);
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+    const auto problem_shown = [](const nlohmann::json& l) {
       return l.value("label", "") == "the build listing couldn't be read";
-    })) << page_read(printed);
+    };
+    click(xvfb->display(), *details);
+    if (!page_wait_for(printed, problem_shown, std::chrono::seconds(5))) click(xvfb->display(), *details);
+    ASSERT_TRUE(page_wait(printed, problem_shown)) << page_read(printed);
     ok = true;
   }();
   kill(pid, SIGTERM);

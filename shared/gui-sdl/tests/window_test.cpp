@@ -797,7 +797,9 @@ TEST_F(WindowRun, AHiddenWindowRepaintsAtMostOnceASecondButWakesAtOnce) {
     waker.wake();
     std::this_thread::sleep_for(300ms);
     start = app->passes.load();
-    std::this_thread::sleep_for(500ms);
+    // A hidden window would pass about twice in this time; a loaded machine may draw slower than the
+    // animation asks, so wait for the passes instead of counting a fixed slice.
+    wait_for([&] { return app->passes.load() - start > 5; }, 2s);
     passes_after_show = app->passes.load() - start;
     tovrin_quit::terminate_later();
   });

@@ -75,6 +75,10 @@ class Shell final : public gui_sdl::App {
   void frame_logic(const gui::Context& ctx);
   void frame_ui(const gui::Context& ctx);
 
+  // After the window's ui: the close commands queued beyond the `earlier` ones (the window's own
+  // close button) go to the tray as a close asked by the window manager does.
+  void take_window_close(const gui::Context& ctx, std::size_t earlier);
+
   void show(const gui::Context& ctx);
   void put_away(const gui::Context& ctx);
   void sync_tray_visibility();
@@ -90,6 +94,9 @@ class Shell final : public gui_sdl::App {
 
  private:
   void follow_desktop();
+  // Whether the user's close of the window puts it away in the tray instead; notes the tray hint,
+  // and when the window can't be hidden leaves the close to go on for the tray-only loop.
+  bool closes_to_tray();
 
   launcher::Launcher& launcher_;
   std::shared_ptr<DesktopPlatform> platform_;

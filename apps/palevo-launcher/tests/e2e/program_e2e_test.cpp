@@ -159,9 +159,7 @@ TEST_F(Program, AHiddenStartKeepsItsWindowUnmappedUntilTheTrayShowsIt) {
   ASSERT_TRUE(eventually([&] { return (id = window()) != 0; }));
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(mapped(id));
-  ASSERT_TRUE(private_bus::run(bus_, {"gdbus", "call", "--session", "--dest", name, "--object-path",
-                                      "/StatusNotifierItem", "--method", "org.kde.StatusNotifierItem.Activate", "--",
-                                      "0", "0"}));
+  ASSERT_TRUE(activate_tray_icon());
   EXPECT_TRUE(eventually([&] { return mapped(id); }, 10s));
 }
 
@@ -195,23 +193,17 @@ TEST_F(Program, ClosingKeepsItRunningInTheTrayWithOneNoticeAndTheTrayShowsItAgai
     }
     return n;
   };
-  const auto activate = [&] {
-    return private_bus::run(bus_, {"gdbus", "call", "--session", "--dest", name, "--object-path",
-                                   "/StatusNotifierItem", "--method", "org.kde.StatusNotifierItem.Activate", "--", "0",
-                                   "0"})
-        .has_value();
-  };
 
   ASSERT_TRUE(gui_sdl_test::send_close_request(xvfb_->display(), id));
   EXPECT_TRUE(eventually([&] { return !mapped(id); }, 10s));
   EXPECT_TRUE(eventually([&] { return notices() == 1; }, 10s));
-  ASSERT_TRUE(activate());
+  ASSERT_TRUE(activate_tray_icon());
   EXPECT_TRUE(eventually([&] { return mapped(id); }, 10s));
 
   // Put away a second time: the notice was given once.
   ASSERT_TRUE(gui_sdl_test::send_close_request(xvfb_->display(), id));
   EXPECT_TRUE(eventually([&] { return !mapped(id); }, 10s));
-  ASSERT_TRUE(activate());
+  ASSERT_TRUE(activate_tray_icon());
   EXPECT_TRUE(eventually([&] { return mapped(id); }, 10s));
   EXPECT_EQ(notices(), 1U);
 

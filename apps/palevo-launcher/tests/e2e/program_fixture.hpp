@@ -141,6 +141,16 @@ class Program : public ::testing::Test {
     return names->substr(at, names->find('\'', at) - at);
   }
 
+  // A click on the tray icon, which shows a put-away window.
+  bool activate_tray_icon() {
+    std::string name;
+    if (!eventually([&] { return !(name = tray_name()).empty(); }, 10s)) return false;
+    return private_bus::run(bus_, {"gdbus", "call", "--session", "--dest", name, "--object-path",
+                                   "/StatusNotifierItem", "--method", "org.kde.StatusNotifierItem.Activate", "--", "0",
+                                   "0"})
+        .has_value();
+  }
+
   // The tray menu's Quit: the launcher saves its settings and ends for good.
   bool quit_from_tray() {
     std::string name;

@@ -1,5 +1,6 @@
 // The settings dialog of the real launcher, driven through its controls' accessible names and
-// places under a virtual X server: the look, the language and the login item.
+// places under a virtual X server: the look, the language and the login item; and, with the UI
+// framework in the window, Escape, the zoom keys and the window's own close button.
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,29 @@ TEST_F(SettingsDialog, OneEscapeClosesTheDialogAndCtrlPlusZoomsTheWindow) {
   const auto zoomed = controls.settled("Settings", 10s);
   ASSERT_TRUE(zoomed) << controls.log();
   EXPECT_NEAR(zoomed->x, pixels / 1.2 - from_end, 2.0) << controls.log();
+}
+
+// The framework's handling of a root window's close lets the window's own close button put the
+// window away in the tray, as "close to tray" asks; the launcher runs on and the tray shows it again.
+TEST_F(SettingsDialog, TheWindowsCloseButtonPutsItAwayInTheTray) {
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.close_to_tray = true;
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_TRUE(eventually([&] { return !tray_name().empty(); }));
+  const auto close = controls.settled("Button:Close");
+  ASSERT_TRUE(close) << controls.log();
+  ASSERT_TRUE(click(*close));
+  EXPECT_TRUE(eventually([&] { return !mapped(id_); }, 10s));
+  EXPECT_FALSE(tray_name().empty());  // still running
+  ASSERT_TRUE(activate_tray_icon()) << rest(child);
+  EXPECT_TRUE(eventually([&] { return mapped(id_); }, 10s));
+  ASSERT_TRUE(quit_from_tray());
+  EXPECT_EQ(exit_code(child.wait()), 0);
 }
 
 }  // namespace

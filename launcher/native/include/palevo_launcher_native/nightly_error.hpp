@@ -3,8 +3,9 @@
 // that puts a build in place: a kind a caller acts on, and the sentence the user is shown.
 
 #include <expected>
+#include <filesystem>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "palevo_launcher_native/error.hpp"
 
@@ -27,8 +28,13 @@ using Error = palevo_launcher_native::Error<ErrorKind>;
 template <typename T>
 using Result = std::expected<T, Error>;
 
-inline std::unexpected<Error> failed(ErrorKind kind, std::string sentence) {
-  return std::unexpected(Error(kind, std::move(sentence)));
+inline std::unexpected<Error> failed(ErrorKind kind, std::string_view sentence) {
+  return std::unexpected(Error(kind, std::string(sentence)));
 }
+
+// The system's refusal of a file operation, as "<reason> (os error <code>)", optionally after the path.
+std::string os_text(int code);
+std::unexpected<Error> os_failed(int code);
+std::unexpected<Error> os_failed(const std::filesystem::path& path, int code);
 
 }  // namespace palevo_launcher_native::nightly_profile

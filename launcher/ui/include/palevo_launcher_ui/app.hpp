@@ -230,6 +230,8 @@ struct Seams {
   std::function<i18n::lang::Lang()> system_lang;
   // Whether a font for the language's script is found here.
   std::function<bool(i18n::lang::Lang)> has_script_font;
+  // The dialogs' bodies; the launcher's own when none.
+  const DialogBodies* dialog_bodies = nullptr;
 };
 
 class LauncherUi {

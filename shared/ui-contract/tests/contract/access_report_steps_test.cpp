@@ -1,5 +1,6 @@
 // The accessibility report of a component run: when the access hook runs, which components get a
-// node, what the node says, folding into an owner, and the text of an editor (never a secret).
+// node, what the node says, folding into an owner, the parts only their focus records name, and
+// the text of an editor (never a secret) with the name its text gives it.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_behavior/codec.hpp>
 #include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/contract/steps/access.hpp>
+#include <tovrin_ui_contract/contract/steps/text.hpp>
 #include <tovrin_ui_contract/runtime/access/emit.hpp>
 #include <tovrin_ui_contract/runtime/access/text.hpp>
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
@@ -175,6 +179,44 @@ TEST_F(Frames, ATypeWithoutANodeWritesNone) {
   }
 }
 
+// A zoom control whose two buttons are parts that only their focus records name.
+struct Zoom : contract::Component<Zoom> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::Zoom", .role = code(Role::Group)};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {PlainStyle{}, false};
+  }
+  Sense sense() const { return Sense::HOVER; }
+  void parts(contract::cx::PartsCx& p, contract::Cx<Zoom>&) const {
+    const gui::Rect r = p.rect();
+    (void)p.part(tovrin_behavior::part::PartKey("out"), {r.min, {r.min.x + 20, r.max.y}})
+        .sense(Sense::CLICK)
+        .stop()
+        .access(contract::props::Label::key("zoom.out", "Zoom Out"), code(Role::Button));
+    (void)p.part(tovrin_behavior::part::PartKey("in"), {{r.max.x - 20, r.min.y}, r.max}).sense(Sense::CLICK);
+  }
+  contract::Response finish(contract::Cx<Zoom>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST_F(Frames, APartNamedOnlyByItsFocusRecordGetsItsOwnNode) {
+  h.set_accessibility(true);
+  const gui::Id zoom = gui::Id::make("access_report_steps_test.zoom");
+  frame([&](gui::Ui& ui) {
+    (void)Zoom{}.id(zoom).label(contract::props::Label::text("Zoom")).show_at(ui, {{0, 0}, {100, 20}});
+  });
+  using tovrin_behavior::part::PartRef;
+  const gui::access::Node* out = node(ra::part_node(zoom, PartRef{tovrin_behavior::part::PartKey("out"), std::nullopt}));
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->role, Role::Button);
+  EXPECT_EQ(out->label, "Zoom Out");
+  EXPECT_TRUE(out->has_action(gui::access::Action::Click));
+  EXPECT_TRUE(out->has_action(gui::access::Action::Focus)) << "a stop of its own";
+  EXPECT_EQ(node(ra::part_node(zoom, PartRef{tovrin_behavior::part::PartKey("in"), std::nullopt})), nullptr)
+      << "a part nothing names has no node";
+}
+
 // ---- The text of an editor ----
 
 const gui::Id FIELD = gui::Id::make("access_report_steps_test.field");
@@ -263,6 +305,65 @@ TEST_F(TextFrames, AnOffsetInsideACharacterGivesAnEmptyRunAndNoSelection) {
   const gui::access::Node* field = node(FIELD);
   ASSERT_NE(field, nullptr);
   EXPECT_FALSE(field->text_selection.has_value());
+}
+
+// A text field whose text runs through the text step, with the name its text job gives it.
+struct NamedField : contract::Component<NamedField> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::NamedField",
+                                             .role = code(Role::TextInput)};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {PlainStyle{}, false};
+  }
+  std::string access_label{};
+
+  Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
+  void update(gui::Ui& ui, contract::Cx<NamedField>& cx) const {
+    namespace ct = tovrin_ui_contract::contract::text;
+    namespace ts = tovrin_ui_contract::contract::steps::text;
+    ct::TextDecl decl;
+    decl.name = "main";
+    decl.text = "typed";
+    decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
+    decl.value_ops = ct::ValueOps::of<std::string>();
+    std::optional<ts::TextJob> job = ts::TextJob::of<std::string>(std::move(decl));
+    job->access_label = access_label;
+    ts::TextParams p;
+    p.rect = cx.rect();
+    p.value_type = tovrin_ui_contract::runtime::type_id::of<std::string>();
+    (void)ts::run(cx.core(), ui, job, p);
+  }
+  contract::Response finish(contract::Cx<NamedField>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST_F(TextFrames, ATextsOwnNameNamesAFieldWithoutOne) {
+  struct Case {
+    std::string name;
+    std::string label;
+    std::string access_label;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases{
+      {"the text's name stands in", "", "Search", "Search"},
+      {"the field's label comes first", "Find", "Search", "Find"},
+      {"neither: no name", "", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame([&](gui::Ui& ui) {
+      NamedField f;
+      f.access_label = c.access_label;
+      (void)std::move(f).id(FIELD).label(contract::props::Label::shared(std::make_shared<const std::string>(c.label)))
+          .show_at(ui, {{0, 0}, {200, 24}});
+    });
+    const gui::access::Node* n = node(FIELD);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->role, Role::TextInput);
+    EXPECT_EQ(n->label, c.expected);
+    EXPECT_EQ(n->value, "typed");
+  }
 }
 
 }  // namespace

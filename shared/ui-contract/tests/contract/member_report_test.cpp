@@ -233,6 +233,70 @@ TEST_F(MemberHost, AMembersNodeTakesItsNameRoleAndFlags) {
   EXPECT_FALSE(n->has_action(gui::access::Action::Focus));
 }
 
+// The parts of a component in its node: declared sub-nodes, then members, then parts that only
+// their focus record names.
+TEST_F(MemberHost, PartsNamedOnlyByTheirFocusRecordGetNodesOfTheirOwn) {
+  using Label = contract::props::Label;
+  struct Case {
+    std::string name;
+    PartRef part;
+    Label label;
+    std::uint8_t role;
+    std::optional<std::string> expected_label;  // none: no node for the part
+    Role expected_role;
+  };
+  const std::vector<Case> cases{
+      {"a named part with its role", part("zoom"), Label::text("Zoom in"), static_cast<std::uint8_t>(Role::Button),
+       "Zoom in", Role::Button},
+      {"an indexed part", part("tab", 1), Label::text("Second"), static_cast<std::uint8_t>(Role::Tab), "Second",
+       Role::Tab},
+      {"a word in its English default", part("tab", 2), Label::key("tab.third", "Third"),
+       static_cast<std::uint8_t>(Role::Tab), "Third", Role::Tab},
+      {"no role: a button", part("close"), Label::text("Close"), 255, "Close", Role::Button},
+      {"no name: no node", part("grip"), Label{}, static_cast<std::uint8_t>(Role::Button), std::nullopt,
+       Role::Unknown},
+      {"a declared sub-node keeps its own name", part("declared"), Label::text("Not this"),
+       static_cast<std::uint8_t>(Role::Button), "From the record", Role::CheckBox},
+      {"a member keeps its own name", part("member"), Label::text("Not this either"),
+       static_cast<std::uint8_t>(Role::Button), "From the member", Role::ListItem},
+  };
+  contract::cx::PartsStep parts;
+  for (const Case& c : cases) {
+    tovrin_ui_contract::primitives::sensing::PartDecl d;
+    d.key = c.part.key;
+    d.index = c.part.index;
+    auto [decl, extras] = parts.decls.push(std::move(d));
+    extras.access_label = c.label;
+    extras.access_role = c.role;
+  }
+  ra::SubNode declared;
+  declared.part = part("declared");
+  declared.role = Role::CheckBox;
+  declared.name.kind = ra::Name::Text{"From the record"};
+  typed::MemberFacts member;
+  member.part = part("member");
+  member.name = std::string("From the member");
+  member.role = static_cast<std::uint8_t>(Role::ListItem);
+
+  in_core([&](contract::CxCore& core) {
+    contract::run::RunFacts rf;
+    rf.label = "Viewer";
+    contract::run::RunRecord run{.ctx = core.ctx, .id = ROW, .run_facts = &rf};
+    report::report_parts(core, run, &parts, {&declared, 1}, {&member, 1}, ROW);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const gui::access::Node* n = node(ra::part_node(ROW, c.part));
+    if (!c.expected_label) {
+      EXPECT_EQ(n, nullptr);
+      continue;
+    }
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->role, c.expected_role);
+    EXPECT_EQ(n->label, c.expected_label);
+  }
+}
+
 TEST_F(MemberHost, AHoveredMemberShowsItsPartsTipElseItsOwn) {
   contract::TooltipSpec own{.main = contract::props::Label::text("Row tip")};
   contract::TooltipSpec badge{.main = contract::props::Label::text("Badge tip")};

@@ -1,7 +1,7 @@
 // The text step over a test field: the Enter a submit took given back unless the submit holds,
 // Escape held for a composition or a non-empty text, completions dismissed from outside staying
 // closed until the text changes, a fresh state after a pass away, a job for another value type
-// dropped, and a password's facts that never carry its text.
+// dropped, a password's facts that never carry its text, and the navigation move it keeps.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,9 @@ struct Field {
   bool completions = false;
   bool holds_after_submit = false;
   bool escape_holds = false;
+  bool takes_move = false;
+  bool keeps_move = true;
+  std::string access_label{};
   bool shown = true;
   std::shared_ptr<const runtime::AnyBox> current{};
   runtime::type_id::TypeId value_type = runtime::type_id::of<std::string>();
@@ -98,7 +101,10 @@ struct Field {
           job->completions = completions;
           job->holds_after_submit = holds_after_submit;
           job->escape_holds = escape_holds;
+          job->keeps_move = keeps_move;
+          job->access_label = access_label;
           step::TextParams p;
+          p.takes_move = takes_move;
           p.rect = RECT;
           p.ink = gui::Color32{10, 10, 10, 255};
           p.value_type = runtime::type_id::of<std::string>();
@@ -252,12 +258,41 @@ TEST(TextStep, FactsCarryTheTextExceptAPasswords) {
     f.h.set_accessibility(true);
     f.decl.text = "pässwörd";
     f.decl.options.password = password;
+    f.access_label = "Key phrase";
     f.focus();
     ASSERT_TRUE(f.published);
     EXPECT_EQ(f.published->secret, password);
     EXPECT_EQ(f.published->value, password ? "••••••••" : "pässwörd");
+    EXPECT_EQ(f.published->label, "Key phrase");
     ASSERT_TRUE(f.left.result);
     EXPECT_EQ(f.left.result->part, "main");
+  }
+}
+
+TEST(TextStep, KeepsTheFirstMoveLeftToItOnlyWhenAskedAndAllowed) {
+  using tovrin_behavior::intent::NavMove;
+  struct Case {
+    std::string name;
+    bool asked;
+    bool allowed;
+    std::vector<bool> taken;
+  };
+  const std::vector<Case> cases{
+      {"asked and allowed: the first move only", true, true, {false, true, false}},
+      {"not asked", false, true, {false, false, false}},
+      {"the job lets it go", true, false, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field f;
+    f.takes_move = c.asked;
+    f.keeps_move = c.allowed;
+    f.intents = {Intent{Intent::Reset{}}, Intent{Intent::Move{NavMove::Left, {}}},
+                 Intent{Intent::Move{NavMove::Down, {}}}};
+    f.frame();
+    std::vector<bool> taken;
+    for (const auto& [intent, was_taken] : f.intents_after) taken.push_back(was_taken);
+    EXPECT_EQ(taken, c.taken);
   }
 }
 

@@ -63,7 +63,8 @@ const cx::PartExtras* focus_record(const cx::PartsStep* parts, const PartRef& pa
   return nullptr;
 }
 
-std::string resolved_tip(const CxCore& core, const props::Label& label) {
+// A label's text in the component's words.
+std::string label_in_words(const CxCore& core, const props::Label& label) {
   static const runtime::env::Env NO_ENV{};
   return label::props::label_text(core.env != nullptr ? *core.env : NO_ENV, label);
 }
@@ -196,12 +197,14 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
   } else {
     ra::emit::ReportRequest r;
     r.bounds = core.rect;
-    if (rf.tooltip) r.tooltip = resolved_tip(core, rf.tooltip->main);
+    if (rf.tooltip) r.tooltip = label_in_words(core, rf.tooltip->main);
     if (rf.description) r.descriptions[0] = std::string(*rf.description);
     if (rf.command && rf.command->hint) r.descriptions[1] = *rf.command->hint;
     if (rf.command && rf.command->shortcut) r.shortcut = *rf.command->shortcut;
     r.component = run.facts.type_name;
     r.text = std::string(rf.label);
+    // A text's own name stands in when nothing else names the node.
+    if (core.text_facts && !core.text_facts->label.empty()) r.fallback_name = core.text_facts->label;
     if (run.facts.flags.has(Flag::Overlay)) r.popups = overlay::popups::popups_shown(ctx, id);
     r.node = id;
     r.states = core.state_flags;
@@ -282,6 +285,20 @@ void report_parts(const CxCore& core, const run::RunRecord& run, const cx::Parts
     fresh.part = m.part;
     if (m.role < gui::access::ROLE_COUNT) fresh.role = static_cast<ra::Role>(m.role);
     report_sub(core, run, parts, fresh, &m, owner);
+  }
+  if (parts == nullptr) return;
+  for (std::size_t i = 0; i < parts->decls.size(); ++i) {
+    const cx::PartExtras& e = parts->decls.extras[i];
+    if (e.access_label.empty()) continue;
+    const PartRef ref = parts->decls.decls[i].ref();
+    const bool described = std::any_of(subs.begin(), subs.end(), [&](const ra::SubNode& s) { return s.part == ref; }) ||
+                           member_of(ref) != nullptr;
+    if (described) continue;
+    ra::SubNode fresh;
+    fresh.part = ref;
+    if (e.access_role < gui::access::ROLE_COUNT) fresh.role = static_cast<ra::Role>(e.access_role);
+    fresh.name.kind = ra::Name::Text{label_in_words(core, e.access_label)};
+    report_sub(core, run, parts, fresh, nullptr, owner);
   }
 }
 

@@ -54,6 +54,16 @@ void completions_step(const gui::Context& ctx, runtime::memory::MemoryStage* sta
   state.completions_wished = wanted;
 }
 
+// The navigation move the text keeps, so that a caret move does not also scroll or move focus.
+void keep_first_move(runtime::keys::intents::Intents& intents) {
+  for (auto& [intent, taken] : intents.items) {
+    if (!taken && std::holds_alternative<tovrin_behavior::intent::Intent::Move>(intent.kind)) {
+      taken = true;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 gui::Id completions_popup(gui::Id component) { return runtime::memory::sub(component, {"popup", "completions"}); }
@@ -106,6 +116,7 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
 
   core.text_facts = ct::facts(ctx, state, prepared.text_id, prepared, job.decl.offset, job.decl.options.kind,
                               job.decl.options.password);
+  if (core.text_facts) core.text_facts->label = std::move(job.access_label);
   core.text_step.message = std::move(job.message);
   core.text_step.anchored_layer = state.completions_wished || prepared.holds_anchored_layer;
 
@@ -131,6 +142,7 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
   if (core.stage != nullptr) core.stage->slot<runtime::memory::TRANSIENT, TextState>(id) = std::move(state);
   core.text_step.submitted = core.text_step.submitted || ran.submit_applies;
   core.text_step.escaped = core.text_step.escaped || r.escaped;
+  if (p.takes_move && job.keeps_move) keep_first_move(core.intents);
   return ran;
 }
 

@@ -53,6 +53,10 @@ struct PartExtras {
   // current member of the component's focus group.
   bool deferred = false;
   bool current = false;
+  // What assistive technology calls a part that no sub-node and no member describes, and its role
+  // code (255: a button); a part without a name gets no node of its own.
+  props::Label access_label{};
+  std::uint8_t access_role = 255;
 };
 
 // The declarations of one pass, in declaration order; both lists grow together.

@@ -110,6 +110,12 @@ class PartBuilder {
     extras_->current = true;
     return *this;
   }
+  // A node of its own for the part, named `label`, unless a sub-node or a member describes it.
+  PartBuilder access(props::Label label, std::uint8_t role = 255) && {
+    extras_->access_label = std::move(label);
+    extras_->access_role = role;
+    return *this;
+  }
 
   const PartDecl& decl() const { return *decl_; }
   gui::Painter* painter() const { return painter_; }

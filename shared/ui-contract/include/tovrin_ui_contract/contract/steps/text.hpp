@@ -34,8 +34,9 @@ struct TextJob {
   bool holds_after_submit = false;  // a confirmed submit keeps focus and the Enter here
   bool escape_holds = false;        // Escape stays here while the text is not empty
   bool escape_keeps = false;        // Escape commits the typed text instead of reverting it
+  bool keeps_move = true;           // may keep a navigation move the run asks it to take
   std::optional<std::pair<runtime::env::label::Message, std::uint8_t>> message{};
-  std::string access_label{};
+  std::string access_label{};  // names the component's node when it has no name of its own
 
   template <class V>
   static TextJob of(ct::TextDecl decl) {
@@ -59,6 +60,7 @@ struct TextParams {
   bool read_only = false;
   bool disabled_focusable = false;
   bool senses_presses = false;
+  bool takes_move = false;  // the text keeps the first navigation move left to it this pass
   std::uint8_t press_phase = 0;
 };
 

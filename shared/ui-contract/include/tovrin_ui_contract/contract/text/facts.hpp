@@ -20,6 +20,7 @@ struct TextFacts {
   std::optional<std::pair<std::pair<std::size_t, std::size_t>, std::pair<std::size_t, std::size_t>>> selection{};
   std::string value{};
   std::vector<runtime::access::text::Line> rows{};
+  std::string label{};  // the text's own name, for a node that has none of its own
   gui::Id id{};  // the editor's toolkit widget
   std::uint8_t kind = 0;
   bool writable = false;
