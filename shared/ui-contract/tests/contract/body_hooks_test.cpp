@@ -561,6 +561,29 @@ TEST(ShowContainer, RegionsRunInOrderAndADockedFooterBeforeTheBodyWhileMeasuring
   }
 }
 
+// A run borrows its component's settings, and the next frame's component sits at the same place on
+// the stack: the kept measure must hold settings of its own to see that they changed.
+TEST(ShowContainer, AKeptMeasureServesUntilTheSettingsChange) {
+  struct Frame {
+    std::uint8_t pad;
+    bool measures;
+  };
+  const Frame frames[] = {{0, true}, {0, false}, {4, true}, {4, false}, {0, true}, {0, false}};
+  Harness h;
+  for (std::size_t i = 0; i < std::size(frames); ++i) {
+    int sweeps = 0;
+    in_frame(h, [&](gui::Ui& ui) {
+      Card card;
+      card.props.with_pad(frames[i].pad);
+      (void)std::move(card).show(ui, [&](gui::Ui& body_ui, body::BodyCx& b) {
+        if (b.measuring != 0) ++sweeps;
+        block(body_ui, {40.0F, 20.0F}, gui::Color32{90, 90, 90, 255});
+      });
+    });
+    EXPECT_EQ(sweeps > 0, frames[i].measures) << "frame " << i << " swept " << sweeps;
+  }
+}
+
 TEST(ShowContainer, AClosedBodyStillShowsItsHeader) {
   Harness h;
   Seen seen;

@@ -621,8 +621,8 @@ ContainerOutput<OutputOf<W>, BodyResult<F>> show_container(std::optional<W>& slo
     }
   };
   body::ContainerAdapter<W> adapter(*slot, run_body);
-  const std::unique_ptr<ShapeHooks> hooks = body::hooks_for(adapter.props(), adapter);
-  Typed<W> holder(slot, *hooks);
+  body::RunHooks hooks(adapter.props(), adapter);
+  Typed<W> holder(slot, hooks.hooks());
   run::run(holder, ui, placement, std::nullopt);
   OutputOf<W> out = std::move(holder).output();
   gui::Response response = detail::toolkit_response(out);

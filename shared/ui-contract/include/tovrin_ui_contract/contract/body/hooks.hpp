@@ -423,8 +423,8 @@ class BodyHooks final : public ShapeHooks {
              runtime::env::app_values::AppValues& values);
   // Whether a run of this body is a redo draft: a body with bars that scrolls.
   bool redo_body() const;
-  // A fresh engine for measuring the same body outside its own pass.
-  std::unique_ptr<BodyHooks> measuring_hooks(bool as_open) const;
+  // A fresh engine for measuring the same body outside its own pass, made on the caller's stack.
+  BodyHooks measuring_hooks(bool as_open) const;
 
   // ---- Measured extent ----
 
