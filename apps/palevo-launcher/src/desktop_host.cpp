@@ -134,12 +134,11 @@ std::string DesktopHost::default_install_folder(PackageKind kind) {
   return answer;
 }
 
-std::string DesktopHost::discord_url() {
+std::string_view DesktopHost::discord_url() {
   namespace process = palevo_launcher_native::process;
   process::ensure_discord_detection_started(services_.system_applications);
-  const auto link = process::DISCORD_HANDLER_DETECTED.load() ? palevo_launcher_ui::build_settings::DISCORD_APP_INVITE
-                                                             : palevo_launcher_ui::build_settings::DISCORD_WEB_INVITE;
-  return std::string(link);
+  return process::DISCORD_HANDLER_DETECTED.load() ? palevo_launcher_ui::build_settings::DISCORD_APP_INVITE
+                                                  : palevo_launcher_ui::build_settings::DISCORD_WEB_INVITE;
 }
 
 }  // namespace palevo_launcher_app::desktop_host

@@ -243,7 +243,7 @@ TEST(DesktopHostDiscord, TheAppFormOnlyOnceDetectionFoundTheApp) {
     services.system_applications = system.path();
     DesktopHost host(std::move(services));
     // The first answer comes before the detection has looked.
-    const std::string first = host.discord_url();
+    const std::string_view first = host.discord_url();
     EXPECT_TRUE(first == settings::DISCORD_WEB_INVITE || (installed && first == settings::DISCORD_APP_INVITE));
     if (installed) {
       ASSERT_TRUE(eventually([] { return process::DISCORD_HANDLER_DETECTED.load(); }));

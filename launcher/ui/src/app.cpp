@@ -315,7 +315,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
     applied_motion = reduce_motion;
   }
 
-  community_link = host.discord_url();
+  community_link.assign(host.discord_url());
 
   const theme::Palette p = theme::palette(ctx);
   if (check_running || std::ranges::any_of(entries, [](const model::AppEntry& e) { return e.job.has_value(); })) {

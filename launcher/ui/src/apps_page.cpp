@@ -58,12 +58,20 @@ void LauncherUi::central_area(gui::Ui& ui, bool banner) {
 }
 
 void LauncherUi::apps_page(gui::Ui& ui) {
-  const theme::Palette p = theme::palette(ui.ctx());
-  const std::vector<std::string>& ids = visible_ids_kept();
-  const bool table_view = settings.view == ViewMode::Table;
-  auto area = table_view ? gui::ScrollArea::both() : gui::ScrollArea::vertical();
+  // What the page's body reads, reached through one reference: the body's callable then fits
+  // std::function's own room and costs no allocation each frame.
+  struct PageFacts {
+    theme::Palette p;
+    const std::vector<std::string>& ids;
+    bool table_view;
+  };
+  const PageFacts facts{theme::palette(ui.ctx()), visible_ids_kept(), settings.view == ViewMode::Table};
+  auto area = facts.table_view ? gui::ScrollArea::both() : gui::ScrollArea::vertical();
   area.id_salt("apps-page").auto_shrink(false, false);
-  area.show(ui, [&](gui::Ui& body) {
+  area.show(ui, [this, &facts](gui::Ui& body) {
+    const theme::Palette& p = facts.p;
+    const std::vector<std::string>& ids = facts.ids;
+    const bool table_view = facts.table_view;
     const bool escape = body.ctx().input([](const gui::InputState& in) { return in.key_pressed(gui::Key::Escape); });
     if (pin_drag && escape) {
       settings.pinned = std::move(pin_drag->pinned);

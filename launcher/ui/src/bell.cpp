@@ -180,8 +180,9 @@ void LauncherUi::bell(gui::Ui& ui, float size) {
     if (opening && opening->frame == frame_nr) unread = std::max(unread, opening->unread);
   }
   // One English text serves every plural form.
-  const std::string label = unread > 0 ? tr::trn(tr::current(), unread, "Announcements, {n} unread", "Announcements, {n} unread")
-                                       : std::string(tr::t("Announcements"));
+  const std::string_view label = unread > 0 ? tr::trn_frame(tr::current(), unread, "Announcements, {n} unread",
+                                                             "Announcements, {n} unread")
+                                            : tr::t("Announcements");
   const gui::Response button = widgets::nav_icon(ui, icons::BELL_ICON, label, size);
 
   if (unread > 0 && ui.is_visible()) {

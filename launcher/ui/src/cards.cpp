@@ -293,11 +293,11 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
                                .corner_radius = gui::CornerRadius::same(static_cast<std::uint8_t>(CARD_SHADOW_RADIUS)),
                                .fill = CARD_SHADOW,
                                .blur_width = CARD_SHADOW_BLUR}});
-          if (const auto image = icons::app_image(ctx, app, highlighted)) {
-            if (image->texture) {
-              painter.image(image->texture->id, square, gui::Rect{{0, 0}, {1, 1}}, gui::WHITE);
+          if (const auto icon = icons::app_icon(ctx, app, highlighted)) {
+            if (icon->texture) {
+              painter.image(icon->texture->id, square, gui::Rect{{0, 0}, {1, 1}}, gui::WHITE);
             } else {
-              gui::paint_image(row, image->uri, square, gui::WHITE);
+              gui::paint_image(row, icon->uri, square, gui::WHITE);
             }
           }
         }

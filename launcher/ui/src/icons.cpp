@@ -75,18 +75,29 @@ std::shared_ptr<IconCache> icon_cache(const gui::Context& ctx) {
 }
 
 // Hands the icon's bytes to the images once per name: a name carries its digest, so its bytes
-// never change.
-void register_icon(const gui::Context& ctx, IconCache& cache, const std::string& uri, std::span<const std::uint8_t> png) {
+// never change. The name the cache keeps is handed back; it lives as long as the cache.
+std::string_view register_icon(const gui::Context& ctx, IconCache& cache, const std::string& uri,
+                               std::span<const std::uint8_t> png) {
+  std::string_view kept;
   {
     std::lock_guard lock(cache.mutex);
-    if (!cache.registered.insert(uri).second) return;
+    const auto [it, inserted] = cache.registered.insert(uri);
+    kept = *it;
+    if (!inserted) return kept;
   }
   gui::images::include_bytes(ctx, uri, std::make_shared<const std::vector<std::uint8_t>>(png.begin(), png.end()));
+  return kept;
 }
 
-gui::Image grey_image(const gui::TextureHandle& texture) {
+AppIcon grey_icon(const gui::TextureHandle& texture) {
   const auto px = texture.size();
-  return gui::Image::from_texture({texture.id(), {static_cast<float>(px[0]), static_cast<float>(px[1])}});
+  return AppIcon{{}, gui::SizedTexture{texture.id(), {static_cast<float>(px[0]), static_cast<float>(px[1])}}};
+}
+
+std::optional<gui::Image> image_of_icon(const std::optional<AppIcon>& icon) {
+  if (!icon) return std::nullopt;
+  if (icon->texture) return gui::Image::from_texture(*icon->texture);
+  return gui::Image(std::string(icon->uri));
 }
 
 // The icon in grey as a new texture; none when it cannot be decoded or is too large.
@@ -156,18 +167,19 @@ void grey_in_place(std::span<std::uint8_t> rgba) {
   }
 }
 
-std::optional<gui::Image> app_image_of(const gui::Context& ctx, std::string_view app_id,
-                                       std::optional<std::span<const std::uint8_t>> png, std::string_view version,
-                                       bool in_colour) {
+std::optional<AppIcon> app_icon_of(const gui::Context& ctx, std::string_view app_id,
+                                   std::optional<std::span<const std::uint8_t>> png, std::string_view version,
+                                   bool in_colour) {
   // Made every frame for every card: written into this thread's kept room.
   thread_local std::string uri;
   uri.clear();
   fmt::format_to(std::back_inserter(uri), "bytes://app-icons/{}/{}.png", app_id, version);
   const auto cache = icon_cache(ctx);
-  if (png) register_icon(ctx, *cache, uri, *png);
+  std::string_view kept;
+  if (png) kept = register_icon(ctx, *cache, uri, *png);
   if (in_colour) {
     if (!png) return std::nullopt;
-    return gui::Image(uri);
+    return AppIcon{kept, std::nullopt};
   }
   // The colour icon enters the images' cache too, for when the app shows in colour later.
   if (png) (void)gui::images::load(ctx, uri, {64, 64});
@@ -175,22 +187,32 @@ std::optional<gui::Image> app_image_of(const gui::Context& ctx, std::string_view
     std::lock_guard lock(cache->mutex);
     if (const auto it = cache->grey.find(uri); it != cache->grey.end()) {
       if (!it->second) return std::nullopt;
-      return grey_image(*it->second);
+      return grey_icon(*it->second);
     }
   }
   if (!png) return std::nullopt;
   auto texture = make_grey(ctx, app_id, *png);
-  std::optional<gui::Image> out;
-  if (texture) out = grey_image(*texture);
+  std::optional<AppIcon> out;
+  if (texture) out = grey_icon(*texture);
   std::lock_guard lock(cache->mutex);
   cache->grey.emplace(uri, std::move(texture));
   return out;
 }
 
-std::optional<gui::Image> app_image(const gui::Context& ctx, std::string_view app_id, bool in_colour) {
+std::optional<AppIcon> app_icon(const gui::Context& ctx, std::string_view app_id, bool in_colour) {
   const auto* meta = palevo_launcher_core::hosted_catalog::metadata(app_id);
   const std::string_view version = meta != nullptr ? std::string_view(meta->icon_sha256) : std::string_view(BUNDLED);
-  return app_image_of(ctx, app_id, palevo_launcher_core::catalog::app_icon_png(app_id), version, in_colour);
+  return app_icon_of(ctx, app_id, palevo_launcher_core::catalog::app_icon_png(app_id), version, in_colour);
+}
+
+std::optional<gui::Image> app_image_of(const gui::Context& ctx, std::string_view app_id,
+                                       std::optional<std::span<const std::uint8_t>> png, std::string_view version,
+                                       bool in_colour) {
+  return image_of_icon(app_icon_of(ctx, app_id, png, version, in_colour));
+}
+
+std::optional<gui::Image> app_image(const gui::Context& ctx, std::string_view app_id, bool in_colour) {
+  return image_of_icon(app_icon(ctx, app_id, in_colour));
 }
 
 }  // namespace palevo_launcher_ui::icons

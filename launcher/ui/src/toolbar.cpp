@@ -103,10 +103,11 @@ std::size_t selected_sort(settings::SortKey key, bool descending) {
   return 0;
 }
 
-std::string update_all_label(std::size_t count) {
+std::string_view update_all_label(std::size_t count) {
   namespace translate = i18n::translate;
-  if (count == 1) return std::string(translate::t("Update 1 app"));
-  return translate::fmt(translate::t("Update all ({count})"), {{"count", std::to_string(count)}});
+  if (count == 1) return translate::t("Update 1 app");
+  const std::string number = std::to_string(count);
+  return translate::fmt_frame(translate::t("Update all ({count})"), {{"count", number}});
 }
 
 }  // namespace bar
@@ -279,7 +280,7 @@ void LauncherUi::sort_picker(gui::Ui& ui) {
 }
 
 gui::Response LauncherUi::update_all_button(gui::Ui& ui, std::size_t count) {
-  const std::string label = bar::update_all_label(count);
+  const std::string_view label = bar::update_all_label(count);
   gui::Response r = widgets::labelled_button(ui, label, label, 0.0F, widgets::ButtonTone::Solid);
   if (!r.clicked()) return r;
   std::vector<std::string> ids;

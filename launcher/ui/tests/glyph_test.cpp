@@ -36,7 +36,7 @@ std::vector<gui::Shape> batch(Glyph glyph, gui::Rect cell) {
   auto shapes = painted(glyph, cell);
   EXPECT_EQ(shapes.size(), 1U) << "one batch per glyph";
   if (shapes.size() != 1) return {};
-  return std::get<gui::shape::List>(shapes[0].shape.v).shapes;
+  return std::get<gui::shape::List>(shapes[0].shape.v).shapes.to_vector();
 }
 
 gui::Rect cell_around(gui::Pos2 c, float size) { return {{c.x - size / 2, c.y - size / 2}, {c.x + size / 2, c.y + size / 2}}; }

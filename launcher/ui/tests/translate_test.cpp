@@ -69,7 +69,11 @@ TEST(Translate, CountedTexts) {
       {"fr", 0, "il y a 0 jour"}, {"bs", 5, "prije 5 dana"},
       {"en", 18446744073709551615ull, "18446744073709551615 days ago"},
   };
-  for (const auto& c : cases) EXPECT_EQ(trn(L(c.code), c.n, "{n} day ago", "{n} days ago"), c.want) << c.code;
+  for (const auto& c : cases) {
+    EXPECT_EQ(trn(L(c.code), c.n, "{n} day ago", "{n} days ago"), c.want) << c.code;
+    // The frame's form, in kept room, says the same.
+    EXPECT_EQ(trn_frame(L(c.code), c.n, "{n} day ago", "{n} days ago"), c.want) << c.code;
+  }
   // A counted text no catalog has: the English form by count.
   EXPECT_EQ(trn(L("bs"), 5, "{n} widget", "{n} widgets"), "5 widgets");
   EXPECT_EQ(trn(L("bs"), 1, "{n} widget", "{n} widgets"), "1 widget");

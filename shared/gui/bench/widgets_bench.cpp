@@ -25,6 +25,10 @@ gui::FullOutput counted_pass(gui::Context& ctx, const gui::RawInput& in, Page& p
   return out;
 }
 
+// Passes before the counted ones: the first two lay the page's texts out and fill the glyph atlas,
+// so only later passes are steady.
+constexpr int WARM_PASSES = 4;
+
 constexpr std::uint32_t W = 1280;
 constexpr std::uint32_t H = 800;
 
@@ -74,7 +78,7 @@ void settings_page_1000_widgets_build(benchmark::State& state) {
   gui::set_fonts(ctx, fonts());
   Page page;
   double t = 0.0;
-  (void)ctx.run(input(t), std::ref(page));
+  for (int i = 0; i < WARM_PASSES; ++i) (void)ctx.run(input(t += 1.0 / 60.0), std::ref(page));
   counted_allocations = 0;
   for (auto _ : state) {
     t += 1.0 / 60.0;
@@ -96,7 +100,7 @@ void settings_page_1000_widgets_build_and_draw(benchmark::State& state) {
   gui::set_fonts(ctx, fonts());
   Page page;
   double t = 0.0;
-  (void)surface->render(ctx.run(input(t), std::ref(page)), gui::BLACK);
+  for (int i = 0; i < WARM_PASSES; ++i) (void)surface->render(ctx.run(input(t += 1.0 / 60.0), std::ref(page)), gui::BLACK);
   counted_allocations = 0;
   for (auto _ : state) {
     t += 1.0 / 60.0;

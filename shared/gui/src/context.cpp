@@ -21,6 +21,11 @@ constexpr float MIN_ZOOM = 0.2F;
 constexpr float MAX_ZOOM = 5.0F;
 constexpr float KEYBOARD_ZOOM_STEP = 1.1F;
 
+// Rerun inputs kept between runs on this thread: filling one copies the platform's viewports over
+// the nodes it already has, so a steady frame allocates nothing for it. A run inside a pass takes
+// another one.
+thread_local std::vector<RawInput> kept_rerun_inputs;
+
 // The contexts whose lock this thread holds: taking it again would deadlock, so it stops instead.
 thread_local std::vector<const void*> held_locks;
 
@@ -139,7 +144,12 @@ std::shared_ptr<const std::vector<std::shared_ptr<Plugin>>> Context::plugins_sna
 // ---- Frames and passes ----
 
 FullOutput Context::run(RawInput input, const std::function<void(const Context&)>& ui) const {
-  const RawInput rerun_input = input.for_rerun();
+  RawInput rerun_input;
+  if (!kept_rerun_inputs.empty()) {
+    rerun_input = std::move(kept_rerun_inputs.back());
+    kept_rerun_inputs.pop_back();
+  }
+  input.for_rerun_into(rerun_input);
   FullOutput output;
   bool first = true;
   bool rerun = true;
@@ -154,6 +164,7 @@ FullOutput Context::run(RawInput input, const std::function<void(const Context&)
       output.append(std::move(pass));
     }
   }
+  kept_rerun_inputs.push_back(std::move(rerun_input));
   return output;
 }
 
@@ -199,7 +210,7 @@ void Context::begin_pass(RawInput input) const {
         native = *info->native_pixels_per_point;
       }
     }
-    vs.input = vs.input.next(input, native * s.zoom_factor, s.options.input);
+    vs.input = std::move(vs.input).next(input, native * s.zoom_factor, s.options.input);
     s.viewport_stack.push_back(id);
     access::begin_pass(s.access, id, input.viewport() != nullptr ? input.viewport()->title : std::nullopt);
 
@@ -264,23 +275,27 @@ FullOutput Context::end_pass(bool* rerun) const {
 
     // Layers: by order, then by the viewport's drawing order (sublayers over their parents).
     vs.areas.drawing_order_into(vs.drawing_order, vs.drawing_roots);
+    // Ranked in kept storage and moved out in rank order: std::stable_sort would allocate a buffer
+    // every pass.
     const auto& order = vs.drawing_order;
-    auto rank = [&](const LayerShapes& l) {
-      auto it = std::find(order.begin(), order.end(), l.layer);
-      return it == order.end() ? order.size() : static_cast<std::size_t>(it - order.begin());
-    };
-    std::stable_sort(vs.painted.begin(), vs.painted.end(), [&](const LayerShapes& a, const LayerShapes& b) {
-      if (a.layer.order != b.layer.order) return a.layer.order < b.layer.order;
-      return rank(a) < rank(b);
-    });
-    for (auto& l : vs.painted) l.transform = vs.areas.transform(l.layer);
+    vs.painted_ranks.clear();
+    for (std::size_t i = 0; i < vs.painted.size(); ++i) {
+      const LayerId layer = vs.painted[i].layer;
+      const auto it = std::find(order.begin(), order.end(), layer);
+      vs.painted_ranks.push_back({layer.order, static_cast<std::size_t>(it - order.begin()), i});
+    }
+    std::sort(vs.painted_ranks.begin(), vs.painted_ranks.end());
+    o.layers.reserve(vs.painted.size());
+    for (const PaintedRank& r : vs.painted_ranks) {
+      LayerShapes& l = o.layers.emplace_back(std::move(vs.painted[r.painted]));
+      l.transform = vs.areas.transform(l.layer);
+    }
+    vs.painted.clear();
     // A keyboard focus move shows in the next pass.
     if (detail::end_interaction(s, id, o) && !(vs.repaint_at && *vs.repaint_at <= now)) vs.repaint_at = now;
     o.platform_output.accessibility_update = access::end_pass(s.access, id, s.memory.focus[id].focused());
     // The order carries over to the next pass; layers shown in neither pass are forgotten.
     vs.areas.end_pass();
-    o.layers = std::move(vs.painted);
-    vs.painted.clear();
 
     again = !vs.discard_reasons.empty() && vs.num_completed_passes < std::max<std::uint32_t>(s.options.max_passes, 1);
     ViewportOutput vo;

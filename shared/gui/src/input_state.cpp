@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace gui {
 
@@ -146,9 +147,24 @@ void PointerState::begin_pass(double time, const std::vector<Event>& events, con
   decidedly_dragging_ = dragging;
 }
 
-InputState InputState::next(const RawInput& input, float pixels_per_point_now, const InputOptions& options) const {
+InputState InputState::next(const RawInput& input, float pixels_per_point_now, const InputOptions& options) const& {
   InputState n;
   n.pointer = pointer;
+  fold_into(n, input, pixels_per_point_now, options);
+  return n;
+}
+
+InputState InputState::next(const RawInput& input, float pixels_per_point_now, const InputOptions& options) && {
+  InputState n;
+  n.pointer = std::move(pointer);
+  n.raw = std::move(raw);
+  n.events = std::move(events);
+  fold_into(n, input, pixels_per_point_now, options);
+  return n;
+}
+
+void InputState::fold_into(InputState& n, const RawInput& input, float pixels_per_point_now,
+                           const InputOptions& options) const {
   n.keys_down_ = keys_down_;
   const double new_time = input.time.value_or(time + static_cast<double>(input.predicted_dt));
   n.time = new_time;
@@ -204,7 +220,6 @@ InputState InputState::next(const RawInput& input, float pixels_per_point_now, c
                event);
   }
   n.pointer.begin_pass(n.time, n.events, options);
-  return n;
 }
 
 std::size_t InputState::num_presses(Key key) const {

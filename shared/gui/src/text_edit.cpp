@@ -625,17 +625,22 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
   }
 
   // ---- What assistive technology reads ----
-  TextFieldInfo info;
-  info.password = password_;
-  info.multiline = multiline_;
-  info.read_only = !editable;
-  info.characters = tc::char_count(text);
-  info.value = password_ ? mask(info.characters) : text;
-  if (state.cursor_range)
-    info.selection = std::pair{state.cursor_range->secondary.index, state.cursor_range->primary.index};
-  {
-    auto old = ctx.data_mut([&](IdTypeMap& d) { return d.insert_temp(id.with(INFO_SALT), std::move(info)); });
-  }
+  // Written over the last pass's record, whose text keeps its room.
+  ctx.data_mut([&](IdTypeMap& d) {
+    TextFieldInfo& info = d.get_temp_mut_or_default<TextFieldInfo>(id.with(INFO_SALT));
+    info.password = password_;
+    info.multiline = multiline_;
+    info.read_only = !editable;
+    info.characters = tc::char_count(text);
+    if (password_) {
+      info.value = mask(info.characters);
+    } else {
+      info.value.assign(text);
+    }
+    info.selection.reset();
+    if (state.cursor_range)
+      info.selection = std::pair{state.cursor_range->secondary.index, state.cursor_range->primary.index};
+  });
 
   if (changed) response.mark_changed();
   if (state != initial_state) state.store(ctx, id);

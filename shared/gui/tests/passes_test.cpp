@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,46 @@ TEST(GuiPasses, DiscardedFirstPassRunsEveryHookTwiceInPluginOrderAndTheRerunGets
   EXPECT_EQ(ctx.cumulative_frame_nr_for(ViewportId::ROOT), 1U);
   // The rerun settled the frame, so nothing asks for another one.
   EXPECT_EQ(out.viewport_output.at(ViewportId::ROOT).repaint_delay, gui::NEVER);
+}
+
+// Each frame's rerun starts from that frame's own facts: its viewports with their close requests
+// answered, no events and no files, whatever an earlier frame listed.
+TEST(GuiPasses, AReRunStartsFromItsOwnFramesViewportsWithoutCloseRequestsOrFiles) {
+  const auto child = ViewportId(gui::Id::make("settings window"));
+  struct Frame {
+    std::map<ViewportId, gui::ViewportInfo> viewports;
+    gui::Rect screen;
+  };
+  const std::vector<Frame> frames = {
+      {{{ViewportId::ROOT, {.title = "Launcher"}}, {child, {.parent = ViewportId::ROOT, .title = "Settings", .close_requested = true}}},
+       gui::Rect::from_min_size({0, 0}, {800, 600})},
+      {{{ViewportId::ROOT, {.title = "Launcher", .close_requested = true}}}, gui::Rect::from_min_size({0, 0}, {640, 480})},
+      {{}, gui::Rect::from_min_size({0, 0}, {320, 200})},
+  };
+  Context ctx;
+  double time = 0.0;
+  for (const Frame& f : frames) {
+    RawInput in;
+    in.time = time += 1.0;
+    in.viewports = f.viewports;
+    in.screen_rect = f.screen;
+    in.hovered_files.push_back({.mime = "text/plain"});
+    std::vector<RawInput> seen;
+    (void)ctx.run(std::move(in), [&](const Context& c) {
+      seen.push_back(c.input([](const gui::InputState& i) { return i.raw; }));
+      if (c.current_pass_index() == 0) c.request_discard("again");
+    });
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[0].viewports, f.viewports);
+    EXPECT_EQ(seen[0].hovered_files.size(), 1U);
+    auto answered = f.viewports;
+    for (auto& [id, info] : answered) info.close_requested = false;
+    EXPECT_EQ(seen[1].viewports, answered);
+    EXPECT_EQ(seen[1].screen_rect, f.screen);
+    EXPECT_EQ(seen[1].time, time);
+    EXPECT_TRUE(seen[1].hovered_files.empty());
+    EXPECT_TRUE(seen[1].events.empty());
+  }
 }
 
 TEST(GuiPasses, TheNumberOfPassesFollowsDiscardsAndTheLimit) {

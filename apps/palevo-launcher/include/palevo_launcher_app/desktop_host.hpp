@@ -104,7 +104,7 @@ class DesktopHost final : public palevo_launcher_ui::app::Host {
   bool reduce_motion() override;
   std::optional<std::string> pick_folder(std::string_view start) override;
   std::string default_install_folder(PackageKind kind) override;
-  std::string discord_url() override;
+  std::string_view discord_url() override;
   void quit() override { quit_ = true; }
 
   // The appearance watcher's record; none without a watcher.

@@ -93,7 +93,8 @@ class Host {
   virtual std::optional<std::string> pick_folder(std::string_view start) = 0;
   virtual std::string default_install_folder(PackageKind kind) = 0;
   // The community chat invite: the chat app's own link once its handler was found, else the web one.
-  virtual std::string discord_url() = 0;
+  // Asked every frame; the text stays valid while the host lives.
+  virtual std::string_view discord_url() = 0;
   virtual void quit() = 0;
 };
 

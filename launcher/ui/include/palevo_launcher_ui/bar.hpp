@@ -46,7 +46,7 @@ inline constexpr std::array<SortEntry, 4> SORT_ENTRIES{{
 // "Name (A–Z)".
 std::size_t selected_sort(settings::SortKey key, bool descending);
 
-// "Update 1 app", else "Update all ({count})".
-std::string update_all_label(std::size_t count);
+// "Update 1 app", else "Update all ({count})"; a frame text, kept until the window's next frame.
+std::string_view update_all_label(std::size_t count);
 
 }  // namespace palevo_launcher_ui::bar

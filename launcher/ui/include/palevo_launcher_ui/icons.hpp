@@ -40,13 +40,25 @@ std::optional<SocialGlyph> social(std::string_view key);
 // where it sets up the toolkit's image loaders.
 void install(const gui::Context& ctx);
 
+// An app's icon as it is painted: in colour by the image name its bytes are registered under (kept
+// for the context's life), in grey by a texture of its own.
+struct AppIcon {
+  std::string_view uri;
+  std::optional<gui::SizedTexture> texture;
+};
+
 // The app's icon: the verified hosted catalog's, else the built-in one; none when the app has
 // neither (or, in grey, when the icon cannot be decoded). In colour the toolkit decodes it when it is
 // first drawn; in grey it is made once per app and icon version and kept for the context's life.
+std::optional<AppIcon> app_icon(const gui::Context& ctx, std::string_view app_id, bool in_colour);
+// The same as an image widget.
 std::optional<gui::Image> app_image(const gui::Context& ctx, std::string_view app_id, bool in_colour);
 
-// The same from icon bytes and their version text that the caller read: what `app_image` does after
-// asking the catalog.
+// The same from icon bytes and their version text that the caller read: what `app_icon` and
+// `app_image` do after asking the catalog.
+std::optional<AppIcon> app_icon_of(const gui::Context& ctx, std::string_view app_id,
+                                   std::optional<std::span<const std::uint8_t>> png, std::string_view version,
+                                   bool in_colour);
 std::optional<gui::Image> app_image_of(const gui::Context& ctx, std::string_view app_id,
                                        std::optional<std::span<const std::uint8_t>> png, std::string_view version,
                                        bool in_colour);

@@ -1,5 +1,6 @@
 #include "palevo_launcher_ui/i18n/translate.hpp"
 
+#include <array>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -77,8 +78,11 @@ std::string_view tr_ctx(lang::Lang lang, std::string_view context, std::string_v
   return context_in(lang->catalog(), context, text);
 }
 
-std::string plural_in(const catalog::Catalog& catalog, lang::PluralRule rule, std::uint64_t n, std::string_view one,
-                      std::string_view other) {
+namespace {
+
+// The catalog's form of a counted text for `n`, else the English one.
+std::string_view plural_template(const catalog::Catalog& catalog, lang::PluralRule rule, std::uint64_t n,
+                                 std::string_view one, std::string_view other) {
   std::size_t form = rule(n);
   // Counted texts are asked every frame: the key is built in this thread's kept room.
   thread_local std::string key;
@@ -90,12 +94,27 @@ std::string plural_in(const catalog::Catalog& catalog, lang::PluralRule rule, st
     const auto& forms = it->second;
     chosen = form < forms.size() ? forms[form] : forms.back();
   }
-  std::string count = std::to_string(n);
-  return fmt(chosen, {{"n", count}});
+  return chosen;
+}
+
+}  // namespace
+
+std::string plural_in(const catalog::Catalog& catalog, lang::PluralRule rule, std::uint64_t n, std::string_view one,
+                      std::string_view other) {
+  const std::string count = std::to_string(n);
+  return fmt(plural_template(catalog, rule, n, one, other), {{"n", count}});
 }
 
 std::string trn(lang::Lang lang, std::uint64_t n, std::string_view one, std::string_view other) {
   return plural_in(lang->catalog(), lang->plural, n, one, other);
+}
+
+std::string_view trn_frame(lang::Lang lang, std::uint64_t n, std::string_view one, std::string_view other) {
+  const std::string count = std::to_string(n);
+  const std::array<Value, 1> values{{{"n", count}}};
+  std::string& out = frame_text();
+  fmt_into(out, plural_template(lang->catalog(), lang->plural, n, one, other), values);
+  return out;
 }
 
 void fmt_into(std::string& out, std::string_view text, std::span<const Value> values) {

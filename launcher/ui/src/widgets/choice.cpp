@@ -3,7 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <string>
-#include <vector>
+
+#include <absl/container/inlined_vector.h>
 
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
@@ -22,6 +23,8 @@ constexpr float COUNT_GAP = 8.0F;
 constexpr float CELL_TEXT_SIZE = 11.0F;
 constexpr float CELL_LETTER_SPACING = 1.65F;
 constexpr float SELECTED_COUNT_FACTOR = 0.6F;
+// A row's cells are held in place up to this many, so a row drawn every frame allocates nothing.
+constexpr std::size_t CELLS_IN_PLACE = 8;
 
 struct Digits {
   char text[24];
@@ -46,7 +49,7 @@ bool cells_apart(gui::Ui& ui, CellRow& row, float gap) {
     s.spacing_mut().item_spacing.x = std::isnan(gap) ? 0.0F : gap;
     const theme::Palette p = theme::palette(s.ctx());
     const bool rtl = s.layout().prefer_right_to_left();
-    std::vector<gui::Rect> placed;
+    absl::InlinedVector<gui::Rect, CELLS_IN_PLACE> placed;
     placed.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
       // Reversed in a right-to-left area, so the cells still read left to right.

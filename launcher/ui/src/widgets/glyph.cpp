@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 #include <utility>
-#include <vector>
 
 #include <gui/painter.hpp>
 
@@ -32,7 +31,7 @@ const std::array<gui::Vec2, REFRESH_POINTS>& refresh_arc() {
 }
 
 // The glyph's shapes in painting order, around `c`.
-std::vector<gui::Shape> glyph_shapes(Glyph glyph, gui::Pos2 c, gui::Color32 color) {
+gui::Shapes glyph_shapes(Glyph glyph, gui::Pos2 c, gui::Color32 color) {
   const auto at = [c](float x, float y) { return c + gui::Vec2{x, y}; };
   const auto box = [&](float x0, float y0, float x1, float y1) { return gui::Rect{at(x0, y0), at(x1, y1)}; };
   const auto filled_triangle = [&](gui::Pos2 a, gui::Pos2 b, gui::Pos2 d) {
@@ -48,7 +47,7 @@ std::vector<gui::Shape> glyph_shapes(Glyph glyph, gui::Pos2 c, gui::Color32 colo
       return {gui::Shape::line_segment(at(-4.5F, -4.5F), at(4.5F, 4.5F), line),
               gui::Shape::line_segment(at(-4.5F, 4.5F), at(4.5F, -4.5F), line)};
     case Glyph::Refresh: {
-      std::vector<gui::Pos2> arc;
+      gui::Points arc;
       arc.reserve(REFRESH_POINTS);
       for (const auto& p : refresh_arc()) arc.push_back(c + p);
       return {gui::Shape::line(std::move(arc), gui::PathStroke::from(line)),
@@ -60,7 +59,7 @@ std::vector<gui::Shape> glyph_shapes(Glyph glyph, gui::Pos2 c, gui::Color32 colo
               gui::Shape::line_segment(at(0, 1), at(0, 3.5F), lock_line)};
     case Glyph::Grip: {
       constexpr float DOT = 1.35F;
-      std::vector<gui::Shape> dots;
+      gui::Shapes dots;
       dots.reserve(6);
       for (float y : {-3.5F, 0.0F, 3.5F}) {
         dots.push_back(gui::Shape::circle_filled(at(-3, y), DOT, color));

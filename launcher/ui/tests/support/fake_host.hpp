@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,7 +57,7 @@ class FakeHost final : public palevo_launcher_ui::app::Host {
     const auto it = folders.find(kind);
     return it == folders.end() ? default_folder : it->second;
   }
-  std::string discord_url() override { return discord; }
+  std::string_view discord_url() override { return discord; }
   void quit() override { ++quits; }
 };
 

@@ -3,6 +3,7 @@
 // reaches it.
 
 #include <chrono>
+#include <compare>
 #include <functional>
 #include <cstdint>
 #include <map>
@@ -29,6 +30,15 @@ namespace gui {
 
 class Context;
 struct ImmediateViewport;
+
+// Where a layer painted in a pass is drawn: by its order, then its place in the drawing order, then
+// the place it was painted in (which keeps the sort stable).
+struct PaintedRank {
+  Order order = Order::Background;
+  std::size_t rank = 0;
+  std::size_t painted = 0;
+  friend constexpr auto operator<=>(const PaintedRank&, const PaintedRank&) = default;
+};
 
 // One viewport's passes, frames, input and the output of the pass under way.
 struct ViewportState {
@@ -57,6 +67,7 @@ struct ViewportState {
   std::vector<std::pair<Id, Rect>> focus_rects{};
   std::vector<LayerId> drawing_order{};
   std::vector<LayerId> drawing_roots{};         // viewports shown from the pass under way
+  std::vector<PaintedRank> painted_ranks{};
 };
 
 struct ContextState {

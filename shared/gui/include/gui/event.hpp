@@ -190,6 +190,8 @@ struct RawInput {
   // The input a rerun of the same frame starts from: the same facts, no events and no files, so
   // nothing is handled twice.
   RawInput for_rerun() const;
+  // The same written over `out`, whose storage (the viewports' nodes, the lists' room) is reused.
+  void for_rerun_into(RawInput& out) const;
   const ViewportInfo* viewport() const;
 };
 

@@ -122,7 +122,10 @@ class InputState {
   float rotation_radians = 0.0F;
 
   // The state of the next pass, from this one and the pass's raw input.
-  InputState next(const RawInput& raw, float pixels_per_point, const InputOptions& options) const;
+  InputState next(const RawInput& raw, float pixels_per_point, const InputOptions& options) const&;
+  // The same, handing this state's lists on for their room: a steady pass copies its input into
+  // storage it already has.
+  InputState next(const RawInput& raw, float pixels_per_point, const InputOptions& options) &&;
 
   bool key_down(Key key) const { return keys_down_.test(static_cast<std::size_t>(key)); }
   bool key_pressed(Key key) const { return num_presses(key) > 0; }
@@ -136,6 +139,9 @@ class InputState {
   void release_key(Key key) { keys_down_.reset(static_cast<std::size_t>(key)); }
 
  private:
+  // Everything `next` does but starting the pointer state, raw input and events of `n`.
+  void fold_into(InputState& n, const RawInput& input, float pixels_per_point, const InputOptions& options) const;
+
   std::bitset<KEY_COUNT> keys_down_{};
 };
 

@@ -70,9 +70,9 @@ struct Recycling {
   template <class U>
   Recycling(const Recycling<U>& /*other*/) noexcept {}
 
-  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-
   T* allocate(std::size_t n) {
+    // Checked here, not in the class: a list may name an element type before it is complete.
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     if (n == 1) return static_cast<T*>(RecycledBlocks<block_size()>::take());
     if (n > LARGEST_KEPT_ARRAY / sizeof(T)) return static_cast<T*>(::operator new(n * sizeof(T)));
     return static_cast<T*>(take_array(n * sizeof(T)));

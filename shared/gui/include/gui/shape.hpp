@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -176,12 +177,30 @@ struct Points : std::vector<Pos2, detail::Recycling<Pos2>> {
   }
 };
 
+// Shapes painted as one. Their storage is recycled like a path's points, so the small batches a
+// pass paints every frame (glyphs, surfaces) cost no heap call once warm; any list of shapes
+// converts to it. Members are defined after `Shape`, which they hold.
+struct Shapes : std::vector<Shape, detail::Recycling<Shape>> {
+  using Base = std::vector<Shape, detail::Recycling<Shape>>;
+  using Base::Base;
+  Shapes() = default;
+  Shapes(std::initializer_list<Shape> shapes);
+  Shapes(std::span<const Shape> shapes);
+  Shapes(const std::vector<Shape>& shapes);
+  Shapes(std::vector<Shape>&& shapes);
+
+  std::vector<Shape> to_vector() const;
+
+  friend bool operator==(const Shapes& a, const Shapes& b);
+  friend bool operator==(const Shapes& a, const std::vector<Shape>& b);
+};
+
 namespace shape {
 struct Noop {
   friend bool operator==(const Noop&, const Noop&) = default;
 };
 struct List {
-  std::vector<Shape> shapes{};
+  Shapes shapes{};
   friend bool operator==(const List&, const List&) = default;
 };
 struct Rect {
@@ -267,6 +286,17 @@ struct Shape {
 
   friend bool operator==(const Shape&, const Shape&) = default;
 };
+
+inline Shapes::Shapes(std::initializer_list<Shape> shapes) : Base(shapes) {}
+inline Shapes::Shapes(std::span<const Shape> shapes) : Base(shapes.begin(), shapes.end()) {}
+inline Shapes::Shapes(const std::vector<Shape>& shapes) : Base(shapes.begin(), shapes.end()) {}
+inline Shapes::Shapes(std::vector<Shape>&& shapes)
+    : Base(std::make_move_iterator(shapes.begin()), std::make_move_iterator(shapes.end())) {}
+inline std::vector<Shape> Shapes::to_vector() const { return {begin(), end()}; }
+inline bool operator==(const Shapes& a, const Shapes& b) {
+  return static_cast<const Shapes::Base&>(a) == static_cast<const Shapes::Base&>(b);
+}
+inline bool operator==(const Shapes& a, const std::vector<Shape>& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
 // A blurred, spread and offset copy of a rectangle under it.
 struct Shadow {

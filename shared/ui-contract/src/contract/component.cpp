@@ -83,6 +83,7 @@ void CxCore::clear(gui::Context context) {
   scope_entered = false;
   text_part = false;
   value_text.reset();
+  members.clear();
   text_facts.reset();
   editor_id.reset();
   editor.reset();

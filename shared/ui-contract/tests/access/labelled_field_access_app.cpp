@@ -78,7 +78,6 @@ struct Field : contract::Component<Field> {
     std::optional<ts::TextJob> job = ts::TextJob::of<std::string>(std::move(decl));
     ts::TextParams p;
     p.rect = cx.rect();
-    p.ink = gui::Color32{20, 20, 20, 255};
     p.value_type = tovrin_ui_contract::runtime::type_id::of<std::string>();
     p.current = std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(tovrin_ui_contract::runtime::AnyBox::of(*value));
     p.read_only = read_only;

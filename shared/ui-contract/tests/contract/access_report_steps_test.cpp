@@ -9,6 +9,7 @@
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@
 #include <tovrin_ui_contract/contract/steps/text.hpp>
 #include <tovrin_ui_contract/runtime/access/emit.hpp>
 #include <tovrin_ui_contract/runtime/access/text.hpp>
+#include <tovrin_ui_contract/runtime/access/fold.hpp>
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/access.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/focus.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "probe_hooks.hpp"
@@ -217,6 +221,167 @@ TEST_F(Frames, APartNamedOnlyByItsFocusRecordGetsItsOwnNode) {
       << "a part nothing names has no node";
 }
 
+// ---- What the shape and the surroundings add to the node ----
+
+// A pane whose record may state its own live kind, expanded state and place in its set.
+struct Pane : contract::Component<Pane> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::Pane", .role = code(Role::Group)};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {PlainStyle{}, false};
+  }
+  struct Own {
+    std::optional<ra::Live> live{};
+    std::optional<bool> expanded{};
+    std::optional<ra::SetPosition> place{};
+  };
+  Own own{};
+
+  Sense sense() const { return Sense::HOVER; }
+  void access(ra::Access& a) const {
+    if (own.live) a.live = *own.live;
+    a.expanded = own.expanded;
+    a.set_position = own.place;
+  }
+  contract::Response finish(contract::Cx<Pane>&& cx) && { return std::move(cx).response(); }
+};
+
+// A shape that answers what the report step gathers of it for the tree.
+class Shape final : public contract_probe::ProbeHooks {
+ public:
+  std::uint8_t open = 2;
+  std::uint8_t live_byte = 0;
+  std::optional<ra::SetPosition> place{};
+  std::pair<bool, bool> axes{};
+
+  bool in_flow() const override { return false; }
+  std::uint8_t expanded() const override { return open; }
+  std::uint8_t live() const override { return live_byte; }
+  std::optional<ra::SetPosition> position() const override { return place; }
+  std::pair<bool, bool> scrolls() const override { return axes; }
+};
+
+TEST_F(Frames, TheShapesLiveKindOpenStatePlaceAndScrollingReachTheNode) {
+  using gui::access::Action;
+  using GuiLive = gui::access::Live;
+  struct Case {
+    std::string name;
+    Shape shape;
+    Pane::Own own;
+    std::optional<GuiLive> live;
+    std::optional<bool> expanded;
+    std::optional<std::size_t> index;
+    std::optional<std::size_t> size;
+    std::vector<Action> scroll;  // the scroll actions offered, in the tree's order
+  };
+  const auto shape = [](auto&& set) {
+    Shape s;
+    set(s);
+    return s;
+  };
+  const std::vector<Action> vertical{Action::ScrollDown, Action::ScrollUp, Action::SetScrollOffset};
+  const std::vector<Action> both{Action::ScrollDown,  Action::ScrollLeft,      Action::ScrollRight,
+                                 Action::ScrollUp,    Action::SetScrollOffset};
+  const std::vector<Case> cases{
+      {"a plain shape adds nothing", Shape{}, Pane::Own{}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}},
+      {"scrolls vertically", shape([](Shape& s) { s.axes = {true, false}; }), Pane::Own{}, std::nullopt, std::nullopt,
+       std::nullopt, std::nullopt, vertical},
+      {"scrolls both ways", shape([](Shape& s) { s.axes = {true, true}; }), Pane::Own{}, std::nullopt, std::nullopt,
+       std::nullopt, std::nullopt, both},
+      {"polite", shape([](Shape& s) { s.live_byte = 1; }), Pane::Own{}, GuiLive::Polite, std::nullopt, std::nullopt,
+       std::nullopt, {}},
+      {"assertive", shape([](Shape& s) { s.live_byte = 2; }), Pane::Own{}, GuiLive::Assertive, std::nullopt, std::nullopt,
+       std::nullopt, {}},
+      {"an unknown live byte is none", shape([](Shape& s) { s.live_byte = 7; }), Pane::Own{}, std::nullopt, std::nullopt,
+       std::nullopt, std::nullopt, {}},
+      {"open", shape([](Shape& s) { s.open = 1; }), Pane::Own{}, std::nullopt, true, std::nullopt, std::nullopt, {}},
+      {"closed", shape([](Shape& s) { s.open = 0; }), Pane::Own{}, std::nullopt, false, std::nullopt, std::nullopt, {}},
+      {"placed in its set", shape([](Shape& s) { s.place = ra::SetPosition{.size = 4, .index = 2}; }), Pane::Own{},
+       std::nullopt, std::nullopt, 2, 4, {}},
+      {"the record's own facts come first",
+       shape([](Shape& s) {
+         s.live_byte = 1;
+         s.open = 1;
+         s.place = ra::SetPosition{.size = 4, .index = 2};
+       }),
+       Pane::Own{ra::Live::Assertive, false, ra::SetPosition{.size = 9, .index = 0}},
+       GuiLive::Assertive, false, 0, 9, {}},
+  };
+  h.set_accessibility(true);
+  const gui::Id id = gui::Id::make("access_report_steps_test.pane");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shape hooks = c.shape;
+    frame([&](gui::Ui& ui) {
+      Pane p;
+      p.own = c.own;
+      contract_probe::show_with(ui, std::move(p).id(id).label(contract::props::Label::text("Pane")),
+                                {{0, 0}, {120, 80}}, hooks);
+    });
+    const gui::access::Node* n = node(id);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->live, c.live);
+    EXPECT_EQ(n->expanded, c.expanded);
+    EXPECT_EQ(n->position_in_set, c.index);
+    EXPECT_EQ(n->size_of_set, c.size);
+    std::vector<Action> scroll;
+    for (const Action a : {Action::ScrollDown, Action::ScrollLeft, Action::ScrollRight, Action::ScrollUp,
+                           Action::SetScrollOffset}) {
+      if (n->has_action(a)) scroll.push_back(a);
+    }
+    EXPECT_EQ(scroll, c.scroll);
+    if (c.expanded) {
+      EXPECT_TRUE(n->has_action(*c.expanded ? Action::Collapse : Action::Expand));
+    }
+  }
+}
+
+// An owner whose content runs the children it is given.
+class Owner final : public contract_probe::ProbeHooks {
+ public:
+  std::function<void(gui::Ui&)> children = [](gui::Ui&) {};
+  bool in_flow() const override { return false; }
+  void content(contract::CxCore&, gui::Ui& ui) override { children(ui); }
+};
+
+TEST_F(Frames, AContextMenuOfferAndFocusOnAFoldedComponentReachTheOwnersNode) {
+  h.set_accessibility(true);
+  const gui::Id owner = gui::Id::make("access_report_steps_test.owner");
+  const gui::Id inner = gui::Id::make("access_report_steps_test.inner");
+  std::optional<gui::Id> focus_to{};
+  Owner body;
+  body.children = [&](gui::Ui& ui) {
+    ra::fold::request(ui.ctx(), inner, owner);
+    Button b;
+    b.value = "12";
+    (void)std::move(b).id(inner).show_at(ui, {{0, 0}, {40, 20}});
+  };
+  const auto pass = [&] {
+    frame([&](gui::Ui& ui) {
+      if (focus_to) tovrin_ui_contract::runtime::toolkit::focus::give(ui.ctx(), *std::exchange(focus_to, std::nullopt), {});
+      tovrin_ui_contract::runtime::toolkit::access::offer_context_menu(ui.ctx(), owner);
+      contract_probe::show_with(ui, Button{}.id(owner).label(contract::props::Label::text("Count")),
+                                {{0, 0}, {120, 20}}, body);
+    });
+  };
+  pass();
+  pass();
+  const gui::access::Node* n = node(owner);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->value, "12") << "the folded value";
+  EXPECT_TRUE(n->has_action(gui::access::Action::ShowContextMenu));
+  const gui::access::Node* folded = node(inner);
+  EXPECT_TRUE(folded == nullptr || folded->hidden);
+
+  focus_to = inner;
+  pass();
+  pass();
+  ASSERT_TRUE(h.tree_update().has_value());
+  EXPECT_EQ(h.tree_update()->focus, gui::access::node_id(owner)) << "focus on the folded component is the owner's";
+}
+
 // ---- The text of an editor ----
 
 const gui::Id FIELD = gui::Id::make("access_report_steps_test.field");
@@ -307,7 +472,7 @@ TEST_F(TextFrames, AnOffsetInsideACharacterGivesAnEmptyRunAndNoSelection) {
   EXPECT_FALSE(field->text_selection.has_value());
 }
 
-// A text field whose text runs through the text step, with the name its text job gives it.
+// A text field whose text runs through the run's text slot, with the name its text job gives it.
 struct NamedField : contract::Component<NamedField> {
   static constexpr contract::TypeFacts FACTS{.type_name = "access_report_steps_test::NamedField",
                                              .role = code(Role::TextInput)};
@@ -317,10 +482,11 @@ struct NamedField : contract::Component<NamedField> {
                                                                     const tovrin_ui_contract::style::cx::StyleCx&) {
     return {PlainStyle{}, false};
   }
+  using Value = std::string;
   std::string access_label{};
 
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
-  void update(gui::Ui& ui, contract::Cx<NamedField>& cx) const {
+  void parts(contract::cx::PartsCx& p, contract::Cx<NamedField>&) const {
     namespace ct = tovrin_ui_contract::contract::text;
     namespace ts = tovrin_ui_contract::contract::steps::text;
     ct::TextDecl decl;
@@ -328,12 +494,9 @@ struct NamedField : contract::Component<NamedField> {
     decl.text = "typed";
     decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
     decl.value_ops = ct::ValueOps::of<std::string>();
-    std::optional<ts::TextJob> job = ts::TextJob::of<std::string>(std::move(decl));
-    job->access_label = access_label;
-    ts::TextParams p;
-    p.rect = cx.rect();
-    p.value_type = tovrin_ui_contract::runtime::type_id::of<std::string>();
-    (void)ts::run(cx.core(), ui, job, p);
+    ts::TextJob job = ts::TextJob::of<std::string>(std::move(decl));
+    job.access_label = access_label;
+    p.text(std::move(job), p.rect());
   }
   contract::Response finish(contract::Cx<NamedField>&& cx) && { return std::move(cx).response(); }
 };

@@ -93,10 +93,7 @@ class Body final : public contract_probe::ProbeHooks {
 // Runs `owner` at `rect` as a container whose content is `children`.
 template <class W>
 void show_owner(gui::Ui& ui, W owner, gui::Rect rect, Body& body) {
-  std::optional<W> slot(std::move(owner));
-  contract::Typed<W> holder(slot, body);
-  contract::run::run(holder, ui, contract::Placement::at(rect), std::nullopt);
-  (void)std::move(holder).output();
+  contract_probe::show_with(ui, std::move(owner), rect, body);
 }
 
 gui::Id fid(std::string_view name) { return gui::Id::make(name).with("access tree golden"); }

@@ -214,6 +214,35 @@ TEST(BodyHooksSlots, ScrollsFromTheSettingTheOverlayAndNoScroll) {
   for (const Case& c : cases) EXPECT_EQ(hooks_of(c.props).scrolls(), c.want) << c.name;
 }
 
+TEST(BodyHooksSlots, PlaceInASetFromThePositionWords) {
+  using tovrin_ui_contract::runtime::access::SetPosition;
+  const auto words = [](std::initializer_list<std::uint64_t> w) {
+    container::Words7 out{};
+    std::size_t i = 0;
+    for (const std::uint64_t v : w) out.w[i++] = v;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::optional<container::Words7> position;
+    std::optional<SetPosition> want;
+  };
+  const std::vector<Case> cases = {
+      {"no setting", std::nullopt, std::nullopt},
+      {"all unset", words({}), SetPosition{}},
+      {"first of three", words({1, 4}), SetPosition{.size = 3, .index = 0}},
+      {"level and columns", words({3, 0, 2, 5}), SetPosition{.size = std::nullopt, .index = 2, .level = 1, .columns = 4}},
+  };
+  for (const Case& c : cases) {
+    ContainerProps p = props_with(Mount::inline_());
+    p.position = c.position;
+    EXPECT_EQ(hooks_of(p).position(), c.want) << c.name;
+  }
+  ContainerProps live = props_with(Mount::inline_());
+  live.live = 2;
+  EXPECT_EQ(hooks_of(live).live(), 2);
+}
+
 TEST(BodyHooksSlots, FillAnswersByMountAndWidthFill) {
   struct Case {
     const char* name;
@@ -529,6 +558,29 @@ TEST(ShowContainer, RegionsRunInOrderAndADockedFooterBeforeTheBodyWhileMeasuring
     }
     EXPECT_EQ(seen.swept, c.swept) << c.name << ": one sweep, the end column and a docked footer first";
     EXPECT_EQ(seen.calls, c.shown) << c.name;
+  }
+}
+
+// A run borrows its component's settings, and the next frame's component sits at the same place on
+// the stack: the kept measure must hold settings of its own to see that they changed.
+TEST(ShowContainer, AKeptMeasureServesUntilTheSettingsChange) {
+  struct Frame {
+    std::uint8_t pad;
+    bool measures;
+  };
+  const Frame frames[] = {{0, true}, {0, false}, {4, true}, {4, false}, {0, true}, {0, false}};
+  Harness h;
+  for (std::size_t i = 0; i < std::size(frames); ++i) {
+    int sweeps = 0;
+    in_frame(h, [&](gui::Ui& ui) {
+      Card card;
+      card.props.with_pad(frames[i].pad);
+      (void)std::move(card).show(ui, [&](gui::Ui& body_ui, body::BodyCx& b) {
+        if (b.measuring != 0) ++sweeps;
+        block(body_ui, {40.0F, 20.0F}, gui::Color32{90, 90, 90, 255});
+      });
+    });
+    EXPECT_EQ(sweeps > 0, frames[i].measures) << "frame " << i << " swept " << sweeps;
   }
 }
 

@@ -318,13 +318,13 @@ TEST(BodySweeps, AMeasuringCopyStartsFresh) {
   hk.settle_draft = widths(3);
   hk.content_took = gui::Vec2{1, 2};
   const auto copy = hk.measuring_hooks(true);
-  EXPECT_EQ(copy->props, hk.props);
-  EXPECT_FALSE(copy->open_now);
-  EXPECT_EQ(copy->open_fraction, 0.25F);
-  EXPECT_TRUE(copy->measuring_copy);
-  EXPECT_TRUE(copy->measure_as_open);
-  EXPECT_FALSE(copy->settle_draft);
-  EXPECT_FALSE(copy->content_took);
+  EXPECT_EQ(copy.props, hk.props);
+  EXPECT_FALSE(copy.open_now);
+  EXPECT_EQ(copy.open_fraction, 0.25F);
+  EXPECT_TRUE(copy.measuring_copy);
+  EXPECT_TRUE(copy.measure_as_open);
+  EXPECT_FALSE(copy.settle_draft);
+  EXPECT_FALSE(copy.content_took);
 }
 
 // ---- Measured extent ----

@@ -93,14 +93,14 @@ TEST(EditorStep, AnUnfocusedEditorIsRegisteredAndCollectsNothing) {
       editor::EditorRequest request;
       request.rect = {{0, 0}, {100, 20}};
       request.request = 2;
-      editor::run(core, ui, request, 2, facts);
+      editor::run(core, ui, request, 2, facts, [] {});
       EXPECT_EQ(request.request, 255) << "taken";
       ASSERT_TRUE(core.editor.has_value());
       EXPECT_EQ(core.editor->id, editor::editor_id(component, request.key));
       EXPECT_FALSE(core.editor->focused);
       EXPECT_FALSE(core.editor->read_only);
       EXPECT_TRUE(core.editor->inputs.empty());
-      editor::run(core, ui, request, 2, facts);
+      editor::run(core, ui, request, 2, facts, [] {});
       EXPECT_EQ(core.editor->id, editor::editor_id(component, request.key)) << "a taken request does nothing";
     });
   });

@@ -297,6 +297,66 @@ TEST_F(MemberHost, PartsNamedOnlyByTheirFocusRecordGetNodesOfTheirOwn) {
   }
 }
 
+// A list whose shared host left its members in the pass core; its record declares a sub-node for
+// the first of them.
+struct Listing : contract::Component<Listing> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "member_report_test::Listing",
+                                             .role = static_cast<std::uint8_t>(gui::access::Role::List)};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {PlainStyle{}, false};
+  }
+  Sense sense() const { return Sense::HOVER; }
+  void update(gui::Ui&, contract::Cx<Listing>& cx) const {
+    for (const char* name : {"Report.pdf", "Notes.txt"}) {
+      typed::MemberFacts m;
+      m.part = part("row", cx.core().members.size());
+      m.name = std::string(name);
+      m.role = static_cast<std::uint8_t>(Role::ListItem);
+      m.flags = cx.core().members.empty() ? ra::state::SELECTED : 0;
+      cx.core().members.push_back(std::move(m));
+    }
+  }
+  void access(ra::Access& a) const {
+    ra::SubNode& first = a.node(part("row", 0), Role::Button);
+    first.set_position = ra::SetPosition{.size = 2, .index = 0};
+  }
+  contract::Response finish(contract::Cx<Listing>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST_F(MemberFrames, TheMembersInThePassCoreBecomeSubNodesOfTheComponentsNode) {
+  const gui::Id list = gui::Id::make("member_report_test.list");
+  for (int pass = 0; pass < 2; ++pass) {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+        (void)Listing{}.id(list).label(contract::props::Label::text("Files")).show_at(ui, {{0, 0}, {300, 40}});
+      });
+    });
+  }
+  ASSERT_NE(node(list), nullptr);
+  struct Case {
+    std::string name;
+    PartRef part;
+    std::string label;
+    std::optional<std::size_t> position;
+  };
+  const std::vector<Case> cases{
+      {"declared: the member names it, the declaration places it", part("row", 0), "Report.pdf", 0},
+      {"a member alone", part("row", 1), "Notes.txt", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const gui::access::Node* n = node(ra::part_node(list, c.part));
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->role, Role::ListItem) << "the member's role over the declaration's";
+    EXPECT_EQ(n->label, c.label);
+    EXPECT_EQ(n->position_in_set, c.position);
+  }
+  EXPECT_EQ(node(ra::part_node(list, part("row", 2))), nullptr);
+}
+
 TEST_F(MemberHost, AHoveredMemberShowsItsPartsTipElseItsOwn) {
   contract::TooltipSpec own{.main = contract::props::Label::text("Row tip")};
   contract::TooltipSpec badge{.main = contract::props::Label::text("Badge tip")};

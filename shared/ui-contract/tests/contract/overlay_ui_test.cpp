@@ -98,7 +98,7 @@ TEST(OverlayUi, ADismissalWhileTheBodyRanReachesTheOwnerOnce) {
     o.popups[POPUP] = true;
     contract::overlay::props::Overlay overlay;
     overlay.report = 1;
-    out = o.show_container_with(POPUP, overlay, [&] {
+    out = o.bracket_show(POPUP, overlay, [&] {
       popups::note_layer_closed(ctx, POPUP, CloseReason::Escape);
       return 7;
     });
@@ -135,12 +135,12 @@ TEST(OverlayUi, APopupNotInTheMapGivesNoOutputAndAReportingOneIsAnnounced) {
     OverlayUi o = overlay_ui(ctx);
     contract::overlay::props::Overlay overlay;
     overlay.report = 0;
-    out = o.show_container_with(POPUP, overlay, [&] {
+    out = o.bracket_show(POPUP, overlay, [&] {
       ran = true;
       return 1;
     });
     o.popups[POPUP] = false;
-    static_cast<void>(o.show_container_with(POPUP, overlay, [] { return 2; }));
+    static_cast<void>(o.bracket_show(POPUP, overlay, [] { return 2; }));
     reports = popups::popups_shown(ctx, OWNER);
   });
   EXPECT_FALSE(out);
@@ -158,7 +158,7 @@ TEST(OverlayUi, AnOpenerlessPopupThatFollowsItsOpenerClosesWithReason9) {
     o.popups[POPUP] = true;
     contract::overlay::props::Overlay overlay;
     overlay.dismiss.on_opener_gone = true;
-    static_cast<void>(o.show_container_with(POPUP, overlay, [] { return 0; }));
+    static_cast<void>(o.bracket_show(POPUP, overlay, [] { return 0; }));
     asked = runtime::overlay::peek_close(ctx, POPUP);
   });
   EXPECT_EQ(asked, CloseReason::Requested);

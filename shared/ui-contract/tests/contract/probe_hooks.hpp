@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
@@ -67,5 +68,14 @@ class ProbeHooks : public contract::ShapeHooks {
   void record(const gui::Context&, gui::Id) override {}
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)>) const override { return 0; }
 };
+
+// Runs `w` at `rect` with the shape strategy `hooks`, as a container's show does with its engine.
+template <class W>
+void show_with(gui::Ui& ui, W w, gui::Rect rect, contract::ShapeHooks& hooks) {
+  std::optional<W> slot(std::move(w));
+  contract::Typed<W> holder(slot, hooks);
+  contract::run::run(holder, ui, contract::Placement::at(rect), std::nullopt);
+  (void)std::move(holder).output();
+}
 
 }  // namespace contract_probe

@@ -49,6 +49,9 @@ struct Shape {
   // When set, each shown field's control rectangle is appended in tree order, once per shown pass
   // (never while measuring).
   std::vector<gui::Rect>* controls = nullptr;
+  // When set, counts the container bodies run in measuring sweeps; a frame that serves every kept
+  // measure runs none.
+  std::int64_t* swept = nullptr;
 
   // Page, groups, sections, blocks, forms and fields together.
   std::size_t containers() const {
@@ -189,11 +192,17 @@ inline Node field_node(std::size_t i) {
   return n;
 }
 
+inline void note_sweep(const Shape& shape, const contract::body::BodyCx& b) {
+  if (shape.swept != nullptr && b.measuring != 0) ++*shape.swept;
+}
+
 // A form: a settling body, so its fields' labels share one label column.
 inline void show_form(gui::Ui& ui, const Shape& shape) {
-  (void)form_node().show(ui, [&](gui::Ui& body, contract::body::BodyCx&) {
+  (void)form_node().show(ui, [&](gui::Ui& body, contract::body::BodyCx& b) {
+    note_sweep(shape, b);
     for (std::size_t i = 0; i < shape.fields; ++i) {
       (void)field_node(i).show(body, [&](gui::Ui& field, contract::body::BodyCx& fb) {
+        note_sweep(shape, fb);
         const contract::Response r = Control({FIELD_WIDTHS[i % FIELD_WIDTHS.size()], 20.0F}).show(field);
         if (shape.controls != nullptr && fb.measuring == 0) shape.controls->push_back(r.rect());
       });
@@ -209,13 +218,17 @@ inline void show(gui::Ui& ui, const Shape& shape = {}) {
   room.max_rect = gui::Rect::from_min_size(at, shape.page);
   gui::Ui page_ui = ui.new_child(std::move(room));
   const auto run = [&](gui::Ui& in) {
-    (void)page_node().show(in, [&](gui::Ui& page, contract::body::BodyCx&) {
+    (void)page_node().show(in, [&](gui::Ui& page, contract::body::BodyCx& pb) {
+      note_sweep(shape, pb);
       for (std::size_t g = 0; g < shape.groups; ++g) {
-        (void)group_node().show(page, [&](gui::Ui& group, contract::body::BodyCx&) {
+        (void)group_node().show(page, [&](gui::Ui& group, contract::body::BodyCx& gb) {
+          note_sweep(shape, gb);
           for (std::size_t s = 0; s < shape.sections; ++s) {
-            (void)section_node().show(group, [&](gui::Ui& section, contract::body::BodyCx&) {
+            (void)section_node().show(group, [&](gui::Ui& section, contract::body::BodyCx& sb) {
+              note_sweep(shape, sb);
               for (std::size_t k = 0; k < shape.blocks; ++k) {
-                (void)block_node().show(section, [&](gui::Ui& block, contract::body::BodyCx&) {
+                (void)block_node().show(section, [&](gui::Ui& block, contract::body::BodyCx& bb) {
+                  note_sweep(shape, bb);
                   for (std::size_t f = 0; f < shape.forms; ++f) show_form(block, shape);
                 });
               }

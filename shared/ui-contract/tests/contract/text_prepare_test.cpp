@@ -64,7 +64,6 @@ struct Text {
           tc.press_phase = phase;
           StepInput input;
           input.rect = RECT;
-          input.colour = gui::Color32{10, 10, 10, 255};
           prepared = prepare(tc, ui, decl, state, input, false);
           in_edit = tc.in_edit;
           published = facts(ctx, state, prepared.text_id, prepared, decl.offset, decl.options.kind,

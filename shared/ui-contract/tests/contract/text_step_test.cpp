@@ -106,7 +106,6 @@ struct Field {
           step::TextParams p;
           p.takes_move = takes_move;
           p.rect = RECT;
-          p.ink = gui::Color32{10, 10, 10, 255};
           p.value_type = runtime::type_id::of<std::string>();
           p.current = current;
           ran = step::run(core, ui, job, p);
@@ -319,7 +318,6 @@ TEST(TextStep, TheFieldDrawsItsTextAndSelection) {
       std::optional<step::TextJob> job = step::TextJob::of<std::string>(f.decl);
       step::TextParams p;
       p.rect = RECT;
-      p.ink = gui::Color32{10, 10, 10, 255};
       p.value_type = runtime::type_id::of<std::string>();
       p.current = f.current;
       (void)step::run(core, ui, job, p);

@@ -43,6 +43,7 @@ void fmt_into(std::string& out, std::string_view text, std::span<const Value> va
 std::string& frame_text();
 std::string_view frame_text(std::string_view text);
 std::string_view fmt_frame(std::string_view text, std::initializer_list<Value> values);
+std::string_view trn_frame(lang::Lang lang, std::uint64_t n, std::string_view one, std::string_view other);
 // The template of `msg` in the current language, as a frame text.
 std::string_view msg_frame(std::string_view message_text);
 void new_frame();

@@ -23,6 +23,7 @@
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
+#include "tovrin_ui_contract/contract/steps/holders.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/contract/steps/paint.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
@@ -413,6 +414,12 @@ class TypedPass final : public ErasedPass {
     if constexpr (requires { w_->parts(p, *cx_); }) w_->parts(p, *cx_);
     hooks_parts(p);
   }
+  void text(gui::Ui& ui, cx::TextStep& step, const cx::TextParams& params) override {
+    cx::text_slot(cx_->core(), ui, step, params, runtime::type_id::of<Value>(), &cx_->edit_state());
+  }
+  void editor(gui::Ui& ui, cx::TextStep& step, const cx::EditorParams& params) override {
+    cx::editor_slot(cx_->core(), ui, step, params, [this] { cx_->commit(); });
+  }
   void gesture_gate() override { steps::apply::gesture_gate<Value>(cx_->core()); }
   void edit_intents() override {
     steps::apply::cancel_by_intents(cx_->core(), cx_->edit_state());
@@ -437,7 +444,7 @@ class TypedPass final : public ErasedPass {
     if constexpr (requires { w_->expanded(*cx_); }) {
       return w_->expanded(*cx_);
     } else {
-      return false;
+      return this->shape_expanded() == 1;
     }
   }
   runtime::focus::registration::KeyFacts keys() const override {
@@ -614,8 +621,8 @@ ContainerOutput<OutputOf<W>, BodyResult<F>> show_container(std::optional<W>& slo
     }
   };
   body::ContainerAdapter<W> adapter(*slot, run_body);
-  const std::unique_ptr<ShapeHooks> hooks = body::hooks_for(adapter.props(), adapter);
-  Typed<W> holder(slot, *hooks);
+  body::RunHooks hooks(adapter.props(), adapter);
+  Typed<W> holder(slot, hooks.hooks());
   run::run(holder, ui, placement, std::nullopt);
   OutputOf<W> out = std::move(holder).output();
   gui::Response response = detail::toolkit_response(out);

@@ -187,7 +187,7 @@ struct ContainerProps {
   ChildValues child_values{};
   std::optional<Transform> transform{};
   std::optional<Words7> roving{};
-  std::optional<Words7> position{};
+  std::optional<Words7> position{};  // index, size, level, columns, each + 1 (0: unset)
   Words5 focus{};
   std::uint64_t memory_owner = 0;
   std::uint8_t key_routing = 0;

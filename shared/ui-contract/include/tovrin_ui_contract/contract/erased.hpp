@@ -33,9 +33,11 @@
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
 #include "tovrin_ui_contract/contract/facts.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/contract/run/member.hpp"
 #include "tovrin_ui_contract/contract/text/facts.hpp"
 #include "tovrin_ui_contract/primitives/sensing.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/access/position.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/focus/registration.hpp"
@@ -72,6 +74,9 @@ class Erased;
 class ErasedPass;
 namespace cx {
 class PartsCx;
+struct TextStep;
+struct TextParams;
+struct EditorParams;
 }  // namespace cx
 namespace label::props {
 struct InsideLabel;
@@ -518,6 +523,8 @@ struct CxCore {
   bool scope_entered = false;
   bool text_part = false;
   std::optional<std::string> value_text{};  // the reported value text (a sizing pass's answer too)
+  // The members a shared host runs inside the component, reported as sub-nodes of its node.
+  std::vector<run::typed::MemberFacts> members{};
   // The report steps' inputs: the text facts the text step leaves for the accessibility report,
   // the editor's widget, the rectangle the component showed its command at, and whether its
   // activation leaves the menus open.
@@ -578,6 +585,13 @@ class ShapeHooks {
   virtual std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const = 0;
   // The update step's roving group: the group the shape's members rove in, none for most shapes.
   virtual std::optional<runtime::focus::registration::Group> roving() const { return std::nullopt; }
+  // What the report step tells assistive technology of the shape: 2 when it cannot be opened and
+  // closed, else whether it is open; its live-region kind (0 none, 1 polite, 2 assertive); its
+  // place in a set; and whether it scrolls (vertically, horizontally).
+  virtual std::uint8_t expanded() const { return 2; }
+  virtual std::uint8_t live() const { return 0; }
+  virtual std::optional<runtime::access::SetPosition> position() const { return std::nullopt; }
+  virtual std::pair<bool, bool> scrolls() const { return {false, false}; }
 
   // ---- The container slots that reach the run's stage, environment, measuring inputs and parts
   // step; shapes without a body keep the plain forms above.
@@ -646,6 +660,10 @@ class ErasedPass {
   virtual void parts(cx::PartsCx& p) = 0;
   // The current value appeared or went away since the parts step of this pass.
   virtual bool parts_value_changed() const = 0;
+  // The holder slots: the sense steps run one of them for the text or editor the parts step
+  // declared, against the component's own value.
+  virtual void text(gui::Ui& ui, cx::TextStep& step, const cx::TextParams& params) = 0;
+  virtual void editor(gui::Ui& ui, cx::TextStep& step, const cx::EditorParams& params) = 0;
 
   // ---- The update, apply and settle side ----
   // Lets go of a held-off gesture once nothing is pressed.
@@ -658,7 +676,7 @@ class ErasedPass {
   virtual ApplyOutcome settle_values() = 0;
   // Tells the accessibility scope whether the value differs from its reset value.
   virtual void register_reset() = 0;
-  // Whether the component shows itself expanded.
+  // Whether the component shows itself expanded: its own answer, else its shape's open state.
   virtual bool expanded() const = 0;
   // Whether the component type writes its popups' open state back when it settles.
   virtual bool owns_popups() const = 0;
@@ -692,6 +710,10 @@ class ErasedPass {
   std::uint8_t overflow() const { return hooks_->overflow(); }
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const { return hooks_->regions(each); }
   std::optional<runtime::focus::registration::Group> roving() const { return hooks_->roving(); }
+  std::uint8_t shape_expanded() const { return hooks_->expanded(); }
+  std::uint8_t live() const { return hooks_->live(); }
+  std::optional<runtime::access::SetPosition> position() const { return hooks_->position(); }
+  std::pair<bool, bool> scrolls() const { return hooks_->scrolls(); }
   std::pair<std::uint8_t, std::uint8_t> key_role() const { return hooks_->key_role(); }
   void sensed() { hooks_->sensed(*core_); }
   void updated() { hooks_->updated(*core_); }

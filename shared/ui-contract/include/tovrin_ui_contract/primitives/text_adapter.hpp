@@ -162,6 +162,9 @@ struct RunRequest {
   const TextOptions* decl = nullptr;
   runtime::keys::intents::Intents* intents = nullptr;
   gui::Color32 ink{};
+  // The caret: none keeps the toolkit style's colour and width.
+  std::optional<gui::Color32> caret_colour{};
+  float caret_width = 0.0F;
   std::uint32_t style_word = 0;
   std::uint8_t layout_code = 0;
   bool read_only = false;

@@ -17,6 +17,7 @@
 #include <tovrin_behavior/columns.hpp>
 #include <tovrin_behavior/part.hpp>
 
+#include "tovrin_ui_contract/runtime/access/position.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access/node.hpp"
 
@@ -30,14 +31,6 @@ using ValueFacts = toolkit::access::node::ValueFacts;
 using Colour = toolkit::access::node::Colour;
 using Sort = toolkit::access::node::Sort;
 using Live = toolkit::access::node::Live;
-
-struct SetPosition {
-  std::optional<std::size_t> size{};
-  std::optional<std::size_t> index{};  // from 0
-  std::optional<std::size_t> level{};
-  std::optional<std::size_t> columns{};  // the number of columns
-  friend bool operator==(const SetPosition&, const SetPosition&) = default;
-};
 
 // The component reports no node of its own (its descendants' nodes stand for it).
 struct NoNode {

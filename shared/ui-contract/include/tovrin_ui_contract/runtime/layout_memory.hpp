@@ -199,6 +199,12 @@ void kept_also_under(const gui::Context& ctx, gui::Id id, const K& key) {
   detail::kept_also_under(ctx, id, detail::matcher(key), [&key] { return AnyBox::of(key); });
 }
 
+// As above, keeping `kept(key)` in place of a copy of `key` (a key that owns what `key` borrows).
+template <class K, class Keep>
+void kept_also_under(const gui::Context& ctx, gui::Id id, const K& key, Keep&& kept) {
+  detail::kept_also_under(ctx, id, detail::matcher(key), [&key, &kept] { return AnyBox::of(kept(key)); });
+}
+
 // Whether measuring emitted a value for `id` in this pass (not restored from a kept measure).
 bool run_found(const gui::Context& ctx, gui::Id id);
 

@@ -465,8 +465,8 @@ gui::Vec2 BodyHooks::pass_extent_of(const run::MeasuringInputs& in, runtime::mem
 
   // 2. Otherwise a measuring copy measures the body.
   if (measure) {
-    const std::unique_ptr<BodyHooks> copy = measuring_hooks(open_wanted || closing);
-    run::typed::measured_extent(*copy, in, stage);
+    BodyHooks copy = measuring_hooks(open_wanted || closing);
+    run::typed::measured_extent(copy, in, stage);
   }
 
   // 3-4. What the last measure kept, then the extent.
@@ -476,9 +476,9 @@ gui::Vec2 BodyHooks::pass_extent_of(const run::MeasuringInputs& in, runtime::mem
 
 gui::Vec2 BodyHooks::measured_extent(const run::MeasuringInputs& inputs, CxCore& core) const {
   // A strategy asked through a read-only path measures a copy; the run's own engine keeps its state.
-  const std::unique_ptr<BodyHooks> copy = measuring_hooks(open_wanted);
-  copy->measuring_copy = false;
-  return copy->measuring_extent(inputs, core);
+  BodyHooks copy = measuring_hooks(open_wanted);
+  copy.measuring_copy = false;
+  return copy.measuring_extent(inputs, core);
 }
 
 gui::Vec2 BodyHooks::measuring_extent(const run::MeasuringInputs& inputs, CxCore& core) {

@@ -103,6 +103,13 @@ bool operator==(const MeasuredProps& ma, const MeasuredProps& mb) {
          a.extent_float == b.extent_float && a.line_off == b.line_off && a.content_env == b.content_env;
 }
 
+MeasureKey kept_key(MeasureKey key) {
+  std::shared_ptr<const container::ContainerProps>& p = key.props.props;
+  // A run borrows its component's settings without an owner; a kept key must own its copy.
+  if (p && p.use_count() == 0) p = std::make_shared<const container::ContainerProps>(*p);
+  return key;
+}
+
 size::EnvFacts env_facts(const runtime::env::Env& env) {
   size::EnvFacts f;
   if (!env) return f;
@@ -443,7 +450,7 @@ measure::MeasurePlan BodyHooks::measure_plan(const run::MeasuringInputs& in, gui
 
 gui::Vec2 BodyHooks::take_reused(const measure::MeasurePlan& plan) const {
   if (plan.decision == measure::Decision::ReuseThisPass && plan.ctx != nullptr) {
-    runtime::layout_memory::kept_also_under(*plan.ctx, plan.id, plan.key);
+    runtime::layout_memory::kept_also_under(*plan.ctx, plan.id, plan.key, &measure::kept_key);
   }
   return plan.reused;
 }

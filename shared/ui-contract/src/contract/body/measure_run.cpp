@@ -252,25 +252,25 @@ gui::Vec2 BodyHooks::end_measure_run(const measure::SweepCx& cx, gui::Id id, mea
   }
 
   runtime::replay::note_layout_keep(ctx, id);
-  lm::end_measure(ctx, id, std::move(key));
+  lm::end_measure(ctx, id, measure::kept_key(std::move(key)));
   const gui::Vec2 shown = regions_size(open_now ? took : gui::Vec2{}, header, footer, end);
   return {frame.x + shown.x, frame.y + shown.y};
 }
 
-std::unique_ptr<BodyHooks> BodyHooks::measuring_hooks(bool as_open) const {
-  auto copy = std::make_unique<BodyHooks>();
-  copy->component = component;
-  copy->ops = ops;
-  copy->props = props;
-  copy->content_size = content_size;
-  copy->open_now = open_now;
-  copy->open_wanted = open_wanted;
-  copy->open_fraction = open_fraction;
-  copy->floats = floats;
-  copy->widget = widget;
-  copy->measuring = true;
-  copy->measuring_copy = true;
-  copy->measure_as_open = as_open;
+BodyHooks BodyHooks::measuring_hooks(bool as_open) const {
+  BodyHooks copy;
+  copy.component = component;
+  copy.ops = ops;
+  copy.props = props;
+  copy.content_size = content_size;
+  copy.open_now = open_now;
+  copy.open_wanted = open_wanted;
+  copy.open_fraction = open_fraction;
+  copy.floats = floats;
+  copy.widget = widget;
+  copy.measuring = true;
+  copy.measuring_copy = true;
+  copy.measure_as_open = as_open;
   return copy;
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <variant>
 
 #include <tovrin_theme/tokens.hpp>
@@ -59,13 +61,19 @@ bool BodyCx::band_double_pressed() const {
   return measuring == 0 && stage != nullptr && press::band_double_pressed(*stage, id);
 }
 
-std::unique_ptr<ShapeHooks> hooks_for(const ContainerProps& props, ContainerOps& ops) {
-  auto hooks = std::make_unique<BodyHooks>();
+static_assert(sizeof(BodyHooks) <= RunHooks::ROOM, "RunHooks::ROOM must grow with the engine");
+static_assert(alignof(BodyHooks) <= RunHooks::ALIGN, "RunHooks::ALIGN must grow with the engine");
+
+RunHooks::RunHooks(const ContainerProps& props, ContainerOps& ops) {
+  auto* hooks = new (room_) BodyHooks();
   hooks->component = &ops;
   hooks->ops = &ops;
-  hooks->props = std::make_shared<const ContainerProps>(props);
-  return hooks;
+  // Borrowed for the run without a copy; what outlives the run (a kept measure's key) copies them.
+  hooks->props = std::shared_ptr<const ContainerProps>(std::shared_ptr<const ContainerProps>(), &props);
+  hooks_ = hooks;
 }
+
+RunHooks::~RunHooks() { static_cast<BodyHooks*>(hooks_)->~BodyHooks(); }
 
 bool BodyHooks::in_flow() const {
   const auto& k = props->mount.kind;
@@ -303,6 +311,19 @@ std::size_t BodyHooks::regions(absl::FunctionRef<void(gui::Id, float, float)> ea
     ++n;
   }
   return n;
+}
+
+std::optional<runtime::access::SetPosition> BodyHooks::position() const {
+  if (!props->position) return std::nullopt;
+  // The words in order, each + 1 so that 0 leaves it unset: index in the set, set size, level and
+  // column count; the rest are free.
+  const auto& w = props->position->w;
+  const auto word = [](std::uint64_t v) -> std::optional<std::size_t> {
+    if (v == 0) return std::nullopt;
+    return static_cast<std::size_t>(v - 1);
+  };
+  return runtime::access::SetPosition{.size = word(w[1]), .index = word(w[0]), .level = word(w[2]),
+                                      .columns = word(w[3])};
 }
 
 std::optional<runtime::focus::registration::Group> BodyHooks::roving() const {

@@ -11,10 +11,12 @@
 #include <tovrin_host/host.hpp>
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
+#include "tovrin_ui_contract/contract/body/placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/memory/remember.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
@@ -403,6 +405,14 @@ void BodyHooks::window_placed(const StepCx& cx, std::optional<gui::ViewportId> v
   const auto* o = props->overlay();
   if (o != nullptr && o->resizable && edge != window::HANDLE_MOVE) return;
   placement_changes.push_back(Change::of(facts->outer, Change::Phase::Commit, edge, false));
+  // A body with a save key remembers where the platform put it: the frame's corner and the
+  // content's size, as a reopened window asks for them.
+  if (open_key) {
+    const runtime::memory::SaveKey key = runtime::memory::SaveKey::owned(*open_key);
+    placement::Placement& stored = placement::PlacementSlot{*cx.stage, cx.id, &key}.stored();
+    stored.pos = std::pair{facts->outer.min.x, facts->outer.min.y};
+    stored.size = std::pair{facts->inner.width(), facts->inner.height()};
+  }
 }
 
 void BodyHooks::window_movable(const StepCx& cx, gui::ViewportId viewport, bool band_under_pointer) {

@@ -3,6 +3,7 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/contract/items/rows.hpp"
+#include "tovrin_ui_contract/contract/steps/text.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/focus/state.hpp"
 
@@ -46,8 +47,11 @@ PartsStep recycled_parts_step() {
   return out;
 }
 
+void TextStepFree::operator()(TextStep* step) const { delete step; }
+
 void recycle(PartsStep&& step) {
-  if (step.decls.decls.capacity() == 0 || PARTS_STEP_POOL.size() >= KEPT_PARTS_STEPS) return;
+  if ((step.decls.decls.capacity() == 0 && !step.text_step) || PARTS_STEP_POOL.size() >= KEPT_PARTS_STEPS) return;
+  if (step.text_step) *step.text_step = {};
   step.editor_kind = 255;
   step.focused = false;
   step.decls.clear();
@@ -175,6 +179,24 @@ bool lacks_keyboard_path(const Decls& decls, std::size_t i) {
     if (name.size() == proxy.size() && name == proxy && decls.extras[j].stop) return false;
   }
   return true;
+}
+
+TextStep& PartsCx::text_step() {
+  if (!step_->text_step) step_->text_step.reset(new TextStep);
+  return *step_->text_step;
+}
+
+void PartsCx::text(TextJob job, gui::Rect at) {
+  TextStep& s = text_step();
+  s = {};
+  s.text = std::move(job);
+  s.at = at;
+}
+
+void PartsCx::editor(const EditorRequest& request) {
+  TextStep& s = text_step();
+  s = {};
+  s.editor = request;
 }
 
 }  // namespace tovrin_ui_contract::contract::cx

@@ -1,9 +1,21 @@
 // The overlay ui's pass-state steps around a popup body's run and what a shown popup leaves.
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
 
+#include <gui/ui.hpp>
+
+#include <tovrin_log/log.hpp>
+
 #include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/overlay/host.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/runtime/memory/registry.hpp"
+#include "tovrin_ui_contract/runtime/memory/sub.hpp"
+#include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::overlay::ui::PopupBody>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::overlay::ui::PopupBody>;
 
 namespace tovrin_ui_contract::contract::overlay::ui {
 
@@ -45,6 +57,34 @@ bool OverlayUi::before_show(gui::Id popup, const props::Overlay& overlay, bool o
   return reports;
 }
 
+bool OverlayUi::closed_for_good(gui::Ui& ui, gui::Id popup, const container::ContainerProps& props) const {
+  // The layer's presence tween: at rest at 0, or never started, the closing has ended.
+  const auto tween = runtime::toolkit::memory::peek_clone<runtime::motion::Tween<float>>(
+      context, runtime::memory::sub(popup, {"anim", "open"}));
+  if (tween && !(tween->value == tween->to && !(tween->value > 0.0F))) return false;
+  if (ui.is_sizing_pass()) return true;
+  // As for any closed container off the flow: an owner of its own keeps the memory; else what the
+  // popup kept while shown ends now.
+  if (props.memory_owner != 0) {
+    host::forget_layer(context, popup, gui::Id::from_hash(props.memory_owner));
+  } else if (runtime::memory::owner_pass(context, popup)) {
+    host::forget_layer(context, popup, popup);
+    (void)runtime::memory::end_shown(context, popup);
+  }
+  return true;
+}
+
 std::optional<PopupBodyOutput> finish_popup_body(const CxCore& core) { return core.response; }
+
+style::cache::Styled<PopupBodyStyle> PopupBody::style(const PopupBodyStyleKey&, const style::cx::StyleCx&) {
+  // The container engine paints the popup's surface by its mount: the style adds nothing.
+  return {PopupBodyStyle{}, false};
+}
+
+PopupBodyOutput PopupBody::finish(Cx<PopupBody>&& cx) && {
+  std::optional<PopupBodyOutput> out = finish_popup_body(cx.core());
+  if (!out) tovrin_log::fatal("tovrin_ui_contract::contract::overlay::ui", "the popup body's surface responded");
+  return std::move(*out);
+}
 
 }  // namespace tovrin_ui_contract::contract::overlay::ui

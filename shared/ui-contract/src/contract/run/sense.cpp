@@ -16,7 +16,10 @@
 
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/steps/access.hpp"
+#include "tovrin_ui_contract/contract/steps/editor.hpp"
 #include "tovrin_ui_contract/contract/steps/steps.hpp"
+#include "tovrin_ui_contract/contract/steps/text.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
@@ -29,12 +32,15 @@
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/response.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
+#include "tovrin_ui_contract/style/paint.hpp"
+#include "tovrin_ui_contract/style/tokens.hpp"
 
 namespace tovrin_ui_contract::contract::run::sense {
 
@@ -163,6 +169,14 @@ cx::ScrollProposal scroll_proposal(const cx::ScrollBarDecl& bar, const cx::PartR
 }
 
 bool repeat_press(const primitives::sensing::PressState& press) { return press.clicks >= 2 && !press.drag_ended; }
+
+std::optional<Caret> caret(const runtime::env::Env& env, std::uint8_t ink) {
+  if (!env || !env.inherited().tokens || !env.inherited().tokens->tokens) return std::nullopt;
+  const auto& t = *env.inherited().tokens->tokens;
+  // The three inks are those of text selections; the caret is as wide as a thick stroke.
+  return Caret{style::paint::ink_color(t, static_cast<style::paint::Ink>(std::min<std::uint8_t>(ink, 2))),
+               t.stroke.thick};
+}
 
 }  // namespace tovrin_ui_contract::contract::run::sense
 
@@ -488,6 +502,14 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
                                     fmt::format("{}", host.parts.decls.decls[i].ref())});
   }
   sense_note(run, run::Step::Parts);
+  // A declared text or editor is the component's key node.
+  if (const cx::TextStep* ts = host.parts.text_step.get()) {
+    if (ts->text) {
+      host.key_node = primitives::text_adapter::editor_id(run.id, ts->text->decl.name);
+    } else if (ts->editor.request != 255) {
+      host.key_node = steps::editor::editor_id(run.id, ts->editor.key);
+    }
+  }
 
   // The sense step.
   const std::optional<Sense> own = pass.comp_sense();
@@ -624,6 +646,27 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
     if (host.saved_clip) ui.set_clip_rect(*std::exchange(host.saved_clip, std::nullopt));
     if (host.element_open) runtime::inspect::close_element(ctx, run.id, host.widened);
     return std::nullopt;
+  }
+  // Each run registers and records its popups afresh; a frame's later passes would otherwise add
+  // their reports beside the earlier passes'.
+  if (run.facts.flags.has(Flag::Overlay)) overlay::popups::begin_owner(ctx, run.id);
+
+  // The text or editor hand-off: one of the two holder slots runs.
+  if (cx::TextStep* ts = host.parts.text_step.get()) {
+    if (ts->text) {
+      cx::TextParams tp;
+      tp.layout_code = mirrored ? 1 : 0;
+      if (const auto c = run::sense::caret(env, settings.ink)) {
+        tp.caret_colour = c->colour;
+        tp.caret_width = c->width;
+      }
+      tp.enabled = enabled;
+      tp.read_only = facts.read_only;
+      tp.disabled_focusable = report::disabled_reachable(facts);
+      pass.text(ui, *ts, tp);
+    } else if (host.key_node) {
+      pass.editor(ui, *ts, cx::EditorParams{.mode = pass.keys().keeps_keys});
+    }
   }
   return host;
 }

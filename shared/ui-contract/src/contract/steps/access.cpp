@@ -94,6 +94,23 @@ bool runs_hook(const TypeFacts& facts, bool wanted) {
   return r == role::SCOPE_ONLY;
 }
 
+std::optional<bool> expanded_fact(bool own, std::uint8_t shape) {
+  if (own || shape == 1) return true;
+  if (shape == 0) return false;
+  return std::nullopt;
+}
+
+ra::Live live_kind(std::uint8_t live) {
+  switch (live) {
+    case 1:
+      return ra::Live::Polite;
+    case 2:
+      return ra::Live::Assertive;
+    default:
+      return ra::Live::None;
+  }
+}
+
 bool disabled_reachable(const run::RunFacts& facts) {
   const bool tip = facts.tooltip && !facts.tooltip->disabled.empty();
   const bool note = facts.command && facts.command->hint && !facts.command->hint->empty();
@@ -171,8 +188,10 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
   if (!a.level && rf.level > 0) a.level = rf.level;
   const ItemOwner* item = item_owner_of(core);
   if (item != nullptr && !(item->component == id)) item = nullptr;
+  if (a.live == ra::Live::None) a.live = live_kind(in.live);
+  if (!a.expanded) a.expanded = in.expanded;
+  if (!a.set_position) a.set_position = in.position;
   if (!a.set_position && item != nullptr) a.set_position = item->position;
-  if (!a.expanded && in.expanded) a.expanded = true;
 
   const bool label_from_scope = !a.value_text && scope_label && *scope_label == rf.label;
   const bool reachable = rf.enabled || disabled_reachable(rf);
@@ -216,6 +235,8 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
     r.focusable = focusable;
     r.clickable = in.sense.contains(Sense::CLICK) && rf.enabled;
     r.context_menu = tka::offers_context_menu(ctx, id);
+    r.scroll_vertical = in.scrolls.first;
+    r.scroll_horizontal = in.scrolls.second;
     r.part_popup = part_popup;
     r.left_to_right = !core.mirrored;
     r.access = std::move(a);
@@ -251,7 +272,7 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
   if (item != nullptr) place_cells(a.sub_nodes, *item);
 
   // 13.
-  report_parts(core, run, in.parts, a.sub_nodes, {}, owner);
+  report_parts(core, run, in.parts, a.sub_nodes, core.members, owner);
 }
 
 void place_cells(std::span<ra::SubNode> subs, const ItemOwner& owner) {
@@ -306,19 +327,14 @@ void report_sub(const CxCore& core, const run::RunRecord& run, const cx::PartsSt
                 const run::typed::MemberFacts* member, gui::Id owner) {
   const run::RunFacts& rf = *run.run_facts;
   ra::emit::SubReport r;
-  r.sub = member != nullptr ? run::typed::member_sub(core, *member, sub.part, std::get_if<ra::Role>(&sub.role) != nullptr
-                                                                                   ? std::get<ra::Role>(sub.role)
-                                                                                   : ra::Role::Button)
-                            : sub;
+  r.sub = sub;
   if (member != nullptr) {
-    // The declaration keeps what the member does not say.
-    const ra::SubNode& d = sub;
-    r.sub.row_index = d.row_index;
-    r.sub.column_index = d.column_index;
-    r.sub.expanded = d.expanded;
-    r.sub.value = d.value;
-    r.sub.bounds = d.bounds;
-    r.sub.states |= d.states;
+    // The member says its role, name and flags; the declaration keeps the rest.
+    const auto* declared = std::get_if<ra::Role>(&sub.role);
+    ra::SubNode m = run::typed::member_sub(core, *member, sub.part, declared != nullptr ? *declared : ra::Role::Button);
+    r.sub.role = std::move(m.role);
+    r.sub.name = std::move(m.name);
+    r.sub.states |= m.states;
   }
   const auto result = core.part_results.find(sub.part);
   const bool sensed = result != core.part_results.end();

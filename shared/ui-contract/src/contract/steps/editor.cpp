@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "tovrin_ui_contract/contract/steps/access.hpp"
+#include "tovrin_ui_contract/contract/steps/text.hpp"
 #include "tovrin_ui_contract/runtime/access/text.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/resolve.hpp"
 #include "tovrin_ui_contract/runtime/ime/engine.hpp"
@@ -65,9 +66,12 @@ gui::Id editor_id(gui::Id component, const std::array<std::uint64_t, 2>& key) {
   return component.with(std::string_view("editor")).with(key[0]).with(key[1]);
 }
 
-void run(CxCore& core, gui::Ui& ui, EditorRequest& request, std::uint8_t mode, const run::RunFacts& facts) {
+void run(CxCore& core, gui::Ui& ui, EditorRequest& request, std::uint8_t mode, const run::RunFacts& facts,
+         absl::FunctionRef<void()> commit) {
   if (request.request == 255) return;
   request.request = 255;
+  // The inputs of this pass apply to the committed value, not on top of a pending edit.
+  if (request.commit_first) commit();
   const gui::Context& ctx = ui.ctx();
   const gui::Id component = facts.id;
   const gui::Id id = editor_id(component, request.key);
@@ -111,3 +115,13 @@ void run(CxCore& core, gui::Ui& ui, EditorRequest& request, std::uint8_t mode, c
 }
 
 }  // namespace tovrin_ui_contract::contract::steps::editor
+
+namespace tovrin_ui_contract::contract::cx {
+
+void editor_slot(CxCore& core, gui::Ui& ui, TextStep& step, const EditorParams& params,
+                 absl::FunctionRef<void()> commit) {
+  if (core.facts == nullptr) return;
+  steps::editor::run(core, ui, step.editor, params.mode, *core.facts, commit);
+}
+
+}  // namespace tovrin_ui_contract::contract::cx

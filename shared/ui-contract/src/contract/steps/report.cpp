@@ -110,7 +110,10 @@ void report_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env
   if (run.run_facts != nullptr && !runtime::measure::active(ctx)) {
     report::AccessInputs in;
     in.sense = host.sense;
-    in.expanded = pass.expanded();
+    in.live = pass.live();
+    in.scrolls = pass.scrolls();
+    in.expanded = report::expanded_fact(pass.expanded(), pass.shape_expanded());
+    in.position = pass.position();
     in.parts = &host.parts;
     // A roving body names its group in its children's scope: the member takes its place in the set.
     if (const std::uint64_t group = env->layer.line_mark; group != 0) in.member_of = gui::Id::from_hash(group);

@@ -95,8 +95,8 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
   tc.focus_on_part = [&core] { return core.focus.part.has_value(); };
   ct::StepInput input;
   input.rect = p.rect;
-  input.size = p.size;
-  input.colour = p.ink;
+  input.caret_colour = p.caret_colour;
+  input.caret_width = p.caret_width;
   input.layout_code = p.layout_code;
   const ct::Prepared prepared = ct::prepare(tc, ui, job.decl, state, input, p.commit_request);
 
@@ -147,3 +147,21 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
 }
 
 }  // namespace tovrin_ui_contract::contract::steps::text
+
+namespace tovrin_ui_contract::contract::cx {
+
+void text_slot(CxCore& core, gui::Ui& ui, TextStep& step, const TextParams& params,
+               runtime::type_id::TypeId value_type, void* edits) {
+  if (!step.text) return;
+  // The job is consumed by the run; its typed half is kept for the outcome.
+  const auto outcome = step.text->outcome;
+  TextParams p = params;
+  p.rect = step.at;
+  p.value_type = value_type;
+  const bool typed = step.text->value_type == value_type && edits != nullptr;
+  if (typed && step.text->current != nullptr) p.current = step.text->current(edits);
+  const std::optional<Ran> ran = steps::text::run(core, ui, step.text, p);
+  if (ran && typed && outcome != nullptr) outcome(core, edits, *ran, p.enabled, p.read_only);
+}
+
+}  // namespace tovrin_ui_contract::contract::cx

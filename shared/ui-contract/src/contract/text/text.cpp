@@ -230,19 +230,17 @@ std::size_t chars_to(std::string_view text, std::size_t byte) { return tc::char_
 
 bool blink_off(const runtime::env::Env& env) { return env && env.inherited().carried[1] == 2; }
 
-gui::Color32 text_colour(const runtime::env::Env& env, const TextDecl& decl, bool interactive_now, gui::Color32 start) {
-  if (!env || !env.inherited().tokens || !env.inherited().tokens->tokens) return start;
+// The theme's text colour the declaration names, else its normal text colour; a text that is not
+// interactive now is drawn disabled.
+gui::Color32 text_colour(const runtime::env::Env& env, const gui::Ui& ui, const TextDecl& decl, bool interactive_now) {
+  if (!env || !env.inherited().tokens || !env.inherited().tokens->tokens) return ui.visuals().text_color();
   using style::color::ColorToken;
   const auto& t = *env.inherited().tokens->tokens;
-  gui::Color32 c = start;
-  switch (decl.options.ink_token) {
-    case 0: c = style::color::token(t, ColorToken::TextNormal); break;
-    case 1: c = style::color::token(t, ColorToken::TextMuted); break;
-    case 2: c = style::color::token(t, ColorToken::TextFaint); break;
-    default: break;
-  }
-  if (!interactive_now) c = style::color::token(t, ColorToken::TextDisabled);
-  return c;
+  ColorToken c = ColorToken::TextNormal;
+  if (decl.options.ink_token == 1) c = ColorToken::TextMuted;
+  if (decl.options.ink_token == 2) c = ColorToken::TextFaint;
+  if (!interactive_now) c = ColorToken::TextDisabled;
+  return style::color::token(t, c);
 }
 
 void access_requests(CxCore& core, gui::Id text_id, const TextDecl& decl, TextState& state, bool read_only) {
@@ -346,7 +344,7 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
 
   // 6-7.
   out.read_only = tcore.read_only || !out.interactive_now;
-  const gui::Color32 ink = text_colour(env, decl, out.interactive_now, input.colour);
+  const gui::Color32 ink = text_colour(env, ui, decl, out.interactive_now);
 
   // 8. The edit menu.
   const gui::Id popup = runtime::memory::sub(id, {"popup", "edit"});
@@ -409,6 +407,8 @@ Prepared prepare(TextCore& tcore, gui::Ui& ui, const TextDecl& decl, TextState& 
   r.decl = &o;
   r.intents = &core.intents;
   r.ink = ink;
+  r.caret_colour = input.caret_colour;
+  r.caret_width = input.caret_width;
   r.layout_code = input.layout_code;
   r.read_only = out.read_only;
   r.editable = o.editable_option && !out.read_only;

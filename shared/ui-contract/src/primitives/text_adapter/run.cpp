@@ -296,6 +296,8 @@ RunReport run(const RunRequest& r, TextState& state) {
   spec.mono = o.monospace;
   if (multiline) spec.return_modifiers = gui::Modifiers{.shift = o.plain_enter_submits};
   spec.caret_visible = r.caret_visible;
+  spec.caret_colour = r.caret_colour;
+  spec.caret_width = r.caret_width;
   spec.align_centre = o.centered;
   spec.align_end = o.align_end;
   spec.mirrored = r.right_to_left;

@@ -224,7 +224,9 @@ Shown show(gui::Ui& ui, const ::tovrin_ui_contract::style::tokens::UiTokens* tok
     child.disable();
   }
   look.text_cursor.blink = false;
-  look.text_cursor.stroke.color = spec.caret_visible ? look.selection_stroke.color : gui::Color32{};
+  if (spec.caret_width > 0.0F) look.text_cursor.stroke.width = spec.caret_width;
+  const gui::Color32 caret = spec.caret_colour.value_or(look.selection_stroke.color);
+  look.text_cursor.stroke.color = spec.caret_visible ? caret : gui::Color32{};
 
   const std::string_view view = spec.text != nullptr ? std::string_view(*spec.text) : spec.view;
   gui::TextEdit edit = spec.read_only || spec.text == nullptr

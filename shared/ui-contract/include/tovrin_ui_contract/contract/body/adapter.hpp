@@ -7,8 +7,8 @@
 #include <gui/id.hpp>
 #include <gui/ui.hpp>
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 #include <absl/functional/function_ref.h>
@@ -114,8 +114,25 @@ class ContainerAdapter final : public ContainerOps {
   BodyFn body_;
 };
 
-// The engine of one container run over its type's operations.
-std::unique_ptr<ShapeHooks> hooks_for(const container::ContainerProps& props, ContainerOps& ops);
+// The engine of one container run over its type's operations, built in place on the caller's
+// stack: a run allocates no engine. It borrows `props` and `ops`, which outlive the run.
+class RunHooks {
+ public:
+  RunHooks(const container::ContainerProps& props, ContainerOps& ops);
+  ~RunHooks();
+  RunHooks(const RunHooks&) = delete;
+  RunHooks& operator=(const RunHooks&) = delete;
+
+  ShapeHooks& hooks() { return *hooks_; }
+
+  // Room for the engine; its source checks that it fits.
+  static constexpr std::size_t ROOM = 2048;
+  static constexpr std::size_t ALIGN = 16;
+
+ private:
+  alignas(ALIGN) std::byte room_[ROOM];
+  ShapeHooks* hooks_;
+};
 
 // A container off its parent's flow that is closed is not run: its inert response, with its id
 // claimed. None: run it.

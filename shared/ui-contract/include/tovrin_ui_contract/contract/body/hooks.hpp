@@ -423,8 +423,8 @@ class BodyHooks final : public ShapeHooks {
              runtime::env::app_values::AppValues& values);
   // Whether a run of this body is a redo draft: a body with bars that scrolls.
   bool redo_body() const;
-  // A fresh engine for measuring the same body outside its own pass.
-  std::unique_ptr<BodyHooks> measuring_hooks(bool as_open) const;
+  // A fresh engine for measuring the same body outside its own pass, made on the caller's stack.
+  BodyHooks measuring_hooks(bool as_open) const;
 
   // ---- Measured extent ----
 
@@ -559,13 +559,15 @@ class BodyHooks final : public ShapeHooks {
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)> each) const override;
   std::optional<runtime::focus::registration::Group> roving() const override;
 
+  // (vertically, horizontally)
+  std::pair<bool, bool> scrolls() const override;
+  // 2 without an `open` setting, else whether the body is open.
+  std::uint8_t expanded() const override;
+  std::uint8_t live() const override { return props->live; }
+  std::optional<runtime::access::SetPosition> position() const override;
+
   // The slots the erased interfaces do not name.
   bool scrolls_vertically() const { return scrolls().first; }
-  // (vertically, horizontally)
-  std::pair<bool, bool> scrolls() const;
-  // 2 without an `open` setting, else whether the body is open.
-  std::uint8_t expanded() const;
-  std::uint8_t live() const { return props->live; }
   // The key routing description: the first role byte (0 for a section moved by keys, else 2) and
   // the container's key-routing byte.
   std::pair<std::uint8_t, std::uint8_t> key_role() const override;

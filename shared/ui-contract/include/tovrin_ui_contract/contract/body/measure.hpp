@@ -78,6 +78,9 @@ struct MeasureKey {
   friend bool operator==(const MeasureKey&, const MeasureKey&) = default;
 };
 
+// The key as layout memory keeps it past the run: with its own copy of settings the run borrowed.
+MeasureKey kept_key(MeasureKey key);
+
 enum class Decision : std::uint8_t { Measure = 0, ReuseThisPass = 1, ReuseKept = 2 };
 
 struct MeasurePlan {

@@ -95,6 +95,14 @@ struct EditorOutcome {
   runtime::focus::registration::KeyFacts keys{};
 };
 
+// The text or editor request a component declared in its parts step; kept boxed so that this
+// header stays light, and the box is reused by the next pass that takes the record.
+struct TextStep;
+struct TextStepFree {
+  void operator()(TextStep* step) const;
+};
+using TextStepBox = std::unique_ptr<TextStep, TextStepFree>;
+
 // The parts step's record: created empty by the sense steps each pass, filled by the parts step.
 struct PartsStep {
   std::uint8_t editor_kind = 255;  // none
@@ -108,6 +116,8 @@ struct PartsStep {
   std::vector<ScrollBarDecl> scroll_bars{};
   // The update step's edit commands.
   std::optional<EditorOutcome> editor_outcome{};
+  // The text or editor request of the pass; empty, or null, when there is none.
+  TextStepBox text_step{};
 };
 
 // A cleared record whose lists keep the capacity of one used before, so steady passes declare

@@ -25,6 +25,8 @@ class Ui;
 namespace tovrin_ui_contract::contract::cx {
 
 class PartsCx;
+struct TextJob;
+struct EditorRequest;
 
 // Declaring a part answers a builder over its declaration and extras.
 class PartBuilder {
@@ -147,6 +149,12 @@ class PartsCx {
   PartBuilder part(const PartRef& ref, gui::Rect rect);
   // Declares the bar's track and thumb as parts and keeps the bar for its proposal.
   void scroll_bar(const ScrollBarDecl& bar);
+  // The component's text for this pass, placed at `at`: the sense steps run it through the text
+  // step. Replaces an editor or text declared before in the pass.
+  void text(TextJob job, gui::Rect at);
+  // An editor of the component's own for this pass: the sense steps register it and collect its
+  // inputs. Replaces a text or editor declared before in the pass.
+  void editor(const EditorRequest& request);
 
   gui::Ui& ui() const { return *ui_; }
   const Facts& facts() const { return facts_; }
@@ -157,6 +165,8 @@ class PartsCx {
   PartsStep& step() const { return *step_; }
 
  private:
+  TextStep& text_step();
+
   PartsStep* step_;
   gui::Ui* ui_;
   Facts facts_;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
 
 namespace tovrin_ui_contract::contract::run::sense {
@@ -21,6 +22,7 @@ struct SenseSettings {
   bool fill_rows = false;          // components that fill their width fill their row's cell
   std::optional<gui::Id> inert{};  // senses no clicks and takes no focus this pass
   std::uint8_t wheel = 0;          // 1: takers refuse the wheel, 2: they accept it
+  std::uint8_t ink = 0;            // 0 normal, 1 on strong surfaces, 2 accent: the caret's colour
   friend bool operator==(const SenseSettings&, const SenseSettings&) = default;
 };
 
@@ -55,6 +57,15 @@ std::optional<runtime::wheel::Taker> wheel_taker(const WheelInputs& in);
 // The proposal of one bar from its track's and thumb's results (null: not sensed).
 cx::ScrollProposal scroll_proposal(const cx::ScrollBarDecl& bar, const cx::PartResult* track,
                                    const cx::PartResult* thumb);
+
+// The caret a component's text is drawn with: the theme colour the ink setting chooses
+// (premultiplied) and the theme's caret width; none without theme tokens.
+struct Caret {
+  gui::Color32 colour{};
+  float width = 0.0F;
+  friend bool operator==(const Caret&, const Caret&) = default;
+};
+std::optional<Caret> caret(const runtime::env::Env& env, std::uint8_t ink);
 
 // A press that counts as a repeated click: a second or later click of a run that did not end a drag.
 bool repeat_press(const primitives::sensing::PressState& press);

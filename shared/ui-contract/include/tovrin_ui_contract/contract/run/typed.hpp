@@ -16,6 +16,7 @@
 #include <tovrin_behavior/sense.hpp>
 
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
+#include "tovrin_ui_contract/contract/run/member.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 
 namespace tovrin_ui_contract::contract {
@@ -28,24 +29,6 @@ struct MemberTip;
 }  // namespace tovrin_ui_contract::contract::tooltip
 
 namespace tovrin_ui_contract::contract::run::typed {
-
-// The member's own facts, as the collection gives them.
-struct MemberFacts {
-  // The component's own name: its reported value text, else its label text.
-  struct Own {
-    friend bool operator==(Own, Own) = default;
-  };
-  // No name, a name of its own, a list joined, or another node that names it.
-  using Name = std::variant<std::monostate, Own, std::string, std::vector<std::string>, gui::Id>;
-
-  tovrin_behavior::part::PartRef part{};
-  Name name{};
-  std::uint8_t role = 255;  // 255: the caller's fallback role
-  std::uint32_t flags = 0;
-  bool enabled = true;
-  tovrin_behavior::sense::Sense sense{};
-  std::optional<TooltipSpec> tooltip{};
-};
 
 // The member's sub-node in the component's node: reported, and its id answered.
 gui::Id report_member(const CxCore& core, const MemberFacts& member, const tovrin_behavior::part::PartRef& part,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/contract/run/typed.hpp"
@@ -18,7 +19,10 @@ namespace tovrin_ui_contract::contract::steps::report {
 // What the report step gathers for the access report.
 struct AccessInputs {
   tovrin_behavior::sense::Sense sense{};
-  bool expanded = false;
+  std::uint8_t live = 0;                 // 0 none, 1 polite, 2 assertive
+  std::pair<bool, bool> scrolls{};       // (vertically, horizontally)
+  std::optional<bool> expanded{};        // none: it cannot be opened and closed
+  std::optional<runtime::access::SetPosition> position{};
   std::optional<gui::Id> member_of{};  // the roving group this component is a member of
   const cx::PartsStep* parts = nullptr;
   std::optional<std::string> validity{};  // the validity message, translated
@@ -52,6 +56,10 @@ runtime::access::Role tree_role(std::uint8_t code);
 // Whether the component's `access` hook runs: accessibility is wanted, or the type's variants
 // differ from its role in having a node or labelling their scope.
 bool runs_hook(const TypeFacts& facts, bool wanted);
+// The expanded fact of a component: its own answer, else its shape's open state (2: none).
+std::optional<bool> expanded_fact(bool own, std::uint8_t shape);
+// The live-region kind of a live byte; unknown bytes read as none.
+runtime::access::Live live_kind(std::uint8_t live);
 // Whether a disabled component stays reachable: a tooltip for its disabled state or a command note.
 bool disabled_reachable(const run::RunFacts& facts);
 

@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <span>
 
+#include <absl/functional/function_ref.h>
+
 #include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/steps/holders.hpp"
 
 namespace gui {
 class Ui;
@@ -20,13 +23,8 @@ namespace tovrin_ui_contract::contract::steps::editor {
 
 using tovrin_behavior::editor::EditorInput;
 
-// A component's wish for an editor this pass.
-struct EditorRequest {
-  std::array<std::uint64_t, 2> key{};
-  gui::Rect rect{};
-  std::uint8_t request = 255;  // 255: none, or taken
-  bool commit_first = false;
-};
+using cx::EditorParams;
+using cx::EditorRequest;
 
 // Source ranks of the order key.
 inline constexpr std::uint8_t FROM_INPUT_METHOD = 0;
@@ -41,7 +39,9 @@ void merge(std::vector<EditorRecord::Ordered>& inputs);
 bool keeps_read_only(const EditorInput& input);
 gui::Id editor_id(gui::Id component, const std::array<std::uint64_t, 2>& key);
 
-// Registers the editor, collects and filters its inputs and leaves the record in the pass core.
-void run(CxCore& core, gui::Ui& ui, EditorRequest& request, std::uint8_t mode, const run::RunFacts& facts);
+// Registers the editor, collects and filters its inputs and leaves the record in the pass core;
+// a request that asks for it commits the component's pending edit (`commit`) first.
+void run(CxCore& core, gui::Ui& ui, EditorRequest& request, std::uint8_t mode, const run::RunFacts& facts,
+         absl::FunctionRef<void()> commit);
 
 }  // namespace tovrin_ui_contract::contract::steps::editor

@@ -7,12 +7,14 @@
 #include <gui/id.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
+#include "tovrin_ui_contract/contract/steps/holders.hpp"
 #include "tovrin_ui_contract/contract/text/prepare.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
@@ -25,56 +27,11 @@ namespace tovrin_ui_contract::contract::steps::text {
 
 namespace ct = contract::text;
 
-// One pass's text of a component, typed by the component's value type; consumed by the step.
-struct TextJob {
-  ct::TextDecl decl{};
-  runtime::type_id::TypeId value_type{};
-  bool completions = false;         // offers completions in a popup
-  bool submits = true;              // Enter submits
-  bool holds_after_submit = false;  // a confirmed submit keeps focus and the Enter here
-  bool escape_holds = false;        // Escape stays here while the text is not empty
-  bool escape_keeps = false;        // Escape commits the typed text instead of reverting it
-  bool keeps_move = true;           // may keep a navigation move the run asks it to take
-  std::optional<std::pair<runtime::env::label::Message, std::uint8_t>> message{};
-  std::string access_label{};  // names the component's node when it has no name of its own
-
-  template <class V>
-  static TextJob of(ct::TextDecl decl) {
-    TextJob job;
-    job.decl = std::move(decl);
-    job.value_type = runtime::type_id::of<V>();
-    return job;
-  }
-};
-
-// What the run hands the step besides the job.
-struct TextParams {
-  gui::Rect rect{};  // the text's placement
-  std::uint8_t layout_code = 0;
-  gui::Color32 ink{};  // the default text colour
-  float size = 0.0F;
-  runtime::type_id::TypeId value_type{};  // the component's
-  ct::SharedValue current{};              // the component's current value, null when absent
-  bool commit_request = false;
-  bool enabled = true;
-  bool read_only = false;
-  bool disabled_focusable = false;
-  bool senses_presses = false;
-  bool takes_move = false;  // the text keeps the first navigation move left to it this pass
-  std::uint8_t press_phase = 0;
-};
-
 // What the step did, for the typed half that applies the edits.
 struct Ran {
   ct::Resolved resolved{};
   bool submit_applies = false;
 };
-
-// The completions popup of a component's text.
-gui::Id completions_popup(gui::Id component);
-
-// Runs the step; none when there was no job or the job was for another value type.
-std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& request, const TextParams& params);
 
 // The edit actions of the outcome, in order, against the component's gesture: a propose proposes;
 // a commit proposes and commits, or, with no gesture to hold it and no current value, sets the
@@ -104,5 +61,87 @@ void apply_edits(CxCore& core, apply::EditState<V>& s, const Ran& ran, bool enab
     }
   }
 }
+
+}  // namespace tovrin_ui_contract::contract::steps::text
+
+// The records the parts step and the text slot carry live beside the parts step's own, so the
+// headers every component includes can name them without this one.
+namespace tovrin_ui_contract::contract::cx {
+
+using steps::text::Ran;
+
+// One pass's text of a component, typed by the component's value type; consumed by the step.
+struct TextJob {
+  contract::text::TextDecl decl{};
+  runtime::type_id::TypeId value_type{};
+  bool completions = false;         // offers completions in a popup
+  bool submits = true;              // Enter submits
+  bool holds_after_submit = false;  // a confirmed submit keeps focus and the Enter here
+  bool escape_holds = false;        // Escape stays here while the text is not empty
+  bool escape_keeps = false;        // Escape commits the typed text instead of reverting it
+  bool keeps_move = true;           // may keep a navigation move the run asks it to take
+  std::optional<std::pair<runtime::env::label::Message, std::uint8_t>> message{};
+  std::string access_label{};  // names the component's node when it has no name of its own
+  // The typed half, set by `of`: the component's current value as the text reads it (null when
+  // absent or mixed), and the outcome applied to the component's edit state. Both are given the
+  // component's `apply::EditState` of `value_type`.
+  contract::text::SharedValue (*current)(const void* edits) = nullptr;
+  void (*outcome)(CxCore& core, void* edits, const Ran& ran, bool enabled, bool read_only) = nullptr;
+
+  template <class V>
+  static TextJob of(contract::text::TextDecl decl) {
+    TextJob job;
+    job.decl = std::move(decl);
+    job.value_type = runtime::type_id::of<V>();
+    job.current = [](const void* edits) -> contract::text::SharedValue {
+      const auto& s = *static_cast<const steps::apply::EditState<V>*>(edits);
+      if (s.mixed || !s.current) return nullptr;
+      return std::make_shared<const runtime::AnyBox>(runtime::AnyBox::of(*s.current));
+    };
+    job.outcome = [](CxCore& core, void* edits, const Ran& ran, bool enabled, bool read_only) {
+      steps::text::apply_edits<V>(core, *static_cast<steps::apply::EditState<V>*>(edits), ran, enabled, read_only);
+    };
+    return job;
+  }
+};
+
+// The text or editor request of a component for one pass, declared in its parts step: at most
+// one of the two is set.
+struct TextStep {
+  std::optional<TextJob> text{};
+  gui::Rect at{};  // the text's placement
+  EditorRequest editor{};
+};
+
+// What the run hands the step besides the job.
+struct TextParams {
+  gui::Rect rect{};  // the text's placement
+  std::uint8_t layout_code = 0;  // the further byte the sense steps hand `prepare`: the mirroring
+  std::optional<gui::Color32> caret_colour{};  // premultiplied; none: the toolkit style's
+  float caret_width = 0.0F;
+  runtime::type_id::TypeId value_type{};  // the component's
+  contract::text::SharedValue current{};              // the component's current value, null when absent
+  bool commit_request = false;
+  bool enabled = true;
+  bool read_only = false;
+  bool disabled_focusable = false;
+  bool senses_presses = false;
+  bool takes_move = false;  // the text keeps the first navigation move left to it this pass
+  std::uint8_t press_phase = 0;
+};
+
+}  // namespace tovrin_ui_contract::contract::cx
+
+namespace tovrin_ui_contract::contract::steps::text {
+
+using cx::TextJob;
+using cx::TextParams;
+using cx::TextStep;
+
+// The completions popup of a component's text.
+gui::Id completions_popup(gui::Id component);
+
+// Runs the step; none when there was no job or the job was for another value type.
+std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& request, const TextParams& params);
 
 }  // namespace tovrin_ui_contract::contract::steps::text

@@ -43,8 +43,8 @@ struct TextDecl {
 // The step's input besides the declaration.
 struct StepInput {
   gui::Rect rect{};
-  float size = 0.0F;
-  gui::Color32 colour{};
+  std::optional<gui::Color32> caret_colour{};  // premultiplied; none: the toolkit style's
+  float caret_width = 0.0F;
   std::uint8_t layout_code = 0;
 };
 

@@ -66,6 +66,9 @@ struct Spec {
   // With Enter, inserts a line break in a multi-line field.
   gui::Modifiers return_modifiers{};
   bool caret_visible = true;
+  // The caret's colour (premultiplied) and width; none and 0 keep the look's own.
+  std::optional<gui::Color32> caret_colour{};
+  float caret_width = 0.0F;
   // By default the field keeps the horizontal arrows, as the toolkit's own field does.
   Keys keys{false, true, false, false};
   bool align_centre = false;
