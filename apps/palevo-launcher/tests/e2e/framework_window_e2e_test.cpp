@@ -36,6 +36,7 @@
 #include <tovrin_behavior/codec.hpp>
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/contract/steps/text.hpp>
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>
 #include <tovrin_ui_contract/style/color.hpp>
@@ -116,27 +117,22 @@ struct Field : contract::Component<Field> {
                                                                     const tovrin_ui_contract::style::cx::StyleCx& cx) {
     return muted_style(k, cx);
   }
+  using Value = std::string;
   std::string* value = nullptr;
   bool escape_holds = false;
   tovrin_behavior::sense::Sense sense() const {
     return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
   }
   gui::Vec2 measure(contract::MeasureCx<Field>&) const { return {320.0F, 30.0F}; }
-  void update(gui::Ui& ui, contract::Cx<Field>& cx) const {
+  void parts(contract::cx::PartsCx& parts, contract::Cx<Field>&) const {
     ct::TextDecl decl;
     decl.name = "main";
     decl.text = *value;
     decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
     decl.value_ops = ct::ValueOps::of<std::string>();
-    std::optional<ts::TextJob> job = ts::TextJob::of<std::string>(std::move(decl));
-    job->escape_holds = escape_holds;
-    ts::TextParams p;
-    p.rect = gui::shrink(cx.rect(), gui::Margin::same(4.0F));
-    p.ink = gui::Color32{20, 20, 20, 255};
-    p.value_type = tovrin_ui_contract::runtime::type_id::of<std::string>();
-    p.current =
-        std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(tovrin_ui_contract::runtime::AnyBox::of(*value));
-    (void)ts::run(cx.core(), ui, job, p);
+    ts::TextJob job = ts::TextJob::of<std::string>(std::move(decl));
+    job.escape_holds = escape_holds;
+    parts.text(std::move(job), gui::shrink(parts.rect(), gui::Margin::same(4.0F)));
   }
   void paint(gui::Ui& ui, contract::Cx<Field>& cx) const {
     ui.painter().rect_stroke(cx.rect(), gui::CornerRadius::same(4), {1.0F, cx.style().ink}, gui::StrokeKind::Inside);

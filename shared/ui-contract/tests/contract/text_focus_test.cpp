@@ -17,6 +17,7 @@
 
 #include <tovrin_behavior/codec.hpp>
 #include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/contract/steps/text.hpp>
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
@@ -42,27 +43,24 @@ const gui::Rect RECT = gui::Rect::from_min_size({20, 20}, {200, 30});
 
 gui::Id editor() { return tovrin_ui_contract::primitives::text_adapter::editor_id(FIELD, "main"); }
 
-// A field over a text it does not edit back, run through the text step in its update hook.
+// A field over a text it does not edit back, declared in its parts hook for the text step.
 struct Field : contract::Component<Field>, steps_fixture::Styled {
   static constexpr contract::TypeFacts FACTS{.type_name = "text_focus_test::Field",
                                              .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+  using Value = std::string;
   std::string text{};
   bool escape_holds = false;
 
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
-  void update(gui::Ui& ui, contract::Cx<Field>& cx) const {
+  void parts(contract::cx::PartsCx& parts, contract::Cx<Field>&) const {
     ct::TextDecl decl;
     decl.name = "main";
     decl.text = text;
     decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
     decl.value_ops = ct::ValueOps::of<std::string>();
-    std::optional<ts::TextJob> job = ts::TextJob::of<std::string>(std::move(decl));
-    job->escape_holds = escape_holds;
-    ts::TextParams p;
-    p.rect = cx.rect();
-    p.value_type = runtime::type_id::of<std::string>();
-    p.current = std::make_shared<const runtime::AnyBox>(runtime::AnyBox::of(text));
-    (void)ts::run(cx.core(), ui, job, p);
+    ts::TextJob job = ts::TextJob::of<std::string>(std::move(decl));
+    job.escape_holds = escape_holds;
+    parts.text(std::move(job), parts.rect());
   }
   contract::Response finish(contract::Cx<Field>&& cx) && { return std::move(cx).response(); }
 };
