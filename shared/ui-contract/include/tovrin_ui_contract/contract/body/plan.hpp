@@ -6,7 +6,7 @@
 
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
-#include <gui/memory.hpp>
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 #include <cmath>
 #include <cstdint>
