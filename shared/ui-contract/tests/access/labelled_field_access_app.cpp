@@ -1,6 +1,7 @@
 // Framework text fields named by their labels, exported to the accessibility bus through the
 // toolkit's bridge: the label step places a label leaf over each field, and a field's text goes
-// through the text step and the text adapter. The second field is read-only. Frames run until the
+// through the run's text slot and the text adapter. The second field is shown where edits are
+// refused, so it is read-only. Frames run until the
 // assistive client given on the command line ends; every value a field commits, and the values at
 // the end, go to the shared output as "app" lines.
 

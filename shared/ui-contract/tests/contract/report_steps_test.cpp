@@ -135,6 +135,59 @@ TEST(ReportSteps, AShownCommandIsReportedOnlyWhereTheComponentIs) {
   });
 }
 
+// A leaf that notes whether its update saw an activation.
+struct Pressable : contract::Component<Pressable> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Pressable", .role = 1};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {PlainStyle{}, false};
+  }
+  bool* activated = nullptr;
+  tovrin_behavior::sense::Sense sense() const {
+    return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
+  }
+  void update(gui::Ui&, contract::Cx<Pressable>& cx) const {
+    *activated = *activated || cx.core().activation.kind != contract::Activation::Kind::None;
+  }
+  contract::Response finish(contract::Cx<Pressable>&& cx) && { return std::move(cx).response(); }
+};
+
+// Where edits are refused a component is read-only: a click on it activates nothing.
+TEST(ReportSteps, AReadOnlyComponentIsNeverActivated) {
+  const gui::Rect rect{{10, 10}, {90, 30}};
+  const gui::Pos2 at = rect.center();
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "edits refused" : "edits allowed");
+    tovrin_ui_testing::Harness h;
+    bool activated = false;
+    bool clicked = false;
+    const auto frame = [&](std::vector<gui::Event> events) {
+      h.frame(
+          [&](const gui::Context& ctx) {
+            gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+              tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
+              env.local_mut().cascade_bytes[1] = locked ? 1 : 0;
+              tovrin_ui_contract::runtime::env::Env::run_in(ui, env, [&](gui::Ui& in) {
+                Pressable p;
+                p.activated = &activated;
+                clicked = std::move(p).show_at(in, rect).clicked || clicked;
+              });
+            });
+          },
+          std::move(events));
+      h.advance(0.05);
+    };
+    frame({});
+    frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+    frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+    frame({});
+    EXPECT_EQ(activated, !locked);
+    EXPECT_EQ(clicked, !locked);
+  }
+}
+
 // A menu item, activated this pass as a key press on it leaves it: a pending activation source.
 struct Item : contract::Component<Item> {
   static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Item", .role = 1};
