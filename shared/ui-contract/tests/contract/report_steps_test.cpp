@@ -62,6 +62,16 @@ struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
 };
 
+// The style of the components below that paint nothing of their own.
+struct Plain {
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {PlainStyle{}, false};
+  }
+};
+
 // A leaf with a cursor of its own.
 struct Knobbed : contract::Component<Knobbed> {
   static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Knobbed", .role = 1};
@@ -136,14 +146,8 @@ TEST(ReportSteps, AShownCommandIsReportedOnlyWhereTheComponentIs) {
 }
 
 // A leaf that notes whether its update saw an activation.
-struct Pressable : contract::Component<Pressable> {
+struct Pressable : contract::Component<Pressable>, Plain {
   static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Pressable", .role = 1};
-  using Style = PlainStyle;
-  using StyleKey = PlainKey;
-  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
-                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
-    return {PlainStyle{}, false};
-  }
   bool* activated = nullptr;
   tovrin_behavior::sense::Sense sense() const {
     return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
@@ -257,15 +261,9 @@ TEST(ReportSteps, ActivatingAnItemInsideAMenuClosesTheMenu) {
 
 // A leaf over a bound number whose thumb part sits at ten points per unit of its value; its update
 // sets the value it is told to, and its finish reads back where the pass left the thumb's result.
-struct Thumbed : contract::Component<Thumbed> {
+struct Thumbed : contract::Component<Thumbed>, Plain {
   static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Thumbed", .role = 1};
-  using Style = PlainStyle;
-  using StyleKey = PlainKey;
   using Value = int;
-  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
-                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
-    return {PlainStyle{}, false};
-  }
   contract::values::Bind<int> bound{};
   std::optional<int> set_to{};
   int* parts_calls = nullptr;
@@ -344,15 +342,9 @@ class EditingBody : public contract_probe::ProbeHooks {
 };
 
 // A body over a bound number that notes when its finish sees the value.
-struct Settled : contract::Component<Settled> {
+struct Settled : contract::Component<Settled>, Plain {
   static constexpr contract::TypeFacts FACTS{.type_name = "report_steps_test::Settled", .role = 1};
-  using Style = PlainStyle;
-  using StyleKey = PlainKey;
   using Value = int;
-  static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
-                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
-    return {PlainStyle{}, false};
-  }
   contract::values::Bind<int> bound{};
   int* host = nullptr;
   std::vector<std::string>* order = nullptr;
