@@ -1,6 +1,7 @@
 // Framework text fields named by their labels, exported to the accessibility bus through the
 // toolkit's bridge: the label step places a label leaf over each field, and a field's text goes
-// through the text step and the text adapter. The second field is read-only. Frames run until the
+// through the run's text slot and the text adapter. The second field is shown where edits are
+// refused, so it is read-only. Frames run until the
 // assistive client given on the command line ends; every value a field commits, and the values at
 // the end, go to the shared output as "app" lines.
 
@@ -15,6 +16,7 @@
 #include <gui_atspi/bridge.hpp>
 #include <tovrin_behavior/codec.hpp>
 #include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/contract/steps/text.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
@@ -36,6 +38,7 @@ namespace lp = tovrin_ui_contract::contract::label::props;
 namespace step = tovrin_ui_contract::contract::label::step;
 namespace ts = tovrin_ui_contract::contract::steps::text;
 namespace ct = tovrin_ui_contract::contract::text;
+namespace values = tovrin_ui_contract::contract::values;
 using tovrin_behavior::sense::Sense;
 
 const gui::Id PAGE = gui::Id::make("labelled field.page");
@@ -54,44 +57,41 @@ struct PlainKey {
 
 std::FILE* seen = nullptr;
 
-// A text field over a value the app owns: its text runs through the text step each pass, and a
-// committed text becomes the value.
+// A text field over a value the app owns: it declares its text in its parts hook, the run's text
+// slot edits it, and a committed text is written through the binding.
 struct Field : contract::Component<Field> {
   static constexpr contract::TypeFacts FACTS{.type_name = "labelled_field_access_app::Field",
                                              .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
   using Style = PlainStyle;
   using StyleKey = PlainKey;
+  using Value = std::string;
   static tovrin_ui_contract::style::cache::Styled<PlainStyle> style(const PlainKey&,
                                                                     const tovrin_ui_contract::style::cx::StyleCx&) {
     return {PlainStyle{}, false};
   }
   const char* caption = "";
-  std::string* value = nullptr;
-  bool read_only = false;
+  values::Bind<std::string> bound{};
+  values::BindMut<std::string> binding() const { return bound.binding(); }
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
-  void update(gui::Ui& ui, contract::Cx<Field>& cx) const {
+  void parts(contract::cx::PartsCx& p, contract::Cx<Field>& cx) const {
     ct::TextDecl decl;
     decl.name = "main";
-    decl.text = *value;
+    decl.text = cx.value() != nullptr ? *cx.value() : std::string();
     decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
     decl.value_ops = ct::ValueOps::of<std::string>();
-    std::optional<ts::TextJob> job = ts::TextJob::of<std::string>(std::move(decl));
-    ts::TextParams p;
-    p.rect = cx.rect();
-    p.value_type = tovrin_ui_contract::runtime::type_id::of<std::string>();
-    p.current = std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(tovrin_ui_contract::runtime::AnyBox::of(*value));
-    p.read_only = read_only;
-    const std::optional<ts::Ran> ran = ts::run(cx.core(), ui, job, p);
-    if (!ran) return;
-    for (const ct::TextEvent& e : ran->resolved.events) {
-      const std::string* v = e.value ? e.value->get<std::string>() : nullptr;
-      if (e.kind != ct::TextEvent::Kind::Commit || v == nullptr || *v == *value) continue;
-      *value = *v;
-      if (seen != nullptr) std::fprintf(seen, "app\tcommitted\t%s\t%s\n", caption, v->c_str());
-    }
+    p.text(ts::TextJob::of<std::string>(std::move(decl)), p.rect());
   }
   contract::Response finish(contract::Cx<Field>&& cx) && { return std::move(cx).response(); }
 };
+
+// A field over `value` that writes only what is committed.
+Field field_over(const char* caption, std::string& value) {
+  Field f;
+  f.caption = caption;
+  f.bound = values::Bind<std::string>::value(value);
+  f.bound.commit_only = true;
+  return f;
+}
 
 ra::emit::ReportRequest node(gui::Id id, ra::Role role, gui::Rect bounds) {
   ra::emit::ReportRequest r;
@@ -130,21 +130,26 @@ void labelled(gui::Ui& ui, gui::Rect rect, gui::Id field_id, const lp::SideLabel
   (void)std::move(f).id(field_id).label(contract::props::Label::text(caption)).show_at(ui, shown.field);
 }
 
+// Values changed since the last look are commits of their fields.
+void note_commits(const std::string& caption, std::string& before, const std::string& now) {
+  if (before == now) return;
+  before = now;
+  if (seen != nullptr) std::fprintf(seen, "app\tcommitted\t%s\t%s\n", caption.c_str(), now.c_str());
+}
+
 void show(gui::Ui& ui, Values& values, const lp::SideLabel& side, const lp::Label& caption, const lp::Label& notes,
           const lp::Label& remark) {
   const gui::Context& c = ui.ctx();
   const gui::Rect page{{0, 0}, {480, 200}};
   (void)c.create_widget({.id = PAGE, .layer_id = PAGE_LAYER, .rect = page, .interact_rect = page, .sense = gui::Sense::hover()});
   ra::emit::report(c, node(PAGE, ra::Role::Pane, page));
-  Field editable;
-  editable.caption = "Caption";
-  editable.value = &values.caption;
-  labelled(ui, {{10, 10}, {470, 40}}, INPUT, side, caption, &notes, std::move(editable));
-  Field fixed;
-  fixed.caption = "Remark";
-  fixed.value = &values.remark;
-  fixed.read_only = true;
-  labelled(ui, {{10, 110}, {470, 140}}, FIXED, side, remark, nullptr, std::move(fixed));
+  labelled(ui, {{10, 10}, {470, 40}}, INPUT, side, caption, &notes, field_over("Caption", values.caption));
+  // The template fixes the remark: its field is shown where edits are refused, so it is read-only.
+  tovrin_ui_contract::runtime::env::Env locked = tovrin_ui_contract::runtime::env::Env::of(ui);
+  locked.local_mut().cascade_bytes[1] = 1;
+  tovrin_ui_contract::runtime::env::Env::run_in(ui, locked, [&](gui::Ui& in) {
+    labelled(in, {{10, 110}, {470, 140}}, FIXED, side, remark, nullptr, field_over("Remark", values.remark));
+  });
 }
 
 }  // namespace
@@ -178,12 +183,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::setvbuf(app::seen, nullptr, _IONBF, 0);
+  app::Values committed = values;
   const int end = access_serve::serve_client(h, **bridge, argv[1], argv[2], [&](std::vector<gui::Event> events) {
     h.frame(
         [&](const gui::Context& c) {
           gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { app::show(ui, values, side, caption, notes, remark); });
         },
         std::move(events));
+    app::note_commits("Caption", committed.caption, values.caption);
+    app::note_commits("Remark", committed.remark, values.remark);
   });
   std::fprintf(app::seen, "app\tvalue\tCaption\t%s\napp\tvalue\tRemark\t%s\n", values.caption.c_str(),
                values.remark.c_str());

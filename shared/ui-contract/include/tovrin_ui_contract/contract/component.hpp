@@ -488,8 +488,11 @@ class TypedPass final : public ErasedPass {
   }
 
   bool parts_value_changed() const override {
-    const bool now = cx_->shown() != nullptr && *cx_->shown() != nullptr;
-    return now != (kept_value_ != nullptr);
+    const std::shared_ptr<const Value> now = cx_->shown() != nullptr ? *cx_->shown() : nullptr;
+    if ((now == nullptr) != (kept_value_ == nullptr)) return true;
+    // A value edited to another place moves its parts too (a thumb follows its value); an
+    // unchanged value keeps its pointer.
+    return now != kept_value_ && !(*now == *kept_value_);
   }
 
  private:

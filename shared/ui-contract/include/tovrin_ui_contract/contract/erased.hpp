@@ -314,6 +314,9 @@ struct HostStep {
   gui::Rect rect{};
   bool mirrored = false;
   std::optional<gui::Id> key_node{};
+  // The component's key facts and its stops' key settings, as its text or editor adjusts them.
+  runtime::focus::registration::KeyFacts keys{};
+  runtime::focus::registration::KeySettings key_settings{};
   tovrin_behavior::sense::Sense sense{};
   tovrin_behavior::sense::Sense registered{};
   std::optional<std::uint64_t> arena{};
@@ -658,7 +661,7 @@ class ErasedPass {
   virtual bool has_parts() const = 0;
   // The parts step: the component's own declarations, then the shape hooks'.
   virtual void parts(cx::PartsCx& p) = 0;
-  // The current value appeared or went away since the parts step of this pass.
+  // The current value appeared, went away or changed since the parts step of this pass.
   virtual bool parts_value_changed() const = 0;
   // The holder slots: the sense steps run one of them for the text or editor the parts step
   // declared, against the component's own value.
@@ -696,7 +699,7 @@ class ErasedPass {
   // Measures the content again in an earlier read's room: the size with padding and limits.
   virtual gui::Vec2 remeasure(gui::Ui& ui, const run::ContentRoom& room) = 0;
 
-  // The settle step, then what an edit it made asks of the pass, then the shape hooks' settle.
+  // The shape hooks' settle, then the settle step, then what an edit it made asks of the pass.
   void settle();
 
   std::uint8_t shape() const { return hooks_->shape(); }

@@ -12,6 +12,7 @@
 #include "tovrin_ui_contract/contract/steps/steps.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
+#include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
@@ -278,6 +279,9 @@ void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<T
   facts.env = &begun.env;
   facts.edge_inset = pad.x;
   facts.enabled = begun.scoped->enabled;
+  // An environment that refuses edits makes its components read-only: they select and copy but
+  // neither edit nor activate.
+  facts.read_only = values::lock_flag(*begun.scoped) != 0;
   if (const auto* doc = begun.scoped.inherited().values.find<steps::update::CanvasDocument>();
       doc != nullptr && doc->component == begun.id) {
     facts.canvas_doc = doc->name;

@@ -170,6 +170,30 @@ cx::ScrollProposal scroll_proposal(const cx::ScrollBarDecl& bar, const cx::PartR
 
 bool repeat_press(const primitives::sensing::PressState& press) { return press.clicks >= 2 && !press.drag_ended; }
 
+Keys declared_keys(runtime::focus::registration::KeyFacts own, Hosted hosted, bool editable, bool secret) {
+  using tovrin_behavior::intent::EditCommand;
+  Keys out{std::move(own), {}};
+  if (hosted == Hosted::Nothing) return out;
+  out.settings.hosts_editor = true;
+  tovrin_behavior::intent::EditCommands offered;
+  if (editable) {
+    if (out.facts.key_kind == 0) out.facts.key_kind = 1;
+    for (const EditCommand c : {EditCommand::Cut, EditCommand::Copy, EditCommand::Paste, EditCommand::SelectAll,
+                                EditCommand::Undo, EditCommand::Redo, EditCommand::Delete}) {
+      offered.insert(c);
+    }
+  } else {
+    offered.insert(EditCommand::Copy);
+    offered.insert(EditCommand::SelectAll);
+  }
+  if (secret) {
+    offered.remove(EditCommand::Cut);
+    offered.remove(EditCommand::Copy);
+  }
+  out.facts.edit_mask.bits = static_cast<std::uint8_t>(out.facts.edit_mask.bits | offered.bits);
+  return out;
+}
+
 std::optional<Caret> caret(const runtime::env::Env& env, std::uint8_t ink) {
   if (!env || !env.inherited().tokens || !env.inherited().tokens->tokens) return std::nullopt;
   const auto& t = *env.inherited().tokens->tokens;
@@ -502,12 +526,27 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
                                     fmt::format("{}", host.parts.decls.decls[i].ref())});
   }
   sense_note(run, run::Step::Parts);
-  // A declared text or editor is the component's key node.
+  // A declared text or editor is the component's key node, and its key facts are the ones the
+  // text or editor adjusts; the update step registers the stops with them.
+  run::sense::Hosted hosted = run::sense::Hosted::Nothing;
+  bool secret = false;
   if (const cx::TextStep* ts = host.parts.text_step.get()) {
     if (ts->text) {
       host.key_node = primitives::text_adapter::editor_id(run.id, ts->text->decl.name);
+      hosted = run::sense::Hosted::Text;
+      secret = ts->text->decl.options.password;
     } else if (ts->editor.request != 255) {
       host.key_node = steps::editor::editor_id(run.id, ts->editor.key);
+      hosted = run::sense::Hosted::Editor;
+    }
+  }
+  {
+    const bool editable = facts.enabled && !facts.read_only;
+    run::sense::Keys keys = run::sense::declared_keys(pass.keys(), hosted, editable, secret);
+    host.keys = std::move(keys.facts);
+    host.key_settings = keys.settings;
+    if (hosted == run::sense::Hosted::Text) {
+      host.parts.editor_outcome = cx::EditorOutcome{host.parts.text_step->text->decl.name, host.keys};
     }
   }
 
@@ -665,7 +704,7 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
       tp.disabled_focusable = report::disabled_reachable(facts);
       pass.text(ui, *ts, tp);
     } else if (host.key_node) {
-      pass.editor(ui, *ts, cx::EditorParams{.mode = pass.keys().keeps_keys});
+      pass.editor(ui, *ts, cx::EditorParams{.mode = host.keys.keeps_keys});
     }
   }
   return host;

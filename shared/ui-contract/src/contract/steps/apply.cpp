@@ -52,10 +52,12 @@ void StepsState::clear() {
   roving_parent.reset();
 }
 
+// The shape strategy settles first, so that edits it leaves for the component are folded in with
+// the component's own and the rerun check sees them.
 void ErasedPass::settle() {
+  hooks_settle();
   const ApplyOutcome out = settle_values();
   steps::apply::rerun_after_edit(*this, out, shape() == 0);
-  hooks_settle();
 }
 
 namespace steps::apply {

@@ -310,8 +310,8 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
   if (!run.facts.flags.has(Flag::Unfocusable) || roving) {
     using runtime::focus::registration::Stop;
     const bool bound = pass.bound();
-    runtime::focus::registration::KeyFacts keys =
-        parts.editor_outcome ? parts.editor_outcome->keys : pass.keys();
+    // The sense step's key facts; a text's edit commands as the editor outcome marked them.
+    const runtime::focus::registration::KeyFacts& keys = parts.editor_outcome ? parts.editor_outcome->keys : host.keys;
     const std::pair<std::uint8_t, std::uint8_t> role = pass.key_role();
     // The first override names the toolkit widget the component hosts; focus goes there.
     record_text_editor_focus(core, id, parts);
@@ -346,7 +346,8 @@ void register_focus(run::RunRecord& run, const runtime::env::Env& env, run::Host
       Stop s;
       s.part = std::move(part);
       s.key_role = role;
-      s.key_settings.hosts_editor = hosted;
+      s.key_settings = host.key_settings;
+      s.key_settings.hosts_editor = host.key_settings.hosts_editor || hosted;
       s.key_facts = keys;
       s.bound = bound;
       s.id = id;

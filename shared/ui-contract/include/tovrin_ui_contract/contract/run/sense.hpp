@@ -67,6 +67,17 @@ struct Caret {
 };
 std::optional<Caret> caret(const runtime::env::Env& env, std::uint8_t ink);
 
+// A component's key facts and the key settings its stops carry, as a text or an editor it declared
+// adjusts its own: the stop hosts a toolkit text editor; an editable one is a text entry, unless
+// the component said what kind of keys it takes; and it offers the edit commands it can carry out:
+// all of them when it can edit, else copy and select all, and a secret text never cut or copy.
+enum class Hosted : std::uint8_t { Nothing, Text, Editor };
+struct Keys {
+  runtime::focus::registration::KeyFacts facts{};
+  runtime::focus::registration::KeySettings settings{};
+};
+Keys declared_keys(runtime::focus::registration::KeyFacts own, Hosted hosted, bool editable, bool secret);
+
 // A press that counts as a repeated click: a second or later click of a run that did not end a drag.
 bool repeat_press(const primitives::sensing::PressState& press);
 
