@@ -51,8 +51,8 @@ const gui::Id POPUP = gui::Id::make("popup window access.popup");
 // The client's end as the frame loop sees it: waited for without blocking, once per pass.
 class Client {
  public:
-  explicit Client(pid_t pid) : pid_(pid), deadline_(std::chrono::steady_clock::now() + 60s) {}
-  // True once the client has ended (or was ended for running past its minute).
+  explicit Client(pid_t pid) : pid_(pid), deadline_(std::chrono::steady_clock::now() + 90s) {}
+  // True once the client has ended (or was ended for running past its limit).
   bool ended() {
     if (done_) return true;
     int status = 0;

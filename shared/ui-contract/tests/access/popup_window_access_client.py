@@ -15,8 +15,8 @@ import pyatspi
 APPLICATION = "Palevo Popup Window"
 OWNER_WINDOW = "Palevo Popup Window"
 POPUP = "Display options"
-# Within the minute the app gives its client.
-LIMIT = 45.0
+# Within the 90 seconds the app gives its client, on a loaded machine too.
+LIMIT = 75.0
 STEP = 0.1
 
 

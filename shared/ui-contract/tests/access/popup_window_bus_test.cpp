@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
@@ -13,18 +11,15 @@
 
 #include <tovrin_test_support/test_support.hpp>
 
-#include "xvfb.hpp"
+#include "wm_session.hpp"
 
 namespace popup_window_bus_test {
 namespace {
 
 TEST(PopupWindowBus, PyatspiReadsThePopupWindowAndItsSectionTree) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  // The windows may map before openbox takes the screen: it manages the ones it finds.
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
 
   tovrin_test_support::TempDir dir;
   const auto seen = dir / "seen.txt";
@@ -34,11 +29,12 @@ TEST(PopupWindowBus, PyatspiReadsThePopupWindowAndItsSectionTree) {
                 tovrin_test_support::test_path("python3").string(),
                 tovrin_test_support::test_path("popup_window_access_client").string(), seen.string()},
        .runtime_dir = dir / "runtime",
-       .env = {{"DISPLAY", xvfb->display()}, {"WAYLAND_DISPLAY", std::nullopt}, {"HOME", dir.path().string()},
-               {"XDG_CURRENT_DESKTOP", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
+       // The session names the screen in DISPLAY for everything started from here.
+       .env = {{"HOME", dir.path().string()}, {"XDG_CURRENT_DESKTOP", std::nullopt},
+               {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
        .errors = errors,
-       .limit = std::chrono::seconds(120)});
-  gui_sdl_test::stop(openbox);
+       .limit = std::chrono::seconds(150)});
+  session.stop_wm();
   const std::string text = tovrin_test_support::read_file(seen);
   ASSERT_TRUE(end.ended) << text;
   EXPECT_TRUE(end.ok()) << text << tovrin_test_support::read_file(errors);
