@@ -7,14 +7,22 @@
 namespace gui_atspi {
 
 void BridgePlugin::input_hook(const gui::Context&, gui::RawInput& input) {
+  passes_.push_back(input.viewport_id);
   bridge_->iterate();
   for (auto& e : bridge_->take_events(input.viewport_id)) input.events.push_back(std::move(e));
 }
 
 void BridgePlugin::output_hook(const gui::Context& ctx, gui::FullOutput& output) {
+  // By the output hook the pass has left its viewport: the context names the window that showed a
+  // window shown from inside its pass, so the tree goes by the viewport the pass's input named.
+  gui::ViewportId viewport = ctx.viewport_id();
+  if (!passes_.empty()) {
+    viewport = passes_.back();
+    passes_.pop_back();
+  }
   if (const auto& update = output.platform_output.accessibility_update) {
     // Nodes are placed on the screen from the window's content corner, when the window system tells it.
-    const auto geometry = ctx.input([](const gui::InputState& in) {
+    const auto geometry = ctx.input_for(viewport, [](const gui::InputState& in) {
       WindowGeometry g;
       g.pixels_per_point = in.pixels_per_point;
       const gui::ViewportInfo* info = in.raw.viewport();
@@ -23,7 +31,7 @@ void BridgePlugin::output_hook(const gui::Context& ctx, gui::FullOutput& output)
       }
       return g;
     });
-    bridge_->update(ctx.viewport_id(), *update, geometry);
+    bridge_->update(viewport, *update, geometry);
   }
   bridge_->iterate();
 }

@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include <gui/id.hpp>
 #include <gui/plugin.hpp>
 
 #include <gui_atspi/bridge.hpp>
@@ -20,6 +22,9 @@ class BridgePlugin final : public gui::Plugin {
 
  private:
   std::shared_ptr<Bridge> bridge_;
+  // The viewports of the passes under way, innermost last: a window's pass runs inside the pass of
+  // the window that shows it.
+  std::vector<gui::ViewportId> passes_;
 };
 
 }  // namespace gui_atspi

@@ -33,6 +33,14 @@ void insertion_sort_children(std::vector<gui::access::NodeId>& children, const K
   }
 }
 
+// A viewport's tree is rooted at its window's node, whose id is the viewport's; a body mounted in
+// a window of its own shares that id. A component without a node of its own leaves the window's
+// node as the toolkit made it: its role and its title.
+bool is_window_node(const gui::ContextState& s, gui::Id id) {
+  const auto tree = s.access.building.find(s.viewport_id());
+  return tree != s.access.building.end() && tree->second.root == gui::access::node_id(id);
+}
+
 }  // namespace
 
 void Emitted::clear() {
@@ -234,6 +242,7 @@ void merge_into(const gui::Context& ctx, gui::Id id, const MergeFacts& facts) {
 
 void make_generic(const gui::Context& ctx, gui::Id id) {
   ctx.write([&](gui::ContextState& s) {
+    if (is_window_node(s, id)) return;
     if (gui::access::Node* n = gui::access::node(s, id)) {
       std::vector<gui::access::NodeId> children = std::move(n->children);
       *n = gui::access::Node{};
@@ -245,6 +254,7 @@ void make_generic(const gui::Context& ctx, gui::Id id) {
 
 void set_hidden(const gui::Context& ctx, gui::Id id) {
   ctx.write([&](gui::ContextState& s) {
+    if (is_window_node(s, id)) return;
     if (gui::access::Node* n = gui::access::node(s, id)) n->hidden = true;
   });
 }

@@ -166,7 +166,8 @@ void write_node(const gui::Context& ctx, gui::Id id, const NodeSpec& spec) {
 void hide_node(const gui::Context& ctx, gui::Id id) {
   ctx.write([&](gui::ContextState& s) {
     auto tree = s.access.building.find(s.viewport_id());
-    if (tree == s.access.building.end()) return;
+    // The window's own node (a body in a window of its own shares its id) stays shown.
+    if (tree == s.access.building.end() || tree->second.root == gui::access::node_id(id)) return;
     if (gui::access::Node* n = tree->second.find(gui::access::node_id(id))) {
       n->hidden = true;
       n->clear_actions();

@@ -1,0 +1,99 @@
+"""An assistive client on python3-pyatspi for the popup body shown in a window of its own.
+
+Once the popup's window and its content are on the bus it writes to the file named on the command
+line the application's windows ("window", role, name), the popup's node ("popup", role, name) and
+the tree below it, one node a line ("node", depth, role, name), in the order the bus gives the
+children. It waits on what it reads, asking again every tenth of a second with the caches dropped,
+since the trees settle over the first frames.
+"""
+
+import sys
+import time
+
+import pyatspi
+
+APPLICATION = "Palevo Popup Window"
+OWNER_WINDOW = "Palevo Popup Window"
+POPUP = "Display options"
+# Within the 90 seconds the app gives its client, on a loaded machine too.
+LIMIT = 75.0
+STEP = 0.1
+
+
+def kids(node):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield child
+
+
+def find(node, test):
+    if test(node):
+        return node
+    for child in kids(node):
+        hit = find(child, test)
+        if hit is not None:
+            return hit
+    return None
+
+
+def wait_for(read, limit=LIMIT):
+    deadline = time.monotonic() + limit
+    while True:
+        pyatspi.clearCache()
+        try:
+            found = read()
+        except Exception:  # a node that left the bus while it was read: read again
+            found = None
+        if found is not None or time.monotonic() > deadline:
+            return found
+        time.sleep(STEP)
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    return next((a for a in kids(desktop) if a.name == APPLICATION), None)
+
+
+def reading():
+    """What the client writes once the popup's window holds its content; None before."""
+    app = application()
+    if app is None:
+        return None
+    windows = list(kids(app))
+    # Ready once the window that showed the popup is there too, and the popup's window holds the
+    # last row's choice, named by its side label.
+    popup = next((w for w in windows if w.name == POPUP), None)
+    if popup is None or not any(w.name == OWNER_WINDOW for w in windows):
+        return None
+    if find(popup, lambda n: n.getRoleName() == "push button" and n.name == "Size") is None:
+        return None
+    out = ["window\t%s\t%s\n" % (w.getRoleName(), w.name) for w in windows]
+    out.append("popup\t%s\t%s\n" % (popup.getRoleName(), popup.name))
+    return out + lines(popup, 0)
+
+
+def lines(node, depth):
+    out = ["node\t%d\t%s\t%s\n" % (depth, node.getRoleName(), node.name)]
+    for child in kids(node):
+        out += lines(child, depth + 1)
+    return out
+
+
+def main(path):
+    with open(path, "a", encoding="utf-8") as out:
+        seen = wait_for(reading)
+        if seen is None:
+            out.write("error\tno window \"%s\" with its content on the bus\n" % POPUP)
+            # What there is, for the failure message.
+            app = wait_for(lambda: lines(application(), 0) if application() is not None else None, 5.0)
+            out.writelines(app or ["error\tno application \"%s\"\n" % APPLICATION])
+            return 1
+        out.writelines(seen)
+        return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(2)
+    sys.exit(main(sys.argv[1]))
