@@ -250,9 +250,20 @@ std::optional<nlohmann::json> developer_last(const std::filesystem::path& p, con
   return last;
 }
 
-// The button's place as last printed.
+// The button's place as last printed, once it has held a moment: a dialog that is still opening,
+// or cards that move when the pins change, would take the click elsewhere.
 std::optional<nlohmann::json> developer_button(const std::filesystem::path& p, const std::string& label) {
-  return developer_last(p, [&](const nlohmann::json& l) { return l.value("button", "") == label; });
+  const auto match = [&](const nlohmann::json& l) { return l.value("button", "") == label; };
+  auto found = developer_last(p, match);
+  int steady = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (found && steady < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto now = developer_last(p, match);
+    steady = now == found ? steady + 1 : 0;
+    found = std::move(now);
+  }
+  return found;
 }
 
 TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
@@ -656,19 +667,8 @@ TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
   ASSERT_GT(pid, 0);
   const std::string& display = xvfb->display();
   const auto shot = [&] { cards_xdo(display, {"key", "F12"}); };
-  // Where the control came to rest: cards move when the pins change, so its place must hold a moment.
-  const auto latest = [&](const std::string& label) {
-    auto found = developer_button(printed, label);
-    int steady = 0;
-    (void)gui_sdl_test::wait_for([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      const auto now = developer_button(printed, label);
-      steady = now == found ? steady + 1 : 0;
-      found = now;
-      return steady >= 2;
-    });
-    return found;
-  };
+  // Where the control came to rest.
+  const auto latest = [&](const std::string& label) { return developer_button(printed, label); };
 
   bool reached = false;
   [&] {
@@ -741,6 +741,11 @@ TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
 
     // The hidden apps: the search cleared, the toggle lists Motrel alone.
     for (int i = 0; i < 4; ++i) cards_xdo(display, {"key", "BackSpace"});
+    // The search is empty once every shown app is back: only then does the toggle list Motrel alone.
+    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) {
+      const auto orders = page_orders(printed);
+      return !orders.empty() && orders.back().size() == 7;
+    })) << page_read(printed);
     const auto hidden = latest("Hidden Apps 1");
     ASSERT_TRUE(hidden);
     click(display, *hidden);

@@ -366,9 +366,10 @@ TEST(FrameworkInTheWindow, PinnedInkEscapeHandBackAndZoomInTheRealWindow) {
     Screen screen(session, wid, dir.path());
 
     // 1. The leaf's swatch and the word's glyph cores in the pinned muted ink of the light look.
-    const gui::Rect word = *read(seen, [](Seen& s) { return s.word; });
-    const gui::Rect text{{word.min.x + SWATCH.x + 16.0F, word.min.y}, word.max};
     gui_sdl_test::wait_for([&] {
+      // Where the leaf lies now: the first frames may place it before the window has its size.
+      const gui::Rect word = *read(seen, [](Seen& s) { return s.word; });
+      const gui::Rect text{{word.min.x + SWATCH.x + 16.0F, word.min.y}, word.max};
       if (!screen.shoot("muted")) return false;
       found.swatch =
           screen.pixel(static_cast<int>(word.min.x + SWATCH.x / 2), static_cast<int>(word.min.y + SWATCH.y / 2));
@@ -424,7 +425,8 @@ TEST(FrameworkInTheWindow, PinnedInkEscapeHandBackAndZoomInTheRealWindow) {
     }, 10s);
     gui_sdl_test::wait_for([&] {
       if (!screen.shoot("zoomed")) return false;
-      // The swatch's middle, in pixels of the zoomed window.
+      const gui::Rect word = *read(seen, [](Seen& s) { return s.word; });
+      // The swatch's middle, in pixels of the zoomed window (the leaf's place is in points).
       found.zoomed = screen.pixel(static_cast<int>((word.min.x + SWATCH.x / 2) * 1.2F),
                                   static_cast<int>((word.min.y + SWATCH.y / 2) * 1.2F));
       return found.zoomed == "666667";
