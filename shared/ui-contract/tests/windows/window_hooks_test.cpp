@@ -299,11 +299,18 @@ TEST(WindowHooks, PlacementHandOffAndRootCloseInARealWindowManager) {
     dialog_id = *dialog;
     gui_sdl_test::run_tool(display, {"xdotool", "windowactivate", *root});
     std::this_thread::sleep_for(100ms);
+    const int cancelled_before = seen.cancelled_closes.load();
     gui_sdl_test::send_close_request(display, std::stoul(*root));
-    std::this_thread::sleep_for(600ms);
-    waker.wake();
-    std::this_thread::sleep_for(300ms);
-    active_after_close = active_window(display);
+    // The cancelled close raises the dialog; a loaded machine takes longer than any fixed pause.
+    wait_for([&] {
+      waker.wake();
+      return seen.cancelled_closes.load() > cancelled_before;
+    });
+    wait_for([&] {
+      waker.wake();
+      active_after_close = active_window(display);
+      return active_after_close == dialog_id;
+    });
     // For a person to look at: the main window, the tool window and the dialog over them.
     gui_sdl_test::run_tool(display, {"import", "-window", "root",
                                      (tovrin_test_support::test_path("binary_dir") / "window_hooks.png").string()});
