@@ -33,7 +33,32 @@ void BridgePlugin::output_hook(const gui::Context& ctx, gui::FullOutput& output)
     });
     bridge_->update(viewport, *update, geometry);
   }
+  const auto shown_here = [&](gui::ViewportId child) {
+    const auto it = output.viewport_output.find(child);
+    return it != output.viewport_output.end() && it->second.parent == viewport;
+  };
+  // A pass that is run again may show fewer windows than the frame ends with.
+  if (output.platform_output.request_discard_reasons.empty()) {
+    std::vector<gui::ViewportId> gone;
+    for (const auto& [child, parent] : parents_) {
+      if (parent == viewport && !shown_here(child)) gone.push_back(child);
+    }
+    for (const gui::ViewportId child : gone) forget(child);
+  }
+  for (const auto& [child, out] : output.viewport_output) {
+    if (child != viewport && out.parent == viewport) parents_[child] = viewport;
+  }
   bridge_->iterate();
+}
+
+void BridgePlugin::forget(gui::ViewportId viewport) {
+  parents_.erase(viewport);
+  std::vector<gui::ViewportId> children;
+  for (const auto& [child, parent] : parents_) {
+    if (parent == viewport) children.push_back(child);
+  }
+  for (const gui::ViewportId child : children) forget(child);
+  bridge_->remove(viewport);
 }
 
 }  // namespace gui_atspi

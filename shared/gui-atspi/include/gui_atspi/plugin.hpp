@@ -2,6 +2,7 @@
 // A toolkit plug-in that carries each pass's accessibility tree to the bus and the bus's requests
 // into the next pass. Added after every plug-in that edits the output, so the bus sees the final tree.
 
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ class BridgePlugin final : public gui::Plugin {
   // The viewports of the passes under way, innermost last: a window's pass runs inside the pass of
   // the window that shows it.
   std::vector<gui::ViewportId> passes_;
+  // The windows on the bus that another window shows, by the window that shows them: one its
+  // parent stops showing was closed, and its tree leaves the bus with it.
+  std::map<gui::ViewportId, gui::ViewportId> parents_;
+  void forget(gui::ViewportId viewport);
 };
 
 }  // namespace gui_atspi
