@@ -206,6 +206,11 @@ struct BodyCase {
   std::function<void(container::ContainerProps&)> props;
 };
 
+void scrolled(container::ContainerProps& p) {
+  p.with_scroll(container::Scroll{.axes = container::Axes::Vertical, .bars = container::Bars::Gutters});
+}
+void scaled(container::ContainerProps& p) { p.transform = container::Transform{0.5F, 0.0F, 0.0F}; }
+
 TEST(BodyAccessParent, WhatTheBodyHoldsSitsUnderTheContainerHoweverTheBodyRuns) {
   const std::vector<BodyCase> cases{
       {"a plain column", [](container::ContainerProps&) {}},
@@ -214,12 +219,9 @@ TEST(BodyAccessParent, WhatTheBodyHoldsSitsUnderTheContainerHoweverTheBodyRuns) 
       {"a wrapping row",
        [](container::ContainerProps& p) { p.with_layout(container::BodyLayout{container::BodyLayout::Row{.wrap = true}}); }},
       // The children run in the scroll area's ui inside the body's.
-      {"a scrolled body",
-       [](container::ContainerProps& p) {
-         p.with_scroll(container::Scroll{.axes = container::Axes::Vertical, .bars = container::Bars::Gutters});
-       }},
+      {"a scrolled body", scrolled},
       // The body runs in a toolkit area of its own, scaled.
-      {"a scaled body", [](container::ContainerProps& p) { p.transform = container::Transform{0.5F, 0.0F, 0.0F}; }},
+      {"a scaled body", scaled},
   };
   for (const BodyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,7 +248,7 @@ TEST(BodyAccessParent, AnEntrysEditorSitsBesideItUnderTheContainer) {
   const auto u = tree_of([&](gui::Ui& ui) {
     Group g;
     // The entry runs in the scroll area's ui, not in the body's own.
-    g.props.with_scroll(container::Scroll{.axes = container::Axes::Vertical, .bars = container::Bars::Gutters});
+    scrolled(g.props);
     (void)std::move(g).id(OUTER).label(text("Outer")).show(
         ui, [&](gui::Ui& b, BodyCx&) { (void)Entry{}.id(CHILD).label(text("Notes")).show(b); });
   });
@@ -364,12 +366,9 @@ template <class T>
 void expect_lends() {
   const gui::Id head = tid("head");
   const std::vector<BodyCase> cases{
-      {"a scrolled body",
-       [](container::ContainerProps& p) {
-         p.with_scroll(container::Scroll{.axes = container::Axes::Vertical, .bars = container::Bars::Gutters});
-       }},
+      {"a scrolled body", scrolled},
       // The scaled body's area sits where the body would.
-      {"a scaled body", [](container::ContainerProps& p) { p.transform = container::Transform{0.5F, 0.0F, 0.0F}; }},
+      {"a scaled body", scaled},
   };
   for (const BodyCase& c : cases) {
     SCOPED_TRACE(c.name);
