@@ -3,8 +3,9 @@
 Once the popup's window and its content are on the bus it writes to the file named on the command
 line the application's windows ("window", role, name), the popup's node ("popup", role, name) and
 the tree below it, one node a line ("node", depth, role, name), in the order the bus gives the
-children. It waits on what it reads, asking again every tenth of a second with the caches dropped,
-since the trees settle over the first frames.
+children, so the depths show which section holds which row. It waits on what it reads, asking
+again every tenth of a second with the caches dropped, since the trees settle over the first
+frames.
 """
 
 import sys
@@ -62,11 +63,12 @@ def reading():
         return None
     windows = list(kids(app))
     # Ready once the window that showed the popup is there too, and the popup's window holds the
-    # last row's choice, named by its side label.
+    # last section with its row's choice, named by its side label.
     popup = next((w for w in windows if w.name == POPUP), None)
     if popup is None or not any(w.name == OWNER_WINDOW for w in windows):
         return None
-    if find(popup, lambda n: n.getRoleName() == "push button" and n.name == "Size") is None:
+    last = find(popup, lambda n: n.getRoleName() == "panel" and n.name == "Text")
+    if last is None or find(last, lambda n: n.getRoleName() == "push button" and n.name == "Size") is None:
         return None
     out = ["window\t%s\t%s\n" % (w.getRoleName(), w.name) for w in windows]
     out.append("popup\t%s\t%s\n" % (popup.getRoleName(), popup.name))

@@ -1,11 +1,14 @@
 // A popup body mounted as a window, on a real display (Xvfb with openbox): it opens as a second
 // SDL window, and python3-pyatspi, an assistive client written apart from ours, reads from the
-// bus the popup's role and name and the section tree inside it.
+// bus the popup's role and name and the section tree inside it: each section holds its own rows.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,46 @@
 
 namespace popup_window_bus_test {
 namespace {
+
+// One node of what the client read below the popup: its depth, role and name.
+struct Read {
+  int depth = 0;
+  std::string role;
+  std::string name;
+};
+
+std::vector<Read> nodes_of(const std::string& text) {
+  std::vector<Read> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string kind;
+    std::string depth;
+    Read r;
+    if (!std::getline(fields, kind, '\t') || kind != "node" || !std::getline(fields, depth, '\t') ||
+        !std::getline(fields, r.role, '\t')) {
+      continue;
+    }
+    std::getline(fields, r.name);
+    r.depth = std::stoi(depth);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+// The "role name" of each node below the first node with this role and name, in reading order;
+// empty when there is none.
+std::vector<std::string> below(const std::vector<Read>& nodes, const std::string& role, const std::string& name) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i].role != role || nodes[i].name != name) continue;
+    for (std::size_t j = i + 1; j < nodes.size() && nodes[j].depth > nodes[i].depth; ++j) {
+      out.push_back(nodes[j].role + " " + nodes[j].name);
+    }
+    break;
+  }
+  return out;
+}
 
 TEST(PopupWindowBus, PyatspiReadsThePopupWindowAndItsSectionTree) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
@@ -46,19 +89,19 @@ TEST(PopupWindowBus, PyatspiReadsThePopupWindowAndItsSectionTree) {
   }
   // The popup's own node is its window's: a frame titled from the popup body's label.
   EXPECT_NE(text.find("popup\tframe\tDisplay options\n"), std::string::npos) << text;
-  // Below it, in reading order: the sections named by their titles, and each row's side label
-  // with the choice it names.
-  for (const std::vector<const char*>& order :
-       {std::vector<const char*>{"\tpanel\tAppearance\n", "\tpanel\tText\n"},
-        std::vector<const char*>{"\tlabel\tTheme\n", "\tpush button\tTheme\n", "\tlabel\tSize\n",
-                                 "\tpush button\tSize\n"}}) {
-    std::size_t at = text.find("popup\t");
-    for (const char* line : order) {
-      const std::size_t found = at == std::string::npos ? at : text.find(line, at);
-      EXPECT_NE(found, std::string::npos) << "missing or out of order: " << line << "in:\n" << text;
-      at = found;
-    }
-  }
+  // Below it, the sections named by their titles in reading order; each holds its own row: the
+  // row's side label, then the choice it names, and nothing of the other section's row.
+  const std::vector<Read> nodes = nodes_of(text.substr(std::min(text.find("popup\t"), text.size())));
+  const std::vector<std::string> popup = below(nodes, "frame", "Display options");
+  const auto appearance = std::find(popup.begin(), popup.end(), "panel Appearance");
+  EXPECT_NE(appearance, popup.end()) << text;
+  EXPECT_NE(std::find(appearance, popup.end(), "panel Text"), popup.end()) << "missing or out of order\n" << text;
+  const std::vector<std::string> rows[] = {
+      below(nodes, "panel", "Appearance"),
+      below(nodes, "panel", "Text"),
+  };
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"label Theme", "push button Theme"})) << text;
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"label Size", "push button Size"})) << text;
 }
 
 }  // namespace

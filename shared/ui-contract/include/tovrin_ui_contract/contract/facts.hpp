@@ -32,6 +32,7 @@ enum class Flag : std::uint8_t {
   Veiled,         // paints its ordinary look, veiled as a whole, while disabled
   OwnsPopups,     // writes its popups' open state back when it settles
   Unfocusable,    // registers no focus stop, group or document of its own
+  NotAccessParent,  // a container whose regions, label and body leave what they hold to the enclosing node
 };
 
 struct Flags {
@@ -51,6 +52,16 @@ struct TypeFacts {
 
   // The type's id word: stable across builds, since it hashes the name given here.
   constexpr std::uint64_t id() const { return runtime::type_id::fnv1a(type_name); }
+
+  // Whether every instance reports a node of its own: neither the role nor a role it may take
+  // instead leaves it without one.
+  constexpr bool always_has_node() const {
+    if (role >= role::NO_NODE) return false;
+    for (std::uint8_t i = 0; i < extra_role_count && i < extra_roles.size(); ++i) {
+      if (extra_roles[i] >= role::NO_NODE) return false;
+    }
+    return true;
+  }
 };
 
 }  // namespace tovrin_ui_contract::contract

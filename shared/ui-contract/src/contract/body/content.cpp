@@ -120,6 +120,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     f.spacing = {t.space.gap.item, t.space.gap.item};
     f.id = id;
     f.layout = layout;
+    f.flag = plan.owner ? 1 : 0;
     return f;
   };
 
@@ -289,6 +290,7 @@ void BodyHooks::end_step(gui::Ui& ui, plan::BodyPlan& plan, const runtime::env::
   plan::RegionFrame f;
   f.spacing = {t.space.gap.item, t.space.gap.item};
   f.id = plan.id;
+  f.flag = plan.owner ? 1 : 0;
   gui::Rect r = plan.regions.end;
   if (!std::isfinite(r.max.y) || r.max.y < r.min.y) r.max.y = r.min.y + measure::UNBOUNDED_LENGTH;
   gui::Ui region = f.region(ui, "end", r);

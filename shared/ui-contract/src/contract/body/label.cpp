@@ -128,6 +128,7 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
     request.rect = given_content;
     request.field_id = plan.id;
     request.node_id = plan.id;
+    if (plan.owner) request.access_parent = plan.id;
     request.own_label = p.label ? &*p.label : nullptr;
     request.side = &side;
     request.room = room_width;

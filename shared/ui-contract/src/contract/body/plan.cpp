@@ -16,6 +16,7 @@
 
 #include <tovrin_theme/tokens.hpp>
 
+#include "tovrin_ui_contract/contract/body/adapter.hpp"
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/contract/body/scroll.hpp"
 #include "tovrin_ui_contract/contract/body/size.hpp"
@@ -426,6 +427,7 @@ plan::PlanBox BodyHooks::plan_content(gui::Ui& parent, const runtime::env::Env& 
   c.gap = gap;
   c.content_env = p.content_env;
   c.flag = 0;
+  c.owner = ops == nullptr || ops->access_parent();
   c.line = line;
   c.line_clear = line.has_value() && !*line;
   return plan_regions(parent, env, id, core_enabled, c);

@@ -115,6 +115,8 @@ std::pair<bool, gui::Vec2> BodyHooks::run_transformed(const BodyRun& in, gui::Ui
   const gui::Rect clip = back.apply(parent.clip_rect());
   const gui::Rect body = back.apply(rect);
   std::pair<bool, gui::Vec2> out{false, {}};
+  // The layer's area names itself the parent of what it holds; it sits where the body would.
+  ctx.register_access_parent(layer_id, parent.access_parent().value_or(parent.id()));
   gui::Area(layer_id).order(parent_layer.order).fixed_pos(rect.min).show(ctx, [&](gui::Ui& ui) {
     ui.set_clip_rect(clip);
     runtime::pointer::record_body_layer(ctx, layer, parent_layer, in.id);
@@ -130,6 +132,9 @@ std::pair<bool, gui::Vec2> BodyHooks::run_body(const BodyRun& in, gui::Ui& paren
   gui::UiBuilder b;
   b.global_id = in.id;
   b.max_rect = rect;
+  // Off, the body keeps the parent's accessibility parent, so what it holds sits where the
+  // container would.
+  if (in.owner) b.access_parent = in.id;
   if (in.right_to_left) b.layout = gui::Layout::top_down(gui::Align::Max);
   gui::Ui body_ui = parent.new_child(std::move(b));
   body_ui.spacing_mut().item_spacing = in.spacing;

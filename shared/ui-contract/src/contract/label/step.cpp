@@ -112,7 +112,9 @@ Decided decide_step(gui::Ui& ui, const runtime::env::Env& env, const LabelReques
     if (side.note) l.note = props::resolved_label(env, *side.note);
   }
 
-  gui::Ui leaf_ui = ui.new_child(gui::UiBuilder{}.rect(request.rect).with_layout(leaf_layout(rtl)));
+  gui::UiBuilder leaf_builder = gui::UiBuilder{}.rect(request.rect).with_layout(leaf_layout(rtl));
+  leaf_builder.access_parent = request.access_parent;
+  gui::Ui leaf_ui = ui.new_child(std::move(leaf_builder));
   const bool has_glyph = l.glyph.has_value();
   const auto natural = [&] { return measure_leaf(leaf_ui, env, l, STEP_INF, request.size_class); };
   const auto wrapped = [&](float w) { return measure_leaf(leaf_ui, env, l, w, request.size_class); };
@@ -175,7 +177,9 @@ Shown show(gui::Ui& ui, const runtime::env::Env& env, const LabelRequest& reques
   leaf::LeafOutput ran{Response{gui::Response(ctx, ctx.viewport_id(), gui::WidgetRect{})}};
   {
     if (!decided.ui) {
-      decided.ui.emplace(ui.new_child(gui::UiBuilder{}.rect(decided.label_rect).with_layout(leaf_layout(decided.rtl))));
+      gui::UiBuilder b = gui::UiBuilder{}.rect(decided.label_rect).with_layout(leaf_layout(decided.rtl));
+      b.access_parent = request.access_parent;
+      decided.ui.emplace(ui.new_child(std::move(b)));
     }
     gui::Ui& leaf_ui = *decided.ui;
     leaf_ui.shrink_clip_rect(decided.label_rect);

@@ -17,13 +17,15 @@ float editor_clip_high(float v, float clip) { return std::isnan(v) ? clip : std:
 
 bool show(gui::Ui& area, gui::Id id, gui::Rect rect, Keys keys, bool focusable) {
   const gui::Context& ctx = area.ctx();
-  ctx.register_access_parent(id, area.id());
+  // As any widget: under the node the area names, else under the area's.
+  const gui::Id parent = area.access_parent().value_or(area.id());
+  ctx.register_access_parent(id, parent);
   const gui::Rect clip = area.clip_rect();
   const gui::Rect interact{{editor_clip_low(rect.min.x, clip.min.x), editor_clip_low(rect.min.y, clip.min.y)},
                            {editor_clip_high(rect.max.x, clip.max.x), editor_clip_high(rect.max.y, clip.max.y)}};
   (void)ctx.create_widget(gui::WidgetRect{
       .id = id,
-      .parent_id = area.id(),
+      .parent_id = parent,
       .layer_id = area.layer_id(),
       .rect = rect,
       .interact_rect = interact,

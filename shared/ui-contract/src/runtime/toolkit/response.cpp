@@ -45,11 +45,13 @@ gui::Response widget(gui::Ui& area, gui::Id id, gui::Rect& rect, Sense sense) {
   const gui::Context& ctx = area.ctx();
   if (any_nan(rect)) rect = gui::Rect::nothing();
   const bool had_focus = ctx.has_focus(id);
-  ctx.register_access_parent(id, area.id());
+  // The node goes under the one the area names as its accessibility parent, else under the area's.
+  const gui::Id parent = area.access_parent().value_or(area.id());
+  ctx.register_access_parent(id, parent);
   const gui::LayerId layer = area.layer_id();
   gui::Response response = ctx.create_widget(gui::WidgetRect{
       .id = id,
-      .parent_id = area.id(),
+      .parent_id = parent,
       .layer_id = layer,
       .rect = rect,
       .interact_rect = clipped(rect, area.clip_rect()),

@@ -13,6 +13,8 @@
 
 #include <absl/functional/function_ref.h>
 
+#include "tovrin_ui_contract/contract/facts.hpp"
+
 namespace gui {
 class Response;
 }  // namespace gui
@@ -27,7 +29,6 @@ class MemoryStage;
 
 namespace tovrin_ui_contract::contract {
 class ShapeHooks;
-struct TypeFacts;
 namespace props {
 struct Common;
 }  // namespace props
@@ -64,6 +65,9 @@ class ContainerOps {
   virtual std::optional<std::uint8_t> escape() const = 0;
   // The output's close reason (255 empty), for types whose output carries one.
   virtual std::uint8_t* close_reason() = 0;
+  // Whether the engine names the container the accessibility parent of the nodes made in its
+  // regions, its label and its body: a fact of the type.
+  virtual bool access_parent() const = 0;
 };
 
 using BodyFn = absl::FunctionRef<void(gui::Ui&, BodyCx&)>;
@@ -72,6 +76,10 @@ template <class W>
 class ContainerAdapter final : public ContainerOps {
  public:
   ContainerAdapter(W& w, BodyFn body) : w_(&w), body_(body) {}
+
+  // A type that may go without a node of its own never parents: what it holds would sit under a
+  // node that is missing or hidden, and a reader would lose it.
+  static constexpr bool ACCESS_PARENT = W::FACTS.always_has_node() && !W::FACTS.flags.has(Flag::NotAccessParent);
 
   static const container::ContainerProps& props_of(const W& w) {
     if constexpr (requires { w.container_props(); }) {
@@ -108,6 +116,7 @@ class ContainerAdapter final : public ContainerOps {
       return nullptr;
     }
   }
+  bool access_parent() const override { return ACCESS_PARENT; }
 
  private:
   W* w_;

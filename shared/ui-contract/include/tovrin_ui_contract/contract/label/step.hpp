@@ -41,6 +41,8 @@ struct LabelRequest {
   bool in_column = false;
   bool offers_claim = false;
   bool access_flag = false;
+  // The node the label leaf's ui names as its accessibility parent; none keeps the enclosing one.
+  std::optional<gui::Id> access_parent{};
   // The width a container's body keeps as the field; a `Before` label leaves the field this width
   // instead of a control's, so a body is never squeezed into a control-sized box.
   std::optional<float> field_width{};

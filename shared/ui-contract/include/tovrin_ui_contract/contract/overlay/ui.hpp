@@ -58,9 +58,10 @@ std::optional<PopupBodyOutput> finish_popup_body(const CxCore& core);
 
 // The contract's own popup container. Its mount carries the popup's `Overlay`; the container
 // engine runs its body in the layer or window the mount asks for. It has no header of its own and
-// no accessibility node: the layer reports the popup.
+// no accessibility node: the layer reports the popup, and what the body holds is not its own.
 struct PopupBody : Component<PopupBody> {
-  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_contract::contract::overlay::ui::PopupBody"};
+  static constexpr TypeFacts FACTS{.type_name = "tovrin_ui_contract::contract::overlay::ui::PopupBody",
+                                   .flags = Flags{}.with(Flag::NotAccessParent)};
   using Style = PopupBodyStyle;
   using StyleKey = PopupBodyStyleKey;
   static style::cache::Styled<PopupBodyStyle> style(const PopupBodyStyleKey& key, const style::cx::StyleCx& cx);
