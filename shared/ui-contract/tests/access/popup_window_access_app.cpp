@@ -2,7 +2,8 @@
 // through the overlay ui and it opens as a second window titled from its label, holding the
 // settings tree. Every window's tree goes to the accessibility bus through the bridge plug-in.
 // The assistive client given on the command line (a program and its arguments) is started once the
-// bridge is up; the run ends when the client ends, with the client's verdict.
+// bridge is up; it asks the owner to close the popup with SIGUSR1, and the run ends when the client
+// ends, with the client's verdict.
 
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +17,7 @@
 #include <gui_sdl/runner.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <expected>
 #include <memory>
@@ -47,6 +49,9 @@ namespace ui = contract::overlay::ui;
 
 const gui::Id OWNER = gui::Id::make("popup window access.owner");
 const gui::Id POPUP = gui::Id::make("popup window access.popup");
+
+volatile std::sig_atomic_t close_asked = 0;
+void ask_close(int) { close_asked = 1; }
 
 // The client's end as the frame loop sees it: waited for without blocking, once per pass.
 class Client {
@@ -96,7 +101,7 @@ class App final : public gui_sdl::App {
       page.heading("The popup's owner");
       ui::OverlayUi o{.context = ctx};
       o.owner = OWNER;
-      o.popups[POPUP] = true;
+      o.popups[POPUP] = close_asked == 0;
       contract::overlay::props::Overlay overlay;
       overlay.preferred_size = gui::Vec2{280, 200};
       overlay.max_size.kind = contract::overlay::place::SizeMode::Preferred{};
@@ -137,6 +142,7 @@ int main(int argc, char** argv) {
   // After the pass steps, so the bus gets the tree they finished.
   ctx.add_plugin(std::make_shared<gui_atspi::BridgePlugin>(std::move(*bridge)));
 
+  std::signal(SIGUSR1, popup_window_access_app::ask_close);
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[1], nullptr, nullptr, argv + 1, environ) != 0) {
     std::fprintf(stderr, "cannot start the client\n");

@@ -5,9 +5,12 @@ line the application's windows ("window", role, name), the popup's node ("popup"
 the tree below it, one node a line ("node", depth, role, name), in the order the bus gives the
 children, so the depths show which section holds which row. It waits on what it reads, asking
 again every tenth of a second with the caches dropped, since the trees settle over the first
-frames.
+frames. Then it asks the application to close the popup (SIGUSR1) and writes the windows left on
+the bus once the popup's window has gone ("closed", names), or what is there after the limit.
 """
 
+import os
+import signal
 import sys
 import time
 
@@ -75,6 +78,15 @@ def reading():
     return out + lines(popup, 0)
 
 
+def after_close():
+    """The names of the application's windows once the popup's has left the bus; None before."""
+    app = application()
+    if app is None:
+        return None
+    names = [w.name for w in kids(app)]
+    return None if POPUP in names else names
+
+
 def lines(node, depth):
     out = ["node\t%d\t%s\t%s\n" % (depth, node.getRoleName(), node.name)]
     for child in kids(node):
@@ -92,6 +104,12 @@ def main(path):
             out.writelines(app or ["error\tno application \"%s\"\n" % APPLICATION])
             return 1
         out.writelines(seen)
+        os.kill(os.getppid(), signal.SIGUSR1)
+        left = wait_for(after_close, 20.0)
+        if left is None:
+            app = application()
+            left = [w.name for w in kids(app)] if app is not None else []
+        out.write("closed\t%s\n" % "\t".join(left))
         return 0
 
 

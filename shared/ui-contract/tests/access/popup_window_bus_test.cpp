@@ -1,6 +1,7 @@
 // A popup body mounted as a window, on a real display (Xvfb with openbox): it opens as a second
 // SDL window, and python3-pyatspi, an assistive client written apart from ours, reads from the
 // bus the popup's role and name and the section tree inside it: each section holds its own rows.
+// Closed, the popup's window leaves the bus.
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,8 @@ TEST(PopupWindowBus, PyatspiReadsThePopupWindowAndItsSectionTree) {
   };
   EXPECT_EQ(rows[0], (std::vector<std::string>{"label Theme", "push button Theme"})) << text;
   EXPECT_EQ(rows[1], (std::vector<std::string>{"label Size", "push button Size"})) << text;
+  // Closed, the popup's window leaves the bus with its tree; the owner's stays.
+  EXPECT_NE(text.find("closed\tPalevo Popup Window\n"), std::string::npos) << text;
 }
 
 }  // namespace
