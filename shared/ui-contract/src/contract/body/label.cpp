@@ -74,6 +74,8 @@ std::uint8_t lb_placement(const label::props::LabelPlace& place) {
 
 }  // namespace
 
+gui::Id label_column_key(gui::Id body) { return body.with(LABEL_COLUMN_SALT); }
+
 namespace plan {
 const LabelStepped& label_ran(const BodyPlan& plan) {
   if (!plan.stepped) lb_fatal("the label step ran");
@@ -115,7 +117,7 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
       const auto reported = layout::column_group::ambient_width(ctx, layout::column_group::ColumnKey::named("labels"), least);
       room_width = reported ? std::max(least, *reported) : least;
     }
-    const auto column = lm::measured(ctx, plan.id.with(LABEL_COLUMN_SALT));
+    const auto column = lm::measured(ctx, label_column_key(plan.id));
     const float column_width = column ? column->pair_b.x : 0.0F;
 
     plan::LabelResult result;
@@ -148,6 +150,12 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
       plan.label_column_width = decided.column_width;
       result.width = decided.label_rect.width();
       label::step::show(parent, env, request, std::move(decided), std::nullopt);
+    } else if (request.own_label != nullptr) {
+      // A sizing pass places the label after the body, but opens its scope now, as a shown pass
+      // does: the controls measured in it leave their least width there, and the measure keeps it.
+      runtime::access::scope::begin(ctx, plan.id, plan.id,
+                                    label::step::field_label(env, request, gui::Id{}, gui::Rect::nothing()));
+      runtime::access::scope::place_controls(ctx, plan.id, given_content.min.y);
     }
     plan.label_result = std::move(result);
   }
@@ -209,6 +217,15 @@ void BodyHooks::close_label(const gui::Context& ctx, plan::BodyPlan& plan) {
   const ContainerProps& p = *props;
   if (p.side_label && plan.shown) runtime::access::scope::finish(ctx, plan.id, std::nullopt);
   if (plan.shown) return;
+
+  // A sizing pass keeps what the label's scope learned with the measure: the least width of the
+  // label's controls, which later passes plan the label against as the body's column width.
+  if (p.side_label) {
+    if (const auto record = runtime::access::scope::take(ctx, plan.id)) {
+      const float least = record->control_min.value_or(0.0F);
+      lm::emit(ctx, label_column_key(plan.id), lm::Measured{given_room, {least, 0.0F}, 0});
+    }
+  }
 
   // The first-line offset of a sizing pass; a record nothing reported to holds no line.
   const std::optional<float> first = layout::body::close_first_line(ctx, plan.first_lines[0]).value_or(std::nullopt);

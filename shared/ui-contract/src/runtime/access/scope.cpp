@@ -265,13 +265,17 @@ void leave(const gui::Context& ctx, gui::Id id) {
   });
 }
 
-void finish(const gui::Context& ctx, gui::Id id, std::optional<Merged> merged) {
-  std::optional<Scope> popped = with_stack(ctx, [&](Stack& s) noexcept -> std::optional<Scope> {
+std::optional<Scope> take(const gui::Context& ctx, gui::Id id) {
+  return with_stack(ctx, [&](Stack& s) noexcept -> std::optional<Scope> {
     if (s.scopes.empty() || s.scopes.back().id != id) return std::nullopt;
     Scope out = std::move(s.scopes.back());
     s.scopes.pop_back();
     return out;
   });
+}
+
+void finish(const gui::Context& ctx, gui::Id id, std::optional<Merged> merged) {
+  std::optional<Scope> popped = take(ctx, id);
   if (!popped) return;
   Scope& s = *popped;
   if (inspect::records_nodes(ctx)) {
