@@ -116,6 +116,26 @@ TEST(BodyLabelStep, TheRoomOfferedToTheChildren) {
   }
 }
 
+// Planning keeps the body's scopes while its inputs stay put; the label step keeps the content's
+// scope made from them the same way, and makes a new one once something it sets changes.
+TEST(BodyLabelStep, ASteadyBodyRunsItsContentInLastPassesScope) {
+  tovrin_ui_testing::Harness h;
+  BodyHooks hk = hooks(ContainerProps{});
+  std::vector<runtime::env::Env> scopes;
+  for (const float width : {300.0F, 300.0F, 300.0F, 280.0F}) {
+    h.frame([&](const gui::Context& ctx) {
+      hk.given_room = {width, INF};
+      label_pass(ctx, hk, runtime::env::Env::of_root(ctx), false,
+                 [&](plan::BodyPlan& plan) { scopes.push_back(plan::label_ran(plan).content_scope); });
+    });
+  }
+  ASSERT_EQ(scopes.size(), 4U);
+  EXPECT_TRUE(scopes[1].same(scopes[0]));
+  EXPECT_TRUE(scopes[2].same(scopes[0]));
+  EXPECT_FALSE(scopes[3].same(scopes[0])) << "another room is another scope";
+  EXPECT_EQ(scopes[3]->offered_room.x, 280.0F);
+}
+
 TEST(BodyLabelStep, ARowClearsAnInheritedLayerFloorAndAColumnKeepsIt) {
   for (const bool row : {true, false}) {
     tovrin_ui_testing::Harness h;

@@ -164,13 +164,13 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
   stepped.content_top = plan.content.min.y;
   plan.label_extra = regions::label_extra_of(given_content, plan.content, plan.label, !rtl);
 
-  // 5-8. The content's scope.
-  auto scope = std::make_shared<runtime::env::Scoped>(plan.body_scope ? *plan.body_scope : *env);
+  // 5-8. The content's scope, made of the body's scope that the line step left.
+  const runtime::env::Env& base = plan.body_scope ? plan.body_scope : env;
   if (p.side_label && p.side_label->place.inside()) {
     stepped.inside_label = label::props::inside(env, *p.side_label, p.side_label->scrub);
   }
   if (p.side_label && p.side_label->place.column()) {
-    const auto* scheme = scope->inherited->values.find<label::props::LabelScheme>();
+    const auto* scheme = base->inherited->values.find<label::props::LabelScheme>();
     stepped.inside_label_column = scheme != nullptr && scheme->value == 1;
   }
 
@@ -179,18 +179,18 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
   } else if (!p.header) {
     stepped.header_flag = !p.child_values.kind && std::holds_alternative<M::Inline>(p.mount.kind) && flow_start;
   }
-  scope->inherited_mut().values.set(plan::HeaderGap{stepped.header_flag});
 
-  const bool column_layout = std::holds_alternative<layout::body::BodyLayout::Column>(p.layout.value);
-  if (!column_layout) {
-    const auto* floor = scope->inherited->values.find<overlay::props::LayerFloor>();
-    if (floor != nullptr && floor->width != 0.0F) scope->inherited_mut().values.set(overlay::props::LayerFloor{0.0F});
+  plan::ContentRecipe recipe;
+  recipe.base = base.ptr();
+  recipe.inside_label_column = stepped.inside_label_column;
+  recipe.header_flag = stepped.header_flag;
+  if (!std::holds_alternative<layout::body::BodyLayout::Column>(p.layout.value)) {
+    const auto* floor = base->inherited->values.find<overlay::props::LayerFloor>();
+    recipe.clears_floor = floor != nullptr && floor->width != 0.0F;
   }
-
   const auto* row = std::get_if<layout::body::BodyLayout::Row>(&p.layout.value);
-  if (in_label_column && row != nullptr && !row->wrap && row->placement == layout::body::RowPlacement::Start) {
-    layout::facts::set_label_column(*scope, true);
-  }
+  recipe.label_column_row =
+      in_label_column && row != nullptr && !row->wrap && row->placement == layout::body::RowPlacement::Start;
 
   // The room offered to the children: limited by what measuring recorded, less the label.
   gui::Vec2 offered = given_room;
@@ -203,13 +203,27 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
   stepped.height_given = height_given;
   const bool scroll_x = p.scroll && !p.no_scroll && p.scroll->axes != container::Axes::Vertical;
   const bool scroll_y = p.scroll && !p.no_scroll && p.scroll->axes != container::Axes::Horizontal;
-  const std::array<bool, 2> outer = lb_unbounded_of(*scope);
+  const std::array<bool, 2> outer = lb_unbounded_of(*base);
   stepped.offered_unbounded[0] = scroll_x || (outer[0] && !std::isfinite(offered.x));
   stepped.offered_unbounded[1] = scroll_y || (outer[1] && !std::isfinite(offered.y));
-  lb_write_scope(*scope, stepped);
-  scope->derived = {};
-  scope->recompute_key();
-  stepped.content_scope = runtime::env::Env(std::move(scope));
+  recipe.offered_room = stepped.offered_room;
+  recipe.offered_unbounded = stepped.offered_unbounded;
+  recipe.width_open = stepped.width_open;
+  recipe.height_given = stepped.height_given;
+
+  const auto make = [&] {
+    auto scope = std::make_shared<runtime::env::Scoped>(*base);
+    scope->inherited_mut().values.set(plan::HeaderGap{recipe.header_flag});
+    if (recipe.clears_floor) scope->inherited_mut().values.set(overlay::props::LayerFloor{0.0F});
+    if (recipe.label_column_row) layout::facts::set_label_column(*scope, true);
+    lb_write_scope(*scope, stepped);
+    scope->derived = {};
+    scope->recompute_key();
+    return runtime::env::Env(std::move(scope));
+  };
+  // A steady body runs its children in the scope it made last pass; an inside label is made anew
+  // each pass, so its scope is too.
+  stepped.content_scope = stepped.inside_label ? make() : plan::content_scope_of(ctx, plan.id, recipe, make);
   plan.stepped = std::move(stepped);
 }
 

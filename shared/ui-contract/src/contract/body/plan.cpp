@@ -88,6 +88,9 @@ struct PlanScopeEntry {
   runtime::env::Env child{};
   runtime::env::Env content{};
   std::uint64_t pass = 0;
+  // The scope the label step made for the body's content from `content`, and what it was made of.
+  std::optional<plan::ContentRecipe> label_recipe{};
+  runtime::env::Env label_content{};
 };
 
 // The scopes each body made in its latest passes, per viewport: a body whose inputs stay put plans
@@ -194,6 +197,29 @@ std::pair<runtime::env::Env, runtime::env::Env> plan_children_scopes(gui::Ui& ui
 }  // namespace
 
 namespace plan {
+
+runtime::env::Env content_scope_of(const gui::Context& ctx, gui::Id id, const ContentRecipe& recipe,
+                                   absl::FunctionRef<runtime::env::Env()> make) {
+  const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
+  std::optional<runtime::env::Env> kept;
+  PlanScopeStore::visit(ctx, viewport, [&](PlanScopes& s) noexcept {
+    const auto it = s.entries.find(id.value());
+    if (it != s.entries.end() && it->second.label_recipe == recipe) kept.emplace(it->second.label_content);
+  });
+  if (kept) return *std::move(kept);
+
+  runtime::env::Env made = make();
+  // A body planning keeps no scopes for keeps no content scope either; what it replaces is dropped
+  // after the store's borrow.
+  runtime::env::Env replaced;
+  PlanScopeStore::visit(ctx, viewport, [&](PlanScopes& s) noexcept {
+    const auto it = s.entries.find(id.value());
+    if (it == s.entries.end() || it->second.content.ptr() != recipe.base) return;
+    it->second.label_recipe = recipe;
+    replaced = std::exchange(it->second.label_content, made);
+  });
+  return made;
+}
 
 void PlanDrop::operator()(BodyPlan* plan) const noexcept {
   std::unique_ptr<BodyPlan> owned(plan);
