@@ -242,7 +242,7 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
   // 6: a labelled control's least width lines up the label column.
   if (least && in_label) {
     if (const auto control = runtime::access::scope::record_control_min(ctx)) {
-      lm::contribute(ctx, std::make_shared<const runtime::access::scope::ControlMin>(*control, least->first.x));
+      lm::contribute_value(ctx, runtime::access::scope::ControlMin(*control, least->first.x));
     }
   }
 
