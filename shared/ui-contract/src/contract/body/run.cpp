@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -21,11 +24,13 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/lazy.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 
 namespace tovrin_ui_contract::contract::body {
@@ -37,6 +42,8 @@ constexpr std::string_view RUN_RERUN_TARGET = "tovrin_ui::rerun";
 constexpr float RUN_UNBOUNDED = 32768.0F;
 // The layer of a body drawn scaled: the same with and without a transform, so ids stay.
 constexpr std::string_view RUN_LAYER_SALT = "body.layer";
+// The site of the scope that tells a scrolled body's children its scroll facts.
+constexpr std::uint64_t RUN_SCROLL_SITE_SALT = runtime::type_id::fnv1a("body.scroll_facts");
 
 const Tokens& run_tokens(const runtime::env::Env* env) {
   static const Tokens NONE{};
@@ -236,24 +243,29 @@ std::pair<bool, gui::Vec2> BodyHooks::run_scrolled(const BodyRun& in, gui::Ui& b
     runtime::lazy::begin(ctx, g, anchor_item, std::nullopt);
   }
 
-  // 9-10. Children learn the scroll facts, then run.
-  runtime::env::Env facts = scope;
-  {
-    runtime::env::Scoped& sc = facts.local_mut();
-    layout::facts::View v;
-    v.min_x = view.min.x;
-    v.min_y = view.min.y;
-    v.max_x = view.max.x;
-    v.max_y = view.max.y;
-    v.origin_x = origin.x;
-    v.origin_y = origin.y;
-    v.end_x = origin.x + bounds.x;
-    v.right_to_left = in.right_to_left;
-    v.filled = {scroll_x, scroll_y};
+  // 9-10. Children learn the scroll facts, then run; a body at rest keeps the scope that says them.
+  layout::facts::View v;
+  v.min_x = view.min.x;
+  v.min_y = view.min.y;
+  v.max_x = view.max.x;
+  v.max_y = view.max.y;
+  v.origin_x = origin.x;
+  v.origin_y = origin.y;
+  v.end_x = origin.x + bounds.x;
+  v.right_to_left = in.right_to_left;
+  v.filled = {scroll_x, scroll_y};
+  namespace kept = runtime::env::kept;
+  const std::uint64_t flags = (in.right_to_left ? 1U : 0U) | (scroll_x ? 2U : 0U) | (scroll_y ? 4U : 0U);
+  const kept::Edit edit{kept::pair_bits(v.min_x, v.min_y), kept::pair_bits(v.max_x, v.max_y),
+                        kept::pair_bits(v.origin_x, v.origin_y), (kept::pair_bits(v.end_x, 0.0F) | flags)};
+  const runtime::env::Env facts = kept::copy_of(ctx, in.id.with(RUN_SCROLL_SITE_SALT).value(), scope, edit, [&] {
+    runtime::env::Env made = scope;
+    runtime::env::Scoped& sc = made.local_mut();
     layout::facts::set_view(sc, v);
     layout::facts::set_scrolls(sc, layout::body::Axis::Horizontal, scroll_x);
     layout::facts::set_scrolls(sc, layout::body::Axis::Vertical, scroll_y);
-  }
+    return made;
+  });
   {
     runtime::env::Restore restore(ctx, runtime::env::Env::install_for(scroll_ui, facts));
     run_group(in.mode, in.id, view.width(), settled_widths, children);
