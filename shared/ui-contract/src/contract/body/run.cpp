@@ -22,6 +22,7 @@
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/run/bar.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/kept.hpp"
@@ -88,6 +89,35 @@ void run_group(RunMode mode, gui::Id body, float width, const std::optional<Colu
                layout::body::RunCallback& children) {
   children.group = layout::body::grouping_of_role(static_cast<std::uint8_t>(mode), body, std::isfinite(width) ? width : 0.0F);
   if (mode == RunMode::Settling && settled) children.offered = *settled;
+}
+
+// What a body that passes its children's column reports through kept of a sweep: each span that
+// reached an enclosing group, as a column report in the body's content coordinates, so that its
+// measuring run reports it on from where the body stands. A span's own width is how far its column
+// ends from the start of the reading direction; the columns it spans end there.
+void run_column_reports(BodyHooks& h, const BodyRun& in, layout::body::RunCallback& children, float content_width) {
+  if (in.shown) return;
+  std::optional<layout::column_group::Reached> reached = std::exchange(children.through_result, std::nullopt);
+  if (!reached || reached->empty()) {
+    h.column_reports.reset();
+    return;
+  }
+  std::vector<measure::ColumnReport> reports;
+  reports.reserve(reached->size());
+  for (layout::column_group::ReachedSpan& span : *reached) {
+    measure::ColumnReport r;
+    r.keys = std::move(span.keys);
+    if (in.right_to_left) {
+      r.start = content_width - span.width;
+      r.end = r.start + span.columns;
+    } else {
+      r.end = span.width;
+      r.start = r.end - span.columns;
+    }
+    reports.push_back(std::move(r));
+  }
+  h.column_reports = std::move(reports);
+  h.reports_reversed = in.right_to_left;
 }
 
 }  // namespace
@@ -161,6 +191,7 @@ std::pair<bool, gui::Vec2> BodyHooks::run_body(const BodyRun& in, gui::Ui& paren
       extent = {*width, body_ui.min_rect().height()};
       has_extent = true;
     }
+    run_column_reports(*this, in, children, has_extent ? extent.x : body_ui.min_rect().width());
   } else {
     // 4. Scrolled, its outer extent taken in the body ui.
     const auto [flag, outer] = run_scrolled(in, body_ui, rect, children, bars);
@@ -276,6 +307,7 @@ std::pair<bool, gui::Vec2> BodyHooks::run_scrolled(const BodyRun& in, gui::Ui& b
   const gui::Rect used_rect = scroll_ui.min_rect();
   const gui::Vec2 content{std::max(in.right_to_left ? origin.x + bounds.x - used_rect.min.x : used_rect.max.x - origin.x, 0.0F),
                           std::max(used_rect.max.y - origin.y, 0.0F)};
+  run_column_reports(*this, in, children, content.x);
 
   // 11. Keep the followed anchor in place while lazily built content changes size.
   std::optional<runtime::lazy::Placed> record;
