@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -881,6 +882,38 @@ TEST(ShowContainer, AnInlineBodyReportsItsChildrensSpansOnToTheGroupAroundIt) {
     ASSERT_TRUE(reached.has_value()) << "the span reached the group around the body";
     EXPECT_GT(width, 120.0F) << "the padding adds to the content";
     EXPECT_FLOAT_EQ(*reached, 50.0F + width - 120.0F);
+  }
+}
+
+// The float of a container's further settings is the floor a row body's line starts from while it
+// is measured: a row body no taller than its child stands that high; no floor, not a number or a
+// floor below the child leave the child's height.
+TEST(ShowContainer, TheExtentFloatIsTheFloorOfARowBodysLine) {
+  struct Case {
+    const char* name;
+    std::optional<float> floor;
+    float height;
+  } cases[] = {
+      {"no floor", std::nullopt, 20.0F},
+      {"a floor above the child", 40.0F, 40.0F},
+      {"a floor below the child", 10.0F, 20.0F},
+      {"not a number", std::numeric_limits<float>::quiet_NaN(), 20.0F},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    gui::Rect rect{};
+    for (int i = 0; i < 2; ++i) {
+      in_frame(h, [&](gui::Ui& ui) {
+        Card card;
+        card.props = ContainerProps{}.with_layout(tovrin_ui_contract::layout::body::BodyLayout{
+            tovrin_ui_contract::layout::body::BodyLayout::Row{}});
+        card.props.extent_float = c.floor;
+        rect = std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx&) {
+                                 block(b, {30.0F, 20.0F}, gui::Color32{90, 90, 90, 255});
+                               }).response.rect();
+      });
+    }
+    EXPECT_FLOAT_EQ(rect.height(), c.height) << c.name;
   }
 }
 

@@ -187,6 +187,8 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     in.rect = plan.content;
     in.id = id;
     in.layout = &p.layout;
+    // The floor a row's line starts from while measuring; 0 when the settings give none.
+    in.line_floor = p.extent_float.value_or(0.0F);
     in.scope = &stepped.content_scope;
     in.scroll = plan.scroll;
     const float gap = p.content_gap != 255 ? plan.spacing.y : size::gap_token(t, p.spacing);
