@@ -9,8 +9,10 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace tovrin_ui_contract::layout::body {
 
@@ -24,15 +26,23 @@ constexpr std::uint8_t COLUMN_HELD = 1;
 
 gui::Layout column_layout(bool rtl) { return gui::Layout::top_down(rtl ? gui::Align::Max : gui::Align::Min); }
 
-Env column_with_hold(const Env& column_env, std::optional<facts::Held> held) {
-  Env copy = column_env;
-  facts::set_held(copy.local_mut(), held);
-  return copy;
+// The sites of a column's own scope and of its held scope, kept from pass to pass.
+constexpr std::uint64_t COLUMN_SITE_SALT = runtime::type_id::fnv1a("layout.column.scope");
+constexpr std::uint64_t COLUMN_HOLD_SITE_SALT = runtime::type_id::fnv1a("layout.column.hold_scope");
+
+Env column_with_hold(const gui::Context& ctx, gui::Id body, const Env& column_env, std::optional<facts::Held> held) {
+  const runtime::env::kept::Edit edit{held ? 1U : 0U, held ? held->column.value() : 0,
+                                      held ? runtime::env::kept::pair_bits(held->width, static_cast<float>(held->row)) : 0, 0};
+  return runtime::env::kept::copy_of(ctx, body.with(COLUMN_HOLD_SITE_SALT).value(), column_env, edit, [&] {
+    Env copy = column_env;
+    facts::set_held(copy.local_mut(), held);
+    return copy;
+  });
 }
 
 // Runs the children as a held (or unheld) column: measured and placed, or shown.
 void column_step(gui::Ui& ui, const Env& column_env, gui::Id body, std::optional<facts::Held> held, Body children) {
-  const Env env = column_with_hold(column_env, held);
+  const Env env = column_with_hold(ui.ctx(), body, column_env, held);
   Restore guard(ui.ctx(), Env::install_for(ui, env));
   run_sharing(ui, env, body, Axis::Vertical, column_layout(facts::right_to_left(*env)), children);
 }
@@ -47,13 +57,15 @@ struct ColumnHeldGuard {
 
 void run_column(gui::Ui& ui, const Env& env, gui::Id body, float gap_y, Body children) {
   const gui::Context& ctx = ui.ctx();
-  Env column_env = env;
-  {
-    facts::Scoped& s = column_env.local_mut();
+  const runtime::env::kept::Edit edit{body.value(), runtime::env::kept::pair_bits(gap_y, 0.0F), 0, 0};
+  const Env column_env = runtime::env::kept::copy_of(ctx, body.with(COLUMN_SITE_SALT).value(), env, edit, [&] {
+    Env made = env;
+    facts::Scoped& s = made.local_mut();
     facts::set_shrink(s, facts::ShrinkMode::Off, gui::Id{});
     facts::set_column_flow(s, facts::ColumnFlow{body, gap_y});
     facts::set_flow_row(s, body);
-  }
+    return made;
+  });
   Restore outer(ctx, Env::install_for(ui, column_env));
   const gui::Layout layout = column_layout(facts::right_to_left(*column_env));
 
@@ -75,7 +87,7 @@ void run_column(gui::Ui& ui, const Env& env, gui::Id body, float gap_y, Body chi
   ColumnHeldGuard close{ctx, body};
   gui::Rect measured{};
   {
-    const Env collecting = column_with_hold(column_env, facts::Held{body, 0.0F, COLUMN_COLLECT});
+    const Env collecting = column_with_hold(ctx, body, column_env, facts::Held{body, 0.0F, COLUMN_COLLECT});
     Restore guard(ctx, Env::install_for(ui, collecting));
     measured = measure_sharing(ui, collecting, body, Axis::Vertical, layout, children);
   }

@@ -1,6 +1,7 @@
 // Shared column widths: group frames keep the widest report per column; layout memory keeps them across passes.
 
 #include <cmath>
+#include <cstddef>
 
 #include <gui/ui.hpp>
 
@@ -14,6 +15,9 @@ namespace lm = runtime::layout_memory;
 using runtime::pass_state::with;
 
 namespace {
+// At most this many emptied width maps wait for the next groups: as many as groups nest.
+constexpr std::size_t GROUP_SPARE_WIDTHS = 16;
+
 bool group_label_name(const ColumnKey& k) { return !k.is_index() && (k.name() == "labels" || k.name() == "glyphs"); }
 
 float group_kept_width(const gui::Context& ctx, gui::Id group, const ColumnKey& key) {
@@ -84,7 +88,13 @@ ColumnGroup ColumnGroup::open_scope(const gui::Context& ctx, gui::Id group, std:
   f.id = group;
   f.depth = lm::calls_from(ctx);
   if (kept) f.widths = std::move(*kept);
-  detail::push(ctx, std::move(f));
+  with<Open>(ctx, [&](Open& o) noexcept {
+    if (f.widths.empty() && !o.spare_widths.empty()) {
+      f.widths = std::move(o.spare_widths.back());
+      o.spare_widths.pop_back();
+    }
+    o.frames.push_back(std::move(f));
+  });
   return ColumnGroup(group, ctx);
 }
 
@@ -102,8 +112,15 @@ void ColumnGroup::offer(const gui::Context& ctx, gui::Id group, float room) {
 
 Scoped ColumnGroup::close_scope(ColumnGroup group) {
   auto frame = detail::pop(group.ctx_);
-  if (!frame || !std::holds_alternative<GroupFrame>(*frame) || !runtime::measure::active(group.ctx_)) return Scoped{};
-  return close(group.ctx_, std::move(*frame));
+  if (!frame || !std::holds_alternative<GroupFrame>(*frame)) return Scoped{};
+  if (runtime::measure::active(group.ctx_)) return close(group.ctx_, std::move(*frame));
+  // A shown pass resolves nothing: the group's width map goes back, emptied, for the next group.
+  Widths widths = std::move(std::get<GroupFrame>(*frame).widths);
+  widths.clear();
+  with<Open>(group.ctx_, [&](Open& o) noexcept {
+    if (o.spare_widths.size() < GROUP_SPARE_WIDTHS) o.spare_widths.push_back(std::move(widths));
+  });
+  return Scoped{};
 }
 
 Scoped close(const gui::Context& ctx, Frame frame) {

@@ -44,7 +44,7 @@ std::optional<float> add(const gui::Context& ctx, gui::Id group, const Report& r
 }
 
 std::optional<float> report(const gui::Context& ctx, gui::Id group, const Report& report) {
-  lm::contribute(ctx, std::make_shared<const Reported>(report, group));
+  lm::contribute_value(ctx, Reported(report, group));
   return add(ctx, group, report);
 }
 

@@ -10,8 +10,10 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace tovrin_ui_contract::layout::body {
 
@@ -43,11 +45,19 @@ std::optional<float> sharing_share(float room, float used, float count) {
   return std::fmin(std::fmax(0.0F, (room - used) / std::fmin(count, MAX_FILL_COUNT)), std::fmax(room, 0.0F));
 }
 
+// The site of a body's sharing scope, kept from pass to pass.
+constexpr std::uint64_t SHARING_SITE_SALT = runtime::type_id::fnv1a("layout.sharing.scope");
+
 void sharing_run(gui::Ui& child, const Env& env, gui::Id body, Axis axis, std::optional<float> share, Body children) {
-  Env copy = env;
-  facts::Scoped& s = copy.local_mut();
-  facts::set_fill(s, body, axis);
-  facts::set_fill_share(s, share);
+  const runtime::env::kept::Edit edit{body.value(), static_cast<std::uint64_t>(axis),
+                                      runtime::env::kept::optional_bits(share), 0};
+  Env copy = runtime::env::kept::copy_of(child.ctx(), body.with(SHARING_SITE_SALT).value(), env, edit, [&] {
+    Env made = env;
+    facts::Scoped& s = made.local_mut();
+    facts::set_fill(s, body, axis);
+    facts::set_fill_share(s, share);
+    return made;
+  });
   Restore guard(child.ctx(), Env::install_for(child, std::move(copy)));
   children(child);
 }

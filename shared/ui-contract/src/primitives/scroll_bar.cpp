@@ -61,13 +61,17 @@ gui::Rect fade_band(gui::Rect view, Side side) {
   return {{view.min.x, view.max.y - depth}, view.max};
 }
 
-std::vector<gui::Shape> fades(gui::Rect view, std::array<float, 4> hidden, gui::Color32 base) {
-  std::vector<gui::Shape> out;
+void each_fade(gui::Rect view, std::array<float, 4> hidden, gui::Color32 base, absl::FunctionRef<void(gui::Shape)> add) {
   for (std::uint8_t s = 0; s < 4; ++s) {
     if (!(hidden[s] > 0.0F)) continue;
     const auto side = static_cast<Side>(s);
-    out.push_back(gui::Shape{fade(base, hidden[s], fade_band(view, side), side)});
+    add(gui::Shape{fade(base, hidden[s], fade_band(view, side), side)});
   }
+}
+
+std::vector<gui::Shape> fades(gui::Rect view, std::array<float, 4> hidden, gui::Color32 base) {
+  std::vector<gui::Shape> out;
+  each_fade(view, hidden, base, [&](gui::Shape shape) { out.push_back(std::move(shape)); });
   return out;
 }
 

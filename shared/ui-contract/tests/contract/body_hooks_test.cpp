@@ -13,10 +13,12 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <tovrin_theme/tokens.hpp>
@@ -35,13 +37,16 @@
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/memory/sub.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 
@@ -829,6 +834,86 @@ TEST(ShowContainer, TheBodyRunModeDecidesWhichColumnGroupTheChildrenReach) {
     if (i % 2 == 1) {
       EXPECT_EQ(*swept[i], 64.0F) << "the second sweep sees what the first reported";
     }
+  }
+}
+
+// An inline body passes what its children report for column spans through to the group around it.
+// Its measuring run reports each span on from where the body stands: the span's end plus what the
+// body adds around its content (its padding here), the same in either reading direction.
+TEST(ShowContainer, AnInlineBodyReportsItsChildrensSpansOnToTheGroupAroundIt) {
+  namespace cg = tovrin_ui_contract::layout::column_group;
+  const std::vector<cg::ColumnKey> keys{cg::ColumnKey::named("labels"), cg::ColumnKey::named("values")};
+  const gui::Id group = gui::Id::make("body_hooks_test.span_group");
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    Harness h;
+    std::optional<float> reached;
+    float width = 0.0F;
+    in_frame(h, [&](gui::Ui& ui) {
+      const auto run = [&](gui::Ui& in) {
+        auto outer = cg::ColumnGroup::open_scope(in.ctx(), group, std::nullopt);
+        Card card;
+        card.props.with_pad(2);
+        const auto out = std::move(card).show(in, [&](gui::Ui& b, body::BodyCx& bcx) {
+          // The content is 120 wide; the columns the span covers end 50 from its reading start.
+          block(b, {120.0F, 20.0F}, gui::Color32{90, 90, 90, 255});
+          if (bcx.measuring == 0) return;
+          if (const auto open = cg::report_beyond(b.ctx(), keys)) cg::report(b.ctx(), open->second, cg::Report::span(keys, 50.0F));
+        });
+        width = out.response.rect().width();
+        runtime::pass_state::with<cg::Open>(in.ctx(), [&](cg::Open& o) noexcept {
+          for (const cg::Frame& f : o.frames) {
+            const auto* g = std::get_if<cg::GroupFrame>(&f);
+            if (g == nullptr || g->id != group) continue;
+            if (const auto it = g->spans.find(keys); it != g->spans.end()) reached = it->second;
+          }
+        });
+        (void)cg::ColumnGroup::close_scope(std::move(outer));
+      };
+      if (!rtl) {
+        run(ui);
+        return;
+      }
+      auto scoped = std::make_shared<runtime::env::Scoped>(*runtime::env::Env::of(ui));
+      tovrin_ui_contract::layout::facts::set_right_to_left(*scoped, true);
+      scoped->recompute_key();
+      runtime::env::Env::run_in(ui, runtime::env::Env(std::move(scoped)), run);
+    });
+    ASSERT_TRUE(reached.has_value()) << "the span reached the group around the body";
+    EXPECT_GT(width, 120.0F) << "the padding adds to the content";
+    EXPECT_FLOAT_EQ(*reached, 50.0F + width - 120.0F);
+  }
+}
+
+// The float of a container's further settings is the floor a row body's line starts from while it
+// is measured: a row body no taller than its child stands that high; no floor, not a number or a
+// floor below the child leave the child's height.
+TEST(ShowContainer, TheExtentFloatIsTheFloorOfARowBodysLine) {
+  struct Case {
+    const char* name;
+    std::optional<float> floor;
+    float height;
+  } cases[] = {
+      {"no floor", std::nullopt, 20.0F},
+      {"a floor above the child", 40.0F, 40.0F},
+      {"a floor below the child", 10.0F, 20.0F},
+      {"not a number", std::numeric_limits<float>::quiet_NaN(), 20.0F},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    gui::Rect rect{};
+    for (int i = 0; i < 2; ++i) {
+      in_frame(h, [&](gui::Ui& ui) {
+        Card card;
+        card.props = ContainerProps{}.with_layout(tovrin_ui_contract::layout::body::BodyLayout{
+            tovrin_ui_contract::layout::body::BodyLayout::Row{}});
+        card.props.extent_float = c.floor;
+        rect = std::move(card).show(ui, [&](gui::Ui& b, body::BodyCx&) {
+                                 block(b, {30.0F, 20.0F}, gui::Color32{90, 90, 90, 255});
+                               }).response.rect();
+      });
+    }
+    EXPECT_FLOAT_EQ(rect.height(), c.height) << c.name;
   }
 }
 

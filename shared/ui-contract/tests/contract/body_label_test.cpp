@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
 #include <tovrin_ui_contract/contract/body/plan.hpp>
@@ -17,8 +18,12 @@
 #include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/contract/overlay/props.hpp>
 #include <tovrin_ui_contract/layout/body.hpp>
+#include <tovrin_ui_contract/runtime/access/scope.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/layout_memory.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+
+#include "label_support.hpp"
 
 namespace tovrin_ui_contract::contract::body {
 namespace body_label_test {
@@ -111,6 +116,26 @@ TEST(BodyLabelStep, TheRoomOfferedToTheChildren) {
   }
 }
 
+// Planning keeps the body's scopes while its inputs stay put; the label step keeps the content's
+// scope made from them the same way, and makes a new one once something it sets changes.
+TEST(BodyLabelStep, ASteadyBodyRunsItsContentInLastPassesScope) {
+  tovrin_ui_testing::Harness h;
+  BodyHooks hk = hooks(ContainerProps{});
+  std::vector<runtime::env::Env> scopes;
+  for (const float width : {300.0F, 300.0F, 300.0F, 280.0F}) {
+    h.frame([&](const gui::Context& ctx) {
+      hk.given_room = {width, INF};
+      label_pass(ctx, hk, runtime::env::Env::of_root(ctx), false,
+                 [&](plan::BodyPlan& plan) { scopes.push_back(plan::label_ran(plan).content_scope); });
+    });
+  }
+  ASSERT_EQ(scopes.size(), 4U);
+  EXPECT_TRUE(scopes[1].same(scopes[0]));
+  EXPECT_TRUE(scopes[2].same(scopes[0]));
+  EXPECT_FALSE(scopes[3].same(scopes[0])) << "another room is another scope";
+  EXPECT_EQ(scopes[3]->offered_room.x, 280.0F);
+}
+
 TEST(BodyLabelStep, ARowClearsAnInheritedLayerFloorAndAColumnKeepsIt) {
   for (const bool row : {true, false}) {
     tovrin_ui_testing::Harness h;
@@ -199,6 +224,54 @@ TEST(BodyCloseLabel, TheFirstLineOffsetOfASizingPass) {
       if (c.want_known) {
         EXPECT_FLOAT_EQ(hk.first_line_at, c.want);
       }
+    });
+  }
+}
+
+// A sizing pass opens the label's scope before the body, so the controls measured in it leave their
+// least width there; the close step takes the scope back off the stack and keeps that width under
+// the body's label column key, where the label step of a later pass reads it as the field's least
+// width.
+TEST(BodyCloseLabel, ASizingPassKeepsTheLeastWidthItsLabelScopeLearned) {
+  struct Case {
+    const char* name;
+    bool side_label;
+    std::optional<float> control_least;
+    std::optional<float> want;
+  } cases[] = {
+      {"a control measured in the label's scope", true, 42.0F, 42.0F},
+      {"a label scope no control reported to", true, std::nullopt, 0.0F},
+      {"a body without a side label opens no scope", false, 42.0F, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    label_support::Harness h;
+    h.frame([&](const gui::Context& ctx) {
+      const auto env = runtime::env::Env::of_root(ctx);
+      ContainerProps p;
+      p.label = props::Label::text("Name");
+      if (c.side_label) p.side_label = label_support::side(label_support::column());
+      BodyHooks hk = hooks(p);
+      hk.given_room = {300, INF};
+      label_pass(ctx, hk, env, true, [&](plan::BodyPlan& plan) {
+        EXPECT_EQ(runtime::access::scope::field_label(ctx).has_value(), c.side_label) << c.name;
+        if (c.control_least) {
+          runtime::layout_memory::contribute(
+              ctx, std::make_shared<const runtime::access::scope::ControlMin>(BODY, *c.control_least));
+        }
+        hk.close_label(ctx, plan);
+      });
+      EXPECT_FALSE(runtime::access::scope::field_label(ctx)) << c.name << ": the scope is off the stack";
+      const auto kept = runtime::layout_memory::measured(ctx, label_column_key(BODY));
+      ASSERT_EQ(kept.has_value(), c.want.has_value()) << c.name;
+      if (!c.want) return;
+      EXPECT_EQ(kept->pair_b.x, *c.want) << c.name;
+
+      // The shown pass that follows plans the label against it.
+      label_pass(ctx, hk, env, false, [&](plan::BodyPlan& plan) {
+        ASSERT_TRUE(plan.label_result && plan.label_result->request) << c.name;
+        EXPECT_EQ(plan.label_result->request->least, *c.want) << c.name;
+        hk.close_label(ctx, plan);
+      });
     });
   }
 }

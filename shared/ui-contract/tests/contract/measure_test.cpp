@@ -355,6 +355,7 @@ TEST(MeasureStep, ReportsToShrinkingAndLeastRows) {
   std::optional<body::IdMap<float>> least;
   std::optional<body::IdMap<float>> least_of_leaf;
   std::optional<std::vector<body::Reported>> overflow;
+  std::vector<bool> left_behind;
   in_frame(h, [&](gui::Ui& ui) {
     const gui::Context& ctx = ui.ctx();
     contract::LeafHooks leaf;
@@ -389,6 +390,16 @@ TEST(MeasureStep, ReportsToShrinkingAndLeastRows) {
       (void)measure_alone(child, body_of(5), probe, over);
       overflow = body::close_shrink(ctx, row);
     });
+    // A row that places, probes or turns shrinking off collects no reports, so none is left for it.
+    const gui::Id other = gui::Id::make("other row");
+    for (const std::uint8_t kind : {1, 2, 3}) {
+      under_row(ui, {kind, other.value()}, 300, [&](gui::Ui& child) {
+        contract::run::MeasureRoom over;
+        over.reports_overflow = true;
+        (void)measure_alone(child, body_of(6U + kind), probe, over);
+        left_behind.push_back(body::close_shrink(ctx, other).has_value());
+      });
+    }
   });
   ASSERT_TRUE(leaf_reports && leaf_reports->size() == 1U);
   const body::Reported& r = (*leaf_reports)[0];
@@ -407,6 +418,7 @@ TEST(MeasureStep, ReportsToShrinkingAndLeastRows) {
   ASSERT_TRUE(overflow && overflow->size() == 1U);
   EXPECT_EQ((*overflow)[0].natural, 30.0F);
   EXPECT_EQ((*overflow)[0].floor, 30.0F);
+  EXPECT_EQ(left_behind, std::vector<bool>(3, false));
 }
 
 TEST(MeasureRoom, ALeafTakesTheWidthItsShrinkingRowKept) {

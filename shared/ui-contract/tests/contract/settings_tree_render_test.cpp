@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "golden.hpp"
@@ -103,6 +104,29 @@ TEST(SettingsTreeRender, FormsLineTheirFieldsUpAndRightToLeftMirrors) {
       EXPECT_FLOAT_EQ(ltr[i].min.x + rtl[i].max.x, width) << "field " << i << " mirrored";
       EXPECT_FLOAT_EQ(ltr[i].min.y, rtl[i].min.y) << "field " << i;
     }
+  }
+}
+
+// Once the first frames have measured the tree, a frame serves every body its kept measure: no
+// container body runs in a measuring sweep, frame after frame, in either direction.
+TEST(SettingsTreeWarm, SteadyFramesSweepNoBody) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    label_support::Harness harness;
+    std::int64_t swept = 0;
+    settings_tree::Shape shape = settings_tree::small_shape(rtl);
+    shape.swept = &swept;
+    std::vector<std::int64_t> per_frame;
+    for (int i = 0; i < 6; ++i) {
+      swept = 0;
+      harness.frame([&](const gui::Context& c) {
+        gui::CentralPanel().with_frame(gui::Frame::none()).show(c, [&](gui::Ui& ui) { settings_tree::show(ui, shape); });
+      });
+      harness.advance(1.0 / 60.0);
+      per_frame.push_back(swept);
+    }
+    EXPECT_GT(per_frame.front(), 0) << "the first frame measures";
+    for (std::size_t i = 2; i < per_frame.size(); ++i) EXPECT_EQ(per_frame[i], 0) << "frame " << i;
   }
 }
 

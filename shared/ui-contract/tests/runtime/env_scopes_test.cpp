@@ -17,6 +17,7 @@
 
 #include "env_support.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/env/overrides.hpp"
 #include "tovrin_ui_contract/runtime/env/view.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
@@ -135,6 +136,88 @@ TEST(EnvOf, DisabledRegionsOutsideSizingPasses) {
     own.disable();
     EXPECT_FALSE(Env::of(own)->enabled);
   });
+}
+
+// A region below an installation gets the installed scope without its item facts: the same copy
+// again, pass after pass, while the installed scope is the same record, and a copy of its own for
+// another.
+TEST(EnvOf, AnInheritedCopyIsTheSameRecordWhileItsSourceStays) {
+  tovrin_ui_testing::Harness h;
+  Env first;
+  Env second;
+  std::vector<Env> seen;
+  for (int frame = 0; frame < 4; ++frame) {
+    h.frame([&](const gui::Context& ctx) {
+      auto ui = page(ctx);
+      const Env root = root_of(ctx);
+      if (!first) {
+        first = root;
+        first.local_mut().item.row_height = 5.0F;
+        second = root;
+        second.local_mut().item.row_height = 6.0F;
+      }
+      Restore guard(ctx, Env::install_for(ui, frame < 3 ? first : second));
+      auto plain = ui.new_child({});
+      seen.push_back(Env::of(plain));
+      seen.push_back(Env::of(plain));
+    });
+  }
+  ASSERT_EQ(seen.size(), 8U);
+  for (std::size_t i = 1; i < 6; ++i) EXPECT_TRUE(seen[i].same(seen[0])) << "lookup " << i;
+  EXPECT_FALSE(seen[0]->item.row_height);
+  EXPECT_TRUE(seen[0]->passed_plain);
+  EXPECT_FALSE(seen[6].same(seen[0])) << "another installed scope, another copy";
+  EXPECT_TRUE(seen[7].same(seen[6]));
+}
+
+// A site's copy of its parent's scope serves while the parent is the same record and the site sets
+// the same; a site no pass reaches lets its copy and the parent it holds go.
+constexpr std::uint64_t KEPT_SITE = 0x51'7e;
+
+TEST(EnvKept, ACopyServesWhileItsParentAndWhatTheSiteSetsStay) {
+  tovrin_ui_testing::Harness h;
+  std::shared_ptr<const Scoped> held_parent;
+  std::weak_ptr<const Scoped> parent_seen;
+  int made = 0;
+  const auto copy = [&](const gui::Context& ctx, const Env& parent, std::uint64_t word, std::uint64_t site = KEPT_SITE) {
+    return kept::copy_of(ctx, site, parent, {word, 0, 0, 0}, [&] {
+      ++made;
+      Env c = parent;
+      c.local_mut().item.row_height = static_cast<float>(word);
+      return c;
+    });
+  };
+  std::vector<Env> out;
+  h.frame([&](const gui::Context& ctx) {
+    Env parent = root_of(ctx);
+    parent.local_mut().room.room_mark = 3;  // a record of the test's own
+    held_parent = parent.ptr();
+    parent_seen = parent.ptr();
+    out.push_back(copy(ctx, parent, 7));
+    out.push_back(copy(ctx, parent, 7));
+  });
+  h.frame([&](const gui::Context& ctx) {
+    const Env parent(held_parent);
+    out.push_back(copy(ctx, parent, 7));
+    out.push_back(copy(ctx, parent, 8));
+    Env other = parent;
+    other.local_mut().room.room_mark = 4;
+    out.push_back(copy(ctx, other, 8));
+  });
+  ASSERT_EQ(out.size(), 5U);
+  EXPECT_TRUE(out[1].same(out[0]));
+  EXPECT_TRUE(out[2].same(out[0])) << "the next pass serves the same record";
+  EXPECT_FALSE(out[3].same(out[0])) << "what the site sets changed";
+  EXPECT_EQ(out[3]->item.row_height, 8.0F);
+  EXPECT_FALSE(out[4].same(out[3])) << "another parent record";
+  EXPECT_EQ(made, 3);
+
+  held_parent.reset();
+  out.clear();
+  for (int i = 0; i < 4; ++i) {
+    h.frame([&](const gui::Context& ctx) { (void)copy(ctx, root_of(ctx), 9, KEPT_SITE + 1); });
+  }
+  EXPECT_TRUE(parent_seen.expired()) << "the unused copy let its parent go";
 }
 
 TEST(EnvOf, InstallationsNestAndRestore) {

@@ -70,6 +70,8 @@ using Frame = std::variant<GroupFrame, ThroughFrame, LabelBarrier, Barrier, Cell
 struct Open {
   static constexpr runtime::pass_state::Slot PASS_SLOT = runtime::pass_state::Slot::ColumnGroups;
   std::vector<Frame> frames;
+  // Emptied width maps of closed groups, which the next groups take over with their room.
+  std::vector<Widths> spare_widths;
 
   // The innermost group reachable for the keys: (its id, the first pass-through id met, else its own).
   static std::optional<std::pair<gui::Id, gui::Id>> innermost(std::span<const Frame> frames,

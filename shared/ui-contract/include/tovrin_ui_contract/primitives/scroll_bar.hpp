@@ -5,6 +5,8 @@
 #include <gui/geometry.hpp>
 #include <gui/shape.hpp>
 
+#include <absl/functional/function_ref.h>
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -55,5 +57,7 @@ gui::Rect fade_band(gui::Rect view, Side side);
 
 // A fade for each side with hidden content (left, right, top, bottom).
 std::vector<gui::Shape> fades(gui::Rect view, std::array<float, 4> hidden, gui::Color32 base);
+// The same fades, each handed to `add` as it is made.
+void each_fade(gui::Rect view, std::array<float, 4> hidden, gui::Color32 base, absl::FunctionRef<void(gui::Shape)> add);
 
 }  // namespace tovrin_ui_contract::primitives::scroll_bar

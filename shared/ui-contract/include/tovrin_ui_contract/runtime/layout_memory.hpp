@@ -13,6 +13,7 @@
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -120,6 +121,10 @@ void pop_probe(const gui::Context& ctx);
 void push_boundary(const gui::Context& ctx);
 void pop_boundary(const gui::Context& ctx);
 void end_measure(const gui::Context& ctx, gui::Id id, AnyBox key);
+// Whether a measuring run is open: what it contributes is kept with its measure.
+bool measuring(const gui::Context& ctx);
+// A shown pass's contribution: applied, and its report handed to the innermost content scope.
+void contribute_shown(const gui::Context& ctx, const Contribution& contribution);
 bool kept_serves(const gui::Context& ctx, gui::Id id, absl::FunctionRef<bool(const AnyBox&)> matches);
 void kept_also_under(const gui::Context& ctx, gui::Id id, absl::FunctionRef<bool(const AnyBox&)> matches,
                      absl::FunctionRef<AnyBox()> boxed);
@@ -211,6 +216,11 @@ bool run_found(const gui::Context& ctx, gui::Id id);
 // ---- Contributions ----
 
 void contribute(const gui::Context& ctx, std::shared_ptr<const Contribution> contribution);
+// As `contribute`, for a contribution the caller holds: a measure keeps a shared copy of it, while a
+// shown pass only applies it and reports it to the content scope, and so shares nothing.
+template <class C>
+  requires std::derived_from<std::remove_cvref_t<C>, Contribution>
+void contribute_value(const gui::Context& ctx, C&& contribution);
 // Hands an undo callback to the innermost draft; with none open it is dropped unrun.
 void note_undo(const gui::Context& ctx, UndoFn fn);
 // Whether an undo would be kept now (measuring inside a draft): writers outside layout memory ask
@@ -252,6 +262,16 @@ void close_pass(const gui::Context& ctx);
 template <class K>
 void end_measure(const gui::Context& ctx, gui::Id id, K key) {
   detail::end_measure(ctx, id, AnyBox::of(std::move(key)));
+}
+
+template <class C>
+  requires std::derived_from<std::remove_cvref_t<C>, Contribution>
+void contribute_value(const gui::Context& ctx, C&& contribution) {
+  if (detail::measuring(ctx)) {
+    contribute(ctx, std::make_shared<const std::remove_cvref_t<C>>(std::forward<C>(contribution)));
+  } else {
+    detail::contribute_shown(ctx, contribution);
+  }
 }
 
 }  // namespace tovrin_ui_contract::runtime::layout_memory

@@ -188,6 +188,8 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     in.rect = plan.content;
     in.id = id;
     in.layout = &p.layout;
+    // The floor a row's line starts from while measuring; 0 when the settings give none.
+    in.line_floor = p.extent_float.value_or(0.0F);
     in.scope = &stepped.content_scope;
     in.scroll = plan.scroll;
     const float gap = p.content_gap != 255 ? plan.spacing.y : size::gap_token(t, p.spacing);
@@ -355,7 +357,7 @@ void BodyHooks::finish_content(gui::Ui& ui, plan::BodyPlan& plan, const runtime:
     const std::array<float, 4> hidden{std::clamp(ct_num(x), 0.0F, hidden_x), std::max(hidden_x - ct_num(x), 0.0F),
                                       std::clamp(ct_num(y), 0.0F, hidden_y), std::max(hidden_y - ct_num(y), 0.0F)};
     const gui::Color32 base = style::color::premultiply(t.color.surface.shadow);
-    for (gui::Shape& s : primitives::scroll_bar::fades(view, hidden, base)) painter.add(std::move(s));
+    primitives::scroll_bar::each_fade(view, hidden, base, [&](gui::Shape s) { painter.add(std::move(s)); });
   }
   static_cast<void>(ctx);
 }

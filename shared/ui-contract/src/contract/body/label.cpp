@@ -74,6 +74,8 @@ std::uint8_t lb_placement(const label::props::LabelPlace& place) {
 
 }  // namespace
 
+gui::Id label_column_key(gui::Id body) { return body.with(LABEL_COLUMN_SALT); }
+
 namespace plan {
 const LabelStepped& label_ran(const BodyPlan& plan) {
   if (!plan.stepped) lb_fatal("the label step ran");
@@ -115,7 +117,7 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
       const auto reported = layout::column_group::ambient_width(ctx, layout::column_group::ColumnKey::named("labels"), least);
       room_width = reported ? std::max(least, *reported) : least;
     }
-    const auto column = lm::measured(ctx, plan.id.with(LABEL_COLUMN_SALT));
+    const auto column = lm::measured(ctx, label_column_key(plan.id));
     const float column_width = column ? column->pair_b.x : 0.0F;
 
     plan::LabelResult result;
@@ -149,6 +151,12 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
       plan.label_column_width = decided.column_width;
       result.width = decided.label_rect.width();
       label::step::show(parent, env, request, std::move(decided), std::nullopt);
+    } else if (request.own_label != nullptr) {
+      // A sizing pass places the label after the body, but opens its scope now, as a shown pass
+      // does: the controls measured in it leave their least width there, and the measure keeps it.
+      runtime::access::scope::begin(ctx, plan.id, plan.id,
+                                    label::step::field_label(env, request, gui::Id{}, gui::Rect::nothing()));
+      runtime::access::scope::place_controls(ctx, plan.id, given_content.min.y);
     }
     plan.label_result = std::move(result);
   }
@@ -157,13 +165,13 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
   stepped.content_top = plan.content.min.y;
   plan.label_extra = regions::label_extra_of(given_content, plan.content, plan.label, !rtl);
 
-  // 5-8. The content's scope.
-  auto scope = std::make_shared<runtime::env::Scoped>(plan.body_scope ? *plan.body_scope : *env);
+  // 5-8. The content's scope, made of the body's scope that the line step left.
+  const runtime::env::Env& base = plan.body_scope ? plan.body_scope : env;
   if (p.side_label && p.side_label->place.inside()) {
     stepped.inside_label = label::props::inside(env, *p.side_label, p.side_label->scrub);
   }
   if (p.side_label && p.side_label->place.column()) {
-    const auto* scheme = scope->inherited->values.find<label::props::LabelScheme>();
+    const auto* scheme = base->inherited->values.find<label::props::LabelScheme>();
     stepped.inside_label_column = scheme != nullptr && scheme->value == 1;
   }
 
@@ -172,18 +180,18 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
   } else if (!p.header) {
     stepped.header_flag = !p.child_values.kind && std::holds_alternative<M::Inline>(p.mount.kind) && flow_start;
   }
-  scope->inherited_mut().values.set(plan::HeaderGap{stepped.header_flag});
 
-  const bool column_layout = std::holds_alternative<layout::body::BodyLayout::Column>(p.layout.value);
-  if (!column_layout) {
-    const auto* floor = scope->inherited->values.find<overlay::props::LayerFloor>();
-    if (floor != nullptr && floor->width != 0.0F) scope->inherited_mut().values.set(overlay::props::LayerFloor{0.0F});
+  plan::ContentRecipe recipe;
+  recipe.base = base.ptr();
+  recipe.inside_label_column = stepped.inside_label_column;
+  recipe.header_flag = stepped.header_flag;
+  if (!std::holds_alternative<layout::body::BodyLayout::Column>(p.layout.value)) {
+    const auto* floor = base->inherited->values.find<overlay::props::LayerFloor>();
+    recipe.clears_floor = floor != nullptr && floor->width != 0.0F;
   }
-
   const auto* row = std::get_if<layout::body::BodyLayout::Row>(&p.layout.value);
-  if (in_label_column && row != nullptr && !row->wrap && row->placement == layout::body::RowPlacement::Start) {
-    layout::facts::set_label_column(*scope, true);
-  }
+  recipe.label_column_row =
+      in_label_column && row != nullptr && !row->wrap && row->placement == layout::body::RowPlacement::Start;
 
   // The room offered to the children: limited by what measuring recorded, less the label.
   gui::Vec2 offered = given_room;
@@ -196,13 +204,27 @@ void BodyHooks::label_step(gui::Ui& parent, const runtime::env::Env& env, bool e
   stepped.height_given = height_given;
   const bool scroll_x = p.scroll && !p.no_scroll && p.scroll->axes != container::Axes::Vertical;
   const bool scroll_y = p.scroll && !p.no_scroll && p.scroll->axes != container::Axes::Horizontal;
-  const std::array<bool, 2> outer = lb_unbounded_of(*scope);
+  const std::array<bool, 2> outer = lb_unbounded_of(*base);
   stepped.offered_unbounded[0] = scroll_x || (outer[0] && !std::isfinite(offered.x));
   stepped.offered_unbounded[1] = scroll_y || (outer[1] && !std::isfinite(offered.y));
-  lb_write_scope(*scope, stepped);
-  scope->derived = {};
-  scope->recompute_key();
-  stepped.content_scope = runtime::env::Env(std::move(scope));
+  recipe.offered_room = stepped.offered_room;
+  recipe.offered_unbounded = stepped.offered_unbounded;
+  recipe.width_open = stepped.width_open;
+  recipe.height_given = stepped.height_given;
+
+  const auto make = [&] {
+    auto scope = std::make_shared<runtime::env::Scoped>(*base);
+    scope->inherited_mut().values.set(plan::HeaderGap{recipe.header_flag});
+    if (recipe.clears_floor) scope->inherited_mut().values.set(overlay::props::LayerFloor{0.0F});
+    if (recipe.label_column_row) layout::facts::set_label_column(*scope, true);
+    lb_write_scope(*scope, stepped);
+    scope->derived = {};
+    scope->recompute_key();
+    return runtime::env::Env(std::move(scope));
+  };
+  // A steady body runs its children in the scope it made last pass; an inside label is made anew
+  // each pass, so its scope is too.
+  stepped.content_scope = stepped.inside_label ? make() : plan::content_scope_of(ctx, plan.id, recipe, make);
   plan.stepped = std::move(stepped);
 }
 
@@ -210,6 +232,15 @@ void BodyHooks::close_label(const gui::Context& ctx, plan::BodyPlan& plan) {
   const ContainerProps& p = *props;
   if (p.side_label && plan.shown) runtime::access::scope::finish(ctx, plan.id, std::nullopt);
   if (plan.shown) return;
+
+  // A sizing pass keeps what the label's scope learned with the measure: the least width of the
+  // label's controls, which later passes plan the label against as the body's column width.
+  if (p.side_label) {
+    if (const auto record = runtime::access::scope::take(ctx, plan.id)) {
+      const float least = record->control_min.value_or(0.0F);
+      lm::emit(ctx, label_column_key(plan.id), lm::Measured{given_room, {least, 0.0F}, 0});
+    }
+  }
 
   // The first-line offset of a sizing pass; a record nothing reported to holds no line.
   const std::optional<float> first = layout::body::close_first_line(ctx, plan.first_lines[0]).value_or(std::nullopt);

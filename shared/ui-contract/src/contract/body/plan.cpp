@@ -26,6 +26,7 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
+#include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/overlay.hpp"
@@ -89,6 +90,9 @@ struct PlanScopeEntry {
   runtime::env::Env child{};
   runtime::env::Env content{};
   std::uint64_t pass = 0;
+  // The scope the label step made for the body's content from `content`, and what it was made of.
+  std::optional<plan::ContentRecipe> label_recipe{};
+  runtime::env::Env label_content{};
 };
 
 // The scopes each body made in its latest passes, per viewport: a body whose inputs stay put plans
@@ -101,6 +105,10 @@ using PlanScopeStore = runtime::frame::PerViewport<PlanScopes>;
 
 // Bodies not planned for this many passes give their scopes up.
 constexpr std::uint64_t PLAN_SCOPE_PASSES = 2;
+
+// The sites of the line step's body scope and footer scope, kept from pass to pass.
+constexpr std::uint64_t PLAN_LINE_SITE_SALT = runtime::type_id::fnv1a("body.line_scope");
+constexpr std::uint64_t PLAN_FOOTER_SITE_SALT = runtime::type_id::fnv1a("body.footer_scope");
 
 // The children's scope (first) and the content's (second) made from `base`.
 std::pair<runtime::env::Env, runtime::env::Env> plan_derive_scopes(const runtime::env::Env& base,
@@ -195,6 +203,29 @@ std::pair<runtime::env::Env, runtime::env::Env> plan_children_scopes(gui::Ui& ui
 }  // namespace
 
 namespace plan {
+
+runtime::env::Env content_scope_of(const gui::Context& ctx, gui::Id id, const ContentRecipe& recipe,
+                                   absl::FunctionRef<runtime::env::Env()> make) {
+  const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
+  std::optional<runtime::env::Env> kept;
+  PlanScopeStore::visit(ctx, viewport, [&](PlanScopes& s) noexcept {
+    const auto it = s.entries.find(id.value());
+    if (it != s.entries.end() && it->second.label_recipe == recipe) kept.emplace(it->second.label_content);
+  });
+  if (kept) return *std::move(kept);
+
+  runtime::env::Env made = make();
+  // A body planning keeps no scopes for keeps no content scope either; what it replaces is dropped
+  // after the store's borrow.
+  runtime::env::Env replaced;
+  PlanScopeStore::visit(ctx, viewport, [&](PlanScopes& s) noexcept {
+    const auto it = s.entries.find(id.value());
+    if (it == s.entries.end()) return;
+    it->second.label_recipe = recipe;
+    replaced = std::exchange(it->second.label_content, made);
+  });
+  return made;
+}
 
 void PlanDrop::operator()(BodyPlan* plan) const noexcept {
   std::unique_ptr<BodyPlan> owned(plan);
@@ -438,18 +469,29 @@ void BodyHooks::line_step(plan::BodyPlan& plan) const {
   const bool keep_shown = p.open && p.open->animated;
   plan.body_runs = plan.open_wanted || (keep_shown && open_shown);
   plan.animate = keep_shown;
+  // Both scopes are kept from pass to pass while the planned scope stays the same record.
+  namespace kept = runtime::env::kept;
+  const auto kept_copy = [&](std::uint64_t salt, const kept::Edit& edit, auto&& make) {
+    if (plan.ctx == nullptr) return make();
+    return kept::copy_of(*plan.ctx, plan.id.with(salt).value(), plan.planned, edit, make);
+  };
   const bool line_set = plan.line.value_or(true);
   if (!line_set || p.roving) {
-    auto clone = std::make_shared<runtime::env::Scoped>(*plan.planned);
-    clone->first_on = static_cast<std::uint8_t>(clone->first_on != 0 && line_set ? 1 : 0);
-    // The same group the body's update step registers, so its members' report finds it.
-    if (p.roving) clone->layer.line_mark = steps::update::roving_group_id(plan.id).value();
-    plan.body_scope = runtime::env::Env(std::move(clone));
+    const std::uint64_t mark = p.roving ? steps::update::roving_group_id(plan.id).value() : 0;
+    plan.body_scope = kept_copy(PLAN_LINE_SITE_SALT, {line_set ? 1U : 0U, p.roving ? 1U : 0U, mark, 0}, [&] {
+      auto clone = std::make_shared<runtime::env::Scoped>(*plan.planned);
+      clone->first_on = static_cast<std::uint8_t>(clone->first_on != 0 && line_set ? 1 : 0);
+      // The same group the body's update step registers, so its members' report finds it.
+      if (p.roving) clone->layer.line_mark = mark;
+      return runtime::env::Env(std::move(clone));
+    });
   }
   if (p.footer && (p.footer->place == 3 || ((p.footer->place == 1 || p.footer->place == 2) && p.end_region))) {
-    auto clone = std::make_shared<runtime::env::Scoped>(*plan.planned);
-    layout::facts::set_width_by_content(*clone, true);
-    plan.footer_scope = runtime::env::Env(std::move(clone));
+    plan.footer_scope = kept_copy(PLAN_FOOTER_SITE_SALT, {}, [&] {
+      auto clone = std::make_shared<runtime::env::Scoped>(*plan.planned);
+      layout::facts::set_width_by_content(*clone, true);
+      return runtime::env::Env(std::move(clone));
+    });
   }
   if (plan.shown && plan.ctx != nullptr) runtime::focus::take_app_widgets(*plan.ctx, std::nullopt);
   const bool column = std::holds_alternative<layout::body::BodyLayout::Column>(p.layout.value);

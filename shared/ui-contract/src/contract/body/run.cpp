@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -19,13 +22,16 @@
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/run/bar.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/lazy.hpp"
 #include "tovrin_ui_contract/runtime/measure.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 
 namespace tovrin_ui_contract::contract::body {
@@ -37,6 +43,8 @@ constexpr std::string_view RUN_RERUN_TARGET = "tovrin_ui::rerun";
 constexpr float RUN_UNBOUNDED = 32768.0F;
 // The layer of a body drawn scaled: the same with and without a transform, so ids stay.
 constexpr std::string_view RUN_LAYER_SALT = "body.layer";
+// The site of the scope that tells a scrolled body's children its scroll facts.
+constexpr std::uint64_t RUN_SCROLL_SITE_SALT = runtime::type_id::fnv1a("body.scroll_facts");
 
 const Tokens& run_tokens(const runtime::env::Env* env) {
   static const Tokens NONE{};
@@ -81,6 +89,35 @@ void run_group(RunMode mode, gui::Id body, float width, const std::optional<Colu
                layout::body::RunCallback& children) {
   children.group = layout::body::grouping_of_role(static_cast<std::uint8_t>(mode), body, std::isfinite(width) ? width : 0.0F);
   if (mode == RunMode::Settling && settled) children.offered = *settled;
+}
+
+// What a body that passes its children's column reports through kept of a sweep: each span that
+// reached an enclosing group, as a column report in the body's content coordinates, so that its
+// measuring run reports it on from where the body stands. A span's own width is how far its column
+// ends from the start of the reading direction; the columns it spans end there.
+void run_column_reports(BodyHooks& h, const BodyRun& in, layout::body::RunCallback& children, float content_width) {
+  if (in.shown) return;
+  std::optional<layout::column_group::Reached> reached = std::exchange(children.through_result, std::nullopt);
+  if (!reached || reached->empty()) {
+    h.column_reports.reset();
+    return;
+  }
+  std::vector<measure::ColumnReport> reports;
+  reports.reserve(reached->size());
+  for (layout::column_group::ReachedSpan& span : *reached) {
+    measure::ColumnReport r;
+    r.keys = std::move(span.keys);
+    if (in.right_to_left) {
+      r.start = content_width - span.width;
+      r.end = r.start + span.columns;
+    } else {
+      r.end = span.width;
+      r.start = r.end - span.columns;
+    }
+    reports.push_back(std::move(r));
+  }
+  h.column_reports = std::move(reports);
+  h.reports_reversed = in.right_to_left;
 }
 
 }  // namespace
@@ -159,6 +196,7 @@ std::pair<bool, gui::Vec2> BodyHooks::run_body(const BodyRun& in, gui::Ui& paren
       extent = {*width, body_ui.min_rect().height()};
       has_extent = true;
     }
+    run_column_reports(*this, in, children, has_extent ? extent.x : body_ui.min_rect().width());
   } else {
     // 4. Scrolled, its outer extent taken in the body ui.
     const auto [flag, outer] = run_scrolled(in, body_ui, rect, children, bars);
@@ -241,24 +279,29 @@ std::pair<bool, gui::Vec2> BodyHooks::run_scrolled(const BodyRun& in, gui::Ui& b
     runtime::lazy::begin(ctx, g, anchor_item, std::nullopt);
   }
 
-  // 9-10. Children learn the scroll facts, then run.
-  runtime::env::Env facts = scope;
-  {
-    runtime::env::Scoped& sc = facts.local_mut();
-    layout::facts::View v;
-    v.min_x = view.min.x;
-    v.min_y = view.min.y;
-    v.max_x = view.max.x;
-    v.max_y = view.max.y;
-    v.origin_x = origin.x;
-    v.origin_y = origin.y;
-    v.end_x = origin.x + bounds.x;
-    v.right_to_left = in.right_to_left;
-    v.filled = {scroll_x, scroll_y};
+  // 9-10. Children learn the scroll facts, then run; a body at rest keeps the scope that says them.
+  layout::facts::View v;
+  v.min_x = view.min.x;
+  v.min_y = view.min.y;
+  v.max_x = view.max.x;
+  v.max_y = view.max.y;
+  v.origin_x = origin.x;
+  v.origin_y = origin.y;
+  v.end_x = origin.x + bounds.x;
+  v.right_to_left = in.right_to_left;
+  v.filled = {scroll_x, scroll_y};
+  namespace kept = runtime::env::kept;
+  const std::uint64_t flags = (in.right_to_left ? 1U : 0U) | (scroll_x ? 2U : 0U) | (scroll_y ? 4U : 0U);
+  const kept::Edit edit{kept::pair_bits(v.min_x, v.min_y), kept::pair_bits(v.max_x, v.max_y),
+                        kept::pair_bits(v.origin_x, v.origin_y), (kept::pair_bits(v.end_x, 0.0F) | flags)};
+  const runtime::env::Env facts = kept::copy_of(ctx, in.id.with(RUN_SCROLL_SITE_SALT).value(), scope, edit, [&] {
+    runtime::env::Env made = scope;
+    runtime::env::Scoped& sc = made.local_mut();
     layout::facts::set_view(sc, v);
     layout::facts::set_scrolls(sc, layout::body::Axis::Horizontal, scroll_x);
     layout::facts::set_scrolls(sc, layout::body::Axis::Vertical, scroll_y);
-  }
+    return made;
+  });
   {
     runtime::env::Restore restore(ctx, runtime::env::Env::install_for(scroll_ui, facts));
     run_group(in.mode, in.id, view.width(), settled_widths, children);
@@ -269,6 +312,7 @@ std::pair<bool, gui::Vec2> BodyHooks::run_scrolled(const BodyRun& in, gui::Ui& b
   const gui::Rect used_rect = scroll_ui.min_rect();
   const gui::Vec2 content{std::max(in.right_to_left ? origin.x + bounds.x - used_rect.min.x : used_rect.max.x - origin.x, 0.0F),
                           std::max(used_rect.max.y - origin.y, 0.0F)};
+  run_column_reports(*this, in, children, content.x);
 
   // 11. Keep the followed anchor in place while lazily built content changes size.
   std::optional<runtime::lazy::Placed> record;

@@ -242,7 +242,7 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
   // 6: a labelled control's least width lines up the label column.
   if (least && in_label) {
     if (const auto control = runtime::access::scope::record_control_min(ctx)) {
-      lm::contribute(ctx, std::make_shared<const runtime::access::scope::ControlMin>(*control, least->first.x));
+      lm::contribute_value(ctx, runtime::access::scope::ControlMin(*control, least->first.x));
     }
   }
 
@@ -290,8 +290,11 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
   } else if (room.report_kind == 1 && shape == 1) {
     layout::body::report_least(ctx, key, id, sized.x);
   }
+  // Only a row collecting its children's reports takes one: what reaches a row that places, probes
+  // or turns shrinking off is never collected and would pile up from pass to pass.
   if (room.reports_overflow) {
-    if (const auto row = layout::facts::row_report(*env)) {
+    const auto row = layout::facts::row_report(*env);
+    if (row && row->kind == static_cast<std::uint8_t>(layout::facts::ShrinkMode::Report)) {
       const float over = static_cast<float>(holder.overflow()) + size.x;
       layout::body::report_shrink(ctx, gui::Id::from_hash(row->key), id, std::pair{over, over}, false, rank,
                                   nan_min(sized.x, over), over);

@@ -1,5 +1,7 @@
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 
+#include <absl/container/inlined_vector.h>
+
 #include <algorithm>
 #include <utility>
 #include <variant>
@@ -96,8 +98,8 @@ void finish_folding(const gui::Context& ctx, Scope& s, std::optional<Merged>& me
 
 void finish_label(const gui::Context& ctx, Scope& s) {
   const FieldLabel& label = *s.label;
-  std::vector<ScopeNode> kept;
-  kept.reserve(s.nodes.size());
+  // A field has a control or two: both lists stay on the stack.
+  absl::InlinedVector<ScopeNode, 2> kept;
   for (auto& n : s.nodes) {
     if (n.detached) {
       if (n.finding) inspect::finding(ctx, std::move(*n.finding));
@@ -106,7 +108,7 @@ void finish_label(const gui::Context& ctx, Scope& s) {
     }
   }
 
-  std::vector<LabelPatch> patches;
+  absl::InlinedVector<LabelPatch, 4> patches;
   const bool linked = !label.text.empty() && label.linkable;
   if (linked) {
     const bool all_disabled = std::all_of(kept.begin(), kept.end(), [](const ScopeNode& n) { return n.disabled; });
@@ -265,13 +267,17 @@ void leave(const gui::Context& ctx, gui::Id id) {
   });
 }
 
-void finish(const gui::Context& ctx, gui::Id id, std::optional<Merged> merged) {
-  std::optional<Scope> popped = with_stack(ctx, [&](Stack& s) noexcept -> std::optional<Scope> {
+std::optional<Scope> take(const gui::Context& ctx, gui::Id id) {
+  return with_stack(ctx, [&](Stack& s) noexcept -> std::optional<Scope> {
     if (s.scopes.empty() || s.scopes.back().id != id) return std::nullopt;
     Scope out = std::move(s.scopes.back());
     s.scopes.pop_back();
     return out;
   });
+}
+
+void finish(const gui::Context& ctx, gui::Id id, std::optional<Merged> merged) {
+  std::optional<Scope> popped = take(ctx, id);
   if (!popped) return;
   Scope& s = *popped;
   if (inspect::records_nodes(ctx)) {

@@ -10,6 +10,7 @@
 #include <tovrin_theme/id.hpp>
 
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
+#include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/env/system.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/inputs.hpp"
@@ -24,6 +25,14 @@ namespace tovrin_ui_contract::runtime::env {
 namespace {
 
 using Store = frame::PerViewport<ViewportEnvs>;
+
+// The sites of the copies a lookup makes of a record it found above its own region: named by the
+// record's address, which stays its own while a kept copy holds the record.
+constexpr std::uint64_t ENV_PASSED_SITE = 0x5a17'c0d3'9e37'79b9ULL;
+constexpr std::uint64_t ENV_DISABLED_SITE = 0x3c6e'f372'fe94'f82bULL;
+std::uint64_t env_copy_site(const Env& from, std::uint64_t salt) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(from.ptr().get())) ^ salt;
+}
 
 std::uint32_t font_facts_word(const fonts::stack::install::StackFacts& f) {
   tovrin_hash::siphash13::Hasher h;
@@ -264,21 +273,28 @@ Env Env::of(const gui::Ui& ui) {
   });
   Env env = found.env ? std::move(*found.env)
                       : from_root(ctx, root::RootEnv::fallback(ctx), nullptr, ctx.pixels_per_point());
+  // The copies below are kept per record they are made of, so a steady pass makes none.
   if (!found.own) {
     const bool sticky = env->passed_plain || found.plain;
     if (env->item.any() || sticky != env->passed_plain) {
-      auto copy = std::make_shared<Scoped>(*env);
-      copy->item = {};
-      copy->passed_plain = sticky;
-      copy->derived = {};
-      env = Env(std::move(copy));
+      const Env from = std::move(env);
+      env = kept::copy_of(ctx, env_copy_site(from, ENV_PASSED_SITE), from, {sticky ? 1U : 0U, 0, 0, 0}, [&] {
+        auto copy = std::make_shared<Scoped>(*from);
+        copy->item = {};
+        copy->passed_plain = sticky;
+        copy->derived = {};
+        return Env(std::move(copy));
+      });
     }
   }
   if (toolkit::regions::disabled_outside_sizing(ui) && env->enabled) {
-    auto copy = std::make_shared<Scoped>(*env);
-    copy->enabled = false;
-    copy->derived = {};
-    env = Env(std::move(copy));
+    const Env from = std::move(env);
+    env = kept::copy_of(ctx, env_copy_site(from, ENV_DISABLED_SITE), from, {}, [&] {
+      auto copy = std::make_shared<Scoped>(*from);
+      copy->enabled = false;
+      copy->derived = {};
+      return Env(std::move(copy));
+    });
   }
   return env;
 }

@@ -1,11 +1,11 @@
 // Measuring through layout memory: measures and their kept transcripts, serving kept measures,
 // input reads and their replay, drafts, probes, boundaries and contributions.
 
-#include <absl/container/inlined_vector.h>
 #include <gui/context.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
@@ -54,7 +54,14 @@ float first_fill_least(const Leaf* leaf, int axis) {
   return 0.0F;
 }
 
-using Collected = absl::InlinedVector<std::shared_ptr<const Contribution>, 4>;
+using Collected = std::vector<std::shared_ptr<const Contribution>>;
+
+// The contributions a serve applies, in a list that keeps its capacity from serve to serve. UI
+// thread only; a serve inside a serve takes a list of its own.
+Collected& serving_list() {
+  thread_local Collected list;
+  return list;
+}
 
 // Restores the found values and nested transcripts of a kept measure for this pass.
 void serve(Entries& e, gui::Id id, const TranscriptRef& served, std::uint64_t frame, std::uint64_t pass, Collected& out) {
@@ -301,7 +308,8 @@ bool detail::kept_serves(const gui::Context& ctx, gui::Id id, absl::FunctionRef<
   if (!reuse_allowed(ctx) || measure::depth(ctx) != 1) return false;
   replay::note_layout_keep(ctx, id);
   const auto facts = frame::facts(ctx);
-  Collected apply;
+  Collected apply = std::move(serving_list());
+  apply.clear();
   const bool served = with_entries(ctx, facts.viewport, [&](Entries& e) noexcept {
     if (e.probing()) return false;
     const auto kept = e.kept.find(id);
@@ -326,6 +334,8 @@ bool detail::kept_serves(const gui::Context& ctx, gui::Id id, absl::FunctionRef<
     return true;
   });
   for (const auto& c : apply) c->apply(ctx);
+  apply.clear();
+  serving_list() = std::move(apply);
   return served;
 }
 
@@ -362,19 +372,28 @@ bool undo_wanted(const gui::Context& ctx) {
   return measure::active(ctx) && here(ctx, [](Entries& e) noexcept { return !e.drafts.empty(); });
 }
 
+bool detail::measuring(const gui::Context& ctx) { return measure::active(ctx); }
+
+void detail::contribute_shown(const gui::Context& ctx, const Contribution& contribution) {
+  contribution.apply(ctx);
+  const auto report = contribution.report();
+  if (!report) return;
+  here(ctx, [&](Entries& e) noexcept {
+    if (!e.scopes.empty() && e.scopes.back().transcript) e.scopes.back().reports.push_back(*report);
+  });
+}
+
 void contribute(const gui::Context& ctx, std::shared_ptr<const Contribution> contribution) {
-  const bool measuring = measure::active(ctx);
+  if (!measure::active(ctx)) {
+    detail::contribute_shown(ctx, *contribution);
+    return;
+  }
   UndoFn undo;
-  if (measuring && here(ctx, [](Entries& e) noexcept { return !e.drafts.empty(); })) undo = contribution->undo(ctx);
+  if (here(ctx, [](Entries& e) noexcept { return !e.drafts.empty(); })) undo = contribution->undo(ctx);
   contribution->apply(ctx);
   here(ctx, [&](Entries& e) noexcept {
-    if (measuring) {
-      if (!e.drafts.empty() && undo) e.drafts.back().undo.push_back(undo::Contributed{std::move(undo)});
-      e.push(item::Applied{std::move(contribution)});
-      return;
-    }
-    if (e.scopes.empty() || !e.scopes.back().transcript) return;
-    if (const auto report = contribution->report()) e.scopes.back().reports.push_back(*report);
+    if (!e.drafts.empty() && undo) e.drafts.back().undo.push_back(undo::Contributed{std::move(undo)});
+    e.push(item::Applied{std::move(contribution)});
   });
 }
 

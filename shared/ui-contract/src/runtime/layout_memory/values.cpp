@@ -45,6 +45,34 @@ void settle_reports(Reports& r, float tol) {
   r.resize(kept);
 }
 
+// Whether the full run of a content scope reported and called what its served transcript holds.
+bool values_run_matches(const Scope& s, float tolerance) {
+  Reports old_reports;
+  for (const Item& item : s.transcript->items) {
+    if (const auto* a = std::get_if<item::Applied>(&item)) {
+      if (const auto r = a->contribution->report()) old_reports.push_back(*r);
+    }
+  }
+  Reports new_reports(s.reports.begin(), s.reports.end());
+  settle_reports(old_reports, tolerance);
+  settle_reports(new_reports, tolerance);
+  bool match = old_reports.size() == new_reports.size();
+  for (std::size_t i = 0; match && i < old_reports.size(); ++i) {
+    match = old_reports[i].first == new_reports[i].first &&
+            !beyond(old_reports[i].second, new_reports[i].second, tolerance);
+  }
+  if (match) {
+    for (const auto& [leaf_id, leaf] : s.transcript->leaves) {
+      if ((!leaf.calls.empty() && !s.calls_seen.contains(leaf_id)) ||
+          (leaf.fill != NO_FILL && !s.fills_seen.contains(leaf_id))) {
+        match = false;
+        break;
+      }
+    }
+  }
+  return match;
+}
+
 template <class Pick>
 auto found_now(const gui::Context& ctx, gui::Id id, Pick&& pick) {
   const std::uint64_t pass = frame::facts(ctx).pass;
@@ -152,6 +180,10 @@ void record(const gui::Context& ctx, gui::Id id, gui::Vec2 value) {
 void open_content(const gui::Context& ctx, gui::Id id, std::uint64_t pass, bool closed) {
   with_entries(ctx, frame::facts(ctx).viewport, [&](Entries& e) noexcept {
     Scope s;
+    if (!e.spare_scopes.empty()) {
+      s = std::move(e.spare_scopes.back());
+      e.spare_scopes.pop_back();
+    }
     s.id = id;
     s.closed = id == gui::Id{} || closed;
     if (id != gui::Id{}) {
@@ -187,31 +219,18 @@ void close_content(const gui::Context& ctx, float tolerance, std::uint64_t frame
     if (e.scopes.empty()) return;
     Scope s = std::move(e.scopes.back());
     e.scopes.pop_back();
-    if (!s.transcript) return;
-    Reports old_reports;
-    for (const Item& item : s.transcript->items) {
-      if (const auto* a = std::get_if<item::Applied>(&item)) {
-        if (const auto r = a->contribution->report()) old_reports.push_back(*r);
-      }
+    if (s.transcript && !values_run_matches(s, tolerance)) {
+      e.changed(frame, s.id != gui::Id{} ? std::optional(s.id) : std::nullopt);
     }
-    Reports new_reports(s.reports.begin(), s.reports.end());
-    settle_reports(old_reports, tolerance);
-    settle_reports(new_reports, tolerance);
-    bool match = old_reports.size() == new_reports.size();
-    for (std::size_t i = 0; match && i < old_reports.size(); ++i) {
-      match = old_reports[i].first == new_reports[i].first &&
-              !beyond(old_reports[i].second, new_reports[i].second, tolerance);
-    }
-    if (match) {
-      for (const auto& [leaf_id, leaf] : s.transcript->leaves) {
-        if ((!leaf.calls.empty() && !s.calls_seen.contains(leaf_id)) ||
-            (leaf.fill != NO_FILL && !s.fills_seen.contains(leaf_id))) {
-          match = false;
-          break;
-        }
-      }
-    }
-    if (!match) e.changed(frame, s.id != gui::Id{} ? std::optional(s.id) : std::nullopt);
+    // Emptied, the scope's lists keep their room for the next scope.
+    s.reports.clear();
+    s.calls_seen.clear();
+    s.fills_seen.clear();
+    s.transcript.reset();
+    s.kept_transcript.reset();
+    s.id = gui::Id{};
+    s.closed = false;
+    e.spare_scopes.push_back(std::move(s));
   });
 }
 

@@ -595,5 +595,8 @@ gui::Id region_id(gui::Id body, std::size_t region);
 gui::Id measured_key(gui::Id body);
 // The layout-memory key of the width a header's content took.
 gui::Id header_width_key(gui::Id body);
+// The layout-memory key of what a sizing pass's label scope learned: the least width of the label's
+// controls, which later passes read as the body's label column width.
+gui::Id label_column_key(gui::Id body);
 
 }  // namespace tovrin_ui_contract::contract::body

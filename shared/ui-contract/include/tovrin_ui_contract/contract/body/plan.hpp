@@ -8,6 +8,9 @@
 #include <gui/id.hpp>
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
+#include <absl/functional/function_ref.h>
+
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -150,6 +153,25 @@ struct BodyPlan {
 
 // What a body's content needs of the label step; stops the program when the step has not run.
 const LabelStepped& label_ran(const BodyPlan& plan);
+
+// Everything the label step makes the content's scope of: the body's scope it starts from and what
+// it sets in the copy.
+struct ContentRecipe {
+  std::shared_ptr<const runtime::env::Scoped> base{};
+  bool inside_label_column = false;
+  bool header_flag = false;
+  bool clears_floor = false;
+  bool label_column_row = false;
+  gui::Vec2 offered_room{};
+  std::array<bool, 2> offered_unbounded{};
+  bool width_open = false;
+  bool height_given = false;
+  friend bool operator==(const ContentRecipe&, const ContentRecipe&) = default;
+};
+// The content scope body `id` was given in its latest pass when it was made of the same recipe,
+// else `make()`'s, kept for the next pass beside the scopes planning keeps for the body.
+runtime::env::Env content_scope_of(const gui::Context& ctx, gui::Id id, const ContentRecipe& recipe,
+                                   absl::FunctionRef<runtime::env::Env()> make);
 
 // Plans come from a per-thread pool and go back to it when dropped, so a steady pass allocates no
 // plan. UI thread only.

@@ -110,6 +110,9 @@ void enter(const gui::Context& ctx, gui::Id id);
 std::vector<inspect::Finding> register_node(const gui::Context& ctx, ScopeNode node);
 void leave(const gui::Context& ctx, gui::Id id);
 void finish(const gui::Context& ctx, gui::Id id, std::optional<Merged> merged);
+// Pops the top scope when it is `id`'s and hands it over unconcluded: a sizing pass keeps what its
+// scope learned without touching the tree.
+std::optional<Scope> take(const gui::Context& ctx, gui::Id id);
 
 std::optional<FieldLabel> field_label(const gui::Context& ctx);
 bool in_label(const gui::Context& ctx);

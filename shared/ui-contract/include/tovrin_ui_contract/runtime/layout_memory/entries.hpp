@@ -201,6 +201,8 @@ struct Entries {
   // Scratch kept for its capacity, so that serving and digests allocate nothing once warm.
   std::vector<const Transcript*> walk{};
   std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted_reads{};
+  // Closed content scopes, emptied, whose lists and sets the next scopes take over.
+  std::vector<Scope> spare_scopes{};
 
   // The innermost open past trailing `Calling` opens, with its index; none when there is none.
   Open* innermost(std::size_t* index = nullptr);
