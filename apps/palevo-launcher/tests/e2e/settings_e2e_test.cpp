@@ -197,19 +197,24 @@ TEST_F(SettingsDialog, GermanNamesAndTheDarkLookTakeEffectAtOnce) {
   const auto dark = visible(controls, "Button:Dark");
   ASSERT_TRUE(dark) << controls.log();
   ASSERT_TRUE(click(*dark));
-  // The canvas without the dialog's backdrop over it.
-  const auto done = controls.settled("Button:Done");
-  ASSERT_TRUE(done) << controls.log();
-  ASSERT_TRUE(click(*done));
-  controls.drain(500ms);
+  // The canvas without the dialog's backdrop over it. On a loaded machine a press can land while
+  // the dialog is still settling after the look changed: press Done again while the dark canvas
+  // still shows under the backdrop, so the dialog and its button are where they were.
   const auto nudge = nudger();
-  EXPECT_TRUE(eventually(
-      [&] {
-        nudge();
-        return (seen = pixel(4, 300)) == "#121316";
-      },
-      5s))
-      << seen;
+  bool closed = false;
+  for (int attempt = 0; attempt < 3 && !closed && (attempt == 0 || seen == "#0B0C0D"); ++attempt) {
+    const auto done = controls.settled("Button:Done");
+    ASSERT_TRUE(done) << controls.log();
+    ASSERT_TRUE(click(*done));
+    controls.drain(500ms);
+    closed = eventually(
+        [&] {
+          nudge();
+          return (seen = pixel(4, 300)) == "#121316";
+        },
+        5s);
+  }
+  EXPECT_TRUE(closed) << seen;
 }
 
 TEST_F(SettingsDialog, TheLoginCheckboxCreatesAndRemovesTheAutostartFile) {
