@@ -282,6 +282,13 @@ TEST(WindowHooks, PlacementHandOffAndRootCloseInARealWindowManager) {
     std::this_thread::sleep_for(300ms);
     gui_sdl_test::run_tool(display, {"xdotool", "mousemove_relative", "--", "3", "3"});
     std::this_thread::sleep_for(300ms);
+    // The release ends the hand-off once the app has seen it; a loaded machine takes a while.
+    wait_for(
+        [&] {
+          waker.wake();
+          return !seen.handed_off.load() && !seen.held.load();
+        },
+        10s);
     main_after = position_of(display, *root);
     releases_after_drag = seen.releases.load() - releases_before;
     synthesized_after_drag = seen.synthesized.load() - synthesized_before;
