@@ -12,8 +12,8 @@
 #include <string_view>
 #include <variant>
 
-#include "tovrin_ui_contract/contract/body/open.hpp"
-#include "tovrin_ui_contract/contract/body/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/open_state.hpp"
+#include "tovrin_ui_contract/runtime/memory/placement.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
 namespace tovrin_behavior::columns {
