@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <palevo_launcher_native/http.hpp>
 #include <palevo_launcher_native/paths.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 namespace palevo_launcher_app::logging {
 
@@ -68,36 +69,15 @@ std::string_view trim(std::string_view s) {
 std::string valid_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    std::size_t n = 0;
-    char32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) n = 2, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07;
-    std::size_t k = 1;
-    bool ok = n > 0;
-    for (; ok && k <= n; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    static constexpr char32_t MIN[] = {0, 0x80, 0x800, 0x10000};
-    if (ok && cp >= MIN[n] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.append(s.substr(i, n + 1));
-      i += n + 1;
+  for (std::size_t i = 0; i < s.size();) {
+    // One U+FFFD per maximal ill-formed part.
+    const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
+    if (d.ok) {
+      out.append(s.substr(i, d.length));
     } else {
       out += "\xEF\xBF\xBD";
-      i += std::max<std::size_t>(1, k);  // the maximal invalid prefix is one replacement
     }
+    i += d.length;
   }
   return out;
 }

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include <tovrin_log/log.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
@@ -93,13 +94,10 @@ bool same_name(const std::u32string& a, std::string_view text) {
   // The text is UTF-8; compare it as code points.
   std::u32string b;
   for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const int n = c < 0x80 ? 1 : (c >> 5U) == 6 ? 2 : (c >> 4U) == 14 ? 3 : (c >> 3U) == 30 ? 4 : 0;
-    if (n == 0 || i + static_cast<std::size_t>(n) > text.size()) return false;
-    char32_t cp = n == 1 ? c : (c & (0x7FU >> static_cast<unsigned>(n)));
-    for (int k = 1; k < n; ++k) cp = (cp << 6U) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3FU);
-    b.push_back(cp);
-    i += static_cast<std::size_t>(n);
+    const tovrin_utf8::Decoded d = tovrin_utf8::decode(text, i);
+    if (!d.ok) return false;
+    b.push_back(d.value);
+    i += d.length;
   }
   if (a.size() != b.size()) return false;
   auto fold = [](char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; };

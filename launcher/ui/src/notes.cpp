@@ -15,6 +15,7 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/release.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
@@ -34,16 +35,9 @@ constexpr std::string_view CREDIT_MARK = " by @";
 
 // The code point that starts at `i` and its length; a broken sequence counts as one byte.
 std::pair<char32_t, std::size_t> notes_decode_at(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return {0xFFFD, 1};
-  char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb & 0xC0) != 0x80) return {0xFFFD, 1};
-    c = (c << 6) | (cb & 0x3F);
-  }
-  return {c, n};
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
+  if (!d.ok) return {tovrin_utf8::REPLACEMENT, 1};
+  return {d.value, d.length};
 }
 
 bool notes_is_space(char32_t c) {

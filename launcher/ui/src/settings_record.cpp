@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
 #include <tovrin_notation/notation.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 namespace palevo_launcher_ui::settings {
 
@@ -51,28 +52,9 @@ bool needs_escape(char32_t c) {
 
 // One code point at `i`; none for a byte sequence that is not UTF-8.
 std::optional<std::pair<char32_t, std::size_t>> next_code_point(std::string_view s, std::size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return std::pair{static_cast<char32_t>(c), std::size_t{1}};
-  std::size_t n = 0;
-  char32_t cp = 0;
-  if ((c & 0xE0) == 0xC0) {
-    n = 1, cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 2, cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 3, cp = c & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (i + n >= s.size()) return std::nullopt;
-  for (std::size_t k = 1; k <= n; ++k) {
-    const auto d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  static constexpr char32_t MIN[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < MIN[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return std::pair{cp, n + 1};
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
+  if (!d.ok) return std::nullopt;
+  return std::pair{d.value, std::size_t{d.length}};
 }
 
 class Writer {

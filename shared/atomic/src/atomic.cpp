@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <tovrin_utf8/decode.hpp>
 
 #include "tovrin_atomic/core.hpp"
 
@@ -27,42 +28,15 @@ std::atomic<std::uint64_t> TEMP_COUNTER{0};
 std::string lossy_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F, min = 0x80;
-    else if (b >= 0xE0 && b <= 0xEF) len = 3, cp = b & 0x0F, min = 0x800;
-    else if (b >= 0xF0 && b <= 0xF4) len = 4, cp = b & 0x07, min = 0x10000;
-    std::size_t taken = 1;
-    bool ok = len != 0;
-    for (; ok && taken < len; ++taken) {
-      if (i + taken >= s.size()) {
-        ok = false;
-        break;
-      }
-      const auto c = static_cast<unsigned char>(s[i + taken]);
-      if ((c & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (ok) {
-      out.append(s.substr(i, len));
-      i += len;
+  for (std::size_t i = 0; i < s.size();) {
+    // One U+FFFD per maximal ill-formed part.
+    const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
+    if (d.ok) {
+      out.append(s.substr(i, d.length));
     } else {
       out.append("\xEF\xBF\xBD");
-      i += std::max<std::size_t>(taken, 1);
     }
+    i += d.length;
   }
   return out;
 }

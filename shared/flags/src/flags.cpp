@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 #include <toml++/toml.h>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_flags {
 namespace {
@@ -35,23 +36,10 @@ std::optional<bool> parse_switch(std::string_view value) {
 // Decodes one UTF-8 character at s[i]; an invalid byte reads as itself (a C1 or Latin-1 value,
 // which escape() then shows as \u{..}).
 char32_t next_char(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return b;
-  }
-  char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) {
-      ++i;
-      return b;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  i += len;
-  return cp;
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
+  if (!d.ok) return static_cast<unsigned char>(s[i++]);
+  i += d.length;
+  return d.value;
 }
 
 bool unprintable(char32_t c) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_font_manager::store {
 namespace fs = std::filesystem;
@@ -45,22 +46,11 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 std::string replace_invalid_utf8(std::string_view in) {
   std::string out;
   out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto lead = static_cast<unsigned char>(in[i]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    bool valid = length != 0 && i + length <= in.size();
-    for (std::size_t k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
-    if (valid && length > 1) {
-      // Overlong forms, surrogates and values past U+10FFFF are not valid either.
-      char32_t c = lead & (0x7F >> length);
-      for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(in[i + k]) & 0x3F);
-      static constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-      valid = c >= SMALLEST[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-    }
-    if (valid) {
-      out.append(in.substr(i, length));
-      i += length;
+  for (std::size_t i = 0; i < in.size();) {
+    const tovrin_utf8::Decoded d = tovrin_utf8::decode(in, i);
+    if (d.ok) {
+      out.append(in.substr(i, d.length));
+      i += d.length;
     } else {
       out += "\xEF\xBF\xBD";
       ++i;

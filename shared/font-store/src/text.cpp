@@ -1,29 +1,13 @@
 #include "text.hpp"
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_font_store::text {
 
 char32_t next(std::string_view s, std::size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  const std::size_t n = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
-  if (n == 0 || i + n > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t c = b0 & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  i += n;
-  return c;
+  // An ill-formed byte reads as U+FFFD, one at a time.
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
+  i += d.ok ? d.length : 1;
+  return d.value;
 }
 
 std::size_t count_chars(std::string_view s) {

@@ -24,6 +24,7 @@
 #include <unordered_map>
 
 #include <tovrin_log/log.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 #include "gui/context.hpp"
 #include "gui/text.hpp"
@@ -785,28 +786,12 @@ namespace text_detail {
 std::vector<char32_t> decode_utf8(std::string_view s, std::vector<std::size_t>* offsets) {
   std::vector<char32_t> out;
   out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    char32_t c = 0xFFFD;
-    if (len != 0 && i + len <= s.size()) {
-      char32_t v = len == 1 ? b : len == 2 ? (b & 0x1FU) : len == 3 ? (b & 0x0FU) : (b & 0x07U);
-      bool ok = true;
-      for (std::size_t k = 1; k < len; ++k) {
-        const auto cb = static_cast<unsigned char>(s[i + k]);
-        if ((cb & 0xC0U) != 0x80U) { ok = false; break; }
-        v = (v << 6U) | (cb & 0x3FU);
-      }
-      static constexpr char32_t MIN_OF_LEN[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (ok && v >= MIN_OF_LEN[len] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) c = v;
-      else if (!ok) len = 1;
-    } else {
-      len = 1;
-    }
+  for (std::size_t i = 0; i < s.size();) {
+    // One U+FFFD per maximal ill-formed part.
+    const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
     if (offsets != nullptr) offsets->push_back(i);
-    out.push_back(c);
-    i += len;
+    out.push_back(d.value);
+    i += d.length;
   }
   if (offsets != nullptr) offsets->push_back(s.size());
   return out;

@@ -5,38 +5,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_i18n::utf8 {
 
 char32_t next(std::string_view text, std::size_t& i) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  auto length = static_cast<std::int32_t>(text.size());
-  auto at = static_cast<std::int32_t>(i);
-  UChar32 c = 0;
-  U8_NEXT(s, at, length, c);
-  i = static_cast<std::size_t>(at);
-  return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(text, i);
+  i += d.length;
+  return d.value;
 }
 
 bool valid(std::string_view text, Nul nul) {
   if (nul == Nul::Refused && text.find('\0') != std::string_view::npos) return false;
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  // U8_NEXT indexes with int32_t; a longer text is checked a window at a time, each cut moved
-  // back to a character boundary.
-  constexpr std::size_t WINDOW = 1U << 30;
-  std::size_t base = 0;
-  while (base < text.size()) {
-    std::size_t end = std::min(text.size(), base + WINDOW);
-    for (int back = 0; back < 3 && end < text.size() && U8_IS_TRAIL(s[end]); ++back) --end;
-    const auto length = static_cast<std::int32_t>(end - base);
-    for (std::int32_t at = 0; at < length;) {
-      UChar32 c = 0;
-      U8_NEXT(s + base, at, length, c);
-      if (c < 0) return false;
-    }
-    base = end;
-  }
-  return true;
+  return tovrin_utf8::valid(text);
 }
 
 std::string lossy(std::string_view text, Replacement replacement, Nul nul) {

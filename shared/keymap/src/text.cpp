@@ -1,41 +1,19 @@
 #include "text.hpp"
 
 #include <unicode/uchar.h>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_keymap::text {
 
 Decoded decode(std::string_view s, std::size_t at) {
-  const auto b0 = static_cast<unsigned char>(s[at]);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t need = 0;
-  char32_t ch = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    need = 1, ch = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    need = 2, ch = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    need = 3, ch = b0 & 0x07, min = 0x10000;
-  } else {
-    return {0xFFFD, 1};
-  }
-  if (at + need >= s.size()) return {0xFFFD, 1};
-  for (std::size_t i = 1; i <= need; ++i) {
-    const auto b = static_cast<unsigned char>(s[at + i]);
-    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
-    ch = (ch << 6) | (b & 0x3F);
-  }
-  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return {0xFFFD, 1};
-  return {ch, need + 1};
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, at);
+  if (!d.ok) return {tovrin_utf8::REPLACEMENT, 1};
+  return {d.value, d.length};
 }
 
 Decoded decode_last(std::string_view s) {
-  std::size_t start = s.size() - 1;
-  std::size_t steps = 0;
-  while (start > 0 && steps < 3 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start, ++steps;
-  const auto d = decode(s, start);
-  if (start + d.size == s.size()) return d;
-  return {0xFFFD, 1};
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode_before(s, s.size());
+  return {d.value, d.length};
 }
 
 std::string utf8(char32_t ch) {

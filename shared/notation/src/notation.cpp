@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_notation {
 
@@ -79,19 +80,9 @@ bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9');
 
 // Decodes one UTF-8 character at text[i]; 0 length means invalid.
 std::pair<char32_t, std::size_t> decode_utf8(std::string_view t, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(t[i]);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t n = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
-  if (n == 0 || i + n > t.size()) return {0, 0};
-  char32_t c = b0 & (0x7F >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(t[i + k]);
-    if ((b & 0xC0) != 0x80) return {0, 0};
-    c = (c << 6) | (b & 0x3F);
-  }
-  const char32_t min = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
-  return {c, n};
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(t, i);
+  if (!d.ok) return {0, 0};
+  return {d.value, d.length};
 }
 
 struct Failure {

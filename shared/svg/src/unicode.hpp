@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <tovrin_i18n/utf8.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_svg::unicode {
 
@@ -74,25 +75,8 @@ inline bool is_ascii_alnum(char c) {
 
 // Length of the valid UTF-8 sequence at s[i], 0 when the bytes there are not one.
 inline std::size_t utf8_sequence_at(std::string_view s, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const std::size_t left = s.size() - i;
-  const unsigned c = b(0);
-  if (c < 0x80) return 1;
-  const auto cont = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (left < 3 || !cont(1) || !cont(2)) return 0;
-    if (c == 0xE0 && b(1) < 0xA0) return 0;   // overlong
-    if (c == 0xED && b(1) >= 0xA0) return 0;  // surrogate
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
-    if (c == 0xF0 && b(1) < 0x90) return 0;   // overlong
-    if (c == 0xF4 && b(1) >= 0x90) return 0;  // past U+10FFFF
-    return 4;
-  }
-  return 0;
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
+  return d.ok ? d.length : 0;
 }
 
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {

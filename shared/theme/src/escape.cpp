@@ -1,6 +1,7 @@
 #include "escape.hpp"
 
 #include <fmt/format.h>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_theme::detail {
 
@@ -52,33 +53,10 @@ void append_escaped(std::string& out, char32_t c, char32_t quote) {
 }  // namespace
 
 char32_t next_char(std::string_view s, std::size_t& pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char b0 = byte(pos);
-  std::size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xe ? 3 : (b0 >> 3) == 0x1e ? 4 : 0;
-  if (len == 0 || pos + len > s.size()) {
-    ++pos;
-    return len == 1 ? b0 : 0xfffd;
-  }
-  if (len == 1) {
-    ++pos;
-    return b0;
-  }
-  char32_t c = b0 & (0x7f >> len);
-  for (std::size_t i = 1; i < len; ++i) {
-    unsigned char b = byte(pos + i);
-    if ((b & 0xc0) != 0x80) {
-      ++pos;
-      return 0xfffd;
-    }
-    c = (c << 6) | (b & 0x3f);
-  }
-  static constexpr char32_t LEAST[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < LEAST[len] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) {
-    ++pos;
-    return 0xfffd;
-  }
-  pos += len;
-  return c;
+  // An ill-formed byte reads as U+FFFD, one at a time.
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, pos);
+  pos += d.ok ? d.length : 1;
+  return d.value;
 }
 
 std::string debug_char(char32_t c) {

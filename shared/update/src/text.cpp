@@ -1,49 +1,17 @@
 #include "text.hpp"
 
 #include <cstdint>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_update::text {
 namespace {
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when it is invalid.
 std::size_t sequence_length(std::string_view s, std::size_t i, char32_t* out = nullptr) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  if (c < 0x80) {
-    if (out) *out = c;
-    return 1;
-  }
-  std::size_t n;
-  char32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) {
-    // Still tell how many leading bytes form a valid prefix, for the replacement rule below.
-    return 0;
-  }
-  for (std::size_t k = 1; k < n; ++k) {
-    const unsigned char t = b(i + k);
-    if ((t & 0xC0) != 0x80) return 0;
-    if (k == 1) {
-      if (c == 0xE0 && t < 0xA0) return 0;
-      if (c == 0xED && t > 0x9F) return 0;
-      if (c == 0xF0 && t < 0x90) return 0;
-      if (c == 0xF4 && t > 0x8F) return 0;
-    }
-    cp = (cp << 6) | (t & 0x3F);
-  }
-  if (out) *out = cp;
-  return n;
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
+  if (!d.ok) return 0;
+  if (out) *out = d.value;
+  return d.length;
 }
 
 bool is_space(char32_t c) {

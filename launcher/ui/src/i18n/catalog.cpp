@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <tovrin_i18n/catalog.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 namespace palevo_launcher_ui::i18n::catalog {
 namespace {
@@ -11,23 +12,9 @@ namespace {
 // Decodes one UTF-8 sequence ending at `end` (exclusive), returning its start; ill-formed bytes
 // count as one character each.
 std::size_t previous_start(std::string_view text, std::size_t end, char32_t& out) {
-  std::size_t start = end - 1;
-  int continuation = 0;
-  while (start > 0 && continuation < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
-    --start;
-    ++continuation;
-  }
-  auto lead = static_cast<unsigned char>(text[start]);
-  int expected = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-  if (expected != continuation) {
-    out = static_cast<unsigned char>(text[end - 1]);
-    if (out >= 0x80) out = 0xFFFD;
-    return end - 1;
-  }
-  char32_t c = expected == 0 ? lead : expected == 1 ? (lead & 0x1F) : expected == 2 ? (lead & 0x0F) : (lead & 0x07);
-  for (std::size_t i = start + 1; i < end; ++i) c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-  out = c;
-  return start;
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode_before(text, end);
+  out = d.value;
+  return end - d.length;
 }
 
 bool is_white_space(char32_t c) {

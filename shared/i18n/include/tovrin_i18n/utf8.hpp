@@ -7,8 +7,8 @@
 
 namespace tovrin_i18n::utf8 {
 
-// Decodes the code point at `i` and advances past it; an ill-formed byte reads as U+FFFD and
-// advances by one, so a scan always ends.
+// Decodes the code point at `i` and advances past it; an ill-formed part reads as U+FFFD and
+// advances past its maximal part (at least one byte), so a scan always ends.
 char32_t next(std::string_view text, std::size_t& i);
 
 // Whether a NUL byte counts as text. C strings end at one, and GLib and D-Bus refuse one inside a

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fmt/format.h>
+#include <tovrin_utf8/decode.hpp>
 
 #include "tovrin_ui_contract/fonts/reader.hpp"
 #include "tovrin_ui_contract/fonts/stack/chain.hpp"
@@ -199,23 +200,9 @@ bool all_ascii(std::string_view text) {
 
 // The next character of UTF-8 text; malformed bytes read as U+FFFD one at a time.
 char32_t next_char(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t v = len == 1 ? b : len == 2 ? (b & 0x1FU) : len == 3 ? (b & 0x0FU) : (b & 0x07U);
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb & 0xC0U) != 0x80U) {
-      ++i;
-      return 0xFFFD;
-    }
-    v = (v << 6U) | (cb & 0x3FU);
-  }
-  i += len;
-  return v;
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, i);
+  i += d.ok ? d.length : 1;
+  return d.value;
 }
 
 // `face_script` of recent characters, so that a frame of text repeating its characters classes

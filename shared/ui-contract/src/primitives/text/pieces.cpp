@@ -6,36 +6,17 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_ui_contract::primitives::text {
 
 namespace {
 
 // A character starts at every byte that does not continue the one before.
-bool pieces_starts_char(unsigned char b) { return (b & 0xC0U) != 0x80U; }
+bool pieces_starts_char(unsigned char b) { return tovrin_utf8::starts_char(b); }
 
-char32_t pieces_decode_at(std::string_view text, std::size_t at) {
-  const auto b0 = static_cast<unsigned char>(text[at]);
-  std::size_t len = 1;
-  char32_t c = b0;
-  if (b0 >= 0xF0) {
-    len = 4;
-    c = b0 & 0x07U;
-  } else if (b0 >= 0xE0) {
-    len = 3;
-    c = b0 & 0x0FU;
-  } else if (b0 >= 0xC0) {
-    len = 2;
-    c = b0 & 0x1FU;
-  } else {
-    return b0;
-  }
-  for (std::size_t i = 1; i < len; ++i) {
-    if (at + i >= text.size()) return 0xFFFD;
-    c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3FU);
-  }
-  return c;
-}
+// The character at `at`; U+FFFD for ill-formed bytes.
+char32_t pieces_decode_at(std::string_view text, std::size_t at) { return tovrin_utf8::decode(text, at).value; }
 
 bool pieces_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||

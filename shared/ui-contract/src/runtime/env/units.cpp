@@ -6,6 +6,7 @@
 
 #include <tovrin_i18n/utf8.hpp>
 #include <unicode/uchar.h>
+#include <tovrin_utf8/decode.hpp>
 
 #include "tovrin_ui_contract/runtime/word_sets/set.hpp"
 
@@ -104,12 +105,10 @@ std::string lowered_unit_spelling(std::string_view text) {
   std::string out;
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < len && i + k < text.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    i += len;
-    tovrin_i18n::utf8::append(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+    // An ill-formed part lowers to one U+FFFD.
+    const tovrin_utf8::Decoded d = tovrin_utf8::decode(text, i);
+    i += d.length;
+    tovrin_i18n::utf8::append(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(d.value))));
   }
   return out;
 }

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <tovrin_utf8/decode.hpp>
 
 #include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
@@ -70,32 +71,9 @@ std::uint8_t walk_held_key(const KeyPress& p) {
 
 // The one character of a UTF-8 text, when it holds exactly one.
 std::optional<char32_t> walk_single_char(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t len = 0;
-  char32_t c = 0;
-  if (b0 < 0x80) {
-    len = 1;
-    c = b0;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    len = 2;
-    c = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3;
-    c = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4;
-    c = b0 & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (s.size() != len) return std::nullopt;
-  for (std::size_t i = 1; i < len; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (b & 0x3F);
-  }
-  return c;
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, 0);
+  if (!d.ok || d.length != s.size()) return std::nullopt;
+  return d.value;
 }
 
 std::optional<Key> walk_key_of_char(char32_t c) {

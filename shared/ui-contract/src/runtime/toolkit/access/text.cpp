@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tovrin_utf8/decode.hpp>
 
 #include "tovrin_ui_contract/runtime/access/fold.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
@@ -22,26 +23,11 @@ bool run_white_space(char32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// Decodes one character at `at`; the length of a broken sequence is 1.
+// Decodes one character at `at`; an ill-formed byte is U+FFFD of length 1.
 std::pair<char32_t, std::uint8_t> run_decode(std::string_view s, std::size_t at) {
-  const auto b = static_cast<unsigned char>(s[at]);
-  auto cont = [&](std::size_t i) { return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; };
-  if (b < 0x80) return {b, 1};
-  if ((b & 0xE0) == 0xC0 && cont(at + 1)) {
-    return {static_cast<char32_t>(((b & 0x1F) << 6) | (static_cast<unsigned char>(s[at + 1]) & 0x3F)), 2};
-  }
-  if ((b & 0xF0) == 0xE0 && cont(at + 1) && cont(at + 2)) {
-    return {static_cast<char32_t>(((b & 0x0F) << 12) | ((static_cast<unsigned char>(s[at + 1]) & 0x3F) << 6) |
-                                  (static_cast<unsigned char>(s[at + 2]) & 0x3F)),
-            3};
-  }
-  if ((b & 0xF8) == 0xF0 && cont(at + 1) && cont(at + 2) && cont(at + 3)) {
-    return {static_cast<char32_t>(((b & 0x07) << 18) | ((static_cast<unsigned char>(s[at + 1]) & 0x3F) << 12) |
-                                  ((static_cast<unsigned char>(s[at + 2]) & 0x3F) << 6) |
-                                  (static_cast<unsigned char>(s[at + 3]) & 0x3F)),
-            4};
-  }
-  return {0xFFFD, 1};
+  const tovrin_utf8::Decoded d = tovrin_utf8::decode(s, at);
+  if (!d.ok) return {tovrin_utf8::REPLACEMENT, 1};
+  return {d.value, d.length};
 }
 
 }  // namespace
