@@ -1,0 +1,22 @@
+# The worked example in README.md is the text of the file its marker names, so the example the
+# README shows is the one the tests compile and run.
+#   cmake -D LIB=<shared/ui-contract> -P readme_example.cmake
+file(READ "${LIB}/README.md" readme)
+set(marker "<!-- tests/contract/badge_example.hpp -->\n```cpp\n")
+string(FIND "${readme}" "${marker}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "README.md: no code block after the marker of tests/contract/badge_example.hpp")
+endif()
+string(LENGTH "${marker}" marker_length)
+math(EXPR start "${at} + ${marker_length}")
+string(SUBSTRING "${readme}" ${start} -1 rest)
+string(FIND "${rest}" "```\n" end)
+if(end EQUAL -1)
+  message(FATAL_ERROR "README.md: the example's code block does not end")
+endif()
+string(SUBSTRING "${rest}" 0 ${end} block)
+file(READ "${LIB}/tests/contract/badge_example.hpp" source)
+if(NOT block STREQUAL source)
+  message(FATAL_ERROR "README.md's example differs from tests/contract/badge_example.hpp; copy the file into the block")
+endif()
+message(STATUS "README.md shows tests/contract/badge_example.hpp as it is")
