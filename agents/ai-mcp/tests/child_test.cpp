@@ -87,6 +87,39 @@ TEST(ChildConnection, AnswersTheAppsOwnRequestsWhileWaiting) {
   EXPECT_FALSE(app.conn->broken());
 }
 
+// Lines other than the answer waited for are read for their id and method alone, wherever those
+// stand, and never built; the answer is built only within its value budget.
+TEST(ChildConnection, LinesAreReadForTheirIdAndMethodAndAnswersWithinTheirBudget) {
+  using tovrin_ai_mcp::apps::child::MAX_ANSWER_VALUES;
+  const auto zeros = [](std::uint64_t n) {
+    std::string out;
+    out.reserve(2 * n);
+    for (std::uint64_t i = 0; i < n; ++i) out += i ? ",0" : "0";
+    return out;
+  };
+  PipeApp app;
+  const std::string list = "[" + zeros(500'000) + "]";
+  std::thread gateway([&] {
+    // The envelope, the id and the list make three values besides the zeros.
+    auto r = app.conn->request("tools/call", Json::object(), 30s);
+    EXPECT_EQ(r.error(), "the app's answer to `tools/call` holds more than 1048576 values");
+    EXPECT_FALSE(app.conn->broken());  // the stream is sound: only the answer is refused
+    r = app.conn->request("tools/call", Json::object(), 30s);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->size(), MAX_ANSWER_VALUES - 3);
+  });
+  app.heard();
+  app.say(R"({"params":)" + list + R"(,"jsonrpc":"2.0","method":"notifications/tools/list_changed"})" "\n");
+  app.say(R"({"params":)" + list + R"(,"id":[1],"method":"ping"})" "\n");  // no request id: not answered
+  app.say(R"({"params":)" + list + R"(,"method":"ping","id":"p1"})" "\n");
+  EXPECT_EQ(app.heard().dump(), R"({"id":"p1","jsonrpc":"2.0","result":{}})");
+  app.say(R"({"id":1,"result":[)" + zeros(MAX_ANSWER_VALUES - 2) + "]}\n");
+  app.heard();
+  app.say(R"({"result":[)" + zeros(MAX_ANSWER_VALUES - 3) + R"(],"id":2})" "\n");
+  gateway.join();
+  EXPECT_TRUE(app.conn->take_tools_changed());
+}
+
 TEST(ChildConnection, ErrorsAndBreakage) {
   {
     PipeApp app;
