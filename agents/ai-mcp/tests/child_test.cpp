@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -233,6 +234,44 @@ TEST(ChildConnection, ListsAndCallsARealChild) {
   auto echoed = (*conn)->call_tool("echo", {{"b", 1}, {"a", "x"}}, 10s);
   ASSERT_TRUE(echoed) << echoed.error();
   EXPECT_EQ((*echoed)["content"][0]["text"], R"({"a":"x","b":1})");
+}
+
+}  // namespace child_test
+
+namespace child_test {
+
+namespace {
+
+// Processes whose command line holds `marker`, once their count settles at `want` (or after 10 s).
+int settle(const std::string& marker, int want) {
+  const std::string command = "pgrep -f -c '[" + marker.substr(0, 1) + "]" + marker.substr(1) + "'";
+  int n = -1;
+  for (int i = 0; i < 200 && n != want; ++i) {
+    if (i > 0) std::this_thread::sleep_for(50ms);
+    n = 0;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      if (std::fscanf(p, "%d", &n) != 1) n = 0;
+      pclose(p);
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(ChildConnection, AnAppsHelpersEndWithItEvenOutsideItsSession) {
+  const std::string marker = "escaper-marker-" + std::to_string(getpid());
+  auto other = tovrin_ai_mcp::apps::child::spawn(fake("normal"));
+  ASSERT_TRUE(other) << other.error();
+  auto conn = tovrin_ai_mcp::apps::child::spawn({"esc", "Escaper", tovrin_test_support::test_path("tovrin_ai_mcp_fake_app").string(), {"escaper", marker}});
+  ASSERT_TRUE(conn) << conn.error();
+  ASSERT_EQ(settle(marker, 2), 2) << "the app and the helper that left its session run";
+  conn->reset();
+  EXPECT_EQ(settle(marker, 0), 0);
+  // The other app's connection goes on.
+  auto echoed = (*other)->call_tool("echo", {{"a", 1}}, 10s);
+  ASSERT_TRUE(echoed) << echoed.error();
+  EXPECT_EQ((*echoed)["content"][0]["text"], R"({"a":1})");
 }
 
 }  // namespace child_test
