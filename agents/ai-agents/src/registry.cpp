@@ -4,6 +4,8 @@
 #include "tovrin_json/json.hpp"
 
 #include <fmt/format.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -134,23 +136,33 @@ bool valid_id(std::string_view id) {
   return true;
 }
 
-// Quotes, backslashes and characters that cannot be shown are written as escapes.
+// Quotes, backslashes and characters that cannot be seen (controls, format characters such as a
+// zero-width space, line and paragraph separators, bytes that are not UTF-8) are written as
+// escapes, so a note shows what the file holds and never hides part of a name.
 std::string escape(std::string_view s) {
   std::string out;
-  for (unsigned char c : s) {
+  for (std::int32_t i = 0, n = static_cast<std::int32_t>(s.size()); i < n;) {
+    const std::int32_t start = i;
+    UChar32 c;
+    U8_NEXT(reinterpret_cast<const std::uint8_t*>(s.data()), i, n, c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\'': out += "\\'"; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F)
-          out += fmt::format("\\u{{{:x}}}", c);
-        else
-          out += static_cast<char>(c);
+      case '"': out += "\\\""; continue;
+      case '\'': out += "\\'"; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      default: break;
     }
+    if (c < 0) {
+      for (std::int32_t k = start; k < i; ++k) out += fmt::format("\\x{:02x}", static_cast<unsigned char>(s[k]));
+      continue;
+    }
+    const auto kind = u_charType(c);
+    if (kind == U_CONTROL_CHAR || kind == U_FORMAT_CHAR || kind == U_LINE_SEPARATOR || kind == U_PARAGRAPH_SEPARATOR)
+      out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+    else
+      out.append(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
   }
   return out;
 }

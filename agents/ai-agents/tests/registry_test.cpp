@@ -52,6 +52,10 @@ TEST(AppsRegistry, BadEntriesCostOnlyThemselves) {
       app("Upper"),
       app(std::string(41, 'a')),
       R"({"id":"line\nbreak","command":"/x"})",
+      // Invisible characters that would make a note show another app's id.
+      app("lumetto\xe2\x80\x8b"),
+      app("\xe2\x80\xaeotteml"),
+      R"({"id":"nul\u0000bell\u0007","command":"/x"})",
       R"({"id":"rel","command":"bin/server"})",
       app("rel"),  // the first was dropped, so this one is no repeat
       app("rel"),
@@ -63,6 +67,9 @@ TEST(AppsRegistry, BadEntriesCostOnlyThemselves) {
   EXPECT_EQ(r->notes, (std::vector<std::string>{"`Upper`: not a valid app id",
                                                  "`" + std::string(41, 'a') + "`: not a valid app id",
                                                  "`line\\nbreak`: not a valid app id",
+                                                 "`lumetto\\u{200b}`: not a valid app id",
+                                                 "`\\u{202e}otteml`: not a valid app id",
+                                                 "`nul\\u{0}bell\\u{7}`: not a valid app id",
                                                  "`rel`: command is not an absolute path", "`rel`: listed twice",
                                                  "`many`: more than 32 arguments"}));
 }

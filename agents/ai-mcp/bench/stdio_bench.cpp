@@ -281,7 +281,7 @@ void BM_PeakMemory(benchmark::State& state, std::string mode_prefix) {
   GatewayWithApp g(mode_prefix + std::to_string(state.range(0)));
   if (!g.peer || !handshake(*g.peer)) return state.SkipWithError("the gateway did not start");
   std::string reply;
-  const int timeout = mode_prefix == "flood:" ? 3 : 600;
+  const int timeout = mode_prefix.starts_with("flood") ? 3 : 600;
   for (auto _ : state)
     if (!g.peer->round_trip(call_line(1, "echo", Json::object(), timeout), reply))
       return state.SkipWithError("the gateway ended");
@@ -292,6 +292,8 @@ void BM_PeakMemory(benchmark::State& state, std::string mode_prefix) {
 }
 BENCHMARK_CAPTURE(BM_PeakMemory, flooding_child, std::string("flood:"))
     ->Arg(1 << 20)->Arg(8 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PeakMemory, flooding_numbers, std::string("flood-numbers:"))
+    ->Arg(1 << 20)->Arg(8 << 20)->Arg(60 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PeakMemory, text_answer, std::string("huge:"))->Arg(60 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PeakMemory, list_answer, std::string("huge-list:"))->Arg(60 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -20,27 +20,98 @@
 
 namespace tovrin_ai_mcp::apps::child {
 
+// What a line is, read without building it: its top-level "id" (when a plain value) and "method",
+// and how many values it holds. Only the answer to the caller's own request is ever built, so a line
+// costs its text and no more, whatever it holds. A member given twice counts as its last value.
+struct Envelope {
+  bool has_id = false;
+  bool has_method = false;
+  std::optional<Json> id;             // none when the id is an array or object
+  std::optional<std::string> method;  // when the method is a string
+  std::uint64_t values = 0;
+};
+
 namespace {
 
 constexpr std::size_t READ_CHUNK = 65536;
+constexpr std::size_t MAX_DEPTH = 128;
 // The reader thread reads again once callers have left the connection alone this long.
 constexpr std::chrono::milliseconds QUIET{20};
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
-bool is_list_changed(const Json& v) {
-  if (!v.is_object() || v.contains("id")) return false;
-  auto m = v.find("method");
-  return m != v.end() && m->is_string() && m->get_ref<const std::string&>() == "notifications/tools/list_changed";
-}
-
 // Lines that are not JSON are dropped without notice. The text goes as soon as its value stands.
 std::optional<Json> parse(std::string&& line) {
-  auto value = tovrin_json::parse(line, {.allow_duplicate_members = true, .max_depth = 128});
+  auto value = tovrin_json::parse(line, {.allow_duplicate_members = true, .max_depth = MAX_DEPTH});
   std::string().swap(line);
   if (!value) return std::nullopt;
   return std::move(*value);
 }
+
+class EnvelopeReader {
+ public:
+  using string_t = Json::string_t;
+
+  bool null() { return scalar(nullptr); }
+  bool boolean(bool v) { return scalar(v); }
+  bool number_integer(Json::number_integer_t v) { return scalar(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return scalar(v); }
+  bool number_float(Json::number_float_t v, const string_t&) { return scalar(v); }
+  bool string(string_t& v) {
+    if (depth_ == 1 && member_ == Member::Method) out.method = v;
+    return scalar(v);
+  }
+  bool binary(Json::binary_t&) { return scalar(nullptr); }
+  bool start_object(std::size_t) {
+    if (depth_ == 0) object = true;
+    return open();
+  }
+  bool start_array(std::size_t) { return open(); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(string_t& k) {
+    if (depth_ != 1) return true;
+    member_ = k == "id" ? Member::Id : k == "method" ? Member::Method : Member::Other;
+    if (member_ == Member::Id) out.has_id = true, out.id.reset();
+    if (member_ == Member::Method) out.has_method = true, out.method.reset();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  Envelope out;
+  bool object = false;
+
+ private:
+  enum class Member { Other, Id, Method };
+  // Only the top-level id is kept as a value.
+  template <class V>
+  bool scalar(const V& v) {
+    ++out.values;
+    if (depth_ == 1 && member_ == Member::Id) out.id = Json(v);
+    return true;
+  }
+  bool open() {
+    ++out.values;
+    if (depth_ == 1 && member_ == Member::Method) out.method.reset();
+    return ++depth_ <= MAX_DEPTH;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+  std::size_t depth_ = 0;
+  Member member_ = Member::Other;
+};
+
+// Lines that are not JSON objects are dropped without notice.
+std::optional<Envelope> envelope(std::string_view line) {
+  EnvelopeReader reader;
+  if (!Json::sax_parse(line.begin(), line.end(), &reader, nlohmann::json::input_format_t::json, true) || !reader.object)
+    return std::nullopt;
+  return std::move(reader.out);
+}
+
+bool is_list_changed(const Envelope& e) { return !e.has_id && e.method == "notifications/tools/list_changed"; }
 
 }  // namespace
 
@@ -203,7 +274,7 @@ struct Conn::Inbox {
         std::string().swap(line);
       }
       if (nl == std::string_view::npos) {
-        if (!too_large) line.append(part);
+        if (!too_large) grow(part);
         break;
       }
       rest.remove_prefix(nl + 1);
@@ -213,11 +284,18 @@ struct Conn::Inbox {
       } else if (line.empty()) {
         take(std::string(part));
       } else {
-        line.append(part);
+        grow(part);
         take(std::move(line));
         line = std::string();
       }
     }
+  }
+
+  // A long line's buffer grows as usual, but never past the longest line it may hold.
+  void grow(std::string_view part) {
+    const std::size_t need = line.size() + part.size();
+    if (line.capacity() < need) line.reserve(std::min(std::max(2 * line.capacity(), need), max_line));
+    line.append(part);
   }
 
   void take(std::string text) {
@@ -417,12 +495,15 @@ std::expected<void, std::string> Conn::notify(std::string_view method, Json para
 std::expected<bool, std::string> Conn::answer_app_request(const Json& message) {
   if (!message.is_object() || !message.contains("id") || !message.contains("method")) return false;
   const auto& method = message["method"];
-  Json answer = method.is_string() && method.get_ref<const std::string&>() == "ping"
-                    ? Json{{"id", message["id"]}, {"jsonrpc", "2.0"}, {"result", Json::object()}}
-                    : Json{{"error", {{"code", -32601}, {"message", "not supported by the Tovrin gateway"}}},
-                           {"id", message["id"]},
-                           {"jsonrpc", "2.0"}};
-  if (auto sent = send(answer); !sent) return std::unexpected(sent.error());
+  return answer(message["id"], method.is_string() && method.get_ref<const std::string&>() == "ping");
+}
+
+std::expected<bool, std::string> Conn::answer(const Json& id, bool ping) {
+  const Json reply = ping ? Json{{"id", id}, {"jsonrpc", "2.0"}, {"result", Json::object()}}
+                          : Json{{"error", {{"code", -32601}, {"message", "not supported by the Tovrin gateway"}}},
+                                 {"id", id},
+                                 {"jsonrpc", "2.0"}};
+  if (auto sent = send(reply); !sent) return std::unexpected(sent.error());
   return true;
 }
 
@@ -464,17 +545,27 @@ std::expected<Json, std::string> Conn::exchange(std::uint64_t id, std::string_vi
     }
     if (std::holds_alternative<TooLarge>(item)) return fail("the app sent a message larger than 67108864 bytes");
     if (auto* closed = std::get_if<Closed>(&item)) return fail(std::move(closed->reason));
-    auto value = parse(std::move(std::get<Message>(item).line));
-    if (!value) continue;
-    Json& v = *value;
-    auto answered = answer_app_request(v);
-    if (!answered) return std::unexpected(answered.error());
-    if (*answered || !v.is_object()) continue;
-    if (auto rid = v.find("id"); rid != v.end()) {
-      const bool ours = (rid->is_number_unsigned() && rid->get<std::uint64_t>() == id) ||
-                        (rid->is_number_integer() && !rid->is_number_unsigned() && rid->get<std::int64_t>() >= 0 &&
-                         static_cast<std::uint64_t>(rid->get<std::int64_t>()) == id);
+    std::string& text = std::get<Message>(item).line;
+    const auto env = envelope(text);
+    if (!env) continue;
+    if (env->has_id && env->has_method) {
+      auto answered = answer_app(*env);
+      if (!answered) return std::unexpected(answered.error());
+      continue;
+    }
+    if (env->has_id) {
+      const Json* rid = env->id ? &*env->id : nullptr;
+      const bool ours = rid && ((rid->is_number_unsigned() && rid->get<std::uint64_t>() == id) ||
+                                (rid->is_number_integer() && !rid->is_number_unsigned() && rid->get<std::int64_t>() >= 0 &&
+                                 static_cast<std::uint64_t>(rid->get<std::int64_t>()) == id));
       if (!ours) continue;
+      // The stream is sound, so the connection stays: only this answer is refused.
+      if (env->values > MAX_ANSWER_VALUES)
+        return std::unexpected(
+            fmt::format("the app's answer to `{}` holds more than {} values", method, MAX_ANSWER_VALUES));
+      auto value = parse(std::move(text));
+      if (!value) continue;
+      Json& v = *value;
       if (auto e = v.find("error"); e != v.end()) {
         if (e->is_object())
           if (auto m = e->find("message"); m != e->end() && m->is_string())
@@ -484,8 +575,14 @@ std::expected<Json, std::string> Conn::exchange(std::uint64_t id, std::string_vi
       auto r = v.find("result");
       return r != v.end() ? std::move(*r) : Json(nullptr);
     }
-    if (is_list_changed(v)) tools_changed_ = true;
+    if (is_list_changed(*env)) tools_changed_ = true;
   }
+}
+
+std::expected<bool, std::string> Conn::answer_app(const Envelope& e) {
+  // An id that is an array or object is no request id: such a line is not answered.
+  if (!e.id) return false;
+  return answer(*e.id, e.method == "ping");
 }
 
 std::expected<Json, std::string> Conn::initialize() {
@@ -547,10 +644,14 @@ bool Conn::take_tools_changed() {
       break;
     }
     if (auto* m = std::get_if<Message>(&item)) {
-      auto value = parse(std::move(m->line));
-      if (!value) continue;
-      auto answered = answer_app_request(*value);
-      if (answered && !*answered && is_list_changed(*value)) tools_changed_ = true;
+      const auto e = envelope(m->line);
+      std::string().swap(m->line);
+      if (!e) continue;
+      if (e->has_id && e->has_method) {
+        (void)answer_app(*e);
+        continue;
+      }
+      if (is_list_changed(*e)) tools_changed_ = true;
     }
   }
   return std::exchange(tools_changed_, false);

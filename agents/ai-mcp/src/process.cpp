@@ -121,8 +121,83 @@ TOVRIN_BARE void close_from(long first, long last) {
   for (long fd = first; fd <= last && fd < 65536; ++fd) sys(SYS_close, fd);
 }
 
+// Collects helpers of the app that were handed to the keeper when their parents ended; the app
+// itself is left to be collected last.
+TOVRIN_BARE void collect_orphans(long app) {
+  while (true) {
+    siginfo_t si;
+    si.si_pid = 0;
+    if (sys(SYS_waitid, P_ALL, 0, reinterpret_cast<long>(&si), WEXITED | WNOHANG | WNOWAIT) != 0) return;
+    if (si.si_pid == 0 || si.si_pid == app) return;
+    sys(SYS_wait4, si.si_pid, 0, 0, 0);
+  }
+}
+
+// Kills every process whose parent is `self`, found by their status lines under /proc.
+TOVRIN_BARE void kill_children(long self) {
+  const long dir = sys(SYS_openat, AT_FDCWD, reinterpret_cast<long>("/proc"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  alignas(8) char entries[2048];
+  while (true) {
+    const long n = sys(SYS_getdents64, dir, reinterpret_cast<long>(entries), sizeof entries);
+    if (n <= 0) break;
+    for (long at = 0; at < n;) {
+      // struct linux_dirent64: inode (8 bytes), offset (8), record length (2), type (1), name.
+      const long length = static_cast<unsigned char>(entries[at + 16]) | static_cast<unsigned char>(entries[at + 17]) << 8;
+      if (length <= 0) break;
+      const char* name = entries + at + 19;
+      at += length;
+      long pid = 0;
+      const char* c = name;
+      for (; *c >= '0' && *c <= '9'; ++c) pid = pid * 10 + (*c - '0');
+      if (c == name || *c != '\0') continue;
+      char path[40];
+      long k = 0;
+      for (const char* d = "/proc/"; *d != '\0'; ++d) path[k++] = *d;
+      for (const char* d = name; *d != '\0' && k < 30; ++d) path[k++] = *d;
+      for (const char* d = "/stat"; *d != '\0'; ++d) path[k++] = *d;
+      path[k] = '\0';
+      const long fd = sys(SYS_openat, AT_FDCWD, reinterpret_cast<long>(path), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      char line[256];
+      const long got = sys(SYS_read, fd, reinterpret_cast<long>(line), sizeof line);
+      sys(SYS_close, fd);
+      // "pid (name) state ppid ...": the name is short and may hold anything, the fields after it are numbers.
+      long name_end = -1;
+      for (long i = 0; i < got; ++i)
+        if (line[i] == ')') name_end = i;
+      if (name_end < 0 || name_end + 4 >= got) continue;
+      long ppid = 0;
+      for (long i = name_end + 4; i < got && line[i] >= '0' && line[i] <= '9'; ++i) ppid = ppid * 10 + (line[i] - '0');
+      if (ppid == self) sys(SYS_kill, pid, SIGKILL);
+    }
+  }
+  sys(SYS_close, dir);
+}
+
+// The keeper is the subreaper of everything the app starts: a helper that left the app's group
+// (setsid) comes to the keeper when its parent ends, and is ended here with whatever it started.
+TOVRIN_BARE void end_descendants() {
+  const long self = sys(SYS_getpid);
+  struct timespec nap;
+  nap.tv_sec = 0;
+  nap.tv_nsec = 1'000'000;
+  while (true) {
+    kill_children(self);
+    bool reaped = false;
+    while (true) {
+      const long r = sys(SYS_wait4, -1, 0, WNOHANG, 0);
+      if (r == -ECHILD) return;
+      if (r <= 0) break;
+      reaped = true;
+    }
+    if (!reaped) sys(SYS_nanosleep, reinterpret_cast<long>(&nap), 0);
+  }
+}
+
 // Ends the app's group once the app exits, the gateway sends SIGTERM, or the gateway is gone (the
-// life pipe's only writer was the gateway). Collecting the app last keeps its group id reserved.
+// life pipe's only writer was the gateway), and then every process the app left behind. Collecting
+// the app after its group is killed keeps the group id reserved until then.
 [[noreturn]] TOVRIN_BARE void watch(int life, long app) {
   unsigned long mask = (1UL << (SIGTERM - 1)) | (1UL << (SIGCHLD - 1));
   const long sfd = sys(SYS_signalfd4, -1, reinterpret_cast<long>(&mask), SIGSET_BYTES, SFD_CLOEXEC);
@@ -154,10 +229,12 @@ TOVRIN_BARE void close_from(long first, long last) {
     si.si_pid = 0;
     if (sys(SYS_waitid, P_PID, app, reinterpret_cast<long>(&si), WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == app)
       break;
+    collect_orphans(app);
   }
   sys(SYS_kill, -app, SIGKILL);
   while (sys(SYS_wait4, app, 0, 0, 0) == -EINTR) {
   }
+  end_descendants();
   sys(SYS_exit, 0);
   __builtin_unreachable();
 }
@@ -180,6 +257,7 @@ TOVRIN_BARE int keeper_main(void* p) {
   close_from(lo + 1, hi - 1);
   close_from(hi + 1, 0x7fffffff);
 
+  sys(SYS_prctl, PR_SET_CHILD_SUBREAPER, 1);
   k->app.error = 0;
   alignas(16) char stack[16384];
   const long app = clone(app_main, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &k->app);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -85,6 +86,39 @@ TEST(ChildConnection, AnswersTheAppsOwnRequestsWhileWaiting) {
   EXPECT_TRUE(app.conn->take_tools_changed());
   EXPECT_FALSE(app.conn->take_tools_changed());
   EXPECT_FALSE(app.conn->broken());
+}
+
+// Lines other than the answer waited for are read for their id and method alone, wherever those
+// stand, and never built; the answer is built only within its value budget.
+TEST(ChildConnection, LinesAreReadForTheirIdAndMethodAndAnswersWithinTheirBudget) {
+  using tovrin_ai_mcp::apps::child::MAX_ANSWER_VALUES;
+  const auto zeros = [](std::uint64_t n) {
+    std::string out;
+    out.reserve(2 * n);
+    for (std::uint64_t i = 0; i < n; ++i) out += i ? ",0" : "0";
+    return out;
+  };
+  PipeApp app;
+  const std::string list = "[" + zeros(500'000) + "]";
+  std::thread gateway([&] {
+    // The envelope, the id and the list make three values besides the zeros.
+    auto r = app.conn->request("tools/call", Json::object(), 30s);
+    EXPECT_EQ(r.error(), "the app's answer to `tools/call` holds more than 1048576 values");
+    EXPECT_FALSE(app.conn->broken());  // the stream is sound: only the answer is refused
+    r = app.conn->request("tools/call", Json::object(), 30s);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->size(), MAX_ANSWER_VALUES - 3);
+  });
+  app.heard();
+  app.say(R"({"params":)" + list + R"(,"jsonrpc":"2.0","method":"notifications/tools/list_changed"})" "\n");
+  app.say(R"({"params":)" + list + R"(,"id":[1],"method":"ping"})" "\n");  // no request id: not answered
+  app.say(R"({"params":)" + list + R"(,"method":"ping","id":"p1"})" "\n");
+  EXPECT_EQ(app.heard().dump(), R"({"id":"p1","jsonrpc":"2.0","result":{}})");
+  app.say(R"({"id":1,"result":[)" + zeros(MAX_ANSWER_VALUES - 2) + "]}\n");
+  app.heard();
+  app.say(R"({"result":[)" + zeros(MAX_ANSWER_VALUES - 3) + R"(],"id":2})" "\n");
+  gateway.join();
+  EXPECT_TRUE(app.conn->take_tools_changed());
 }
 
 TEST(ChildConnection, ErrorsAndBreakage) {
@@ -200,6 +234,44 @@ TEST(ChildConnection, ListsAndCallsARealChild) {
   auto echoed = (*conn)->call_tool("echo", {{"b", 1}, {"a", "x"}}, 10s);
   ASSERT_TRUE(echoed) << echoed.error();
   EXPECT_EQ((*echoed)["content"][0]["text"], R"({"a":"x","b":1})");
+}
+
+}  // namespace child_test
+
+namespace child_test {
+
+namespace {
+
+// Processes whose command line holds `marker`, once their count settles at `want` (or after 10 s).
+int settle(const std::string& marker, int want) {
+  const std::string command = "pgrep -f -c '[" + marker.substr(0, 1) + "]" + marker.substr(1) + "'";
+  int n = -1;
+  for (int i = 0; i < 200 && n != want; ++i) {
+    if (i > 0) std::this_thread::sleep_for(50ms);
+    n = 0;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      if (std::fscanf(p, "%d", &n) != 1) n = 0;
+      pclose(p);
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(ChildConnection, AnAppsHelpersEndWithItEvenOutsideItsSession) {
+  const std::string marker = "escaper-marker-" + std::to_string(getpid());
+  auto other = tovrin_ai_mcp::apps::child::spawn(fake("normal"));
+  ASSERT_TRUE(other) << other.error();
+  auto conn = tovrin_ai_mcp::apps::child::spawn({"esc", "Escaper", tovrin_test_support::test_path("tovrin_ai_mcp_fake_app").string(), {"escaper", marker}});
+  ASSERT_TRUE(conn) << conn.error();
+  ASSERT_EQ(settle(marker, 2), 2) << "the app and the helper that left its session run";
+  conn->reset();
+  EXPECT_EQ(settle(marker, 0), 0);
+  // The other app's connection goes on.
+  auto echoed = (*other)->call_tool("echo", {{"a", 1}}, 10s);
+  ASSERT_TRUE(echoed) << echoed.error();
+  EXPECT_EQ((*echoed)["content"][0]["text"], R"({"a":1})");
 }
 
 }  // namespace child_test

@@ -1,12 +1,16 @@
 // A suite app's MCP server for tests, with the faults real servers show, chosen by its first argument:
 //   normal, no-init, exit, deaf, pages:N:C, wrong-id, error-null, chatty, big (see below), and
 //   flood:BYTES     a call is answered by notification lines of BYTES bytes, without end
+//   flood-numbers:BYTES  the same, each line's params a list of numbers
 //   trickle:MS      a call's answer comes one byte every MS milliseconds
 //   huge:BYTES      a call's answer carries a text of BYTES bytes
 //   huge-list:BYTES a call's answer carries a list of zeros, BYTES bytes of it
 //   die             a call ends the app before it answers
 //   grandchild      the app starts a helper process of its own (this program as "helper") that
 //                   shares its output and lives until it is killed
+//   escaper         the same, but the helper leaves the app's session (setsid) and forks once
+//                   more, as a daemon does: what stays runs in no group of the app's and has
+//                   no parent of the app's
 // Arguments after the mode are ignored, so tests can mark the processes they look for.
 
 #include <nlohmann/json.hpp>
@@ -54,11 +58,17 @@ int main(int argc, char** argv) {
   if (mode == "helper") {
     while (true) pause();
   }
-  if (mode == "grandchild") {
+  if (mode == "escaping-helper") {
+    setsid();
+    if (fork() != 0) return 0;
+    while (true) pause();
+  }
+  if (mode == "grandchild" || mode == "escaper") {
     std::vector<char*> args(argv, argv + argc);
     args.push_back(nullptr);
     char helper[] = "helper";
-    args[1] = helper;
+    char escaping[] = "escaping-helper";
+    args[1] = mode == "escaper" ? escaping : helper;
     pid_t pid;
     if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args.data(), environ) != 0) return 3;
   }
@@ -112,11 +122,16 @@ int main(int argc, char** argv) {
       }
       if (mode == "big") std::cout << std::string(67'108'865, ' ') << "\n" << std::flush;
       if (mode == "die") return 4;
-      if (mode.rfind("flood:", 0) == 0) {
-        const std::string note = Json{{"jsonrpc", "2.0"}, {"method", "notifications/message"},
-                                      {"params", {{"data", std::string(number_after(mode), 'f')}}}}
-                                     .dump() +
-                                 "\n";
+      if (mode.rfind("flood:", 0) == 0 || mode.rfind("flood-numbers:", 0) == 0) {
+        std::string note = Json{{"jsonrpc", "2.0"}, {"method", "notifications/message"},
+                                {"params", {{"data", std::string(number_after(mode), 'f')}}}}
+                               .dump() +
+                           "\n";
+        if (mode[5] == '-') {
+          std::string numbers;
+          for (std::size_t n = number_after(mode) / 2; n > 0; --n) numbers += n > 1 ? "7," : "7";
+          note = R"({"jsonrpc":"2.0","method":"notifications/progress","params":[)" + numbers + "]}\n";
+        }
         while (std::cout.write(note.data(), static_cast<std::streamsize>(note.size())) << std::flush) {
         }
         return 0;

@@ -414,10 +414,12 @@ TEST(GatewayProcess, StopRequestEndsTheAppServers) {
 
 TEST(GatewayProcess, NothingOfAnAppOutlivesTheGateway) {
   enum class End { Terminate, EndOfInput, Kill };
+  // A helper in the app's group, and one that left it for a session of its own and a parent of its own.
+  for (const std::string mode : {"grandchild", "escaper"})
   for (const End end : {End::Terminate, End::EndOfInput, End::Kill}) {
-    SCOPED_TRACE(static_cast<int>(end));
-    const std::string marker = "orphan-marker-" + std::to_string(getpid()) + "-" + std::to_string(static_cast<int>(end));
-    Registry reg(1, marker, "grandchild");
+    SCOPED_TRACE(mode + " " + std::to_string(static_cast<int>(end)));
+    const std::string marker = "orphan-marker-" + std::to_string(getpid()) + "-" + mode + std::to_string(static_cast<int>(end));
+    Registry reg(1, marker, mode);
     Gateway g({"--stdio"}, reg.dir.path());
     g.send(call(1, "tovrin_call_tool", {{"app", "app0"}, {"tool", "sleep"}, {"arguments", {{"seconds", 120}}}}));
     ASSERT_EQ(settle(marker, 2), 2) << "the app and the helper it started run";

@@ -1,10 +1,15 @@
 #include <algorithm>
+#include <set>
+
+#include <tovrin_log/log.hpp>
 
 #include "palevo_launcher_core/release.hpp"
 #include "unicode.hpp"
 
 namespace palevo_launcher_core::release {
 namespace {
+
+constexpr tovrin_log::Logger LOG("palevo_launcher_core::release");
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -39,6 +44,9 @@ std::optional<SumEntry> entry_of(std::string_view line) {
 
 std::vector<SumEntry> parse_sha256sums(std::string_view text) {
   std::vector<SumEntry> out;
+  // A name listed with two digests has no trustworthy one: it is dropped, so nothing of that name
+  // is installable; a line repeated as it stands is one entry.
+  std::set<std::string, std::less<>> conflicting;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -46,9 +54,17 @@ std::vector<SumEntry> parse_sha256sums(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     if (end != text.size() && line.ends_with('\r')) line.remove_suffix(1);
-    if (auto e = entry_of(line)) out.push_back(std::move(*e));
+    if (auto e = entry_of(line)) {
+      const auto seen = std::find_if(out.begin(), out.end(), [&](const SumEntry& o) { return o.file_name == e->file_name; });
+      if (seen == out.end()) {
+        out.push_back(std::move(*e));
+      } else if (seen->digest != e->digest && conflicting.insert(e->file_name).second) {
+        LOG.warn("SHA256SUMS.txt lists {} with different checksums; ignoring it", e->file_name);
+      }
+    }
     start = next;
   }
+  std::erase_if(out, [&](const SumEntry& e) { return conflicting.contains(e.file_name); });
   return out;
 }
 

@@ -1,8 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
+#include <tovrin_test_support/log_capture.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include "palevo_launcher_core/release.hpp"
@@ -61,9 +63,31 @@ TEST(ParseSha256sums, MalformedLinesAreSkipped) {
                            d + "  dir/x.dmg\n" + d + "  caf\u00e9.dmg\n" + d + "  nul.txt\n" + d + "  kept.dmg\n" +
                            d + "  kept.dmg\n" + EMPTY_SHA + "  App.dmg";
   EXPECT_EQ(parse_sha256sums(text),
-            (std::vector<SumEntry>{{d, "kept.dmg"}, {d, "kept.dmg"}, {EMPTY_SHA, "App.dmg"}}));
+            (std::vector<SumEntry>{{d, "kept.dmg"}, {EMPTY_SHA, "App.dmg"}}));
   EXPECT_TRUE(parse_sha256sums("").empty());
   EXPECT_TRUE(parse_sha256sums("\xff\xfe\n\n").empty());
+}
+
+TEST(ParseSha256sums, ANameListedWithTwoDigestsHasNone) {
+  tovrin_test_support::LogCapture log;
+  const std::string d = ABC_SHA;
+  // Repeated lines stay one entry; a name given two digests is dropped wherever it stands, once warned.
+  const std::string text = d + "  app.dmg\n" + EMPTY_SHA + "  other.dmg\n" + d + "  app.dmg\n" + d + "  twice.dmg\n" +
+                           EMPTY_SHA + "  twice.dmg\n" + d + "  twice.dmg\n";
+  const auto sums = parse_sha256sums(text);
+  EXPECT_EQ(sums, (std::vector<SumEntry>{{d, "app.dmg"}, {EMPTY_SHA, "other.dmg"}}));
+  EXPECT_THAT(log.messages(), testing::ElementsAre("SHA256SUMS.txt lists twice.dmg with different checksums; ignoring it"));
+  // So the release made from the list offers nothing of that name to install, and the rest as before.
+  const auto r = release_from_sums("wendmoor/nodric", "v1.2.0", sums);
+  std::vector<std::string> names;
+  for (const Asset& a : r.assets) names.push_back(a.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"app.dmg", "other.dmg", "SHA256SUMS.txt"}));
+  // Filling in a code-host listing leaves that name without a digest.
+  Release listed;
+  listed.assets = {{"twice.dmg", 1, "u", std::nullopt}, {"app.dmg", 1, "u", std::nullopt}};
+  listed.apply_sums(sums);
+  EXPECT_EQ(listed.assets[0].sha256, std::nullopt);
+  EXPECT_EQ(listed.assets[1].sha256, d);
 }
 
 TEST(ApplySums, FillsOnlyMissingDigests) {

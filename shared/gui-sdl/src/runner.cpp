@@ -13,6 +13,7 @@
 #include <gui/context_state.hpp>
 #include <gui/gl_renderer.hpp>
 #include <gui/storage_aside.hpp>
+#include <tovrin_notation/notation.hpp>
 #include <gui/tessellator.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_platform/clipboard.hpp>
@@ -671,6 +672,14 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
   if (auto error = open_root()) return std::unexpected(std::move(*error));
   if (options_.storage_path) {
     storage_.emplace(open_storage(*options_.storage_path));
+    // A stored memory that cannot be read is replaced at the next save: the file is copied first.
+    if (const auto memory = storage_->get_string(gui::MEMORY_STORAGE_KEY)) {
+      const auto stored = tovrin_notation::parse(*memory, {.max_depth = 128});
+      if (!stored || stored->get<tovrin_notation::List>() == nullptr) {
+        LOG.warn("{}: the toolkit memory entry cannot be read and starts empty", options_.storage_path->string());
+        gui::keep_malformed_copy(*options_.storage_path);
+      }
+    }
     ctx_.load_memory(*storage_);
   }
   // This run's renderer has none of the textures an earlier run on this context uploaded.

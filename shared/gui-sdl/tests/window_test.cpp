@@ -14,6 +14,7 @@
 #include <gui/text.hpp>
 #include <gui/storage.hpp>
 #include <tovrin_quit/quit.hpp>
+#include <tovrin_test_support/log_capture.hpp>
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_window/system.hpp>
 
@@ -656,6 +657,29 @@ TEST_F(WindowRun, ACreationFailureIsReturnedAndTheMalformedStoreRuleAppliesWitho
   EXPECT_EQ(result.error().message, "no back end");
 
   tovrin_test_support::TempDir dir;
+  {
+    // A toolkit memory that cannot be read would be written over at the next save: a copy is kept
+    // first, and the file with the launcher's own entries stays in use.
+    const std::string file = "{\"settings\": \"(view:Grid)\", \"toolkit_memory\": \"garbage [(\"}";
+    dir.write("app.ron", file);
+    auto o = options("gui-sdl fail");
+    o.storage_path = dir.path() / "app.ron";
+    tovrin_test_support::LogCapture logs(tovrin_log::Level::Warn);
+    auto failed = gui_sdl::run("gui-sdl test", std::move(o), ctx, gui_sdl::Waker{},
+                               [](gui_sdl::CreationContext& c) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                                 EXPECT_EQ(c.storage->get_string("settings"), "(view:Grid)");
+                                 return std::unexpected("no back end");
+                               });
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(tovrin_test_support::read_file(dir.path() / "app.ron.malformed"), file);
+    const std::string where = (dir.path() / "app.ron").string();
+    const auto lines = logs.messages();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), where + ": the toolkit memory entry cannot be read and starts empty"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), where + ": a copy of the file was kept as " + where + ".malformed"),
+              lines.end());
+    std::filesystem::remove(dir.path() / "app.ron.malformed");
+  }
   dir.write("app.ron", "{\"ok\": \"yes\"}");
   auto storage = gui_sdl::open_storage(dir.path() / "app.ron");
   EXPECT_EQ(storage.get_string("ok"), "yes");

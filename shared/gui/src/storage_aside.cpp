@@ -11,15 +11,22 @@ namespace {
 const tovrin_log::Logger LOG{"gui::storage"};
 }
 
-void keep_malformed_aside(const std::filesystem::path& path) {
+namespace {
+
+void keep_aside(const std::filesystem::path& path, bool copy) {
   for (int n = 1; n < 100; ++n) {
     auto aside = path;
     aside += n == 1 ? std::string(".malformed") : fmt::format(".malformed.{}", n);
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
-    std::filesystem::rename(path, aside, ec);
+    if (copy)
+      std::filesystem::copy_file(path, aside, ec);
+    else
+      std::filesystem::rename(path, aside, ec);
     if (ec) {
       LOG.warn("{}: cannot keep the malformed file aside: {}", path.string(), ec.message());
+    } else if (copy) {
+      LOG.warn("{}: a copy of the file was kept as {}", path.string(), aside.string());
     } else {
       LOG.warn("{}: the malformed file was kept as {}", path.string(), aside.string());
     }
@@ -27,5 +34,11 @@ void keep_malformed_aside(const std::filesystem::path& path) {
   }
   LOG.warn("{}: too many malformed files kept aside; this one stays in place", path.string());
 }
+
+}  // namespace
+
+void keep_malformed_aside(const std::filesystem::path& path) { keep_aside(path, false); }
+
+void keep_malformed_copy(const std::filesystem::path& path) { keep_aside(path, true); }
 
 }  // namespace gui

@@ -1,4 +1,5 @@
 // Adversarial inputs of about a megabyte through each stage; every one must stay near linear.
+#include "tovrin_svg/draw.hpp"
 #include "tovrin_svg/guard.hpp"
 #include "tovrin_svg/parse.hpp"
 #include "tovrin_svg/paths.hpp"
@@ -7,6 +8,7 @@
 #include "gzip_bomb.hpp"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <string>
 
@@ -154,6 +156,37 @@ void BM_RefuseOneMegabyteCompoundSelector(benchmark::State& state) {
                            "{fill:red}</style><rect class='a' width='1' height='1'/></svg>"));
 }
 BENCHMARK(BM_RefuseOneMegabyteCompoundSelector)->Unit(benchmark::kMillisecond);
+
+// Curves and arcs that reach far: within the segment budgets, refused for the pieces drawing would
+// cut them into, from bytes to the refusal; each must stay under 100 ms.
+void run_draw(benchmark::State& state, const std::string& doc) {
+  for (auto _ : state) {
+    auto tree = tree::parse(doc, {}, {});
+    if (!tree) return state.SkipWithError(tree.error().to_string().c_str());
+    auto pix = tree::draw::render(*tree, {}, 512, 512, 0, 100'663'296);
+    if (pix) state.SkipWithError("the drawing was not refused");
+    benchmark::DoNotOptimize(pix);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+
+std::string far_paths(int paths, const char* step) {
+  std::string doc = "<svg xmlns='http://www.w3.org/2000/svg' width='512' height='512'>";
+  for (int p = 0; p < paths; ++p) {
+    doc += "<path fill='none' stroke='black' d='M0 0";
+    for (int i = 0; i < 4000; ++i) doc += fmt::format(fmt::runtime(step), i % 500);
+    doc += "'/>";
+  }
+  return doc + "</svg>";
+}
+
+void BM_RefuseFarCurves(benchmark::State& state) {
+  run_draw(state, far_paths(static_cast<int>(state.range(0)), " C1e9 1e9 -1e9 -1e9 {} 500"));
+}
+BENCHMARK(BM_RefuseFarCurves)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_RefuseArcsOfRadius1e9(benchmark::State& state) { run_draw(state, far_paths(1, " A1e9 1e9 0 1 1 {} 500")); }
+BENCHMARK(BM_RefuseArcsOfRadius1e9)->Unit(benchmark::kMillisecond);
 
 void BM_StylesheetAtRuleFlood(benchmark::State& state) {
   pugi::xml_document doc;

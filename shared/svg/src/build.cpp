@@ -152,16 +152,47 @@ struct Box {
 struct PathScan {
   Rect box;
   std::uint64_t segments = 0;
+  double bends = 0;
 };
+
+constexpr double PI = 3.14159265358979323846;
+
+// √ of a curve's bend: the largest second difference of its control points.
+double root_bend(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+  return std::sqrt(std::max(std::hypot(ax - 2 * bx + cx, ay - 2 * by + cy), std::hypot(bx - 2 * cx + dx, by - 2 * cy + dy)));
+}
+
+// An elliptical arc drawn as cubic curves of at most a quarter turn each: a curve of angle φ on a
+// circle of radius r bends by less than r·φ²/5, so the arc's curves sum to sweep·√(r/5).
+double arc_root_bends(double x0, double y0, double rx, double ry, double degrees, bool large, double x, double y) {
+  rx = std::fabs(rx), ry = std::fabs(ry);
+  if ((x0 == x && y0 == y) || rx == 0 || ry == 0) return 0;  // drawn as nothing, or as a line
+  const double phi = degrees * PI / 180, c = std::cos(phi), sn = std::sin(phi);
+  const double hx = (x0 - x) / 2, hy = (y0 - y) / 2;
+  // The half chord on the unit circle the ellipse maps to; radii too small to reach are scaled up.
+  const double ux = (c * hx + sn * hy) / rx, uy = (-sn * hx + c * hy) / ry;
+  const double lambda = ux * ux + uy * uy;
+  double r = std::max(rx, ry), sweep = PI;
+  if (lambda >= 1) {
+    r *= std::sqrt(lambda);
+  } else {
+    const double half = std::asin(std::sqrt(lambda));
+    sweep = large ? 2 * PI - 2 * half : 2 * half;
+  }
+  return sweep * std::sqrt(r / 5);
+}
 
 // Every end and control point: the curves lie within their hull; arcs within their radii. Reading
 // stops at the first fault, as drawing does.
 PathScan scan_path(std::string_view d) {
   Box b;
   std::uint64_t segments = 0;
+  double bends = 0;
   Numbers n(d);
   double cx = 0, cy = 0, sx = 0, sy = 0;
-  char cmd = 0;
+  // The last curve's second control point, reflected by a smooth curve that follows it.
+  double kx = 0, ky = 0;
+  char cmd = 0, last = 0;
   while (!n.done()) {
     if (auto c = n.command()) cmd = *c;
     if (cmd == 0) break;
@@ -180,36 +211,55 @@ PathScan scan_path(std::string_view d) {
       case 'Z':
         cx = sx, cy = sy;
         cmd = 0;
+        last = 'Z';
         ++segments;
         continue;
       case 'M':
       case 'L':
-      case 'T':
-        if (!(ok = pt(x, y))) break;
+      case 'H':
+      case 'V':
+        if (up == 'H' || up == 'V') {
+          auto v = n.next();
+          if (!(ok = v.has_value())) break;
+          x = up == 'H' ? *v + (rel ? cx : 0) : cx;
+          y = up == 'V' ? *v + (rel ? cy : 0) : cy;
+        } else if (!(ok = pt(x, y))) {
+          break;
+        }
         if (up == 'M') {
           sx = x, sy = y;
           cmd = rel ? 'l' : 'L';
         }
         break;
-      case 'H': {
-        auto v = n.next();
-        if (!(ok = v.has_value())) break;
-        x = *v + (rel ? cx : 0), y = cy;
-        break;
-      }
-      case 'V': {
-        auto v = n.next();
-        if (!(ok = v.has_value())) break;
-        x = cx, y = *v + (rel ? cy : 0);
-        break;
-      }
       case 'C':
       case 'S':
-      case 'Q': {
-        const int pairs = up == 'C' ? 3 : 2;
+      case 'Q':
+      case 'T': {
+        const int pairs = up == 'C' ? 3 : up == 'T' ? 1 : 2;
+        double px[3] = {}, py[3] = {};
         for (int k = 0; k < pairs && ok; ++k) {
-          ok = pt(x, y);
-          if (ok) b.add(x, y);
+          ok = pt(px[k], py[k]);
+          if (ok && k + 1 < pairs) b.add(px[k], py[k]);
+        }
+        if (!ok) break;
+        x = px[pairs - 1], y = py[pairs - 1];
+        const bool cubic = up == 'C' || up == 'S';
+        const bool smooth = cubic ? (last == 'C' || last == 'S') : (last == 'Q' || last == 'T');
+        double ax = cx, ay = cy;  // the first control point
+        if (up == 'S' || up == 'T') {
+          if (smooth) ax = 2 * cx - kx, ay = 2 * cy - ky;
+          b.add(ax, ay);
+        } else {
+          ax = px[0], ay = py[0];
+        }
+        if (cubic) {
+          const double bx = px[pairs - 2], by = py[pairs - 2];
+          bends += root_bend(cx, cy, ax, ay, bx, by, x, y);
+          kx = bx, ky = by;
+        } else {
+          // As the cubic it is drawn as, a quadratic curve bends a third of its own second difference.
+          bends += std::sqrt(std::hypot(cx - 2 * ax + x, cy - 2 * ay + y) / 3);
+          kx = ax, ky = ay;
         }
         break;
       }
@@ -219,6 +269,7 @@ PathScan scan_path(std::string_view d) {
         const double r = std::max(std::fabs(*rx), std::fabs(*ry));
         b.add(cx - 2 * r, cy - 2 * r);
         b.add(cx + 2 * r, cy + 2 * r);
+        bends += arc_root_bends(cx, cy, *rx, *ry, *rot, *f1 != 0, x, y);
         break;
       }
       default: ok = false;
@@ -227,9 +278,12 @@ PathScan scan_path(std::string_view d) {
     if (b.x0 == INFINITY && up != 'M') b.add(cx, cy);
     b.add(x, y);
     cx = x, cy = y;
+    last = up;
     ++segments;
   }
-  return {b.rect(), segments};
+  // A coordinate past what a double holds bends without end.
+  if (!(bends >= 0)) bends = INFINITY;
+  return {b.rect(), segments, bends};
 }
 
 PathScan scan_points(std::string_view s) {
@@ -674,14 +728,23 @@ void Builder::build(pugi::xml_node e, const paths::ComputedStyle& parent, std::v
              name == "polygon" || name == "path" || name == "text" || name == "image") {
     Rect box;
     std::uint64_t segments = 0;
-    if (name == "rect" || name == "image")
+    double bends = 0;
+    // A full turn of arcs, drawn as four quarter curves.
+    const auto round_bends = [](double r) { return r > 0 ? 2 * PI * std::sqrt(r / 5) : 0; };
+    if (name == "rect" || name == "image") {
       box = {length(e, "x", 0), length(e, "y", 0), length(e, "width", 0), length(e, "height", 0)};
-    else if (name == "circle") {
+      if (name == "rect" && (e.attribute("rx") || e.attribute("ry"))) {
+        const double rx = std::fabs(length(e, "rx", length(e, "ry", 0))), ry = std::fabs(length(e, "ry", rx));
+        bends = round_bends(std::max(std::min(rx, std::fabs(box.width) / 2), std::min(ry, std::fabs(box.height) / 2)));
+      }
+    } else if (name == "circle") {
       const double r = length(e, "r", 0);
       box = {length(e, "cx", 0) - r, length(e, "cy", 0) - r, 2 * r, 2 * r};
+      bends = round_bends(r);
     } else if (name == "ellipse") {
       const double rx = length(e, "rx", 0), ry = length(e, "ry", 0);
       box = {length(e, "cx", 0) - rx, length(e, "cy", 0) - ry, 2 * rx, 2 * ry};
+      bends = round_bends(std::max(rx, ry));
     } else if (name == "line") {
       Box b;
       b.add(length(e, "x1", 0), length(e, "y1", 0));
@@ -691,6 +754,7 @@ void Builder::build(pugi::xml_node e, const paths::ComputedStyle& parent, std::v
       const PathScan scan = name == "path" ? scan_path(e.attribute("d").value()) : scan_points(e.attribute("points").value());
       box = scan.box;
       segments = scan.segments;
+      bends = scan.bends;
     }
     const auto stroke = style.find("stroke");
     if (name != "image" && name != "text" && stroke != style.end() && trim(stroke->second) != "none") {
@@ -731,6 +795,7 @@ void Builder::build(pugi::xml_node e, const paths::ComputedStyle& parent, std::v
       p.visible = vis == style.end() || (trim(vis->second) != "hidden" && trim(vis->second) != "collapse");
       p.bbox = box;
       p.segments = segments;
+      p.bends = std::isnan(bends) ? INFINITY : bends;
       if (const auto f = style.find("fill"); f != style.end()) p.fill = pattern_of(f->second, box);
       if (stroke != style.end()) p.stroke = pattern_of(stroke->second, box);
       group->children.push_back(std::move(p));

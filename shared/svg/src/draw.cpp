@@ -188,8 +188,11 @@ std::expected<Profile, std::string> Walk::shared(const Group& content, const Tra
                                                  double b) {
   const Key key{&content, t.sx, t.ky, t.kx, t.sy, a, b};
   if (const auto it = profiles_.find(key); it != profiles_.end()) {
-    const Profile& p = it->second.first;
-    if (auto drawn = draw_segments(it->second.second); !drawn) return std::unexpected(drawn.error());
+    const Profile& p = it->second.profile;
+    if (auto drawn = draw_segments(it->second.segments); !drawn) return std::unexpected(drawn.error());
+    pieces_ += it->second.pieces;
+    if (!(pieces_ <= static_cast<double>(DOCUMENT_PIECES)))
+      return std::unexpected(Error{TooManyPieces{PATH_PIECES}}.to_string());
     const double need = c.used + p.peak;
     if (need > limit_) return std::unexpected(memory("a shared definition used here", need, limit_));
     if (c.layers + p.layers > MAX_LAYERS) return std::unexpected(limit("layers are nested too deeply", MAX_LAYERS));
@@ -201,9 +204,76 @@ std::expected<Profile, std::string> Walk::shared(const Group& content, const Tra
     return p;
   }
   const std::uint64_t before = segments_;
+  const double pieces_before = pieces_;
   auto p = nodes(content.children, content.transform.then(t), c);
-  if (p) profiles_.emplace(key, std::pair{*p, segments_ - before});
+  if (p) profiles_.emplace(key, Drawn{*p, segments_ - before, pieces_ - pieces_before});
   return p;
+}
+
+std::expected<void, std::string> Walk::draw_path_pieces(const Path& p, const Transform& absolute) {
+  const auto [sx, sy] = absolute.scales();
+  const double scale = std::max(sx, sy);
+  double n = static_cast<double>(p.segments);
+  if (p.bends > 0) n += std::ceil(2 * std::sqrt(scale / FLATTENING_TOLERANCE) * p.bends);
+  // A scale or bend that is not a number draws without bound.
+  if (std::isnan(n)) n = INFINITY;
+  pieces_ += n;
+  if (n > static_cast<double>(PATH_PIECES) || !(pieces_ <= static_cast<double>(DOCUMENT_PIECES)))
+    return std::unexpected(Error{TooManyPieces{PATH_PIECES}}.to_string());
+  return {};
+}
+
+// A clip path's geometry is drawn again wherever it clips, under the clipped group's transform.
+std::expected<void, std::string> Walk::draw_clip_pieces(const ClipPath& clip, const Transform& t) {
+  for (const ClipPath* c = &clip; c; c = c->clip.get()) {
+    if (!c->content) continue;
+    auto n = group_pieces(*c->content, t);
+    if (!n) return std::unexpected(n.error());
+    pieces_ += *n;
+    if (!(pieces_ <= static_cast<double>(DOCUMENT_PIECES)))
+      return std::unexpected(Error{TooManyPieces{PATH_PIECES}}.to_string());
+  }
+  return {};
+}
+
+std::expected<double, std::string> Walk::group_pieces(const Group& g, const Transform& incoming) {
+  const Transform t = g.transform.then(incoming);
+  const auto key = std::tuple{static_cast<const void*>(&g), t.sx, t.ky, t.kx, t.sy};
+  if (const auto it = group_pieces_.find(key); it != group_pieces_.end()) return it->second;
+  // Counted on a scratch total: the caller adds the sum at each use.
+  const double outer = pieces_;
+  pieces_ = 0;
+  std::expected<double, std::string> out = 0.0;
+  for (const Node& node : g.children) {
+    if (const auto* child = std::get_if<std::shared_ptr<Group>>(&node)) {
+      auto n = group_pieces(**child, t);
+      if (!n) {
+        out = n;
+        break;
+      }
+      pieces_ += *n;
+    } else if (const auto* path = std::get_if<Path>(&node)) {
+      if (auto drawn = draw_path_pieces(*path, path->transform.then(t)); !drawn) {
+        out = std::unexpected(drawn.error());
+        break;
+      }
+    } else if (const auto* text = std::get_if<std::shared_ptr<Text>>(&node)) {
+      auto n = group_pieces((*text)->flattened, (*text)->transform.then(t));
+      if (!n) {
+        out = n;
+        break;
+      }
+      pieces_ += *n;
+    }
+    if (!(pieces_ <= static_cast<double>(DOCUMENT_PIECES))) {
+      out = std::unexpected(Error{TooManyPieces{PATH_PIECES}}.to_string());
+      break;
+    }
+  }
+  if (out) out = pieces_;
+  pieces_ = outer;
+  if (out) group_pieces_.emplace(key, *out);
+  return out;
 }
 
 std::expected<void, std::string> Walk::draw_segments(std::uint64_t n) {
@@ -252,6 +322,7 @@ std::expected<Profile, std::string> Walk::group(const Group& g, const Transform&
     if (!n) return std::unexpected(n.error());
     cl = *n;
     if (auto drawn = draw_segments(clip_segments(*g.clip)); !drawn) return std::unexpected(drawn.error());
+    if (auto drawn = draw_clip_pieces(*g.clip, t); !drawn) return std::unexpected(drawn.error());
   }
   if (g.mask) {
     auto n = mask_links(*g.mask, 0);
@@ -354,6 +425,7 @@ std::expected<Profile, std::string> Walk::path(const Path& p, const Transform& i
   if (!p.visible) return out;
   if (auto drawn = draw_segments(p.segments); !drawn) return std::unexpected(drawn.error());
   const Transform t = p.transform.then(incoming);
+  if (auto drawn = draw_path_pieces(p, t); !drawn) return std::unexpected(drawn.error());
   for (const auto* paint : {&p.fill, &p.stroke}) {
     if (!*paint || !(*paint)->content) continue;
     const Pattern& pat = **paint;

@@ -20,6 +20,10 @@ std::string Error::to_string() const {
       return "a path of the SVG has more than " + std::to_string(e.limit) +
              " segments, or its paths have too many in all";
     }
+    std::string operator()(const TooManyPieces& e) const {
+      return "a path of the SVG is drawn in more than " + std::to_string(e.limit) +
+             " pieces, or its paths in too many in all";
+    }
     std::string operator()(const StyleSheet& e) const { return "the SVG's style sheet can't be checked: " + e.text; }
     std::string operator()(const Xml& e) const { return "invalid SVG: " + e.message; }
     std::string operator()(const Svg& e) const { return "invalid SVG: " + e.message; }

@@ -2,9 +2,11 @@
 #include "tovrin_svg/parse.hpp"
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/test_support.hpp>
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <string>
 
 namespace draw_test {
@@ -205,6 +207,65 @@ TEST(DrawParse, ReusedPathsCountWhereverTheyAreDrawn) {
     const auto drawn = check(*tree, {}, 10, 10, 0, ICON_LIMIT);
     EXPECT_EQ(drawn ? std::string() : drawn.error(), c.refusal) << c.what;
   }
+}
+
+// A curve or arc is one command but drawn in as many pieces as its size in pixels asks: far control
+// points, large radii, a large scale, and every reuse count; what the canvas shows small stays cheap.
+TEST(DrawParse, CurvesCountThePiecesTheyAreDrawnIn) {
+  const std::string refused = "a path of the SVG is drawn in more than 262144 pieces, or its paths in too many in all";
+  const auto path_of = [](const char* step, int n) {
+    std::string d = "M0 0";
+    for (int i = 0; i < n; ++i) d += fmt::format(fmt::runtime(step), i % 500);
+    return d;
+  };
+  // A quarter circle of radius 200 (about 90 pieces at scale 1), repeated.
+  const std::string quarters = path_of(" C110 0 200 90 200 {}", 400);
+  const struct {
+    const char* what;
+    std::string body;
+    std::string refusal;
+  } cases[] = {
+      {"one far curve", "<path d='M0 0 C1e9 1e9 -1e9 -1e9 10 500'/>", refused},
+      {"one far curve drawn a billion times smaller", "<g transform='scale(1e-9)'><path d='M0 0 C1e9 1e9 -1e9 -1e9 10 500'/></g>", ""},
+      {"one arc of radius 1e9", "<path d='M0 0 A1e9 1e9 0 1 1 10 500'/>", refused},
+      {"an arc of radius 1e9 that only bends a little", "<path d='M0 0 A1e9 1e9 0 0 1 10 500'/>", ""},
+      {"an arc whose radius is too small to reach", "<path d='M0 0 A1 1 0 0 1 500 500'/>", ""},
+      {"a circle of radius 1e9", "<circle r='1e9' fill='none' stroke='black'/>", refused},
+      {"a rounded rectangle as large", "<rect width='1e9' height='1e9' rx='5e8'/>", refused},
+      {"a rounded rectangle of the canvas", "<rect width='500' height='500' rx='250'/>", ""},
+      {"far smooth curves", "<path d='M0 0 S1e9 1e9 10 500 T 20 30 T1e9 0'/>", refused},
+      {"400 ordinary curves", "<path d='" + quarters + "'/>", ""},
+      {"the same in eight uses", "<defs><path id='p' d='" + quarters + "'/></defs>" +
+                                     "<use href='#p'/><use href='#p'/><use href='#p'/><use href='#p'/>"
+                                     "<use href='#p'/><use href='#p'/><use href='#p'/><use href='#p'/>",
+       ""},
+      {"scaled up a hundred times", "<g transform='scale(100)'><path d='" + quarters + "'/></g>", refused},
+      {"a clip path of one far curve", "<clipPath id='c'><path d='M0 0 C1e9 1e9 -1e9 -1e9 10 500'/></clipPath>"
+                                       "<rect width='5' height='5' clip-path='url(#c)'/>",
+       refused},
+  };
+  for (const auto& c : cases) {
+    auto tree = parsed("<svg xmlns='http://www.w3.org/2000/svg' width='512' height='512'>" + c.body + "</svg>");
+    ASSERT_TRUE(tree) << c.what << ": " << tree.error().to_string();
+    const auto drawn = check(*tree, {}, 512, 512, 0, ICON_LIMIT);
+    EXPECT_EQ(drawn ? std::string() : drawn.error(), c.refusal) << c.what;
+  }
+}
+
+TEST(DrawParse, EveryShippedIconAndPictureIsDrawnLarge) {
+  std::size_t checked = 0;
+  for (const char* folder : {"shipped_icons", "shipped_pictures"})
+    for (const auto& e : std::filesystem::recursive_directory_iterator(tovrin_test_support::test_path(folder))) {
+      if (e.path().extension() != ".svg") continue;
+      auto tree = parsed(tovrin_test_support::read_file(e.path()));
+      ASSERT_TRUE(tree) << e.path() << ": " << tree.error().to_string();
+      // As the picture widget draws at 1024 px, where curves cost more pieces than at any icon size.
+      const double s = 1024 / std::max(tree->width, tree->height);
+      const auto drawn = check(*tree, Transform::scale(s, s), 1024, 1024, 0, 100'663'296);
+      EXPECT_TRUE(drawn) << e.path() << ": " << drawn.error();
+      ++checked;
+    }
+  EXPECT_GT(checked, 0u);
 }
 
 TEST(DrawParse, ReferencesOutsideTheDocumentAreRestricted) {

@@ -1,5 +1,6 @@
 // The checks against documents and programs written by others: icons from Debian's themes, the
 // SVG renderer's own test fixtures, and libxml2's entity expander.
+#include "tovrin_svg/draw.hpp"
 #include "tovrin_svg/guard.hpp"
 #include "tovrin_svg/parse.hpp"
 #include "tovrin_svg/paths.hpp"
@@ -139,6 +140,12 @@ TEST(SvgPeers, RendererFixturesHaveTheirExpectedOutcomes) {
     EXPECT_LE(o.match_steps, paths::MATCH_STEP_BUDGET) << f;
     EXPECT_LE(o.path_segments, tree::PATH_SEGMENTS) << f;
     EXPECT_LE(o.segments, tree::DOCUMENT_SEGMENTS) << f;
+    // Nothing the renderer's own tests draw is too costly in pieces at a picture's size.
+    if (auto t = tree::parse(tovrin_test_support::read_file(f), {}, {})) {
+      const double s = 512 / std::max(t->width, t->height);
+      const auto drawn = tree::draw::check(*t, tree::Transform::scale(s, s), 512, 512, 0, 100'663'296);
+      EXPECT_TRUE(drawn || drawn.error().find("pieces") == std::string::npos) << f << ": " << drawn.error();
+    }
     std::string what = !o.refusal.empty()        ? o.refusal
                        : !o.sheet_error.empty()  ? "sheet error: " + o.sheet_error
                        : !o.first_warning.empty() ? "warning: " + o.first_warning
@@ -262,6 +269,18 @@ TEST(SvgPeers, HostileInputsAreRefusedWithTheirSentences) {
   for (std::uint64_t i = 0; stroked.size() < 1'048'000; ++i)
     stroked += fmt::format(" L{} {}", (i * 7919) % 1000, (i * 104729) % 1000);
   stroked += "'/></svg>";
+  // Curves and arcs whose control points or radii lie far away: each is one segment, but drawing
+  // flattens it into tens of thousands of pieces.
+  const auto far_paths = [](int paths, const char* step) {
+    std::string doc = "<svg xmlns='http://www.w3.org/2000/svg' width='512' height='512'>";
+    for (int p = 0; p < paths; ++p) {
+      doc += "<path fill='none' stroke='black' d='M0 0";
+      for (int i = 0; i < 4000; ++i) doc += fmt::format(fmt::runtime(step), i % 500);
+      doc += "'/>";
+    }
+    return doc + "</svg>";
+  };
+  const std::string pieces = "a path of the SVG is drawn in more than 262144 pieces, or its paths in too many in all";
   std::string compound = "<svg xmlns='http://www.w3.org/2000/svg'><style>rect";
   while (compound.size() < 1'048'000) compound += ".a";
   compound += "{fill:red}</style><rect class='a' width='1' height='1'/></svg>";
@@ -278,10 +297,19 @@ TEST(SvgPeers, HostileInputsAreRefusedWithTheirSentences) {
        "a path of the SVG has more than 4096 segments, or its paths have too many in all"},
       {"a compound selector of 1 MiB", compound,
        "the SVG's style sheet can't be checked: CSS compound selector has more than 32 simple selectors"},
+      {"4,000 far curves in one path", far_paths(1, " C1e9 1e9 -1e9 -1e9 {} 500"), pieces},
+      {"four paths of 4,000 far curves", far_paths(4, " C1e9 1e9 -1e9 -1e9 {} 500"), pieces},
+      {"4,000 arcs of radius 1e9", far_paths(1, " A1e9 1e9 0 1 1 {} 500"), pieces},
   };
   for (const auto& c : cases) {
     const auto parsed = tree::parse(c.bytes, {}, {});
-    EXPECT_EQ(parsed ? std::string() : parsed.error().to_string(), c.refusal) << c.what;
+    std::string refusal = parsed ? std::string() : parsed.error().to_string();
+    // What parses is refused, if at all, before it is drawn.
+    if (parsed) {
+      const auto drawn = tree::draw::render(*parsed, {}, 512, 512, 0, 100'663'296);
+      if (!drawn) refusal = drawn.error();
+    }
+    EXPECT_EQ(refusal, c.refusal) << c.what;
   }
 }
 

@@ -29,6 +29,9 @@ namespace tovrin_ai_mcp::apps::child {
 using Json = nlohmann::json;
 
 inline constexpr std::size_t MAX_LINE = 67'108'864;
+// Values (scalars, arrays and objects) an answer to the gateway's own request may hold. Every other
+// line is read for its id and method only, without building it.
+inline constexpr std::uint64_t MAX_ANSWER_VALUES = 1'048'576;
 inline constexpr std::size_t INCOMING_CAPACITY = 256;
 // Bytes of lines the reader queues before it leaves the rest in the app's pipe (a longer line passes alone).
 inline constexpr std::size_t INCOMING_BYTES = 16 << 20;
@@ -44,6 +47,7 @@ struct Closed {
   std::string reason;
 };
 using Incoming = std::variant<Message, TooLarge, Closed>;
+struct Envelope;
 
 class Conn {
  public:
@@ -60,6 +64,8 @@ class Conn {
   std::expected<void, std::string> notify(std::string_view method, Json params);
   std::expected<void, std::string> send(const Json& message);
   std::expected<bool, std::string> answer_app_request(const Json& message);
+  // Answers a request of the app's own: "ping" with an empty result, anything else as not supported.
+  std::expected<bool, std::string> answer(const Json& id, bool ping);
   bool take_tools_changed();
 
   const std::optional<std::string>& broken() const { return broken_; }
@@ -69,6 +75,7 @@ class Conn {
  private:
   struct Inbox;
   struct Outgoing;
+  std::expected<bool, std::string> answer_app(const Envelope& e);
   std::expected<Json, std::string> fail(std::string why);
   // A request line up to its params, with the next id.
   std::string request_head(std::string_view method, std::uint64_t& id);

@@ -8,5 +8,8 @@
 namespace gui {
 
 void keep_malformed_aside(const std::filesystem::path& path);
+// The same name for a copy, when only an entry of the file cannot be read: the file stays in use,
+// and the copy keeps what the next save would write over.
+void keep_malformed_copy(const std::filesystem::path& path);
 
 }  // namespace gui

@@ -80,14 +80,26 @@ class Walk {
   std::expected<void, std::string> draw_segments(std::uint64_t n);
   std::uint64_t clip_segments(const ClipPath& clip);
   std::uint64_t group_segments(const Group& g);
+  // Pieces the rasteriser cuts drawn paths into, counted at every use under the transform they are
+  // drawn with: an error past PATH_PIECES for one path or DOCUMENT_PIECES in all.
+  std::expected<void, std::string> draw_path_pieces(const Path& p, const Transform& absolute);
+  std::expected<void, std::string> draw_clip_pieces(const ClipPath& clip, const Transform& t);
+  std::expected<double, std::string> group_pieces(const Group& g, const Transform& t);
 
-  std::map<Key, std::pair<Profile, std::uint64_t>> profiles_;  // with the segments drawing it takes
+  struct Drawn {
+    Profile profile;
+    std::uint64_t segments = 0;  // what drawing it takes
+    double pieces = 0;
+  };
+  std::map<Key, Drawn> profiles_;
+  std::map<std::tuple<const void*, double, double, double, double>, double> group_pieces_;
   std::map<const ClipPath*, std::uint64_t> clips_;
   std::map<const Mask*, std::uint64_t> masks_;
   std::map<const ClipPath*, std::uint64_t> clip_segments_;
   std::map<const Group*, std::uint64_t> group_segments_;
   std::uint64_t elements_ = 0;
   std::uint64_t segments_ = 0;
+  double pieces_ = 0;
   double limit_;
 };
 

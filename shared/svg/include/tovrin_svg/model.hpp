@@ -50,6 +50,10 @@ struct Path {
   std::optional<Pattern> fill;
   std::optional<Pattern> stroke;
   std::uint64_t segments = 0;  // what drawing it strokes or fills
+  // How far its curves and arcs bend: the sum over them of the square root of their bend (the
+  // control polygon's largest second difference), in the path's own units. Flattened to tolerance τ
+  // under a scale s, they take about 2·√(s/τ) times this many pieces.
+  double bends = 0;
 };
 
 struct Image {

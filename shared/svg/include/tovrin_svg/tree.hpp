@@ -16,6 +16,15 @@ namespace tovrin_svg::tree {
 inline constexpr std::uint64_t PATH_SEGMENTS = 4'096;
 inline constexpr std::uint64_t DOCUMENT_SEGMENTS = 16'384;
 
+// Pieces the rasteriser cuts curves and arcs into (to a tenth of a pixel, in device space), with one
+// per straight segment: a curve whose control points lie far away costs far more than its one
+// command. About 1,048,576 pieces is a tenth of a second of drawing; every icon and picture the
+// project ships stays far within.
+inline constexpr std::uint64_t PATH_PIECES = 262'144;
+inline constexpr std::uint64_t DOCUMENT_PIECES = 1'048'576;
+// The flattening tolerance of the rasteriser, in device pixels.
+inline constexpr double FLATTENING_TOLERANCE = 0.1;
+
 struct ParseLimits {
   std::uint64_t max_bytes = 1'048'576;
   std::uint64_t scan_depth = 32;
@@ -48,6 +57,10 @@ struct TooManySegments {
   std::uint64_t limit;  // per path
   bool operator==(const TooManySegments&) const = default;
 };
+struct TooManyPieces {
+  std::uint64_t limit;  // per path
+  bool operator==(const TooManyPieces&) const = default;
+};
 struct StyleSheet {
   std::string text;
   bool operator==(const StyleSheet&) const = default;
@@ -62,7 +75,8 @@ struct Svg {
 };
 
 struct Error {
-  std::variant<svgz::Error, EntityExpansion, EntityMarkup, TooDeep, TooWide, TooManySegments, StyleSheet, Xml, Svg>
+  std::variant<svgz::Error, EntityExpansion, EntityMarkup, TooDeep, TooWide, TooManySegments, TooManyPieces, StyleSheet,
+               Xml, Svg>
       value;
 
   std::string to_string() const;
