@@ -2,6 +2,10 @@
 // "--storage FILE", "--home DIR", "--port N", "--catalog-url URL", "--api-origin URL" and
 // "--ca-file FILE" come first; everything after "--" is the launcher's own command line.
 //
+// "--tools DIR" runs the macOS tools from a test's own folder of stand-in links; "--connect-to
+// HOST:PORT:CONNECT-HOST:CONNECT-PORT" reaches a named server (the code host's download site) on
+// loopback instead.
+//
 // "--mac" has the back end take this machine for a Mac on Apple silicon, the system the launcher
 // installs on: releases' disk images become installable, so updates are offered.
 //
@@ -20,6 +24,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <gui/access.hpp>
 #include <gui/access_tree.hpp>
@@ -32,6 +37,7 @@
 #include <palevo_launcher_native/http.hpp>
 #include <palevo_launcher_native/paths.hpp>
 #include <palevo_launcher_native/source.hpp>
+#include <tovrin_tool_paths/tool_paths.hpp>
 
 #include "palevo_launcher_app/main.hpp"
 
@@ -88,6 +94,8 @@ int main(int argc, char** argv) {
   std::string catalog_url;
   std::string api_origin;
   std::string ca_file;
+  std::string tools;
+  std::vector<std::string> connect_to;
   bool mac = false;
   int i = 1;
   for (; i < argc; ++i) {
@@ -134,6 +142,10 @@ int main(int argc, char** argv) {
       api_origin = value;
     } else if (arg == "--ca-file") {
       ca_file = value;
+    } else if (arg == "--tools") {
+      tools = value;
+    } else if (arg == "--connect-to") {
+      connect_to.push_back(value);
     } else {
       std::fprintf(stderr, "palevo-launcher-e2e: unknown switch %s\n", argv[i - 1]);
       return 2;
@@ -155,6 +167,11 @@ int main(int argc, char** argv) {
     palevo_launcher_native::http::Options http;
     if (!api_origin.empty()) http.api_origin = api_origin;
     if (!ca_file.empty()) http.ca_file = ca_file;
+    http.connect_to = connect_to;
+    if (!tools.empty()) {
+      s.tools = tovrin_tool_paths::ToolPaths::standins(tools);
+      http.tools = s.tools;
+    }
     s.client = palevo_launcher_native::http::Http::create(std::move(http));
     if (!api_origin.empty()) {
       // The release pages come from the test's origin too: nothing reaches the real code host.

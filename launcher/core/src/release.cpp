@@ -175,6 +175,12 @@ std::vector<const Asset*> assets_named(const std::vector<Asset>& assets, std::st
   return out;
 }
 
+bool checkable_download(const Release& release, const Asset& asset) {
+  if (!valid_file_name(asset.name)) return false;
+  if (asset.sha256) return true;
+  return std::ranges::any_of(release.assets, [](const Asset& a) { return a.name == SUMS_FILE_NAME; });
+}
+
 // --- stored JSON form ---
 
 nlohmann::ordered_json to_json(const Asset& asset) {

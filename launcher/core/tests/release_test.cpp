@@ -234,6 +234,31 @@ TEST(AssetsNamed, ExactMatchesInOrder) {
   EXPECT_TRUE(assets_named(assets, "b").empty());
 }
 
+// A download is offered only where the install road can check it: its own digest or a checksum
+// list in its release; a size is not needed (the release pages list none).
+TEST(CheckableDownload, ADigestOrAChecksumListAndAPlainName) {
+  const Release from_pages =
+      release_from_sums("wendmoor/lumetto", "v1.1.0", {{std::string(64, 'a'), "lumetto-1.1.0-macos-universal.dmg"}});
+  EXPECT_TRUE(checkable_download(from_pages, from_pages.assets.front()));
+  const Asset plain{"lumetto-1.1.0.dmg", 10, "https://x/lumetto-1.1.0.dmg", {}};
+  const Asset sums{std::string(SUMS_FILE_NAME), 100, "https://x/SHA256SUMS.txt", {}};
+  const struct {
+    std::vector<Asset> assets;
+    Asset asset;
+    bool checkable;
+  } cases[] = {
+      {{plain}, plain, false},
+      {{plain, sums}, plain, true},
+      {{plain}, Asset{plain.name, 0, plain.url, std::string(64, 'b')}, true},
+      {{plain, sums}, Asset{"../escape.dmg", 10, plain.url, std::string(64, 'b')}, false},
+  };
+  for (const auto& c : cases) {
+    Release r;
+    r.assets = c.assets;
+    EXPECT_EQ(checkable_download(r, c.asset), c.checkable) << c.asset.name << " among " << c.assets.size();
+  }
+}
+
 Release sample_release() {
   Release r;
   r.tag = "v1.2.3-rc.1+b.5";

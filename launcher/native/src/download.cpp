@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +91,18 @@ std::optional<std::string> stop_text(const StopFlag& stop) {
   if (s == STOP_CANCEL) return "cancelled";
   if (s == STOP_PAUSE) return "paused";
   return std::nullopt;
+}
+
+// Why the rest of a download (`total` bytes, `have` of them already kept) can't fit on the file
+// system of `folder`; none when it fits or the free space can't be read.
+std::optional<std::string> no_room(const fs::path& folder, std::uint64_t total, std::uint64_t have) {
+  if (total <= have) return std::nullopt;
+  struct statvfs v{};
+  if (::statvfs(folder.c_str(), &v) != 0) return std::nullopt;
+  const auto room = static_cast<std::uint64_t>(v.f_bavail) * v.f_frsize;
+  if (room >= total - have) return std::nullopt;
+  return fmt::format("there isn't room for the download: it needs {} more bytes, and the disk holding {} has {} free",
+                     total - have, folder.string(), room);
 }
 
 struct Fd {
@@ -207,6 +220,10 @@ std::expected<void, Error> Http::download(const std::string& url_in, const fs::p
         continue;
       }
 
+      // A listed size is known before the request: a disk without room refuses it before it starts.
+      if (auto why = no_room(part.parent_path(), expected_size, have))
+        return std::unexpected(Error(ErrorKind::File, std::move(*why)));
+
       if (hash.length() != have) {
         if (auto kept = hash.restart_from(part, have); !kept)
           return std::unexpected(Error(ErrorKind::File, kept.error()));
@@ -262,13 +279,31 @@ std::expected<void, Error> Http::download(const std::string& url_in, const fs::p
                     fmt::format("the server offered {} bytes, but the release lists {}", total, expected_size)};
           return false;
         }
+        // Without a listed size the answer's own length bounds the download, within a cap; an
+        // answer that states none is not taken (the published digest still judges the bytes).
+        if (total == 0) {
+          result = {Outcome::Fatal, std::string(NO_STATED_LENGTH)};
+          return false;
+        }
+        if (expected_size == 0 && total > UNLISTED_SIZE_CAP) {
+          result = {Outcome::Fatal, fmt::format("the server offered {} bytes, more than the {} a download may take "
+                                                "when the release lists no size",
+                                                total, UNLISTED_SIZE_CAP)};
+          return false;
+        }
         if (auto enc = a.header("content-encoding"); enc && lower(*enc) != "identity") {
           result = {Outcome::Fatal, fmt::format("unexpected Content-Encoding '{}' on binary artifact download",
                                                 visible_ascii(*enc) ? *enc : std::string{})};
           return false;
         }
-        cap = total == 0 ? NO_TOTAL_CAP : total;
-        if (s == 206 && ranged && start == have) {
+        cap = total;
+        const bool appending = s == 206 && ranged && start == have;
+        if (expected_size == 0)
+          if (auto why = no_room(part.parent_path(), total, appending ? have : 0)) {
+            result = {Outcome::Fatal, std::move(*why)};
+            return false;
+          }
+        if (appending) {
           if (cap < have) {
             result = {Outcome::Fatal, fmt::format("the download exceeds the permitted size of {} bytes", cap)};
             return false;
@@ -334,7 +369,7 @@ std::expected<void, Error> Http::download(const std::string& url_in, const fs::p
           result = {Outcome::Retry, fmt::format("the connection dropped: {}", *answer->read_error)};
         } else if (::fsync(out.fd) != 0) {
           result = {Outcome::Fatal, fmt::format("couldn't save the download ({})", errno_text(errno))};
-        } else if (total == 0 || received >= total) {
+        } else if (received >= total) {
           result = {Outcome::Complete, {}};
         } else {
           result = {Outcome::Retry, fmt::format("the connection closed early ({} of {} bytes)", received, total)};

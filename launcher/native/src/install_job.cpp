@@ -275,11 +275,6 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
     return std::unexpected(ok.error());
   }
   if (auto ok = downgrade_checks(request, job); !ok) return std::unexpected(ok.error());
-  // A download without a listed size would be bounded only by the 16 GiB cap.
-  for (const Asset* asset : {&request.asset, job.older_asset ? &*job.older_asset : nullptr})
-    if (asset && asset->size == 0)
-      return fail(JobKind::Download,
-                  fmt::format("the release lists no size for {}, so it wasn't downloaded", asset->name));
 
   const std::string label = request.release.version_label();
   LOG.info("{}: starting {} to {} ({})", name, request.current ? "update" : "install", label, kind_label(request.kind));

@@ -211,6 +211,17 @@ TEST(BackendPlan, TheTrackDecidesWhichReleasesInstall) {
   Release other = stable;
   other.assets[0].name = "lumetto-1.4.0-windows-x64.msi";
   EXPECT_EQ(plan(other, {}).error(), "Lumetto 1.4.0 has no download for macOS");
+  // A download the job would refuse before fetching it is refused by the plan, so the window never
+  // offers it; one without a listed size is not refused (its answer bounds it).
+  Release unchecked = stable;
+  unchecked.assets[0].sha256.reset();
+  EXPECT_EQ(plan(unchecked, {}).error(),
+            "the release publishes no checksum for lumetto-1.4.0-macos-arm64.dmg, so it can't be verified and wasn't "
+            "installed. Try again later, or report it on GitHub.");
+  unchecked.assets.push_back({"SHA256SUMS.txt", 0, "https://github.com/wendmoor/lumetto/releases/download/v1.4.0/"
+                                                   "SHA256SUMS.txt", std::nullopt});
+  unchecked.assets[0].size = 0;
+  EXPECT_TRUE(plan(unchecked, {}));
 
   // A copy a package manager looks after is refused with a sentence, or quietly for the report.
   Installed managed = bundle("1.0.0");

@@ -299,6 +299,68 @@ TEST_F(Download, BadAnswersAreFatal) {
   EXPECT_TRUE(run(asset.size(), digest));
 }
 
+// A release found through its release pages lists no sizes: the answer's own length bounds the
+// download, the published digest still binds the bytes, and an answer that states no length, or
+// one past the cap, is refused at its head with nothing kept.
+TEST_F(Download, WithoutAListedSizeTheAnswersLengthBoundsIt) {
+  ASSERT_TRUE(run(0, digest));
+  EXPECT_EQ(read_file(target), asset);
+  EXPECT_EQ(std::get<http::transfer::Progress>(reports.back()).total, asset.size());
+  EXPECT_FALSE(fs::exists(http::part_path(target, 0)));
+  fs::remove(target);
+
+  const std::string over = fmt::format("the server offered {} bytes, more than the {} a download may take when the "
+                                       "release lists no size",
+                                       http::UNLISTED_SIZE_CAP + 1, http::UNLISTED_SIZE_CAP);
+  const struct {
+    std::function<void(httplib::Response&)> answer;
+    std::string want;  // a digest, or the asset's own when empty
+    std::string error;
+  } cases[] = {
+      // No length: a body that never ends would be bounded by nothing.
+      {[](httplib::Response& res) {
+         res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+           const std::string block(65536, 'x');
+           return sink.write(block.data(), block.size());
+         });
+       },
+       "", std::string(http::NO_STATED_LENGTH)},
+      {[](httplib::Response& res) {
+         res.set_content_provider(http::UNLISTED_SIZE_CAP + 1, "application/octet-stream",
+                                  [](size_t, size_t, httplib::DataSink& sink) { return sink.write("x", 1); });
+       },
+       "", over},
+      // The stated length is taken, and the digest still judges the bytes.
+      {nullptr, std::string(64, 'a'), std::string(http::CHECKSUM_MISMATCH)},
+  };
+  for (const auto& c : cases) {
+    hook = [&](std::size_t, const httplib::Request&, httplib::Response& res) {
+      if (!c.answer) return false;
+      c.answer(res);
+      return true;
+    };
+    auto got = run(0, c.want.empty() ? digest : c.want);
+    ASSERT_FALSE(got) << c.error;
+    EXPECT_EQ(got.error(), c.error);
+    EXPECT_FALSE(fs::exists(http::part_path(target, 0))) << c.error;
+    EXPECT_FALSE(fs::exists(target)) << c.error;
+  }
+}
+
+// A download the disk has no room for is refused before it starts: a listed size is known before
+// the request.
+TEST_F(Download, ADiskWithoutRoomRefusesItBeforeItStarts) {
+  constexpr std::uint64_t huge = 1ULL << 60;
+  auto got = run(huge, digest);
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(got.error().text.starts_with(fmt::format("there isn't room for the download: it needs {} more bytes, "
+                                                       "and the disk holding {} has ",
+                                                       huge, target.parent_path().string())))
+      << got.error();
+  EXPECT_EQ(requests, 0u);
+  EXPECT_FALSE(fs::exists(http::part_path(target, huge)));
+}
+
 // Redirects that are refused end the download at once with the reason, without the back-off of a
 // failed connection and without a partial file.
 TEST_F(Download, RefusedRedirectsAreFinal) {

@@ -38,6 +38,7 @@ struct Installer {
     fs::create_directories(dir.path() / "tools");
     for (auto name : {"hdiutil", "ditto", "codesign", "spctl"})
       fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), dir.path() / "tools" / name);
+    dir.write("tools/standins.json", R"({"state_folder": "state"})");
     fs::create_directories(dir.path() / "Applications");
     env.tools = tovrin_tool_paths::ToolPaths::standins(dir.path() / "tools");
     env.roots = detect::Roots{dir.path() / "Applications", dir.path() / "home"};

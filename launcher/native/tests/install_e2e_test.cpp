@@ -70,7 +70,7 @@ struct Road {
            {"intermediate_fields", {"1.2.840.113635.100.6.2.6"}}}}},
         {"notaries", {{{"name", "notary"}, {"public_key", trimmed(read_file(tools / "notary.key.pub"))}}}}};
     dir.write("tools/trust.json", trust.dump());
-    dir.write("tools/standins.json", nlohmann::json{{"trust_file", "trust.json"}}.dump());
+    dir.write("tools/standins.json", nlohmann::json{{"trust_file", "trust.json"}, {"state_folder", "state"}}.dump());
 
     server->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(m);

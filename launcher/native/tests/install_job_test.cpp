@@ -295,9 +295,10 @@ TEST(InstallJob, UnverifiableReleasesAreNotDownloaded) {
   EXPECT_FALSE(fs::exists(f.dir.path() / "cache"));
 }
 
-// A release whose listing gives the asset no size, served by a server whose body never ends: the
-// install is refused before any request, and nothing reaches the downloads folder.
-TEST(InstallJob, AnAssetWithoutAListedSizeIsNeverDownloaded) {
+// A release whose listing gives the asset no size, served by a server whose answer states no
+// length and whose body never ends: the download is refused at the answer's head, and nothing is
+// kept in the downloads folder.
+TEST(InstallJob, AnAssetWithoutAListedSizeOrAStatedLengthIsNeverDownloaded) {
   Flow f;
   std::atomic<int> requests{0};
   http_peers::Server endless;
@@ -314,9 +315,10 @@ TEST(InstallJob, AnAssetWithoutAListedSizeIsNeverDownloaded) {
   r.asset.size = 0;
   r.release.assets[0].size = 0;
   r.pre_download = {};
-  EXPECT_EQ(f.error_of(r), "the release lists no size for " + name + ", so it wasn't downloaded");
-  EXPECT_EQ(requests.load(), 0);
-  EXPECT_FALSE(fs::exists(f.dir.path() / "cache" / "downloads"));
+  EXPECT_EQ(f.error_of(r), palevo_launcher_native::http::NO_STATED_LENGTH);
+  EXPECT_EQ(requests.load(), 1);
+  const fs::path downloads = f.dir.path() / "cache" / "downloads";
+  EXPECT_TRUE(!fs::exists(downloads) || fs::is_empty(downloads));
 }
 
 TEST(InstallJob, DeveloperBuildsAreCompletedByTheChannel) {

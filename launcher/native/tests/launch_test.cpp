@@ -29,6 +29,7 @@ struct Launches {
     app.name = "Lumetto";
     fs::create_directories(dir.path() / "tools");
     fs::create_symlink(tovrin_test_support::test_path("macos-standin").string(), dir.path() / "tools/open");
+    dir.write("tools/standins.json", R"({"state_folder": "state"})");
     settings.tools = tovrin_tool_paths::ToolPaths::standins(dir.path() / "tools");
     settings.pins = dir.path() / "pins/versions.json";
   }

@@ -121,7 +121,7 @@ struct SignedBundle : Bundle {
            {"intermediate_fields", {"1.2.840.113635.100.6.2.6"}}}}},
         {"notaries", {{{"name", "notary"}, {"public_key", trim(read_file(tools.path() / "notary.key.pub"))}}}}};
     tools.write("trust.json", trust.dump());
-    tools.write("standins.json", nlohmann::json{{"trust_file", "trust.json"}}.dump());
+    tools.write("standins.json", nlohmann::json{{"trust_file", "trust.json"}, {"state_folder", "state"}}.dump());
     sh(kit + " sign --key " + q(tools.path() / "signer.key") + " --signer publisher " + q(root.path() / B));
     if (notarize) sh(kit + " notarize --key " + q(tools.path() / "notary.key") + " --notary notary " + q(root.path() / B));
   }

@@ -90,6 +90,7 @@ void LauncherUi::folder_field(gui::Ui& ui, std::string& folder, const std::optio
                                           .style(gui::text_edit_style(ui.visuals()))
                                           .hint_text(hint)
                                           .desired_width(ui.available_width()));
+  widgets::support::report_text_field(field.response, caption_text, folder, hint);
   gui::access::with_node(ui.ctx(), field.response.id(),
                          [&](gui::access::Node& node) { node.labelled_by.push_back(gui::access::node_id(caption.id())); });
   ui.label(std::string(tr::t("Apps are placed inside this folder.")));

@@ -50,6 +50,8 @@ std::string_view launch_flags_trimmed(std::string_view text) {
   return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
+constexpr std::string_view FLAGS_HINT = "--flag \"…\"";
+
 }  // namespace
 
 void LauncherUi::launch_flags_dialog(gui::Ui& ui, std::string_view app, std::string& options, bool& close) {
@@ -70,8 +72,9 @@ void LauncherUi::launch_flags_dialog(gui::Ui& ui, std::string_view app, std::str
   const auto field = ui.add_text_edit(gui::TextEdit::singleline(options)
                                           .font(ui.font(gui::TextStyle::body()))
                                           .style(gui::text_edit_style(ui.visuals()))
-                                          .hint_text("--flag \"…\"")
+                                          .hint_text(std::string(FLAGS_HINT))
                                           .desired_width(ui.available_width()));
+  widgets::support::report_text_field(field.response, caption_text, options, FLAGS_HINT);
   gui::access::with_node(ui.ctx(), field.response.id(),
                          [&](gui::access::Node& node) { node.labelled_by.push_back(gui::access::node_id(caption.id())); });
   const bool valid = palevo_launcher_core::args::split(options).has_value();

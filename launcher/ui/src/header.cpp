@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <gui/access.hpp>
+#include <gui/access_tree.hpp>
 #include <gui/context.hpp>
 #include <gui/context_state.hpp>
 #include <gui/images.hpp>
@@ -65,6 +66,8 @@ void header_drag_area(gui::Ui& ui, gui::Rect header) {
   const float band = widgets::resize_band(ctx);
   const gui::Rect area{{header.min.x + band, header.min.y + band}, {header.max.x - band, header.max.y}};
   const gui::Response drag = ui.interact(area, ui.id().with("palevo-launcher-header-drag"), gui::Sense::click_and_drag());
+  // Pointer-only: the window manager moves the window from the keyboard.
+  gui::access::with_node(ctx, drag.id(), [](gui::access::Node& node) { node.hidden = true; });
 
   const auto [pressed, held] = ctx.input([](const gui::InputState& in) {
     return std::pair{in.pointer.any_pressed(), in.pointer.any_down()};

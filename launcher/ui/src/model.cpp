@@ -28,7 +28,7 @@ const palevo_launcher_core::release::Release* AppEntry::latest_release() const {
   return found ? &found->release : nullptr;
 }
 
-bool AppEntry::has_download(std::optional<Os> os, std::optional<Arch> arch) const {
+bool AppEntry::has_download(std::optional<Os> os, std::optional<Arch> arch, bool installs) const {
   const auto* release = latest_release();
   if (!os || !arch || release == nullptr) return false;
   std::span<const PackageKind> kinds = install_target::asset_kinds(*os);
@@ -36,7 +36,9 @@ bool AppEntry::has_download(std::optional<Os> os, std::optional<Arch> arch) cons
   if (*os == Os::MacOs && !app->mac_team) kinds = {};
   // The apps page asks this for every app every frame: the names stay on the stack when they fit.
   const install_target::AssetNames names(*app);
-  return palevo_launcher_core::platform::pick_asset(*release, names.names(), *os, *arch, kinds).has_value();
+  const auto picked = palevo_launcher_core::platform::pick_asset(*release, names.names(), *os, *arch, kinds);
+  // An asset the install road couldn't check is no download: the window doesn't offer it.
+  return picked && (!installs || palevo_launcher_core::release::checkable_download(*release, *picked->asset));
 }
 
 AppStatus AppEntry::status(std::optional<Os> os, std::optional<Arch> arch, bool installs) const {
@@ -45,7 +47,7 @@ AppStatus AppEntry::status(std::optional<Os> os, std::optional<Arch> arch, bool 
   if (latest) {
     if (const auto* found = std::get_if<LatestRelease::Found>(&latest->value)) {
       const bool downloadable_here =
-          installed && downloadable ? *downloadable : has_download(os, arch);
+          installed && downloadable ? *downloadable : has_download(os, arch, installs);
       listing = core_status::Found{downloadable_here, found->release.version ? &*found->release.version : nullptr};
     } else if (std::holds_alternative<LatestRelease::NoRelease>(latest->value)) {
       listing = core_status::NoRelease{};

@@ -185,10 +185,7 @@ void bar_search(gui::Ui& ui, std::string& search) {
   if (const auto parent = ui.access_parent()) edit.access_parent(*parent);
   const gui::TextEditOutput out =
       std::move(edit).show(ui.ctx(), ui.layer_id(), rect, ui.is_visible() ? ui.clip_rect() : gui::Rect::nothing());
-  gui::access::with_node(ui.ctx(), out.response.id(), [&](gui::access::Node& node) {
-    node.role = gui::access::Role::TextInput;
-    node.label = std::string(name);
-  });
+  widgets::support::report_text_field(out.response, name, search);
 }
 
 // "Sort" when it fits (always in the compact row).
@@ -272,8 +269,10 @@ void LauncherUi::sort_picker(gui::Ui& ui) {
           }
         });
   });
-  gui::access::with_node(ui.ctx(), shown.inner.response.id(),
-                         [](gui::access::Node& node) { node.label = std::string(translate::t("Sort")); });
+  gui::access::with_node(ui.ctx(), shown.inner.response.id(), [](gui::access::Node& node) {
+    node.role = gui::access::Role::ComboBox;
+    node.label = std::string(translate::t("Sort"));
+  });
   if (!chosen) return;
   settings.sort = bar::SORT_ENTRIES[*chosen].key;
   settings.sort_descending = bar::SORT_ENTRIES[*chosen].descending;

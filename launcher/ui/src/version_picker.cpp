@@ -170,8 +170,10 @@ void LauncherUi::version_combo(gui::Ui& ui, std::string_view app, const TovrinAp
                              if (auto choice = version_row(pop, r, listed, current, package)) chosen = std::move(choice);
                            }
                          });
-  gui::access::with_node(ui.ctx(), shown.response.id(),
-                         [&](gui::access::Node& node) { node.labelled_by.push_back(gui::access::node_id(label)); });
+  gui::access::with_node(ui.ctx(), shown.response.id(), [&](gui::access::Node& node) {
+    node.role = gui::access::Role::ComboBox;
+    node.labelled_by.push_back(gui::access::node_id(label));
+  });
 
   if (!chosen) return;
   if (own) {

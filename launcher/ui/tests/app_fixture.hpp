@@ -45,7 +45,11 @@ inline core::release::Release release(const core::catalog::TovrinApp& app, const
   } else {
     value["published_at"] = published;
   }
-  for (const std::string& name : assets) value["assets"].push_back(core::fixtures::github_asset(repo, tag, name, 52'428'800));
+  // Each with its published digest, as the code host lists them: the window offers only what it
+  // can check.
+  const std::string digest = "sha256:" + std::string(64, 'a');
+  for (const std::string& name : assets)
+    value["assets"].push_back(core::fixtures::github_asset(repo, tag, name, 52'428'800, digest));
   return *core::release::release_from_value(value, repo);
 }
 

@@ -147,6 +147,27 @@ TEST(AppEntryStatus, HasDownloadByKindsOfEachSystem) {
   }
 }
 
+// A release read from the release pages lists no sizes but a checksum list: its download is
+// offered. One the install road couldn't check is no download for a back end that installs (the
+// window would offer what the back end refuses); a browser download needs no checksum of ours.
+TEST(AppEntryStatus, OnlyACheckableDownloadIsOffered) {
+  const std::string image = "lumetto-1.2.0-macos-universal.dmg";
+  AppEntry e = app_fixture::entry("lumetto");
+  e.detected = true;
+  e.latest = app_fixture::found(app_fixture::core::release::release_from_sums(
+      "wendmoor/lumetto", "v1.2.0", {{std::string(64, 'a'), image}}));
+  EXPECT_TRUE(e.has_download(app_fixture::MAC.os, app_fixture::MAC.arch));
+  EXPECT_EQ(e.status(app_fixture::MAC.os, app_fixture::MAC.arch, true), AppStatus::Available);
+
+  auto unchecked = app_fixture::release(*e.app, "v1.2.0", {image});
+  unchecked.assets.front().sha256.reset();
+  e.latest = app_fixture::found(unchecked);
+  EXPECT_FALSE(e.has_download(app_fixture::MAC.os, app_fixture::MAC.arch));
+  EXPECT_EQ(e.status(app_fixture::MAC.os, app_fixture::MAC.arch, true), AppStatus::NotAvailable);
+  EXPECT_TRUE(e.has_download(app_fixture::MAC.os, app_fixture::MAC.arch, false));
+  EXPECT_EQ(e.status(app_fixture::MAC.os, app_fixture::MAC.arch, false), AppStatus::Available);
+}
+
 TEST(AppEntry, InstalledLabelAndNightlyOnly) {
   AppEntry e = app_fixture::entry("lumetto");
   EXPECT_EQ(e.installed_label(), std::nullopt);

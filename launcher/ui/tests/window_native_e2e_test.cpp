@@ -115,6 +115,7 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
   fs::permissions(bundle / "Contents/MacOS/Lumetto", fs::perms::owner_all);
   fs::create_directories(dir.path() / "tools");
   fs::create_symlink(tovrin_test_support::test_path("macos-standin"), dir.path() / "tools/open");
+  dir.write("tools/standins.json", R"({"state_folder": "state"})");
   const auto tools = tovrin_tool_paths::ToolPaths::standins(dir.path() / "tools");
 
   be::Settings settings;

@@ -359,6 +359,14 @@ const gchar* node_get_name(AtkObject* obj) {
   if (n.label && !n.label->empty()) return n.label->c_str();
   if ((n.role == Role::Label || n.role == Role::Heading || n.role == Role::Paragraph) && n.value) return n.value->c_str();
   if (f->entry->node.role == Role::Window) return g_impl->options.application_name.c_str();
+  // A control named by its caption (a combo box by its row's label) takes the caption's name, as
+  // screen readers read it.
+  for (const NodeId by : n.labelled_by) {
+    const Entry* caption = f->window->find(by);
+    if (caption == nullptr) continue;
+    if (caption->node.label && !caption->node.label->empty()) return caption->node.label->c_str();
+    if (caption->node.value && !caption->node.value->empty()) return caption->node.value->c_str();
+  }
   return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "gui/containers.hpp"
 
+#include "gui/access_tree.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -364,6 +366,13 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
     float& off = vertical ? offset.y : offset.x;
     const float max_off = vertical ? max_offset.y : max_offset.x;
     Response thumb_r = ui.interact(track, id.with(vertical ? "gui::vbar" : "gui::hbar"), Sense::click_and_drag());
+    // A screen reader hears the bar by its role and where the view stands in the content.
+    access::with_node(ctx, thumb_r.id(), [&](access::Node& node) {
+      node.role = access::Role::ScrollBar;
+      node.numeric_value = off;
+      node.min_numeric_value = 0.0;
+      node.max_numeric_value = max_off;
+    });
     if (thumb_r.dragged()) {
       const float d = vertical ? thumb_r.drag_delta().y : thumb_r.drag_delta().x;
       off = std::clamp(off + d * content_len / track_len, 0.0F, max_off);
@@ -444,6 +453,8 @@ ModalResponse Modal::show(const Context& ctx, const std::function<void(Ui&)>& ad
     Ui ui(ctx, backdrop_layer, id_.with("gui::backdrop"), std::move(b));
     ui.painter().rect_filled(screen, {}, backdrop_.value_or(st->visuals.modal_backdrop));
     backdrop = ui.interact(screen, id_.with("gui::backdrop_click"), Sense::click());
+    // Pointer-only: the dialog's own buttons and Escape close it from the keyboard.
+    access::with_node(ctx, backdrop.id(), [](access::Node& node) { node.hidden = true; });
     ctx.set_area_state(backdrop_layer, AreaState{screen.min, Align2::left_top(), screen.size(), true, std::nullopt});
   }
   ctx.move_to_top(backdrop_layer);

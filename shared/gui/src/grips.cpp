@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "gui/access_tree.hpp"
 #include "gui/containers.hpp"
 #include "gui/context.hpp"
 #include "gui/ui.hpp"
@@ -76,7 +77,9 @@ std::optional<ResizeDirection> show(const Context& ctx, Bands bands) {
   for (const auto& [name, strip] : strips) {
     const Id id = Id::make("gui::grips").with(std::string_view(name));
     Area(id).order(Order::Tooltip).fixed_pos(strip.min).movable(false).constrain(false).show(ctx, [&](Ui& ui) {
-      ui.allocate_rect(strip, Sense::click());
+      // Pointer-only: the window manager moves and resizes from the keyboard.
+      const Response grip = ui.allocate_rect(strip, Sense::click());
+      access::with_node(ctx, grip.id(), [](access::Node& node) { node.hidden = true; });
     });
   }
 

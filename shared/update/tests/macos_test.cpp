@@ -172,7 +172,7 @@ struct StandinTools {
     const auto pub = read_file(fs::path(key.string() + ".pub"));
     dir.write("trust.json", fmt::format(R"({{"signers": [{{"name": "publisher", "public_key": "{}", "team": "ABCDE12345"}}]}})",
                                         pub.substr(0, pub.find_last_not_of("\n") + 1)));
-    dir.write("standins.json", R"({"trust_file": "trust.json"})");
+    dir.write("standins.json", R"({"trust_file": "trust.json", "state_folder": "state"})");
   }
 
   static void kit(const std::vector<std::string>& args) {

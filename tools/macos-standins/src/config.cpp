@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <pwd.h>
 #include <unistd.h>
 #include <sstream>
 
@@ -61,14 +62,21 @@ std::expected<void, std::string> read_faults(const json& j, Faults& f) {
 
 }  // namespace
 
+fs::path default_state_folder() {
+  // The user's own state folder: a build or install tree is shared, read-only or thrown away.
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+    return fs::path(state) / STATE_NAME;
+  if (const char* home = std::getenv("HOME"); home && *home == '/')
+    return fs::path(home) / ".local/state" / STATE_NAME;
+  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir == '/')
+    return fs::path(user->pw_dir) / ".local/state" / STATE_NAME;
+  return {};
+}
+
 std::expected<Config, std::string> load(const fs::path& folder) {
   Config c;
   c.folder = folder;
-  // An installed copy's folder is usually not writable by its users; they keep their state at home.
-  c.state_folder = folder / "standins-state";
-  if (::access(folder.c_str(), W_OK) != 0)
-    if (const char* home = std::getenv("HOME"); home && *home)
-      c.state_folder = fs::path(home) / ".local/state/tovrin-macos-standins";
+  c.state_folder = default_state_folder();
   if (const char* home = std::getenv("HOME"); home && *home)
     c.applications_folders = {"/Applications", fs::path(home) / "Applications"};
   else

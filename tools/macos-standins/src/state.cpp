@@ -15,6 +15,8 @@ namespace tovrin_macos_standins::state {
 namespace fs = std::filesystem;
 
 std::expected<Lock, std::string> Lock::take(const fs::path& state_folder) {
+  if (state_folder.empty())
+    return std::unexpected(std::string("no state folder: set XDG_STATE_HOME or HOME, or name one in standins.json"));
   std::error_code ec;
   fs::create_directories(state_folder, ec);
   if (ec) return std::unexpected(state_folder.string() + ": " + ec.message());

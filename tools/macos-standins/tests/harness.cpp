@@ -56,6 +56,8 @@ Tools::Tools() : links_(tmp_.path() / "tools") {
 
 void Tools::configure(nlohmann::json settings) {
   settings["call_log"] = "calls.log";
+  // A test's state stays in its own folder, never in the account's state folder.
+  if (!settings.contains("state_folder")) settings["state_folder"] = "standins-state";
   std::ofstream(links_ / "standins.json") << settings.dump(2);
 }
 

@@ -26,7 +26,8 @@ class Tools {
   Tools();
   const std::filesystem::path& dir() const { return links_; }
   std::filesystem::path scratch() const { return tmp_.path() / "scratch"; }
-  // Writes standins.json; the call log is always on.
+  // Writes standins.json; the call log is always on, and the state folder is the tool folder's
+  // "standins-state" unless the settings name one.
   void configure(nlohmann::json settings);
   Run run(tovrin_tool_paths::Tool tool, const std::vector<std::string>& args) const;
   std::vector<std::vector<std::string>> calls() const;

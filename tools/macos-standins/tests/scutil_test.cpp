@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include "tovrin_test_support/test_support.hpp"
 
 namespace scutil_test {
@@ -51,28 +52,45 @@ TEST(StandinConfiguration, ABrokenFileStopsEveryTool) {
   }
 }
 
-TEST(StandinConfiguration, AnUnwritableToolFolderKeepsStateAtHome) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged user";
+// Without a configured state folder the stand-ins keep their state in the account's state folder,
+// never beside the links: a build or install tree is shared, read-only or thrown away.
+TEST(StandinConfiguration, TheDefaultStateFolderIsTheAccountsOwn) {
   namespace fs = std::filesystem;
   tovrin_test_support::TempDir tmp;
-  fs::permissions(tmp.path(), fs::perms(0755));
   const fs::path tools = tmp.path() / "tools";
   const fs::path home = tmp.path() / "home";
+  const fs::path state = tmp.path() / "state";
   fs::create_directories(tools);
-  fs::create_directories(home);
-  // A copy, not a link: the build folder may sit under a private temporary folder the other user can't enter.
-  fs::copy_file(tovrin_test_support::test_path("macos-standin"), tools / "hdiutil");
-  fs::permissions(tools / "hdiutil", fs::perms(0755));
-  fs::permissions(tools, fs::perms(0555));
-  ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+  fs::create_symlink(tovrin_test_support::test_path("macos-standin"), tools / "hdiutil");
+  struct Case {
+    std::vector<std::string> env;
+    fs::path lock;
+  };
+  const Case cases[] = {
+      {{"HOME=" + home.string(), "XDG_STATE_HOME=" + state.string()}, state / "tovrin-macos-standins/lock"},
+      // A relative state home is ignored, as the base-directory rules say.
+      {{"HOME=" + home.string(), "XDG_STATE_HOME=state"}, home / ".local/state/tovrin-macos-standins/lock"},
+      {{"HOME=" + home.string()}, home / ".local/state/tovrin-macos-standins/lock"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(home);
+    fs::remove_all(state);
+    std::vector<std::string> args{"-u", "XDG_STATE_HOME"};
+    args.insert(args.end(), c.env.begin(), c.env.end());
+    args.push_back((tools / "hdiutil").string());
+    args.insert(args.end(), {"info", "-plist"});
+    const auto r = standin_test::run_program("/usr/bin/env", args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(c.lock)) << c.lock;
+    EXPECT_EQ(std::distance(fs::directory_iterator(tools), fs::directory_iterator()), 1) << "only the link";
+  }
 
+  // A state folder named in the configuration wins over the account's.
+  std::ofstream(tools / "standins.json") << R"({"state_folder": "kept"})";
   const auto r = standin_test::run_program(
-      "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/env", "HOME=" + home.string(),
-                           (tools / "hdiutil").string(), "info", "-plist"});
+      "/usr/bin/env", {"HOME=" + home.string(), "XDG_STATE_HOME=" + state.string(), (tools / "hdiutil").string(), "info"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(fs::exists(home / ".local/state/tovrin-macos-standins/lock"));
-  EXPECT_FALSE(fs::exists(tools / "standins-state"));
-  fs::permissions(tools, fs::perms(0755));
+  EXPECT_TRUE(fs::exists(tools / "kept/lock"));
 }
 
 }  // namespace

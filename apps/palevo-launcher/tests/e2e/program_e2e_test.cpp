@@ -110,9 +110,11 @@ TEST_F(Program, AScreenReaderHearsEachAppsStatusFromTheCodeHost) {
       const std::string repo(app->repo);
       const std::string tag = app == &current ? "v2.0.0" : "v3.1.0";
       auto release = code_host_peer::release(repo, tag);
-      // A disk image for the Mac the back end takes this machine for: the update is offered.
+      // A disk image for the Mac the back end takes this machine for, with its published digest:
+      // the update is offered.
       release["assets"].push_back(palevo_launcher_core::fixtures::github_asset(
-          repo, tag, std::string(app->id) + "-" + tag.substr(1) + "-macos-arm64.dmg", 4096));
+          repo, tag, std::string(app->id) + "-" + tag.substr(1) + "-macos-arm64.dmg", 4096,
+          "sha256:" + std::string(64, 'a')));
       host.repos[repo].releases = {release};
     }
   }

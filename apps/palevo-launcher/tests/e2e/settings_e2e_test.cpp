@@ -32,67 +32,8 @@ using nlohmann::json;
 using program_fixture::eventually;
 using program_fixture::exit_code;
 
-struct Place {
-  std::string role;
-  int x = 0;
-  int y = 0;
-  std::optional<bool> checked;
-};
-
-// The controls a running launcher printed, by name and by "Role:name" where a name is shared (a
-// combo box and its row's label): a control's last line is where it is now.
-class Controls {
- public:
-  // `nudge` moves the pointer a little: a frame the window owes may wait for the next input.
-  Controls(private_bus::Child& child, std::function<void()> nudge) : child_(child), nudge_(std::move(nudge)) {}
-
-  // Waits until `name` was printed and then left alone for a moment: the dialog slides into place.
-  std::optional<Place> settled(const std::string& name, std::chrono::milliseconds limit = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    auto changed = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < deadline) {
-      const auto line = child_.line(300ms);
-      if (line && read(*line, name)) changed = std::chrono::steady_clock::now();
-      if (!line) nudge_();
-      if (places_.contains(name) && std::chrono::steady_clock::now() - changed > 1s) return places_[name];
-    }
-    return std::nullopt;
-  }
-  // Reads what the launcher prints for a while.
-  void drain(std::chrono::milliseconds span) {
-    const auto until = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < until) {
-      if (const auto line = child_.line(50ms)) read(*line, {});
-    }
-  }
-  // Whether `name` was printed since the last `forget`.
-  bool seen(const std::string& name) const { return recent_.contains(name); }
-  void forget() { recent_.clear(); }
-  const std::string& log() const { return log_; }
-
- private:
-  // Takes in one printed line; whether it was about `wanted`.
-  bool read(const std::string& line, const std::string& wanted) {
-    log_ += line + "\n";
-    const json j = json::parse(line, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("name")) return false;
-    Place p{j.value("role", ""), static_cast<int>(std::lround(j.value("x", 0.0))),
-            static_cast<int>(std::lround(j.value("y", 0.0))), std::nullopt};
-    if (j.contains("checked")) p.checked = j["checked"].get<bool>();
-    const std::string name = j["name"];
-    const std::string by_role = p.role + ":" + name;
-    places_[name] = p;
-    places_[by_role] = p;
-    recent_.insert(name);
-    return wanted == name || wanted == by_role;
-  }
-
-  private_bus::Child& child_;
-  std::function<void()> nudge_;
-  std::map<std::string, Place> places_;
-  std::set<std::string> recent_;
-  std::string log_;
-};
+using program_fixture::Controls;
+using program_fixture::Place;
 
 std::string slurp(const std::filesystem::path& file) {
   std::ifstream in(file);

@@ -91,6 +91,11 @@ std::optional<std::string> tag_from_redirect(std::string_view location, std::str
 // Every asset whose name equals `name` byte for byte, in list order.
 std::vector<const Asset*> assets_named(const std::vector<Asset>& assets, std::string_view name);
 
+// Whether the install road can fetch and check the asset before a click: a plain file name, and a
+// digest of its own or a checksum list in its release to read one from. A size is not needed: an
+// unlisted one is bounded by the download's own answer. Allocates nothing (asked every frame).
+bool checkable_download(const Release& release, const Asset& asset);
+
 // --- stored JSON form (releases cache) ---
 nlohmann::ordered_json to_json(const Asset& asset);
 nlohmann::ordered_json to_json(const Release& release);

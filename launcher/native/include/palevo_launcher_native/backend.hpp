@@ -89,6 +89,8 @@ struct InstallRequest {
   // The job's place in the download queue; the installer waits there for its turn.
   std::optional<downloads::Place> queue;
   std::function<void(const protocol::JobPhase&)> progress;
+  // The back end's macOS tools: the disk image is opened and checked with these.
+  tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::platform_default();
 };
 
 struct InstallResult {

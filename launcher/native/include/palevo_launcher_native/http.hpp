@@ -25,7 +25,8 @@ namespace palevo_launcher_native::http {
 
 inline constexpr std::uint64_t TEXT_CAP = 4'194'304;
 inline constexpr std::uint64_t API_CAP = 16'777'216;
-inline constexpr std::uint64_t NO_TOTAL_CAP = 17'179'869'184;
+// The most a download may take when the release lists no size and the server states one (8 GiB).
+inline constexpr std::uint64_t UNLISTED_SIZE_CAP = 8'589'934'592;
 inline constexpr std::size_t BLOCK = 262'144;
 inline constexpr std::uint64_t BODY_SLACK = 1'048'576;
 inline constexpr int MAX_REDIRECTS = 10;
@@ -33,6 +34,8 @@ inline constexpr int NO_PROGRESS_ATTEMPTS = 8;
 inline constexpr std::string_view TOKEN_VARIABLE = "PALEVO_LAUNCHER_GITHUB_TOKEN";
 inline constexpr std::string_view CHECKSUM_MISMATCH =
     "the download doesn't match its published checksum, so it wasn't installed";
+inline constexpr std::string_view NO_STATED_LENGTH =
+    "the server didn't say how large the download is, and the release lists no size, so it wasn't downloaded";
 
 enum class Ca { BuiltIn, System };
 

@@ -201,6 +201,7 @@ std::expected<std::string, std::string> run_install(Job& job) {
   if (job.place) request.queue.emplace(std::move(*job.place));
   job.place.reset();
   request.progress = progress_throttle(job.guard.shared(), std::string(app.id));
+  request.tools = shared.settings.tools;
   std::string id(app.id);
   InstallResult result = shared.settings.installer.install
                              ? shared.settings.installer.install(request)

@@ -96,8 +96,16 @@ std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const
   if (!fits_track(*rel, track, options.prereleases))
     return std::unexpected(
         std::string("the selected version isn't available yet. Check for updates before installing."));
-  if (auto asset = planned_asset_on(app, *rel, platform, options, copy, record, kinds))
+  if (auto asset = planned_asset_on(app, *rel, platform, options, copy, record, kinds)) {
+    // What the download would refuse is refused here, so the window never offers it.
+    if (!release::valid_file_name(asset->first.name))
+      return std::unexpected(std::string("the release has an unexpected file name"));
+    if (!release::checkable_download(*rel, asset->first))
+      return std::unexpected(fmt::format("the release publishes no checksum for {}, so it can't be verified and "
+                                         "wasn't installed. Try again later, or report it on GitHub.",
+                                         asset->first.name));
     return InstallPlan{*rel, std::move(asset->first), platform, asset->second};
+  }
   if (platform.os == Os::Linux && !copy && !record && options.install_locations.folder(app.id))
     return std::unexpected(std::string("this release has no AppImage for a custom install folder"));
   return std::unexpected(fmt::format("{} {} has no download for {}", app.name, rel->version_label(), platform.label()));

@@ -32,6 +32,7 @@ Installer Installer::platform_default() {
     job.locations = request.options.install_locations;
     job.replace_approved = request.replace_approved;
     job.replace_consent = request.replace_approved.has_value();
+    job.environment.tools = request.tools;
     if (request.queue) job.queue.emplace(std::move(*request.queue));
     request.queue.reset();
     auto installed = install::install_at(std::move(what), job);

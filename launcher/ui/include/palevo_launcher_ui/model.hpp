@@ -70,7 +70,9 @@ struct AppEntry {
   // `installs`: the back end installs and detects apps itself, so nothing is known before its
   // first detection. An unknown system or architecture has no download.
   AppStatus status(std::optional<Os> os, std::optional<Arch> arch, bool installs) const;
-  bool has_download(std::optional<Os> os, std::optional<Arch> arch) const;
+  // A package of the newest release for the system; for a back end that installs, one whose
+  // download it can check (a web download the browser fetches needs no checksum of ours).
+  bool has_download(std::optional<Os> os, std::optional<Arch> arch, bool installs = true) const;
   // The installed version, "Installed" when it is unknown; none when not installed.
   std::optional<std::string> installed_label() const;
   // Offered only as a developer build: an official app with no release published.

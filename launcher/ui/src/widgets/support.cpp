@@ -64,6 +64,19 @@ gui::Response wrapped_label(gui::Ui& ui, std::string_view text, const gui::FontI
   return response;
 }
 
+void report_text_field(const gui::Response& response, std::string_view label, std::string_view text,
+                       std::string_view hint) {
+  const struct {
+    std::string_view label, text, hint;
+  } facts{label, text, hint};
+  gui::access::with_node(response.ctx(), response.id(), [f = &facts](gui::access::Node& node) {
+    node.role = gui::access::Role::TextInput;
+    node.label = std::string(f->label);
+    node.value = std::string(f->text);
+    if (!f->hint.empty()) node.placeholder = std::string(f->hint);
+  });
+}
+
 void report_button(const gui::Response& response, std::string_view label, std::optional<bool> selected) {
   report(response, gui::access::Role::Button, label, selected);
 }

@@ -25,6 +25,12 @@ void report(const gui::Response& response, gui::access::Role role, std::string_v
 // The widget's node as a label reading `text` in the caller's case.
 void report_label(const gui::Response& response, std::string_view text);
 
+// A text field's node as an entry named `label` (its caption), holding `text`, with `hint` as the
+// placeholder drawn while it is empty: a screen reader hears the field by its caption and reads
+// the text through the Text interface.
+void report_text_field(const gui::Response& response, std::string_view label, std::string_view text,
+                       std::string_view hint = {});
+
 // The widget's node as a button named `label`; `selected` for buttons that stand for a choice.
 void report_button(const gui::Response& response, std::string_view label, std::optional<bool> selected = std::nullopt);
 

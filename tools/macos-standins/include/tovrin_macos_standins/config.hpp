@@ -36,9 +36,14 @@ struct Config {
   Faults faults;
 };
 
+// The state folder when the configuration names none: STATE_NAME in $XDG_STATE_HOME, else in
+// ~/.local/state (the account's home from the password database when HOME is unset); empty when
+// the account has no home.
+inline constexpr const char* STATE_NAME = "tovrin-macos-standins";
+std::filesystem::path default_state_folder();
+
 // Reads folder/standins.json; a missing file gives the defaults. Relative paths in the file are taken
-// from `folder`. The state folder defaults to folder/standins-state, or to
-// $HOME/.local/state/tovrin-macos-standins when `folder` is not writable.
+// from `folder`.
 std::expected<Config, std::string> load(const std::filesystem::path& folder);
 
 }  // namespace tovrin_macos_standins::config

@@ -1,0 +1,324 @@
+// The install road as a person drives it through the real launcher's window, against a code host
+// on loopback whose request budget is spent: the check falls back to the release pages, the
+// window offers the update and its action installs it. And a screen reader walking every page and
+// dialog hears each control by role and name, and each text field with its text.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <palevo_launcher_native/http.hpp>
+
+#include "code_host_peer.hpp"
+#include "program_fixture.hpp"
+
+namespace install_road_e2e_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using program_fixture::Controls;
+using program_fixture::eventually;
+using program_fixture::exit_code;
+using program_fixture::Place;
+
+constexpr const char* REPO = "wendmoor/lumetto";
+constexpr const char* TAG = "v1.1.0";
+constexpr const char* IMAGE = "lumetto-1.1.0-macos-universal.dmg";
+constexpr const char* TEAM = "W7DM2PLV4K";  // the suite's signing team
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+std::string plist(const std::string& version) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>CFBundleIdentifier</key><string>ai.brevant.lumetto</string>"
+         "<key>CFBundleExecutable</key><string>Lumetto</string>"
+         "<key>CFBundleShortVersionString</key><string>" +
+         version + "</string></dict></plist>\n";
+}
+
+// The code host's download site, answering for github.com on loopback with a certificate from
+// the test's authority. Its answers carry their length, as the real site's do.
+struct DownloadSite {
+  tovrin_test_support::TempDir dir;
+  std::unique_ptr<http_peers::Server> server;
+  std::mutex mutex;
+  std::map<std::string, std::string> files;  // name → bytes
+  std::vector<std::string> requested;
+
+  explicit DownloadSite(const http_peers::TestCa& ca) {
+    const std::string script =
+        "cd '" + dir.path().string() + "' && printf 'subjectAltName=DNS:github.com\\n' > ext.cnf && "
+        "openssl req -newkey rsa:2048 -nodes -keyout host.key -out host.csr -subj /CN=github.com >/dev/null 2>&1 && "
+        "openssl x509 -req -in host.csr -CA '" + ca.ca_cert.string() + "' -CAkey '" + (ca.dir / "ca.key").string() +
+        "' -CAcreateserial -out host.pem -days 2 -extfile ext.cnf >/dev/null 2>&1";
+    EXPECT_EQ(std::system(script.c_str()), 0);
+    server = std::make_unique<http_peers::Server>(dir / "host.pem", dir / "host.key");
+    (*server)->Get(R"(/wendmoor/lumetto/releases/download/([^/]+)/([^/]+))",
+                   [this](const httplib::Request& req, httplib::Response& res) {
+                     std::lock_guard lock(mutex);
+                     requested.push_back(req.matches[2]);
+                     const auto it = files.find(req.matches[2]);
+                     if (it == files.end()) {
+                       res.status = 404;
+                       return;
+                     }
+                     res.set_content(it->second, "application/octet-stream");
+                   });
+    server->start();
+  }
+  std::vector<std::string> seen() {
+    std::lock_guard lock(mutex);
+    return requested;
+  }
+};
+
+class InstallRoad : public program_fixture::Program {
+ protected:
+  void SetUp() override {
+    Program::SetUp();
+    ASSERT_TRUE(ca_.ok);
+    mac_ = true;
+    api_origin_ = host_.origin();
+    ca_file_ = ca_.ca_cert.string();
+    switches_ = {"--tools", tools().string(), "--connect-to",
+                 fmt::format("github.com:443:127.0.0.1:{}", site_.server->port())};
+    make_tools();
+    // The code host's API answers every request with its rate limit: the launcher's checks read
+    // the newest release from the release pages, which list no asset sizes.
+    std::lock_guard lock(host_.mutex);
+    host_.remaining = 0;
+    host_.reset_at = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch() + 1h)
+                         .count();
+  }
+
+  fs::path tools() const { return dir_ / "tools"; }
+  fs::path bundle() const { return dir_ / "home/Applications/Lumetto.app"; }
+
+  void kit(const std::vector<std::string>& args) {
+    std::string command = tovrin_test_support::test_path("macos-standin-kit").string();
+    for (const auto& a : args) command += " '" + a + "'";
+    ASSERT_EQ(std::system((command + " >/dev/null").c_str()), 0) << command;
+  }
+
+  // The stand-ins in a folder of the test's own, trusting the suite's signer and notary.
+  void make_tools() {
+    fs::create_directories(tools());
+    for (const char* name : {"hdiutil", "ditto", "codesign", "spctl", "open"})
+      fs::create_symlink(tovrin_test_support::test_path("macos-standin"), tools() / name);
+    kit({"keygen", (tools() / "signer.key").string()});
+    kit({"keygen", (tools() / "notary.key").string()});
+    const nlohmann::json trust = {
+        {"signers",
+         {{{"name", "publisher"},
+           {"public_key", trimmed(tovrin_test_support::read_file(tools() / "signer.key.pub"))},
+           {"team", TEAM},
+           {"anchor", "apple generic"},
+           {"leaf_fields", {"1.2.840.113635.100.6.1.13"}},
+           {"intermediate_fields", {"1.2.840.113635.100.6.2.6"}}}}},
+        {"notaries",
+         {{{"name", "notary"}, {"public_key", trimmed(tovrin_test_support::read_file(tools() / "notary.key.pub"))}}}}};
+    std::ofstream(tools() / "trust.json") << trust.dump();
+    std::ofstream(tools() / "standins.json") << R"({"trust_file": "trust.json", "state_folder": "state"})";
+  }
+
+  // Publishes Lumetto 1.1.0 as a signed, notarized disk image with its checksum list; the API
+  // would list it too, but only the release pages are read.
+  void publish() {
+    const fs::path tree = dir_ / "tree";
+    const fs::path app = tree / "Lumetto.app";
+    fs::create_directories(app / "Contents/MacOS");
+    std::ofstream(app / "Contents/Info.plist") << plist("1.1.0");
+    std::ofstream(app / "Contents/MacOS/Lumetto") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(app / "Contents/MacOS/Lumetto", fs::perms::owner_all);
+    kit({"sign", "--key", (tools() / "signer.key").string(), "--signer", "publisher", app.string()});
+    kit({"notarize", "--key", (tools() / "notary.key").string(), "--notary", "notary", app.string()});
+    const fs::path image = dir_ / IMAGE;
+    kit({"make-image", tree.string(), image.string()});
+    const std::string digest = palevo_launcher_native::http::sha256_file(image).value();
+    {
+      std::lock_guard lock(site_.mutex);
+      site_.files[IMAGE] = tovrin_test_support::read_file(image);
+    }
+    std::lock_guard lock(host_.mutex);
+    host_.repos[REPO].releases = {code_host_peer::release(REPO, TAG)};
+    host_.repos[REPO].sums[TAG] = fmt::format("{}  {}\n", digest, IMAGE);
+  }
+
+  // Lumetto 1.0.0 in the account's Applications folder.
+  void install_old() {
+    fs::create_directories(bundle() / "Contents/MacOS");
+    fs::create_directories(dir_ / "home/.Trash");
+    std::ofstream(bundle() / "Contents/Info.plist") << plist("1.0.0");
+  }
+
+  std::string installed_version() {
+    std::error_code ec;
+    if (!fs::exists(bundle() / "Contents/Info.plist", ec)) return "";
+    const std::string text = tovrin_test_support::read_file(bundle() / "Contents/Info.plist");
+    const auto at = text.find("<key>CFBundleShortVersionString</key><string>");
+    if (at == std::string::npos) return "";
+    const auto from = at + 45;
+    return text.substr(from, text.find('<', from) - from);
+  }
+
+  // The launcher with its window mapped, printing its controls' places.
+  private_bus::Child& open_launcher() {
+    auto& child = launch({}, true);
+    EXPECT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
+    return child;
+  }
+  std::function<void()> nudger() {
+    return [this] {
+      nudged_ = !nudged_;
+      tool({"xdotool", "mousemove", "--window", std::to_string(id_), nudged_ ? "4" : "5", "300"});
+    };
+  }
+  bool click(const Place& p) {
+    return tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(p.x), std::to_string(p.y),
+                 "click", "1"})
+        .has_value();
+  }
+  void shot(const std::string& name) { tool({"import", "-window", "root", (dir_ / (name + ".png")).string()}); }
+
+  // What the screen reader misses once a node named `wanted` shows.
+  std::string walk(const std::string& wanted) {
+    const auto out = dir_ / "walk.txt";
+    fs::remove(out);
+    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
+                            tovrin_test_support::test_path("access_walk").string(), "Palevo Launcher", out.string(),
+                            wanted});
+    return fs::exists(out) ? tovrin_test_support::read_file(out) : "error\tno walk\n";
+  }
+  // The findings of a walk that are faults: every line but the entries.
+  static std::string faults(const std::string& walked) {
+    std::istringstream in(walked);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+      if (!line.starts_with("entry\t")) out += line + "\n";
+    return out;
+  }
+
+  http_peers::TestCa ca_;
+  code_host_peer::CodeHost host_{ca_};
+  DownloadSite site_{ca_};
+  unsigned long id_ = 0;
+  bool nudged_ = false;
+};
+
+// The first check after a start runs out of API requests and reads the release pages: the window
+// offers the update, and pressing it downloads the image bounded by the answer's own length,
+// checks it against the published digest and installs 1.1.0.
+TEST_F(InstallRoad, AnUpdateFoundThroughTheReleasePagesIsInstalledFromTheWindow) {
+  publish();
+  install_old();
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto update = controls.settled("Update to 1.1.0", 60s);
+  ASSERT_TRUE(update) << controls.log();
+  shot("update-offered");
+  ASSERT_TRUE(click(*update));
+  const bool updated = eventually([&] {
+    controls.drain(200ms);
+    return installed_version() == "1.1.0";
+  }, 90s);
+  shot("updated");
+  EXPECT_TRUE(updated) << controls.log();
+  // The API was asked and refused; the release pages and the download site answered.
+  EXPECT_GE(host_.requests_to("/repos/"), 1U);
+  EXPECT_GE(host_.requests_to(std::string("/") + REPO + "/releases/latest"), 1U);
+  EXPECT_GE(host_.requests_to(fmt::format("/{}/releases/download/{}/SHA256SUMS.txt", REPO, TAG)), 1U);
+  EXPECT_EQ(site_.seen(), std::vector<std::string>{IMAGE});
+  // Nothing of the download is left behind.
+  const fs::path downloads = dir_ / "cache/downloads";
+  EXPECT_TRUE(!fs::exists(downloads) || fs::is_empty(downloads));
+  EXPECT_TRUE(quit_from_tray());
+  EXPECT_EQ(exit_code(child.wait()), 0);
+}
+
+// A screen reader walks the apps page and every dialog a person reaches from it: each control has
+// a role and a name, and each text field is an entry named by its caption with its text.
+TEST_F(InstallRoad, EveryPageAndDialogNamesItsControls) {
+  publish();
+  install_old();
+  {
+    // Nodric is not installed: its Install opens the install-folder dialog.
+    std::lock_guard lock(host_.mutex);
+    host_.repos["wendmoor/nodric"].releases = {code_host_peer::release("wendmoor/nodric", "v2.0.0")};
+    host_.repos["wendmoor/nodric"].sums["v2.0.0"] =
+        std::string(64, 'a') + "  nodric-2.0.0-macos-universal.dmg\n";
+  }
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  // Maximized: every card's actions are clear of the footer.
+  const auto maximize = controls.settled("Button:Maximize");
+  ASSERT_TRUE(maximize) << controls.log();
+  ASSERT_TRUE(click(*maximize));
+  controls.drain(1s);
+  shot("apps-page");
+
+  std::string walked = walk("Postiva details");
+  EXPECT_EQ(faults(walked), "") << "the apps page";
+  EXPECT_NE(walked.find("entry\tSearch apps\t\t"), std::string::npos) << walked;
+
+  // A step: the control that opens the dialog, then the name that shows once it is drawn.
+  const struct Step {
+    std::vector<std::string> clicks;
+    std::string shows;
+    std::string entry;  // a field the dialog holds, as the walk writes it
+    std::string close;
+  } steps[] = {
+      {{"Install"}, "Use default", "entry\tInstall folder\t\t", "Button:Cancel"},
+      {{"Settings"}, "Done", "", "Button:Done"},
+      {{"More actions for Lumetto", "Launch options…"}, "Flags added each time the app is opened",
+       "entry\tFlags added each time the app is opened\t\t--flag \"…\"\n", "Button:Cancel"},
+      {{"More actions for Lumetto", "Choose version"}, "Install version v1.1.0", "", "Button:Close"},
+      {{"More actions for Lumetto", "Release notes"}, "Open on GitHub", "", "Button:Close"},
+      {{"More actions for Lumetto", "Uninstall…"}, "Uninstall", "", "Button:Cancel"},
+  };
+  for (const auto& step : steps) {
+    for (const auto& name : step.clicks) {
+      const auto place = controls.settled(name, 20s);
+      ASSERT_TRUE(place) << name << "\n" << controls.log();
+      ASSERT_TRUE(click(*place)) << name;
+      controls.drain(800ms);
+    }
+    walked = walk(step.shows);
+    shot("dialog-" + step.clicks.back());
+    EXPECT_EQ(faults(walked), "") << step.clicks.back();
+    if (!step.entry.empty()) {
+      EXPECT_NE(walked.find(step.entry), std::string::npos) << walked;
+    }
+    if (!step.close.empty()) {
+      const auto close = controls.settled(step.close, 10s);
+      ASSERT_TRUE(close) << step.close << "\n" << controls.log();
+      ASSERT_TRUE(click(*close));
+    } else {
+      tool({"xdotool", "key", "--window", std::to_string(id_), "Escape"});
+    }
+    controls.drain(1s);
+  }
+  EXPECT_TRUE(quit_from_tray());
+  EXPECT_EQ(exit_code(child.wait()), 0);
+}
+
+}  // namespace
+
+}  // namespace install_road_e2e_test
