@@ -29,11 +29,21 @@ if(TOVRIN_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
+# What GCC's flow analysis reports at -O2 and above changes with the optimizer and the compiler
+# version, and at -O3 it reports members of std::optional in tables of cases that are never read
+# unset. Optimized builds show these warnings without failing; the sanitizer build CI checks keeps
+# them errors.
+set(TOVRIN_FLOW_WARNINGS
+  -Wno-error=maybe-uninitialized -Wno-error=uninitialized -Wno-error=nonnull -Wno-error=array-bounds
+  -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=stringop-truncation
+  -Wno-error=free-nonheap-object -Wno-error=dangling-pointer -Wno-error=use-after-free)
+
 # Warnings as errors for the project's own code only.
 function(tovrin_defaults target)
   # Designated initializers leave members at their defaults on purpose; g++ 12 reports false
   # -Wrestrict overlaps in optimised std::string concatenation.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${TOVRIN_FLOW_WARNINGS}>")
 endfunction()
 
 # tovrin_library(NAME <target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])

@@ -1,12 +1,14 @@
-// Downloads a 256 MiB asset from nginx on loopback with SHA-256 verification, next to the same
-// transfer by the curl command, the same hash by sha256sum, and both in a row (curl saving the file,
-// then sha256sum reading it). Compare the bytes_per_second of each pair.
+// Downloads a 1 GiB asset over HTTPS from nginx on loopback with SHA-256 verification, next to the
+// same transfer by the curl command, the same hash by sha256sum, and both in a row (curl saving the
+// file, then sha256sum reading it: the same work as a verified download). Compare the
+// bytes_per_second of each pair.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -17,9 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace http = palevo_launcher_native::http;
-constexpr std::size_t ASSET = 256u << 20;
+constexpr std::size_t ASSET = std::size_t{1} << 30;
 
 struct Peer {
+  http_peers::TestCa ca;
   fs::path dir;
   int port = 0;
   std::string digest;
@@ -39,12 +42,14 @@ struct Peer {
       }
     }
     digest = http::sha256_file(dir / "www" / "asset.dmg").value();
+    if (!ca.ok) throw std::runtime_error("openssl could not make the test certificates");
     port = http_peers::free_port();
     std::ofstream(dir / "nginx.conf") << fmt::format(
         "daemon off;\nmaster_process off;\nworker_processes 1;\npid {0}/nginx.pid;\nerror_log {0}/logs/error.log;\n"
         "events {{ worker_connections 16; }}\nhttp {{\n  access_log off;\n  sendfile on;\n"
-        "  server {{\n    listen 127.0.0.1:{1};\n    root {0}/www;\n  }}\n}}\n",
-        dir.string(), port);
+        "  server {{\n    listen 127.0.0.1:{1} ssl;\n    ssl_certificate {2};\n    ssl_certificate_key {3};\n"
+        "    root {0}/www;\n  }}\n}}\n",
+        dir.string(), port, ca.cert.string(), ca.key.string());
     nginx = std::make_unique<http_peers::Child>(
         std::vector<std::string>{"/usr/sbin/nginx", "-p", dir.string(), "-c", (dir / "nginx.conf").string()});
     http_peers::wait_for_port(port);
@@ -54,7 +59,8 @@ struct Peer {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  std::string url() const { return fmt::format("http://127.0.0.1:{}/asset.dmg", port); }
+  std::string url() const { return fmt::format("https://127.0.0.1:{}/asset.dmg", port); }
+  std::string curl() const { return "curl -s --cacert '" + ca.ca_cert.string() + "'"; }
 };
 
 Peer& peer() {
@@ -64,7 +70,7 @@ Peer& peer() {
 
 void BM_DownloadVerified(benchmark::State& state) {
   auto& p = peer();
-  auto client = http::Http::create();
+  auto client = http::Http::create(http::Options{.ca_file = p.ca.ca_cert});
   const auto target = p.dir / "downloads" / "asset.dmg";
   http::StopFlag stop;
   for (auto _ : state) {
@@ -79,7 +85,7 @@ void BM_DownloadVerified(benchmark::State& state) {
 
 void BM_CurlCommand(benchmark::State& state) {
   auto& p = peer();
-  const std::string cmd = "curl -s -o /dev/null " + p.url();
+  const std::string cmd = p.curl() + " -o /dev/null " + p.url();
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
   }
@@ -90,7 +96,7 @@ void BM_CurlCommand(benchmark::State& state) {
 void BM_CurlThenSha256sum(benchmark::State& state) {
   auto& p = peer();
   const auto saved = p.dir / "curl-saved.dmg";
-  const std::string cmd = fmt::format("curl -s -o '{0}' {1} && sha256sum '{0}' > /dev/null", saved.string(), p.url());
+  const std::string cmd = fmt::format("{2} -o '{0}' {1} && sha256sum '{0}' > /dev/null", saved.string(), p.url(), p.curl());
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl or sha256sum failed");
     state.PauseTiming();

@@ -1,11 +1,14 @@
 // A cold scan of a tree of 20,000 small fonts plus a CJK collection, and a warm rescan of the
-// same tree, which takes one file-information call per file and opens nothing.
+// same tree, which takes one file-information call per file and opens nothing. The peers are
+// fontconfig's own tools over the same tree: fc-cache building its cache from nothing, and fc-list
+// answering from that cache.
 #include "../tests/font_builder.hpp"
 #include "tovrin_font_catalog/catalog.hpp"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace cat = tovrin_font_catalog::catalog;
@@ -70,5 +73,43 @@ void WarmRescan(benchmark::State& state) {
   if (c->revision() != revision) state.SkipWithError("an unchanged tree was published again");
 }
 BENCHMARK(WarmRescan)->Unit(benchmark::kMillisecond);
+
+// A fontconfig configuration naming only the tree's font folder, with a cache folder of its own.
+const fs::path& fc_config() {
+  static const fs::path file = [] {
+    const auto dir = tree().root / "fontconfig";
+    fs::create_directories(dir / "cache");
+    std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                                      << "<fontconfig>\n  <dir>" << (tree().root / "usr/share/fonts").string()
+                                      << "</dir>\n  <cachedir>" << (dir / "cache").string() << "</cachedir>\n</fontconfig>\n";
+    return dir / "fonts.conf";
+  }();
+  return file;
+}
+
+bool fontconfig_tool(const std::string& command) {
+  const std::string line = "FONTCONFIG_FILE='" + fc_config().string() + "' " + command + " >/dev/null 2>&1";
+  return std::system(line.c_str()) == 0;
+}
+
+void FcCacheCold(benchmark::State& state) {
+  const auto cache = fc_config().parent_path() / "cache";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(cache);
+    fs::create_directories(cache);
+    state.ResumeTiming();
+    if (!fontconfig_tool("fc-cache -f")) state.SkipWithError("fc-cache failed");
+  }
+}
+BENCHMARK(FcCacheCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void FcListWarm(benchmark::State& state) {
+  if (!fontconfig_tool("fc-cache")) state.SkipWithError("fc-cache failed");
+  for (auto _ : state) {
+    if (!fontconfig_tool("fc-list")) state.SkipWithError("fc-list failed");
+  }
+}
+BENCHMARK(FcListWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
