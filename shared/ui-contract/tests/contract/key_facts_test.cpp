@@ -74,7 +74,6 @@ struct Field : contract::Component<Field>, steps_fixture::Styled {
     decl.value_ops = ct::ValueOps::of<std::string>();
     parts.text(ts::TextJob::of<std::string>(std::move(decl)), parts.rect());
   }
-  contract::Response finish(contract::Cx<Field>&& cx) && { return std::move(cx).response(); }
 };
 
 EditCommands commands(std::initializer_list<EditCommand> list) {

@@ -17,6 +17,7 @@
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
 #include "tovrin_ui_contract/contract/items/press.hpp"
 #include "tovrin_ui_contract/contract/items/rows.hpp"
+#include "tovrin_ui_contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/run/sense.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/cursor.hpp"
@@ -423,29 +424,30 @@ struct Partly : contract::Component<Partly> {
   }
   void update(gui::Ui& ui, contract::Cx<Partly>& c) const {
     if (also != nullptr) (*also)(ui, c);
-    const contract::CxCore& core = c.core();
+    // The sense step's own records, read as they stand.
+    contract::CxCore& core = contract::internal::core_of(c);
     if (own_cursor) c.set_cursor(*own_cursor, 5);
     cx::pointer::write_cursor(core);
     if (drags) {
       const auto* face = c.part(PartRef{FACE, std::nullopt});
       if (face != nullptr && face->press.phase == primitives_phase::DragStarted) {
-        cx::pointer::Pointer::start_drag(core, Payload{7}, {});
+        c.start_drag(Payload{7}, {});
       }
     }
     if (accepts && dropped != nullptr) {
       cx::pointer::DropSpec spec;
       spec.mark = {cx::pointer::DropMark::Into{{{0, 0}, {1, 1}}}};
       std::optional<cx::pointer::DropSpec> got;
-      if (*accepts == 1) got = cx::pointer::Pointer::drop_target<Payload>(core, spec);
-      if (*accepts == 2) got = cx::pointer::Pointer::drop_target<Other>(core, spec);
+      if (*accepts == 1) got = c.drop_target<Payload>(spec);
+      if (*accepts == 2) got = c.drop_target<Other>(spec);
       if (got) {
-        const auto payload = runtime::drag::active<Payload>(core.ctx);
+        const auto payload = runtime::drag::active<Payload>(c.ctx());
         *dropped = payload ? payload->n : -1;
       }
     }
     if (seen == nullptr) return;
-    seen->states = core.states;
-    seen->activation = core.activation;
+    seen->states = c.states();
+    seen->activation = c.activation();
     seen->parts = core.part_results;
     seen->proposals = core.scroll_proposals;
     seen->cursor = core.hover_cursor;
@@ -453,10 +455,10 @@ struct Partly : contract::Component<Partly> {
     seen->rect = core.rect;
     seen->visible = core.visible_rect;
     seen->layer_parts = core.layer_parts;
-    seen->double_clicked = cx::pointer::double_click(core);
-    cx::pointer::reset_intent(c.core());
+    seen->double_clicked = c.double_click();
+    cx::pointer::reset_intent(core);
     seen->reset_part = core.reset_part;
-    seen->hover = cx::pointer::Pointer::hover(core);
+    seen->hover = c.pointer_hover();
     if (hold_gesture) {
       using G = contract::values::Gesture<contract::values::NoValue>;
       const gui::Id gid = contract::values::gesture_id(c.id());
@@ -465,7 +467,6 @@ struct Partly : contract::Component<Partly> {
       seen->gesture_held = core.stage->recall<G>(gid).held;
     }
   }
-  contract::Response finish(contract::Cx<Partly>&& c) && { return std::move(c).response(); }
 };
 
 constexpr gui::Id ONE = gui::Id::from_hash(0x9001);

@@ -12,17 +12,14 @@
 
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 
 namespace contract_probe {
 
 namespace contract = tovrin_ui_contract::contract;
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
-  }
-};
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleOf<PlainStyle> {};
 struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
 };

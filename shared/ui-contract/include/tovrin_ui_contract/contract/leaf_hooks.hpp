@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/internal/driver.hpp"
 
 namespace tovrin_ui_contract::contract {
 

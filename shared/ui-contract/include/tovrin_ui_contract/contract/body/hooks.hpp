@@ -25,7 +25,7 @@
 #include "tovrin_ui_contract/contract/body/size.hpp"
 #include "tovrin_ui_contract/contract/body/window.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/internal/driver.hpp"
 #include "tovrin_ui_contract/primitives/sensing.hpp"
 
 namespace gui {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/internal/driver.hpp"
 #include "tovrin_ui_contract/primitives/sensing.hpp"
 
 namespace gui {
