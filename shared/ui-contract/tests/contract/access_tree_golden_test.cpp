@@ -27,7 +27,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "probe_hooks.hpp"
-#include "tovrin_ui_contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace access_tree_golden_test {
 namespace {

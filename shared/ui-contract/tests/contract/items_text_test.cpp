@@ -18,9 +18,9 @@
 #include "tovrin_ui_contract/contract/items/empty_text.hpp"
 #include "tovrin_ui_contract/contract/items/header.hpp"
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
-#include "tovrin_ui_contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace items_text_test {
 namespace {

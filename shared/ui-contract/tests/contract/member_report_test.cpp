@@ -20,7 +20,7 @@
 #include <tovrin_ui_contract/runtime/access/emit.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_testing/harness.hpp>
-#include "tovrin_ui_contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace member_report_test {
 namespace {

@@ -23,7 +23,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "golden.hpp"
-#include "tovrin_ui_contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace paint_steps_test {
 namespace {

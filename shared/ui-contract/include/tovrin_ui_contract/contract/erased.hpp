@@ -24,7 +24,7 @@
 
 #include "tovrin_ui_contract/contract/body/mount.hpp"
 #include "tovrin_ui_contract/contract/facts.hpp"
-#include "tovrin_ui_contract/primitives/sensing.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tovrin_ui_contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace tovrin_ui_contract::contract {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "tovrin_ui_contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace tovrin_ui_contract::contract::run {
 

@@ -25,8 +25,8 @@
 #include "tovrin_ui_contract/contract/body/size.hpp"
 #include "tovrin_ui_contract/contract/body/window.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
-#include "tovrin_ui_contract/internal/driver.hpp"
-#include "tovrin_ui_contract/primitives/sensing.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
 
 namespace gui {
 class Context;

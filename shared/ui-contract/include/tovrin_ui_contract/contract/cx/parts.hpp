@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
-#include "tovrin_ui_contract/internal/driver.hpp"
-#include "tovrin_ui_contract/primitives/sensing.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
 
 namespace gui {
 class Painter;

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "tovrin_ui_contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace tovrin_ui_contract::contract::steps {
 
