@@ -19,6 +19,12 @@ class Context;
 
 namespace tovrin_ui_contract::contract {
 struct CxCore;
+template <class W>
+class Cx;
+namespace internal {
+template <class W>
+CxCore& core_of(const Cx<W>& cx);
+}  // namespace internal
 }  // namespace tovrin_ui_contract::contract
 
 namespace tovrin_ui_contract::contract::steps::label {
