@@ -177,7 +177,7 @@ TEST(BodyHooksSlots, FlowFocusExpandedScrollsAndPadByMount) {
     EXPECT_EQ(h.focus().has_value(), c.in_flow) << c.name << ": only in-flow mounts offer their focus settings";
     EXPECT_EQ(h.expanded(), 2) << c.name << ": not expandable whatever it wants";
     EXPECT_EQ(h.pad(nullptr), (gui::Vec2{})) << c.name;
-    EXPECT_EQ(h.shape(), 1) << c.name;
+    EXPECT_EQ(h.shape(), contract::Shape::Body) << c.name;
     EXPECT_TRUE(h.shows_label()) << c.name;
     EXPECT_TRUE(h.declares_parts()) << c.name;
   }

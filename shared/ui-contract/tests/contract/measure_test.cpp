@@ -125,7 +125,7 @@ contract::run::MeasureOutcome measure_alone(gui::Ui& ui, Sized w, contract::Shap
   runtime::memory::MemoryStage stage(ui.ctx(), begun.id, begun.id, false);
   contract::run::Look look;
   look.fill = holder.fills();
-  const gui::Vec2 extent = begun.shape == 0 ? gui::Vec2{} : holder.pass_extent();
+  const gui::Vec2 extent = begun.shape == contract::Shape::Leaf ? gui::Vec2{} : holder.pass_extent();
   auto out = sm::measure_step(holder, ui, placement, begun, look, room, extent, stage);
   std::move(stage).write_back();
   return out;

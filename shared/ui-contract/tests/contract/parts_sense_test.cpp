@@ -223,7 +223,7 @@ TEST(SenseFlags, Table) {
 TEST(SenseWheel, TakerTable) {
   struct Case {
     const char* name;
-    std::uint8_t shape;
+    contract::Shape shape;
     Sense flags;
     bool bound;
     bool passes;
@@ -232,19 +232,20 @@ TEST(SenseWheel, TakerTable) {
     bool h, v, z;
     bool gated;
   };
+  using S = contract::Shape;
   const std::vector<Case> cases{
-      {"bound leaf without wheel flags", 0, Sense::CLICK, true, false, 0, true, false, true, false, false},
-      {"bound without flags ignores the refusing setting", 0, {}, true, false, 1, true, false, true, false, false},
-      {"wheel-passes bound leaf", 0, {}, true, true, 0, false, false, false, false, false},
-      {"unbound leaf without flags", 0, {}, false, false, 0, false, false, false, false, false},
-      {"WHEEL takes every axis, unbound refuses", 0, Sense::WHEEL, false, false, 0, true, true, true, true, true},
-      {"bound WHEEL_X accepts", 0, Sense::WHEEL_X, true, false, 0, true, true, false, false, false},
-      {"setting 1 refuses", 0, Sense::WHEEL_Y, true, false, 1, true, false, true, false, true},
-      {"setting 2 accepts", 0, Sense::WHEEL_ZOOMS_VIEW, true, false, 2, true, false, false, false, false},
-      {"zooms the view only", 0, Sense::WHEEL_ZOOMS_VIEW, true, false, 0, true, false, false, false, true},
-      {"body needs WHEEL or WHEEL_X", 1, Sense::WHEEL_Y, true, false, 0, false, false, false, false, false},
-      {"body with WHEEL_X", 1, Sense::WHEEL_X, true, false, 0, true, true, false, false, false},
-      {"collection with a wheel flag", 2, Sense::WHEEL, true, false, 0, false, false, false, false, false},
+      {"bound leaf without wheel flags", S::Leaf, Sense::CLICK, true, false, 0, true, false, true, false, false},
+      {"bound without flags ignores the refusing setting", S::Leaf, {}, true, false, 1, true, false, true, false, false},
+      {"wheel-passes bound leaf", S::Leaf, {}, true, true, 0, false, false, false, false, false},
+      {"unbound leaf without flags", S::Leaf, {}, false, false, 0, false, false, false, false, false},
+      {"WHEEL takes every axis, unbound refuses", S::Leaf, Sense::WHEEL, false, false, 0, true, true, true, true, true},
+      {"bound WHEEL_X accepts", S::Leaf, Sense::WHEEL_X, true, false, 0, true, true, false, false, false},
+      {"setting 1 refuses", S::Leaf, Sense::WHEEL_Y, true, false, 1, true, false, true, false, true},
+      {"setting 2 accepts", S::Leaf, Sense::WHEEL_ZOOMS_VIEW, true, false, 2, true, false, false, false, false},
+      {"zooms the view only", S::Leaf, Sense::WHEEL_ZOOMS_VIEW, true, false, 0, true, false, false, false, true},
+      {"body needs WHEEL or WHEEL_X", S::Body, Sense::WHEEL_Y, true, false, 0, false, false, false, false, false},
+      {"body with WHEEL_X", S::Body, Sense::WHEEL_X, true, false, 0, true, true, false, false, false},
+      {"collection with a wheel flag", S::Collection, Sense::WHEEL, true, false, 0, false, false, false, false, false},
   };
   for (const auto& c : cases) {
     sense::WheelInputs in;

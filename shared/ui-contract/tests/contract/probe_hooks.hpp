@@ -28,7 +28,7 @@ struct PlainKey {
 // content, regions or extent: a probe overrides only the calls it watches.
 class ProbeHooks : public contract::ShapeHooks {
  public:
-  std::uint8_t shape() const override { return 1; }
+  contract::Shape shape() const override { return contract::Shape::Body; }
   bool in_flow() const override { return true; }
   bool declares_parts() const override { return false; }
   bool shows_label() const override { return false; }

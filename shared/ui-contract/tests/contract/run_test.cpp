@@ -90,9 +90,9 @@ TEST(RunDriver, LeafRunsItsStepsInTableOrderWithoutContent) {
 TEST(RunDriver, StepTableMarksContentOnlyForBodiesAndCollections) {
   for (std::size_t i = 0; i < contract::run::STEPS.size(); ++i) {
     const auto s = static_cast<contract::run::Step>(i);
-    EXPECT_EQ(contract::run::applies(s, 0), s != contract::run::Step::Content) << i;
-    EXPECT_TRUE(contract::run::applies(s, 1));
-    EXPECT_TRUE(contract::run::applies(s, 2));
+    EXPECT_EQ(contract::run::applies(s, contract::Shape::Leaf), s != contract::run::Step::Content) << i;
+    EXPECT_TRUE(contract::run::applies(s, contract::Shape::Body));
+    EXPECT_TRUE(contract::run::applies(s, contract::Shape::Collection));
   }
   EXPECT_EQ(contract::run::step_name(contract::run::Step::Env), "env");
   EXPECT_EQ(contract::run::step_name(contract::run::Step::Finish), "finish");

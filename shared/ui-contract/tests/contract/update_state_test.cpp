@@ -349,7 +349,7 @@ struct Stops : contract::Component<Stops>, steps_fixture::Styled {
     if (selection) p.step().selection.push_back(PartRef{PartKey("text"), 0});
     if (editor) {
       runtime::focus::registration::KeyFacts keys;
-      keys.key_kind = 1;
+      keys.key_kind = runtime::focus::registration::KeyOwner::Text;
       keys.edit_mask = EditCommands{0x7F};
       p.step().editor_outcome = contract::cx::EditorOutcome{"field", keys};
     }
@@ -560,7 +560,7 @@ TEST(UpdateFocus, StopsCarryTheirMembershipAndACanvasItsDocument) {
 class RovingShape final : public contract_probe::ProbeHooks {
  public:
   contract::LeafHooks leaf{};
-  std::uint8_t shape() const override { return leaf.shape(); }
+  contract::Shape shape() const override { return leaf.shape(); }
   bool in_flow() const override { return leaf.in_flow(); }
   contract::run::Host host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, std::string_view label,
                            gui::Vec2 sized) override {

@@ -43,6 +43,9 @@ class ShapeHooks;
 struct CxCore;
 
 
+// What a run drives: a leaf, a body (a container's) or a collection.
+enum class Shape : std::uint8_t { Leaf, Body, Collection };
+
 // Where a component goes: in its parent's flow, or at a given rectangle.
 struct Placement {
   enum class Tag : std::uint32_t { InFlow = 0, At = 1 };

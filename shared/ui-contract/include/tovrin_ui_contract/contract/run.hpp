@@ -42,12 +42,12 @@ constexpr std::array<StepRow, 17> make_steps() {
 inline constexpr std::array<StepRow, 17> STEPS = detail::make_steps();
 
 constexpr std::string_view step_name(Step s) { return STEPS[static_cast<std::size_t>(s)].name; }
-constexpr bool applies(Step s, std::uint8_t shape) {
+constexpr bool applies(Step s, Shape shape) {
   const StepRow& r = STEPS[static_cast<std::size_t>(s)];
-  return shape == 0 ? r.leaf : shape == 1 ? r.body : r.collection;
+  return shape == Shape::Leaf ? r.leaf : shape == Shape::Body ? r.body : r.collection;
 }
 // Records the step with the inspector when the run inspects and the step applies to its shape.
-void record(const gui::Context& ctx, gui::Id id, bool inspecting, std::uint8_t shape, Step s);
+void record(const gui::Context& ctx, gui::Id id, bool inspecting, Shape shape, Step s);
 
 // Runs one component, bound to its context's held pass state when one is held.
 void run(Erased& holder, gui::Ui& ui, Placement placement, std::optional<TooltipContent> tooltip) noexcept;

@@ -125,7 +125,7 @@ struct Begun {
   std::optional<runtime::env::Env> command_env{};
   bool sizing = false;
   bool inspecting = false;
-  std::uint8_t shape = 0;
+  Shape shape = Shape::Leaf;
 
   const runtime::env::Env& env_of_run() const { return command_env ? *command_env : scoped; }
 };
@@ -215,7 +215,7 @@ struct RunRecord {
   MeasureOutcome outcome{};
   gui::Context ctx;
   gui::Id id{};
-  std::uint8_t shape = 0;
+  Shape shape = Shape::Leaf;
   bool inspecting = false;
   ErasedPass* pass = nullptr;
   TypeFacts facts{};
@@ -411,7 +411,7 @@ struct CxCore {
 class ShapeHooks {
  public:
   virtual ~ShapeHooks() = default;
-  virtual std::uint8_t shape() const = 0;
+  virtual Shape shape() const = 0;
   virtual bool in_flow() const = 0;
   virtual bool declares_parts() const = 0;
   virtual bool shows_label() const = 0;
@@ -563,7 +563,7 @@ class ErasedPass {
   // The shape hooks' settle, then the settle step, then what an edit it made asks of the pass.
   void settle();
 
-  std::uint8_t shape() const { return hooks_->shape(); }
+  Shape shape() const { return hooks_->shape(); }
   bool declares_parts() const { return hooks_->declares_parts(); }
   bool in_flow() const { return hooks_->in_flow(); }
   std::optional<gui::Id> focus() const { return hooks_->focus(); }
@@ -629,7 +629,7 @@ class Erased {
   virtual gui::Vec2 pass_extent() const = 0;
   virtual void with_cx(CxCore& core, RunPassesFn passes) = 0;
 
-  std::uint8_t shape() const { return hooks_->shape(); }
+  Shape shape() const { return hooks_->shape(); }
   bool declares_parts() const { return hooks_->declares_parts(); }
   void read(const gui::Context& ctx, gui::Id id, bool suspended) const { hooks_->read(ctx, id, suspended); }
   void read(const gui::Context& ctx, gui::Id id, bool suspended, runtime::memory::MemoryStage& stage,
