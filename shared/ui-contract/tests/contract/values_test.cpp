@@ -23,6 +23,7 @@
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/memo.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/edit.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"

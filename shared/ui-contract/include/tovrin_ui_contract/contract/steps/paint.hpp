@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 
 namespace tovrin_ui_contract::primitives::text {
