@@ -11,10 +11,10 @@
 #include <tovrin_ui_contract/fonts/stack/ui_fonts.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
-#include <tovrin_ui_contract/runtime/install.hpp>
+#include <tovrin_ui_contract/wiring/install.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/memory.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/plugin.hpp>
 #include <tovrin_window/system.hpp>

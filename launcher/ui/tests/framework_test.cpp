@@ -12,7 +12,7 @@
 #include <palevo_launcher_ui/framework.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 #include <tovrin_ui_contract/fonts/stack/install.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace framework_test {

@@ -13,7 +13,7 @@
 
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/env/root.hpp>
-#include <tovrin_ui_contract/runtime/install.hpp>
+#include <tovrin_ui_contract/wiring/install.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "tovrin_ui_contract/primitives/kit.hpp"
 #include "tovrin_ui_contract/primitives/textures/store.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace {
 

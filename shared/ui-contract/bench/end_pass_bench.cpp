@@ -15,7 +15,7 @@
 
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "tovrin_ui_contract/runtime/install.hpp"
+#include "tovrin_ui_contract/wiring/install.hpp"
 
 namespace end_pass_bench {
 namespace {

@@ -13,9 +13,9 @@
 #include <tovrin_i18n/words.hpp>
 
 #include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/runtime/env/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/token_cache.hpp"
 #include "tovrin_ui_contract/runtime/env/units.hpp"
-#include "tovrin_ui_contract/runtime/words/common.hpp"
+#include "tovrin_ui_contract/runtime/word_sets/common.hpp"
 
 namespace {
 

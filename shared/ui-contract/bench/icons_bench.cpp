@@ -14,8 +14,8 @@
 #include <tovrin_theme/builtins.hpp>
 
 #include "tovrin_ui_contract/primitives/icon.hpp"
-#include "tovrin_ui_contract/primitives/svg_set.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/icon_set.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace {
 

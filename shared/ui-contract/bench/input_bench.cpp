@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/frame/input_hook.hpp"
-#include "tovrin_ui_contract/runtime/install.hpp"
+#include "tovrin_ui_contract/wiring/install.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/prepare.hpp"
 
 namespace {

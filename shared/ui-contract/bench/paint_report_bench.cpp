@@ -17,7 +17,7 @@
 
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/steps/paint.hpp"
-#include "tovrin_ui_contract/primitives/focus_ring.hpp"
+#include "tovrin_ui_contract/style/focus_ring.hpp"
 
 namespace paint_report_bench {
 

@@ -20,7 +20,7 @@
 #include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
-#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 
 namespace planning_bench {
 

@@ -17,7 +17,7 @@
 #include "tovrin_ui_contract/contract/ghost.hpp"
 #include "tovrin_ui_contract/primitives/pointer_art.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "tovrin_ui_contract/style/cache.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace {
 

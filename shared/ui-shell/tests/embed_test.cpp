@@ -14,7 +14,7 @@
 
 #include <tovrin_host/host.hpp>
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
-#include <tovrin_ui_contract/runtime/install.hpp>
+#include <tovrin_ui_contract/wiring/install.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/memory.hpp>
 #include <tovrin_ui_shell/shell/embed.hpp>
 

@@ -16,12 +16,12 @@
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
 #include <tovrin_ui_contract/runtime/memory/registry.hpp>
 #include <tovrin_ui_contract/runtime/motion.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/access/live.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
-#include <tovrin_ui_contract/runtime/sampler.hpp>
+#include <tovrin_ui_contract/runtime/sampler_hole.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/plugin.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>

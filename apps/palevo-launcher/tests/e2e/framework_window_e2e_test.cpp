@@ -39,7 +39,7 @@
 #include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/contract/steps/text.hpp>
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>
-#include <tovrin_ui_contract/style/color.hpp>
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
 #include <tovrin_ui_contract/style/cx.hpp>
 
 #include "palevo_launcher_app/launcher.hpp"

@@ -5,7 +5,7 @@
 
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
-#include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
 
 namespace tovrin_ui_contract::contract {
 

@@ -16,7 +16,7 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
-#include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access/patch.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
@@ -24,7 +24,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::tooltip::TipText>;
 template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::tooltip::TipText>;

@@ -8,7 +8,7 @@
 
 #include "tovrin_ui_contract/fonts/reader.hpp"
 #include "tovrin_ui_contract/runtime/env/host.hpp"
-#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 

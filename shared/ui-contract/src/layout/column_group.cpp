@@ -6,7 +6,7 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
 
 namespace tovrin_ui_contract::layout::column_group {

@@ -18,7 +18,7 @@
 #include "tovrin_ui_contract/primitives/kit.hpp"
 #include "tovrin_ui_contract/primitives/text/pieces.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/textures.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 namespace tovrin_ui_contract::primitives::draw {
 

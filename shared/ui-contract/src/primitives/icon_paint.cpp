@@ -15,9 +15,9 @@
 #include <tovrin_i18n/utf8.hpp>
 
 #include "tovrin_ui_contract/primitives/pointer_art.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace tovrin_ui_contract::primitives {
 

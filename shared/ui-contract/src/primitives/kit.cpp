@@ -15,7 +15,7 @@
 #include "tovrin_ui_contract/primitives/textures/loaded.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/textures.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 namespace tovrin_ui_contract::primitives::kit {
 

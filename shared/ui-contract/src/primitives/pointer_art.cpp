@@ -10,8 +10,8 @@
 
 #include <tovrin_theme/tokens.hpp>
 
-#include "tovrin_ui_contract/style/color.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace tovrin_ui_contract::primitives::pointer_art {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "tovrin_ui_contract/primitives/cast.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 
 namespace tovrin_ui_contract::primitives::scroll_bar {

@@ -1,8 +1,8 @@
 #include "tovrin_ui_contract/runtime/edit.hpp"
 
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/measure.hpp"
-#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 
 namespace tovrin_ui_contract::runtime::edit {

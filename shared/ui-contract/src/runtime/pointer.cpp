@@ -6,14 +6,14 @@
 #include <cmath>
 #include <variant>
 
-#include "tovrin_ui_contract/primitives/sensing.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/frame/pointer_frame.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/pen.hpp"
+#include "tovrin_ui_contract/runtime/pen_input.hpp"
 #include "tovrin_ui_contract/runtime/pointer/records.hpp"
-#include "tovrin_ui_contract/runtime/sampler.hpp"
+#include "tovrin_ui_contract/runtime/sampler_hole.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/input.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"

@@ -14,7 +14,7 @@
 #include <tovrin_ui_contract/contract/run/bar.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/env/values.hpp>
-#include <tovrin_ui_contract/runtime/measure.hpp>
+#include <tovrin_ui_contract/runtime/measuring_runs.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

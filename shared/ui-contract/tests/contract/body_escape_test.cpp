@@ -23,7 +23,7 @@
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/focus/registration.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/focus.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

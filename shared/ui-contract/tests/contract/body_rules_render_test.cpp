@@ -21,7 +21,7 @@
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/style/color.hpp>
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
 #include <tovrin_ui_contract/style/paint.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

@@ -26,7 +26,7 @@
 #include <tovrin_theme/tokens.hpp>
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
 #include <tovrin_ui_contract/contract/body/measure.hpp>
-#include <tovrin_ui_contract/contract/body/open.hpp>
+#include <tovrin_ui_contract/runtime/memory/open_state.hpp>
 #include <tovrin_ui_contract/contract/body/scroll.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
@@ -36,9 +36,9 @@
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
-#include <tovrin_ui_contract/runtime/measure.hpp>
+#include <tovrin_ui_contract/runtime/measuring_runs.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access_actions.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/areas.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>

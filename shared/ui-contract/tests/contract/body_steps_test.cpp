@@ -17,7 +17,7 @@
 
 #include <tovrin_host/host.hpp>
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
-#include <tovrin_ui_contract/contract/body/open.hpp>
+#include <tovrin_ui_contract/runtime/memory/open_state.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/overlay/placement.hpp>
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>

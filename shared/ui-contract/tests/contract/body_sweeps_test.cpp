@@ -24,8 +24,8 @@
 #include <tovrin_ui_contract/runtime/env/app_values.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/layout_memory.hpp>
-#include <tovrin_ui_contract/runtime/measure.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/measuring_runs.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/areas.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
-#include <tovrin_ui_contract/contract/body/placement.hpp>
+#include <tovrin_ui_contract/runtime/memory/placement.hpp>
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/cx/decls.hpp>
 #include <tovrin_ui_contract/contract/cx/parts.hpp>

@@ -21,9 +21,9 @@
 #include "tovrin_ui_contract/contract/label/step.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
-#include "tovrin_ui_contract/runtime/measure.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace label_form_render_test {
 namespace {

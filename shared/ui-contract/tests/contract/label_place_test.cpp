@@ -12,8 +12,8 @@
 #include "tovrin_ui_contract/contract/label/place.hpp"
 #include "tovrin_ui_contract/contract/label/step.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/runtime/measure.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace label_place_test {
 namespace {

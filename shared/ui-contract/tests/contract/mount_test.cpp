@@ -27,7 +27,7 @@
 #include <tovrin_ui_contract/runtime/focus/policy.hpp>
 #include <tovrin_ui_contract/runtime/keys/route.hpp>
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_contract/runtime/motion.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/areas.hpp>

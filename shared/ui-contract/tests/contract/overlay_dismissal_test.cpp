@@ -22,7 +22,7 @@
 #include <tovrin_ui_contract/runtime/focus/state.hpp>
 #include <tovrin_ui_contract/runtime/keys/route.hpp>
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/focus.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include <tovrin_ui_contract/contract/overlay/host.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/areas.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 #include <tovrin_ui_contract/runtime/windows/hooks.hpp>

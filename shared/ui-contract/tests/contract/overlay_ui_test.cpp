@@ -11,7 +11,7 @@
 
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
 #include <tovrin_ui_contract/contract/overlay/ui.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/style/cache.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

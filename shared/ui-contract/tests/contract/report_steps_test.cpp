@@ -20,8 +20,8 @@
 #include <tovrin_ui_contract/runtime/any_box.hpp>
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
-#include <tovrin_ui_contract/runtime/overlay/records.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books/records.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "probe_hooks.hpp"

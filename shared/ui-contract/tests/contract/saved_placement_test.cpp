@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "tovrin_ui_contract/contract/body/open.hpp"
-#include "tovrin_ui_contract/contract/body/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/open_state.hpp"
+#include "tovrin_ui_contract/runtime/memory/placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"

@@ -26,7 +26,7 @@
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/style/color.hpp>
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "probe_hooks.hpp"

@@ -26,9 +26,9 @@
 #include <tovrin_ui_contract/primitives/text/run.hpp>
 #include <tovrin_ui_contract/contract/tooltip.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/style/cx.hpp>
-#include <tovrin_ui_contract/style/tokens.hpp>
+#include <tovrin_ui_contract/runtime/theme/tokens.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "leaves.hpp"

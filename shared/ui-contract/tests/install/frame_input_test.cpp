@@ -19,7 +19,7 @@
 #include <tovrin_ui_contract/runtime/env/system.hpp>
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/text_curves.hpp>
-#include <tovrin_ui_contract/runtime/install.hpp>
+#include <tovrin_ui_contract/wiring/install.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/input_filter.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>

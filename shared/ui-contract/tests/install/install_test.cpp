@@ -21,8 +21,8 @@
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
 #include <tovrin_ui_contract/runtime/env/host.hpp>
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
-#include <tovrin_ui_contract/runtime/install.hpp>
-#include <tovrin_ui_contract/runtime/measure.hpp>
+#include <tovrin_ui_contract/wiring/install.hpp>
+#include <tovrin_ui_contract/runtime/measuring_runs.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/clipboard.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/files.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/input_filter.hpp>

@@ -18,7 +18,7 @@
 #include <tovrin_ui_contract/runtime/access/live.hpp>
 #include <tovrin_ui_contract/runtime/access/scope.hpp>
 #include <tovrin_ui_contract/runtime/access/text.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access/text.hpp>
 

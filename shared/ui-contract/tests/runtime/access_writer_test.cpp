@@ -8,7 +8,7 @@
 #include <gui/painter.hpp>
 #include <gui/response.hpp>
 
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access/node.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access/text.hpp>

@@ -23,7 +23,7 @@
 #include "tovrin_ui_contract/runtime/commands/library.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/commands/registry.hpp"
-#include "tovrin_ui_contract/runtime/install.hpp"
+#include "tovrin_ui_contract/wiring/install.hpp"
 #include "tovrin_ui_testing/harness.hpp"
 
 namespace tovrin_ui_contract::runtime::commands {

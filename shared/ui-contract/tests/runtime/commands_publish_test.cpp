@@ -15,7 +15,7 @@
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/resolve.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/shown.hpp"
-#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 
 namespace tovrin_ui_contract::runtime::commands {

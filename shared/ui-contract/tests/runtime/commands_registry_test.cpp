@@ -17,7 +17,7 @@
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/commands/library.hpp"
 #include "tovrin_ui_contract/runtime/commands/registry.hpp"
-#include "tovrin_ui_contract/runtime/install.hpp"
+#include "tovrin_ui_contract/wiring/install.hpp"
 
 namespace tovrin_ui_contract::runtime::commands {
 namespace commands_registry_test {

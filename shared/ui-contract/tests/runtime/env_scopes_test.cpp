@@ -24,8 +24,8 @@
 #include "tovrin_ui_contract/runtime/inputs.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
-#include "tovrin_ui_contract/runtime/words/common.hpp"
-#include "tovrin_ui_contract/runtime/words/header.hpp"
+#include "tovrin_ui_contract/runtime/word_sets/common.hpp"
+#include "tovrin_ui_contract/runtime/word_sets/header.hpp"
 
 namespace env_scopes_test {
 namespace {

@@ -21,7 +21,7 @@
 #include <tovrin_ui_contract/runtime/keys/nodes.hpp>
 #include <tovrin_ui_contract/runtime/keys/route.hpp>
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
-#include <tovrin_ui_contract/runtime/measure.hpp>
+#include <tovrin_ui_contract/runtime/measuring_runs.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::runtime::keys {

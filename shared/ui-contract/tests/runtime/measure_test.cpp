@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_testing/harness.hpp"
 

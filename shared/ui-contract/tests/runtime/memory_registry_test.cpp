@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "tovrin_ui_contract/contract/body/open.hpp"
+#include "tovrin_ui_contract/runtime/memory/open_state.hpp"
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/memory/facts.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"

@@ -23,8 +23,8 @@
 
 #include <tovrin_ui_contract/runtime/commands/board/scopes.hpp>
 #include <tovrin_ui_contract/runtime/frame/records.hpp>
-#include <tovrin_ui_contract/runtime/measure.hpp>
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/measuring_runs.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

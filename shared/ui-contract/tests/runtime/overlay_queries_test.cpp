@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::runtime::overlay {

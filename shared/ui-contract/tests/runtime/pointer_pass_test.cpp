@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include <tovrin_ui_contract/runtime/pen.hpp>
+#include <tovrin_ui_contract/runtime/pen_input.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
-#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/reads.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 #include "tovrin_ui_testing/harness.hpp"

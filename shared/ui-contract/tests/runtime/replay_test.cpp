@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/inputs.hpp"
-#include "tovrin_ui_contract/runtime/measure.hpp"
-#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_testing/harness.hpp"
 
 namespace tovrin_ui_contract::runtime::replay {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <tovrin_ui_contract/runtime/overlay.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
-#include <tovrin_ui_contract/runtime/sampler.hpp>
+#include <tovrin_ui_contract/runtime/sampler_hole.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

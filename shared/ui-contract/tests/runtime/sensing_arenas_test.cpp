@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include <tovrin_ui_contract/primitives/sensing.hpp>
+#include <tovrin_ui_contract/runtime/sensing.hpp>
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/pointer/records.hpp>
-#include <tovrin_ui_contract/runtime/replay.hpp>
+#include <tovrin_ui_contract/runtime/journal.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "sensing_scene.hpp"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include <tovrin_ui_contract/primitives/sensing.hpp>
+#include <tovrin_ui_contract/runtime/sensing.hpp>
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/frame/records.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>

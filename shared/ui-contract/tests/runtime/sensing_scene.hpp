@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-#include <tovrin_ui_contract/primitives/sensing.hpp>
+#include <tovrin_ui_contract/runtime/sensing.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 #include <tovrin_ui_testing/harness.hpp>

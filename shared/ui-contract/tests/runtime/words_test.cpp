@@ -7,8 +7,8 @@
 #include <tovrin_i18n/words.hpp>
 
 #include "env_support.hpp"
-#include "tovrin_ui_contract/runtime/words/common.hpp"
-#include "tovrin_ui_contract/runtime/words/header.hpp"
+#include "tovrin_ui_contract/runtime/word_sets/common.hpp"
+#include "tovrin_ui_contract/runtime/word_sets/header.hpp"
 
 namespace words_test {
 namespace {

@@ -14,7 +14,7 @@
 #include "tovrin_ui_contract/primitives/kit.hpp"
 #include "tovrin_ui_contract/primitives/textures/loaded.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 namespace checker_test {
 namespace {

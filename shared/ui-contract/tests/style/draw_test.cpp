@@ -17,7 +17,7 @@
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/kit.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 namespace draw_test {
 namespace {

@@ -19,7 +19,7 @@
 #include "golden.hpp"
 #include "style_support.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"
-#include "tovrin_ui_contract/primitives/svg_set.hpp"
+#include "tovrin_ui_contract/runtime/theme/icon_set.hpp"
 
 namespace icons_render_test {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "style_support.hpp"
 #include "tovrin_ui_contract/primitives/kit.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 namespace kit_test {
 namespace {

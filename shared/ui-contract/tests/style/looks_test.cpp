@@ -18,7 +18,7 @@
 #include <tovrin_theme/contrast.hpp>
 
 #include "style_support.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "tovrin_ui_contract/primitives/auto_scroll_mark.hpp"
-#include "tovrin_ui_contract/primitives/focus_ring.hpp"
+#include "tovrin_ui_contract/style/focus_ring.hpp"
 #include "tovrin_ui_contract/primitives/scroll_bar.hpp"
-#include "tovrin_ui_contract/primitives/surface.hpp"
+#include "tovrin_ui_contract/style/surface_shapes.hpp"
 
 namespace primitives_test {
 namespace {

@@ -16,10 +16,10 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_contract/primitives/auto_scroll_mark.hpp"
-#include "tovrin_ui_contract/primitives/focus_ring.hpp"
+#include "tovrin_ui_contract/style/focus_ring.hpp"
 #include "tovrin_ui_contract/primitives/scroll_bar.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace surface_sheet {
 

@@ -19,7 +19,7 @@
 #include "style_support.hpp"
 #include "tovrin_ui_contract/primitives/textures/loader.hpp"
 #include "tovrin_ui_contract/primitives/textures/thumbnails.hpp"
-#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 
 namespace texture_loader_test {
 namespace {

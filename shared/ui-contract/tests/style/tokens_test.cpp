@@ -13,8 +13,8 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "style_support.hpp"
-#include "tovrin_ui_contract/style/key.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/style_key.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace tokens_test {
 namespace {

@@ -23,7 +23,7 @@
 
 #include "tovrin_ui_contract/fonts/document.hpp"
 #include "tovrin_ui_contract/runtime/env/host.hpp"
-#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "text_support.hpp"

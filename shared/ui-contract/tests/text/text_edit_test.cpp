@@ -32,8 +32,8 @@
 #include "tovrin_ui_contract/runtime/toolkit/ime_output.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/style.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace text_edit_test {
 namespace {

@@ -30,8 +30,8 @@
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
 #include <tovrin_ui_contract/runtime/frame/records.hpp>
 #include <tovrin_ui_contract/runtime/inspect.hpp>
-#include <tovrin_ui_contract/runtime/install.hpp>
-#include <tovrin_ui_contract/runtime/replay.hpp>
+#include <tovrin_ui_contract/wiring/install.hpp>
+#include <tovrin_ui_contract/runtime/journal.hpp>
 #include <tovrin_test_support/log_capture.hpp>
 
 namespace tovrin_ui_testing {

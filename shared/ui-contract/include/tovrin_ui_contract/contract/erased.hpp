@@ -35,7 +35,7 @@
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/contract/run/member.hpp"
 #include "tovrin_ui_contract/contract/text/facts.hpp"
-#include "tovrin_ui_contract/primitives/sensing.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/access/position.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
@@ -44,7 +44,7 @@
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/runtime/reads.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
-#include "tovrin_ui_contract/style/key.hpp"
+#include "tovrin_ui_contract/runtime/theme/style_key.hpp"
 
 namespace tovrin_ui_contract::runtime::access {
 struct Access;

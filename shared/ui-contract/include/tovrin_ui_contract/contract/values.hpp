@@ -161,12 +161,6 @@ struct Got {
   std::optional<V> value{};
 };
 
-// The slot of a kept value.
-template <class V>
-struct KeptValue {
-  std::shared_ptr<const V> value{};
-};
-
 // The borrowed view of a binding; the source's index is the form's number.
 template <class V>
 struct BindMut {

@@ -18,12 +18,12 @@
 #include <tovrin_theme/stateful.hpp>
 #include <tovrin_theme/tokens.hpp>
 
-#include "tovrin_ui_contract/primitives/surface.hpp"
+#include "tovrin_ui_contract/style/surface_shapes.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace tovrin_ui_contract::primitives::content {
 struct DocText;

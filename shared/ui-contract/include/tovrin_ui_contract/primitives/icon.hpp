@@ -16,7 +16,7 @@
 #include <gui/geometry.hpp>
 #include <gui/texture.hpp>
 
-#include "tovrin_ui_contract/primitives/svg_set.hpp"
+#include "tovrin_ui_contract/runtime/theme/icon_set.hpp"
 
 namespace gui {
 class Painter;

@@ -13,9 +13,9 @@
 
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
-#include "tovrin_ui_contract/style/key.hpp"
+#include "tovrin_ui_contract/runtime/theme/style_key.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace tovrin_ui_contract::style::cx {
 

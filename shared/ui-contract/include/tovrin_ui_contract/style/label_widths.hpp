@@ -6,7 +6,7 @@
 
 #include <tovrin_theme/tokens.hpp>
 
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace tovrin_ui_contract::style::label_widths {
 

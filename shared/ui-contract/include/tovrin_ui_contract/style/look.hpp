@@ -8,10 +8,10 @@
 
 #include <tovrin_theme/stateful.hpp>
 
-#include "tovrin_ui_contract/primitives/focus_ring.hpp"
-#include "tovrin_ui_contract/primitives/surface.hpp"
+#include "tovrin_ui_contract/style/focus_ring.hpp"
+#include "tovrin_ui_contract/style/surface_shapes.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
 
 namespace tovrin_ui_contract::style::look {

@@ -6,8 +6,8 @@
 
 #include <tovrin_theme/tokens.hpp>
 
-#include "tovrin_ui_contract/primitives/surface.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/style/surface_shapes.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 namespace tovrin_ui_contract::style::surface {
 

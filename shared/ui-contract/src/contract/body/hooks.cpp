@@ -10,7 +10,7 @@
 
 #include <tovrin_theme/tokens.hpp>
 
-#include "tovrin_ui_contract/contract/body/open.hpp"
+#include "tovrin_ui_contract/runtime/memory/open_state.hpp"
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"

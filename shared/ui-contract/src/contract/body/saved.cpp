@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tovrin_ui_contract/contract/body/open.hpp"
-#include "tovrin_ui_contract/contract/body/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/open_state.hpp"
+#include "tovrin_ui_contract/runtime/memory/placement.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"

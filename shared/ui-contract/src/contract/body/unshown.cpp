@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "tovrin_ui_contract/contract/body/adapter.hpp"
-#include "tovrin_ui_contract/contract/body/open.hpp"
+#include "tovrin_ui_contract/runtime/memory/open_state.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
@@ -18,7 +18,7 @@
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/memory/sub.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
-#include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 namespace tovrin_ui_contract::contract::body {

@@ -9,7 +9,7 @@
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::items::empty_text::EmptyText>;
 template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::items::empty_text::EmptyText>;

@@ -10,7 +10,7 @@
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::items::header::HeaderText>;
 template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::items::header::HeaderText>;

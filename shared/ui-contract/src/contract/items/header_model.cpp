@@ -15,7 +15,7 @@
 #include "tovrin_ui_contract/contract/items/header.hpp"
 #include "tovrin_ui_contract/contract/items/rows.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
-#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 

@@ -3,7 +3,7 @@
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
-#include "tovrin_ui_contract/primitives/sensing.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 
 namespace tovrin_ui_contract::contract::items::press {

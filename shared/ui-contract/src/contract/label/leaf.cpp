@@ -12,8 +12,8 @@
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/runtime/words/common.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/word_sets/common.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::label::leaf::LabelLeaf>;
 template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_contract::contract::label::leaf::LabelLeaf>;

@@ -9,7 +9,7 @@
 #include "tovrin_ui_contract/contract/label/step.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/label.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace tovrin_ui_contract::contract::label::place {
 

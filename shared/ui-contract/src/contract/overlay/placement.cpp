@@ -12,7 +12,7 @@
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
 
 #include "tovrin_ui_contract/runtime/memory/slot.hpp"
-#include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"

@@ -11,7 +11,7 @@
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/memory/sub.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
-#include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_contract::contract::overlay::ui::PopupBody>;

@@ -249,7 +249,7 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
   if (folded) runtime::keys::nodes::register_node(ctx, id.value(), folded->from, std::nullopt, false);
 
   // 10: the editor's text.
-  if (std::optional<text::TextFacts> f = std::exchange(core.text_facts, std::nullopt)) {
+  if (std::optional<contract::text::TextFacts> f = std::exchange(core.text_facts, std::nullopt)) {
     ra::text::TextReport t;
     t.editor = f->id;
     t.text = f->value;

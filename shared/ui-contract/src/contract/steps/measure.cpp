@@ -18,7 +18,7 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
-#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/reads.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"

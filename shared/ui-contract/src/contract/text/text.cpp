@@ -27,11 +27,11 @@
 #include "tovrin_ui_contract/runtime/memory/sub.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
-#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 namespace tovrin_ui_contract::contract::text {
 

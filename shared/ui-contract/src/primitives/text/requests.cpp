@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "tovrin_ui_contract/primitives/text/pieces.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 namespace tovrin_ui_contract::primitives::text::requests {
 

@@ -1,6 +1,6 @@
 #include "tovrin_ui_contract/runtime/commands/library.hpp"
 
-#include "tovrin_ui_contract/contract/items/header_commands.hpp"
+#include "tovrin_ui_contract/runtime/commands/header_commands.hpp"
 
 #include <array>
 

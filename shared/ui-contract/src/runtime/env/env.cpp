@@ -9,9 +9,9 @@
 #include <tovrin_i18n/region.hpp>
 #include <tovrin_theme/id.hpp>
 
-#include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/env/system.hpp"
+#include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/inputs.hpp"
 #include "tovrin_ui_contract/runtime/keys/route.hpp"

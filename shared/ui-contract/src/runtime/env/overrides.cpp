@@ -1,7 +1,7 @@
 #include "tovrin_ui_contract/runtime/env/overrides.hpp"
 
 #include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/runtime/env/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/token_cache.hpp"
 
 namespace tovrin_ui_contract::runtime::env::overrides {
 

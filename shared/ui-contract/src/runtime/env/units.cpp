@@ -7,7 +7,7 @@
 #include <tovrin_i18n/utf8.hpp>
 #include <unicode/uchar.h>
 
-#include "tovrin_ui_contract/runtime/words/set.hpp"
+#include "tovrin_ui_contract/runtime/word_sets/set.hpp"
 
 namespace tovrin_ui_contract::runtime::env::units {
 

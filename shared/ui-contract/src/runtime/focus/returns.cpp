@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tovrin_ui_contract/runtime/focus.hpp"
-#include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
 
 namespace tovrin_ui_contract::runtime::focus {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tovrin_ui_contract/runtime/keys/stage.hpp"
-#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 
 namespace tovrin_ui_contract::runtime::keys::claims {
 

@@ -21,7 +21,7 @@
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/keys/input.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
-#include "tovrin_ui_contract/runtime/sampler.hpp"
+#include "tovrin_ui_contract/runtime/sampler_hole.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/input.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/runtime/env/host.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/memory/saved.hpp"

@@ -3,7 +3,7 @@
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/pointer/records.hpp"
-#include "tovrin_ui_contract/runtime/tables.hpp"
+#include "tovrin_ui_contract/runtime/pass_tables.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
 namespace tovrin_ui_contract::runtime::pointer {

@@ -15,8 +15,8 @@
 #include <cmath>
 #include <vector>
 
-#include "tovrin_ui_contract/runtime/replay.hpp"
-#include "tovrin_ui_contract/runtime/sampler.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
+#include "tovrin_ui_contract/runtime/sampler_hole.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::areas {
 

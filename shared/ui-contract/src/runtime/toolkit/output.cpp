@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::output {
 

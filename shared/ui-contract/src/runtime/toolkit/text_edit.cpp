@@ -13,10 +13,10 @@
 #include <limits>
 #include <variant>
 
-#include "tovrin_ui_contract/fonts/stack/install.hpp"
+#include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
-#include "tovrin_ui_contract/style/color.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::text_edit {
 

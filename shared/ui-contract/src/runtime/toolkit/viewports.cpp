@@ -8,7 +8,7 @@
 #include <variant>
 #include <tovrin_log/log.hpp>
 
-#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::viewports {

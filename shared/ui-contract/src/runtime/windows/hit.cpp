@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "tovrin_ui_contract/runtime/pointer.hpp"
-#include "tovrin_ui_contract/runtime/replay.hpp"
-#include "tovrin_ui_contract/runtime/shift.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
+#include "tovrin_ui_contract/runtime/journal_shift.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/scale.hpp"

@@ -11,7 +11,7 @@
 #include <tovrin_window/mac.hpp>
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
-#include "tovrin_ui_contract/runtime/measure.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/viewports.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"

@@ -26,7 +26,7 @@
 #include "tovrin_ui_contract/contract/body/window.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/erased.hpp"
-#include "tovrin_ui_contract/primitives/sensing.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
 
 namespace gui {
 class Context;

@@ -21,7 +21,7 @@
 #include "tovrin_ui_contract/contract/body/regions.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/label/step.hpp"
-#include "tovrin_ui_contract/primitives/surface.hpp"
+#include "tovrin_ui_contract/style/surface_shapes.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "tovrin_ui_contract/contract/collection/columns.hpp"
-#include "tovrin_ui_contract/contract/items/header_commands.hpp"
+#include "tovrin_ui_contract/runtime/commands/header_commands.hpp"
 
 namespace tovrin_ui_contract::contract::collection::events {
 

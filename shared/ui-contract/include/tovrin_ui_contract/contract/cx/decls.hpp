@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/contract/props.hpp"
-#include "tovrin_ui_contract/primitives/sensing.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/focus/registration.hpp"
 
 namespace tovrin_ui_contract::contract {

@@ -21,7 +21,7 @@
 
 #include "tovrin_ui_contract/contract/collection/columns.hpp"
 #include "tovrin_ui_contract/contract/collection/events.hpp"
-#include "tovrin_ui_contract/contract/items/header_commands.hpp"
+#include "tovrin_ui_contract/runtime/commands/header_commands.hpp"
 
 namespace gui {
 class Context;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/inputs.hpp"
-#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 namespace tovrin_ui_contract::contract::items::request {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/access/emit.hpp"
-#include "tovrin_ui_contract/runtime/overlay/records.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books/records.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 
 namespace tovrin_ui_contract::runtime::memory {

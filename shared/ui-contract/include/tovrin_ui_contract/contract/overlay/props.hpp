@@ -13,7 +13,7 @@
 #include "tovrin_ui_contract/contract/overlay/place.hpp"
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/runtime/focus/policy.hpp"
-#include "tovrin_ui_contract/runtime/overlay/records.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books/records.hpp"
 
 namespace tovrin_ui_contract::contract::overlay::props {
 

@@ -20,7 +20,7 @@
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/runtime/overlay/records.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books/records.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 

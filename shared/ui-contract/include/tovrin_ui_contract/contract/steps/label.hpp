@@ -11,7 +11,7 @@
 
 #include <tovrin_behavior/part.hpp>
 
-#include "tovrin_ui_contract/primitives/sensing.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
 
 namespace gui {
 class Context;

@@ -6,18 +6,9 @@
 #include <optional>
 
 #include "tovrin_ui_contract/fonts/stack/stack.hpp"
+#include "tovrin_ui_contract/runtime/font_facts.hpp"
 
 namespace tovrin_ui_contract::fonts::stack::install {
-
-struct StackFacts {
-  // The proportional family's row height per unit of font size.
-  float row_height = 0.0F;
-  // The proportional family lists the system UI font and its data is installed.
-  bool has_system_ui = false;
-  // A named family "semibold" is installed.
-  bool has_semibold = false;
-  friend bool operator==(const StackFacts&, const StackFacts&) = default;
-};
 
 struct State {
   // Installed at the next pass begin.
@@ -27,8 +18,6 @@ struct State {
   std::shared_ptr<faces::Installed> installed{};
 };
 
-// The facts `load_with` measured last; zero before any.
-StackFacts stack_facts(const gui::Context& ctx);
 // A fonts step: installs the pending stack, if any, and wakes the viewports.
 void install_pending(const gui::Context& ctx);
 

@@ -12,7 +12,7 @@
 
 #include "tovrin_ui_contract/fonts/fonts.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace gui {
 class Context;

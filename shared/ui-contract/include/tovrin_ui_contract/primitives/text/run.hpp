@@ -19,7 +19,7 @@
 
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/style/span.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace gui {
 class Context;

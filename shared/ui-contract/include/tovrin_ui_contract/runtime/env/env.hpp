@@ -27,13 +27,13 @@
 
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/runtime/env/root.hpp"
-#include "tovrin_ui_contract/runtime/env/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/token_cache.hpp"
 #include "tovrin_ui_contract/runtime/env/units.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
-#include "tovrin_ui_contract/style/key.hpp"
-#include "tovrin_ui_contract/style/tokens.hpp"
+#include "tovrin_ui_contract/runtime/theme/style_key.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace gui {
 class Ui;

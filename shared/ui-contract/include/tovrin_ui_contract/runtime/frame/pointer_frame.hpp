@@ -13,7 +13,7 @@
 
 #include <tovrin_behavior/press.hpp>
 
-#include "tovrin_ui_contract/runtime/pen.hpp"
+#include "tovrin_ui_contract/runtime/pen_input.hpp"
 
 namespace gui {
 class Context;

@@ -267,7 +267,7 @@ auto with_entries(const gui::Context& ctx, gui::ViewportId viewport, F&& f) -> s
 }  // namespace tovrin_ui_contract::runtime::layout_memory
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
-#include "tovrin_ui_contract/runtime/replay.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
 
 namespace tovrin_ui_contract::runtime::layout_memory {
 

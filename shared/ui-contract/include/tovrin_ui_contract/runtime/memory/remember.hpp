@@ -8,12 +8,13 @@
 
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include "tovrin_ui_contract/contract/body/open.hpp"
-#include "tovrin_ui_contract/contract/body/placement.hpp"
+#include "tovrin_ui_contract/runtime/memory/open_state.hpp"
+#include "tovrin_ui_contract/runtime/memory/placement.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
 namespace tovrin_behavior::columns {
@@ -21,8 +22,11 @@ class ColumnKey;
 }  // namespace tovrin_behavior::columns
 
 namespace tovrin_ui_contract::contract::values {
+// The slot of a kept value.
 template <class V>
-struct KeptValue;
+struct KeptValue {
+  std::shared_ptr<const V> value{};
+};
 }  // namespace tovrin_ui_contract::contract::values
 
 namespace tovrin_ui_contract::runtime::memory {

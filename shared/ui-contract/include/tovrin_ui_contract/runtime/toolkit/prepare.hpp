@@ -19,7 +19,7 @@
 #include <tovrin_host/os.hpp>
 
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
-#include "tovrin_ui_contract/runtime/sampler.hpp"
+#include "tovrin_ui_contract/runtime/sampler_hole.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/ime_raw.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/input.hpp"
 

@@ -7,8 +7,8 @@
 
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/resolve.hpp"
-#include "tovrin_ui_contract/runtime/lazy.hpp"
-#include "tovrin_ui_contract/runtime/overlay.hpp"
+#include "tovrin_ui_contract/runtime/lasting_facts.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
 
 namespace tovrin_ui_contract::runtime::commands::board {
 
