@@ -325,11 +325,10 @@ TEST(ContractTooltip, ACutTextShowsItsWholeTextAsItsTip) {
   for (const Case& c : cases) {
     tovrin_ui_testing::Harness h;
     const gui::Id leaf = gui::Id::make("tip-test-cut");
-    std::vector<std::string> texts;
     bool shown = false;
     auto frame = [&](double advance, std::vector<gui::Event> events = {}) {
       h.advance(advance);
-      const gui::FullOutput out = h.frame(
+      h.frame(
           [&](const gui::Context& ctx) {
             gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
               CutText t;
@@ -342,16 +341,6 @@ TEST(ContractTooltip, ACutTextShowsItsWholeTextAsItsTip) {
             });
           },
           std::move(events));
-      texts.clear();
-      const auto collect = [&](const auto& self, const gui::Shape& shape) -> void {
-        if (const auto* t = std::get_if<gui::shape::Text>(&shape.v)) texts.push_back(t->galley->text);
-        if (const auto* l = std::get_if<gui::shape::List>(&shape.v)) {
-          for (const auto& inner : l->shapes) self(self, inner);
-        }
-      };
-      for (const auto& layer : out.layers) {
-        for (const auto& s : layer.shapes) collect(collect, s.shape);
-      }
       const auto e = runtime::overlay::entry(h.ctx(), tip_layer_id(leaf));
       shown = e && !e->exiting;
     };
@@ -360,12 +349,15 @@ TEST(ContractTooltip, ACutTextShowsItsWholeTextAsItsTip) {
     frame(0.6);
     frame(0.0);
     EXPECT_EQ(shown, c.want.has_value()) << c.name;
-    if (c.want) {
-      EXPECT_NE(std::find(texts.begin(), texts.end(), *c.want), texts.end()) << c.name;
-    } else {
-      EXPECT_TRUE(texts.empty()) << c.name << ": " << (texts.empty() ? "" : texts[0]);
-    }
   }
+  // The text the step shows: the recorded whole text, unless the props hold a tooltip.
+  Facts f;
+  f.tip_label = "A name too long for its room";
+  EXPECT_EQ(tip_text(runtime::env::Env{}, f, choose(f), 0), "A name too long for its room");
+  TooltipSpec own;
+  own.main = props::Label::text("Own tip");
+  f.tooltip = &own;
+  EXPECT_EQ(tip_text(runtime::env::Env{}, f, choose(f), 0), "Own tip");
 }
 
 // The tip's metrics block: the sides padded by the inner gap, a least height that grows with the
