@@ -17,11 +17,7 @@ namespace contract_bench {
 
 namespace contract = tovrin_ui_contract::contract;
 
-struct BenchStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<BenchStyle>(), this};
-  }
-};
+struct BenchStyle final : tovrin_ui_contract::style::look::StyleOf<BenchStyle> {};
 struct BenchKey {
   friend bool operator==(BenchKey, BenchKey) = default;
 };
@@ -35,7 +31,6 @@ struct BenchLeaf : contract::Component<BenchLeaf> {
     return {BenchStyle{}, false};
   }
   gui::Vec2 measure(contract::MeasureCx<BenchLeaf>&) const { return {60.0F, 4.0F}; }
-  contract::Response finish(contract::Cx<BenchLeaf>&& cx) && { return std::move(cx).response(); }
 };
 
 // The viewport's root environment, as the begin pass keeps one per pass; without it every lookup

@@ -60,7 +60,7 @@ void BM_WalkOfTwentyEvents(benchmark::State& state) {
     s.stops.resize(300);
     for (int i = 0; i < 300; ++i) s.stops[static_cast<std::size_t>(i)].id = nth("stop", i);
     s.stops[0].key_facts.claimed_chords = chords;
-    s.stops[0].key_facts.key_kind = 1;
+    s.stops[0].key_facts.key_kind = tovrin_ui_contract::runtime::focus::registration::KeyOwner::Text;
     s.stops[0].key_facts.edit_mask.bits = 0x7F;
     s.record.stop = s.stops[0].id;
     s.record.chords = chords;

@@ -18,6 +18,7 @@
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/root.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
@@ -44,7 +45,6 @@ struct Leaf : contract::Component<Leaf> {
     return {MeasureStyle{}, false};
   }
   gui::Vec2 measure(contract::MeasureCx<Leaf>&) const { return {60.0F, 14.0F}; }
-  contract::Response finish(contract::Cx<Leaf>&& cx) && { return std::move(cx).response(); }
 };
 
 struct Bound : contract::Component<Bound> {
@@ -62,7 +62,6 @@ struct Bound : contract::Component<Bound> {
     b.source = contract::values::bind::Value<double>{host};
     return b;
   }
-  contract::Response finish(contract::Cx<Bound>&& cx) && { return std::move(cx).response(); }
 };
 
 constexpr gui::Id LEAF = gui::Id::from_hash(0x1eaf);

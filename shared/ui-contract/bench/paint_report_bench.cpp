@@ -29,13 +29,12 @@ constexpr gui::Color32 FILL{40, 90, 160, 255};
 constexpr gui::Color32 INK{230, 230, 230, 255};
 
 // A surface and a focus ring the leaf never shows, since it is never focused.
-struct PaintStyle final : look::StyleView {
+struct PaintStyle final : look::StyleOf<PaintStyle> {
   look::SurfaceLook surface_look{};
   tovrin_ui_contract::primitives::focus_ring::FocusRing ring{2.0F, gui::Color32{250, 250, 0, 255}, 1.0F};
   bool paints = true;
   const look::SurfaceLook* surface() const override { return paints ? &surface_look : nullptr; }
   const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &ring; }
-  look::AnyView as_any() const override { return {tovrin_ui_contract::runtime::type_id::of<PaintStyle>(), this}; }
 };
 struct PaintKey {
   bool paints = true;
@@ -61,7 +60,6 @@ struct Leaf : contract::Component<Leaf> {
     const gui::Rect r = cx.rect();
     p.ui().painter().add(gui::Shape::rect_filled({{r.min.x + 1, r.min.y + 1}, {r.max.x - 1, r.max.y - 1}}, {}, INK));
   }
-  contract::Response finish(contract::Cx<Leaf>&& cx) && { return std::move(cx).response(); }
 };
 
 constexpr int LEAVES = 1000;
@@ -105,7 +103,6 @@ struct Row : contract::Component<Row> {
   const std::string* value = nullptr;
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
   std::optional<std::string> value_text() const { return *value; }
-  contract::Response finish(contract::Cx<Row>&& cx) && { return std::move(cx).response(); }
 };
 
 constexpr int ROWS = 1000;

@@ -9,6 +9,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/root.hpp"
 
@@ -22,11 +23,7 @@ using tovrin_behavior::sense::Sense;
 constexpr PartKey FACE{"face"};
 constexpr PartKey ROW{"row"};
 
-struct BenchStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<BenchStyle>(), this};
-  }
-};
+struct BenchStyle final : tovrin_ui_contract::style::look::StyleOf<BenchStyle> {};
 struct BenchKey {
   friend bool operator==(BenchKey, BenchKey) = default;
 };
@@ -61,7 +58,6 @@ struct Rows : contract::Component<Rows> {
     for (std::uint64_t i = 0; i < rows; ++i) lit += cx.part_state(PartRef{ROW, i}).hover;
     benchmark::DoNotOptimize(lit);
   }
-  contract::Response finish(contract::Cx<Rows>&& cx) && { return std::move(cx).response(); }
 };
 
 void set_root(const gui::Context& c) {

@@ -27,10 +27,9 @@ struct BenchKey {
   int kind = 0;
   friend bool operator==(const BenchKey&, const BenchKey&) = default;
 };
-struct BenchStyle final : style::look::StyleView {
+struct BenchStyle final : style::look::StyleOf<BenchStyle> {
   gui::Color32 ink{};
   explicit BenchStyle(gui::Color32 c) : ink(c) {}
-  style::look::AnyView as_any() const override { return {tovrin_ui_contract::runtime::type_id::of<BenchStyle>(), this}; }
 };
 cache::Styled<BenchStyle> bench_style(const BenchKey&, const style::cx::StyleCx& cx) {
   return {BenchStyle(cx.ink_on({40, 40, 40, 255})), false};

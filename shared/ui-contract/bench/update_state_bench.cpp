@@ -15,6 +15,7 @@
 
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/root.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -24,11 +25,7 @@ namespace update_state_bench {
 namespace contract = tovrin_ui_contract::contract;
 namespace runtime = tovrin_ui_contract::runtime;
 
-struct StepStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<StepStyle>(), this};
-  }
-};
+struct StepStyle final : tovrin_ui_contract::style::look::StyleOf<StepStyle> {};
 struct StepKey {
   friend bool operator==(StepKey, StepKey) = default;
 };
@@ -43,7 +40,6 @@ struct Plain : contract::Component<Plain> {
     return {StepStyle{}, false};
   }
   gui::Vec2 measure(contract::MeasureCx<Plain>&) const { return {60.0F, 4.0F}; }
-  contract::Response finish(contract::Cx<Plain>&& cx) && { return std::move(cx).response(); }
 };
 
 // A text value bound to the host.
@@ -58,7 +54,6 @@ struct Text : contract::Component<Text> {
   }
   contract::values::Bind<std::string> bound{};
   contract::values::BindMut<std::string> binding() const { return bound.binding(); }
-  contract::Response finish(contract::Cx<Text>&& cx) && { return std::move(cx).response(); }
 };
 
 void set_root(const gui::Context& c) {

@@ -66,11 +66,8 @@ constexpr gui::Pos2 WORD_AT{40.0F, 120.0F};
 constexpr gui::Vec2 SWATCH{48.0F, 48.0F};
 constexpr float WORD_SIZE = 56.0F;
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleOf<PlainStyle> {
   gui::Color32 ink{};
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
-  }
 };
 struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
@@ -104,7 +101,6 @@ struct MutedWord : contract::Component<MutedWord> {
         gui::LayoutJob::single_line("Muted", gui::FontId::proportional(WORD_SIZE), ink), ui.ctx().pixels_per_point());
     ui.painter().galley({r.min.x + SWATCH.x + 16.0F, r.min.y}, std::move(galley), ink);
   }
-  contract::Response finish(contract::Cx<MutedWord>&& cx) && { return std::move(cx).response(); }
 };
 
 // A framework text field over a text the test owns, its text run through the text step.
@@ -137,7 +133,6 @@ struct Field : contract::Component<Field> {
   void paint(gui::Ui& ui, contract::Cx<Field>& cx) const {
     ui.painter().rect_stroke(cx.rect(), gui::CornerRadius::same(4), {1.0F, cx.style().ink}, gui::StrokeKind::Inside);
   }
-  contract::Response finish(contract::Cx<Field>&& cx) && { return std::move(cx).response(); }
 };
 
 // What the window showed in its last pass, for the driver thread.

@@ -301,8 +301,6 @@ void report(const contract::run::RunRecord& r, const gui::Ui& ui, const runtime:
 
 // ---- The tip's text ----
 
-style::look::AnyView TipTextStyle::as_any() const { return {runtime::type_id::of<TipTextStyle>(), this}; }
-
 style::cache::Styled<TipTextStyle> TipText::style(const TipTextKey&, const style::cx::StyleCx& cx) {
   TipTextStyle s;
   const auto& t = cx.tokens();
@@ -353,7 +351,7 @@ void TipText::paint(gui::Ui& ui, Cx<TipText>& cx) const {
   const primitives::draw::Draw draw{ui.painter(), notes, *tokens};
   const gui::Rect r = cx.rect();
   draw.surface(r, style::surface::SurfaceKind::Tooltip, primitives::surface::Corners::All);
-  const gui::Rect inner = cx.core().content_rect;
+  const gui::Rect inner = cx.content_rect();
   // The tip's surface is the inverse one: its text takes the ink made for it.
   primitives::text::TextRun run = tip_run(text, true);
   run.colour = style::color::premultiply(tokens->tokens->color.text.on_inverse);

@@ -44,11 +44,7 @@ constexpr gui::Rect VIEW{{20, 20}, {320, 220}};
 constexpr float ROW = 20.0F;
 constexpr int ROWS = 60;
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
-  }
-};
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleOf<PlainStyle> {};
 struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
 };
@@ -64,7 +60,6 @@ struct Row : contract::Component<Row> {
     return {PlainStyle{}, false};
   }
   Sense sense() const { return Sense::HOVER; }
-  contract::Response finish(contract::Cx<Row>&& cx) && { return std::move(cx).response(); }
 };
 
 // Every row is laid out, so an assistive client finds the ones out of view too.

@@ -29,11 +29,7 @@ namespace {
 namespace contract = tovrin_ui_contract::contract;
 using tovrin_behavior::sense::Sense;
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
-  }
-};
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleOf<PlainStyle> {};
 struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
 };
@@ -51,7 +47,6 @@ struct Button : contract::Component<Button> {
     return plain(k, cx);
   }
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
-  contract::Response finish(contract::Cx<Button>&& cx) && { return std::move(cx).response(); }
 };
 
 // A field whose text step left a secret for the report: what the text adapter leaves for a
@@ -75,9 +70,8 @@ struct Secret : contract::Component<Secret> {
     f.writable = true;
     f.secret = true;
     f.selection = {{{0, 2}, {0, 2}}};
-    cx.core().text_facts = std::move(f);
+    cx.set_text_facts(std::move(f));
   }
-  contract::Response finish(contract::Cx<Secret>&& cx) && { return std::move(cx).response(); }
 };
 
 std::shared_ptr<const tovrin_keymap::command::CommandRef> command(const char* id) {

@@ -46,11 +46,7 @@ const gui::Id INPUT = gui::Id::make("labelled field.input");
 const gui::Id FIXED = gui::Id::make("labelled field.fixed");
 const gui::LayerId PAGE_LAYER{gui::Order::Middle, gui::Id::make("labelled field.layer")};
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
-  }
-};
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleOf<PlainStyle> {};
 struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
 };
@@ -81,7 +77,6 @@ struct Field : contract::Component<Field> {
     decl.value_ops = ct::ValueOps::of<std::string>();
     p.text(ts::TextJob::of<std::string>(std::move(decl)), p.rect());
   }
-  contract::Response finish(contract::Cx<Field>&& cx) && { return std::move(cx).response(); }
 };
 
 // A field over `value` that writes only what is committed.

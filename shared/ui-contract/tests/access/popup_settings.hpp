@@ -17,11 +17,7 @@ namespace popup_settings {
 namespace contract = tovrin_ui_contract::contract;
 namespace container = contract::container;
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
-  }
-};
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleOf<PlainStyle> {};
 struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
 };
@@ -43,7 +39,6 @@ struct Choice : contract::Component<Choice> {
   tovrin_behavior::sense::Sense sense() const {
     return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
   }
-  contract::Response finish(contract::Cx<Choice>&& cx) && { return std::move(cx).response(); }
 };
 
 // A section: a group named by its title, the title shown in its header.
@@ -60,7 +55,6 @@ struct Section : contract::Component<Section> {
   const char* title = "";
 
   void header(gui::Ui& ui, contract::BodyCx&) { ui.label(title); }
-  contract::Response finish(contract::Cx<Section>&& cx) && { return std::move(cx).response(); }
 };
 
 // A row of a section: its side label names it in the label column; its body holds one choice.
@@ -78,7 +72,6 @@ struct Row : contract::Component<Row> {
     return p;
   }();
   void header(gui::Ui&, contract::BodyCx&) {}
-  contract::Response finish(contract::Cx<Row>&& cx) && { return std::move(cx).response(); }
 };
 
 inline void row(gui::Ui& ui, const char* label, const char* choice) {

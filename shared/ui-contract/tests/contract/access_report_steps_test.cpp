@@ -28,6 +28,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "probe_hooks.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace access_report_steps_test {
 namespace {
@@ -116,7 +117,6 @@ struct Reported : contract::Component<Reported<ROLE>> {
     if (hooks != nullptr) ++*hooks;
     a.description = description;
   }
-  contract::Response finish(contract::Cx<Reported>&& cx) && { return std::move(cx).response(); }
 };
 using Button = Reported<code(Role::Button)>;
 using Nodeless = Reported<contract::role::NO_NODE>;
@@ -201,7 +201,6 @@ struct Zoom : contract::Component<Zoom> {
         .access(contract::props::Label::key("zoom.out", "Zoom Out"), code(Role::Button));
     (void)p.part(tovrin_behavior::part::PartKey("in"), {{r.max.x - 20, r.min.y}, r.max}).sense(Sense::CLICK);
   }
-  contract::Response finish(contract::Cx<Zoom>&& cx) && { return std::move(cx).response(); }
 };
 
 TEST_F(Frames, APartNamedOnlyByItsFocusRecordGetsItsOwnNode) {
@@ -245,7 +244,6 @@ struct Pane : contract::Component<Pane> {
     a.expanded = own.expanded;
     a.set_position = own.place;
   }
-  contract::Response finish(contract::Cx<Pane>&& cx) && { return std::move(cx).response(); }
 };
 
 // A shape that answers what the report step gathers of it for the tree.
@@ -498,7 +496,6 @@ struct NamedField : contract::Component<NamedField> {
     job.access_label = access_label;
     p.text(std::move(job), p.rect());
   }
-  contract::Response finish(contract::Cx<NamedField>&& cx) && { return std::move(cx).response(); }
 };
 
 TEST_F(TextFrames, ATextsOwnNameNamesAFieldWithoutOne) {

@@ -27,6 +27,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "probe_hooks.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace access_tree_golden_test {
 namespace {
@@ -61,7 +62,6 @@ struct Control : contract::Component<Control<ROLE>> {
   void update(gui::Ui&, contract::Cx<Control>& cx) const {
     if (text) text(cx);
   }
-  contract::Response finish(contract::Cx<Control>&& cx) && { return std::move(cx).response(); }
 };
 using Button = Control<code(Role::Button)>;
 using CheckBox = Control<code(Role::CheckBox)>;
@@ -134,7 +134,7 @@ void form(gui::Ui& ui) {
     f.id = cx.id().with("editor");
     f.writable = true;
     f.selection = {{{1, 3}, {0, 5}}};  // caret after "Fri", anchor before "it"
-    cx.core().text_facts = std::move(f);
+    cx.set_text_facts(std::move(f));
   };
   (void)std::move(notes).id(fid("notes")).label(text("Notes")).show_at(ui, row(2));
 
@@ -148,7 +148,7 @@ void form(gui::Ui& ui) {
     f.writable = true;
     f.secret = true;
     f.selection = {{{0, 7}, {0, 7}}};
-    cx.core().text_facts = std::move(f);
+    cx.set_text_facts(std::move(f));
   };
   (void)std::move(token).id(fid("token")).label(text("Token")).show_at(ui, row(3));
 

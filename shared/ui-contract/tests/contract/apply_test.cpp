@@ -17,6 +17,7 @@
 #include "steps_fixture.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/edit.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
@@ -41,7 +42,6 @@ struct Number : contract::Component<Number>, steps_fixture::Styled {
   values::Bind<int> bound{};
   values::BindMut<int> binding() const { return bound.binding(); }
   gui::Vec2 measure(contract::MeasureCx<Number>&) const { return {40, 20}; }
-  contract::Response finish(contract::Cx<Number>&& cx) && { return std::move(cx).response(); }
 };
 
 // One run's context over the field's memory, inside a frame; memory is written back after.

@@ -24,11 +24,7 @@ namespace contract = tovrin_ui_contract::contract;
 namespace run = tovrin_ui_contract::contract::run;
 using tovrin_ui_contract::runtime::env::Env;
 
-struct ClipStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<ClipStyle>(), this};
-  }
-};
+struct ClipStyle final : tovrin_ui_contract::style::look::StyleOf<ClipStyle> {};
 struct ClipKey {
   friend bool operator==(ClipKey, ClipKey) = default;
 };
@@ -48,7 +44,6 @@ struct Item : contract::Component<Item> {
   void paint(gui::Ui& ui, contract::Cx<Item>& cx) const {
     ui.painter().add(gui::Shape::rect_filled(cx.rect(), {}, gui::Color32{tag, 0, 0, 255}));
   }
-  contract::Response finish(contract::Cx<Item>&& cx) && { return std::move(cx).response(); }
 };
 
 bool has_area(const gui::Rect& r) { return r.max.x > r.min.x && r.max.y > r.min.y; }

@@ -138,11 +138,7 @@ namespace frames {
 
 namespace contract = tovrin_ui_contract::contract;
 
-struct BarStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<BarStyle>(), this};
-  }
-};
+struct BarStyle final : tovrin_ui_contract::style::look::StyleOf<BarStyle> {};
 struct BarKey {
   friend bool operator==(BarKey, BarKey) = default;
 };
@@ -165,7 +161,6 @@ struct Strip : contract::Component<Strip<RULE>> {
   void paint(gui::Ui& ui, contract::Cx<Strip>& cx) const {
     ui.painter().add(gui::Shape::rect_filled(cx.rect(), {}, RULE ? RULE_INK : gui::Color32{1, 1, 1, 255}));
   }
-  contract::Response finish(contract::Cx<Strip>&& cx) && { return std::move(cx).response(); }
 };
 
 // Whether the rule's shape is still painted after a member at `left..right` followed it.

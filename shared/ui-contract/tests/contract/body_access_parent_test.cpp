@@ -60,7 +60,6 @@ struct Leaf : contract::Component<Leaf> {
   static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
   gui::Vec2 measure(contract::MeasureCx<Leaf>&) const { return {60.0F, 20.0F}; }
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
-  contract::Response finish(contract::Cx<Leaf>&& cx) && { return std::move(cx).response(); }
 };
 
 void leaf(gui::Ui& ui, gui::Id id, const char* name) { (void)Leaf{}.id(id).label(text(name)).show(ui); }
@@ -80,7 +79,6 @@ struct Entry : contract::Component<Entry> {
     r.request = 0;
     parts.editor(r);
   }
-  contract::Response finish(contract::Cx<Entry>&& cx) && { return std::move(cx).response(); }
 };
 
 // The regions of the containers below: each shows the leaves its id names, when set.
@@ -115,7 +113,6 @@ struct Box : contract::Component<Box<ROLE, FLAGS, EXTRA>> {
   void end(gui::Ui& ui, BodyCx&) {
     if (regions.end) leaf(ui, *regions.end, "In the end column");
   }
-  contract::Response finish(contract::Cx<Box>&& cx) && { return std::move(cx).response(); }
 };
 // A group: a node of its own, the parent of what it holds.
 using Group = Box<code(Role::Group)>;

@@ -39,6 +39,7 @@
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
@@ -66,11 +67,7 @@ using tovrin_ui_testing::Harness;
 
 // ---- Test components: the design note's card and badge ----
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {runtime::type_id::of<PlainStyle>(), this};
-  }
-};
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleOf<PlainStyle> {};
 struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
 };
@@ -91,7 +88,6 @@ struct Badge : contract::Component<Badge> {
   void paint(gui::Ui& ui, contract::Cx<Badge>& cx) const {
     ui.painter_mut().rect_filled(cx.rect(), gui::CornerRadius::same(8.0F), gui::Color32{200, 60, 40, 255});
   }
-  contract::Response finish(contract::Cx<Badge>&& cx) && { return std::move(cx).response(); }
 };
 
 // What a container's regions saw, in order.
@@ -131,7 +127,6 @@ struct Card : contract::Component<Card> {
     note("end", b);
     block(ui, {20.0F, 30.0F}, gui::Color32{160, 40, 160, 255});
   }
-  contract::Response finish(contract::Cx<Card>&& cx) && { return std::move(cx).response(); }
 };
 
 void in_frame(Harness& h, const std::function<void(gui::Ui&)>& f) {
@@ -184,7 +179,7 @@ TEST(BodyHooksSlots, FlowFocusExpandedScrollsAndPadByMount) {
     EXPECT_EQ(h.focus().has_value(), c.in_flow) << c.name << ": only in-flow mounts offer their focus settings";
     EXPECT_EQ(h.expanded(), 2) << c.name << ": not expandable whatever it wants";
     EXPECT_EQ(h.pad(nullptr), (gui::Vec2{})) << c.name;
-    EXPECT_EQ(h.shape(), 1) << c.name;
+    EXPECT_EQ(h.shape(), contract::Shape::Body) << c.name;
     EXPECT_TRUE(h.shows_label()) << c.name;
     EXPECT_TRUE(h.declares_parts()) << c.name;
   }

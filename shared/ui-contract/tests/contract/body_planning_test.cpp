@@ -37,6 +37,7 @@
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_contract/style/label_widths.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace tovrin_ui_contract::contract::body {
 namespace body_planning_test {

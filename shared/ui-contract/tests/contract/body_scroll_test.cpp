@@ -550,7 +550,6 @@ struct FocusRow : Component<FocusRow>, steps_fixture::Styled {
   tovrin_behavior::sense::Sense sense() const {
     return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
   }
-  Response finish(Cx<FocusRow>&& cx) && { return std::move(cx).response(); }
 };
 
 TEST(BodyScrollOwner, ARowsUnusedMovesReachItsBodyAndAFocusRequestRevealsTheRow) {

@@ -12,6 +12,7 @@
 
 #include <tovrin_ui_contract/contract/steps/editor.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace editor_step_test {
 namespace {

@@ -18,6 +18,7 @@
 #include "tovrin_ui_contract/contract/items/empty_text.hpp"
 #include "tovrin_ui_contract/contract/items/header.hpp"
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 

@@ -74,7 +74,6 @@ struct Field : contract::Component<Field>, steps_fixture::Styled {
     decl.value_ops = ct::ValueOps::of<std::string>();
     parts.text(ts::TextJob::of<std::string>(std::move(decl)), parts.rect());
   }
-  contract::Response finish(contract::Cx<Field>&& cx) && { return std::move(cx).response(); }
 };
 
 EditCommands commands(std::initializer_list<EditCommand> list) {
@@ -108,18 +107,19 @@ TEST(KeyFacts, ATextOrEditorAdjustsTheComponentsOwnKeyFacts) {
     std::string name;
     Declares declares;
     bool locked;
-    std::uint8_t kind;
+    runtime::focus::registration::KeyOwner kind;
     EditCommands offered;
     bool hosts_editor;
   };
+  using O = runtime::focus::registration::KeyOwner;
   const std::vector<Case> cases{
-      {"nothing declared keeps the component's own", Declares::Nothing, false, 0, {}, false},
-      {"an editable text is an entry offering every edit command", Declares::Text, false, 1, all, true},
-      {"a read-only text selects and copies only", Declares::Text, true, 0, commands({C::Copy, C::SelectAll}), true},
-      {"a password never offers cut or copy", Declares::Password, false, 1,
+      {"nothing declared keeps the component's own", Declares::Nothing, false, O::Widget, {}, false},
+      {"an editable text is an entry offering every edit command", Declares::Text, false, O::Text, all, true},
+      {"a read-only text selects and copies only", Declares::Text, true, O::Widget, commands({C::Copy, C::SelectAll}), true},
+      {"a password never offers cut or copy", Declares::Password, false, O::Text,
        commands({C::Paste, C::SelectAll, C::Undo, C::Redo, C::Delete}), true},
-      {"an editor of its own takes what a text takes", Declares::Editor, false, 1, all, true},
-      {"a read-only editor too", Declares::Editor, true, 0, commands({C::Copy, C::SelectAll}), true},
+      {"an editor of its own takes what a text takes", Declares::Editor, false, O::Text, all, true},
+      {"a read-only editor too", Declares::Editor, true, O::Widget, commands({C::Copy, C::SelectAll}), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

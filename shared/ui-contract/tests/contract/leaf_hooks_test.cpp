@@ -124,7 +124,7 @@ TEST(LeafHooks, SizedByFillSettingThroughTheParentsFillRoom) {
 
 TEST(LeafHooks, NeutralAnswers) {
   const contract::LeafHooks hooks;
-  EXPECT_EQ(hooks.shape(), 0);
+  EXPECT_EQ(hooks.shape(), contract::Shape::Leaf);
   EXPECT_TRUE(hooks.in_flow());
   EXPECT_FALSE(hooks.declares_parts());
   EXPECT_FALSE(hooks.shows_label());

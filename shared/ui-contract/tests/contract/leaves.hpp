@@ -12,11 +12,8 @@ namespace contract_leaves {
 
 namespace contract = tovrin_ui_contract::contract;
 
-struct TipStyle final : tovrin_ui_contract::style::look::StyleView {
+struct TipStyle final : tovrin_ui_contract::style::look::StyleOf<TipStyle> {
   gui::Color32 ink{};
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<TipStyle>(), this};
-  }
 };
 struct TipKey {
   friend bool operator==(TipKey, TipKey) = default;
@@ -54,7 +51,6 @@ struct TipText : contract::Component<TipText> {
   void paint(gui::Ui& ui, contract::Cx<TipText>& cx) const {
     ui.painter_mut().rect_filled(cx.rect(), gui::CornerRadius{}, cx.style().ink);
   }
-  contract::Response finish(contract::Cx<TipText>&& cx) && { return std::move(cx).response(); }
 };
 
 }  // namespace contract_leaves

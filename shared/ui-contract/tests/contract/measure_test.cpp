@@ -29,6 +29,7 @@
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
@@ -58,12 +59,9 @@ constexpr std::string_view RERUN_TARGET = "tovrin_ui::rerun";
 
 // ---- A leaf whose sizes and style metrics a test sets ----
 
-struct SizedStyle final : tovrin_ui_contract::style::look::StyleView {
+struct SizedStyle final : tovrin_ui_contract::style::look::StyleOf<SizedStyle> {
   StyleMetrics m{};
   StyleMetrics metrics() const override { return m; }
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {runtime::type_id::of<SizedStyle>(), this};
-  }
 };
 struct SizedKey {
   StyleMetrics m{};
@@ -98,7 +96,6 @@ struct Sized : contract::Component<Sized> {
     ui.painter_mut().rect_filled(gui::Rect{{r.min.x + 1, r.min.y + 1}, {r.max.x - 1, r.max.y - 1}}, gui::CornerRadius{},
                                  gui::Color32{40, 90, 160, 255});
   }
-  contract::Response finish(contract::Cx<Sized>&& cx) && { return std::move(cx).response(); }
 };
 
 void in_frame(Harness& h, const std::function<void(gui::Ui&)>& body) {
@@ -128,7 +125,7 @@ contract::run::MeasureOutcome measure_alone(gui::Ui& ui, Sized w, contract::Shap
   runtime::memory::MemoryStage stage(ui.ctx(), begun.id, begun.id, false);
   contract::run::Look look;
   look.fill = holder.fills();
-  const gui::Vec2 extent = begun.shape == 0 ? gui::Vec2{} : holder.pass_extent();
+  const gui::Vec2 extent = begun.shape == contract::Shape::Leaf ? gui::Vec2{} : holder.pass_extent();
   auto out = sm::measure_step(holder, ui, placement, begun, look, room, extent, stage);
   std::move(stage).write_back();
   return out;
@@ -715,7 +712,6 @@ struct Parent : contract::Component<Parent> {
     if (got != nullptr) *got = size;
     return size;
   }
-  contract::Response finish(contract::Cx<Parent>&& cx) && { return std::move(cx).response(); }
 };
 
 TEST(ChildMeasure, ALeafGivesItsContentSizeWithPaddingsAContainerItsMeasuringRun) {

@@ -20,6 +20,7 @@
 #include <tovrin_ui_contract/runtime/access/emit.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace member_report_test {
 namespace {
@@ -80,11 +81,7 @@ TEST(Cells, RowAndColumnFromTheRowTheyStandIn) {
   }
 }
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
-  }
-};
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleOf<PlainStyle> {};
 struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
 };
@@ -105,7 +102,6 @@ struct TableRow : contract::Component<TableRow> {
     a.sub_nodes.push_back(cell(Role::GridCell, part("cells", 4), ColumnKey::named("gone")));
     a.sub_nodes.push_back(cell(Role::GridCell, part("cells", 2)));
   }
-  contract::Response finish(contract::Cx<TableRow>&& cx) && { return std::move(cx).response(); }
 };
 
 const gui::Id ROW = gui::Id::make("member_report_test.row");
@@ -312,18 +308,17 @@ struct Listing : contract::Component<Listing> {
   void update(gui::Ui&, contract::Cx<Listing>& cx) const {
     for (const char* name : {"Report.pdf", "Notes.txt"}) {
       typed::MemberFacts m;
-      m.part = part("row", cx.core().members.size());
+      m.part = part("row", cx.member_count());
       m.name = std::string(name);
       m.role = static_cast<std::uint8_t>(Role::ListItem);
-      m.flags = cx.core().members.empty() ? ra::state::SELECTED : 0;
-      cx.core().members.push_back(std::move(m));
+      m.flags = cx.member_count() == 0 ? ra::state::SELECTED : 0;
+      cx.add_member(std::move(m));
     }
   }
   void access(ra::Access& a) const {
     ra::SubNode& first = a.node(part("row", 0), Role::Button);
     first.set_position = ra::SetPosition{.size = 2, .index = 0};
   }
-  contract::Response finish(contract::Cx<Listing>&& cx) && { return std::move(cx).response(); }
 };
 
 TEST_F(MemberFrames, TheMembersInThePassCoreBecomeSubNodesOfTheComponentsNode) {

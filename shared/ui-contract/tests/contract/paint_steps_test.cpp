@@ -23,6 +23,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "golden.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace paint_steps_test {
 namespace {
@@ -44,12 +45,11 @@ constexpr gui::Rect OWN_AT = own_rect(AT);
 constexpr gui::Rect OVER_AT = over_rect(AT);
 
 
-struct PaintStyle final : look::StyleView {
+struct PaintStyle final : look::StyleOf<PaintStyle> {
   look::SurfaceLook surface_look{};
   FocusRing ring{2.0F, RING, 1.0F};
   const look::SurfaceLook* surface() const override { return &surface_look; }
   const FocusRing* focus() const override { return &ring; }
-  look::AnyView as_any() const override { return {tovrin_ui_contract::runtime::type_id::of<PaintStyle>(), this}; }
 };
 struct PaintKey {
   friend bool operator==(PaintKey, PaintKey) = default;
@@ -83,7 +83,6 @@ struct Painted : contract::Component<Painted> {
   void paint_over(paint::PaintUi& p, contract::Cx<Painted>& cx) const {
     if (over) p.ui().painter().add(gui::Shape::rect_filled(over_rect(cx.rect()), {}, OVER));
   }
-  contract::Response finish(contract::Cx<Painted>&& cx) && { return std::move(cx).response(); }
 };
 
 // The shapes of the layer that holds the component's own paint, named by their rectangles (a

@@ -17,6 +17,7 @@
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
 #include "tovrin_ui_contract/contract/items/press.hpp"
 #include "tovrin_ui_contract/contract/items/rows.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/run/sense.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/cursor.hpp"
@@ -222,7 +223,7 @@ TEST(SenseFlags, Table) {
 TEST(SenseWheel, TakerTable) {
   struct Case {
     const char* name;
-    std::uint8_t shape;
+    contract::Shape shape;
     Sense flags;
     bool bound;
     bool passes;
@@ -231,19 +232,20 @@ TEST(SenseWheel, TakerTable) {
     bool h, v, z;
     bool gated;
   };
+  using S = contract::Shape;
   const std::vector<Case> cases{
-      {"bound leaf without wheel flags", 0, Sense::CLICK, true, false, 0, true, false, true, false, false},
-      {"bound without flags ignores the refusing setting", 0, {}, true, false, 1, true, false, true, false, false},
-      {"wheel-passes bound leaf", 0, {}, true, true, 0, false, false, false, false, false},
-      {"unbound leaf without flags", 0, {}, false, false, 0, false, false, false, false, false},
-      {"WHEEL takes every axis, unbound refuses", 0, Sense::WHEEL, false, false, 0, true, true, true, true, true},
-      {"bound WHEEL_X accepts", 0, Sense::WHEEL_X, true, false, 0, true, true, false, false, false},
-      {"setting 1 refuses", 0, Sense::WHEEL_Y, true, false, 1, true, false, true, false, true},
-      {"setting 2 accepts", 0, Sense::WHEEL_ZOOMS_VIEW, true, false, 2, true, false, false, false, false},
-      {"zooms the view only", 0, Sense::WHEEL_ZOOMS_VIEW, true, false, 0, true, false, false, false, true},
-      {"body needs WHEEL or WHEEL_X", 1, Sense::WHEEL_Y, true, false, 0, false, false, false, false, false},
-      {"body with WHEEL_X", 1, Sense::WHEEL_X, true, false, 0, true, true, false, false, false},
-      {"collection with a wheel flag", 2, Sense::WHEEL, true, false, 0, false, false, false, false, false},
+      {"bound leaf without wheel flags", S::Leaf, Sense::CLICK, true, false, 0, true, false, true, false, false},
+      {"bound without flags ignores the refusing setting", S::Leaf, {}, true, false, 1, true, false, true, false, false},
+      {"wheel-passes bound leaf", S::Leaf, {}, true, true, 0, false, false, false, false, false},
+      {"unbound leaf without flags", S::Leaf, {}, false, false, 0, false, false, false, false, false},
+      {"WHEEL takes every axis, unbound refuses", S::Leaf, Sense::WHEEL, false, false, 0, true, true, true, true, true},
+      {"bound WHEEL_X accepts", S::Leaf, Sense::WHEEL_X, true, false, 0, true, true, false, false, false},
+      {"setting 1 refuses", S::Leaf, Sense::WHEEL_Y, true, false, 1, true, false, true, false, true},
+      {"setting 2 accepts", S::Leaf, Sense::WHEEL_ZOOMS_VIEW, true, false, 2, true, false, false, false, false},
+      {"zooms the view only", S::Leaf, Sense::WHEEL_ZOOMS_VIEW, true, false, 0, true, false, false, false, true},
+      {"body needs WHEEL or WHEEL_X", S::Body, Sense::WHEEL_Y, true, false, 0, false, false, false, false, false},
+      {"body with WHEEL_X", S::Body, Sense::WHEEL_X, true, false, 0, true, true, false, false, false},
+      {"collection with a wheel flag", S::Collection, Sense::WHEEL, true, false, 0, false, false, false, false, false},
   };
   for (const auto& c : cases) {
     sense::WheelInputs in;
@@ -423,29 +425,30 @@ struct Partly : contract::Component<Partly> {
   }
   void update(gui::Ui& ui, contract::Cx<Partly>& c) const {
     if (also != nullptr) (*also)(ui, c);
-    const contract::CxCore& core = c.core();
+    // The sense step's own records, read as they stand.
+    contract::CxCore& core = contract::internal::core_of(c);
     if (own_cursor) c.set_cursor(*own_cursor, 5);
     cx::pointer::write_cursor(core);
     if (drags) {
       const auto* face = c.part(PartRef{FACE, std::nullopt});
       if (face != nullptr && face->press.phase == primitives_phase::DragStarted) {
-        cx::pointer::Pointer::start_drag(core, Payload{7}, {});
+        c.start_drag(Payload{7}, {});
       }
     }
     if (accepts && dropped != nullptr) {
       cx::pointer::DropSpec spec;
       spec.mark = {cx::pointer::DropMark::Into{{{0, 0}, {1, 1}}}};
       std::optional<cx::pointer::DropSpec> got;
-      if (*accepts == 1) got = cx::pointer::Pointer::drop_target<Payload>(core, spec);
-      if (*accepts == 2) got = cx::pointer::Pointer::drop_target<Other>(core, spec);
+      if (*accepts == 1) got = c.drop_target<Payload>(spec);
+      if (*accepts == 2) got = c.drop_target<Other>(spec);
       if (got) {
-        const auto payload = runtime::drag::active<Payload>(core.ctx);
+        const auto payload = runtime::drag::active<Payload>(c.ctx());
         *dropped = payload ? payload->n : -1;
       }
     }
     if (seen == nullptr) return;
-    seen->states = core.states;
-    seen->activation = core.activation;
+    seen->states = c.states();
+    seen->activation = c.activation();
     seen->parts = core.part_results;
     seen->proposals = core.scroll_proposals;
     seen->cursor = core.hover_cursor;
@@ -453,10 +456,10 @@ struct Partly : contract::Component<Partly> {
     seen->rect = core.rect;
     seen->visible = core.visible_rect;
     seen->layer_parts = core.layer_parts;
-    seen->double_clicked = cx::pointer::double_click(core);
-    cx::pointer::reset_intent(c.core());
+    seen->double_clicked = c.double_click();
+    cx::pointer::reset_intent(core);
     seen->reset_part = core.reset_part;
-    seen->hover = cx::pointer::Pointer::hover(core);
+    seen->hover = c.pointer_hover();
     if (hold_gesture) {
       using G = contract::values::Gesture<contract::values::NoValue>;
       const gui::Id gid = contract::values::gesture_id(c.id());
@@ -465,7 +468,6 @@ struct Partly : contract::Component<Partly> {
       seen->gesture_held = core.stage->recall<G>(gid).held;
     }
   }
-  contract::Response finish(contract::Cx<Partly>&& c) && { return std::move(c).response(); }
 };
 
 constexpr gui::Id ONE = gui::Id::from_hash(0x9001);
@@ -561,7 +563,7 @@ TEST(SenseRun, APartsActivationIsByKeyboardPointerOrReaderInThatOrder) {
     bool last = false;
     s.also = [&](gui::Ui&, contract::Cx<Partly>& cx) {
       if (!last) return;
-      contract::CxCore& core = cx.core();
+      contract::CxCore& core = contract::internal::core_of(cx);
       if (c.keyboard_on_row) {
         core.activation = {contract::Activation::Kind::Keyboard, 0};
         core.focus.part = row;

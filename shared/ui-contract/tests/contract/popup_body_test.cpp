@@ -81,8 +81,7 @@ struct Button : contract::Component<Button> {
   void parts(contract::cx::PartsCx& p, contract::Cx<Button>& cx) const {
     const tovrin_behavior::part::PartKey face("face");
     (void)p.part(face, p.rect()).sense(tovrin_behavior::sense::Sense::CLICK);
-    contract::steps::update::declare_popup(cx.core(), {tovrin_behavior::part::PartRef{face, std::nullopt}, "popup", 0,
-                                                       false, false});
+    cx.declare_popup({tovrin_behavior::part::PartRef{face, std::nullopt}, "popup", 0, false, false});
   }
   std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<Button>& cx) const {
     ui::OverlayUi oui{.context = *o.ctx};
@@ -105,7 +104,6 @@ struct Button : contract::Component<Button> {
     for (const auto& [popup, reason] : oui.closed) close.push_back(popup);
     return close;
   }
-  contract::Response finish(contract::Cx<Button>&& cx) && { return std::move(cx).response(); }
 };
 
 struct Screen {

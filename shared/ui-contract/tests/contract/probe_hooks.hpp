@@ -12,17 +12,14 @@
 
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 
 namespace contract_probe {
 
 namespace contract = tovrin_ui_contract::contract;
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
-  }
-};
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleOf<PlainStyle> {};
 struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
 };
@@ -31,7 +28,7 @@ struct PlainKey {
 // content, regions or extent: a probe overrides only the calls it watches.
 class ProbeHooks : public contract::ShapeHooks {
  public:
-  std::uint8_t shape() const override { return 1; }
+  contract::Shape shape() const override { return contract::Shape::Body; }
   bool in_flow() const override { return true; }
   bool declares_parts() const override { return false; }
   bool shows_label() const override { return false; }

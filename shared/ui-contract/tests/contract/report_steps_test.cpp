@@ -25,6 +25,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "probe_hooks.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace report_steps_test {
 namespace {
@@ -53,11 +54,7 @@ TEST(ReportSteps, ActivationCountsOnlyWhenEnabled) {
   }
 }
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
-  }
-};
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleOf<PlainStyle> {};
 struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
 };
@@ -86,7 +83,6 @@ struct Knobbed : contract::Component<Knobbed> {
   void update(gui::Ui&, contract::Cx<Knobbed>& cx) const {
     if (cursor) cx.set_cursor(*cursor, 5);
   }
-  contract::Response finish(contract::Cx<Knobbed>&& cx) && { return std::move(cx).response(); }
 };
 
 TEST(ReportSteps, PushesTheCursorTheComponentAskedFor) {
@@ -153,9 +149,8 @@ struct Pressable : contract::Component<Pressable>, Plain {
     return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
   }
   void update(gui::Ui&, contract::Cx<Pressable>& cx) const {
-    *activated = *activated || cx.core().activation.kind != contract::Activation::Kind::None;
+    *activated = *activated || cx.activation().kind != contract::Activation::Kind::None;
   }
-  contract::Response finish(contract::Cx<Pressable>&& cx) && { return std::move(cx).response(); }
 };
 
 // Where edits are refused a component is read-only: a click on it activates nothing.
@@ -205,10 +200,9 @@ struct Item : contract::Component<Item> {
   bool keep_open = false;
 
   void update(gui::Ui&, contract::Cx<Item>& cx) const {
-    if (activate) cx.core().activation_source = 0;
-    cx.core().keep_menus_open = keep_open;
+    if (activate) cx.activate_from(0);
+    if (keep_open) cx.keep_menus_open();
   }
-  contract::Response finish(contract::Cx<Item>&& cx) && { return std::move(cx).response(); }
 };
 
 TEST(ReportSteps, ActivatingAnItemInsideAMenuClosesTheMenu) {
@@ -283,10 +277,9 @@ struct Thumbed : contract::Component<Thumbed>, Plain {
     if (set_to) cx.set(*set_to);
   }
   contract::Response finish(contract::Cx<Thumbed>&& cx) && {
-    const auto& results = cx.core().part_results;
-    if (const auto it = results.find(contract::cx::PartRef{contract::cx::PartKey("thumb"), std::nullopt});
-        it != results.end()) {
-      const auto& r = it->second.rect;
+    if (const auto* thumb = cx.part(contract::cx::PartRef{contract::cx::PartKey("thumb"), std::nullopt});
+        thumb != nullptr) {
+      const auto& r = thumb->rect;
       *thumb_after = gui::Rect{{r.min.x, r.min.y}, {r.max.x, r.max.y}};
     }
     return std::move(cx).response();

@@ -23,6 +23,7 @@
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
@@ -89,9 +90,9 @@ TEST(RunDriver, LeafRunsItsStepsInTableOrderWithoutContent) {
 TEST(RunDriver, StepTableMarksContentOnlyForBodiesAndCollections) {
   for (std::size_t i = 0; i < contract::run::STEPS.size(); ++i) {
     const auto s = static_cast<contract::run::Step>(i);
-    EXPECT_EQ(contract::run::applies(s, 0), s != contract::run::Step::Content) << i;
-    EXPECT_TRUE(contract::run::applies(s, 1));
-    EXPECT_TRUE(contract::run::applies(s, 2));
+    EXPECT_EQ(contract::run::applies(s, contract::Shape::Leaf), s != contract::run::Step::Content) << i;
+    EXPECT_TRUE(contract::run::applies(s, contract::Shape::Body));
+    EXPECT_TRUE(contract::run::applies(s, contract::Shape::Collection));
   }
   EXPECT_EQ(contract::run::step_name(contract::run::Step::Env), "env");
   EXPECT_EQ(contract::run::step_name(contract::run::Step::Finish), "finish");
@@ -377,7 +378,6 @@ struct ScopedTip : contract::Component<ScopedTip> {
                                                                const tovrin_ui_contract::style::cx::StyleCx& cx) {
     return TipText::style(k, cx);
   }
-  contract::Response finish(contract::Cx<ScopedTip>&& cx) && { return std::move(cx).response(); }
 };
 
 TEST(RunDriver, OnlyALeafWithACommandScopeRegistersIt) {
@@ -515,7 +515,6 @@ struct WideRoot : contract::Component<WideRoot> {
     (void)sensing::sense_members(ui.ctx(), cx.id(), ui.layer_id(), rect, {&member, 1});
     (void)sensing::sense_root(ui.ctx(), {cx.id(), rect}, {}, {}, ui.layer_id(), wide);
   }
-  contract::Response finish(contract::Cx<WideRoot>&& cx) && { return std::move(cx).response(); }
 };
 
 TEST(RunDriver, AWideRootWidensTheComponentsWidget) {
@@ -565,8 +564,7 @@ struct MenuLeaf : contract::Component<MenuLeaf> {
     const gui::Rect r = p.rect();
     const tovrin_behavior::part::PartKey arrow("arrow");
     (void)p.part(arrow, {{r.max.x - 20, r.min.y}, r.max}).sense(tovrin_behavior::sense::Sense::CLICK);
-    contract::steps::update::declare_popup(cx.core(), {tovrin_behavior::part::PartRef{arrow, std::nullopt}, "menu", 0,
-                                                       false, false});
+    cx.declare_popup({tovrin_behavior::part::PartRef{arrow, std::nullopt}, "menu", 0, false, false});
   }
   std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<MenuLeaf>&) const {
     if (seen != nullptr) *seen = {{o.open.begin(), o.open.end()}, o.parts.size(), true};
@@ -576,7 +574,6 @@ struct MenuLeaf : contract::Component<MenuLeaf> {
     }
     return out;
   }
-  contract::Response finish(contract::Cx<MenuLeaf>&& cx) && { return std::move(cx).response(); }
 };
 
 TEST(OverlayGroup, TheHookSeesItsPopupsAndTheirTriggersAndClosesWhatItAnswers) {

@@ -14,7 +14,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "steps_fixture.hpp"
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/steps/scroll_owner.hpp"
 
 namespace scroll_owner_test {

@@ -14,6 +14,7 @@
 #include <tovrin_ui_contract/contract/erased.hpp>
 #include <tovrin_ui_contract/contract/steps/label.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace scrub_press_test {
 namespace {

@@ -105,7 +105,6 @@ struct Control : contract::Component<Control> {
     ui.painter_mut().rect_stroke(cx.rect(), gui::CornerRadius::same(4.0F), gui::Stroke{1.0F, CONTROL_EDGE},
                                  gui::StrokeKind::Inside);
   }
-  contract::Response finish(contract::Cx<Control>&& cx) && { return std::move(cx).response(); }
 };
 
 // One container of the tree; its regions draw stand-in blocks of the sizes it carries.
@@ -131,7 +130,6 @@ struct Node : contract::Component<Node> {
   void footer(gui::Ui& ui, contract::body::BodyCx&) {
     if (foot.x > 0.0F) paint_block(ui, foot, FOOT);
   }
-  contract::Response finish(contract::Cx<Node>&& cx) && { return std::move(cx).response(); }
 };
 
 // The texts and control widths of a form's fields, by field index; the fifth field's label goes

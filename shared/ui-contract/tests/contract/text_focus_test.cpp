@@ -62,7 +62,6 @@ struct Field : contract::Component<Field>, steps_fixture::Styled {
     job.escape_holds = escape_holds;
     parts.text(std::move(job), parts.rect());
   }
-  contract::Response finish(contract::Cx<Field>&& cx) && { return std::move(cx).response(); }
 };
 
 // What a pass saw of focus and Escape before the field ran.

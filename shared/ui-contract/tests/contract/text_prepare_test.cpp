@@ -18,6 +18,7 @@
 #include <tovrin_ui_contract/runtime/access/text.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace tovrin_ui_contract::contract::text {
 namespace text_prepare_test {

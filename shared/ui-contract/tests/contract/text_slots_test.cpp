@@ -74,9 +74,8 @@ struct SlotField : contract::Component<SlotField> {
   }
   // The text slot ran before the update: its result is there to read.
   void update(gui::Ui&, contract::Cx<SlotField>& cx) const {
-    if (result != nullptr) *result = cx.core().text_step.result;
+    if (result != nullptr) *result = cx.text_result();
   }
-  contract::Response finish(contract::Cx<SlotField>&& cx) && { return std::move(cx).response(); }
 };
 
 struct Frames {
@@ -204,11 +203,10 @@ struct OwnEditor : contract::Component<OwnEditor> {
     p.editor(r);
   }
   void update(gui::Ui&, contract::Cx<OwnEditor>& cx) const {
-    if (record != nullptr) *record = cx.core().editor;
+    if (record != nullptr) *record = cx.editor();
     if (phase != nullptr) *phase = cx.gesture();
     if (propose) cx.propose("typed");
   }
-  contract::Response finish(contract::Cx<OwnEditor>&& cx) && { return std::move(cx).response(); }
 };
 
 TEST(EditorSlot, AnEditorAskingToCommitFirstCommitsTheOpenGesture) {

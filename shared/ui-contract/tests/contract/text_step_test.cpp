@@ -30,6 +30,7 @@
 #include <tovrin_ui_contract/runtime/memory/registry.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace text_step_test {
 namespace {

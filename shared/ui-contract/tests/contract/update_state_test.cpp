@@ -87,21 +87,20 @@ struct Button : contract::Component<Button>, steps_fixture::Styled {
     if (!popup) return;
     const gui::Rect r = p.rect();
     (void)p.part(ARROW, {{r.max.x - 20, r.min.y}, r.max}).sense(Sense::CLICK);
-    contract::steps::update::declare_popup(cx.core(), {PartRef{ARROW, std::nullopt}, "menu", 0, false, false});
+    cx.declare_popup({PartRef{ARROW, std::nullopt}, "menu", 0, false, false});
   }
   void update(gui::Ui&, contract::Cx<Button>& cx) const {
     if (seen == nullptr) return;
-    const auto kind = cx.core().activation.kind;
+    const auto kind = cx.activation().kind;
     if (kind != contract::Activation::Kind::None) seen->activations.push_back(kind);
-    const auto& popups = contract::steps::update::popups(cx.core());
+    const auto popups = cx.popups();
     seen->popup_open = !popups.empty() && popups[0].open;
   }
   void paint(gui::Ui&, contract::Cx<Button>& cx) const {
     if (seen == nullptr) return;
-    seen->hover = cx.core().steps.hover;
-    seen->mode = cx.core().steps.mode;
+    seen->hover = cx.motion().hover;
+    seen->mode = cx.motion().mode;
   }
-  contract::Response finish(contract::Cx<Button>&& cx) && { return std::move(cx).response(); }
 };
 
 // A number field bound to the host; `edit_to` sets it in its update.
@@ -119,7 +118,6 @@ struct Field : contract::Component<Field>, steps_fixture::Styled {
   void paint(gui::Ui&, contract::Cx<Field>& cx) const {
     if (seen != nullptr && cx.value() != nullptr) seen->value = *cx.value();
   }
-  contract::Response finish(contract::Cx<Field>&& cx) && { return std::move(cx).response(); }
 };
 
 struct Scene {
@@ -351,18 +349,17 @@ struct Stops : contract::Component<Stops>, steps_fixture::Styled {
     if (selection) p.step().selection.push_back(PartRef{PartKey("text"), 0});
     if (editor) {
       runtime::focus::registration::KeyFacts keys;
-      keys.key_kind = 1;
+      keys.key_kind = runtime::focus::registration::KeyOwner::Text;
       keys.edit_mask = EditCommands{0x7F};
       p.step().editor_outcome = contract::cx::EditorOutcome{"field", keys};
     }
   }
   void update(gui::Ui&, contract::Cx<Stops>& cx) const {
-    if (claim) contract::steps::state::claim_key(cx.core(), 0, *claim);
+    if (claim) cx.claim_key(0, *claim);
   }
   void paint(gui::Ui&, contract::Cx<Stops>& cx) const {
-    if (deferred_seen != nullptr) *deferred_seen = cx.core().steps.deferred_stops.size();
+    if (deferred_seen != nullptr) *deferred_seen = cx.deferred_stops().size();
   }
-  contract::Response finish(contract::Cx<Stops>&& cx) && { return std::move(cx).response(); }
 };
 
 // Shows one `Stops` leaf in an environment `tune` adjusts, then hands `check` the context while
@@ -563,7 +560,7 @@ TEST(UpdateFocus, StopsCarryTheirMembershipAndACanvasItsDocument) {
 class RovingShape final : public contract_probe::ProbeHooks {
  public:
   contract::LeafHooks leaf{};
-  std::uint8_t shape() const override { return leaf.shape(); }
+  contract::Shape shape() const override { return leaf.shape(); }
   bool in_flow() const override { return leaf.in_flow(); }
   contract::run::Host host(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, std::string_view label,
                            gui::Vec2 sized) override {
@@ -587,9 +584,8 @@ struct Rover : contract::Component<Rover>, steps_fixture::Styled {
   gui::Vec2 measure(contract::MeasureCx<Rover>&) const { return {100, 30}; }
   Sense sense() const { return Sense::FOCUS; }
   void update(gui::Ui&, contract::Cx<Rover>& cx) const {
-    if (entry) update::roving_anchors(cx.core(), entry);
+    if (entry) cx.roving_anchors(entry);
   }
-  contract::Response finish(contract::Cx<Rover>&& cx) && { return std::move(cx).response(); }
 };
 
 TEST(UpdateFocus, ARovingGroupTakesItsMembersAndArrowsStepAmongThem) {

@@ -13,6 +13,7 @@
 #include <tovrin_ui_contract/runtime/access/items.hpp>
 #include <tovrin_ui_contract/runtime/inspect.hpp>
 #include <tovrin_ui_testing/harness.hpp>
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace tovrin_ui_contract::runtime::access {
 namespace access_report_test {

@@ -80,7 +80,7 @@ class Scene {
       if (field_mask) {
         focus::registration::Stop field;
         field.id = field.widget = FIELD;
-        field.key_facts.key_kind = 1;
+        field.key_facts.key_kind = tovrin_ui_contract::runtime::focus::registration::KeyOwner::Text;
         field.key_facts.edit_mask.bits = *field_mask;
         field.key_facts.edit_state = field_closed;
         const auto r = gui::Rect::from_min_size({10, 10}, {100, 20});

@@ -126,7 +126,7 @@ struct KeysWindow {
     c.set_area_state(BASE, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{800, 600}});
     focus::registration::Stop field;
     field.id = field.widget = id("field");
-    field.key_facts.key_kind = 1;
+    field.key_facts.key_kind = tovrin_ui_contract::runtime::focus::registration::KeyOwner::Text;
     field.key_facts.keeps_keys = 2;
     field.key_facts.edit_mask.bits = 0x7F;
     show(c, field, 0);

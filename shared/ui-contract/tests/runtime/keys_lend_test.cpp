@@ -148,7 +148,7 @@ TEST(KeyLend, TheWindowCancelFromACanvasButNotFromATextEntry) {
     tovrin_ui_testing::Harness h;
     focus::registration::Stop entry;
     entry.id = entry.widget = id("entry");
-    entry.key_facts.key_kind = 1;
+    entry.key_facts.key_kind = tovrin_ui_contract::runtime::focus::registration::KeyOwner::Text;
     with_focus(h, entry, [](const gui::Context& c) {
       ASSERT_TRUE(focus::focused_rec(c));
       seed(c, NodeKey{}, {CANCEL});

@@ -204,7 +204,7 @@ struct RouteWindow {
     c.set_area_state(BASE, gui::AreaState{.pivot_pos = gui::Pos2{0, 0}, .size = gui::Vec2{800, 800}});
     int row = 0;
     Stop field = stop("field");
-    field.key_facts.key_kind = 1;
+    field.key_facts.key_kind = tovrin_ui_contract::runtime::focus::registration::KeyOwner::Text;
     field.key_facts.edit_mask.bits = 0x7F;
     field.key_settings.accepts.deletes = true;
     field.key_settings.accepts.caret_text = true;
@@ -245,7 +245,7 @@ struct RouteWindow {
       focus::pop_scope(c);
     }
     Stop raw = stop("raw");
-    raw.key_facts.key_kind = 2;
+    raw.key_facts.key_kind = tovrin_ui_contract::runtime::focus::registration::KeyOwner::Recorder;
     show(c, raw, row++);
     focus::registration::Group g;
     g.id = id("g");

@@ -270,12 +270,15 @@ TEST(KeyClaims, FiredClaimsGoByCommandChordOrder) {
 TEST(KeyRoute, OwnerKindsByPriority) {
   struct Case {
     const char* name;
-    std::optional<std::uint8_t> stop_kind;
-    std::uint8_t want;
+    std::optional<route::KeyOwner> stop_kind;
+    route::KeyOwner want;
   };
+  using O = route::KeyOwner;
   // No overlay takes keys here: the layer answers the application layer.
-  const Case cases[] = {{"no stop", std::nullopt, 3}, {"a text entry", 1, 1}, {"a raw chord surface", 2, 2},
-                        {"a plain control", 0, 0}};
+  const Case cases[] = {{"no stop", std::nullopt, O::App},
+                        {"a text entry", O::Text, O::Text},
+                        {"a raw chord surface", O::Recorder, O::Recorder},
+                        {"a plain control", O::Widget, O::Widget}};
   tovrin_ui_testing::Harness h;
   for (const auto& c : cases) {
     std::optional<focus::StopRec> stop;
@@ -290,8 +293,8 @@ TEST(KeyRoute, OwnerKindsByPriority) {
 TEST(KeyRoute, StageAnswers) {
   tovrin_ui_testing::Harness h;
   const auto& c = h.ctx();
-  EXPECT_FALSE(route::page_key_runs(c, 1, true, Mods{}, Key::Home)) << "a text entry keeps Home";
-  EXPECT_FALSE(route::page_key_runs(c, 0, true, Mods{}, Key::A)) << "no page key";
+  EXPECT_FALSE(route::page_key_runs(c, route::KeyOwner::Text, true, Mods{}, Key::Home)) << "a text entry keeps Home";
+  EXPECT_FALSE(route::page_key_runs(c, route::KeyOwner::Widget, true, Mods{}, Key::A)) << "no page key";
 
   with_stage(c, [](Stage& s) noexcept {
     s.pasted = std::pair{id("field"), ClipContent{std::make_shared<const std::string>("x"), nullptr}};

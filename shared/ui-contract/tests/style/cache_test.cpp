@@ -21,13 +21,10 @@ struct PlainKey {
   friend bool operator==(const PlainKey&, const PlainKey&) = default;
 };
 
-struct TestStyle final : tovrin_ui_contract::style::look::StyleView {
+struct TestStyle final : tovrin_ui_contract::style::look::StyleOf<TestStyle> {
   int made_by = 0;  // 1 own function, 2 replacement
   gui::Color32 ink{};
   explicit TestStyle(int by, gui::Color32 c) : made_by(by), ink(c) {}
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<TestStyle>(), this};
-  }
 };
 
 namespace {

@@ -98,7 +98,7 @@ class KeysApp final : public gui_sdl::App {
     ctx.create_widget(gui::WidgetRect{FIELD, std::nullopt, base, r, r, gui::Sense::click(), true, true});
     focus::registration::Stop field;
     field.id = field.widget = FIELD;
-    field.key_facts.key_kind = 1;
+    field.key_facts.key_kind = tovrin_ui_contract::runtime::focus::registration::KeyOwner::Text;
     focus::register_stop(ctx, field);
     if (!asked_) {
       asked_ = true;

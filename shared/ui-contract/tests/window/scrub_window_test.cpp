@@ -63,11 +63,7 @@ struct Seen {
   std::optional<gui::ColorImage> screenshot;
 };
 
-struct PlainStyle final : tovrin_ui_contract::style::look::StyleView {
-  tovrin_ui_contract::style::look::AnyView as_any() const override {
-    return {tovrin_ui_contract::runtime::type_id::of<PlainStyle>(), this};
-  }
-};
+struct PlainStyle final : tovrin_ui_contract::style::look::StyleOf<PlainStyle> {};
 struct PlainKey {
   friend bool operator==(PlainKey, PlainKey) = default;
 };
@@ -87,16 +83,15 @@ struct ScrubField : contract::Component<ScrubField> {
   Sense sense() const { return Sense::CLICK | Sense::DRAG; }
   std::optional<label::ScrubSpec> scrub() const { return label::ScrubSpec{.active = true, .by_body = true}; }
   void scrub_by_label(contract::Cx<ScrubField>& cx) const {
-    const std::optional<label::ScrubPress> press = label::scrub_press(*this, cx.core());
+    const std::optional<label::ScrubPress> press = label::scrub_press(*this, cx);
     if (!press || !press->pos) return;
-    const gui::Vec2 offset = label::scrub_warp(cx.core().ctx, cx.id(), *scrub(), *press->pos);
+    const gui::Vec2 offset = label::scrub_warp(cx.ctx(), cx.id(), *scrub(), *press->pos);
     std::lock_guard lock(seen->mutex);
     seen->steps.push_back({press->pos->x, offset.x});
   }
   void paint(gui::Ui& ui, contract::Cx<ScrubField>& cx) const {
     ui.painter_mut().rect_filled(cx.rect(), gui::CornerRadius{}, gui::Color32{70, 110, 170, 255});
   }
-  contract::Response finish(contract::Cx<ScrubField>&& cx) && { return std::move(cx).response(); }
 };
 
 // The window host's calls around the harness's pass steps: the desktop pointer is read here.

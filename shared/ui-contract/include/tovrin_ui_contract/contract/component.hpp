@@ -20,7 +20,6 @@
 #include "tovrin_ui_contract/contract/cx/measure.hpp"
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
-#include "tovrin_ui_contract/contract/erased.hpp"
 #include "tovrin_ui_contract/contract/leaf_hooks.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
@@ -28,8 +27,11 @@
 #include "tovrin_ui_contract/contract/steps/holders.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/contract/steps/paint.hpp"
+#include "tovrin_ui_contract/contract/steps/state.hpp"
+#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
@@ -138,16 +140,83 @@ class Cx {
   const Value* value() const { return edit_.mixed ? nullptr : edit_.current.get(); }
   const std::shared_ptr<const Value>* shown() const { return &edit_.current; }
   bool mixed() const { return edit_.mixed; }
-  CxCore& core() const { return *core_; }
   gui::Rect rect() const { return core_->response->rect(); }
   gui::Id id() const { return core_->response->id(); }
-  // The component's own update records how it was activated.
+  const gui::Context& ctx() const { return core_->ctx; }
+  // The environment the component runs in.
+  const runtime::env::Env& env() const { return *core_->env; }
+  // The rectangle inside the component's padding.
+  gui::Rect content_rect() const { return core_->content_rect; }
+  // The pointer is over the component's response.
+  bool hovered() const { return core_->response && core_->response->hovered(); }
+  // A pointer button went down on the component's response and is still held.
+  bool pressed_on() const { return core_->response && core_->response->is_pointer_button_down_on(); }
+
+  // ---- Activation ----
+  // How the component was activated this pass; its own update may record it.
+  const Activation& activation() const { return core_->activation; }
   void activate(Activation a) const { core_->activation = a; }
+  // An activation through `source` (the command board's source code) that the report step counts
+  // even when the component itself reports none.
+  void activate_from(std::uint8_t source) const { core_->activation_source = source; }
   void mark_changed() const { core_->changed = true; }
   // The component showed its command at `r` this pass.
   void command_shown(gui::Rect r) const { core_->command_shown = r; }
   // An activation of this pass leaves the menus it sits in open.
   void keep_menus_open() const { core_->keep_menus_open = true; }
+
+  // ---- What the state step found: the animated hover, press and on amounts and the mode ----
+  Motion motion() const { return {core_->steps.hover, core_->steps.press, core_->steps.on, core_->steps.mode}; }
+
+  // ---- Popups, keys, focus and members ----
+  // Declares a popup for this pass (from the parts step); the update step opens and closes it.
+  void declare_popup(PopupDecl decl) const { steps::update::declare_popup(*core_, std::move(decl)); }
+  // The popups as the update step left them.
+  std::span<const PopupDecl> popups() const { return steps::update::popups(*core_); }
+  // Asks for a key claim (kind, chord); the state step registers the claims in the order asked.
+  void claim_key(std::uint8_t kind, tovrin_keymap::chord::Chord chord) const {
+    steps::state::claim_key(*core_, kind, chord);
+  }
+  // The stops of deferred parts, which the component registers itself.
+  std::span<const runtime::focus::registration::Stop> deferred_stops() const { return core_->steps.deferred_stops; }
+  // Names the member focus enters the component's roving group at, and the group that group nests in.
+  void roving_anchors(std::optional<gui::Id> entry, std::optional<gui::Id> parent = std::nullopt) const {
+    steps::update::roving_anchors(*core_, entry, parent);
+  }
+  // A member the component runs inside itself, reported as a sub-node of its node.
+  void add_member(run::typed::MemberFacts member) const { core_->members.push_back(std::move(member)); }
+  std::size_t member_count() const { return core_->members.size(); }
+
+  // ---- Text ----
+  // What the text step left this pass, and the editor step's record.
+  const std::optional<TextResult>& text_result() const { return core_->text_step.result; }
+  const std::optional<EditorRecord>& editor() const { return core_->editor; }
+  // The text facts the accessibility report tells of the component.
+  void set_text_facts(text::TextFacts facts) const { core_->text_facts = std::move(facts); }
+
+  // ---- The pointer ----
+  cx::pointer::Hover pointer_hover() const { return cx::pointer::Pointer::hover(*core_); }
+  template <class D>
+  void start_drag(D payload, cx::pointer::DragPreview preview) const {
+    cx::pointer::Pointer::start_drag(*core_, std::move(payload), std::move(preview));
+  }
+  template <class D>
+  void start_drag_also(D payload, std::vector<cx::pointer::Payload> also, cx::pointer::DragPreview preview) const {
+    cx::pointer::Pointer::start_drag_also(*core_, std::move(payload), std::move(also), std::move(preview));
+  }
+  // The payload being dragged as D, with the pointer in the component's layer.
+  template <class D>
+  std::optional<std::pair<std::shared_ptr<const D>, gui::Pos2>> dragging() const {
+    return cx::pointer::Pointer::dragging<D>(*core_);
+  }
+  // Offers a drop target for payloads of type D; answers a drop that landed on it this pass.
+  template <class D, class Spec>
+    requires std::derived_from<Spec, cx::pointer::DropSpec>
+  std::optional<Spec> drop_target(Spec spec) const {
+    return cx::pointer::Pointer::drop_target<D>(*core_, std::move(spec));
+  }
+  std::optional<cx::pointer::DoubleClicked> double_click() const { return cx::pointer::double_click(*core_); }
+  bool secondary_click() const { return cx::pointer::secondary_click(*core_); }
 
   // ---- Edits of the value ----
   // Opens a gesture unless one is open or held off, or the environment refuses edits.
@@ -210,6 +279,7 @@ class Cx {
   }
 
  private:
+  friend struct internal::CoreAccess;
   CxCore* core_;
   std::shared_ptr<const Style> style_;
   EditState edit_{};
@@ -398,7 +468,7 @@ template <class W>
 class TypedPass final : public ErasedPass {
  public:
   using Value = steps::value::ValueOf<W>;
-  TypedPass(W& w, ShapeHooks& hooks, Cx<W>& cx) : ErasedPass(hooks, cx.core()), w_(&w), cx_(&cx) {}
+  TypedPass(W& w, ShapeHooks& hooks, Cx<W>& cx) : ErasedPass(hooks, internal::core_of(cx)), w_(&w), cx_(&cx) {}
 
   run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) override {
     return steps::measure::measure_content(*w_, ui, room, cx_->style(), cx_->value());
@@ -455,8 +525,8 @@ class TypedPass final : public ErasedPass {
     if constexpr (requires { w_->paint_outset(); }) return w_->paint_outset();
     return 0.0F;
   }
-  bool changed() const override { return cx_->core().changed || value_changed(); }
-  bool activated() const override { return cx_->core().activation.kind != Activation::Kind::None; }
+  bool changed() const override { return core().changed || value_changed(); }
+  bool activated() const override { return core().activation.kind != Activation::Kind::None; }
   std::optional<std::string> value_text() const override {
     if constexpr (requires { w_->value_text(); }) return w_->value_text();
     return std::nullopt;
@@ -494,21 +564,21 @@ class TypedPass final : public ErasedPass {
     hooks_parts(p);
   }
   void text(gui::Ui& ui, cx::TextStep& step, const cx::TextParams& params) override {
-    cx::text_slot(cx_->core(), ui, step, params, runtime::type_id::of<Value>(), &cx_->edit_state());
+    cx::text_slot(core(), ui, step, params, runtime::type_id::of<Value>(), &cx_->edit_state());
   }
   void editor(gui::Ui& ui, cx::TextStep& step, const cx::EditorParams& params) override {
-    cx::editor_slot(cx_->core(), ui, step, params, [this] { cx_->commit(); });
+    cx::editor_slot(core(), ui, step, params, [this] { cx_->commit(); });
   }
-  void gesture_gate() override { steps::apply::gesture_gate<Value>(cx_->core()); }
+  void gesture_gate() override { steps::apply::gesture_gate<Value>(core()); }
   void edit_intents() override {
-    steps::apply::cancel_by_intents(cx_->core(), cx_->edit_state());
-    cx::pointer::reset_intent(cx_->core());
+    steps::apply::cancel_by_intents(core(), cx_->edit_state());
+    cx::pointer::reset_intent(core());
   }
-  ApplyOutcome apply_values() override { return steps::apply::apply_values(*w_, cx_->core(), cx_->edit_state()); }
+  ApplyOutcome apply_values() override { return steps::apply::apply_values(*w_, core(), cx_->edit_state()); }
   ApplyOutcome settle_values() override {
-    ApplyOutcome out = steps::apply::settle_values(*w_, cx_->core(), cx_->edit_state());
-    if (W::FACTS.flags.has(Flag::OwnsPopups)) steps::apply::write_popups(cx_->core());
-    steps::apply::settle_reveal(cx_->core(), in_flow());
+    ApplyOutcome out = steps::apply::settle_values(*w_, core(), cx_->edit_state());
+    if (W::FACTS.flags.has(Flag::OwnsPopups)) steps::apply::write_popups(core());
+    steps::apply::settle_reveal(core(), in_flow());
     return out;
   }
   void register_reset() override {
@@ -523,7 +593,7 @@ class TypedPass final : public ErasedPass {
       } else if constexpr (requires { w_->reset_text(*reset); }) {
         text = w_->reset_text(*reset);
       }
-      steps::apply::register_reset(cx_->core(), std::move(text), now == nullptr || !(*now == *reset));
+      steps::apply::register_reset(core(), std::move(text), now == nullptr || !(*now == *reset));
     }
   }
   bool expanded() const override {
@@ -771,6 +841,9 @@ ContainerOutput<OutputOf<W>, BodyResult<F>> show_container(std::optional<W>& slo
 template <class W>
 class Component : public props::Props<W> {
  public:
+  // What a component answers unless it says otherwise: its response.
+  Response finish(Cx<W>&& cx) && { return std::move(cx).response(); }
+
   auto show(gui::Ui& ui) && {
     std::optional<W> slot(std::move(static_cast<W&>(*this)));
     return show_leaf(slot, ui);

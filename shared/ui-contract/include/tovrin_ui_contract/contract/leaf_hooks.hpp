@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace tovrin_ui_contract::contract {
 
@@ -47,7 +47,7 @@ class LeafHooks final : public ShapeHooks {
   LeafHooks() = default;
   explicit LeafHooks(std::optional<tovrin_keymap::scope::CommandScope> scope) : scope_(scope) {}
 
-  std::uint8_t shape() const override { return 0; }
+  Shape shape() const override { return Shape::Leaf; }
   bool in_flow() const override { return true; }
   bool declares_parts() const override { return false; }
   bool shows_label() const override { return false; }

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace tovrin_ui_contract::contract::run {
 
@@ -18,25 +18,21 @@ enum class Step : std::uint8_t {
 
 struct StepRow {
   std::uint8_t index = 0;
-  std::uint8_t name_start = 0;
-  std::uint8_t name_length = 0;
+  std::string_view name{};
   bool leaf = true;
   bool body = true;
   bool collection = true;
 };
 
-// The step names as one run of text.
-inline constexpr std::string_view STEP_NAMES =
-    "envstyleidvaluemeasureplacepartssenseupdateoverlayapplystatepaintcontentsettlereportfinish";
-
 namespace detail {
-constexpr std::array<std::uint8_t, 17> STEP_LENGTHS{3, 5, 2, 5, 7, 5, 5, 5, 6, 7, 5, 5, 5, 7, 6, 6, 6};
+// In the order of `Step`.
+inline constexpr std::array<std::string_view, 17> STEP_NAMES{
+    "env",     "style", "id",    "value", "measure", "place",  "parts",  "sense", "update",
+    "overlay", "apply", "state", "paint", "content", "settle", "report", "finish"};
 constexpr std::array<StepRow, 17> make_steps() {
   std::array<StepRow, 17> rows{};
-  std::uint8_t at = 0;
   for (std::uint8_t i = 0; i < rows.size(); ++i) {
-    rows[i] = {i, at, STEP_LENGTHS[i], static_cast<Step>(i) != Step::Content, true, true};
-    at = static_cast<std::uint8_t>(at + STEP_LENGTHS[i]);
+    rows[i] = {i, STEP_NAMES[i], static_cast<Step>(i) != Step::Content, true, true};
   }
   return rows;
 }
@@ -44,18 +40,14 @@ constexpr std::array<StepRow, 17> make_steps() {
 
 // Every step applies to every shape except "content" to leaves.
 inline constexpr std::array<StepRow, 17> STEPS = detail::make_steps();
-static_assert(detail::STEP_LENGTHS[16] + STEPS[16].name_start == STEP_NAMES.size());
 
-constexpr std::string_view step_name(Step s) {
+constexpr std::string_view step_name(Step s) { return STEPS[static_cast<std::size_t>(s)].name; }
+constexpr bool applies(Step s, Shape shape) {
   const StepRow& r = STEPS[static_cast<std::size_t>(s)];
-  return STEP_NAMES.substr(r.name_start, r.name_length);
-}
-constexpr bool applies(Step s, std::uint8_t shape) {
-  const StepRow& r = STEPS[static_cast<std::size_t>(s)];
-  return shape == 0 ? r.leaf : shape == 1 ? r.body : r.collection;
+  return shape == Shape::Leaf ? r.leaf : shape == Shape::Body ? r.body : r.collection;
 }
 // Records the step with the inspector when the run inspects and the step applies to its shape.
-void record(const gui::Context& ctx, gui::Id id, bool inspecting, std::uint8_t shape, Step s);
+void record(const gui::Context& ctx, gui::Id id, bool inspecting, Shape shape, Step s);
 
 // Runs one component, bound to its context's held pass state when one is held.
 void run(Erased& holder, gui::Ui& ui, Placement placement, std::optional<TooltipContent> tooltip) noexcept;

@@ -16,7 +16,7 @@
 #include <tovrin_keymap/chord.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 
@@ -150,12 +150,11 @@ gui::Id tip_layer_id(gui::Id component);
 gui::Id tip_state_key(gui::Id component);
 
 // The tip's text as a component.
-struct TipTextStyle final : style::look::StyleView {
+struct TipTextStyle final : style::look::StyleOf<TipTextStyle> {
   // Sides padded by the inner gap, a least height for the size class, the chip offset kept for
   // drag chips drawn in the same surface.
   style::look::StyleMetrics block{};
   style::look::StyleMetrics metrics() const override { return block; }
-  style::look::AnyView as_any() const override;
 };
 struct TipTextKey {
   friend bool operator==(TipTextKey, TipTextKey) = default;
@@ -174,7 +173,6 @@ struct TipText : Component<TipText> {
 
   gui::Vec2 measure(MeasureCx<TipText>& m) const;
   void paint(gui::Ui& ui, Cx<TipText>& cx) const;
-  Response finish(Cx<TipText>&& cx) && { return std::move(cx).response(); }
 };
 
 }  // namespace tovrin_ui_contract::contract::tooltip

@@ -101,4 +101,17 @@ class StyleView {
   StyleView& operator=(const StyleView&) = default;
 };
 
+// The base of a concrete style: `as_any` names the style's own type, so a style is only its looks.
+//   struct BadgeStyle final : look::StyleOf<BadgeStyle> { ... };
+template <class S>
+class StyleOf : public StyleView {
+ public:
+  AnyView as_any() const final { return {runtime::type_id::of<S>(), static_cast<const S*>(this)}; }
+
+ protected:
+  StyleOf() = default;
+  StyleOf(const StyleOf&) = default;
+  StyleOf& operator=(const StyleOf&) = default;
+};
+
 }  // namespace tovrin_ui_contract::style::look

@@ -12,7 +12,7 @@
 #include <tovrin_theme/tokens.hpp>
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/label/step.hpp"
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
 #include "tovrin_ui_contract/contract/overlay/placement.hpp"

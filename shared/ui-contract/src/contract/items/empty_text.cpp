@@ -56,7 +56,7 @@ gui::Vec2 EmptyText::measure(MeasureCx<EmptyText>& m) const {
 }
 
 void EmptyText::paint(gui::Ui& ui, Cx<EmptyText>& cx) const {
-  const runtime::env::Env& env = *cx.core().env;
+  const runtime::env::Env& env = cx.env();
   const EmptyTextStyle& s = cx.style();
   const bool rtl = ui.layout().prefer_right_to_left();
   primitives::draw::SharedNotes notes;

@@ -101,12 +101,11 @@ gui::Vec2 HeaderText::measure(MeasureCx<HeaderText>& m) const {
 
 void HeaderText::paint_remove(gui::Ui& ui, Cx<HeaderText>& cx) const {
   if (!remove) return;
-  const runtime::env::Env& env = *cx.core().env;
+  const runtime::env::Env& env = cx.env();
   const HeaderTextStyle& s = cx.style();
   const gui::Pos2 c = remove->rect.center();
   const gui::Rect sq{{c.x - s.icon_size / 2.0F, c.y - s.icon_size / 2.0F}, {c.x + s.icon_size / 2.0F, c.y + s.icon_size / 2.0F}};
-  const auto& r = cx.core().response;
-  const bool lit = remove->active && r && (r->hovered() || r->is_pointer_button_down_on());
+  const bool lit = remove->active && (cx.hovered() || cx.pressed_on());
   header_icon(ui, env, ui.layout().prefer_right_to_left(), sq, "close", lit ? s.sorted_colour : s.text_colour);
 }
 
@@ -138,7 +137,7 @@ void HeaderText::paint(gui::Ui& ui, Cx<HeaderText>& cx) {
     custom(ui, cx);
     return;
   }
-  const runtime::env::Env& env = *cx.core().env;
+  const runtime::env::Env& env = cx.env();
   const HeaderTextStyle& s = cx.style();
   const bool rtl = ui.layout().prefer_right_to_left();
   const gui::Rect cell = cx.rect();

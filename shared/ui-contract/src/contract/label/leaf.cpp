@@ -212,13 +212,13 @@ void LabelLeaf::update(gui::Ui& ui, Cx<LabelLeaf>& cx) {
   double_pressed = has_reset && r.double_clicked();
   reset_pressed = false;
   if (reset_width > 0.0F && modified && r.clicked()) {
-    const runtime::env::Env& env = *cx.core().env;
+    const runtime::env::Env& env = cx.env();
     if (const auto part = reset_part(env, cx.rect(), ui.layout().prefer_right_to_left());
         part && r.interact_pointer_pos() && part->rect.contains(*r.interact_pointer_pos())) {
       reset_pressed = true;
     }
   }
-  activated = cx.core().activation.kind != Activation::Kind::None;
+  activated = cx.activation().kind != Activation::Kind::None;
 }
 
 AccessFacts LabelLeaf::access() const {
@@ -230,7 +230,7 @@ AccessFacts LabelLeaf::access() const {
 
 void LabelLeaf::paint(gui::Ui& ui, Cx<LabelLeaf>& cx) const {
   const gui::Context& ctx = ui.ctx();
-  const runtime::env::Env& env = *cx.core().env;
+  const runtime::env::Env& env = cx.env();
   const auto& tokens = leaf_tokens(env);
   const LabelStyle& s = cx.style();
   const bool rtl = ui.layout().prefer_right_to_left();
@@ -249,10 +249,10 @@ void LabelLeaf::paint(gui::Ui& ui, Cx<LabelLeaf>& cx) const {
     body.max.x -= rw;
     slot.min.x = slot.max.x - rw;
   }
-  const std::uint8_t state = !env->enabled                              ? tovrin_theme::stateful::STATE_DISABLED
-                             : pressed_                                 ? tovrin_theme::stateful::STATE_PRESSED
-                             : cx.core().response && cx.core().response->hovered() ? 1
-                                                                                    : 0;
+  const std::uint8_t state = !env->enabled ? tovrin_theme::stateful::STATE_DISABLED
+                             : pressed_     ? tovrin_theme::stateful::STATE_PRESSED
+                             : cx.hovered() ? 1
+                                            : 0;
   const tovrin_theme::stateful::Mix mix{state == 1 ? 1.0F : 0.0F, state == 2 ? 1.0F : 0.0F, 0.0F};
   const gui::Color32 ink = s.text.ink.resolve(state, {}, mix);
   const gui::Color32 note_ink = s.note.ink.resolve(state, {}, mix);

@@ -5,7 +5,7 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
@@ -82,7 +82,7 @@ style::cache::Styled<PopupBodyStyle> PopupBody::style(const PopupBodyStyleKey&, 
 }
 
 PopupBodyOutput PopupBody::finish(Cx<PopupBody>&& cx) && {
-  std::optional<PopupBodyOutput> out = finish_popup_body(cx.core());
+  std::optional<PopupBodyOutput> out = finish_popup_body(internal::core_of(cx));
   if (!out) tovrin_log::fatal("tovrin_ui_contract::contract::overlay::ui", "the popup body's surface responded");
   return std::move(*out);
 }

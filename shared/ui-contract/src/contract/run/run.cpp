@@ -90,9 +90,10 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
     room.width = flow;
   }
   room.wraps = fill == 2;
-  room.reports_overflow = holder.shape() == 1 && fill == 2 && holder.in_flow() && holder.fills_width() &&
+  room.reports_overflow = holder.shape() == Shape::Body && fill == 2 && holder.in_flow() && holder.fills_width() &&
                           std::isfinite(flow);
-  if (row && fill == 2 && (holder.shape() == 0 || (holder.shape() == 1 && holder.in_flow() && !room.reports_overflow))) {
+  const bool leaf = holder.shape() == Shape::Leaf;
+  if (row && fill == 2 && (leaf || (holder.shape() == Shape::Body && holder.in_flow() && !room.reports_overflow))) {
     room.report_kind = row->kind;
     room.report_key = row->key;
   }
@@ -101,7 +102,7 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
     const auto kept = row_decision(ui.ctx(), gui::Id::from_hash(room.report_key), id);
     if (kept && kept->state != 2) {
       room.copied_room = kept->dropped;
-      if (holder.shape() == 0) {
+      if (holder.shape() == Shape::Leaf) {
         const float w = kept->width;
         if (!room.width) {
           room.width = w;
@@ -118,7 +119,7 @@ MeasureRoom run_room(const Erased& holder, const gui::Ui& ui, Placement placemen
 // A body with parts that senses on its own reads its outcome before measuring, so that what the
 // pointer did since the last pass (a scroll-bar drag, a pane grip) is known to its measure.
 void sense_early(const Erased& holder, const Begun& begun, const runtime::env::Env& env) {
-  if (begun.sizing || begun.shape != 1) return;
+  if (begun.sizing || begun.shape != Shape::Body) return;
   if (!begun.facts.flags.has(Flag::DeclaresParts) && !holder.declares_parts()) return;
   const auto* enclosing = env.inherited().values.find<runtime::env::values::ArenaId>();
   const bool in_arena = enclosing != nullptr && enclosing->value != 0;
@@ -193,7 +194,7 @@ void widen_by_root(const RunRecord& run) {
 
 }  // namespace
 
-void record(const gui::Context& ctx, gui::Id id, bool inspecting, std::uint8_t shape, Step s) {
+void record(const gui::Context& ctx, gui::Id id, bool inspecting, Shape shape, Step s) {
   if (inspecting && applies(s, shape)) runtime::inspect::step(ctx, id, step_name(s));
 }
 
@@ -209,7 +210,7 @@ void content_step(RunRecord& run, gui::Ui& ui, bool in_flow) {
   }
   namespace lm = runtime::layout_memory;
   const runtime::frame::PassFacts pass = runtime::frame::facts(run.ctx);
-  const bool body = run.shape == 1;
+  const bool body = run.shape == Shape::Body;
   lm::open_content(run.ctx, body ? run.id : gui::Id{}, pass.pass, body ? !in_flow : true);
   run.pass->content(ui);
   run.pass->regions([&](gui::Id region, float w, float h) { lm::backstop(run.ctx, region, {w, h}); });
@@ -262,7 +263,7 @@ void run_steps(Erased& holder, gui::Ui& ui, Placement placement, std::optional<T
   const MeasuringInputs inputs{begun.id, &ui, &env, look, &begun.common, room.width, rect};
   if (begun.sizing) {
     extent = holder.measured_extent(inputs, stage);
-  } else if (begun.shape == 0) {
+  } else if (begun.shape == Shape::Leaf) {
     extent = holder.extent();
   } else {
     extent = holder.pass_extent(inputs, stage);
@@ -384,7 +385,7 @@ bool run_passes(Erased& holder, gui::Ui& ui, Placement placement, std::optional<
           core.activation.kind == Activation::Kind::Keyboard ? core.activation.mods : 0;
       runtime::commands::board::fire_resolved(ctx, *core.command, via, mods);
     }
-    if (core.line_kind != 0 || run.shape == 0) {
+    if (core.line_kind != 0 || run.shape == Shape::Leaf) {
       const std::optional<float> line = std::isnan(core.line[0]) ? std::nullopt : std::optional<float>(core.line[0]);
       runtime::access::scope::record_line(ctx, core.response->rect(), line);
     }

@@ -78,9 +78,9 @@ Sense sense_flags(const FlagInputs& in) {
 std::optional<runtime::wheel::Taker> wheel_taker(const WheelInputs& in) {
   const Sense any_wheel = Sense::WHEEL | Sense::WHEEL_X | Sense::WHEEL_Y | Sense::WHEEL_ZOOM | Sense::WHEEL_ZOOMS_VIEW;
   bool registers = false;
-  if (in.shape == 0) {
+  if (in.shape == Shape::Leaf) {
     registers = !in.shows_nothing;
-  } else if (in.shape == 1) {
+  } else if (in.shape == Shape::Body) {
     registers = !in.shows_nothing && in.flags.intersects(Sense::WHEEL | Sense::WHEEL_X);
   } else {
     registers = !in.shows_nothing && !in.flags.intersects(any_wheel);
@@ -177,7 +177,8 @@ Keys declared_keys(runtime::focus::registration::KeyFacts own, Hosted hosted, bo
   out.settings.hosts_editor = true;
   tovrin_behavior::intent::EditCommands offered;
   if (editable) {
-    if (out.facts.key_kind == 0) out.facts.key_kind = 1;
+    using runtime::focus::registration::KeyOwner;
+    if (out.facts.key_kind == KeyOwner::Widget) out.facts.key_kind = KeyOwner::Text;
     for (const EditCommand c : {EditCommand::Cut, EditCommand::Copy, EditCommand::Paste, EditCommand::SelectAll,
                                 EditCommand::Undo, EditCommand::Redo, EditCommand::Delete}) {
       offered.insert(c);
@@ -555,7 +556,7 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
   // A component that says nothing of its senses is clicked when it names a command.
   const Sense said = own.value_or(core.command ? Sense::CLICK : Sense::HOVER);
   Sense slot = said;
-  if (run.shape != 0)
+  if (run.shape != Shape::Leaf)
     slot = Sense{(said.bits & ~0xFFU) | pass.hooks_sense(static_cast<std::uint8_t>(said.bits & 0xFFU))};
   run::sense::FlagInputs fin;
   fin.slot = slot;

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/tooltip.hpp"
 #include "tovrin_ui_contract/runtime/access/emit.hpp"
 

@@ -57,7 +57,7 @@ void StepsState::clear() {
 void ErasedPass::settle() {
   hooks_settle();
   const ApplyOutcome out = settle_values();
-  steps::apply::rerun_after_edit(*this, out, shape() == 0);
+  steps::apply::rerun_after_edit(*this, out, shape() == Shape::Leaf);
 }
 
 namespace steps::apply {

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "tovrin_ui_contract/contract/body/mount.hpp"
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/runtime/windows/viewport.hpp"

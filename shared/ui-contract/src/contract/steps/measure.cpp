@@ -149,8 +149,8 @@ void log_nothing_shown(runtime::memory::MemoryStage& stage, gui::Id id, std::str
   tovrin_log::debug(MEASURE_RUN_TARGET, "{} measured the size [{} {}] and shows nothing", type_name, size.x, size.y);
 }
 
-bool shows_something(gui::Vec2 size, std::uint8_t shape) {
-  return sane(size) && (shape == 1 || (size.x > 0.0F && size.y > 0.0F));
+bool shows_something(gui::Vec2 size, Shape shape) {
+  return sane(size) && (shape == Shape::Body || (size.x > 0.0F && size.y > 0.0F));
 }
 }  // namespace
 
@@ -194,8 +194,8 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
   const runtime::env::Env& env = begun.env_of_run();
   const StyleMetrics metrics = begun.style ? begun.style->metrics() : StyleMetrics{};
   const gui::Id id = begun.id;
-  const std::uint8_t shape = begun.shape;
-  const bool leaf = shape == 0;
+  const Shape shape = begun.shape;
+  const bool leaf = shape == Shape::Leaf;
   const bool placed = placement.is_at();
   const std::uint8_t fill = look.fill;
   const Sizing sizing{metrics, look.inset, fill};
@@ -287,7 +287,7 @@ run::MeasureOutcome measure_step(Erased& holder, gui::Ui& ui, Placement placemen
     const float least_width = least_formula(narrow.size, metrics, look.inset).x;
     layout::body::report_shrink(ctx, key, id, std::pair{plain, least_width}, holder.cut_first(), std::nullopt, sized.x,
                                 wide);
-  } else if (room.report_kind == 1 && shape == 1) {
+  } else if (room.report_kind == 1 && shape == Shape::Body) {
     layout::body::report_least(ctx, key, id, sized.x);
   }
   // Only a row collecting its children's reports takes one: what reaches a row that places, probes
@@ -357,7 +357,7 @@ gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room, 
   }
 
   gui::Vec2 body{};
-  if (holder.shape() != 0) {
+  if (holder.shape() != Shape::Leaf) {
     runtime::memory::MemoryStage stage(ctx, id, id, true);
     body = holder.measured_extent({id, &ui, &env, look, &common, width, rect}, stage);
   }
@@ -371,7 +371,7 @@ gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room, 
   if (look.fill != 2 && room.kind != 1) size.x = sm::preferred(size.x, metrics, std::nullopt);
 
   const bool measuring = runtime::measure::active(ctx);
-  if (holder.shape() == 0 && !skip && !(ui.is_sizing_pass() && !measuring)) {
+  if (holder.shape() == Shape::Leaf && !skip && !(ui.is_sizing_pass() && !measuring)) {
     runtime::layout_memory::Call call = sm::call_of(width, std::move(content.reads), size, room);
     if (measuring) {
       sm::record_calls(ctx, id, std::move(call), std::nullopt);

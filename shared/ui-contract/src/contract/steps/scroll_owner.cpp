@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 

@@ -103,7 +103,7 @@ void state_steps(run::RunRecord& run, gui::Ui& ui, const runtime::env::Env& env,
   run::record(run.ctx, run.id, run.inspecting, run.shape, run::Step::Apply);
   core.steps.ui = &ui;
   const ApplyOutcome applied = pass.apply_values();
-  apply::rerun_after_edit(pass, applied, pass.shape() == 0);
+  apply::rerun_after_edit(pass, applied, pass.shape() == Shape::Leaf);
   pass.apply();
   pass.register_reset();
 

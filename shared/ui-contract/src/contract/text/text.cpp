@@ -17,7 +17,7 @@
 
 #include <tovrin_behavior/intent.hpp>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/runtime/access/text.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"

@@ -29,7 +29,8 @@ bool lendable(const Intent& i) {
 NodeKey window_node_of(const gui::Context& ctx) {
   const auto stop = focus::focused_rec(ctx);
   if (!stop) return std::nullopt;
-  if (stop->key_facts.key_kind == 1 && !stop->key_facts.canvas && !focus::is_canvas_member(ctx, *stop)) {
+  const bool entry = stop->key_facts.key_kind == focus::registration::KeyOwner::Text;
+  if (entry && !stop->key_facts.canvas && !focus::is_canvas_member(ctx, *stop)) {
     return std::nullopt;
   }
   return NodeKey{stop->id};

@@ -15,20 +15,22 @@ void push(RoutedMap& routed, const NodeKey& node, Intent intent, bool mirrors) {
   routed[node].items.push_back(Item{std::move(intent), std::nullopt, mirrors});
 }
 
-std::uint8_t owner_at(const gui::Context& ctx, const std::optional<focus::StopRec>& focused,
-                      std::span<const gui::Id> chain, std::optional<gui::Id> beneath) {
+KeyOwner owner_at(const gui::Context& ctx, const std::optional<focus::StopRec>& focused,
+                  std::span<const gui::Id> chain, std::optional<gui::Id> beneath) {
   const auto layer = static_cast<std::uint8_t>(overlay::key_layer(ctx, chain, beneath));
-  if (layer == static_cast<std::uint8_t>(overlay::KeyLayer::Blocked)) return OWNER_BLOCKED;
-  constexpr std::array<std::uint8_t, 8> PRIORITY{6, 2, 7, 1, 4, 5, 0, 3};
+  if (layer == static_cast<std::uint8_t>(overlay::KeyLayer::Blocked)) return KeyOwner::Blocked;
+  using O = KeyOwner;
+  constexpr std::array<O, 8> PRIORITY{O::Menu,  O::Recorder,     O::Dialog, O::Text,
+                                      O::Popup, O::PassivePopup, O::Widget, O::App};
   // Plain values with flags: optional bytes read as maybe-uninitialised in optimised builds.
   const bool has_stop = focused.has_value();
-  const std::uint8_t stop_kind = has_stop ? focused->key_facts.key_kind : 0;
+  const KeyOwner stop_kind = has_stop ? focused->key_facts.key_kind : KeyOwner::Widget;
   const bool has_layer = layer <= 7;
-  for (const std::uint8_t kind : PRIORITY) {
-    if ((has_stop && stop_kind == kind) || (has_layer && layer == kind)) return kind;
+  for (const KeyOwner kind : PRIORITY) {
+    if ((has_stop && stop_kind == kind) || (has_layer && layer == static_cast<std::uint8_t>(kind))) return kind;
   }
   // A kind outside 0 to 7 on the stop alone: the application owns the keys.
-  return 3;
+  return KeyOwner::App;
 }
 
 std::optional<focus::StopRec> unfocused_canvas(const gui::Context& ctx) {
@@ -47,9 +49,9 @@ bool focus_in_modal_dialog(const gui::Context& ctx) {
   return false;
 }
 
-bool page_key_runs(const gui::Context& ctx, std::uint8_t key_kind, bool canvas, Mods mods, Key key) {
+bool page_key_runs(const gui::Context& ctx, KeyOwner key_kind, bool canvas, Mods mods, Key key) {
   const bool page = key == Key::Home || key == Key::End || key == Key::PageUp || key == Key::PageDown;
-  if (!page || key_kind == 1 || !canvas) return false;
+  if (!page || key_kind == KeyOwner::Text || !canvas) return false;
   return commands::board::runs_now(ctx, toolkit::pass::current_viewport(ctx), Chord{mods, key});
 }
 

@@ -124,7 +124,7 @@ struct Pass {
   std::optional<Mods> cancel_mods{};
   std::optional<std::pair<gui::Id, ClipContent>> pasted{};
   Shortcuts shortcuts{};
-  std::uint8_t owner_kind = 0;
+  KeyOwner owner_kind = KeyOwner::Widget;
 
   // Appends to the node's bundle, stamped with the press being routed.
   void push(const NodeKey& node, Intent intent, bool mirrors, PressMark press) {
@@ -139,7 +139,7 @@ bool in(std::span<const Key> keys, Key k) { return std::find(keys.begin(), keys.
 std::optional<ListTarget> list_target_of(Pass& p) {
   if (!p.focused) return std::nullopt;
   const StopRec& stop = *p.focused;
-  const bool entry = stop.key_facts.key_kind == 1;
+  const bool entry = stop.key_facts.key_kind == KeyOwner::Text;
   if (const auto d = focus::registration::dropdown_target(p.ctx, stop.id, stop.part)) {
     const bool no_dropdown = entry && d->policy.entry_enter == 2;
     if (!no_dropdown) {
@@ -228,7 +228,7 @@ bool row_child(const Pass& p, const StopRec& stop) {
 std::uint8_t route_move(Pass& p, const Press& pr, const Intent::Move& mv, PressMark press) {
   const StopRec& stop = *p.focused;
   const auto d = static_cast<std::uint8_t>(mv.move);
-  const bool entry = stop.key_facts.key_kind == 1;
+  const bool entry = stop.key_facts.key_kind == KeyOwner::Text;
   const std::uint8_t keeps = stop.key_facts.keeps_keys;
   const bool kept = !stop.part && ((keeps == 3 && d < 4) || (keeps == 2 && d < 2));
   const bool skip_board = (entry && (d == 6 || d == 7)) || kept || (d >= 2 && row_child(p, stop));
@@ -277,7 +277,7 @@ std::uint8_t route_focused_press(Pass& p, const Press& pr) {
       return OUT_ROUTED;
     }
   }
-  if (stop.key_facts.key_kind == 2) {
+  if (stop.key_facts.key_kind == KeyOwner::Recorder) {
     if (!pr.repeat) p.routed[self].chords.push_back(Chord{pr.mods, pr.key});
     return OUT_ROUTED;
   }
@@ -317,7 +317,7 @@ std::uint8_t route_focused_press(Pass& p, const Press& pr) {
     return OUT_ROUTED;
   }
   if (pr.key == Key::Tab && m.shift && !m.cmd && !m.ctrl && !m.alt && stop.key_facts.keeps_keys == 1 &&
-      stop.key_facts.key_kind == 1 && stop.key_facts.canvas) {
+      stop.key_facts.key_kind == KeyOwner::Text && stop.key_facts.canvas) {
     p.push(self, Intent{Intent::BackTabKept{}}, false, press);
     return OUT_ROUTED;
   }
@@ -376,7 +376,7 @@ void route_text(Pass& p) {
   p.text_out.assign(p.batch.typed.size(), false);
   if (!p.focused) return;
   const StopRec& stop = *p.focused;
-  const bool entry = stop.key_facts.key_kind == 1;
+  const bool entry = stop.key_facts.key_kind == KeyOwner::Text;
   for (std::size_t t = 0; t < p.batch.typed.size(); ++t) {
     const Typed& typed = p.batch.typed[t];
     if (typed.taken) continue;
@@ -446,19 +446,19 @@ void decide_withheld(Pass& p) {
       continue;
     }
     if (stop == nullptr) continue;
-    const bool entry = stop->key_facts.key_kind == 1;
+    const bool entry = stop->key_facts.key_kind == KeyOwner::Text;
     bool eligible = false;
     const bool plain = !pr.mods.cmd && !pr.mods.ctrl;
-    if (p.owner_kind == 2 || (p.owner_kind == 6 && plain && escape_enter_arrow(pr.key))) {
+    if (p.owner_kind == KeyOwner::Recorder || (p.owner_kind == KeyOwner::Menu && plain && escape_enter_arrow(pr.key))) {
       if (!entry) {
         p.withheld[i] = true;
         continue;
       }
-    } else if (p.owner_kind == OWNER_BLOCKED) {
+    } else if (p.owner_kind == KeyOwner::Blocked) {
       continue;
     } else {
-      const std::uint8_t k = stop->key_facts.key_kind;
-      eligible = k == 0 || k == 4 || k == 5;
+      const KeyOwner k = stop->key_facts.key_kind;
+      eligible = k == KeyOwner::Widget || k == KeyOwner::Popup || k == KeyOwner::PassivePopup;
     }
     bool w = false;
     const bool any = out == OUT_ROUTED || linked;
@@ -487,8 +487,8 @@ void build_shortcuts(Pass& p) {
     bool keep = true;
     const Key key = sc.press.physical ? *sc.press.physical : sc.press.key.value_or(Key::A);
     const bool plain = !sc.press.mods.cmd && !sc.press.mods.ctrl;
-    if (p.owner_kind == 2) keep = false;
-    if (p.owner_kind == 6 && plain && sc.press.key && escape_enter_arrow(key)) keep = false;
+    if (p.owner_kind == KeyOwner::Recorder) keep = false;
+    if (p.owner_kind == KeyOwner::Menu && plain && sc.press.key && escape_enter_arrow(key)) keep = false;
     if (keep && sc.kind == 1 && sc.press_at < p.withheld.size()) {
       keep = !p.withheld[sc.press_at] && !p.stale_repeat[sc.press_at];
     }
@@ -502,10 +502,10 @@ void build_shortcuts(Pass& p) {
     s.mods_changes.emplace_back(kept_before[std::min(count, list.size())], mods);
   }
   s.state = {2, 2, 1, 0, 0};
-  const bool entry = p.focused && p.focused->key_facts.key_kind == 1;
+  const bool entry = p.focused && p.focused->key_facts.key_kind == KeyOwner::Text;
   s.text_entry_focused = entry;
   s.entry_flag = entry ? p.focused->key_facts.entry_flag : 0;
-  s.owner_kind_seven = p.owner_kind == 7;
+  s.owner_kind_seven = p.owner_kind == KeyOwner::Dialog;
   s.window_unfocused = p.batch.window_unfocused;
 }
 
@@ -781,7 +781,8 @@ BeginResult begin(const gui::Context& ctx, bool pointer_busy) {
   // Hover delete.
   const bool blocks_hover =
       p.modal_open || toolkit::focus::text_edit_focused(ctx) ||
-      (p.focused && (p.focused->key_facts.key_kind == 1 || p.focused->key_facts.key_kind == 2 || p.focused->tab_always));
+      (p.focused && (p.focused->key_facts.key_kind == KeyOwner::Text ||
+                     p.focused->key_facts.key_kind == KeyOwner::Recorder || p.focused->tab_always));
   if (!blocks_hover && !hover_list.empty()) p.hover = pointer::hover_target(ctx, hover_list);
 
   if (!p.focused) p.canvas = unfocused_canvas(ctx);

@@ -512,7 +512,7 @@ Walked input_hook(const gui::Context& ctx, gui::RawInput& input) {
         .non_mac = non_mac,
         .editor_keeps_tab = key_facts && key_facts->keeps_keys == 1,
         .ctrl_tab_leaves = rec.ctrl_tab_leaves,
-        .editor_kind_two = key_facts && key_facts->key_kind == 2,
+        .editor_kind_two = key_facts && key_facts->key_kind == focus::registration::KeyOwner::Recorder,
         .pointer_busy = pointer_busy,
         .alt_tap_mark = key_facts && key_facts->alt_tap_mark,
         .sampler_space = sampler_space,

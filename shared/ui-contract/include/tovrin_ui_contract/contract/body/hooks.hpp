@@ -25,7 +25,7 @@
 #include "tovrin_ui_contract/contract/body/size.hpp"
 #include "tovrin_ui_contract/contract/body/window.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
 
 namespace gui {
@@ -518,7 +518,7 @@ class BodyHooks final : public ShapeHooks {
   bool skipped_with_open = false;
   std::optional<float> row_shortfall{};
 
-  std::uint8_t shape() const override { return 1; }
+  Shape shape() const override { return Shape::Body; }
   bool in_flow() const override;
   bool declares_parts() const override { return true; }
   bool shows_label() const override { return true; }

@@ -9,7 +9,7 @@
 
 #include <tovrin_theme/color.hpp>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
 
 namespace tovrin_ui_contract::primitives::text {

@@ -18,14 +18,13 @@ struct EmptyTextStyleKey {
   friend bool operator==(EmptyTextStyleKey, EmptyTextStyleKey) = default;
 };
 
-class EmptyTextStyle final : public style::look::StyleView {
+class EmptyTextStyle final : public style::look::StyleOf<EmptyTextStyle> {
  public:
   style::look::TextLook text{};
   style::look::StyleMetrics insets{};  // pad: left, right, top, bottom
 
   std::span<const style::look::TextLook> texts() const override { return {&text, 1}; }
   style::look::StyleMetrics metrics() const override { return insets; }
-  style::look::AnyView as_any() const override { return {runtime::type_id::of<EmptyTextStyle>(), this}; }
 };
 
 struct EmptyText : Component<EmptyText> {
@@ -39,7 +38,6 @@ struct EmptyText : Component<EmptyText> {
 
   gui::Vec2 measure(MeasureCx<EmptyText>& m) const;
   void paint(gui::Ui& ui, Cx<EmptyText>& cx) const;
-  Response finish(Cx<EmptyText>&& cx) && { return std::move(cx).response(); }
 };
 
 // Runs the empty text at the rectangle.

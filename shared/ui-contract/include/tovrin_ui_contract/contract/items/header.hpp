@@ -35,7 +35,7 @@ struct HeaderTextStyleKey {
   friend bool operator==(HeaderTextStyleKey, HeaderTextStyleKey) = default;
 };
 
-class HeaderTextStyle final : public style::look::StyleView {
+class HeaderTextStyle final : public style::look::StyleOf<HeaderTextStyle> {
  public:
   style::paint::ResizeLineLook resize_line{};
   gui::Color32 active_edge{};
@@ -45,7 +45,6 @@ class HeaderTextStyle final : public style::look::StyleView {
   gui::Color32 text_colour{};
   gui::Color32 sorted_colour{};
 
-  style::look::AnyView as_any() const override { return {runtime::type_id::of<HeaderTextStyle>(), this}; }
 };
 
 struct HeaderText;
@@ -70,7 +69,6 @@ struct HeaderText : Component<HeaderText> {
   void paint(gui::Ui& ui, Cx<HeaderText>& cx);
   void paint_edge(gui::Ui& ui, Cx<HeaderText>& cx) const;
   void paint_remove(gui::Ui& ui, Cx<HeaderText>& cx) const;
-  Response finish(Cx<HeaderText>&& cx) && { return std::move(cx).response(); }
 };
 
 // Where the title goes in a cell and where the sort mark goes, as paint places them.

@@ -28,7 +28,7 @@ struct LabelLeafStyleKey {
   friend bool operator==(LabelLeafStyleKey, LabelLeafStyleKey) = default;
 };
 
-class LabelStyle final : public style::look::StyleView {
+class LabelStyle final : public style::look::StyleOf<LabelStyle> {
  public:
   style::look::TextLook text{};  // its fourth colour also strokes the reset ring
   style::look::TextLook note{};
@@ -40,7 +40,6 @@ class LabelStyle final : public style::look::StyleView {
   bool caps() const { return text.role == primitives::text::role::CAPTION_CAPS; }
   std::span<const style::look::TextLook> texts() const override { return {&text, 1}; }
   style::look::StyleMetrics metrics() const override { return {}; }
-  style::look::AnyView as_any() const override { return {runtime::type_id::of<LabelStyle>(), this}; }
 };
 
 // What a leaf run leaves for the label step.

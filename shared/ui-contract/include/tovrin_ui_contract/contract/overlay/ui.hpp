@@ -44,10 +44,9 @@ struct PeerArea {
 using PopupBodyOutput = gui::Response;
 
 // The resolved style of a popup body, cached once per context: every key is equal.
-struct PopupBodyStyle final : style::look::StyleView {
+struct PopupBodyStyle final : style::look::StyleOf<PopupBodyStyle> {
   style::look::SurfaceLook surface_look{};
   const style::look::SurfaceLook* surface() const override { return &surface_look; }
-  style::look::AnyView as_any() const override { return {runtime::type_id::of<PopupBodyStyle>(), this}; }
 };
 struct PopupBodyStyleKey {
   friend constexpr bool operator==(PopupBodyStyleKey, PopupBodyStyleKey) { return true; }

@@ -41,7 +41,7 @@ Sense sense_flags(const FlagInputs& in);
 struct WheelInputs {
   gui::Id id{};
   gui::Rect rect{};
-  std::uint8_t shape = 0;
+  Shape shape = Shape::Leaf;
   bool shows_nothing = false;
   Sense flags{};
   std::pair<std::uint8_t, tovrin_behavior::wheel::WheelNotch> notch{0,

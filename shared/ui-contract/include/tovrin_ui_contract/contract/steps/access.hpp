@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/run/typed.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 

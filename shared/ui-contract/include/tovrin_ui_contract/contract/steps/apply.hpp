@@ -18,7 +18,7 @@
 
 #include <tovrin_behavior/value.hpp>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/steps/value.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"

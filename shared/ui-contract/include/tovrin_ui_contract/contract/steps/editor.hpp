@@ -12,7 +12,7 @@
 
 #include <absl/functional/function_ref.h>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/steps/holders.hpp"
 
 namespace gui {

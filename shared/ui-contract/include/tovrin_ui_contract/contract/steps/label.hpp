@@ -19,6 +19,12 @@ class Context;
 
 namespace tovrin_ui_contract::contract {
 struct CxCore;
+template <class W>
+class Cx;
+namespace internal {
+template <class W>
+CxCore& core_of(const Cx<W>& cx);
+}  // namespace internal
 }  // namespace tovrin_ui_contract::contract
 
 namespace tovrin_ui_contract::contract::steps::label {
@@ -74,12 +80,13 @@ std::optional<LabelFacts> side_label(const CxCore& core);
 // Scrub parts win over the label, the label over the body; a body whose text step is under way
 // does not scrub.
 std::optional<ScrubPress> scrub_press(const CxCore& core, const ScrubSpec& spec);
+// The scrub press of a component `w` shown in `cx`, by the component's own scrub settings.
 template <class W>
-std::optional<ScrubPress> scrub_press(const W& w, const CxCore& core) {
+std::optional<ScrubPress> scrub_press(const W& w, const Cx<W>& cx) {
   if constexpr (requires { w.scrub(); }) {
     const std::optional<ScrubSpec> spec = w.scrub();
     if (!spec) return std::nullopt;
-    return scrub_press(core, *spec);
+    return scrub_press(internal::core_of(cx), *spec);
   } else {
     return std::nullopt;
   }

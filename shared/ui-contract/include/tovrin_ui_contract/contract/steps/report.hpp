@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace tovrin_ui_contract::runtime::commands {
 struct ShownFact;

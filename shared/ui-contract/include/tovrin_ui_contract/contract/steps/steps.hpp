@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 
 namespace tovrin_ui_contract::contract::steps {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "tovrin_ui_contract/contract/erased.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/contract/steps/holders.hpp"
 #include "tovrin_ui_contract/contract/text/prepare.hpp"

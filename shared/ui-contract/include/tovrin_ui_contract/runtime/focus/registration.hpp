@@ -40,12 +40,17 @@ struct KeySettings {
   bool hosts_editor = false;
 };
 
+// Who takes the keys at the focus: a stop's own kind (a control, a text entry, a surface that
+// takes raw chords) or the overlay layer that receives keys, in the layer's order; `Blocked` while
+// another viewport's modal holds the keys.
+enum class KeyOwner : std::uint8_t { Widget, Text, Recorder, App, Popup, PassivePopup, Menu, Dialog, Blocked = 255 };
+
 // A component's own key declarations.
 struct KeyFacts {
   std::shared_ptr<const Chords> claimed_chords{};  // shared with the declaration
   tovrin_behavior::intent::EditCommands edit_mask{};
   std::uint8_t edit_state = 0;
-  std::uint8_t key_kind = 0;         // 0 control, 1 text entry, 2 raw chords surface
+  KeyOwner key_kind = KeyOwner::Widget;
   std::uint8_t keeps_keys = 0;       // 0 none, 1 Tab, 2 Left and Right, 3 all four arrows
   std::uint8_t activation_keys = 0;  // bit 0 Enter, bit 1 Space
   bool canvas = false;

@@ -21,8 +21,7 @@ class Context;
 
 namespace tovrin_ui_contract::runtime::keys::route {
 
-// Key-owner kinds, shared by a stop's `key_kind` and the layer that receives keys.
-inline constexpr std::uint8_t OWNER_BLOCKED = 255;
+using focus::registration::KeyOwner;
 
 // What the routing pass tells the begin-pass hook about Escape.
 struct BeginResult {
@@ -38,15 +37,15 @@ BeginResult begin(const gui::Context& ctx, bool pointer_busy);
 
 // Appends the intent (no press) to the node's bundle, making the bundle when it has none.
 void push(RoutedMap& routed, const NodeKey& node, Intent intent, bool mirrors);
-// The key-owner kind at the focus; `OWNER_BLOCKED` while another viewport's modal holds the keys.
-std::uint8_t owner_at(const gui::Context& ctx, const std::optional<focus::StopRec>& focused,
-                      std::span<const gui::Id> chain, std::optional<gui::Id> beneath);
+// Who takes the keys at the focus.
+KeyOwner owner_at(const gui::Context& ctx, const std::optional<focus::StopRec>& focused,
+                  std::span<const gui::Id> chain, std::optional<gui::Id> beneath);
 // The first canvas stop of the previous pass, unless a modal overlay is open.
 std::optional<focus::StopRec> unfocused_canvas(const gui::Context& ctx);
 // Inside a modal dialog, fields leave Escape to the dialog.
 bool focus_in_modal_dialog(const gui::Context& ctx);
 // A page key on a canvas that is no text entry falls to a command that would run now.
-bool page_key_runs(const gui::Context& ctx, std::uint8_t key_kind, bool canvas, Mods mods, Key key);
+bool page_key_runs(const gui::Context& ctx, KeyOwner key_kind, bool canvas, Mods mods, Key key);
 std::optional<gui::Id> activated_member(const gui::Context& ctx, gui::Id widget);
 std::optional<ClipContent> pasted(const gui::Context& ctx, gui::Id widget);
 Layout layout_of(const gui::Context& ctx);

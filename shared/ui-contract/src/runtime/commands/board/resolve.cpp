@@ -23,7 +23,6 @@ constexpr tovrin_log::Logger RESOLVE_LOG("tovrin_ui_contract::runtime::commands:
 constexpr std::uint8_t RESOLVE_ROUTE_EDIT = static_cast<std::uint8_t>(registry::Routing::TextFirst);
 constexpr std::uint8_t RESOLVE_ROUTE_QUIT = static_cast<std::uint8_t>(registry::Routing::Global);
 constexpr std::uint8_t RESOLVE_ROUTE_PANEL = static_cast<std::uint8_t>(registry::Routing::Canvas);
-constexpr std::uint8_t RESOLVE_OWNER_SEVEN = 7;
 
 bool resolve_holds_id(std::span<const gui::Id> ids, gui::Id id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
@@ -118,7 +117,7 @@ Vantage vantage_under(const gui::Context& ctx, gui::Id reader, const std::option
   Vantage v;
   v.covered = beneath.has_value() || overlay::modal_viewport(ctx, viewport).has_value();
   const auto scopes = stop ? focus::scope_chain(ctx, *stop) : std::vector<gui::Id>{};
-  v.key_owner_7 = keys::route::owner_at(ctx, stop, scopes, beneath) == RESOLVE_OWNER_SEVEN;
+  v.key_owner_7 = keys::route::owner_at(ctx, stop, scopes, beneath) == keys::route::KeyOwner::Dialog;
   v.edits_known = true;
   v.disabled_known = true;
   if (stop) {
