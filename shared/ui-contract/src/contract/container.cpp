@@ -2,7 +2,11 @@
 
 #include <variant>
 
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+
 namespace tovrin_ui_contract::contract::container {
+
+bool in_menu(const runtime::env::Env& env) { return env && env.inherited().values.get<InMenu>().value; }
 
 const overlay::props::Overlay* ContainerProps::overlay() const {
   if (const auto* o = std::get_if<Mount::Overlay>(&mount.kind)) return &o->overlay;

@@ -285,6 +285,7 @@ void report(const contract::run::RunRecord& r, const gui::Ui& ui, const runtime:
   f.label = rf.label;
   f.enabled = rf.enabled;
   f.shows_label = r.pass->shows_label();
+  if (core.paint.elided_text) f.tip_label = std::string_view(*core.paint.elided_text);
   if (rf.command) {
     CommandTip c;
     if (rf.command->hint && !rf.command->hint->empty()) c.description = std::string_view(*rf.command->hint);

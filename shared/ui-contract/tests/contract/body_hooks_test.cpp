@@ -11,6 +11,7 @@
 #include <gui/png.hpp>
 #include <gui/ui.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -30,6 +31,7 @@
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/runtime/memory/open_state.hpp"
 #include "tovrin_ui_contract/contract/body/plan.hpp"
+#include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/contract/body/run_mode.hpp"
 #include "tovrin_ui_contract/contract/body/scroll.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
@@ -582,6 +584,106 @@ TEST(ShowContainer, AKeptMeasureServesUntilTheSettingsChange) {
     });
     EXPECT_EQ(sweeps > 0, frames[i].measures) << "frame " << i << " swept " << sweeps;
   }
+}
+
+// A grid borrows its caller's column list; the kept measure must not read it once the caller has
+// freed it (the sanitizer catches a borrowed copy), and equal columns in a new list keep the measure.
+TEST(ShowContainer, AKeptGridMeasureOwnsItsColumnsPastTheCallersList) {
+  using layout_body = tovrin_ui_contract::layout::body::BodyLayout;
+  using tovrin_ui_contract::layout::body::Track;
+  Harness h;
+  const bool measures[] = {true, false, false, true};
+  const float second_width[] = {40.0F, 40.0F, 40.0F, 60.0F};
+  for (std::size_t i = 0; i < std::size(measures); ++i) {
+    auto columns = std::make_unique<std::vector<Track>>(std::vector<Track>{{1, 30.0F}, {1, second_width[i]}});
+    int sweeps = 0;
+    in_frame(h, [&](gui::Ui& ui) {
+      Card card;
+      card.props.with_layout(layout_body{layout_body::Grid{std::span<const Track>(*columns)}});
+      (void)std::move(card).show(ui, [&](gui::Ui& body_ui, body::BodyCx& b) {
+        if (b.measuring != 0) ++sweeps;
+        block(body_ui, {20.0F, 10.0F}, gui::Color32{90, 90, 90, 255});
+      });
+    });
+    columns.reset();
+    EXPECT_EQ(sweeps > 0, measures[i]) << "frame " << i << " swept " << sweeps;
+  }
+}
+
+// A leaf that notes whether it stood in a menu when measured and when shown.
+struct MenuProbe : contract::Component<MenuProbe> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::MenuProbe", .role = 1};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
+  std::vector<std::pair<bool, bool>>* seen = nullptr;  // (measuring, in a menu)
+
+  gui::Vec2 measure(contract::MeasureCx<MenuProbe>& m) const {
+    seen->emplace_back(true, container::in_menu(m.env()));
+    return {30.0F, 10.0F};
+  }
+  void update(gui::Ui& ui, contract::Cx<MenuProbe>&) const {
+    seen->emplace_back(false, container::in_menu(runtime::env::Env::of(ui)));
+  }
+  contract::Response finish(contract::Cx<MenuProbe>&& cx) && { return std::move(cx).response(); }
+};
+
+// A menu-like card: its content stands in a menu and its children sit `gap` apart.
+struct MenuCard : contract::Component<MenuCard> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "body_hooks_test::MenuCard", .role = 2};
+  using Style = PlainStyle;
+  using StyleKey = PlainKey;
+  static auto style(const PlainKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) { return plain_style(k, cx); }
+  ContainerProps props = [] {
+    ContainerProps p;
+    p.content_gap = container::GAP_ROW;
+    return p;
+  }();
+  float gap = 0.0F;
+  int* env_runs = nullptr;
+
+  void content_env(body::BodyCx& b, runtime::env::app_values::AppValues& values) {
+    ++*env_runs;
+    EXPECT_NE(b.env, nullptr);
+    values.set(container::InMenu{true});
+  }
+  void header(gui::Ui&, body::BodyCx&) {}
+  void content_plan(body::plan::ContentPlan& c) const { c.spacing = {gap, gap}; }
+  contract::Response finish(contract::Cx<MenuCard>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST(ShowContainer, ATypesContentValuesAndPlanReachItsChildrenMeasuredAndShown) {
+  Harness h;
+  std::vector<std::pair<bool, bool>> inside;
+  std::vector<std::pair<bool, bool>> outside;
+  std::vector<gui::Rect> rects;
+  int env_runs = 0;
+  in_frame(h, [&](gui::Ui& ui) {
+    MenuCard card;
+    card.gap = 12.0F;
+    card.env_runs = &env_runs;
+    (void)std::move(card).show(ui, [&](gui::Ui& body_ui, body::BodyCx& b) {
+      EXPECT_TRUE(container::in_menu(*b.env));
+      if (b.measuring == 0) rects.clear();  // a pass run again shows them again
+      for (int i = 0; i < 2; ++i) {
+        MenuProbe probe;
+        probe.seen = &inside;
+        const auto r = std::move(probe).show(body_ui);
+        if (b.measuring == 0) rects.push_back(r.rect());
+      }
+    });
+    MenuProbe after;
+    after.seen = &outside;
+    (void)std::move(after).show(ui);
+  });
+  EXPECT_GE(env_runs, 2) << "the measuring run and the shown pass each ask the type";
+  ASSERT_FALSE(inside.empty());
+  EXPECT_TRUE(std::ranges::any_of(inside, [](const auto& s) { return s.first; })) << "measured at all";
+  for (const auto& [measuring, in_menu] : inside) EXPECT_TRUE(in_menu) << "measuring " << measuring;
+  ASSERT_FALSE(outside.empty());
+  for (const auto& [measuring, in_menu] : outside) EXPECT_FALSE(in_menu) << "a sibling after the menu";
+  ASSERT_EQ(rects.size(), 2U);
+  EXPECT_FLOAT_EQ(rects[1].min.y - rects[0].max.y, 12.0F) << "the type's own gap";
 }
 
 TEST(ShowContainer, AClosedBodyStillShowsItsHeader) {

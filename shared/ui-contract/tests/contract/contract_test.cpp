@@ -13,6 +13,7 @@
 
 #include "leaves.hpp"
 #include "tovrin_ui_contract/contract/steps/env.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
@@ -207,6 +208,71 @@ TEST(StyleStep, VariantsComeFromATypedProviderAnswerElseTheDefault) {
   EXPECT_EQ(got.variant, named);
   // A named variant never equals an unnamed one.
   EXPECT_NE(got.variant, contract::Variants::default_variant());
+}
+
+// A leaf whose style takes the plain looks only and notes the variant it was asked for.
+std::optional<tovrin_theme::variant::Variant> g_styled_with;
+
+struct Toned : contract::Component<Toned> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "contract_test::Toned", .role = 1};
+  using Style = contract_leaves::TipStyle;
+  using StyleKey = contract_leaves::TipKey;
+  static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
+                                                               const tovrin_ui_contract::style::cx::StyleCx& c) {
+    g_styled_with = c.variant();
+    auto plain = TipText::style(k, c);
+    plain.variant_rejected = std::holds_alternative<tovrin_theme::variant::CustomVariant>(c.variant().kind);
+    return plain;
+  }
+  gui::Vec2 measure(contract::MeasureCx<Toned>&) const { return {10, 10}; }
+  contract::Response finish(contract::Cx<Toned>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST(StyleStep, AComponentsOwnVariantWinsOverTheProviderAndARefusalIsWarnedOnce) {
+  using tovrin_theme::variant::Variant;
+  const Variant loud{tovrin_theme::variant::CustomVariant{"loud", nullptr}};
+  const Variant odd{tovrin_theme::variant::CustomVariant{"odd", nullptr}};
+  const Variant quiet{Variant::Look{static_cast<tovrin_theme::variant::Emphasis>(0),
+                                    static_cast<tovrin_theme::variant::Tone>(1)}};
+  struct Case {
+    const char* name;
+    std::optional<Variant> own;
+    Variant styled;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"its own plain look", quiet, quiet, false},
+      {"its own custom look, refused", odd, odd, true},
+      {"none of its own: the provider's", std::nullopt, loud, true},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    g_styled_with.reset();
+    const contract::VariantProvider provider{[&](tovrin_ui_contract::runtime::type_id::TypeId asked) {
+      return std::optional(std::pair(asked, loud));
+    }};
+    for (int frame = 0; frame < 2; ++frame) {
+      in_frame(h, [&](gui::Ui& ui) {
+        auto scope = std::make_shared<runtime::env::Scoped>(*runtime::env::Env::of(ui));
+        scope->inherited_mut().values.set(provider);
+        scope->recompute_key();
+        runtime::env::Env::run_in(ui, runtime::env::Env(std::move(scope)), [&](gui::Ui& in) {
+          Toned t;
+          if (c.own) {
+            (void)std::move(t).variant(*c.own).show(in);
+          } else {
+            (void)std::move(t).show(in);
+          }
+        });
+      });
+    }
+    EXPECT_EQ(g_styled_with, c.styled) << c.name;
+    const auto warnings = h.logs("tovrin_ui_contract::style::cache");
+    EXPECT_EQ(warnings.size(), c.warned ? 1U : 0U) << c.name;
+    if (c.warned && !warnings.empty()) {
+      EXPECT_NE(warnings[0].find("does not accept the variant"), std::string::npos) << warnings[0];
+    }
+  }
 }
 
 }  // namespace

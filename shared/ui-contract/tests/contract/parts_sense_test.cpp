@@ -534,6 +534,56 @@ TEST(SenseRun, ClickOnTheFaceActivatesAndLeavesItsResult) {
   EXPECT_EQ(s.seen.layer_parts[3], (PartRef{ROW, 2}));
 }
 
+TEST(SenseRun, APartsActivationIsByKeyboardPointerOrReaderInThatOrder) {
+  using contract::PartActivation;
+  using tovrin_behavior::intent::AccessRequest;
+  using tovrin_behavior::intent::Intent;
+  struct Case {
+    const char* name;
+    bool click_face;             // the pointer clicks the face this pass
+    bool keyboard_on_row;        // a keyboard activation with row 1 focused
+    bool reader_clicks_row;      // an untaken accessibility click for row 1
+    PartActivation face, row, undeclared;
+  };
+  const Case cases[] = {
+      {"nothing", false, false, false, PartActivation::None, PartActivation::None, PartActivation::None},
+      {"the pointer on the face", true, false, false, PartActivation::Pointer, PartActivation::None,
+       PartActivation::None},
+      {"keys on the focused row", false, true, true, PartActivation::None, PartActivation::Keyboard,
+       PartActivation::None},
+      {"a reader's click on the row", false, false, true, PartActivation::None, PartActivation::Assistive,
+       PartActivation::None},
+  };
+  const PartRef row{ROW, 1};
+  for (const Case& c : cases) {
+    Scene s;
+    PartActivation face = PartActivation::None;
+    PartActivation got_row = PartActivation::None;
+    PartActivation undeclared = PartActivation::Keyboard;
+    bool last = false;
+    s.also = [&](gui::Ui&, contract::Cx<Partly>& cx) {
+      if (!last) return;
+      contract::CxCore& core = contract::internal::core_of(cx);
+      if (c.keyboard_on_row) {
+        core.activation = {contract::Activation::Kind::Keyboard, 0};
+        core.focus.part = row;
+      }
+      if (c.reader_clicks_row) core.intents.items.push_back({Intent{Intent::Access{AccessRequest{row}}}, false});
+      face = cx.part_activated(FACE);
+      got_row = cx.part_activated(row);
+      undeclared = cx.part_activated(PartKey("nowhere"));
+    };
+    s.frame();
+    s.frame({move(20, 15)});
+    if (c.click_face) s.frame({button(20, 15, true)});
+    last = true;
+    s.frame(c.click_face ? std::vector<gui::Event>{button(20, 15, false)} : std::vector<gui::Event>{});
+    EXPECT_EQ(face, c.face) << c.name;
+    EXPECT_EQ(got_row, c.row) << c.name;
+    EXPECT_EQ(undeclared, c.undeclared) << c.name;
+  }
+}
+
 TEST(SenseRun, RowsResultsAreKeyedByItem) {
   Scene s;
   s.frame();

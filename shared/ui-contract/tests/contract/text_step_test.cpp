@@ -197,7 +197,7 @@ TEST(TextStep, CompletionsDismissedFromOutsideStayClosedUntilTheTextChanges) {
       [](std::string_view text, std::size_t caret, std::vector<tovrin_ui_contract::primitives::text_input::Completion>& out)
           -> std::optional<std::pair<std::size_t, std::size_t>> {
         if (text.empty()) return std::nullopt;
-        out.push_back({std::string(text) + "-one", std::string(text) + "-one"});
+        out.push_back({std::string(text) + "-one", tovrin_ui_contract::runtime::env::label::Label::shared(std::string(text) + "-one")});
         return std::pair<std::size_t, std::size_t>{0, caret};
       });
   f.focus();

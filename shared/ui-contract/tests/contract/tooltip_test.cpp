@@ -12,6 +12,8 @@
 #include <gui/id.hpp>
 #include <gui/ui.hpp>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 #include <tovrin_theme/app_sizes.hpp>
 #include <tovrin_theme/builtins.hpp>
 #include <tovrin_ui_contract/contract/overlay/host.hpp>
+#include <tovrin_ui_contract/contract/steps/paint.hpp>
+#include <tovrin_ui_contract/primitives/text/run.hpp>
 #include <tovrin_ui_contract/contract/tooltip.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
@@ -284,6 +288,76 @@ TEST(ContractTooltip, AComponentWithATooltipShowsItThroughItsReportStep) {
   frame(0.1, {gui::event::PointerMoved{{600, 500}}});
   for (int i = 0; i < 30; ++i) frame(0.05);
   EXPECT_FALSE(shown);
+}
+
+// A leaf that paints a layout cut to fit, as a cutting text does.
+struct CutText : Component<CutText> {
+  static constexpr TypeFacts FACTS{.type_name = "tooltip_test::CutText", .role = 1};
+  using Style = contract_leaves::TipStyle;
+  using StyleKey = contract_leaves::TipKey;
+  static style::cache::Styled<Style> style(const StyleKey& k, const style::cx::StyleCx& c) {
+    return contract_leaves::TipText::style(k, c);
+  }
+  bool cut = true;
+  tovrin_behavior::sense::Sense sense() const { return tovrin_behavior::sense::Sense::HOVER; }
+  gui::Vec2 measure(MeasureCx<CutText>&) const { return {60, 16}; }
+  void paint(steps::paint::PaintUi& p, Cx<CutText>&) const {
+    primitives::text::TextLayout layout;
+    layout.truncated = cut;
+    layout.full_text = std::make_shared<const std::string>("A name too long for its room");
+    p.note_elided(layout);
+  }
+  Response finish(Cx<CutText>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST(ContractTooltip, ACutTextShowsItsWholeTextAsItsTip) {
+  struct Case {
+    const char* name;
+    bool cut;
+    std::optional<std::string> tooltip;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"cut", true, std::nullopt, "A name too long for its room"},
+      {"whole", false, std::nullopt, std::nullopt},
+      {"a tooltip of its own wins", true, "Own tip", "Own tip"},
+  };
+  for (const Case& c : cases) {
+    tovrin_ui_testing::Harness h;
+    const gui::Id leaf = gui::Id::make("tip-test-cut");
+    bool shown = false;
+    auto frame = [&](double advance, std::vector<gui::Event> events = {}) {
+      h.advance(advance);
+      h.frame(
+          [&](const gui::Context& ctx) {
+            gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+              CutText t;
+              t.cut = c.cut;
+              if (c.tooltip) {
+                (void)std::move(t).id(leaf).tooltip(props::Label::text(*c.tooltip)).show(ui);
+              } else {
+                (void)std::move(t).id(leaf).show(ui);
+              }
+            });
+          },
+          std::move(events));
+      const auto e = runtime::overlay::entry(h.ctx(), tip_layer_id(leaf));
+      shown = e && !e->exiting;
+    };
+    frame(0.0, {gui::event::PointerMoved{{20, 15}}});
+    frame(0.1);
+    frame(0.6);
+    frame(0.0);
+    EXPECT_EQ(shown, c.want.has_value()) << c.name;
+  }
+  // The text the step shows: the recorded whole text, unless the props hold a tooltip.
+  Facts f;
+  f.tip_label = "A name too long for its room";
+  EXPECT_EQ(tip_text(runtime::env::Env{}, f, choose(f), 0), "A name too long for its room");
+  TooltipSpec own;
+  own.main = props::Label::text("Own tip");
+  f.tooltip = &own;
+  EXPECT_EQ(tip_text(runtime::env::Env{}, f, choose(f), 0), "Own tip");
 }
 
 // The tip's metrics block: the sides padded by the inner gap, a least height that grows with the

@@ -20,10 +20,13 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "leaves.hpp"
+#include "settings_tree.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/memo.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/edit.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
@@ -400,6 +403,209 @@ TEST(PassValues, ValueBitsValidityAndChangedEdits) {
 }
 
 // ---- Memo keys and entries ----
+
+// A switch whose default is off, worded as a reader hears it.
+template <bool WORDED>
+struct Defaulted : contract::Component<Defaulted<WORDED>> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "values_test::Defaulted", .role = 1};
+  using Style = contract_leaves::TipStyle;
+  using StyleKey = contract_leaves::TipKey;
+  using Value = bool;
+  static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
+                                                               const tovrin_ui_contract::style::cx::StyleCx& c) {
+    return contract_leaves::TipText::style(k, c);
+  }
+  values::Bind<bool> bound{};
+  values::BindMut<bool> binding() const { return bound.binding(); }
+  std::optional<bool> reset_value() const { return false; }
+  std::optional<std::string> reset_text(bool reset, contract::Cx<Defaulted>& cx) const
+    requires WORDED
+  {
+    return std::string(reset ? "on" : "off") + (cx.value() != nullptr ? "" : " (unbound)");
+  }
+  gui::Vec2 measure(contract::MeasureCx<Defaulted>&) const { return {16, 16}; }
+  contract::Response finish(contract::Cx<Defaulted>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST(ResetFact, TheLabelledFieldKeepsTheResetValueInTheComponentsWords) {
+  const gui::Id field = gui::Id::make("values_test.field");
+  struct Case {
+    const char* name;
+    bool worded;
+    bool host;
+    tovrin_ui_contract::runtime::access::scope::ResetFact want;
+  };
+  const Case cases[] = {
+      {"worded, differs", true, true, {std::string("off"), TICK, true}},
+      {"worded, at its default", true, false, {std::string("off"), TICK, false}},
+      {"no words", false, true, {std::nullopt, TICK, true}},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    bool host = c.host;
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        settings_tree::Node n = settings_tree::field_node(0);
+        (void)std::move(n).id(field).show(ui, [&](gui::Ui& body, contract::body::BodyCx&) {
+          if (c.worded) {
+            Defaulted<true> d;
+            d.bound = values::Bind<bool>::value(host);
+            (void)std::move(d).id(TICK).show(body);
+          } else {
+            Defaulted<false> d;
+            d.bound = values::Bind<bool>::value(host);
+            (void)std::move(d).id(TICK).show(body);
+          }
+        });
+      });
+    });
+    EXPECT_EQ(tovrin_ui_contract::runtime::access::scope::last_reset(h.ctx(), field), c.want) << c.name;
+  }
+}
+
+// A check box answering the framework's edit response; its update runs the case's edits.
+struct Checked : contract::Component<Checked> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "values_test::Checked", .role = 1};
+  using Style = contract_leaves::TipStyle;
+  using StyleKey = contract_leaves::TipKey;
+  using Value = bool;
+  static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
+                                                               const tovrin_ui_contract::style::cx::StyleCx& c) {
+    return contract_leaves::TipText::style(k, c);
+  }
+  values::Bind<bool> bound{};
+  const std::function<void(contract::Cx<Checked>&)>* edits = nullptr;
+  values::BindMut<bool> binding() const { return bound.binding(); }
+  gui::Vec2 measure(contract::MeasureCx<Checked>&) const { return {16, 16}; }
+  void update(gui::Ui&, contract::Cx<Checked>& cx) const {
+    if (edits != nullptr) (*edits)(cx);
+  }
+  contract::EditResponse<bool> finish(contract::Cx<Checked>&& cx) && { return std::move(cx).edit_response(*this); }
+};
+
+TEST(EditResponse, ValueValidityChangedAndMergedEvents) {
+  using Edits = std::function<void(contract::Cx<Checked>&)>;
+  const Edits none = [](contract::Cx<Checked>&) {};
+  const Edits flip = [](contract::Cx<Checked>& cx) { cx.set(true); };
+  const Edits same = [](contract::Cx<Checked>& cx) { cx.set(false); };
+  const Edits gesture = [](contract::Cx<Checked>& cx) {
+    cx.propose(true);
+    cx.commit();
+  };
+  const auto warn = std::make_shared<const values::CheckFn<bool>>(values::CheckFn<bool>{
+      [](const bool& v) {
+        return v ? values::Validity<bool>{values::Validity<bool>::Warned{{runtime::env::label::Label::of_static("on"), 0}}}
+                 : values::Validity<bool>{values::Validity<bool>::Valid{}};
+      },
+      1});
+  struct Case {
+    const char* name;
+    bool mixed;
+    const Edits* edits;
+    bool checked;
+    std::optional<std::optional<bool>> value;
+    bool changed;
+    std::size_t events;
+    std::size_t validity;  // the verdict's alternative
+  };
+  const Case cases[] = {
+      {"untouched", false, &none, false, std::optional<bool>(false), false, 0, 0},
+      {"set to another value", false, &flip, false, std::optional<bool>(true), true, 1, 0},
+      {"set to the same value", false, &same, false, std::optional<bool>(false), false, 1, 0},
+      {"a gesture in one pass is one set", false, &gesture, false, std::optional<bool>(true), true, 1, 0},
+      {"a warned value", false, &flip, true, std::optional<bool>(true), true, 1, 2},
+      {"mixed", true, &none, false, std::optional<bool>(), false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    bool host = false;
+    values::Mixed<bool> several;
+    std::optional<contract::EditResponse<bool>> out;
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        Checked w;
+        w.bound = c.mixed ? values::Bind<bool>::mixed(several) : values::Bind<bool>::value(host);
+        if (c.checked) w.bound.check.fn = warn;
+        w.edits = c.edits;
+        std::optional<Checked> slot(std::move(w).id(TICK));
+        auto r = contract::show_leaf_in_flow(slot, ui);
+        if (!out) out = std::move(r);
+      });
+    });
+    ASSERT_TRUE(out) << c.name;
+    EXPECT_EQ(out->value, c.value) << c.name;
+    EXPECT_EQ(out->mixed(), c.mixed) << c.name;
+    EXPECT_EQ(out->changed(), c.changed) << c.name;
+    EXPECT_EQ(out->events.size(), c.events) << c.name;
+    if (c.edits == &gesture && !out->events.empty()) {
+      EXPECT_TRUE(std::holds_alternative<Event::Set>(out->events[0].kind)) << "begin, propose and commit merge";
+    }
+    EXPECT_EQ(out->validity.kind.index(), c.validity) << c.name;
+    EXPECT_EQ(out->id(), TICK) << c.name;
+  }
+}
+
+// A form row: its footer notes the message its body handed up, as a field shows it over its help.
+struct Row : contract::Component<Row> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "values_test::Row", .role = 2};
+  using Style = contract_leaves::TipStyle;
+  using StyleKey = contract_leaves::TipKey;
+  static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
+                                                               const tovrin_ui_contract::style::cx::StyleCx& c) {
+    return contract_leaves::TipText::style(k, c);
+  }
+  contract::container::ContainerProps props = [] {
+    contract::container::ContainerProps p;
+    p.label = contract::props::Label::text("Size");
+    p.side_label = contract::label::props::SideLabel{};
+    p.with_footer({});
+    return p;
+  }();
+  std::optional<std::string>* footer_saw = nullptr;
+  void header(gui::Ui&, contract::body::BodyCx&) {}
+  void footer(gui::Ui&, contract::body::BodyCx& b) {
+    if (b.measuring != 0) return;
+    footer_saw->reset();
+    if (b.message) *footer_saw = std::string(b.message->first.label.debug()) + (b.message->second == tovrin_theme::variant::Tone::Warn ? " warn" : "");
+  }
+  contract::Response finish(contract::Cx<Row>&& cx) && { return std::move(cx).response(); }
+};
+
+TEST(BodyMessage, ARowsFooterGetsTheMessageItsContentHandedUp) {
+  Harness h;
+  const auto warn_on = std::make_shared<const values::CheckFn<bool>>(values::CheckFn<bool>{
+      [](const bool& v) {
+        return v ? values::Validity<bool>{values::Validity<bool>::Warned{{runtime::env::label::Label::of_static("Too big"), 0}}}
+                 : values::Validity<bool>{values::Validity<bool>::Valid{}};
+      },
+      1});
+  bool host = true;
+  std::optional<std::string> saw;
+  const auto frame = [&] {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        Row row;
+        row.footer_saw = &saw;
+        (void)std::move(row).id(gui::Id::make("values_test.row")).show(ui, [&](gui::Ui& body, contract::body::BodyCx&) {
+          Tick t;
+          t.bound = values::Bind<bool>::value(host);
+          t.bound.check.fn = warn_on;
+          (void)std::move(t).id(TICK).show(body);
+        });
+      });
+    });
+    h.advance(0.1);
+  };
+  frame();
+  frame();
+  ASSERT_TRUE(saw) << "the message of the last pass";
+  EXPECT_NE(saw->find("Too big"), std::string::npos) << *saw;
+  EXPECT_TRUE(saw->ends_with(" warn")) << *saw;
+  host = false;
+  frame();
+  frame();
+  EXPECT_FALSE(saw) << "a valid value hands nothing up";
+}
 
 TEST(MemoKey, StreamsSipHashAndChangesEveryPassOnlyWithAContext) {
   contract::memo::MemoKey plain;

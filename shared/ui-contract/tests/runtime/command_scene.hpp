@@ -41,17 +41,16 @@ auto on_board(const gui::Context& ctx, F&& f) {
 struct SceneCommands {
   static constexpr std::string_view TYPE_NAME = "tovrin_ui_contract::tests::SceneCommands";
   static registry::Result<std::vector<registry::CommandDef>> defs() {
-    auto defs = registry::build_defs({
+    using registry::Routing;
+    return registry::build_defs({
         {"test.rename", "Rename", "list", std::nullopt, {"F2"}},
-        {"test.zoom", "Zoom", "Application", std::nullopt, {"Cmd+K"}, 1},
+        {"test.zoom", "Zoom", "Application", std::nullopt, {"Cmd+K"}, Routing::Canvas},
         {"test.sort", "Sort", "list", std::nullopt, {"F3 F3"}},
-        {"test.peek", "Peek", "list", std::nullopt, {"Hold Space"}},
+        // Held while its key is down.
+        {"test.peek", "Peek", "list", std::nullopt, {"Hold Space"}, Routing::Focused,
+         {registry::DefKind::Variant::Momentary}},
         {"test.tap", "Tap", "list", std::nullopt, {"Space"}},
     });
-    if (!defs) return defs;
-    // Held while its key is down.
-    (*defs)[3].kind.variant = tovrin_keymap::keymap::command::CommandKind::Variant::Momentary;
-    return defs;
   }
 };
 

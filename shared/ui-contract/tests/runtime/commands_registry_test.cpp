@@ -70,6 +70,49 @@ std::string install_text(std::span<const SetEntry* const> entries) {
   return install::InstallError{install::InstallError::Kind::Registry, loaded.error()}.to_string();
 }
 
+TEST(CommandsRegistry, ATableGivesKindGroupAliasesAndRoutingWithPlainDefaults) {
+  using registry::DefKind;
+  using registry::Routing;
+  using Variant = DefKind::Variant;
+  const auto defs = registry::build_defs({
+      {"test.plain", "Plain", "Application"},
+      {"test.unit_cm", "Centimetres", "canvas", std::nullopt, {}, Routing::Canvas, {Variant::Choice, "rulerUnit"},
+       {"test.unit_centimetres", "test.cm"}},
+      {"test.grid", "Show Grid", "canvas", std::nullopt, {"Cmd+'"}, Routing::Canvas, {Variant::Toggle, "ignored"}},
+      {"test.pan", "Pan", "canvas", std::nullopt, {"Hold Space"}, Routing::Focused, {Variant::Grouped, "hand"}},
+      {"test.copy", "Copy", "Application", std::nullopt, {}, Routing::TextFirst},
+  });
+  ASSERT_TRUE(defs);
+  using Kind = tovrin_keymap::keymap::command::CommandKind;
+  const struct {
+    Kind kind;
+    std::vector<std::string> aliases;
+    std::uint8_t board_byte;
+  } want[] = {
+      {Kind::action(), {}, 0},
+      {Kind::choice("rulerUnit"), {"test.unit_centimetres", "test.cm"}, 1},
+      {Kind{Variant::Toggle, std::nullopt}, {}, 1},
+      {Kind::grouped("hand"), {}, 0},
+      {Kind::action(), {}, 3},
+  };
+  ASSERT_EQ(defs->size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    const CommandDef& d = (*defs)[i];
+    EXPECT_EQ(d.kind, want[i].kind) << d.reference.id;
+    EXPECT_EQ(d.kind.group, want[i].kind.group) << d.reference.id << ": a group only where the kind has one";
+    EXPECT_EQ(d.aliases, want[i].aliases) << d.reference.id;
+    EXPECT_EQ(d.board_byte, want[i].board_byte) << d.reference.id;
+  }
+  // The runtime's own tables keep their kinds and routes.
+  const auto edits = library::EditCommands::defs();
+  ASSERT_TRUE(edits);
+  for (const CommandDef& d : *edits) {
+    EXPECT_EQ(d.kind, Kind::action()) << d.reference.id;
+    EXPECT_TRUE(d.aliases.empty()) << d.reference.id;
+    EXPECT_EQ(d.board_byte, 3) << d.reference.id;
+  }
+}
+
 TEST(CommandsRegistry, ABrokenDefinitionAnywhereFailsTheInstallWithItsText) {
   struct Case {
     const char* name;

@@ -234,6 +234,76 @@ TEST(RuntimeMotion, LeavingItemsFadeUnlessTheLevelStopsTheirCategory) {
   }
 }
 
+// One frame of a strip whose tabs `present` show: the exiting ghosts it paints, the presences of
+// the list as stored, and whether the frame asked for another.
+struct KeyedFrame {
+  std::vector<std::pair<float, std::string>> ghosts;
+  std::vector<std::pair<std::string, float>> presences;
+  bool unsettled = false;
+};
+
+KeyedFrame keyed_frame(Timeline& t, double seconds, const std::vector<std::string>& present, bool read_only = false) {
+  KeyedFrame out;
+  const auto [_, w] = t.frame<int>(
+      seconds,
+      [&](Driver& d) {
+        Keyed<std::string> list = d.load_keyed<std::string>();
+        for (const auto& name : present) (void)d.mark_present(list, std::hash<std::string>{}(name), name);
+        d.exiting(list, [&](float presence, const std::string& name) { out.ghosts.emplace_back(presence, name); });
+        for (const auto& e : list.entries) out.presences.emplace_back(e.value, e.presence.value);
+        d.store_keyed(std::move(list));
+        return 0;
+      },
+      read_only);
+  out.unsettled = w.unsettled;
+  return out;
+}
+
+TEST(RuntimeMotion, AKeyedListFadesLeavingItemsOutAndNewOnesIn) {
+  Timeline t;
+  using P = std::vector<std::pair<std::string, float>>;
+  KeyedFrame f = keyed_frame(t, 0.0, {"a", "b"});
+  EXPECT_EQ(f.presences, (P{{"a", 1.0F}, {"b", 1.0F}})) << "the items of the list's first frame show at once";
+  EXPECT_TRUE(f.ghosts.empty());
+  EXPECT_FALSE(f.unsettled);
+
+  f = keyed_frame(t, 0.1, {"a"});
+  ASSERT_EQ(f.ghosts.size(), 1U);
+  EXPECT_EQ(f.ghosts[0], (std::pair<float, std::string>{1.0F, "b"})) << "b leaves from where it stood";
+  EXPECT_TRUE(f.unsettled);
+
+  f = keyed_frame(t, 0.1, {"a"});
+  ASSERT_EQ(f.ghosts.size(), 1U);
+  EXPECT_GT(f.ghosts[0].first, 0.0F);
+  EXPECT_LT(f.ghosts[0].first, 1.0F);
+
+  // A measuring run reads the list and keeps nothing of what it did.
+  f = keyed_frame(t, 0.0, {}, true);
+  EXPECT_EQ(f.ghosts.size(), 2U);
+  f = keyed_frame(t, 0.0, {"a"});
+  EXPECT_EQ(f.presences.size(), 2U) << "the measuring run dropped nothing";
+
+  f = keyed_frame(t, 0.2, {"a"});
+  EXPECT_TRUE(f.ghosts.empty());
+  EXPECT_EQ(f.presences, (P{{"a", 1.0F}})) << "a ghost at 0 leaves the list";
+  EXPECT_FALSE(f.unsettled);
+
+  f = keyed_frame(t, 0.1, {"a", "c"});
+  ASSERT_EQ(f.presences.size(), 2U);
+  EXPECT_EQ(f.presences[1].first, "c");
+  EXPECT_NEAR(f.presences[1].second, 0.0F, 1e-5F) << "an item new to an older list fades in from nothing";
+  EXPECT_TRUE(f.unsettled);
+  f = keyed_frame(t, 0.1, {"a", "c"});
+  EXPECT_GT(f.presences[1].second, 0.0F);
+  EXPECT_LT(f.presences[1].second, 1.0F);
+
+  // With motion off a leaving item is gone at once.
+  t.level = MotionLevel::Off;
+  f = keyed_frame(t, 0.1, {"c"});
+  EXPECT_TRUE(f.ghosts.empty());
+  EXPECT_EQ(f.presences, (P{{"c", 1.0F}}));
+}
+
 TEST(RuntimeMotion, ALayerFadesOutAndAsksForOneMoreRepaint) {
   tovrin_ui_testing::Harness h;
   const gui::Id layer = gui::Id::make("menu_layer");

@@ -131,6 +131,25 @@ TEST(RuntimeWheel, ALatchedValueTakerGetsOneClosingShareOnTime) {
   EXPECT_TRUE(r.step(quiet({10, 10}, 5.4)).empty()) << "the closing share comes once";
 }
 
+TEST(RuntimeWheel, AValueTakerLeftByThePointerMidGestureGetsItsClosingShare) {
+  Router r;
+  Taker slider = scroller(SLIDER, {{0, 0}, {100, 20}});
+  slider.scrolls = false;
+  slider.value = true;
+  r.takers = {scroller(PAGE, {{0, 0}, {400, 400}}), slider};
+  ASSERT_EQ(r.receiver(lines({10, 10}, 5.0, 1.0F)), SLIDER);
+  // The next notch, inside the latch, comes with the pointer below the slider: the page takes it
+  // and the slider gets a share of nothing, once, that closes its gesture.
+  const auto moved = r.step(lines({10, 200}, 5.1, 1.0F));
+  ASSERT_EQ(moved.size(), 2U);
+  EXPECT_EQ(moved[0].first, PAGE);
+  EXPECT_EQ(moved[1].first, SLIDER);
+  EXPECT_EQ(moved[1].second.wheel.delta, Vec2{});
+  EXPECT_FALSE(moved[1].second.phase);
+  const auto later = r.step(quiet({10, 200}, 5.5));
+  EXPECT_TRUE(later.empty()) << "the page is no value taker and the slider was told once";
+}
+
 TEST(RuntimeWheel, NotchesBecomePointsByTheReceivingTaker) {
   struct Case {
     std::string name;

@@ -8,6 +8,8 @@
 #include <concepts>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -31,6 +33,8 @@
 #include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/style/cache.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 
@@ -59,6 +63,63 @@ struct Response {
   gui::Id id() const { return toolkit.id(); }
   gui::Rect rect() const { return toolkit.rect(); }
 };
+
+// How a declared part was activated this pass.
+enum class PartActivation : std::uint8_t {
+  None = 0,
+  Keyboard = 1,   // a keyboard activation reached the component while the part had its focus
+  Pointer = 2,    // the part's sensing result is a completed click
+  Assistive = 3,  // an untaken accessibility click for the part was routed to the component
+};
+
+namespace detail {
+// Whether a pass's edits changed the value: a set or commit from no value or to another one.
+template <class V>
+bool edits_changed(std::span<const tovrin_behavior::value::EditEvent<V>> events) {
+  using Event = tovrin_behavior::value::EditEvent<V>;
+  for (const Event& e : events) {
+    if (const auto* set = std::get_if<typename Event::Set>(&e.kind)) {
+      if (!set->from || (!std::is_same_v<V, values::NoValue> && !(*set->from == set->value))) return true;
+    } else if (const auto* commit = std::get_if<typename Event::Commit>(&e.kind)) {
+      if (!commit->from || (!std::is_same_v<V, values::NoValue> && !(*commit->from == commit->value))) return true;
+    }
+  }
+  return false;
+}
+}  // namespace detail
+
+// What a value component's finish answers: the response (its `changed` answer true when a set or
+// commit changed the value), the value shown (a value, mixed as an inner none, none without one),
+// the binding's verdict on it, and the pass's edit events with each gesture's events merged.
+template <class V>
+struct EditResponse {
+  Response response;
+  std::optional<std::optional<V>> value{};
+  values::Validity<V> validity{typename values::Validity<V>::Valid{}};
+  tovrin_behavior::value::EditEvents<V> events{};
+
+  gui::Id id() const { return response.id(); }
+  gui::Rect rect() const { return response.rect(); }
+  bool changed() const { return response.changed; }
+  bool clicked() const { return response.clicked; }
+  bool hovered() const { return response.toolkit.hovered(); }
+  bool mixed() const { return value.has_value() && !value->has_value(); }
+};
+
+// A boxed piece of content that a component of type W hosts (a notice's content below its text):
+// it gives the host its size, and paints itself once at the rectangle the host gives it. Not the
+// mount host's record `body::mount::Hosted`.
+template <class W>
+class HostedPiece {
+ public:
+  virtual ~HostedPiece() = default;
+  // The piece's size; `part` names it among the host's pieces (its key and the piece's index).
+  virtual gui::Vec2 measure(cx::measure::MeasureCx<W>& m, const cx::PartRef& part) const = 0;
+  // Paints the piece; the host drops it after.
+  virtual void paint(steps::paint::PaintUi& p, const cx::PartRef& part, gui::Rect rect) && = 0;
+};
+template <class W>
+using BoxedPiece = std::unique_ptr<HostedPiece<W>>;
 
 // The component context of one run.
 template <class W>
@@ -172,6 +233,17 @@ class Cx {
   EditState& edit_state() { return edit_; }
   const EditState& edit_state() const { return edit_; }
 
+  // Whether and how a part declared this pass was activated; an undeclared part never is.
+  PartActivation part_activated(const cx::PartRef& p) const {
+    if (part(p) == nullptr) return PartActivation::None;
+    const CxCore& c = *core_;
+    if (c.activation.kind == Activation::Kind::Keyboard && c.focus.part == p) return PartActivation::Keyboard;
+    if (part(p)->press.clicked) return PartActivation::Pointer;
+    if (c.intents.access_click(p)) return PartActivation::Assistive;
+    return PartActivation::None;
+  }
+  PartActivation part_activated(cx::PartKey key) const { return part_activated(cx::PartRef{key, std::nullopt}); }
+
   // Parts as the sense step found them this pass.
   const cx::PartResult* part(const cx::PartRef& p) const {
     const auto it = core_->part_results.find(p);
@@ -187,6 +259,23 @@ class Cx {
 
   Response response() && {
     return Response{*core_->response, core_->clicked, core_->programmatic_click, core_->changed};
+  }
+  // The edit outcome of a value component, `w` being the component that finishes (its binding
+  // judges the shown value).
+  EditResponse<Value> edit_response(const W& w) &&
+    requires(!std::is_same_v<Value, values::NoValue>)
+  {
+    const bool edited = detail::edits_changed<Value>(edit_.events);
+    EditResponse<Value> out{Response{*core_->response, core_->clicked, core_->programmatic_click, core_->changed || edited}};
+    if (edit_.mixed) {
+      out.value.emplace(std::nullopt);
+    } else if (edit_.current) {
+      out.value.emplace(*edit_.current);
+      auto binding = steps::value::binding_of(w);
+      if (binding && binding->check != nullptr) out.validity = binding->check->validity(*edit_.current);
+    }
+    for (const auto& e : edit_.events) out.events.push(e);
+    return out;
   }
 
  private:
@@ -260,7 +349,7 @@ class Typed final : public Erased {
   props::Common take_common() override { return std::move(held().common_mut()).taken(); }
 
   Variants variants(const VariantProvider* provider) const override {
-    held();
+    if (const auto& own = held().common().variant) return {*own, false};
     constexpr auto key_type = runtime::type_id::of<StyleKey>();
     if (provider != nullptr && provider->answer) {
       if (auto a = provider->answer(key_type); a && a->first == key_type) return {a->second, true};
@@ -413,17 +502,7 @@ class TypedPass final : public ErasedPass {
     return {std::nullopt, 2};
   }
   // Whether this run's edits changed the value.
-  bool value_changed() const {
-    using Event = tovrin_behavior::value::EditEvent<Value>;
-    for (const Event& e : cx_->edit_state().events) {
-      if (const auto* set = std::get_if<typename Event::Set>(&e.kind)) {
-        if (!set->from || (!std::is_same_v<Value, values::NoValue> && !(*set->from == set->value))) return true;
-      } else if (const auto* commit = std::get_if<typename Event::Commit>(&e.kind)) {
-        if (!commit->from || (!std::is_same_v<Value, values::NoValue> && !(*commit->from == commit->value))) return true;
-      }
-    }
-    return false;
-  }
+  bool value_changed() const { return detail::edits_changed<Value>(cx_->edit_state().events); }
   void update(gui::Ui& ui) override {
     if constexpr (requires { w_->update(ui, *cx_); }) w_->update(ui, *cx_);
   }
@@ -507,7 +586,14 @@ class TypedPass final : public ErasedPass {
       const std::optional<Value> reset = w_->reset_value();
       if (!reset) return;
       const Value* now = cx_->value();
-      steps::apply::register_reset(core(), now == nullptr || !(*now == *reset));
+      // The reset value as the component words it, for the label's reset tooltip and the reader.
+      std::optional<std::string> text;
+      if constexpr (requires { w_->reset_text(*reset, *cx_); }) {
+        text = w_->reset_text(*reset, *cx_);
+      } else if constexpr (requires { w_->reset_text(*reset); }) {
+        text = w_->reset_text(*reset);
+      }
+      steps::apply::register_reset(core(), std::move(text), now == nullptr || !(*now == *reset));
     }
   }
   bool expanded() const override {
@@ -618,6 +704,12 @@ gui::Vec2 cx::measure::MeasureCx<W>::child(std::uint64_t key, C child, run::Call
   return child_in(key, std::move(child), hooks, room);
 }
 
+template <class W>
+template <class C>
+float cx::measure::MeasureCx<W>::face(std::uint64_t key, C face) const {
+  return child(key, std::move(face), run::CallRoom{}).x;
+}
+
 // Shows a leaf held in the caller's slot; the finish step empties the slot.
 template <LeafComponent W>
 OutputOf<W> show_leaf(std::optional<W>& slot, gui::Ui& ui, Placement placement = Placement::in_flow()) {
@@ -628,6 +720,48 @@ OutputOf<W> show_leaf(std::optional<W>& slot, gui::Ui& ui, Placement placement =
   Typed<W> holder(slot, hooks);
   run::run(holder, ui, placement, std::nullopt);
   return std::move(holder).output();
+}
+
+// A leaf at the current place of its parent's flow, its label placed by the label flow.
+template <LeafComponent W>
+OutputOf<W> show_leaf_in_flow(std::optional<W>& slot, gui::Ui& ui) {
+  return show_leaf(slot, ui, Placement::in_flow());
+}
+
+template <class C>
+auto steps::paint::PaintUi::child_with(std::uint64_t key, gui::Rect rect, C child) {
+  gui::Ui& area = child_area();
+  const runtime::env::Env env = child_env();
+  std::optional<C> slot(std::move(child).id(id_.with(key)));
+  return runtime::layout_memory::boundary(ui_->ctx(), [&]() -> OutputOf<C> {
+    return runtime::env::Env::run_in(area, env, [&](gui::Ui& in) -> OutputOf<C> {
+      return show_leaf(slot, in, Placement::at(rect));
+    });
+  });
+}
+
+template <class C>
+void steps::paint::PaintUi::face_run(const PartRef& part, C component, std::uint8_t ink) {
+  using S = typename C::Style;
+  Face face(ui_->ctx());
+  if (!open_face(part, face)) return;
+  std::optional<C> slot(std::move(component));
+  LeafHooks hooks;
+  // Measuring kind: the holder styles the face and is never finished.
+  Typed<C> holder(slot, hooks, Typed<C>::Kind::Measuring);
+  const Variants variants = holder.variants(face.env.inherited().values.template find<VariantProvider>());
+  const std::shared_ptr<const style::look::StyleView> style =
+      holder.style(face_style_request(face, holder.common(), variants));
+  if (!style || style->as_any().type != runtime::type_id::of<S>()) detail::fatal_other_style();
+  paint_face_surface(face, *style);
+  Cx<C> cx(face.core, std::shared_ptr<const S>(style, style->as_any().template get<S>()));
+  {
+    TypedPass<C> pass(*slot, hooks, cx);
+    PaintUi p(*ui_, face.env, face.core, style.get(), {});
+    p.ink_ = ink;
+    pass.paint(p);
+  }
+  close_face(face);
 }
 
 using body::BodyCx;

@@ -14,7 +14,12 @@
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/props.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/runtime/env/app_values.hpp"
 #include "tovrin_ui_contract/runtime/env/overrides.hpp"
+
+namespace tovrin_ui_contract::runtime::env {
+class Env;
+}  // namespace tovrin_ui_contract::runtime::env
 
 namespace tovrin_ui_contract::contract::container {
 
@@ -156,6 +161,17 @@ enum Gap : std::uint8_t {
   GAP_PAGE_HEADING = 13,
   GAP_PAGE_LINK = 14,
 };
+
+// The content sits in a menu: a menu sets it for its content, replacing any value from outside, and
+// a divider takes its menu form under it. It keys memos and styles nothing; absent counts as false.
+struct InMenu {
+  bool value = false;
+  static void write_key(const InMenu& v, runtime::env::app_values::KeySink sink) {
+    runtime::env::app_values::write_le(sink, v.value ? 1 : 0, 1);
+  }
+  friend bool operator==(InMenu, InMenu) = default;
+};
+bool in_menu(const runtime::env::Env& env);
 
 struct ContainerProps {
   Mount mount{};

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 
 #include <tovrin_i18n/words.hpp>
+#include <tovrin_theme/variant.hpp>
 
 namespace tovrin_keymap::command {
 struct CommandRef;
@@ -70,13 +72,17 @@ struct Common {
   Label tooltip{};
   Label tooltip_disabled{};
   Label description{};
+  // The component's own variant request; it wins over the environment's variant provider, which
+  // answers where the component asks none.
+  std::optional<tovrin_theme::variant::Variant> variant{};
 
-  // What `take_common` leaves behind: every prop at its default except the fill setting, which the
-  // shape hooks read from the component for the rest of the run.
+  // What `take_common` leaves behind: every prop at its default except the fill setting and the
+  // variant request, which the run reads from the component after taking its props.
   Common taken() && {
     Common out = std::move(*this);
     *this = Common{};
     fill = out.fill;
+    variant = out.variant;
     return out;
   }
 };
@@ -99,6 +105,7 @@ class Props {
   W&& flag(bool on) && { return set([&](Common& c) { c.flag = on ? 1 : 0; }); }
   W&& option(std::uint8_t v) && { return set([&](Common& c) { c.option = v; }); }
   W&& second_option(std::uint8_t v) && { return set([&](Common& c) { c.second_option = v; }); }
+  W&& variant(tovrin_theme::variant::Variant v) && { return set([&](Common& c) { c.variant = std::move(v); }); }
 
   const Common& common() const { return common_; }
   Common& common_mut() { return common_; }

@@ -15,10 +15,13 @@
 
 namespace tovrin_ui_contract::primitives::text_input {
 
-// One offered completion; `insert` replaces the range the source reported.
+// One offered completion; `insert` replaces the range the source reported. The list shows its
+// label, with an optional detail beside it and a description below.
 struct Completion {
   std::string insert{};
-  std::string label{};
+  runtime::env::label::Label label{};
+  std::optional<runtime::env::label::Label> detail{};
+  std::optional<runtime::env::label::Label> description{};
   friend bool operator==(const Completion&, const Completion&) = default;
 };
 
@@ -56,6 +59,9 @@ struct TextOptions {
   bool align_end = false;
   bool arrows_from_end = false;
   bool plain_enter_submits = false;
+  bool keep_on_escape = false;  // Escape leaves the text as it is
+  bool no_edit_menu = false;    // no context menu of edit commands
+  std::uint8_t popup_hint = 0;  // passed on to the candidates popup
   std::uint8_t tab_mode = tab::LEAVE;
   std::uint8_t role = 3;
 

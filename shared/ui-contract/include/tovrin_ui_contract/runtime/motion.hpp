@@ -11,18 +11,17 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <tovrin_theme/tokens/type_motion.hpp>
 
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 
 namespace gui {
 class Context;
 }  // namespace gui
-
-namespace tovrin_ui_contract::runtime::memory {
-class MemoryStage;
-}  // namespace tovrin_ui_contract::runtime::memory
 
 namespace tovrin_ui_contract::runtime::motion {
 
@@ -64,6 +63,34 @@ struct Presence {
   friend bool operator==(const Presence&, const Presence&) = default;
 };
 
+void note_unsettled(const gui::Context& ctx);
+
+// A list of keyed items that fade in while present and out once they leave (the ghosts of closed
+// tabs): each entry's presence runs toward 1 while it is marked present in a frame, toward 0 after.
+enum class KeyedState : std::uint8_t { Present = 0, Exiting = 1 };
+
+template <class T>
+struct KeyedEntry {
+  KeyedState state = KeyedState::Present;
+  std::uint64_t marked = 0;  // the frame it was last marked present in
+  T value{};
+  std::uint64_t key = 0;
+  Tween<float> presence{};
+};
+
+template <class T>
+struct Keyed {
+  std::vector<KeyedEntry<T>> entries{};
+  std::uint64_t frame = 0;  // the frame the list was made in
+
+  KeyedEntry<T>* find(std::uint64_t key) {
+    for (auto& e : entries) {
+      if (e.key == key) return &e;
+    }
+    return nullptr;
+  }
+};
+
 // Built by the caller for one component run; tweens are keyed by `id` and ("anim", key).
 struct Driver {
   memory::MemoryStage& stage;
@@ -81,6 +108,69 @@ struct Driver {
   void jump(std::string_view key, gui::Vec2 value);
   // The toolkit's cumulative frame number of the viewport the driver runs in.
   std::uint64_t frame() const;
+
+  // The keyed presence list kept for the component, taken out while it is worked on (a measuring
+  // run's read-only stage only copies it); an empty list made in this frame when there is none.
+  template <class T>
+  Keyed<T> load_keyed() {
+    if (auto kept = stage.take<Keyed<T>>(keyed_id())) return *std::move(kept);
+    Keyed<T> made;
+    made.frame = frame();
+    return made;
+  }
+  // Keeps the list for the next frame (never from a measuring run); while a presence is still on
+  // its way, another frame is asked for.
+  template <class T>
+  void store_keyed(Keyed<T> list) {
+    bool moving = false;
+    for (const auto& e : list.entries) moving = moving || e.presence.value != e.presence.to;
+    if (stage.read_only()) return;
+    if (moving) note_unsettled(stage.context());
+    stage.shown<Keyed<T>>(keyed_id()) = std::move(list);
+  }
+  // Marks the item present in this frame with its value; its presence runs toward 1. An item new
+  // to the list starts at 1 when the list was made in this frame (shown at once), else at 0.
+  template <class T>
+  KeyedEntry<T>& mark_present(Keyed<T>& list, std::uint64_t key, T value) {
+    const std::uint64_t now = frame();
+    KeyedEntry<T>* e = list.find(key);
+    if (e == nullptr) {
+      const float start = list.frame == now ? 1.0F : 0.0F;
+      list.entries.push_back(KeyedEntry<T>{KeyedState::Present, now, std::move(value), key, {start, start, 0.0, start}});
+      e = &list.entries.back();
+    } else {
+      e->value = std::move(value);
+    }
+    e->state = KeyedState::Present;
+    e->marked = now;
+    presence_toward(e->presence, 1.0F);
+    return *e;
+  }
+  // The exiting rule: an entry not marked present in this frame is exiting and its presence runs
+  // toward 0; one at 0 or below leaves the list. `visit(presence, value)` sees each exiting entry
+  // that stays, in list order.
+  template <class T, class F>
+  void exiting(Keyed<T>& list, F&& visit) {
+    const std::uint64_t now = frame();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+      KeyedEntry<T>& e = list.entries[i];
+      if (e.marked != now) {
+        e.state = KeyedState::Exiting;
+        presence_toward(e.presence, 0.0F);
+        if (!(e.presence.value > 0.0F)) continue;
+        visit(e.presence.value, std::as_const(e.value));
+      }
+      if (kept != i) list.entries[kept] = std::move(e);
+      ++kept;
+    }
+    list.entries.resize(kept);
+  }
+
+ private:
+  gui::Id keyed_id() const;
+  // One step of a presence toward its target along the open token; at once when motion is off.
+  void presence_toward(Tween<float>& presence, float target) const;
 };
 
 // Advances a caller-held tween toward 0 (items that are leaving).

@@ -53,6 +53,14 @@ struct TextLook {
   friend bool operator==(const TextLook&, const TextLook&) = default;
 };
 
+// An icon's look: its ink by state, an optional second ink (a two-tone glyph's), its size in points.
+struct IconLook {
+  StateColors ink{};
+  std::optional<StateColors> second{};
+  float size = 0.0F;
+  friend bool operator==(const IconLook&, const IconLook&) = default;
+};
+
 // In record order; `further` are two lengths a style keeps for its own drawing (the tooltip's chip
 // offset), `preferred_width` the record's last length.
 struct StyleMetrics {

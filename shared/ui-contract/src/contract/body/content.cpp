@@ -20,6 +20,7 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/primitives/scroll_bar.hpp"
+#include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/style/surface_shapes.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
@@ -115,6 +116,25 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
   bcx.id = id;
   bcx.stage = core != nullptr ? core->stage : nullptr;
   bcx.measuring = measuring_sweep ? 1 : 0;
+  // Only a labelled body opens the scope its content hands a message up to.
+  if (p.side_label) bcx.message = runtime::access::scope::message(ctx, id);
+  // The type's own values for everything inside it, from a fresh set in every run.
+  if (ops != nullptr && plan.planned) {
+    runtime::env::app_values::AppValues own;
+    BodyCx values_cx = bcx;
+    values_cx.env = &plan.planned;
+    ops->content_env(values_cx, own);
+    if (!own.empty()) {
+      auto scope = std::make_shared<runtime::env::Scoped>(*plan.planned);
+      scope->inherited_mut().values.extend(own);
+      scope->derived = {};
+      scope->recompute_key();
+      const runtime::env::Env with_own(std::move(scope));
+      plan.planned = with_own;
+      plan.body_scope = with_own;
+      plan.footer_scope = with_own;
+    }
+  }
   const auto region_frame = [&](std::uint8_t layout) {
     plan::RegionFrame f;
     f.spacing = {t.space.gap.item, t.space.gap.item};

@@ -105,8 +105,19 @@ bool operator==(const MeasuredProps& ma, const MeasuredProps& mb) {
 
 MeasureKey kept_key(MeasureKey key) {
   std::shared_ptr<const container::ContainerProps>& p = key.props.props;
+  if (!p) return key;
+  // A grid's column list may be a span of the caller's, freed before the next pass compares it.
+  const auto* grid = std::get_if<layout::body::BodyLayout::Grid>(&p->layout.value);
+  const bool borrowed_tracks = grid != nullptr && std::holds_alternative<std::span<const layout::body::Track>>(grid->tracks);
   // A run borrows its component's settings without an owner; a kept key must own its copy.
-  if (p && p.use_count() == 0) p = std::make_shared<const container::ContainerProps>(*p);
+  if (p.use_count() != 0 && !borrowed_tracks) return key;
+  auto own = std::make_shared<container::ContainerProps>(*p);
+  if (borrowed_tracks) {
+    auto& tracks = std::get<layout::body::BodyLayout::Grid>(own->layout.value).tracks;
+    const auto list = std::get<std::span<const layout::body::Track>>(tracks);
+    tracks = std::vector<layout::body::Track>(list.begin(), list.end());
+  }
+  p = std::move(own);
   return key;
 }
 

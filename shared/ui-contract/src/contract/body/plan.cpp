@@ -347,6 +347,7 @@ plan::PlanBox BodyHooks::plan_regions(gui::Ui& parent, const runtime::env::Env& 
   plan.first_lines = {id.with(plan::FIRST_LINE_SALT), id.with(plan::FIRST_LINE_FOOTER_SALT)};
   plan.label_record = id.with(plan::LABEL_RECORD_SALT);
   plan.spacing = input.spacing;
+  plan.style = input.style;
   plan.owner = input.owner;
   plan.line_clear = input.line_clear;
   plan.line = input.line;
@@ -461,6 +462,10 @@ plan::PlanBox BodyHooks::plan_content(gui::Ui& parent, const runtime::env::Env& 
   c.owner = ops == nullptr || ops->access_parent();
   c.line = line;
   c.line_clear = line.has_value() && !*line;
+  if (ops != nullptr) {
+    ops->content_plan(c);
+    plan_values = c.plan_flag ? std::array<std::uint8_t, 2>{0, 0} : std::array<std::uint8_t, 2>{2, 2};
+  }
   return plan_regions(parent, env, id, core_enabled, c);
 }
 

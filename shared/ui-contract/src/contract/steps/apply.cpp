@@ -231,8 +231,8 @@ void write_popups(CxCore& core) {
   if (core.stage != nullptr) overlay::popups::write_open(*core.stage, component_id(core));
 }
 
-void register_reset(const CxCore& core, bool differs) {
-  runtime::access::scope::register_reset(core.ctx, std::nullopt, component_id(core), differs);
+void register_reset(const CxCore& core, std::optional<std::string> text, bool differs) {
+  runtime::access::scope::register_reset(core.ctx, std::move(text), component_id(core), differs);
 }
 
 void defer_edit(CxCore& core, runtime::AnyBox event) { core.steps.deferred_edits.push_back(std::move(event)); }

@@ -13,6 +13,9 @@
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/run/bar.hpp"
 #include "tovrin_ui_contract/contract/steps/steps.hpp"
+#include "tovrin_ui_contract/contract/steps/env.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
@@ -233,6 +236,84 @@ runtime::env::Env PaintUi::child_env() const {
   return child;
 }
 
+void PaintUi::note_elided(const primitives::text::TextLayout& layout) {
+  if (!layout.truncated || !layout.full_text) return;
+  PaintRecordGuard record(core_->paint);
+  if (!record->elided_text) record->elided_text = layout.full_text;
+}
+
+gui::Ui& PaintUi::child_area() {
+  if (!child_ui_) child_ui_.emplace(ui_->new_child(gui::UiBuilder{}.rect(rect_)));
+  return *child_ui_;
+}
+
+bool PaintUi::open_face(const PartRef& part, Face& face) const {
+  const auto found = core_->part_results.find(part);
+  if (found == core_->part_results.end()) return false;
+  const primitives::sensing::PartResult& r = found->second;
+  const gui::Context& ctx = ui_->ctx();
+  const gui::Id id = id_.with("face").with(part.key.name).with(part.index.value_or(~std::uint64_t{0}));
+  const gui::Rect rect = rect_from_hit(r.rect);
+  face.env = *env_;
+  face.stage.emplace(ctx, id, id_, runtime::measure::active(ctx));
+  CxCore& c = face.core;
+  c.parent = id_;
+  c.stage = &*face.stage;
+  c.facts = core_->facts;
+  c.env = &face.env;
+  c.layer = ui_->layer_id();
+  c.mirrored = core_->mirrored;
+  c.rect = rect;
+  c.content_rect = rect;
+  c.paint_rect = rect;
+  c.response.emplace(ctx, runtime::toolkit::pass::current_viewport(ctx),
+                     gui::WidgetRect{.id = id, .layer_id = ui_->layer_id(), .rect = rect, .interact_rect = rect});
+  // The part's pointer state; the face senses nothing of its own.
+  const bool enabled = paint_enabled(*core_) && !r.inactive;
+  using primitives::sensing::Phase;
+  const Phase ph = r.press.phase;
+  const bool pressed = r.held || ph == Phase::Pressed || ph == Phase::Held || ph == Phase::DragStarted ||
+                       ph == Phase::Dragging;
+  const bool hovered = r.lit == 1;
+  c.states.hovered = hovered;
+  c.states.contains_pointer = hovered;
+  c.states.down_on = pressed;
+  c.states.clicked = r.press.clicked;
+  c.steps.passive_face = true;
+  c.steps.hover = hovered ? 1.0F : 0.0F;
+  c.steps.press = pressed ? 1.0F : 0.0F;
+  c.steps.mode = !enabled ? 3 : pressed ? 2 : hovered ? 1 : 0;
+  c.steps.state_ran = true;
+  // The host's focus on this part is the face's.
+  FocusCache focus;
+  const std::uint32_t host = paint_flags(*core_);
+  focus.focused = (host & Flags::FOCUSED) != 0 && focused_part_ && *focused_part_ == part;
+  focus.visible = focus.focused && (host & Flags::FOCUS_VISIBLE) != 0;
+  focus.stamp = runtime::focus::WRITES.load();
+  c.focus = focus;
+  c.state_flags = (focus.focused ? cx::STATE_FOCUSED : 0U) | (focus.visible ? cx::STATE_FOCUS_VISIBLE : 0U);
+  c.has_part_results = true;
+  return true;
+}
+
+StyleRequest PaintUi::face_style_request(const Face& face, const props::Common& common,
+                                         const Variants& variants) const {
+  const gui::Context& ctx = ui_->ctx();
+  const run::EnvStep step = steps::env::env(ctx, face.env, common, variants);
+  return StyleRequest{&ctx, &*face.env, style::key::EnvKey::folded_small(face.env->key, step.second_option),
+                      step.option, variants,
+                      runtime::toolkit::pass::pass_nr(ctx, runtime::toolkit::pass::current_viewport(ctx))};
+}
+
+void PaintUi::paint_face_surface(Face& face, const style::look::StyleView& style) const {
+  paint_surface(*ui_, face.env, face.core, style);
+}
+
+void PaintUi::close_face(Face& face) {
+  if (face.stage) std::move(*face.stage).write_back();
+  face.stage.reset();
+}
+
 bool PaintUi::is_selectable(const PartRef& part) const {
   return std::any_of(selectable_.begin(), selectable_.end(), [&](const PartRef& p) { return p == part; });
 }
@@ -250,6 +331,7 @@ void PaintUi::selectable_text(const PartRef& part, const primitives::text::TextR
     PaintRecordGuard record(core_->paint);
     if (!record->baseline) record->baseline = pos.y + layout.baseline;
   }
+  note_elided(layout);
   if (!is_selectable(part)) {
     draw.galley(layout, pos);
     return;

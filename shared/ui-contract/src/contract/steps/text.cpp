@@ -103,7 +103,8 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
   if (job.completions) completions_step(ctx, core.stage, id, state);
 
   Ran ran;
-  if (job.decl.resolver) ran.resolved = job.decl.resolver(state, p.current, prepared.commit, job.escape_keeps);
+  if (job.decl.resolver) ran.resolved = job.decl.resolver(state, p.current, prepared.commit,
+                                                         job.escape_keeps || job.decl.options.keep_on_escape);
   const ct::Resolved& r = ran.resolved;
   ran.submit_applies = p.enabled && job.submits && r.submitted;
 

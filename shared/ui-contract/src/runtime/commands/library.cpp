@@ -12,8 +12,8 @@ using tovrin_behavior::intent::EditCommand;
 using tovrin_host::target::Os;
 
 constexpr std::string_view APPLICATION = "Application";
-constexpr std::uint8_t QUIT_ROUTE = 2;
-constexpr std::uint8_t EDIT_ROUTE = 3;
+constexpr registry::Routing QUIT_ROUTE = registry::Routing::Global;
+constexpr registry::Routing EDIT_ROUTE = registry::Routing::TextFirst;
 
 constexpr std::array<registry::EditOf, 7> EDIT_PAIRS = {{
     {"edit.cut", EditCommand::Cut},

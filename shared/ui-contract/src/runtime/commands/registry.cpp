@@ -60,7 +60,12 @@ Result<CommandDef> build_def(const DefSpec& spec) {
   def.label = std::string(spec.label);
   def.scope = std::move(*scope);
   if (spec.icon) def.icon = std::string(*spec.icon);
-  def.board_byte = spec.routing;
+  def.board_byte = static_cast<std::uint8_t>(spec.routing);
+  def.kind.variant = spec.kind.variant;
+  // A group belongs only to the kinds that have one, so equal kinds compare equal.
+  if (spec.kind.group && (spec.kind.variant == DefKind::Variant::Grouped || spec.kind.variant == DefKind::Variant::Choice)) {
+    def.kind.group = std::string(*spec.kind.group);
+  }
   def.defaults.reserve(spec.bindings.size());
   for (const auto text : spec.bindings) {
     auto binding = Binding::parse(text);
@@ -70,6 +75,7 @@ Result<CommandDef> build_def(const DefSpec& spec) {
     }
     def.defaults.push_back(std::move(*binding));
   }
+  for (const auto alias : spec.aliases) def = std::move(def).with_alias(alias);
   return def;
 }
 

@@ -196,6 +196,23 @@ std::uint64_t Driver::frame() const {
   return ctx.cumulative_frame_nr_for(toolkit::pass::current_viewport(ctx));
 }
 
+gui::Id Driver::keyed_id() const { return id.with("presence_keyed").with("contextual"); }
+
+void Driver::presence_toward(Tween<float>& presence, float target) const {
+  const double now = frame::clock(stage.context());
+  if (level == MotionLevel::Off) {
+    presence = motion_impl::at_rest(target);
+    return;
+  }
+  if (presence.to != target) {
+    presence.from = presence.value;
+    presence.to = target;
+    presence.start = now;
+  }
+  motion_impl::advance(presence, false, motion.open, now);
+  if (std::isnan(presence.value)) presence = motion_impl::at_rest(target);
+}
+
 void advance_tween(const MotionTokens& motion, MotionLevel level, Tween<float>& tween, AnimSpec spec, double now) {
   if (motion_impl::jumps(spec.category, level)) {
     tween = {};

@@ -213,7 +213,13 @@ std::optional<double> route(const gui::Context& ctx, const Facts& f) {
     if (holds && s.latched) {
       const Taker* t = taker_of(s.routed_from, *s.latched);
       if (t != nullptr && t->value && !t->rect.contains(pointer)) {
+        // The pointer left a value taker mid-gesture: it is told, as on expiry, so its gesture ends.
+        closed = s.latched;
+        s.routed.emplace_back(*s.latched, closing_share(f));
         s.latched.reset();
+        s.latched_at = -std::numeric_limits<double>::infinity();
+        s.latch_sum = {};
+        s.latch_phase.reset();
         holds = false;
       }
     }

@@ -10,10 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include <absl/functional/function_ref.h>
 
+#include <tovrin_theme/variant.hpp>
+
 #include "tovrin_ui_contract/contract/facts.hpp"
+#include "tovrin_ui_contract/runtime/env/label.hpp"
 
 namespace gui {
 class Response;
@@ -23,9 +27,17 @@ namespace tovrin_ui_contract::runtime::env {
 class Env;
 }  // namespace tovrin_ui_contract::runtime::env
 
+namespace tovrin_ui_contract::runtime::env::app_values {
+class AppValues;
+}  // namespace tovrin_ui_contract::runtime::env::app_values
+
 namespace tovrin_ui_contract::runtime::memory {
 class MemoryStage;
 }  // namespace tovrin_ui_contract::runtime::memory
+
+namespace tovrin_ui_contract::contract::body::plan {
+struct ContentPlan;
+}  // namespace tovrin_ui_contract::contract::body::plan
 
 namespace tovrin_ui_contract::contract {
 class ShapeHooks;
@@ -42,6 +54,8 @@ namespace tovrin_ui_contract::contract::body {
 
 // What a container's header, footer, end column and body are handed besides their ui.
 struct BodyCx {
+  // The message the body's content handed up last pass (a field's footer shows it over its help).
+  std::optional<std::pair<runtime::env::label::Message, tovrin_theme::variant::Tone>> message{};
   gui::Id id{};                                    // the container's
   const runtime::env::Env* env = nullptr;          // the scope the region runs in
   const runtime::memory::MemoryStage* stage = nullptr;  // none in a measuring sweep
@@ -68,6 +82,13 @@ class ContainerOps {
   // Whether the engine names the container the accessibility parent of the nodes made in its
   // regions, its label and its body: a fact of the type.
   virtual bool access_parent() const = 0;
+  // The values the type installs for everything inside it (a menu's level and `InMenu`), set into a
+  // fresh set before its content runs, in shown passes and in every measuring run alike; they
+  // replace inherited values of their types.
+  virtual void content_env(BodyCx& b, runtime::env::app_values::AppValues& values) = 0;
+  // The type's own plan of its content run (its gap, its resolved style, its accessibility-parent
+  // switch), over the plain plan the engine fills first.
+  virtual void content_plan(plan::ContentPlan& plan) const = 0;
 };
 
 using BodyFn = absl::FunctionRef<void(gui::Ui&, BodyCx&)>;
@@ -117,6 +138,12 @@ class ContainerAdapter final : public ContainerOps {
     }
   }
   bool access_parent() const override { return ACCESS_PARENT; }
+  void content_env(BodyCx& b, runtime::env::app_values::AppValues& values) override {
+    if constexpr (requires { w_->content_env(b, values); }) w_->content_env(b, values);
+  }
+  void content_plan(plan::ContentPlan& plan) const override {
+    if constexpr (requires { std::as_const(*w_).content_plan(plan); }) std::as_const(*w_).content_plan(plan);
+  }
 
  private:
   W* w_;

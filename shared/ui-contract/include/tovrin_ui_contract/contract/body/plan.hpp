@@ -123,6 +123,7 @@ struct BodyPlan {
   runtime::env::Env body_scope{};
   runtime::env::Env footer_scope{};
 
+  const void* style = nullptr;  // the style the type's own plan handed on, type-erased
   bool right_to_left = false;
   bool owner = true;
   bool shown = true;

@@ -308,6 +308,8 @@ struct FadeToken {
 struct PaintRecord {
   std::optional<std::size_t> veil{};
   std::optional<float> baseline{};
+  // The whole text of the first cut layout the component painted: its tooltip while hovered.
+  std::shared_ptr<const std::string> elided_text{};
   gui::CornerRadius veil_radius{};
   bool borrowed = false;
 };

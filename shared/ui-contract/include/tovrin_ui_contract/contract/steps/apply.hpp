@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -66,8 +67,8 @@ void queue_reveal(CxCore& core, gui::Rect rect);
 // The settle step's reveal and popup write-back.
 void settle_reveal(CxCore& core, bool in_flow);
 void write_popups(CxCore& core);
-// Tells the accessibility scope whether the value differs from the component's reset value.
-void register_reset(const CxCore& core, bool differs);
+// Tells the accessibility scope the reset value's words and whether the value differs from it.
+void register_reset(const CxCore& core, std::optional<std::string> text, bool differs);
 // Queues an edit for the component from code that holds only its core; the settle step applies it.
 void defer_edit(CxCore& core, runtime::AnyBox event);
 std::vector<runtime::AnyBox> take_deferred(CxCore& core);

@@ -38,6 +38,13 @@ struct ScrubWarp {
   friend bool operator==(const ScrubWarp&, const ScrubWarp&) = default;
 };
 
+// The drag-domain value at the start of a label scrub, in the component's transient memory under
+// its own id for the length of the scrub; a new drag start overwrites it.
+struct ScrubStart {
+  double value = 0.0;
+  friend bool operator==(ScrubStart, ScrubStart) = default;
+};
+
 // A part whose presses scrub, with the rate its scrub runs at.
 struct ScrubPart {
   tovrin_behavior::part::PartRef part{};

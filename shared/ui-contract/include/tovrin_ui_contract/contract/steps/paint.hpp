@@ -12,13 +12,16 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <string_view>
 
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 
 namespace tovrin_ui_contract::primitives::text {
 struct TextRun;
+struct TextLayout;
 }  // namespace tovrin_ui_contract::primitives::text
 
 namespace tovrin_ui_contract::contract::steps::paint {
@@ -83,8 +86,52 @@ class PaintUi {
     selectable_text(PartRef{part, std::nullopt}, run, rect);
   }
   bool is_selectable(const PartRef& part) const;
+  // A leaf run live inside this component, with all its steps, input included: in a child area of
+  // this component's ui, under this component's id with `key` (as `MeasureCx::child` keys it), in
+  // the child environment. Nothing it records in layout memory reaches an enclosing measure.
+  template <class C>
+  auto child_with(std::uint64_t key, gui::Rect rect, C child);
+  // The same in this component's rectangle.
+  template <class C>
+  auto child(std::uint64_t key, C child) {
+    return child_with(key, rect_, std::move(child));
+  }
+  // A component painted as the passive face of one of this component's parts: its style, surface
+  // and paint steps only, on a blank core at the part's rectangle in the part's pointer state,
+  // under this component's id with ("face", the part). Nothing is painted for a part this pass did
+  // not declare. `face_with` paints in the given ink (0 normal, 1 inverse, 2 the environment's)
+  // instead of this painter's.
+  template <class C>
+  void face(const PartRef& part, C component) {
+    face_run(part, std::move(component), ink_);
+  }
+  template <class C>
+  void face_with(const PartRef& part, C component, std::uint8_t ink) {
+    face_run(part, std::move(component), ink);
+  }
+
+  // A component that paints a layout cut to fit hands it here: the first cut layout's whole text
+  // becomes the component's tooltip while it is hovered and its props hold no tooltip.
+  void note_elided(const primitives::text::TextLayout& layout);
+
+  // What a passive face runs on: its blank core, its memory stage and its environment.
+  struct Face {
+    explicit Face(const gui::Context& ctx) : core(ctx) {}
+    CxCore core;
+    std::optional<runtime::memory::MemoryStage> stage{};
+    runtime::env::Env env{};
+  };
 
  private:
+  template <class C>
+  void face_run(const PartRef& part, C component, std::uint8_t ink);
+  // The face's core for the part, none when the part was not declared this pass.
+  bool open_face(const PartRef& part, Face& face) const;
+  StyleRequest face_style_request(const Face& face, const props::Common& common, const Variants& variants) const;
+  void paint_face_surface(Face& face, const style::look::StyleView& style) const;
+  static void close_face(Face& face);
+  gui::Ui& child_area();
+
   gui::Ui* ui_;
   const runtime::env::Env* env_;
   CxCore* core_;
@@ -101,6 +148,7 @@ class PaintUi {
   bool further_ = false;
   std::uint8_t ink_ = 0;
   bool disabled_look_ = false;
+  std::optional<gui::Ui> child_ui_{};
 };
 
 }  // namespace tovrin_ui_contract::contract::steps::paint

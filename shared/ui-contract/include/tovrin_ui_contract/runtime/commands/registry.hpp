@@ -163,6 +163,22 @@ std::vector<const SetEntry*> sets();
 
 // ---- Definition builders ----
 
+// How the command board routes a command (the definition's board byte).
+enum class Routing : std::uint8_t {
+  Focused = 0,    // to the focused component's scopes
+  Canvas = 1,     // the panel class: the canvas under the pointer or focus
+  Global = 2,     // the quit class: wherever focus is
+  TextFirst = 3,  // an edit command: to a focused text editor first
+};
+
+// A definition's kind as a set's table writes it: a plain action unless said otherwise; a group
+// names the choice (radio) or hold group the command belongs to.
+struct DefKind {
+  using Variant = tovrin_keymap::keymap::command::CommandKind::Variant;
+  Variant variant = Variant::Action;
+  std::optional<std::string_view> group{};  // Grouped and Choice only
+};
+
 // One definition as a set's table writes it.
 struct DefSpec {
   std::string_view id;
@@ -170,7 +186,9 @@ struct DefSpec {
   std::string_view scope;
   std::optional<std::string_view> icon{};
   std::initializer_list<std::string_view> bindings{};
-  std::uint8_t routing = 0;  // 2 quit, 3 an edit command routed to a focused text editor first
+  Routing routing = Routing::Focused;
+  DefKind kind{};
+  std::initializer_list<std::string_view> aliases{};
 };
 
 // A plain command without argument; fails on a scope the key map refuses or a default binding

@@ -20,9 +20,9 @@ namespace tovrin_ui_contract::runtime::commands::board {
 namespace {
 
 constexpr tovrin_log::Logger RESOLVE_LOG("tovrin_ui_contract::runtime::commands::board");
-constexpr std::uint8_t RESOLVE_ROUTE_EDIT = 3;
-constexpr std::uint8_t RESOLVE_ROUTE_QUIT = 2;
-constexpr std::uint8_t RESOLVE_ROUTE_PANEL = 1;
+constexpr std::uint8_t RESOLVE_ROUTE_EDIT = static_cast<std::uint8_t>(registry::Routing::TextFirst);
+constexpr std::uint8_t RESOLVE_ROUTE_QUIT = static_cast<std::uint8_t>(registry::Routing::Global);
+constexpr std::uint8_t RESOLVE_ROUTE_PANEL = static_cast<std::uint8_t>(registry::Routing::Canvas);
 
 bool resolve_holds_id(std::span<const gui::Id> ids, gui::Id id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
