@@ -98,6 +98,7 @@ double heap_mib() {
 // "peak_rss_mib": the resident peak above the start (meaningful in the first run only, as freed
 // memory may stay resident).
 void BM_WeightAxisSweep8000Values(benchmark::State& state) {
+  const auto frames = static_cast<int>(state.range(0));
   auto inter = gui::FontData::from_file(INTER);
   if (!inter) {
     state.SkipWithError("no variable face");
@@ -115,9 +116,9 @@ void BM_WeightAxisSweep8000Values(benchmark::State& state) {
     std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
     const std::size_t start = status_kib("VmRSS:");
     const double heap_start = heap_mib();
-    for (int i = 0; i < 8000; ++i) {
+    for (int i = 0; i < frames; ++i) {
       if (i % 100 == 0) peak = std::max(peak, heap_mib() - heap_start);
-      const float weight = 100.0F + static_cast<float>(i) * 0.1F;
+      const float weight = 100.0F + static_cast<float>(i) * 800.0F / static_cast<float>(frames);
       (void)ctx.run(input(1.0F), [&](const gui::Context& c) {
         gui::LayoutJob job;
         job.append("Sphinx of black quartz, judge my vow", 0.0F,
@@ -126,12 +127,17 @@ void BM_WeightAxisSweep8000Values(benchmark::State& state) {
             .galley({0, 0}, gui::layout(c, job), gui::BLACK);
       });
     }
+    const auto stats = gui::fonts(ctx)->atlas_stats();
+    state.counters["atlas_clears"] = static_cast<double>(stats.clears);
+    state.counters["atlas_evictions"] = static_cast<double>(stats.evicted_bands);
+    state.counters["atlas_uploads"] = static_cast<double>(stats.uploads);
+    state.counters["atlas_h"] = static_cast<double>(gui::fonts(ctx)->atlas_size()[1]);
     peak = std::max(peak, heap_mib() - heap_start);
     peak_rss = std::max(peak_rss, static_cast<double>(status_kib("VmHWM:") - std::min(start, status_kib("VmHWM:"))) / 1024.0);
   }
   state.counters["peak_mib"] = peak;
   state.counters["peak_rss_mib"] = peak_rss;
 }
-BENCHMARK(BM_WeightAxisSweep8000Values)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WeightAxisSweep8000Values)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -51,8 +51,8 @@ constexpr std::uint32_t ATLAS_MIN_SIDE = 256;
 constexpr std::uint32_t ATLAS_START_HEIGHT = 256;
 constexpr std::size_t ATLAS_MAX_TEXELS = std::size_t{2048} * 16384;
 // Variable-face instances are cheap, but a slider dragged across an axis makes thousands: those
-// unused for this many passes go, and their estimated bytes stay under the budget, least recently
-// used first.
+// unused for this many passes that laid text out go, and their estimated bytes stay under the
+// budget, least recently used first.
 constexpr std::uint64_t INSTANCE_MAX_AGE = 60;
 constexpr std::size_t INSTANCE_BUDGET = std::size_t{4} << 20;
 constexpr std::uint32_t PAD = 1;
@@ -324,8 +324,12 @@ struct Fonts::Impl {
   std::vector<std::pair<FontFamily, std::string>> provided_in;
   // Passes seen (begin_pass); what was used in the current one is never let go.
   std::uint64_t pass = 0;
+  // Passes that laid text out: instances age by these, so that a page drawn from laid-out text
+  // keeps its faces however long it stays.
+  std::uint64_t layout_passes = 0;
+  std::optional<std::uint64_t> laid_out_in;
+  std::optional<std::uint64_t> trimmed_at;  // layout passes at the last look for idle instances
   std::uint64_t next_serial = 1;
-  std::optional<std::uint64_t> nothing_idle_in;  // a pass in which every instance was in use
 
   struct Loaded {
     std::shared_ptr<const FontData> data;
@@ -442,8 +446,10 @@ struct Fonts::Impl {
   // Lets go of instances no pass used for a while, and of the least recently used ones while their
   // bytes are over the budget. Never of those the current pass used: layouts hold them.
   void trim_instances() {
-    // A pass over the budget that holds every instance it made asks again after each layout.
-    if (nothing_idle_in == pass) return;
+    // Nothing aged since the last look (a steady frame), or a pass over the budget that holds
+    // every instance it made asks again after each layout.
+    if (trimmed_at == layout_passes) return;
+    trimmed_at = layout_passes;
     struct Candidate {
       std::uint64_t last_used;
       Loaded* face;
@@ -452,19 +458,16 @@ struct Fonts::Impl {
     std::vector<Candidate> idle;
     for (auto& [name, l] : loaded) {
       for (auto& [v, inst] : l.instances) {
-        if (inst->last_used < pass) idle.push_back({inst->last_used, &l, inst.get()});
+        if (inst->last_used < layout_passes) idle.push_back({inst->last_used, &l, inst.get()});
       }
     }
-    if (idle.empty()) {
-      nothing_idle_in = pass;
-      return;
-    }
+    if (idle.empty()) return;
     std::sort(idle.begin(), idle.end(), [](const Candidate& a, const Candidate& b) { return a.last_used < b.last_used; });
     std::set<std::uint64_t> serials;
     const std::size_t target = INSTANCE_BUDGET / 4 * 3;
     bool over = instance_bytes > INSTANCE_BUDGET;
     for (const auto& c : idle) {
-      const bool old = c.last_used + INSTANCE_MAX_AGE < pass;
+      const bool old = c.last_used + INSTANCE_MAX_AGE < layout_passes;
       if (!old && !over) break;
       serials.insert(c.inst->serial);
       instance_bytes -= std::min(instance_bytes, estimated_bytes(*c.inst));
@@ -541,7 +544,7 @@ struct Fonts::Impl {
       found = make_instance(l, extra);
       if (found != nullptr) l->by_request.emplace(extra, found);
     }
-    if (found != nullptr) found->last_used = pass;
+    if (found != nullptr) found->last_used = layout_passes;
     return found;
   }
 
@@ -1150,6 +1153,10 @@ RowMetrics row_metrics(const Fonts& fonts, const FontId& font, const std::vector
 
 std::shared_ptr<const Galley> Fonts::layout(const LayoutJob& job, float pixels_per_point) {
   std::lock_guard lock(impl_->mutex);
+  if (impl_->laid_out_in != impl_->pass) {
+    impl_->laid_out_in = impl_->pass;
+    ++impl_->layout_passes;
+  }
   text_detail::Access access(*this);
   const auto height = impl_->atlas.size[1];
   auto g = text_detail::layout_galley(*this, access, job, pixels_per_point);

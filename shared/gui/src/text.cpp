@@ -124,8 +124,11 @@ std::vector<std::uint8_t> bidi_levels(std::span<const char32_t> chars, bool rtl_
   bool any_rtl = rtl_paragraph;
   for (char32_t c : chars) {
     const auto d = u_charDirection(static_cast<UChar32>(c));
+    // Right-to-left text, or explicit embeddings, which raise levels even in left-to-right text.
     any_rtl = any_rtl || d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_RIGHT_TO_LEFT_EMBEDDING ||
-              d == U_RIGHT_TO_LEFT_OVERRIDE || d == U_RIGHT_TO_LEFT_ISOLATE || d == U_ARABIC_NUMBER;
+              d == U_RIGHT_TO_LEFT_OVERRIDE || d == U_RIGHT_TO_LEFT_ISOLATE || d == U_ARABIC_NUMBER ||
+              d == U_LEFT_TO_RIGHT_EMBEDDING || d == U_LEFT_TO_RIGHT_OVERRIDE || d == U_LEFT_TO_RIGHT_ISOLATE ||
+              d == U_FIRST_STRONG_ISOLATE;
   }
   if (!any_rtl || chars.empty()) return levels;  // all left to right: level 0 throughout
   struct Para {

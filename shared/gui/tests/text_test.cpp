@@ -501,6 +501,10 @@ TEST(VariableFaces, InstancesUnusedForAWhileOrOverTheBudgetAreLetGo) {
   }
   EXPECT_LE(fonts.instance_count(), 62U) << "the instances of the last 60 passes, and the one of this pass";
   EXPECT_GE(fonts.instance_count(), 50U) << "recent instances are kept";
+  // Passes that lay nothing out (a page drawn from text laid out before) age nothing.
+  const auto held = fonts.instance_count();
+  for (int i = 0; i < 100; ++i) fonts.begin_pass();
+  EXPECT_EQ(fonts.instance_count(), held);
   // An instance let go is made again when asked, and draws as before.
   EXPECT_FLOAT_EQ(width_at(100), light);
   EXPECT_LT(light, width_at(900));

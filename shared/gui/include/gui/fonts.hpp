@@ -250,8 +250,8 @@ class Fonts {
   // width changes or it no longer fits.
   void set_max_texture_side(std::size_t side);
   // A new pass begins: glyphs and face instances no later pass uses may be let go (instances unused
-  // for a while, or the least recently used over a byte budget; atlas bands when the atlas is full).
-  // What the current pass used is kept.
+  // for a while of passes that laid text out, or the least recently used over a byte budget; atlas
+  // bands when the atlas is full). What the current pass used is kept.
   void begin_pass();
 
   TextureId atlas_texture() const;
