@@ -328,7 +328,6 @@ struct Fonts::Impl {
   // keeps its faces however long it stays.
   std::uint64_t layout_passes = 0;
   std::optional<std::uint64_t> laid_out_in;
-  std::optional<std::uint64_t> trimmed_at;  // layout passes at the last look for idle instances
   std::uint64_t next_serial = 1;
 
   struct Loaded {
@@ -446,10 +445,6 @@ struct Fonts::Impl {
   // Lets go of instances no pass used for a while, and of the least recently used ones while their
   // bytes are over the budget. Never of those the current pass used: layouts hold them.
   void trim_instances() {
-    // Nothing aged since the last look (a steady frame), or a pass over the budget that holds
-    // every instance it made asks again after each layout.
-    if (trimmed_at == layout_passes) return;
-    trimmed_at = layout_passes;
     struct Candidate {
       std::uint64_t last_used;
       Loaded* face;
@@ -1047,7 +1042,6 @@ void Fonts::set_max_texture_side(std::size_t side) {
 void Fonts::begin_pass() {
   std::lock_guard lock(impl_->mutex);
   ++impl_->pass;
-  impl_->trim_instances();
 }
 
 AtlasStats Fonts::atlas_stats() const {
@@ -1154,8 +1148,11 @@ RowMetrics row_metrics(const Fonts& fonts, const FontId& font, const std::vector
 std::shared_ptr<const Galley> Fonts::layout(const LayoutJob& job, float pixels_per_point) {
   std::lock_guard lock(impl_->mutex);
   if (impl_->laid_out_in != impl_->pass) {
+    // The first layout of a pass: no galley being made holds an instance yet, and those the last
+    // passes made were used or not.
     impl_->laid_out_in = impl_->pass;
     ++impl_->layout_passes;
+    impl_->trim_instances();
   }
   text_detail::Access access(*this);
   const auto height = impl_->atlas.size[1];
@@ -1163,7 +1160,6 @@ std::shared_ptr<const Galley> Fonts::layout(const LayoutJob& job, float pixels_p
   // The atlas grew under this layout: its texture coordinates were made for the old height.
   if (impl_->atlas.size[1] != height) g = text_detail::layout_galley(*this, access, job, pixels_per_point);
   impl_->upload();
-  if (impl_->instance_bytes > INSTANCE_BUDGET) impl_->trim_instances();
   return g;
 }
 

@@ -519,6 +519,7 @@ TEST(VariableFaces, InstancesUnusedForAWhileOrOverTheBudgetAreLetGo) {
   }
   EXPECT_GE(fonts.instance_count(), 3000U);
   fonts.begin_pass();
+  (void)width_at(500);
   EXPECT_LT(fonts.instance_count(), 2000U);
   EXPECT_GT(fonts.instance_count(), 100U);
 }

@@ -249,9 +249,9 @@ class Fonts {
   // The renderer's largest texture side (GL_MAX_TEXTURE_SIZE); the atlas starts over when its
   // width changes or it no longer fits.
   void set_max_texture_side(std::size_t side);
-  // A new pass begins: glyphs and face instances no later pass uses may be let go (instances unused
-  // for a while of passes that laid text out, or the least recently used over a byte budget; atlas
-  // bands when the atlas is full). What the current pass used is kept.
+  // A new pass begins: glyphs and face instances no later pass uses may be let go (when the pass
+  // first lays text out, instances unused for a while of such passes, or the least recently used
+  // over a byte budget; atlas bands when the atlas is full). What the current pass uses is kept.
   void begin_pass();
 
   TextureId atlas_texture() const;
