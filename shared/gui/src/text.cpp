@@ -506,6 +506,13 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
       if (b.formats[c.section].valign == Align::Max) below = std::max(below, (lh + m.descent - m.ascent) * 0.5F);
     }
     float pen = x0 * ppp;
+    // Spaces where a row wraps take no room: they stand past the row's end, which in a
+    // right-to-left paragraph is its left, where they come first in visual order.
+    if (wrapped && r.rtl_base) {
+      for (std::size_t i = r.clusters.size(); i > 0 && r.clusters[i - 1].is_space; --i) {
+        pen -= r.clusters[i - 1].lead + r.clusters[i - 1].advance;
+      }
+    }
     std::vector<PlacedGlyph> placed;
     for (std::size_t oi : order) {
       const auto& c = r.clusters[oi];
