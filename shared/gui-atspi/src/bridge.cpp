@@ -41,14 +41,15 @@ using AccessNode = gui::access::Node;
 const tovrin_log::Logger LOG{"gui_atspi"};
 
 // Which optional ATK interfaces a node's object implements; one GType per combination.
-enum Iface : unsigned { ACTION = 1U, TEXT = 2U, EDITABLE = 4U, VALUE = 8U };
-constexpr unsigned IFACE_COMBINATIONS = 16;
+enum Iface : unsigned { ACTION = 1U, TEXT = 2U, EDITABLE = 4U, VALUE = 8U, LINK = 16U };
+constexpr unsigned IFACE_COMBINATIONS = 32;
 
 struct Entry {
   AccessNode node;
   AtkObject* object = nullptr;  // made when the bus first asks for the node
   unsigned ifaces = 0;
   bool exposed = false;
+  std::string keybinding{};  // what ATK was last given for the node's key binding
   std::optional<NodeId> exposed_parent{};  // none for the window
 };
 
@@ -106,7 +107,10 @@ unsigned ifaces_of(const AccessNode& n) {
   unsigned m = 0;
   bool acts = !n.custom_actions.empty();
   for (const auto& [a, name] : ACTION_NAMES) acts = acts || n.has_action(a);
-  if (acts) m |= ACTION;
+  // An access key is read as the mnemonic of the node's action.
+  if (acts || n.access_key) m |= ACTION;
+  // A node with an address is a hyperlink: assistive technology reads the address from it.
+  if (n.url) m |= LINK;
   if (is_entry_role(n.role) || n.role == Role::Label || n.role == Role::Paragraph || n.role == Role::Heading) m |= TEXT;
   if (is_entry_role(n.role) && n.role != Role::PasswordInput) m |= EDITABLE;
   if (n.numeric_value) m |= VALUE;
@@ -645,12 +649,105 @@ gboolean action_do_action(AtkAction* a, gint i) {
   return FALSE;
 }
 
+// "mnemonic;sequence;shortcut" as ATK spells key bindings: the access key, pressed with Alt, and
+// the node's keyboard shortcut.
+const gchar* action_get_keybinding(AtkAction* a, gint i) {
+  auto f = found(a);
+  if (!f || i != 0) return nullptr;
+  const auto& n = f->entry->node;
+  if (!n.access_key && !n.keyboard_shortcut) return nullptr;
+  std::string binding;
+  if (n.access_key && !n.access_key->empty()) binding = "<Alt>" + *n.access_key;
+  binding += ";;";
+  if (n.keyboard_shortcut) binding += *n.keyboard_shortcut;
+  // ATK keeps the string; one per node, so that two nodes' bindings never share storage.
+  f->entry->keybinding = std::move(binding);
+  return f->entry->keybinding.c_str();
+}
+
 void action_init(gpointer iface, gpointer /*data*/) {
   auto* i = static_cast<AtkActionIface*>(iface);
   i->get_n_actions = action_get_n_actions;
   i->get_name = action_get_name;
   i->get_localized_name = action_get_name;
   i->do_action = action_do_action;
+  i->get_keybinding = action_get_keybinding;
+}
+
+// ---- AtkHyperlinkImpl ----
+
+// The hyperlink of a node with an address; like the node objects it carries only the node's key,
+// so a link a client still holds after its node went reads as invalid.
+struct GuiLink {
+  AtkHyperlink parent;
+  std::uint64_t viewport;
+  std::uint64_t id;
+};
+struct GuiLinkClass {
+  AtkHyperlinkClass parent_class;
+};
+
+GType link_type();
+
+const AccessNode* link_node(AtkHyperlink* link) {
+  if (g_impl == nullptr) return nullptr;
+  auto* l = reinterpret_cast<GuiLink*>(link);
+  Window* w = g_impl->window(ViewportId::from_hash(l->viewport));
+  const Entry* e = w != nullptr ? w->find(NodeId{l->id}) : nullptr;
+  return e != nullptr && e->exposed && e->node.url ? &e->node : nullptr;
+}
+
+gchar* link_get_uri(AtkHyperlink* link, gint i) {
+  const AccessNode* n = link_node(link);
+  return n != nullptr && i == 0 ? g_strdup(n->url->c_str()) : nullptr;
+}
+
+AtkObject* link_get_object(AtkHyperlink* link, gint i) {
+  if (link_node(link) == nullptr || i != 0) return nullptr;
+  auto* l = reinterpret_cast<GuiLink*>(link);
+  return g_impl->object_for(ViewportId::from_hash(l->viewport), NodeId{l->id});
+}
+
+gint link_get_n_anchors(AtkHyperlink* link) { return link_node(link) != nullptr ? 1 : 0; }
+gboolean link_is_valid(AtkHyperlink* link) { return link_node(link) != nullptr ? TRUE : FALSE; }
+gint link_get_start_index(AtkHyperlink* /*link*/) { return 0; }
+gint link_get_end_index(AtkHyperlink* link) {
+  const AccessNode* n = link_node(link);
+  return n != nullptr && n->label ? static_cast<gint>(char_count(*n->label)) : 0;
+}
+
+void link_class_init(gpointer klass, gpointer /*data*/) {
+  auto* k = ATK_HYPERLINK_CLASS(klass);
+  k->get_uri = link_get_uri;
+  k->get_object = link_get_object;
+  k->get_n_anchors = link_get_n_anchors;
+  k->is_valid = link_is_valid;
+  k->get_start_index = link_get_start_index;
+  k->get_end_index = link_get_end_index;
+}
+
+GType link_type() {
+  static GType type = 0;
+  if (type == 0) {
+    GTypeInfo info{};
+    info.class_size = sizeof(GuiLinkClass);
+    info.class_init = link_class_init;
+    info.instance_size = sizeof(GuiLink);
+    type = g_type_register_static(ATK_TYPE_HYPERLINK, "GuiAtspiLink", &info, GTypeFlags{});
+  }
+  return type;
+}
+
+AtkHyperlink* hyperlink_impl_get_hyperlink(AtkHyperlinkImpl* impl) {
+  auto* node = reinterpret_cast<GuiNode*>(impl);
+  auto* link = static_cast<GuiLink*>(g_object_new(link_type(), nullptr));
+  link->viewport = node->viewport;
+  link->id = node->id;
+  return ATK_HYPERLINK(link);
+}
+
+void hyperlink_impl_init(gpointer iface, gpointer /*data*/) {
+  static_cast<AtkHyperlinkImplIface*>(iface)->get_hyperlink = hyperlink_impl_get_hyperlink;
 }
 
 // ---- AtkText ----
@@ -876,6 +973,8 @@ GType node_type(unsigned ifaces) {
     const GInterfaceInfo text{text_init, nullptr, nullptr};
     const GInterfaceInfo editable{editable_init, nullptr, nullptr};
     const GInterfaceInfo value{value_init, nullptr, nullptr};
+    const GInterfaceInfo link{hyperlink_impl_init, nullptr, nullptr};
+    if ((ifaces & LINK) != 0) g_type_add_interface_static(type, ATK_TYPE_HYPERLINK_IMPL, &link);
     if ((ifaces & ACTION) != 0) g_type_add_interface_static(type, ATK_TYPE_ACTION, &action);
     if ((ifaces & TEXT) != 0) g_type_add_interface_static(type, ATK_TYPE_TEXT, &text);
     if ((ifaces & EDITABLE) != 0) g_type_add_interface_static(type, ATK_TYPE_EDITABLE_TEXT, &editable);

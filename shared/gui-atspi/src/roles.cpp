@@ -63,6 +63,8 @@ constexpr std::array<std::pair<Role, AtkRole>, gui::access::ROLE_COUNT> TABLE{{
     {Role::TabPanel, ATK_ROLE_SCROLL_PANE},
     {Role::ScrollBar, ATK_ROLE_SCROLL_BAR},
     {Role::Pane, ATK_ROLE_PANEL},
+    // ATK has no radio-group role; a group of radio buttons is a grouping.
+    {Role::RadioGroup, ATK_ROLE_GROUPING},
 }};
 
 constexpr bool in_order() {

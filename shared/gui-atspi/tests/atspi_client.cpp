@@ -106,6 +106,20 @@ int main(int argc, char** argv) {
     g_object_unref(token);
   }
 
+  // A link's address and its access key, as a screen reader reads them.
+  if (AtspiAccessible* homepage = ac::find(app, "Project page")) {
+    if (AtspiHyperlink* link = atspi_accessible_get_hyperlink(homepage)) {
+      out << "link\t" << atspi_hyperlink_get_n_anchors(link, nullptr) << "\t"
+          << ac::take(atspi_hyperlink_get_uri(link, 0, nullptr)) << "\n";
+      g_object_unref(link);
+    }
+    if (AtspiAction* a = atspi_accessible_get_action_iface(homepage)) {
+      out << "keys\t" << ac::take(atspi_action_get_key_binding(a, 0, nullptr)) << "\n";
+      g_object_unref(a);
+    }
+    g_object_unref(homepage);
+  }
+
   AtspiAccessible* install = ac::find(app, "Install");
   if (install == nullptr) return fail("no Install button");
   if (GHashTable* attributes = atspi_accessible_get_attributes(install, nullptr)) {

@@ -39,7 +39,11 @@ TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
                            "3\tslider\tVolume\n", "volume\t3\n", "3\tentry\tSearch\n", "search\tbc\n",
                            "caret past the end\t0\n", "app\tother requests\t0\n",
                            // The first of three in its set, as a screen reader counts.
-                           "posinset\t1\n", "setsize\t3\n"}) {
+                           "posinset\t1\n", "setsize\t3\n",
+                           // ATK has no radio-group role: the group is a grouping of radio buttons.
+                           "3\tgrouping\tChannel\n", "4\tradio button\tStable\n",
+                           "3\tlink\tProject page\n", "link\t1\thttps://example.org/fonts?family=Inter&sort=new\n",
+                           "keys\t<Alt>p;;Ctrl+Shift+P\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
   // The password's characters never reach the bus, nor does the hidden node.

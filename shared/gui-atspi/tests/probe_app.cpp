@@ -33,6 +33,9 @@ const Id HIDDEN = Id::make("hidden");
 const Id STATUS = Id::make("status");
 const Id VOLUME = Id::make("volume");
 const Id SEARCH = Id::make("search");
+const Id CHANNEL = Id::make("channel");
+const Id STABLE = Id::make("stable");
+const Id HOMEPAGE = Id::make("homepage");
 
 }  // namespace
 
@@ -60,7 +63,28 @@ int main(int argc, char** argv) {
       n.role = Role::Group;
       n.label = "Приложения";
     });
-    for (Id id : {INSTALL, GREETING, SAVED, TOKEN, NIGHTLY, HIDDEN, VOLUME, SEARCH}) register_parent(c, id, APPS);
+    for (Id id : {INSTALL, GREETING, SAVED, TOKEN, NIGHTLY, HIDDEN, VOLUME, SEARCH, CHANNEL, HOMEPAGE}) {
+      register_parent(c, id, APPS);
+    }
+    register_parent(c, STABLE, CHANNEL);
+    with_node(c, CHANNEL, [](Node& n) {
+      n.role = Role::RadioGroup;
+      n.label = "Channel";
+    });
+    with_node(c, STABLE, [](Node& n) {
+      n.role = Role::RadioButton;
+      n.label = "Stable";
+      n.toggled = Toggled::True;
+      n.add_action(Action::Click);
+    });
+    with_node(c, HOMEPAGE, [](Node& n) {
+      n.role = Role::Link;
+      n.label = "Project page";
+      n.url = "https://example.org/fonts?family=Inter&sort=new";
+      n.access_key = "p";
+      n.keyboard_shortcut = "Ctrl+Shift+P";
+      n.add_action(Action::Click);
+    });
     with_node(c, VOLUME, [](Node& n) {
       n.role = Role::Slider;
       n.label = "Volume";

@@ -21,6 +21,7 @@ TEST(AtkRoles, KindsThatAssistiveTechnologyTreatsApartStayApart) {
       {Role::CheckBox, ATK_ROLE_CHECK_BOX},    {Role::Switch, ATK_ROLE_TOGGLE_BUTTON},
       {Role::Status, ATK_ROLE_STATUSBAR},      {Role::Label, ATK_ROLE_LABEL},
       {Role::ColumnHeader, ATK_ROLE_COLUMN_HEADER}, {Role::MenuItemRadio, ATK_ROLE_RADIO_MENU_ITEM},
+      {Role::RadioGroup, ATK_ROLE_GROUPING},      {Role::RadioButton, ATK_ROLE_RADIO_BUTTON},
   };
   for (auto [role, atk] : cases) EXPECT_EQ(gui_atspi::atk_role(role), atk) << gui::access::role_name(role);
 }

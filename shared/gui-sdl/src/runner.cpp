@@ -20,6 +20,7 @@
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_window/system.hpp>
 
+#include "gui_sdl/image_clipboard.hpp"
 #include "gui_sdl/translate.hpp"
 #include "x11.hpp"
 
@@ -451,6 +452,10 @@ void Runner::apply_platform(Window& w, const gui::FullOutput& out) {
     if (const auto* copy = std::get_if<gui::command::CopyText>(&command)) {
       auto written = clipboard_.write({tovrin_platform::clipboard::types::Flavor::text(copy->text)});
       if (!written) LOG.debug("copy failed: {}", written.error().message);
+    } else if (const auto* image = std::get_if<gui::command::CopyImage>(&command)) {
+      if (image->image) {
+        if (auto copied = image_clipboard::copy(*image->image); !copied) LOG.debug("copying the picture failed: {}", copied.error());
+      }
     } else if (const auto* url = std::get_if<gui::command::OpenUrl>(&command)) {
       links::open(url->url, options_.app_scheme, options_.spawner);
     }

@@ -1,5 +1,7 @@
 #include "gui_sdl/translate.hpp"
 
+#include "gui_sdl/image_clipboard.hpp"
+
 #include <cmath>
 #include <string>
 
@@ -53,6 +55,7 @@ std::optional<Key> logical_key(SDL_Keycode k) {
     case SDLK_KP_0: return Key::Num0;
     case SDLK_LALT: return Key::AltLeft;
     case SDLK_RALT: case SDLK_MODE: return Key::AltRight;
+    case SDLK_APPLICATION: case SDLK_MENU: return Key::Menu;
     default: return std::nullopt;
   }
 }
@@ -93,6 +96,7 @@ std::optional<Key> physical_key(SDL_Scancode s) {
     case SDL_SCANCODE_APOSTROPHE: return Key::Quote;
     case SDL_SCANCODE_LALT: return Key::AltLeft;
     case SDL_SCANCODE_RALT: return Key::AltRight;
+    case SDL_SCANCODE_APPLICATION: return Key::Menu;
     default: return std::nullopt;
   }
 }
@@ -178,7 +182,11 @@ Outcome event(const SDL_Event& e, float ppp, State& state, gui::RawInput& input)
         } else if ((ctrl_only && sc == SDL_SCANCODE_X) || (shift_only && sc == SDL_SCANCODE_DELETE) || logical == Key::Cut) {
           input.events.emplace_back(gui::event::Cut{});
         } else if ((ctrl_only && sc == SDL_SCANCODE_V) || (shift_only && sc == SDL_SCANCODE_INSERT) || logical == Key::Paste) {
-          if (auto text = clipboard_text()) input.events.emplace_back(gui::event::Paste{std::move(*text)});
+          if (auto text = clipboard_text()) {
+            input.events.emplace_back(gui::event::Paste{std::move(*text)});
+          } else if (auto image = image_clipboard::paste()) {
+            input.events.emplace_back(gui::event::PasteImage{std::move(*image)});
+          }
         }
       }
       if (logical || physical) {

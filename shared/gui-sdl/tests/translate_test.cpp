@@ -54,6 +54,7 @@ TEST(Translate, KeysCarryLogicalAndPhysicalIdentityAndCtrlIsCommand) {
       {SDLK_RALT, SDL_SCANCODE_RALT, gui::Key::AltRight, gui::Key::AltRight},
       {SDLK_QUOTE, SDL_SCANCODE_APOSTROPHE, gui::Key::Quote, gui::Key::Quote},
       {SDLK_EXCLAIM, SDL_SCANCODE_SLASH, gui::Key::Exclamationmark, gui::Key::Slash},
+      {SDLK_APPLICATION, SDL_SCANCODE_APPLICATION, gui::Key::Menu, gui::Key::Menu},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(translate::logical_key(c.sym), c.logical) << c.sym;

@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, ROLE_COUNT> ROLE_NAMES{
     "GridCell", "Row", "ColumnHeader", "RowHeader", "Table", "Grid", "TreeGrid", "Tree", "TreeItem", "ListBox",
     "ListBoxOption", "TextRun", "MultilineTextInput", "PasswordInput", "SearchInput", "SpinButton", "ComboBox",
     "Heading", "Paragraph", "ProgressIndicator", "Toolbar", "Tooltip", "Separator", "Alert", "AlertDialog",
-    "TabPanel", "ScrollBar", "Pane",
+    "TabPanel", "ScrollBar", "Pane", "RadioGroup",
 };
 
 }  // namespace

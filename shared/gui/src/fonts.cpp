@@ -45,8 +45,17 @@ std::array<char, 4> tag_of(std::string_view s) {
 
 hb_tag_t hb_tag(const std::array<char, 4>& t) { return HB_TAG(t[0], t[1], t[2], t[3]); }
 
-constexpr std::uint32_t ATLAS_WIDTH = 1024;
+// The atlas is as wide as the renderer allows up to this, and grows in height to the renderer's
+// largest side; its texels stay within ATLAS_MAX_TEXELS.
+constexpr std::uint32_t ATLAS_MAX_WIDTH = 2048;
+constexpr std::uint32_t ATLAS_MIN_SIDE = 256;
 constexpr std::uint32_t ATLAS_START_HEIGHT = 256;
+constexpr std::size_t ATLAS_MAX_TEXELS = std::size_t{2048} * 16384;
+// Variable-face instances are cheap, but a slider dragged across an axis makes thousands: those
+// unused for this many passes that laid text out go, and their estimated bytes stay under the
+// budget, least recently used first.
+constexpr std::uint64_t INSTANCE_MAX_AGE = 60;
+constexpr std::size_t INSTANCE_BUDGET = std::size_t{4} << 20;
 constexpr std::uint32_t PAD = 1;
 // A white block in the corner, so that backgrounds and lines share the glyphs' texture.
 constexpr std::uint32_t WHITE_SIDE = 3;
@@ -62,6 +71,19 @@ std::shared_ptr<const FontBytes> FontBytes::from_static(std::span<const std::uin
   std::shared_ptr<FontBytes> b(new FontBytes());
   b->view_ = bytes;
   return b;
+}
+
+std::shared_ptr<const FontBytes> FontBytes::shared(std::shared_ptr<const void> owner, std::span<const std::uint8_t> bytes) {
+  std::shared_ptr<FontBytes> b(new FontBytes());
+  b->owner_ = std::move(owner);
+  b->view_ = bytes;
+  return b;
+}
+
+std::shared_ptr<const FontBytes> FontBytes::shared(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+  if (!bytes) return shared(nullptr, {});
+  const std::span<const std::uint8_t> view(*bytes);
+  return shared(std::move(bytes), view);
 }
 
 std::expected<std::shared_ptr<const FontBytes>, std::string> FontBytes::map_file(const std::string& path) {
@@ -120,6 +142,10 @@ FontBytes::~FontBytes() {
 
 FontData FontData::from_owned(std::vector<std::uint8_t> bytes) {
   return {std::make_shared<const FontBytes>(std::move(bytes)), 0, {}, {}};
+}
+
+FontData FontData::from_shared(std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::uint32_t index) {
+  return {FontBytes::shared(std::move(bytes)), index, {}, {}};
 }
 
 std::optional<FontData> FontData::from_file(const std::string& path, std::uint32_t index) {
@@ -277,7 +303,6 @@ namespace text_detail {
 
 FaceInstance::~FaceInstance() {
   if (hb != nullptr) hb_font_destroy(hb);
-  if (ft != nullptr) FT_Done_Face(ft);
 }
 
 }  // namespace text_detail
@@ -298,42 +323,78 @@ struct Fonts::Impl {
   // a provider stopped offering then frees its bytes.
   std::set<std::string, std::less<>> provided_data;
   std::vector<std::pair<FontFamily, std::string>> provided_in;
+  // Passes seen (begin_pass); what was used in the current one is never let go.
+  std::uint64_t pass = 0;
+  // Passes that laid text out: instances age by these, so that a page drawn from laid-out text
+  // keeps its faces however long it stays.
+  std::uint64_t layout_passes = 0;
+  std::optional<std::uint64_t> laid_out_in;
+  std::uint64_t next_serial = 1;
 
   struct Loaded {
     std::shared_ptr<const FontData> data;
     FT_Face coverage = nullptr;  // no variations: only asked which glyphs exist
+    FT_Face raster = nullptr;    // draws every instance's glyphs, set to its coordinates
+    std::vector<FT_Fixed> raster_coords;
+    hb_face_t* hb_face = nullptr;
+    FT_MM_Var* axes = nullptr;
     bool failed = false;
     std::map<std::vector<FontVariation>, std::unique_ptr<FaceInstance>> instances;
     // The instance each asked set of variations came to, so that a layout's lookups neither read
     // the face's axes again nor allocate.
-    std::vector<std::pair<std::vector<FontVariation>, FaceInstance*>> by_request;
+    std::map<std::vector<FontVariation>, FaceInstance*> by_request;
   };
   std::map<std::string, Loaded> loaded;
+  std::size_t instance_bytes = 0;
 
   // Missing characters: recorded by layouts, answered by providers once each.
   std::vector<std::pair<FontFamily, char32_t>> missing;
   std::set<std::pair<FontFamily, char32_t>> asked;
 
-  // Atlas.
+  // Atlas: shelves, each a band of rows that glyphs of about its height fill left to right. When
+  // the atlas is full at its largest size, shelves no glyph of this pass used are let go, oldest
+  // first; only when this pass alone fills it does it start over.
   TextureId atlas_id{};
   AlphaImage atlas;
-  std::uint32_t cursor_x = 0, cursor_y = 0, shelf_h = 0;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> dirty_rows;  // [begin, end)
-  bool atlas_resized = false;  // started over: the whole atlas goes up again
-  bool atlas_grown = false;    // taller, the rows already up kept
+  std::uint32_t width = 1024;
+  std::uint32_t height_limit = 8192;
   struct GlyphKey {
-    const FaceInstance* face;
+    std::uint64_t face;  // the instance's serial
     std::uint32_t gid;
     std::int32_t size_64;
     bool operator==(const GlyphKey&) const = default;
   };
   struct GlyphKeyHash {
     std::size_t operator()(const GlyphKey& k) const noexcept {
-      return std::hash<const void*>{}(k.face) ^ (std::size_t{k.gid} * 0x9E3779B97F4A7C15ULL) ^
+      return std::hash<std::uint64_t>{}(k.face * 0x9E3779B97F4A7C15ULL) ^ (std::size_t{k.gid} * 0xC2B2AE3D27D4EB4FULL) ^
              (static_cast<std::size_t>(k.size_64) << 20U);
     }
   };
-  std::unordered_map<GlyphKey, AtlasGlyph, GlyphKeyHash> glyphs;
+  struct Shelf {
+    std::uint32_t y = 0;
+    std::uint32_t h = 0;  // rows, the padding below included; 0 for a slot not in use
+    std::uint32_t x = 0;  // where the next glyph goes
+    std::uint64_t stamp = 0;  // the last pass that drew from it
+    bool pinned = false;      // the white block's
+    std::vector<GlyphKey> keys;
+  };
+  std::vector<Shelf> shelves;
+  std::uint32_t bottom = 0;  // rows below this hold no shelf
+  struct Placed {
+    AtlasGlyph glyph;
+    std::uint32_t shelf = 0;
+  };
+  std::unordered_map<GlyphKey, Placed, GlyphKeyHash> glyphs;
+  // Rectangles written since the last upload, kept apart: glyphs go onto shelves all over the atlas,
+  // and one band around them all would send the rows between again.
+  struct Dirty {
+    std::uint32_t x0, y0, x1, y1;
+    auto operator<=>(const Dirty&) const = default;
+  };
+  std::vector<Dirty> dirty_rows;
+  bool atlas_resized = false;  // started over: the whole atlas goes up again
+  bool atlas_grown = false;    // taller, the rows already up kept
+  AtlasStats stats{};
   AlphaFromCoverage curve{};
   std::array<std::uint8_t, 256> alpha_of = alpha_table(curve);
 
@@ -348,29 +409,96 @@ struct Fonts::Impl {
   }
 
   ~Impl() {
+    for (auto& [name, l] : loaded) drop_face(l);
     loaded.clear();
     if (ft != nullptr) FT_Done_FreeType(ft);
   }
 
+  static std::size_t estimated_bytes(const FaceInstance& inst) {
+    // The shaper's font with its caches and coordinates, the two lookup entries, the instance.
+    return 2048 + sizeof(FaceInstance) + inst.coords.size() * sizeof(FT_Fixed) * 4;
+  }
+
+  void forget_glyphs(const std::set<std::uint64_t>& serials) {
+    if (serials.empty()) return;
+    std::erase_if(glyphs, [&](const auto& g) { return serials.contains(g.first.face); });
+  }
+
   void drop_face(Loaded& l) {
-    for (auto& [v, inst] : l.instances) std::erase_if(glyphs, [&](const auto& g) { return g.first.face == inst.get(); });
+    std::set<std::uint64_t> serials;
+    for (auto& [v, inst] : l.instances) {
+      serials.insert(inst->serial);
+      instance_bytes -= std::min(instance_bytes, estimated_bytes(*inst));
+    }
+    forget_glyphs(serials);
     l.by_request.clear();
     l.instances.clear();
+    if (l.hb_face != nullptr) hb_face_destroy(l.hb_face);
+    l.hb_face = nullptr;
+    if (l.axes != nullptr) FT_Done_MM_Var(ft, l.axes);
+    l.axes = nullptr;
+    if (l.raster != nullptr) FT_Done_Face(l.raster);
+    l.raster = nullptr;
     if (l.coverage != nullptr) FT_Done_Face(l.coverage);
     l.coverage = nullptr;
   }
 
+  // Lets go of instances no pass used for a while, and of the least recently used ones while their
+  // bytes are over the budget. Never of those the current pass used: layouts hold them.
+  void trim_instances() {
+    struct Candidate {
+      std::uint64_t last_used;
+      Loaded* face;
+      FaceInstance* inst;
+    };
+    std::vector<Candidate> idle;
+    for (auto& [name, l] : loaded) {
+      for (auto& [v, inst] : l.instances) {
+        if (inst->last_used < layout_passes) idle.push_back({inst->last_used, &l, inst.get()});
+      }
+    }
+    if (idle.empty()) return;
+    std::sort(idle.begin(), idle.end(), [](const Candidate& a, const Candidate& b) { return a.last_used < b.last_used; });
+    std::set<std::uint64_t> serials;
+    const std::size_t target = INSTANCE_BUDGET / 4 * 3;
+    bool over = instance_bytes > INSTANCE_BUDGET;
+    for (const auto& c : idle) {
+      const bool old = c.last_used + INSTANCE_MAX_AGE < layout_passes;
+      if (!old && !over) break;
+      serials.insert(c.inst->serial);
+      instance_bytes -= std::min(instance_bytes, estimated_bytes(*c.inst));
+      std::erase_if(c.face->by_request, [&](const auto& r) { return r.second == c.inst; });
+      std::erase_if(c.face->instances, [&](const auto& r) { return r.second.get() == c.inst; });
+      over = over && instance_bytes > target;
+    }
+    forget_glyphs(serials);
+  }
+
   void reset_atlas() {
     glyphs.clear();
-    atlas.size = {ATLAS_WIDTH, ATLAS_START_HEIGHT};
-    atlas.texels.assign(std::size_t{ATLAS_WIDTH} * ATLAS_START_HEIGHT, 0);
+    shelves.clear();
+    atlas.size = {width, ATLAS_START_HEIGHT};
+    atlas.texels.assign(std::size_t{width} * ATLAS_START_HEIGHT, 0);
     for (std::uint32_t y = 0; y < WHITE_SIDE; ++y)
-      for (std::uint32_t x = 0; x < WHITE_SIDE; ++x) atlas.texels[y * ATLAS_WIDTH + x] = 255;
-    cursor_x = WHITE_SIDE + PAD;
-    cursor_y = 0;
-    shelf_h = WHITE_SIDE;
+      for (std::uint32_t x = 0; x < WHITE_SIDE; ++x) atlas.texels[y * width + x] = 255;
+    shelves.push_back({0, WHITE_SIDE + PAD, WHITE_SIDE + PAD, 0, true, {}});
+    bottom = WHITE_SIDE + PAD;
+    dirty_rows.clear();
     atlas_resized = true;
+    ++stats.clears;
     ++generation;
+  }
+
+  // The renderer's largest texture side: the atlas is laid out again only when its width or the
+  // rows it already has no longer fit.
+  void set_max_side(std::size_t side) {
+    max_side = std::max<std::size_t>(side, ATLAS_MIN_SIDE);
+    const auto w = static_cast<std::uint32_t>(std::min<std::size_t>(max_side, ATLAS_MAX_WIDTH));
+    height_limit = static_cast<std::uint32_t>(std::min(max_side, ATLAS_MAX_TEXELS / w));
+    if (w != width || atlas.size[1] > height_limit) {
+      width = w;
+      reset_atlas();
+    }
   }
 
   Loaded* face(const std::string& name) {
@@ -405,15 +533,36 @@ struct Fonts::Impl {
   FaceInstance* instance(const std::string& name, const std::vector<FontVariation>& extra) {
     Loaded* l = face(name);
     if (l == nullptr) return nullptr;
-    for (const auto& [request, known] : l->by_request) {
-      if (request == extra) return known;
+    FaceInstance* found = nullptr;
+    if (auto known = l->by_request.find(extra); known != l->by_request.end()) {
+      found = known->second;
+    } else {
+      found = make_instance(l, extra);
+      if (found != nullptr) l->by_request.emplace(extra, found);
     }
-    FaceInstance* made = make_instance(l, extra);
-    if (made != nullptr) l->by_request.emplace_back(extra, made);
-    return made;
+    if (found != nullptr) found->last_used = layout_passes;
+    return found;
+  }
+
+  // What every instance of the face shares, made with the first one.
+  bool share_tables(Loaded* l) {
+    if (l->hb_face != nullptr) return true;
+    const auto& bytes = *l->data->bytes;
+    if (FT_New_Memory_Face(ft, bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(l->data->index),
+                           &l->raster) != 0) {
+      l->raster = nullptr;
+      return false;
+    }
+    if (FT_HAS_MULTIPLE_MASTERS(l->coverage) && FT_Get_MM_Var(l->coverage, &l->axes) != 0) l->axes = nullptr;
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    l->hb_face = hb_face_create(blob, l->data->index);
+    hb_blob_destroy(blob);
+    return true;
   }
 
   FaceInstance* make_instance(Loaded* l, const std::vector<FontVariation>& extra) {
+    if (!share_tables(l)) return nullptr;
     // The face's own coordinates first; the format's override them, but only on axes the face has.
     std::vector<FontVariation> vars = l->data->variations;
     for (const auto& v : extra) {
@@ -421,9 +570,9 @@ struct Fonts::Impl {
       if (it != vars.end()) it->value = v.value;
       else vars.push_back(v);
     }
+    const FT_MM_Var* mm = l->axes;
     std::vector<FontVariation> applied;
-    FT_MM_Var* mm = nullptr;
-    if (!vars.empty() && FT_HAS_MULTIPLE_MASTERS(l->coverage) && FT_Get_MM_Var(l->coverage, &mm) == 0) {
+    if (mm != nullptr) {
       for (const auto& v : vars) {
         for (FT_UInt a = 0; a < mm->num_axis; ++a) {
           if (mm->axis[a].tag == hb_tag(v.tag)) applied.push_back(v);
@@ -431,42 +580,28 @@ struct Fonts::Impl {
       }
     }
     std::sort(applied.begin(), applied.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
-    auto found = l->instances.find(applied);
-    if (found != l->instances.end()) {
-      if (mm != nullptr) FT_Done_MM_Var(ft, mm);
-      return found->second.get();
-    }
+    if (auto found = l->instances.find(applied); found != l->instances.end()) return found->second.get();
     auto inst = std::make_unique<FaceInstance>();
     inst->data = l->data;
     inst->tweak = l->data->tweak;
-    const auto& bytes = *l->data->bytes;
-    if (FT_New_Memory_Face(ft, bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(l->data->index),
-                           &inst->ft) != 0) {
-      if (mm != nullptr) FT_Done_MM_Var(ft, mm);
-      return nullptr;
-    }
-    if (!applied.empty()) {
-      std::vector<FT_Fixed> coords(mm->num_axis);
+    inst->serial = next_serial++;
+    inst->ft = l->raster;
+    inst->ft_coords = &l->raster_coords;
+    if (mm != nullptr) {
+      inst->coords.resize(mm->num_axis);
       for (FT_UInt a = 0; a < mm->num_axis; ++a) {
-        coords[a] = mm->axis[a].def;
+        inst->coords[a] = mm->axis[a].def;
         for (const auto& v : applied) {
           if (mm->axis[a].tag == hb_tag(v.tag)) {
             const double clamped = std::clamp(static_cast<double>(v.value), mm->axis[a].minimum / 65536.0,
                                               mm->axis[a].maximum / 65536.0);
-            coords[a] = static_cast<FT_Fixed>(std::lround(clamped * 65536.0));
+            inst->coords[a] = static_cast<FT_Fixed>(std::lround(clamped * 65536.0));
           }
         }
       }
-      FT_Set_Var_Design_Coordinates(inst->ft, mm->num_axis, coords.data());
     }
-    if (mm != nullptr) FT_Done_MM_Var(ft, mm);
-    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
-                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    hb_face_t* hface = hb_face_create(blob, l->data->index);
-    hb_blob_destroy(blob);
-    inst->hb = hb_font_create(hface);
-    inst->upem = std::max(1U, hb_face_get_upem(hface));
-    hb_face_destroy(hface);
+    inst->hb = hb_font_create(l->hb_face);
+    inst->upem = std::max(1U, hb_face_get_upem(l->hb_face));
     hb_font_set_scale(inst->hb, static_cast<int>(inst->upem), static_cast<int>(inst->upem));
     if (!applied.empty()) {
       std::vector<hb_variation_t> hv;
@@ -478,6 +613,7 @@ struct Fonts::Impl {
     inst->ascent = static_cast<float>(ext.ascender) / static_cast<float>(inst->upem);
     inst->descent = static_cast<float>(-ext.descender) / static_cast<float>(inst->upem);
     inst->line_gap = static_cast<float>(ext.line_gap) / static_cast<float>(inst->upem);
+    instance_bytes += estimated_bytes(*inst);
     auto* raw = inst.get();
     l->instances.emplace(std::move(applied), std::move(inst));
     return raw;
@@ -548,48 +684,168 @@ struct Fonts::Impl {
     if (asked.insert({family, c}).second) missing.emplace_back(family, c);
   }
 
-  bool place(std::uint32_t w, std::uint32_t h, std::uint32_t& x, std::uint32_t& y) {
-    if (w + PAD > ATLAS_WIDTH) return false;
-    if (cursor_x + w + PAD > ATLAS_WIDTH) {
-      cursor_x = 0;
-      cursor_y += shelf_h + PAD;
-      shelf_h = 0;
+  void mark_dirty(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+    for (auto& d : dirty_rows) {
+      // Rows in common: one rectangle around both (glyphs of one shelf end up in one).
+      if (y0 < d.y1 && d.y0 < y1) {
+        d = {std::min(d.x0, x0), std::min(d.y0, y0), std::max(d.x1, x1), std::max(d.y1, y1)};
+        return;
+      }
     }
-    while (cursor_y + h + PAD > atlas.size[1]) {
-      const std::size_t grown = atlas.size[1] * 2;
-      if (grown > max_side) return false;
-      atlas.texels.resize(ATLAS_WIDTH * grown, 0);
+    dirty_rows.push_back({x0, y0, x1, y1});
+  }
+
+  bool grow_to(std::uint32_t rows) {
+    if (rows > height_limit) return false;
+    while (rows > atlas.size[1]) {
+      const std::size_t grown = std::min<std::size_t>(atlas.size[1] * 2, height_limit);
+      atlas.texels.resize(std::size_t{width} * grown, 0);
       atlas.size[1] = grown;
       atlas_grown = true;
       ++generation;  // texture coordinates of earlier glyphs no longer hold
     }
-    x = cursor_x;
-    y = cursor_y;
-    cursor_x += w + PAD;
-    shelf_h = std::max(shelf_h, h);
     return true;
   }
 
+  std::uint32_t new_shelf(std::uint32_t y, std::uint32_t h) {
+    for (std::uint32_t i = 0; i < shelves.size(); ++i) {
+      if (shelves[i].h == 0) {
+        shelves[i] = {y, h, 0, pass, false, {}};
+        return i;
+      }
+    }
+    shelves.push_back({y, h, 0, pass, false, {}});
+    return static_cast<std::uint32_t>(shelves.size() - 1);
+  }
+
+  // A shelf glyphs `h` rows tall may share without wasting much of it.
+  static bool suits(const Shelf& s, std::uint32_t band) { return s.h >= band && s.h <= band + band / 2 + 8; }
+
+  // Lets go of the shelves in [from, to) of `order` (by rows), which become one empty band.
+  std::uint32_t evict(const std::vector<std::uint32_t>& order, std::size_t from, std::size_t to) {
+    const std::uint32_t y0 = shelves[order[from]].y;
+    const std::uint32_t y1 = shelves[order[to - 1]].y + shelves[order[to - 1]].h;
+    for (std::size_t k = from; k < to; ++k) {
+      auto& s = shelves[order[k]];
+      for (const auto& key : s.keys) glyphs.erase(key);
+      s = Shelf{};
+    }
+    std::fill(atlas.texels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y0} * width),
+              atlas.texels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y1} * width), 0);
+    mark_dirty(0, y0, width, y1);
+    ++stats.evicted_bands;
+    ++generation;  // galleys drawn from those rows must be laid out again
+    return new_shelf(y0, y1 - y0);
+  }
+
+  // The shelf a `w` by `h` glyph goes on, and where on it; none when even letting go of every
+  // shelf this pass did not use leaves no room.
+  std::optional<std::uint32_t> place(std::uint32_t w, std::uint32_t h, std::uint32_t& x, std::uint32_t& y) {
+    if (w + PAD > width) return std::nullopt;
+    const std::uint32_t band = h + PAD;
+    auto put = [&](std::uint32_t i) {
+      auto& s = shelves[i];
+      if (s.keys.empty() && !s.pinned && s.h > band + band / 2 + 8) {
+        // A freed band much taller than the glyph: the rest stays free below it.
+        const std::uint32_t rest = s.h - band;
+        s.h = band;
+        const std::uint32_t y_rest = s.y + band;
+        new_shelf(y_rest, rest);
+      }
+      auto& t = shelves[i];
+      x = t.x;
+      y = t.y;
+      t.x += w + PAD;
+      return i;
+    };
+    std::optional<std::uint32_t> best;
+    for (std::uint32_t i = 0; i < shelves.size(); ++i) {
+      const auto& s = shelves[i];
+      if (s.h == 0 || s.x + w + PAD > width) continue;
+      const bool fits = s.keys.empty() && !s.pinned ? s.h >= band : suits(s, band);
+      if (fits && (!best || s.h < shelves[*best].h)) best = i;
+    }
+    if (best) return put(*best);
+    // A new shelf below the others, a little taller than the glyph so that its neighbours in size fit.
+    const std::uint32_t tall = std::min<std::uint32_t>((band + 7) / 8 * 8, height_limit);
+    if (bottom + tall <= height_limit && grow_to(bottom + tall)) {
+      const std::uint32_t i = new_shelf(bottom, tall);
+      bottom += tall;
+      return put(i);
+    }
+    if (bottom + band <= height_limit && grow_to(bottom + band)) {
+      const std::uint32_t i = new_shelf(bottom, band);
+      bottom += band;
+      return put(i);
+    }
+    // Full: the run of adjacent shelves that no glyph of this pass is on, tall enough, whose most
+    // recent use is oldest.
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t i = 0; i < shelves.size(); ++i) {
+      if (shelves[i].h != 0) order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&](auto a, auto b) { return shelves[a].y < shelves[b].y; });
+    std::optional<std::pair<std::size_t, std::size_t>> run;
+    std::uint64_t run_stamp = 0;
+    for (std::size_t from = 0; from < order.size(); ++from) {
+      std::uint32_t rows = 0;
+      std::uint64_t newest = 0;
+      for (std::size_t to = from; to < order.size(); ++to) {
+        const auto& s = shelves[order[to]];
+        if (s.pinned || (s.stamp >= pass && !s.keys.empty())) break;
+        if (to > from && shelves[order[to - 1]].y + shelves[order[to - 1]].h != s.y) break;
+        rows += s.h;
+        newest = std::max(newest, s.keys.empty() ? 0 : s.stamp);
+        if (rows >= band) {
+          if (!run || newest < run_stamp) {
+            run = std::pair{from, to + 1};
+            run_stamp = newest;
+          }
+          break;
+        }
+      }
+    }
+    if (!run) return std::nullopt;
+    return put(evict(order, run->first, run->second));
+  }
+
   std::optional<AtlasGlyph> glyph(FaceInstance* inst, std::uint32_t gid, float size_px) {
-    const GlyphKey key{inst, gid, static_cast<std::int32_t>(std::lround(size_px * 64.0F))};
-    if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
-    if (FT_Set_Char_Size(inst->ft, 0, key.size_64, 72, 72) != 0) return std::nullopt;
-    if (FT_Load_Glyph(inst->ft, gid, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
-    FT_GlyphSlot slot = inst->ft->glyph;
+    const GlyphKey key{inst->serial, gid, static_cast<std::int32_t>(std::lround(size_px * 64.0F))};
+    if (auto it = glyphs.find(key); it != glyphs.end()) {
+      shelves[it->second.shelf].stamp = pass;
+      return it->second.glyph;
+    }
+    FT_Face face = inst->ft;
+    if (face == nullptr) return std::nullopt;
+    if (!inst->coords.empty() && *inst->ft_coords != inst->coords) {
+      if (FT_Set_Var_Design_Coordinates(face, static_cast<FT_UInt>(inst->coords.size()),
+                                        const_cast<FT_Fixed*>(inst->coords.data())) != 0) {
+        return std::nullopt;
+      }
+      *inst->ft_coords = inst->coords;
+    }
+    if (FT_Set_Char_Size(face, 0, key.size_64, 72, 72) != 0) return std::nullopt;
+    if (FT_Load_Glyph(face, gid, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
+    FT_GlyphSlot slot = face->glyph;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return std::nullopt;
     const FT_Bitmap& bm = slot->bitmap;
     AtlasGlyph g;
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
     g.size = {bm.width, bm.rows};
+    std::uint32_t shelf = 0;
     if (bm.width > 0 && bm.rows > 0) {
       std::uint32_t x = 0;
       std::uint32_t y = 0;
-      if (!place(bm.width, bm.rows, x, y)) {
-        // Full at the largest side: start over; the next pass lays everything out again.
+      auto placed = place(bm.width, bm.rows, x, y);
+      if (!placed) {
+        // This pass alone fills the atlas at its largest: start over; the next pass lays
+        // everything out again.
         reset_atlas();
-        if (!place(bm.width, bm.rows, x, y)) return std::nullopt;
+        placed = place(bm.width, bm.rows, x, y);
+        if (!placed) return std::nullopt;
       }
+      shelf = *placed;
       g.min = {x, y};
       for (unsigned r = 0; r < bm.rows; ++r) {
         const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(r) * bm.pitch;
@@ -597,14 +853,14 @@ struct Fonts::Impl {
           std::uint8_t a = 0;
           if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) a = alpha_of[src[col]];
           else if (bm.pixel_mode == FT_PIXEL_MODE_MONO) a = ((src[col / 8] >> (7 - col % 8)) & 1U) != 0 ? alpha_of[255] : 0;
-          atlas.texels[(y + r) * ATLAS_WIDTH + x + col] = a;
+          atlas.texels[std::size_t{y + r} * width + x + col] = a;
         }
       }
-      const auto band = std::pair{y, y + bm.rows};
-      dirty_rows = dirty_rows ? std::pair{std::min(dirty_rows->first, band.first), std::max(dirty_rows->second, band.second)}
-                              : band;
+      mark_dirty(x, y, x + bm.width, y + bm.rows);
     }
-    glyphs.emplace(key, g);
+    shelves[shelf].keys.push_back(key);
+    shelves[shelf].stamp = pass;
+    glyphs.emplace(key, Placed{g, shelf});
     return g;
   }
 
@@ -613,33 +869,46 @@ struct Fonts::Impl {
       textures->write([&](TextureManager& m) {
         m.set(atlas_id, {.alpha = std::make_shared<const AlphaImage>(atlas)});
       });
+      ++stats.uploads;
       atlas_resized = false;
       atlas_grown = false;
-      dirty_rows.reset();
+      dirty_rows.clear();
       return;
     }
-    if (!dirty_rows && !atlas_grown) return;
+    if (dirty_rows.empty() && !atlas_grown) return;
     // Only the rows that changed go up, also when the atlas grew: the renderer keeps the rest.
-    const auto [y0, y1] = dirty_rows.value_or(std::pair{static_cast<std::uint32_t>(atlas.size[1] - 1),
-                                                        static_cast<std::uint32_t>(atlas.size[1])});
-    auto band = std::make_shared<AlphaImage>();
-    band->size = {ATLAS_WIDTH, y1 - y0};
-    band->texels.assign(atlas.texels.begin() + static_cast<std::ptrdiff_t>(y0) * ATLAS_WIDTH,
-                        atlas.texels.begin() + static_cast<std::ptrdiff_t>(y1) * ATLAS_WIDTH);
-    ImageDelta delta{.pos = std::array<std::size_t, 2>{0, y0}, .alpha = std::move(band)};
-    if (atlas_grown) delta.grown_to = atlas.size;
-    textures->write([&](TextureManager& m) { m.set(atlas_id, std::move(delta)); });
+    if (dirty_rows.empty()) {
+      const auto last = static_cast<std::uint32_t>(atlas.size[1] - 1);
+      dirty_rows.push_back({0, last, 1, last + 1});
+    }
+    std::sort(dirty_rows.begin(), dirty_rows.end());
+    textures->write([&](TextureManager& m) {
+      for (const auto& d : dirty_rows) {
+        auto band = std::make_shared<AlphaImage>();
+        band->size = {d.x1 - d.x0, d.y1 - d.y0};
+        band->texels.resize(band->size[0] * band->size[1]);
+        for (std::uint32_t y = d.y0; y < d.y1; ++y) {
+          const auto from = atlas.texels.begin() + static_cast<std::ptrdiff_t>(std::size_t{y} * width + d.x0);
+          std::copy(from, from + (d.x1 - d.x0), band->texels.begin() + static_cast<std::ptrdiff_t>((y - d.y0) * band->size[0]));
+        }
+        ImageDelta delta{.pos = std::array<std::size_t, 2>{d.x0, d.y0}, .alpha = std::move(band)};
+        if (atlas_grown) delta.grown_to = atlas.size;
+        m.set(atlas_id, std::move(delta));
+        ++stats.uploads;
+      }
+    });
     atlas_grown = false;
-    dirty_rows.reset();
+    dirty_rows.clear();
   }
 };
 
 Fonts::Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_side) : impl_(std::make_unique<Impl>()) {
   impl_->textures = std::move(textures);
-  impl_->max_side = std::max<std::size_t>(max_texture_side, ATLAS_START_HEIGHT);
   if (FT_Init_FreeType(&impl_->ft) != 0) tovrin_log::fatal("gui::fonts", "FreeType cannot start");
-  impl_->reset_atlas();
+  impl_->width = 0;  // laid out by the side below
+  impl_->set_max_side(max_texture_side);
   impl_->atlas_resized = false;
+  impl_->stats = {};
   impl_->atlas_id = impl_->textures->write([&](TextureManager& m) {
     return m.alloc_alpha("font atlas", std::make_shared<const AlphaImage>(impl_->atlas), TextureOptions{});
   });
@@ -766,6 +1035,28 @@ bool Fonts::resolve_missing() {
   return added;
 }
 
+void Fonts::set_max_texture_side(std::size_t side) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->set_max_side(side);
+}
+
+void Fonts::begin_pass() {
+  std::lock_guard lock(impl_->mutex);
+  ++impl_->pass;
+}
+
+AtlasStats Fonts::atlas_stats() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->stats;
+}
+
+std::size_t Fonts::instance_count() const {
+  std::lock_guard lock(impl_->mutex);
+  std::size_t n = 0;
+  for (const auto& [name, l] : impl_->loaded) n += l.instances.size();
+  return n;
+}
+
 TextureId Fonts::atlas_texture() const { return impl_->atlas_id; }
 
 std::array<std::size_t, 2> Fonts::atlas_size() const {
@@ -841,6 +1132,13 @@ RowMetrics row_metrics(const Fonts& fonts, const FontId& font, const std::vector
 
 std::shared_ptr<const Galley> Fonts::layout(const LayoutJob& job, float pixels_per_point) {
   std::lock_guard lock(impl_->mutex);
+  if (impl_->laid_out_in != impl_->pass) {
+    // The first layout of a pass: no galley being made holds an instance yet, and those the last
+    // passes made were used or not.
+    impl_->laid_out_in = impl_->pass;
+    ++impl_->layout_passes;
+    impl_->trim_instances();
+  }
   text_detail::Access access(*this);
   const auto height = impl_->atlas.size[1];
   auto g = text_detail::layout_galley(*this, access, job, pixels_per_point);

@@ -1,5 +1,6 @@
 #include "gui/text.hpp"
 
+#include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
@@ -9,9 +10,11 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <span>
 #include <tuple>
 
 #include "gui/context.hpp"
+#include "gui/input_state.hpp"
 #include "gui/plugin.hpp"
 #include "gui/style.hpp"
 #include "text_internal.hpp"
@@ -59,6 +62,7 @@ struct Cluster {
   float advance = 0.0F;  // pixels, letter spacing included
   std::size_t section = 0;
   bool rtl = false;
+  std::uint8_t level = 0;  // bidi embedding level; odd is right to left
   bool break_before = false;
   bool is_space = false;
   bool overflow = false;
@@ -110,6 +114,54 @@ std::vector<bool> break_opportunities(std::string_view text) {
   }
   if (ut != nullptr) utext_close(ut);
   return ok;
+}
+
+// The bidi embedding level of each character of a paragraph, by the Unicode bidi algorithm (neutrals
+// take their surroundings' direction, numbers and brackets theirs). Each thread keeps one ICU
+// object, whose room its paragraphs reuse.
+std::vector<std::uint8_t> bidi_levels(std::span<const char32_t> chars, bool rtl_paragraph, bool paragraph_given) {
+  std::vector<std::uint8_t> levels(chars.size(), rtl_paragraph ? 1 : 0);
+  bool any_rtl = rtl_paragraph;
+  for (char32_t c : chars) {
+    const auto d = u_charDirection(static_cast<UChar32>(c));
+    // Right-to-left text, or explicit embeddings, which raise levels even in left-to-right text.
+    any_rtl = any_rtl || d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_RIGHT_TO_LEFT_EMBEDDING ||
+              d == U_RIGHT_TO_LEFT_OVERRIDE || d == U_RIGHT_TO_LEFT_ISOLATE || d == U_ARABIC_NUMBER ||
+              d == U_LEFT_TO_RIGHT_EMBEDDING || d == U_LEFT_TO_RIGHT_OVERRIDE || d == U_LEFT_TO_RIGHT_ISOLATE ||
+              d == U_FIRST_STRONG_ISOLATE;
+  }
+  if (!any_rtl || chars.empty()) return levels;  // all left to right: level 0 throughout
+  struct Para {
+    UBiDi* bidi = ubidi_open();
+    ~Para() {
+      if (bidi != nullptr) ubidi_close(bidi);
+    }
+  };
+  thread_local Para para;
+  thread_local std::vector<UChar> units;
+  thread_local std::vector<std::size_t> unit_char;
+  units.clear();
+  unit_char.clear();
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const auto c = static_cast<UChar32>(chars[i]);
+    if (c > 0xFFFF) {
+      units.push_back(static_cast<UChar>(0xD7C0 + (c >> 10)));
+      units.push_back(static_cast<UChar>(0xDC00 | (c & 0x3FF)));
+      unit_char.push_back(i);
+      unit_char.push_back(i);
+    } else {
+      units.push_back(static_cast<UChar>(c));
+      unit_char.push_back(i);
+    }
+  }
+  UErrorCode err = U_ZERO_ERROR;
+  if (para.bidi == nullptr) return levels;
+  const UBiDiLevel base = paragraph_given ? (rtl_paragraph ? 1 : 0) : (rtl_paragraph ? UBIDI_DEFAULT_RTL : UBIDI_DEFAULT_LTR);
+  ubidi_setPara(para.bidi, units.data(), static_cast<int32_t>(units.size()), base, nullptr, &err);
+  const UBiDiLevel* got = U_SUCCESS(err) ? ubidi_getLevels(para.bidi, &err) : nullptr;
+  if (got == nullptr || U_FAILURE(err)) return levels;
+  for (std::size_t u = units.size(); u-- > 0;) levels[unit_char[u]] = got[u];
+  return levels;
 }
 
 struct Builder {
@@ -164,15 +216,13 @@ struct Builder {
 
   // Shapes characters [c0, c1) of one paragraph into clusters in logical order.
   void shape(std::size_t c0, std::size_t c1, const std::vector<bool>& breaks, std::vector<Cluster>& out) {
-    bool rtl = paragraph_rtl(c0, c1);
+    const std::vector<std::uint8_t> dir =
+        bidi_levels(std::span(chars).subspan(c0, c1 - c0), paragraph_rtl(c0, c1), job.right_to_left.has_value());
     std::vector<FaceInstance*> face(c1 - c0, nullptr);
-    std::vector<bool> dir(c1 - c0, false);
     FaceInstance* prev = nullptr;
     for (std::size_t i = c0; i < c1; ++i) {
       const auto& fmt = formats[char_section[i]];
       const char32_t c = chars[i];
-      if (is_strong(c)) rtl = is_rtl(c);
-      dir[i - c0] = rtl;
       FaceInstance* f = nullptr;
       if (prev != nullptr && is_mark_like(c) && i > c0 && char_section[i] == char_section[i - 1]) {
         f = prev;
@@ -199,8 +249,9 @@ struct Builder {
     }
   }
 
-  void shape_run(std::size_t c0, std::size_t c1, FaceInstance* face, bool rtl, const std::vector<bool>& breaks,
+  void shape_run(std::size_t c0, std::size_t c1, FaceInstance* face, std::uint8_t level, const std::vector<bool>& breaks,
                  std::vector<Cluster>& out) {
+    const bool rtl = (level & 1U) != 0;
     const std::size_t section = char_section[c0];
     const auto& fmt = formats[section];
     const std::size_t first = out.size();
@@ -210,6 +261,7 @@ struct Builder {
       c.char_begin = char_at_byte(byte);
       c.section = section;
       c.rtl = rtl;
+      c.level = level;
       out.push_back(std::move(c));
     };
     if (face == nullptr) {
@@ -383,6 +435,8 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
       }
       last.char_end = last.clusters.empty() ? last.char_begin : last.clusters.back().char_begin + last.clusters.back().char_count;
       oc->char_begin = last.char_end;
+      oc->level = last.rtl_base ? 1 : 0;
+      oc->rtl = last.rtl_base;
       last.clusters.push_back(std::move(*oc));
     }
   }
@@ -418,16 +472,29 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
     x0 = std::round(x0 * ppp) / ppp;
     row.rect = {{x0, y}, {x0 + w, y + row_h}};
 
-    // Visual order: right-to-left stretches reversed, the whole row first when its paragraph is.
+    // Visual order by the levels: spaces that end the row take the paragraph's level, then from the
+    // highest level down to the lowest odd one, every stretch at that level or above is reversed.
+    std::vector<std::uint8_t> level(r.clusters.size());
+    for (std::size_t i = 0; i < level.size(); ++i) level[i] = r.clusters[i].level;
+    for (std::size_t i = level.size(); i > 0 && r.clusters[i - 1].is_space; --i) level[i - 1] = r.rtl_base ? 1 : 0;
     std::vector<std::size_t> order(r.clusters.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    if (r.rtl_base) std::reverse(order.begin(), order.end());
-    for (std::size_t i = 0; i < order.size();) {
-      std::size_t j = i;
-      const bool flip = r.rtl_base ? !r.clusters[order[i]].rtl : r.clusters[order[i]].rtl;
-      while (j < order.size() && (r.rtl_base ? !r.clusters[order[j]].rtl : r.clusters[order[j]].rtl) == flip) ++j;
-      if (flip) std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j));
-      i = j;
+    const std::uint8_t highest = level.empty() ? 0 : *std::max_element(level.begin(), level.end());
+    std::uint8_t lowest_odd = 255;
+    for (auto l : level) {
+      if ((l & 1U) != 0) lowest_odd = std::min(lowest_odd, l);
+    }
+    for (int at = highest; at >= lowest_odd && at > 0; --at) {
+      for (std::size_t i = 0; i < order.size();) {
+        if (level[order[i]] < at) {
+          ++i;
+          continue;
+        }
+        std::size_t j = i;
+        while (j < order.size() && level[order[j]] >= at) ++j;
+        std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j));
+        i = j;
+      }
     }
 
     // Bottom-aligned sections share one baseline: as far above the row's bottom as the deepest
@@ -439,6 +506,13 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
       if (b.formats[c.section].valign == Align::Max) below = std::max(below, (lh + m.descent - m.ascent) * 0.5F);
     }
     float pen = x0 * ppp;
+    // Spaces where a row wraps take no room: they stand past the row's end, which in a
+    // right-to-left paragraph is its left, where they come first in visual order.
+    if (wrapped && r.rtl_base) {
+      for (std::size_t i = r.clusters.size(); i > 0 && r.clusters[i - 1].is_space; --i) {
+        pen -= r.clusters[i - 1].lead + r.clusters[i - 1].advance;
+      }
+    }
     std::vector<PlacedGlyph> placed;
     for (std::size_t oi : order) {
       const auto& c = r.clusters[oi];
@@ -507,7 +581,7 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
         const float share = cw / static_cast<float>(count);
         const std::size_t ci = c.char_begin + k;
         placed.push_back({c.overflow ? *job.wrap.overflow_character : b.chars[ci], {cx + share * static_cast<float>(k), baseline},
-                          share, ci, static_cast<std::uint8_t>(c.rtl ? 1 : 0)});
+                          share, ci, c.level});
       }
       pen += c.advance;
     }
@@ -618,11 +692,17 @@ class FontsPlugin final : public Plugin {
   std::string_view debug_name() const override { return "gui::fonts"; }
 
   // Usually made mid-pass by the first text, after the begin-pass step would have run.
-  void setup(const Context& ctx) override { fonts_->set_alpha_from_coverage(style(ctx)->visuals.text_alpha_from_coverage); }
+  void setup(const Context& ctx) override {
+    fonts_->set_max_texture_side(ctx.input([](const InputState& in) { return in.raw.max_texture_side; }));
+    fonts_->set_alpha_from_coverage(style(ctx)->visuals.text_alpha_from_coverage);
+  }
 
   void on_begin_pass(const Context& ctx) override {
-    // Before anything is laid out, so that no galley of this pass points at glyphs of the old curve.
+    // Before anything is laid out, so that no galley of this pass points at glyphs of the old curve
+    // or an atlas of another size.
+    fonts_->set_max_texture_side(ctx.input([](const InputState& in) { return in.raw.max_texture_side; }));
     fonts_->set_alpha_from_coverage(style(ctx)->visuals.text_alpha_from_coverage);
+    fonts_->begin_pass();
     // Characters missing from every face in the last pass get their faces now, so that they
     // show in this pass.
     if (fonts_->resolve_missing()) ctx.request_repaint();
@@ -664,11 +744,15 @@ class FontsPlugin final : public Plugin {
         }
       }
     }
+    const auto atlas_before = fonts_->atlas_stats();
     const std::size_t atlas_h = fonts_->atlas_size()[1];
     auto galley = fonts_->layout(job, ppp);
-    if (fonts_->atlas_size()[1] != atlas_h) {
-      // Glyphs laid out earlier in this pass point into an atlas of the old height.
-      ctx.request_discard("font atlas grew");
+    const auto atlas_after = fonts_->atlas_stats();
+    if (fonts_->atlas_size()[1] != atlas_h || atlas_after.clears != atlas_before.clears ||
+        atlas_after.evicted_bands != atlas_before.evicted_bands) {
+      // Glyphs laid out earlier in this pass point into an atlas of the old height, or at rows
+      // that now hold other glyphs.
+      ctx.request_discard("font atlas changed");
     }
     if (fonts_->has_missing()) ctx.request_repaint();
     std::lock_guard lock(mutex_);

@@ -17,11 +17,16 @@
 
 namespace gui::text_detail {
 
-// One face at one set of variation coordinates.
+// One face at one set of variation coordinates. Instances of a face share its parsed tables: the
+// shaper's face, and one rasteriser face set to an instance's coordinates when it draws a glyph.
 struct FaceInstance {
   std::shared_ptr<const FontData> data;
   FontTweak tweak{};
-  FT_Face ft = nullptr;
+  std::uint64_t serial = 0;  // never reused, unlike the address
+  FT_Face ft = nullptr;      // the face's rasteriser, borrowed
+  std::vector<FT_Fixed> coords{};  // design coordinates on every axis; empty for a face without axes
+  std::vector<FT_Fixed>* ft_coords = nullptr;  // what the rasteriser is set to now
+  std::uint64_t last_used = 0;  // the fonts' count of passes that laid text out
   hb_font_t* hb = nullptr;  // scaled to font units
   unsigned upem = 1000;
   float ascent = 0.8F;  // per unit of font size

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 
 namespace gui {
 
 namespace {
 
-// `base` grown to `size` (new texels transparent) with `region` placed at its position.
+// `base` grown to `size` (new texels transparent) with each region placed at its position, copied
+// once however many regions there are.
 template <class Image, class Texel>
-std::shared_ptr<const Image> texture_placed(const Image* base, std::array<std::size_t, 2> size, const Image& region,
-                                            std::array<std::size_t, 2> pos, std::vector<Texel> Image::*texels) {
+std::shared_ptr<const Image> texture_placed(const Image* base, std::array<std::size_t, 2> size,
+                                            std::span<const ImageDelta* const> regions,
+                                            std::shared_ptr<const Image> ImageDelta::*image, std::vector<Texel> Image::*texels) {
   auto out = std::make_shared<Image>();
   out->size = size;
   (out.get()->*texels).assign(size[0] * size[1], Texel{});
@@ -21,31 +24,45 @@ std::shared_ptr<const Image> texture_placed(const Image* base, std::array<std::s
                   (out.get()->*texels).begin() + static_cast<std::ptrdiff_t>(y * size[0]));
     }
   }
-  for (std::size_t y = 0; y < region.size[1]; ++y) {
-    std::copy_n((region.*texels).begin() + static_cast<std::ptrdiff_t>(y * region.size[0]), region.size[0],
-                (out.get()->*texels).begin() + static_cast<std::ptrdiff_t>((pos[1] + y) * size[0] + pos[0]));
+  for (const ImageDelta* r : regions) {
+    const Image& region = *(r->*image);
+    const auto& pos = *r->pos;
+    for (std::size_t y = 0; y < region.size[1]; ++y) {
+      std::copy_n((region.*texels).begin() + static_cast<std::ptrdiff_t>(y * region.size[0]), region.size[0],
+                  (out.get()->*texels).begin() + static_cast<std::ptrdiff_t>((pos[1] + y) * size[0] + pos[0]));
+    }
   }
   return out;
 }
 
-// Folds the regions placed since the last whole image into a new whole image.
+// Folds the regions placed since the last whole image into a new whole image. Regions of one kind
+// in a row are placed together, so a fold copies the image once per change of kind, not per region.
 void texture_compact(TextureManager::Meta& meta) {
   if (meta.regions.empty()) return;
   ImageDelta whole = meta.whole.value_or(ImageDelta{});
   whole.pos.reset();
   whole.grown_to.reset();
   std::array<std::size_t, 2> size = whole.size();
-  for (const auto& r : meta.regions) {
-    if (r.grown_to) size = *r.grown_to;
-    if (r.alpha) {
-      whole.alpha = texture_placed<AlphaImage, std::uint8_t>(whole.alpha.get(), size, *r.alpha, *r.pos, &AlphaImage::texels);
+  std::vector<const ImageDelta*> run;
+  auto flush = [&] {
+    if (run.empty()) return;
+    if (run.front()->alpha) {
+      whole.alpha = texture_placed<AlphaImage, std::uint8_t>(whole.alpha.get(), size, run, &ImageDelta::alpha, &AlphaImage::texels);
       whole.image.reset();
     } else {
-      whole.image = texture_placed<ColorImage, Color32>(whole.image.get(), size, *r.image, *r.pos, &ColorImage::pixels);
+      whole.image = texture_placed<ColorImage, Color32>(whole.image.get(), size, run, &ImageDelta::image, &ColorImage::pixels);
       whole.alpha.reset();
     }
+    run.clear();
+  };
+  for (const auto& r : meta.regions) {
+    if (!run.empty() && (run.front()->alpha != nullptr) != (r.alpha != nullptr)) flush();
+    // Sizes only grow: every region of the run fits the last size asked.
+    if (r.grown_to) size = *r.grown_to;
+    run.push_back(&r);
     whole.options = r.options;
   }
+  flush();
   meta.whole = std::move(whole);
   meta.regions.clear();
   meta.region_texels = 0;

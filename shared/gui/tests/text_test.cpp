@@ -6,8 +6,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
+
+#include <unicode/ubidi.h>
+#include <unicode/ustring.h>
 
 #include "gui/context.hpp"
 #include "gui/fonts.hpp"
@@ -314,6 +319,67 @@ TEST_F(Text, RightToLeftRunsAndRequestSettings) {
   EXPECT_NE(fonts.layout(tall, 1.0F)->rect.width(), g->rect.width());
 }
 
+// Characters of a one-row galley, left to right as drawn.
+std::vector<std::size_t> drawn_order(const gui::Galley& g) {
+  std::vector<const gui::PlacedGlyph*> by_x;
+  for (const auto& pg : g.rows.at(0).glyphs) by_x.push_back(&pg);
+  std::stable_sort(by_x.begin(), by_x.end(), [](auto* a, auto* b) { return a->pos.x < b->pos.x; });
+  std::vector<std::size_t> order;
+  for (auto* pg : by_x) order.push_back(pg->char_index);
+  return order;
+}
+
+// Levels and visual order of mixed runs, held against ICU's implementation of the bidi algorithm.
+// The texts keep to the basic plane and to letters without ligatures, so that one character is one
+// UTF-16 unit and one glyph.
+TEST_F(Text, MixedRunsOrderAsTheBidiAlgorithmSays) {
+  struct Case {
+    const char* why;
+    std::string text;
+    std::optional<bool> rtl;
+  };
+  const Case cases[] = {
+      {"a neutral between right-to-left and left-to-right text takes the paragraph's direction",
+       "abc \u05D0\u05D1\u05D2, def", std::nullopt},
+      {"a neutral between two right-to-left runs is right to left", "abc \u05D0\u05D1 - \u05D2\u05D3 def", std::nullopt},
+      {"numbers in right-to-left text keep their digits' order", "\u05D0\u05D1\u05D2 123 \u05D3\u05D4", std::nullopt},
+      {"a number with separators stays one number", "\u05D0\u05D1 1.5-2,5 \u05D2", std::nullopt},
+      {"brackets around left-to-right text in a right-to-left paragraph", "\u05D0\u05D1 (abc) \u05D2\u05D3", std::nullopt},
+      {"left-to-right words in a right-to-left paragraph", "abc, def", true},
+      {"punctuation ending a right-to-left sentence in a left-to-right paragraph", "\u05D0\u05D1\u05D2!", false},
+      {"neutrals at the start take the paragraph's direction", "\"(\u05D0\u05D1) abc", false},
+  };
+  UBiDi* bidi = ubidi_open();
+  for (const auto& c : cases) {
+    auto job = gui::LayoutJob::simple(c.text, FontId::proportional(14), gui::BLACK, INFINITY);
+    job.right_to_left = c.rtl;
+    const auto g = fonts.layout(job, 1.0F);
+    ASSERT_EQ(g->rows.size(), 1U) << c.why;
+
+    UErrorCode err = U_ZERO_ERROR;
+    std::vector<UChar> units(c.text.size());
+    int32_t length = 0;
+    u_strFromUTF8(units.data(), static_cast<int32_t>(units.size()), &length, c.text.data(),
+                  static_cast<int32_t>(c.text.size()), &err);
+    units.resize(static_cast<std::size_t>(length));
+    const UBiDiLevel base = c.rtl ? (*c.rtl ? 1 : 0) : UBIDI_DEFAULT_LTR;
+    ubidi_setPara(bidi, units.data(), static_cast<int32_t>(units.size()), base, nullptr, &err);
+    ASSERT_TRUE(U_SUCCESS(err)) << c.why;
+    const UBiDiLevel* levels = ubidi_getLevels(bidi, &err);
+    std::vector<int32_t> visual(units.size());
+    ubidi_getLogicalMap(bidi, visual.data(), &err);
+    ASSERT_TRUE(U_SUCCESS(err)) << c.why;
+    std::vector<std::size_t> expected(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) expected[static_cast<std::size_t>(visual[i])] = i;
+
+    const auto& glyphs = g->rows[0].glyphs;
+    ASSERT_EQ(glyphs.size(), units.size()) << c.why;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) EXPECT_EQ(glyphs[i].level, levels[i]) << c.why << ", character " << i;
+    EXPECT_EQ(drawn_order(*g), expected) << c.why;
+  }
+  ubidi_close(bidi);
+}
+
 TEST_F(Text, TweaksMoveAndScaleAFace) {
   auto top_of = [&](gui::FontTweak tweak) {
     auto d = defs_with({{"DejaVuSans", DEJAVU}}, FontFamily::proportional());
@@ -392,6 +458,70 @@ TEST_F(Text, AReloadKeepsFacesGivenForMissingCharacters) {
   ASSERT_TRUE(fonts.resolve_missing());
   fonts.set_providers({});
   EXPECT_TRUE(fonts.has_glyph(FontFamily::proportional(), U'漢'));
+}
+
+// A face's bytes held by someone else (a specimen viewer reading a file once) are drawn from
+// where they are, and the fonts hold them only while a face uses them.
+TEST(SharedFontBytes, AreReadInPlaceAndLetGoWithTheFace) {
+  std::ifstream file(DEJAVU, std::ios::binary);
+  auto held = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(file),
+                                                                std::istreambuf_iterator<char>());
+  ASSERT_GT(held->size(), 1000U);
+  const auto data = gui::FontData::from_shared(held);
+  EXPECT_EQ(data.bytes->data(), held->data()) << "copied";
+  EXPECT_EQ(data.bytes->size(), held->size());
+  const std::weak_ptr<const std::vector<std::uint8_t>> watched = held;
+  held.reset();
+
+  gui::Fonts fonts(std::make_shared<gui::SharedTextures>());
+  fonts.add_font({"Shared", data, {{FontFamily::proportional(), gui::FontPriority::Highest}}});
+  const auto g = fonts.layout(gui::LayoutJob::simple("Жук", FontId::proportional(14), gui::BLACK, INFINITY), 1.0F);
+  EXPECT_FALSE(g->rows.at(0).visuals.is_empty());
+  EXPECT_FALSE(watched.expired());
+  fonts.set_definitions({});
+  EXPECT_FALSE(watched.expired()) << "the caller's FontData still holds them";
+}
+
+// A weight slider dragged across its axis asks for a new instance of the face every pass: those
+// no pass used for a while go, and a pass that asks for very many leaves the budget's worth after it.
+TEST(VariableFaces, InstancesUnusedForAWhileOrOverTheBudgetAreLetGo) {
+  auto inter = gui::FontData::from_file(INTER);
+  ASSERT_TRUE(inter);
+  gui::Fonts fonts(std::make_shared<gui::SharedTextures>());
+  fonts.add_font({"Inter", *inter, {{FontFamily::proportional(), gui::FontPriority::Highest}}});
+  auto width_at = [&](float weight) {
+    gui::LayoutJob job;
+    job.append("Hamburg", 0, {.font_id = FontId::proportional(24), .variations = {gui::FontVariation::make("wght", weight)}});
+    return fonts.layout(job, 1.0F)->rows.at(0).rect.width();
+  };
+  const float light = width_at(100);
+  for (int i = 0; i < 150; ++i) {
+    fonts.begin_pass();
+    (void)width_at(200.0F + static_cast<float>(i));
+  }
+  EXPECT_LE(fonts.instance_count(), 62U) << "the instances of the last 60 passes, and the one of this pass";
+  EXPECT_GE(fonts.instance_count(), 50U) << "recent instances are kept";
+  // Passes that lay nothing out (a page drawn from text laid out before) age nothing.
+  const auto held = fonts.instance_count();
+  for (int i = 0; i < 100; ++i) fonts.begin_pass();
+  EXPECT_EQ(fonts.instance_count(), held);
+  // An instance let go is made again when asked, and draws as before.
+  EXPECT_FLOAT_EQ(width_at(100), light);
+  EXPECT_LT(light, width_at(900));
+
+  // One pass asks for thousands: all are kept while the pass may draw them, the budget's worth after.
+  // (Empty texts: an instance is made for the row's metrics, and no glyph is drawn.)
+  fonts.begin_pass();
+  for (int i = 0; i < 3000; ++i) {
+    gui::LayoutJob job;
+    job.append("", 0, {.font_id = FontId::proportional(24), .variations = {gui::FontVariation::make("wght", 100.0F + static_cast<float>(i) * 0.25F)}});
+    (void)fonts.layout(job, 1.0F);
+  }
+  EXPECT_GE(fonts.instance_count(), 3000U);
+  fonts.begin_pass();
+  (void)width_at(500);
+  EXPECT_LT(fonts.instance_count(), 2000U);
+  EXPECT_GT(fonts.instance_count(), 100U);
 }
 
 // The glyph atlas a fresh set of fonts uploads after laying out `text` in the face.

@@ -12,12 +12,12 @@ namespace toolkit_keys_test {
 
 using G = gui::Key;
 
-TEST(ToolkitKeys, EveryKeyMapKeyRoundTripsExceptTheTwoTheToolkitLacks) {
+TEST(ToolkitKeys, EveryKeyMapKeyRoundTripsExceptTheOneTheToolkitLacks) {
   std::set<G> seen;
   for (std::size_t i = 0; i < KEY_COUNT; ++i) {
     const auto key = static_cast<Key>(i);
     const auto toolkit = to_toolkit(key);
-    if (key == Key::Menu || key == Key::IntlBackslash) {
+    if (key == Key::IntlBackslash) {
       EXPECT_EQ(toolkit, std::nullopt) << key_name(key);
       continue;
     }

@@ -55,16 +55,17 @@ struct ActionRequest {
   friend bool operator==(const ActionRequest&, const ActionRequest&) = default;
 };
 
-// The first nineteen keep their places; the rest follow the platform tree's role list.
+// The first nineteen keep their places; the rest follow the platform tree's role list, and roles added
+// later come last, so that no role's number moves.
 enum class Role : std::uint8_t {
   Unknown, Window, Group, Button, CheckBox, Label, TextInput, Link, List, ListItem,
   Menu, MenuItem, Slider, ScrollView, Image, Tab, TabList, Dialog, Status,
   GenericContainer, RadioButton, Switch, MenuItemCheckBox, MenuItemRadio, MenuBar, Cell, GridCell, Row,
   ColumnHeader, RowHeader, Table, Grid, TreeGrid, Tree, TreeItem, ListBox, ListBoxOption, TextRun,
   MultilineTextInput, PasswordInput, SearchInput, SpinButton, ComboBox, Heading, Paragraph, ProgressIndicator,
-  Toolbar, Tooltip, Separator, Alert, AlertDialog, TabPanel, ScrollBar, Pane,
+  Toolbar, Tooltip, Separator, Alert, AlertDialog, TabPanel, ScrollBar, Pane, RadioGroup,
 };
-inline constexpr std::size_t ROLE_COUNT = static_cast<std::size_t>(Role::Pane) + 1;
+inline constexpr std::size_t ROLE_COUNT = static_cast<std::size_t>(Role::RadioGroup) + 1;
 // The role's name in the tree's naming ("Button", "CheckBox", ...).
 std::string_view role_name(Role role);
 

@@ -62,7 +62,8 @@ struct FontFeature {
   friend bool operator==(const FontFeature&, const FontFeature&) = default;
 };
 
-// The bytes of a font file: owned, compiled into the program, or the file mapped read-only (a
+// The bytes of a font file: owned, compiled into the program, shared with whoever handed them over,
+// or the file mapped read-only (a
 // large collection then costs memory only where its faces are read). A mapping stays while any
 // face uses it; a file renamed over meanwhile leaves it as it was, and one cut short in place reads
 // as zeros past its new end (a damaged face) instead of ending the process.
@@ -71,6 +72,10 @@ class FontBytes {
   explicit FontBytes(std::vector<std::uint8_t> owned);
   // Bytes that live as long as the program.
   static std::shared_ptr<const FontBytes> from_static(std::span<const std::uint8_t> bytes);
+  // Bytes someone else holds, not copied: `owner` keeps them alive (and unchanged) for as long as
+  // any face reads them.
+  static std::shared_ptr<const FontBytes> shared(std::shared_ptr<const void> owner, std::span<const std::uint8_t> bytes);
+  static std::shared_ptr<const FontBytes> shared(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
   // The whole regular file at `path`, mapped; the error says why it could not be.
   static std::expected<std::shared_ptr<const FontBytes>, std::string> map_file(const std::string& path);
 
@@ -88,6 +93,7 @@ class FontBytes {
  private:
   FontBytes() = default;
   std::vector<std::uint8_t> owned_{};
+  std::shared_ptr<const void> owner_{};
   void* mapping_ = nullptr;
   std::span<const std::uint8_t> view_{};
 };
@@ -99,6 +105,8 @@ struct FontData {
   FontTweak tweak{};
 
   static FontData from_owned(std::vector<std::uint8_t> bytes);
+  // Bytes already held elsewhere, shared rather than copied (see FontBytes::shared).
+  static FontData from_shared(std::shared_ptr<const std::vector<std::uint8_t>> bytes, std::uint32_t index = 0);
   // The file, mapped (see FontBytes::map_file); none when it cannot be.
   static std::optional<FontData> from_file(const std::string& path, std::uint32_t index = 0);
   friend bool operator==(const FontData&, const FontData&) = default;
@@ -181,6 +189,14 @@ struct AtlasGlyph {
   int top = 0;
 };
 
+// What the glyph atlas did since the fonts were made: how often it started over (every glyph
+// rasterised and sent again), let go of bands of glyphs no recent pass drew, and sent texels.
+struct AtlasStats {
+  std::uint64_t clears = 0;
+  std::uint64_t evicted_bands = 0;
+  std::uint64_t uploads = 0;
+};
+
 struct Galley;
 struct LayoutJob;
 namespace text_detail {
@@ -190,6 +206,7 @@ struct Access;
 // Everything text needs of one context. Thread-safe; layouts run under its lock.
 class Fonts {
  public:
+  // `max_texture_side`: the renderer's largest texture side, which bounds the glyph atlas.
   explicit Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_side = 8192);
   ~Fonts();
   Fonts(const Fonts&) = delete;
@@ -229,10 +246,21 @@ class Fonts {
 
   std::shared_ptr<const Galley> layout(const LayoutJob& job, float pixels_per_point);
 
+  // The renderer's largest texture side (GL_MAX_TEXTURE_SIZE); the atlas starts over when its
+  // width changes or it no longer fits.
+  void set_max_texture_side(std::size_t side);
+  // A new pass begins: glyphs and face instances no later pass uses may be let go (when the pass
+  // first lays text out, instances unused for a while of such passes, or the least recently used
+  // over a byte budget; atlas bands when the atlas is full). What the current pass uses is kept.
+  void begin_pass();
+
   TextureId atlas_texture() const;
   std::array<std::size_t, 2> atlas_size() const;
+  AtlasStats atlas_stats() const;
   // Faces parsed so far (a face is parsed when a character first needs it).
   std::size_t loaded_face_count() const;
+  // Instances of faces at variation coordinates held now.
+  std::size_t instance_count() const;
 
  private:
   friend struct text_detail::Access;

@@ -28,9 +28,11 @@ enum class Key : std::uint8_t {
   F21, F22, F23, F24, F25, F26, F27, F28, F29, F30, F31, F32, F33, F34, F35,
   // The Alt keys as keys of their own; the right one is the Alt Graph of many layouts.
   AltLeft, AltRight,
+  // The context-menu key (Application on PC keyboards).
+  Menu,
 };
 
-inline constexpr std::size_t KEY_COUNT = static_cast<std::size_t>(Key::AltRight) + 1;
+inline constexpr std::size_t KEY_COUNT = static_cast<std::size_t>(Key::Menu) + 1;
 
 // "ArrowDown", "A", "Num0", "F12", ...
 std::string_view key_name(Key key);

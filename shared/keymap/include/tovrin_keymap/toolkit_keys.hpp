@@ -1,7 +1,6 @@
 #pragma once
-// Key-map keys and the GUI toolkit's keys, by one fixed table read both ways. Menu and the ISO
-// key beside left Shift have no toolkit key; the toolkit's Copy, Cut, Paste and Alt keys have no
-// key-map key.
+// Key-map keys and the GUI toolkit's keys, by one fixed table read both ways. The ISO key beside
+// left Shift has no toolkit key; the toolkit's Copy, Cut, Paste and Alt keys have no key-map key.
 
 #include <gui/keys.hpp>
 
@@ -18,7 +17,7 @@ namespace toolkit_keys_detail {
 using G = gui::Key;
 using K = Key;
 
-inline constexpr std::array<std::pair<K, G>, 104> TABLE{{
+inline constexpr std::array<std::pair<K, G>, 105> TABLE{{
     {K::A, G::A}, {K::B, G::B}, {K::C, G::C}, {K::D, G::D}, {K::E, G::E}, {K::F, G::F}, {K::G, G::G},
     {K::H, G::H}, {K::I, G::I}, {K::J, G::J}, {K::K, G::K}, {K::L, G::L}, {K::M, G::M}, {K::N, G::N},
     {K::O, G::O}, {K::P, G::P}, {K::Q, G::Q}, {K::R, G::R}, {K::S, G::S}, {K::T, G::T}, {K::U, G::U},
@@ -34,7 +33,7 @@ inline constexpr std::array<std::pair<K, G>, 104> TABLE{{
     {K::F33, G::F33}, {K::F34, G::F34}, {K::F35, G::F35},
     {K::Escape, G::Escape}, {K::Tab, G::Tab}, {K::Backspace, G::Backspace}, {K::Enter, G::Enter},
     {K::Space, G::Space}, {K::Insert, G::Insert}, {K::Delete, G::Delete}, {K::Home, G::Home},
-    {K::End, G::End}, {K::PageUp, G::PageUp}, {K::PageDown, G::PageDown},
+    {K::End, G::End}, {K::PageUp, G::PageUp}, {K::PageDown, G::PageDown}, {K::Menu, G::Menu},
     {K::Up, G::ArrowUp}, {K::Down, G::ArrowDown}, {K::Left, G::ArrowLeft}, {K::Right, G::ArrowRight},
     {K::Minus, G::Minus}, {K::Equals, G::Equals}, {K::Plus, G::Plus}, {K::OpenBracket, G::OpenBracket},
     {K::CloseBracket, G::CloseBracket}, {K::Backslash, G::Backslash}, {K::Semicolon, G::Semicolon},
@@ -65,7 +64,7 @@ inline constexpr Maps MAPS = make_maps();
 
 }  // namespace toolkit_keys_detail
 
-// The toolkit's key for a key-map key; none for Menu and IntlBackslash.
+// The toolkit's key for a key-map key; none for IntlBackslash.
 constexpr std::optional<gui::Key> to_toolkit(Key key) {
   const auto at = static_cast<std::size_t>(key);
   return at < KEY_COUNT ? toolkit_keys_detail::MAPS.to[at] : std::nullopt;

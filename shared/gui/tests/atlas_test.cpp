@@ -1,0 +1,124 @@
+// The glyph atlas under large glyphs: it takes its size from the renderer, keeps a steady frame's
+// glyphs without clearing or sending texels again, and makes room for new text by letting go of
+// glyphs no recent pass drew, which must then draw exactly as in a fresh atlas.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "gui/context.hpp"
+#include "gui/headless.hpp"
+#include "gui/painter.hpp"
+#include "gui/text.hpp"
+
+namespace atlas_test {
+
+namespace {
+
+const std::string SANS_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+constexpr std::uint32_t W = 960;
+constexpr std::uint32_t H = 260;
+
+gui::FontDefinitions three_faces() {
+  gui::FontDefinitions d;
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    auto data = gui::FontData::from_file(SANS_CJK, i);
+    EXPECT_TRUE(data);
+    if (!data) continue;
+    const auto name = fmt::format("cjk{}", i);
+    d.font_data[name] = std::make_shared<const gui::FontData>(std::move(*data));
+    d.families[gui::FontFamily::named(name)] = {name};
+  }
+  return d;
+}
+
+// Sixteen characters a row, in each of three faces: most of a 512-texel atlas at 56 pixels.
+const char* const FIRST = "永和九年歲在癸丑暮春之初會于山陰";
+const char* const SECOND = "蘭亭修禊事也群賢畢至少長咸集此地";
+
+gui::RawInput input() {
+  gui::RawInput in;
+  in.screen_rect = gui::Rect{{0, 0}, {W, H}};
+  in.max_texture_side = 512;  // a small renderer, so that two texts do not fit at once
+  return in;
+}
+
+auto page(const char* text) {
+  return [text](const gui::Context& ctx) {
+    gui::Painter p(ctx, {gui::Order::Middle, gui::Id::make("page")}, gui::Rect::everything());
+    for (int i = 0; i < 3; ++i) {
+      const gui::FontId font{56.0F, gui::FontFamily::named(fmt::format("cjk{}", i))};
+      p.galley({4.0F, 4.0F + static_cast<float>(i) * 80.0F}, gui::layout(ctx, gui::LayoutJob::single_line(text, font, gui::BLACK)),
+               gui::BLACK);
+    }
+  };
+}
+
+std::size_t atlas_uploads(const gui::FullOutput& out, gui::TextureId atlas) {
+  std::size_t n = 0;
+  for (const auto& [id, delta] : out.textures_delta.set) n += id == atlas ? 1 : 0;
+  return n;
+}
+
+// Pixels that differ by more than sampling at another place of the atlas could explain.
+std::size_t wrong_pixels(const gui::ColorImage& a, const gui::ColorImage& b) {
+  if (a.size != b.size) return a.pixels.size() + b.pixels.size();
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    const auto& p = a.pixels[i];
+    const auto& q = b.pixels[i];
+    const int d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+    n += d > 24 ? 1 : 0;
+  }
+  return n;
+}
+
+TEST(GlyphAtlas, SteadyFramesKeepTheirGlyphsAndNewTextTakesTheRoomOfOld) {
+  auto surface = gui::headless::Surface::create(W, H);
+  if (!surface) GTEST_SKIP() << surface.error();
+  gui::Context ctx;
+  gui::set_fonts(ctx, three_faces());
+  const auto fonts = gui::fonts(ctx);
+  const auto atlas = fonts->atlas_texture();
+  auto frame = [&](const char* text) { return surface->render(ctx.run(input(), page(text)), gui::WHITE); };
+
+  (void)frame(FIRST);
+  EXPECT_EQ(fonts->atlas_size()[0], 512U) << "as wide as the renderer allows";
+  const auto settled = fonts->atlas_stats();
+  for (int i = 0; i < 3; ++i) {
+    const auto out = ctx.run(input(), page(FIRST));
+    EXPECT_EQ(atlas_uploads(out, atlas), 0U) << "steady frame " << i;
+  }
+  EXPECT_EQ(fonts->atlas_stats().clears, settled.clears);
+
+  // The second text does not fit beside the first: the first's bands go, the atlas is not cleared.
+  const auto second = frame(SECOND);
+  const auto after = fonts->atlas_stats();
+  EXPECT_EQ(after.clears, settled.clears);
+  EXPECT_GT(after.evicted_bands, settled.evicted_bands);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(atlas_uploads(ctx.run(input(), page(SECOND)), atlas), 0U) << "steady frame " << i;
+  EXPECT_EQ(fonts->atlas_stats().clears, settled.clears);
+
+  // The glyphs drawn into the room of others look as they do in a fresh atlas, and so do the first
+  // text's, drawn again into the second's room.
+  // Drawn by a renderer of its own: the fresh context's atlas has the same texture id.
+  auto other = gui::headless::Surface::create(W, H);
+  ASSERT_TRUE(other) << other.error();
+  auto fresh_frame = [&](const char* text) {
+    gui::Context c;
+    gui::set_fonts(c, three_faces());
+    return other->render(c.run(input(), page(text)), gui::WHITE);
+  };
+  EXPECT_EQ(wrong_pixels(second, fresh_frame(SECOND)), 0U);
+  EXPECT_EQ(wrong_pixels(frame(FIRST), fresh_frame(FIRST)), 0U);
+  EXPECT_EQ(fonts->atlas_stats().clears, settled.clears);
+}
+
+}  // namespace
+
+}  // namespace atlas_test
