@@ -297,6 +297,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   }
   i18n::translate::set_current(language);
 
+  first_tab_stop(ctx);
   if (!gui::popup::any_open(ctx)) focus_returns.frame_start = ctx.focused();
   frame_zoom_keys(ctx);
 
@@ -351,6 +352,32 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
 
   if (host.title_bar() == TitleBar::Custom) frame_edges(ctx, p);
   widgets::focus_ring(ctx);
+}
+
+void LauncherUi::first_tab_stop(const gui::Context& ctx) {
+  if (ctx.focused()) return;
+  // Tab with nothing focused starts at the first stop (Shift+Tab at the last): the framework's
+  // own Tab moves only from a focused control.
+  const auto tab = ctx.input([](const gui::InputState& in) -> std::optional<bool> {
+    for (const auto& event : in.events) {
+      const auto* key = std::get_if<gui::event::Key>(&event);
+      if (key == nullptr || !key->pressed || key->key != gui::Key::Tab) continue;
+      const gui::Modifiers& m = key->modifiers;
+      if (m.ctrl || m.alt || m.command || m.mac_cmd) continue;
+      return m.shift;
+    }
+    return std::nullopt;
+  });
+  if (!tab) return;
+  const auto stop = ctx.focus_mut(ctx.viewport_id(), [&](gui::Focus& f) -> std::optional<gui::Id> {
+    const auto& order = f.last_focus_order();
+    if (order.empty()) return std::nullopt;
+    return *tab ? order.back().first : order.front().first;
+  });
+  if (!stop) return;
+  ctx.request_focus(*stop);
+  // The toolkit's own move would take it one stop further.
+  ctx.cancel_focus_move();
 }
 
 void LauncherUi::frame_zoom_keys(const gui::Context& ctx) {

@@ -17,6 +17,8 @@ import pyatspi
 
 APPLICATION = "Palevo Launcher"
 LIMIT = 20.0
+# Without a name to wait for: long enough for the tree to follow the last key.
+FIRST_LIMIT = 3.0
 STEP = 0.1
 
 
@@ -37,17 +39,27 @@ def focused_in(node):
     return None
 
 
+SEEN = {"apps": [], "nodes": 0}
+
+
+def count(node):
+    return 1 + sum(count(child) for child in kids(node))
+
+
 def read():
     desktop = pyatspi.Registry.getDesktop(0)
-    app = next((a for a in kids(desktop) if a.name == APPLICATION), None)
+    apps = list(kids(desktop))
+    SEEN["apps"] = [a.name for a in apps]
+    app = next((a for a in apps if a.name == APPLICATION), None)
     if app is None:
         return None
+    SEEN["nodes"] = count(app)
     hit = focused_in(app)
     return None if hit is None else (hit.getRoleName(), hit.name)
 
 
 def main(path, wanted):
-    deadline = time.monotonic() + LIMIT
+    deadline = time.monotonic() + (LIMIT if wanted is not None else FIRST_LIMIT)
     seen = None
     while True:
         pyatspi.clearCache()
@@ -63,7 +75,10 @@ def main(path, wanted):
             break
         time.sleep(STEP)
     with open(path, "w", encoding="utf-8") as out:
-        out.write("focused\t%s\t%s\n" % seen if seen is not None else "none\n")
+        if seen is not None:
+            out.write("focused\t%s\t%s\n" % seen)
+        else:
+            out.write("none\tapplications %s, %d nodes\n" % (SEEN["apps"], SEEN["nodes"]))
     return 0
 
 

@@ -289,6 +289,8 @@ class LauncherUi {
   void ui(const gui::Context& ctx, Host& host);
   // The frame's zoom keys and pinch: the notes' text scale while they are open, else the window's.
   void frame_zoom_keys(const gui::Context& ctx);
+  // Tab with nothing focused: focus to the first stop of the last frame's order (Shift+Tab: the last).
+  void first_tab_stop(const gui::Context& ctx);
   // For a window without a system title bar: its border and the resize bands along its edges.
   void frame_edges(const gui::Context& ctx, const theme::Palette& p);
   // New releases of apps and of the launcher, each version tried once; ends with the developer
