@@ -29,6 +29,7 @@
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/settings.hpp"
 #include "palevo_launcher_ui/theme.hpp"
+#include "palevo_launcher_ui/widgets/focus.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -296,6 +297,8 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   }
   i18n::translate::set_current(language);
 
+  first_tab_stop(ctx);
+  if (!gui::popup::any_open(ctx)) focus_returns.frame_start = ctx.focused();
   frame_zoom_keys(ctx);
 
   if (applied_theme != settings.theme) {
@@ -330,11 +333,15 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   const float footer_width = gui::available_rect(ctx).width();
   const float margin = frame::footer_margin(nightly.channel, footer_width);
   std::optional<gui::Response> check_details;
+  const std::size_t footer_stops = ctx.focus_interest_count();
   gui::Panel::bottom("palevo-footer")
       .exact_size(FOOTER_HEIGHT)
       .with_frame(band.with_inner_margin(gui::Margin{margin, margin, 0.0F, 0.0F}))
       .show(ctx, [&](gui::Ui& bar) { check_details = footer(bar); });
+  const std::size_t page_stops = ctx.focus_interest_count();
   gui::CentralPanel().with_frame(band).show(ctx, [&](gui::Ui& page_ui) { body(page_ui); });
+  // The footer takes its room before the page, but Tab reaches it after the page.
+  widgets::stops_after(ctx, footer_stops, page_stops);
 
   nightly_check_details_popup(ctx, check_details ? &*check_details : nullptr);
   details_drawer(ctx);
@@ -344,6 +351,33 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   draw_toasts(ctx);
 
   if (host.title_bar() == TitleBar::Custom) frame_edges(ctx, p);
+  widgets::focus_ring(ctx);
+}
+
+void LauncherUi::first_tab_stop(const gui::Context& ctx) {
+  if (ctx.focused()) return;
+  // Tab with nothing focused starts at the first stop (Shift+Tab at the last): the framework's
+  // own Tab moves only from a focused control.
+  const auto tab = ctx.input([](const gui::InputState& in) -> std::optional<bool> {
+    for (const auto& event : in.events) {
+      const auto* key = std::get_if<gui::event::Key>(&event);
+      if (key == nullptr || !key->pressed || key->key != gui::Key::Tab) continue;
+      const gui::Modifiers& m = key->modifiers;
+      if (m.ctrl || m.alt || m.command || m.mac_cmd) continue;
+      return m.shift;
+    }
+    return std::nullopt;
+  });
+  if (!tab) return;
+  const auto stop = ctx.focus_mut(ctx.viewport_id(), [&](gui::Focus& f) -> std::optional<gui::Id> {
+    const auto& order = f.last_focus_order();
+    if (order.empty()) return std::nullopt;
+    return *tab ? order.back().first : order.front().first;
+  });
+  if (!stop) return;
+  ctx.request_focus(*stop);
+  // The toolkit's own move would take it one stop further.
+  ctx.cancel_focus_move();
 }
 
 void LauncherUi::frame_zoom_keys(const gui::Context& ctx) {
@@ -396,7 +430,8 @@ void LauncherUi::frame_edges(const gui::Context& ctx, const theme::Palette& p) {
         .constrain(false)
         .fixed_pos(rect.min)
         .show(ctx, [&](gui::Ui& edge) {
-          edge.allocate_rect(gui::Rect::from_min_size(edge.max_rect().min, rect.size()), gui::Sense::click());
+          // The pointer's alone: no Tab stop.
+          edge.allocate_rect(gui::Rect::from_min_size(edge.max_rect().min, rect.size()), gui::Sense{gui::Sense::CLICK});
         });
   }
 

@@ -24,6 +24,7 @@
 #include "palevo_launcher_ui/views.hpp"
 #include "palevo_launcher_ui/widgets/buttons.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
+#include "palevo_launcher_ui/widgets/focus.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
 #include "palevo_launcher_ui/widgets/nav.hpp"
 
@@ -129,6 +130,7 @@ std::optional<std::string> panel(gui::Ui& ui, std::span<const Notice> list,
       gui::UiBuilder keyed;
       keyed.id_salt = n.id;
       rows.scope_builder(std::move(keyed), [&](gui::Ui& scoped) {
+        const std::size_t stops = scoped.ctx().focus_interest_count();
         scoped.allocate_ui_with_layout({width, 0.0F}, gui::Layout::right_to_left(gui::Align::Min), [&](gui::Ui& row) {
           // The Dismiss button is placed first at the right, but the focus order follows reading.
           const gui::Response close = widgets::glyph_button(row, widgets::Glyph::Close, tr::t("Dismiss"));
@@ -157,6 +159,7 @@ std::optional<std::string> panel(gui::Ui& ui, std::span<const Notice> list,
             }
           });
           bell_focus_once(close, focus_given);
+          widgets::stops_left_to_right(row, stops);
         });
       });
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 #include <gui/access_tree.hpp>
@@ -19,6 +20,7 @@
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_core/platform.hpp>
 
+#include "dialog_kit.hpp"
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/details.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
@@ -29,6 +31,7 @@
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/buttons.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
+#include "palevo_launcher_ui/widgets/focus.hpp"
 #include "palevo_launcher_ui/widgets/indicators.hpp"
 #include "widgets/support.hpp"
 
@@ -253,9 +256,12 @@ void LauncherUi::lightbox(const gui::Context& ctx, const AppDetails& d, const th
   const TovrinApp* record = TovrinApp::by_id(app);
   const std::string label = fmt::format("{}: {}", t("Enlarge picture"), record != nullptr ? record->name : "");
   bool close = false;
+  // Tab stays among its buttons while it covers the drawer.
+  if (drawer_traps()) ctx.set_modal_layer(gui::LayerId{gui::Order::Tooltip, LIGHTBOX_ID});
+  const std::size_t stops = ctx.focus_interest_count();
   gui::Area(LIGHTBOX_ID).order(gui::Order::Tooltip).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
-    // Allocated, not only sensed, so that the layer covers the window for the pointer.
-    const gui::Response backdrop = ui.allocate_rect(content, gui::Sense::click());
+    // Allocated, not only sensed, so that the layer covers the window for the pointer; no Tab stop.
+    const gui::Response backdrop = ui.allocate_rect(content, gui::Sense{gui::Sense::CLICK});
     ui.painter().rect_filled(content, {}, {0, 0, 0, 232});
     const gui::Rect frame = details::lightbox_frame(content);
     std::optional<std::string> problem = failure(app, shot.key);
@@ -294,6 +300,7 @@ void LauncherUi::lightbox(const gui::Context& ctx, const AppDetails& d, const th
     node.role = gui::access::Role::Dialog;
     node.label = label;
   });
+  if (focus_returns.lightbox_first && dialog_kit::focus_first_stop(ctx, stops)) focus_returns.lightbox_first = false;
   if (close) lightbox_open = false;
 }
 
@@ -411,7 +418,11 @@ void LauncherUi::details_hero(gui::Ui& ui, const HeroContext& hero) {
   ui.set_min_width(w);
   ui.horizontal([&](gui::Ui& top) {
     widgets::hud(top, translate::t("App details"), hero.palette.ink_faint);
-    top.right_to_left([&](gui::Ui& rest) { hero_top_row(rest, hero.previous, hero.next, hero.palette); });
+    top.right_to_left([&](gui::Ui& rest) {
+      const std::size_t stops = rest.ctx().focus_interest_count();
+      hero_top_row(rest, hero.previous, hero.next, hero.palette);
+      widgets::stops_left_to_right(rest, stops);
+    });
   });
   hero_identity(ui, hero, w);
   ui.add_space(14);
@@ -424,6 +435,39 @@ void LauncherUi::details_hero(gui::Ui& ui, const HeroContext& hero) {
 
 // ---- the drawer ----
 
+bool LauncherUi::drawer_traps() const {
+  // A dialog or modal above the drawer keeps Tab to itself.
+  return !dialog && !nightly.consent_open && !nightly.uninstall_confirm && current_alert(backend->now()) == nullptr;
+}
+
+void LauncherUi::drawer_focus(const gui::Context& ctx) {
+  FocusReturns& focus = focus_returns;
+  if (details_app && !focus.drawer_shown) {
+    focus.drawer_shown = true;
+    focus.drawer_opener = focus.frame_start;
+    focus.drawer_first = true;
+  } else if (!details_app && focus.drawer_shown) {
+    focus.drawer_shown = false;
+    focus.drawer_first = false;
+    dialog_kit::focus_back(ctx, std::exchange(focus.drawer_opener, std::nullopt));
+  }
+}
+
+void LauncherUi::lightbox_focus(const gui::Context& ctx) {
+  FocusReturns& focus = focus_returns;
+  if (lightbox_open && !focus.lightbox_shown) {
+    focus.lightbox_shown = true;
+    focus.lightbox_opener = focus.frame_start;
+    focus.lightbox_first = true;
+  } else if (!lightbox_open && focus.lightbox_shown) {
+    focus.lightbox_shown = false;
+    focus.lightbox_first = false;
+    // The drawer's own way back wins when both close at once.
+    const auto opener = std::exchange(focus.lightbox_opener, std::nullopt);
+    if (details_app) dialog_kit::focus_back(ctx, opener);
+  }
+}
+
 void LauncherUi::details_drawer(const gui::Context& ctx) {
   // Open request: a new app starts at its first picture with the lightbox shut.
   if (details_app && details_shown != details_app) {
@@ -434,6 +478,7 @@ void LauncherUi::details_drawer(const gui::Context& ctx) {
     if (const AppDetails* d = AppDetails::by_id(*details_shown)) request_pictures(*d);
   }
   const bool open = details_app.has_value();
+  drawer_focus(ctx);
   const float linear =
       gui::animate_bool_with_time(ctx, DRAWER_OPEN_ID, open, reduce_motion ? 0.0F : details::DRAWER_SECONDS);
   const float t = details::ease_out_cubic(linear);
@@ -474,12 +519,15 @@ void LauncherUi::details_drawer(const gui::Context& ctx) {
     }
   }
   if (!open) lightbox_open = false;
+  lightbox_focus(ctx);
 
   const theme::Palette p = theme::palette(ctx);
   const gui::Rect content = drawer_screen(ctx);
   const float strength = std::clamp(t, 0.0F, 1.0F) * (p.dark ? 170.0F : 105.0F);
+  // While it is open, Tab goes round the sheet's controls only.
+  if (open && drawer_traps()) ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
   gui::Area(DRAWER_BACKDROP_ID).order(gui::Order::Middle).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
-    const gui::Response r = ui.allocate_rect(content, gui::Sense::click());
+    const gui::Response r = ui.allocate_rect(content, gui::Sense{gui::Sense::CLICK});
     ui.painter().rect_filled(content, {}, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(std::round(strength), 0.0F, 255.0F))});
     r.on_hover_cursor(gui::CursorIcon::Default);
     if (r.clicked()) details_app.reset();
@@ -492,6 +540,7 @@ void LauncherUi::details_drawer(const gui::Context& ctx) {
   const TovrinApp& record = *shown.app;
   const gui::Color32 app_color = model::app_color(record);
   const model::AppStatus status = shown.status(os, arch, installs());
+  const std::size_t stops = ctx.focus_interest_count();
   gui::Area(DRAWER_SHEET_ID).order(gui::Order::Foreground).fixed_pos(sheet.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     ui.painter_mut().multiply_opacity(t);
     ui.painter().add(gui::Shape{gui::shape::Rect{.rect = gui::Rect{{sheet.min.x, sheet.min.y + 8.0F}, {sheet.max.x, sheet.max.y + 8.0F}},
@@ -567,6 +616,7 @@ void LauncherUi::details_drawer(const gui::Context& ctx) {
     node.role = gui::access::Role::Dialog;
     node.label = label;
   });
+  if (open && focus_returns.drawer_first && dialog_kit::focus_first_stop(ctx, stops)) focus_returns.drawer_first = false;
   if (open && lightbox_open) lightbox(ctx, *d, p);
 }
 

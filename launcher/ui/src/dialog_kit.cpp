@@ -1,5 +1,8 @@
 #include "dialog_kit.hpp"
 
+#include <utility>
+#include <vector>
+
 #include <gui/context.hpp>
 #include <gui/response.hpp>
 #include <gui/ui.hpp>
@@ -10,6 +13,7 @@
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
+#include "palevo_launcher_ui/widgets/focus.hpp"
 
 namespace palevo_launcher_ui::app::dialog_kit {
 
@@ -43,13 +47,42 @@ void muted(gui::Ui& ui, std::string_view text) {
 void button_row(gui::Ui& ui, bool from_right, const std::function<void(gui::Ui&)>& add) {
   const gui::Layout layout = from_right ? gui::Layout::right_to_left(gui::Align::Center)
                                         : gui::Layout::left_to_right(gui::Align::Center);
-  ui.allocate_ui_with_layout({ui.available_width(), 34.0F}, layout, add);
+  const std::size_t stops = ui.ctx().focus_interest_count();
+  ui.allocate_ui_with_layout({ui.available_width(), 34.0F}, layout, [&](gui::Ui& row) {
+    add(row);
+    if (from_right) widgets::stops_left_to_right(row, stops);
+  });
 }
 
 gui::Response button(gui::Ui& ui, std::string_view label, float min_width, widgets::ButtonTone tone, bool enabled) {
   if (enabled) return widgets::labelled_button(ui, label, label, min_width, tone);
   return ui.add_enabled_ui(false, [&](gui::Ui& off) { return widgets::labelled_button(off, label, label, min_width, tone); })
       .inner;
+}
+
+bool focus_first_stop(const gui::Context& ctx, std::size_t from, std::optional<gui::Id> preferred) {
+  // Kept between calls: a steady frame reuses its room.
+  thread_local std::vector<std::pair<gui::Id, bool>> stops;
+  ctx.focus_interest_since(from, stops);
+  if (stops.empty()) return false;
+  if (!ctx.focus_visible()) {
+    // Opened by the pointer: no control of it looks pressed, and the opener below lets go, so that
+    // Enter can't reach it; Tab starts at the first control all the same.
+    if (const auto held = ctx.focused()) ctx.surrender_focus(*held);
+    return true;
+  }
+  gui::Id chosen = stops.front().first;
+  for (const auto& [id, text] : stops) {
+    if (preferred && id == *preferred) chosen = id;
+  }
+  ctx.request_focus(chosen);
+  return true;
+}
+
+void focus_back(const gui::Context& ctx, std::optional<gui::Id> opener) {
+  if (!opener || !ctx.widget_rect(*opener)) return;
+  ctx.request_focus(*opener);
+  ctx.request_repaint();
 }
 
 }  // namespace palevo_launcher_ui::app::dialog_kit

@@ -2,12 +2,14 @@
 // What the launcher's dialog bodies share: their width, title row, muted sentences, button rows and
 // the app's icon.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <gui/geometry.hpp>
+#include <gui/id.hpp>
 #include <gui/images.hpp>
 
 #include "palevo_launcher_ui/widgets/buttons.hpp"
@@ -42,5 +44,14 @@ void button_row(gui::Ui& ui, bool from_right, const std::function<void(gui::Ui&)
 // A 34-point launcher button announcing its own label.
 gui::Response button(gui::Ui& ui, std::string_view label, float min_width, widgets::ButtonTone tone,
                      bool enabled = true);
+
+// Keyboard focus to the first Tab stop that joined the Tab order since it was `from` long (an
+// overlay's first control), or to `preferred` when it is one of them (its default button), when
+// the keyboard opened the overlay; after a pointer's click focus is let go instead. Whether there
+// was a stop.
+bool focus_first_stop(const gui::Context& ctx, std::size_t from, std::optional<gui::Id> preferred = std::nullopt);
+
+// Keyboard focus back to the control that opened an overlay, when it is still drawn.
+void focus_back(const gui::Context& ctx, std::optional<gui::Id> opener);
 
 }  // namespace palevo_launcher_ui::app::dialog_kit

@@ -1,6 +1,8 @@
 // The dialog dispatcher: the one open dialog as a modal over the window, its body run inside one
 // shared frame, and what closing it does.
 
+#include <utility>
+
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
@@ -31,6 +33,8 @@ gui::Frame dialog_frame(const theme::Palette& p, bool edge_to_edge) {
 }
 
 constexpr float ALERT_TITLE_SIZE = 18.0F;
+// What `FocusReturns::shown_kind` holds while the alert popup shows.
+constexpr std::size_t ALERT_SHOWN = Dialog::KINDS + 1;
 
 // One body per kind, in `Dialog`'s order.
 constexpr DialogBodies BODIES{
@@ -76,12 +80,33 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host) {
 }
 
 void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies) {
+  FocusReturns& focus = focus_returns;
   if (!dialog) {
     settings_announced = false;
+    // Gone by other means (its subject went away): nothing more is owed to it. The settings
+    // dialog closed for the developer-builds consent comes back after it with what it had.
+    if (!nightly.consent_open && focus.shown_kind < Dialog::KINDS) {
+      focus.shown_kind = Dialog::KINDS;
+      focus.dialog_opener.reset();
+      focus.outer_opener.reset();
+      focus.back_to_settings = false;
+      focus.dialog_first = false;
+    }
     alert_popup(ctx);
     return;
   }
   Dialog open = *dialog;
+  if (open.kind() != focus.shown_kind || open.key_text() != focus.shown_key) {
+    if (std::exchange(focus.back_to_settings, false)) {
+      // Focus went back to the control inside that opened the dialog on top.
+    } else {
+      if (focus.shown_kind != Dialog::KINDS) focus.outer_opener = focus.dialog_opener;
+      focus.dialog_opener = focus.frame_start;
+      focus.dialog_first = true;
+    }
+    focus.shown_kind = open.kind();
+    focus.shown_key.assign(open.key_text());
+  }
   const bool is_settings = std::holds_alternative<Dialog::Settings>(open.value);
   if (is_settings && !settings_announced) {
     actions.push_back({UiAction::Send{cmd::RefreshAgents{}}});
@@ -91,6 +116,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
   const gui::Id id = DIALOG_BASE_ID.with(open.kind_word()).with(open.key_text());
   bool close = false;
   const DialogBody body = bodies[open.kind()];
+  const std::size_t stops = ctx.focus_interest_count();
   const gui::ModalResponse shown =
       gui::Modal(id)
           .with_frame(dialog_frame(theme::palette(ctx), edge_to_edge))
@@ -102,6 +128,8 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
             }
             body(ui, close, *this, open, host);
           });
+  // A dialog opens on its first control; the first frames of its area lay it out unseen.
+  if (focus.dialog_first && dialog_kit::focus_first_stop(ctx, stops)) focus.dialog_first = false;
 
   // Another dialog took its place: the replaced one's closing effects don't run.
   if (dialog && !dialog->same_dialog(open)) return;
@@ -113,8 +141,19 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
   const auto* unlock = std::get_if<Dialog::UnlockVersion>(&open.value);
   if (unlock && unlock->app == LAUNCHER_ID) {
     dialog = Dialog{Dialog::Settings{}};
+    dialog_kit::focus_back(ctx, focus.dialog_opener);
+    focus.dialog_opener = std::exchange(focus.outer_opener, std::nullopt);
+    focus.back_to_settings = true;
   } else {
     dialog.reset();
+    // The developer-builds consent takes focus itself and hands it back to its own opener.
+    if (!nightly.consent_open) {
+      dialog_kit::focus_back(ctx, focus.dialog_opener);
+      focus.shown_kind = Dialog::KINDS;
+      focus.dialog_opener.reset();
+      focus.outer_opener.reset();
+      focus.dialog_first = false;
+    }
   }
   if (std::holds_alternative<Dialog::Version>(open.value)) {
     if (auto before = std::exchange(track_before_dialog, std::nullopt)) {
@@ -144,12 +183,28 @@ const Notice* LauncherUi::current_alert(std::int64_t now) const {
 
 void LauncherUi::alert_popup(const gui::Context& ctx) {
   namespace tr = i18n::translate;
+  FocusReturns& focus = focus_returns;
   const Notice* current = current_alert(backend->now());
-  if (current == nullptr) return;
+  if (current == nullptr) {
+    if (focus.shown_kind == ALERT_SHOWN) {
+      focus.shown_kind = Dialog::KINDS;
+      focus.dialog_first = false;
+    }
+    return;
+  }
   const Notice alert = *current;
+  if (focus.shown_kind != ALERT_SHOWN || focus.shown_key != alert.id) {
+    // The next alert of a row keeps the first one's way back.
+    if (focus.shown_kind != ALERT_SHOWN) focus.dialog_opener = focus.frame_start;
+    focus.shown_kind = ALERT_SHOWN;
+    focus.shown_key.assign(alert.id);
+    focus.dialog_first = true;
+  }
   const theme::Palette p = theme::palette(ctx);
   const gui::Vec2 window = dialog_kit::window_size(ctx);
   bool confirmed = false;
+  std::optional<gui::Id> ok_button;
+  const std::size_t stops = ctx.focus_interest_count();
   // Only "OK" closes it: Escape and the backdrop are ignored.
   gui::Modal(gui::Id::make("palevo-launcher-alert").with(alert.id))
       .with_frame(dialog_frame(p, false))
@@ -169,7 +224,9 @@ void LauncherUi::alert_popup(const gui::Context& ctx) {
             .show(ui, [&](gui::Ui& area) { dialog_kit::muted(area, alert.body); });
         ui.add_space(14);
         dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
-          confirmed = dialog_kit::button(row, tr::t("OK"), 90, widgets::ButtonTone::Solid).clicked();
+          const gui::Response ok = dialog_kit::button(row, tr::t("OK"), 90, widgets::ButtonTone::Solid);
+          confirmed = ok.clicked();
+          ok_button = ok.id();
           if (alert.link) {
             const gui::Response open = dialog_kit::button(row, tr::t("Open link"), 110, widgets::ButtonTone::Outline);
             gui::on_hover_text(open, *alert.link);
@@ -177,7 +234,15 @@ void LauncherUi::alert_popup(const gui::Context& ctx) {
           }
         });
       });
-  if (confirmed) settings.dismissed_notices.insert(alert.id);
+  // Its one way out is its default button.
+  if (focus.dialog_first && dialog_kit::focus_first_stop(ctx, stops, ok_button)) focus.dialog_first = false;
+  if (!confirmed) return;
+  settings.dismissed_notices.insert(alert.id);
+  if (current_alert(backend->now()) != nullptr) return;
+  dialog_kit::focus_back(ctx, focus.dialog_opener);
+  focus.dialog_opener.reset();
+  focus.shown_kind = Dialog::KINDS;
+  focus.dialog_first = false;
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -24,6 +24,7 @@
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/views.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
+#include "palevo_launcher_ui/widgets/focus.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
 
 namespace palevo_launcher_ui::footer {
@@ -220,6 +221,7 @@ std::optional<gui::Response> LauncherUi::footer(gui::Ui& ui) {
   const std::int64_t now = backend->now();
   const std::string status = ft::update_status(check_running, settings.last_check, entries, now);
   const auto note = ft::next_check_note(next_check, now);
+  const std::size_t stops = ctx.focus_interest_count();
   ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& row) {
     widgets::icon_links(row, links, ft::LINK_ICON, community_link);
     row.add_space(ft::LINKS_GAP);
@@ -240,6 +242,7 @@ std::optional<gui::Response> LauncherUi::footer(gui::Ui& ui) {
           rest.add(gui::Label(gui::RichText(shown).with_size(ft::NOTE_SIZE).with_color(p.warn)).truncate());
       if (!fit.long_form && r.contains_pointer()) gui::on_hover_text(r, note->long_text);
     });
+    widgets::stops_left_to_right(row, stops);
   });
   return trigger;
 }

@@ -23,6 +23,7 @@
 #include "palevo_launcher_ui/nightly.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
+#include "palevo_launcher_ui/widgets/focus.hpp"
 #include "palevo_launcher_ui/widgets/nav.hpp"
 #include "palevo_launcher_ui/widgets/window.hpp"
 #include "widgets/support.hpp"
@@ -65,8 +66,9 @@ void header_drag_area(gui::Ui& ui, gui::Rect header) {
   const gui::Context& ctx = ui.ctx();
   const float band = widgets::resize_band(ctx);
   const gui::Rect area{{header.min.x + band, header.min.y + band}, {header.max.x - band, header.max.y}};
-  const gui::Response drag = ui.interact(area, ui.id().with("palevo-launcher-header-drag"), gui::Sense::click_and_drag());
-  // Pointer-only: the window manager moves the window from the keyboard.
+  // The pointer's alone: moving the window is the window system's keyboard business, not a Tab stop.
+  const gui::Response drag =
+      ui.interact(area, ui.id().with("palevo-launcher-header-drag"), gui::Sense{gui::Sense::CLICK | gui::Sense::DRAG});
   gui::access::with_node(ctx, drag.id(), [](gui::access::Node& node) { node.hidden = true; });
 
   const auto [pressed, held] = ctx.input([](const gui::InputState& in) {
@@ -139,6 +141,7 @@ void LauncherUi::header(gui::Ui& ui, Host& host) {
     if (bar == TitleBar::Inset) row.add_space(hd::INSET_ROOM);
     hd::header_brand(row, compact, p.dark);
     row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& end) {
+      const std::size_t stops = ctx.focus_interest_count();
       end.spacing_mut().item_spacing.x = 0.0F;
       if (bar == TitleBar::Custom) {
         widgets::window_buttons(end, hd::HEIGHT);
@@ -168,6 +171,7 @@ void LauncherUi::header(gui::Ui& ui, Host& host) {
         rest.add_space(hd::CAPTION_GAP);
         widgets::hud(rest, caption, p.ink_muted);
       });
+      widgets::stops_left_to_right(end, stops);
     });
   });
 }

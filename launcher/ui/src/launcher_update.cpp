@@ -21,6 +21,7 @@
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/buttons.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
+#include "palevo_launcher_ui/widgets/focus.hpp"
 #include "palevo_launcher_ui/widgets/glyph.hpp"
 #include "palevo_launcher_ui/widgets/indicators.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
@@ -137,14 +138,20 @@ void LauncherUi::banner_body(gui::Ui& inner, const theme::Palette& p, const Rele
     row.add_space(4.0F);
     widgets::support::wrapped_label(row, text, font, p.ink_strong);
     if (one_row) {
-      row.with_layout(gui::Layout::right_to_left(gui::Align::Center),
-                      [&](gui::Ui& right) { banner_actions(right, p, release); });
+      row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
+        const std::size_t stops = right.ctx().focus_interest_count();
+        banner_actions(right, p, release);
+        widgets::stops_left_to_right(right, stops);
+      });
     }
   });
   if (!one_row) {
     inner.allocate_ui_with_layout({inner.available_width(), inner.spacing().interact_size.y},
-                                  gui::Layout::right_to_left(gui::Align::Center),
-                                  [&](gui::Ui& right) { banner_actions(right, p, release); });
+                                  gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
+                                    const std::size_t stops = right.ctx().focus_interest_count();
+                                    banner_actions(right, p, release);
+                                    widgets::stops_left_to_right(right, stops);
+                                  });
   }
 }
 
@@ -183,6 +190,7 @@ void LauncherUi::launcher_update_dialog(gui::Ui& ui, const Release& release, boo
   dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
     widgets::hud_link(row, tr::t("What's new"), release.html_url);
     row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
+      const std::size_t stops = right.ctx().focus_interest_count();
       if (update_button(right, self_update)) {
         if (self_update) {
           actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
@@ -194,6 +202,7 @@ void LauncherUi::launcher_update_dialog(gui::Ui& ui, const Release& release, boo
       if (dialog_kit::button(right, tr::t("Later"), UPDATE_LATER_WIDTH, widgets::ButtonTone::Outline).clicked()) {
         close = true;
       }
+      widgets::stops_left_to_right(right, stops);
     });
   });
 }

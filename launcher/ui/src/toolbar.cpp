@@ -25,6 +25,7 @@
 #include "palevo_launcher_ui/widgets/buttons.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
 #include "palevo_launcher_ui/widgets/choice.hpp"
+#include "palevo_launcher_ui/widgets/focus.hpp"
 #include "palevo_launcher_ui/widgets/glyph.hpp"
 #include "widgets/support.hpp"
 
@@ -228,6 +229,7 @@ void LauncherUi::toolbar_row(gui::Ui& ui, const theme::Palette& p, bool& narrow,
   bar_check_button(ui, *this, p);
   if (!settings.hidden.empty()) bar_hidden_toggle(ui, settings);
   narrow = ui.available_width() < BAR_NARROW;
+  const std::size_t stops = ui.ctx().focus_interest_count();
   ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
     const std::array<bar::ViewEntry, 2> views{
         {{ViewMode::Grid, t("Show apps as cards")}, {ViewMode::Table, t("Show apps as a table")}}};
@@ -239,6 +241,7 @@ void LauncherUi::toolbar_row(gui::Ui& ui, const theme::Palette& p, bool& narrow,
       bar_sort_label(right, p, false);
     }
     if (!narrow && installs() && updates > 0) update_all_button(right, updates);
+    widgets::stops_left_to_right(right, stops);
   });
 }
 

@@ -291,6 +291,30 @@ void show_embedded_viewport(const Context& ctx, ViewportId id, const ViewportBui
 
 // ---- Scroll areas ----
 
+namespace {
+
+// The rectangle of the focused widget when the keyboard moved focus to it in this pass and it
+// joined the Tab order at position `from` or later.
+std::optional<Rect> keyboard_focus_in(const Context& ctx, std::size_t from) {
+  return ctx.read([&](const ContextState& s) -> std::optional<Rect> {
+    const auto viewport = s.viewport_id();
+    const auto f = s.memory.focus.find(viewport);
+    if (f == s.memory.focus.end() || !f->second.focus_visible()) return std::nullopt;
+    const auto id = f->second.focused();
+    if (!id || !f->second.gained_focus(*id)) return std::nullopt;
+    const auto& order = f->second.focus_order();
+    bool inside = false;
+    for (std::size_t i = from; i < order.size() && !inside; ++i) inside = order[i].first == *id;
+    if (!inside) return std::nullopt;
+    const auto* vs = s.find_viewport(viewport);
+    const auto* w = vs == nullptr ? nullptr : vs->interaction.this_pass.get(*id);
+    if (w == nullptr) return std::nullopt;
+    return w->rect;
+  });
+}
+
+}  // namespace
+
 ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) const {
   const Context& ctx = ui.ctx();
   const Id id = salt_ ? ui.make_persistent_id(*salt_) : ui.next_auto_id();
@@ -317,6 +341,7 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
   Ui content(ui.new_child(std::move(b)));
   const Rect clip{avail.min, {avail.min.x + inner_w_max, avail.min.y + inner_h_max}};
   content.shrink_clip_rect(clip);
+  const std::size_t stops_before = ctx.focus_interest_count();
   add(content);
   const Vec2 content_size = content.min_rect().max - origin;
 
@@ -349,6 +374,23 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
     });
   }
 
+  // A control inside that the keyboard just focused scrolls into view, with a little room around
+  // it for the focus ring.
+  if (const auto target = keyboard_focus_in(ctx, stops_before)) {
+    const float room = std::max(0.0F, sp.item_spacing.y) + 4.0F;
+    const auto follow = [&](float lo, float hi, float view_lo, float view_hi, float& off, float max_off) {
+      if (lo < view_lo) {
+        off -= view_lo - lo + room;
+      } else if (hi > view_hi) {
+        // A control taller than the view keeps its start in view.
+        off += std::min(hi - view_hi + room, lo - view_lo);
+      }
+      off = std::clamp(off, 0.0F, max_off);
+    };
+    if (scroll_y_) follow(target->min.y, target->max.y, inner_rect.min.y, inner_rect.max.y, offset.y, max_offset.y);
+    if (scroll_x_) follow(target->min.x, target->max.x, inner_rect.min.x, inner_rect.max.x, offset.x, max_offset.x);
+  }
+
   Rect outer = inner_rect;
   const Visuals& vis = ui.visuals();
   auto bar = [&](bool vertical) {
@@ -365,7 +407,8 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
         std::clamp(track_len * view_len / content_len, std::min(std::max(sp.scroll_handle_min_length, 0.0F), track_len), track_len);
     float& off = vertical ? offset.y : offset.x;
     const float max_off = vertical ? max_offset.y : max_offset.x;
-    Response thumb_r = ui.interact(track, id.with(vertical ? "gui::vbar" : "gui::hbar"), Sense::click_and_drag());
+    // The pointer's: the keyboard scrolls by moving focus, so the bar is no Tab stop.
+    Response thumb_r = ui.interact(track, id.with(vertical ? "gui::vbar" : "gui::hbar"), Sense{Sense::CLICK | Sense::DRAG});
     // A screen reader hears the bar by its role and where the view stands in the content.
     access::with_node(ctx, thumb_r.id(), [&](access::Node& node) {
       node.role = access::Role::ScrollBar;
@@ -452,16 +495,23 @@ ModalResponse Modal::show(const Context& ctx, const std::function<void(Ui&)>& ad
     b.max_rect = screen;
     Ui ui(ctx, backdrop_layer, id_.with("gui::backdrop"), std::move(b));
     ui.painter().rect_filled(screen, {}, backdrop_.value_or(st->visuals.modal_backdrop));
-    backdrop = ui.interact(screen, id_.with("gui::backdrop_click"), Sense::click());
+    // Clicks only: no Tab stop, so that Tab stays among the modal's controls.
+    backdrop = ui.interact(screen, id_.with("gui::backdrop_click"), Sense{Sense::CLICK});
     // Pointer-only: the dialog's own buttons and Escape close it from the keyboard.
     access::with_node(ctx, backdrop.id(), [](access::Node& node) { node.hidden = true; });
     ctx.set_area_state(backdrop_layer, AreaState{screen.min, Align2::left_top(), screen.size(), true, std::nullopt});
   }
   ctx.move_to_top(backdrop_layer);
+  // The content (and a popup it opened, a combo box's list) goes above the backdrop before its
+  // widgets register: only widgets above the modal layer join the Tab order.
+  const auto above = [&] {
+    ctx.move_to_top(content_area.layer());
+    if (const auto popup_layer = popup::modal_open_popup_layer(ctx)) ctx.move_to_top(*popup_layer);
+  };
+  above();
   auto inner = content_area.show(ctx, [&](Ui& ui) { frame_.value_or(Frame::window(*st)).show(ui, add); });
-  ctx.move_to_top(content_area.layer());
-  // A popup opened from the modal's content (a combo box's list) stays above it.
-  if (const auto popup_layer = popup::modal_open_popup_layer(ctx)) ctx.move_to_top(*popup_layer);
+  // Again for content shown for the first time, which joins the drawing order only now.
+  above();
   const bool escape = consume_key(ctx, Key::Escape);
   const bool outside = backdrop.clicked() && !(inner.response.rect().contains(backdrop.interact_pointer_pos().value_or(Pos2{})));
   return {inner.response, escape || outside};

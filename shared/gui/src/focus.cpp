@@ -40,6 +40,17 @@ void Focus::interested_in_focus(Id id, LayerId layer) {
   if (!is_interested(id)) order_.emplace_back(id, layer);
 }
 
+void Focus::reorder_interest(std::size_t from, std::span<const Id> ids) {
+  std::size_t at = std::min(from, order_.size());
+  for (const Id id : ids) {
+    const auto first = order_.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto it = std::find_if(first, order_.end(), [id](const auto& e) { return e.first == id; });
+    if (it == order_.end()) continue;
+    std::rotate(first, it, it + 1);
+    ++at;
+  }
+}
+
 bool Focus::is_interested(Id id) const {
   return std::any_of(order_.begin(), order_.end(), [id](const auto& e) { return e.first == id; });
 }
@@ -56,8 +67,14 @@ bool Focus::is_text_input(Id id) const {
 void Focus::begin_pass(const std::vector<Event>& events) {
   direction_ = FocusDirection::None;
   for (const auto& event : events) {
+    if (const auto* button = std::get_if<event::PointerButton>(&event); button != nullptr && button->pressed) {
+      visible_ = false;
+      continue;
+    }
     const auto* key = std::get_if<event::Key>(&event);
     if (key == nullptr || !key->pressed) continue;
+    const Modifiers& m = key->modifiers;
+    if (!m.ctrl && !m.alt && !m.mac_cmd && !m.command) visible_ = true;
     // The filter of the widget that holds focus at this key: Escape may have dropped it already.
     const EventFilter filter = focused_ ? focused_->filter : EventFilter{};
     if (filter.matches(event)) continue;

@@ -525,6 +525,13 @@ bool Context::lost_focus(Id id) const {
   });
 }
 
+bool Context::focus_visible() const {
+  return read([](const ContextState& s) {
+    const auto* f = focus_of(s, s.viewport_id());
+    return f != nullptr && f->focus_visible();
+  });
+}
+
 void Context::request_focus(Id id) const {
   write([&](ContextState& s) { s.memory.focus[s.viewport_id()].request_focus(id); });
 }
@@ -558,6 +565,17 @@ std::size_t Context::focus_interest_since(std::size_t from, std::vector<std::pai
     for (std::size_t i = from; i < order.size(); ++i) out.emplace_back(order[i].first, f->is_text_input(order[i].first));
     return order.size();
   });
+}
+
+std::size_t Context::focus_interest_count() const {
+  return read([](const ContextState& s) -> std::size_t {
+    const auto* f = focus_of(s, s.viewport_id());
+    return f == nullptr ? 0 : f->focus_order().size();
+  });
+}
+
+void Context::reorder_focus_interest(std::size_t from, std::span<const Id> ids) const {
+  write([&](ContextState& s) { s.memory.focus[s.viewport_id()].reorder_interest(from, ids); });
 }
 
 bool Context::text_edit_focused() const {

@@ -338,6 +338,57 @@ TEST(GuiInteract, TabOrderSkipsWidgetsThatCannotTakeFocusAndWraps) {
   EXPECT_EQ(h.ctx.focused(), Harness::id("b"));
 }
 
+TEST(GuiInteract, ReorderedStopsComeFirstInTheirStretchOfTheTabOrder) {
+  Harness h({{.name = "a", .rect = rect(0, 0, 10, 10)},
+             {.name = "b", .rect = rect(20, 0, 10, 10)},
+             {.name = "c", .rect = rect(40, 0, 10, 10)},
+             {.name = "d", .rect = rect(60, 0, 10, 10)}});
+  std::size_t count = 0;
+  h.extra = [&](const Context& c) {
+    // A name that is not in the order is passed over; the entries named go first from position 1.
+    const Id named[] = {Harness::id("d"), Harness::id("missing"), Harness::id("b")};
+    c.reorder_focus_interest(1, named);
+    count = c.focus_interest_count();
+  };
+  h.pass();
+  EXPECT_EQ(count, 4U);
+  for (const char* expected : {"a", "d", "b", "c", "a"}) {
+    h.pass({key(Key::Tab)});
+    EXPECT_EQ(h.ctx.focused(), Harness::id(expected)) << expected;
+  }
+}
+
+TEST(GuiInteract, FocusShowsAfterTheKeyboardAndNotAfterAPointerPress) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Event>> passes;
+    bool visible;
+  };
+  const Modifiers shortcut{.ctrl = true, .command = true};
+  const std::vector<Case> cases{
+      {"nothing pressed yet", {}, false},
+      {"Tab", {{key(Key::Tab)}}, true},
+      {"a press focuses without showing it", {{press(5, 5), release(5, 5)}}, false},
+      {"a key after the press shows it", {{press(5, 5), release(5, 5)}, {key(Key::Space)}}, true},
+      {"a press after Tab hides it", {{key(Key::Tab)}, {press(25, 5), release(25, 5)}}, false},
+      {"in one pass the later input decides", {{key(Key::Tab), press(25, 5), release(25, 5)}}, false},
+      {"a secondary press elsewhere hides it too", {{key(Key::Tab)}, {press(300, 300, gui::PointerButton::Secondary)}}, false},
+      {"a shortcut after a press leaves it hidden", {{press(5, 5), release(5, 5)}, {key(Key::Plus, shortcut)}}, false},
+      {"a shortcut after Tab leaves it shown", {{key(Key::Tab)}, {key(Key::Plus, shortcut)}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h({{.name = "a", .rect = rect(0, 0, 10, 10)}, {.name = "b", .rect = rect(20, 0, 10, 10)}});
+    h.pass();
+    for (const auto& events : c.passes) h.pass(events);
+    EXPECT_EQ(h.ctx.focus_visible(), c.visible);
+    // Focus the program gives keeps what the last input said.
+    h.ctx.request_focus(Harness::id("b"));
+    h.pass();
+    EXPECT_EQ(h.ctx.focus_visible(), c.visible);
+  }
+}
+
 TEST(GuiInteract, ShiftTabWithNothingFocusedGoesToTheLastCandidate) {
   Harness h({{.name = "a", .rect = rect(0, 0, 10, 10)}, {.name = "b", .rect = rect(0, 20, 10, 10)}});
   h.pass();

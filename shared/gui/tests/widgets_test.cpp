@@ -142,6 +142,68 @@ TEST(GuiWidgets, TheWheelScrollsTheAreaUnderThePointerWithinItsContent) {
   EXPECT_EQ(out.state.offset.y, 0.0F);
 }
 
+TEST(GuiWidgets, KeyboardFocusScrollsItsControlIntoViewAndThePointersDoesNot) {
+  Frames f;
+  gui::ScrollAreaOutput out;
+  std::vector<Rect> rows;
+  std::vector<gui::Id> ids;
+  auto page = [&](gui::Ui& ui) {
+    rows.clear();
+    ids.clear();
+    out = gui::ScrollArea::vertical().max_height(100).show(ui, [&](gui::Ui& s) {
+      for (int i = 0; i < 20; ++i) {
+        const auto r = s.button(fmt::format("row {}", i));
+        rows.push_back(r.rect());
+        ids.push_back(r.id());
+      }
+    });
+  };
+  const auto focused_row = [&]() -> int {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (f.ctx.has_focus(ids[i])) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  const auto in_view = [&](int i) {
+    const Rect r = rows[static_cast<std::size_t>(i)];
+    return r.min.y >= out.inner_rect.min.y && r.max.y <= out.inner_rect.max.y;
+  };
+  f.frame(page);
+  f.frame(page);
+  // Down the list and back: each row the keyboard reaches is in view two frames later (the move,
+  // then the scroll). The bar is no Tab stop: Tab after the last row wraps to the first.
+  for (int step = 0; step < 21; ++step) {
+    f.frame(page, Frames::key(gui::Key::Tab));
+    f.frame(page);
+    f.frame(page);
+    const int expected = step % 20;
+    ASSERT_EQ(focused_row(), expected);
+    EXPECT_TRUE(in_view(expected)) << "row " << expected << " at offset " << out.state.offset.y;
+  }
+  EXPECT_EQ(out.state.offset.y, 0.0F);
+  f.frame(page, {gui::event::Key{gui::Key::Tab, gui::Key::Tab, true, false, {.shift = true}}});
+  f.frame(page);
+  f.frame(page);
+  ASSERT_EQ(focused_row(), 19);
+  EXPECT_TRUE(in_view(19));
+  EXPECT_EQ(out.state.offset.y, out.content_size.y - 100.0F);
+
+  // A click on a row that shows only in part focuses it where it is.
+  f.frame(page, Frames::wheel_at({20, 50}, 1000));
+  f.frame(page);
+  int partly = -1;
+  for (std::size_t i = 0; i < rows.size() && partly < 0; ++i) {
+    if (rows[i].min.y < out.inner_rect.max.y && rows[i].max.y > out.inner_rect.max.y) partly = static_cast<int>(i);
+  }
+  ASSERT_GE(partly, 0);
+  const float before = out.state.offset.y;
+  f.frame(page, Frames::click_at({rows[static_cast<std::size_t>(partly)].center().x, out.inner_rect.max.y - 2.0F}));
+  f.frame(page);
+  f.frame(page);
+  EXPECT_EQ(focused_row(), partly);
+  EXPECT_EQ(out.state.offset.y, before);
+}
+
 TEST(GuiWidgets, InnerScrollAreasTakeTheWheelBeforeOuterOnes) {
   Frames f;
   gui::ScrollAreaOutput outer;
@@ -366,6 +428,24 @@ TEST(GuiWidgets, ModalsShieldThePageAndAskToCloseOnEscapeOrABackdropClick) {
   EXPECT_FALSE(should_close);
   f.frame_ctx(run, Frames::key(gui::Key::Escape));
   EXPECT_TRUE(should_close);
+}
+
+TEST(GuiWidgets, TabGoesRoundTheModalsControlsAndNotItsBackdrop) {
+  Frames f;
+  std::map<std::string, gui::Id> ids;
+  auto run = [&](const gui::Context& c) {
+    gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { ids["behind"] = ui.button("Behind").id(); });
+    gui::Modal(gui::Id::make("confirm")).show(c, [&](gui::Ui& ui) {
+      ids["cancel"] = ui.button("Cancel").id();
+      ids["remove"] = ui.button("Remove").id();
+    });
+  };
+  f.frame_ctx(run);
+  f.frame_ctx(run);
+  for (const char* expected : {"cancel", "remove", "cancel"}) {
+    f.frame_ctx(run, Frames::key(gui::Key::Tab));
+    EXPECT_EQ(f.ctx.focused(), ids[expected]) << expected;
+  }
 }
 
 TEST(GuiWidgets, AComboBoxInAModalChoosesFromItsListAboveTheModal) {

@@ -206,6 +206,31 @@ struct Dialog {
   bool same_dialog(const Dialog& other) const { return kind() == other.kind() && key_text() == other.key_text(); }
 };
 
+// Where keyboard focus goes back to when a dialog, the details drawer or its lightbox closes, and
+// the focus an overlay owes its first control.
+struct FocusReturns {
+  // The focus as the frame began, outside any toolkit popup: the control an overlay opened this
+  // frame was opened from (a menu's entry counts as its button).
+  std::optional<gui::Id> frame_start;
+  std::optional<gui::Id> dialog_opener;
+  // The settings dialog's own opener while a dialog it opened lies on top.
+  std::optional<gui::Id> outer_opener;
+  std::optional<gui::Id> drawer_opener;
+  std::optional<gui::Id> lightbox_opener;
+  // The dialog shown in the last frame (`Dialog::KINDS` for none) and its key text.
+  std::size_t shown_kind = Dialog::KINDS;
+  std::string shown_key;
+  // The settings dialog comes back under a dialog it opened, with focus handed to its control.
+  bool back_to_settings = false;
+  bool drawer_shown = false;
+  bool lightbox_shown = false;
+  // Focus owed to the first control of the dialog, the drawer's sheet or the lightbox.
+  bool dialog_first = false;
+  bool drawer_first = false;
+  bool lightbox_first = false;
+  bool operator==(const FocusReturns&) const = default;
+};
+
 // A pinned-apps reordering drag: the dragged id and the pinned order when it started.
 struct PinDrag {
   std::string app;
@@ -264,6 +289,8 @@ class LauncherUi {
   void ui(const gui::Context& ctx, Host& host);
   // The frame's zoom keys and pinch: the notes' text scale while they are open, else the window's.
   void frame_zoom_keys(const gui::Context& ctx);
+  // Tab with nothing focused: focus to the first stop of the last frame's order (Shift+Tab: the last).
+  void first_tab_stop(const gui::Context& ctx);
   // For a window without a system title bar: its border and the resize bands along its edges.
   void frame_edges(const gui::Context& ctx, const theme::Palette& p);
   // New releases of apps and of the launcher, each version tried once; ends with the developer
@@ -512,6 +539,12 @@ class LauncherUi {
                gui::Color32 app_color);
   void lightbox(const gui::Context& ctx, const palevo_launcher_core::details::AppDetails& details,
                 const theme::Palette& palette);
+  // Whether the drawer keeps Tab among its controls: no dialog or other modal lies above it.
+  bool drawer_traps() const;
+  // Focus for the drawer and the lightbox as they open (their opener noted, their first control
+  // owed focus) and close (focus back to the opener).
+  void drawer_focus(const gui::Context& ctx);
+  void lightbox_focus(const gui::Context& ctx);
   // ---- the cards view (cards.cpp) ----
   // One group's block of cards: columns of at least 320 points filling the width, rows 313 apart.
   struct GridBlock {
@@ -593,6 +626,7 @@ class LauncherUi {
   // The app and track the "versions" dialog edits.
   std::optional<std::pair<std::string, VersionTrack>> version_choice;
   std::optional<McpClient> restart_prompt;
+  FocusReturns focus_returns;
 
   // Plain fields.
   std::optional<std::int64_t> next_check;

@@ -208,6 +208,8 @@ class Context {
   bool has_focus(Id id) const;
   bool gained_focus(Id id) const;
   bool lost_focus(Id id) const;
+  // Focus is to be shown: the keyboard was used after the last pointer press.
+  bool focus_visible() const;
   // Focus with the default filter and policy.
   void request_focus(Id id) const;
   void request_focus_with(FocusedWidget widget) const;
@@ -220,6 +222,11 @@ class Context {
   // Copies the entries of this pass's Tab order from position `from` on, each with whether it is a
   // text edit, into `out` (cleared first); answers the order's length.
   std::size_t focus_interest_since(std::size_t from, std::vector<std::pair<Id, bool>>& out) const;
+  // The length of this pass's Tab order so far.
+  std::size_t focus_interest_count() const;
+  // Puts the named entries, in that order, first among the Tab order's entries from `from` on
+  // (see `Focus::reorder_interest`).
+  void reorder_focus_interest(std::size_t from, std::span<const Id> ids) const;
   // The focused widget is one of the toolkit's text edits.
   bool text_edit_focused() const;
   // Drops the focus move the keys of this pass asked of the toolkit.

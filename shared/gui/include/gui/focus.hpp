@@ -3,7 +3,9 @@
 // order of the pass), the navigation keys the focused widget keeps for itself, and whether a press
 // elsewhere takes focus away.
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,10 @@ class Focus {
   bool gained_focus(Id id) const { return has_focus(id) && previous_pass_ != id; }
   bool lost_focus(Id id) const { return previous_pass_ == id && !has_focus(id); }
   std::optional<Id> focused_last_pass() const { return previous_pass_; }
+  // Whether focus is to be shown: the keyboard was used after the last pointer press. A plain key
+  // press (no Control, Alt or Command) sets it, a press of a pointer button clears it; focus
+  // given by the program keeps what the last input said.
+  bool focus_visible() const { return visible_; }
 
   // Focus with the default filter (keeps no navigation key) and policy (an outside press takes it).
   void request_focus(Id id);
@@ -62,6 +68,10 @@ class Focus {
   // Adds the widget to this pass's Tab order, once.
   void interested_in_focus(Id id, LayerId layer);
   bool is_interested(Id id) const;
+  // Moves the entries named in `ids` (in that order) to the front of this pass's Tab order from
+  // position `from` on; the other entries there follow in their order. Names that are not there
+  // are skipped. A caller that lays a row out from its far end puts it back in reading order.
+  void reorder_interest(std::size_t from, std::span<const Id> ids);
   // Marks a widget of this pass as one of the toolkit's text edits.
   void mark_text_input(Id id);
   // A text edit in this pass or the one before.
@@ -75,7 +85,8 @@ class Focus {
   FocusDirection direction() const { return direction_; }
 
   // Reads the pass's navigation keys that the focused widget does not keep: Tab and Shift+Tab
-  // move along the Tab order, arrows to the nearest candidate that way, Escape drops focus.
+  // move along the Tab order, arrows to the nearest candidate that way, Escape drops focus. Keys
+  // and pointer presses also decide whether focus shows (`focus_visible`).
   void begin_pass(const std::vector<Event>& events);
   // Moves focus as the keys asked, among this pass's candidates (`global_rects` gives their
   // rectangles in the viewport's space), and drops the focus of a widget that was not registered
@@ -104,6 +115,7 @@ class Focus {
   std::optional<FocusedWidget> focused_{};
   std::optional<Id> previous_pass_{};
   FocusDirection direction_ = FocusDirection::None;
+  bool visible_ = false;
   std::vector<std::pair<Id, LayerId>> order_{};
   std::vector<std::pair<Id, LayerId>> last_order_{};
   std::vector<Id> text_inputs_{};

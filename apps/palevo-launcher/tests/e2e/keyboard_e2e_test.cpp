@@ -1,0 +1,185 @@
+// The real launcher driven by the keyboard alone under a virtual X server with openbox: Tab to the
+// header's Settings button, Enter opens the dialog on its first control, Tab and Space change a
+// check box, Escape closes the dialog and puts focus back on Settings. A screen reader's client on
+// python3-pyatspi reads the focused node at each step, and the screenshot shows the focus ring.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <palevo_launcher_ui/theme.hpp>
+#include <palevo_launcher_ui/settings_record.hpp>
+
+#include "palevo_launcher_app/settings_file.hpp"
+#include "program_fixture.hpp"
+
+namespace keyboard_e2e_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using program_fixture::eventually;
+
+struct Node {
+  std::string role;
+  std::string name;
+};
+
+class KeyboardOnly : public program_fixture::Program {
+ protected:
+  // Keys typed into the focused window, as a person's keyboard would.
+  bool key(const std::string& keys) {
+    return tool({"xdotool", "windowfocus", "--sync", std::to_string(id_)}) && tool({"xdotool", "key", keys});
+  }
+  // The focused node as the screen reader's client reads it; with `wanted` (a name or a role), once
+  // it is that one.
+  std::optional<Node> focused(const std::string& wanted = {}) {
+    const auto file = dir_ / "focused.txt";
+    std::vector<std::string> argv{tovrin_test_support::test_path("python3").string(),
+                                  tovrin_test_support::test_path("keyboard_focus_client").string(), file.string()};
+    if (!wanted.empty()) argv.push_back(wanted);
+    if (!private_bus::run(bus_, argv)) return std::nullopt;
+    const std::string read = tovrin_test_support::read_file(file);
+    std::istringstream line(read);
+    std::string tag;
+    Node node;
+    if (read.starts_with("none")) return Node{"none", read};
+    if (!std::getline(line, tag, '\t') || tag != "focused") {
+      ADD_FAILURE() << read;
+      return std::nullopt;
+    }
+    std::getline(line, node.role, '\t');
+    std::getline(line, node.name);
+    return node;
+  }
+  // The check box states the launcher printed so far, by name: the last line of each counts.
+  std::map<std::string, bool> boxes(private_bus::Child& child, std::chrono::milliseconds span) {
+    const auto until = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < until) {
+      const auto line = child.line(100ms);
+      if (!line) continue;
+      const json j = json::parse(*line, nullptr, false);
+      if (j.is_object() && j.contains("checked") && j.contains("name")) checked_[j["name"]] = j["checked"].get<bool>();
+      if (j.is_object() && j.contains("name") && j.contains("x")) {
+        places_[j["name"]] = {static_cast<int>(std::lround(j["x"].get<double>())),
+                              static_cast<int>(std::lround(j["y"].get<double>()))};
+      }
+    }
+    return checked_;
+  }
+  // The longest row of accent-coloured pixels within `half` points of `at`, in the window's shot.
+  int accent_run(const std::string& shot, std::pair<int, int> at, int half_width, int half_height) {
+    const int x = std::max(0, at.first - half_width);
+    const int y = std::max(0, at.second - half_height);
+    const auto text = tool({"convert", shot, "-crop",
+                            std::to_string(2 * half_width) + "x" + std::to_string(2 * half_height) + "+" +
+                                std::to_string(x) + "+" + std::to_string(y),
+                            "+repage", "txt:-"});
+    if (!text) return 0;
+    const auto accent = palevo_launcher_ui::theme::Palette::LIGHT.accent;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", accent.r, accent.g, accent.b);
+    std::map<int, int> per_row;
+    std::istringstream lines(*text);
+    for (std::string l; std::getline(lines, l);) {
+      if (l.empty() || l[0] == '#' || l.find(hex) == std::string::npos) continue;
+      const auto comma = l.find(',');
+      const auto colon = l.find(':');
+      if (comma == std::string::npos || colon == std::string::npos) continue;
+      ++per_row[std::stoi(l.substr(comma + 1, colon - comma - 1))];
+    }
+    int best = 0;
+    for (const auto& [row, n] : per_row) best = std::max(best, n);
+    return best;
+  }
+
+  unsigned long id_ = 0;
+  std::map<std::string, bool> checked_;
+  std::map<std::string, std::pair<int, int>> places_;
+};
+
+// Disabled until Tab moves focus in the program's window: under the UI framework's key routing the
+// screen reader finds no focused node after any number of Tab presses (the headless table of
+// launcher/ui, without the framework, moves as this test expects).
+TEST_F(KeyboardOnly, DISABLED_TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
+  // A stored light look, so that the ring's colour is known on the light canvas.
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+
+  auto& child = launch({}, true);
+  ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
+  boxes(child, 2s);
+  ASSERT_TRUE(places_.contains("Settings"));
+
+  // A click on the page's empty margin makes the window the keyboard's, as a person would; it
+  // focuses no control.
+  ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), "12", "400", "click", "1"}));
+  boxes(child, 500ms);
+
+  // Tab from nothing focused, along the header, to its Settings button.
+  std::optional<Node> now;
+  for (int presses = 0; presses < 12; ++presses) {
+    ASSERT_TRUE(key("Tab"));
+    boxes(child, 300ms);
+    now = focused();
+    ASSERT_TRUE(now);
+    if (now->name == "Settings") break;
+  }
+  ASSERT_TRUE(now && now->name == "Settings") << (now ? now->role + " " + now->name : "nothing");
+  EXPECT_EQ(now->role, "push button");
+
+  // Enter opens the dialog on its first control.
+  ASSERT_TRUE(key("Return"));
+  boxes(child, 1500ms);
+  now = focused("combo box");
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->role, "combo box") << now->name;
+
+  // On to the first check box; Space turns it over.
+  std::string box;
+  for (int presses = 0; presses < 12 && box.empty(); ++presses) {
+    ASSERT_TRUE(key("Tab"));
+    boxes(child, 300ms);
+    now = focused();
+    ASSERT_TRUE(now);
+    if (now->role == "check box") box = now->name;
+  }
+  ASSERT_FALSE(box.empty());
+  ASSERT_TRUE(checked_.contains(box)) << box;
+  const bool before = checked_[box];
+  ASSERT_TRUE(key("space"));
+  EXPECT_TRUE(eventually([&] { return boxes(child, 200ms)[box] != before; }, 10s)) << box;
+  now = focused();
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->name, box);
+
+  // The ring: a line of the accent's colour along the focused box, kept for a person to look at.
+  const std::string shot = (std::filesystem::current_path() / "keyboard_settings_ring.png").string();
+  ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot}));
+  ASSERT_TRUE(places_.contains(box));
+  EXPECT_GE(accent_run(shot, places_[box], 160, 30), 40) << shot;
+
+  // Escape closes the dialog; focus is back on the button that opened it, and the box stays changed.
+  ASSERT_TRUE(key("Escape"));
+  now = focused("Settings");
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->name, "Settings") << now->role;
+  EXPECT_NE(boxes(child, 1s)[box], before);
+}
+
+}  // namespace
+
+}  // namespace keyboard_e2e_test

@@ -1,0 +1,305 @@
+// The launcher by keyboard alone, headless: Tab's order over the apps page, the settings dialog and the install dialog, the focus ring each
+// stop paints and that a pointer's click paints none, the dialogs' trap, Escape's way back to the
+// opener, and the ring's contrast in both palettes.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gui/access_tree.hpp>
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/output.hpp>
+#include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/theme.hpp>
+#include <palevo_launcher_ui/widgets/focus.hpp>
+#include <tovrin_theme/color.hpp>
+#include <tovrin_theme/contrast.hpp>
+
+#include "support/window_kit.hpp"
+
+namespace keyboard_test {
+
+namespace {
+
+namespace app = palevo_launcher_ui::app;
+namespace theme = palevo_launcher_ui::theme;
+namespace widgets = palevo_launcher_ui::widgets;
+
+constexpr gui::Vec2 SCREEN{1100, 760};
+
+// The window's frames as the program runs them: raw input through the window's hook, every frame
+// drawn whole. The framework's own Tab, which follows the toolkit's order, runs in the program's
+// window test.
+struct Keys {
+  Keys() : w({}, {}, launcher_ui_support::english_here(), SCREEN) {
+    w.ui.attach(w.frames.ctx);
+    gui::access::set_enabled(w.frames.ctx, true);
+    w.host.bar = app::TitleBar::Custom;
+    w.keep_only({"lumetto", "nodric", "motrel", "scribbo"});
+    for (std::size_t i = 0; i < w.ui.entries.size(); ++i) {
+      auto& e = w.ui.entries[i];
+      launcher_ui_support::report(e, i == 1 ? std::optional<std::string>("1.9.0") : std::nullopt,
+                                  launcher_ui_support::latest_mac(e.app->id, "2.0.1"));
+    }
+  }
+
+  launcher_ui_support::Window w;
+  std::vector<gui::Event> events;
+  gui::FullOutput out;
+  double time = 0.0;
+
+  const gui::Context& ctx() const { return w.frames.ctx; }
+
+  void frame() {
+    time += 0.25;
+    gui::RawInput in;
+    in.time = time;
+    in.screen_rect = gui::Rect::from_min_size({0, 0}, SCREEN);
+    in.events = std::exchange(events, {});
+    gui::ViewportInfo window;
+    window.title = "Palevo Launcher";
+    window.native_pixels_per_point = 1.0F;
+    window.inner_rect = in.screen_rect;
+    window.focused = true;
+    in.viewports[gui::ViewportId::ROOT] = window;
+    w.ui.raw_input(w.frames.ctx, in);
+    out = w.frames.ctx.run(std::move(in), [&](const gui::Context& c) { w.ui.ui(c, w.host); });
+  }
+  // A few frames for what a press set off: a dialog lays out, focus lands, a scroll follows it.
+  void settle() {
+    for (int i = 0; i < 4; ++i) frame();
+  }
+  void key(gui::Key k, gui::Modifiers m = {}) {
+    events.push_back(gui::event::Key{k, k, true, false, m});
+    events.push_back(gui::event::Key{k, k, false, false, m});
+    frame();
+    settle();
+  }
+  void click(gui::Pos2 p) {
+    events.push_back(gui::event::PointerMoved{p});
+    events.push_back(gui::event::PointerButton{p, gui::PointerButton::Primary, true, {}});
+    events.push_back(gui::event::PointerButton{p, gui::PointerButton::Primary, false, {}});
+    frame();
+    settle();
+  }
+
+  // The focused control's accessible name from the last frame's tree (a control labelled by
+  // another node goes by that node's name); "" without focus.
+  std::string focused() const {
+    const auto& tree = out.platform_output.accessibility_update;
+    const auto id = ctx().focused();
+    if (!tree || !id) return "";
+    const gui::access::Node* node = tree->find(gui::access::node_id(*id));
+    if (node == nullptr) return "(no node)";
+    if (node->label) return *node->label;
+    for (const auto by : node->labelled_by) {
+      if (const gui::access::Node* label = tree->find(by); label != nullptr && label->label) return *label->label;
+    }
+    return "(unnamed)";
+  }
+  std::optional<gui::Rect> place(const std::string& label) const {
+    const auto& tree = out.platform_output.accessibility_update;
+    if (!tree) return std::nullopt;
+    for (const auto& [id, node] : tree->nodes) {
+      if (node.label && *node.label == label && node.bounds) return *node.bounds;
+    }
+    return std::nullopt;
+  }
+
+  // The rings painted in the last frame: 2-point accent outlines without fill, with their layers.
+  std::vector<std::pair<gui::LayerId, gui::Rect>> rings() const {
+    const gui::Color32 accent = widgets::focus_ring_color(theme::palette(ctx()));
+    std::vector<std::pair<gui::LayerId, gui::Rect>> found;
+    for (const auto& layer : out.layers) {
+      for (const auto& s : layer.shapes) {
+        const auto* r = std::get_if<gui::shape::Rect>(&s.shape.v);
+        if (r != nullptr && r->stroke.width == widgets::FOCUS_RING_WIDTH && r->stroke.color == accent && r->fill.a == 0) {
+          found.emplace_back(layer.layer, r->rect);
+        }
+      }
+    }
+    return found;
+  }
+  // Exactly one ring, around the focused control on its own layer.
+  void expect_ring_on_focus() const {
+    const auto id = ctx().focused();
+    ASSERT_TRUE(id);
+    const auto widget = ctx().widget_rect(*id);
+    ASSERT_TRUE(widget);
+    const auto seen = rings();
+    ASSERT_EQ(seen.size(), 1U) << focused();
+    EXPECT_EQ(seen[0].first, widget->layer_id) << focused();
+    EXPECT_EQ(seen[0].second, widgets::focus_ring_rect(widget->interact_rect, gui::Rect::from_min_size({0, 0}, SCREEN)))
+        << focused();
+  }
+
+  // Tab `n` times: the names focused, each stop's ring checked.
+  std::vector<std::string> tab(std::size_t n, bool back = false) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < n; ++i) {
+      key(gui::Key::Tab, {.shift = back});
+      names.push_back(focused());
+      expect_ring_on_focus();
+    }
+    return names;
+  }
+};
+
+// Tab from `first` (the name focused once the view opened) until focus comes round to it again.
+std::vector<std::string> round_from(Keys& k, const std::string& first, std::size_t limit = 60) {
+  std::vector<std::string> seen{first};
+  for (std::size_t i = 0; i < limit; ++i) {
+    const auto next = k.tab(1);
+    if (next.front() == first) return seen;
+    seen.push_back(next.front());
+  }
+  ADD_FAILURE() << "Tab never came back to " << first;
+  return seen;
+}
+
+// Tab until `name` is focused; false when it never is.
+bool tab_to(Keys& k, const std::string& name, std::size_t limit = 60) {
+  for (std::size_t i = 0; i < limit; ++i) {
+    if (k.tab(1).front() == name) return true;
+  }
+  return false;
+}
+
+TEST(Keyboard, TabGoesInReadingOrderWithARingAtEveryStop) {
+  struct Case {
+    const char* name;
+    // How the view opens from the apps page: the control Enter activates; none for the page itself.
+    std::optional<std::string> opener;
+    std::vector<std::string> order;  // from the stop focused first
+  };
+  // Each app's card: the card, its top band, then its actions.
+  const auto card = [](const std::string& app, std::vector<std::string> actions) {
+    std::vector<std::string> stops{app + " details", "GitHub"};
+    stops.insert(stops.end(), actions.begin(), actions.end());
+    stops.push_back("Pin " + app + " to top");
+    stops.push_back("More actions for " + app);
+    return stops;
+  };
+  // Header, page tabs and toolbar, the cards row by row, the footer.
+  std::vector<std::string> apps{"Announcements", "Settings", "Minimize", "Maximize", "Close",
+                                "Apps", "Fonts", "Check for updates", "Update 1 app", "Sort", "Search apps",
+                                "Show apps as cards", "Show apps as a table"};
+  for (const auto& stops : {card("Nodric", {"Open 1.9.0 without updating. 2.0.1 stays available.", "Update to 2.0.1"}),
+                            card("Lumetto", {"Install"}), card("Motrel", {"Install"}), card("Scribbo", {"Install"})}) {
+    apps.insert(apps.end(), stops.begin(), stops.end());
+  }
+  for (const char* link : {"Website", "GitHub", "Discord", "X", "Instagram", "LinkedIn", "YouTube", "TikTok"}) {
+    apps.emplace_back(link);
+  }
+  const std::vector<Case> cases{
+      {"apps page", std::nullopt, apps},
+      // Both columns, each top to bottom, then the footer; Tab comes round inside the dialog.
+      {"settings dialog",
+       "Settings",
+       {"Language", "Check for updates", "Automatically download and install updates",
+        "Ask for permission once when updating all apps", "Simultaneous downloads",
+        "Notify me when an installed app has an update", "Include pre-releases (betas and release candidates)",
+        "Launcher version", "Match system", "Dark", "Light", "Hide community apps",
+        "Discover nightly builds (Developer Builds page)", "Join the Discord", "Website", "GitHub", "X", "Instagram",
+        "LinkedIn", "YouTube", "TikTok", "Install folder", "Browse…", "Use default",
+        "Keep running in the tray when the window is closed", "Start Palevo Launcher when I log in",
+        "Quit Palevo Launcher", "Done"}},
+      {"install dialog", "Install", {"Install folder", "Browse…", "Use default", "Install", "Cancel"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keys k;
+    k.settle();
+    std::vector<std::string> seen;
+    if (c.opener) {
+      ASSERT_TRUE(tab_to(k, *c.opener));
+      k.key(gui::Key::Enter);
+      // The dialog opens on its first control, ringed: focus came from the keyboard.
+      ASSERT_TRUE(k.w.ui.dialog);
+      k.expect_ring_on_focus();
+      seen = round_from(k, k.focused());
+    } else {
+      seen = round_from(k, k.tab(1).front());
+    }
+    EXPECT_EQ(seen, c.order);
+    // Shift+Tab goes the same way back.
+    if (seen.size() > 2) {
+      EXPECT_EQ(k.tab(2, true), (std::vector<std::string>{seen.back(), seen[seen.size() - 2]}));
+    }
+  }
+}
+
+TEST(Keyboard, EscapeClosesTheOverlayAndFocusGoesBackToItsOpener) {
+  struct Case {
+    const char* name;
+    std::string opener;
+    bool dialog;  // else the details drawer
+  };
+  const std::vector<Case> cases{
+      {"settings dialog", "Settings", true},
+      {"install dialog", "Install", true},
+      {"details drawer", "Lumetto details", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keys k;
+    k.settle();
+    ASSERT_TRUE(tab_to(k, c.opener));
+    k.key(gui::Key::Enter);
+    EXPECT_EQ(k.w.ui.dialog.has_value(), c.dialog);
+    EXPECT_EQ(k.w.ui.details_app.has_value(), !c.dialog);
+    EXPECT_NE(k.focused(), c.opener) << "focus moved into the overlay";
+    k.expect_ring_on_focus();
+    k.key(gui::Key::Escape);
+    EXPECT_FALSE(k.w.ui.dialog);
+    EXPECT_FALSE(k.w.ui.details_app);
+    EXPECT_EQ(k.focused(), c.opener);
+    k.expect_ring_on_focus();
+  }
+}
+
+TEST(Keyboard, APointersClickShowsNoRingAndTabStartsAtTheDialogsFirstControl) {
+  Keys k;
+  k.settle();
+  const auto settings = k.place("Settings");
+  ASSERT_TRUE(settings);
+  k.click(settings->center());
+  ASSERT_TRUE(k.w.ui.dialog);
+  EXPECT_EQ(k.focused(), "") << "nothing in the dialog looks pressed, and the opener let go";
+  EXPECT_TRUE(k.rings().empty());
+  EXPECT_EQ(k.tab(1).front(), "Language");  // ringed, as the keyboard moved it
+  k.key(gui::Key::Escape);
+  EXPECT_EQ(k.focused(), "Settings");
+  k.expect_ring_on_focus();
+}
+
+TEST(Keyboard, TheRingStandsOutFromBothPalettesAndStaysOnTheScreen) {
+  const auto rgb = [](gui::Color32 c) { return tovrin_theme::color::Rgba::rgb(c.r, c.g, c.b); };
+  for (const theme::Palette* p : {&theme::Palette::LIGHT, &theme::Palette::DARK}) {
+    SCOPED_TRACE(p->dark ? "dark" : "light");
+    // Pages, dialogs, popups and the drawer's sheet all lie on the canvas.
+    EXPECT_GE(tovrin_theme::contrast::contrast_ratio(rgb(widgets::focus_ring_color(*p)), rgb(p->canvas)), 3.0);
+  }
+  struct Case {
+    const char* name;
+    gui::Rect frame;
+    gui::Rect ring;  // the stroke's centre line
+  };
+  const gui::Rect screen = gui::Rect::from_min_size({0, 0}, {400, 300});
+  const std::vector<Case> cases{
+      {"inside: just outside the frame", {{10, 10}, {50, 40}}, {{9, 9}, {51, 41}}},
+      {"in the top right corner: pulled in", {{352, 0}, {400, 48}}, {{351, 1}, {399, 49}}},
+      {"wider than the screen", {{-20, 100}, {420, 134}}, {{1, 99}, {399, 135}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(widgets::focus_ring_rect(c.frame, screen), c.ring) << c.name;
+  }
+}
+
+}  // namespace
+
+}  // namespace keyboard_test
