@@ -4,10 +4,10 @@
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <limits>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_ai_mcp::apps::search {
 
@@ -23,20 +23,19 @@ bool is_word_char(UChar32 c) {
 // Calls f(token) for each maximal run of word characters, in place.
 template <class F>
 void for_each_token(std::string_view s, F&& f) {
-  std::int32_t i = 0, start = -1;
-  const auto n = static_cast<std::int32_t>(s.size());
-  while (i < n) {
-    const std::int32_t at = i;
-    UChar32 c;
-    U8_NEXT(s.data(), i, n, c);
-    if (c >= 0 && is_word_char(c)) {
-      if (start < 0) start = at;
-    } else if (start >= 0) {
-      if (f(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(at - start)))) return;
-      start = -1;
+  constexpr auto NONE = std::string_view::npos;
+  std::size_t start = NONE;
+  for (std::size_t at = 0; at < s.size();) {
+    const auto d = tovrin_utf8::decode(s, at);
+    if (d.ok && is_word_char(static_cast<UChar32>(d.value))) {
+      if (start == NONE) start = at;
+    } else if (start != NONE) {
+      if (f(s.substr(start, at - start))) return;
+      start = NONE;
     }
+    at += d.length;
   }
-  if (start >= 0) f(s.substr(static_cast<std::size_t>(start)));
+  if (start != NONE) f(s.substr(start));
 }
 
 bool is_white(UChar32 c) { return u_isUWhiteSpace(c); }
@@ -75,10 +74,9 @@ std::vector<std::string> words(std::string_view text) {
 }
 
 std::string_view head(std::string_view text) {
-  std::int32_t i = 0;
-  const auto n = static_cast<std::int32_t>(text.size());
-  for (int chars = 0; i < n && chars < 2000; ++chars) U8_FWD_1(text.data(), i, n);
-  return text.substr(0, static_cast<std::size_t>(i));
+  std::size_t i = 0;
+  for (int chars = 0; i < text.size() && chars < 2000; ++chars) i += tovrin_utf8::decode(text, i).length;
+  return text.substr(0, i);
 }
 
 std::uint32_t score(const std::vector<std::string>& ws, const nlohmann::json& tool) {
@@ -113,30 +111,22 @@ std::uint32_t score(const std::vector<std::string>& ws, const nlohmann::json& to
 std::string summary(std::string_view d) {
   if (auto stop = d.find_first_of(".\n"); stop != std::string_view::npos) d = d.substr(0, stop + 1);
   // Trim Unicode white space at both ends.
-  const auto n = static_cast<std::int32_t>(d.size());
-  std::int32_t begin = 0, end = n;
-  while (begin < end) {
-    std::int32_t i = begin;
-    UChar32 c;
-    U8_NEXT(d.data(), i, end, c);
-    if (!is_white(c)) break;
-    begin = i;
+  const auto white = [](const tovrin_utf8::Decoded& c) { return c.ok && is_white(static_cast<UChar32>(c.value)); };
+  while (!d.empty()) {
+    const auto c = tovrin_utf8::decode(d, 0);
+    if (!white(c)) break;
+    d.remove_prefix(c.length);
   }
-  while (end > begin) {
-    std::int32_t i = end;
-    UChar32 c;
-    U8_PREV(d.data(), begin, i, c);
-    if (!is_white(c)) break;
-    end = i;
+  while (!d.empty()) {
+    const auto c = tovrin_utf8::decode_before(d, d.size());
+    if (!white(c)) break;
+    d.remove_suffix(c.length);
   }
-  d = d.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-  std::int32_t i = 0, chars = 0;
-  const auto m = static_cast<std::int32_t>(d.size());
-  std::int32_t cut = -1;
-  while (i < m) {
+  std::size_t i = 0, cut = 0;
+  for (int chars = 0; i < d.size();) {
     if (chars == 159) cut = i;
-    U8_FWD_1(d.data(), i, m);
-    if (++chars > 160) return std::string(d.substr(0, static_cast<std::size_t>(cut))) + "\u2026";
+    i += tovrin_utf8::decode(d, i).length;
+    if (++chars > 160) return std::string(d.substr(0, cut)) + "\u2026";
   }
   return std::string(d);
 }

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_ai_mcp::apps::tools {
 
@@ -18,12 +18,10 @@ Json tool(const char* name, const char* description, Json properties, Json requi
 }
 
 bool has_non_space(std::string_view s) {
-  std::int32_t i = 0;
-  const auto n = static_cast<std::int32_t>(s.size());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(s.data(), i, n, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) return true;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto d = tovrin_utf8::decode(s, i);
+    if (!d.ok || !u_isUWhiteSpace(static_cast<UChar32>(d.value))) return true;
+    i += d.length;
   }
   return false;
 }

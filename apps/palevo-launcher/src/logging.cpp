@@ -99,13 +99,6 @@ std::size_t white_space_at(std::string_view s, std::size_t i) {
   return 0;
 }
 
-std::size_t utf8_length(unsigned char c) {
-  if (c < 0x80) return 1;
-  if ((c & 0xE0) == 0xC0) return 2;
-  if ((c & 0xF0) == 0xE0) return 3;
-  return 4;
-}
-
 std::string redact_bearer(std::string_view text) {
   static constexpr std::string_view WORD = "bearer ";
   std::string out;
@@ -124,7 +117,7 @@ std::string redact_bearer(std::string_view text) {
       i += w;
     }
     while (i < text.size() && text[i] != '"' && text[i] != '\'' && white_space_at(text, i) == 0) {
-      i += std::min(utf8_length(static_cast<unsigned char>(text[i])), text.size() - i);
+      i += tovrin_utf8::decode(text, i).length;
     }
     out += "[REDACTED]";
     pos = i;

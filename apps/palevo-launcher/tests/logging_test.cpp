@@ -74,6 +74,8 @@ TEST(Redaction, BearerCredentials) {
       {"Bearer \xc2\xa0tok rest", "Bearer \xc2\xa0[REDACTED] rest"},
       {"Bearer t\xe2\x80\x83rest", "Bearer [REDACTED]\xe2\x80\x83rest"},
       {"Bearer caf\xc3\xa9 x", "Bearer [REDACTED] x"},
+      // A cut sequence does not swallow the quote that ends the token.
+      {"h=\"Bearer t\xc3\" end", "h=\"Bearer [REDACTED]\" end"},
       {"no credentials", "no credentials"},
   };
   for (const auto& c : cases) EXPECT_EQ(lg::redact(c.in), c.out) << c.in;

@@ -1,11 +1,9 @@
 // The launch options of one app: extra command-line flags, checked as they are typed and stored as
 // the trimmed text.
 
-#include <cstdint>
 #include <string>
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <gui/access.hpp>
 #include <gui/access_tree.hpp>
@@ -15,6 +13,7 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/args.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 #include "dialog_kit.hpp"
 #include "palevo_launcher_ui/app.hpp"
@@ -29,25 +28,20 @@ namespace {
 
 // The text without Unicode white space at either end.
 std::string_view launch_flags_trimmed(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t begin = 0;
-  while (begin < length) {
-    std::int32_t next = begin;
-    UChar32 c = 0;
-    U8_NEXT(bytes, next, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    begin = next;
+  const auto space = [](const tovrin_utf8::Decoded& d) {
+    return d.ok && u_isUWhiteSpace(static_cast<UChar32>(d.value));
+  };
+  while (!text.empty()) {
+    const auto d = tovrin_utf8::decode(text, 0);
+    if (!space(d)) break;
+    text.remove_prefix(d.length);
   }
-  std::int32_t end = length;
-  while (end > begin) {
-    std::int32_t before = end;
-    UChar32 c = 0;
-    U8_PREV(bytes, begin, before, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    end = before;
+  while (!text.empty()) {
+    const auto d = tovrin_utf8::decode_before(text, text.size());
+    if (!space(d)) break;
+    text.remove_suffix(d.length);
   }
-  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+  return text;
 }
 
 constexpr std::string_view FLAGS_HINT = "--flag \"…\"";

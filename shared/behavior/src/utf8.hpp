@@ -6,22 +6,19 @@
 #include <vector>
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <tovrin_i18n/utf8.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_behavior::utf8 {
 
 inline std::u32string decode(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
-  const auto length = static_cast<std::int32_t>(s.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+  for (std::size_t i = 0; i < s.size();) {
+    const auto d = tovrin_utf8::decode(s, i);
+    out.push_back(d.value);
+    i += d.length;
   }
   return out;
 }

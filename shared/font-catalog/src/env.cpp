@@ -3,12 +3,13 @@
 #include "tovrin_font_catalog/fontconfig.hpp"
 
 #include <unicode/ustring.h>
-#include <unicode/utf8.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <tovrin_i18n/utf8.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_font_catalog::env {
 namespace fs = std::filesystem;
@@ -91,12 +92,10 @@ std::optional<fs::path> FontEnv::data_home() const {
 std::string fold_case(std::string_view text) {
   // UTF-8 to UTF-16 with U+FFFD for invalid sequences, lower-cased with the root locale.
   std::u16string wide;
-  std::int32_t i = 0, n = std::int32_t(text.size());
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(s, i, n, c);
-    if (c < 0) c = 0xFFFD;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto d = tovrin_utf8::decode(text, i);
+    i += d.length;
+    const auto c = static_cast<UChar32>(d.value);
     if (c > 0xFFFF) {
       wide += char16_t(U16_LEAD(c));
       wide += char16_t(U16_TRAIL(c));

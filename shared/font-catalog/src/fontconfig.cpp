@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <fstream>
 #include <tovrin_i18n/utf8.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_font_catalog::fontconfig {
 namespace fs = std::filesystem;
@@ -20,10 +20,8 @@ constexpr std::uint64_t MAX_FILE = 1'048'576;
 std::size_t space_at(std::string_view s, std::size_t at) {
   unsigned char b = static_cast<unsigned char>(s[at]);
   if (b < 0x80) return (b == '\t' || b == '\n' || b == '\v' || b == '\f' || b == '\r' || b == ' ') ? 1 : 0;
-  std::int32_t i = std::int32_t(at), n = std::int32_t(std::min<std::size_t>(s.size(), INT32_MAX));
-  UChar32 c;
-  U8_NEXT(reinterpret_cast<const std::uint8_t*>(s.data()), i, n, c);
-  return c >= 0 && u_isUWhiteSpace(c) ? std::size_t(i) - at : 0;
+  const auto d = tovrin_utf8::decode(s, at);
+  return d.ok && u_isUWhiteSpace(static_cast<UChar32>(d.value)) ? d.length : 0;
 }
 
 std::string trim(std::string_view s) {
@@ -42,9 +40,7 @@ std::string trim(std::string_view s) {
       i += n;
       continue;
     }
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    i = std::min(s.size(), i + len);
+    i += tovrin_utf8::decode(s, i).length;
     end = i;
   }
   return std::string(s.substr(0, end));

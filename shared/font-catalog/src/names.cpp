@@ -1,10 +1,10 @@
 #include "tovrin_font_catalog/scan.hpp"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <tovrin_i18n/utf8.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_font_catalog::scan {
 namespace {
@@ -70,18 +70,17 @@ std::vector<std::pair<std::optional<std::string>, std::string>> localized(const 
 std::string norm(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::int32_t i = 0, n = std::int32_t(std::min<std::size_t>(text.size(), INT32_MAX));
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  while (i < n) {
-    if (s[i] < 0x80) {
-      char c = char(s[i++]);
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      char c = text[i++];
       if (c >= 'A' && c <= 'Z') out += char(c - 'A' + 'a');
       else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
       continue;
     }
-    UChar32 c;
-    U8_NEXT(s, i, n, c);
-    if (c < 0 || !alphanumeric(c)) continue;
+    const auto d = tovrin_utf8::decode(text, i);
+    i += d.length;
+    const auto c = static_cast<UChar32>(d.value);
+    if (!d.ok || !alphanumeric(c)) continue;
     if (c == 0x0130) {
       out += "i\u0307";
       continue;

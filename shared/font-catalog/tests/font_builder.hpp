@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <tovrin_utf8/decode.hpp>
+
 namespace font_builder {
 
 inline void put16(std::string& s, std::uint32_t v) {
@@ -22,15 +24,9 @@ inline std::uint32_t fixed(double v) { return std::uint32_t(std::int32_t(v * 655
 inline std::string utf16be(const std::string& utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
-    unsigned char b = static_cast<unsigned char>(utf8[i]);
-    char32_t c;
-    int n;
-    if (b < 0x80) { c = b; n = 1; }
-    else if (b < 0xE0) { c = b & 0x1F; n = 2; }
-    else if (b < 0xF0) { c = b & 0x0F; n = 3; }
-    else { c = b & 0x07; n = 4; }
-    for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + std::size_t(k)]) & 0x3F);
-    i += std::size_t(n);
+    const auto d = tovrin_utf8::decode(utf8, i);
+    char32_t c = d.value;
+    i += d.length;
     if (c >= 0x10000) {
       c -= 0x10000;
       put16(out, 0xD800 + (c >> 10));

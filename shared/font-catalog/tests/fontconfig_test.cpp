@@ -72,6 +72,8 @@ TEST(Resolve, PathForms) {
   EXPECT_EQ(resolve("fonts", " prefix=xdg"), fs::path("/etc/fonts/fonts"));  // unquoted: the search ends
   EXPECT_EQ(resolve("fonts", " prefix=\"cwd\""), fs::current_path() / "fonts");
   EXPECT_EQ(resolve("   "), std::nullopt);
+  // A cut sequence is one ill-formed byte: the white space after it is still trimmed.
+  EXPECT_EQ(resolve("/fonts/caf\xC3 \n"), fs::path("/fonts/caf\xC3"));
 
   env::FontEnv homeless;
   fc::Reader h(homeless);

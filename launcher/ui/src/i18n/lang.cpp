@@ -5,7 +5,10 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
+
+#include <tovrin_utf8/decode.hpp>
 
 #include "embedded_catalogs.hpp"
 
@@ -99,12 +102,10 @@ void append_utf8(std::string& out, char32_t c) {
 
 std::string picker_key(std::string_view name) {
   std::string key;
-  std::int32_t i = 0;
-  auto size = static_cast<std::int32_t>(name.size());
-  while (i < size) {
-    UChar32 c = 0;
-    U8_NEXT(name.data(), i, size, c);
-    if (c < 0) c = 0xFFFD;
+  for (std::size_t i = 0; i < name.size();) {
+    const auto d = tovrin_utf8::decode(name, i);
+    i += d.length;
+    const auto c = static_cast<UChar32>(d.value);
     // Full lower-case mapping of one character, which can give several.
     UChar in[2];
     std::int32_t in_length = 0;

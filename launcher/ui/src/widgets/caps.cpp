@@ -2,7 +2,6 @@
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
 #include <palevo_launcher_core/catalog.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 #include "palevo_launcher_ui/theme.hpp"
 #include "support.hpp"
@@ -64,17 +64,14 @@ void upper_into(std::string& out, std::string_view text) {
   }
   const bool georgian_caps = GEORGIAN_CAPS.load(std::memory_order_relaxed);
   std::size_t run = 0;  // start of the text not yet copied or cased
-  std::int32_t i = 0;
-  const auto n = static_cast<std::int32_t>(text.size());
-  while (i < n) {
-    const std::int32_t at = i;
-    UChar32 c = 0;
-    U8_NEXT(text.data(), i, n, c);
-    if (!georgian_caps && c >= 0x10D0 && c <= 0x10FF) {
-      append_upper(out, text.substr(run, static_cast<std::size_t>(at) - run));
-      out.append(text.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(i - at)));
-      run = static_cast<std::size_t>(i);
+  for (std::size_t at = 0; at < text.size();) {
+    const auto d = tovrin_utf8::decode(text, at);
+    if (!georgian_caps && d.ok && d.value >= 0x10D0 && d.value <= 0x10FF) {
+      append_upper(out, text.substr(run, at - run));
+      out.append(text.substr(at, d.length));
+      run = at + d.length;
     }
+    at += d.length;
   }
   append_upper(out, text.substr(run));
 }

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 #include <tovrin_svg/draw.hpp>
+#include <tovrin_utf8/decode.hpp>
 
 #include "tovrin_ui_contract/runtime/theme/svg_tree.hpp"
 
@@ -47,8 +48,6 @@ const std::array<std::string_view, COUNT>& slots_of(IconSet set) {
 std::optional<float> phosphor_stroke(std::size_t icon) {
   return embedded::PHOSPHOR_STROKED[icon] != 0 ? std::optional{PHOSPHOR_STROKE_WIDTH} : std::nullopt;
 }
-
-bool continuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
 
 }  // namespace
 
@@ -141,43 +140,16 @@ AppIconData app_icon(std::uint32_t set, std::uint32_t icon) {
 }
 
 std::optional<std::string> utf8_error(std::string_view text) {
-  const auto* b = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  auto invalid = [&](std::size_t len) {
-    return fmt::format("invalid utf-8 sequence of {} bytes from index {}", len, i);
-  };
-  auto incomplete = [&] { return fmt::format("incomplete utf-8 byte sequence from index {}", i); };
-  while (i < n) {
-    const unsigned char c = b[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto d = tovrin_utf8::decode(text, i);
+    if (!d.ok) {
+      // A lead byte whose part runs to the end is cut short; anything else is invalid.
+      const auto lead = static_cast<unsigned char>(text[i]);
+      if (lead >= 0xC2 && lead <= 0xF4 && i + d.length == text.size())
+        return fmt::format("incomplete utf-8 byte sequence from index {}", i);
+      return fmt::format("invalid utf-8 sequence of {} bytes from index {}", d.length, i);
     }
-    std::size_t width = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      width = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      width = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      width = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return invalid(1);
-    }
-    // The second byte has the lead's own range, the rest are plain continuations.
-    for (std::size_t k = 1; k < width; ++k) {
-      if (i + k >= n) return incomplete();
-      const unsigned char next = b[i + k];
-      const bool ok = k == 1 ? (next >= lo && next <= hi) : continuation(next);
-      if (!ok) return invalid(k);
-    }
-    i += width;
+    i += d.length;
   }
   return std::nullopt;
 }
