@@ -506,11 +506,14 @@ std::shared_ptr<const Galley> layout_galley(Fonts& fonts, Access& access, const 
       if (b.formats[c.section].valign == Align::Max) below = std::max(below, (lh + m.descent - m.ascent) * 0.5F);
     }
     float pen = x0 * ppp;
-    // Spaces where a row wraps take no room: they stand past the row's end, which in a
-    // right-to-left paragraph is its left, where they come first in visual order.
+    // Spaces where a row wraps take no room: they stand past the row's end. Those that come
+    // first in visual order (a right-to-left paragraph's left end) would push the row over.
     if (wrapped && r.rtl_base) {
-      for (std::size_t i = r.clusters.size(); i > 0 && r.clusters[i - 1].is_space; --i) {
-        pen -= r.clusters[i - 1].lead + r.clusters[i - 1].advance;
+      std::size_t first_space = r.clusters.size();
+      while (first_space > 0 && r.clusters[first_space - 1].is_space) --first_space;
+      for (std::size_t oi : order) {
+        if (oi < first_space) break;
+        pen -= r.clusters[oi].lead + r.clusters[oi].advance;
       }
     }
     std::vector<PlacedGlyph> placed;
