@@ -146,6 +146,8 @@ Result<fs::path> resolved_missing(const fs::path& path) {
   }
   fs::path current = clean;
   fs::path rest;
+  // A folder another task creates between the two looks is resolved again, not taken for an alias.
+  int appeared = 0;
   while (true) {
     std::error_code ec;
     auto canonical = fs::canonical(current, ec);
@@ -153,7 +155,10 @@ Result<fs::path> resolved_missing(const fs::path& path) {
     if (ec != std::errc::no_such_file_or_directory)
       return nightly_profile::failed(ErrorKind::System, fmt::format("{}: {}", current.string(), ec.message()));
     struct stat st{};
-    if (::lstat(current.c_str(), &st) == 0) return failed(ErrorKind::Unsafe, PROTECTED_DANGLING);
+    if (::lstat(current.c_str(), &st) == 0) {
+      if (S_ISLNK(st.st_mode) || ++appeared > 8) return failed(ErrorKind::Unsafe, PROTECTED_DANGLING);
+      continue;
+    }
     if (!current.has_relative_path()) return failed(ErrorKind::Unsafe, PROTECTED_ROOTLESS);
     rest = rest.empty() ? current.filename() : current.filename() / rest;
     current = current.parent_path();
