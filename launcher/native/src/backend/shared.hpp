@@ -216,18 +216,6 @@ std::optional<palevo_launcher_core::feed::Feed> verified_feed_cache(
     std::string_view text, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
 
 // --- the sweep (sweep.cpp) ---
-// How a sweep had an app's answer, from best to worst; a check reports the worst of them. The
-// code host's answers keep the release source's origin.
-enum class SweepOutcome : std::uint8_t { NoRequest = 0, Api = 1, Pages = 2, Cache = 3 };
-inline SweepOutcome sweep_outcome(source::Origin origin) {
-  switch (origin) {
-    case source::Origin::Api: return SweepOutcome::Api;
-    case source::Origin::Pages: return SweepOutcome::Pages;
-    case source::Origin::Cache: return SweepOutcome::Cache;
-  }
-  return SweepOutcome::Cache;
-}
-
 struct SweepEnv {
   std::shared_ptr<Shared> shared;
   BackendOptions options;
@@ -241,7 +229,7 @@ struct SweepEnv {
   std::mutex work_mutex;
   std::vector<const TovrinApp*> work;
   std::mutex outcomes_mutex;
-  std::vector<SweepOutcome> outcomes;
+  std::vector<source::Origin> outcomes;
 };
 void sweep_body(SweepEnv& env);
 RequestPriority github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted);
