@@ -2,6 +2,8 @@
 // The state a back end's window calls and worker threads share, and the small operations on it.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -35,6 +37,23 @@ struct ProcessLifecycle {
   std::mutex revisions_mutex;
   std::unordered_map<std::string, std::uint64_t> revisions;
   std::atomic<bool> restarting{false};
+};
+
+// The tasks handed to the spawner that have not ended, or were dropped without running.
+class TaskCount {
+ public:
+  // Held by a task until it ends or is dropped.
+  std::shared_ptr<void> enter() const;
+  bool wait_idle(std::chrono::milliseconds limit) const;
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+  };
+  // A task may outlive the shared state it was spawned from.
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 enum class Reservation : std::uint8_t { Reserved = 0, Busy = 1, Restarting = 2 };
@@ -80,6 +99,8 @@ struct Shared {
   const bool developer;
   const ChannelPlans* plans;
   std::shared_ptr<ProcessLifecycle> lifecycle;
+
+  TaskCount tasks;
 
   // --- events ---
   std::mutex events_mutex;
