@@ -7,7 +7,10 @@
 
 #include <tovrin_log/log.hpp>
 
+#include "backend/catalog.hpp"
+#include "backend/plan.hpp"
 #include "backend/shared.hpp"
+#include "backend/sweep.hpp"
 
 namespace palevo_launcher_native::backend {
 

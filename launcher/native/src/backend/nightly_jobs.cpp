@@ -14,7 +14,10 @@
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_log/log.hpp>
 
+#include "backend/developer.hpp"
 #include "backend/nightly_fetch.hpp"
+#include "backend/nightly_publish.hpp"
+#include "backend/nightly_select.hpp"
 #include "internal/install_job.hpp"
 #include "internal/install_nightly.hpp"
 #include "internal/nightly_fs.hpp"

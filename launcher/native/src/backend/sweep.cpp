@@ -5,7 +5,9 @@
 
 #include <palevo_launcher_core/version.hpp>
 
+#include "backend/plan.hpp"
 #include "backend/shared.hpp"
+#include "backend/sweep.hpp"
 
 namespace palevo_launcher_native::backend {
 
