@@ -16,11 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include <palevo_launcher_ui/framework.hpp>
 #include <tovrin_behavior/codec.hpp>
@@ -32,7 +33,6 @@
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/board.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/keymap.hpp>
-#include <tovrin_ui_contract/runtime/commands/library.hpp>
 #include <tovrin_ui_contract/runtime/commands/registry.hpp>
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/style/cx.hpp>
@@ -314,6 +314,128 @@ TEST(LauncherCommandSetsDeathTest, ABrokenSetFailsTheInstallWithItsTextAndLeaves
         const bool ok = !failed && failed.error() == std::string(PREFIX) + "the default binding of test.flaky: unknown key `Nope`" &&
                         r != nullptr && r->get("test.flaky") != nullptr && r->get("screenMode.cycle") != nullptr;
         end_child(ok, failed ? "the first install went through" : failed.error());
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// ---- Typing into a focused text field ----
+
+namespace contract = tovrin_ui_contract::contract;
+
+struct FieldStyle final : tovrin_ui_contract::style::look::StyleOf<FieldStyle> {};
+struct FieldKey {
+  friend bool operator==(FieldKey, FieldKey) = default;
+};
+
+const gui::Id FIELD = gui::Id::make("command_sets_test.field");
+const gui::Rect FIELD_RECT = gui::Rect::from_min_size({20, 20}, {240, 30});
+
+// A framework text field over a text it does not edit back: what is typed stays in its editor.
+struct Field : contract::Component<Field> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "command_sets_test::Field",
+                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+  using Style = FieldStyle;
+  using StyleKey = FieldKey;
+  static tovrin_ui_contract::style::cache::Styled<FieldStyle> style(const FieldKey&,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {FieldStyle{}, false};
+  }
+  using Value = std::string;
+  tovrin_behavior::sense::Sense sense() const {
+    return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
+  }
+  gui::Vec2 measure(contract::MeasureCx<Field>&) const { return FIELD_RECT.size(); }
+  void parts(contract::cx::PartsCx& parts, contract::Cx<Field>&) const {
+    namespace ct = contract::text;
+    ct::TextDecl decl;
+    decl.name = "main";
+    decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
+    decl.value_ops = ct::ValueOps::of<std::string>();
+    parts.text(contract::steps::text::TextJob::of<std::string>(std::move(decl)), parts.rect());
+  }
+};
+
+gui::Event press(gui::Key key, bool down, bool shift = false) {
+  gui::Modifiers mods;
+  mods.shift = shift;
+  return gui::event::Key{key, key, down, false, mods};
+}
+
+// "1", "Shift+2" and "F" as a keyboard on a US layout sends them: the key, the text it types, the
+// key let go.
+const std::vector<std::vector<gui::Event>> TYPING = {
+    {press(gui::Key::Num1, true), gui::event::Text{"1"}, press(gui::Key::Num1, false)},
+    {press(gui::Key::Num2, true, true), gui::event::Text{"@"}, press(gui::Key::Num2, false, true)},
+    {press(gui::Key::F, true), gui::event::Text{"f"}, press(gui::Key::F, false)},
+};
+
+// The field shown in a window of the runtime installed with every set, focused by a click or not;
+// what the keys typed into it and every command the board fired, dimmed or declined.
+std::string typed_and_fired(bool focus_field) {
+  auto spec = tovrin_ui_testing::Harness::test_spec();
+  tovrin_host::target::ShellInfo shell;
+  shell.os = Os::Linux;
+  spec.shell = shell;
+  palevo_launcher_ui::framework::register_command_sets();
+  tovrin_ui_testing::Harness h(std::move(spec));
+  h.set_accessibility(true);
+  std::string commands;
+  bool focused = false;
+  std::string text;
+  const auto frame = [&](std::vector<gui::Event> events) {
+    h.frame(
+        [&](const gui::Context& c) {
+          gui::CentralPanel{}.show(c, [&](gui::Ui& ui) { (void)Field{}.id(FIELD).show_at(ui, FIELD_RECT); });
+          focused = c.focused() == tovrin_ui_contract::primitives::text_adapter::editor_id(FIELD, "main");
+        },
+        std::move(events));
+    h.advance(0.05);
+    const auto& out = h.taken();
+    const std::pair<const char*, const std::vector<rt::commands::Fired>*> lists[] = {
+        {"fired", &out.fired}, {"dimmed", &out.dimmed}, {"declined", &out.declined}, {"delivered", &out.delivered}};
+    for (const auto& [name, list] : lists) {
+      for (const auto& f : *list) {
+        // Each command once: a key's release may count again, which is the key routing's affair.
+        const std::string seen = std::string(" ") + name + " " + f.command.id + ";";
+        if (commands.find(seen) == std::string::npos) commands += seen;
+      }
+    }
+  };
+  frame({});
+  const gui::Pos2 at = focus_field ? FIELD_RECT.center() : gui::Pos2{400, 300};
+  frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+  frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+  frame({});
+  const bool focused_before = focused;
+  for (const auto& keys : TYPING) frame(keys);
+  frame({});
+  frame({});
+  // The text as the field reports it to assistive technology.
+  const auto tree = nlohmann::json::parse(h.tree(), nullptr, false);
+  if (tree.is_object()) {
+    for (const auto& node : tree["nodes"]) {
+      if (node.value("role", "") == "TextInput") text = node.value("value", "");
+    }
+  }
+  return std::string(focused_before ? "focused" : "unfocused") + ", typed \"" + text + "\", commands:" +
+         (commands.empty() ? " none" : commands);
+}
+
+TEST(LauncherCommandSetsDeathTest, BareKeysLeaveAFocusedTextFieldItsTyping) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const auto seen = typed_and_fired(true);
+        end_child(seen == "focused, typed \"1@f\", commands: none", seen);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // The same keys with nothing focused reach the digits' commands; "F" binds in the window scope,
+  // which no component here opens.
+  EXPECT_EXIT(
+      {
+        const auto seen = typed_and_fired(false);
+        end_child(seen == "unfocused, typed \"\", commands: fired toolOpacity.opacity_one; fired toolOpacity.second_two;",
+                  seen);
       },
       ::testing::ExitedWithCode(0), "");
 }
