@@ -50,8 +50,42 @@ std::uint32_t tag_word(const std::array<char, 4>& tag) {
   return w;
 }
 
+std::optional<std::uint32_t> be32(std::span<const std::uint8_t> d, std::uint64_t at) {
+  if (at + 4 > d.size()) return std::nullopt;
+  return std::uint32_t{d[at]} << 24 | std::uint32_t{d[at + 1]} << 16 | std::uint32_t{d[at + 2]} << 8 | d[at + 3];
+}
+
+// FreeType opens a face whose tables run past the end of its data, as a file cut short has them;
+// formats other than plain and collected OpenType are left to FreeType.
+bool tables_inside(std::span<const std::uint8_t> d, std::uint32_t index) {
+  const auto signature = be32(d, 0);
+  if (!signature) return false;
+  std::uint64_t font = 0;
+  if (*signature == 0x74746366U) {  // "ttcf"
+    const auto count = be32(d, 8);
+    if (!count || index >= *count) return false;
+    const auto offset = be32(d, 12 + 4 * std::uint64_t{index});
+    if (!offset) return false;
+    font = *offset;
+  } else if (*signature != 0x00010000U && *signature != 0x4F54544FU && *signature != 0x74727565U &&
+             *signature != 0x74797031U) {  // 1.0, "OTTO", "true", "typ1"
+    return true;
+  }
+  const auto tables = be32(d, font + 4);
+  if (!tables) return false;
+  const std::uint64_t count = *tables >> 16;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t record = font + 12 + 16 * i;
+    const auto offset = be32(d, record + 8);
+    const auto length = be32(d, record + 12);
+    if (!offset || !length || std::uint64_t{*offset} + *length > d.size()) return false;
+  }
+  return true;
+}
+
 bool parses(const FaceBytes& face) {
-  return face.bytes && tovrin_ui_contract::fonts::reader::Face::open(face.bytes->span(), face.index).has_value();
+  return face.bytes && tables_inside(face.bytes->span(), face.index) &&
+         tovrin_ui_contract::fonts::reader::Face::open(face.bytes->span(), face.index).has_value();
 }
 
 bool cancelled(const tovrin_host::queue::Cancel& cancel) { return cancel && cancel->load(); }
