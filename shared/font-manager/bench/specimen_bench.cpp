@@ -59,10 +59,13 @@ class HeldJobs final : public tovrin_host::Jobs {
 
 std::vector<faces::FaceInfo> latin_faces() {
   std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator("/usr/share/fonts/truetype/noto")) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("NotoSans-") || name.starts_with("NotoSerif-") || name.starts_with("NotoSansMono-")) {
-      files.push_back(entry.path());
+  for (const char* dir : {"/usr/share/fonts/truetype/noto", "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/opentype/inter"}) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("NotoSans-") || name.starts_with("NotoSerif-") || name.starts_with("DejaVu") ||
+          name.starts_with("Inter-")) {
+        files.push_back(entry.path());
+      }
     }
   }
   std::sort(files.begin(), files.end());
@@ -126,7 +129,8 @@ void BM_SteadyFrameOf20Specimens(benchmark::State& state) {
   Sheet sheet(latin_faces());
   sheet.settle();
   if (sheet.drawn != SPECIMENS) {
-    state.SkipWithError("the faces did not settle");
+    state.SkipWithError(("the faces did not settle: " + std::to_string(sheet.drawn) + " of " +
+                         std::to_string(sheet.infos.size()) + " drawn").c_str());
     return;
   }
   // The layouts one specimen step makes, counted on the same line layout the step calls.
@@ -161,11 +165,14 @@ void BM_FirstFrameOf20NewFaces(benchmark::State& state) {
     state.PauseTiming();
     auto sheet = std::make_unique<Sheet>(infos);
     sheet->h.frame([](const gui::Context&) {});
+    // Reading the counter reads its own file: that share is measured with nothing in between.
+    const long idle = thread_bytes_read();
+    const long own = thread_bytes_read() - idle;
     const long before = thread_bytes_read();
     state.ResumeTiming();
     sheet->frame();
     state.PauseTiming();
-    read = std::max(read, thread_bytes_read() - before);
+    read = std::max(read, thread_bytes_read() - before - own);
     sheet.reset();
     state.ResumeTiming();
   }
