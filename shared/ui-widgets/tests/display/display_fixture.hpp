@@ -3,6 +3,7 @@
 // a chosen width under a chosen size set and direction, a host that measures a child by question,
 // and the shapes of a frame.
 
+#include <gui/access.hpp>
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/shape.hpp>
@@ -107,6 +108,12 @@ struct Probe : contract::Component<Probe<C>> {
     return {10, 10};
   }
 };
+
+// No node of its own: none, or a generic container without properties (which assistive
+// technology passes over).
+inline bool absent(const gui::access::Node* node) {
+  return node == nullptr || (node->role == gui::access::Role::GenericContainer && !node->label && !node->value);
+}
 
 inline contract::run::CallRoom natural() { return {0, 0.0F, 0.0F}; }
 inline contract::run::CallRoom least() { return {1, 0.0F, 0.0F}; }

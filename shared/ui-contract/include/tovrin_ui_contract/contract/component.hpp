@@ -504,6 +504,8 @@ class TypedPass final : public ErasedPass {
     if (kind == 3 || kind == 4) bits |= 1U << 5U;
     if (kind == 2) bits |= 1U << 6U;
     bits |= std::uint32_t{values::lock_flag(*env)} << 8U;
+    // A type's own bits (a spinner is always busy).
+    if constexpr (requires { { w_->state_bits() } -> std::convertible_to<std::uint32_t>; }) bits |= w_->state_bits();
     return bits;
   }
   std::pair<std::optional<runtime::env::label::Message>, std::uint8_t> validity() const override {
