@@ -57,11 +57,13 @@ inline void in_setting(gui::Ui& ui, const Setting& s, const std::function<void(g
   scope->recompute_key();
   Env::run_in(ui, Env(std::move(scope)), [&](gui::Ui& in) {
     gui::UiBuilder b;
-    b.max_rect = gui::Rect{in.max_rect().min, {in.max_rect().min.x + s.width, in.max_rect().max.y}};
+    const gui::Rect room = in.available_rect_before_wrap();
+    b.max_rect = gui::Rect{room.min, {room.min.x + s.width, room.max.y}};
     if (s.rtl) b.layout = gui::Layout::top_down(gui::Align::Max);
     b.disabled = s.disabled;
     gui::Ui column = in.new_child(b);
     f(column);
+    in.advance_cursor_after_rect(column.min_rect());
   });
 }
 
