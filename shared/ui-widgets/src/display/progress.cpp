@@ -37,8 +37,8 @@ std::uint8_t radius_byte_of(float radius) {
 double reported(float v) { return std::isnan(v) ? 0.0 : std::clamp(static_cast<double>(v), 0.0, 1.0); }
 }  // namespace
 
-std::vector<Segment> segments(const ProgressValue& value, float width, float thickness, double clock, bool full_motion) {
-  std::vector<Segment> out;
+Segments segments(const ProgressValue& value, float width, float thickness, double clock, bool full_motion) {
+  Segments out;
   const float w1 = std::fmax(width, 1.0F);
   if (const auto* f = std::get_if<Fraction>(&value)) {
     if (std::isnan(f->value) || f->value <= 0.0F) return out;

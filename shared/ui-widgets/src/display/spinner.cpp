@@ -88,8 +88,8 @@ void Spinner::paint_in(gui::Ui& ui, const contract::CxCore& core, const SpinnerS
   if (full) tovrin_ui_contract::runtime::motion::note_unsettled(ctx);
   const gui::Pos2 c = core.content_rect.center();
   const float radius = std::fmax(style.size / 2.0F - style.inset, 0.0F);
-  draw::PaintShape path{draw::PaintShape::Polyline{}};
-  auto& points = std::get<draw::PaintShape::Polyline>(path.v).points;
+  // One open path straight into the painter: the shape owns the only copy of its points.
+  gui::Points points;
   points.reserve(POINTS);
   for (int i = 0; i < POINTS; ++i) {
     const float a = arc.start + arc.sweep * static_cast<float>(i) / static_cast<float>(POINTS - 1);
@@ -98,9 +98,8 @@ void Spinner::paint_in(gui::Ui& ui, const contract::CxCore& core, const SpinnerS
   const auto& steps = core.steps;
   const gui::Color32 ink = style.ink.resolve(steps.mode, {}, {steps.hover, steps.press, steps.on});
   const auto& tokens = *env.inherited().tokens;
-  draw::SharedNotes notes;
-  const draw::Draw d{ui.painter(), notes, tokens};
-  d.paint_placed(path, std::nullopt, gui::Stroke{tokens.tokens->stroke.heavy, ink}, gui::StrokeKind::Middle);
+  const gui::Stroke stroke{tokens.tokens->stroke.heavy, ink};
+  ui.painter().add(gui::Shape::line(std::move(points), stroke.is_empty() ? gui::PathStroke{} : gui::PathStroke::from(stroke)));
 }
 
 gui::Vec2 Spinner::measure(contract::MeasureCx<Spinner>& m) const {

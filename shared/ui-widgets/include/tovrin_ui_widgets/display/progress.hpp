@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
+
 #include <tovrin_theme/variant.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"
@@ -37,7 +39,9 @@ struct Segment {
   friend bool operator==(Segment, Segment) = default;
 };
 // The segments of a value on a bar `width` points wide and `thickness` high, at a pass clock.
-std::vector<Segment> segments(const ProgressValue& value, float width, float thickness, double clock, bool full_motion);
+// A few inline: a frame of sliding bars allocates nothing for them.
+using Segments = absl::InlinedVector<Segment, 4>;
+Segments segments(const ProgressValue& value, float width, float thickness, double clock, bool full_motion);
 
 struct ProgressStyleKey {
   friend bool operator==(ProgressStyleKey, ProgressStyleKey) = default;
