@@ -18,6 +18,7 @@
 
 #include <tovrin_ui_contract/contract/component.hpp>
 #include <tovrin_ui_contract/primitives/icon.hpp>
+#include <tovrin_ui_contract/runtime/focus/registration.hpp>
 #include <tovrin_ui_contract/style/focus_ring.hpp>
 #include <tovrin_ui_contract/style/look.hpp>
 
@@ -157,6 +158,12 @@ class Button : public contract::Component<Button> {
   static tovrin_ui_contract::style::cache::Styled<ButtonStyle> style(const ButtonStyleKey& key,
                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const;
+  // Enter and Space activate the focused button.
+  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
+    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+    k.activation_keys = 3;
+    return k;
+  }
   gui::Vec2 measure(contract::MeasureCx<Button>& m) const;
   void parts(contract::cx::PartsCx& p, contract::Cx<Button>& cx) const;
   void update(gui::Ui& ui, contract::Cx<Button>& cx) const;
