@@ -225,8 +225,9 @@ TEST(LayoutSkeleton, PlacesItsChildrenAtBothWidthsInBothDirections) {
       const float end = rtl ? r.at("footer1").min.x : r.at("footer1").max.x;
       const float last = rtl ? r.at("footer1.b").min.x : r.at("footer1.b").max.x;
       EXPECT_NEAR(last, end, 0.5F) << "justified to the end";
-      // The cards wrap inside the main column.
-      EXPECT_GE(r.at("card4").min.y, r.at("card0").max.y) << "a second line";
+      // The cards wrap inside the main column, the second line one gap below the first.
+      EXPECT_FLOAT_EQ(r.at("card4").min.y, r.at("card0").max.y + gap) << "a second line";
+      EXPECT_FLOAT_EQ(r.at("cards").max.y, r.at("card4").max.y);
       for (int i = 0; i < 5; ++i) {
         const gui::Rect card = r.at("card" + std::to_string(i));
         EXPECT_TRUE(r.at("main").contains(card.min) && r.at("main").contains(card.max)) << i;
@@ -272,13 +273,13 @@ TEST(LayoutSkeleton, RendersTheView) {
             });
             (void)Stack{}.fill().show(g, [&](gui::Ui& m, BodyCx&) {
               (void)Row{}.wrap().show(m, [&](gui::Ui& w, BodyCx&) {
-                for (int k = 0; k < 5; ++k) block(w, r, "c" + std::to_string(k), {100, 70}, ORANGE);
+                for (int k = 0; k < 4; ++k) block(w, r, "c" + std::to_string(k), {100, 60}, ORANGE);
+              });
+              (void)Row{}.fill_width().justify(RowPlacement::End).show(m, [&](gui::Ui& f, BodyCx&) {
+                block(f, r, "cancel", {70, 24}, GREY);
+                block(f, r, "ok", {70, 24}, PURPLE);
               });
             });
-          });
-          (void)Row{}.fill_width().justify(RowPlacement::End).show(v, [&](gui::Ui& f, BodyCx&) {
-            block(f, r, "cancel", {70, 24}, GREY);
-            block(f, r, "ok", {70, 24}, PURPLE);
           });
         });
       });
