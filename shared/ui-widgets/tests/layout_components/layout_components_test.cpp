@@ -573,47 +573,32 @@ TEST(LayoutPipeline, TheScrollingStackIsSweptAtMostTwicePerMeasureOthersOnce) {
   for (const auto& [name, n] : s.sweeps) EXPECT_LE(n, name == "filters" ? 4 : 2) << name;
 }
 
-TEST(LayoutPipeline, WithoutTheSurfaceFlagNoSurfacePressIsRecorded) {
-  for (const bool surface : {false, true}) {
-    SCOPED_TRACE(surface ? "surface on" : "surface off");
-    tovrin_ui_testing::Harness h;
-    const gui::Id id = gui::Id::make("surface row");
-    std::vector<contract::body::press::SurfacePress> seen;
-    contract::body::press::SurfacePress last{};
-    const auto frame = [&](std::vector<gui::Event> events) {
-      h.frame(
-          [&](const gui::Context& ctx) {
-            // An area of its own, so no panel behind it takes the press.
-            gui::Area(gui::Id::make("surface area")).fixed_pos({0, 0}).show(ctx, [&](gui::Ui& area) {
-            gui::UiBuilder in;
-            in.max_rect = gui::Rect{{0.0F, 0.0F}, {400.0F, 300.0F}};
-            gui::Ui ui = area.new_child(std::move(in));
-            Row row;
-            row.surface = surface;
-            gui::Id body{};
-            (void)std::move(row).fill_width().id(id).show(ui, [&](gui::Ui& b, BodyCx& bc) {
-              body = bc.id;
-              Rects r;
-              block(b, r, "child", {40, 40}, BLUE);
-            });
-            auto stage = tovrin_ui_contract::runtime::memory::MemoryStage::open_after(ui.ctx(), body, body);
-            last = stage.recall<contract::body::press::SurfacePress>(contract::body::press::surface_press_key(body));
-            });
-          },
-          std::move(events));
-      seen.push_back(last);
-    };
-    frame({});
-    frame({gui::event::PointerMoved{{300, 20}}});
-    frame({gui::event::PointerButton{{300, 20}, gui::PointerButton::Primary, true, {}}});
-    frame({gui::event::PointerButton{{300, 20}, gui::PointerButton::Primary, false, {}}});
-    ASSERT_EQ(seen.size(), 4U);
-    if (!surface) {
-      EXPECT_FALSE(seen[2].pressed) << "off: a press on the bare surface is not recorded";
-      EXPECT_FALSE(seen[3].clicked);
-    }
-    EXPECT_FALSE(seen[1].pressed);
+// The engine tracks surface presses of a layout container only with its surface flag on; a
+// container type without the switch keeps the engine's tracking.
+struct Tracked : contract::Component<Tracked> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "layout_components_test::Tracked"};
+  using Style = lc::LayoutStyle;
+  using StyleKey = lc::RowStyleKey;
+  static cache::Styled<lc::LayoutStyle> style(const lc::RowStyleKey& k, const tovrin_ui_contract::style::cx::StyleCx& cx) {
+    return lc::layout_style(k.step, cx);
   }
+  container::ContainerProps props{};
+  void header(gui::Ui&, BodyCx&) {}
+};
+
+TEST(LayoutPipeline, TheSurfaceFlagSwitchesTheEnginesSurfacePressTracking) {
+  const auto body = [](gui::Ui&, BodyCx&) {};
+  for (const bool on : {false, true}) {
+    Row row;
+    row.surface = on;
+    EXPECT_EQ(contract::body::ContainerAdapter<Row>(row, body).senses_surface(), on);
+    Grid grid(TOP_BAR);
+    grid.surface = on;
+    EXPECT_EQ(contract::body::ContainerAdapter<Grid>(grid, body).senses_surface(), on);
+    EXPECT_EQ(grid.sense().contains(lc::Sense::SURFACE), on);
+  }
+  Tracked other;
+  EXPECT_TRUE(contract::body::ContainerAdapter<Tracked>(other, body).senses_surface());
 }
 
 TEST(LayoutPipeline, OnlyAScrollingOrNamedContainerKeepsItsNode) {
