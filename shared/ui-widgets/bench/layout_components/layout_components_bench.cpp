@@ -65,13 +65,21 @@ void view(gui::Ui& ui) {
   }
 }
 
-void BM_SteadyFrame(benchmark::State& state) {
+// The same labels without the containers, for what the containers add.
+void labels_only(gui::Ui& ui) {
+  for (int i = 0; i < 1000; ++i) {
+    for (const char* w : WORDS) (void)Text(w).show(ui);
+  }
+}
+
+template <void (*VIEW)(gui::Ui&)>
+void steady(benchmark::State& state) {
   tovrin_ui_testing::Harness h;
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   const auto frame = [&] {
     h.frame([&](const gui::Context& c) {
       gui::CentralPanel{}.show(c, [&](gui::Ui& page) {
-        gui::ScrollArea::vertical().show(page, [&](gui::Ui& ui) { view(ui); });
+        gui::ScrollArea::vertical().show(page, [&](gui::Ui& ui) { VIEW(ui); });
       });
     });
   };
@@ -79,7 +87,25 @@ void BM_SteadyFrame(benchmark::State& state) {
   tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) frame();
 }
+void BM_SteadyFrame(benchmark::State& state) { steady<&view>(state); }
+void BM_SteadyFrameLabelsOnly(benchmark::State& state) { steady<&labels_only>(state); }
 BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyFrameLabelsOnly)->Unit(benchmark::kMillisecond);
+
+// Building the records with the builders the system uses: nothing allocated.
+void BM_Construct(benchmark::State& state) {
+  static constexpr lc::Track COLUMNS[] = {{1, 248.0F}, {4, 1.0F}};
+  tovrin_test_support::allocations::PerIteration allocs(state);
+  for (auto _ : state) {
+    lc::Stack stack = lc::Stack{}.fill().command_scope("fonts").scroll();
+    lc::Row row = lc::Row{}.fill_width().justify(lc::RowPlacement::End).wrap();
+    lc::Grid grid = lc::Grid(COLUMNS).fill();
+    benchmark::DoNotOptimize(stack);
+    benchmark::DoNotOptimize(row);
+    benchmark::DoNotOptimize(grid);
+  }
+}
+BENCHMARK(BM_Construct);
 
 void BM_StyleCacheHit(benchmark::State& state) {
   tovrin_ui_testing::Harness h;
