@@ -15,7 +15,7 @@ template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::list::
 
 namespace tovrin_ui_widgets::list::row {
 
-namespace {
+namespace row_local {
 
 namespace text = tovrin_ui_contract::primitives::text;
 namespace pl = placement;
@@ -35,7 +35,8 @@ float at_least(float base, float bound) { return std::isnan(bound) ? base : std:
 
 float height_of(const text::TextLayout& laid) { return laid.laid_out ? laid.laid_out->rect.height() : 0.0F; }
 
-}  // namespace
+}  // namespace row_local
+using namespace row_local;
 
 const Payload* RowModel::drag_payload(const RowDragSpot& spot) const {
   for (const auto& [s, payload] : drag_spots) {

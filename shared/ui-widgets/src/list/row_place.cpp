@@ -6,7 +6,7 @@
 
 namespace tovrin_ui_widgets::list::row::placement {
 
-namespace {
+namespace row_place_local {
 
 using tovrin_ui_contract::primitives::text::overflow::TRUNCATE_END;
 using tovrin_ui_contract::primitives::text::overflow::WRAP;
@@ -43,7 +43,8 @@ void merge_variant(tovrin_ui_contract::style::span::Span& sp, std::uint8_t varia
   sp.bold = sp.bold || (variant & 0x8U) != 0;
 }
 
-}  // namespace
+}  // namespace row_place_local
+using namespace row_place_local;
 
 std::optional<std::size_t> column_index(Columns columns, const ColumnKey& key) {
   for (std::size_t i = 0; i < columns.size(); ++i) {

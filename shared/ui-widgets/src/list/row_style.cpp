@@ -12,7 +12,7 @@
 
 namespace tovrin_ui_widgets::list::row {
 
-namespace {
+namespace row_style_local {
 
 namespace color = tovrin_ui_contract::style::color;
 using color::ColorToken;
@@ -69,7 +69,8 @@ constexpr std::array<ColorToken, 9> TEXT_TOKENS{
     ColorToken::TextDisabled, ColorToken::TextOnAccent, ColorToken::TextOnStrong,
     ColorToken::TextOnStatus, ColorToken::TextOnSelected, ColorToken::TextOnInverse};
 
-}  // namespace
+}  // namespace row_style_local
+using namespace row_style_local;
 
 Rgba compose_over(Rgba under, Rgba colour) {
   const double a = colour.a() / 255.0;

@@ -9,7 +9,7 @@
 
 namespace tovrin_ui_widgets::list::words {
 
-namespace {
+namespace words_local {
 
 namespace set = tovrin_ui_contract::runtime::words::set;
 
@@ -54,7 +54,8 @@ void each_label(S& s, F&& f) {
   }
 }
 
-}  // namespace
+}  // namespace words_local
+using namespace words_local;
 
 ListWords ListWords::english() {
   ListWords out;

@@ -470,8 +470,18 @@ struct ListRow : contract::Component<ListRow> {
   // EMPHASIZED while the row is emphasized.
   std::uint32_t own_flags() const { return model.emphasized ? EMPHASIZED : 0U; }
   gui::Vec2 measure(MeasureCx<ListRow>& m) const;
+  void parts(contract::cx::PartsCx& p, Cx<ListRow>& cx);
+  void update(gui::Ui& ui, Cx<ListRow>& cx);
+  void access(tovrin_ui_contract::runtime::access::Access& a, Cx<ListRow>& cx);
+  void paint(PaintUi& p, Cx<ListRow>& cx);
   RowOutput finish(Cx<ListRow>&& cx) &&;
 };
+
+// Whether a hover-only trailing button shows this pass: the row is marked or revealed, the pointer
+// is over it, or the button has the keyboard focus.
+bool hover_only_shown(const RowModel& row, const Cx<ListRow>& cx, std::uint16_t key);
+// The row is marked: the collection's facts of this row ask for its hover-only content.
+bool marked(const Cx<ListRow>& cx);
 
 }  // namespace tovrin_ui_widgets::list::row
 
