@@ -1,3 +1,4 @@
+#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ void IconButton::paint(contract::steps::paint::PaintUi& p, contract::Cx<IconButt
   const float side = std::min({s.icon, r.width(), r.height()});
   const gui::Pos2 c = r.center();
   tovrin_ui_contract::primitives::draw::SharedNotes notes;
-  const bool rtl = p.ui().layout().prefer_right_to_left();
+  const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*p.env());
   const tovrin_ui_contract::primitives::draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens,
                                                     tovrin_ui_contract::primitives::draw::Ink::Normal, rtl, {}, rtl};
   d.icon(gui::Rect{{c.x - side / 2.0F, c.y - side / 2.0F}, {c.x + side / 2.0F, c.y + side / 2.0F}}, spec);

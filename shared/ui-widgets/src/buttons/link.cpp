@@ -1,3 +1,4 @@
+#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_widgets/buttons/link.hpp"
 
 #include <limits>
@@ -47,7 +48,7 @@ void Link::paint(contract::steps::paint::PaintUi& p, contract::Cx<Link>& cx) con
   auto run = link_local::run_of(text, env, cx.style().text.role, m.hover > 0.5F);
   run.colour = cx.style().text.ink.resolve(m.mode, {}, {m.hover, m.press, 0.0F});
   tovrin_ui_contract::primitives::draw::SharedNotes notes;
-  const bool rtl = p.ui().layout().prefer_right_to_left();
+  const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*p.env());
   const tovrin_ui_contract::primitives::draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens,
                                                     tovrin_ui_contract::primitives::draw::Ink::Normal, rtl, {}, rtl};
   d.text_on_centre_line(cx.rect(), run);

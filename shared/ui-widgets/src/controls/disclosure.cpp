@@ -1,3 +1,4 @@
+#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ void Disclosure::paint(contract::steps::paint::PaintUi& p, contract::Cx<Disclosu
   const float h = std::min({s.side, r.width(), r.height()}) / 2.0F;
   if (!(h > 0.0F)) return;
   const gui::Pos2 c = r.center();
-  const bool rtl = p.ui().layout().prefer_right_to_left();
+  const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*p.env());
   gui::Points points;
   if (expanded) {
     points = {{c.x - h, c.y - h * 0.6F}, {c.x + h, c.y - h * 0.6F}, {c.x, c.y + h * 0.8F}};

@@ -1,3 +1,4 @@
+#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 
 #include <algorithm>
@@ -163,7 +164,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
 
   // 8. Placed without columns in the offered width.
   const float offered = m.has_width() ? m.width() : 0.0F;
-  const pl::Placed p = pl::place_in(row, {}, s, w, gui::Rect{{0.0F, 0.0F}, {offered, base}}, m.ui.layout().prefer_right_to_left());
+  const pl::Placed p = pl::place_in(row, {}, s, w, gui::Rect{{0.0F, 0.0F}, {offered, base}}, tovrin_ui_contract::layout::facts::right_to_left(*m.env()));
   const float wrap = m.has_width() ? std::max(0.0F, p.label_slot.width() - C) : UNLIMITED;
 
   // 9. The text block.
@@ -204,7 +205,7 @@ gui::Vec2 ListRow::measure(MeasureCx<ListRow>& m) const {
     run.weight = 400;
     doc.runs.push_back(std::move(run));
     doc.width = UNLIMITED;
-    const auto laid = doc.layout(m.ui.ctx(), *m.tokens(), m.ui.layout().prefer_right_to_left());
+    const auto laid = doc.layout(m.ui.ctx(), *m.tokens(), tovrin_ui_contract::layout::facts::right_to_left(*m.env()));
     height = at_least(height, height_of(laid) + s.gap);
     document_width = laid.width();
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/kit.hpp"
@@ -140,7 +141,7 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
   const auto env = p.env();
   if (!env.inherited().tokens) return;
   const auto& ui_tokens = *env.inherited().tokens;
-  const bool rtl = p.ui().layout().prefer_right_to_left();
+  const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*p.env());
   draw::SharedNotes notes;
   const float ppp = std::max(env.inherited().pixels_per_point, LEAST_SCALE);
   Stage st{row,

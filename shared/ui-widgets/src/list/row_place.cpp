@@ -212,17 +212,17 @@ Placed place_in(const RowModel& row, Columns given, const ListRowStyle& s, const
   for (std::size_t i = 0; i < row.toggles.size(); ++i) {
     const auto c = column_index(columns, row.toggles[i].column);
     if (!c) continue;
-    p.toggle_slots.emplace_back(i, columns[*c].second);
+    p.toggle_slots.emplace_back(i, full(columns[*c].second.min.x, columns[*c].second.max.x));
     if (!label_at || *c < *label_at) p.column_lines.push_back(as_given[*c].second.max.x);
   }
   for (std::size_t i = 0; i < row.text_cells.size(); ++i) {
     if (const auto c = column_index(columns, row.text_cells[i].column)) {
-      p.text_cell_slots.push_back(CellSlot{i, *c, columns[*c].second});
+      p.text_cell_slots.push_back(CellSlot{i, *c, full(columns[*c].second.min.x, columns[*c].second.max.x)});
     }
   }
   for (std::size_t i = 0; i < row.status_cells.size(); ++i) {
     if (const auto c = column_index(columns, row.status_cells[i].column)) {
-      p.status_cell_slots.push_back(CellSlot{i, *c, columns[*c].second});
+      p.status_cell_slots.push_back(CellSlot{i, *c, full(columns[*c].second.min.x, columns[*c].second.max.x)});
     }
   }
 

@@ -170,7 +170,7 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
   pl::adopt_facts(row, env.inherited().values.find<RowFacts>(), cx.id());
   const ListRowStyle& s = cx.style();
   const bool rtl = p.mirrored();
-  const pl::Placed placed = place_row(row, s, env, cx.ctx(), cx.rect(), rtl, sc.words);
+  const pl::Placed placed = place_row(row, s, env, cx.ctx(), p.rect(), rtl, sc.words);
 
   // 4. Toggles.
   const bool glyphs = env.inherited().os == static_cast<std::uint8_t>(tovrin_host::target::Os::MacOs);
@@ -321,7 +321,7 @@ void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {
 
   // 14. The lead text.
   if (placed.lead_slot && row.lead_text) {
-    const gui::Rect r = cx.rect();
+    const gui::Rect r = p.rect();
     p.part(bare(LEAD), gui::Rect{{placed.lead_slot->min.x, r.min.y}, {placed.lead_slot->max.x, r.max.y}})
         .sense(senses({Sense::PICKS_ITEM, Sense::CLICK}));
   }

@@ -270,8 +270,8 @@ TEST(RowPlacement, TopGapMovesTopsButNeverBelowTheBottom) {
   r.text_cells.push_back(cell);
   const pl::Placed p = pl::place(r, style(), {}, rect(0, 400), false);
   expect_rect(p.label_slot, rect(104, 392, 6, 24));
-  // The column's own top stops at its bottom.
-  expect_rect(p.text_cell_slots[0].rect, rect(0, 100, 4, 4));
+  // Cells span the row's height below the gap.
+  expect_rect(p.text_cell_slots[0].rect, rect(0, 100, 6, 24));
   const pl::Placed unbounded = pl::place(r, style(), {}, rect(0, 400, 0, std::nanf("")), false);
   EXPECT_FLOAT_EQ(unbounded.label_slot.min.y, 6.0F);
 }
