@@ -264,6 +264,80 @@ TEST_F(RowFrame, AltClickOnTheDisclosureAsksForAllGroups) {
   EXPECT_EQ(*s.outputs[5].disclosure_change, (std::pair{false, true}));
 }
 
+// Shapes painted wholly inside the rectangle.
+std::size_t shapes_in(const gui::FullOutput& out, gui::Rect r) {
+  std::size_t n = 0;
+  for (const gui::ClippedShape& c : out.flat_shapes()) {
+    const gui::Rect b = c.shape.visual_bounding_rect();
+    if (b.min.x >= r.min.x && b.max.x <= r.max.x && b.min.y >= r.min.y && b.max.y <= r.max.y && b.width() > 0.0F) ++n;
+  }
+  return n;
+}
+
+TEST_F(RowFrame, HoverOnlyMoreButtonShowsWhileThePointerIsOverTheRow) {
+  row::ListRowStyle style;
+  auto idle = [&](std::vector<ListRow>& rows) {
+    row::Hosted probe;
+    probe.painter = std::make_unique<Probe>(&style);
+    rows[6] = ListRow(Label::of_static("Idle")).row_menu().hosted_cell(ColumnKey::named("none"), std::move(probe));
+  };
+  show(h, false, {}, idle);
+  Shown s = show(h, false, {move({2.0F, 2.0F})}, idle);
+  const gui::Rect r = s.rects[6];
+  // The button's slot at the far end of the row.
+  const float right = r.max.x - style.end_pad;
+  const gui::Rect more{{right - style.small_icon - 1.0F, r.min.y}, {right + 1.0F, r.max.y}};
+  EXPECT_EQ(shapes_in(s.frame, more), 0U);
+  show(h, false, {move(r.center())}, idle);
+  s = show(h, false, {move(r.center())}, idle);
+  EXPECT_GT(shapes_in(s.frame, more), 0U);
+}
+
+TEST_F(RowFrame, DraggingAThumbnailWithADragSpotStartsADrag) {
+  row::ListRowStyle style;
+  auto edit = [&](std::vector<ListRow>& rows) {
+    row::Hosted probe;
+    probe.painter = std::make_unique<Probe>(&style);
+    rows[3] = ListRow(Label::of_static("Drag me"))
+                  .thumb_size(1)
+                  .thumb_paint([](row::PaintUi&) {})
+                  .drag_spot(row::RowDragSpot{row::RowDragSpot::Main{}},
+                             tovrin_ui_contract::runtime::drag::Payload::of(std::make_shared<const int>(7)))
+                  .hosted_cell(ColumnKey::named("none"), std::move(probe));
+  };
+  show(h, false, {}, edit);
+  Shown s = show(h, false, {}, edit);
+  const gui::Rect r = s.rects[3];
+  const gui::Pos2 at{r.min.x + style.start_pad + style.thumb_small / 2.0F, r.center().y};
+  show(h, false, {move(at)}, edit);
+  show(h, false, {button(at, true)}, edit);
+  bool started = false;
+  for (int i = 1; i <= 6 && !started; ++i) {
+    s = show(h, false, {move({at.x + 6.0F * static_cast<float>(i), at.y})}, edit);
+    if (s.outputs[3].event) {
+      ASSERT_TRUE(std::holds_alternative<row::event::DragStart>(*s.outputs[3].event));
+      EXPECT_EQ(std::get<row::event::DragStart>(*s.outputs[3].event).spot, row::RowDragSpot{row::RowDragSpot::Main{}});
+      started = true;
+    }
+  }
+  EXPECT_TRUE(started);
+  show(h, false, {button({at.x + 36.0F, at.y}, false)}, edit);
+}
+
+TEST_F(RowFrame, SeparatorRowsStillHandTheirToggleNamesToTheHeader) {
+  // A spacer declares no parts but its toggles are named for the header's column menu.
+  auto edit = [](std::vector<ListRow>& rows) {
+    row::ToggleCell lock;
+    lock.kind = row::ToggleCell::Lock{};
+    lock.column = ColumnKey::named("lock");
+    lock.state = 2;
+    rows[2] = ListRow(Label::of_static("Layer 2")).spacer().divider().toggles(std::move(lock));
+  };
+  const Shown s = show(h, false, {}, edit);
+  EXPECT_FALSE(s.outputs[2].event.has_value());
+  EXPECT_EQ(s.outputs[2].label_rect, row::empty_rect());
+}
+
 gui::ColorImage render(float zoom, bool rtl) {
   auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(W * zoom), static_cast<std::uint32_t>(250 * zoom));
   if (!surface) {
