@@ -24,6 +24,9 @@
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include <tovrin_ui_contract/runtime/pass_state.hpp>
+#include <tovrin_ui_contract/style/cache.hpp>
+
 #include "tovrin_ui_widgets/list/row.hpp"
 
 namespace row_frame_test {
@@ -336,6 +339,33 @@ TEST_F(RowFrame, SeparatorRowsStillHandTheirToggleNamesToTheHeader) {
   const Shown s = show(h, false, {}, edit);
   EXPECT_FALSE(s.outputs[2].event.has_value());
   EXPECT_EQ(s.outputs[2].label_rect, row::empty_rect());
+}
+
+TEST_F(RowFrame, RowsWithEqualStyleKeysShareOneCachedStyle) {
+  auto cached_after = [&](std::vector<ListRow (*)()> makes) {
+    std::size_t size = 0;
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        float y = 0.0F;
+        std::uint64_t n = 0;
+        for (auto make : makes) {
+          std::optional<ListRow> slot(make().id(gui::Id::make("cache").with(n++)));
+          (void)tovrin_ui_contract::contract::show_leaf(
+              slot, ui, tovrin_ui_contract::contract::Placement::at(gui::Rect{{0, y}, {300, y + 24}}));
+          y += 24.0F;
+        }
+        size = tovrin_ui_contract::runtime::pass_state::with<tovrin_ui_contract::style::cache::StyleCache>(
+            ctx, [](tovrin_ui_contract::style::cache::StyleCache& c) noexcept { return c.size(); });
+      });
+    });
+    return size;
+  };
+  auto ruled = [] { return ListRow(Label::of_static("a")).ruled(); };
+  auto ruled_too = [] { return ListRow(Label::of_static("b")).ruled(); };
+  auto striped = [] { return ListRow(Label::of_static("c")).ruled().striped(); };
+  const std::size_t one = cached_after({+ruled});
+  EXPECT_EQ(cached_after({+ruled, +ruled_too}), one);
+  EXPECT_EQ(cached_after({+ruled, +ruled_too, +striped}), one + 1);
 }
 
 gui::ColorImage render(float zoom, bool rtl) {
