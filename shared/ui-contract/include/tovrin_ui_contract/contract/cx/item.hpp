@@ -1,8 +1,11 @@
 #pragma once
-// What a collection row hands its engine about its items: the opener parts it declared.
+// What a collection hands the row function of one item, and what the row hands back about its
+// items: the opener parts it declared.
 
 #include <gui/id.hpp>
 #include <tovrin_behavior/part.hpp>
+
+#include <cstddef>
 
 namespace tovrin_ui_contract::contract::cx::item {
 
@@ -12,6 +15,12 @@ struct ItemOpener {
   gui::Id component{};
   gui::Id row{};
   friend bool operator==(const ItemOpener&, const ItemOpener&) = default;
+};
+
+// The item a row is built for: its display index and the row's widget id.
+struct ItemCx {
+  std::size_t index = 0;
+  gui::Id row{};
 };
 
 }  // namespace tovrin_ui_contract::contract::cx::item
