@@ -21,6 +21,7 @@
 
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "items_picker.hpp"
 #include "tovrin_ui_contract/contract/items/collection.hpp"
 #include "tovrin_ui_contract/contract/items/engine_impl.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
@@ -30,68 +31,17 @@ namespace {
 
 namespace contract = tovrin_ui_contract::contract;
 namespace items = contract::items;
-namespace look = tovrin_ui_contract::style::look;
 namespace memory = tovrin_ui_contract::runtime::memory;
 namespace values = contract::values;
 using items::Selection;
-using Source = tovrin_behavior::item_source::ItemSource<std::size_t>;
-
-struct PickerStyle final : look::StyleView {
-  look::StyleMetrics metrics() const override { return {}; }
-  look::AnyView as_any() const override { return {tovrin_ui_contract::runtime::type_id::of<PickerStyle>(), this}; }
-};
-struct PickerKey {
-  friend bool operator==(PickerKey, PickerKey) = default;
-};
-struct PickerRow {};
-struct PickerEvent {
-  int code = 0;
-};
-
-// A collection with the least a collection declares; its rows are never built here.
-struct Picker : contract::Component<Picker> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "items_engine_test::Picker",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::List)};
-  using Style = PickerStyle;
-  using StyleKey = PickerKey;
-  using Key = std::size_t;
-  using RowEvent = PickerEvent;
-  using RowFn = absl::FunctionRef<PickerRow(const std::size_t&, contract::cx::item::ItemCx&)>;
-  static tovrin_ui_contract::style::cache::Styled<PickerStyle> style(const PickerKey&,
-                                                                      const tovrin_ui_contract::style::cx::StyleCx&) {
-    return {PickerStyle{}, false};
-  }
-
-  items::CollectionProps props{};
-  std::optional<values::Bind<Selection<std::size_t>>> selection{};
-  std::optional<values::Bind<items::ColumnLayout>> columns{};
-
-  std::unique_ptr<const Source> filtered(const Source&, const tovrin_ui_contract::runtime::env::Env&,
-                                         const std::optional<std::size_t>&) const {
-    return nullptr;
-  }
-  std::optional<values::BindMut<Selection<std::size_t>>> selection_binding() const {
-    if (!selection) return std::nullopt;
-    return selection->binding();
-  }
-  std::optional<values::BindMut<items::ColumnLayout>> columns_binding() const {
-    if (!columns) return std::nullopt;
-    return columns->binding();
-  }
-};
+using items_picker::Numbers;
+using items_picker::Picker;
+using items_picker::PickerEvent;
+using items_picker::PickerRow;
+using items_picker::Source;
 
 using Engine = items::ItemsHooks<std::size_t, PickerEvent>;
 using Event = contract::collection::events::CollectionEvent<std::size_t, PickerEvent>;
-
-struct Numbers final : Source {
-  std::size_t n = 20;
-  std::size_t len() const override { return n; }
-  std::size_t key(std::size_t i) const override { return 100 + i; }
-  std::optional<std::size_t> index_of(const std::size_t& k) const override {
-    if (k < 100 || k >= 100 + n) return std::nullopt;
-    return k - 100;
-  }
-};
 
 const gui::Id ID = gui::Id::make("items_engine_test").with("picker");
 

@@ -65,6 +65,7 @@ struct CollectionProps {
   std::uint8_t key_role_kind = 2;  // 2: unset
   std::uint8_t padding = 0;        // 0 none, 1 to 5 the theme's pads in order, 6 the fifth × 2.5
   std::uint8_t width_mode = 0;     // 0 and 1 fill the offered width, 2 takes the content's
+  bool fixed_rows = false;  // every row is the theme's fixed row height
   bool vertical = true;
   bool no_own_scroll = false;  // leave scrolling to an enclosing scroll area
   bool renamable = false;

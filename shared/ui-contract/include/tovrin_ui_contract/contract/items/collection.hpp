@@ -11,6 +11,9 @@
 
 #include <memory>
 #include <optional>
+#include <span>
+#include <type_traits>
+#include <vector>
 #include <utility>
 
 #include "tovrin_ui_contract/contract/component.hpp"
@@ -22,7 +25,9 @@ template <class C>
 class CollectionAdapter final : public CollectionOps<typename C::Key, typename C::RowEvent> {
  public:
   using K = typename C::Key;
+  using E = typename C::RowEvent;
   using RowFn = typename C::RowFn;
+  using Row = std::invoke_result_t<RowFn, const K&, cx::item::ItemCx&>;
 
   CollectionAdapter(C& c, RowFn row_fn) : c_(&c), row_fn_(row_fn) {}
 
@@ -52,11 +57,25 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
       return std::nullopt;
     }
   }
-  std::shared_ptr<ItemLayout> item_layout_from(std::shared_ptr<ItemLayout> last) const override {
-    if constexpr (requires { c_->item_layout_from(std::move(last)); }) {
-      return c_->item_layout_from(std::move(last));
+  std::shared_ptr<ItemLayout> item_layout_from(
+      const ItemSource<K>& items, float width, float extent,
+      std::span<const std::pair<collection::columns::ColumnKey, float>> columns) const override {
+    if constexpr (requires { c_->item_layout_from(items, width, extent, columns); }) {
+      return c_->item_layout_from(items, width, extent, columns);
     } else {
       return nullptr;
+    }
+  }
+  std::optional<gui::Response> run_row(gui::Ui& ui, const K& key, cx::item::ItemCx& item, gui::Rect rect,
+                                       std::vector<collection::events::CollectionEvent<K, E>>& events) override {
+    Row row = row_fn_(key, item);
+    if constexpr (requires { c_->dress(std::move(row), item); }) row = c_->dress(std::move(row), item);
+    std::optional<Row> slot(std::move(row).id(item.row));
+    auto out = show_leaf(slot, ui, Placement::at(rect));
+    if constexpr (requires { c_->row_output(std::move(out), key, events); }) {
+      return c_->row_output(std::move(out), key, events);
+    } else {
+      return detail::toolkit_response(out);
     }
   }
   RowFn row_fn() const { return row_fn_; }

@@ -8,6 +8,7 @@
 // instantiate it; its header declares the instantiation `extern template`.
 
 #include <gui/id.hpp>
+#include <gui/response.hpp>
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,7 @@
 
 #include "tovrin_ui_contract/contract/collection/events.hpp"
 #include "tovrin_ui_contract/contract/collection/props.hpp"
+#include "tovrin_ui_contract/contract/cx/item.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/contract/items/drag.hpp"
 #include "tovrin_ui_contract/contract/items/header_model.hpp"
@@ -96,6 +100,14 @@ struct MiddleScroll {
   bool active() const { return state.anchor_point.has_value(); }
 };
 
+// The 64-bit word of an item key that its hashes and ids are made from: an index, or an enum's value.
+inline std::uint64_t item_word(std::size_t key) { return key; }
+template <class K>
+  requires std::is_enum_v<K>
+std::uint64_t item_word(K key) {
+  return static_cast<std::uint64_t>(key);
+}
+
 // The opener of a collection's item menu: its open state keeps the menu request alive.
 inline gui::Id item_menu_opener(gui::Id collection) { return collection.with(std::string_view("item_menu")); }
 
@@ -133,10 +145,29 @@ class CollectionOps {
   // Where the selection and the column layout live when the component binds them.
   virtual std::optional<values::BindMut<Selection<K>>> selection_binding() const = 0;
   virtual std::optional<values::BindMut<ColumnLayout>> columns_binding() const = 0;
-  // The item layout of this run, built by the component's layout type from the last one; null
-  // while the component builds none.
-  virtual std::shared_ptr<ItemLayout> item_layout_from(std::shared_ptr<ItemLayout> last) const = 0;
+  // This run's item layout from the items' size hints, of width `width` with the default line
+  // extent, and the header's columns; null when the component lays out no items.
+  virtual std::shared_ptr<ItemLayout> item_layout_from(const ItemSource<K>& items, float width, float extent,
+                                                       std::span<const std::pair<collection::columns::ColumnKey, float>> columns) const = 0;
+  // Builds, dresses and shows the row of one item at `rect`; its own events join `events`. None
+  // when the row did not run.
+  virtual std::optional<gui::Response> run_row(gui::Ui& ui, const K& key, cx::item::ItemCx& item, gui::Rect rect,
+                                               std::vector<collection::events::CollectionEvent<K, E>>& events) = 0;
 };
+
+// The row metrics of a collection from the theme: the estimated row height E, the fixed row height,
+// the header allowance, and the height of the header band when it shows titles.
+struct RowMetrics {
+  float estimate = 0.0F;
+  float fixed = 0.0F;
+  float allowance = 0.0F;
+  float trim = 0.0F;
+};
+RowMetrics row_metrics(const style::tokens::UiTokens* tokens, float text_scale);
+
+// The extent of the rows for a room, from the layout's lines: rows past the items count at `row`.
+// h(R) = R × row without items.
+double rows_height(const ItemLayout* layout, std::size_t len, std::size_t rows, float row);
 
 // ---- The engine record ----
 
@@ -179,6 +210,7 @@ struct ItemsRecord {
   std::shared_ptr<ItemLayout> last_layout{};
   gui::Vec2 content_size{};
   gui::Vec2 room{};
+  float remembered_width = 0.0F;  // the largest item's width, as layout memory kept it
   std::pair<std::size_t, std::size_t> visible{};
   std::uint32_t column_count = 0;
   float size_token = 0.0F;
@@ -287,6 +319,10 @@ class ItemsHooks final : public ShapeHooks {
  private:
   const CollectionProps& props() const { return ops_->props(); }
   void repair_lead();
+  gui::Vec2 items_extent(const run::MeasuringInputs& inputs);
+  // The rows' area of the component's content rectangle: below the header, less a scroll bar.
+  gui::Rect rows_area(gui::Rect region) const;
+  Built built_{};
 
   CollectionOps<K, E>* ops_;
   ItemsRecord<K, E> rec_{};

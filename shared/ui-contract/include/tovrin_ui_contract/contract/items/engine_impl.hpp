@@ -12,7 +12,10 @@
 #include <utility>
 
 #include "tovrin_ui_contract/contract/items/engine.hpp"
+#include "tovrin_ui_contract/contract/items.hpp"
+#include "tovrin_ui_contract/contract/items/empty_text.hpp"
 #include "tovrin_ui_contract/contract/items/request.hpp"
+#include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
@@ -27,6 +30,8 @@ namespace tovrin_ui_contract::contract::items {
 namespace engine_detail {
 // Memory slot ids of a collection: one per slot type under the collection's id.
 inline gui::Id slot_id(gui::Id collection) { return collection; }
+// The first operand when the second is not a number.
+inline float keep_number(float a, float b) { return std::isnan(b) ? a : b; }
 // The largest offset along an axis: never below 0, NaN counts as 0.
 inline double largest_offset(float content, float view) {
   const double d = static_cast<double>(content) - static_cast<double>(view);
@@ -93,26 +98,115 @@ gui::Vec2 ItemsHooks<K, E>::pad(const style::tokens::UiTokens* tokens) const {
 
 template <class K, class E>
 gui::Vec2 ItemsHooks<K, E>::measured_extent(const run::MeasuringInputs& /*inputs*/, CxCore& /*core*/) const {
+  // A measuring run that starts without the record asks the run's own extent instead.
   return {};
 }
 
 template <class K, class E>
 gui::Vec2 ItemsHooks<K, E>::pass_extent_of(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& /*stage*/) {
-  // The room offered, kept for sizing; the rows' extent comes with the item layout.
+  return items_extent(inputs);
+}
+
+template <class K, class E>
+gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
+  using engine_detail::keep_number;
+  ItemsRecord<K, E>& r = rec_;
+  const CollectionProps& p = props();
+  const ItemSource<K>& items = r.source();
   const float inf = std::numeric_limits<float>::infinity();
-  float w = inputs.width.value_or(inf);
-  float h = inf;
+
+  // 1, 2. Room, and the room inside the padding.
+  gui::Vec2 room{inputs.width.value_or(inf), inf};
   if (inputs.rect) {
-    w = inputs.rect->width();
-    h = inputs.rect->height();
+    room = {inputs.rect->width(), inputs.rect->height()};
   } else if (inputs.ui != nullptr) {
-    const layout::body::Room r = layout::body::flow_room(*inputs.ui);
-    if (!inputs.width) w = r.width;
-    h = r.height;
+    const layout::body::Room f = layout::body::flow_room(*inputs.ui);
+    room = {inputs.width.value_or(f.width), f.height};
   }
-  rec_.room = {std::isnan(w) ? 0.0F : w, std::isnan(h) ? 0.0F : h};
-  rec_.layout = ops_->item_layout_from(rec_.last_layout);
-  return {};
+  r.room = room;
+  const style::tokens::UiTokens* tokens =
+      inputs.env != nullptr && *inputs.env ? inputs.env->inherited().tokens.get() : nullptr;
+  const float pad = this->pad(tokens).x;
+  const gui::Vec2 inner{std::max(room.x - 2.0F * pad, 0.0F), std::max(room.y - 2.0F * pad, 0.0F)};
+
+  // 3, 4. Flags and the row metrics.
+  r.content_width = false;
+  r.inherited_height = false;
+  const RowMetrics m = row_metrics(tokens, 1.0F);
+  const float estimate = m.estimate;
+  bool titled = false;
+  for (const auto& c : p.columns) titled = titled || !c.title.empty();
+  const float trimmed = std::isnan(m.trim) ? estimate : std::max(estimate, m.trim);
+  r.header.header_height = p.show_header && titled ? trimmed : 0.0F;
+  r.header.unit = estimate;
+  r.header.standard_width = estimate + m.allowance;
+  r.header.least = 2.0F * estimate;
+  r.header.unit_copy = estimate;
+  r.header.text_inset = m.allowance;
+  if (inputs.ui != nullptr) r.header.read_content(inputs.ui->ctx(), id_);
+  const float row = std::max(0.0F, p.fixed_rows ? m.fixed : estimate);
+
+  // 5, 6. The layout width.
+  const std::uint8_t mode = p.width_mode;
+  const bool empty = items.is_empty();
+  float width = 0.0F;
+  if (std::isfinite(inner.x) && mode < 2) {
+    width = inner.x;
+  } else if (empty) {
+    width = std::isfinite(inner.x) ? inner.x : 0.0F;
+  } else {
+    float floor = 0.0F;
+    if (inputs.env != nullptr && *inputs.env) {
+      if (const auto* f = inputs.env->inherited().values.template find<overlay::props::LayerFloor>()) {
+        floor = keep_number(0.0F, f->width);
+      }
+    }
+    const float header = r.header.specs.empty() ? 0.0F : r.header.content_width();
+    const float wanted = std::max(floor, std::max(0.0F, keep_number(r.remembered_width, header)));
+    width = std::min(inner.x, keep_number(0.0F, std::max(r.remembered_width, wanted)));
+  }
+
+  // 7, 8. A new layout from the hints; the previous one is dropped once this exists.
+  std::vector<std::pair<collection::columns::ColumnKey, float>> columns;
+  if (!r.header.specs.empty()) columns = r.header.columns(width);
+  std::shared_ptr<ItemLayout> built = ops_->item_layout_from(items, width, row, columns);
+  r.last_layout.reset();
+
+  // 10. Content size.
+  const std::size_t len = items.len();
+  const gui::Vec2 content = built ? gui::Vec2{built->content_size().x, built->content_size().y}
+                                  : gui::Vec2{width, static_cast<float>(static_cast<double>(len) * row)};
+  r.content_size = {width, content.y};
+
+  // 11. Row-count bounds.
+  const double least = rows_height(built.get(), len, p.min_rows, row);
+  std::optional<double> cap;
+  if (p.max_rows) {
+    const double top = rows_height(built.get(), len, *p.max_rows, row);
+    cap = std::isnan(least) ? top : std::max(top, least);
+  }
+  // 12.
+  r.column_count = static_cast<std::uint32_t>(columns.size());
+  r.layout = std::move(built);
+
+  // 13, 14. Height: the rows (or the empty text), at least the least rows, at most the cap.
+  double h = content.y;
+  if (empty && p.empty_text && inputs.ui != nullptr && inputs.env != nullptr && *inputs.env) {
+    const float e = empty_text::height(inputs.ui->ctx(), *inputs.env, *p.empty_text, width);
+    if (!std::isnan(e)) h = std::max(h, static_cast<double>(e));
+  }
+  if (!std::isnan(least)) h = std::max(h, least);
+  if (cap) h = std::min(h, *cap);
+  h += r.header.header_height;
+
+  // 15. What the collection reports.
+  if (r.scrolls && std::isfinite(inner.y)) {
+    const float w = mode >= 2 ? width : 0.0F;
+    const bool bounded = mode == 1 || mode == 2 || r.max_rows_set || r.inherited_height;
+    const float height = bounded ? std::min(inner.y, static_cast<float>(h)) : 0.0F;
+    return {w, height};
+  }
+  return {width, static_cast<float>(h)};
 }
 
 template <class K, class E>
@@ -324,7 +418,44 @@ void ItemsHooks<K, E>::apply(CxCore& core) {
 }
 
 template <class K, class E>
-void ItemsHooks<K, E>::content(CxCore& /*core*/, gui::Ui& /*ui*/) {}
+gui::Rect ItemsHooks<K, E>::rows_area(gui::Rect region) const {
+  gui::Rect a = region;
+  a.min.y = std::min(a.max.y, a.min.y + rec_.header.header_height);
+  return a;
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
+  ItemsRecord<K, E>& r = rec_;
+  r.shown.clear();
+  r.visible = {0, 0};
+  if (!r.layout || runtime::measure::active(core.ctx)) return;
+  const gui::Rect area = rows_area(core.content_rect);
+  const bool rtl = core.mirrored;
+  r.scroll_y = std::clamp(r.scroll_y, 0.0, engine_detail::largest_offset(r.content_size.y, area.height()));
+  built(area, built_);
+  if (!built_.visible.empty()) r.visible = {built_.visible.front(), built_.visible.back() + 1};
+  const ItemSource<K>& items = r.source();
+  const tovrin_behavior::geom::Scroll scroll{r.scroll_x, r.scroll_y};
+  // Rows paint inside the rows' area only.
+  gui::Ui rows = ui.new_child(gui::UiBuilder{});
+  rows.shrink_clip_rect(area);
+  for (const std::size_t index : built_.run) {
+    if (index >= items.len()) continue;
+    const K key = items.key(index);
+    const tovrin_behavior::geom::Rect at = r.layout->rect(index, scroll);
+    gui::Rect rect{{area.min.x + at.min.x, area.min.y + at.min.y}, {area.min.x + at.max.x, area.min.y + at.max.y}};
+    if (rtl) rect = {{area.max.x - at.max.x, rect.min.y}, {area.max.x - at.min.x, rect.max.y}};
+    cx::item::ItemCx item{index, id_.with(std::string_view("key")).with(key_hash(item_word(key)))};
+    const auto shown = ops_->run_row(rows, key, item, rect, r.events);
+    collection::events::ShownRow<K> row;
+    row.id = item.row;
+    row.key = key;
+    row.rect = rect;
+    row.hovered = shown && shown->hovered();
+    r.shown.push_back(std::move(row));
+  }
+}
 
 template <class K, class E>
 void ItemsHooks<K, E>::take_column_events() {
