@@ -5,6 +5,7 @@
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
+#include <gui/output.hpp>
 #include <gui/ui.hpp>
 
 #include <cmath>
@@ -18,6 +19,8 @@
 
 #include "items_picker.hpp"
 #include "tovrin_ui_contract/contract/items/engine_impl.hpp"
+#include "tovrin_ui_contract/fonts/defaults.hpp"
+#include "tovrin_ui_contract/fonts/fonts.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
 namespace items_rows_test {
@@ -203,6 +206,55 @@ TEST(ItemsRows, ALongCollectionBuildsOnlyTheRowsItShows) {
   ASSERT_EQ(got->out.shown.size(), built.size());
   EXPECT_EQ(got->out.shown.front().key, 100U);
   EXPECT_FLOAT_EQ(got->out.shown.front().rect.min.y, at.min.y);
+}
+
+TEST(ItemsRows, ARevealBringsTheRowJustIntoView) {
+  // Twenty rows of 20 in a view of 100: content 400, offsets 0 .. 300.
+  const auto layout = il::SpanLayout::sized(20, [](std::size_t) { return fixed(20.0F); }, 200.0F, 20.0F);
+  struct Case {
+    const char* name;
+    std::size_t index;
+    double scroll;
+    double now;
+  };
+  const Case cases[] = {
+      {"above: its top meets the view's top", 2, 100, 40},
+      {"below: its bottom meets the view's bottom", 10, 0, 120},
+      {"inside: nothing moves", 6, 60, 60},
+      {"near the end: never past the content", 19, 0, 300},
+      {"partly above", 4, 90, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(items::reveal_offset(layout, c.index, c.scroll, 100.0F, 400.0F), c.now);
+  }
+  // A list shorter than its view stays at the top.
+  const auto shorter = il::SpanLayout::sized(3, [](std::size_t) { return fixed(20.0F); }, 200.0F, 20.0F);
+  EXPECT_DOUBLE_EQ(items::reveal_offset(shorter, 2, 0, 100.0F, 60.0F), 0.0);
+}
+
+TEST(ItemsRows, AnEmptyCollectionShowsItsEmptyText) {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  items_picker::Numbers items;
+  items.n = 0;
+  gui::FullOutput out;
+  for (int pass = 0; pass < 2; ++pass) {
+    out = h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        std::optional<Picker> slot(Picker{}.id(ID));
+        slot->lays_out = true;
+        slot->props.no_own_scroll = true;
+        slot->props.empty_text = contract::props::Label::text("Nothing here");
+        (void)items::show_collection(
+            slot, ui, items, [&](const std::size_t&, contract::cx::item::ItemCx&) { return PickerRow{}; },
+            contract::Placement::at({{10, 10}, {210, 410}}));
+      });
+    });
+  }
+  bool text = false;
+  for (const gui::ClippedShape& c : out.flat_shapes()) text = text || std::holds_alternative<gui::shape::Text>(c.shape.v);
+  EXPECT_TRUE(text);
 }
 
 }  // namespace

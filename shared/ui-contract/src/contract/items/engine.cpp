@@ -32,4 +32,16 @@ double rows_height(const ItemLayout* layout, std::size_t len, std::size_t rows, 
   return bottom - first + extra;
 }
 
+double reveal_offset(const ItemLayout& layout, std::size_t index, double scroll_y, float view, float content) {
+  const tovrin_behavior::geom::Rect r = layout.rect(index, {0.0, scroll_y});
+  double y = scroll_y;
+  if (r.min.y < 0.0F) {
+    y += r.min.y;
+  } else if (r.max.y > view) {
+    y += static_cast<double>(r.max.y) - view;
+  }
+  const double top = std::max(0.0, static_cast<double>(content) - view);
+  return std::isnan(y) ? scroll_y : std::clamp(y, 0.0, top);
+}
+
 }  // namespace tovrin_ui_contract::contract::items

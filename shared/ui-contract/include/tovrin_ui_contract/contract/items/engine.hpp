@@ -165,6 +165,10 @@ struct RowMetrics {
 };
 RowMetrics row_metrics(const style::tokens::UiTokens* tokens, float text_scale);
 
+// The vertical offset that brings item `index` into a view of height `view`: its top meets the
+// view's top when it lies above, its bottom the view's bottom when below; clamped to the content.
+double reveal_offset(const ItemLayout& layout, std::size_t index, double scroll_y, float view, float content);
+
 // The extent of the rows for a room, from the layout's lines: rows past the items count at `row`.
 // h(R) = R × row without items.
 double rows_height(const ItemLayout* layout, std::size_t len, std::size_t rows, float row);

@@ -19,6 +19,7 @@
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
@@ -433,6 +434,18 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   const gui::Rect area = rows_area(core.content_rect);
   const bool rtl = core.mirrored;
   r.scroll_y = std::clamp(r.scroll_y, 0.0, engine_detail::largest_offset(r.content_size.y, area.height()));
+  if (const auto target = std::exchange(r.reveal_index, std::nullopt); target && *target < r.source().len()) {
+    const double before = r.scroll_y;
+    r.scroll_y = reveal_offset(*r.layout, *target, r.scroll_y, area.height(), r.content_size.y);
+    if (r.scroll_y != before) {
+      runtime::replay::note_unsettled(core.ctx);
+      core.ctx.request_repaint();
+    }
+  }
+  if (r.source().is_empty()) {
+    if (props().empty_text) empty_text::show(ui, id_.with(std::string_view("empty")), *props().empty_text, area);
+    return;
+  }
   built(area, built_);
   if (!built_.visible.empty()) r.visible = {built_.visible.front(), built_.visible.back() + 1};
   const ItemSource<K>& items = r.source();
