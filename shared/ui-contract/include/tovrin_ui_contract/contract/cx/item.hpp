@@ -6,6 +6,7 @@
 #include <tovrin_behavior/part.hpp>
 
 #include <cstddef>
+#include <optional>
 
 namespace tovrin_ui_contract::contract::cx::item {
 
@@ -17,10 +18,14 @@ struct ItemOpener {
   friend bool operator==(const ItemOpener&, const ItemOpener&) = default;
 };
 
-// The item a row is built for: its display index and the row's widget id.
+// The item a row is built for: its display index, the row's widget id, and its place among its
+// neighbours.
 struct ItemCx {
   std::size_t index = 0;
   gui::Id row{};
+  bool last = false;           // the last item
+  bool next_is_child = false;  // the next item sits below this one in the tree
+  std::optional<std::size_t> sub_row{};
 };
 
 }  // namespace tovrin_ui_contract::contract::cx::item

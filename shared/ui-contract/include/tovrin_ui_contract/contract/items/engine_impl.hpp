@@ -460,6 +460,9 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
     gui::Rect rect{{area.min.x + at.min.x, area.min.y + at.min.y}, {area.min.x + at.max.x, area.min.y + at.max.y}};
     if (rtl) rect = {{area.max.x - at.max.x, rect.min.y}, {area.max.x - at.min.x, rect.max.y}};
     cx::item::ItemCx item{index, id_.with(std::string_view("key")).with(key_hash(item_word(key)))};
+    item.last = index + 1 == items.len();
+    item.next_is_child = !item.last && items.depth(index + 1) > items.depth(index);
+    item.sub_row = items.sub_row(index);
     const auto shown = ops_->run_row(rows, key, item, rect, r.events);
     collection::events::ShownRow<K> row;
     row.id = item.row;
