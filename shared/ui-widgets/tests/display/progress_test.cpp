@@ -203,5 +203,50 @@ TEST(DisplayProgress, ReportsItsValueAndPercentageOrBusy) {
   }
 }
 
+// A row that paints a bar as the passive face of its part "progress", when it declares one.
+struct Row : contract::Component<Row> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "progress_test::Row", .role = contract::role::NO_NODE};
+  struct RowStyle final : tovrin_ui_contract::style::look::StyleOf<RowStyle> {};
+  using Style = RowStyle;
+  struct StyleKey {
+    friend bool operator==(StyleKey, StyleKey) = default;
+  };
+  static tovrin_ui_contract::style::cache::Styled<RowStyle> style(const StyleKey&, const StyleCx&) { return {{}, false}; }
+  bool declares = true;
+  gui::Vec2 measure(contract::MeasureCx<Row>&) const { return {200, 24}; }
+  void parts(contract::cx::PartsCx& p, contract::Cx<Row>&) const {
+    const gui::Rect r = p.rect();
+    if (declares) (void)p.part(tovrin_behavior::part::PartKey("progress"), {{r.min.x + 20, r.min.y}, {r.min.x + 164, r.max.y}});
+  }
+  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Row>&) {
+    p.face(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("progress"), std::nullopt},
+           Progress::fraction(0.5F));
+  }
+};
+
+TEST(DisplayProgress, AHostPaintsItAsTheFaceOfItsProgressPartAndOnlyThen) {
+  const auto tokens = display_fixture::tokens_of(Size::Comfortable);
+  const gui::Color32 fill = color::token(*tokens->tokens, ColorToken::AccentStrong);
+  for (const bool declares : {true, false}) {
+    SCOPED_TRACE(declares);
+    Fixture f;
+    const auto out = f.show({.size = Size::Comfortable}, [&](gui::Ui& ui) {
+      Row row;
+      row.declares = declares;
+      (void)std::move(row).show(ui);
+    });
+    std::vector<gui::Rect> fills;
+    for (const auto& r : display_fixture::shapes_of<gui::shape::Rect>(out)) {
+      if (r.fill == fill) fills.push_back(r.rect);
+    }
+    if (declares) {
+      ASSERT_EQ(fills.size(), 1U);
+      EXPECT_FLOAT_EQ(fills[0].width(), 72.0F) << "half of the part's 144 points";
+    } else {
+      EXPECT_TRUE(fills.empty());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace progress_test
