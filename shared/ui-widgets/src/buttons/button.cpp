@@ -3,6 +3,7 @@
 #include <gui/painter.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -46,11 +47,41 @@ std::string button_text(const Env& env, const Label& l) {
   return {};
 }
 
-// What one step needs of the pass: the face's label, hint and detail texts.
+// What one step needs of the pass: the face's label, hint and detail texts. The hint views the
+// thread's hint memo, which lives past the step.
 struct ButtonTexts {
   std::string label;
-  std::optional<std::string> hint;
+  std::optional<std::string_view> hint;
   std::string detail;
+};
+
+// The last hint texts made on this thread: a steady frame writes every hint twice (measure, paint)
+// and should make each only once.
+struct HintMemo {
+  struct Entry {
+    tovrin_keymap::chord::Chord chord{};
+    bool words = false;
+    const tovrin_ui_widgets::display::words::DisplayWords* display = nullptr;
+    std::uint64_t generation = 0;
+    std::string text;
+    bool used = false;
+  };
+  std::array<Entry, 16> entries{};
+  std::size_t next = 0;
+
+  std::string_view get(const tovrin_keymap::chord::Chord& chord, const kbd::Naming& naming) {
+    for (const Entry& e : entries) {
+      if (e.used && e.chord == chord && e.words == naming.words && e.display == naming.display.get() &&
+          e.generation == naming.display->generation) {
+        return e.text;
+      }
+    }
+    Entry& e = entries[next];
+    next = (next + 1) % entries.size();
+    e = Entry{chord, naming.words, naming.display.get(), naming.display->generation,
+              kbd::text({tovrin_keymap::chord::TriggerKind::Press, chord}, naming.words, *naming.display, false), true};
+    return e.text;
+  }
 };
 
 ButtonTexts button_texts(const Env& env, const std::optional<Label>& text, const Label& label,
@@ -63,9 +94,8 @@ ButtonTexts button_texts(const Env& env, const std::optional<Label>& text, const
     if (label.empty() && command != nullptr && command->label) out.label = *command->label;
   }
   if (show_shortcut && command != nullptr && command->chord) {
-    const kbd::Naming naming = kbd::Naming::of(env);
-    out.hint = kbd::text({tovrin_keymap::chord::TriggerKind::Press, *command->chord}, naming.words, *naming.display,
-                         false);
+    thread_local HintMemo memo;
+    out.hint = memo.get(*command->chord, kbd::Naming::of(env));
   }
   if (detail) out.detail = button_text(env, *detail);
   return out;
@@ -187,7 +217,7 @@ gui::Vec2 Button::measure(contract::MeasureCx<Button>& m) const {
   const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == 1};
   const ButtonStyle& s = m.style();
   const auto spec = [&](std::string_view label) {
-    return face_spec(label, texts.hint ? std::optional<std::string_view>(*texts.hint) : std::nullopt, texts.detail, s);
+    return face_spec(label, texts.hint, texts.detail, s);
   };
   gui::Vec2 size = face::measure(ft, room, spec(texts.label), s.face, s.icon.size);
   if (reserve_) {
@@ -252,7 +282,7 @@ void Button::paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx)
   const draw::Draw d{p.ui().painter(), notes, ui_tokens,
                      static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)), core.mirrored, data, core.mirrored};
   const face::FaceSpec spec = face_spec(
-      texts.label, texts.hint ? std::optional<std::string_view>(*texts.hint) : std::nullopt, texts.detail, s);
+      texts.label, texts.hint, texts.detail, s);
   face::paint(d, state, s.text, s.icon, s.face, spec, cx.content_rect());
 }
 

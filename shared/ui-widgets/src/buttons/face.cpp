@@ -85,10 +85,11 @@ float face_fixed(const FaceSpec& spec, float icon, float trailing, float gap) {
 
 float face_clamped(float v) { return std::isnan(v) ? 0.0F : std::max(v, 0.0F); }
 
-// The label (and hint) of one row at `width`: sizes and whether the hint is shown.
+// The label (and hint) of one row at `width`: sizes and whether the hint is shown. The layouts are
+// optional: a made layout allocates its cell, and a steady frame makes none it does not use.
 struct RowText {
-  text::TextLayout label{};
-  text::TextLayout hint{};
+  std::optional<text::TextLayout> label{};
+  std::optional<text::TextLayout> hint{};
   float label_width = 0.0F;
   float hint_width = 0.0F;
   float height = 0.0F;
@@ -117,8 +118,8 @@ RowText face_row_text(const FaceText& ft, const FaceSpec& spec, float width, flo
     }
   }
   out.label = ft.layout(label, face_clamped(width - fixed));
-  out.label_width = out.label.width();
-  out.height = face_height(out.label);
+  out.label_width = out.label->width();
+  out.height = face_height(*out.label);
   return out;
 }
 
@@ -524,8 +525,8 @@ void paint(const tovrin_ui_contract::primitives::draw::Draw& d, const FaceState&
   if (spec.icon != nullptr && !spec.busy && sl.icon) {
     face_icon(d, face_square({sl.icon->center().x, row.center().y}, s), *spec.icon, icon_c);
   }
-  if (sl.label) d.galley(row_text.label, {sl.label->min.x, text_top(ft, row, row_text.label)});
-  if (sl.hint) d.galley(row_text.hint, {sl.hint->min.x, text_top(ft, row, row_text.hint)});
+  if (sl.label && row_text.label) d.galley(*row_text.label, {sl.label->min.x, text_top(ft, row, *row_text.label)});
+  if (sl.hint && row_text.hint) d.galley(*row_text.hint, {sl.hint->min.x, text_top(ft, row, *row_text.hint)});
   if (spec.trailing_icon != nullptr && sl.trailing) {
     face_icon(d, face_square({sl.trailing->center().x, row.center().y}, t), *spec.trailing_icon, icon_c);
   }

@@ -297,6 +297,36 @@ TEST(ButtonFrame, TextReserveAndShortcutChangeTheMeasureAsTheyShould) {
   EXPECT_GT(measure(Button(Label::text("Install")).command(copy).show_shortcut()).first.width(), label_rect.width());
 }
 
+TEST(ButtonFrame, ATintIsPaintedOverTheSurfaceWithTheHoverLayerOverIt) {
+  for (const std::uint8_t alpha : {std::uint8_t{255}, std::uint8_t{0}}) {
+    SCOPED_TRACE(int{alpha});
+    Fixture f;
+    const bb::Tint tint{0, 128, 128, alpha};
+    std::vector<gui::Color32> fills;
+    gui::Rect rect{};
+    for (int i = 0; i < 4; ++i) {
+      f.h.advance(0.3);
+      const auto out = f.h.frame(
+          [&](const gui::Context& ctx) {
+            gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+              rect = Button(Label::text("Teal")).tint(tint).id(INSTALL).show_at(ui, {{10, 10}, {110, 40}}).rect();
+            });
+          },
+          {gui::event::PointerMoved{{60, 25}}});
+      fills.clear();
+      for (const gui::ClippedShape& c : out.flat_shapes()) {
+        if (const auto* r = std::get_if<gui::shape::Rect>(&c.shape.v); r != nullptr && r->rect == rect) fills.push_back(r->fill);
+      }
+    }
+    // The surface, the swatch, then the hover layer over it.
+    ASSERT_GE(fills.size(), 2U);
+    const gui::Color32 layer = fills.back();
+    EXPECT_GT(layer.a, 0) << "the hover layer shows over the tint";
+    const gui::Color32 swatch = fills[fills.size() - 2];
+    EXPECT_EQ(swatch, (alpha == 0 ? gui::Color32{0, 0, 0, 0} : gui::Color32{0, 128, 128, 255}));
+  }
+}
+
 TEST(ButtonFrame, AccessibilityNodeAndTheBusyPart) {
   Fixture f;
   f.h.set_accessibility(true);
