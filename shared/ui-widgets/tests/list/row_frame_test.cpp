@@ -27,6 +27,7 @@
 #include <tovrin_ui_contract/runtime/pass_state.hpp>
 #include <tovrin_ui_contract/style/cache.hpp>
 
+#include "golden.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 
 namespace row_frame_test {
@@ -341,6 +342,39 @@ TEST_F(RowFrame, SeparatorRowsStillHandTheirToggleNamesToTheHeader) {
   EXPECT_EQ(s.outputs[2].label_rect, row::empty_rect());
 }
 
+TEST_F(RowFrame, PaintersRunOnceClippedToTheirThumbnailAndUnplacedOnesNever) {
+  int main_runs = 0;
+  int orphan_runs = 0;
+  const gui::Color32 marker{1, 2, 3, 255};
+  auto edit = [&](std::vector<ListRow>& rows) {
+    row::Thumb extra;
+    extra.paint = [&](row::PaintUi& p) {
+      ++main_runs;
+      const gui::Rect r = p.ui().clip_rect();
+      p.ui().painter().rect_filled(gui::Rect{{r.min.x - 50, r.min.y - 50}, {r.max.x + 50, r.max.y + 50}}, {}, marker);
+    };
+    rows[3] = ListRow(Label::of_static("Pictures")).thumb_size(1).thumb_paint([&](row::PaintUi&) { ++main_runs; }).thumbs(std::move(extra));
+    // No thumbnail size: no slots, so its painters are dropped unrun.
+    row::Thumb orphan;
+    orphan.paint = [&](row::PaintUi&) { ++orphan_runs; };
+    rows[0] = ListRow(Label::of_static("No size")).thumb_paint([&](row::PaintUi&) { ++orphan_runs; }).thumbs(std::move(orphan));
+  };
+  const Shown s = show(h, false, {}, edit);
+  EXPECT_EQ(main_runs, 2);
+  EXPECT_EQ(orphan_runs, 0);
+  bool seen = false;
+  for (const gui::ClippedShape& c : s.frame.flat_shapes()) {
+    const auto* r = std::get_if<gui::shape::Rect>(&c.shape.v);
+    if (r == nullptr || r->fill != marker) continue;
+    seen = true;
+    // The clip keeps the picture inside the row's thumbnail.
+    EXPECT_LE(c.clip_rect.width(), 40.0F);
+    EXPECT_GE(c.clip_rect.min.y, s.rects[3].min.y);
+    EXPECT_LE(c.clip_rect.max.y, s.rects[3].max.y);
+  }
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(RowFrame, RowsWithEqualStyleKeysShareOneCachedStyle) {
   auto cached_after = [&](std::vector<ListRow (*)()> makes) {
     std::size_t size = 0;
@@ -382,16 +416,13 @@ gui::ColorImage render(float zoom, bool rtl) {
   return image;
 }
 
-TEST(RowRender, SheetOfRowsRendersInBothDirections) {
+TEST(RowRender, SheetOfRowsMatchesItsGoldensInBothDirections) {
   for (float zoom : {1.0F, 2.0F}) {
     for (bool rtl : {false, true}) {
       const gui::ColorImage image = render(zoom, rtl);
       ASSERT_FALSE(image.pixels.empty());
-      // Something besides the panel was painted on every row band.
-      if (const char* dir = std::getenv("ROW_RENDER_DIR")) {
-        const std::string name = std::string(dir) + "/rows_" + (rtl ? "rtl" : "ltr") + "_" + std::to_string(int(zoom)) + "x.png";
-        ASSERT_TRUE(gui::png::write_file(name, image).has_value());
-      }
+      golden::expect_matches_golden(image, std::string("list_rows_") + (rtl ? "rtl_" : "ltr_") +
+                                               std::to_string(static_cast<int>(zoom)) + "x");
     }
   }
 }
