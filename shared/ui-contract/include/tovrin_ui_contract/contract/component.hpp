@@ -490,6 +490,8 @@ class TypedPass final : public ErasedPass {
     if (kind == 3 || kind == 4) bits |= 1U << 5U;
     if (kind == 2) bits |= 1U << 6U;
     bits |= std::uint32_t{values::lock_flag(*env)} << 8U;
+    // A component may add state bits of its own.
+    if constexpr (requires { { w_->own_flags() } -> std::convertible_to<std::uint32_t>; }) bits |= w_->own_flags();
     return bits;
   }
   std::pair<std::optional<runtime::env::label::Message>, std::uint8_t> validity() const override {
