@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include <tovrin_behavior/item_layout.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
@@ -255,6 +257,40 @@ TEST(ItemsRows, AnEmptyCollectionShowsItsEmptyText) {
   bool text = false;
   for (const gui::ClippedShape& c : out.flat_shapes()) text = text || std::holds_alternative<gui::shape::Text>(c.shape.v);
   EXPECT_TRUE(text);
+}
+
+// Assistive technology sees the collection as a list holding its rows.
+TEST(ItemsRows, TheRowsAreTheCollectionsChildren) {
+  tovrin_ui_testing::Harness h;
+  h.set_accessibility(true);
+  items_picker::Numbers items;
+  items.n = 5;
+  for (int pass = 0; pass < 2; ++pass) {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        std::optional<Picker> slot(Picker{}.id(ID));
+        slot->lays_out = true;
+        slot->props.no_own_scroll = true;
+        (void)items::show_collection(
+            slot, ui, items, [&](const std::size_t&, contract::cx::item::ItemCx&) { return PickerRow{}; },
+            contract::Placement::at({{10, 10}, {210, 410}}));
+      });
+    });
+  }
+  const auto tree = nlohmann::json::parse(h.tree());
+  std::size_t lists = 0;
+  for (const auto& node : tree["nodes"]) {
+    if (node["role"] != "List") continue;
+    ++lists;
+    ASSERT_TRUE(node.contains("children"));
+    EXPECT_EQ(node["children"].size(), 5U);
+    for (const auto& child : node["children"]) {
+      for (const auto& n : tree["nodes"]) {
+        if (n["id"] == child) EXPECT_EQ(n["role"], "ListItem");
+      }
+    }
+  }
+  EXPECT_EQ(lists, 1U);
 }
 
 }  // namespace

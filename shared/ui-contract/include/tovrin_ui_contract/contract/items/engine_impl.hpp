@@ -450,8 +450,10 @@ void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
   if (!built_.visible.empty()) r.visible = {built_.visible.front(), built_.visible.back() + 1};
   const ItemSource<K>& items = r.source();
   const tovrin_behavior::geom::Scroll scroll{r.scroll_x, r.scroll_y};
-  // Rows paint inside the rows' area only.
-  gui::Ui rows = ui.new_child(gui::UiBuilder{});
+  // Rows paint inside the rows' area only, and are the collection's children for assistive technology.
+  gui::UiBuilder b;
+  b.access_parent = id_;
+  gui::Ui rows = ui.new_child(std::move(b));
   rows.shrink_clip_rect(area);
   for (const std::size_t index : built_.run) {
     if (index >= items.len()) continue;
