@@ -394,11 +394,8 @@ std::string typed_and_fired(bool focus_field) {
     const std::pair<const char*, const std::vector<rt::commands::Fired>*> lists[] = {
         {"fired", &out.fired}, {"dimmed", &out.dimmed}, {"declined", &out.declined}, {"delivered", &out.delivered}};
     for (const auto& [name, list] : lists) {
-      for (const auto& f : *list) {
-        // Each command once: a key's release may count again, which is the key routing's affair.
-        const std::string seen = std::string(" ") + name + " " + f.command.id + ";";
-        if (commands.find(seen) == std::string::npos) commands += seen;
-      }
+      // Every fire counts: a key's release must not fire its command again.
+      for (const auto& f : *list) commands += std::string(" ") + name + " " + f.command.id + ";";
     }
   };
   frame({});

@@ -260,7 +260,9 @@ Walked walk(Stage& s, const Strip& strip, std::vector<gui::Event>& events, const
           s.swallowed_keys.pop_back();
           break;
         }
-        b.editor_keys.push_back(walk_made_shortcut(b, 0, k.press, 2, in));
+        Shortcut released = walk_made_shortcut(b, 0, k.press, 2, in);
+        released.release = true;
+        b.editor_keys.push_back(released);
         keep(i);
         break;
       }

@@ -124,6 +124,7 @@ struct Shortcut {
   KeyPress press{};
   bool from_space = false;
   std::uint8_t phase = 0;  // 0 first press, 1 repeat, 2 release or made from typed text
+  bool release = false;    // a key's release: never a press, whatever its kind
 };
 
 struct TabPress {

@@ -178,8 +178,9 @@ BeginKey begin_key_of(const keys::Shortcut& s, double now) {
   k.mods = begin_mods_word(s.press.mods);
   k.key = begin_code_of(s.press.physical);
   if (k.key == BEGIN_NO_KEY) k.key = begin_code_of(s.press.key);
-  // Presses made from a clipboard event or typed text are presses, whatever their phase says.
-  k.state = s.kind == 0 ? BEGIN_STATE_PRESS : s.phase;
+  // Presses made from a clipboard event or typed text are presses, whatever their phase says; a
+  // release stays one, or a bound key would fire its command again as it comes up.
+  k.state = s.kind == 0 && !s.release ? BEGIN_STATE_PRESS : s.phase;
   return k;
 }
 
