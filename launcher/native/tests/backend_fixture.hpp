@@ -24,17 +24,9 @@ using palevo_launcher_core::release::Release;
 
 using CatalogSite = SignedSite<palevo_launcher_core::fixtures::SigningKey>;
 
-// Waits until the back end's own threads are done with the harness it borrows.
-inline void settle(be::NativeBackend& backend) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  auto& s = *backend.shared();
-  while ((s.detection_running.load() || s.check_running.load() || backend.has_active_jobs()) &&
-         std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  // Tasks past their last flag (agents state, announcements) end shortly after.
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-  backend.wait_idle(std::max(left, std::chrono::milliseconds(0)));
-}
+// Waits until the back end's own threads are done with the harness it borrows: every task it
+// started (detection, checks, jobs, and what they start in turn) has ended.
+inline void settle(be::NativeBackend& backend) { backend.wait_idle(std::chrono::seconds(30)); }
 
 // A copy found as an app bundle.
 inline palevo_launcher_core::status::Installed bundle(std::string_view version) {
