@@ -19,6 +19,7 @@
 
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 #include "tovrin_ui_widgets/display/kbd.hpp"
+#include "tovrin_ui_widgets/display/spinner.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::button::Button>;
 template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::buttons::button::Button>;
@@ -84,15 +85,11 @@ struct HintMemo {
   }
 };
 
-ButtonTexts button_texts(const Env& env, const std::optional<Label>& text, const Label& label,
+// `label` is the component's label as the run resolved it.
+ButtonTexts button_texts(const Env& env, const std::optional<Label>& text, std::string_view label,
                          const std::optional<Label>& detail, bool show_shortcut, const ResolvedCommand* command) {
   ButtonTexts out;
-  if (text) {
-    out.label = button_text(env, *text);
-  } else {
-    out.label = button_text(env, label);
-    if (label.empty() && command != nullptr && command->label) out.label = *command->label;
-  }
+  out.label = text ? button_text(env, *text) : std::string(label);
   if (show_shortcut && command != nullptr && command->chord) {
     thread_local HintMemo memo;
     out.hint = memo.get(*command->chord, kbd::Naming::of(env));
@@ -196,6 +193,7 @@ face::FaceSpec Button::face_spec(std::string_view label, std::optional<std::stri
                                  const ButtonStyle& style) const {
   face::FaceSpec f;
   f.label = label;
+  if (picture_) f.picture_aspect = picture_->first;
   f.icon = icon_ ? &*icon_ : nullptr;
   f.trailing_icon = trailing_icon_ ? &*trailing_icon_ : nullptr;
   f.hint = hint;
@@ -210,7 +208,7 @@ face::FaceSpec Button::face_spec(std::string_view label, std::optional<std::stri
 gui::Vec2 Button::measure(contract::MeasureCx<Button>& m) const {
   std::shared_ptr<const ResolvedCommand> command;
   if (bound_) command = kbd::measured_command(m, *bound_);
-  const ButtonTexts texts = button_texts(m.env(), text_, label_, detail_, show_shortcut_, command.get());
+  const ButtonTexts texts = button_texts(m.env(), text_, m.label(), detail_, show_shortcut_, command.get());
   face::FaceText ft = button_face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
   ft.look.ink = color::premultiply(m.tone());
   if (ft.look.tokens == nullptr) return {};
@@ -230,29 +228,45 @@ gui::Vec2 Button::measure(contract::MeasureCx<Button>& m) const {
 
 void Button::parts(contract::cx::PartsCx& p, contract::Cx<Button>& cx) const {
   using tovrin_behavior::sense::Sense;
-  if (!busy_) return;
-  const ButtonTexts texts = button_texts(cx.env(), text_, label_, detail_, false, nullptr);
+  if (!busy_ && !picture_) return;
+  const ButtonTexts texts = button_texts(cx.env(), text_, cx.label(), detail_, false, nullptr);
   const face::FaceText ft = button_face_text(p.ui().ctx(), cx.env(), p.mirrored());
   if (ft.look.tokens == nullptr) return;
   const ButtonStyle& s = cx.style();
   const face::FaceSpec spec = face_spec(texts.label, std::nullopt, texts.detail, s);
   const float side = s.icon.size;
-  std::optional<gui::Rect> centre_on;
+  const auto square_on = [side](gui::Pos2 c) {
+    return gui::Rect::from_min_size({c.x - side / 2.0F, c.y - side / 2.0F}, {side, side});
+  };
+  std::optional<face::FaceStack> st;
+  std::optional<face::FaceSlots> sl;
   if (stacked_) {
-    const face::FaceStack st = face::stacked_in(ft, spec, s.face, p.content(), p.mirrored(), side);
-    if (st.icon) {
-      (void)p.part(tovrin_behavior::part::PartKey("spinner"), *st.icon).sense(Sense::HOVER);
-      return;
-    }
-    if (!st.lines.empty()) centre_on = st.lines.front();
+    st = face::stacked_in(ft, spec, s.face, p.content(), p.mirrored(), side);
   } else {
-    const face::FaceSlots sl = face::inline_slots(ft, spec, s.face, p.content(), p.mirrored(), side);
-    centre_on = spec.has_icon() ? sl.icon : sl.label;
+    sl = face::inline_slots(ft, spec, s.face, p.content(), p.mirrored(), side);
   }
-  if (!centre_on) return;
-  const gui::Pos2 c = centre_on->center();
-  const gui::Rect square = gui::Rect::from_min_size({c.x - side / 2.0F, c.y - side / 2.0F}, {side, side});
-  (void)p.part(tovrin_behavior::part::PartKey("spinner"), square).sense(Sense::HOVER);
+  if (busy_) {
+    std::optional<gui::Rect> at;
+    if (st) {
+      if (st->icon) {
+        at = st->icon;
+      } else if (!st->lines.empty()) {
+        at = square_on(st->lines.front().center());
+      }
+    } else if (const auto& slot = spec.has_icon() ? sl->icon : sl->label) {
+      at = square_on(slot->center());
+    }
+    if (at) (void)p.part(tovrin_behavior::part::PartKey("spinner"), *at).sense(Sense::HOVER);
+    return;
+  }
+  std::optional<gui::Rect> at;
+  if (st) {
+    at = st->icon;
+  } else if (sl->icon) {
+    const gui::Pos2 c = sl->icon->center();
+    at = gui::Rect::from_min_size({c.x - sl->icon->width() / 2.0F, c.y - side / 2.0F}, {sl->icon->width(), side});
+  }
+  if (at) (void)p.part(tovrin_behavior::part::PartKey("picture"), *at).sense(Sense::HOVER);
 }
 
 void Button::update(gui::Ui& /*ui*/, contract::Cx<Button>& cx) const {
@@ -277,13 +291,27 @@ void Button::paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx)
     const gui::Color32 layer = state.resolve(s.layer);
     if (layer.a != 0) p.ui().painter().rect_filled(r, s.surface_look.radius, layer);
   }
-  const ButtonTexts texts = button_texts(env, text_, label_, detail_, show_shortcut_, core.command.get());
+  const ButtonTexts texts = button_texts(env, text_, cx.label(), detail_, show_shortcut_, core.command.get());
   draw::SharedNotes notes;
   const draw::Draw d{p.ui().painter(), notes, ui_tokens,
                      static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)), core.mirrored, data, core.mirrored};
   const face::FaceSpec spec = face_spec(
       texts.label, texts.hint, texts.detail, s);
   face::paint(d, state, s.text, s.icon, s.face, spec, cx.content_rect());
+
+  // The spinner turns in the slot the busy face left empty.
+  const tovrin_behavior::part::PartRef spinner_part{tovrin_behavior::part::PartKey("spinner"), std::nullopt};
+  if (cx.part(spinner_part) != nullptr) p.face(spinner_part, tovrin_ui_widgets::display::spinner::Spinner{});
+  // The picture runs as a live child in its part; without the part it is dropped unpainted.
+  if (picture_) {
+    auto picture = std::move(picture_->second);
+    picture_.reset();
+    const tovrin_behavior::part::PartRef picture_part{tovrin_behavior::part::PartKey("picture"), std::nullopt};
+    if (const auto* result = cx.part(picture_part)) {
+      const auto& hit = result->rect;
+      (void)p.child_with(1, {{hit.min.x, hit.min.y}, {hit.max.x, hit.max.y}}, std::move(picture).label(Label{}));
+    }
+  }
 }
 
 void Button::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Button>& cx) const {

@@ -166,6 +166,9 @@ tovrin_ui_contract::style::cache::Styled<KbdStyle> Kbd::style(const KbdStyleKey&
     s.surface_look = surface;
     s.text.ink = look::StateColors::all(color::premultiply(t.color.text.normal));
     s.block.pad = s.padding;
+  } else if (const look::StateColors* inherited = cx.ink_override()) {
+    // The text colour the enclosing component hands down (a menu item's shortcut column).
+    s.text.ink = *inherited;
   } else {
     s.text.ink = look::StateColors::all(color::premultiply(t.color.text.muted));
   }

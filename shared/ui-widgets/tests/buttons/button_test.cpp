@@ -260,12 +260,12 @@ TEST(ButtonFrame, AFooterShowsItsHintCountsClicksAndStaysQuietWhileBusy) {
 
 TEST(ButtonFrame, TextReserveAndShortcutChangeTheMeasureAsTheyShould) {
   Fixture f;
-  const auto measure = [&](Button b) {
+  const auto measure = [&](auto make) {
     gui::Rect rect{};
     std::vector<std::string> texts;
     for (int i = 0; i < 3; ++i) {
       const auto out = f.h.frame([&](const gui::Context& ctx) {
-        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { rect = Button(b).id(INSTALL).show(ui).rect(); });
+        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { rect = make().id(INSTALL).show(ui).rect(); });
       });
       texts.clear();
       for (const gui::ClippedShape& c : out.flat_shapes()) {
@@ -274,27 +274,27 @@ TEST(ButtonFrame, TextReserveAndShortcutChangeTheMeasureAsTheyShould) {
     }
     return std::pair{rect, texts};
   };
-  const auto [label_rect, label_texts] = measure(Button(Label::text("Install")));
+  const auto [label_rect, label_texts] = measure([&] { return Button(Label::text("Install")); });
   EXPECT_EQ(label_texts, (std::vector<std::string>{"Install"}));
-  const auto [empty_rect, empty_texts] = measure(Button(Label::text("Install")).text(Label::text("")));
+  const auto [empty_rect, empty_texts] = measure([&] { return Button(Label::text("Install")).text(Label::text("")); });
   EXPECT_TRUE(empty_texts.empty()) << "a present, empty text shows nothing";
   EXPECT_LT(empty_rect.width(), label_rect.width());
-  const auto [text_rect, text_texts] = measure(Button(Label::text("Install")).text(Label::text("Go")));
+  const auto [text_rect, text_texts] = measure([&] { return Button(Label::text("Install")).text(Label::text("Go")); });
   EXPECT_EQ(text_texts, (std::vector<std::string>{"Go"}));
 
-  const auto [wide, wide_texts] = measure(Button(Label::text("Go")).reserve(Label::text("Installing everything")));
-  const auto [reserve_alone, unused] = measure(Button(Label::text("Installing everything")));
+  const auto [wide, wide_texts] = measure([&] { return Button(Label::text("Go")).reserve(Label::text("Installing everything")); });
+  const auto [reserve_alone, unused] = measure([&] { return Button(Label::text("Installing everything")); });
   EXPECT_FLOAT_EQ(wide.width(), reserve_alone.width()) << "the reserve's width";
   EXPECT_FLOAT_EQ(wide.height(), text_rect.height()) << "the text's height";
   EXPECT_EQ(wide_texts, (std::vector<std::string>{"Go"}));
-  const auto [narrow, narrow_texts] = measure(Button(Label::text("Install")).reserve(Label::text("Go")));
+  const auto [narrow, narrow_texts] = measure([&] { return Button(Label::text("Install")).reserve(Label::text("Go")); });
   EXPECT_FLOAT_EQ(narrow.width(), label_rect.width());
 
   const auto nowhere = std::make_shared<const tovrin_keymap::command::CommandRef>(tovrin_keymap::command::CommandRef{"nothing.bound", nullptr});
-  EXPECT_FLOAT_EQ(measure(Button(Label::text("Install")).show_shortcut()).first.width(), label_rect.width());
-  EXPECT_FLOAT_EQ(measure(Button(Label::text("Install")).command(nowhere).show_shortcut()).first.width(), label_rect.width());
+  EXPECT_FLOAT_EQ(measure([&] { return Button(Label::text("Install")).show_shortcut(); }).first.width(), label_rect.width());
+  EXPECT_FLOAT_EQ(measure([&] { return Button(Label::text("Install")).command(nowhere).show_shortcut(); }).first.width(), label_rect.width());
   const auto copy = std::make_shared<const tovrin_keymap::command::CommandRef>(tovrin_keymap::command::CommandRef{"edit.copy", nullptr});
-  EXPECT_GT(measure(Button(Label::text("Install")).command(copy).show_shortcut()).first.width(), label_rect.width());
+  EXPECT_GT(measure([&] { return Button(Label::text("Install")).command(copy).show_shortcut(); }).first.width(), label_rect.width());
 }
 
 TEST(ButtonFrame, ATintIsPaintedOverTheSurfaceWithTheHoverLayerOverIt) {
@@ -330,25 +330,25 @@ TEST(ButtonFrame, ATintIsPaintedOverTheSurfaceWithTheHoverLayerOverIt) {
 TEST(ButtonFrame, AccessibilityNodeAndTheBusyPart) {
   Fixture f;
   f.h.set_accessibility(true);
-  const auto run = [&](Button b) {
+  const auto run = [&](auto make) {
     for (int i = 0; i < 2; ++i) {
       f.h.frame([&](const gui::Context& ctx) {
-        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)Button(b).id(INSTALL).show(ui); });
+        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)make().id(INSTALL).show(ui); });
       });
     }
     return f.h.tree_update()->find(gui::access::node_id(INSTALL));
   };
-  const gui::access::Node* n = run(Button(Label::text("Install")).detail(Label::text("Two files")).expanded(true).popup(bb::PopupKind::Menu));
+  const gui::access::Node* n = run([&] { return Button(Label::text("Install")).detail(Label::text("Two files")).expanded(true).popup(bb::PopupKind::Menu); });
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->role, gui::access::Role::Button);
   EXPECT_EQ(n->label, "Install");
   EXPECT_EQ(n->description, "Two files");
   EXPECT_EQ(n->expanded, true);
   EXPECT_EQ(n->has_popup, gui::access::HasPopup::Menu);
-  n = run(Button(Label::text("Install")).detail(Label::text("Two files")).description(Label::text("Its own")));
+  n = run([&] { return Button(Label::text("Install")).detail(Label::text("Two files")).description(Label::text("Its own")); });
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->description, "Its own") << "the run's own description wins";
-  n = run(Button(Label::text("Install")).detail(Label::text("")));
+  n = run([&] { return Button(Label::text("Install")).detail(Label::text("")); });
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->description, std::nullopt);
 }

@@ -23,6 +23,8 @@
 #include <tovrin_ui_contract/style/look.hpp>
 
 #include "tovrin_ui_widgets/buttons/face.hpp"
+#include "tovrin_ui_widgets/display/picture.hpp"
+#include "tovrin_ui_widgets/list/row_types.hpp"
 
 namespace tovrin_ui_widgets::buttons::button {
 
@@ -118,7 +120,7 @@ class Button : public contract::Component<Button> {
   using StyleKey = ButtonStyleKey;
 
   Button() = default;
-  explicit Button(Label label) { label_ = label; common_mut().label = std::move(label); }
+  explicit Button(Label label) { common_mut().label = std::move(label); }
 
   // ---- Builders ----
   Button&& text(Label t) && { return set([&] { text_ = std::move(t); }); }
@@ -137,11 +139,12 @@ class Button : public contract::Component<Button> {
   Button&& align(std::uint8_t a) && { return set([&] { align_ = a; }); }
   Button&& expanded(bool on) && { return set([&] { expanded_ = on; }); }
   Button&& popup(PopupKind k) && { return set([&] { popup_ = k; }); }
-  // The run takes the common props before measuring; the button keeps what its face shows.
-  Button&& label(Label l) && {
-    label_ = l;
-    return static_cast<contract::props::Props<Button>&&>(*this).label(std::move(l));
+  // Picture content in the leading slot, as wide as the slot is high times the aspect.
+  Button&& picture(tovrin_ui_widgets::list::row::ThumbAspect aspect, tovrin_ui_widgets::display::picture::Picture p) && {
+    picture_.emplace(aspect, std::move(p));
+    return std::move(*this);
   }
+  // The run takes the common props before measuring; the button keeps the command its hint shows.
   Button&& command(std::shared_ptr<const CommandRef> ref) && {
     bound_ = ref;
     return static_cast<contract::props::Props<Button>&&>(*this).command(std::move(ref));
@@ -158,6 +161,8 @@ class Button : public contract::Component<Button> {
   static tovrin_ui_contract::style::cache::Styled<ButtonStyle> style(const ButtonStyleKey& key,
                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const;
+  // A busy button reports the busy state.
+  std::uint32_t state_bits() const { return busy_ ? tovrin_theme::stateful::Flags::BUSY : 0U; }
   // Enter and Space activate the focused button.
   tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
     tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
@@ -195,7 +200,8 @@ class Button : public contract::Component<Button> {
   std::uint8_t align_ = 1;
   std::optional<bool> expanded_{};
   std::optional<PopupKind> popup_{};
-  Label label_{};
+  std::optional<std::pair<tovrin_ui_widgets::list::row::ThumbAspect, tovrin_ui_widgets::display::picture::Picture>>
+      picture_{};
   std::shared_ptr<const CommandRef> bound_{};
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_behavior/sense.hpp>
 #include <tovrin_keymap/chord.hpp>
 #include <tovrin_keymap/command.hpp>
 #include <tovrin_keymap/layout.hpp>
@@ -113,6 +114,10 @@ struct Kbd : contract::Component<Kbd> {
   // `command` is the command resolved for the display this pass, if any.
   Keys keys(const ResolvedCommand* command, const Naming& naming) const;
 
+  // Never clicked, even when it shows a command: it senses the pointer only for its tooltip.
+  tovrin_behavior::sense::Sense sense(const contract::Cx<Kbd>& cx) const {
+    return cx.has_tooltip() ? tovrin_behavior::sense::Sense::HOVER : tovrin_behavior::sense::Sense{};
+  }
   gui::Vec2 measure(contract::MeasureCx<Kbd>& m) const;
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Kbd>& cx) const;
   void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Kbd>& cx) const;
