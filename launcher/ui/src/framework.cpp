@@ -19,6 +19,7 @@
 #include <tovrin_ui_contract/runtime/toolkit/memory.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/plugin.hpp>
 #include <tovrin_ui_panels/command_sets.hpp>
+#include <tovrin_ui_widgets/bars/register.hpp>
 #include <tovrin_ui_patterns/command_sets.hpp>
 #include <tovrin_ui_shell/command_sets.hpp>
 #include <tovrin_window/system.hpp>
@@ -97,6 +98,7 @@ void register_command_sets() {
   tovrin_ui_panels::register_command_sets();
   tovrin_ui_patterns::register_command_sets();
   tovrin_ui_shell::register_command_sets();
+  tovrin_ui_widgets::register_command_sets();
 }
 
 bool installed(const gui::Context& ctx) {
