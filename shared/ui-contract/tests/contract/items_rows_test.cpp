@@ -286,7 +286,9 @@ TEST(ItemsRows, TheRowsAreTheCollectionsChildren) {
     EXPECT_EQ(node["children"].size(), 5U);
     for (const auto& child : node["children"]) {
       for (const auto& n : tree["nodes"]) {
-        if (n["id"] == child) EXPECT_EQ(n["role"], "ListItem");
+        if (n["id"] == child) {
+          EXPECT_EQ(n["role"], "ListItem");
+        }
       }
     }
   }
