@@ -1,0 +1,132 @@
+#pragma once
+// The list view: a collection of list rows over the caller's items, filtered and ranked by a search
+// when it has one, run through the collection engine. Its selection lives in its binding or in its
+// memory; its own style is empty: the rows and the engine draw what it shows.
+
+#include <gui/ui.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <absl/functional/function_ref.h>
+
+#include <tovrin_behavior/item_layout.hpp>
+#include <tovrin_behavior/selection.hpp>
+#include <tovrin_behavior/sense.hpp>
+#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/items/collection.hpp>
+#include <tovrin_ui_contract/contract/items/engine.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/style/cache.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
+#include <tovrin_ui_contract/style/look.hpp>
+
+#include "tovrin_ui_widgets/list/row.hpp"
+#include "tovrin_ui_widgets/list/view_filter.hpp"
+
+namespace tovrin_ui_widgets::list::view {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace look = tovrin_ui_contract::style::look;
+using contract::items::ColumnLayout;
+using contract::items::CollectionProps;
+using tovrin_behavior::selection::Selection;
+
+// The list's resolved style: metrics only, all unset.
+struct ListStyle final : look::StyleView {
+  look::StyleMetrics block{};
+  look::StyleMetrics metrics() const override { return block; }
+  look::AnyView as_any() const override { return {tovrin_ui_contract::runtime::type_id::of<ListStyle>(), this}; }
+};
+
+// Every list looks alike: the key holds nothing.
+template <class K>
+struct ListStyleKey {
+  friend bool operator==(ListStyleKey, ListStyleKey) = default;
+};
+
+namespace detail {
+template <class K>
+constexpr std::string_view list_type_name() {
+  static_assert(std::is_same_v<K, std::size_t>, "the list is keyed by source index");
+  return "tovrin_ui_widgets::list::view::List<std::size_t>";
+}
+}  // namespace detail
+
+template <class K>
+struct List : contract::Component<List<K>> {
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = detail::list_type_name<K>(),
+      .role = static_cast<std::uint8_t>(gui::access::Role::List),
+      .extra_roles = {static_cast<std::uint8_t>(gui::access::Role::ListBox)},
+      .extra_role_count = 1};
+  using Style = ListStyle;
+  using StyleKey = ListStyleKey<K>;
+  using Key = K;
+  using RowEvent = row::RowEvent;
+  using RowFn = absl::FunctionRef<row::ListRow(const K&, contract::cx::item::ItemCx&)>;
+  using Response = contract::collection::events::CollectionResponse<K, RowEvent>;
+
+  static tovrin_ui_contract::style::cache::Styled<ListStyle> style(const StyleKey&,
+                                                                   const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {ListStyle{}, false};
+  }
+
+  CollectionProps props{};
+  std::optional<Filter<K>> filter{};
+  bool rank_order = false;  // filtered items by match rank; else in the source's order and shape
+  std::optional<contract::values::Bind<Selection<K>>> selection{};
+  std::optional<contract::values::Bind<ColumnLayout>> columns{};
+  std::optional<row::DocumentRows> document_rows{};
+  bool row_menu = false;  // every row gets its menu button
+  bool stripes = false;
+  bool list_box = false;  // reported as a list box
+
+  // The text shown when the list has no rows.
+  List&& empty(contract::props::Label text) && {
+    props.empty_text = std::move(text);
+    return std::move(*this);
+  }
+
+  // Runs the list for one pass over the caller's items; `row_fn` makes each row shown.
+  Response show_items(gui::Ui& ui, const ItemSource<K>& items, RowFn row_fn) &&;
+
+  // ---- What the engine and the pipeline ask ----
+  tovrin_behavior::sense::Sense sense() const { return tovrin_behavior::sense::Sense{0x4E}; }
+  void access(tovrin_ui_contract::runtime::access::Access& a) const {
+    if (list_box) a.role = gui::access::Role::ListBox;
+  }
+  std::unique_ptr<const ItemSource<K>> filtered(const ItemSource<K>& source,
+                                                const tovrin_ui_contract::runtime::env::Env& env,
+                                                const std::optional<K>& keep) const;
+  std::optional<contract::values::BindMut<Selection<K>>> selection_binding() const {
+    if (!selection) return std::nullopt;
+    return selection->binding();
+  }
+  std::optional<contract::values::BindMut<ColumnLayout>> columns_binding() const {
+    if (!columns) return std::nullopt;
+    return columns->binding();
+  }
+  std::shared_ptr<contract::items::ItemLayout> item_layout_from(
+      const ItemSource<K>& items, float width, float extent,
+      std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) const;
+  row::ListRow dress(row::ListRow row, const contract::cx::item::ItemCx& item) const;
+  std::optional<gui::Response> row_output(row::RowOutput out, const K& key,
+                                          std::vector<contract::collection::events::CollectionEvent<K, RowEvent>>& events) const;
+};
+
+extern template struct List<std::size_t>;
+
+}  // namespace tovrin_ui_widgets::list::view
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::list::view::List<std::size_t>>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::list::view::List<std::size_t>>;
+extern template class tovrin_ui_contract::contract::items::ItemsHooks<std::size_t,
+                                                                       tovrin_ui_widgets::list::row::RowEvent>;
