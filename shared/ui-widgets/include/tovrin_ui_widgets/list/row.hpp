@@ -468,7 +468,7 @@ struct ListRow : contract::Component<ListRow> {
   // ---- Steps ----
   tovrin_behavior::sense::Sense sense() const;
   // EMPHASIZED while the row is emphasized.
-  std::uint32_t own_flags() const { return model.emphasized ? EMPHASIZED : 0U; }
+  std::uint32_t state_bits() const { return model.emphasized ? EMPHASIZED : 0U; }
   gui::Vec2 measure(MeasureCx<ListRow>& m) const;
   void parts(contract::cx::PartsCx& p, Cx<ListRow>& cx);
   void update(gui::Ui& ui, Cx<ListRow>& cx);
