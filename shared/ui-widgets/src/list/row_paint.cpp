@@ -17,6 +17,7 @@
 #include "tovrin_ui_widgets/buttons/link.hpp"
 #include "tovrin_ui_widgets/choice/check.hpp"
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
+#include "tovrin_ui_widgets/display/progress.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/row_place.hpp"
 #include "tovrin_ui_widgets/list/row_thumb.hpp"
@@ -502,7 +503,8 @@ void paint_text_block(Stage& st, const pl::Placed& placed, std::optional<gui::Co
     offset += w + s.gap;
   }
 
-  // Progress: the display widget's face paints at "progress" once it is on main.
+  // Progress: the display widget's bar at the row's part.
+  if (row.progress) p.face(part_of("progress"), display::progress::Progress::fraction(*row.progress));
 
   // Text cells.
   const gui::Rect r = st.rect;

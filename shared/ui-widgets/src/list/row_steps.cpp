@@ -481,6 +481,8 @@ void ListRow::access(access::Access& a, Cx<ListRow>& cx) {
     if (!row.disclosure_hidden) {
       access::SubNode& n = a.node(bare(DISCLOSURE), access::Role::Button);
       n.name.kind = access::Name::Text{named(*row.disclosure ? sc.list->collapse : sc.list->expand)};
+      // Its state, so that readers offer to expand and collapse it.
+      n.expanded = *row.disclosure;
     }
   }
 

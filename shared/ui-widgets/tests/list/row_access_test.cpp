@@ -6,6 +6,7 @@
 
 #include <gui/access_tree.hpp>
 #include <gui/containers.hpp>
+#include <gui/event.hpp>
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
@@ -72,16 +73,21 @@ struct RowAccess : ::testing::Test {
                                          {});
     h.set_accessibility(true);
   }
-  void show(const std::function<ListRow()>& make) {
-    for (int i = 0; i < 2; ++i) {
-      h.frame([&](const gui::Context& ctx) {
-        gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
-          std::optional<ListRow> slot(make().id(ROW));
-          (void)tovrin_ui_contract::contract::show_leaf(
-              slot, ui, tovrin_ui_contract::contract::Placement::at(gui::Rect{{0, 0}, {400, 40}}));
-        });
-      });
+  std::optional<row::RowOutput> show(const std::function<ListRow()>& make, std::vector<gui::Event> events = {},
+                                     int frames = 2) {
+    std::optional<row::RowOutput> out;
+    for (int i = 0; i < frames; ++i) {
+      h.frame(
+          [&](const gui::Context& ctx) {
+            gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+              std::optional<ListRow> slot(make().id(ROW));
+              out = tovrin_ui_contract::contract::show_leaf(
+                  slot, ui, tovrin_ui_contract::contract::Placement::at(gui::Rect{{0, 0}, {400, 40}}));
+            });
+          },
+          i + 1 == frames ? events : std::vector<gui::Event>{});
     }
+    return out;
   }
   const gui::access::Node* node(gui::Id id) const { return h.tree_update()->find(gui::access::node_id(id)); }
   const gui::access::Node* part(std::string_view key, std::optional<std::uint64_t> index = std::nullopt) const {
@@ -152,6 +158,21 @@ TEST_F(RowAccess, HiddenAndSpacerRows) {
   EXPECT_EQ(node(ROW)->label, "Layer 1");
   show([] { return ListRow(Label::of_static("Open")).disclosure(true).disclosure_hidden(); });
   EXPECT_EQ(part("disclosure"), nullptr);
+}
+
+TEST_F(RowAccess, AnAssistiveClickTogglesTheDisclosureFromItsState) {
+  auto expanded = [] { return ListRow(Label::of_static("Group")).disclosure(true); };
+  show(expanded);
+  const gui::access::NodeId target = gui::access::node_id(
+      tovrin_ui_contract::runtime::access::part_node(ROW, PartRef{PartKey("disclosure"), std::nullopt}));
+  for (gui::access::Action action : {gui::access::Action::Click}) {
+    SCOPED_TRACE(gui::access::action_name(action));
+    const auto out = show(expanded, {gui::event::AccessibilityAction{{action, target, std::nullopt}}}, 1);
+    ASSERT_TRUE(out.has_value());
+    // From the current state, never for all groups.
+    EXPECT_EQ(out->disclosure_change, (std::optional<std::pair<bool, bool>>{{false, false}}));
+    EXPECT_FALSE(out->event.has_value());
+  }
 }
 
 }  // namespace

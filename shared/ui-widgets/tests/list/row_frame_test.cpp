@@ -247,6 +247,29 @@ TEST_F(RowFrame, MoreButtonAsksForTheMenuAndReportsNoEvent) {
   EXPECT_FALSE(s.outputs[6].event.has_value());
 }
 
+TEST_F(RowFrame, ADragHandleNeverReportsATrailingEvent) {
+  auto edit = [](std::vector<ListRow>& rows) {
+    row::trailing::Button handle;
+    handle.label = Label::of_static("Drag to reorder");
+    handle.face = named("grip");
+    handle.key = 5;
+    handle.action = true;
+    rows[6] = ListRow(Label::of_static("Handle"))
+                  .trailing(std::move(handle))
+                  .drag_spot(row::RowDragSpot{row::RowDragSpot::Trailing{5}},
+                             tovrin_ui_contract::runtime::drag::Payload::of(std::make_shared<const int>(1)));
+  };
+  show(h, false, {}, edit);
+  Shown s = show(h, false, {}, edit);
+  const gui::Rect r = s.rects[6];
+  const gui::Pos2 at{r.max.x - 16.0F, r.center().y};
+  show(h, false, {move(at)}, edit);
+  show(h, false, {button(at, true)}, edit);
+  s = show(h, false, {button(at, false)}, edit);
+  EXPECT_FALSE(s.outputs[6].event.has_value());
+  EXPECT_FALSE(s.outputs[6].menu_at.has_value());
+}
+
 TEST_F(RowFrame, AltClickOnTheDisclosureAsksForAllGroups) {
   row::ListRowStyle style;
   auto edit = [&](std::vector<ListRow>& rows) {
