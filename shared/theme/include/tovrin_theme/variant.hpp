@@ -54,6 +54,8 @@ TOVRIN_THEME_PRINTABLE(VariantLook, border, radius, fill, text, icon)
 struct CustomVariant {
   std::string_view name;
   VariantLook (*look)(const tokens::Tokens&);
+  // The component type name the look was made for (empty: any); not part of equality or hashing.
+  std::string_view owner{};
 };
 
 struct Variant {

@@ -6,6 +6,7 @@
 #include <tovrin_theme/contrast.hpp>
 
 #include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
+#include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
 
 namespace tovrin_ui_contract::style::cx {
@@ -68,6 +69,8 @@ StateColors StyleCx::quiet_ink() const {
   return StateColors{color::token(t, ColorToken::TextMuted), normal, normal, color::token(t, ColorToken::TextDisabled),
                      {}, {}};
 }
+
+std::optional<std::uint64_t> InkOverride::style_hash(const InkOverride& v) { return paint::ink_hash(v.ink); }
 
 VariantParts StyleCx::variant_look() const {
   const auto& t = tokens();

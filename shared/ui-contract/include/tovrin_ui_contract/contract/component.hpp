@@ -142,6 +142,10 @@ class Cx {
   bool mixed() const { return edit_.mixed; }
   gui::Rect rect() const { return core_->response->rect(); }
   gui::Id id() const { return core_->response->id(); }
+  // Whether the run's common props hold a tooltip.
+  bool has_tooltip() const { return core_->facts != nullptr && core_->facts->tooltip.has_value(); }
+  // The label as the run resolved it (a literal, shared or translated text); empty without one.
+  std::string_view label() const { return core_->facts != nullptr ? core_->facts->label : std::string_view{}; }
   const gui::Context& ctx() const { return core_->ctx; }
   // The environment the component runs in.
   const runtime::env::Env& env() const { return *core_->env; }
@@ -290,9 +294,11 @@ namespace steps::measure {
 // with the same bracketing.
 template <class W>
 run::Content measure_content(const W& w, gui::Ui& ui, const run::ContentRoom& room,
-                             const typename W::Style& style, const steps::value::ValueOf<W>* value) {
+                             const typename W::Style& style, const steps::value::ValueOf<W>* value,
+                             std::string_view label = {}) {
   const float width = room.width ? content_width(*room.width, style.metrics(), room.look.inset) : 0.0F;
   MeasureCx<W> m(ui, room, width, style, value);
+  m.set_label(label);
   return bracket(ui.ctx(), [&]() -> gui::Vec2 {
     if constexpr (requires { w.measure(m); }) {
       return w.measure(m);
@@ -354,6 +360,10 @@ class Typed final : public Erased {
     if (provider != nullptr && provider->answer) {
       if (auto a = provider->answer(key_type); a && a->first == key_type) return {a->second, true};
     }
+    // A type whose default look is another than the contract's names it.
+    if constexpr (requires { { W::default_variant() } -> std::convertible_to<tovrin_theme::variant::Variant>; }) {
+      return {W::default_variant(), false};
+    }
     return {};
   }
 
@@ -386,7 +396,11 @@ class Typed final : public Erased {
     return binding->bind_key(id);
   }
 
-  std::uint8_t fills() const override { return held().common().fill; }
+  // A type with a fill rule of its own (a divider stretches along its direction) answers it.
+  std::uint8_t fills() const override {
+    if constexpr (requires(const W& w) { { w.fills() } -> std::convertible_to<std::uint8_t>; }) return held().fills();
+    return held().common().fill;
+  }
   bool cut_first() const override {
     if constexpr (requires(const W& w) { w.cut_first(); }) return held().cut_first();
     return false;
@@ -394,7 +408,7 @@ class Typed final : public Erased {
 
   run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) override {
     const W& w = held();
-    return steps::measure::measure_content(w, ui, room, kept_style(), shown_.get());
+    return steps::measure::measure_content(w, ui, room, kept_style(), shown_.get(), label_text());
   }
   gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) override {
     kept_style();
@@ -471,7 +485,7 @@ class TypedPass final : public ErasedPass {
   TypedPass(W& w, ShapeHooks& hooks, Cx<W>& cx) : ErasedPass(hooks, internal::core_of(cx)), w_(&w), cx_(&cx) {}
 
   run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) override {
-    return steps::measure::measure_content(*w_, ui, room, cx_->style(), cx_->value());
+    return steps::measure::measure_content(*w_, ui, room, cx_->style(), cx_->value(), cx_->label());
   }
   std::optional<bool> shown_bool() const override {
     if constexpr (std::is_same_v<Value, bool>) {
@@ -490,6 +504,8 @@ class TypedPass final : public ErasedPass {
     if (kind == 3 || kind == 4) bits |= 1U << 5U;
     if (kind == 2) bits |= 1U << 6U;
     bits |= std::uint32_t{values::lock_flag(*env)} << 8U;
+    // A type's own bits (a spinner is always busy).
+    if constexpr (requires { { w_->state_bits() } -> std::convertible_to<std::uint32_t>; }) bits |= w_->state_bits();
     return bits;
   }
   std::pair<std::optional<runtime::env::label::Message>, std::uint8_t> validity() const override {
@@ -535,6 +551,9 @@ class TypedPass final : public ErasedPass {
   std::optional<tovrin_behavior::sense::Sense> comp_sense() const override {
     if constexpr (requires { { w_->sense() } -> std::same_as<tovrin_behavior::sense::Sense>; }) {
       return w_->sense();
+    } else if constexpr (requires { { w_->sense(*cx_) } -> std::same_as<tovrin_behavior::sense::Sense>; }) {
+      // The common props are the run's by now: a sense that reads them reads the context.
+      return w_->sense(*cx_);
     } else {
       return std::nullopt;
     }
@@ -553,7 +572,10 @@ class TypedPass final : public ErasedPass {
       return steps::value::binding_of(*w_).has_value();
     }
   }
-  std::uint8_t fill() const override { return w_->common().fill; }
+  std::uint8_t fill() const override {
+    if constexpr (requires(const W& w) { { w.fills() } -> std::convertible_to<std::uint8_t>; }) return w_->fills();
+    return w_->common().fill;
+  }
   std::array<float, 4> padding() const override { return cx_->style().metrics().pad; }
   bool has_parts() const override {
     return requires(cx::PartsCx& p) { w_->parts(p, *cx_); };

@@ -30,6 +30,14 @@ struct TrackAccent {
   bool on = false;
 };
 
+// An application value: the ink an enclosing component hands its marks (a busy button's spinner
+// draws in the button's text colour). It styles, so styles under it are cached apart.
+struct InkOverride {
+  StateColors ink{};
+  static std::optional<std::uint64_t> style_hash(const InkOverride& v);
+  friend bool operator==(const InkOverride&, const InkOverride&) = default;
+};
+
 struct VariantParts {
   StateColors fill{};
   StateColors text{};
@@ -100,6 +108,8 @@ class StyleCx {
   // What the control-size class adds to a least height: the class's control height.
   float size_extra() const;
   key::EnvKey env_key() const { return env_key_; }
+  // The environment's application values the style may read.
+  const runtime::env::app_values::AppValues& app_values() const { return app_values_; }
   // 7 in high contrast, else 4.5.
   double min_contrast() const { return tokens_->high_contrast() ? 7.0 : 4.5; }
 
@@ -112,6 +122,11 @@ class StyleCx {
   WellLook field() const;
   TrackLook track() const;
   ResetMarkLook reset_mark() const;
+  // The ink the environment hands down, none without one.
+  const StateColors* ink_override() const {
+    const InkOverride* o = app_values_.find<InkOverride>();
+    return o != nullptr ? &o->ink : nullptr;
+  }
   // The width of the text on one line in the role's type style; 0 without a context.
   float text_width(TextRole role, std::string_view text) const;
 

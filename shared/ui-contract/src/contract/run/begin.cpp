@@ -34,6 +34,7 @@ Begun begin(Erased& holder, gui::Ui& ui) {
   b.common = holder.take_common();
   const Variants variants = holder.variants(b.scoped.inherited().values.find<VariantProvider>());
   b.env = steps::env::env(ctx, b.scoped, b.common, variants);
+  holder.set_label_text(b.env.text());
 
   const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
   const StyleRequest request{&ctx, &*b.scoped, style::key::EnvKey::folded_small(b.scoped->key, b.env.second_option),

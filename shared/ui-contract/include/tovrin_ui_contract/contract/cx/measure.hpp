@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include <tovrin_theme/color.hpp>
 
@@ -44,6 +45,10 @@ class MeasureBase {
   // The inside label of this context's environment, which its child measures are taken under.
   run::InsideRecord inside_record() const;
 
+  // The component's label as its run resolved it; empty without one.
+  std::string_view label() const { return label_; }
+  void set_label(std::string_view label) { label_ = label; }
+
   // A text run laid out at a wrap width with the environment's fonts and the text tone.
   primitives::text::TextLayout layout_at(const primitives::text::TextRun& run, float width) const;
 
@@ -67,6 +72,7 @@ class MeasureBase {
   float width_;
   gui::Ui* ui_;
   runtime::env::Env own_env_{};
+  std::string_view label_{};
 };
 
 template <class W>

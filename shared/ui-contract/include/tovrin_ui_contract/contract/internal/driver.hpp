@@ -658,12 +658,17 @@ class Erased {
     return hooks_->host(ui, env, id, label, sized);
   }
   void record(const gui::Context& ctx, gui::Id id) { hooks_->record(ctx, id); }
+  // The label as the env step resolved it for this run (the begin step sets it; it views the
+  // run's own record, so it lasts the run).
+  void set_label_text(std::string_view text) { label_text_ = text; }
+  std::string_view label_text() const { return label_text_; }
 
  protected:
   ShapeHooks& hooks() const { return *hooks_; }
 
  private:
   ShapeHooks* hooks_;
+  std::string_view label_text_{};
 };
 
 

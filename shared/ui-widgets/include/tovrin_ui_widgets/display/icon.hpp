@@ -1,0 +1,81 @@
+#pragma once
+// One icon (a named icon of the theme's set, a glyph drawn by code, or another icon source) at the
+// theme's icon size, in the colour of an ink or a tone. Without a label it is decoration: no
+// accessibility node, and no pointer sensing unless it has a tooltip.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <tovrin_theme/variant.hpp>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/style/cx.hpp"
+#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/style/paint.hpp"
+
+namespace tovrin_ui_widgets::display::icon {
+
+namespace contract = tovrin_ui_contract::contract;
+using tovrin_theme::variant::Tone;
+using tovrin_ui_contract::primitives::icon::IconSource;
+using tovrin_ui_contract::primitives::icon::IconSpec;
+using tovrin_ui_contract::style::paint::Ink;
+
+// Two keys that differ only in ink are two cache entries, even when a tone decides the colour.
+struct IconStyleKey {
+  Ink ink = Ink::Normal;
+  std::optional<Tone> tone{};
+  friend bool operator==(const IconStyleKey&, const IconStyleKey&) = default;
+};
+
+class IconStyle final : public tovrin_ui_contract::style::look::StyleOf<IconStyle> {
+ public:
+  tovrin_ui_contract::style::look::StateColors ink{};
+  float size = 0.0F;
+};
+
+struct Icon : contract::Component<Icon> {
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "tovrin_ui_widgets::display::icon::Icon",
+      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Image)};
+  using Style = IconStyle;
+  using StyleKey = IconStyleKey;
+  static tovrin_ui_contract::style::cache::Styled<IconStyle> style(const IconStyleKey& key,
+                                                                   const tovrin_ui_contract::style::cx::StyleCx& cx);
+  IconStyleKey style_key() const { return key_; }
+
+  explicit Icon(IconSpec spec) : spec_(std::move(spec)) {}
+  // A named icon of the theme's icon set.
+  static Icon named(std::string name) {
+    IconSpec spec;
+    spec.source = IconSource{IconSource::Named{std::move(name)}};
+    return Icon(std::move(spec));
+  }
+
+  Icon&& ink(Ink i) && {
+    key_.ink = i;
+    spec_.ink = i;
+    return std::move(*this);
+  }
+  Icon&& tone(Tone t) && { key_.tone = t; return std::move(*this); }
+  // A colour used unchanged in every state, premultiplied.
+  Icon&& colour(gui::Color32 c) && { spec_.colour = c; return std::move(*this); }
+
+  gui::Vec2 measure(contract::MeasureCx<Icon>& m) const;
+  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Icon>& cx) const;
+  tovrin_behavior::sense::Sense sense(const contract::Cx<Icon>& cx) const;
+  void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Icon>& cx) const;
+
+ private:
+  IconSpec spec_{};
+  IconStyleKey key_{};
+};
+
+}  // namespace tovrin_ui_widgets::display::icon
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::icon::Icon>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::icon::Icon>;

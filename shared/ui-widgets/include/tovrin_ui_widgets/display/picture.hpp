@@ -1,0 +1,127 @@
+#pragma once
+// A picture: an image its owner builds on demand, an SVG document given as text, or a drawing done
+// by a closure; sized from a theme size, its own pixel size or the offered width, fitted centred
+// into its rectangle keeping its aspect ratio, and kept in the context's "picture" texture store.
+//
+// An `Svg` picture is keyed by where its text lies and how long it is, not by its content: an owner
+// that changes the text in place (same address and length) bumps `revision`.
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include <absl/functional/function_ref.h>
+
+#include <gui/texture.hpp>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/primitives/textures/store.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/style/cx.hpp"
+#include "tovrin_ui_contract/style/look.hpp"
+
+namespace tovrin_ui_widgets::display::picture {
+
+namespace contract = tovrin_ui_contract::contract;
+
+// An image the owner builds on demand, stored under the component's id and `key`.
+struct Built {
+  std::uint64_t key = 0;
+  absl::FunctionRef<gui::ColorImage()> make;
+};
+// A drawing the owner does every frame in the content rectangle.
+struct Drawn {
+  std::move_only_function<void(const tovrin_ui_contract::primitives::draw::Draw&, gui::Rect)> draw;
+};
+// An SVG document as UTF-8 text (not compressed), referenced for the frame.
+struct Svg {
+  std::string_view text;
+};
+using Source = std::variant<Built, Drawn, Svg>;
+
+enum class ThumbSize : std::uint8_t { None = 0, Small = 1, Medium = 2, Large = 3 };
+enum class SizeKind : std::uint8_t { IconSized = 0, Thumb = 1, Sample = 2, Natural = 3, Fill = 4 };
+
+struct PictureSize {
+  SizeKind kind = SizeKind::IconSized;
+  ThumbSize thumb = ThumbSize::None;  // counts for `Thumb` and `Sample` only
+};
+
+struct PictureStyleKey {
+  PictureSize size{};
+  friend bool operator==(const PictureStyleKey& a, const PictureStyleKey& b) {
+    if (a.size.kind != b.size.kind) return false;
+    const bool thumbs = a.size.kind == SizeKind::Thumb || a.size.kind == SizeKind::Sample;
+    return !thumbs || a.size.thumb == b.size.thumb;
+  }
+};
+
+class PictureStyle final : public tovrin_ui_contract::style::look::StyleOf<PictureStyle> {
+ public:
+  float size = 0.0F;
+};
+
+// The context's "picture" store of built and rasterised pictures, made on first use.
+const tovrin_ui_contract::primitives::textures::store::TextureStore<
+    tovrin_ui_contract::primitives::textures::store::PictureKey>&
+store();
+// The store's registry key: SipHash-1-3 of "picture" followed by 0xFF.
+inline constexpr std::uint64_t STORE_ID = 0xd6749e7d1398b535ULL;
+
+// The text rasterised into exactly width x height pixels, fitted and centred; none when a side is
+// outside 1 to 4096, the text does not parse (compressed text included) or does not draw.
+std::optional<gui::ColorImage> rasterise_svg(std::string_view text, std::uint32_t width, std::uint32_t height);
+
+// The store key of an SVG text at a pixel size: its address and length, not its content.
+std::uint64_t svg_key(std::string_view text, std::uint32_t width, std::uint32_t height);
+
+struct Picture : contract::Component<Picture> {
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "tovrin_ui_widgets::display::picture::Picture<'_>",
+      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Image),
+      .extra_roles = {contract::role::NO_NODE, 0, 0},
+      .extra_role_count = 1};
+  using Style = PictureStyle;
+  using StyleKey = PictureStyleKey;
+  static tovrin_ui_contract::style::cache::Styled<PictureStyle> style(const PictureStyleKey& key,
+                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx);
+  PictureStyleKey style_key() const { return {size_}; }
+
+  explicit Picture(Source source) : source_(std::move(source)) {}
+  static Picture svg(std::string_view text) { return Picture(Svg{text}); }
+  static Picture built(std::uint64_t key, absl::FunctionRef<gui::ColorImage()> make) {
+    return Picture(Built{key, make});
+  }
+
+  // A width over a height that is not a positive finite number counts as absent.
+  Picture&& aspect(float a) && {
+    aspect_ = std::isfinite(a) && a > 0.0F ? std::optional(a) : std::nullopt;
+    return std::move(*this);
+  }
+  Picture&& revision(std::uint64_t r) && { revision_ = r; return std::move(*this); }
+  Picture&& size(PictureSize s) && { size_ = s; return std::move(*this); }
+
+  // The width in points the picture takes at a height.
+  float width(float height) const;
+
+  gui::Vec2 measure(contract::MeasureCx<Picture>& m) const;
+  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Picture>& cx);
+  tovrin_behavior::sense::Sense sense(const contract::Cx<Picture>& cx) const;
+  void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Picture>& cx) const;
+
+ private:
+  Source source_;
+  std::optional<float> aspect_{};
+  std::uint64_t revision_ = 0;
+  PictureSize size_{};
+};
+
+}  // namespace tovrin_ui_widgets::display::picture
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::picture::Picture>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::picture::Picture>;

@@ -1,0 +1,95 @@
+#pragma once
+// The horizontal progress bar: a filled part of a rounded track, or, while the amount is unknown, a
+// segment sliding along it (a still dashed pattern under reduced motion). Hosts paint it as the
+// passive face of a part, or run it as a live child.
+
+#include <cstdint>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <absl/container/inlined_vector.h>
+
+#include <tovrin_theme/variant.hpp>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/style/cx.hpp"
+#include "tovrin_ui_contract/style/look.hpp"
+
+namespace tovrin_ui_widgets::display::progress {
+
+namespace contract = tovrin_ui_contract::contract;
+using tovrin_theme::variant::Variant;
+
+// The completed fraction (taken as given: clamped where used, NaN shows no fill), or busy.
+struct Fraction {
+  float value = 0.0F;
+  friend bool operator==(Fraction, Fraction) = default;
+};
+struct Indeterminate {
+  friend bool operator==(Indeterminate, Indeterminate) = default;
+};
+using ProgressValue = std::variant<Fraction, Indeterminate>;
+
+// A filled stretch of the bar, in fractions of its width.
+struct Segment {
+  float start = 0.0F;
+  float end = 0.0F;
+  friend bool operator==(Segment, Segment) = default;
+};
+// The segments of a value on a bar `width` points wide and `thickness` high, at a pass clock.
+// A few inline: a frame of sliding bars allocates nothing for them.
+using Segments = absl::InlinedVector<Segment, 4>;
+Segments segments(const ProgressValue& value, float width, float thickness, double clock, bool full_motion);
+
+struct ProgressStyleKey {
+  friend bool operator==(ProgressStyleKey, ProgressStyleKey) = default;
+};
+
+class ProgressStyle final : public tovrin_ui_contract::style::look::StyleOf<ProgressStyle> {
+ public:
+  tovrin_ui_contract::style::cx::TrackLook track{};  // its track and third colours, its groove the thickness
+  tovrin_ui_contract::style::look::StateColors fill{};
+  gui::CornerRadius radius{};
+  float length = 0.0F;
+
+  float thickness() const { return track.groove; }
+};
+
+// Solid looks in the accent and the good, warn and bad tones, and a custom look made for the bar.
+bool accepts(const Variant& v);
+
+struct Progress : contract::Component<Progress> {
+  static constexpr std::string_view TYPE_NAME = "tovrin_ui_widgets::display::progress::Progress";
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = TYPE_NAME,
+      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::ProgressIndicator)};
+  using Style = ProgressStyle;
+  using StyleKey = ProgressStyleKey;
+  static tovrin_ui_contract::style::cache::Styled<ProgressStyle> style(const ProgressStyleKey& key,
+                                                                       const tovrin_ui_contract::style::cx::StyleCx& cx);
+  static Variant default_variant() {
+    return Variant{Variant::Look{tovrin_theme::variant::Emphasis::Solid, tovrin_theme::variant::Tone::Accent}};
+  }
+
+  explicit Progress(ProgressValue v) : value_(v) {}
+  static Progress fraction(float f) { return Progress(Fraction{f}); }
+  static Progress indeterminate() { return Progress(Indeterminate{}); }
+
+  gui::Vec2 measure(contract::MeasureCx<Progress>& m) const;
+  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Progress>& cx) const;
+  tovrin_behavior::sense::Sense sense(const contract::Cx<Progress>& cx) const;
+  void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Progress>& cx) const;
+  std::uint32_t state_bits() const {
+    return std::holds_alternative<Indeterminate>(value_) ? tovrin_theme::stateful::Flags::BUSY : 0U;
+  }
+
+ private:
+  ProgressValue value_;
+};
+
+}  // namespace tovrin_ui_widgets::display::progress
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::progress::Progress>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::progress::Progress>;

@@ -1,0 +1,109 @@
+#pragma once
+// Static text in one of the theme's typography roles and text colours, wrapped to its width or cut
+// to one row with an ellipsis. It takes no focus and keeps no state; it senses hover only for a
+// tooltip (its own, or the full text of a cut row).
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <absl/container/inlined_vector.h>
+
+#include <tovrin_theme/variant.hpp>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/primitives/content/doc_text.hpp"
+#include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/style/cx.hpp"
+#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_contract/style/span.hpp"
+
+namespace tovrin_ui_widgets::display::text {
+
+namespace contract = tovrin_ui_contract::contract;
+using contract::props::Label;
+using tovrin_theme::variant::Tone;
+using tovrin_ui_contract::primitives::content::DocRun;
+using tovrin_ui_contract::primitives::text::TextRun;
+using tovrin_ui_contract::style::span::Span;
+
+// A member of the theme's text colour group, by its position in the group.
+enum class TextShade : std::uint8_t { Normal, Muted, Faint, Disabled, OnAccent, OnStrong, OnStatus, OnSelected, OnInverse };
+
+enum class TextOverflow : std::uint8_t { Wrap, End, Middle, Start, Path };
+
+enum class TextRole : std::uint8_t { Caption, CaptionCaps, Label, Body, BodyStrong, Title, Heading, BodyLarge, Mono, Display };
+
+// The run's wrap mode for an overflow: the middle cut is mode 5 and the start cut mode 4.
+std::uint8_t wrap_mode(TextOverflow overflow);
+
+struct TextStyleKey {
+  std::uint8_t shade = 0;
+  std::optional<Tone> tone{};
+  std::uint8_t role = 3;
+  friend bool operator==(const TextStyleKey&, const TextStyleKey&) = default;
+};
+
+class TextStyle final : public tovrin_ui_contract::style::look::StyleOf<TextStyle> {
+ public:
+  tovrin_ui_contract::style::look::TextLook text{};
+  std::span<const tovrin_ui_contract::style::look::TextLook> texts() const override { return {&text, 1}; }
+};
+
+struct Text : contract::Component<Text> {
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "tovrin_ui_widgets::display::text::Text",
+      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Label)};
+  using Style = TextStyle;
+  using StyleKey = TextStyleKey;
+  static tovrin_ui_contract::style::cache::Styled<TextStyle> style(const TextStyleKey& key,
+                                                                   const tovrin_ui_contract::style::cx::StyleCx& cx);
+  TextStyleKey style_key() const {
+    return {static_cast<std::uint8_t>(shade_), tone_, static_cast<std::uint8_t>(role_)};
+  }
+
+  explicit Text(Label label) { common_mut().label = std::move(label); }
+  // A text that outlives the frame (a literal).
+  static Text of(std::string_view static_text) { return Text(Label::text(static_text)); }
+
+  Text&& number(double n) && { number_ = n; return std::move(*this); }
+  Text&& width_sample(Label sample) && { width_sample_ = std::move(sample); return std::move(*this); }
+  Text&& doc(std::vector<DocRun> runs) && { doc_ = std::move(runs); return std::move(*this); }
+  Text&& spans(absl::InlinedVector<Span, 3> pieces) && { spans_ = std::move(pieces); return std::move(*this); }
+  Text&& italic(bool on = true) && { italic_ = on; return std::move(*this); }
+  Text&& shade(TextShade s) && { shade_ = s; return std::move(*this); }
+  Text&& overflow(TextOverflow o) && { overflow_ = o; return std::move(*this); }
+  Text&& tone(Tone t) && { tone_ = t; return std::move(*this); }
+  Text&& role(TextRole r) && { role_ = r; return std::move(*this); }
+
+  // The pieces measure and paint lay out, for a role and the shown text.
+  TextRun run(std::uint8_t role, std::string_view text) const;
+  // The widest word of the pieces on one row, in the measure's fonts: the least width of wrapping text.
+  float longest_word(const contract::MeasureCx<Text>& m, std::uint8_t role, std::string_view text) const;
+
+  gui::Vec2 measure(contract::MeasureCx<Text>& m) const;
+  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Text>& cx) const;
+  tovrin_behavior::sense::Sense sense(const contract::Cx<Text>& cx) const;
+  bool cut_first() const { return overflow_ != TextOverflow::Wrap; }
+  bool shows_label() const { return true; }
+  void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Text>& cx) const;
+
+ private:
+  std::optional<double> number_{};
+  std::optional<Label> width_sample_{};
+  std::vector<DocRun> doc_{};
+  absl::InlinedVector<Span, 3> spans_{};
+  bool italic_ = false;
+  TextShade shade_ = TextShade::Normal;
+  TextOverflow overflow_ = TextOverflow::Wrap;
+  std::optional<Tone> tone_{};
+  TextRole role_ = TextRole::Body;
+};
+
+}  // namespace tovrin_ui_widgets::display::text
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::text::Text>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::text::Text>;

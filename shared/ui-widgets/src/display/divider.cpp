@@ -1,0 +1,81 @@
+#include "tovrin_ui_widgets/display/divider.hpp"
+
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "tovrin_ui_contract/contract/container.hpp"
+#include "tovrin_ui_contract/primitives/rule.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/values.hpp"
+#include "tovrin_ui_contract/style/paint.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::divider::Divider>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::divider::Divider>;
+
+namespace tovrin_ui_widgets::display::divider {
+
+namespace {
+namespace paint_look = tovrin_ui_contract::style::paint;
+
+// 2^-23: below it a ratio is taken as this, so a thickness stays finite.
+constexpr float LEAST_RATIO = 1.0F / 8388608.0F;
+
+RuleWidth width_of(const paint_look::RuleLook& look) {
+  if (const auto* line = std::get_if<paint_look::RuleLine>(&look.kind)) return {RuleWidth::Kind::Points, line->width};
+  return {RuleWidth::Kind::Pixel, 0.0F};
+}
+}  // namespace
+
+float thickness(RuleWidth rule, float pixels_per_point) {
+  const float p = std::isnan(pixels_per_point) ? LEAST_RATIO : std::fmax(pixels_per_point, LEAST_RATIO);
+  if (rule.kind == RuleWidth::Kind::Pixel) return 1.0F / p;
+  return std::fmax(std::round(rule.width * p), 1.0F) / p;
+}
+
+tovrin_ui_contract::style::cache::Styled<DividerStyle> Divider::style(const DividerStyleKey&,
+                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  const auto& t = cx.tokens();
+  DividerStyle s;
+  s.rule_width = width_of(paint_look::rule_look(t, paint_look::RuleKind::Divider));
+  s.menu_rule_width = s.rule_width;
+  s.menu_margin = t.space.gap.inline_;
+  s.bar_width = t.space.gap.item;
+  // The theme has small and medium controls; later steps take the medium one. The typography is
+  // already at the text scale, so label text taller than its line lengthens the rule.
+  const float control = cx.size() == 0 ? t.size.control.sm : t.size.control.md;
+  s.length = control + std::fmax(0.0F, t.typography.label.size - t.typography.label.line_height);
+  return {s, false};
+}
+
+gui::Vec2 Divider::measure(contract::MeasureCx<Divider>& m) const {
+  const DividerStyle& s = m.style();
+  const float ppp = m.ui.ctx().pixels_per_point();
+  const float t = thickness(s.rule_width, ppp);
+  const auto& env = m.env();
+  if (!vertical_) {
+    if (contract::container::in_menu(env)) return {s.length, 2.0F * s.menu_margin + thickness(s.menu_rule_width, ppp)};
+    return {s.length, t};
+  }
+  const auto* bar = env ? env.inherited().values.find<tovrin_ui_contract::runtime::env::values::InBar>() : nullptr;
+  if (bar != nullptr && bar->value) return {std::isnan(t) ? s.bar_width : std::fmax(s.bar_width, t), s.length};
+  return {t, s.length};
+}
+
+void Divider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Divider>& cx) const {
+  const auto& env = p.env();
+  if (!env || !env.inherited().tokens) return;
+  const gui::Rect r = cx.rect();
+  const float mid_y = (r.min.y + r.max.y) * 0.5F;
+  const float mid_x = (r.min.x + r.max.x) * 0.5F;
+  const gui::Pos2 from = vertical_ ? gui::Pos2{mid_x, r.min.y} : gui::Pos2{r.min.x, mid_y};
+  const gui::Pos2 to = vertical_ ? gui::Pos2{mid_x, r.max.y} : gui::Pos2{r.max.x, mid_y};
+  // The colour and width come from the theme at every paint.
+  const auto look = paint_look::rule_look(*env.inherited().tokens->tokens, paint_look::RuleKind::Divider);
+  p.ui().painter().add(
+      tovrin_ui_contract::primitives::rule::Rule::shapes(look, from, to, p.ui().ctx().pixels_per_point()));
+}
+
+}  // namespace tovrin_ui_widgets::display::divider

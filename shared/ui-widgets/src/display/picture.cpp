@@ -1,0 +1,237 @@
+#include "tovrin_ui_widgets/display/picture.hpp"
+
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+
+#include <tovrin_hash/siphash13.hpp>
+#include <tovrin_log/log.hpp>
+#include <tovrin_svg/draw.hpp>
+
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/theme/svg_tree.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::picture::Picture>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::picture::Picture>;
+
+namespace tovrin_ui_widgets::display::picture {
+
+namespace {
+namespace textures = tovrin_ui_contract::primitives::textures;
+namespace draw = tovrin_ui_contract::primitives::draw;
+
+constexpr std::string_view LOG_TARGET = "tovrin_ui_widgets::display::picture";
+constexpr std::uint32_t MAX_SIDE = 4096;
+constexpr std::uint64_t RENDER_LIMIT = 100'663'296;  // 96 MiB
+
+// The document's width over its height, kept between 1/16 and 16; none when it does not parse or
+// the ratio is not a positive finite number.
+std::optional<float> svg_ratio(std::string_view text) {
+  const auto tree = tovrin_ui_contract::primitives::svg_tree::parse_styled(text, std::nullopt);
+  if (!tree) return std::nullopt;
+  const double ratio = tree->width / tree->height;
+  if (!(ratio > 0.0) || !std::isfinite(ratio)) return std::nullopt;
+  return static_cast<float>(std::clamp(ratio, 0.0625, 16.0));
+}
+
+std::uint32_t pixels(float points) {
+  const float r = std::round(points);
+  if (!(r > 0.0F)) return 0;
+  return r >= 4294967295.0F ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(r);
+}
+
+// The picture fitted centred into the rectangle, and its place on its page as texture coordinates.
+void draw_placed(const gui::Painter& painter, const draw::Tokens& tokens, draw::DataMode mode,
+                 const textures::PlacedTexture& placed, gui::Rect rect) {
+  const float pw = static_cast<float>(placed.size[0]);
+  const float ph = static_cast<float>(placed.size[1]);
+  gui::Rect at = rect;
+  if (pw > 0.0F && ph > 0.0F) {
+    const float s = std::fmin(rect.width() / pw, rect.height() / ph);
+    const gui::Vec2 size{pw * s, ph * s};
+    const gui::Pos2 c = rect.center();
+    at = {{c.x - size.x * 0.5F, c.y - size.y * 0.5F}, {c.x + size.x * 0.5F, c.y + size.y * 0.5F}};
+  }
+  const float tw = std::fmax(static_cast<float>(placed.texture_size[0]), 1.0F);
+  const float th = std::fmax(static_cast<float>(placed.texture_size[1]), 1.0F);
+  const gui::Rect uv{{static_cast<float>(placed.position[0]) / tw, static_cast<float>(placed.position[1]) / th},
+                     {(static_cast<float>(placed.position[0]) + pw) / tw, (static_cast<float>(placed.position[1]) + ph) / th}};
+  draw::data_picture(painter, tokens, mode, placed.texture, at, uv, {});
+}
+}  // namespace
+
+const textures::store::TextureStore<textures::store::PictureKey>& store() {
+  static const textures::store::TextureStore<textures::store::PictureKey> s = [] {
+    textures::store::TextureStore<textures::store::PictureKey> c;
+    c.atlas = true;
+    c.atlas_max_side = 512;
+    c.max_bytes = 33'554'432;
+    c.max_entries = 512;
+    c.max_uploads_per_frame = 16;
+    c.max_upload_bytes_per_frame = 16'777'216;
+    c.name = std::make_shared<const std::string>("\"picture\"");
+    c.id = STORE_ID;
+    return c;
+  }();
+  return s;
+}
+
+std::optional<gui::ColorImage> rasterise_svg(std::string_view text, std::uint32_t width, std::uint32_t height) {
+  if (width < 1 || width > MAX_SIDE || height < 1 || height > MAX_SIDE) return std::nullopt;
+  const auto tree = tovrin_ui_contract::primitives::svg_tree::parse_styled(text, std::nullopt);
+  if (!tree) return std::nullopt;
+  const double s = std::fmin(width / tree->width, height / tree->height);
+  if (!(s > 0.0) || !std::isfinite(s)) return std::nullopt;
+  tovrin_svg::tree::Transform t = tovrin_svg::tree::Transform::scale(s, s);
+  t.tx = (width - tree->width * s) / 2.0;
+  t.ty = (height - tree->height * s) / 2.0;
+  auto pixmap = tovrin_svg::tree::draw::render(*tree, t, width, height, 0, RENDER_LIMIT);
+  if (!pixmap || pixmap->pixels.empty()) return std::nullopt;
+  gui::ColorImage image;
+  image.size = {pixmap->width, pixmap->height};
+  image.pixels.resize(static_cast<std::size_t>(pixmap->width) * pixmap->height);
+  const std::uint8_t* p = pixmap->pixels.data();
+  for (auto& c : image.pixels) {
+    c = gui::Color32{p[0], p[1], p[2], p[3]};
+    p += 4;
+  }
+  return image;
+}
+
+std::uint64_t svg_key(std::string_view text, std::uint32_t width, std::uint32_t height) {
+  tovrin_hash::siphash13::Hasher h;
+  h.write_u64(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data())));
+  h.write_u64(text.size());
+  h.write_u32(width);
+  h.write_u32(height);
+  return h.finish();
+}
+
+tovrin_ui_contract::style::cache::Styled<PictureStyle> Picture::style(const PictureStyleKey& key,
+                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  const auto& t = cx.tokens();
+  const auto pick = [&](float sm, float md, float lg) {
+    switch (key.size.thumb) {
+      case ThumbSize::Small:
+        return sm;
+      case ThumbSize::Medium:
+        return md;
+      case ThumbSize::Large:
+        return lg;
+      case ThumbSize::None:
+        break;
+    }
+    return 0.0F;
+  };
+  PictureStyle s;
+  switch (key.size.kind) {
+    case SizeKind::Thumb:
+      s.size = pick(t.size.thumb.sm, t.size.thumb.md, t.size.thumb.lg);
+      break;
+    case SizeKind::Sample:
+      s.size = pick(t.size.thumb.sample.sm, t.size.thumb.sample.md, t.size.thumb.sample.lg);
+      break;
+    default: {
+      const float icons[] = {t.size.icon.sm, t.size.icon.md, t.size.icon.lg, t.size.icon.glyph_sm, t.size.icon.glyph_md};
+      s.size = icons[std::min<std::size_t>(cx.size(), 4)];
+    }
+  }
+  return {s, false};
+}
+
+float Picture::width(float height) const {
+  if (aspect_) return height * *aspect_;
+  if (const auto* svg = std::get_if<Svg>(&source_)) {
+    if (const auto ratio = svg_ratio(svg->text)) return height * *ratio;
+  }
+  return height;
+}
+
+gui::Vec2 Picture::measure(contract::MeasureCx<Picture>& m) const {
+  const float size = m.style().size;
+  if (size_.kind == SizeKind::Natural) {
+    if (const auto* built = std::get_if<Built>(&source_)) {
+      const auto placed = store().get_or_put(m.ui.ctx(), {m.id(), built->key}, revision_, built->make);
+      const float ppp = m.ui.ctx().pixels_per_point();
+      return {static_cast<float>(placed.size[0]) / ppp, static_cast<float>(placed.size[1]) / ppp};
+    }
+  }
+  if (size_.kind == SizeKind::Fill) {
+    const float ratio = width(1.0F);
+    const std::optional<float> offered =
+        m.has_width() ? std::optional(m.width()) : (m.call().kind >= 2 ? std::optional(m.call().a) : std::nullopt);
+    const float w = offered && std::isfinite(*offered) ? std::fmax(*offered, 0.0F) : width(size);
+    float h = w;
+    if (aspect_) {
+      h = w / *aspect_;
+    } else if (ratio > 0.0F && std::isfinite(ratio)) {
+      h = w / ratio;
+    }
+    return {w, h};
+  }
+  return {width(size), size};
+}
+
+void Picture::paint(contract::steps::paint::PaintUi& p, contract::Cx<Picture>& cx) {
+  const auto& env = p.env();
+  if (!env || !env.inherited().tokens) return;
+  if (cx.style().size <= 0.0F) return;
+  const gui::Context& ctx = p.ui().ctx();
+  const gui::Rect rect = cx.content_rect();
+  const auto& tokens = *env.inherited().tokens;
+  const gui::Painter painter = p.ui().painter().with_clip_rect(p.ui().painter().clip_rect());
+  const draw::DataMode mode = p.enabled() ? draw::DataMode::Plain : draw::DataMode::Disabled;
+  if (auto* drawn = std::get_if<Drawn>(&source_)) {
+    draw::SharedNotes notes;
+    const draw::Draw d{painter, notes, tokens};
+    if (drawn->draw) drawn->draw(d, rect);
+    return;
+  }
+  if (const auto* built = std::get_if<Built>(&source_)) {
+    const auto placed = store().get_or_put(ctx, {cx.id(), built->key}, revision_, built->make);
+    draw_placed(painter, *tokens.tokens, mode, placed, rect);
+    return;
+  }
+  const auto& svg = std::get<Svg>(source_);
+  const float ppp = ctx.pixels_per_point();
+  const float fw = std::round(rect.width() * ppp);
+  const float fh = std::round(rect.height() * ppp);
+  if (!(fw >= 1.0F) || !(fh >= 1.0F)) return;
+  const std::uint32_t w = pixels(rect.width() * ppp);
+  const std::uint32_t h = pixels(rect.height() * ppp);
+  const textures::store::PictureKey key{cx.id(), svg_key(svg.text, w, h)};
+  const auto state = store().state(ctx, key, revision_);
+  using Kind = textures::TextureState::Kind;
+  // A refusal is kept: the text is neither rasterised nor logged again at this key and revision.
+  if (state.kind == Kind::Failed || state.kind == Kind::Loading) return;
+  std::optional<textures::PlacedTexture> placed;
+  if (state.kind == Kind::Ready) placed = state.placed;
+  if (!placed) {
+    if (auto image = rasterise_svg(svg.text, w, h)) {
+      placed = store().put(ctx, key, revision_, std::move(*image));
+    } else {
+      tovrin_log::error(LOG_TARGET, "picture {}: the SVG is refused or does not draw at {}x{}", fmt::format("Id({:#x})", cx.id().value()), w, h);
+      store().put_marker(ctx, key, revision_, textures::LoadFailure{textures::LoadFailure::Kind::Unsupported, {}});
+      return;
+    }
+  }
+  draw_placed(painter, *tokens.tokens, mode, *placed, rect);
+}
+
+tovrin_behavior::sense::Sense Picture::sense(const contract::Cx<Picture>& cx) const {
+  if (cx.has_tooltip() || !cx.label().empty()) return tovrin_behavior::sense::Sense::HOVER;
+  return {};
+}
+
+void Picture::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Picture>& cx) const {
+  if (cx.label().empty()) a.role = tovrin_ui_contract::runtime::access::NoNode{};
+}
+
+}  // namespace tovrin_ui_widgets::display::picture

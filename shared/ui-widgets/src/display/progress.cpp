@@ -1,0 +1,157 @@
+#include "tovrin_ui_widgets/display/progress.hpp"
+
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include <tovrin_i18n/format.hpp>
+
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/motion.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::progress::Progress>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::progress::Progress>;
+
+namespace tovrin_ui_widgets::display::progress {
+
+namespace {
+namespace color = tovrin_ui_contract::style::color;
+namespace draw = tovrin_ui_contract::primitives::draw;
+using tovrin_theme::variant::Emphasis;
+using tovrin_theme::variant::Tone;
+
+std::uint8_t radius_byte_of(float radius) {
+  const float r = std::round(radius);
+  if (!(r > 0.0F)) return 0;
+  return r >= 255.0F ? std::uint8_t{255} : static_cast<std::uint8_t>(r);
+}
+
+// The fraction shown and reported: clamped to 0..1, NaN as 0.
+double reported(float v) { return std::isnan(v) ? 0.0 : std::clamp(static_cast<double>(v), 0.0, 1.0); }
+}  // namespace
+
+Segments segments(const ProgressValue& value, float width, float thickness, double clock, bool full_motion) {
+  Segments out;
+  const float w1 = std::fmax(width, 1.0F);
+  if (const auto* f = std::get_if<Fraction>(&value)) {
+    if (std::isnan(f->value) || f->value <= 0.0F) return out;
+    const float v = std::fmin(f->value, 1.0F);
+    const float least = thickness / w1;
+    out.push_back({0.0F, std::isnan(least) ? v : std::fmin(std::fmax(v, least), 1.0F)});
+    return out;
+  }
+  if (full_motion) {
+    const float x = static_cast<float>(std::fmod(clock, 1.25) / 1.25) * 1.3F - 0.3F;
+    out.push_back({std::fmax(x, 0.0F), std::fmin(x + 0.3F, 1.0F)});
+    return out;
+  }
+  const float dash = 2.0F * thickness / w1;
+  const float step = 3.0F * thickness / w1;
+  float u = 0.3F;
+  out.push_back({u, std::fmin(u + dash, 0.6F)});
+  // A step that is not a positive number would never end the pattern: the first dash stands alone.
+  if (!(step > 0.0F) || !std::isfinite(step)) return out;
+  for (u += step; u < 0.6F; u += step) out.push_back({u, std::fmin(u + dash, 0.6F)});
+  return out;
+}
+
+bool accepts(const Variant& v) {
+  if (const auto* custom = std::get_if<tovrin_theme::variant::CustomVariant>(&v.kind)) {
+    return custom->owner == Progress::TYPE_NAME;
+  }
+  const auto& look = std::get<Variant::Look>(v.kind);
+  if (look.emphasis != Emphasis::Solid) return false;
+  return look.tone == Tone::Accent || look.tone == Tone::Good || look.tone == Tone::Warn || look.tone == Tone::Bad;
+}
+
+tovrin_ui_contract::style::cache::Styled<ProgressStyle> Progress::style(const ProgressStyleKey&,
+                                                                        const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  const bool accepted = accepts(cx.variant());
+  const tovrin_ui_contract::style::cx::StyleCx fallback(cx.ui_tokens(), default_variant(), cx.size(), cx.env_key());
+  const auto& t = cx.tokens();
+  ProgressStyle s;
+  s.track = cx.track();
+  s.track.track = tovrin_ui_contract::style::look::StateColors::all(
+      color::token(t, tovrin_theme::tokens::color::ColorToken::SurfaceSunken));
+  s.track.groove = 2.0F * t.size.groove;
+  s.fill = (accepted ? cx : fallback).variant_look().fill;
+  s.radius = gui::CornerRadius::same(radius_byte_of(t.shape.radius.pill));
+  s.length = t.size.length.track;
+  return {s, !accepted};
+}
+
+gui::Vec2 Progress::measure(contract::MeasureCx<Progress>& m) const {
+  return {m.style().length, m.style().thickness()};
+}
+
+void Progress::paint(contract::steps::paint::PaintUi& p, contract::Cx<Progress>& cx) const {
+  const auto& env = p.env();
+  if (!env || !env.inherited().tokens) return;
+  const gui::Context& ctx = p.ui().ctx();
+  const ProgressStyle& s = cx.style();
+  const gui::Rect r = cx.content_rect();
+  const float w = r.width();
+  const float t = s.thickness();
+  const float mid = (r.min.y + r.max.y) * 0.5F;
+  const gui::Rect bar{{r.min.x, mid - t * 0.5F}, {r.max.x, mid + t * 0.5F}};
+  const bool full = env.inherited().motion_mode == 0;
+  const bool busy = std::holds_alternative<Indeterminate>(value_);
+  // Only a sliding segment moves: another frame follows while it is shown.
+  if (busy && full) tovrin_ui_contract::runtime::motion::note_unsettled(ctx);
+  const auto parts = segments(value_, w, t, tovrin_ui_contract::runtime::frame::clock(ctx), full);
+
+  const contract::Motion motion = cx.motion();
+  const tovrin_theme::stateful::Mix mix{motion.hover, motion.press, motion.on};
+  const auto& tokens = *env.inherited().tokens;
+  draw::SharedNotes notes;
+  const draw::Draw d{p.ui().painter(), notes, tokens};
+  d.paint_placed(draw::PaintShape{draw::PlacedRect{s.radius, bar}}, s.track.track.resolve(motion.mode, {}, mix),
+                 std::nullopt, gui::StrokeKind::Inside);
+  d.paint_placed(draw::PaintShape{draw::PlacedRect{s.radius, bar}}, std::nullopt,
+                 gui::Stroke{tokens.tokens->stroke.thin, s.track.third.resolve(motion.mode, {}, mix)},
+                 gui::StrokeKind::Inside);
+  const bool rtl = p.ui().layout().prefer_right_to_left();
+  const gui::Color32 fill = s.fill.resolve(motion.mode, {}, mix);
+  for (const Segment& seg : parts) {
+    float left = bar.min.x + w * seg.start;
+    float right = left + w * (seg.end - seg.start);
+    if (rtl) {
+      right = bar.max.x - w * seg.start;
+      left = right - w * (seg.end - seg.start);
+    }
+    if (!(right > left)) continue;
+    d.paint_placed(draw::PaintShape{draw::PlacedRect{s.radius, gui::Rect{{left, bar.min.y}, {right, bar.max.y}}}}, fill,
+                   std::nullopt, gui::StrokeKind::Inside);
+  }
+}
+
+tovrin_behavior::sense::Sense Progress::sense(const contract::Cx<Progress>& cx) const {
+  if (cx.has_tooltip() || !cx.label().empty()) return tovrin_behavior::sense::Sense::HOVER;
+  return {};
+}
+
+void Progress::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Progress>& cx) const {
+  tovrin_ui_contract::runtime::access::ValueFacts v;
+  v.min = 0.0;
+  v.max = 1.0;
+  if (const auto* f = std::get_if<Fraction>(&value_)) {
+    const double shown = reported(f->value);
+    v.value = shown;
+    const auto& env = cx.env();
+    const auto* format = env ? env.inherited().format.get() : nullptr;
+    // Without the language's number format: plain digits.
+    v.text = format != nullptr ? format->percent(0, shown) : fmt::format("{}%", std::lround(shown * 100.0));
+  } else {
+    a.busy = true;
+  }
+  a.value = std::move(v);
+}
+
+}  // namespace tovrin_ui_widgets::display::progress

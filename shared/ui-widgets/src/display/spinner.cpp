@@ -1,0 +1,127 @@
+#include "tovrin_ui_widgets/display/spinner.hpp"
+
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/motion.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/style/cache.hpp"
+#include "tovrin_ui_contract/style/replacements.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::spinner::Spinner>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::spinner::Spinner>;
+
+namespace tovrin_ui_widgets::display::spinner {
+
+namespace {
+namespace color = tovrin_ui_contract::style::color;
+namespace draw = tovrin_ui_contract::primitives::draw;
+
+// In single precision, as the arc's steps are computed.
+constexpr float TWO_PI = 6.2831855F;
+constexpr float FOUR_THIRDS_PI = 4.1887903F;
+constexpr double TWO_PI_WIDE = 6.283185307179586;
+constexpr int POINTS = 25;
+}  // namespace
+
+Arc arc_at(double clock, bool full_motion) {
+  if (!full_motion) return {0.0F, FOUR_THIRDS_PI};
+  const float turn = static_cast<float>(clock - std::trunc(clock));
+  const float swell = static_cast<float>(std::fmod(clock, TWO_PI_WIDE) / TWO_PI_WIDE);
+  return {TWO_PI * turn, FOUR_THIRDS_PI * std::sin(TWO_PI * swell)};
+}
+
+tovrin_ui_contract::style::cache::Styled<SpinnerStyle> Spinner::style(const SpinnerStyleKey& key,
+                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  const auto& t = cx.tokens();
+  SpinnerStyle s;
+  switch (key.size) {
+    case 0:
+      s.size = t.size.icon.sm;
+      break;
+    case 1:
+      s.size = t.size.icon.md;
+      break;
+    case 2:
+      s.size = t.size.icon.lg;
+      break;
+    case 3:
+      s.size = t.size.control.md;
+      break;
+    default: {
+      const std::uint8_t step = cx.size();
+      s.size = step == 0 ? t.size.icon.sm : step == 1 ? t.size.icon.md : t.size.icon.lg;
+    }
+  }
+  if (const auto* ink = cx.ink_override()) {
+    s.ink = *ink;
+  } else {
+    s.ink = tovrin_ui_contract::style::look::StateColors::all(
+        color::token(t, tovrin_theme::tokens::color::ColorToken::TextNormal));
+  }
+  s.inset = t.space.gap.tight;
+  // Every look is the default one and none is refused: the arc does not depend on it.
+  return {s, false};
+}
+
+SpinnerStyle Spinner::style_for(const gui::Context& ctx, const tovrin_ui_contract::style::cx::StyleCx& cx,
+                                std::uint8_t size) {
+  namespace cache = tovrin_ui_contract::style::cache;
+  using Fn = cache::StyleFn<SpinnerStyleKey, SpinnerStyle>;
+  const Fn fn = tovrin_ui_contract::style::replacements::find<SpinnerStyleKey, Fn>(ctx).value_or(&Spinner::style);
+  return fn(SpinnerStyleKey{size}, cx).style;
+}
+
+void Spinner::paint_in(gui::Ui& ui, const contract::CxCore& core, const SpinnerStyle& style) {
+  if (core.env == nullptr || !*core.env || !core.env->inherited().tokens || !core.response) return;
+  const auto& env = *core.env;
+  const gui::Context& ctx = ui.ctx();
+  const bool full = env.inherited().motion_mode == 0;
+  const Arc arc = arc_at(tovrin_ui_contract::runtime::frame::clock(ctx), full);
+  // The arc turns: another frame follows while it is shown.
+  if (full) tovrin_ui_contract::runtime::motion::note_unsettled(ctx);
+  const gui::Pos2 c = core.content_rect.center();
+  const float radius = std::fmax(style.size / 2.0F - style.inset, 0.0F);
+  // One open path straight into the painter: the shape owns the only copy of its points.
+  gui::Points points;
+  points.reserve(POINTS);
+  for (int i = 0; i < POINTS; ++i) {
+    const float a = arc.start + arc.sweep * static_cast<float>(i) / static_cast<float>(POINTS - 1);
+    points.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
+  }
+  const auto& steps = core.steps;
+  const gui::Color32 ink = style.ink.resolve(steps.mode, {}, {steps.hover, steps.press, steps.on});
+  const auto& tokens = *env.inherited().tokens;
+  const gui::Stroke stroke{tokens.tokens->stroke.heavy, ink};
+  ui.painter().add(gui::Shape::line(std::move(points), stroke.is_empty() ? gui::PathStroke{} : gui::PathStroke::from(stroke)));
+}
+
+gui::Vec2 Spinner::measure(contract::MeasureCx<Spinner>& m) const {
+  const float side = m.style().size;
+  return {side, side};
+}
+
+void Spinner::paint(contract::steps::paint::PaintUi& p, contract::Cx<Spinner>& cx) const {
+  paint_in(p.ui(), p.core(), cx.style());
+}
+
+tovrin_behavior::sense::Sense Spinner::sense(const contract::Cx<Spinner>& cx) const {
+  if (cx.has_tooltip() || !cx.label().empty()) return tovrin_behavior::sense::Sense::HOVER;
+  return {};
+}
+
+void Spinner::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Spinner>& cx) const {
+  if (cx.label().empty()) {
+    a.role = tovrin_ui_contract::runtime::access::NoNode{};
+    return;
+  }
+  a.busy = true;
+}
+
+}  // namespace tovrin_ui_widgets::display::spinner

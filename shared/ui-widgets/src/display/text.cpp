@@ -1,0 +1,243 @@
+#include "tovrin_ui_widgets/display/text.hpp"
+
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include <tovrin_i18n/words.hpp>
+
+#include "tovrin_ui_contract/fonts/stack/install.hpp"
+#include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/primitives/text/words.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/layout_memory.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_widgets/display/tone.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::text::Text>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::text::Text>;
+
+namespace tovrin_ui_widgets::display::text {
+
+namespace {
+
+namespace color = tovrin_ui_contract::style::color;
+namespace draw = tovrin_ui_contract::primitives::draw;
+namespace prim_text = tovrin_ui_contract::primitives::text;
+using tovrin_theme::tokens::color::ColorToken;
+
+constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
+
+float text_height(const prim_text::TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; }
+std::size_t text_rows(const prim_text::TextLayout& l) { return l.laid_out ? l.laid_out->rows.size() : 0; }
+
+// A label as text in the environment's words; the view lives as long as the label or `keep`.
+std::string_view label_text(const Label& label, const tovrin_ui_contract::runtime::env::Env& env,
+                            std::shared_ptr<const std::string>& keep) {
+  if (const auto* s = label.static_text()) return *s;
+  if (const auto* shared = label.shared_text()) return *shared ? std::string_view(**shared) : std::string_view{};
+  if (const auto* word = label.word_key()) {
+    if (env && env.inherited().words) keep = env.inherited().words->translated_label(*word);
+    return keep ? std::string_view(*keep) : word->english;
+  }
+  return {};
+}
+
+prim_text::RunLook measure_look(const contract::MeasureCx<Text>& m) {
+  prim_text::RunLook look;
+  look.tokens = m.tokens();
+  look.ink = color::premultiply(m.tone());
+  look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(m.ui.ctx());
+  look.rtl = m.ui.layout().prefer_right_to_left();
+  return look;
+}
+
+}  // namespace
+
+std::uint8_t wrap_mode(TextOverflow overflow) {
+  switch (overflow) {
+    case TextOverflow::Wrap:
+      return prim_text::overflow::WRAP;
+    case TextOverflow::End:
+      return prim_text::overflow::TRUNCATE_END;
+    case TextOverflow::Middle:
+      return prim_text::overflow::TRUNCATE_MIDDLE;
+    case TextOverflow::Start:
+      return prim_text::overflow::TRUNCATE_START;
+    case TextOverflow::Path:
+      return prim_text::overflow::TRUNCATE_PATH;
+  }
+  return prim_text::overflow::WRAP;
+}
+
+tovrin_ui_contract::style::cache::Styled<TextStyle> Text::style(const TextStyleKey& key,
+                                                                const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  const auto& t = cx.tokens();
+  const auto first = tovrin_theme::tokens::color::ordinal(ColorToken::TextNormal);
+  const auto last = tovrin_theme::tokens::color::ordinal(ColorToken::TextOnInverse);
+  const ColorToken token = key.tone ? tone::foreground(*key.tone)
+                                    : static_cast<ColorToken>(std::min<int>(first + key.shade, last));
+  const color::StyleColor ink = color::token(t, token);
+  TextStyle s;
+  s.text.ink = {ink, ink, ink, color::token(t, ColorToken::TextDisabled), {}, {}};
+  s.text.role = key.role;
+  return {s, false};
+}
+
+TextRun Text::run(std::uint8_t role, std::string_view text) const {
+  TextRun r;
+  if (!spans_.empty()) {
+    r.spans = spans_;
+  } else {
+    // The shown text outlives every layout of the run: the memo copies what it keeps.
+    r.spans.push_back(Span::of_static(text));
+  }
+  if (italic_) {
+    for (Span& s : r.spans) s.italic = true;
+  }
+  r.overflow = wrap_mode(overflow_);
+  return TextRun::with_role(std::move(r), role);
+}
+
+float Text::longest_word(const contract::MeasureCx<Text>& m, std::uint8_t role, std::string_view text) const {
+  float widest = 0.0F;
+  const auto one = [&](const Span& piece) {
+    tovrin_ui_contract::primitives::text::words::each_word(piece.text.view(), [&](std::string_view word) {
+      TextRun r;
+      Span s = piece;
+      s.text = tovrin_ui_contract::style::span::SpanText::of_static(word);
+      if (italic_) s.italic = true;
+      r.spans.push_back(std::move(s));
+      r.overflow = wrap_mode(overflow_);
+      widest = std::fmax(widest, m.layout_at(TextRun::with_role(std::move(r), role), UNBOUNDED).width());
+    });
+  };
+  if (!spans_.empty()) {
+    for (const Span& piece : spans_) one(piece);
+  } else {
+    one(Span::of_static(text));
+  }
+  return widest;
+}
+
+gui::Vec2 Text::measure(contract::MeasureCx<Text>& m) const {
+  namespace lm = tovrin_ui_contract::runtime::layout_memory;
+  const std::uint8_t role = m.style().text.role;
+  const std::string_view label = m.label();
+  const std::uint32_t question = m.call().kind;
+  const bool wraps = overflow_ == TextOverflow::Wrap;
+
+  std::optional<float> proposed;
+  if (m.has_width()) {
+    proposed = m.width();
+  } else if (question >= 2) {
+    proposed = m.call().a;
+  }
+  std::optional<float> width = proposed;
+  if (!proposed) {
+    const auto& scoped = *m.env();
+    float room = 0.0F;
+    if (std::isfinite(scoped.offered_room.x)) {
+      room = scoped.offered_unbounded[0] ? UNBOUNDED : scoped.offered_room.x;
+    } else {
+      room = tovrin_ui_contract::layout::body::flow_room(m.ui).width;
+    }
+    const float kept = lm::read_input(m.ui.ctx(), m.id().with("text width"), 0, room);
+    if (std::isfinite(kept)) width = kept;
+  }
+  // A proposed width that elided the layout is the measured width itself; one below 0 (or not a
+  // number) gives 0, never a negative size.
+  const auto sized = [&](const prim_text::TextLayout& l) -> gui::Vec2 {
+    if (proposed && l.truncated) return {std::fmax(*proposed, 0.0F), text_height(l)};
+    return {l.width(), text_height(l)};
+  };
+
+  if (!doc_.empty()) {
+    tovrin_ui_contract::primitives::content::DocText d;
+    d.wrap = true;
+    d.width = width.value_or(UNBOUNDED);
+    d.runs = doc_;
+    d.single_row = !wraps;
+    if (m.tokens() == nullptr) return {};
+    return sized(d.layout(m.ui.ctx(), *m.tokens(), m.ui.layout().prefer_right_to_left()));
+  }
+
+  const TextRun shown = run(role, label);
+  // From a layout at `at` on: no word broken, the elided rule.
+  const auto at_width = [&](float at) {
+    prim_text::TextLayout l = m.layout_at(shown, at);
+    if (wraps && text_rows(l) >= 2) {
+      const float word = longest_word(m, role, label);
+      if (word > at) l = m.layout_at(shown, word);
+    }
+    return sized(l);
+  };
+
+  if (!width_sample_) {
+    if (question == 1) {
+      if (wraps) {
+        const float word = longest_word(m, role, label);
+        return {word, text_height(m.layout_at(shown, word))};
+      }
+      const auto [laid, least] = shown.least(m.ui.ctx(), measure_look(m));
+      return {least, text_height(laid)};
+    }
+    return at_width(width ? std::fmax(*width, 0.0F) : UNBOUNDED);
+  }
+
+  std::shared_ptr<const std::string> keep;
+  const std::string_view sample_text = label_text(*width_sample_, m.env(), keep);
+  const float sample = m.layout_at(run(role, sample_text), UNBOUNDED).width();
+  if (question <= 1) return {sample, text_height(m.layout_at(shown, UNBOUNDED))};
+  float at = UNBOUNDED;
+  if (width) at = wraps ? std::fmax(*width, sample) : std::fmax(*width, 0.0F);
+  return at_width(at);
+}
+
+void Text::paint(contract::steps::paint::PaintUi& p, contract::Cx<Text>& cx) const {
+  const auto& env = p.env();
+  if (!env || !env.inherited().tokens) return;
+  const bool rtl = p.ui().layout().prefer_right_to_left();
+  draw::SharedNotes notes;
+  const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens, draw::Ink::Normal, rtl, {}, rtl};
+  const gui::Rect rect = cx.rect();
+  if (!doc_.empty()) {
+    tovrin_ui_contract::primitives::content::DocText text;
+    text.wrap = true;
+    text.runs = doc_;
+    text.single_row = overflow_ != TextOverflow::Wrap;
+    p.note_elided(d.doc(rect, text));
+    return;
+  }
+  const TextStyle& s = cx.style();
+  TextRun r = run(s.text.role, cx.label());
+  const contract::Motion motion = cx.motion();
+  r.colour = s.text.ink.resolve(motion.mode, {}, {motion.hover, motion.press, motion.on});
+  const auto [laid, pos] = d.place_text(rect, r);
+  d.galley(laid, pos);
+  p.note_elided(laid);
+}
+
+tovrin_behavior::sense::Sense Text::sense(const contract::Cx<Text>& cx) const {
+  using tovrin_behavior::sense::Sense;
+  if (cx.has_tooltip()) return Sense::HOVER;
+  if (overflow_ != TextOverflow::Wrap && !cx.label().empty()) return Sense::HOVER;
+  return {};
+}
+
+void Text::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Text>& cx) const {
+  if (!number_) return;
+  tovrin_ui_contract::runtime::access::ValueFacts v;
+  v.value = *number_;
+  v.text = std::string(cx.label());
+  v.min = *number_;
+  v.max = *number_;
+  a.value = std::move(v);
+}
+
+}  // namespace tovrin_ui_widgets::display::text
