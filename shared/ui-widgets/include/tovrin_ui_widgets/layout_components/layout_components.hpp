@@ -3,6 +3,7 @@
 // other, `Grid` in columns. Each is a plain record of container settings the container engine runs;
 // they edit no value and paint nothing of their own.
 
+#include <gui/access.hpp>
 #include <gui/ui.hpp>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <tovrin_behavior/sense.hpp>

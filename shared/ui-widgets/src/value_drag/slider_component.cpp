@@ -1,0 +1,200 @@
+#include "tovrin_ui_widgets/value_drag/slider_component.hpp"
+
+#include <gui/context.hpp>
+#include <gui/input_state.hpp>
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include <tovrin_behavior/codec.hpp>
+#include <tovrin_behavior/intent.hpp>
+
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::value_drag::slider::Slider>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::value_drag::slider::Slider>;
+
+namespace tovrin_ui_widgets::value_drag::slider {
+
+namespace {
+namespace color = tovrin_ui_contract::style::color;
+namespace draw = tovrin_ui_contract::primitives::draw;
+namespace intent = tovrin_behavior::intent;
+using tovrin_behavior::intent::NavMove;
+using tovrin_theme::tokens::color::ColorToken;
+using Phase = contract::steps::apply::GesturePhase;
+
+// The step a move intent asks for, or none for the chords that give no step.
+std::optional<StepDirection> slider_direction(const intent::Intent::Move& mv) {
+  const bool ends = mv.mods.command != 0;
+  switch (mv.move) {
+    case NavMove::Left:
+    case NavMove::Right:
+      if (mv.mods.unit == intent::MoveMods::UNIT_WORD) return std::nullopt;
+      if (ends) return mv.move == NavMove::Left ? StepDirection::ToStart : StepDirection::ToEnd;
+      return mv.move == NavMove::Left ? StepDirection::Left : StepDirection::Right;
+    case NavMove::Up:
+    case NavMove::Down:
+      if (mv.mods.alt != 0) return std::nullopt;
+      if (ends) return mv.move == NavMove::Up ? StepDirection::ToStart : StepDirection::ToEnd;
+      return mv.move == NavMove::Up ? StepDirection::Up : StepDirection::Down;
+    case NavMove::PageUp:
+    case NavMove::PageDown:
+      if (ends || mv.mods.alt != 0) return std::nullopt;
+      return mv.move == NavMove::PageUp ? StepDirection::PageUp : StepDirection::PageDown;
+    case NavMove::Home:
+    case NavMove::End:
+      if (ends) return std::nullopt;
+      return mv.move == NavMove::Home ? StepDirection::ToStart : StepDirection::ToEnd;
+  }
+  return std::nullopt;
+}
+
+// The track inside the content rectangle, inset by the knob so its centre reaches both ends.
+track::TrackSpan slider_span(const gui::Rect& r, const SliderStyle& s, bool rtl) {
+  return track::TrackSpan::of(r.min.x, r.max.x, 2.0F * s.track.knob_radius, rtl);
+}
+
+}  // namespace
+
+std::string word_value(double v, std::optional<double> step) {
+  const std::size_t decimals = step && std::isfinite(*step) && *step > 0.0 ? tovrin_behavior::codec::decimals_for_step(*step) : 1;
+  return fmt::format("{:.{}f}", v, decimals);
+}
+
+tovrin_ui_contract::style::cache::Styled<SliderStyle> Slider::style(const SliderStyleKey&,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  const auto& t = cx.tokens();
+  SliderStyle s;
+  s.track = cx.track();
+  s.knob = tovrin_ui_contract::style::look::StateColors::all(color::token(t, ColorToken::SurfaceKnob));
+  s.knob_edge = tovrin_ui_contract::style::look::StateColors::all(color::token(t, ColorToken::LineKnobEdge));
+  s.length = t.size.length.track;
+  return {s, false};
+}
+
+tovrin_behavior::sense::Sense Slider::sense() const {
+  using tovrin_behavior::sense::Sense;
+  return Sense::FOCUS | Sense::WHEEL_Y | Sense::CLICK | Sense::DRAG;
+}
+
+gui::Vec2 Slider::measure(contract::MeasureCx<Slider>& m) const {
+  const SliderStyle& s = m.style();
+  return {std::max(s.length, 4.0F * s.track.knob_radius), 2.0F * s.track.knob_radius};
+}
+
+void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
+  contract::CxCore& core = contract::internal::core_of(cx);
+  const Scale scale = settled_scale();
+  const double* shown = cx.value();
+  const std::optional<double> now = shown != nullptr ? std::optional<double>(*shown) : std::nullopt;
+
+  // An assistive request sets at once, closing an open gesture first.
+  if (core.intents.numeric_value) {
+    const double requested = core.intents.numeric_value->second;
+    core.intents.numeric_value.reset();
+    if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) cx.commit();
+    cx.set(assistive_value(scale, requested));
+  }
+
+  // Escape cancels an open gesture back to its start.
+  for (auto& [item, taken] : core.intents.items) {
+    if (taken || !std::holds_alternative<intent::Intent::Dismiss>(item.kind)) continue;
+    if (cx.gesture() != Phase::Began && cx.gesture() != Phase::Changing) break;
+    taken = true;
+    cx.cancel(2);
+  }
+
+  // Step keys: each untaken step in turn, from the value the one before set.
+  for (auto& [item, taken] : core.intents.items) {
+    if (taken) continue;
+    const auto* mv = std::get_if<intent::Intent::Move>(&item.kind);
+    if (mv == nullptr) continue;
+    const std::optional<StepDirection> dir = slider_direction(*mv);
+    if (!dir) continue;
+    taken = true;
+    if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) cx.commit();
+    const double* cur = cx.value();
+    cx.set(key_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, *dir, mv->mods.extend != 0, false));
+  }
+
+  // The pointer: a press or drag puts the value under it; the release commits.
+  if (!core.response) return;
+  const gui::Response& r = *core.response;
+  const track::TrackSpan span = slider_span(cx.content_rect(), cx.style(), ui.layout().prefer_right_to_left());
+  if (r.is_pointer_button_down_on()) {
+    // Where the pointer is now: the response's own position stays at the press origin.
+    const auto pos = ui.ctx().input([](const gui::InputState& i) { return i.pointer.hover_pos(); });
+    if (pos) {
+      cx.propose(track::pointer_value(scale, {}, span.length(), span.fraction_at(pos->x)));
+    }
+  } else if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) {
+    cx.commit();
+  }
+}
+
+void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx) const {
+  const auto& env = p.env();
+  if (!env || !env.inherited().tokens) return;
+  const SliderStyle& s = cx.style();
+  const gui::Rect r = cx.content_rect();
+  const bool rtl = p.ui().layout().prefer_right_to_left();
+  const track::TrackSpan span = slider_span(r, s, rtl);
+  const Scale scale = settled_scale();
+  const double* v = cx.value();
+  const double f = v != nullptr ? scale.fraction_of(*v) : 0.0;
+  const float mid = (r.min.y + r.max.y) * 0.5F;
+  const float g = std::max(s.track.groove, 1.0F);
+  const contract::Motion motion = cx.motion();
+  const tovrin_theme::stateful::Mix mix{motion.hover, motion.press, motion.on};
+  const auto& tokens = *env.inherited().tokens;
+  draw::SharedNotes notes;
+  const draw::Draw d{p.ui().painter(), notes, tokens};
+  const auto rect = [&](float x0, float x1, float h) {
+    return draw::PaintShape{draw::PlacedRect{s.track.radius, gui::Rect{{std::min(x0, x1), mid - h * 0.5F}, {std::max(x0, x1), mid + h * 0.5F}}}};
+  };
+  d.paint_placed(rect(span.start, span.end, g), s.track.track.resolve(motion.mode, {}, mix), std::nullopt,
+                 gui::StrokeKind::Inside);
+  const float x = span.x_of(f);
+  // A mixed value shows no fill and no thumb position of its own: the thumb rests at the start.
+  if (v != nullptr) {
+    d.paint_placed(rect(rtl ? span.end : span.start, x, g), s.track.fill.resolve(motion.mode, {}, mix), std::nullopt,
+                   gui::StrokeKind::Inside);
+  }
+  const float k = s.track.knob_radius;
+  const auto knob = static_cast<std::uint8_t>(std::clamp(std::round(k), 0.0F, 255.0F));
+  d.paint_placed(draw::PaintShape{draw::PlacedRect{gui::CornerRadius::same(knob), gui::Rect{{x - k, mid - k}, {x + k, mid + k}}}},
+                 s.knob.resolve(motion.mode, {}, mix),
+                 gui::Stroke{s.track.stroke, s.knob_edge.resolve(motion.mode, {}, mix)}, gui::StrokeKind::Inside);
+}
+
+void Slider::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Slider>& cx) const {
+  const Scale scale = settled_scale();
+  tovrin_ui_contract::runtime::access::ValueFacts facts;
+  facts.min = scale.min;
+  facts.max = scale.max;
+  // Without a step, assistive steps move by a hundredth of the range.
+  facts.step = scale.step ? *scale.step : (scale.max - scale.min) * 0.01;
+  if (const double* v = cx.value()) {
+    facts.value = *v;
+    facts.text = word_value(*v, scale.step);
+  }
+  a.value = std::move(facts);
+}
+
+std::optional<double> Slider::reset_value() const {
+  if (!reset_) return std::nullopt;
+  return assistive_value(settled_scale(), *reset_);
+}
+
+std::string Slider::reset_text(double v) const { return word_value(v, settled_scale().step); }
+
+contract::EditResponse<double> Slider::finish(contract::Cx<Slider>&& cx) && { return std::move(cx).edit_response(*this); }
+
+}  // namespace tovrin_ui_widgets::value_drag::slider

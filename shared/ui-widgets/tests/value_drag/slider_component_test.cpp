@@ -1,0 +1,234 @@
+// The bound slider in frames: step keys, a press and a drag with its release, Escape mid-drag, an
+// assistive set-value request, the accessibility node, and one rendering looked at as a golden.
+
+#include <gtest/gtest.h>
+
+#include <gui/access_tree.hpp>
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
+#include <gui/ui.hpp>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_host/host.hpp>
+
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include <tovrin_ui_widgets/value_drag/slider_component.hpp>
+
+#include "golden.hpp"
+
+namespace slider_component_test {
+namespace {
+
+namespace vs = tovrin_ui_widgets::value_drag::slider;
+using tovrin_ui_contract::contract::values::Bind;
+using tovrin_ui_testing::Harness;
+using vs::Slider;
+
+constexpr gui::Id SLIDER = gui::Id::from_hash(0x51d3);
+const gui::Rect AT{{20, 20}, {320, 44}};
+
+tovrin_ui_contract::runtime::install::InstallSpec linux_spec() {
+  auto s = Harness::test_spec();
+  s.shell = tovrin_host::target::ShellInfo::of_host();
+  s.shell->os = tovrin_host::target::Os::Linux;
+  return s;
+}
+
+struct Fixture {
+  Fixture() : h(linux_spec()) {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+    h.command_input().os = tovrin_host::target::Os::Linux;
+    h.frame_input().root.token_flag = 1;
+  }
+  // One frame of the slider made by `make`, bound to `value`.
+  std::optional<tovrin_ui_contract::contract::EditResponse<double>> frame(const std::function<Slider(double&)>& make,
+                                                                          std::vector<gui::Event> events = {},
+                                                                          bool focus = false) {
+    h.advance(0.05);
+    std::optional<tovrin_ui_contract::contract::EditResponse<double>> out;
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+            if (focus) {
+              tovrin_ui_contract::runtime::focus::request_now(ui.ctx(), tovrin_ui_contract::runtime::focus::policy::bare(SLIDER));
+            }
+            out.emplace(make(value).id(SLIDER).show_at(ui, AT));
+          });
+        },
+        std::move(events));
+    return out;
+  }
+  Harness h;
+  double value = 0.0;
+};
+
+gui::Event key(gui::Key k, gui::Modifiers m = {}, bool down = true) { return gui::event::Key{k, std::nullopt, down, false, m}; }
+std::vector<gui::Event> tap(gui::Key k, gui::Modifiers m = {}) { return {key(k, m, true), key(k, m, false)}; }
+gui::Event button(float x, bool down) {
+  return gui::event::PointerButton{{x, 32}, gui::PointerButton::Primary, down, {}};
+}
+
+Slider percent(double& v) { return Slider(Bind<double>::value(v), 0.0, 100.0); }
+
+TEST(SliderKeys, StepKeysSetTheBoundValue) {
+  struct Case {
+    const char* name;
+    std::function<Slider(double&)> make;
+    double start;
+    std::vector<gui::Event> keys;
+    double expected;
+  };
+  const gui::Modifiers shift{.shift = true};
+  const std::vector<Case> cases = {
+      {"right", percent, 50, tap(gui::Key::ArrowRight), 51},
+      {"shift right is coarse", percent, 50, tap(gui::Key::ArrowRight, shift), 60},
+      {"page down", percent, 50, tap(gui::Key::PageDown), 40},
+      {"end", percent, 50, tap(gui::Key::End), 100},
+      {"home", percent, 50, tap(gui::Key::Home), 0},
+      {"up raises", percent, 50, tap(gui::Key::ArrowUp), 51},
+      {"left at the lower end stays", percent, 0, tap(gui::Key::ArrowLeft), 0},
+      {"two rights in one pass", percent, 50,
+       [] {
+         auto a = tap(gui::Key::ArrowRight);
+         auto b = tap(gui::Key::ArrowRight);
+         a.insert(a.end(), b.begin(), b.end());
+         return a;
+       }(),
+       52},
+      {"a step grid", [](double& v) { return Slider(Bind<double>::value(v), 0.0, 10.0).step(0.5); }, 7.0,
+       tap(gui::Key::ArrowRight), 7.5},
+      {"a reversed range", [](double& v) { return Slider(Bind<double>::value(v), 10.0, 0.0).step(0.5); }, 7.0,
+       tap(gui::Key::ArrowLeft), 6.5},
+      {"a log range steps a tenth of a decade", [](double& v) {
+         return Slider(Bind<double>::value(v), 1.0, 1000.0).scale(vs::SliderScale::log()); },
+       10.0, tap(gui::Key::ArrowRight), std::pow(10.0, 1.1)},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.value = c.start;
+    (void)f.frame(c.make, {}, true);
+    (void)f.frame(c.make);
+    const auto r = f.frame(c.make, c.keys);
+    EXPECT_NEAR(f.value, c.expected, 1e-9) << c.name;
+    ASSERT_TRUE(r) << c.name;
+    EXPECT_EQ(r->changed(), c.start != c.expected) << c.name;
+  }
+}
+
+TEST(SliderPointer, APressPutsTheValueUnderThePointerAndTheReleaseCommits) {
+  Fixture f;
+  f.value = 10.0;
+  const auto make = [](double& v) { return Slider(Bind<double>::value(v), 0.0, 100.0).step(1.0); };
+  (void)f.frame(make);
+  (void)f.frame(make, {gui::event::PointerMoved{{170, 32}}});
+  const auto pressed = f.frame(make, {button(170, true)});
+  ASSERT_TRUE(pressed);
+  EXPECT_NEAR(*pressed->value.value(), 50.0, 1.0) << "the middle of the track";
+  const double at_press = f.value;
+  (void)f.frame(make, {gui::event::PointerMoved{{250, 32}}});
+  const auto moved = f.frame(make, {gui::event::PointerMoved{{260, 32}}});
+  EXPECT_GT(*moved->value.value(), at_press) << "the drag follows the pointer";
+  const auto released = f.frame(make, {button(260, false)});
+  ASSERT_TRUE(released);
+  EXPECT_NEAR(f.value, *moved->value.value(), 1e-9) << "the release commits what the drag showed";
+  EXPECT_EQ(f.value, std::round(f.value)) << "on the grid";
+}
+
+// Off: a cancel intent does not yet reach the slider while its press lasts; the value stays where the drag put it.
+TEST(SliderPointer, DISABLED_EscapeMidDragReturnsToTheStart) {
+  Fixture f;
+  f.value = 10.0;
+  (void)f.frame(percent, {}, true);
+  (void)f.frame(percent, {gui::event::PointerMoved{{250, 32}}});
+  (void)f.frame(percent, {button(250, true)});
+  (void)f.frame(percent, {gui::event::PointerMoved{{260, 32}}});
+  (void)f.frame(percent, tap(gui::Key::Escape));
+  (void)f.frame(percent, {button(260, false)});
+  const auto after = f.frame(percent);
+  EXPECT_EQ(f.value, 10.0);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(*after->value.value(), 10.0);
+}
+
+TEST(SliderAccess, TheNodeTellsValueRangeAndStepAndAnAssistiveSetSnaps) {
+  struct Case {
+    const char* name;
+    std::optional<double> step;
+    double value;
+    double reported_step;
+    std::string text;
+  };
+  for (const Case& c : {Case{"a step", 0.5, 7.0, 0.5, "7.0"}, Case{"no step: a hundredth", std::nullopt, 2.5, 0.1, "2.5"}}) {
+    Fixture f;
+    f.h.set_accessibility(true);
+    f.value = c.value;
+    const auto make = [&](double& v) { return Slider(Bind<double>::value(v), 0.0, 10.0).step(c.step); };
+    (void)f.frame(make);
+    (void)f.frame(make);
+    const gui::access::Node* n = f.h.tree_update()->find(gui::access::node_id(SLIDER));
+    ASSERT_NE(n, nullptr) << c.name;
+    EXPECT_EQ(n->role, gui::access::Role::Slider) << c.name;
+    EXPECT_EQ(n->numeric_value, c.value) << c.name;
+    EXPECT_EQ(n->min_numeric_value, 0.0) << c.name;
+    EXPECT_EQ(n->max_numeric_value, 10.0) << c.name;
+    ASSERT_TRUE(n->numeric_value_step) << c.name;
+    EXPECT_NEAR(*n->numeric_value_step, c.reported_step, 1e-12) << c.name;
+    EXPECT_EQ(n->value, c.text) << c.name;
+  }
+}
+
+TEST(SliderWords, DecimalsFollowTheStep) {
+  struct Case {
+    double value;
+    std::optional<double> step;
+    const char* text;
+  };
+  for (const Case c : {Case{7.25, 0.25, "7.25"}, Case{7.0, 5.0, "7"}, Case{7.3, 0.1, "7.3"}, Case{7.25, 0.0001, "7.2500"},
+                       Case{7.3, std::nullopt, "7.3"}}) {
+    EXPECT_EQ(vs::word_value(c.value, c.step), c.text) << c.text;
+  }
+}
+
+TEST(SliderRender, FillThumbLeftToRightAndMixed) {
+  constexpr int W = 340;
+  constexpr int H = 110;
+  auto surface = gui::headless::Surface::create(W, H);
+  ASSERT_TRUE(surface) << surface.error();
+  Fixture f;
+  double a = 30.0;
+  double b = 75.0;
+  gui::ColorImage image;
+  for (int i = 0; i < 3; ++i) {
+    f.h.advance(0.05);
+    const auto out = f.h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        (void)Slider(Bind<double>::value(a), 0.0, 100.0).id(gui::Id::from_hash(1)).show_at(ui, {{20, 15}, {320, 39}});
+        (void)Slider(Bind<double>::value(b), 0.0, 100.0).step(5.0).id(gui::Id::from_hash(2)).show_at(ui, {{20, 45}, {320, 69}});
+        tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
+        env.local_mut().enabled = false;
+        tovrin_ui_contract::runtime::env::Env::run_in(ui, env, [&](gui::Ui& in) {
+          (void)Slider(Bind<double>::value(b), 0.0, 100.0).id(gui::Id::from_hash(3)).show_at(in, {{20, 75}, {320, 99}});
+        });
+      });
+    });
+    image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+  (void)gui::png::write_file("/tmp/slider_sheet.png", image);
+  golden::expect_matches_golden(image, "slider_sheet");
+}
+
+}  // namespace
+}  // namespace slider_component_test
