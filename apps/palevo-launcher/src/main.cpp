@@ -98,6 +98,9 @@ int run(Options options) {
   namespace native = palevo_launcher_native;
   namespace si = native::single_instance;
 
+  // The window class lives in the environment: it is set before any thread can read it.
+  gui_sdl::set_window_class(window_run::APP_ID);
+
   // 1. Logging.
   auto logs = logging::install();
   logging::install_panic_hook();

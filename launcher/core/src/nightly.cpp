@@ -47,102 +47,23 @@ std::string sha256_hex(std::string_view bytes) {
   return out;
 }
 
-// --- positions of values, for messages that say where the fault is ---
-
-struct CountingIterator {
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-  const char* p = nullptr;
-  const char** seen = nullptr;
-  reference operator*() const { return *p; }
-  CountingIterator& operator++() {
-    *seen = ++p;
-    return *this;
-  }
-  CountingIterator operator++(int) {
-    auto old = *this;
-    ++*this;
-    return old;
-  }
-  bool operator==(const CountingIterator& o) const { return p == o.p; }
-};
-
-// Records, in document order, where each value was read and where each container closed.
-struct PositionSax {
-  const char* begin;
-  const char** seen;
-  std::vector<std::size_t> at;
-  std::vector<std::size_t> end;
-  std::vector<std::size_t> open;
-
-  std::size_t now() const { return static_cast<std::size_t>(*seen - begin); }
-  bool leaf() {
-    at.push_back(now());
-    end.push_back(now());
-    return true;
-  }
-  bool container() {
-    open.push_back(at.size());
-    return leaf();
-  }
-  bool close() {
-    end[open.back()] = now();
-    open.pop_back();
-    return true;
-  }
-  bool null() { return leaf(); }
-  bool boolean(bool) { return leaf(); }
-  bool number_integer(std::int64_t) { return leaf(); }
-  bool number_unsigned(std::uint64_t) { return leaf(); }
-  bool number_float(double, const std::string&) { return leaf(); }
-  bool string(std::string&) { return leaf(); }
-  bool binary(nlohmann::json::binary_t&) { return leaf(); }
-  bool start_object(std::size_t) { return container(); }
-  bool key(std::string&) { return true; }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t) { return container(); }
-  bool end_array() { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-};
-
-struct Where {
-  std::size_t at;
-  std::size_t end;
-};
-
 class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
 
   std::expected<Descriptor, std::string> run() {
-    auto doc = tovrin_json::parse_ordered(text_, {.allow_duplicate_members = false, .max_depth = 128});
-    if (!doc) return std::unexpected(doc.error().to_string());
-    doc_ = std::move(*doc);
-    const char* seen = text_.data();
-    PositionSax sax{text_.data(), &seen, {}, {}, {}};
-    ojson::sax_parse(CountingIterator{text_.data(), &seen}, CountingIterator{text_.data() + text_.size(), &seen}, &sax);
-    std::size_t index = 0;
-    index_positions(doc_, sax, index);
+    auto read = tovrin_json::parse_ordered_located(text_, {.allow_duplicate_members = false, .max_depth = 128});
+    if (!read) return std::unexpected(read.error().to_string());
+    located_ = std::move(*read);
     Descriptor d;
-    if (!descriptor(doc_, d)) return std::unexpected(error_);
+    if (!descriptor(located_.doc, d)) return std::unexpected(error_);
     return d;
   }
 
  private:
-  void index_positions(const ojson& node, const PositionSax& sax, std::size_t& index) {
-    if (index < sax.at.size()) where_[&node] = Where{sax.at[index], sax.end[index]};
-    ++index;
-    if (node.is_structured()) {
-      for (const auto& child : node) index_positions(child, sax, index);
-    }
-  }
-
   bool fail(const ojson& node, std::string message, bool at_end = false) {
-    const auto it = where_.find(&node);
-    const std::size_t offset = it == where_.end() ? text_.size() : (at_end ? it->second.end : it->second.at);
+    const auto span = located_.span(node);
+    const std::size_t offset = !span ? text_.size() : (at_end ? span->end : span->at);
     const auto [line, column] = tovrin_json::line_column(text_, offset);
     error_ = fmt::format("{} at line {} column {}", message, line, column);
     return false;
@@ -270,8 +191,7 @@ class Reader {
   }
 
   std::string_view text_;
-  ojson doc_;
-  std::unordered_map<const ojson*, Where> where_;
+  tovrin_json::Located<ojson> located_;
   std::string error_;
 };
 

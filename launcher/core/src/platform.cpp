@@ -39,40 +39,6 @@ std::optional<std::string_view> underscore_platform(PackageKind kind, std::strin
   return std::nullopt;
 }
 
-std::span<const std::string_view> candidates(Os os, Arch arch) {
-  static constexpr std::string_view MAC_X64[] = {"macos-universal", "macos-x86_64"};
-  static constexpr std::string_view MAC_ARM[] = {"macos-universal", "macos-aarch64", "macos-arm64", "macos-x86_64"};
-  static constexpr std::string_view WIN_X64[] = {"windows-x64", "windows-x86"};
-  static constexpr std::string_view WIN_X86[] = {"windows-x86"};
-  static constexpr std::string_view WIN_ARM[] = {"windows-arm64", "windows-x64", "windows-x86"};
-  static constexpr std::string_view LINUX_X64[] = {"linux-x86_64"};
-  static constexpr std::string_view LINUX_ARM[] = {"linux-aarch64"};
-  static constexpr std::string_view LINUX_RISCV[] = {"linux-riscv64"};
-  static constexpr std::string_view BSD_X64[] = {"freebsd-x86_64"};
-  static constexpr std::string_view BSD_ARM[] = {"freebsd-aarch64"};
-  switch (os) {
-    case Os::MacOs:
-      if (arch == Arch::X64) return MAC_X64;
-      if (arch == Arch::Arm64) return MAC_ARM;
-      return {};
-    case Os::Windows:
-      if (arch == Arch::X64) return WIN_X64;
-      if (arch == Arch::X86) return WIN_X86;
-      if (arch == Arch::Arm64) return WIN_ARM;
-      return {};
-    case Os::Linux:
-      if (arch == Arch::X64) return LINUX_X64;
-      if (arch == Arch::Arm64) return LINUX_ARM;
-      if (arch == Arch::Riscv64) return LINUX_RISCV;
-      return {};
-    case Os::FreeBsd:
-      if (arch == Arch::X64) return BSD_X64;
-      if (arch == Arch::Arm64) return BSD_ARM;
-      return {};
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string Platform::label() const {
@@ -196,7 +162,7 @@ std::optional<AssetName> parse_asset_name(std::string_view file_name, std::span<
 // The first preferred kind wins, then the first platform candidate, then the first asset listed.
 std::optional<Picked> pick_asset(const release::Release& release, std::span<const std::string_view> stems, Os os,
                                  Arch arch, std::span<const PackageKind> preferred) {
-  const auto wanted = candidates(os, arch);
+  const auto wanted = tovrin_platform_names::asset_platforms(os, arch);
   std::optional<Picked> best;
   std::pair<std::size_t, std::size_t> best_rank{preferred.size(), wanted.size()};
   for (const release::Asset& asset : release.assets) {

@@ -14,6 +14,7 @@
 #include "internal/transport.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/process.hpp"
+#include "tovrin_atomic/io.hpp"
 #include "tovrin_log/log.hpp"
 #include "tovrin_update/sha256.hpp"
 #include <tovrin_i18n/utf8.hpp>
@@ -105,13 +106,6 @@ std::optional<std::string> no_room(const fs::path& folder, std::uint64_t total, 
                      total - have, folder.string(), room);
 }
 
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 }  // namespace
 
 fs::path part_path(const fs::path& target, std::uint64_t expected_size) {
@@ -161,8 +155,8 @@ std::expected<void, Error> Http::download(const std::string& url_in, const fs::p
   }
   struct stat st{};
   if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    Fd f{::open(target.c_str(), O_WRONLY | O_CLOEXEC)};
-    if (f.fd >= 0 && ::futimens(f.fd, nullptr) == 0) {
+    const tovrin_atomic::File f{::open(target.c_str(), O_WRONLY | O_CLOEXEC)};
+    if (f.is_open() && ::futimens(f.fd(), nullptr) == 0) {
       auto digest = sha256_file(target);
       if (digest && digest_equal(*digest, expected_sha256)) {
         progress(transfer::Progress{expected_size, expected_size});
@@ -237,7 +231,7 @@ std::expected<void, Error> Http::download(const std::string& url_in, const fs::p
 
       AttemptResult result{Outcome::Retry, {}};
       bool judged = false;
-      Fd out;
+      tovrin_atomic::File out;
       std::uint64_t received = 0, start_count = 0, total = 0, cap = 0, limit = 0;
       auto judge = [&](const Answer& a) -> bool {
         judged = true;
@@ -308,14 +302,14 @@ std::expected<void, Error> Http::download(const std::string& url_in, const fs::p
             result = {Outcome::Fatal, fmt::format("the download exceeds the permitted size of {} bytes", cap)};
             return false;
           }
-          out.fd = ::open(part.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+          out = tovrin_atomic::File(::open(part.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
           received = have;
         } else {
-          out.fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+          out = tovrin_atomic::File(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
           received = 0;
           hash.reset();
         }
-        if (out.fd < 0) {
+        if (!out.is_open()) {
           result = {Outcome::Fatal, fmt::format("couldn't save the download ({})", errno_text(errno))};
           return false;
         }
@@ -341,7 +335,7 @@ std::expected<void, Error> Http::download(const std::string& url_in, const fs::p
           return false;
         }
         while (!block.empty()) {
-          ssize_t n = ::write(out.fd, block.data(), block.size());
+          ssize_t n = ::write(out.fd(), block.data(), block.size());
           if (n < 0 && errno == EINTR) continue;
           if (n <= 0) {
             result = {Outcome::Fatal, fmt::format("couldn't save the download ({}). Is the disk full?",
@@ -365,9 +359,9 @@ std::expected<void, Error> Http::download(const std::string& url_in, const fs::p
       }
       if (answer && writing && result.outcome == Outcome::Retry && result.error.empty()) {
         if (answer->read_error) {
-          ::fsync(out.fd);
+          ::fsync(out.fd());
           result = {Outcome::Retry, fmt::format("the connection dropped: {}", *answer->read_error)};
-        } else if (::fsync(out.fd) != 0) {
+        } else if (::fsync(out.fd()) != 0) {
           result = {Outcome::Fatal, fmt::format("couldn't save the download ({})", errno_text(errno))};
         } else if (received >= total) {
           result = {Outcome::Complete, {}};
@@ -377,7 +371,7 @@ std::expected<void, Error> Http::download(const std::string& url_in, const fs::p
       }
       if (writing) result.progress = received > start_count && received > high_water;
       high_water = std::max(high_water, received);
-      out = Fd{};
+      out.close();
 
       switch (result.outcome) {
         case Outcome::Complete: verify = true; break;

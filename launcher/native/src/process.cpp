@@ -1,10 +1,8 @@
 #include "palevo_launcher_native/process.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,9 +19,9 @@
 #include <fmt/format.h>
 
 #include "tovrin_log/log.hpp"
+#include "tovrin_update/process.hpp"
 #include <tovrin_i18n/utf8.hpp>
 
-extern char** environ;
 
 namespace palevo_launcher_native::process {
 namespace fs = std::filesystem;
@@ -39,143 +37,22 @@ using Clock = std::chrono::steady_clock;
 
 std::string os_error(int error_number) { return std::strerror(error_number); }
 
-// An owned descriptor.
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
-  Fd& operator=(Fd&& o) noexcept {
-    reset();
-    fd = std::exchange(o.fd, -1);
-    return *this;
-  }
-  ~Fd() { reset(); }
-  void reset() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
+namespace runner = tovrin_update::process;
+using runner::reap_in_background;
+using runner::Streams;
+using runner::wait_blocking;
 
-enum class Streams { Null, Piped };
-
-struct Spawned {
-  pid_t pid = -1;
-  Fd out;
-  Fd err;
-};
-
-std::vector<std::string> child_environment(const Command& command) {
-  std::vector<std::string> entries;
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) entries.emplace_back(*e);
-  for (const auto& [key, value] : command.env) {
-    std::erase_if(entries, [&](const std::string& entry) {
-      return entry.size() > key.size() && entry.compare(0, key.size(), key) == 0 && entry[key.size()] == '=';
-    });
-    if (value) entries.push_back(key + "=" + *value);
-  }
-  return entries;
+// The command in the shared runner's terms: a bare program name is looked up on the search path.
+runner::Command runner_command(const Command& command) {
+  return runner::Command{.program = command.program,
+                         .args = command.args,
+                         .env_changes = command.env,
+                         .cwd = command.cwd,
+                         .search_path = true};
 }
 
-// Starts the command with standard input on the null device. Piped output goes to two pipes whose
-// reading ends are ours; `own_group` puts the child in a new process group so that a time-out can
-// kill what it started too.
-std::expected<Spawned, int> start(const Command& command, Streams streams, bool own_group) {
-  std::array<int, 2> out{-1, -1}, err{-1, -1};
-  if (streams == Streams::Piped) {
-    if (::pipe2(out.data(), O_CLOEXEC) != 0) return std::unexpected(errno);
-    if (::pipe2(err.data(), O_CLOEXEC) != 0) {
-      int e = errno;
-      ::close(out[0]);
-      ::close(out[1]);
-      return std::unexpected(e);
-    }
-  }
-  Spawned spawned;
-  spawned.out = Fd(out[0]);
-  spawned.err = Fd(err[0]);
-  Fd out_write(out[1]), err_write(err[1]);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (streams == Streams::Piped) {
-    posix_spawn_file_actions_adddup2(&actions, out_write.fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, err_write.fd, 2);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  }
-  if (command.cwd) posix_spawn_file_actions_addchdir_np(&actions, command.cwd->c_str());
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGQUIT);
-  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (own_group) {
-    flags |= POSIX_SPAWN_SETPGROUP;
-    posix_spawnattr_setpgroup(&attr, 0);
-  }
-  posix_spawnattr_setflags(&attr, flags);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-
-  std::vector<std::string> argv_text;
-  argv_text.push_back(command.program);
-  argv_text.insert(argv_text.end(), command.args.begin(), command.args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  auto env_text = child_environment(command);
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  bool search = command.program.find('/') == std::string::npos;
-  int rc = search ? ::posix_spawnp(&spawned.pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data())
-                  : ::posix_spawn(&spawned.pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return std::unexpected(rc);
-  return spawned;
-}
-
-void wait_blocking(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
-void reap_in_background(pid_t pid) {
-  try {
-    std::thread([pid] { wait_blocking(pid); }).detach();
-  } catch (const std::system_error&) {
-    // Without a thread the child is reaped here, at the caller's cost.
-    wait_blocking(pid);
-  }
-}
-
-// Reads what is there without blocking; false once the pipe reached its end or failed.
-bool drain(Fd& fd, std::string& kept) {
-  char buffer[DISCARD_CHUNK];
-  while (true) {
-    ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
-    if (n > 0) {
-      std::size_t room = OUTPUT_CAP - std::min(OUTPUT_CAP, kept.size());
-      kept.append(buffer, std::min(room, static_cast<std::size_t>(n)));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    fd.reset();
-    return false;
-  }
+std::expected<runner::Child, int> start(const Command& command, Streams streams, bool own_group) {
+  return runner::start(runner_command(command), streams, own_group);
 }
 
 }  // namespace
@@ -192,89 +69,35 @@ std::string status_text(int wait_status) {
   return fmt::format("unknown wait status: {}", wait_status);
 }
 
-std::string read_all(int fd) {
-  std::string kept;
-  if (fd < 0) return kept;
-  char buffer[DISCARD_CHUNK];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    std::size_t room = OUTPUT_CAP - std::min(OUTPUT_CAP, kept.size());
-    kept.append(buffer, std::min(room, static_cast<std::size_t>(n)));
-  }
-  ::close(fd);
-  return kept;
-}
+std::string read_all(int fd) { return runner::read_all(fd); }
 
 std::expected<RunOutput, Error> run_command_with_output(Command command, std::string_view program, Limit limit) {
-  auto started = start(command, Streams::Piped, true);
-  if (!started)
-    return std::unexpected(
-        Error(ErrorKind::Start, fmt::format("couldn't start {} ({})", program, os_error(started.error()))));
-  const pid_t pid = started->pid;
-  const auto begin = Clock::now();
-  const auto whole_seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-  Fd out = std::move(started->out), err = std::move(started->err);
-  for (Fd* fd : {&out, &err}) ::fcntl(fd->fd, F_SETFL, ::fcntl(fd->fd, F_GETFL) | O_NONBLOCK);
-  std::string out_bytes, err_bytes;
-
-  std::optional<int> status;
-  while (true) {
-    if (!status) {
-      int st = 0;
-      pid_t r = ::waitpid(pid, &st, WNOHANG);
-      if (r == pid) {
-        status = st;
-      } else if (r < 0 && errno != EINTR) {
-        // Polling failed: treated as a time-out.
-        ::kill(-pid, SIGKILL);
-        ::kill(pid, SIGKILL);
-        wait_blocking(pid);
+  auto captured = runner::capture(runner_command(command), limit, true);
+  if (!captured) {
+    using Kind = runner::CaptureError::Kind;
+    const auto& e = captured.error();
+    const auto whole_seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    switch (e.kind) {
+      case Kind::Start:
+        return std::unexpected(
+            Error(ErrorKind::Start, fmt::format("couldn't start {} ({})", program, os_error(e.error_number))));
+      case Kind::TimedOut:
         return std::unexpected(
             Error(ErrorKind::TimedOut, fmt::format("{} didn't finish within {} seconds", program, whole_seconds)));
-      }
-    }
-    if (status && out.fd < 0 && err.fd < 0) break;
-    const auto elapsed = Clock::now() - begin;
-    if (elapsed >= limit) {
-      // The group holds the child and whatever it started that stayed in it.
-      ::kill(-pid, SIGKILL);
-      if (!status) {
-        ::kill(pid, SIGKILL);
-        wait_blocking(pid);
+      case Kind::OutputStillOpen:
         return std::unexpected(
-            Error(ErrorKind::TimedOut, fmt::format("{} didn't finish within {} seconds", program, whole_seconds)));
-      }
-      return std::unexpected(
-          Error(ErrorKind::TimedOut,
-                fmt::format("{} exited, but its output was still being captured at the {} second deadline", program,
-                            whole_seconds)));
+            Error(ErrorKind::TimedOut,
+                  fmt::format("{} exited, but its output was still being captured at the {} second deadline", program,
+                              whole_seconds)));
     }
-    auto wait = std::min<Clock::duration>(POLL_INTERVAL, limit - elapsed);
-    std::array<pollfd, 2> fds{};
-    nfds_t count = 0;
-    for (Fd* fd : {&out, &err}) {
-      if (fd->fd >= 0) fds[count++] = pollfd{fd->fd, POLLIN, 0};
-    }
-    int timeout_ms = static_cast<int>(
-        std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
-    if (count == 0) {
-      std::this_thread::sleep_for(wait);
-      continue;
-    }
-    int ready = ::poll(fds.data(), count, timeout_ms);
-    if (ready <= 0) continue;
-    if (out.fd >= 0) drain(out, out_bytes);
-    if (err.fd >= 0) drain(err, err_bytes);
   }
-
+  const int status = captured->wait_status;
   RunOutput result;
-  result.status_text = status_text(*status);
-  result.stdout_text = tovrin_i18n::utf8::lossy(out_bytes);
-  result.stderr_text = tovrin_i18n::utf8::lossy(err_bytes);
-  result.exited = WIFEXITED(*status);
-  result.exit_code = result.exited ? static_cast<std::uint8_t>(WEXITSTATUS(*status)) : 0;
+  result.status_text = status_text(status);
+  result.stdout_text = tovrin_i18n::utf8::lossy(captured->out);
+  result.stderr_text = tovrin_i18n::utf8::lossy(captured->err);
+  result.exited = WIFEXITED(status);
+  result.exit_code = result.exited ? static_cast<std::uint8_t>(WEXITSTATUS(status)) : 0;
   result.success = result.exited && result.exit_code == 0;
   return result;
 }

@@ -6,6 +6,9 @@
 #include <thread>
 
 #include "backend/jobs.hpp"
+#include "backend/nightly_check.hpp"
+#include "backend/nightly_select.hpp"
+#include "backend/nightly_status.hpp"
 #include "backend_fixture.hpp"
 
 namespace backend_developer_test {

@@ -32,7 +32,8 @@ inline void settle(be::NativeBackend& backend) {
          std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   // Tasks past their last flag (agents state, announcements) end shortly after.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  backend.wait_idle(std::max(left, std::chrono::milliseconds(0)));
 }
 
 // A copy found as an app bundle.

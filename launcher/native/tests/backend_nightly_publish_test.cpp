@@ -5,6 +5,9 @@
 
 #include "backend_fixture.hpp"
 #include "nightly_channel.hpp"
+#include "backend/developer.hpp"
+#include "backend/nightly_publish.hpp"
+#include "backend/nightly_select.hpp"
 
 namespace backend_nightly_publish_test {
 

@@ -59,7 +59,8 @@ struct GateInstaller {
         while (!open) {
           if (auto stopped = r.stop->check(); !stopped)
             return {palevo_launcher_native::nightly_profile::failed(
-                        palevo_launcher_native::nightly_profile::ErrorKind::Cancelled, stopped.error()),
+                        palevo_launcher_native::nightly_profile::ErrorKind::Cancelled,
+                        std::string(tovrin_update::http::words(stopped.error()))),
                     std::nullopt};
           opened.wait_for(lock, std::chrono::milliseconds(10));
         }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "backend/jobs.hpp"
+#include "backend/plan.hpp"
 #include "backend_fixture.hpp"
 #include "tovrin_log/log.hpp"
 #include "tovrin_test_support/log_capture.hpp"

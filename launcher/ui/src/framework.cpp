@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <tovrin_ui_canvas/command_sets.hpp>
 #include <tovrin_ui_contract/contract/overlay/host.hpp>
 #include <tovrin_ui_contract/fonts/language.hpp>
 #include <tovrin_ui_contract/fonts/stack/ui_fonts.hpp>
@@ -17,6 +18,9 @@
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/memory.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/plugin.hpp>
+#include <tovrin_ui_panels/command_sets.hpp>
+#include <tovrin_ui_patterns/command_sets.hpp>
+#include <tovrin_ui_shell/command_sets.hpp>
 #include <tovrin_window/system.hpp>
 
 namespace palevo_launcher_ui::framework {
@@ -88,6 +92,13 @@ const std::shared_ptr<const tovrin_ui_contract::fonts::language::LanguageScripts
   return SCRIPTS;
 }
 
+void register_command_sets() {
+  tovrin_ui_canvas::register_command_sets();
+  tovrin_ui_panels::register_command_sets();
+  tovrin_ui_patterns::register_command_sets();
+  tovrin_ui_shell::register_command_sets();
+}
+
 bool installed(const gui::Context& ctx) {
   return ctx.plugin<rt::toolkit::plugin::RuntimePlugin>() != nullptr;
 }
@@ -108,6 +119,7 @@ std::expected<void, std::string> install_with(const gui::Context& ctx, std::stri
   spec.system = std::move(system);
   spec.frame_layers = &tovrin_ui_contract::contract::overlay::host::paint_frame_layers;
   const tovrin_ui_contract::fonts::stack::UiFonts fonts(scripts());
+  register_command_sets();
   if (auto installed = rt::install::install(ctx, std::move(spec)); !installed) {
     return std::unexpected(std::string(NOT_INSTALLED) + installed.error().to_string());
   }

@@ -14,6 +14,7 @@
 #include <gui/event.hpp>
 #include <gui/output.hpp>
 #include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/framework.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 #include <palevo_launcher_ui/widgets/focus.hpp>
 #include <tovrin_theme/color.hpp>
@@ -35,7 +36,10 @@ constexpr gui::Vec2 SCREEN{1100, 760};
 // drawn whole. The framework's own Tab, which follows the toolkit's order, runs in the program's
 // window test.
 struct Keys {
-  Keys() : w({}, {}, launcher_ui_support::english_here(), SCREEN) {
+  explicit Keys(bool framework = false) : w({}, {}, launcher_ui_support::english_here(), SCREEN) {
+    if (framework) {
+      EXPECT_TRUE(palevo_launcher_ui::framework::install(w.frames.ctx, "ai.brevant.palevo-launcher"));
+    }
     w.ui.attach(w.frames.ctx);
     gui::access::set_enabled(w.frames.ctx, true);
     w.host.bar = app::TitleBar::Custom;
@@ -231,6 +235,15 @@ TEST(Keyboard, TabGoesInReadingOrderWithARingAtEveryStop) {
       EXPECT_EQ(k.tab(2, true), (std::vector<std::string>{seen.back(), seen[seen.size() - 2]}));
     }
   }
+}
+
+// The window's controls are all the toolkit's: with the framework installed, whose focus finds no
+// stop of its own, Tab still goes from control to control.
+TEST(Keyboard, WithTheFrameworkInstalledTabStillMovesAlongTheToolkitsControls) {
+  Keys k(true);
+  k.settle();
+  EXPECT_EQ(k.tab(3), (std::vector<std::string>{"Announcements", "Settings", "Minimize"}));
+  EXPECT_EQ(k.tab(1, true), (std::vector<std::string>{"Settings"}));
 }
 
 TEST(Keyboard, EscapeClosesTheOverlayAndFocusGoesBackToItsOpener) {

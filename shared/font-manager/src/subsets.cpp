@@ -5,18 +5,31 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace tovrin_font_manager::panel {
 
+namespace subsets_list {
+
+// Smaller is better: upright, offers 400 in its own slant, nearest 400, then normal width.
+std::tuple<bool, bool, int, bool> rank(const tovrin_font_store::index::FontFile& file) {
+  const bool italic = file.is_italic();
+  const bool normal_width = file.width == 100.0f || std::ranges::any_of(file.axes, [](const auto& a) {
+                              return a.tag == "wdth" && a.min <= 100.0f && a.max >= 100.0f;
+                            });
+  return {italic, !file.has_weight(400, italic), std::abs(int{file.weight} - 400), !normal_width};
+}
+
+}  // namespace subsets_list
+
 const tovrin_font_store::index::FontFile* list_file(const std::vector<tovrin_font_store::index::FontFile>& files) {
   const tovrin_font_store::index::FontFile* best = nullptr;
-  int best_score = -1;
+  std::tuple<bool, bool, int, bool> best_rank{};
   for (const auto& file : files) {
-    const bool upright = !file.is_italic();
-    const int score = (upright ? 4 : 0) + (upright && file.has_weight(400, false) ? 2 : 0) + (file.width == 100.0f ? 1 : 0);
-    if (score > best_score) {
+    auto rank = subsets_list::rank(file);
+    if (!best || rank < best_rank) {
       best = &file;
-      best_score = score;
+      best_rank = rank;
     }
   }
   return best;

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <set>
@@ -237,6 +238,15 @@ std::optional<gui::ColorImage> Frame::take_screenshot() { return runner_.take_sc
 void Frame::set_opacity(float opacity) { runner_.set_opacity(opacity); }
 void Frame::request_attention() { runner_.request_attention(); }
 
+void set_window_class(std::string_view app_id) {
+  const std::string value(app_id);
+  // SDL reads the window class from its own variables when it creates a window.
+  for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+    const char* now = std::getenv(name);
+    if (now == nullptr || value != now) ::setenv(name, value.c_str(), 1);
+  }
+}
+
 gui::FileStorage open_storage(const std::filesystem::path& path) {
   if (auto text = read_text(path)) {
     if (auto entries = gui::read_storage_text(*text); !entries) {
@@ -287,11 +297,7 @@ std::optional<RunError> Runner::open_root() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, app_name_.c_str());
-  if (!options_.window.app_id.empty()) {
-    // SDL reads the window class from its own variables when it creates a window.
-    SDL_setenv("SDL_VIDEO_X11_WMCLASS", options_.window.app_id.c_str(), 1);
-    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.window.app_id.c_str(), 1);
-  }
+  if (!options_.window.app_id.empty()) set_window_class(options_.window.app_id);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return RunError{RunError::Kind::WindowSystem, sdl_error("cannot start the window system")};
   }

@@ -589,6 +589,10 @@ void Context::cancel_focus_move() const {
   write([&](ContextState& s) { s.memory.focus[s.viewport_id()].cancel_move(); });
 }
 
+void Context::show_focus() const {
+  write([&](ContextState& s) { s.memory.focus[s.viewport_id()].show_focus(); });
+}
+
 void Context::set_focus_lock_filter(Id id, EventFilter filter) const {
   write([&](ContextState& s) { s.memory.focus[s.viewport_id()].set_focus_lock_filter(id, filter); });
 }

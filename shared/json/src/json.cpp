@@ -44,8 +44,9 @@ class Builder {
   using string_t = typename Json::string_t;
   using binary_t = typename Json::binary_t;
 
-  Builder(std::string_view text, const Options& options, const char** seen)
-      : text_(text), options_(options), seen_(seen) {}
+  // With `spans`, every value's place is noted in document order (`seen` must count).
+  Builder(std::string_view text, const Options& options, const char** seen, std::vector<Span>* spans = nullptr)
+      : text_(text), options_(options), seen_(seen), spans_(spans) {}
 
   bool null() { return value(nullptr); }
   bool boolean(bool v) { return value(v); }
@@ -57,6 +58,7 @@ class Builder {
 
   bool start_object(std::size_t) {
     if (!enter()) return false;
+    opened();
     stack_.push_back(place(Json(Json::value_t::object)));
     if (!options_.allow_duplicate_members) keys_.emplace_back();
     return true;
@@ -70,16 +72,19 @@ class Builder {
     return true;
   }
   bool end_object() {
+    closed();
     stack_.pop_back();
     if (!options_.allow_duplicate_members) keys_.pop_back();
     return true;
   }
   bool start_array(std::size_t) {
     if (!enter()) return false;
+    opened();
     stack_.push_back(place(Json(Json::value_t::array)));
     return true;
   }
   bool end_array() {
+    closed();
     stack_.pop_back();
     return true;
   }
@@ -104,8 +109,20 @@ class Builder {
   }
   template <class V>
   bool value(V&& v) {
+    if (spans_) spans_->push_back(Span{read(), read()});
     place(Json(std::forward<V>(v)));
     return true;
+  }
+  std::size_t read() const { return static_cast<std::size_t>(*seen_ - text_.data()); }
+  void opened() {
+    if (!spans_) return;
+    open_.push_back(spans_->size());
+    spans_->push_back(Span{read(), read()});
+  }
+  void closed() {
+    if (!spans_) return;
+    (*spans_)[open_.back()].end = read();
+    open_.pop_back();
   }
   Json* place(Json&& v) {
     if (stack_.empty()) {
@@ -132,6 +149,8 @@ class Builder {
   std::string_view text_;
   const Options& options_;
   const char** seen_;
+  std::vector<Span>* spans_;
+  std::vector<std::size_t> open_;  // the spans of the containers still open
   std::vector<Json*> stack_;
   std::vector<std::unordered_set<std::string>> keys_;
   Json* member_ = nullptr;
@@ -166,7 +185,43 @@ std::expected<Json, ParseError> parse_as(std::string_view text, const Options& o
   return std::move(builder.root);
 }
 
+// Pairs the values with their spans: both are in document order.
+template <class Json>
+void index_spans(const Json& node, const std::vector<Span>& spans, std::size_t& index,
+                 std::unordered_map<const Json*, Span>& out) {
+  if (index < spans.size()) out.emplace(&node, spans[index]);
+  ++index;
+  if (node.is_structured()) {
+    for (const auto& child : node) index_spans(child, spans, index, out);
+  }
+}
+
 }  // namespace
+
+std::expected<Located<nlohmann::ordered_json>, ParseError> parse_ordered_located(std::string_view text,
+                                                                               const Options& options) {
+  using Json = nlohmann::ordered_json;
+  // A member given twice would leave one value for two places.
+  Options strict = options;
+  strict.allow_duplicate_members = false;
+  const char* seen = text.data();
+  std::vector<Span> spans;
+  Builder<Json> builder(text, strict, &seen, &spans);
+  CountingIterator first{text.data(), &seen};
+  CountingIterator last{text.data() + text.size(), &seen};
+  const bool ok = Json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true);
+  if (!ok || builder.error_) {
+    if (builder.error_) return std::unexpected(std::move(*builder.error_));
+    auto [line, column] = line_column(text, text.size());
+    return std::unexpected(ParseError{ErrorKind::Syntax, "unexpected end of input", line, column, text.size()});
+  }
+  Located<Json> located{std::move(builder.root), spans.empty() ? Span{} : spans.front(), {}};
+  std::size_t index = 1;
+  if (located.doc.is_structured()) {
+    for (const auto& child : located.doc) index_spans(child, spans, index, located.inner);
+  }
+  return located;
+}
 
 std::string ParseError::to_string() const { return fmt::format("{} at line {} column {}", message, line, column); }
 

@@ -75,4 +75,33 @@ TEST(StrictJson, ArbitraryBytesNeverCrash) {
   }
 }
 
+// Every value's place survives the document's moves, and puts a later refusal on the value's line.
+TEST(StrictJson, LocatedValuesKeepTheirPlaces) {
+  const std::string text = "{\"a\": [1,\n  {\"b\": true}],\n \"c\": \"x\"}\n";
+  auto read = tovrin_json::parse_ordered_located(text);
+  ASSERT_TRUE(read) << read.error().to_string();
+  const auto located = std::move(*read);
+  const auto& doc = located.doc;
+  const auto line_of = [&](const nlohmann::ordered_json& v, bool end) {
+    const auto span = located.span(v);
+    EXPECT_TRUE(span.has_value());
+    return span ? tovrin_json::line_column(text, end ? span->end : span->at).first : 0;
+  };
+  EXPECT_EQ(line_of(doc, false), 1u);
+  EXPECT_EQ(line_of(doc, true), 3u);
+  EXPECT_EQ(line_of(doc["a"], false), 1u);
+  EXPECT_EQ(line_of(doc["a"], true), 2u);
+  EXPECT_EQ(line_of(doc["a"][0], false), 1u);
+  EXPECT_EQ(line_of(doc["a"][1], false), 2u);
+  EXPECT_EQ(line_of(doc["a"][1]["b"], false), 2u);
+  EXPECT_EQ(line_of(doc["c"], false), 3u);
+  EXPECT_EQ(located.span(doc["c"])->end, text.find("\"x\"") + 3);
+  const nlohmann::ordered_json elsewhere = 1;
+  EXPECT_FALSE(located.span(elsewhere));
+  // A member given twice is refused even where the options would allow it.
+  const auto twice = tovrin_json::parse_ordered_located("{\"a\":1,\"a\":2}", {.allow_duplicate_members = true});
+  ASSERT_FALSE(twice);
+  EXPECT_EQ(twice.error().kind, ErrorKind::DuplicateMember);
+}
+
 }  // namespace json_test

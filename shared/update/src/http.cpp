@@ -354,7 +354,7 @@ struct DownloadState {
 
   bool stopped() {
     if (auto s = (*stop)->check(); !s) {
-      end(Http::Attempt::Kind::Stopped, s.error());
+      end(Http::Attempt::Kind::Stopped, std::string(words(s.error())));
       return true;
     }
     return false;
@@ -639,7 +639,7 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
   while (true) {
     // The attempt loop; leaves for verification.
     while (true) {
-      if (auto s = stop->check(); !s) return finish(s.error(), true);
+      if (auto s = stop->check(); !s) return finish(std::string(words(s.error())), true);
       auto have = part_length();
       if (counter > 7) {
         tovrin_log::warn(TARGET, "{}: no progress after {} attempts; pausing", url, counter);
@@ -649,12 +649,12 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
         report({Transfer::Phase::Waiting, have, listed});
         auto remaining = std::chrono::milliseconds(std::min(1 << (counter - 1), 30) * 1000);
         while (remaining.count() > 0) {
-          if (auto s = stop->check(); !s) return finish(s.error(), true);
+          if (auto s = stop->check(); !s) return finish(std::string(words(s.error())), true);
           const auto slice = std::min(remaining, std::chrono::milliseconds(100));
           options_.sleep(slice);
           remaining -= slice;
         }
-        if (auto s = stop->check(); !s) return finish(s.error(), true);
+        if (auto s = stop->check(); !s) return finish(std::string(words(s.error())), true);
       }
       if (listed != 0 && have == listed) break;
       if (listed != 0 && have > listed) {
@@ -678,7 +678,7 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
     auto digest = hash.length() == part_length() ? std::expected<std::string, std::string>(hash.hex())
                                                  : sha256_file(part);
     if (digest && *digest == expected) {
-      if (auto s = stop->check(); !s) return finish(s.error(), false);
+      if (auto s = stop->check(); !s) return finish(std::string(words(s.error())), false);
       std::error_code ec;
       std::filesystem::rename(part, destination, ec);
       if (ec) return std::unexpected(fmt::format("couldn't save the download ({})", ec.message()));

@@ -9,17 +9,6 @@ namespace {
 
 using std::string_view_literals::operator""sv;
 
-constexpr std::array WIN_X64{"windows-x64"sv, "windows-x86"sv};
-constexpr std::array WIN_X86{"windows-x86"sv};
-constexpr std::array WIN_ARM{"windows-arm64"sv, "windows-x64"sv, "windows-x86"sv};
-constexpr std::array MAC_X64{"macos-universal"sv, "macos-x86_64"sv};
-constexpr std::array MAC_ARM{"macos-universal"sv, "macos-aarch64"sv, "macos-arm64"sv, "macos-x86_64"sv};
-constexpr std::array LINUX_X64{"linux-x86_64"sv};
-constexpr std::array LINUX_ARM{"linux-aarch64"sv};
-constexpr std::array LINUX_RISCV{"linux-riscv64"sv};
-constexpr std::array BSD_X64{"freebsd-x86_64"sv};
-constexpr std::array BSD_ARM{"freebsd-aarch64"sv};
-
 struct Ending {
   std::string_view suffix;
   PackageKind kind;
@@ -99,29 +88,7 @@ std::optional<AssetName> underscore_style(std::string_view stem, PackageKind kin
 
 }  // namespace
 
-std::span<const std::string_view> tokens(Os os, Arch arch) {
-  switch (os) {
-    case Os::Windows:
-      if (arch == Arch::X64) return WIN_X64;
-      if (arch == Arch::X86) return WIN_X86;
-      if (arch == Arch::Arm64) return WIN_ARM;
-      return {};
-    case Os::MacOs:
-      if (arch == Arch::X64) return MAC_X64;
-      if (arch == Arch::Arm64) return MAC_ARM;
-      return {};
-    case Os::Linux:
-      if (arch == Arch::X64) return LINUX_X64;
-      if (arch == Arch::Arm64) return LINUX_ARM;
-      if (arch == Arch::Riscv64) return LINUX_RISCV;
-      return {};
-    case Os::FreeBsd:
-      if (arch == Arch::X64) return BSD_X64;
-      if (arch == Arch::Arm64) return BSD_ARM;
-      return {};
-  }
-  return {};
-}
+std::span<const std::string_view> tokens(Os os, Arch arch) { return tovrin_platform_names::asset_platforms(os, arch); }
 
 std::optional<AssetName> parse_asset_name(std::string_view name, std::span<const std::string> app_ids) {
   if (name.size() < 4) return std::nullopt;

@@ -1,19 +1,19 @@
 #include "tovrin_update/process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <future>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -38,27 +38,9 @@ std::string os_error(int e) { return std::strerror(e); }
 
 void name_thread(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
 
-// Sleeps the whole duration even when a signal cuts a sleep short.
-void sleep_for(std::chrono::nanoseconds d) {
-  struct timespec req {
-    static_cast<time_t>(d.count() / 1'000'000'000), static_cast<long>(d.count() % 1'000'000'000)
-  };
-  struct timespec rem {};
-  while (::nanosleep(&req, &rem) != 0 && errno == EINTR) req = rem;
-}
-
-int wait_retrying(pid_t pid, int* status) {
-  int r;
-  do {
-    r = ::waitpid(pid, status, 0);
-  } while (r < 0 && errno == EINTR);
-  return r;
-}
-
 void kill_and_collect(pid_t pid) {
   ::kill(pid, SIGKILL);
-  int status;
-  wait_retrying(pid, &status);
+  wait_blocking(pid);
 }
 
 std::string status_text(int status) {
@@ -69,62 +51,22 @@ std::string status_text(int status) {
   return fmt::format("signal: {}", sig);
 }
 
-struct Pipe {
-  int read = -1;
-  int write = -1;
-};
-
-std::expected<Pipe, int> make_pipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(errno);
-  return Pipe{fds[0], fds[1]};
-}
-
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
-// What a reader thread hands back; shared so that a reader left running owns it alone.
-struct ReaderState {
-  std::atomic<bool> done{false};
-  std::string bytes;
-};
-
-struct Spawned {
-  pid_t pid;
-};
-
-// Starts the child with the given standard streams (-1 for the null device).
-std::expected<pid_t, int> start(const Command& command, int out_fd, int err_fd) {
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (out_fd >= 0)
-    ::posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-  else
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (err_fd >= 0)
-    ::posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
-  else
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
-  std::vector<std::string> args;
-  args.push_back(command.program);
-  args.insert(args.end(), command.args.begin(), command.args.end());
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  auto env = command.environment();
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, command.program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return std::unexpected(rc);
-  return pid;
+// Reads what is there without blocking, keeping at most MAX_OUTPUT_BYTES; closes the descriptor
+// once its pipe reached its end or failed.
+void drain(tovrin_atomic::File& file, std::string& kept) {
+  char buffer[DRAIN_CHUNK];
+  while (true) {
+    const ssize_t n = ::read(file.fd(), buffer, sizeof buffer);
+    if (n > 0) {
+      const std::size_t room = MAX_OUTPUT_BYTES - std::min(MAX_OUTPUT_BYTES, kept.size());
+      kept.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    file.close();
+    return;
+  }
 }
 
 std::string failure_message(std::string_view name, int status, const std::string& err) {
@@ -184,79 +126,161 @@ void clean_appimage_env(Command& command) {
   for (const char* name : APPIMAGE_VARS) command.remove_env(name);
 }
 
-RunOutcome run_command_detailed(Command command, std::string_view name, Limit limit) {
-  auto out = make_pipe();
-  if (!out) return Failed{fmt::format("couldn't start {} ({})", name, os_error(out.error()))};
-  auto err = make_pipe();
-  if (!err) {
-    close_fd(out->read);
-    close_fd(out->write);
-    return Failed{fmt::format("couldn't start {} ({})", name, os_error(err.error()))};
-  }
-  auto started = start(command, out->write, err->write);
-  close_fd(out->write);
-  close_fd(err->write);
-  if (!started) {
-    close_fd(out->read);
-    close_fd(err->read);
-    return Failed{fmt::format("couldn't start {} ({})", name, os_error(started.error()))};
-  }
-  const pid_t pid = *started;
-
-  auto out_state = std::make_shared<ReaderState>();
-  auto err_state = std::make_shared<ReaderState>();
-  const auto launch = [](std::shared_ptr<ReaderState> state, int fd) {
-    std::thread t([state, fd] {
-      name_thread("helper-output");
-      state->bytes = read_all(fd);
-      state->done.store(true, std::memory_order_release);
-    });
-    t.detach();
-  };
-  try {
-    launch(out_state, out->read);
-  } catch (const std::system_error& e) {
-    close_fd(out->read);
-    close_fd(err->read);
-    kill_and_collect(pid);
-    return Failed{fmt::format("couldn't read the output of {} ({})", name, e.code().message())};
-  }
-  try {
-    launch(err_state, err->read);
-  } catch (const std::system_error& e) {
-    close_fd(err->read);
-    kill_and_collect(pid);
-    return Failed{fmt::format("couldn't read the output of {} ({})", name, e.code().message())};
-  }
-
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-  const auto timed_out = [&] { return Failed{fmt::format("{} didn't finish within {} seconds", name, seconds)}; };
-  const auto begin = std::chrono::steady_clock::now();
-  const auto elapsed = [&] {
-    const auto now = std::chrono::steady_clock::now();
-    return now < begin ? std::chrono::nanoseconds{0} : now - begin;
-  };
-
-  int status = 0;
-  while (true) {
-    const int r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) break;
-    if ((r == 0 && elapsed() >= limit) || (r < 0 && errno != EINTR)) {
-      kill_and_collect(pid);
-      return timed_out();
+std::expected<Child, int> start(const Command& command, Streams streams, bool own_group) {
+  std::array<int, 2> out{-1, -1}, err{-1, -1};
+  if (streams == Streams::Piped) {
+    if (::pipe2(out.data(), O_CLOEXEC) != 0) return std::unexpected(errno);
+    if (::pipe2(err.data(), O_CLOEXEC) != 0) {
+      const int e = errno;
+      ::close(out[0]);
+      ::close(out[1]);
+      return std::unexpected(e);
     }
-    sleep_for(POLL);
   }
-  while (!(out_state->done.load(std::memory_order_acquire) && err_state->done.load(std::memory_order_acquire))) {
-    // A descendant that keeps the pipes open.
-    if (elapsed() >= limit) return timed_out();
-    sleep_for(POLL);
-  }
+  Child child;
+  child.out = tovrin_atomic::File(out[0]);
+  child.err = tovrin_atomic::File(err[0]);
+  const tovrin_atomic::File out_write(out[1]), err_write(err[1]);
 
-  const auto output = tovrin_i18n::utf8::lossy(out_state->bytes);
-  const auto errors = tovrin_i18n::utf8::lossy(err_state->bytes);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Finished{output};
-  auto message = failure_message(name, status, errors);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (streams == Streams::Piped) {
+    ::posix_spawn_file_actions_adddup2(&actions, out_write.fd(), 1);
+    ::posix_spawn_file_actions_adddup2(&actions, err_write.fd(), 2);
+  } else {
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  if (command.cwd) ::posix_spawn_file_actions_addchdir_np(&actions, command.cwd->c_str());
+
+  // The child starts with no signal blocked and the usual ending signals at their defaults.
+  posix_spawnattr_t attr;
+  ::posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT}) sigaddset(&defaults, sig);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (own_group) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    ::posix_spawnattr_setpgroup(&attr, 0);
+  }
+  ::posix_spawnattr_setflags(&attr, flags);
+  ::posix_spawnattr_setsigmask(&attr, &none);
+  ::posix_spawnattr_setsigdefault(&attr, &defaults);
+
+  std::vector<std::string> args;
+  args.push_back(command.program);
+  args.insert(args.end(), command.args.begin(), command.args.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  auto env = command.environment();
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const bool search = command.search_path && command.program.find('/') == std::string::npos;
+  const int rc = search
+                     ? ::posix_spawnp(&child.pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data())
+                     : ::posix_spawn(&child.pid, command.program.c_str(), &actions, &attr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::posix_spawnattr_destroy(&attr);
+  if (rc != 0) return std::unexpected(rc);
+  return child;
+}
+
+int wait_blocking(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+void reap_in_background(pid_t pid) {
+  try {
+    std::thread([pid] {
+      name_thread("reap-child");
+      wait_blocking(pid);
+    }).detach();
+  } catch (const std::system_error&) {
+    // Without a thread the child is collected here, at the caller's cost.
+    wait_blocking(pid);
+  }
+}
+
+std::expected<Captured, CaptureError> capture(const Command& command, Limit limit, bool own_group) {
+  using Kind = CaptureError::Kind;
+  using Clock = std::chrono::steady_clock;
+  auto started = start(command, Streams::Piped, own_group);
+  if (!started) return std::unexpected(CaptureError{Kind::Start, started.error()});
+  const pid_t pid = started->pid;
+  const auto begin = Clock::now();
+  tovrin_atomic::File out = std::move(started->out), err = std::move(started->err);
+  for (const auto* file : {&out, &err}) ::fcntl(file->fd(), F_SETFL, ::fcntl(file->fd(), F_GETFL) | O_NONBLOCK);
+  const auto kill_group = [&] {
+    // The group holds the child and whatever it started that stayed in it.
+    if (own_group) ::kill(-pid, SIGKILL);
+  };
+
+  Captured captured;
+  std::optional<int> status;
+  while (true) {
+    if (!status) {
+      int st = 0;
+      const pid_t r = ::waitpid(pid, &st, WNOHANG);
+      if (r == pid) {
+        status = st;
+      } else if (r < 0 && errno != EINTR) {
+        // Waiting failed: taken as a time-out.
+        kill_group();
+        kill_and_collect(pid);
+        return std::unexpected(CaptureError{Kind::TimedOut});
+      }
+    }
+    if (status && !out.is_open() && !err.is_open()) break;
+    const auto elapsed = Clock::now() - begin;
+    if (elapsed >= limit) {
+      kill_group();
+      if (!status) {
+        kill_and_collect(pid);
+        return std::unexpected(CaptureError{Kind::TimedOut});
+      }
+      return std::unexpected(CaptureError{Kind::OutputStillOpen});
+    }
+    const auto wait = std::min<Clock::duration>(POLL, limit - elapsed);
+    std::array<pollfd, 2> fds{};
+    nfds_t count = 0;
+    for (const auto* file : {&out, &err}) {
+      if (file->is_open()) fds[count++] = pollfd{file->fd(), POLLIN, 0};
+    }
+    if (count == 0) {
+      std::this_thread::sleep_for(wait);
+      continue;
+    }
+    const int timeout_ms =
+        static_cast<int>(std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+    if (::poll(fds.data(), count, timeout_ms) <= 0) continue;
+    if (out.is_open()) drain(out, captured.out);
+    if (err.is_open()) drain(err, captured.err);
+  }
+  captured.wait_status = *status;
+  return captured;
+}
+
+RunOutcome run_command_detailed(Command command, std::string_view name, Limit limit) {
+  auto captured = capture(command, limit, false);
+  if (!captured) {
+    const auto& e = captured.error();
+    if (e.kind == CaptureError::Kind::Start)
+      return Failed{fmt::format("couldn't start {} ({})", name, os_error(e.error_number))};
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+    return Failed{fmt::format("{} didn't finish within {} seconds", name, seconds)};
+  }
+  const int status = captured->wait_status;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Finished{tovrin_i18n::utf8::lossy(captured->out)};
+  auto message = failure_message(name, status, tovrin_i18n::utf8::lossy(captured->err));
   if (WIFEXITED(status)) return Exited{std::move(message), WEXITSTATUS(status)};
   return Failed{std::move(message)};
 }
@@ -298,32 +322,10 @@ std::expected<bool, std::string> running(const std::filesystem::path& path, std:
 }
 
 std::expected<void, std::string> spawn_detached(Command command) {
-  std::promise<std::expected<void, int>> promise;
-  auto result = promise.get_future();
-  try {
-    std::thread reaper([command = std::move(command), promise = std::move(promise)]() mutable {
-      name_thread("reap-child");
-      auto started = start(command, -1, -1);
-      command = Command{};
-      if (!started) {
-        promise.set_value(std::unexpected(started.error()));
-        return;
-      }
-      promise.set_value({});
-      int status;
-      wait_retrying(*started, &status);
-    });
-    reaper.detach();
-  } catch (const std::system_error& e) {
-    return std::unexpected(fmt::format("couldn't start a thread to wait for it ({})", e.code().message()));
-  }
-  try {
-    auto started = result.get();
-    if (!started) return std::unexpected(fmt::format("couldn't start it ({})", os_error(started.error())));
-    return {};
-  } catch (const std::future_error&) {
-    return std::unexpected(std::string("couldn't start it (its thread ended before starting it)"));
-  }
+  auto started = start(command, Streams::Null, false);
+  if (!started) return std::unexpected(fmt::format("couldn't start it ({})", os_error(started.error())));
+  reap_in_background(started->pid);
+  return {};
 }
 
 }  // namespace tovrin_update::process

@@ -240,11 +240,11 @@ std::optional<SystemProxy> parse_scutil(std::string_view printout) {
   return std::nullopt;
 }
 
-std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools) {
-  for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy"}) {
-    const auto value = unicode_env(name);
+std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools, AddressRules rules) {
+  for (const std::string_view name : ENV_VARIABLES) {
+    const auto value = unicode_env(std::string(name).c_str());
     if (!value) continue;
-    auto found = parse_address(*value);
+    auto found = parse_address(*value, rules);
     if (!found) continue;
     Proxy rebuilt = *found;
     auto no_proxy = unicode_env("NO_PROXY");

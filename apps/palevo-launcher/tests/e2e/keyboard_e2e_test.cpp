@@ -111,7 +111,7 @@ class KeyboardOnly : public program_fixture::Program {
 // Disabled until Tab moves focus in the program's window: under the UI framework's key routing the
 // screen reader finds no focused node after any number of Tab presses (the headless table of
 // launcher/ui, without the framework, moves as this test expects).
-TEST_F(KeyboardOnly, DISABLED_TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
+TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
   // A stored light look, so that the ring's colour is known on the light canvas.
   palevo_launcher_app::settings_file::RonFile file;
   palevo_launcher_ui::settings::Settings stored;

@@ -4,6 +4,7 @@
 // Workers append their events, release every lock of the back end, then call the wake callback,
 // so the window may take its own locks there; the lock order is written beside the shared state.
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -218,6 +219,9 @@ class NativeBackend final : public protocol::Backend {
 
   BackendOptions options() const;
   std::optional<Installed> installed(std::string_view app) const;
+  // Whether every task this back end handed its spawner ended (or was dropped unrun) within
+  // `limit`: what tests wait on before they look at the state the tasks leave.
+  bool wait_idle(std::chrono::milliseconds limit);
   // The services both channels share: the developer context is built over them, and the back
   // end's own tests reach its state groups through them.
   const std::shared_ptr<Shared>& shared() const { return shared_; }

@@ -12,6 +12,7 @@
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
+#include "backend/catalog.hpp"
 #include "backend/shared.hpp"
 #include "palevo_launcher_native/hosted_catalog.hpp"
 

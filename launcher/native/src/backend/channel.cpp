@@ -1,6 +1,8 @@
 // The commands both channels answer alike, and the dispatch to each command's handler.
 
 #include "backend/channel.hpp"
+#include "backend/plan.hpp"
+#include "backend/sweep.hpp"
 
 #include <fmt/format.h>
 

@@ -7,7 +7,10 @@
 
 #include <tovrin_log/log.hpp>
 
+#include "backend/catalog.hpp"
+#include "backend/plan.hpp"
 #include "backend/shared.hpp"
+#include "backend/sweep.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -68,7 +71,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
       });
     }
   }
-  SweepOutcome worst = SweepOutcome::NoRequest;
+  source::Origin worst = source::Origin::NoRequest;
   if (!failed.load()) {
     s.settings.source->save();
     const bool all = s.asked.read([&](const AskedApps& memory) {
@@ -77,18 +80,18 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
     });
     if (all) s.all_answered.store(true);
     for (const TovrinApp* app : apps) report_partial(*app, s);
-    for (SweepOutcome o : env.outcomes) worst = std::max(worst, o);
+    for (source::Origin o : env.outcomes) worst = std::max(worst, o);
   } else {
     tovrin_log::error(LOG_TARGET, "a release sweep thread failed; the check ends as failed");
     // The window still learns that the check is over; its failure shows as the worst outcome.
-    worst = SweepOutcome::Cache;
+    worst = source::Origin::Cache;
   }
   const std::int64_t at = s.now();
   if (!failed.load()) s.check_timing.write([at](CheckTiming& t) { t.last_check = at; });
   std::optional<std::int64_t> until;
   // Answers from the pages or the cache mean the API went unused: the window learns until when
   // the code host limits it.
-  if (worst >= SweepOutcome::Pages) until = s.settings.source->rate_limited_until();
+  if (worst >= source::Origin::Pages) until = s.settings.source->rate_limited_until();
   { BusyGuard done = std::move(running); }
   s.emit(protocol::events::CheckFinished{until, at, static_cast<std::uint8_t>(worst)});
 }

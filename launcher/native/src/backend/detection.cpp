@@ -2,6 +2,8 @@
 
 #include "backend/agents_work.hpp"
 #include "backend/jobs.hpp"
+#include "backend/plan.hpp"
+#include "backend/sweep.hpp"
 #include "palevo_launcher_native/http.hpp"
 
 namespace palevo_launcher_native::backend {

@@ -7,7 +7,12 @@
 #include <tovrin_log/log.hpp>
 
 #include "backend/channel.hpp"
+#include "backend/developer.hpp"
+#include "backend/nightly_check.hpp"
+#include "backend/nightly_detection.hpp"
 #include "backend/nightly_jobs.hpp"
+#include "backend/nightly_select.hpp"
+#include "backend/nightly_status.hpp"
 #include "palevo_launcher_native/agents.hpp"
 #include "palevo_launcher_native/github_budget.hpp"
 #include "palevo_launcher_native/http.hpp"

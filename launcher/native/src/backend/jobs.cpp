@@ -10,7 +10,10 @@
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_log/log.hpp>
 
+#include "backend/developer.hpp"
 #include "backend/jobs.hpp"
+#include "backend/plan.hpp"
+#include "backend/sweep.hpp"
 #include "palevo_launcher_native/downloads.hpp"
 
 namespace palevo_launcher_native::backend {

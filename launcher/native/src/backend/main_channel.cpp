@@ -10,6 +10,8 @@
 
 #include "backend/agents_work.hpp"
 #include "backend/channel.hpp"
+#include "backend/plan.hpp"
+#include "backend/sweep.hpp"
 #include "palevo_launcher_native/downloads.hpp"
 
 namespace palevo_launcher_native::backend {

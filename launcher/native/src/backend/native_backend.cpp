@@ -22,6 +22,8 @@ bool NativeBackend::has_active_jobs() {
   return shared_->jobs.read([](const JobTable& jobs) { return !jobs.empty(); });
 }
 
+bool NativeBackend::wait_idle(std::chrono::milliseconds limit) { return shared_->tasks.wait_idle(limit); }
+
 std::unique_ptr<protocol::Backend> NativeBackend::nightly_context() { return channel_->nightly_context(); }
 
 bool NativeBackend::nightly_available() { return channel_->nightly_available(); }

@@ -10,6 +10,13 @@
 
 #include <tovrin_log/log.hpp>
 
+#include "backend/catalog.hpp"
+#include "backend/developer.hpp"
+#include "backend/nightly_check.hpp"
+#include "backend/nightly_publish.hpp"
+#include "backend/nightly_select.hpp"
+#include "backend/nightly_status.hpp"
+#include "backend/plan.hpp"
 #include "backend/shared.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 

@@ -5,7 +5,12 @@
 
 #include <tovrin_log/log.hpp>
 
+#include "backend/catalog.hpp"
 #include "backend/jobs.hpp"
+#include "backend/nightly_detection.hpp"
+#include "backend/nightly_select.hpp"
+#include "backend/nightly_status.hpp"
+#include "backend/plan.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 #include "internal/nightly_transaction.hpp"

@@ -4,6 +4,7 @@
 #include "backend/nightly_fetch.hpp"
 
 #include "internal/transport.hpp"
+#include "backend/developer.hpp"
 #include "backend/shared.hpp"
 
 #include <algorithm>

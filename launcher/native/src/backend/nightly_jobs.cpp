@@ -14,7 +14,10 @@
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_log/log.hpp>
 
+#include "backend/developer.hpp"
 #include "backend/nightly_fetch.hpp"
+#include "backend/nightly_publish.hpp"
+#include "backend/nightly_select.hpp"
 #include "internal/install_job.hpp"
 #include "internal/install_nightly.hpp"
 #include "internal/nightly_fs.hpp"
@@ -192,11 +195,11 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
                                                   nightly_fetch(client->clone(), shared.settings.clock), budget);
   if (!verified) {
     const nightly_lookup::LookupFailure& failure = verified.error();
-    if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped.error());
+    if (auto stopped = stop->check(); !stopped) return std::unexpected(std::string(words(stopped.error())));
     if (!failure.not_started) {
       NightlyResult result{nightly_lookup::outcome::Failed{failure.retry_at, failure.message}, generation, false};
       if (!publish_nightly_result(app, os, arch, std::move(result), selection, stop->state(), shared, channel)) {
-        if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped.error());
+        if (auto stopped = stop->check(); !stopped) return std::unexpected(std::string(words(stopped.error())));
         return std::unexpected(std::string(
             "The selected Developer Build changed during verification; its obsolete response was discarded."));
       }
@@ -285,7 +288,7 @@ std::expected<std::string, std::string> run_nightly_remove_job(Job& job) {
     if (auto owned = nightly::owned_installation(app, record, channel, worker->os, worker->arch, home()); !owned)
       return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
     if (auto stopped = job.stop->check(); !stopped)
-      return nightly_profile::failed(NightlyKind::Cancelled, stopped.error());
+      return nightly_profile::failed(NightlyKind::Cancelled, std::string(words(stopped.error())));
     const auto running = shared.settings.installer.is_running;
     if (running ? running(record.path.string()) : false)
       return nightly_profile::failed(NightlyKind::Busy,
@@ -301,7 +304,7 @@ std::expected<std::string, std::string> run_nightly_remove_job(Job& job) {
       if (auto ok = prep.verify_installed(); !ok) return ok;
       // The removal commits only once the record is gone from the manifest.
       if (auto stopped = job.stop->check(); !stopped)
-        return nightly_profile::failed(NightlyKind::Cancelled, stopped.error());
+        return nightly_profile::failed(NightlyKind::Cancelled, std::string(words(stopped.error())));
       auto published = worker->lease.publish(record, std::nullopt);
       if (!published) return std::unexpected(published.error());
       store_nightly_manifest(shared, std::move(*published));
@@ -328,7 +331,7 @@ std::expected<std::string, std::string> run_nightly_open_job(Job& job) {
   auto worker = nightly_worker_record(app, shared, channel, platform.os, platform.arch);
   if (!worker) return std::unexpected(worker.error().text);
   const manifest::Record& record = worker->record;
-  if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped.error());
+  if (auto stopped = job.stop->check(); !stopped) return std::unexpected(std::string(words(stopped.error())));
   if (auto owned = nightly::owned_installation(app, record, channel, worker->os, worker->arch, home()); !owned)
     return std::unexpected(std::move(owned.error().text));
   auto adapter = adapter_for(app, worker->os, worker->arch);
@@ -339,7 +342,7 @@ std::expected<std::string, std::string> run_nightly_open_job(Job& job) {
   if (auto opened = nightly_fs::Dir::open(folder.string()); !opened) return std::unexpected(opened.error().text);
   if (auto approved = nightly_unix::approve(*adapter, channel.data, record, tools_of(shared)); !approved)
     return std::unexpected(approved.error().text);
-  if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped.error());
+  if (auto stopped = job.stop->check(); !stopped) return std::unexpected(std::string(words(stopped.error())));
 
   auto root = adapter->profile_root(channel.data);
   if (!root) return std::unexpected(root.error().text);

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#include "backend/developer.hpp"
+#include "backend/nightly_publish.hpp"
+#include "backend/nightly_select.hpp"
+#include "backend/nightly_status.hpp"
 #include "backend/shared.hpp"
 
 namespace palevo_launcher_native::backend {

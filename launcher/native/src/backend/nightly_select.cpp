@@ -2,6 +2,8 @@
 
 #include <palevo_launcher_core/version.hpp>
 
+#include "backend/developer.hpp"
+#include "backend/nightly_select.hpp"
 #include "backend/shared.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 

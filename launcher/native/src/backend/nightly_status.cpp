@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "backend/catalog.hpp"
+#include "backend/developer.hpp"
+#include "backend/nightly_status.hpp"
 #include "backend/shared.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 

@@ -8,7 +8,11 @@
 #include <palevo_launcher_core/release.hpp>
 #include <palevo_launcher_core/version.hpp>
 
+#include "backend/developer.hpp"
+#include "backend/nightly_select.hpp"
+#include "backend/plan.hpp"
 #include "backend/shared.hpp"
+#include "backend/sweep.hpp"
 #include "palevo_launcher_native/hints.hpp"
 #include "palevo_launcher_native/install_plan.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"

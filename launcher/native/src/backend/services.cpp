@@ -5,6 +5,7 @@
 
 
 #include "backend/jobs.hpp"
+#include "backend/plan.hpp"
 #include "palevo_launcher_native/install.hpp"
 #include "internal/install_job.hpp"
 #include "palevo_launcher_native/install_plan.hpp"

@@ -182,7 +182,29 @@ std::optional<Release> Shared::latest_copy(std::string_view app) const {
   });
 }
 
-void Shared::spawn(std::function<void()> task) const { settings.spawn(std::move(task)); }
+std::shared_ptr<void> TaskCount::enter() const {
+  {
+    std::lock_guard lock(state_->mutex);
+    ++state_->running;
+  }
+  return std::shared_ptr<void>(nullptr, [state = state_](void*) {
+    {
+      std::lock_guard lock(state->mutex);
+      --state->running;
+    }
+    state->changed.notify_all();
+  });
+}
+
+bool TaskCount::wait_idle(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->changed.wait_for(lock, limit, [&] { return state_->running == 0; });
+}
+
+void Shared::spawn(std::function<void()> task) const {
+  // The task's count ends when it ends, or when the spawner drops it without running it.
+  settings.spawn([task = std::move(task), counted = tasks.enter()] { task(); });
+}
 
 void Shared::compute_install_facts() {
   std::call_once(install_facts_once, [this] {

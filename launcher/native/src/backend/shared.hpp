@@ -2,6 +2,8 @@
 // The state a back end's window calls and worker threads share, and the small operations on it.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -35,6 +37,23 @@ struct ProcessLifecycle {
   std::mutex revisions_mutex;
   std::unordered_map<std::string, std::uint64_t> revisions;
   std::atomic<bool> restarting{false};
+};
+
+// The tasks handed to the spawner that have not ended, or were dropped without running.
+class TaskCount {
+ public:
+  // Held by a task until it ends or is dropped.
+  std::shared_ptr<void> enter() const;
+  bool wait_idle(std::chrono::milliseconds limit) const;
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+  };
+  // A task may outlive the shared state it was spawned from.
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 enum class Reservation : std::uint8_t { Reserved = 0, Busy = 1, Restarting = 2 };
@@ -80,6 +99,8 @@ struct Shared {
   const bool developer;
   const ChannelPlans* plans;
   std::shared_ptr<ProcessLifecycle> lifecycle;
+
+  TaskCount tasks;
 
   // --- events ---
   std::mutex events_mutex;
@@ -180,230 +201,5 @@ class BusyGuard {
  private:
   std::atomic<bool>* flag_;
 };
-
-// --- the release catalog (catalog.cpp) ---
-struct CatalogPhase {
-  std::optional<palevo_launcher_core::feed::Feed> feed;
-  std::int64_t recheck_interval = 300;
-  bool feed_answers = false;
-};
-CatalogPhase catalog_phase(Shared& shared, bool prereleases);
-
-// One attempt at the signed catalog and its signature.
-struct Fetched {
-  palevo_launcher_core::feed::Feed feed;
-  std::string catalog;
-  std::string signature;
-};
-struct AttemptFailed {
-  std::string message;
-  std::optional<std::int64_t> retry_after;
-  bool stale = false;  // verified, but older than the catalog already accepted
-};
-struct AttemptRefused {
-  std::optional<std::int64_t> retry_after;
-};
-using Attempt = std::variant<Fetched, AttemptFailed, AttemptRefused>;
-using FetchFn = std::function<std::expected<std::optional<std::string>, http::FetchError>(const std::string&,
-                                                                                          std::uint64_t)>;
-Attempt signed_feed(const FetchFn& fetch, const std::string& url,
-                    const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
-// Saves a fetched catalog into "feed.json" in the cache folder; a catalog older than the one
-// already accepted fails as stale and leaves the kept one in force.
-Attempt keep_fetched(const std::filesystem::path& cache, Fetched fetched, const Shared& shared);
-// The text of a "feed.json" as the signed catalog it holds; nothing for any other form.
-std::optional<palevo_launcher_core::feed::Feed> verified_feed_cache(
-    std::string_view text, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
-
-// --- the sweep (sweep.cpp) ---
-// How a sweep had an app's answer, from best to worst; a check reports the worst of them. The
-// code host's answers keep the release source's origin.
-enum class SweepOutcome : std::uint8_t { NoRequest = 0, Api = 1, Pages = 2, Cache = 3 };
-inline SweepOutcome sweep_outcome(source::Origin origin) {
-  switch (origin) {
-    case source::Origin::Api: return SweepOutcome::Api;
-    case source::Origin::Pages: return SweepOutcome::Pages;
-    case source::Origin::Cache: return SweepOutcome::Cache;
-  }
-  return SweepOutcome::Cache;
-}
-
-struct SweepEnv {
-  std::shared_ptr<Shared> shared;
-  BackendOptions options;
-  std::optional<palevo_launcher_core::feed::Feed> feed;
-  std::int64_t now = 0;
-  bool counted = false;
-  std::int64_t recheck_interval = 300;
-  bool feed_answers = false;
-  paths::Paths paths;
-
-  std::mutex work_mutex;
-  std::vector<const TovrinApp*> work;
-  std::mutex outcomes_mutex;
-  std::vector<SweepOutcome> outcomes;
-};
-void sweep_body(SweepEnv& env);
-RequestPriority github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted);
-std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,
-                                     bool prereleases, std::int64_t now, const std::optional<LatestRelease>& other);
-// The main channel's answers; the developer channel publishes its own (nightly_publish.cpp).
-void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, Shared& shared);
-// The launcher's own record, as the sweep and the release listing know it.
-const TovrinApp& launcher_app();
-// The apps a check goes over: the table apps (on FreeBSD without "palevo").
-std::vector<const TovrinApp*> checked_apps(Os os);
-VersionTrack track_of(const BackendOptions& options, std::string_view app);
-
-// --- install plans (plan.cpp) ---
-struct InstallPlan {
-  Release release;
-  Asset asset;
-  Platform platform;
-  PackageKind kind;
-};
-struct PlannedDownload {
-  std::filesystem::path file;
-  PackageKind kind;
-  std::uint64_t size = 0;
-};
-[[nodiscard]]
-std::expected<InstallPlan, std::string> install_plan(const TovrinApp& app, const std::optional<Release>& release,
-                                                     Platform platform, const BackendOptions& options,
-                                                     const std::optional<Installed>& copy,
-                                                     const std::optional<manifest::Record>& record,
-                                                     const std::optional<SystemKinds>& kinds);
-std::optional<std::pair<Asset, PackageKind>> planned_asset_on(const TovrinApp& app, const Release& release,
-                                                              Platform platform, const BackendOptions& options,
-                                                              const std::optional<Installed>& copy,
-                                                              const std::optional<manifest::Record>& record,
-                                                              const std::optional<SystemKinds>& kinds);
-std::optional<std::string> managed_elsewhere(const TovrinApp& app, const std::optional<Installed>& copy);
-std::optional<PlannedDownload> planned_download(const TovrinApp& app, Shared& shared, const BackendOptions& options);
-std::optional<Event> installable_event(const TovrinApp& app, Shared& shared, const std::optional<SystemKinds>& kinds);
-void report_installable(const TovrinApp& app, Shared& shared);
-void report_partial(const TovrinApp& app, Shared& shared);
-
-// --- the developer channel (developer.cpp) ---
-// Makes a running developer-builds check discard its results.
-void invalidate_lookup_state(Shared& shared);
-
-// The one developer build an install would take: equal selections name the same build, package
-// and lookup generation, so a selection made before an invalidation never matches a later one.
-struct NightlySelection {
-  Release release;
-  Asset asset;
-  std::uint64_t generation = 0;
-  PackageKind kind = PackageKind::Dmg;
-  bool operator==(const NightlySelection&) const = default;
-};
-
-// One lookup's outcome and the lookup generation it was made under.
-struct NightlyResult {
-  nightly_lookup::Outcome outcome;
-  std::uint64_t generation = 0;
-  bool from_maker_api = false;  // else from the code host
-};
-
-// Differences and sums of Unix times that stop at the limits instead of wrapping.
-inline std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
-  return r;
-}
-inline std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t r = 0;
-  if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN;
-  return r;
-}
-
-// --- developer-build status (nightly_status.cpp) ---
-std::vector<TovrinApp> nightly_apps_on(Os os);
-// The official table apps without the launcher (and without "palevo" on FreeBSD); copies, since
-// the hosted catalog may replace the table while a check runs.
-std::vector<TovrinApp> nightly_apps(const Shared& shared);
-// The caller holds the lookup-state mutex.
-protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Shared& shared, Os os, Arch arch,
-                                                  const nightly_lookup::State& state, bool enabled, std::int64_t now);
-// Every developer-build app's status, in one batch and one wake-up.
-void replay_nightly_status(Shared& shared);
-// The channel's cached signed catalog, verified again; nothing when anything is amiss.
-std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
-    const paths::Paths& channel, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
-
-// --- selection and offers (nightly_select.cpp) ---
-// The package of a listed build for this system, pointing into `release`.
-[[nodiscard]] std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_package(
-    const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
-    const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
-// The caller holds the options and lookup-state mutexes.
-[[nodiscard]]
-std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
-                                                                    Arch arch, const BackendOptions& options,
-                                                                    const nightly_lookup::State& state,
-                                                                    bool retry_check);
-// Takes the options and lookup-state mutexes itself.
-[[nodiscard]]
-std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
-// The caller holds the lookup-state mutex.
-bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const nightly_lookup::State& state,
-                         std::int64_t now);
-// Takes its own locks one at a time; the caller may hold the options and lookup-state mutexes.
-bool nightly_installable(const TovrinApp& app, Shared& shared, std::optional<Os> os, Arch arch,
-                         const std::vector<PackageKind>& preferred, const SystemKinds& kinds, bool offer_ready);
-
-// --- the developer-builds check (nightly_check.cpp) ---
-// Held by the check worker from its first step: when it goes, the check is over.
-class NightlyCheckLease {
- public:
-  explicit NightlyCheckLease(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
-  NightlyCheckLease(NightlyCheckLease&& other) noexcept = default;
-  NightlyCheckLease& operator=(NightlyCheckLease&&) = delete;
-  ~NightlyCheckLease() { release(); }
-  void release();
-
- private:
-  std::shared_ptr<Shared> shared_;
-};
-
-// What the check hands to its worker.
-struct NightlyCheckTask {
-  paths::Paths paths;
-  std::optional<http::Http> client;
-  std::shared_ptr<Shared> shared;
-  std::string notice_app;
-  std::uint64_t generation = 0;
-  std::int64_t now = 0;
-  Platform platform;
-  std::vector<TovrinApp> apps;
-  std::vector<std::string> due;
-};
-
-// Decides which lookups are due and starts the worker on them; never makes a request itself.
-void check_nightly_at(const std::shared_ptr<Shared>& shared, bool manual, std::int64_t now);
-void run_nightly_check(NightlyCheckTask task);
-
-// --- result publication (nightly_publish.cpp) ---
-// Records one lookup's outcome and tells the window, unless it is no longer wanted; true when it
-// published.
-bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
-                            const std::optional<NightlySelection>& selection, std::uint8_t stop_state, Shared& shared,
-                            const paths::Paths& paths);
-
-// --- developer-build detection and replay (nightly_detection.cpp) ---
-struct NightlyDetectionSnapshot {
-  std::optional<manifest::Record> record;
-  std::uint64_t revision = 0;
-  bool busy = false;
-};
-// Installed, not installed (none), or why the owned copy can't be confirmed.
-using NightlyDetection = std::expected<std::optional<Installed>, std::string>;
-NightlyDetectionSnapshot nightly_detection_snapshot(Shared& shared, const TovrinApp& app);
-// False, publishing nothing, when a job touched the app since the snapshot.
-bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetectionSnapshot& snapshot,
-                                      NightlyDetection result, Shared& shared, Os os, Arch arch);
-void detect_nightly_records(const std::shared_ptr<Shared>& shared);
-// What the cached signed catalog lists, replayed at start without a request.
-void replay_nightly(const std::shared_ptr<Shared>& shared);
 
 }  // namespace palevo_launcher_native::backend

@@ -5,7 +5,9 @@
 
 #include <palevo_launcher_core/version.hpp>
 
+#include "backend/plan.hpp"
 #include "backend/shared.hpp"
+#include "backend/sweep.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -21,7 +23,7 @@ constexpr std::int64_t NIGHTLY_RECHECK = 10799;
 struct Settled {
   std::optional<LatestRelease> answer;
   bool code_host = false;
-  std::optional<SweepOutcome> outcome;
+  std::optional<source::Origin> outcome;
 };
 
 LatestRelease found(Release r) { return LatestRelease{LatestRelease::Found{std::move(r)}}; }
@@ -73,17 +75,17 @@ Settled stable_from_host(SweepEnv& env, const TovrinApp& app, const std::string&
   if (due) {
     query.priority = github_priority(app.id, protocol::Stable{}, shared, env.counted);
     source::Answer a = source.latest(query, pre);
-    const SweepOutcome status = sweep_outcome(a.origin);
+    const source::Origin status = a.origin;
     const bool failed = std::holds_alternative<LatestRelease::Failed>(a.latest.value);
-    if (status != SweepOutcome::Api || failed) {
+    if (status != source::Origin::Api || failed) {
       if (auto r = feed_if_newer(env.feed, app, pre, env.now, a.latest))
-        return {found(std::move(*r)), false, SweepOutcome::NoRequest};
+        return {found(std::move(*r)), false, source::Origin::NoRequest};
     }
     return {std::move(a.latest), true, status};
   }
   std::optional<LatestRelease> cached = source.cached(query, pre);
   if (auto r = feed_if_newer(env.feed, app, pre, env.now, cached))
-    return {found(std::move(*r)), false, SweepOutcome::NoRequest};
+    return {found(std::move(*r)), false, source::Origin::NoRequest};
   return {std::move(cached), true, std::nullopt};
 }
 
@@ -93,13 +95,13 @@ Settled settle_stable(SweepEnv& env, const TovrinApp& app, const std::string& re
     auto answer = feed_answer(*env.feed, app, env.options.prereleases, env.now);
     if (answer) {
       const bool manual = env.counted || shared.repeat_requested.load();
-      if (!manual) return {std::move(answer), false, SweepOutcome::NoRequest};
+      if (!manual) return {std::move(answer), false, source::Origin::NoRequest};
       const auto tag = shared.settings.source->newest_tag(repo);
       const auto tag_version = tag ? version::parse(*tag) : std::nullopt;
-      if (!tag_version) return {std::move(answer), false, SweepOutcome::NoRequest};
+      if (!tag_version) return {std::move(answer), false, source::Origin::NoRequest};
       const Release* r = release_of(*answer);
       if (!r || !r->version || version::is_newer(*tag_version, *r->version)) return stable_from_host(env, app, repo);
-      return {std::move(answer), false, SweepOutcome::NoRequest};
+      return {std::move(answer), false, source::Origin::NoRequest};
     }
   }
   return stable_from_host(env, app, repo);
@@ -111,7 +113,7 @@ Settled settle_nightly(SweepEnv& env, const TovrinApp& app, const std::string& r
   ReleaseQuery query = query_for(app, repo);
   query.priority = github_priority(app.id, track, shared, env.counted);
   if (!env.counted && env.feed) {
-    if (auto r = env.feed->answer_nightly(app, env.now)) return {found(std::move(*r)), false, SweepOutcome::NoRequest};
+    if (auto r = env.feed->answer_nightly(app, env.now)) return {found(std::move(*r)), false, source::Origin::NoRequest};
   }
   const std::string key = std::string(app.id) + "@nightly";
   bool fresh = false;
@@ -126,7 +128,7 @@ Settled settle_nightly(SweepEnv& env, const TovrinApp& app, const std::string& r
     memory->asked[key] = env.now;
   }
   source::Answer a = fresh ? source.chosen_within(query, track, 0) : source.chosen(query, track);
-  return {std::move(a.latest), true, sweep_outcome(a.origin)};
+  return {std::move(a.latest), true, a.origin};
 }
 
 void offer_launcher(SweepEnv& env, const LatestRelease& answer, const std::string& repo) {
@@ -230,7 +232,7 @@ void sweep_body(SweepEnv& env) {
       ReleaseQuery query = query_for(*app, repo);
       query.priority = github_priority(app->id, track, shared, env.counted);
       source::Answer a = shared.settings.source->chosen(query, track);
-      s = {std::move(a.latest), true, sweep_outcome(a.origin)};
+      s = {std::move(a.latest), true, a.origin};
     } else if (track.is_nightly()) {
       s = settle_nightly(env, *app, repo, track);
     } else {

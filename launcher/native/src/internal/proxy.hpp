@@ -14,9 +14,7 @@
 namespace palevo_launcher_native::proxy {
 
 inline constexpr std::string_view SYSTEM_SOURCE = "macOS proxy settings";
-inline constexpr std::string_view LOOPBACK_ENTRIES[] = {"localhost", "127.0.0.1", "[::1]"};
-inline constexpr std::string_view ENV_VARIABLES[] = {"ALL_PROXY",   "all_proxy",  "HTTPS_PROXY",
-                                                     "https_proxy", "HTTP_PROXY", "http_proxy"};
+inline constexpr const auto& ENV_VARIABLES = tovrin_update::proxy::ENV_VARIABLES;
 
 struct SystemProxy {
   std::string host;
@@ -46,8 +44,6 @@ struct Proxy {
 std::optional<SystemProxy> parse_scutil(std::string_view text);
 // A proxy address as the environment variables hold it; none when it does not parse.
 std::optional<Proxy> parse_address(std::string_view text);
-// Whether the transport's no-proxy matcher accepts the entry.
-bool valid_no_proxy_entry(std::string_view entry);
 
 std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools = tovrin_tool_paths::ToolPaths::platform_default());
 

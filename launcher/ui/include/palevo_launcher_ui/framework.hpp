@@ -36,6 +36,10 @@ namespace palevo_launcher_ui::framework {
 // The language scripts the framework's font set learns from: the i18n library's tables.
 const std::shared_ptr<const tovrin_ui_contract::fonts::language::LanguageScripts>& scripts();
 
+// Enters the command sets of the framework's canvas, panel, pattern and shell libraries into the
+// command registry's table; `install` does so before the runtime loads the registry.
+void register_command_sets();
+
 // Whether the framework's runtime runs in the context.
 bool installed(const gui::Context& ctx);
 

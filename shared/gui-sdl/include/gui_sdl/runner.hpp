@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gui/context.hpp>
@@ -121,6 +122,12 @@ using AppCreator = std::function<std::expected<std::unique_ptr<App>, std::string
 // button) lets the application answer with the toolkit's CancelClose command in that pass.
 std::expected<void, RunError> run(const std::string& app_name, RunOptions options, const gui::Context& ctx,
                                   const Waker& waker, const AppCreator& create);
+
+// Names the windows' class for the window system. SDL reads it from the environment, and changing
+// the environment races with any thread that reads it (libraries call getenv on their own
+// threads): call this before the program starts a thread. A run whose class is already set leaves
+// the environment alone.
+void set_window_class(std::string_view app_id);
 
 // The storage file opened for a window run: a file that cannot be read as storage is kept aside
 // ("app.ron.malformed", ".malformed.2", ...) so that the next save cannot destroy it.

@@ -231,6 +231,8 @@ class Context {
   bool text_edit_focused() const;
   // Drops the focus move the keys of this pass asked of the toolkit.
   void cancel_focus_move() const;
+  // Focus is to be shown: a plain key press that was taken from the toolkit's events moved it.
+  void show_focus() const;
   // Only for the focused widget: the navigation keys it keeps while it holds focus.
   void set_focus_lock_filter(Id id, EventFilter filter) const;
   void set_focus_policy(Id id, FocusPolicy policy) const;

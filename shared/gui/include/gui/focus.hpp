@@ -78,6 +78,8 @@ class Focus {
   bool is_text_input(Id id) const;
   // Drops the focus move the keys of this pass asked for: someone else moves focus this pass.
   void cancel_move() { direction_ = FocusDirection::None; }
+  // A key that someone else took from this pass's events still counts as keyboard use.
+  void show_focus() { visible_ = true; }
   // This pass's Tab order, and the one of the pass before.
   const std::vector<std::pair<Id, LayerId>>& focus_order() const { return order_; }
   const std::vector<std::pair<Id, LayerId>>& last_focus_order() const { return last_order_; }

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tovrin_json {
 
@@ -34,6 +36,35 @@ struct ParseError {
 std::expected<nlohmann::json, ParseError> parse(std::string_view text, const Options& options = {});
 // Keeps the members' order as written.
 std::expected<nlohmann::ordered_json, ParseError> parse_ordered(std::string_view text, const Options& options = {});
+
+// Where a value stands in its text, in bytes read when the reader met it: a container's `at` is
+// its opening bracket and its `end` its closing one; a scalar's two are the same.
+struct Span {
+  std::size_t at;
+  std::size_t end;
+};
+
+// A document with the place of each of its values, so that a refusal found later can say where.
+template <class Json>
+struct Located {
+  Json doc;
+  Span root{};
+  // The values inside `doc`, by address: they stay where they are when `doc` moves.
+  std::unordered_map<const Json*, Span> inner;
+
+  // Where `node`, a value of `doc`, stands; none for a value from elsewhere.
+  std::optional<Span> span(const Json& node) const {
+    if (&node == &doc) return root;
+    const auto it = inner.find(&node);
+    if (it == inner.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+// As parse_ordered, read in one pass that notes every value's place; members given twice are
+// always refused.
+std::expected<Located<nlohmann::ordered_json>, ParseError> parse_ordered_located(std::string_view text,
+                                                                               const Options& options = {});
 
 // Line and column (both 1-based) of a byte offset in text.
 std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t offset);

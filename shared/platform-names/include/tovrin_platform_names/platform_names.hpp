@@ -3,6 +3,7 @@
 // the launcher's stored names and the words people read are functions of it.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -88,6 +89,46 @@ constexpr std::string_view label(PackageKind kind) {
 inline std::string platform_label(Os os, Arch arch) {
   if (os == Os::MacOs) return "macOS";
   return std::string(label(os)) + " " + std::string(label(arch));
+}
+
+namespace asset_platform_lists {
+inline constexpr std::string_view MAC_X64[] = {"macos-universal", "macos-x86_64"};
+inline constexpr std::string_view MAC_ARM[] = {"macos-universal", "macos-aarch64", "macos-arm64", "macos-x86_64"};
+inline constexpr std::string_view WIN_X64[] = {"windows-x64", "windows-x86"};
+inline constexpr std::string_view WIN_X86[] = {"windows-x86"};
+inline constexpr std::string_view WIN_ARM[] = {"windows-arm64", "windows-x64", "windows-x86"};
+inline constexpr std::string_view LINUX_X64[] = {"linux-x86_64"};
+inline constexpr std::string_view LINUX_ARM[] = {"linux-aarch64"};
+inline constexpr std::string_view LINUX_RISCV[] = {"linux-riscv64"};
+inline constexpr std::string_view BSD_X64[] = {"freebsd-x86_64"};
+inline constexpr std::string_view BSD_ARM[] = {"freebsd-aarch64"};
+}  // namespace asset_platform_lists
+
+// The platform parts of release file names ("macos-universal") that run on `os` and `arch`, the
+// best first; empty where no build runs.
+constexpr std::span<const std::string_view> asset_platforms(Os os, Arch arch) {
+  namespace lists = asset_platform_lists;
+  switch (os) {
+    case Os::MacOs:
+      if (arch == Arch::X64) return lists::MAC_X64;
+      if (arch == Arch::Arm64) return lists::MAC_ARM;
+      return {};
+    case Os::Windows:
+      if (arch == Arch::X64) return lists::WIN_X64;
+      if (arch == Arch::X86) return lists::WIN_X86;
+      if (arch == Arch::Arm64) return lists::WIN_ARM;
+      return {};
+    case Os::Linux:
+      if (arch == Arch::X64) return lists::LINUX_X64;
+      if (arch == Arch::Arm64) return lists::LINUX_ARM;
+      if (arch == Arch::Riscv64) return lists::LINUX_RISCV;
+      return {};
+    case Os::FreeBsd:
+      if (arch == Arch::X64) return lists::BSD_X64;
+      if (arch == Arch::Arm64) return lists::BSD_ARM;
+      return {};
+  }
+  return {};
 }
 
 }  // namespace tovrin_platform_names

@@ -12,6 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include <sys/types.h>
+
+#include <tovrin_atomic/io.hpp>
+
 namespace tovrin_update::process {
 
 // Each output stream keeps at most this many bytes; the rest is read and dropped.
@@ -26,6 +30,9 @@ struct Command {
   std::vector<std::string> args;
   // In order; none removes the variable.
   std::vector<std::pair<std::string, std::optional<std::string>>> env_changes;
+  std::optional<std::filesystem::path> cwd;
+  // A program named without a folder is looked up on the search path.
+  bool search_path = false;
 
   void set_env(std::string name, std::string value) { env_changes.emplace_back(std::move(name), std::move(value)); }
   void remove_env(std::string name) { env_changes.emplace_back(std::move(name), std::nullopt); }
@@ -47,6 +54,44 @@ struct Failed {
   bool operator==(const Failed&) const = default;
 };
 using RunOutcome = std::variant<Finished, Exited, Failed>;
+
+// --- The one runner under both libraries' ways of starting programs.
+
+enum class Streams { Null, Piped };
+
+// A started child; with piped streams, the reading ends of its output and error pipes.
+struct Child {
+  pid_t pid = -1;
+  tovrin_atomic::File out;
+  tovrin_atomic::File err;
+};
+
+// Starts the command with standard input on the null device; `own_group` puts the child in a new
+// process group, so that a time-out kills what it started too. The error is the system's number.
+std::expected<Child, int> start(const Command& command, Streams streams, bool own_group);
+
+// Waits for the child, repeating interrupted waits; the wait status.
+int wait_blocking(pid_t pid);
+// Collects the child on a thread of its own (here, when no thread can start).
+void reap_in_background(pid_t pid);
+
+// A child run to its end: its wait status and its streams' bytes (each kept to MAX_OUTPUT_BYTES).
+struct Captured {
+  int wait_status = 0;
+  std::string out;
+  std::string err;
+};
+struct CaptureError {
+  enum class Kind {
+    Start,            // `error_number` says why
+    TimedOut,         // still running at the limit: killed
+    OutputStillOpen,  // exited, but what it started kept its output open at the limit
+  };
+  Kind kind;
+  int error_number = 0;
+};
+// Runs to the end or to the limit, reading both streams as they come on this thread.
+std::expected<Captured, CaptureError> capture(const Command& command, Limit limit, bool own_group);
 
 std::expected<std::string, std::string> run(const std::string& program, const std::vector<std::string>& args,
                                             Limit limit);

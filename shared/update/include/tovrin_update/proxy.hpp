@@ -47,6 +47,9 @@ std::optional<Proxy> parse_address(std::string_view address, AddressRules rules 
 std::optional<std::string> parse_bypass(std::string_view entry);
 
 inline constexpr std::string_view LOOPBACK_BYPASS[] = {"localhost", "127.0.0.1", "[::1]"};
+// The variables that may name a proxy, in the order they are read.
+inline constexpr std::string_view ENV_VARIABLES[] = {"ALL_PROXY",   "all_proxy",  "HTTPS_PROXY",
+                                                     "https_proxy", "HTTP_PROXY", "http_proxy"};
 
 struct SystemProxy {
   std::string host;
@@ -58,7 +61,9 @@ struct SystemProxy {
 
 std::optional<SystemProxy> parse_scutil(std::string_view printout);
 
-// The proxy to use, or none for direct connections. Never fails.
-std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools = tovrin_tool_paths::ToolPaths::platform_default());
+// The proxy to use, or none for direct connections: the first environment variable that holds a
+// proxy address (read by `rules`), with the no-proxy list, else the system settings. Never fails.
+std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools = tovrin_tool_paths::ToolPaths::platform_default(),
+                          AddressRules rules = UPDATE_CLIENT_RULES);
 
 }  // namespace tovrin_update::proxy

@@ -5,8 +5,15 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tovrin_update::http {
+
+// Why a job stops before its end.
+enum class Halt : std::uint8_t { Paused, Cancelled };
+
+// The words a stopped job ends with: "paused", "cancelled".
+constexpr std::string_view words(Halt halt) { return halt == Halt::Paused ? "paused" : "cancelled"; }
 
 // A job's shared pause and cancel switch, set from other threads and read between steps.
 class Stop {
@@ -20,11 +27,11 @@ class Stop {
   void resume() { state_.store(RUN); }
   std::uint8_t state() const { return state_.load(); }
 
-  // "paused" or "cancelled" while the job should stop.
-  std::expected<void, std::string> check() const {
+  // Why the job should stop, while it should.
+  std::expected<void, Halt> check() const {
     switch (state()) {
-      case PAUSED: return std::unexpected(std::string("paused"));
-      case CANCELLED: return std::unexpected(std::string("cancelled"));
+      case PAUSED: return std::unexpected(Halt::Paused);
+      case CANCELLED: return std::unexpected(Halt::Cancelled);
       default: return {};
     }
   }

@@ -8,6 +8,7 @@
 #include "tovrin_font_manager/installed.hpp"
 #include "tovrin_font_manager/jobs.hpp"
 #include "tovrin_font_manager/oneshot.hpp"
+#include "tovrin_font_manager/panel/app_words.hpp"
 #include "tovrin_font_manager/panel/legal.hpp"
 #include "tovrin_font_manager/store.hpp"
 #include "tovrin_font_manager/subsets.hpp"
@@ -179,6 +180,12 @@ inline constexpr const char* LOG_TARGET = "tovrin_font_manager::panel::app";
 // line feed, and the name in full Unicode lower case. Removals have no source.
 std::string family_key(std::string_view source, std::string_view family);
 
+inline constexpr std::string_view ALPHABET_SAMPLE = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz";
+inline constexpr std::string_view NUMERALS_SAMPLE = "0123456789 & ? ! @ # % ( ) [ ] { } $ \u20AC \u00A3 \u00A5";
+
+// The family's known category codes as their words, joined by ", "; unknown codes are skipped.
+std::string category_label(const FontsPanelWords& words, const std::vector<std::string>& categories);
+
 class FontsPanel {
  public:
   explicit FontsPanel(Options options);
@@ -208,6 +215,13 @@ class FontsPanel {
   void remove(const tovrin_host::Host* host, std::string_view family, const std::vector<FaceInfo>& faces, bool whole);
   void record_copy(std::string_view family, const CopyOutcome& outcome);
   void load_legal(const tovrin_host::Host* host, std::size_t family, legal::LegalText text);
+
+  // What the panel writes with an index family: the custom text, a preset, or a sentence of its
+  // scripts; `samples` are the index's sample texts by script code.
+  std::string family_sample(const tovrin_font_store::index::SampleMap& samples,
+                            const tovrin_font_store::index::Family& family) const;
+  // The same for an installed family, through the index family of that name when there is one.
+  std::string installed_sample(std::string_view name) const;
 
   PanelOptions options;
   PanelOptions saved_options;

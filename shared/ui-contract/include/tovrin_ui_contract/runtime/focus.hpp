@@ -169,7 +169,9 @@ std::optional<gui::Id> commit_now(const gui::Context& ctx);
 
 // The begin-pass step: the focus pass start with this pass's press and Tab presses, the toolkit's
 // own move cancelled when the runtime moves focus, canvas hand-back, the acts and announcements.
-void begin_step(const gui::Context& ctx);
+// `stage_moves` are the Tab presses the key stage took from the toolkit and no command consumed
+// (1 forward, 0 backward), in key order.
+void begin_step(const gui::Context& ctx, std::span<const std::uint8_t> stage_moves = {});
 // The end-pass step: application widgets, the canvas report and the focus pass end.
 void end_step(const gui::Context& ctx);
 

@@ -108,6 +108,8 @@ class StyleCx {
   // What the control-size class adds to a least height: the class's control height.
   float size_extra() const;
   key::EnvKey env_key() const { return env_key_; }
+  // The environment's application values the style may read.
+  const runtime::env::app_values::AppValues& app_values() const { return app_values_; }
   // 7 in high contrast, else 4.5.
   double min_contrast() const { return tokens_->high_contrast() ? 7.0 : 4.5; }
 

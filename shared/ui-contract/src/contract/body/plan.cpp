@@ -117,6 +117,9 @@ std::pair<runtime::env::Env, runtime::env::Env> plan_derive_scopes(const runtime
   // A fresh layer for every layer-like mount, with its floor.
   runtime::env::Env child = r.new_layer ? base.capture() : base;
   runtime::env::Scoped& s = child.local_mut();
+  // The container's own place among its parent's children (a grid cell, a row line) is not its
+  // children's: they would be placed by the parent's cursor.
+  if (s.item.any()) s.item = {};
   if (r.floor) s.inherited_mut().values.set(overlay::props::LayerFloor{*r.floor});
 
   // What the children inherit.

@@ -277,7 +277,7 @@ void BodyHooks::updated(CxCore& core) {
   UpdateInput in;
   in.proposals = core.scroll_proposals;
   in.keyboard_activated = core.activation.kind == Activation::Kind::Keyboard;
-  in.enabled = core.facts == nullptr || core.facts->enabled;
+  in.enabled = (core.facts == nullptr || core.facts->enabled) && (ops == nullptr || ops->senses_surface());
   in.surface = press::Surface{core.layer, core.rect};
   in.env = core.env;
   updated(step, in);

@@ -43,7 +43,7 @@ void tab_switches(const gui::Context& ctx, FocusBeginInput& in) {
 
 }  // namespace
 
-void begin_step(const gui::Context& ctx) {
+void begin_step(const gui::Context& ctx, std::span<const std::uint8_t> stage_moves) {
   FocusBeginInput& in = BEGIN_INPUT;
   in.target.reset();
   in.pressed = false;
@@ -54,6 +54,7 @@ void begin_step(const gui::Context& ctx) {
   in.pane_moves.clear();
   press_of_pass(ctx, in);
   toolkit::focus::tab_presses(ctx, in.tab_moves);
+  in.tab_moves.insert(in.tab_moves.end(), stage_moves.begin(), stage_moves.end());
   const auto start = in.pressed ? toolkit::focus::focused_last_pass(ctx) : toolkit::focus::focused(ctx);
   in.toolkit_focus = start.value_or(gui::Id{});
   in.frame = frame::facts(ctx).frame;
@@ -64,6 +65,7 @@ void begin_step(const gui::Context& ctx) {
   const auto hold = hold_canvas_focus(ctx, toolkit::focus::focused(ctx));
   if (hold.released) toolkit::focus::hand_back(ctx, *hold.released);
   focus::apply(ctx, result.acts);
+  if (!stage_moves.empty()) toolkit::focus::show_focus(ctx);
   for (auto& text : result.announcements) frame::announce(ctx, std::move(text));
 }
 

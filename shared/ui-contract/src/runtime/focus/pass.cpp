@@ -42,7 +42,9 @@ const StopRec* tab_reference(const State& s) {
   return ref;
 }
 
-void tab_move(State& s, bool forward, const FocusBeginInput& in, Acts& acts, std::vector<Entry>& candidates) {
+// False when no stop can take the press: the window's controls are all the toolkit's own, and its
+// move stands.
+bool tab_move(State& s, bool forward, const FocusBeginInput& in, Acts& acts, std::vector<Entry>& candidates) {
   const StopRec* ref = tab_reference(s);
   const gui::Id trap = s.trap_of(ref);
   const ScopeRec* trap_rec = trap != gui::Id{} ? s.scope_rec(trap) : nullptr;
@@ -51,7 +53,7 @@ void tab_move(State& s, bool forward, const FocusBeginInput& in, Acts& acts, std
   std::erase_if(candidates, [&](const Entry& e) {
     return in_returning_layer(s, *e.stop) || (dialog_rule && !e.stop->tab_always);
   });
-  if (candidates.empty()) return;
+  if (candidates.empty()) return false;
   const std::size_t n = candidates.size();
   std::size_t next = forward ? 0 : n - 1;
   if (ref != nullptr) {
@@ -71,10 +73,11 @@ void tab_move(State& s, bool forward, const FocusBeginInput& in, Acts& acts, std
   const Target t = chosen.target();
   const Acts moved = s.enter_stop(chosen, FocusOrigin::Keyboard);
   s.reveal = t;
-  if (moved.empty()) return;
+  if (moved.empty()) return true;
   acts.insert(acts.end(), moved.begin(), moved.end());
   s.moved_this_pass = true;
   if (s.focused_at_start != gui::Id{}) s.tab_off = TabOff{s.focused_at_start, static_cast<std::uint8_t>(forward ? 1 : 0)};
+  return true;
 }
 
 gui::Id nearest_pane(const State& s, const StopRec* stop) {
@@ -342,7 +345,10 @@ BeginResult begin(const gui::Context& ctx, const FocusBeginInput& in) {
     s.focused_at_start = in.toolkit_focus;
     s.pass_number = in.frame;
     if (auto pending = std::exchange(s.pending, std::nullopt)) out.acts = s.apply_target(*pending);
-    for (const std::uint8_t forward : in.tab_moves) tab_move(s, forward != 0, in, out.acts, ENTRY_SCRATCH);
+    bool unclaimed = false;
+    for (const std::uint8_t forward : in.tab_moves)
+      unclaimed = !tab_move(s, forward != 0, in, out.acts, ENTRY_SCRATCH) || unclaimed;
+    if (unclaimed && s.last_stops.empty()) out.toolkit_moves = true;
     for (const std::uint8_t next : in.pane_moves) pane_move(s, next != 0, in, out, ENTRY_SCRATCH);
     ENTRY_SCRATCH.clear();
     plan_press(s, in);

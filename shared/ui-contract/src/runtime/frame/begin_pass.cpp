@@ -83,10 +83,24 @@ void copy_style_flag(const gui::Context& ctx, bool flag) {
 }
 
 // Tab presses that toggle the window chrome are queued for the host while the
-// focus lies where the application takes keys; everything else goes back to the key stage.
-void chrome_toggles(const gui::Context& ctx, gui::ViewportId viewport) {
+// focus lies where the application takes keys; a press whose command runs now goes back to the key
+// stage, and one that no command consumes is the focus pass's move (into `moves`).
+void chrome_toggles(const gui::Context& ctx, gui::ViewportId viewport, std::vector<std::uint8_t>& moves) {
+  moves.clear();
   auto [nav, presses] = keys::input::take_nav(ctx);
-  if (!presses.empty()) {
+  if (presses.empty()) {
+    keys::input::give_back_nav(ctx, std::move(nav), std::move(presses));
+    return;
+  }
+  const auto layout = keys::route::layout_of(ctx);
+  const auto runs = [&](const keys::TabPress& p) {
+    for (const auto& chord : layout.candidates(p.press)) {
+      if (commands::board::runs_now(ctx, viewport, chord)) return true;
+    }
+    return false;
+  };
+  const auto move_of = [&](const keys::TabPress& p) { moves.push_back(p.press.mods.shift ? 0 : 1); };
+  {
     bool allowed = true;
     if (const auto stop = focus::focused_rec(ctx)) {
       const std::vector<gui::Id> chain = focus::scope_chain(ctx, *stop);
@@ -94,11 +108,10 @@ void chrome_toggles(const gui::Context& ctx, gui::ViewportId viewport) {
       allowed = layer == overlay::KeyLayer::Base || layer == overlay::KeyLayer::App || layer == overlay::KeyLayer::Widget;
     }
     allowed = allowed && !focus::record(ctx).toolkit_editor;
-    if (allowed) {
-      const auto layout = keys::route::layout_of(ctx);
-      // A toggle is the host's; a press whose command runs now goes back; one with no command that
-      // runs passes through.
-      std::erase_if(presses, [&](const keys::TabPress& p) {
+    // A toggle is the host's; a press whose command runs now goes back; one with no command that
+    // runs passes through to the focus pass.
+    std::erase_if(presses, [&](const keys::TabPress& p) {
+      if (allowed) {
         if (const auto toggle = keys::input::chrome_toggle_of(ctx, p.press)) {
           if (!p.repeat) {
             const auto kind = static_cast<std::uint8_t>(*toggle);
@@ -107,12 +120,11 @@ void chrome_toggles(const gui::Context& ctx, gui::ViewportId viewport) {
           }
           return true;
         }
-        for (const auto& chord : layout.candidates(p.press)) {
-          if (commands::board::runs_now(ctx, viewport, chord)) return p.repeat;
-        }
-        return true;
-      });
-    }
+      }
+      if (runs(p)) return allowed && p.repeat;
+      move_of(p);
+      return true;
+    });
   }
   keys::input::give_back_nav(ctx, std::move(nav), std::move(presses));
 }
@@ -183,8 +195,9 @@ void begin_pass(const gui::Context& ctx) {
   }
 
   // Chrome toggles, focus, and the input method of the focused editor.
-  chrome_toggles(ctx, viewport);
-  focus::begin_step(ctx);
+  thread_local std::vector<std::uint8_t> tab_moves;
+  chrome_toggles(ctx, viewport, tab_moves);
+  focus::begin_step(ctx, tab_moves);
   {
     const focus::FocusedRecord record = focus::record(ctx);
     ime::begin(ctx, record.editor_facts ? record.stop : gui::Id{});

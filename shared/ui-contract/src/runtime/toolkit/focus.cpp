@@ -61,6 +61,8 @@ std::size_t interest_since(const gui::Context& ctx, std::size_t from, std::vecto
 
 void cancel_move(const gui::Context& ctx) { ctx.cancel_focus_move(); }
 
+void show_focus(const gui::Context& ctx) { ctx.show_focus(); }
+
 bool popup_open(const gui::Context& ctx) { return gui::popup::any_open(ctx); }
 
 bool text_edit_focused(const gui::Context& ctx) { return ctx.text_edit_focused(); }

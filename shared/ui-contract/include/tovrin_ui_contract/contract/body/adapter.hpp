@@ -7,6 +7,7 @@
 #include <gui/id.hpp>
 #include <gui/ui.hpp>
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -89,6 +90,9 @@ class ContainerOps {
   // The type's own plan of its content run (its gap, its resolved style, its accessibility-parent
   // switch), over the plain plan the engine fills first.
   virtual void content_plan(plan::ContentPlan& plan) const = 0;
+  // Whether presses on the container's own surface, between its children, are tracked: a type's
+  // `surface` switch, else yes.
+  virtual bool senses_surface() const = 0;
 };
 
 using BodyFn = absl::FunctionRef<void(gui::Ui&, BodyCx&)>;
@@ -143,6 +147,13 @@ class ContainerAdapter final : public ContainerOps {
   }
   void content_plan(plan::ContentPlan& plan) const override {
     if constexpr (requires { std::as_const(*w_).content_plan(plan); }) std::as_const(*w_).content_plan(plan);
+  }
+  bool senses_surface() const override {
+    if constexpr (requires { { w_->surface } -> std::convertible_to<bool>; }) {
+      return w_->surface;
+    } else {
+      return true;
+    }
   }
 
  private:

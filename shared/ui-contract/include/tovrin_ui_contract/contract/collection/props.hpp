@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_behavior/cursor.hpp>
+#include <tovrin_keymap/chord.hpp>
+
 #include "tovrin_ui_contract/contract/collection/columns.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
 
@@ -23,22 +26,57 @@ struct DragPayload {
   std::shared_ptr<const std::string> kind{};
 };
 
+// Who a press on the edge between two rows is for: the modifiers that must be held exactly, and a
+// predicate over the item words of the rows above and below (none at either end) that answers the
+// cursor to show, none when the edge is not pressable there.
+struct EdgePress {
+  tovrin_keymap::chord::Mods mods{};
+  std::shared_ptr<const std::function<std::optional<tovrin_behavior::cursor::Cursor>(
+      std::optional<std::uint64_t>, std::optional<std::uint64_t>)>>
+      cursor{};
+};
+
+// How far one wheel notch scrolls the rows: lines of the body text (kind 0) or points (kind 1).
+struct WheelStep {
+  std::uint8_t kind = 0;
+  float amount = 0.0F;
+  friend bool operator==(WheelStep, WheelStep) = default;
+};
+
 // Plain value: copying copies the lists and texts, shared callbacks and payloads gain a holder.
-// The fields named `engine_*` are the collection engine's.
 struct CollectionProps {
-  std::array<std::uint64_t, 2> engine_words{};
+  static constexpr std::uint8_t SELECT_NONE = 0;
+  static constexpr std::uint8_t SELECT_SINGLE = 1;
+  static constexpr std::uint8_t SELECT_MULTIPLE = 2;
+  static constexpr std::uint8_t SELECT_CELLS = 3;
+
+  std::optional<std::uint64_t> reset_key{};  // a new key forgets the lead (and an unbound selection)
   std::optional<columns::Label> empty_text{};
   std::vector<ColumnSpec> columns{};
   std::vector<DragPayload> drag_payloads{};
-  std::optional<ColumnKey> engine_column{};
+  std::optional<ColumnKey> rename_column{};
   std::optional<ColumnKey> sort_column{};
   std::uint8_t sort_direction = 0;  // 0 ascending, 1 descending
-  std::array<std::uint32_t, 2> engine_numbers{};
-  std::optional<std::array<std::uint64_t, 7>> engine_block{};
-  std::shared_ptr<const std::function<void()>> engine_callback{};
-  std::uint64_t engine_word = 0;
+  std::optional<std::uint32_t> max_rows{};  // visible rows at most; such a collection scrolls itself
+  std::uint32_t min_rows = 0;
+  std::optional<WheelStep> wheel_step{};
+  std::optional<EdgePress> edge_press{};
+  std::uint8_t selection_mode = SELECT_SINGLE;
+  std::uint8_t key_role_kind = 2;  // 2: unset
+  std::uint8_t padding = 0;        // 0 none, 1 to 5 the theme's pads in order, 6 the fifth × 2.5
+  std::uint8_t width_mode = 0;     // 0 and 1 fill the offered width, 2 takes the content's
+  bool fixed_rows = false;  // every row is the theme's fixed row height
+  bool vertical = true;
+  bool no_own_scroll = false;  // leave scrolling to an enclosing scroll area
+  bool renamable = false;
+  bool tab_cycles = false;
+  bool delete_keys = false;
+  bool plain_click_clears = false;
+  bool activate_on_click = false;
+  bool rename_by_double_click = false;
+  bool focus_on_secondary_press = false;
+  bool right_to_left = false;
   bool show_header = false;
-  std::array<std::uint8_t, 8> engine_switches{};
 };
 
 struct RowState {

@@ -3,11 +3,16 @@
 // follow its indentation), the toggle cell under a point, and the spot where a drop at the pointer
 // would land, with the mark to draw there. Also the engine's remembered drag state.
 
+#include <gui/id.hpp>
+
 #include <absl/functional/function_ref.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <typeindex>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -19,8 +24,10 @@
 #include <tovrin_behavior/item_layout.hpp>
 #include <tovrin_behavior/nav/step.hpp>
 #include <tovrin_behavior/value.hpp>
+#include <tovrin_keymap/chord.hpp>
 
 #include "tovrin_ui_contract/contract/collection/columns.hpp"
+#include "tovrin_ui_contract/contract/collection/events.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
 
 namespace tovrin_ui_contract::contract::collection::props {
@@ -70,31 +77,71 @@ struct DropView {
   bool right_to_left = false;
 };
 
-// The engine's drag memory of a collection; the engine gives each part its meaning.
+// The payload of a row drag: the dragged items, the collection that started it, the grabbed item.
+template <class K>
+struct ListDrag {
+  std::vector<K> keys{};
+  gui::Id from{};
+  K grabbed{};
+  friend bool operator==(const ListDrag&, const ListDrag&) = default;
+};
+
+// The payload of a header column drag.
+struct ColumnDrag {
+  ColumnKey key{};
+  gui::Id collection{};
+  friend bool operator==(const ColumnDrag&, const ColumnDrag&) = default;
+};
+
+// A kind of payload a collection accepts: its type, whether it drops onto rows, and the predicate.
+template <class K>
+struct DropKind {
+  std::type_index type = typeid(void);
+  bool onto_rows = false;
+  std::shared_ptr<const std::function<bool(const runtime::drag::Payload&, const collection::events::DropAt<K>&)>>
+      accepts{};
+};
+
+// The engine's drag and pointer-gesture memory of a collection, kept between runs.
 template <class K>
 struct Drags {
   struct Sweep {
     ColumnKey column{};
     std::vector<K> touched{};
-    std::vector<std::tuple<tovrin_behavior::value::GestureId, bool, bool>> edits{};  // (gesture, before, after)
+    std::vector<std::tuple<tovrin_behavior::value::GestureId, bool, bool>> open_edits{};  // (gesture, before, after)
+    friend bool operator==(const Sweep&, const Sweep&) = default;
   };
   struct MarqueeDrag {
     std::vector<K> before{};
     std::vector<K> during{};
     Pos2 origin{};
     Rect rect{};
+    bool shown = false;
+    friend bool operator==(const MarqueeDrag&, const MarqueeDrag&) = default;
   };
-  struct Pressed {
+  // A press whose effect waits for its release, with the cell column it hit.
+  struct OnRelease {
+    K key{};
     std::optional<ColumnKey> cell{};
+    std::optional<tovrin_keymap::chord::Mods> mods{};
+    friend bool operator==(const OnRelease&, const OnRelease&) = default;
   };
-  struct Pending {
-    std::string text{};
-  };
+  std::optional<OnRelease> pick_on_release{};
+  std::optional<OnRelease> rename_on_release{};
+  std::optional<OnRelease> activate_on_release{};
+  std::optional<OnRelease> click_on_release{};
+  std::optional<OnRelease> modified_on_release{};
+  std::optional<std::pair<K, double>> slow_rename{};  // the item and the press time
+  std::optional<K> outcome_press{};
+  std::optional<Pos2> pointer_report{};
+  std::optional<collection::events::MenuRequest<K>> item_menu{};
+  std::optional<collection::events::PendingDrop<K>> pending_drop{};
   std::optional<Sweep> sweep{};
   std::optional<MarqueeDrag> marquee{};
-  std::optional<Pressed> pressed{};
-  std::optional<Pending> pending{};
-  std::array<std::uint64_t, 2> values{};
+  std::vector<K> dragged{};
+  std::optional<K> grabbed{};
+  std::optional<DropSpot> drop_spot{};
+  friend bool operator==(const Drags&, const Drags&) = default;
 };
 
 // The nesting level of a row; none in flat collections.

@@ -65,6 +65,8 @@ std::optional<gui::LayerId> layer_at(const gui::Context& ctx, gui::Pos2 pos);
 std::size_t interest_since(const gui::Context& ctx, std::size_t from, std::vector<std::pair<gui::Id, bool>>& out);
 // Drops the focus move the keys of this pass asked of the toolkit.
 void cancel_move(const gui::Context& ctx);
+// The toolkit shows focus: a Tab press the key stage took from its events moved it.
+void show_focus(const gui::Context& ctx);
 // One of the toolkit's own popups is open.
 bool popup_open(const gui::Context& ctx);
 // One of the toolkit's text edits holds focus.

@@ -1,0 +1,29 @@
+#pragma once
+// Developer-build detection: the owned copies found, and the cached listing replayed at start.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "backend/shared.hpp"
+
+namespace palevo_launcher_native::backend {
+
+struct NightlyDetectionSnapshot {
+  std::optional<manifest::Record> record;
+  std::uint64_t revision = 0;
+  bool busy = false;
+};
+// Installed, not installed (none), or why the owned copy can't be confirmed.
+using NightlyDetection = std::expected<std::optional<Installed>, std::string>;
+NightlyDetectionSnapshot nightly_detection_snapshot(Shared& shared, const TovrinApp& app);
+// False, publishing nothing, when a job touched the app since the snapshot.
+bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetectionSnapshot& snapshot,
+                                      NightlyDetection result, Shared& shared, Os os, Arch arch);
+void detect_nightly_records(const std::shared_ptr<Shared>& shared);
+// What the cached signed catalog lists, replayed at start without a request.
+void replay_nightly(const std::shared_ptr<Shared>& shared);
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,35 @@
+#pragma once
+// Developer-build selection: the build and package an install would take, and whether it is offered.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backend/shared.hpp"
+#include "backend/developer.hpp"
+
+namespace palevo_launcher_native::backend {
+
+// The package of a listed build for this system, pointing into `release`.
+[[nodiscard]] std::expected<std::pair<const Asset*, PackageKind>, std::string> listed_nightly_package(
+    const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
+    const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
+// The caller holds the options and lookup-state mutexes.
+[[nodiscard]]
+std::expected<NightlySelection, std::string> nightly_selection_impl(const TovrinApp& app, Shared& shared, Os os,
+                                                                    Arch arch, const BackendOptions& options,
+                                                                    const nightly_lookup::State& state,
+                                                                    bool retry_check);
+// Takes the options and lookup-state mutexes itself.
+[[nodiscard]]
+std::expected<NightlySelection, std::string> selected_nightly(const TovrinApp& app, Shared& shared, Os os, Arch arch);
+// The caller holds the lookup-state mutex.
+bool nightly_offer_ready(const TovrinApp& app, Shared& shared, Os os, Arch arch, const nightly_lookup::State& state,
+                         std::int64_t now);
+// Takes its own locks one at a time; the caller may hold the options and lookup-state mutexes.
+bool nightly_installable(const TovrinApp& app, Shared& shared, std::optional<Os> os, Arch arch,
+                         const std::vector<PackageKind>& preferred, const SystemKinds& kinds, bool offer_ready);
+
+}  // namespace palevo_launcher_native::backend

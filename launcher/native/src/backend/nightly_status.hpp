@@ -1,0 +1,24 @@
+#pragma once
+// Developer-build status: the apps of the channel and what the window is told of each.
+
+#include <optional>
+#include <vector>
+
+#include "backend/shared.hpp"
+
+namespace palevo_launcher_native::backend {
+
+std::vector<TovrinApp> nightly_apps_on(Os os);
+// The official table apps without the launcher (and without "palevo" on FreeBSD); copies, since
+// the hosted catalog may replace the table while a check runs.
+std::vector<TovrinApp> nightly_apps(const Shared& shared);
+// The caller holds the lookup-state mutex.
+protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Shared& shared, Os os, Arch arch,
+                                                  const nightly_lookup::State& state, bool enabled, std::int64_t now);
+// Every developer-build app's status, in one batch and one wake-up.
+void replay_nightly_status(Shared& shared);
+// The channel's cached signed catalog, verified again; nothing when anything is amiss.
+std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
+    const paths::Paths& channel, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
+
+}  // namespace palevo_launcher_native::backend

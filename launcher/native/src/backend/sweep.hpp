@@ -1,0 +1,40 @@
+#pragma once
+// The release sweep: every app's latest release, from the catalog or the code host.
+
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "backend/shared.hpp"
+
+namespace palevo_launcher_native::backend {
+
+struct SweepEnv {
+  std::shared_ptr<Shared> shared;
+  BackendOptions options;
+  std::optional<palevo_launcher_core::feed::Feed> feed;
+  std::int64_t now = 0;
+  bool counted = false;
+  std::int64_t recheck_interval = 300;
+  bool feed_answers = false;
+  paths::Paths paths;
+
+  std::mutex work_mutex;
+  std::vector<const TovrinApp*> work;
+  std::mutex outcomes_mutex;
+  std::vector<source::Origin> outcomes;
+};
+void sweep_body(SweepEnv& env);
+RequestPriority github_priority(std::string_view app, const VersionTrack& track, Shared& shared, bool counted);
+std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,
+                                     bool prereleases, std::int64_t now, const std::optional<LatestRelease>& other);
+// The main channel's answers; the developer channel publishes its own (nightly_publish.cpp).
+void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, Shared& shared);
+// The launcher's own record, as the sweep and the release listing know it.
+const TovrinApp& launcher_app();
+// The apps a check goes over: the table apps (on FreeBSD without "palevo").
+std::vector<const TovrinApp*> checked_apps(Os os);
+VersionTrack track_of(const BackendOptions& options, std::string_view app);
+
+}  // namespace palevo_launcher_native::backend

@@ -1,0 +1,50 @@
+#pragma once
+// What the details sheet asks the fonts panel to do. The sheet never starts work while it draws:
+// its controls append actions, and after the dialog is drawn they are carried out in order.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <tovrin_font_catalog/scan.hpp>
+
+#include "tovrin_font_manager/panel/app.hpp"
+
+namespace tovrin_font_manager::panel::details {
+
+struct Do {
+  struct Download {
+    app::DownloadRequest request;
+  };
+  struct Remove {
+    std::vector<tovrin_font_catalog::scan::FaceInfo> faces;
+    std::uint8_t all = 0;  // 1 when the whole family goes
+  };
+  struct SystemFonts {
+    std::uint8_t share = 0;  // 1 makes the files available to all apps, 0 keeps them in the suite apps
+    std::vector<std::filesystem::path> paths;
+  };
+  struct Legal {
+    legal::LegalText text = legal::LegalText::Licence;
+  };
+  std::variant<Download, Remove, SystemFonts, Legal> kind;
+};
+
+// The sheet's copy of the family's last failed job.
+struct Failed {
+  std::string message;
+  std::uint8_t kind = 0;  // in the order of the job kinds
+  std::optional<app::DownloadRequest> retry;
+};
+
+// Carries the actions out on the panel in order and empties the list; `position` is the family's
+// place in the index, none for a family known only from installed fonts.
+void carry_out(app::FontsPanel& panel, const tovrin_host::Host* host, std::string_view family,
+               std::optional<std::size_t> position, std::vector<Do>& pending);
+
+}  // namespace tovrin_font_manager::panel::details

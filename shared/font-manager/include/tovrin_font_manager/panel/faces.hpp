@@ -1,0 +1,101 @@
+#pragma once
+// The faces specimens draw with: a stable key per face, its bytes read and checked on a lane of
+// the document-face queue, the family it is registered under, and the one-line sample layout that
+// keeps every specimen of a size on one baseline.
+
+#include <gui/fonts.hpp>
+#include <gui/geometry.hpp>
+
+#include <absl/functional/function_ref.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <tovrin_font_catalog/scan.hpp>
+#include <tovrin_ui_contract/fonts/document.hpp>
+#include <tovrin_ui_contract/primitives/text/run.hpp>
+
+namespace gui {
+class Context;
+class Painter;
+}  // namespace gui
+
+namespace tovrin_font_catalog::catalog {
+class Catalog;
+}
+
+namespace tovrin_ui_contract::primitives::content {
+struct DocText;
+}
+
+namespace tovrin_font_manager::panel::faces {
+
+using tovrin_font_catalog::scan::FaceInfo;
+using tovrin_ui_contract::fonts::document::FaceBytes;
+using tovrin_ui_contract::fonts::document::Job;
+using tovrin_ui_contract::primitives::content::DocText;
+using tovrin_ui_contract::primitives::text::TextLayout;
+using Catalog = tovrin_font_catalog::catalog::Catalog;
+using SharedCatalog = std::shared_ptr<Catalog>;
+using Bytes = std::shared_ptr<const std::string>;
+using Variations = std::span<const std::pair<std::array<char, 4>, float>>;
+
+// Which catalog a face belongs to; the name is written into its key.
+enum class Owner : std::uint8_t { Installed = 0, Preview = 1 };
+std::string_view owner_name(Owner owner);
+
+// Faces whose file is larger are never read for a specimen.
+inline constexpr std::uint64_t MAX_FACE_FILE = std::uint64_t{48} << 20;
+
+// "face:{owner}:{file or memory id}#{index}" and " {tag}={value}" per coordinate.
+std::string key(Owner owner, const FaceInfo& face);
+// "subset:{name}".
+std::string subset_key(std::string_view name);
+
+// The face's bytes as the catalog holds them, shared, with the face's coordinates; none when the
+// catalog cannot give them.
+std::optional<FaceBytes> load(Catalog& catalog, const FaceInfo& face);
+
+// The jobs run on the queue's lanes: each yields nothing when cancelled before it runs or when the
+// bytes are not a font at the face index.
+Job load_job(SharedCatalog catalog, FaceInfo face);
+Job subset_job(Bytes bytes);
+
+// The family to draw the face with, or none while it loads, when it failed or is too large. An
+// unknown face is queued; loading faces ask for the next frame.
+std::optional<gui::FontFamily> shown(const gui::Context& ctx, Owner owner, const SharedCatalog& catalog,
+                                     const FaceInfo& face);
+// The same for a subset held in memory, without a size limit.
+std::optional<gui::FontFamily> subset(const gui::Context& ctx, std::string_view name, const Bytes& bytes);
+
+// What a sample is laid out with; measuring and painting reach the fonts their own way.
+using LayOut = absl::FunctionRef<TextLayout(const DocText&)>;
+
+struct SampleLine {
+  TextLayout layout{};
+  // The baseline's distance from the top of the box.
+  float baseline = 0.0F;
+  // The size the sample was finally laid out at.
+  float size = 0.0F;
+};
+
+// At most this many layouts of the sample, the first included.
+inline constexpr int MAX_SAMPLE_LAYOUTS = 4;
+
+// One row of the sample in the family (cut with "…" at `width`, none for no limit), on the
+// baseline the interface font gives `size` in a box of `height`, shrunk until its ink fits.
+SampleLine sample_line(std::string_view text, const gui::FontFamily& family, gui::Color32 ink, Variations variations,
+                       std::optional<float> width, float height, float size, LayOut lay_out);
+
+// Lays the sample out in `rect` and adds it to the painter: right-aligned when the text's base
+// direction is right to left, clipped to the rectangle.
+void paint_sample(const gui::Painter& painter, gui::Rect rect, std::string_view text, const gui::FontFamily& family,
+                  gui::Color32 ink, Variations variations, float size, LayOut lay_out);
+
+}  // namespace tovrin_font_manager::panel::faces

@@ -1,0 +1,106 @@
+#pragma once
+// A specimen: one line of sample text in one font face, on the baseline every specimen of its size
+// shares, cut with "…" and shrunk until its ink fits the row. It never waits for a face: until the
+// face is registered it keeps its place and draws nothing.
+
+#include <gui/access.hpp>
+#include <gui/fonts.hpp>
+#include <gui/geometry.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include <tovrin_ui_contract/contract/component.hpp>
+
+#include "tovrin_font_manager/panel/faces.hpp"
+
+namespace tovrin_font_manager::panel::specimen {
+
+namespace contract = tovrin_ui_contract::contract;
+
+// Which face a specimen draws in; everything is borrowed from the owner for the frame.
+struct SampleFace {
+  struct None {};
+  struct Shown {
+    faces::Owner owner = faces::Owner::Installed;
+    const faces::SharedCatalog* catalog = nullptr;
+    const faces::FaceInfo* face = nullptr;
+  };
+  struct Subset {
+    std::string_view name;
+    const faces::Bytes* bytes = nullptr;
+  };
+  // A family the fonts already know.
+  struct Family {
+    gui::FontFamily family;
+  };
+  std::variant<None, Shown, Subset, Family> kind{};
+};
+
+// What an owner keeps between frames to fill a specimen's face; never copies the font bytes.
+struct HeldFace {
+  struct Shown {
+    std::unique_ptr<const faces::FaceInfo> face;
+    faces::SharedCatalog catalog;
+    faces::Owner owner = faces::Owner::Installed;
+  };
+  struct Subset {
+    std::string name;
+    faces::Bytes bytes;
+  };
+  std::variant<Shown, Subset> held;
+
+  SampleFace sample_face() const;
+};
+// An absent held face shows none.
+SampleFace sample_face(const std::optional<HeldFace>& held);
+
+class FontSampleStyle final : public tovrin_ui_contract::style::look::StyleOf<FontSampleStyle> {
+ public:
+  gui::Color32 ink{};
+};
+
+// Every specimen looks alike.
+struct FontSampleStyleKey {
+  friend bool operator==(FontSampleStyleKey, FontSampleStyleKey) = default;
+};
+
+struct FontSample : contract::Component<FontSample> {
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "tovrin_font_manager::panel::specimen::FontSample",
+      .role = static_cast<std::uint8_t>(gui::access::Role::Label),
+      .flags = contract::Flags{}.with(contract::Flag::Veiled)};
+  using Style = FontSampleStyle;
+  using StyleKey = FontSampleStyleKey;
+  static tovrin_ui_contract::style::cache::Styled<FontSampleStyle> style(const FontSampleStyleKey& key,
+                                                                         const tovrin_ui_contract::style::cx::StyleCx& cx);
+
+  // Borrowed or owned.
+  std::variant<std::string_view, std::string> text{};
+  // Absent: 1.2 × size.
+  std::optional<float> line_height{};
+  SampleFace face{};
+  faces::Variations variations{};
+  float size = 14.0F;
+  // White behind black text whatever the theme.
+  bool paper = false;
+
+  float line_box() const { return line_height.value_or(1.2F * size); }
+  std::string_view text_view() const;
+
+  gui::Vec2 measure(contract::MeasureCx<FontSample>& m) const;
+  void paint(gui::Ui& ui, contract::Cx<FontSample>& cx) const;
+};
+
+// The face's family for this frame; none while it loads, when it failed, or without a face.
+std::optional<gui::FontFamily> resolve(const gui::Context& ctx, const SampleFace& face);
+
+}  // namespace tovrin_font_manager::panel::specimen
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_font_manager::panel::specimen::FontSample>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_font_manager::panel::specimen::FontSample>;

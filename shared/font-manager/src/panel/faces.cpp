@@ -1,0 +1,255 @@
+#include "tovrin_font_manager/panel/faces.hpp"
+
+#include <gui/context.hpp>
+#include <gui/painter.hpp>
+#include <gui/shape.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_i18n/scripts.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/fonts/reader.hpp>
+#include <tovrin_ui_contract/primitives/content/doc_text.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_utf8/decode.hpp>
+
+namespace tovrin_font_manager::panel::faces {
+
+namespace document = tovrin_ui_contract::fonts::document;
+namespace content = tovrin_ui_contract::primitives::content;
+
+namespace faces_detail {
+namespace {
+
+// Ill-formed bytes become U+FFFD, one per maximal part.
+void append_text(std::string& out, std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto d = tovrin_utf8::decode(bytes, at);
+    if (d.ok) out.append(bytes.substr(at, d.length));
+    else out.append("\uFFFD");
+    at += d.length;
+  }
+}
+
+// The shortest text that reads back as the same float, fixed point: 700, 87.5.
+void append_value(std::string& out, float value) {
+  std::array<char, 64> buf{};
+  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
+  if (ec == std::errc{}) out.append(buf.data(), end);
+}
+
+std::uint32_t tag_word(const std::array<char, 4>& tag) {
+  std::uint32_t w = 0;
+  for (char c : tag) w = w << 8 | static_cast<unsigned char>(c);
+  return w;
+}
+
+std::optional<std::uint32_t> be32(std::span<const std::uint8_t> d, std::uint64_t at) {
+  if (at + 4 > d.size()) return std::nullopt;
+  return std::uint32_t{d[at]} << 24 | std::uint32_t{d[at + 1]} << 16 | std::uint32_t{d[at + 2]} << 8 | d[at + 3];
+}
+
+// FreeType opens a face whose tables run past the end of its data, as a file cut short has them;
+// formats other than plain and collected OpenType are left to FreeType.
+bool tables_inside(std::span<const std::uint8_t> d, std::uint32_t index) {
+  const auto signature = be32(d, 0);
+  if (!signature) return false;
+  std::uint64_t font = 0;
+  if (*signature == 0x74746366U) {  // "ttcf"
+    const auto count = be32(d, 8);
+    if (!count || index >= *count) return false;
+    const auto offset = be32(d, 12 + 4 * std::uint64_t{index});
+    if (!offset) return false;
+    font = *offset;
+  } else if (*signature != 0x00010000U && *signature != 0x4F54544FU && *signature != 0x74727565U &&
+             *signature != 0x74797031U) {  // 1.0, "OTTO", "true", "typ1"
+    return true;
+  }
+  const auto tables = be32(d, font + 4);
+  if (!tables) return false;
+  const std::uint64_t count = *tables >> 16;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t record = font + 12 + 16 * i;
+    const auto offset = be32(d, record + 8);
+    const auto length = be32(d, record + 12);
+    if (!offset || !length || std::uint64_t{*offset} + *length > d.size()) return false;
+  }
+  return true;
+}
+
+bool parses(const FaceBytes& face) {
+  return face.bytes && tables_inside(face.bytes->span(), face.index) &&
+         tovrin_ui_contract::fonts::reader::Face::open(face.bytes->span(), face.index).has_value();
+}
+
+bool cancelled(const tovrin_host::queue::Cancel& cancel) { return cancel && cancel->load(); }
+
+std::shared_ptr<const gui::FontBytes> share(const Bytes& bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+  return gui::FontBytes::shared(bytes, std::span(data, bytes->size()));
+}
+
+// Registered families are named by their registry key.
+std::optional<gui::FontFamily> ask(const gui::Context& ctx, const std::string& registry_key, Job (*make)(const void*),
+                                   const void* what) {
+  switch (document::DocumentFaces::known(ctx, registry_key)) {
+    case document::FaceState::Ready: return document::DocumentFaces::ready(ctx, registry_key);
+    case document::FaceState::Failed: return std::nullopt;
+    case document::FaceState::Pending: break;
+    case document::FaceState::Unknown: document::DocumentFaces::submit(ctx, registry_key, make(what)); break;
+  }
+  tovrin_ui_contract::runtime::frame::request_repaint(ctx);
+  return std::nullopt;
+}
+
+struct ShownAsk {
+  const SharedCatalog* catalog;
+  const FaceInfo* face;
+};
+
+content::DocText one_row(std::string_view text, tovrin_ui_contract::fonts::FontRef family, gui::Color32 ink,
+                         Variations variations, std::optional<float> width, float size) {
+  content::DocText doc;
+  doc.single_row = true;
+  doc.wrap = width.has_value();
+  doc.width = width.value_or(0.0F);
+  content::DocRun run;
+  run.family = std::move(family);
+  run.text = std::string(text);
+  run.variations.assign(variations.begin(), variations.end());
+  run.size = size;
+  run.colour = ink;
+  doc.runs.push_back(std::move(run));
+  return doc;
+}
+
+bool finite_box(const gui::Rect& r) {
+  return std::isfinite(r.min.x) && std::isfinite(r.max.x) && std::isfinite(r.min.y) && std::isfinite(r.max.y) &&
+         r.max.x > r.min.x && r.max.y > r.min.y;
+}
+
+// The factor that brings the ink inside the box around the baseline; 1 when it fits.
+float fit_scale(const TextLayout& layout, float box_baseline, float height) {
+  if (!layout.laid_out) return 1.0F;
+  const gui::Rect ink = layout.laid_out->mesh_bounds;
+  if (!finite_box(ink)) return 1.0F;
+  const float above = layout.baseline - ink.min.y;
+  const float below = ink.max.y - layout.baseline;
+  const float up = box_baseline < above ? box_baseline / above : 1.0F;
+  const float room_below = height - box_baseline;
+  const float down = room_below < below ? room_below / below : 1.0F;
+  if (std::isnan(up)) return down;
+  if (std::isnan(down)) return up;
+  return std::min(up, down);
+}
+
+}  // namespace
+}  // namespace faces_detail
+
+std::string_view owner_name(Owner owner) { return owner == Owner::Installed ? "Installed" : "Preview"; }
+
+std::string key(Owner owner, const FaceInfo& face) {
+  std::string out = "face:";
+  out.append(owner_name(owner));
+  out.push_back(':');
+  if (face.path) faces_detail::append_text(out, face.path->native());
+  else if (face.memory_id) out.append(std::to_string(*face.memory_id));
+  else if (face.full_name) faces_detail::append_text(out, *face.full_name);
+  else if (face.postscript_name) faces_detail::append_text(out, *face.postscript_name);
+  else faces_detail::append_text(out, face.family);
+  out.push_back('#');
+  out.append(std::to_string(face.index));
+  for (const auto& [tag, value] : face.coords) {
+    out.push_back(' ');
+    faces_detail::append_text(out, std::string_view(tag.data(), tag.size()));
+    out.push_back('=');
+    faces_detail::append_value(out, value);
+  }
+  return out;
+}
+
+std::string subset_key(std::string_view name) { return fmt::format("subset:{}", name); }
+
+std::optional<FaceBytes> load(Catalog& catalog, const FaceInfo& face) {
+  auto loaded = catalog.load(face);
+  if (!loaded || !loaded->first || loaded->first->empty()) return std::nullopt;
+  FaceBytes out;
+  for (const auto& [tag, value] : face.coords) out.variations.emplace_back(faces_detail::tag_word(tag), value);
+  out.bytes = faces_detail::share(loaded->first);
+  out.index = loaded->second;
+  return out;
+}
+
+Job load_job(SharedCatalog catalog, FaceInfo face) {
+  return [catalog = std::move(catalog), face = std::move(face)](const tovrin_host::queue::Cancel& cancel) -> document::Result {
+    if (faces_detail::cancelled(cancel) || !catalog) return std::nullopt;
+    auto bytes = load(*catalog, face);
+    if (!bytes || !faces_detail::parses(*bytes)) return std::nullopt;
+    return bytes;
+  };
+}
+
+Job subset_job(Bytes bytes) {
+  return [bytes = std::move(bytes)](const tovrin_host::queue::Cancel& cancel) -> document::Result {
+    if (faces_detail::cancelled(cancel) || !bytes || bytes->empty()) return std::nullopt;
+    FaceBytes face;
+    face.bytes = faces_detail::share(bytes);
+    if (!faces_detail::parses(face)) return std::nullopt;
+    return face;
+  };
+}
+
+std::optional<gui::FontFamily> shown(const gui::Context& ctx, Owner owner, const SharedCatalog& catalog,
+                                     const FaceInfo& face) {
+  if (face.file_len && *face.file_len > MAX_FACE_FILE) return std::nullopt;
+  const faces_detail::ShownAsk what{&catalog, &face};
+  return faces_detail::ask(ctx, "face:" + key(owner, face), [](const void* p) {
+    const auto& a = *static_cast<const faces_detail::ShownAsk*>(p);
+    return load_job(*a.catalog, *a.face);
+  }, &what);
+}
+
+std::optional<gui::FontFamily> subset(const gui::Context& ctx, std::string_view name, const Bytes& bytes) {
+  return faces_detail::ask(ctx, "face:" + subset_key(name), [](const void* p) {
+    return subset_job(*static_cast<const Bytes*>(p));
+  }, &bytes);
+}
+
+SampleLine sample_line(std::string_view text, const gui::FontFamily& family, gui::Color32 ink, Variations variations,
+                       std::optional<float> width, float height, float size, LayOut lay_out) {
+  namespace fonts = tovrin_ui_contract::fonts;
+  SampleLine line;
+  // The interface font's "x" sets the baseline, so specimens of every face at one size share it.
+  const TextLayout x = lay_out(faces_detail::one_row("x", fonts::FontRef::proportional(), ink, {}, std::nullopt, size));
+  const float x_height = x.laid_out ? x.laid_out->rect.height() : 0.0F;
+  line.baseline = (height - x_height) * 0.5F + x.baseline;
+
+  const fonts::FontRef face = fonts::FontRef::of(family);
+  line.size = size;
+  for (int n = 1;; ++n) {
+    line.layout = lay_out(faces_detail::one_row(text, face, ink, variations, width, line.size));
+    if (n == MAX_SAMPLE_LAYOUTS) break;
+    const float scale = faces_detail::fit_scale(line.layout, line.baseline, height);
+    if (!(scale > 0.0F && scale < 1.0F)) break;
+    line.size *= scale;
+  }
+  return line;
+}
+
+void paint_sample(const gui::Painter& painter, gui::Rect rect, std::string_view text, const gui::FontFamily& family,
+                  gui::Color32 ink, Variations variations, float size, LayOut lay_out) {
+  const SampleLine line = sample_line(text, family, ink, variations, rect.width(), rect.height(), size, lay_out);
+  if (!line.layout.laid_out || line.layout.laid_out->text.empty()) return;
+  const bool rtl = tovrin_i18n::scripts::base_direction(text) == tovrin_i18n::scripts::Direction::Rtl;
+  const float x = rtl ? rect.max.x - line.layout.width() : rect.min.x;
+  const float y = rect.min.y + line.baseline - line.layout.baseline;
+  painter.with_clip_rect(rect).galley({x, y}, line.layout.laid_out, ink);
+}
+
+}  // namespace tovrin_font_manager::panel::faces

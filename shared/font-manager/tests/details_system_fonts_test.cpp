@@ -1,0 +1,120 @@
+// The details sheet's system fonts row: its sentence, tone and link for every copy state.
+
+#include "tovrin_font_manager/panel/app.hpp"
+#include "tovrin_font_manager/panel/details/system_fonts.hpp"
+
+#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_font_catalog/env.hpp>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovrin_font_manager::panel::details {
+namespace details_system_fonts_test {
+
+namespace fs = std::filesystem;
+using tovrin_font_catalog::scan::FaceInfo;
+using tovrin_font_catalog::scan::Source;
+
+// An installer whose sharing answers the test sets.
+class SharingStore final : public store::NoStore {
+ public:
+  std::optional<std::string> unsupported;
+  bool supported = true;
+  bool shared = false;
+  mutable std::vector<std::vector<fs::path>> asked;
+
+  bool available_to_all_supported() const override { return supported; }
+  std::optional<std::string> available_to_all_unsupported() const override { return unsupported; }
+  bool is_available_to_all(std::string_view, const std::vector<fs::path>& paths) const override {
+    asked.push_back(paths);
+    return shared;
+  }
+};
+
+FaceInfo face(Source source, std::optional<fs::path> path) {
+  FaceInfo f;
+  f.source = source;
+  f.path = std::move(path);
+  return f;
+}
+
+struct Panel {
+  std::shared_ptr<SharingStore> store = std::make_shared<SharingStore>();
+  app::FontsPanel panel{app::Options{
+      tovrin_font_catalog::catalog::Catalog::with_font_service(
+          std::make_shared<tovrin_font_catalog::catalog::Catalog>(tovrin_font_catalog::env::FontEnv{}), false),
+      store, std::unexpected(std::string("no index"))}};
+};
+
+std::string text_of(const word_kinds::Label& label) { return label.text(tovrin_i18n::words::Words{}); }
+
+TEST(SystemFontsRow, OnlyFamiliesWithStoreFilesHaveOne) {
+  Panel p;
+  const auto words = DetailsWords::english();
+  EXPECT_FALSE(SystemFonts::read(p.panel, words, "Inter", {face(Source::System, "/usr/share/fonts/a.ttf")}));
+  EXPECT_FALSE(SystemFonts::read(p.panel, words, "Inter", {face(Source::Store, std::nullopt)}));
+  const auto row = SystemFonts::read(p.panel, words, "Inter",
+                                     {face(Source::Store, "/store/Inter.ttc"), face(Source::System, "/sys/Inter.ttf"),
+                                      face(Source::Store, "/store/Inter.ttc")});
+  ASSERT_TRUE(row);
+  // Two faces of one file give its path twice.
+  EXPECT_EQ(row->paths, (std::vector<fs::path>{"/store/Inter.ttc", "/store/Inter.ttc"}));
+  EXPECT_EQ(p.store->asked.back(), row->paths);
+}
+
+TEST(SystemFontsRow, SentenceToneAndLinkOfEveryState) {
+  using store::Conflict;
+  const auto conflicts = [](std::vector<Conflict> list) { return app::NotCopied{app::NotCopied::Conflicts{std::move(list)}}; };
+  const struct {
+    const char* name;
+    std::optional<std::string> unsupported;
+    bool supported;
+    bool shared;
+    std::optional<app::NotCopied> failure;  // recorded for "Inter"
+    bool busy;
+    std::string status;
+    std::uint8_t tone;
+    std::uint8_t action;
+  } cases[] = {
+      {"kept", {}, true, false, {}, false, "Kept in Tovrin apps only", SystemFonts::NO_TONE, SystemFonts::SHARE},
+      {"shared", {}, true, true, {}, false, "Available to all apps", SystemFonts::GOOD, SystemFonts::WITHDRAW},
+      {"unsupported", "no fonts folder", false, false, {}, false, "Only in Tovrin apps: no fonts folder",
+       SystemFonts::NO_TONE, SystemFonts::NO_LINK},
+      {"copy failed", {}, true, false, app::NotCopied{app::NotCopied::Failed{"disk full"}}, false,
+       "Couldn't copy to your system's fonts folder: disk full", SystemFonts::WARN, SystemFonts::SHARE},
+      {"name taken, first conflict only", {}, true, false,
+       conflicts({{"/sys/A.ttf", "Inter-Regular"}, {"/sys/B.ttf", std::nullopt}, {"/sys/C.ttf", "C"}}), false,
+       "Not copied to your system's fonts folder: /sys/A.ttf already has the font name Inter-Regular", SystemFonts::WARN,
+       SystemFonts::SHARE},
+      {"in the way", {}, true, false, conflicts({{fs::path(std::string("/sys/\xFF.ttf")), std::nullopt}}), false,
+       "Not copied to your system's fonts folder: /sys/\uFFFD.ttf is in the way", SystemFonts::WARN, SystemFonts::SHARE},
+      {"no conflicts listed", {}, true, false, conflicts({}), false,
+       "Not copied to your system's fonts folder:  is in the way", SystemFonts::WARN, SystemFonts::SHARE},
+      {"a job for the family hides the link", {}, true, true, {}, true, "Available to all apps", SystemFonts::GOOD,
+       SystemFonts::NO_LINK},
+      {"sharing unsupported hides the link", {}, false, false, {}, false, "Kept in Tovrin apps only",
+       SystemFonts::NO_TONE, SystemFonts::NO_LINK},
+  };
+  const auto words = DetailsWords::english();
+  for (const auto& c : cases) {
+    Panel p;
+    p.store->unsupported = c.unsupported;
+    p.store->supported = c.supported;
+    p.store->shared = c.shared;
+    // Failures are keyed by the lower-cased name; the family is shown as "INTER".
+    if (c.failure) p.panel.not_copied.insert_or_assign("inter", *c.failure);
+    if (c.busy) p.panel.jobs.running[1] = jobs::Running{.source = "google", .family = "inter", .kind = jobs::Kind::Preview};
+    const auto row = SystemFonts::read(p.panel, words, "INTER", {face(Source::Store, "/store/inter.ttf")});
+    ASSERT_TRUE(row) << c.name;
+    EXPECT_EQ(text_of(row->status), c.status) << c.name;
+    EXPECT_EQ(row->tone, c.tone) << c.name;
+    EXPECT_EQ(row->action, c.action) << c.name;
+  }
+}
+
+}  // namespace details_system_fonts_test
+}  // namespace tovrin_font_manager::panel::details

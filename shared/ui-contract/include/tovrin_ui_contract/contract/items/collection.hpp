@@ -1,0 +1,103 @@
+#pragma once
+// Showing a collection: its type's half of the engine (`CollectionAdapter<C>`, direct calls into C)
+// and `show_collection`, which keeps the engine and the adapter on its stack for one run and answers
+// the run's `CollectionResponse`.
+//
+// C declares `using Key`, `using RowEvent` and `using RowFn` (the caller's per-row function), its
+// `CollectionProps` (as `collection_props()` or a `props` member) and `filtered`; it may declare
+// `selection_binding()`, `columns_binding()` and `item_layout_from(last)`.
+
+#include <gui/ui.hpp>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <vector>
+#include <utility>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/items/engine.hpp"
+
+namespace tovrin_ui_contract::contract::items {
+
+template <class C>
+class CollectionAdapter final : public CollectionOps<typename C::Key, typename C::RowEvent> {
+ public:
+  using K = typename C::Key;
+  using E = typename C::RowEvent;
+  using RowFn = typename C::RowFn;
+  using Row = std::invoke_result_t<RowFn, const K&, cx::item::ItemCx&>;
+
+  CollectionAdapter(C& c, RowFn row_fn) : c_(&c), row_fn_(row_fn) {}
+
+  static const CollectionProps& props_of(const C& c) {
+    if constexpr (requires { c.collection_props(); }) {
+      return c.collection_props();
+    } else {
+      return c.props;
+    }
+  }
+  const CollectionProps& props() const override { return props_of(*c_); }
+  std::unique_ptr<const ItemSource<K>> filtered(const ItemSource<K>& source, const runtime::env::Env& env,
+                                                const std::optional<K>& keep) const override {
+    return c_->filtered(source, env, keep);
+  }
+  std::optional<values::BindMut<Selection<K>>> selection_binding() const override {
+    if constexpr (requires { c_->selection_binding(); }) {
+      return c_->selection_binding();
+    } else {
+      return std::nullopt;
+    }
+  }
+  std::optional<values::BindMut<ColumnLayout>> columns_binding() const override {
+    if constexpr (requires { c_->columns_binding(); }) {
+      return c_->columns_binding();
+    } else {
+      return std::nullopt;
+    }
+  }
+  std::shared_ptr<ItemLayout> item_layout_from(
+      const ItemSource<K>& items, float width, float extent,
+      std::span<const std::pair<collection::columns::ColumnKey, float>> columns) const override {
+    if constexpr (requires { c_->item_layout_from(items, width, extent, columns); }) {
+      return c_->item_layout_from(items, width, extent, columns);
+    } else {
+      return nullptr;
+    }
+  }
+  std::optional<gui::Response> run_row(gui::Ui& ui, const K& key, cx::item::ItemCx& item, gui::Rect rect,
+                                       std::vector<collection::events::CollectionEvent<K, E>>& events) override {
+    Row row = row_fn_(key, item);
+    if constexpr (requires { c_->dress(std::move(row), item); }) row = c_->dress(std::move(row), item);
+    std::optional<Row> slot(std::move(row).id(item.row));
+    auto out = show_leaf(slot, ui, Placement::at(rect));
+    if constexpr (requires { c_->row_output(std::move(out), key, events); }) {
+      return c_->row_output(std::move(out), key, events);
+    } else {
+      return detail::toolkit_response(out);
+    }
+  }
+  RowFn row_fn() const { return row_fn_; }
+
+ private:
+  C* c_;
+  RowFn row_fn_;
+};
+
+// Shows a collection held in the caller's slot over the caller's items; the finish step empties
+// the slot.
+template <CollectionComponent C>
+collection::events::CollectionResponse<typename C::Key, typename C::RowEvent> show_collection(
+    std::optional<C>& slot, gui::Ui& ui, const ItemSource<typename C::Key>& items, typename C::RowFn row_fn,
+    Placement placement = Placement::in_flow()) {
+  if (!slot.has_value()) detail::fatal_slot_empty();
+  CollectionAdapter<C> adapter(*slot, row_fn);
+  ItemsHooks<typename C::Key, typename C::RowEvent> engine(items, adapter);
+  Typed<C> holder(slot, engine);
+  run::run(holder, ui, placement, std::nullopt);
+  Response out = std::move(holder).output();
+  return std::move(engine).response(std::move(out.toolkit));
+}
+
+}  // namespace tovrin_ui_contract::contract::items

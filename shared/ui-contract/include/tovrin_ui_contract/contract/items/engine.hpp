@@ -1,0 +1,342 @@
+#pragma once
+// The collection engine: the shape strategy every collection component runs through the component
+// pipeline. One engine record is built per run on the show function's stack; what must outlive the
+// run lives in the collection's memory slots below, read at the start of the run and written at its
+// end. The engine reaches its component only through `CollectionOps`.
+//
+// The template is defined in engine_impl.hpp, which only a collection's own source includes to
+// instantiate it; its header declares the instantiation `extern template`.
+
+#include <gui/id.hpp>
+#include <gui/response.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <tovrin_behavior/item_layout.hpp>
+#include <tovrin_behavior/item_source.hpp>
+#include <tovrin_behavior/middle_scroll.hpp>
+#include <tovrin_behavior/selection.hpp>
+#include <tovrin_behavior/value.hpp>
+
+#include "tovrin_ui_contract/contract/collection/events.hpp"
+#include "tovrin_ui_contract/contract/collection/props.hpp"
+#include "tovrin_ui_contract/contract/cx/item.hpp"
+#include "tovrin_ui_contract/contract/internal/driver.hpp"
+#include "tovrin_ui_contract/contract/items/drag.hpp"
+#include "tovrin_ui_contract/contract/items/header_model.hpp"
+#include "tovrin_ui_contract/contract/values.hpp"
+
+namespace tovrin_ui_contract::contract::items {
+
+using tovrin_behavior::item_layout::ItemLayout;
+using tovrin_behavior::item_source::ItemSource;
+using tovrin_behavior::selection::Selection;
+using collection::columns::ColumnLayout;
+using collection::props::CollectionProps;
+
+// ---- The collection's memory slots (kept while it is shown in consecutive passes) ----
+
+// The selection, when the component binds none.
+template <class T>
+struct Held {
+  T value{};
+};
+
+template <class K>
+struct Lead {
+  std::optional<K> lead{};
+  std::optional<std::uint64_t> reset_key{};
+  std::optional<K> announced{};
+  std::size_t index = 0;
+  std::size_t column = 0;
+};
+
+// The inline rename in progress.
+template <class K>
+struct Renaming {
+  bool active = false;
+  K key{};
+  std::string text{};
+  tovrin_behavior::value::GestureId gesture = 0;
+  bool focus_asked = false;
+  bool stay = false;
+  bool text_changed = false;
+  friend bool operator==(const Renaming&, const Renaming&) = default;
+};
+
+template <class L>
+struct LastLayout {
+  std::shared_ptr<L> layout{};
+};
+
+// The row the view follows while rows above it change size: its id (0 none) and its place in the view.
+struct ScrollAnchor {
+  std::uint64_t row = 0;
+  std::array<float, 2> at{};
+  friend bool operator==(const ScrollAnchor&, const ScrollAnchor&) = default;
+};
+
+struct Scrolled {
+  std::optional<ScrollAnchor> anchor{};
+  double y = 0.0;
+  double x = 0.0;
+};
+
+// Middle-button scrolling, with whether a press stopped it in this pass.
+struct MiddleScroll {
+  tovrin_behavior::middle_scroll::MiddleScroll state{};
+  bool pressed = false;
+  bool active() const { return state.anchor_point.has_value(); }
+};
+
+// The 64-bit word of an item key that its hashes and ids are made from: an index, or an enum's value.
+inline std::uint64_t item_word(std::size_t key) { return key; }
+template <class K>
+  requires std::is_enum_v<K>
+std::uint64_t item_word(K key) {
+  return static_cast<std::uint64_t>(key);
+}
+
+// The opener of a collection's item menu: its open state keeps the menu request alive.
+inline gui::Id item_menu_opener(gui::Id collection) { return collection.with(std::string_view("item_menu")); }
+
+// The horizontal offset that brings a header cell into the view: the cell's edge that lies past
+// the view's meets it, clamped to [0, largest]; none when the cell is inside the view, covers it,
+// or the shift is nothing. In a right-to-left layout offsets grow leftward.
+inline std::optional<double> column_reveal(float cell_left, float cell_right, float view_left, float view_right,
+                                           bool right_to_left, double scroll_x, double largest) {
+  if (!(view_left < view_right)) return std::nullopt;
+  if (cell_left <= view_left && cell_right >= view_right) return std::nullopt;
+  double shift = 0.0;
+  if (cell_left < view_left) {
+    shift = static_cast<double>(cell_left) - view_left;
+  } else if (cell_right > view_right) {
+    shift = static_cast<double>(cell_right) - view_right;
+  }
+  if (shift == 0.0 || !std::isfinite(shift)) return std::nullopt;
+  if (right_to_left) shift = -shift;
+  const double top = largest > 0.0 ? largest : 0.0;
+  return std::clamp(scroll_x + shift, 0.0, top);
+}
+
+// ---- What the engine asks of its component ----
+
+// A collection type's own half of the engine; `CollectionAdapter<C>` answers it with direct calls.
+template <class K, class E>
+class CollectionOps {
+ public:
+  virtual ~CollectionOps() = default;
+  virtual const CollectionProps& props() const = 0;
+  // The filtered view of `source` when the component filters its items, keeping `keep` (the item
+  // a rename was asked for) visible; null keeps the source as it is.
+  virtual std::unique_ptr<const ItemSource<K>> filtered(const ItemSource<K>& source, const runtime::env::Env& env,
+                                                        const std::optional<K>& keep) const = 0;
+  // Where the selection and the column layout live when the component binds them.
+  virtual std::optional<values::BindMut<Selection<K>>> selection_binding() const = 0;
+  virtual std::optional<values::BindMut<ColumnLayout>> columns_binding() const = 0;
+  // This run's item layout from the items' size hints, of width `width` with the default line
+  // extent, and the header's columns; null when the component lays out no items.
+  virtual std::shared_ptr<ItemLayout> item_layout_from(const ItemSource<K>& items, float width, float extent,
+                                                       std::span<const std::pair<collection::columns::ColumnKey, float>> columns) const = 0;
+  // Builds, dresses and shows the row of one item at `rect`; its own events join `events`. None
+  // when the row did not run.
+  virtual std::optional<gui::Response> run_row(gui::Ui& ui, const K& key, cx::item::ItemCx& item, gui::Rect rect,
+                                               std::vector<collection::events::CollectionEvent<K, E>>& events) = 0;
+};
+
+// The row metrics of a collection from the theme: the estimated row height E, the fixed row height,
+// the header allowance, and the height of the header band when it shows titles.
+struct RowMetrics {
+  float estimate = 0.0F;
+  float fixed = 0.0F;
+  float allowance = 0.0F;
+  float trim = 0.0F;
+};
+RowMetrics row_metrics(const style::tokens::UiTokens* tokens, float text_scale);
+
+// The vertical offset that brings item `index` into a view of height `view`: its top meets the
+// view's top when it lies above, its bottom the view's bottom when below; clamped to the content.
+double reveal_offset(const ItemLayout& layout, std::size_t index, double scroll_y, float view, float content);
+
+// The extent of the rows for a room, from the layout's lines: rows past the items count at `row`.
+// h(R) = R × row without items.
+double rows_height(const ItemLayout* layout, std::size_t len, std::size_t rows, float row);
+
+// ---- The engine record ----
+
+template <class K, class E>
+struct ItemsRecord {
+  using Event = collection::events::CollectionEvent<K, E>;
+
+  // The items in display order: the caller's source, or the filtered view the record owns.
+  const ItemSource<K>* items = nullptr;
+  std::unique_ptr<const ItemSource<K>> owned_items{};
+  Selection<K> selection{};
+  Selection<K> selection_read{};
+  std::optional<K> activated{};
+  std::optional<K> pressed_row{};
+  std::optional<K> lead{};
+  std::optional<std::uint64_t> reset_key{};
+  std::optional<K> announced{};
+  std::size_t lead_index = 0;
+  std::size_t lead_column = 0;
+  std::optional<K> lead_read{};
+  Renaming<K> renaming{};
+  std::pair<bool, K> renaming_read{};
+  std::optional<K> rename_request{};  // the request read found, left in place
+  drag::Drags<K> drags{};
+  std::optional<std::size_t> reveal_index{};
+  std::optional<std::size_t> outer_reveal{};
+  std::vector<Event> events{};
+  std::vector<collection::events::ShownRow<K>> shown{};
+  header::Header header{};
+  std::optional<ColumnLayout> bound_columns{};
+  std::optional<runtime::env::values::RowPressed> pressed{};
+  std::pair<std::uint32_t, float> wheel_step{0, 40.0F};
+  struct PointerTransform {
+    bool active = false;
+    float scale = 1.0F;
+    gui::Vec2 offset{};
+  };
+  PointerTransform pointer_transform{};
+  std::shared_ptr<ItemLayout> layout{};
+  std::shared_ptr<ItemLayout> last_layout{};
+  gui::Vec2 content_size{};
+  gui::Vec2 room{};
+  float remembered_width = 0.0F;  // the largest item's width, as layout memory kept it
+  std::pair<std::size_t, std::size_t> visible{};
+  std::uint32_t column_count = 0;
+  float size_token = 0.0F;
+  double scroll_y = 0.0;
+  double scroll_x = 0.0;
+  double scroll_y_read = 0.0;
+  double scroll_x_read = 0.0;
+  std::optional<ScrollAnchor> anchor{};
+  std::optional<ScrollAnchor> anchor_read{};
+  bool content_width = false;
+  bool inherited_height = false;
+  bool scrolls = true;
+  bool max_rows_set = false;
+  bool vertical = true;
+  bool rename_ended = false;
+  bool refocus = false;
+  std::uint8_t activated_clicks = 0;
+
+  const ItemSource<K>& source() const { return *items; }
+  // The display index of a key: the lead's remembered index first, else the source's lookup.
+  std::optional<std::size_t> index_of(const K& key) const {
+    if (lead_index < items->len() && items->key(lead_index) == key) return lead_index;
+    return items->index_of(key);
+  }
+  template <class T>
+  void raise(T&& kind) {
+    events.push_back(Event{std::forward<T>(kind)});
+  }
+};
+
+// ---- The engine ----
+
+template <class K, class E>
+class ItemsHooks final : public ShapeHooks {
+ public:
+  using Out = collection::events::ItemsOut<K, E>;
+  using Response = collection::events::CollectionResponse<K, E>;
+
+  ItemsHooks(const ItemSource<K>& items, CollectionOps<K, E>& ops);
+
+  ItemsRecord<K, E>& record() { return rec_; }
+  const ItemsRecord<K, E>& record() const { return rec_; }
+  // The response of the run, from the component's toolkit response and what settle left; a run
+  // that never settled answers the empty output.
+  Response response(gui::Response toolkit) &&;
+
+  Shape shape() const override { return Shape::Collection; }
+  bool in_flow() const override { return true; }
+  bool declares_parts() const override { return true; }
+  bool shows_label() const override { return true; }
+  run::Host host(gui::Ui&, const runtime::env::Env&, gui::Id, std::string_view, gui::Vec2) override {
+    return run::Inline{};
+  }
+  void dismissed(CxCore&, CloseReason) override {}
+  std::optional<gui::Id> focus() const override { return std::nullopt; }
+  gui::Vec2 sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t fill) const override;
+  bool fills_width(std::uint8_t fill) const override { return fill < 2; }
+  std::optional<float> first_line(float height) const override;
+  bool first_is_row_line() const override { return false; }
+  bool member() const override { return true; }
+  bool fills_width_only(std::uint8_t fill) const override { return fills_width(fill); }
+  std::uint8_t sense(std::uint8_t request) const override;
+  std::optional<std::uint64_t> arena() const override { return std::nullopt; }
+  gui::Vec2 pad(const style::tokens::UiTokens* tokens) const override;
+  gui::Vec2 extent() const override { return {}; }
+  gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, CxCore& core) const override;
+  gui::Vec2 pass_extent() const override { return {}; }
+  gui::Vec2 pass_extent_of(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) override;
+  std::uint8_t overflow() const override { return 0; }
+  void read(const gui::Context&, gui::Id, bool) const override {}
+  void read_run(const gui::Context& ctx, gui::Id id, bool registration_suspended, runtime::memory::MemoryStage& stage,
+                const runtime::env::Env& env) override;
+  std::optional<tovrin_keymap::scope::CommandScope> instance_scope() const override { return std::nullopt; }
+  const runtime::env::overrides::ThemeScope* theme_scope() const override { return nullptr; }
+  std::optional<std::uint8_t> fit_rank() const override { return 0; }
+  std::optional<gui::Id> memory_owner() const override { return std::nullopt; }
+  void parts(CxCore&) override {}
+  void declare_parts(CxCore& core, cx::PartsCx& p) override;
+  void sensed(CxCore& core) override;
+  void updated(CxCore& core) override;
+  void apply(CxCore& core) override;
+  void content(CxCore& core, gui::Ui& ui) override;
+  void settle(CxCore& core) override;
+  void record(const gui::Context&, gui::Id) override {}
+  std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)>) const override { return 0; }
+  std::pair<std::uint8_t, std::uint8_t> key_role() const override;
+
+  // The rows to show, of the visible ones (as the layout lists them) and the lead, the anchor, the
+  // item under rename and the grabbed row of the collection's own drag, each once.
+  struct Built {
+    std::vector<std::size_t> visible{};
+    std::vector<std::size_t> run{};
+  };
+  void built(gui::Rect viewport, Built& out) const;
+  // The visible rows' keys and rectangles in screen space; none without a layout.
+  struct Geometry {
+    std::vector<std::pair<K, gui::Rect>> rows{};
+    double scroll_x = 0.0;
+    double scroll_y = 0.0;
+    gui::Rect rows_area{};
+  };
+  std::optional<Geometry> geometry(gui::Rect region, bool right_to_left) const;
+  // Moves the header's pending column events into the run's events.
+  void take_column_events();
+
+ private:
+  const CollectionProps& props() const { return ops_->props(); }
+  void repair_lead();
+  gui::Vec2 items_extent(const run::MeasuringInputs& inputs);
+  // The rows' area of the component's content rectangle: below the header, less a scroll bar.
+  gui::Rect rows_area(gui::Rect region) const;
+  Built built_{};
+
+  CollectionOps<K, E>* ops_;
+  ItemsRecord<K, E> rec_{};
+  gui::Id id_{};
+  std::optional<Out> out_{};
+  // What settle copies for the response besides the output.
+  std::pair<std::size_t, std::size_t> out_visible_{};
+  bool out_renamable_ = false;
+  bool out_key_role_set_ = false;
+  std::uint8_t out_selection_mode_ = 0;
+};
+
+}  // namespace tovrin_ui_contract::contract::items

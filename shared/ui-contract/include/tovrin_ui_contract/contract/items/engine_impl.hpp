@@ -1,0 +1,584 @@
+#pragma once
+// The collection engine's template code; included only by a collection's source, which
+// instantiates `ItemsHooks<K, E>` once.
+
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "tovrin_ui_contract/contract/items/engine.hpp"
+#include "tovrin_ui_contract/contract/items.hpp"
+#include "tovrin_ui_contract/contract/items/empty_text.hpp"
+#include "tovrin_ui_contract/contract/items/request.hpp"
+#include "tovrin_ui_contract/contract/overlay/props.hpp"
+#include "tovrin_ui_contract/contract/overlay/opener.hpp"
+#include "tovrin_ui_contract/layout/body.hpp"
+#include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
+#include "tovrin_ui_contract/runtime/wheel.hpp"
+
+namespace tovrin_ui_contract::contract::items {
+
+namespace engine_detail {
+// Memory slot ids of a collection: one per slot type under the collection's id.
+inline gui::Id slot_id(gui::Id collection) { return collection; }
+// The first operand when the second is not a number.
+inline float keep_number(float a, float b) { return std::isnan(b) ? a : b; }
+// The largest offset along an axis: never below 0, NaN counts as 0.
+inline double largest_offset(float content, float view) {
+  const double d = static_cast<double>(content) - static_cast<double>(view);
+  return d > 0.0 ? d : 0.0;
+}
+}  // namespace engine_detail
+
+template <class K, class E>
+ItemsHooks<K, E>::ItemsHooks(const ItemSource<K>& items, CollectionOps<K, E>& ops) : ops_(&ops) {
+  rec_.items = &items;
+}
+
+template <class K, class E>
+auto ItemsHooks<K, E>::response(gui::Response toolkit) && -> Response {
+  Response r{std::move(out_).value_or(Out{}), std::move(toolkit)};
+  out_.reset();
+  r.visible = out_visible_;
+  r.renamable = out_renamable_;
+  r.key_role_set = out_key_role_set_;
+  r.selection_mode = out_selection_mode_;
+  return r;
+}
+
+template <class K, class E>
+gui::Vec2 ItemsHooks<K, E>::sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint8_t /*fill*/) const {
+  gui::Vec2 out = measured;
+  const CollectionProps& p = props();
+  if (p.width_mode < 2 && !rec_.content_width) {
+    out.x = layout::body::fill_size(ui, id, layout::body::Axis::Horizontal, true, measured.x, rec_.room.x);
+  }
+  const float room_h = rec_.room.y;
+  if (rec_.scrolls && std::isfinite(room_h)) {
+    if (p.width_mode == 1 || p.width_mode == 2 || rec_.inherited_height || rec_.max_rows_set) {
+      out.y = std::min(measured.y, room_h);
+    } else {
+      out.y = room_h;
+    }
+  }
+  return out;
+}
+
+template <class K, class E>
+std::optional<float> ItemsHooks<K, E>::first_line(float height) const {
+  if (rec_.vertical) return std::nullopt;
+  return height * 0.5F;
+}
+
+template <class K, class E>
+std::uint8_t ItemsHooks<K, E>::sense(std::uint8_t request) const {
+  if (props().focus_on_secondary_press) return request;
+  // A secondary press must not move focus into the collection: it keeps the focus where it is.
+  return static_cast<std::uint8_t>((request & ~0x40U) | 0x20U);
+}
+
+template <class K, class E>
+gui::Vec2 ItemsHooks<K, E>::pad(const style::tokens::UiTokens* tokens) const {
+  const std::uint8_t step = props().padding;
+  if (step == 0 || tokens == nullptr || !tokens->tokens) return {};
+  const auto& pads = tokens->tokens->space.pad;
+  const float choices[] = {pads.control, pads.regular, pads.dialog, pads.roomy, pads.chip};
+  const float p = step >= 6 ? choices[4] * 2.5F : choices[std::min<std::size_t>(step, 5) - 1];
+  return {p, p};
+}
+
+template <class K, class E>
+gui::Vec2 ItemsHooks<K, E>::measured_extent(const run::MeasuringInputs& /*inputs*/, CxCore& /*core*/) const {
+  // A measuring run that starts without the record asks the run's own extent instead.
+  return {};
+}
+
+template <class K, class E>
+gui::Vec2 ItemsHooks<K, E>::pass_extent_of(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& /*stage*/) {
+  return items_extent(inputs);
+}
+
+template <class K, class E>
+gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
+  using engine_detail::keep_number;
+  ItemsRecord<K, E>& r = rec_;
+  const CollectionProps& p = props();
+  const ItemSource<K>& items = r.source();
+  const float inf = std::numeric_limits<float>::infinity();
+
+  // 1, 2. Room, and the room inside the padding.
+  gui::Vec2 room{inputs.width.value_or(inf), inf};
+  if (inputs.rect) {
+    room = {inputs.rect->width(), inputs.rect->height()};
+  } else if (inputs.ui != nullptr) {
+    const layout::body::Room f = layout::body::flow_room(*inputs.ui);
+    room = {inputs.width.value_or(f.width), f.height};
+  }
+  r.room = room;
+  const style::tokens::UiTokens* tokens =
+      inputs.env != nullptr && *inputs.env ? inputs.env->inherited().tokens.get() : nullptr;
+  const float pad = this->pad(tokens).x;
+  const gui::Vec2 inner{std::max(room.x - 2.0F * pad, 0.0F), std::max(room.y - 2.0F * pad, 0.0F)};
+
+  // 3, 4. Flags and the row metrics.
+  r.content_width = false;
+  r.inherited_height = false;
+  const RowMetrics m = row_metrics(tokens, 1.0F);
+  const float estimate = m.estimate;
+  bool titled = false;
+  for (const auto& c : p.columns) titled = titled || !c.title.empty();
+  const float trimmed = std::isnan(m.trim) ? estimate : std::max(estimate, m.trim);
+  r.header.header_height = p.show_header && titled ? trimmed : 0.0F;
+  r.header.unit = estimate;
+  r.header.standard_width = estimate + m.allowance;
+  r.header.least = 2.0F * estimate;
+  r.header.unit_copy = estimate;
+  r.header.text_inset = m.allowance;
+  if (inputs.ui != nullptr) r.header.read_content(inputs.ui->ctx(), id_);
+  const float row = std::max(0.0F, p.fixed_rows ? m.fixed : estimate);
+
+  // 5, 6. The layout width.
+  const std::uint8_t mode = p.width_mode;
+  const bool empty = items.is_empty();
+  float width = 0.0F;
+  if (std::isfinite(inner.x) && mode < 2) {
+    width = inner.x;
+  } else if (empty) {
+    width = std::isfinite(inner.x) ? inner.x : 0.0F;
+  } else {
+    float floor = 0.0F;
+    if (inputs.env != nullptr && *inputs.env) {
+      if (const auto* f = inputs.env->inherited().values.template find<overlay::props::LayerFloor>()) {
+        floor = keep_number(0.0F, f->width);
+      }
+    }
+    const float header = r.header.specs.empty() ? 0.0F : r.header.content_width();
+    const float wanted = std::max(floor, std::max(0.0F, keep_number(r.remembered_width, header)));
+    width = std::min(inner.x, keep_number(0.0F, std::max(r.remembered_width, wanted)));
+  }
+
+  // 7, 8. A new layout from the hints; the previous one is dropped once this exists.
+  std::vector<std::pair<collection::columns::ColumnKey, float>> columns;
+  if (!r.header.specs.empty()) columns = r.header.columns(width);
+  std::shared_ptr<ItemLayout> built = ops_->item_layout_from(items, width, row, columns);
+  r.last_layout.reset();
+
+  // 10. Content size.
+  const std::size_t len = items.len();
+  const gui::Vec2 content = built ? gui::Vec2{built->content_size().x, built->content_size().y}
+                                  : gui::Vec2{width, static_cast<float>(static_cast<double>(len) * row)};
+  r.content_size = {width, content.y};
+
+  // 11. Row-count bounds.
+  const double least = rows_height(built.get(), len, p.min_rows, row);
+  std::optional<double> cap;
+  if (p.max_rows) {
+    const double top = rows_height(built.get(), len, *p.max_rows, row);
+    cap = std::isnan(least) ? top : std::max(top, least);
+  }
+  // 12.
+  r.column_count = static_cast<std::uint32_t>(columns.size());
+  r.layout = std::move(built);
+
+  // 13, 14. Height: the rows (or the empty text), at least the least rows, at most the cap.
+  double h = content.y;
+  if (empty && p.empty_text && inputs.ui != nullptr && inputs.env != nullptr && *inputs.env) {
+    const float e = empty_text::height(inputs.ui->ctx(), *inputs.env, *p.empty_text, width);
+    if (!std::isnan(e)) h = std::max(h, static_cast<double>(e));
+  }
+  if (!std::isnan(least)) h = std::max(h, least);
+  if (cap) h = std::min(h, *cap);
+  h += r.header.header_height;
+
+  // 15. What the collection reports.
+  if (r.scrolls && std::isfinite(inner.y)) {
+    const float w = mode >= 2 ? width : 0.0F;
+    const bool bounded = mode == 1 || mode == 2 || r.max_rows_set || r.inherited_height;
+    const float height = bounded ? std::min(inner.y, static_cast<float>(h)) : 0.0F;
+    return {w, height};
+  }
+  return {width, static_cast<float>(h)};
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::read_run(const gui::Context& ctx, gui::Id id, bool registration_suspended,
+                                runtime::memory::MemoryStage& stage, const runtime::env::Env& env) {
+  namespace memory = runtime::memory;
+  using layout::body::Axis;
+  id_ = id;
+  const CollectionProps& p = props();
+  ItemsRecord<K, E>& r = rec_;
+  const bool measuring = registration_suspended || stage.read_only() || runtime::measure::active(ctx);
+
+  // 1. Flags.
+  r.max_rows_set = p.max_rows.has_value();
+  r.vertical = p.vertical;
+  if (r.max_rows_set) {
+    r.scrolls = true;
+  } else if (p.no_own_scroll) {
+    r.scrolls = false;
+  } else {
+    r.scrolls = !env || !layout::facts::scrolls(*env, r.vertical ? Axis::Vertical : Axis::Horizontal);
+  }
+
+  // 2. Selection: the binding's, else the collection's own.
+  const auto binding = ops_->selection_binding();
+  if (binding) {
+    const auto got = binding->get();
+    r.selection = got.value ? *got.value : Selection<K>{};
+  } else {
+    r.selection = stage.template slot<memory::KEPT, Held<Selection<K>>>(id).value;
+  }
+  r.selection_read = r.selection;
+
+  // 3, 4. Rename, and a rename asked for this collection, which the keyboard step takes.
+  r.renaming = stage.template slot<memory::KEPT, Renaming<K>>(id);
+  r.rename_request.reset();
+  if (!r.renaming.active) r.rename_request = request::peek_rename<K>(ctx, id);
+
+  // 5. Filter.
+  if (!r.owned_items) {
+    std::optional<K> keep = r.renaming.active ? std::optional<K>(r.renaming.key) : r.rename_request;
+    if (auto view = ops_->filtered(*r.items, env, keep)) {
+      r.owned_items = std::move(view);
+      r.items = r.owned_items.get();
+    }
+  }
+
+  // 6. Last layout, taken out of its slot.
+  r.last_layout = std::exchange(stage.template slot<memory::KEPT, LastLayout<ItemLayout>>(id).layout, nullptr);
+
+  // 7, 8. Column layout and header.
+  r.bound_columns.reset();
+  if (const auto columns = ops_->columns_binding()) {
+    const auto got = columns->get();
+    r.bound_columns = got.value ? *got.value : ColumnLayout{};
+  }
+  r.header.read(stage, id, p, r.bound_columns ? &*r.bound_columns : nullptr, {});
+
+  // 9, 10. Drags and lead.
+  r.drags = stage.template slot<memory::KEPT, drag::Drags<K>>(id);
+  {
+    const Lead<K>& l = stage.template slot<memory::KEPT, Lead<K>>(id);
+    r.lead = l.lead;
+    r.reset_key = l.reset_key;
+    r.announced = l.announced;
+    r.lead_index = l.index;
+    r.lead_column = l.column;
+  }
+
+  // 11. A collection in an overlay that opens this pass starts without the lead it remembered.
+  if (const auto parent = runtime::overlay::drawing_parent(ctx); parent && runtime::overlay::opening(ctx, *parent)) {
+    r.lead.reset();
+    r.reset_key.reset();
+    r.announced.reset();
+    r.lead_index = 0;
+    r.lead_column = 0;
+  }
+
+  // 12. Reset key.
+  if (p.reset_key != r.reset_key) {
+    r.lead.reset();
+    r.announced.reset();
+    r.lead_index = 0;
+    r.lead_column = 0;
+    r.reset_key = p.reset_key;
+    if (!binding) r.selection = Selection<K>{};
+  }
+
+  // 13. Lead from the selection's focus when there is none.
+  if (!r.lead && r.selection.focus) {
+    if (const auto at = r.index_of(*r.selection.focus)) {
+      r.lead = r.selection.focus;
+      r.lead_index = *at;
+    }
+  }
+  r.lead_read = r.lead;
+  r.renaming_read = {r.renaming.active, r.renaming.key};
+
+  // 14. Scroll state.
+  if (r.scrolls) {
+    const Scrolled& s = stage.template slot<memory::KEPT, Scrolled>(id);
+    r.scroll_y = s.y;
+    r.scroll_x = s.x;
+    r.anchor = s.anchor;
+  } else {
+    r.scroll_y = r.scroll_x = 0.0;
+    r.anchor.reset();
+  }
+  r.scroll_y_read = r.scroll_y;
+  r.scroll_x_read = r.scroll_x;
+  r.anchor_read = r.anchor;
+
+  // 15. Wheel: left for the real pass while measuring.
+  if (r.scrolls) {
+    const auto share = measuring ? runtime::wheel::peek(ctx, id) : runtime::wheel::take(ctx, id);
+    if (share) {
+      const auto& w = share->wheel;
+      if (std::isfinite(w.delta.x)) r.scroll_x -= static_cast<double>(w.delta.x);
+      if (std::isfinite(w.delta.y)) r.scroll_y -= static_cast<double>(w.delta.y);
+      const float factor = w.zoom.y;
+      if (!measuring && std::isfinite(factor) && factor != 1.0F) {
+        r.raise(typename ItemsRecord<K, E>::Event::Zoomed{{w.pos.x, w.pos.y}, factor});
+      }
+    }
+  }
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::declare_parts(CxCore& /*core*/, cx::PartsCx& /*p*/) {}
+
+template <class K, class E>
+void ItemsHooks<K, E>::sensed(CxCore& core) {
+  ItemsRecord<K, E>& r = rec_;
+  if (!r.scrolls || !r.layout) return;
+  const gui::Rect clip = core.visible_rect;
+  const float header = r.header.header_height;
+  const float view_w = clip.width();
+  const float view_h = std::max(0.0F, clip.height() - header);
+  const bool wide = r.content_size.x > view_w;
+  const bool tall = r.content_size.y - view_h > std::numeric_limits<float>::min();
+  runtime::wheel::Taker t;
+  t.notch = r.wheel_step.first == 0 ? runtime::wheel::WheelNotch::points(r.wheel_step.second)
+                                    : runtime::wheel::WheelNotch::points(r.wheel_step.second);
+  t.owner = id_;
+  t.rect = {{clip.min.x, clip.min.y}, {clip.max.x, clip.max.y}};
+  t.horizontal = wide;
+  t.vertical = r.vertical ? tall : wide;
+  t.scrolls = true;
+  const double right = engine_detail::largest_offset(r.content_size.x, view_w) - r.scroll_x;
+  const double down = engine_detail::largest_offset(r.content_size.y, view_h) - r.scroll_y;
+  t.room = runtime::wheel::WheelRoom{{static_cast<float>(std::max(0.0, right)), static_cast<float>(std::max(0.0, down))},
+                                     {static_cast<float>(std::max(0.0, r.scroll_x)),
+                                      static_cast<float>(std::max(0.0, r.scroll_y))}};
+  runtime::wheel::register_taker(core.ctx, t);
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::repair_lead() {
+  ItemsRecord<K, E>& r = rec_;
+  const ItemSource<K>& items = r.source();
+  const std::size_t len = items.len();
+  if (r.lead) {
+    if (const auto at = r.index_of(*r.lead)) {
+      r.lead_index = *at;
+    } else if (len == 0) {
+      r.lead.reset();
+      r.lead_index = 0;
+    } else {
+      // The item left the source: the lead moves to the row that took its place.
+      r.lead_index = std::min(r.lead_index, len - 1);
+      r.lead = items.key(r.lead_index);
+      r.announced.reset();
+      r.raise(typename ItemsRecord<K, E>::Event::LeadMoved{*r.lead, false});
+    }
+  }
+  if (r.lead_index >= len) r.lead_index = 0;
+  if (!r.lead || r.announced != r.lead) r.announced.reset();
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::updated(CxCore& core) {
+  ItemsRecord<K, E>& r = rec_;
+  const gui::Rect region = core.rect;
+  const float rows_h = std::max(0.0F, region.height() - r.header.header_height);
+  r.scroll_y = std::clamp(r.scroll_y, 0.0, engine_detail::largest_offset(r.content_size.y, rows_h));
+  r.scroll_x = std::clamp(r.scroll_x, 0.0, engine_detail::largest_offset(r.content_size.x, region.width()));
+  repair_lead();
+  // Pointer and key input need rows to act on.
+  if (!r.layout) return;
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::apply(CxCore& core) {
+  ItemsRecord<K, E>& r = rec_;
+  if (r.selection == r.selection_read) return;
+  auto binding = ops_->selection_binding();
+  if (!binding) {
+    if (core.stage != nullptr && !core.stage->read_only()) {
+      core.stage->template slot<runtime::memory::KEPT, Held<Selection<K>>>(id_).value = r.selection;
+    }
+    return;
+  }
+  using Edit = tovrin_behavior::value::EditEvent<Selection<K>>;
+  const std::string_view label = core.facts != nullptr ? core.facts->label : std::string_view{};
+  const Edit e{typename Edit::Set{r.selection, r.selection_read, {std::make_shared<const std::string>(label)}}};
+  binding->apply(e);
+  // Later edits of the run compare against what was written.
+  r.selection_read = r.selection;
+}
+
+template <class K, class E>
+gui::Rect ItemsHooks<K, E>::rows_area(gui::Rect region) const {
+  gui::Rect a = region;
+  a.min.y = std::min(a.max.y, a.min.y + rec_.header.header_height);
+  return a;
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::content(CxCore& core, gui::Ui& ui) {
+  ItemsRecord<K, E>& r = rec_;
+  r.shown.clear();
+  r.visible = {0, 0};
+  if (!r.layout || runtime::measure::active(core.ctx)) return;
+  const gui::Rect area = rows_area(core.content_rect);
+  const bool rtl = core.mirrored;
+  r.scroll_y = std::clamp(r.scroll_y, 0.0, engine_detail::largest_offset(r.content_size.y, area.height()));
+  if (const auto target = std::exchange(r.reveal_index, std::nullopt); target && *target < r.source().len()) {
+    const double before = r.scroll_y;
+    r.scroll_y = reveal_offset(*r.layout, *target, r.scroll_y, area.height(), r.content_size.y);
+    if (r.scroll_y != before) {
+      runtime::replay::note_unsettled(core.ctx);
+      core.ctx.request_repaint();
+    }
+  }
+  if (r.source().is_empty()) {
+    if (props().empty_text) empty_text::show(ui, id_.with(std::string_view("empty")), *props().empty_text, area);
+    return;
+  }
+  built(area, built_);
+  if (!built_.visible.empty()) r.visible = {built_.visible.front(), built_.visible.back() + 1};
+  const ItemSource<K>& items = r.source();
+  const tovrin_behavior::geom::Scroll scroll{r.scroll_x, r.scroll_y};
+  // Rows paint inside the rows' area only, and are the collection's children for assistive technology.
+  gui::UiBuilder b;
+  b.access_parent = id_;
+  gui::Ui rows = ui.new_child(std::move(b));
+  rows.shrink_clip_rect(area);
+  for (const std::size_t index : built_.run) {
+    if (index >= items.len()) continue;
+    const K key = items.key(index);
+    const tovrin_behavior::geom::Rect at = r.layout->rect(index, scroll);
+    gui::Rect rect{{area.min.x + at.min.x, area.min.y + at.min.y}, {area.min.x + at.max.x, area.min.y + at.max.y}};
+    if (rtl) rect = {{area.max.x - at.max.x, rect.min.y}, {area.max.x - at.min.x, rect.max.y}};
+    cx::item::ItemCx item{index, id_.with(std::string_view("key")).with(key_hash(item_word(key)))};
+    item.last = index + 1 == items.len();
+    item.next_is_child = !item.last && items.depth(index + 1) > items.depth(index);
+    item.sub_row = items.sub_row(index);
+    const auto shown = ops_->run_row(rows, key, item, rect, r.events);
+    collection::events::ShownRow<K> row;
+    row.id = item.row;
+    row.key = key;
+    row.rect = rect;
+    row.hovered = shown && shown->hovered();
+    r.shown.push_back(std::move(row));
+  }
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::take_column_events() {
+  for (auto& e : rec_.header.events) rec_.raise(typename ItemsRecord<K, E>::Event::Column{std::move(e)});
+  rec_.header.events.clear();
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::settle(CxCore& core) {
+  namespace memory = runtime::memory;
+  ItemsRecord<K, E>& r = rec_;
+  const CollectionProps& p = props();
+  memory::MemoryStage* stage = core.stage;
+  const bool writes = stage != nullptr && !stage->read_only();
+
+  if (writes) {
+    // Scroll state, only when it moved.
+    if (r.scrolls && (r.scroll_y != r.scroll_y_read || r.scroll_x != r.scroll_x_read || r.anchor != r.anchor_read)) {
+      Scrolled& s = stage->template slot<memory::KEPT, Scrolled>(id_);
+      s.anchor = r.anchor;
+      s.y = r.scroll_y;
+      s.x = r.scroll_x;
+    }
+    Lead<K>& l = stage->template slot<memory::KEPT, Lead<K>>(id_);
+    l.lead = r.lead;
+    l.reset_key = r.reset_key;
+    l.announced = r.announced;
+    l.index = r.lead_index;
+    l.column = r.lead_column;
+    stage->template slot<memory::KEPT, LastLayout<ItemLayout>>(id_).layout = r.layout;
+  }
+
+  // The column layout goes back to its binding once per run, when the user changed it.
+  if (const std::optional<ColumnLayout> bound = std::exchange(r.bound_columns, std::nullopt)) {
+    if (!(r.header.memory.layout == *bound)) {
+      if (auto binding = ops_->columns_binding()) {
+        using Edit = tovrin_behavior::value::EditEvent<ColumnLayout>;
+        const std::string_view label = core.facts != nullptr ? core.facts->label : std::string_view{};
+        binding->apply(Edit{typename Edit::Set{r.header.memory.layout, *bound, {std::make_shared<const std::string>(label)}}});
+      }
+    }
+  }
+  if (writes) r.header.write_back(*stage, id_);
+
+  // The item menu request lives while a menu opened for it is open, or a new one was asked for.
+  const bool asked = std::any_of(r.events.begin(), r.events.end(), [](const auto& e) {
+    return e.template as<typename ItemsRecord<K, E>::Event::MenuRequested>() != nullptr;
+  });
+  if (!asked && r.drags.item_menu && writes &&
+      !stage->template slot<memory::KEPT, overlay::opener::OpenerOpen>(overlay::opener::open_key(item_menu_opener(id_)))
+           .open) {
+    r.drags.item_menu.reset();
+  }
+
+  if (writes) {
+    stage->template slot<memory::KEPT, drag::Drags<K>>(id_) = r.drags;
+    stage->template slot<memory::KEPT, Renaming<K>>(id_) = r.renaming;
+  }
+
+  Out out;
+  out.pressed_row = std::exchange(r.pressed_row, std::nullopt);
+  out.events = std::move(r.events);
+  r.events.clear();
+  out.shown = std::move(r.shown);
+  r.shown.clear();
+  out.activated_clicks = r.activated_clicks;
+  out.pending_drop = r.drags.pending_drop;
+  if (r.drags.item_menu && r.index_of(r.drags.item_menu->key)) out.item_menu = r.drags.item_menu;
+  if (writes) out.middle_scrolling = stage->template slot<memory::KEPT, MiddleScroll>(id_).active();
+  out_ = std::move(out);
+  out_visible_ = r.visible;
+  out_renamable_ = p.renamable;
+  out_key_role_set_ = p.key_role_kind != 2;
+  out_selection_mode_ = p.selection_mode;
+}
+
+template <class K, class E>
+std::pair<std::uint8_t, std::uint8_t> ItemsHooks<K, E>::key_role() const {
+  return {props().key_role_kind, 0};
+}
+
+template <class K, class E>
+void ItemsHooks<K, E>::built(gui::Rect viewport, Built& out) const {
+  out.visible.clear();
+  out.run.clear();
+  const ItemsRecord<K, E>& r = rec_;
+  if (!r.layout) return;
+  r.layout->visible(tovrin_behavior::geom::Scroll{r.scroll_x, r.scroll_y},
+                    tovrin_behavior::geom::Vec2{viewport.width(), viewport.height()}, out.visible);
+  out.run = out.visible;
+  const auto add = [&](const std::optional<K>& key) {
+    if (!key) return;
+    const auto at = r.index_of(*key);
+    if (at && std::find(out.run.begin(), out.run.end(), *at) == out.run.end()) out.run.push_back(*at);
+  };
+  add(r.lead);
+  add(r.selection.anchor);
+  if (r.renaming.active) add(r.renaming.key);
+  add(r.drags.grabbed);
+}
+
+template <class K, class E>
+auto ItemsHooks<K, E>::geometry(gui::Rect /*region*/, bool /*right_to_left*/) const -> std::optional<Geometry> {
+  if (!rec_.layout) return std::nullopt;
+  return Geometry{};
+}
+
+}  // namespace tovrin_ui_contract::contract::items

@@ -1,0 +1,47 @@
+#include "tovrin_ui_contract/contract/items/engine.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <tovrin_behavior/geom.hpp>
+
+#include "tovrin_ui_contract/runtime/theme/tokens.hpp"
+
+namespace tovrin_ui_contract::contract::items {
+
+RowMetrics row_metrics(const style::tokens::UiTokens* tokens, float text_scale) {
+  if (tokens == nullptr || !tokens->tokens) return {};
+  const auto& t = *tokens->tokens;
+  RowMetrics m;
+  m.trim = t.stroke.thin;
+  // A row is its text line less the trim, with the row gap around it.
+  m.estimate = std::max(0.0F, t.size.row.text * text_scale - m.trim) + t.space.gap.row;
+  if (std::isnan(m.estimate)) m.estimate = 0.0F;
+  m.fixed = t.size.row.menu;
+  m.allowance = t.space.gap.section;
+  return m;
+}
+
+double rows_height(const ItemLayout* layout, std::size_t len, std::size_t rows, float row) {
+  const std::size_t m = std::min(rows, len);
+  const double extra = static_cast<double>(rows - m) * static_cast<double>(row);
+  if (m == 0 || layout == nullptr) return static_cast<double>(rows) * static_cast<double>(row);
+  const tovrin_behavior::geom::Scroll top{};
+  const double bottom = layout->rect(m - 1, top).max.y;
+  const double first = layout->rect(0, top).min.y;
+  return bottom - first + extra;
+}
+
+double reveal_offset(const ItemLayout& layout, std::size_t index, double scroll_y, float view, float content) {
+  const tovrin_behavior::geom::Rect r = layout.rect(index, {0.0, scroll_y});
+  double y = scroll_y;
+  if (r.min.y < 0.0F) {
+    y += r.min.y;
+  } else if (r.max.y > view) {
+    y += static_cast<double>(r.max.y) - view;
+  }
+  const double top = std::max(0.0, static_cast<double>(content) - view);
+  return std::isnan(y) ? scroll_y : std::clamp(y, 0.0, top);
+}
+
+}  // namespace tovrin_ui_contract::contract::items

@@ -1,0 +1,297 @@
+// The collection engine's virtual rows: the extent a collection reports for its room (row counts,
+// width modes, size hints, padding), and a long collection that builds only the rows it shows.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/output.hpp>
+#include <gui/ui.hpp>
+
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <tovrin_behavior/item_layout.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "items_picker.hpp"
+#include "tovrin_ui_contract/contract/items/engine_impl.hpp"
+#include "tovrin_ui_contract/fonts/defaults.hpp"
+#include "tovrin_ui_contract/fonts/fonts.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+
+namespace items_rows_test {
+namespace {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace items = contract::items;
+namespace il = tovrin_behavior::item_layout;
+using items_picker::Picker;
+using items_picker::PickerEvent;
+using items_picker::PickerRow;
+using items_picker::Source;
+using Engine = items::ItemsHooks<std::size_t, PickerEvent>;
+
+const gui::Id ID = gui::Id::make("items_rows_test").with("picker");
+
+// Items with the given size hints.
+struct Hinted final : Source {
+  std::vector<il::Sized> hints;
+  std::size_t len() const override { return hints.size(); }
+  std::size_t key(std::size_t i) const override { return i; }
+  std::optional<std::size_t> index_of(const std::size_t& k) const override {
+    if (k >= hints.size()) return std::nullopt;
+    return k;
+  }
+  il::Sized size_hint(std::size_t i) const override { return hints[i]; }
+};
+
+il::Sized fixed(float h) { return {il::Sized::Fixed{h}}; }
+
+struct Extent {
+  gui::Vec2 size{};
+  items::RowMetrics metrics{};
+  gui::Vec2 pad{};
+  std::function<void(const Engine&)> check{};
+};
+
+// The extent of one run of the picker over `items` at `rect`.
+Extent extent_of(const Picker& picker, const Source& items, gui::Rect rect, const std::function<void(const Engine&)>& check = {}) {
+  tovrin_ui_testing::Harness h;
+  Extent out;
+  Picker p = picker;
+  p.lays_out = true;
+  h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+      const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+      items::CollectionAdapter<Picker> adapter(p, [](const std::size_t&, contract::cx::item::ItemCx&) {
+        return PickerRow{};
+      });
+      Engine engine(items, adapter);
+      tovrin_ui_contract::runtime::memory::MemoryStage stage(ctx, ID, ID, false);
+      engine.read_run(ctx, ID, false, stage, env);
+      contract::props::Common common;
+      const contract::run::MeasuringInputs inputs{ID, &ui, &env, {}, &common, std::nullopt, rect};
+      out.size = engine.pass_extent_of(inputs, stage);
+      out.metrics = items::row_metrics(env.inherited().tokens.get(), 1.0F);
+      out.pad = engine.pad(env.inherited().tokens.get());
+      if (check) check(engine);
+      std::move(stage).write_back();
+    });
+  });
+  return out;
+}
+
+TEST(ItemsRows, TheExtentFollowsTheRowCountsAndTheWidthMode) {
+  Hinted two;
+  two.hints = {fixed(20), fixed(20)};
+  Hinted hundred;
+  hundred.hints.assign(100, il::Sized{});
+  const gui::Rect room{{0, 0}, {300, 1000}};
+  {
+    SCOPED_TRACE("at least five rows; the missing ones at the fixed row height");
+    Picker p;
+    p.props.min_rows = 5;
+    p.props.fixed_rows = true;
+    p.props.no_own_scroll = true;
+    const Extent e = extent_of(p, two, room);
+    EXPECT_FLOAT_EQ(e.size.y, 40.0F + 3.0F * e.metrics.fixed);
+    EXPECT_FLOAT_EQ(e.size.x, 300.0F);
+  }
+  {
+    SCOPED_TRACE("at most three rows of a hundred");
+    Picker p;
+    p.props.max_rows = 3;
+    const Extent e = extent_of(p, hundred, room);
+    EXPECT_FLOAT_EQ(e.size.y, 3.0F * e.metrics.estimate);
+  }
+  {
+    SCOPED_TRACE("a scrolling collection filling the width takes the height it is given");
+    Picker p;
+    const Extent e = extent_of(p, hundred, room, [](const Engine& en) {
+      EXPECT_FLOAT_EQ(en.record().content_size.y, 100.0F * en.record().header.unit);
+    });
+    EXPECT_EQ(e.size, (gui::Vec2{0.0F, 0.0F}));
+  }
+  {
+    SCOPED_TRACE("width mode 1 is bounded by the room");
+    Picker p;
+    p.props.width_mode = 1;
+    const Extent e = extent_of(p, hundred, {{0, 0}, {300, 200}});
+    EXPECT_FLOAT_EQ(e.size.y, 200.0F);
+  }
+}
+
+TEST(ItemsRows, SizeHintsGiveTheLines) {
+  Hinted items;
+  items.hints = {il::Sized{il::Sized::Aspect{0.0F}}, il::Sized{il::Sized::Aspect{2.0F}}, fixed(-5.0F),
+                 fixed(std::nanf("")), il::Sized{il::Sized::Pair{40.0F, 33.0F}}, il::Sized{}};
+  Picker p;
+  p.props.no_own_scroll = true;
+  extent_of(p, items, {{0, 0}, {300, 1000}}, [](const Engine& e) {
+    const auto& l = *e.record().layout;
+    const float d = e.record().header.unit;
+    const auto height = [&](std::size_t i) { return l.rect(i, {}).max.y - l.rect(i, {}).min.y; };
+    EXPECT_FLOAT_EQ(height(0), d);      // no ratio: the default line
+    EXPECT_FLOAT_EQ(height(1), 150.0F);  // 300 wide at 2:1
+    EXPECT_FLOAT_EQ(height(2), 0.0F);    // negative counts as nothing
+    EXPECT_FLOAT_EQ(height(3), 0.0F);    // so does NaN
+    EXPECT_FLOAT_EQ(height(4), 33.0F);
+    EXPECT_FLOAT_EQ(height(5), d);
+    // No rows, no height, with items or without.
+    EXPECT_EQ(items::rows_height(&l, 6, 0, d), 0.0);
+    EXPECT_EQ(items::rows_height(nullptr, 0, 3, 24.0F), 72.0);
+  });
+}
+
+TEST(ItemsRows, PaddingChoicesComeFromTheThemesPads) {
+  Hinted items;
+  for (std::uint8_t choice = 0; choice <= 6; ++choice) {
+    SCOPED_TRACE(static_cast<int>(choice));
+    Picker p;
+    p.props.padding = choice;
+    const Extent five = [&] {
+      Picker q;
+      q.props.padding = 5;
+      return extent_of(q, items, {{0, 0}, {100, 100}});
+    }();
+    const Extent e = extent_of(p, items, {{0, 0}, {100, 100}});
+    if (choice == 0) {
+      EXPECT_EQ(e.pad.x, 0.0F);
+    } else {
+      EXPECT_GT(e.pad.x, 0.0F);
+    }
+    if (choice == 6) {
+      EXPECT_FLOAT_EQ(e.pad.x, five.pad.x * 2.5F);
+    }
+  }
+}
+
+// A hundred thousand rows: one pass builds the rows in view and the lead, no others.
+TEST(ItemsRows, ALongCollectionBuildsOnlyTheRowsItShows) {
+  tovrin_ui_testing::Harness h;
+  items_picker::Numbers items;
+  items.n = 100000;
+  std::vector<std::size_t> built;
+  std::optional<contract::collection::events::CollectionResponse<std::size_t, PickerEvent>> got;
+  const gui::Rect at{{10, 10}, {210, 410}};
+  for (int pass = 0; pass < 2; ++pass) {
+    built.clear();
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        std::optional<Picker> slot(Picker{}.id(ID));
+        slot->lays_out = true;
+        slot->props.max_rows = 1000;
+        got = items::show_collection(
+            slot, ui, items,
+            [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+              built.push_back(k);
+              PickerRow r;
+              r.key = k;
+              return r;
+            },
+            contract::Placement::at(at));
+      });
+    });
+  }
+  ASSERT_TRUE(got);
+  const auto [first, end] = got->visible;
+  EXPECT_EQ(first, 0U);
+  EXPECT_GT(end, 10U);
+  EXPECT_LT(end, 40U);
+  EXPECT_EQ(built.size(), end - first);
+  ASSERT_EQ(got->out.shown.size(), built.size());
+  EXPECT_EQ(got->out.shown.front().key, 100U);
+  EXPECT_FLOAT_EQ(got->out.shown.front().rect.min.y, at.min.y);
+}
+
+TEST(ItemsRows, ARevealBringsTheRowJustIntoView) {
+  // Twenty rows of 20 in a view of 100: content 400, offsets 0 .. 300.
+  const auto layout = il::SpanLayout::sized(20, [](std::size_t) { return fixed(20.0F); }, 200.0F, 20.0F);
+  struct Case {
+    const char* name;
+    std::size_t index;
+    double scroll;
+    double now;
+  };
+  const Case cases[] = {
+      {"above: its top meets the view's top", 2, 100, 40},
+      {"below: its bottom meets the view's bottom", 10, 0, 120},
+      {"inside: nothing moves", 6, 60, 60},
+      {"near the end: never past the content", 19, 0, 300},
+      {"partly above", 4, 90, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(items::reveal_offset(layout, c.index, c.scroll, 100.0F, 400.0F), c.now);
+  }
+  // A list shorter than its view stays at the top.
+  const auto shorter = il::SpanLayout::sized(3, [](std::size_t) { return fixed(20.0F); }, 200.0F, 20.0F);
+  EXPECT_DOUBLE_EQ(items::reveal_offset(shorter, 2, 0, 100.0F, 60.0F), 0.0);
+}
+
+TEST(ItemsRows, AnEmptyCollectionShowsItsEmptyText) {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  items_picker::Numbers items;
+  items.n = 0;
+  gui::FullOutput out;
+  for (int pass = 0; pass < 2; ++pass) {
+    out = h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        std::optional<Picker> slot(Picker{}.id(ID));
+        slot->lays_out = true;
+        slot->props.no_own_scroll = true;
+        slot->props.empty_text = contract::props::Label::text("Nothing here");
+        (void)items::show_collection(
+            slot, ui, items, [&](const std::size_t&, contract::cx::item::ItemCx&) { return PickerRow{}; },
+            contract::Placement::at({{10, 10}, {210, 410}}));
+      });
+    });
+  }
+  bool text = false;
+  for (const gui::ClippedShape& c : out.flat_shapes()) text = text || std::holds_alternative<gui::shape::Text>(c.shape.v);
+  EXPECT_TRUE(text);
+}
+
+// Assistive technology sees the collection as a list holding its rows.
+TEST(ItemsRows, TheRowsAreTheCollectionsChildren) {
+  tovrin_ui_testing::Harness h;
+  h.set_accessibility(true);
+  items_picker::Numbers items;
+  items.n = 5;
+  for (int pass = 0; pass < 2; ++pass) {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        std::optional<Picker> slot(Picker{}.id(ID));
+        slot->lays_out = true;
+        slot->props.no_own_scroll = true;
+        (void)items::show_collection(
+            slot, ui, items, [&](const std::size_t&, contract::cx::item::ItemCx&) { return PickerRow{}; },
+            contract::Placement::at({{10, 10}, {210, 410}}));
+      });
+    });
+  }
+  const auto tree = nlohmann::json::parse(h.tree());
+  std::size_t lists = 0;
+  for (const auto& node : tree["nodes"]) {
+    if (node["role"] != "List") continue;
+    ++lists;
+    ASSERT_TRUE(node.contains("children"));
+    EXPECT_EQ(node["children"].size(), 5U);
+    for (const auto& child : node["children"]) {
+      for (const auto& n : tree["nodes"]) {
+        if (n["id"] == child) EXPECT_EQ(n["role"], "ListItem");
+      }
+    }
+  }
+  EXPECT_EQ(lists, 1U);
+}
+
+}  // namespace
+}  // namespace items_rows_test

@@ -1,0 +1,209 @@
+#pragma once
+// The push button: a face (text, icons, a detail line, a shortcut hint, a busy spinner) that reports
+// each activation with its click count and modifiers.
+
+#include <gui/access.hpp>
+#include <gui/ui.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <absl/hash/hash.h>
+
+#include <tovrin_behavior/sense.hpp>
+#include <tovrin_keymap/command.hpp>
+
+#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/primitives/icon.hpp>
+#include <tovrin_ui_contract/runtime/focus/registration.hpp>
+#include <tovrin_ui_contract/style/focus_ring.hpp>
+#include <tovrin_ui_contract/style/look.hpp>
+
+#include "tovrin_ui_widgets/buttons/face.hpp"
+
+namespace tovrin_ui_widgets::buttons::button {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace look = tovrin_ui_contract::style::look;
+using contract::props::Label;
+using tovrin_keymap::command::CommandRef;
+using tovrin_ui_contract::primitives::icon::IconSpec;
+
+enum class PopupKind : std::uint8_t { Menu = 0, ListBox = 1, Tree = 2, Grid = 3, Dialog = 4 };
+
+// A minimum-width class; only `RailWidths` carries a count.
+struct ButtonWidth {
+  enum Tag : std::uint8_t {
+    PopupMin = 0,
+    DialogLeast = 1,
+    DialogButton = 2,
+    DialogSideButton = 3,
+    RailWidths = 4,
+    DialogWrap = 5,
+    FiveRails = 6,
+    DockColumn = 7,
+  };
+  Tag tag = PopupMin;
+  std::uint8_t count = 0;  // RailWidths only
+
+  static ButtonWidth rails(std::uint8_t n) { return {RailWidths, n}; }
+  friend bool operator==(ButtonWidth a, ButtonWidth b) {
+    return a.tag == b.tag && (a.tag != RailWidths || a.count == b.count);
+  }
+  // The class's least width in the tokens; the rail count only for `RailWidths`.
+  float least(const tovrin_theme::tokens::Tokens& tokens) const;
+};
+
+using Tint = std::array<std::uint8_t, 4>;  // sRGB red, green, blue, alpha; straight alpha
+
+struct ButtonStyleKey {
+  std::optional<Tint> tint{};
+  std::optional<ButtonWidth> width{};
+  bool stacked = false;
+
+  friend bool operator==(const ButtonStyleKey&, const ButtonStyleKey&) = default;
+  // Field by field: presence then bytes of the tint, presence then tag (and count) of the width, stacked.
+  template <class H>
+  friend H AbslHashValue(H h, const ButtonStyleKey& k) {
+    h = H::combine(std::move(h), k.tint.has_value());
+    if (k.tint) h = H::combine(std::move(h), (*k.tint)[0], (*k.tint)[1], (*k.tint)[2], (*k.tint)[3]);
+    h = H::combine(std::move(h), k.width.has_value());
+    if (k.width) {
+      h = H::combine(std::move(h), static_cast<std::uint8_t>(k.width->tag));
+      if (k.width->tag == ButtonWidth::RailWidths) h = H::combine(std::move(h), k.width->count);
+    }
+    return H::combine(std::move(h), k.stacked);
+  }
+};
+
+struct ButtonStyle final : look::StyleOf<ButtonStyle> {
+  face::FaceLook face{};
+  look::StateColors layer{};  // the hover and press overlay over a tint
+  look::TextLook text{};
+  look::IconLook icon{};
+  look::SurfaceLook surface_look{};
+  look::StyleMetrics face_metrics{};
+  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_look{};
+
+  // The style of a context's variant and size, before the key's changes.
+  static ButtonStyle of(const tovrin_ui_contract::style::cx::StyleCx& cx);
+
+  const look::SurfaceLook* surface() const override { return &surface_look; }
+  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_look; }
+  std::span<const look::TextLook> texts() const override { return {&text, 1}; }
+  look::StyleMetrics metrics() const override { return face_metrics; }
+};
+
+struct ButtonResponse {
+  contract::Response response;
+  std::uint32_t clicks = 0;     // 0 without an activation (always while busy), else its click count
+  std::uint32_t modifiers = 0;  // the activation's modifier keys: 1 command, 2 control, 4 alt, 8 shift
+  float hover = 0.0F;           // the kept hover amount
+  bool pressing = false;        // a press on the button is under way
+
+  gui::Id id() const { return response.id(); }
+  gui::Rect rect() const { return response.rect(); }
+};
+
+class Button : public contract::Component<Button> {
+ public:
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "tovrin_ui_widgets::buttons::button::Button",
+      .role = static_cast<std::uint8_t>(gui::access::Role::Button),
+      .flags = contract::Flags{}.with(contract::Flag::Shortcut)};
+  using Style = ButtonStyle;
+  using StyleKey = ButtonStyleKey;
+
+  Button() = default;
+  explicit Button(Label label) { label_ = label; common_mut().label = std::move(label); }
+
+  // ---- Builders ----
+  Button&& text(Label t) && { return set([&] { text_ = std::move(t); }); }
+  Button&& reserve(Label t) && { return set([&] { reserve_ = std::move(t); }); }
+  Button&& detail(Label t) && { return set([&] { detail_ = std::move(t); }); }
+  Button&& icon(IconSpec i) && { return set([&] { icon_ = std::move(i); }); }
+  Button&& trailing_icon(IconSpec i) && { return set([&] { trailing_icon_ = std::move(i); }); }
+  Button&& width(ButtonWidth w) && { return set([&] { width_ = w; }); }
+  Button&& busy(bool on) && { return set([&] { busy_ = on; }); }
+  Button&& tint(Tint t) && { return set([&] { tint_ = t; }); }
+  Button&& show_shortcut(bool on = true) && {
+    show_shortcut_ = on;
+    return static_cast<contract::props::Props<Button>&&>(*this).show_shortcut(on);
+  }
+  Button&& stacked(bool on) && { return set([&] { stacked_ = on; }); }
+  Button&& align(std::uint8_t a) && { return set([&] { align_ = a; }); }
+  Button&& expanded(bool on) && { return set([&] { expanded_ = on; }); }
+  Button&& popup(PopupKind k) && { return set([&] { popup_ = k; }); }
+  // The run takes the common props before measuring; the button keeps what its face shows.
+  Button&& label(Label l) && {
+    label_ = l;
+    return static_cast<contract::props::Props<Button>&&>(*this).label(std::move(l));
+  }
+  Button&& command(std::shared_ptr<const CommandRef> ref) && {
+    bound_ = ref;
+    return static_cast<contract::props::Props<Button>&&>(*this).command(std::move(ref));
+  }
+
+  // ---- What it holds ----
+  const std::optional<Label>& text() const { return text_; }
+  bool busy() const { return busy_; }
+  bool stacked() const { return stacked_; }
+  std::uint8_t align() const { return align_; }
+
+  // ---- Steps ----
+  ButtonStyleKey style_key() const { return {tint_, width_, stacked_}; }
+  static tovrin_ui_contract::style::cache::Styled<ButtonStyle> style(const ButtonStyleKey& key,
+                                                                     const tovrin_ui_contract::style::cx::StyleCx& cx);
+  tovrin_behavior::sense::Sense sense() const;
+  // Enter and Space activate the focused button.
+  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
+    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+    k.activation_keys = 3;
+    return k;
+  }
+  gui::Vec2 measure(contract::MeasureCx<Button>& m) const;
+  void parts(contract::cx::PartsCx& p, contract::Cx<Button>& cx) const;
+  void update(gui::Ui& ui, contract::Cx<Button>& cx) const;
+  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx);
+  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Button>& cx) const;
+  ButtonResponse finish(contract::Cx<Button>&& cx) &&;
+
+  // The face the steps describe, with `label` as its text and the hint given.
+  face::FaceSpec face_spec(std::string_view label, std::optional<std::string_view> hint, std::string_view detail,
+                           const ButtonStyle& style) const;
+
+ private:
+  template <class F>
+  Button&& set(F&& f) {
+    f();
+    return std::move(*this);
+  }
+
+  std::optional<Label> text_{};
+  std::optional<Label> reserve_{};
+  std::optional<Label> detail_{};
+  std::optional<IconSpec> icon_{};
+  std::optional<IconSpec> trailing_icon_{};
+  std::optional<ButtonWidth> width_{};
+  bool busy_ = false;
+  std::optional<Tint> tint_{};
+  bool show_shortcut_ = false;
+  bool stacked_ = false;
+  std::uint8_t align_ = 1;
+  std::optional<bool> expanded_{};
+  std::optional<PopupKind> popup_{};
+  Label label_{};
+  std::shared_ptr<const CommandRef> bound_{};
+};
+
+// The tint as the swatch paints it: premultiplied, through the data colour mode.
+gui::Color32 swatch_color(const tovrin_theme::tokens::Tokens& tokens, Tint tint,
+                          tovrin_ui_contract::primitives::draw::DataMode mode);
+
+}  // namespace tovrin_ui_widgets::buttons::button
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::button::Button>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::buttons::button::Button>;

@@ -1,0 +1,20 @@
+#pragma once
+// Hooks every push-like control passes its sizes and style context through before use. They
+// answer what they are given: nothing the system sets changes them.
+
+#include <tovrin_ui_contract/runtime/env/app_values.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
+
+namespace tovrin_ui_widgets::buttons {
+
+using tovrin_ui_contract::runtime::env::app_values::AppValues;
+
+inline float row_height(const AppValues& /*values*/, float height) { return height; }
+inline float small_icon(const AppValues& /*values*/, float size) { return size; }
+template <class Context>
+void push_default(const Context& /*cx*/) {}
+inline const tovrin_ui_contract::style::cx::StyleCx& placed(const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  return cx;
+}
+
+}  // namespace tovrin_ui_widgets::buttons

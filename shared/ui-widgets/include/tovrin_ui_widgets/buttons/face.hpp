@@ -1,0 +1,144 @@
+#pragma once
+// The button face: the icon (or a picture in its place), the label, the shortcut hint, a trailing
+// icon and a detail line; their lines, measure, placement in a row or a stack, the metrics and
+// looks a button style holds, and the face's painting.
+
+#include <gui/geometry.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include <absl/container/inlined_vector.h>
+
+#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/primitives/icon.hpp>
+#include <tovrin_ui_contract/primitives/text/run.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
+#include <tovrin_ui_contract/style/look.hpp>
+
+namespace gui {
+class Context;
+}  // namespace gui
+
+namespace tovrin_ui_widgets::buttons::face {
+
+namespace look = tovrin_ui_contract::style::look;
+namespace text = tovrin_ui_contract::primitives::text;
+using tovrin_ui_contract::primitives::icon::IconSpec;
+using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_contract::style::cx::VariantParts;
+
+// One measure, placement or paint's description of a face; it borrows its texts and icons.
+struct FaceSpec {
+  std::optional<std::size_t> mnemonic{};     // in characters of `label`
+  std::optional<float> picture_aspect{};     // width over height of a picture in the icon slot
+  std::string_view label{};
+  const IconSpec* icon = nullptr;
+  const IconSpec* trailing_icon = nullptr;
+  std::optional<std::string_view> hint{};
+  std::string_view detail{};
+  bool stacked = false;
+  bool busy = false;
+  std::uint8_t align = 0;  // 0 start, 1 centre, else end
+  std::optional<std::uint8_t> role{};
+
+  // The whole label on one row, cut with an ellipsis.
+  text::TextRun run() const;
+  // The label as the stacked face breaks it: none, one or two runs.
+  absl::InlinedVector<text::TextRun, 2> lines() const;
+  bool has_icon() const { return icon != nullptr || picture_aspect.has_value(); }
+  bool shows_hint() const { return !label.empty() && hint && !hint->empty() && !busy; }
+};
+
+struct FaceSlots {
+  std::optional<gui::Rect> icon{};
+  std::optional<gui::Rect> label{};
+  std::optional<gui::Rect> hint{};
+  std::optional<gui::Rect> trailing{};
+  gui::Rect row{};
+};
+
+struct FaceStack {
+  absl::InlinedVector<gui::Rect, 2> lines{};
+  gui::Vec2 size{};
+  std::optional<gui::Rect> icon{};
+  std::optional<gui::Rect> trailing{};
+};
+
+// What lays the face's text out: the measure context's fonts or the painter's.
+struct FaceText {
+  const gui::Context* ctx = nullptr;
+  text::RunLook look{};
+  text::TextLayout layout(const text::TextRun& run, float width) const { return run.layout(*ctx, look, width); }
+  std::pair<text::TextLayout, float> least(const text::TextRun& run) const { return run.least(*ctx, look); }
+};
+
+struct FaceLook {
+  look::StateColors quiet_ink{};
+  float gap = 0.0F;
+  float stacked_icon = 0.0F;
+  float tight_gap = 0.0F;
+
+  static FaceLook of(const StyleCx& cx);
+  friend bool operator==(const FaceLook&, const FaceLook&) = default;
+};
+
+// The run of the hint or the detail: one plain caption piece, unwrapped; the hint always left to right.
+text::TextRun hint_run(std::string_view hint);
+text::TextRun detail_run(std::string_view detail);
+
+// The inline icon size of a size class: small, medium, large.
+float measured_icon(const StyleCx& cx);
+float icon_of_size(const tovrin_theme::tokens::Tokens& tokens, std::uint8_t size);
+
+// The measure room: the width offered (none: unbounded) and whether the least width is asked.
+struct Room {
+  std::optional<float> width{};
+  bool least = false;
+};
+
+// The face's content size; `icon` is the inline icon size, `look` gives the gap and stacked icon.
+gui::Vec2 measure(const FaceText& text, const Room& room, const FaceSpec& spec, const FaceLook& look, float icon);
+
+// The slots of one row.
+FaceSlots slots(const FaceSpec& spec, bool hint_shown, gui::Rect row, bool rtl, float icon, float trailing, float gap,
+                float label_width, float hint_width);
+FaceSlots inline_slots(const FaceText& text, const FaceSpec& spec, const FaceLook& look, gui::Rect content, bool rtl,
+                       float icon);
+
+// The stack of given line sizes.
+FaceStack stack(const FaceSpec& spec, std::span<const gui::Vec2> lines, gui::Rect rect, bool rtl, float icon,
+                float trailing, float gap);
+FaceStack stacked_in(const FaceText& text, const FaceSpec& spec, const FaceLook& look, gui::Rect content, bool rtl,
+                     float trailing);
+
+// Insets, height and gap of a button of the context's size class; `radius` is the variant's corner.
+look::StyleMetrics metrics(const StyleCx& cx, float radius);
+
+// The top at which `laid` is drawn so its first baseline sits where an x centred in `rect` would.
+float text_top(const FaceText& text, gui::Rect rect, const text::TextLayout& laid);
+
+// The face's surface on the variant's look: its fill, border and corners, raised and pressed kinds.
+look::SurfaceLook surface(const StyleCx& cx, const VariantParts& parts);
+// The text and icon looks in the variant's ink; the icon at the inline icon size.
+std::pair<look::TextLook, look::IconLook> ink(const StyleCx& cx);
+// Parts drawn on a filled face: the soft accent look, or that look on a fill of one colour.
+VariantParts on_parts(const StyleCx& cx);
+VariantParts filled_parts(const StyleCx& cx, gui::Color32 fill);
+
+// The state a face's colours are resolved for.
+struct FaceState {
+  std::uint8_t mode = 0;  // 0 rest, 1 hovered, 2 pressed, 3 disabled
+  tovrin_theme::stateful::Flags flags{};
+  tovrin_theme::stateful::Mix mix{};
+  gui::Color32 resolve(const look::StateColors& c) const { return c.resolve(mode, flags, mix); }
+};
+
+// Paints the face into the content rectangle: icon (none while busy), label lines or row, hint,
+// trailing icon and detail line.
+void paint(const tovrin_ui_contract::primitives::draw::Draw& d, const FaceState& state, const look::TextLook& text_look,
+           const look::IconLook& icon_look, const FaceLook& face_look, const FaceSpec& spec, gui::Rect content);
+
+}  // namespace tovrin_ui_widgets::buttons::face

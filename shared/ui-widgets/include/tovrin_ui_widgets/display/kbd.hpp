@@ -1,0 +1,134 @@
+#pragma once
+// The key-chord display: a command's bound chord, a given chord or a plain shortcut text, shown as
+// one line of text or as a row of key caps, with named keys in the interface language.
+
+#include <gui/access.hpp>
+#include <gui/ui.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_keymap/chord.hpp>
+#include <tovrin_keymap/command.hpp>
+#include <tovrin_keymap/layout.hpp>
+
+#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/runtime/commands/records.hpp>
+#include <tovrin_ui_contract/style/look.hpp>
+
+#include "tovrin_ui_widgets/display/words.hpp"
+
+namespace tovrin_ui_widgets::display::kbd {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace look = tovrin_ui_contract::style::look;
+using tovrin_keymap::chord::Chord;
+using tovrin_keymap::chord::Trigger;
+using tovrin_keymap::command::CommandRef;
+using tovrin_ui_contract::runtime::commands::ResolvedCommand;
+using words::DisplayWords;
+
+enum class KbdLook : std::uint8_t { Inline = 0, Caps = 1 };
+
+// The keys worked out for one pass: one part per key cap, modifiers first. `glyphs` joins them with
+// nothing instead of "+".
+struct Keys {
+  std::vector<std::string> parts;
+  bool glyphs = false;
+  friend bool operator==(const Keys&, const Keys&) = default;
+};
+
+struct KbdStyleKey {
+  std::uint8_t look = 0;
+  std::uint8_t cap = 0;
+  friend bool operator==(KbdStyleKey, KbdStyleKey) = default;
+};
+
+struct KbdStyle final : look::StyleOf<KbdStyle> {
+  std::array<float, 4> padding{};  // left, right, top, bottom
+  std::optional<look::SurfaceLook> surface_look{};
+  look::TextLook text{};
+  float gap = 0.0F;
+  look::StyleMetrics block{};
+
+  const look::SurfaceLook* surface() const override { return surface_look ? &*surface_look : nullptr; }
+  std::span<const look::TextLook> texts() const override { return {&text, 1}; }
+  look::StyleMetrics metrics() const override { return block; }
+};
+
+// What a display reads of its environment at every measure, paint and report.
+struct Naming {
+  bool words = true;  // word naming ("Ctrl+S"); false is glyph naming
+  const tovrin_keymap::layout::Layout* layout = nullptr;
+  std::shared_ptr<const DisplayWords> display{};
+
+  static Naming of(const tovrin_ui_contract::runtime::env::Env& env);
+};
+
+struct Kbd : contract::Component<Kbd> {
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "tovrin_ui_widgets::display::kbd::Kbd",
+      .role = static_cast<std::uint8_t>(gui::access::Role::Label),
+      .extra_roles = {contract::role::NO_NODE, 0, 0},
+      .extra_role_count = 1,
+      .flags = contract::Flags{}.with(contract::Flag::Unfocusable)};
+  using Style = KbdStyle;
+  using StyleKey = KbdStyleKey;
+
+  contract::props::Label text{};
+  KbdLook look = KbdLook::Inline;
+  bool cap = false;
+  std::optional<Chord> chord{};
+  // The bound command as the builder was given it: the run takes the common props before the
+  // measure step, which still needs to know the display shows a command.
+  std::shared_ptr<const CommandRef> bound{};
+
+  Kbd() = default;
+  static Kbd of_text(contract::props::Label text) {
+    Kbd k;
+    k.text = std::move(text);
+    return k;
+  }
+  static Kbd of_chord(Chord c) {
+    Kbd k;
+    k.chord = c;
+    return k;
+  }
+  Kbd&& with_look(KbdLook l) && {
+    look = l;
+    return std::move(*this);
+  }
+  Kbd&& command(std::shared_ptr<const CommandRef> ref) && {
+    bound = ref;
+    return static_cast<contract::props::Props<Kbd>&&>(*this).command(std::move(ref));
+  }
+
+  KbdStyleKey style_key() const { return {static_cast<std::uint8_t>(look), static_cast<std::uint8_t>(cap ? 1 : 0)}; }
+  static tovrin_ui_contract::style::cache::Styled<KbdStyle> style(const KbdStyleKey& key,
+                                                                  const tovrin_ui_contract::style::cx::StyleCx& cx);
+
+  // `command` is the command resolved for the display this pass, if any.
+  Keys keys(const ResolvedCommand* command, const Naming& naming) const;
+
+  gui::Vec2 measure(contract::MeasureCx<Kbd>& m) const;
+  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Kbd>& cx) const;
+  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Kbd>& cx) const;
+  contract::Response finish(contract::Cx<Kbd>&& cx) && { return std::move(cx).response(); }
+};
+
+// The one-string form of a trigger: press, double press ("Ctrl+K Ctrl+K") or hold ("Hold Space"),
+// named keys in the display words. `enter_glyph` picks "⏎" over "↩" under glyph naming.
+std::string text(const Trigger& trigger, bool words, const DisplayWords& display, bool enter_glyph);
+
+// The command a component bound to `ref` resolves to in the measure context's environment, as the
+// run's env step resolves it: the run takes the common props before measuring.
+std::shared_ptr<const ResolvedCommand> measured_command(const contract::cx::measure::MeasureBase& m,
+                                                        const CommandRef& ref);
+
+}  // namespace tovrin_ui_widgets::display::kbd
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::kbd::Kbd>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::kbd::Kbd>;

@@ -1,0 +1,489 @@
+#pragma once
+// The list row: the item of every virtualised list. One leaf that lays out, paints and reports its
+// lead text or thumbnails, toggles, label, column cells, status, progress, links and trailing
+// items, and turns presses, keys and assistive requests into one row event per pass.
+//
+// A row may hold borrowed painters, so it lives no longer than the pass that built it.
+
+#include <gui/access.hpp>
+#include <gui/geometry.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <tovrin_behavior/columns.hpp>
+#include <tovrin_behavior/cursor.hpp>
+#include <tovrin_keymap/chord.hpp>
+#include <tovrin_theme/variant.hpp>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/runtime/drag.hpp"
+#include "tovrin_ui_contract/style/span.hpp"
+#include "tovrin_ui_widgets/list/row_facts.hpp"
+#include "tovrin_ui_widgets/list/row_style.hpp"
+#include "tovrin_ui_widgets/list/row_types.hpp"
+
+namespace tovrin_ui_widgets::list::row {
+
+namespace contract = tovrin_ui_contract::contract;
+using contract::Cx;
+using contract::MeasureCx;
+using Label = tovrin_ui_contract::runtime::env::label::Label;
+using IconSpec = tovrin_ui_contract::primitives::icon::IconSpec;
+using Span = tovrin_ui_contract::style::span::Span;
+using PaintUi = tovrin_ui_contract::contract::steps::paint::PaintUi;
+using PartRef = tovrin_behavior::part::PartRef;
+using Tone = tovrin_theme::variant::Tone;
+using Mods = tovrin_keymap::chord::Mods;
+using Chord = tovrin_keymap::chord::Chord;
+using Cursor = tovrin_behavior::cursor::Cursor;
+using Payload = tovrin_ui_contract::runtime::drag::Payload;
+
+// A painter the paint step runs at most once.
+using Painter = std::move_only_function<void(PaintUi&)>;
+using OnePainter = std::optional<Painter>;
+
+struct ListRow;
+
+// A component the row hosts: it tells its kind (5 keeps its own width), measures itself as a child
+// of the row and paints itself once at a rectangle of the row.
+class HostedPainter {
+ public:
+  struct Size {
+    gui::Vec2 size{};
+    float least = 0.0F;
+  };
+  virtual ~HostedPainter() = default;
+  virtual std::uint8_t kind() const { return 0; }
+  virtual Size measure(MeasureCx<ListRow>& m, const PartRef& part) const = 0;
+  virtual void paint(PaintUi& p, const PartRef& part, gui::Rect rect) && = 0;
+};
+
+struct Hosted {
+  std::unique_ptr<HostedPainter> painter{};
+  bool measured = false;
+  gui::Vec2 size{};
+  float least = 0.0F;
+  bool keeps_width() const { return painter != nullptr && painter->kind() == 5; }
+};
+
+struct Thumb {
+  bool linked = false;
+  std::optional<Label> link{};  // a link badge before the thumbnail; names it with {row}
+  OnePainter paint{};
+};
+
+struct MainThumb {
+  friend bool operator==(MainThumb, MainThumb) = default;
+};
+struct ExtraThumb {
+  std::size_t index = 0;
+  friend bool operator==(ExtraThumb, ExtraThumb) = default;
+};
+using ThumbTarget = std::variant<MainThumb, ExtraThumb>;
+
+struct RowDragSpot {
+  struct Main {
+    friend bool operator==(Main, Main) = default;
+  };
+  struct Thumb {
+    std::size_t index = 0;
+    friend bool operator==(Thumb, Thumb) = default;
+  };
+  struct Trailing {
+    std::uint16_t key = 0;
+    friend bool operator==(Trailing, Trailing) = default;
+  };
+  std::variant<Main, Thumb, Trailing> spot{};
+  friend bool operator==(const RowDragSpot&, const RowDragSpot&) = default;
+};
+
+struct ToggleCell {
+  struct Custom {
+    Label name;
+  };
+  struct Visibility {};
+  struct Lock {};
+  std::optional<Label> tip{};
+  std::variant<Custom, Visibility, Lock> kind{Visibility{}};
+  ColumnKey column{};
+  std::optional<IconSpec> icon{};  // none: a checkbox
+  std::optional<IconSpec> off_icon{};
+  std::optional<gui::Color32> swatch{};
+  bool show_off = false;
+  bool hide_off = false;
+  bool follows_row = false;
+  std::uint8_t state = 0;  // 0 off, 1 on, 2 mixed
+};
+
+struct TextCell {
+  Label text{};
+  ColumnKey column{};
+  bool wrap = false;
+};
+
+struct CellStatus {
+  Label text{};
+  std::optional<Label> tip{};
+  std::optional<Label> action{};
+  Tone tone = Tone::Neutral;
+  bool shows_icon() const { return tone != Tone::Neutral; }
+};
+
+struct StatusCell {
+  CellStatus status{};
+  ColumnKey column{};
+};
+
+namespace trailing {
+struct Text {
+  Label text{};
+  std::optional<Label> tip{};
+  std::uint8_t role = 3;
+};
+struct Icon {
+  Label tip{};
+  IconSpec icon{};
+};
+struct DisclosureFace {
+  bool expanded = false;
+};
+struct Button {
+  Label label{};
+  std::variant<IconSpec, DisclosureFace, Label> face{};
+  std::uint16_t key = 0;
+  bool action = false;
+  bool hover_only = false;
+  bool optional = false;
+};
+struct Field {
+  Hosted hosted{};
+};
+}  // namespace trailing
+using Trailing = std::variant<trailing::Text, trailing::Icon, trailing::Button, trailing::Field>;
+
+// The key of the row's "more" button.
+inline constexpr std::uint16_t MORE_KEY = 0xFFFF;
+
+struct RowLines {
+  std::variant<Label, std::vector<Span>> value{};
+};
+
+// How a row's part was activated.
+enum class Activation : std::uint8_t { Keyboard = 0, Pointer = 3, Assistive = 5 };
+
+namespace event {
+struct Link {
+  bool linked = false;
+  std::size_t thumb = 0;
+  friend bool operator==(const Link&, const Link&) = default;
+};
+struct Thumb {
+  std::uint32_t clicks = 1;
+  Mods mods{};
+  std::optional<std::size_t> thumb{};
+  friend bool operator==(const Thumb&, const Thumb&) = default;
+};
+struct DragStart {
+  RowDragSpot spot{};
+  friend bool operator==(const DragStart&, const DragStart&) = default;
+};
+struct Trailing {
+  Activation how = Activation::Pointer;
+  std::uint8_t press = 0;
+  std::uint16_t key = 0;
+  std::uint32_t clicks = 1;
+  Mods mods{};
+  friend bool operator==(const Trailing&, const Trailing&) = default;
+};
+struct Lead {
+  std::uint32_t clicks = 1;
+  Mods mods{};
+  friend bool operator==(const Lead&, const Lead&) = default;
+};
+struct StatusAction {
+  ColumnKey key{};
+  friend bool operator==(const StatusAction&, const StatusAction&) = default;
+};
+}  // namespace event
+using RowEvent = std::variant<event::Link, event::Thumb, event::DragStart, event::Trailing, event::Lead,
+                              event::StatusAction>;
+
+// The empty rectangle: nothing painted yet.
+constexpr gui::Rect empty_rect() { return gui::Rect::nothing(); }
+
+struct RowOutput {
+  contract::Response response;
+  std::optional<RowEvent> event{};
+  gui::Rect label_rect = empty_rect();
+  std::optional<gui::Rect> menu_at{};
+  std::optional<std::pair<bool, bool>> disclosure_change{};  // (expanded, all groups)
+};
+
+// The row's fields, built by the row's builders and read by its steps.
+struct RowModel {
+  // The row's label, kept beside the common props, which the run takes for itself.
+  Label label{};
+  // Text
+  std::optional<std::pair<Label, Label>> lead_text{};  // (shown, width sample)
+  std::uint8_t lead_role = 0;
+  std::optional<Label> caption{};
+  bool one_line = false;
+  std::vector<Span> spans{};
+  std::optional<RowLines> lines{};
+  bool lines_wrap = false;
+  std::uint8_t lines_max = 0;
+  std::optional<DocumentRows> document{};
+  std::uint8_t document_variant = 0;
+  std::uint8_t label_mark = 0;
+  bool label_hidden = false;
+  std::uint8_t text_size = 0;
+  std::optional<std::uint8_t> text_style{};
+  std::uint8_t ink_level = 0;
+  std::optional<std::pair<gui::Color32, std::uint8_t>> hue{};  // (colour, 0 lead icon / 1 label)
+  // Lead and thumbnails
+  std::optional<IconSpec> lead_icon{};
+  Tone lead_tone = Tone::Neutral;
+  Tone icon_tone = Tone::Neutral;
+  OnePainter lead_paint{};
+  bool lead_first = false;
+  OnePainter thumb_paint{};
+  std::vector<Thumb> thumbs{};
+  std::uint8_t thumb_size = 0;
+  ThumbAspect thumb_aspect = 1.0F;
+  std::vector<std::optional<std::size_t>> thumb_marks{};
+  std::vector<std::pair<ThumbTarget, Cursor>> thumb_cursors{};
+  bool thumbs_only = false;
+  // Structure and columns
+  std::optional<std::uint32_t> depth{};
+  std::optional<std::uint32_t> list_level{};
+  std::optional<bool> disclosure{};
+  bool disclosure_hidden = false;
+  std::optional<std::string> row_name{};
+  bool reserve_disclosure = false;
+  bool clipped = false;
+  std::optional<bool> checked{};
+  std::vector<std::pair<ColumnKey, gui::Rect>> columns{};
+  std::vector<ColumnLook> column_looks{};
+  std::vector<ColumnKey> spill_columns{};
+  bool no_back_span = false;
+  std::vector<ColumnKey> quiet_columns{};
+  std::vector<ColumnKey> field_columns{};
+  std::vector<ColumnKey> editable_columns{};
+  std::vector<std::pair<ColumnKey, Chord>> column_chords{};
+  std::vector<std::pair<ColumnKey, Label>> cell_tips{};
+  std::vector<ToggleCell> toggles{};
+  std::vector<TextCell> text_cells{};
+  std::vector<StatusCell> status_cells{};
+  std::vector<Hosted> hosted{};
+  std::vector<std::pair<ColumnKey, Hosted>> hosted_cells{};
+  std::vector<Trailing> trailing{};
+  std::optional<float> progress{};
+  // Look
+  bool ruled = false;
+  bool bottom_rule = true;
+  bool striped = false;
+  bool text_rows = false;
+  bool card = false;
+  std::uint8_t card_look = 0;
+  std::optional<std::pair<gui::Color32, std::uint8_t>> color_bar{};  // (data colour, width class 0..4)
+  bool corner_mark = false;
+  std::optional<std::uint8_t> outline{};
+  bool top_gap = false;
+  bool emphasized = false;
+  bool accessible = true;
+  bool divider = false;
+  bool spacer = false;
+  bool rule_only = false;
+  bool reveal = false;
+  // Collection state and outputs
+  std::optional<RowPressed> pressed{};
+  std::vector<std::pair<RowDragSpot, Payload>> drag_spots{};
+  std::optional<RowEvent> event{};
+  std::optional<std::pair<bool, bool>> disclosure_change{};
+  std::optional<gui::Rect> menu_at{};
+  gui::Rect label_rect = empty_rect();
+
+  // The payload of a drag spot, or null.
+  const Payload* drag_payload(const RowDragSpot& spot) const;
+  bool is_drag_handle(std::uint16_t key) const { return drag_payload(RowDragSpot{RowDragSpot::Trailing{key}}) != nullptr; }
+  ListRowStyleKey style_key() const;
+};
+
+struct ListRow : contract::Component<ListRow> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::list::row::ListRow",
+                                             .role = static_cast<std::uint8_t>(gui::access::Role::ListItem)};
+  using Style = ListRowStyle;
+  using StyleKey = ListRowStyleKey;
+  static tovrin_ui_contract::style::cache::Styled<ListRowStyle> style(const ListRowStyleKey& key,
+                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx) {
+    return row_style(key, cx);
+  }
+  ListRowStyleKey style_key() const { return model.style_key(); }
+
+  explicit ListRow(Label label) {
+    common_mut().label = common_label(label);
+    model.label = std::move(label);
+  }
+  ListRow&& label(Label l) && {
+    common_mut().label = common_label(l);
+    model.label = std::move(l);
+    return std::move(*this);
+  }
+  // The common props' form of a label.
+  static contract::props::Label common_label(const Label& l);
+
+  // Mutable: measuring keeps the hosted components' sizes and the adopted row facts for the pass.
+  mutable RowModel model{};
+
+  // ---- Builders: each sets its field (a list field gets one entry more) ----
+  ListRow&& lead_text(Label shown, Label sample) && {
+    model.lead_text.emplace(std::move(shown), std::move(sample));
+    return std::move(*this);
+  }
+  // Appends the row's "more" button, hover-only.
+  ListRow&& row_menu() &&;
+
+#define TOVRIN_ROW_SET(name, type)      \
+  ListRow&& name(type v) && {           \
+    model.name = std::move(v);          \
+    return std::move(*this);            \
+  }
+#define TOVRIN_ROW_PUSH(name, type)     \
+  ListRow&& name(type v) && {           \
+    model.name.push_back(std::move(v)); \
+    return std::move(*this);            \
+  }
+#define TOVRIN_ROW_FLAG(name)              \
+  ListRow&& name(bool on = true) && {      \
+    model.name = on;                       \
+    return std::move(*this);               \
+  }
+  TOVRIN_ROW_SET(lead_role, std::uint8_t)
+  TOVRIN_ROW_SET(caption, Label)
+  TOVRIN_ROW_FLAG(one_line)
+  TOVRIN_ROW_PUSH(spans, Span)
+  TOVRIN_ROW_SET(lines, RowLines)
+  TOVRIN_ROW_FLAG(lines_wrap)
+  TOVRIN_ROW_SET(lines_max, std::uint8_t)
+  TOVRIN_ROW_SET(document, DocumentRows)
+  TOVRIN_ROW_SET(document_variant, std::uint8_t)
+  TOVRIN_ROW_SET(label_mark, std::uint8_t)
+  TOVRIN_ROW_FLAG(label_hidden)
+  TOVRIN_ROW_SET(text_size, std::uint8_t)
+  TOVRIN_ROW_SET(text_style, std::uint8_t)
+  TOVRIN_ROW_SET(ink_level, std::uint8_t)
+  TOVRIN_ROW_SET(lead_icon, IconSpec)
+  TOVRIN_ROW_SET(lead_tone, Tone)
+  TOVRIN_ROW_SET(icon_tone, Tone)
+  TOVRIN_ROW_SET(lead_paint, Painter)
+  TOVRIN_ROW_FLAG(lead_first)
+  TOVRIN_ROW_SET(thumb_paint, Painter)
+  TOVRIN_ROW_PUSH(thumbs, Thumb)
+  TOVRIN_ROW_SET(thumb_size, std::uint8_t)
+  TOVRIN_ROW_SET(thumb_aspect, ThumbAspect)
+  TOVRIN_ROW_PUSH(thumb_marks, std::optional<std::size_t>)
+  TOVRIN_ROW_FLAG(thumbs_only)
+  TOVRIN_ROW_SET(depth, std::uint32_t)
+  TOVRIN_ROW_SET(disclosure, bool)
+  TOVRIN_ROW_FLAG(disclosure_hidden)
+  TOVRIN_ROW_SET(row_name, std::string)
+  TOVRIN_ROW_FLAG(clipped)
+  TOVRIN_ROW_SET(checked, bool)
+  TOVRIN_ROW_FLAG(no_back_span)
+  TOVRIN_ROW_PUSH(column_looks, ColumnLook)
+  TOVRIN_ROW_PUSH(spill_columns, ColumnKey)
+  TOVRIN_ROW_PUSH(quiet_columns, ColumnKey)
+  TOVRIN_ROW_PUSH(field_columns, ColumnKey)
+  TOVRIN_ROW_PUSH(editable_columns, ColumnKey)
+  TOVRIN_ROW_PUSH(toggles, ToggleCell)
+  TOVRIN_ROW_PUSH(text_cells, TextCell)
+  TOVRIN_ROW_PUSH(status_cells, StatusCell)
+  TOVRIN_ROW_PUSH(hosted, Hosted)
+  TOVRIN_ROW_PUSH(trailing, Trailing)
+  TOVRIN_ROW_SET(progress, float)
+  TOVRIN_ROW_FLAG(ruled)
+  TOVRIN_ROW_FLAG(striped)
+  TOVRIN_ROW_FLAG(card)
+  TOVRIN_ROW_SET(card_look, std::uint8_t)
+  TOVRIN_ROW_FLAG(corner_mark)
+  TOVRIN_ROW_SET(outline, std::uint8_t)
+  TOVRIN_ROW_FLAG(top_gap)
+  TOVRIN_ROW_FLAG(emphasized)
+  TOVRIN_ROW_FLAG(accessible)
+  TOVRIN_ROW_FLAG(divider)
+  TOVRIN_ROW_FLAG(spacer)
+  TOVRIN_ROW_FLAG(reveal)
+  TOVRIN_ROW_SET(pressed, RowPressed)
+  // What the list's dress step sets.
+  TOVRIN_ROW_FLAG(text_rows)
+  TOVRIN_ROW_SET(list_level, std::uint32_t)
+  TOVRIN_ROW_FLAG(bottom_rule)
+  TOVRIN_ROW_FLAG(reserve_disclosure)
+  TOVRIN_ROW_FLAG(rule_only)
+#undef TOVRIN_ROW_SET
+#undef TOVRIN_ROW_PUSH
+#undef TOVRIN_ROW_FLAG
+  ListRow&& color_bar(gui::Color32 colour, std::uint8_t width_class) && {
+    model.color_bar.emplace(colour, width_class);
+    return std::move(*this);
+  }
+  ListRow&& hue(gui::Color32 colour, std::uint8_t target) && {
+    model.hue.emplace(colour, target);
+    return std::move(*this);
+  }
+  ListRow&& column(ColumnKey key, gui::Rect rect) && {
+    model.columns.emplace_back(std::move(key), rect);
+    return std::move(*this);
+  }
+  ListRow&& column_chord(ColumnKey key, Chord chord) && {
+    model.column_chords.emplace_back(std::move(key), chord);
+    return std::move(*this);
+  }
+  ListRow&& cell_tip(ColumnKey key, Label tip) && {
+    model.cell_tips.emplace_back(std::move(key), std::move(tip));
+    return std::move(*this);
+  }
+  ListRow&& hosted_cell(ColumnKey key, Hosted hosted) && {
+    model.hosted_cells.emplace_back(std::move(key), std::move(hosted));
+    return std::move(*this);
+  }
+  ListRow&& thumb_cursor(ThumbTarget target, Cursor cursor) && {
+    model.thumb_cursors.emplace_back(target, cursor);
+    return std::move(*this);
+  }
+  ListRow&& drag_spot(RowDragSpot spot, Payload payload) && {
+    model.drag_spots.emplace_back(spot, std::move(payload));
+    return std::move(*this);
+  }
+
+  // ---- Steps ----
+  tovrin_behavior::sense::Sense sense() const;
+  // EMPHASIZED while the row is emphasized.
+  std::uint32_t state_bits() const { return model.emphasized ? EMPHASIZED : 0U; }
+  gui::Vec2 measure(MeasureCx<ListRow>& m) const;
+  void parts(contract::cx::PartsCx& p, Cx<ListRow>& cx);
+  void update(gui::Ui& ui, Cx<ListRow>& cx);
+  void access(tovrin_ui_contract::runtime::access::Access& a, Cx<ListRow>& cx);
+  void paint(PaintUi& p, Cx<ListRow>& cx);
+  RowOutput finish(Cx<ListRow>&& cx) &&;
+};
+
+// Whether a hover-only trailing button shows this pass: the row is marked or revealed, the pointer
+// is over it, or the button has the keyboard focus.
+bool hover_only_shown(const RowModel& row, const Cx<ListRow>& cx, std::uint16_t key);
+// The row is marked: the collection's facts of this row ask for its hover-only content.
+bool marked(const Cx<ListRow>& cx);
+
+}  // namespace tovrin_ui_widgets::list::row
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::list::row::ListRow>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::list::row::ListRow>;

@@ -1,0 +1,323 @@
+#include "tovrin_ui_widgets/buttons/button.hpp"
+
+#include <gui/painter.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include <tovrin_ui_contract/contract/steps/measure.hpp>
+#include <tovrin_ui_contract/fonts/stack/install.hpp>
+#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
+#include <tovrin_ui_contract/style/paint.hpp>
+
+#include "tovrin_ui_widgets/buttons/buttons.hpp"
+#include "tovrin_ui_widgets/display/kbd.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::button::Button>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::buttons::button::Button>;
+
+namespace tovrin_ui_widgets::buttons::button {
+
+namespace {
+
+namespace color = tovrin_ui_contract::style::color;
+namespace draw = tovrin_ui_contract::primitives::draw;
+namespace kbd = tovrin_ui_widgets::display::kbd;
+using tovrin_ui_contract::runtime::commands::ResolvedCommand;
+using tovrin_ui_contract::runtime::env::Env;
+using tovrin_ui_contract::style::cx::StyleCx;
+
+// A prop label's text in the environment's language.
+std::string button_text(const Env& env, const Label& l) {
+  if (const auto* s = l.static_text()) return std::string(*s);
+  if (const auto* s = l.shared_text()) return *s ? **s : std::string();
+  if (const auto* w = l.word_key()) {
+    if (env && env.inherited().words) {
+      if (auto t = env.inherited().words->translated_label(*w)) return *t;
+    }
+    return std::string(w->english);
+  }
+  return {};
+}
+
+// What one step needs of the pass: the face's label, hint and detail texts. The hint views the
+// thread's hint memo, which lives past the step.
+struct ButtonTexts {
+  std::string label;
+  std::optional<std::string_view> hint;
+  std::string detail;
+};
+
+// The last hint texts made on this thread: a steady frame writes every hint twice (measure, paint)
+// and should make each only once.
+struct HintMemo {
+  struct Entry {
+    tovrin_keymap::chord::Chord chord{};
+    bool words = false;
+    const tovrin_ui_widgets::display::words::DisplayWords* display = nullptr;
+    std::uint64_t generation = 0;
+    std::string text;
+    bool used = false;
+  };
+  std::array<Entry, 16> entries{};
+  std::size_t next = 0;
+
+  std::string_view get(const tovrin_keymap::chord::Chord& chord, const kbd::Naming& naming) {
+    for (const Entry& e : entries) {
+      if (e.used && e.chord == chord && e.words == naming.words && e.display == naming.display.get() &&
+          e.generation == naming.display->generation) {
+        return e.text;
+      }
+    }
+    Entry& e = entries[next];
+    next = (next + 1) % entries.size();
+    e = Entry{chord, naming.words, naming.display.get(), naming.display->generation,
+              kbd::text({tovrin_keymap::chord::TriggerKind::Press, chord}, naming.words, *naming.display, false), true};
+    return e.text;
+  }
+};
+
+ButtonTexts button_texts(const Env& env, const std::optional<Label>& text, const Label& label,
+                         const std::optional<Label>& detail, bool show_shortcut, const ResolvedCommand* command) {
+  ButtonTexts out;
+  if (text) {
+    out.label = button_text(env, *text);
+  } else {
+    out.label = button_text(env, label);
+    if (label.empty() && command != nullptr && command->label) out.label = *command->label;
+  }
+  if (show_shortcut && command != nullptr && command->chord) {
+    thread_local HintMemo memo;
+    out.hint = memo.get(*command->chord, kbd::Naming::of(env));
+  }
+  if (detail) out.detail = button_text(env, *detail);
+  return out;
+}
+
+face::FaceText button_face_text(const gui::Context& ctx, const Env& env, bool rtl) {
+  face::FaceText ft;
+  ft.ctx = &ctx;
+  ft.look.tokens = env && env.inherited().tokens ? env.inherited().tokens.get() : nullptr;
+  ft.look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
+  ft.look.rtl = rtl;
+  return ft;
+}
+
+std::uint32_t button_mods(const tovrin_keymap::chord::Mods& m) {
+  return (m.cmd ? 1U : 0U) | (m.ctrl ? 2U : 0U) | (m.alt ? 4U : 0U) | (m.shift ? 8U : 0U);
+}
+
+gui::access::HasPopup button_popup(PopupKind k);
+
+}  // namespace
+
+float ButtonWidth::least(const tovrin_theme::tokens::Tokens& t) const {
+  const auto& s = t.size;
+  switch (tag) {
+    case PopupMin: return s.popup_min;
+    case DialogLeast: return s.dialog.least;
+    case DialogButton: return s.dialog.button;
+    case DialogSideButton: return s.dialog.side_button;
+    case RailWidths: return static_cast<float>(count) * s.rail.width;
+    case DialogWrap: return s.dialog.least + s.dialog.wrap;
+    case FiveRails: return 5.0F * s.rail.width;
+    case DockColumn: return s.dock.column;
+  }
+  return 0.0F;
+}
+
+gui::Color32 swatch_color(const tovrin_theme::tokens::Tokens& tokens, Tint tint, draw::DataMode mode) {
+  const auto c = color::premultiply(tovrin_theme::color::Rgba::rgba(tint[0], tint[1], tint[2], tint[3]));
+  return mode.color(tokens, c);
+}
+
+ButtonStyle ButtonStyle::of(const StyleCx& cx) {
+  const auto& t = cx.tokens();
+  ButtonStyle s;
+  auto [text_look, icon_look] = face::ink(cx);
+  s.text = text_look;
+  s.icon = icon_look;
+  const auto parts = cx.variant_look();
+  s.surface_look = face::surface(cx, parts);
+  s.face_metrics = face::metrics(cx, static_cast<float>(parts.radius.nw));
+  s.focus_look = {t.stroke.focus, color::token(t, color::ColorToken::LineFocus), 0.0F};
+  s.face = face::FaceLook::of(cx);
+  s.layer = tovrin_ui_contract::style::paint::state_layer_look(t);
+  return s;
+}
+
+tovrin_ui_contract::style::cache::Styled<ButtonStyle> Button::style(const ButtonStyleKey& key, const StyleCx& given) {
+  static const AppValues NO_VALUES{};
+  const StyleCx& cx = placed(given);
+  const auto& t = cx.tokens();
+  ButtonStyle s = ButtonStyle::of(cx);
+  if (key.tint) {
+    const gui::Color32 fill = color::premultiply(
+        tovrin_theme::color::Rgba::rgba((*key.tint)[0], (*key.tint)[1], (*key.tint)[2], (*key.tint)[3]));
+    const auto ink = look::StateColors::all(cx.ink_on(fill));
+    s.face.quiet_ink = ink;
+    s.text.ink = ink;
+    s.icon.ink = ink;
+    s.text.role = face::text::role::LABEL;
+    s.icon.size = small_icon(NO_VALUES, face::measured_icon(cx));
+  }
+  if (key.stacked) {
+    s.face_metrics = face::metrics(cx, static_cast<float>(cx.variant_look().radius.nw));
+    s.face_metrics.pad[2] = t.space.gap.inline_;
+    s.face_metrics.pad[3] = t.space.gap.inline_;
+  }
+  if (key.width) {
+    s.face_metrics.min_width = tovrin_ui_contract::contract::steps::measure::nan_max(s.face_metrics.min_width,
+                                                                                     key.width->least(t));
+    const bool dialog = key.width->tag == ButtonWidth::DialogButton || key.width->tag == ButtonWidth::DialogSideButton;
+    if (dialog && !key.stacked) {
+      constexpr float TEXT_SCALE = 1.0F;  // as the face metrics take it
+      const float base = cx.size() == 1 ? t.size.dialog.button_height : t.size.control.sm;
+      s.face_metrics.min_height =
+          std::max(0.0F, TEXT_SCALE * t.typography.label.size - t.typography.label.line_height) + base;
+    }
+  }
+  return {s, false};
+}
+
+tovrin_behavior::sense::Sense Button::sense() const {
+  using tovrin_behavior::sense::Sense;
+  return busy_ ? Sense::HOVER | Sense::FOCUS : Sense::HOVER | Sense::FOCUS | Sense::CLICK;
+}
+
+face::FaceSpec Button::face_spec(std::string_view label, std::optional<std::string_view> hint, std::string_view detail,
+                                 const ButtonStyle& style) const {
+  face::FaceSpec f;
+  f.label = label;
+  f.icon = icon_ ? &*icon_ : nullptr;
+  f.trailing_icon = trailing_icon_ ? &*trailing_icon_ : nullptr;
+  f.hint = hint;
+  f.detail = detail;
+  f.stacked = stacked_;
+  f.busy = busy_;
+  f.align = align_;
+  if (style.text.role != face::text::role::LABEL) f.role = style.text.role;
+  return f;
+}
+
+gui::Vec2 Button::measure(contract::MeasureCx<Button>& m) const {
+  std::shared_ptr<const ResolvedCommand> command;
+  if (bound_) command = kbd::measured_command(m, *bound_);
+  const ButtonTexts texts = button_texts(m.env(), text_, label_, detail_, show_shortcut_, command.get());
+  face::FaceText ft = button_face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
+  ft.look.ink = color::premultiply(m.tone());
+  if (ft.look.tokens == nullptr) return {};
+  const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == 1};
+  const ButtonStyle& s = m.style();
+  const auto spec = [&](std::string_view label) {
+    return face_spec(label, texts.hint, texts.detail, s);
+  };
+  gui::Vec2 size = face::measure(ft, room, spec(texts.label), s.face, s.icon.size);
+  if (reserve_) {
+    const std::string reserve = button_text(m.env(), *reserve_);
+    const gui::Vec2 second = face::measure(ft, room, spec(reserve), s.face, s.icon.size);
+    size.x = tovrin_ui_contract::contract::steps::measure::nan_max(size.x, second.x);
+  }
+  return size;
+}
+
+void Button::parts(contract::cx::PartsCx& p, contract::Cx<Button>& cx) const {
+  using tovrin_behavior::sense::Sense;
+  if (!busy_) return;
+  const ButtonTexts texts = button_texts(cx.env(), text_, label_, detail_, false, nullptr);
+  const face::FaceText ft = button_face_text(p.ui().ctx(), cx.env(), p.mirrored());
+  if (ft.look.tokens == nullptr) return;
+  const ButtonStyle& s = cx.style();
+  const face::FaceSpec spec = face_spec(texts.label, std::nullopt, texts.detail, s);
+  const float side = s.icon.size;
+  std::optional<gui::Rect> centre_on;
+  if (stacked_) {
+    const face::FaceStack st = face::stacked_in(ft, spec, s.face, p.content(), p.mirrored(), side);
+    if (st.icon) {
+      (void)p.part(tovrin_behavior::part::PartKey("spinner"), *st.icon).sense(Sense::HOVER);
+      return;
+    }
+    if (!st.lines.empty()) centre_on = st.lines.front();
+  } else {
+    const face::FaceSlots sl = face::inline_slots(ft, spec, s.face, p.content(), p.mirrored(), side);
+    centre_on = spec.has_icon() ? sl.icon : sl.label;
+  }
+  if (!centre_on) return;
+  const gui::Pos2 c = centre_on->center();
+  const gui::Rect square = gui::Rect::from_min_size({c.x - side / 2.0F, c.y - side / 2.0F}, {side, side});
+  (void)p.part(tovrin_behavior::part::PartKey("spinner"), square).sense(Sense::HOVER);
+}
+
+void Button::update(gui::Ui& /*ui*/, contract::Cx<Button>& cx) const {
+  // A busy button keeps its focus stop but reports no activation.
+  if (busy_) cx.activate(contract::Activation{});
+}
+
+void Button::paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx) {
+  const Env& env = p.env();
+  if (!env || !env.inherited().tokens) return;
+  const auto& ui_tokens = *env.inherited().tokens;
+  const auto& tokens = *ui_tokens.tokens;
+  const contract::CxCore& core = p.core();
+  const ButtonStyle& s = cx.style();
+  const auto motion = cx.motion();
+  const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{core.state_flags},
+                              tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
+  const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;
+  if (tint_) {
+    const gui::Rect r = cx.rect();
+    p.ui().painter().rect_filled(r, s.surface_look.radius, swatch_color(tokens, *tint_, data));
+    const gui::Color32 layer = state.resolve(s.layer);
+    if (layer.a != 0) p.ui().painter().rect_filled(r, s.surface_look.radius, layer);
+  }
+  const ButtonTexts texts = button_texts(env, text_, label_, detail_, show_shortcut_, core.command.get());
+  draw::SharedNotes notes;
+  const draw::Draw d{p.ui().painter(), notes, ui_tokens,
+                     static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)), core.mirrored, data, core.mirrored};
+  const face::FaceSpec spec = face_spec(
+      texts.label, texts.hint, texts.detail, s);
+  face::paint(d, state, s.text, s.icon, s.face, spec, cx.content_rect());
+}
+
+void Button::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Button>& cx) const {
+  const contract::CxCore& core = contract::internal::core_of(cx);
+  if (detail_ && (core.facts == nullptr || !core.facts->description)) {
+    std::string d = button_text(cx.env(), *detail_);
+    if (!d.empty()) a.description = std::move(d);
+  }
+  if (expanded_) a.expanded = *expanded_;
+  if (popup_) a.has_popup = button_popup(*popup_);
+  if (busy_) a.busy = true;
+}
+
+ButtonResponse Button::finish(contract::Cx<Button>&& cx) && {
+  const contract::CxCore& core = contract::internal::core_of(cx);
+  const contract::Activation act = core.activation;
+  std::uint32_t clicks = 0;
+  std::uint32_t modifiers = 0;
+  if (!busy_) {
+    if (act.kind == contract::Activation::Kind::Keyboard) {
+      clicks = 1;
+      modifiers = act.mods;
+    } else if (act.kind == contract::Activation::Kind::Click) {
+      clicks = std::max<std::uint32_t>(core.press.clicks, 1);
+      modifiers = button_mods(core.press.mods);
+    }
+  }
+  const float hover = core.steps.hover;
+  const bool pressing = cx.pressed_on();
+  return ButtonResponse{std::move(cx).response(), clicks, modifiers, hover, pressing};
+}
+
+namespace {
+gui::access::HasPopup button_popup(PopupKind k) { return static_cast<gui::access::HasPopup>(k); }
+}  // namespace
+
+}  // namespace tovrin_ui_widgets::buttons::button

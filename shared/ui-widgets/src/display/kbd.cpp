@@ -1,0 +1,313 @@
+#include "tovrin_ui_widgets/display/kbd.hpp"
+
+#include <gui/painter.hpp>
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+#include <tovrin_host/os.hpp>
+#include <tovrin_i18n/message.hpp>
+
+#include <tovrin_ui_contract/contract/steps/env.hpp>
+#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/primitives/text/run.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
+#include <tovrin_ui_contract/style/span.hpp>
+#include <tovrin_ui_contract/style/surface.hpp>
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::kbd::Kbd>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::display::kbd::Kbd>;
+
+namespace tovrin_ui_widgets::display::kbd {
+
+namespace {
+
+namespace color = tovrin_ui_contract::style::color;
+namespace draw = tovrin_ui_contract::primitives::draw;
+namespace text_run = tovrin_ui_contract::primitives::text;
+using tovrin_keymap::chord::Key;
+using tovrin_keymap::chord::TriggerKind;
+using tovrin_ui_contract::style::span::Span;
+using Label = words::Label;
+
+std::string_view label_view(const Label& l) {
+  if (const auto* s = std::get_if<Label::Static>(&l.variant())) return s->text;
+  if (const auto* s = std::get_if<Label::Shared>(&l.variant())) return s->text ? std::string_view(*s->text) : "";
+  return {};
+}
+
+// The display word of a named key under the naming, none for keys that keep the key map's text.
+const Label* kbd_word_for(Key key, bool words, const DisplayWords& d) {
+  switch (key) {
+    case Key::Space: return &d.space;
+    case Key::Insert: return &d.insert;
+    case Key::Home: return &d.home;
+    case Key::End: return &d.end;
+    case Key::PageUp: return &d.page_up;
+    case Key::PageDown: return &d.page_down;
+    default: break;
+  }
+  if (!words) return nullptr;
+  switch (key) {
+    case Key::Escape: return &d.escape;
+    case Key::Tab: return &d.tab;
+    case Key::Backspace: return &d.backspace;
+    case Key::Enter: return &d.enter;
+    case Key::Delete: return &d.delete_;
+    case Key::Up: return &d.up;
+    case Key::Down: return &d.down;
+    case Key::Left: return &d.left;
+    case Key::Right: return &d.right;
+    default: return nullptr;
+  }
+}
+
+// A shortcut text split at its plus signs; a plus sign that would open an empty part is a key.
+std::vector<std::string> kbd_split(std::string_view text) {
+  std::vector<std::string> parts;
+  std::string current;
+  for (const char c : text) {
+    if (c == '+' && !current.empty()) {
+      parts.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) parts.push_back(std::move(current));
+  return parts;
+}
+
+std::string_view kbd_label_text(const tovrin_ui_contract::runtime::env::Env& env, const contract::props::Label& l,
+                                std::string& storage) {
+  if (const auto* s = l.static_text()) return *s;
+  if (const auto* s = l.shared_text()) return *s ? std::string_view(**s) : std::string_view();
+  if (const auto* w = l.word_key()) {
+    if (env && env.inherited().words) {
+      if (auto t = env.inherited().words->translated_label(*w)) {
+        storage = *t;
+        return storage;
+      }
+    }
+    return w->english;
+  }
+  return {};
+}
+
+std::string kbd_joined(const Keys& keys) {
+  std::string out;
+  for (std::size_t i = 0; i < keys.parts.size(); ++i) {
+    if (i > 0 && !keys.glyphs) out += '+';
+    out += keys.parts[i];
+  }
+  return out;
+}
+
+text_run::TextRun kbd_run(std::string text) {
+  text_run::TextRun run;
+  run.spans.push_back(Span::owned(std::move(text)));
+  run.role = text_run::role::CAPTION;
+  return run;
+}
+
+gui::Color32 kbd_ink(const look::StateColors& c, const contract::Cx<Kbd>& cx, std::uint32_t flags) {
+  const auto m = cx.motion();
+  return c.resolve(m.mode, tovrin_theme::stateful::Flags{flags}, tovrin_theme::stateful::Mix{m.hover, m.press, m.on});
+}
+
+const tovrin_keymap::layout::Layout& kbd_no_layout() {
+  static const tovrin_keymap::layout::Layout none{};
+  return none;
+}
+
+}  // namespace
+
+Naming Naming::of(const tovrin_ui_contract::runtime::env::Env& env) {
+  Naming n;
+  n.layout = &kbd_no_layout();
+  if (!env) {
+    n.display = std::make_shared<const DisplayWords>(DisplayWords::english());
+    return n;
+  }
+  const auto& in = env.inherited();
+  n.words = static_cast<tovrin_host::target::Os>(in.os) != tovrin_host::target::Os::MacOs;
+  if (in.key_layout) n.layout = in.key_layout.get();
+  if (in.words) {
+    n.display = in.words->set<DisplayWords>();
+  } else {
+    static const auto english = std::make_shared<const DisplayWords>(DisplayWords::english());
+    n.display = english;
+  }
+  return n;
+}
+
+tovrin_ui_contract::style::cache::Styled<KbdStyle> Kbd::style(const KbdStyleKey& key,
+                                                              const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  const auto& t = cx.tokens();
+  KbdStyle s;
+  s.padding = {t.space.gap.inline_, t.space.gap.inline_, t.space.pad.chip, t.space.pad.chip};
+  s.gap = t.space.gap.tight;
+  s.text.role = text_run::role::CAPTION;
+  if (key.cap != 0) {
+    look::SurfaceLook surface;
+    surface.fill = look::StateColors::all(color::premultiply(t.color.surface.raised));
+    const std::uint8_t r = tovrin_ui_contract::style::surface::radius_byte(std::round(t.shape.radius.control));
+    surface.radius = gui::CornerRadius{r, r, r, r};
+    surface.kind = look::SurfaceKind::Raised;
+    surface.pressed_kind = look::SurfaceKind::Raised;
+    surface.on_kind = look::SurfaceKind::Raised;
+    s.surface_look = surface;
+    s.text.ink = look::StateColors::all(color::premultiply(t.color.text.normal));
+    s.block.pad = s.padding;
+  } else {
+    s.text.ink = look::StateColors::all(color::premultiply(t.color.text.muted));
+  }
+  return {s, false};
+}
+
+Keys Kbd::keys(const ResolvedCommand* command, const Naming& naming) const {
+  Keys out;
+  if (cap) {
+    std::string storage;
+    out.parts.emplace_back(kbd_label_text({}, text, storage));
+    return out;
+  }
+  std::optional<Chord> from = chord;
+  if (command != nullptr) {
+    if (!command->chord) return out;
+    from = command->chord;
+  } else if (!from) {
+    std::string storage;
+    out.parts = kbd_split(kbd_label_text({}, text, storage));
+    return out;
+  }
+  out.parts = from->parts_for(naming.words, *naming.layout);
+  if (const Label* word = kbd_word_for(from->key, naming.words, *naming.display); word != nullptr && !out.parts.empty()) {
+    out.parts.back() = std::string(label_view(*word));
+  }
+  out.glyphs = !naming.words;
+  return out;
+}
+
+std::string text(const Trigger& trigger, bool words, const DisplayWords& display, bool enter_glyph) {
+  const Chord& chord = trigger.chord;
+  std::string full = chord.display_key_with(words, std::nullopt, enter_glyph);
+  if (const Label* word = kbd_word_for(chord.key, words, display)) {
+    const std::string key_only = Chord{{}, chord.key}.display_key_with(words, std::nullopt, enter_glyph);
+    if (full.ends_with(key_only)) full.replace(full.size() - key_only.size(), key_only.size(), label_view(*word));
+  }
+  switch (trigger.kind) {
+    case TriggerKind::Press: return full;
+    case TriggerKind::Double: return full + " " + full;
+    case TriggerKind::Hold: break;
+  }
+  return tovrin_i18n::message::fill(display.hold, {{"chord", full}}, true, false);
+}
+
+std::shared_ptr<const ResolvedCommand> measured_command(const contract::cx::measure::MeasureBase& m,
+                                                        const CommandRef& ref) {
+  namespace commands = tovrin_ui_contract::runtime::commands;
+  const gui::Context& ctx = m.ui.ctx();
+  const auto& env = m.env();
+  std::optional<gui::Id> menu;
+  if (auto open = tovrin_ui_contract::runtime::focus::open_scope(ctx)) {
+    menu = tovrin_ui_contract::runtime::focus::menu_scope(ctx, *open);
+  }
+  commands::CommandChain chain;
+  if (env) {
+    if (const auto* c = env.inherited().values.find<contract::steps::env::Commands>()) chain = c->chain;
+  }
+  const commands::Reader reader =
+      menu ? commands::Reader::menu_item(*menu, std::move(chain)) : commands::Reader::chain(std::move(chain));
+  return commands::board::read(ctx, reader, ref);
+}
+
+gui::Vec2 Kbd::measure(contract::MeasureCx<Kbd>& m) const {
+  const Naming naming = Naming::of(m.env());
+  std::shared_ptr<const ResolvedCommand> command;
+  if (bound && !cap) command = measured_command(m, *bound);
+  const Keys k = keys(command.get(), naming);
+  if (k.parts.empty()) {
+    if (look == KbdLook::Inline || cap) {
+      const auto laid = m.layout_at(kbd_run({}), std::numeric_limits<float>::infinity());
+      return {0.0F, laid.laid_out ? laid.laid_out->rect.height() : 0.0F};
+    }
+    return {};
+  }
+  const float width = m.has_width() ? m.width() : std::numeric_limits<float>::infinity();
+  const auto size_of = [&](std::string t, float w) {
+    text_run::TextRun run = kbd_run(std::move(t));
+    if (std::isfinite(w)) run.overflow = text_run::overflow::WRAP;
+    const auto laid = m.layout_at(run, w);
+    return gui::Vec2{laid.width(), laid.laid_out ? laid.laid_out->rect.height() : 0.0F};
+  };
+  if (look == KbdLook::Inline || cap) return size_of(kbd_joined(k), width);
+  const KbdStyle& s = m.style();
+  gui::Vec2 out{};
+  for (std::size_t i = 0; i < k.parts.size(); ++i) {
+    const gui::Vec2 t = size_of(k.parts[i], std::numeric_limits<float>::infinity());
+    const float w = t.x + s.padding[0] + s.padding[1];
+    const float h = t.y + s.padding[2] + s.padding[3];
+    out.x += w + (i > 0 ? s.gap : 0.0F);
+    if (!std::isnan(h)) out.y = std::max(out.y, h);
+  }
+  return out;
+}
+
+void Kbd::paint(contract::steps::paint::PaintUi& p, contract::Cx<Kbd>& cx) const {
+  const auto& env = p.env();
+  if (!env || !env.inherited().tokens) return;
+  const Naming naming = Naming::of(env);
+  const Keys k = keys(cap ? nullptr : p.core().command.get(), naming);
+  if (k.parts.empty()) return;
+  const gui::Rect r = cx.content_rect();
+  draw::SharedNotes notes;
+  const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
+  const KbdStyle& s = cx.style();
+  if (look == KbdLook::Inline || cap) {
+    text_run::TextRun run = kbd_run(kbd_joined(k));
+    run.colour = kbd_ink(s.text.ink, cx, p.core().state_flags);
+    const auto laid = d.layout(run, std::max(r.width(), 0.0F));
+    const gui::Vec2 size = laid.laid_out ? laid.laid_out->rect.size() : gui::Vec2{};
+    d.galley(laid, r.center() - size * 0.5F);
+    return;
+  }
+  float x = r.min.x;
+  const float mid = r.center().y;
+  for (std::size_t i = 0; i < k.parts.size(); ++i) {
+    const auto laid = d.layout(kbd_run(k.parts[i]), std::numeric_limits<float>::infinity());
+    const float w = laid.width() + s.padding[0] + s.padding[1];
+    const float h = (laid.laid_out ? laid.laid_out->rect.height() : 0.0F) + s.padding[2] + s.padding[3];
+    const gui::Rect cap_rect = gui::Rect::from_min_size({x, mid - h / 2.0F}, {w, h});
+    Kbd child;
+    child.text = contract::props::Label::shared(std::make_shared<const std::string>(k.parts[i]));
+    child.look = KbdLook::Caps;
+    child.cap = true;
+    (void)p.child_with(i, cap_rect, std::move(child));
+    x = cap_rect.max.x + s.gap;
+  }
+}
+
+void Kbd::access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Kbd>& cx) const {
+  using tovrin_ui_contract::runtime::access::Name;
+  if (cap) {
+    a.role = tovrin_ui_contract::runtime::access::NoNode{};
+    return;
+  }
+  const auto& core = contract::internal::core_of(cx);
+  const bool words = Naming::of(cx.env()).words;
+  if (core.command) {
+    a.name = Name{Name::Text{core.command->chord ? core.command->chord->spoken(words) : std::string()}};
+  } else if (chord) {
+    a.name = Name{Name::Text{chord->spoken(words)}};
+  }
+}
+
+}  // namespace tovrin_ui_widgets::display::kbd

@@ -1,0 +1,266 @@
+#include "tovrin_ui_widgets/list/row_style.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <tovrin_theme/contrast.hpp>
+#include <tovrin_theme/identify.hpp>
+
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
+
+namespace tovrin_ui_widgets::list::row {
+
+namespace row_style_local {
+
+namespace color = tovrin_ui_contract::style::color;
+using color::ColorToken;
+using tovrin_theme::color::Rgba;
+using Flags = tovrin_theme::stateful::Flags;
+
+StyleColor tok(const Tokens& t, ColorToken c) { return color::token(t, c); }
+
+bool soft_lead_of(const AppValues& values) {
+  const SoftLead* v = values.find<SoftLead>();
+  return v != nullptr && v->on;
+}
+
+// The colour of a fill pick, premultiplied.
+StyleColor fill_pick(const Tokens& t, std::uint8_t pick, StyleColor hover, StyleColor selected_hover) {
+  switch (pick) {
+    case 0: return hover;
+    case 1: return tok(t, ColorToken::StateSelected);
+    case 2: return selected_hover;
+    case 3: return tok(t, ColorToken::AccentSolid);
+    default: return tok(t, ColorToken::StateHover);
+  }
+}
+
+StyleColor ink_pick(const Tokens& t, std::uint8_t pick, StyleColor base) {
+  switch (pick) {
+    case 1: return tok(t, ColorToken::TextOnSelected);
+    case 2: return tok(t, ColorToken::TextOnAccent);
+    default: return base;
+  }
+}
+
+// Text roles index the typography table; 0 and 1 are both the caption.
+float line_height_of(const Tokens& t, std::uint8_t role) {
+  const auto& ty = t.typography;
+  switch (role) {
+    case 0:
+    case 1: return ty.caption.line_height;
+    case 2: return ty.label.line_height;
+    case 3: return ty.body.line_height;
+    case 4: return ty.body_strong.line_height;
+    case 5: return ty.title.line_height;
+    case 6: return ty.heading.line_height;
+    case 7: return ty.body_large.line_height;
+    case 8: return ty.mono.line_height;
+    case 9: return ty.display.line_height;
+    default: return ty.body.line_height;
+  }
+}
+
+// The text tokens in table order, from "text.normal".
+constexpr std::array<ColorToken, 9> TEXT_TOKENS{
+    ColorToken::TextNormal,   ColorToken::TextMuted,    ColorToken::TextFaint,
+    ColorToken::TextDisabled, ColorToken::TextOnAccent, ColorToken::TextOnStrong,
+    ColorToken::TextOnStatus, ColorToken::TextOnSelected, ColorToken::TextOnInverse};
+
+}  // namespace row_style_local
+using namespace row_style_local;
+
+Rgba compose_over(Rgba under, Rgba colour) {
+  const double a = colour.a() / 255.0;
+  auto ch = [a](std::uint8_t s, std::uint8_t c) {
+    const double v = std::round(s * (1.0 - a) + c * a);
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+  };
+  return Rgba::rgba(ch(under.r(), colour.r()), ch(under.g(), colour.g()), ch(under.b(), colour.b()), under.a());
+}
+
+StateRules flag_rules(std::uint8_t look_kind, bool soft_lead) {
+  constexpr std::uint32_t SELECTED = Flags::SELECTED;
+  constexpr std::uint32_t LEAD = Flags::LEAD;
+  switch (look_kind) {
+    case LOOK_ROW:
+      return {{SELECTED | LEAD, 2, 1}, {SELECTED | EMPHASIZED, 1, 1}, {EMPHASIZED, 0, 0}, {LEAD, 0, 0}};
+    case LOOK_MENU:
+      return {{EMPHASIZED, 4, 0}, soft_lead ? StateRule{LEAD, 4, 0} : StateRule{LEAD, 3, 2}};
+    case LOOK_TILE:
+      return {{SELECTED, 1, 1}, {LEAD, 4, 0}};
+    default:
+      return {};
+  }
+}
+
+StateColors fill_of(const Tokens& t, const AppValues& values, std::uint32_t flags) {
+  const bool striped = (flags & FILL_STRIPED) != 0;
+  const bool ruled = (flags & FILL_RULED) != 0;
+  const auto kind = static_cast<std::uint8_t>((flags >> 16U) & 0xFFU);
+  const Rgba stripe = t.color.state.stripe;
+  const StyleColor base = striped ? color::premultiply(stripe) : StyleColor{};
+  Rgba hover = t.color.state.hover;
+  Rgba pressed = t.color.state.pressed;
+  if (striped && stripe.a() != 0) {
+    hover = compose_over(stripe, hover);
+    pressed = compose_over(stripe, pressed);
+  }
+  const StyleColor hover_fill = color::premultiply(hover);
+  const StyleColor pressed_fill = color::premultiply(pressed);
+  const StyleColor selected = tok(t, ColorToken::StateSelected);
+  const StyleColor selected_hover = ruled ? selected : tok(t, ColorToken::StateSelectedHover);
+
+  StateColors out;
+  if (kind == LOOK_ROW) {
+    out.rest = base;
+    out.hover = hover_fill;
+    out.pressed = pressed_fill;
+    out.disabled = base;
+  } else {
+    out.rest = out.hover = out.pressed = out.disabled = base;
+  }
+  if (kind == LOOK_TILE) {
+    out.on = std::array<StyleColor, 4>{selected, selected, selected, selected};
+  } else {
+    out.on = std::array<StyleColor, 4>{selected, selected_hover, selected_hover, selected};
+  }
+  for (const StateRule& r : flag_rules(kind, soft_lead_of(values))) {
+    out.overrides.emplace_back(Flags{r.mask}, fill_pick(t, r.fill, hover_fill, selected_hover));
+  }
+  return out;
+}
+
+StateColors row_ink_of(const Tokens& t, const AppValues& values, StyleColor base, std::uint8_t look_kind) {
+  const StyleColor disabled = tok(t, ColorToken::TextDisabled);
+  const StyleColor on = tok(t, ColorToken::TextOnSelected);
+  StateColors out{base, base, base, disabled, {}, std::array<StyleColor, 4>{on, on, on, disabled}};
+  for (const StateRule& r : flag_rules(look_kind, soft_lead_of(values))) {
+    out.overrides.emplace_back(Flags{r.mask}, ink_pick(t, r.ink, base));
+  }
+  return out;
+}
+
+StateColors quiet_row_ink(const tovrin_ui_contract::style::cx::StyleCx& cx, std::uint8_t look_kind, Rgba idle) {
+  StateColors out = row_ink_of(cx.tokens(), cx.app_values(), color::premultiply(idle), look_kind);
+  const StateColors quiet = cx.quiet_ink();
+  out.hover = quiet.hover;
+  out.pressed = quiet.pressed;
+  out.disabled = quiet.disabled;
+  return out;
+}
+
+StyleColor tone_ink(const Tokens& t, std::uint8_t tone, StyleColor primary) {
+  switch (tone) {
+    case 1: return tok(t, ColorToken::AccentText);
+    case 2: return tok(t, ColorToken::StatusInfoFg);
+    case 3: return tok(t, ColorToken::StatusGoodFg);
+    case 4: return tok(t, ColorToken::StatusWarnFg);
+    case 5: return tok(t, ColorToken::StatusBadFg);
+    default: return primary;
+  }
+}
+
+float ListRowStyle::thumb_height(std::uint8_t size) const {
+  switch (size) {
+    case 1: return thumb_small;
+    case 2: return thumb_medium;
+    case 3: return thumb_large;
+    default: return 0.0F;
+  }
+}
+
+tovrin_ui_contract::style::cache::Styled<ListRowStyle> row_style(const ListRowStyleKey& key,
+                                                                 const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  const Tokens& t = cx.tokens();
+  const AppValues& values = cx.app_values();
+  const bool md = cx.size() != 0;
+  const CompactRows* compact_value = values.find<CompactRows>();
+  const bool compact = compact_value != nullptr && compact_value->on;
+  // Rows grow with scaled text; the typography tokens come already scaled.
+  const float extra_height = std::max(0.0F, t.typography.label.size - t.typography.label.line_height);
+  const float control = md ? t.size.control.md : t.size.control.sm;
+  const float icon = md ? t.size.icon.md : t.size.icon.sm;
+  const std::uint8_t kind = key.look_kind();
+
+  ListRowStyle s;
+  s.look_kind = kind;
+  s.row_height = key.has_list_level != 0 ? t.size.control.sm + extra_height
+                 : key.text_rows != 0    ? t.size.row.text
+                                         : control + extra_height;
+  s.small_icon = icon;
+  s.indent = compact ? t.size.icon.sm + t.space.gap.tight : icon;
+  s.icon_size = key.has_list_level != 0 ? t.size.icon.sm : icon;
+  s.start_pad = t.space.pad.control;
+  s.gap = t.space.gap.inline_;
+  s.end_pad = t.space.pad.regular;
+  s.least_label = 3.0F * (control + extra_height);
+  s.thumb_small = t.size.thumb.sm;
+  s.thumb_medium = t.size.thumb.md;
+  s.thumb_large = t.size.thumb.lg;
+  s.thumb_pad = compact ? t.space.gap.tight : t.space.gap.stack;
+  s.thumb_row_least = compact ? s.row_height : t.size.control.md + t.space.pad.regular;
+  s.bracket_outset = t.space.gap.tight;
+  s.top_gap_height = t.space.gap.row;
+  const std::uint8_t role = key.text_style != 255 ? key.text_style : static_cast<std::uint8_t>(3 + key.text_size);
+  s.line_height = line_height_of(t, role);
+  s.caption_height = t.typography.caption.line_height;
+  s.cell_pad = t.space.pad.control;
+  s.cell_vpad = key.text_rows != 0 ? t.space.gap.tight : t.space.gap.inline_;
+  s.corner_size = t.size.handle.sm;
+
+  // Surface: the state fill, rounded corners for cards, and the selection outline.
+  s.surface_look.fill = fill_of(t, values, fill_flags(key.striped != 0, key.ruled != 0, kind));
+  if (key.card != 0) {
+    s.surface_look.radius =
+        gui::CornerRadius::same(static_cast<std::uint8_t>(std::clamp(std::round(t.shape.radius.control), 0.0F, 255.0F)));
+  }
+  const Rgba selected = t.color.state.selected;
+  const Rgba panel = t.color.surface.panel;
+  if (kind == LOOK_TILE) {
+    StateColors ring = StateColors::all(StyleColor{});
+    ring.overrides.emplace_back(Flags{Flags::SELECTED}, tok(t, ColorToken::AccentText));
+    ring.overrides.emplace_back(Flags{Flags::LEAD}, tok(t, ColorToken::LineControlEdge));
+    s.surface_look.ring = ring;
+    s.surface_look.ring_width = t.stroke.thin;
+  } else if (key.ruled != 0) {
+    bool needed = selected.a() != 255;
+    if (cx.ui_tokens().high_contrast() && !needed) {
+      needed = tovrin_theme::contrast::contrast_ratio(compose_over(panel, selected), panel) < 4.5;
+    }
+    StyleColor outline{};
+    if (needed) {
+      const std::array<Rgba, 1> backgrounds{panel};
+      outline = color::premultiply(tovrin_theme::identify::identifiable_outline(
+          t.color.line.control_edge, selected, backgrounds, cx.ui_tokens().high_contrast()));
+    }
+    StateColors ring = StateColors::all(StyleColor{});
+    ring.overrides.emplace_back(Flags{Flags::SELECTED}, outline);
+    s.surface_look.ring = ring;
+    s.surface_look.ring_width = t.stroke.thin;
+  }
+
+  // Inks: the primary text token of the ink level (the next ones in table order past "faint").
+  const std::size_t level = std::min<std::size_t>(key.ink_level, TEXT_TOKENS.size() - 1);
+  const StyleColor primary = tok(t, TEXT_TOKENS[level]);
+  const Rgba secondary = key.ink_level == 2 ? t.color.text.faint : t.color.text.muted;
+  auto row_ink = [&](StyleColor base) { return row_ink_of(t, values, base, kind); };
+  s.text_looks[0] = TextLook{row_ink(primary), std::nullopt, role};
+  s.text_looks[1] = TextLook{row_ink(tok(t, ColorToken::TextFaint)), std::nullopt, 0};
+  s.text_looks[2] = TextLook{row_ink(primary), std::nullopt, role};
+  s.text_looks[3] = TextLook{row_ink(color::premultiply(secondary)), std::nullopt, role};
+  s.icon_look = IconLook{row_ink(tone_ink(t, key.lead_tone, primary)), std::nullopt, icon};
+  s.trailing_look = IconLook{row_ink(tone_ink(t, key.icon_tone, primary)), std::nullopt, icon};
+  s.on_look = IconLook{quiet_row_ink(cx, kind, t.color.text.muted), std::nullopt, icon};
+  s.off_look = IconLook{quiet_row_ink(cx, kind, t.color.text.faint), std::nullopt, icon};
+  s.thumb_frame = tok(t, ColorToken::LineFrame);
+  s.thumb_inset = t.stroke.thin;
+  s.block.min_height = key.divider != 0 ? 0.0F : s.row_height;
+  s.divider_thickness = RuleThickness{1, t.stroke.thin};
+  s.divider_margin = t.space.gap.inline_;
+  return {std::move(s), false};
+}
+
+}  // namespace tovrin_ui_widgets::list::row

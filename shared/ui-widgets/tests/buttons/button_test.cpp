@@ -1,0 +1,357 @@
+// The push button: its style (key, tint, width classes, stacked insets, surface kinds), what it
+// shows and measures (text, reserve, shortcut hint), its activations (clicks, double clicks, Enter,
+// busy), its parts, its accessibility node, and one rendering of variants and states.
+
+#include <gtest/gtest.h>
+
+#include <gui/access_tree.hpp>
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/headless.hpp>
+#include <gui/ui.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <absl/hash/hash.h>
+
+#include <tovrin_host/host.hpp>
+#include <tovrin_theme/variant.hpp>
+
+#include <tovrin_ui_contract/contract/erased.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include <tovrin_ui_widgets/buttons/button.hpp>
+
+#include "golden.hpp"
+
+namespace button_test {
+namespace {
+
+namespace bb = tovrin_ui_widgets::buttons::button;
+using bb::Button;
+using bb::ButtonStyleKey;
+using bb::ButtonWidth;
+using tovrin_theme::variant::Emphasis;
+using tovrin_theme::variant::Tone;
+using tovrin_theme::variant::Variant;
+using tovrin_ui_contract::contract::props::Label;
+using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_testing::Harness;
+
+Variant look(Emphasis e, Tone t) { return Variant{Variant::Look{e, t}}; }
+
+tovrin_ui_contract::runtime::install::InstallSpec linux_spec() {
+  auto s = Harness::test_spec();
+  s.shell = tovrin_host::target::ShellInfo::of_host();
+  s.shell->os = tovrin_host::target::Os::Linux;
+  return s;
+}
+
+struct Fixture {
+  explicit Fixture(bool dark = false, bool bevel = false) : h(linux_spec()) {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+    h.command_input().os = tovrin_host::target::Os::Linux;
+    h.frame_input().root.token_flag = 1;
+    h.frame_input().root.mode = dark ? 1 : 0;
+    (void)bevel;
+  }
+  // Runs `f(tokens)` inside a frame.
+  template <class F>
+  void with_tokens(F f) {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { f(*tovrin_ui_contract::runtime::env::Env::of(ui).inherited().tokens); });
+    });
+  }
+  Harness h;
+};
+
+TEST(ButtonStyle, KeysCompareAndHashByTintWidthAndStacked) {
+  const std::vector<ButtonStyleKey> distinct{
+      {},
+      {bb::Tint{1, 2, 3, 4}, std::nullopt, false},
+      {bb::Tint{1, 2, 3, 5}, std::nullopt, false},
+      {std::nullopt, ButtonWidth{ButtonWidth::PopupMin}, false},
+      {std::nullopt, ButtonWidth::rails(2), false},
+      {std::nullopt, ButtonWidth::rails(3), false},
+      {std::nullopt, std::nullopt, true},
+  };
+  for (std::size_t i = 0; i < distinct.size(); ++i) {
+    for (std::size_t j = 0; j < distinct.size(); ++j) {
+      EXPECT_EQ(distinct[i] == distinct[j], i == j) << i << " " << j;
+      if (i != j) {
+        EXPECT_NE(absl::HashOf(distinct[i]), absl::HashOf(distinct[j])) << i << " " << j;
+      }
+    }
+  }
+  // A count only matters for rail widths.
+  EXPECT_EQ((ButtonWidth{ButtonWidth::DockColumn, 1}), (ButtonWidth{ButtonWidth::DockColumn, 9}));
+  EXPECT_EQ(absl::HashOf(ButtonStyleKey{std::nullopt, ButtonWidth{ButtonWidth::DockColumn, 1}, false}),
+            absl::HashOf(ButtonStyleKey{std::nullopt, ButtonWidth{ButtonWidth::DockColumn, 9}, false}));
+}
+
+TEST(ButtonStyle, TintWidthClassesStackedInsetsAndSurfaceKinds) {
+  Fixture f;
+  f.with_tokens([](const tovrin_ui_contract::style::tokens::UiTokens& ui_tokens) {
+    const auto& t = *ui_tokens.tokens;
+    const auto style = [&](const ButtonStyleKey& key, Variant v = look(Emphasis::Solid, Tone::Neutral), std::uint8_t size = 1) {
+      return Button::style(key, StyleCx(ui_tokens, v, size, {})).style;
+    };
+    const bb::ButtonStyle plain = style({});
+
+    // The swatch colour: premultiplied with rounding, then the data mode.
+    namespace draw = tovrin_ui_contract::primitives::draw;
+    struct Swatch {
+      std::uint8_t alpha;
+      gui::Color32 color;
+    };
+    for (const Swatch c : {Swatch{0, {0, 0, 0, 0}}, Swatch{1, {1, 0, 0, 1}}, Swatch{128, {100, 50, 1, 128}},
+                           Swatch{255, {200, 100, 1, 255}}}) {
+      EXPECT_EQ(bb::swatch_color(t, {200, 100, 1, c.alpha}, draw::DataMode::Plain), c.color) << int{c.alpha};
+    }
+    EXPECT_EQ(bb::swatch_color(t, {200, 100, 0, 255}, draw::DataMode::Dimmed), (gui::Color32{100, 50, 0, 128}));
+    EXPECT_EQ(bb::swatch_color(t, {200, 100, 0, 255}, draw::DataMode::Disabled),
+              tovrin_ui_contract::style::color::token(t, tovrin_ui_contract::style::color::ColorToken::StateDisabledFill));
+
+    // A tint: every ink the readable one on it, the label never in capitals.
+    for (const bb::Tint tint : {bb::Tint{250, 250, 250, 255}, bb::Tint{10, 10, 10, 255}, bb::Tint{0, 0, 0, 0}}) {
+      const StyleCx cx(ui_tokens, look(Emphasis::Solid, Tone::Neutral), 1, {});
+      const auto ink = cx.ink_on(tovrin_ui_contract::style::color::premultiply(
+          tovrin_theme::color::Rgba::rgba(tint[0], tint[1], tint[2], tint[3])));
+      const bb::ButtonStyle tinted = style({tint, std::nullopt, false});
+      EXPECT_EQ(tinted.text.ink, tovrin_ui_contract::style::look::StateColors::all(ink));
+      EXPECT_EQ(tinted.icon.ink, tinted.text.ink);
+      EXPECT_EQ(tinted.face.quiet_ink, tinted.text.ink);
+      EXPECT_EQ(tinted.text.role, 2U);
+    }
+    EXPECT_NE(style({bb::Tint{250, 250, 250, 255}, std::nullopt, false}).text.ink,
+              style({bb::Tint{10, 10, 10, 255}, std::nullopt, false}).text.ink);
+
+    EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth::rails(0), false}).face_metrics.min_width, plain.face_metrics.min_width);
+    EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth{ButtonWidth::FiveRails}, false}).face_metrics.min_width, 5.0F * t.size.rail.width);
+    EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth{ButtonWidth::DialogWrap}, false}).face_metrics.min_width,
+                    t.size.dialog.least + t.size.dialog.wrap);
+    const float extra = std::max(t.typography.label.size - t.typography.label.line_height, 0.0F);
+    const bb::ButtonStyle dialog = style({std::nullopt, ButtonWidth{ButtonWidth::DialogButton}, false});
+    EXPECT_FLOAT_EQ(dialog.face_metrics.min_width, t.size.dialog.button);
+    EXPECT_FLOAT_EQ(dialog.face_metrics.min_height, extra + t.size.dialog.button_height);
+    EXPECT_FLOAT_EQ(style({std::nullopt, ButtonWidth{ButtonWidth::DialogButton}, false}, look(Emphasis::Solid, Tone::Neutral), 0)
+                        .face_metrics.min_height,
+                    extra + t.size.control.sm);
+    const bb::ButtonStyle dialog_stacked = style({std::nullopt, ButtonWidth{ButtonWidth::DialogButton}, true});
+    EXPECT_FLOAT_EQ(dialog_stacked.face_metrics.min_width, t.size.dialog.button);
+    EXPECT_FLOAT_EQ(dialog_stacked.face_metrics.min_height, plain.face_metrics.min_height) << "stacked: the width only";
+    EXPECT_FLOAT_EQ(dialog_stacked.face_metrics.pad[2], t.space.gap.inline_);
+    EXPECT_FLOAT_EQ(dialog_stacked.face_metrics.pad[3], t.space.gap.inline_);
+    EXPECT_FLOAT_EQ(plain.face_metrics.pad[2], 0.0F);
+
+    using tovrin_ui_contract::style::look::SurfaceKind;
+    for (const Emphasis e : {Emphasis::Solid, Emphasis::Soft, Emphasis::Outline, Emphasis::Ghost, Emphasis::Filled}) {
+      const bb::ButtonStyle s = style({}, look(e, Tone::Accent));
+      const bool ghost = e == Emphasis::Ghost;
+      EXPECT_EQ(s.surface_look.kind, ghost ? std::nullopt : std::optional(SurfaceKind::Raised)) << static_cast<int>(e);
+      EXPECT_EQ(s.surface_look.pressed_kind, ghost ? std::nullopt : std::optional(SurfaceKind::Pressed));
+      EXPECT_TRUE(s.surface_look.plain_border);
+      EXPECT_EQ(s.surface_look.ring.has_value(), s.surface_look.ring_width > 0.0F);
+      if (s.surface_look.ring) {
+        EXPECT_FLOAT_EQ(s.surface_look.ring_width, t.stroke.thin);
+      }
+    }
+    EXPECT_FALSE(style({}, look(Emphasis::Solid, Tone::Accent)).surface_look.ring) << "a solid face draws no outline";
+  });
+}
+
+// ---- In frames ----
+
+const gui::Id CANCEL = gui::Id::make("button_test.cancel");
+const gui::Id INSTALL = gui::Id::make("button_test.install");
+
+struct Row {
+  std::optional<bb::ButtonResponse> cancel{};
+  std::optional<bb::ButtonResponse> install{};
+  gui::FullOutput out{};
+  std::vector<std::string> texts{};
+};
+
+// A footer-like row: "Cancel" and a solid accent "Install" made by `install`.
+template <class F>
+Row footer(Harness& h, F install, std::vector<gui::Event> events = {}, bool focus_install = false) {
+  h.advance(0.05);
+  Row r;
+  r.out = h.frame(
+      [&](const gui::Context& ctx) {
+        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+          if (focus_install) {
+            tovrin_ui_contract::runtime::focus::request_now(ui.ctx(), tovrin_ui_contract::runtime::focus::policy::bare(INSTALL));
+          }
+          r.cancel.emplace(Button(Label::text("Cancel")).id(CANCEL).show_at(ui, {{10, 10}, {110, 40}}));
+          r.install.emplace(install().variant(look(Emphasis::Solid, Tone::Accent)).id(INSTALL).show_at(ui, {{120, 10}, {300, 40}}));
+        });
+      },
+      std::move(events));
+  for (const gui::ClippedShape& c : r.out.flat_shapes()) {
+    if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v); t != nullptr && t->galley) r.texts.push_back(t->galley->text);
+  }
+  return r;
+}
+
+gui::Event button(float x, float y, bool down) {
+  return gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, down, {}};
+}
+// A click as the platform delivers it: the move, the press and the release in frames of their own;
+// the row of the release frame.
+template <class F>
+Row click_on(Harness& h, F install, float x, float y, double gap = 0.05) {
+  (void)footer(h, install, {gui::event::PointerMoved{{x, y}}});
+  h.advance(gap);
+  (void)footer(h, install, {button(x, y, true)});
+  return footer(h, install, {button(x, y, false)});
+}
+std::vector<gui::Event> enter() {
+  return {gui::event::Key{gui::Key::Enter, std::nullopt, true, false, {}}, gui::event::Key{gui::Key::Enter, std::nullopt, false, false, {}}};
+}
+
+TEST(ButtonFrame, AFooterShowsItsHintCountsClicksAndStaysQuietWhileBusy) {
+  Fixture f;
+  const auto copy = std::make_shared<const tovrin_keymap::command::CommandRef>(tovrin_keymap::command::CommandRef{"edit.copy", nullptr});
+  bool busy = false;
+  const auto install = [&] { return Button(Label::text("Install")).command(copy).show_shortcut().busy(busy); };
+  for (int i = 0; i < 2; ++i) (void)footer(f.h, install);
+  const Row shown = footer(f.h, install);
+  EXPECT_EQ(shown.texts, (std::vector<std::string>{"Cancel", "Install", "Ctrl+C"}));
+
+  const Row clicked = click_on(f.h, install, 200, 25);
+  EXPECT_EQ(clicked.install->clicks, 1U);
+  EXPECT_EQ(clicked.cancel->clicks, 0U);
+  EXPECT_EQ(footer(f.h, install).install->clicks, 0U) << "once";
+  f.h.advance(1.0);
+  (void)click_on(f.h, install, 200, 25);
+  (void)footer(f.h, install, {button(200, 25, true)});
+  const Row twice = footer(f.h, install, {button(200, 25, false)});
+  EXPECT_EQ(twice.install->clicks, 2U) << "a double click counts two";
+
+  f.h.advance(1.0);
+  (void)footer(f.h, install, {}, true);
+  const Row keyed = footer(f.h, install, enter());
+  EXPECT_EQ(keyed.install->clicks, 1U) << "Enter on the focused button";
+  EXPECT_EQ(keyed.cancel->clicks, 0U);
+
+  busy = true;
+  f.h.advance(1.0);
+  (void)footer(f.h, install);
+  f.h.advance(1.0);
+  const Row pointed = click_on(f.h, install, 200, 25);
+  EXPECT_EQ(pointed.install->clicks, 0U);
+  f.h.advance(1.0);
+  const Row keyed_busy = footer(f.h, install, enter());
+  EXPECT_EQ(keyed_busy.install->clicks, 0U);
+  EXPECT_EQ(keyed_busy.install->modifiers, 0U);
+  const Row quiet = footer(f.h, install);
+  EXPECT_EQ(quiet.texts, (std::vector<std::string>{"Cancel", "Install"})) << "a busy face shows no hint";
+}
+
+TEST(ButtonFrame, TextReserveAndShortcutChangeTheMeasureAsTheyShould) {
+  Fixture f;
+  const auto measure = [&](Button b) {
+    gui::Rect rect{};
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3; ++i) {
+      const auto out = f.h.frame([&](const gui::Context& ctx) {
+        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { rect = Button(b).id(INSTALL).show(ui).rect(); });
+      });
+      texts.clear();
+      for (const gui::ClippedShape& c : out.flat_shapes()) {
+        if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v); t != nullptr && t->galley) texts.push_back(t->galley->text);
+      }
+    }
+    return std::pair{rect, texts};
+  };
+  const auto [label_rect, label_texts] = measure(Button(Label::text("Install")));
+  EXPECT_EQ(label_texts, (std::vector<std::string>{"Install"}));
+  const auto [empty_rect, empty_texts] = measure(Button(Label::text("Install")).text(Label::text("")));
+  EXPECT_TRUE(empty_texts.empty()) << "a present, empty text shows nothing";
+  EXPECT_LT(empty_rect.width(), label_rect.width());
+  const auto [text_rect, text_texts] = measure(Button(Label::text("Install")).text(Label::text("Go")));
+  EXPECT_EQ(text_texts, (std::vector<std::string>{"Go"}));
+
+  const auto [wide, wide_texts] = measure(Button(Label::text("Go")).reserve(Label::text("Installing everything")));
+  const auto [reserve_alone, unused] = measure(Button(Label::text("Installing everything")));
+  EXPECT_FLOAT_EQ(wide.width(), reserve_alone.width()) << "the reserve's width";
+  EXPECT_FLOAT_EQ(wide.height(), text_rect.height()) << "the text's height";
+  EXPECT_EQ(wide_texts, (std::vector<std::string>{"Go"}));
+  const auto [narrow, narrow_texts] = measure(Button(Label::text("Install")).reserve(Label::text("Go")));
+  EXPECT_FLOAT_EQ(narrow.width(), label_rect.width());
+
+  const auto nowhere = std::make_shared<const tovrin_keymap::command::CommandRef>(tovrin_keymap::command::CommandRef{"nothing.bound", nullptr});
+  EXPECT_FLOAT_EQ(measure(Button(Label::text("Install")).show_shortcut()).first.width(), label_rect.width());
+  EXPECT_FLOAT_EQ(measure(Button(Label::text("Install")).command(nowhere).show_shortcut()).first.width(), label_rect.width());
+  const auto copy = std::make_shared<const tovrin_keymap::command::CommandRef>(tovrin_keymap::command::CommandRef{"edit.copy", nullptr});
+  EXPECT_GT(measure(Button(Label::text("Install")).command(copy).show_shortcut()).first.width(), label_rect.width());
+}
+
+TEST(ButtonFrame, ATintIsPaintedOverTheSurfaceWithTheHoverLayerOverIt) {
+  for (const std::uint8_t alpha : {std::uint8_t{255}, std::uint8_t{0}}) {
+    SCOPED_TRACE(int{alpha});
+    Fixture f;
+    const bb::Tint tint{0, 128, 128, alpha};
+    std::vector<gui::Color32> fills;
+    gui::Rect rect{};
+    for (int i = 0; i < 4; ++i) {
+      f.h.advance(0.3);
+      const auto out = f.h.frame(
+          [&](const gui::Context& ctx) {
+            gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+              rect = Button(Label::text("Teal")).tint(tint).id(INSTALL).show_at(ui, {{10, 10}, {110, 40}}).rect();
+            });
+          },
+          {gui::event::PointerMoved{{60, 25}}});
+      fills.clear();
+      for (const gui::ClippedShape& c : out.flat_shapes()) {
+        if (const auto* r = std::get_if<gui::shape::Rect>(&c.shape.v); r != nullptr && r->rect == rect) fills.push_back(r->fill);
+      }
+    }
+    // The surface, the swatch, then the hover layer over it.
+    ASSERT_GE(fills.size(), 2U);
+    const gui::Color32 layer = fills.back();
+    EXPECT_GT(layer.a, 0) << "the hover layer shows over the tint";
+    const gui::Color32 swatch = fills[fills.size() - 2];
+    EXPECT_EQ(swatch, (alpha == 0 ? gui::Color32{0, 0, 0, 0} : gui::Color32{0, 128, 128, 255}));
+  }
+}
+
+TEST(ButtonFrame, AccessibilityNodeAndTheBusyPart) {
+  Fixture f;
+  f.h.set_accessibility(true);
+  const auto run = [&](Button b) {
+    for (int i = 0; i < 2; ++i) {
+      f.h.frame([&](const gui::Context& ctx) {
+        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)Button(b).id(INSTALL).show(ui); });
+      });
+    }
+    return f.h.tree_update()->find(gui::access::node_id(INSTALL));
+  };
+  const gui::access::Node* n = run(Button(Label::text("Install")).detail(Label::text("Two files")).expanded(true).popup(bb::PopupKind::Menu));
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->role, gui::access::Role::Button);
+  EXPECT_EQ(n->label, "Install");
+  EXPECT_EQ(n->description, "Two files");
+  EXPECT_EQ(n->expanded, true);
+  EXPECT_EQ(n->has_popup, gui::access::HasPopup::Menu);
+  n = run(Button(Label::text("Install")).detail(Label::text("Two files")).description(Label::text("Its own")));
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->description, "Its own") << "the run's own description wins";
+  n = run(Button(Label::text("Install")).detail(Label::text("")));
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->description, std::nullopt);
+}
+
+}  // namespace
+}  // namespace button_test
