@@ -102,7 +102,17 @@ struct Loaded : Fixture {
       (void)Picture::fetched(ID, loader, source).aspect(1.0F).size({SizeKind::Fill}).show(ui);
     }, 1);
   }
-  Kind state(std::uint64_t version, std::uint32_t side) {
+  // The store's state after a frame of the picture, so that its ask stays fresh.
+  Kind state(std::uint64_t version, std::uint32_t side, float width = 100) {
+    Kind k = Kind::Absent;
+    (void)show(Setting{.width = width}, [&](gui::Ui& ui) {
+      (void)Picture::fetched(ID, loader, source).aspect(1.0F).size({SizeKind::Fill}).show(ui);
+      k = loader.store.state(ui.ctx(), ID, request_hash(version, side)).kind;
+    }, 1);
+    return k;
+  }
+  // The store's state in a frame without the picture.
+  Kind peek(std::uint64_t version, std::uint32_t side) {
     Kind k = Kind::Absent;
     h.frame([&](const gui::Context& ctx) { k = loader.store.state(ctx, ID, request_hash(version, side)).kind; });
     return k;
@@ -147,7 +157,7 @@ TEST(DisplayPictureFetched, AsksInSideStepsWhoseHashesArePythons) {
     EXPECT_EQ(f.source.asked[0].side, c.want);
     EXPECT_EQ(f.source.asked[0].kind, 0U);
     EXPECT_FLOAT_EQ(f.source.asked[0].pixels_per_point, c.ppp);
-    EXPECT_EQ(f.state(1, c.want), Kind::Ready);
+    EXPECT_EQ(f.state(1, c.want, c.side), Kind::Ready);
   }
   // The loader's side limit, rounded down to a step, caps the request.
   Loaded f;
@@ -221,7 +231,7 @@ TEST(DisplayPictureFetched, AsksNothingWhenShutOrOverBudgetAndDropsJobsWhileMeas
     (void)Picture::fetched(ID, measuring.loader, measuring.source).aspect(1.0F).size({SizeKind::Fill}).show(ui);
   }, 1);
   measuring.jobs->run_all();
-  EXPECT_EQ(measuring.state(1, 112), Kind::Absent);
+  EXPECT_EQ(measuring.peek(1, 112), Kind::Absent);
   (void)measuring.frame(100);
   EXPECT_EQ(measuring.source.asked.size(), 2U) << "asked anew outside the measuring block";
 }
