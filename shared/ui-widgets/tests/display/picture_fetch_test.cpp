@@ -95,7 +95,11 @@ struct Loaded : Fixture {
     loader.budget->value.max_side = 4096;
     loader.budget->value.max_per_frame = 4;
   }
-  ~Loaded() { (*loader.queue)->close(); }
+  // Lanes still held keep the queue alive: they run, and end, once it is closed.
+  ~Loaded() {
+    (*loader.queue)->close();
+    jobs->run_all();
+  }
   // One frame of a square fetched picture `side` points wide.
   gui::FullOutput frame(float side) {
     return show(Setting{.width = side}, [&](gui::Ui& ui) {
@@ -203,8 +207,9 @@ TEST(DisplayPictureFetched, AFailureShowsTheWarningAndNothingShowsNothing) {
 
   Loaded none;
   none.source.answer = Source::Answer::Nothing;
+  const std::size_t blank = shown(none.show(Setting{.width = 100}, [](gui::Ui&) {}, 1)).all;
   (void)none.frame(100);
-  EXPECT_EQ(shown(none.frame(100)).all, 0U);
+  EXPECT_EQ(shown(none.frame(100)).all, blank);
   EXPECT_EQ(none.source.asked.size(), 1U);
 }
 
