@@ -15,6 +15,13 @@
 #include <tovrin_svg/draw.hpp>
 
 #include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/primitives/textures/thumbnails.hpp"
+#include "tovrin_ui_contract/runtime/journal.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/textures.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/theme/svg_tree.hpp"
 
@@ -65,7 +72,118 @@ void draw_placed(const gui::Painter& painter, const draw::Tokens& tokens, draw::
                      {(static_cast<float>(placed.position[0]) + pw) / tw, (static_cast<float>(placed.position[1]) + ph) / th}};
   draw::data_picture(painter, tokens, mode, placed.texture, at, uv, {});
 }
+constexpr std::uint32_t SIDE_STEP = 16;
+
+// The requested side: the longer side in pixels rounded up to a step of 16, capped at the loader's
+// side limit and at 4096.
+std::uint32_t fetch_side(const FetchLoader& loader, gui::Rect rect, float ppp) {
+  const float px = std::fmax(rect.width(), rect.height()) * ppp;
+  std::uint32_t side = SIDE_STEP;
+  if (std::isfinite(px)) {
+    const double steps = std::fmax(std::ceil(static_cast<double>(px) / SIDE_STEP), 1.0);
+    const std::uint32_t n = steps >= 4294967295.0 ? std::numeric_limits<std::uint32_t>::max()
+                                                  : static_cast<std::uint32_t>(steps);
+    side = n > std::numeric_limits<std::uint32_t>::max() / SIDE_STEP ? std::numeric_limits<std::uint32_t>::max()
+                                                                     : n * SIDE_STEP;
+  }
+  std::uint32_t limit = 0;
+  {
+    const std::scoped_lock lock(loader.budget->mutex);
+    limit = std::max(loader.budget->value.max_side / SIDE_STEP * SIDE_STEP, SIDE_STEP);
+  }
+  return std::min({side, limit, MAX_SIDE});
+}
+
+// Asks for the picture unless it is stored, marked or already asked; the store's state after.
+textures::TextureState fetch_state(const gui::Context& ctx, const Fetched& f, std::uint64_t hash,
+                                   const PictureRequest& request) {
+  namespace tk = tovrin_ui_contract::runtime::toolkit;
+  using Kind = textures::TextureState::Kind;
+  const FetchLoader& loader = *f.loader;
+  loader.run_frame_work(ctx);
+  auto state = loader.store.state(ctx, f.id, hash);
+  if (state.kind == Kind::Ready || state.kind == Kind::Loading || state.kind == Kind::Failed) return state;
+  if (loader.renew(ctx, f.id, hash)) {
+    tovrin_ui_contract::runtime::replay::note_unsettled(ctx);
+    return state;
+  }
+  const std::uint64_t frame = tk::textures::frame_nr(ctx);
+  bool shut = false;
+  bool spent = false;
+  {
+    const std::scoped_lock lock(loader.budget->mutex);
+    auto& b = loader.budget->value;
+    if (b.frame != frame) {
+      b.frame = frame;
+      b.produced = 0;
+    }
+    shut = b.paused;
+    spent = b.produced >= b.max_per_frame;
+  }
+  if (shut) return loader.store.state(ctx, f.id, hash);
+  if (spent) {
+    // Asked again in a later frame.
+    tk::repaint::request(ctx);
+    return loader.store.state(ctx, f.id, hash);
+  }
+  Prepared prepared = f.source->prepare(f.id, request);
+  if (auto* ready = std::get_if<Ready>(&prepared)) {
+    const auto placed = loader.store.put(ctx, f.id, hash, std::move(ready->image));
+    {
+      const std::scoped_lock lock(loader.budget->mutex);
+      ++loader.budget->value.produced;
+    }
+    return {Kind::Ready, placed, std::nullopt};
+  }
+  if (std::holds_alternative<Nothing>(prepared)) {
+    loader.store.put_marker(ctx, f.id, hash, textures::LoadingMark{});
+    return {Kind::Loading, std::nullopt, std::nullopt};
+  }
+  auto& job = std::get<Job>(prepared).job;
+  // While measuring the job is dropped unrun.
+  if (tovrin_ui_contract::runtime::measure::effect(ctx)) (void)loader.submit(ctx, f.id, hash, std::move(job));
+  return loader.store.state(ctx, f.id, hash);
+}
+
+float snap(float v, float p) { return std::round(v * p) / p; }
+
+void paint_fetched(const gui::Context& ctx, const gui::Painter& painter, const draw::UiTokens& tokens,
+                   draw::DataMode mode, bool checker, const Fetched& f, gui::Rect rect) {
+  if (f.loader == nullptr || f.source == nullptr) return;
+  using Kind = textures::TextureState::Kind;
+  const float ppp = ctx.pixels_per_point();
+  const PictureRequest request{0, fetch_side(*f.loader, rect, ppp), ppp};
+  const std::uint64_t hash = request_hash(f.source->key(f.id, request), request.side);
+  const auto state = fetch_state(ctx, f, hash, request);
+  const float p = painter.pixels_per_point();
+  gui::Rect at{{snap(rect.min.x, p), snap(rect.min.y, p)}, {snap(rect.max.x, p), snap(rect.max.y, p)}};
+  if ((state.kind == Kind::Ready || state.kind == Kind::Stale) && state.placed) {
+    const textures::thumbnails::PictureCx pcx{painter, *tokens.tokens, mode};
+    textures::thumbnails::paint_picture(pcx, at, *state.placed, {std::nullopt, gui::WHITE, false, checker});
+    return;
+  }
+  if (state.kind == Kind::Loading) return;  // the empty mark
+  draw::SharedNotes notes;
+  const draw::Draw d{painter, notes, tokens};
+  d.surface(at, tovrin_ui_contract::style::surface::SurfaceKind::Well,
+            tovrin_ui_contract::primitives::surface::Corners::None);
+  if (state.kind != Kind::Failed) return;
+  const float side = std::fmin(std::fmin(at.width(), at.height()), tokens.tokens->size.icon.sm);
+  if (!(side > 0.0F)) return;
+  const gui::Pos2 c = at.center();
+  tovrin_ui_contract::primitives::icon::IconSpec spec;
+  spec.source.v = tovrin_ui_contract::primitives::icon::IconSource::Named{"warning"};
+  d.icon({{c.x - side * 0.5F, c.y - side * 0.5F}, {c.x + side * 0.5F, c.y + side * 0.5F}}, spec);
+}
 }  // namespace
+
+std::uint64_t request_hash(std::uint64_t version, std::uint32_t side) {
+  tovrin_hash::siphash13::Hasher h;
+  h.write_u64(version);
+  h.write_u32(side);
+  h.write_u64(0);
+  return h.finish();
+}
 
 const textures::store::TextureStore<textures::store::PictureKey>& store() {
   static const textures::store::TextureStore<textures::store::PictureKey> s = [] {
@@ -192,6 +310,10 @@ void Picture::paint(contract::steps::paint::PaintUi& p, contract::Cx<Picture>& c
     draw::SharedNotes notes;
     const draw::Draw d{painter, notes, tokens};
     if (drawn->draw) drawn->draw(d, rect);
+    return;
+  }
+  if (const auto* fetched = std::get_if<Fetched>(&source_)) {
+    paint_fetched(ctx, painter, tokens, mode, checker_, *fetched, rect);
     return;
   }
   if (const auto* built = std::get_if<Built>(&source_)) {

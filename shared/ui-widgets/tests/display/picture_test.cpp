@@ -9,9 +9,17 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <tovrin_test_support/test_support.hpp>
 #include <tovrin_ui_widgets/display/picture.hpp>
 
 #include "display_fixture.hpp"
+#include "golden.hpp"
 
 namespace picture_test {
 namespace {
@@ -96,6 +104,26 @@ TEST(DisplayPicture, RasterisesUpTo4096PixelsAndRefusesTheRest) {
   EXPECT_NE(svg_key(doc, 10, 10), svg_key(copy, 10, 10));
   EXPECT_EQ(svg_key(doc, 10, 10), svg_key(doc, 10, 10));
   EXPECT_NE(svg_key(doc, 10, 10), svg_key(doc, 10, 11));
+}
+
+TEST(DisplayPicture, AnIconOfTheDebianPackageDrawsAsRsvgConvertDrawsIt) {
+  const auto svg = tovrin_test_support::test_path("bootstrap_icons") / "gear-fill.svg";
+  std::ifstream in(svg);
+  ASSERT_TRUE(in) << svg;
+  std::stringstream text;
+  text << in.rdbuf();
+  const tovrin_test_support::TempDir dir;
+  const auto png = dir / "gear.png";
+  const std::string command = fmt::format("'{}' -w 256 -h 256 -o '{}' '{}'",
+                                          tovrin_test_support::test_path("rsvg_convert").string(), png.string(), svg.string());
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const auto peer = gui::png::read_file(png);
+  ASSERT_TRUE(peer) << peer.error();
+  const auto ours = rasterise_svg(text.str(), 256, 256);
+  ASSERT_TRUE(ours.has_value());
+  ASSERT_EQ(ours->size, peer->size);
+  const golden::Comparison c = golden::compare(*ours, *peer);
+  EXPECT_LE(static_cast<double>(c.differing), golden::PIXEL_FRACTION_TOLERANCE * static_cast<double>(ours->pixels.size()));
 }
 
 TEST(DisplayPicture, ARefusedSvgIsLoggedOnceAndNeverRetried) {

@@ -20,6 +20,7 @@
 
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/primitives/textures/loader.hpp"
 #include "tovrin_ui_contract/primitives/textures/store.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
@@ -38,11 +39,50 @@ struct Built {
 struct Drawn {
   std::move_only_function<void(const tovrin_ui_contract::primitives::draw::Draw&, gui::Rect)> draw;
 };
+// What a fetched picture asks its source for: kind 0 wants a picture whose longer side is `side`
+// pixels.
+struct PictureRequest {
+  std::uint32_t kind = 0;
+  std::uint32_t side = 0;
+  float pixels_per_point = 1.0F;
+};
+
+// A picture to show at once.
+struct Ready {
+  gui::ColorImage image;
+};
+// A job run once on a loader lane with the loader's cancel token.
+struct Job {
+  tovrin_ui_contract::primitives::textures::loader::LoadJob job;
+};
+// There is no picture to show.
+struct Nothing {};
+using Prepared = std::variant<Ready, Job, Nothing>;
+
+// What a fetched picture's owner implements.
+class PictureSource {
+ public:
+  virtual ~PictureSource() = default;
+  // The version of the picture `id` names for the request; another version makes the stored one stale.
+  virtual std::uint64_t key(std::uint64_t id, const PictureRequest& request) const = 0;
+  virtual Prepared prepare(std::uint64_t id, const PictureRequest& request) = 0;
+};
+
+using FetchLoader = tovrin_ui_contract::primitives::textures::loader::TextureLoader<std::uint64_t>;
+
+// A picture the loader fetches or decodes in the background; loader and source are referenced for
+// the frame.
+struct Fetched {
+  std::uint64_t id = 0;
+  const FetchLoader* loader = nullptr;
+  PictureSource* source = nullptr;
+};
+
 // An SVG document as UTF-8 text (not compressed), referenced for the frame.
 struct Svg {
   std::string_view text;
 };
-using Source = std::variant<Built, Drawn, Svg>;
+using Source = std::variant<Built, Drawn, Fetched, Svg>;
 
 enum class ThumbSize : std::uint8_t { None = 0, Small = 1, Medium = 2, Large = 3 };
 enum class SizeKind : std::uint8_t { IconSized = 0, Thumb = 1, Sample = 2, Natural = 3, Fill = 4 };
@@ -80,6 +120,9 @@ std::optional<gui::ColorImage> rasterise_svg(std::string_view text, std::uint32_
 // The store key of an SVG text at a pixel size: its address and length, not its content.
 std::uint64_t svg_key(std::string_view text, std::uint32_t width, std::uint32_t height);
 
+// A fetched picture's request hash: its version key and requested side.
+std::uint64_t request_hash(std::uint64_t version, std::uint32_t side);
+
 struct Picture : contract::Component<Picture> {
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::display::picture::Picture<'_>",
@@ -97,6 +140,9 @@ struct Picture : contract::Component<Picture> {
   static Picture built(std::uint64_t key, absl::FunctionRef<gui::ColorImage()> make) {
     return Picture(Built{key, make});
   }
+  static Picture fetched(std::uint64_t id, const FetchLoader& loader, PictureSource& source) {
+    return Picture(Fetched{id, &loader, &source});
+  }
 
   // A width over a height that is not a positive finite number counts as absent.
   Picture&& aspect(float a) && {
@@ -105,6 +151,8 @@ struct Picture : contract::Component<Picture> {
   }
   Picture&& revision(std::uint64_t r) && { revision_ = r; return std::move(*this); }
   Picture&& size(PictureSize s) && { size_ = s; return std::move(*this); }
+  // A transparency checkerboard behind a fetched picture.
+  Picture&& checker(bool on) && { checker_ = on; return std::move(*this); }
 
   // The width in points the picture takes at a height.
   float width(float height) const;
@@ -119,6 +167,7 @@ struct Picture : contract::Component<Picture> {
   std::optional<float> aspect_{};
   std::uint64_t revision_ = 0;
   PictureSize size_{};
+  bool checker_ = false;
 };
 
 }  // namespace tovrin_ui_widgets::display::picture
