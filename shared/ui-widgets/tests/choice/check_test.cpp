@@ -164,6 +164,26 @@ TEST(Checkbox, ClicksToggleTheBoundFlagAndMixedBecomesChecked) {
   values::Mixed<bool> several = std::nullopt;
   c.frame({values::Bind<bool>::mixed(several), values::Bind<bool>::value(b)});
   EXPECT_TRUE(c.out[0]->mixed()) << "some(none) while mixed";
+  c.frame({values::Bind<bool>::mixed(several), values::Bind<bool>::value(b)}, {gui::event::PointerMoved{at}, press(at, true)});
+  c.frame({values::Bind<bool>::mixed(several), values::Bind<bool>::value(b)}, {press(at, false)});
+  EXPECT_EQ(several, std::optional<bool>(true)) << "a mixed box becomes checked";
+}
+
+TEST(Checkbox, DisabledBoxesRecordNothingAndResetsReturnToTheDefault) {
+  Column off;
+  off.s.disabled = true;
+  bool a = false;
+  off.frame({values::Bind<bool>::value(a)});
+  const gui::Pos2 at = off.out[0]->rect().center();
+  off.frame({values::Bind<bool>::value(a)}, {gui::event::PointerMoved{at}, press(at, true)});
+  off.frame({values::Bind<bool>::value(a)}, {press(at, false)});
+  EXPECT_FALSE(a);
+  EXPECT_TRUE(off.out[0]->events.empty());
+
+  values::Bind<bool> with_default = values::Bind<bool>::held(true);
+  with_default.default_value = std::make_shared<const bool>(false);
+  EXPECT_EQ(Checkbox(with_default).reset_value(), std::optional<bool>(false));
+  EXPECT_EQ(Checkbox(values::Bind<bool>::held(true)).reset_value(), std::nullopt) << "no default, no reset";
 }
 
 }  // namespace
