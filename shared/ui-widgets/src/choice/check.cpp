@@ -1,8 +1,18 @@
 #include "tovrin_ui_widgets/choice/check.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include <gui/painter.hpp>
+#include <gui/ui.hpp>
+
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/runtime/toggle_sweep.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
+#include "tovrin_ui_widgets/buttons/buttons.hpp"
+#include "tovrin_ui_widgets/choice/marks.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::check::Checkbox>;
 template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::check::Checkbox>;
@@ -11,52 +21,161 @@ namespace tovrin_ui_widgets::choice::check {
 
 namespace check_local {
 namespace color = tovrin_ui_contract::style::color;
+namespace draw = tovrin_ui_contract::primitives::draw;
+namespace surface = tovrin_ui_contract::style::surface;
+namespace sweep = tovrin_ui_contract::runtime::toggle_sweep;
 using color::ColorToken;
+using tovrin_theme::stateful::Flags;
+
+// Every check box of a viewport sweeps with every other.
+constexpr char SWEEP_KEY = 0;
+
+float icon_side(const tovrin_theme::tokens::Tokens& t, std::uint8_t step) {
+  return step == 0 ? t.size.icon.sm : step == 1 ? t.size.icon.md : t.size.icon.lg;
+}
+
+tovrin_ui_contract::primitives::focus_ring::FocusRing focus_of(const tovrin_theme::tokens::Tokens& t) {
+  return {t.stroke.focus, color::token(t, ColorToken::LineFocus), 0.0F};
+}
+
+// The press on the box that began this pass, for the sweep to start from.
+std::optional<sweep::PartPress> press_of(const gui::Context& ctx, gui::Rect rect) {
+  const auto pp = tovrin_ui_contract::runtime::pointer::pass_pointer(ctx);
+  for (const auto& e : pp->events) {
+    const auto* p = std::get_if<tovrin_behavior::press::PointerEvent::Pressed>(&e.kind);
+    if (p == nullptr || p->button != sweep::PointerButton::Primary) continue;
+    if (rect.contains(gui::Pos2{p->pos.x, p->pos.y})) return sweep::PartPress{2, p->pos, p->time, p->button};
+  }
+  return std::nullopt;
+}
 }  // namespace check_local
 
-tovrin_ui_contract::style::cache::Styled<CheckboxStyle> Checkbox::style(const CheckboxStyleKey&,
+Checkbox Checkbox::face(std::optional<bool> v, bool mixed, bool scrim_look) {
+  Checkbox c;
+  c.scrim = scrim_look;
+  c.fixed = mixed ? Shown::Mixed : v.value_or(false) ? Shown::Checked : Shown::Unchecked;
+  return c;
+}
+
+tovrin_ui_contract::style::cache::Styled<CheckboxStyle> Checkbox::style(const CheckboxStyleKey& key,
                                                                         const tovrin_ui_contract::style::cx::StyleCx& cx) {
   using namespace check_local;
   const auto& t = cx.tokens();
   const auto tok = [&](ColorToken c) { return color::token(t, c); };
   CheckboxStyle s;
-  s.box = look::StateColors{tok(ColorToken::LineControlEdge), tok(ColorToken::AccentBorder),
-                            tok(ColorToken::AccentBorder), tok(ColorToken::TextDisabled), {}, {}};
-  s.fill = look::StateColors{tok(ColorToken::AccentSolid), tok(ColorToken::AccentHover), tok(ColorToken::AccentPressed),
-                             tok(ColorToken::TextDisabled), {}, {}};
-  s.mark = look::StateColors::all(tok(ColorToken::TextOnAccent));
-  s.stroke = t.stroke.thin;
-  s.mark_stroke = t.stroke.medium;
-  s.radius = std::min(t.shape.radius.sm, 4.0F);
-  s.side = t.size.icon.sm;
+  s.ring = focus_of(t);
+  const float icon = icon_side(t, cx.size());
+  if (key.scrim) {
+    s.size = 0.6F * icon;
+    s.sizes.min_height = s.size;
+    s.mark = look::StateColors::all(tok(ColorToken::TextOnStrong));
+    look::SurfaceLook& box = s.indicator;
+    box.fill = look::StateColors::all(tok(ColorToken::SurfaceScrim));
+    box.ring = look::StateColors::all(tok(ColorToken::TextFaint));
+    box.ring_width = t.stroke.thin;
+    box.radius = gui::CornerRadius::same(2);
+    box.kind = surface::SurfaceKind::Well;
+    box.plain_border = false;
+    return {s, false};
+  }
+  s.size = icon;
+  // Control heights stop at the medium step.
+  constexpr float TEXT_SCALE = 1.0F;  // the typography tokens already carry the text size step
+  const float grow = std::max(0.0F, TEXT_SCALE * t.typography.label.size - t.typography.label.line_height);
+  const float h = (cx.size() == 0 ? t.size.control.sm : t.size.control.md) + grow;
+  s.sizes.min_height = buttons::row_height(cx.app_values(), h);
+  s.indicator = indicator(cx, gui::CornerRadius::same(surface::radius_byte(t.shape.radius.control)));
+  s.mark = mark(cx);
   return {s, false};
 }
 
-void Checkbox::paint(contract::steps::paint::PaintUi& p, contract::Cx<Checkbox>& cx) const {
-  const CheckboxStyle& s = cx.style();
-  const auto m = cx.motion();
-  const tovrin_theme::stateful::Mix mix{m.hover, m.press, 0.0F};
+tovrin_behavior::sense::Sense Checkbox::sense() const {
+  using tovrin_behavior::sense::Sense;
+  return Sense::CLICK | Sense::DRAG | Sense::FOCUS;
+}
+
+gui::Vec2 Checkbox::measure(contract::MeasureCx<Checkbox>& m) const {
+  const float side = m.style().size;
+  return {side, side};
+}
+
+void Checkbox::update(gui::Ui& ui, contract::Cx<Checkbox>& cx) const {
+  using namespace check_local;
+  const bool* shown = cx.value();
+  const std::optional<bool> a = shown != nullptr ? std::optional<bool>(*shown) : std::nullopt;
+  const auto& env = cx.env();
+  const bool editable = ui.is_enabled() && !(env && tovrin_ui_contract::contract::values::lock_flag(*env) != 0);
   const gui::Rect r = cx.rect();
-  const float side = std::min({s.side, r.width(), r.height()});
-  if (!(side > 0.0F)) return;
-  const gui::Pos2 c = r.center();
-  const gui::Rect box{{c.x - side / 2.0F, c.y - side / 2.0F}, {c.x + side / 2.0F, c.y + side / 2.0F}};
-  const auto radius = gui::CornerRadius::same(static_cast<std::uint8_t>(s.radius));
-  const auto& painter = p.ui().painter();
-  if (value == Value::Unchecked) {
-    painter.add(gui::Shape::rect_stroke(box, radius, gui::Stroke{s.stroke, s.box.resolve(m.mode, {}, mix)},
-                                        gui::StrokeKind::Inside));
+  sweep::SweepQuery q;
+  q.layer = ui.layer_id();
+  q.id = cx.id();
+  q.rect = {{r.min.x, r.min.y}, {r.max.x, r.max.y}};
+  q.sweepable = editable;
+  if (cx.pressed_on() || cx.states().drag_started) q.press = press_of(ui.ctx(), r);
+  if (const auto v = sweep::value(ui.ctx(), q, &SWEEP_KEY, a)) {
+    if (!cx.mixed() && a == v) return;
+    cx.set(*v);
     return;
   }
-  painter.rect_filled(box, radius, s.fill.resolve(m.mode, {}, mix));
-  const gui::Color32 ink = s.mark.resolve(m.mode, {}, mix);
-  auto at = [&](float u, float v) { return gui::Pos2{box.min.x + u * side, box.min.y + v * side}; };
-  if (value == Value::Mixed) {
-    painter.line_segment(at(0.25F, 0.5F), at(0.75F, 0.5F), gui::Stroke{s.mark_stroke, ink});
-  } else {
-    painter.add(gui::Shape::line(gui::Points{at(0.22F, 0.52F), at(0.42F, 0.72F), at(0.78F, 0.30F)},
-                                 gui::PathStroke{s.mark_stroke, ink}));
+  if (cx.activation().kind != contract::Activation::Kind::None) cx.set(cx.mixed() || !a ? true : !*a);
+}
+
+std::optional<bool> Checkbox::reset_value() const {
+  if (value.default_value) return *value.default_value;
+  return std::nullopt;
+}
+
+void Checkbox::paint_box(const gui::Painter& painter, const tovrin_theme::tokens::Tokens& tokens,
+                         const CheckboxStyle& s, gui::Rect rect, std::optional<bool> value, bool mixed,
+                         const tovrin_ui_contract::primitives::draw::LookState& state, float pixels_per_point) {
+  using namespace check_local;
+  const gui::Pos2 c = rect.center();
+  const float side = s.size;
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !(side > 0.0F)) return;
+  const gui::Rect box{{c.x - side / 2.0F, c.y - side / 2.0F}, {c.x + side / 2.0F, c.y + side / 2.0F}};
+  for (gui::Shape& shape : draw::surface_look_shapes(tokens, s.indicator, state, box, false, pixels_per_point)) {
+    painter.add(std::move(shape));
   }
+  const gui::Color32 ink = s.mark.resolve(state.state, state.flags, state.mix);
+  const gui::PathStroke stroke{tokens.stroke.medium, ink};
+  if (mixed) {
+    const float w = box.width();
+    painter.add(gui::Shape::line(gui::Points{{c.x - w / 4.0F, c.y}, {c.x + w / 4.0F, c.y}}, stroke));
+  } else if (value.value_or(false)) {
+    const auto at = [&](float fx, float fy) {
+      return gui::Pos2{box.min.x + fx * box.width(), box.min.y + fy * box.height()};
+    };
+    painter.add(gui::Shape::line(gui::Points{at(0.22F, 0.52F), at(0.42F, 0.72F), at(0.78F, 0.30F)}, stroke));
+  }
+}
+
+void Checkbox::paint(contract::steps::paint::PaintUi& p, contract::Cx<Checkbox>& cx) const {
+  using namespace check_local;
+  const auto m = cx.motion();
+  std::optional<bool> v;
+  bool mixed = false;
+  if (fixed) {
+    mixed = *fixed == Shown::Mixed;
+    v = *fixed == Shown::Checked;
+  } else {
+    mixed = cx.mixed();
+    if (const bool* b = cx.value()) v = *b;
+  }
+  std::uint32_t bits = 0;
+  if (v.value_or(false) && !mixed) bits |= Flags::CHECKED;
+  if (mixed) bits |= Flags::MIXED;
+  if (p.invalid()) bits |= Flags::INVALID;
+  if (p.warn()) bits |= Flags::WARN;
+  const float on = fixed ? (bits & (Flags::CHECKED | Flags::MIXED)) != 0 ? 1.0F : 0.0F : m.on;
+  const draw::LookState state{Flags{bits}, {m.hover, m.press, on}, m.mode};
+  const auto& ui = p.ui();
+  const auto* tokens = p.env() ? p.env().inherited().tokens.get() : nullptr;
+  if (tokens == nullptr) return;
+  paint_box(ui.painter(), *tokens->tokens, cx.style(), cx.rect(), v, mixed, state, ui.ctx().pixels_per_point());
+}
+
+contract::EditResponse<bool> Checkbox::finish(contract::Cx<Checkbox>&& cx) && {
+  return std::move(cx).edit_response(*this);
 }
 
 }  // namespace tovrin_ui_widgets::choice::check

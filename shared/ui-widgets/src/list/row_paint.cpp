@@ -191,10 +191,9 @@ void ListRow::paint(PaintUi& p, Cx<ListRow>& cx) {
     if (!cell.icon) {
       // A checkbox without a part result this pass is skipped.
       if (cx.part(part) == nullptr) continue;
-      const auto value = cell.state == 1   ? choice::check::Checkbox::Value::Checked
-                         : cell.state == 2 ? choice::check::Checkbox::Value::Mixed
-                                           : choice::check::Checkbox::Value::Unchecked;
-      p.face(part, choice::check::Checkbox(value));
+      using Shown = choice::check::Checkbox::Shown;
+      const auto value = cell.state == 1 ? Shown::Checked : cell.state == 2 ? Shown::Mixed : Shown::Unchecked;
+      p.face(part, choice::check::Checkbox::face(value));
       continue;
     }
     const IconSpec* icon = &*cell.icon;

@@ -1,31 +1,39 @@
 #pragma once
-// The checkbox's face: a box unchecked, checked or mixed, without a label. Other widgets paint it
-// at their own parts.
+// The check box: a small square showing a yes-or-no value bound by the caller, flipped when
+// activated, set by a toggle sweep, and mixed (a dash) while its binding holds no single value.
+// Hosts that draw a box of their own state paint it as a face with a fixed value.
 
 #include <cstdint>
+#include <optional>
 
 #include <gui/access.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
+#include "tovrin_ui_contract/style/focus_ring.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 
 namespace tovrin_ui_widgets::choice::check {
 
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
+namespace values = tovrin_ui_contract::contract::values;
 
 struct CheckboxStyle final : look::StyleOf<CheckboxStyle> {
-  look::StateColors box{};     // the box's edge
-  look::StateColors fill{};    // the box's fill while checked or mixed
-  look::StateColors mark{};    // the check or the dash
-  float stroke = 0.0F;
-  float mark_stroke = 0.0F;
-  float radius = 0.0F;
-  float side = 0.0F;
+  look::StateColors mark{};       // the check and the dash
+  look::SurfaceLook indicator{};  // the box
+  look::StyleMetrics sizes{};     // no inner spacing; the least height
+  tovrin_ui_contract::primitives::focus_ring::FocusRing ring{};
+  float size = 0.0F;  // the box's side
+
+  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &ring; }
+  look::StyleMetrics metrics() const override { return sizes; }
 };
 
+// The look selector: the standard box, or the small one on a scrim.
 struct CheckboxStyleKey {
+  bool scrim = false;
   friend bool operator==(CheckboxStyleKey, CheckboxStyleKey) = default;
 };
 
@@ -34,14 +42,40 @@ struct Checkbox : contract::Component<Checkbox> {
                                              .role = static_cast<std::uint8_t>(gui::access::Role::CheckBox)};
   using Style = CheckboxStyle;
   using StyleKey = CheckboxStyleKey;
+  using Value = bool;
   static tovrin_ui_contract::style::cache::Styled<CheckboxStyle> style(const CheckboxStyleKey& key,
                                                                        const tovrin_ui_contract::style::cx::StyleCx& cx);
 
-  enum class Value : std::uint8_t { Unchecked = 0, Checked = 1, Mixed = 2 };
-  explicit Checkbox(Value v) : value(v) {}
-  Value value = Value::Unchecked;
+  // What a face shows: unchecked, checked or mixed.
+  enum class Shown : std::uint8_t { Unchecked = 0, Checked = 1, Mixed = 2 };
 
+  Checkbox() = default;
+  explicit Checkbox(values::Bind<bool> bind, bool scrim_look = false) : value(std::move(bind)), scrim(scrim_look) {}
+  // A face for a host's part: the host's own value, none or mixed.
+  static Checkbox face(std::optional<bool> v, bool mixed, bool scrim_look = false);
+  static Checkbox face(Shown s, bool scrim_look = false) {
+    return face(s == Shown::Mixed ? std::nullopt : std::optional<bool>(s == Shown::Checked), s == Shown::Mixed,
+                scrim_look);
+  }
+
+  values::Bind<bool> value{};
+  bool scrim = false;
+  std::optional<Shown> fixed{};  // a face's value, painted instead of the binding's
+
+  CheckboxStyleKey style_key() const { return {scrim}; }
+  values::BindMut<bool> binding() const { return value.binding(); }
+  tovrin_behavior::sense::Sense sense() const;
+  gui::Vec2 measure(contract::MeasureCx<Checkbox>& m) const;
+  void update(gui::Ui& ui, contract::Cx<Checkbox>& cx) const;
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Checkbox>& cx) const;
+  std::optional<bool> reset_value() const;
+  bool shows_label() const { return true; }
+  contract::EditResponse<bool> finish(contract::Cx<Checkbox>&& cx) &&;
+
+  // The box and its mark at `rect`'s centre for a value (none: no mark) or mixed (the dash).
+  static void paint_box(const gui::Painter& painter, const tovrin_theme::tokens::Tokens& tokens,
+                        const CheckboxStyle& style, gui::Rect rect, std::optional<bool> value, bool mixed,
+                        const tovrin_ui_contract::primitives::draw::LookState& state, float pixels_per_point);
 };
 
 }  // namespace tovrin_ui_widgets::choice::check

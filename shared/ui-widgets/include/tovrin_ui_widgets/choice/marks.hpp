@@ -1,0 +1,37 @@
+#pragma once
+// The looks the check box and the radio share: the sunken box or ring that fills with the accent
+// while on, and the mark drawn in the colour that stands on that accent. Built while a style is
+// resolved; nothing here keeps state or draws.
+
+#include <cstdint>
+#include <optional>
+
+#include <gui/geometry.hpp>
+
+#include "tovrin_ui_contract/runtime/env/app_values.hpp"
+#include "tovrin_ui_contract/style/cx.hpp"
+#include "tovrin_ui_contract/style/look.hpp"
+
+namespace tovrin_ui_widgets::choice {
+
+namespace look = tovrin_ui_contract::style::look;
+
+// An application's wish for the strong accent on choices that are on. Absent counts as off.
+struct StrongMarks {
+  bool on = false;
+  friend bool operator==(StrongMarks, StrongMarks) = default;
+  static std::optional<std::uint64_t> style_hash(const StrongMarks& v) { return v.on ? 1U : 0U; }
+  static void write_key(const StrongMarks& v, tovrin_ui_contract::runtime::env::app_values::KeySink sink);
+};
+
+bool strong_marks(const tovrin_ui_contract::runtime::env::app_values::AppValues& values);
+
+// The accent a choice that is on fills with.
+look::StateColors on_fill(const tovrin_theme::tokens::Tokens& tokens,
+                          const tovrin_ui_contract::runtime::env::app_values::AppValues& values);
+// The check mark's, the dash's and the radio dot's colour.
+look::StateColors mark(const tovrin_ui_contract::style::cx::StyleCx& cx);
+// The box or ring with the caller's corners: bordered in flat themes, bevelled in the others.
+look::SurfaceLook indicator(const tovrin_ui_contract::style::cx::StyleCx& cx, gui::CornerRadius corners);
+
+}  // namespace tovrin_ui_widgets::choice
