@@ -102,11 +102,10 @@ Rect Placer::next_space(Vec2 size, Vec2 spacing) const {
     const bool ltr = layout_.main_dir == Direction::LeftToRight;
     const float room = ltr ? max_rect_.max.x - cur.min.x : cur.max.x - max_rect_.min.x;
     if (layout_.main_wrap && !at_row_start(cur) && size.x > room) cur = wrapped_cursor(cur, spacing);
-    // A row is at least as tall as the room it was given when that is bounded (a row of buttons);
-    // a wrapping row's room holds all its lines, so its first line is not stretched to it.
+    // A row is at least as tall as the room it was given when that is bounded (a row of buttons).
     float row_height = cur.max.y - cur.min.y;
     const float given = max_rect_.max.y - cur.min.y;
-    if (std::isfinite(given) && cur.min.y == max_rect_.min.y && !layout_.main_wrap) row_height = std::max(row_height, given);
+    if (std::isfinite(given) && cur.min.y == max_rect_.min.y) row_height = std::max(row_height, given);
     float h = std::max(size.y, row_height);
     if (layout_.cross_justify && std::isfinite(given)) h = std::max(h, given);
     float w = size.x;

@@ -167,7 +167,7 @@ TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
   EXPECT_EQ(now->name, box);
 
   // The ring: a line of the accent's colour along the focused box, kept for a person to look at.
-  const std::string shot = (std::filesystem::current_path() / "keyboard_settings_ring.png").string();
+  const std::string shot = (tovrin_test_support::test_path("binary_dir") / "keyboard_settings_ring.png").string();
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot}));
   ASSERT_TRUE(places_.contains(box));
   EXPECT_GE(accent_run(shot, places_[box], 160, 30), 40) << shot;

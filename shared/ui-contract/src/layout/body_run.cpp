@@ -95,6 +95,13 @@ std::optional<float> body_aligned_row(gui::Ui& ui, const Env& env, const Aligned
   gui::UiBuilder b;
   b.layout = layout;
   if (confine) b.max_rect = *confine;
+  if (wraps_across) {
+    // The lines stack below one another: a room with a bottom would have the toolkit stretch the
+    // first line to all of it and push the second line below the room.
+    gui::Rect room = confine.value_or(a);
+    room.max.y = std::numeric_limits<float>::infinity();
+    b.max_rect = room;
+  }
   gui::Rect used{};
   ui.scope_builder(std::move(b), [&](gui::Ui& c) {
     Env copy = env;

@@ -2,7 +2,7 @@
 // The push button: a face (text, icons, a detail line, a shortcut hint, a busy spinner) that reports
 // each activation with its click count and modifiers.
 
-#include <gui/access.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
 #include <gui/ui.hpp>
 
 #include <array>

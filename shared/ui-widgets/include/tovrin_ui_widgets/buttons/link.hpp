@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include <gui/access.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include <gui/access.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include <gui/access.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
 #include <gui/geometry.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"

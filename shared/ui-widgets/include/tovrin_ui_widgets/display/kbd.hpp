@@ -2,7 +2,7 @@
 // The key-chord display: a command's bound chord, a given chord or a plain shortcut text, shown as
 // one line of text or as a row of key caps, with named keys in the interface language.
 
-#include <gui/access.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
 #include <gui/ui.hpp>
 
 #include <cstdint>

@@ -3,7 +3,6 @@
 // other, `Grid` in columns. Each is a plain record of container settings the container engine runs;
 // they edit no value and paint nothing of their own.
 
-#include <gui/access.hpp>
 #include <gui/ui.hpp>
 
 #include <array>

@@ -5,7 +5,7 @@
 //
 // A row may hold borrowed painters, so it lives no longer than the pass that built it.
 
-#include <gui/access.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
 #include <gui/geometry.hpp>
 
 #include <cstdint>

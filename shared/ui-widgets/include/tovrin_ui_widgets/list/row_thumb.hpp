@@ -2,7 +2,7 @@
 // The small leaf a list row runs one of its painters in (a thumbnail's or the lead's), so the
 // painter gets a painting handle of its own, clipped to its rectangle.
 
-#include <gui/access.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
