@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include <tovrin_utf8/decode.hpp>
+#include <tovrin_i18n/utf8.hpp>
 
 #include "tovrin_font_manager/axes/sliders.hpp"
 
@@ -19,17 +19,7 @@ using tovrin_font_store::index::FontFile;
 
 std::string text_of(const word_kinds::Label& label) { return label.text(tovrin_i18n::words::Words{}); }
 
-std::string path_text(const std::filesystem::path& path) {
-  const std::string& raw = path.native();
-  std::string out;
-  for (std::size_t at = 0; at < raw.size();) {
-    const auto d = tovrin_utf8::decode(raw, at);
-    if (d.ok) out.append(raw, at, d.length);
-    else out.append("\uFFFD");
-    at += d.length;
-  }
-  return out;
-}
+std::string path_text(const std::filesystem::path& path) { return tovrin_i18n::utf8::lossy(path.native()); }
 
 std::optional<float> progress_of(const jobs::Running& job) {
   if (job.total == 0) return std::nullopt;

@@ -1,7 +1,7 @@
 #include "tovrin_font_manager/panel/details/system_fonts.hpp"
 
 #include <tovrin_i18n/message.hpp>
-#include <tovrin_utf8/decode.hpp>
+#include <tovrin_i18n/utf8.hpp>
 
 #include "tovrin_font_manager/panel/app.hpp"
 
@@ -10,17 +10,7 @@ namespace tovrin_font_manager::panel::details {
 namespace details_system_fonts {
 namespace {
 
-std::string path_text(const std::filesystem::path& path) {
-  const std::string& raw = path.native();
-  std::string out;
-  for (std::size_t at = 0; at < raw.size();) {
-    const auto d = tovrin_utf8::decode(raw, at);
-    if (d.ok) out.append(raw, at, d.length);
-    else out.append("\uFFFD");
-    at += d.length;
-  }
-  return out;
-}
+std::string path_text(const std::filesystem::path& path) { return tovrin_i18n::utf8::lossy(path.native()); }
 
 word_kinds::Label filled(std::string_view text, std::initializer_list<tovrin_i18n::message::Value> values) {
   return word_kinds::Label::shared(tovrin_i18n::message::fill(text, values, true, false));
