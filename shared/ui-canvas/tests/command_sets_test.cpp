@@ -1,111 +1,41 @@
 // The canvas library's six command sets in the registry's table: entered twice, each is listed once
 // in type-name order; each builds the same definitions on every call, and declares nothing besides
-// them but the hand tool's hold name; titles with an ellipsis end in U+2026. The tables themselves are
-// checked by the launcher's golden.
+// them but the hand tool's hold name; titles with an ellipsis end in U+2026.
+// The tables themselves are checked by the launcher's golden.
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
-
 #include <tovrin_ui_canvas/command_sets.hpp>
-#include <tovrin_ui_contract/runtime/commands/registry.hpp>
+#include <tovrin_ui_testing/command_sets.hpp>
 
 namespace command_sets_test {
 namespace {
 
-namespace registry = tovrin_ui_contract::runtime::commands::registry;
+namespace checks = tovrin_ui_testing::command_sets;
 
-struct Expected {
-  std::string_view type_name;
-  std::size_t commands;
-  std::vector<std::pair<std::string_view, std::string_view>> holds{};
+const checks::Library LIBRARY = {
+    "tovrin_ui_canvas::",
+    &tovrin_ui_canvas::register_command_sets,
+    // In byte order of the type names: "canvas::" sorts before "canvas_controls::".
+    {
+        {"tovrin_ui_canvas::canvas::momentary::MomentaryCommands", 4, {{"canvasMomentary.hand", "canvasHand"}}},
+        {"tovrin_ui_canvas::canvas::navigator::menu::NavigatorCommands", 1},
+        {"tovrin_ui_canvas::canvas::opacity_keys::OpacityDigit", 20},
+        {"tovrin_ui_canvas::canvas::rulers::RulerCommands", 8},
+        {"tovrin_ui_canvas::canvas::tools::ViewCommands", 12},
+        {"tovrin_ui_canvas::canvas_controls::guides::GuideCommands", 5},
+    },
+    // Titles ending in an ellipsis, with their lengths in bytes, in registry order.
+    {{"canvasNavigator.options", 16}, {"canvasGuides.new", 12}},
 };
 
-// In byte order of the type names: "canvas::" sorts before "canvas_controls::".
-const std::vector<Expected> SETS = {
-    {"tovrin_ui_canvas::canvas::momentary::MomentaryCommands", 4, {{"canvasMomentary.hand", "canvasHand"}}},
-    {"tovrin_ui_canvas::canvas::navigator::menu::NavigatorCommands", 1},
-    {"tovrin_ui_canvas::canvas::opacity_keys::OpacityDigit", 20},
-    {"tovrin_ui_canvas::canvas::rulers::RulerCommands", 8},
-    {"tovrin_ui_canvas::canvas::tools::ViewCommands", 12},
-    {"tovrin_ui_canvas::canvas_controls::guides::GuideCommands", 5},
-};
+TEST(CanvasCommandSets, EnteredTwiceEachSetIsListedOnceInTypeNameOrder) { checks::expect_listed_once_in_order(LIBRARY); }
 
-// Titles ending in an ellipsis, with their lengths in bytes, in registry order.
-const std::vector<std::pair<std::string, std::size_t>> LABEL_BYTES = {{"canvasNavigator.options", 16}, {"canvasGuides.new", 12}};
-
-// Everything a definition carries, for comparing two builds.
-std::string described(const registry::CommandDef& d) {
-  std::string out = d.reference.id + "|" + d.label + "|" + d.scope.name() + "|" +
-                    std::to_string(static_cast<int>(d.kind.variant)) + "|" + d.kind.group.value_or("-") + "|" +
-                    std::to_string(d.board_byte) + "|" + d.icon.value_or("-") + "|" + (d.reference.value.is_null() ? "" : "arg");
-  for (const auto& a : d.aliases) out += "|alias " + a;
-  for (const auto& b : d.defaults) {
-    out += "|" + b.trigger.chord.display_key_with(true, std::nullopt, false) + std::to_string(static_cast<int>(b.trigger.kind));
-  }
-  return out;
+TEST(CanvasCommandSets, EachBuildsTheSameDefinitionsEveryTimeAndDeclaresNothingElse) {
+  checks::expect_same_definitions_and_nothing_else(LIBRARY);
 }
 
-std::vector<const registry::SetEntry*> entered() {
-  std::vector<const registry::SetEntry*> out;
-  for (const auto* e : registry::sets()) {
-    if (e->type_name().starts_with("tovrin_ui_canvas::")) out.push_back(e);
-  }
-  return out;
-}
-
-TEST(CanvasCommandSets, EnteredTwiceEachSetIsListedOnceInTypeNameOrder) {
-  tovrin_ui_canvas::register_command_sets();
-  tovrin_ui_canvas::register_command_sets();
-  const auto sets = entered();
-  ASSERT_EQ(sets.size(), SETS.size());
-  for (std::size_t i = 0; i < SETS.size(); ++i) EXPECT_EQ(sets[i]->type_name(), SETS[i].type_name);
-}
-
-TEST(CanvasCommandSets, EachBuildsTheSameDefinitionsEveryTimeAndDeclaresOnlyTheHandsHold) {
-  tovrin_ui_canvas::register_command_sets();
-  const auto sets = entered();
-  ASSERT_EQ(sets.size(), SETS.size());
-  for (std::size_t i = 0; i < SETS.size(); ++i) {
-    const registry::SetEntry& set = *sets[i];
-    SCOPED_TRACE(std::string(set.type_name()));
-    const auto first = set.defs();
-    const auto second = set.defs();
-    ASSERT_TRUE(first.has_value()) << first.error().to_string();
-    ASSERT_TRUE(second.has_value());
-    ASSERT_EQ(first->size(), SETS[i].commands);
-    ASSERT_EQ(second->size(), first->size());
-    for (std::size_t d = 0; d < first->size(); ++d) EXPECT_EQ(described((*first)[d]), described((*second)[d]));
-
-    EXPECT_TRUE(set.no_default_on().empty());
-    EXPECT_TRUE(set.edits().empty());
-    std::vector<std::pair<std::string_view, std::string_view>> holds;
-    for (const auto& h : set.holds()) holds.emplace_back(h.id, h.scope);
-    EXPECT_EQ(holds, SETS[i].holds);
-    const auto platform = set.platform_defaults();
-    ASSERT_TRUE(platform.has_value()) << "a success, not an error";
-    EXPECT_TRUE(platform->empty());
-    EXPECT_FALSE(set.context_scope.has_value());
-  }
-}
-
-// The ellipsis is the one character U+2026, never three full stops.
-TEST(CanvasCommandSets, EllipsisTitlesEndInTheOneCharacter) {
-  tovrin_ui_canvas::register_command_sets();
-  std::vector<std::pair<std::string, std::size_t>> seen;
-  for (const auto* set : entered()) {
-    const auto defs = set->defs();
-    ASSERT_TRUE(defs.has_value());
-    for (const auto& d : *defs) {
-      EXPECT_EQ(d.label.find("..."), std::string::npos) << d.reference.id;
-      if (d.label.ends_with("\u2026")) seen.emplace_back(d.reference.id, d.label.size());
-    }
-  }
-  EXPECT_EQ(seen, LABEL_BYTES);
-}
+TEST(CanvasCommandSets, EllipsisTitlesEndInTheOneCharacter) { checks::expect_ellipsis_is_one_character(LIBRARY); }
 
 }  // namespace
 }  // namespace command_sets_test
