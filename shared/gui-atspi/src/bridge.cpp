@@ -726,15 +726,20 @@ void link_class_init(gpointer klass, gpointer /*data*/) {
   k->get_end_index = link_get_end_index;
 }
 
+// One static type of the bridge; a class without its own class_init takes its parent's.
+GType register_type(GType parent, const char* name, std::size_t class_size, GClassInitFunc class_init,
+                    std::size_t instance_size, GInstanceInitFunc instance_init = nullptr) {
+  GTypeInfo info{};
+  info.class_size = static_cast<guint16>(class_size);
+  info.class_init = class_init;
+  info.instance_size = static_cast<guint16>(instance_size);
+  info.instance_init = instance_init;
+  return g_type_register_static(parent, name, &info, GTypeFlags{});
+}
+
 GType link_type() {
-  static GType type = 0;
-  if (type == 0) {
-    GTypeInfo info{};
-    info.class_size = sizeof(GuiLinkClass);
-    info.class_init = link_class_init;
-    info.instance_size = sizeof(GuiLink);
-    type = g_type_register_static(ATK_TYPE_HYPERLINK, "GuiAtspiLink", &info, GTypeFlags{});
-  }
+  static const GType type =
+      register_type(ATK_TYPE_HYPERLINK, "GuiAtspiLink", sizeof(GuiLinkClass), link_class_init, sizeof(GuiLink));
   return type;
 }
 
@@ -946,17 +951,13 @@ void value_init(gpointer iface, gpointer /*data*/) {
 // ---- Types ----
 
 GType node_base_type() {
-  static GType type = 0;
-  if (type == 0) {
-    GTypeInfo info{};
-    info.class_size = sizeof(GuiNodeClass);
-    info.class_init = node_class_init;
-    info.instance_size = sizeof(GuiNode);
-    info.instance_init = node_init;
-    type = g_type_register_static(ATK_TYPE_OBJECT, "GuiAtspiNode", &info, GTypeFlags{});
+  static const GType type = [] {
+    const GType t = register_type(ATK_TYPE_OBJECT, "GuiAtspiNode", sizeof(GuiNodeClass), node_class_init,
+                                  sizeof(GuiNode), node_init);
     const GInterfaceInfo component{component_init, nullptr, nullptr};
-    g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
-  }
+    g_type_add_interface_static(t, ATK_TYPE_COMPONENT, &component);
+    return t;
+  }();
   return type;
 }
 
@@ -964,11 +965,8 @@ GType node_type(unsigned ifaces) {
   static std::array<GType, IFACE_COMBINATIONS> types{};
   GType& type = types.at(ifaces);
   if (type == 0) {
-    GTypeInfo info{};
-    info.class_size = sizeof(GuiNodeClass);
-    info.instance_size = sizeof(GuiNode);
     const auto name = fmt::format("GuiAtspiNode{}", ifaces);
-    type = g_type_register_static(node_base_type(), name.c_str(), &info, GTypeFlags{});
+    type = register_type(node_base_type(), name.c_str(), sizeof(GuiNodeClass), nullptr, sizeof(GuiNode));
     const GInterfaceInfo action{action_init, nullptr, nullptr};
     const GInterfaceInfo text{text_init, nullptr, nullptr};
     const GInterfaceInfo editable{editable_init, nullptr, nullptr};
@@ -1007,14 +1005,8 @@ void app_class_init(gpointer klass, gpointer /*data*/) {
 }
 
 GType app_type() {
-  static GType type = 0;
-  if (type == 0) {
-    GTypeInfo info{};
-    info.class_size = sizeof(GuiAppClass);
-    info.class_init = app_class_init;
-    info.instance_size = sizeof(GuiApp);
-    type = g_type_register_static(ATK_TYPE_OBJECT, "GuiAtspiApplication", &info, GTypeFlags{});
-  }
+  static const GType type =
+      register_type(ATK_TYPE_OBJECT, "GuiAtspiApplication", sizeof(GuiAppClass), app_class_init, sizeof(GuiApp));
   return type;
 }
 
