@@ -217,7 +217,8 @@ class Runner {
   std::map<SDL_SystemCursor, SDL_Cursor*> system_cursors_;
   x11::Cursors x11_cursors_;
   bool x11_cursor_shown_ = false;
-  std::optional<std::string> pending_paste_;
+  // What a window's paste request read from the clipboard, for that window's next pass.
+  std::optional<std::pair<gui::ViewportId, gui::Event>> pending_paste_;
   std::uint64_t keymap_generation_ = 0;
   std::optional<Clock::time_point> repaint_at_;
   Clock::time_point start_ = Clock::now();
@@ -424,8 +425,8 @@ void Runner::fill_input(Window& w) {
   w.input.screen_rect = screen_in_points(w);
   w.input.time = std::chrono::duration<double>(Clock::now() - start_).count();
   w.input.max_texture_side = renderer_ ? renderer_->max_texture_side() : 2048;
-  if (pending_paste_ && w.id == gui::ViewportId::ROOT) {
-    w.input.events.emplace_back(gui::event::Paste{std::move(*pending_paste_)});
+  if (pending_paste_ && pending_paste_->first == w.id) {
+    w.input.events.push_back(std::move(pending_paste_->second));
     pending_paste_.reset();
   }
   // Every window the runner has, so that a parent learns about its children.
@@ -583,13 +584,17 @@ bool Runner::apply_commands(Window& w, const std::vector<gui::ViewportCommand>& 
             SDL_FlashWindow(w.sdl, SDL_FLASH_UNTIL_FOCUSED);
             record("attention");
           } else if constexpr (std::is_same_v<T, vc::RequestPaste>) {
+            // As the paste key does: text first, else a picture.
             if (SDL_HasClipboardText() == SDL_TRUE) {
               if (char* text = SDL_GetClipboardText()) {
-                pending_paste_ = std::string(text);
+                pending_paste_.emplace(w.id, gui::event::Paste{std::string(text)});
                 SDL_free(text);
-                w.needs_pass = true;
               }
             }
+            if (!pending_paste_) {
+              if (auto image = image_clipboard::paste()) pending_paste_.emplace(w.id, gui::event::PasteImage{std::move(*image)});
+            }
+            if (pending_paste_) w.needs_pass = true;
           }
         },
         command);

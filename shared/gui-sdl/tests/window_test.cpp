@@ -32,6 +32,14 @@ using gui_sdl_test::Xvfb;
 const gui::Color32 BACKGROUND{30, 60, 90, 255};
 const gui::Color32 RED{220, 30, 30, 255};
 
+// Opaque colours, which survive the straight-alpha file unchanged.
+gui::ColorImage offered_picture() {
+  gui::ColorImage img;
+  img.size = {2, 2};
+  img.pixels = {{200, 0, 0, 255}, {0, 200, 0, 255}, {0, 0, 200, 255}, {255, 255, 255, 255}};
+  return img;
+}
+
 // What the test app saw, shared with the thread that drives the window.
 struct Seen {
   std::atomic<bool> shown{false};
@@ -48,6 +56,8 @@ struct Seen {
   std::vector<gui::Pos2> clicks;
   std::string typed;
   std::string pasted;
+  std::atomic<bool> request_paste{false};
+  std::optional<gui::ColorImage> pasted_image;
   std::optional<tovrin_behavior::geom::Pos2> desktop_pointer;
   std::optional<tovrin_window::system::HeldButtons> held;
   std::optional<gui::Rect> click_inner;
@@ -81,6 +91,7 @@ class TestApp : public gui_sdl::App {
         }
         if (const auto* t = std::get_if<gui::event::Text>(&e)) seen_.typed += t->text;
         if (const auto* p = std::get_if<gui::event::Paste>(&e)) seen_.pasted += p->text;
+        if (const auto* p = std::get_if<gui::event::PasteImage>(&e)) seen_.pasted_image = *p->image;
       }
       if (const auto* info = raw.viewport()) {
         seen_.inner_rect = info->inner_rect;
@@ -96,6 +107,7 @@ class TestApp : public gui_sdl::App {
       if (seen_.cancel_close.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::CancelClose{});
     }
     if (seen_.want_screenshot.exchange(false)) frame.request_screenshot();
+    if (seen_.request_paste.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::RequestPaste{});
     if (seen_.maximize.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Maximized{true});
     if (seen_.commands.exchange(false)) {
       ctx.send_viewport_cmd(gui::viewport_command::Title{"renamed"});
@@ -200,7 +212,7 @@ double mean_difference(const gui::ColorImage& a, const gui::ColorImage& b) {
   return sum / (3.0 * static_cast<double>(a.pixels.size()));
 }
 
-TEST_F(WindowRun, ClicksTypingClipboardLinksScreenshotAndACancelledClose) {
+TEST_F(WindowRun, ClicksTypingClipboardAPastedPictureLinksScreenshotAndACancelledClose) {
   Seen seen;
   std::vector<std::vector<std::string>> spawned;
   auto o = options("gui-sdl input");
@@ -242,6 +254,22 @@ TEST_F(WindowRun, ClicksTypingClipboardLinksScreenshotAndACancelledClose) {
       return !seen.pasted.empty();
     }, 5s);
     gui_sdl_test::stop(xclip);
+    // A paste the app asks for itself finds a picture when the clipboard holds no text.
+    const auto png = paste_dir.path() / "offered.png";
+    if (!gui::png::write_file(png, offered_picture()).has_value()) return quit_anyway();
+    const pid_t xclip_png = gui_sdl_test::start_tool(
+        display(), {"xclip", "-quiet", "-selection", "clipboard", "-target", "image/png", png.string()});
+    wait_for([&] {
+      const auto targets = gui_sdl_test::run_tool(display(), {"xclip", "-selection", "clipboard", "-target", "TARGETS", "-out"});
+      return targets && targets->find("image/png") != std::string::npos;
+    }, 5s);
+    seen.request_paste = true;
+    waker.wake();
+    wait_for([&] {
+      std::lock_guard lock(seen.mutex);
+      return seen.pasted_image.has_value();
+    }, 5s);
+    gui_sdl_test::stop(xclip_png);
     seen.want_screenshot = true;
     waker.wake();
     wait_for([&] {
@@ -275,6 +303,8 @@ TEST_F(WindowRun, ClicksTypingClipboardLinksScreenshotAndACancelledClose) {
   ASSERT_TRUE(seen.held);
   EXPECT_EQ(clipboard, "copied from the app");
   EXPECT_EQ(seen.pasted, "from xclip");
+  ASSERT_TRUE(seen.pasted_image);
+  EXPECT_EQ(*seen.pasted_image, offered_picture());
   EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.org/notes"}}));
   EXPECT_EQ(seen.close_requests.load(), 2);
   EXPECT_TRUE(still_running_after_cancel);
