@@ -77,68 +77,6 @@ void click(const std::string& display, const nlohmann::json& place) {
   ASSERT_TRUE(gui_sdl_test::run_tool(display, {"xdotool", "mousemove", x, y, "click", "1"}));
 }
 
-TEST(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-
-  tovrin_test_support::TempDir dir;
-  const auto scenario = dir.write("scenario.json", R"({"apps": [
-      {"id": "lumetto", "latest": "v2.0.1"},
-      {"id": "nodric", "installed": "1.9.0", "latest": "v2.0.1"},
-      {"id": "motrel", "check_failed": true}]})");
-  const auto printed = dir / "out.txt";
-  const auto errors = dir / "err.txt";
-  std::vector<std::string> env_text{"DISPLAY=" + xvfb->display()};
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view v(*e);
-    if (!v.starts_with("DISPLAY=") && !v.starts_with("WAYLAND_DISPLAY=")) env_text.emplace_back(v);
-  }
-  std::vector<char*> env;
-  for (auto& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-  std::vector<std::string> argv{tovrin_test_support::test_path("launcher-page-harness").string(), scenario.string()};
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()), 0);
-  posix_spawn_file_actions_destroy(&actions);
-
-  const auto update = button(printed, "Update to 2.0.1");
-  const auto open = button(printed, "Open 1.9.0 without updating. 2.0.1 stays available.");
-  const auto offline = button(printed, "Offline");
-  if (update && open && offline) {
-    // A note takes no click; then the update part installs and the open part launches.
-    click(xvfb->display(), *offline);
-    click(xvfb->display(), *update);
-    const auto install = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Install"; });
-    click(xvfb->display(), *open);
-    const auto launch = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Launch"; });
-    ASSERT_TRUE(install) << page_read(printed);
-    EXPECT_EQ((*install)["app"], "nodric");
-    ASSERT_TRUE(launch) << page_read(printed);
-    EXPECT_EQ((*launch)["app"], "nodric");
-    std::vector<std::string> commands;
-    for (const auto& l : page_lines(printed)) {
-      if (l.contains("command")) commands.push_back(l["command"]);
-    }
-    EXPECT_EQ(commands, (std::vector<std::string>{"Install", "Launch"}));
-  }
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  gui_sdl_test::stop(openbox);
-  ASSERT_TRUE(update && open && offline) << page_read(printed) << page_read(errors);
-}
-
-
 // Starts the harness on a scenario under the display; its printed lines go to `printed`.
 // `extra`: variables set for it alone ("NAME=value"), replacing the test's own.
 pid_t page_start(const std::string& display, const std::filesystem::path& scenario, const std::filesystem::path& printed,
@@ -170,6 +108,59 @@ pid_t page_start(const std::string& display, const std::filesystem::path& scenar
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
+
+// Ends the harness, then the window manager.
+void page_stop(pid_t pid, pid_t openbox) {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  gui_sdl_test::stop(openbox);
+}
+
+TEST(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start();
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+
+  tovrin_test_support::TempDir dir;
+  const auto scenario = dir.write("scenario.json", R"({"apps": [
+      {"id": "lumetto", "latest": "v2.0.1"},
+      {"id": "nodric", "installed": "1.9.0", "latest": "v2.0.1"},
+      {"id": "motrel", "check_failed": true}]})");
+  const auto printed = dir / "out.txt";
+  const auto errors = dir / "err.txt";
+  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  ASSERT_GT(pid, 0);
+
+  const auto update = button(printed, "Update to 2.0.1");
+  const auto open = button(printed, "Open 1.9.0 without updating. 2.0.1 stays available.");
+  const auto offline = button(printed, "Offline");
+  if (update && open && offline) {
+    // A note takes no click; then the update part installs and the open part launches.
+    click(xvfb->display(), *offline);
+    click(xvfb->display(), *update);
+    const auto install = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Install"; });
+    click(xvfb->display(), *open);
+    const auto launch = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Launch"; });
+    ASSERT_TRUE(install) << page_read(printed);
+    EXPECT_EQ((*install)["app"], "nodric");
+    ASSERT_TRUE(launch) << page_read(printed);
+    EXPECT_EQ((*launch)["app"], "nodric");
+    std::vector<std::string> commands;
+    for (const auto& l : page_lines(printed)) {
+      if (l.contains("command")) commands.push_back(l["command"]);
+    }
+    EXPECT_EQ(commands, (std::vector<std::string>{"Install", "Launch"}));
+  }
+  page_stop(pid, openbox);
+  ASSERT_TRUE(update && open && offline) << page_read(printed) << page_read(errors);
+}
+
+
 
 // The listed orders the harness printed, in turn.
 std::vector<std::vector<std::string>> page_orders(const std::filesystem::path& p) {
@@ -234,10 +225,7 @@ TEST(PageWindow, TheTablePausesADownloadOpensDetailsAndSortsByAClickedColumn) {
     }
     EXPECT_EQ(dated, std::vector<std::string>(newest.rbegin(), newest.rend())) << page_read(printed);
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  gui_sdl_test::stop(openbox);
+  page_stop(pid, openbox);
   ASSERT_TRUE(pause && details && released) << page_read(printed) << page_read(errors);
 }
 
@@ -347,10 +335,7 @@ TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
     ASSERT_TRUE(page_wait(printed, problem_shown)) << page_read(printed);
     ok = true;
   }();
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  gui_sdl_test::stop(openbox);
+  page_stop(pid, openbox);
   EXPECT_TRUE(ok) << page_read(errors);
 }
 
@@ -429,10 +414,7 @@ TEST(PageWindow, ChromeBellPanelAndHeaderDrag) {
     ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("maximized", false); })) << page_read(printed);
     ok = true;
   }();
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  gui_sdl_test::stop(openbox);
+  page_stop(pid, openbox);
   EXPECT_TRUE(ok) << page_read(errors);
 }
 
@@ -571,10 +553,7 @@ TEST(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensLin
     EXPECT_TRUE(has_link("Full changelog"));
     ok = true;
   }();
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  gui_sdl_test::stop(openbox);
+  page_stop(pid, openbox);
   EXPECT_TRUE(ok) << page_read(errors);
 }
 
@@ -758,10 +737,7 @@ TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
     reached = true;
   }();
 
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  gui_sdl_test::stop(openbox);
+  page_stop(pid, openbox);
   ASSERT_TRUE(reached) << page_read(printed) << page_read(errors);
   // The settings text the window would store holds the pins and the filter.
   const std::string settings = cards_settings(printed);
@@ -803,10 +779,7 @@ TEST(PageWindow, AnIdleCardsPageDrawsNoFrames) {
   }
   std::this_thread::sleep_for(std::chrono::seconds(5));
   const std::size_t idle = cards_frames(printed) - before;
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  gui_sdl_test::stop(openbox);
+  page_stop(pid, openbox);
   ASSERT_TRUE(shown) << page_read(printed) << page_read(errors);
   EXPECT_EQ(idle, 0U) << "frames drawn in five idle seconds";
 }
@@ -916,10 +889,7 @@ TEST(PageWindow, TheWholeWindowShowsItsPanelsBannerAndToastsAndResizesFromItsEdg
     ASSERT_TRUE(resize) << page_read(printed);
     EXPECT_EQ((*resize)["direction"], "north-west");
   }
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  gui_sdl_test::stop(openbox);
+  page_stop(pid, openbox);
   ASSERT_TRUE(settings && apps && update && toast) << page_read(printed) << page_read(errors);
 }
 

@@ -120,7 +120,6 @@ class Languages : public program_fixture::Program, public testing::WithParamInte
     ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
   }
 
-  bool nudged_ = false;
 };
 
 TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {

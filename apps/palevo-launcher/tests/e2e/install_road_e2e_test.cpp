@@ -179,23 +179,6 @@ class InstallRoad : public program_fixture::Program {
     return text.substr(from, text.find('<', from) - from);
   }
 
-  // The launcher with its window mapped, printing its controls' places.
-  private_bus::Child& open_launcher() {
-    auto& child = launch({}, true);
-    EXPECT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
-    return child;
-  }
-  std::function<void()> nudger() {
-    return [this] {
-      nudged_ = !nudged_;
-      tool({"xdotool", "mousemove", "--window", std::to_string(id_), nudged_ ? "4" : "5", "300"});
-    };
-  }
-  bool click(const Place& p) {
-    return tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(p.x), std::to_string(p.y),
-                 "click", "1"})
-        .has_value();
-  }
   void shot(const std::string& name) { tool({"import", "-window", "root", (dir_ / (name + ".png")).string()}); }
 
   // What the screen reader misses once a node named `wanted` shows.
@@ -219,8 +202,6 @@ class InstallRoad : public program_fixture::Program {
   http_peers::TestCa ca_;
   code_host_peer::CodeHost host_{ca_};
   DownloadSite site_{ca_};
-  unsigned long id_ = 0;
-  bool nudged_ = false;
 };
 
 // The first check after a start runs out of API requests and reads the release pages: the window

@@ -103,7 +103,6 @@ class KeyboardOnly : public program_fixture::Program {
     return best;
   }
 
-  unsigned long id_ = 0;
   std::map<std::string, bool> checked_;
   std::map<std::string, std::pair<int, int>> places_;
 };

@@ -185,6 +185,24 @@ class Program : public ::testing::Test {
   std::optional<std::string> tool(const std::vector<std::string>& argv) {
     return gui_sdl_test::run_tool(xvfb_->display(), argv);
   }
+  // The launcher with its window mapped (its id in `id_`), printing its controls' places.
+  private_bus::Child& open_launcher() {
+    auto& child = launch({}, true);
+    EXPECT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
+    return child;
+  }
+  // A pointer move to and fro over the window: a pass that prints the places again.
+  std::function<void()> nudger() {
+    return [this] {
+      nudged_ = !nudged_;
+      tool({"xdotool", "mousemove", "--window", std::to_string(id_), nudged_ ? "4" : "5", "300"});
+    };
+  }
+  bool click(const Place& p) {
+    return tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(p.x), std::to_string(p.y),
+                 "click", "1"})
+        .has_value();
+  }
   // The launcher's window: its id, or 0.
   unsigned long window() {
     const auto out = tool({"xdotool", "search", "--name", "^Palevo Launcher$"});
@@ -244,6 +262,8 @@ class Program : public ::testing::Test {
   std::vector<std::string> switches_;  // more of the test program's own, before the launcher's
   std::deque<private_bus::Child> children_;
   std::vector<pid_t> pids_;
+  unsigned long id_ = 0;  // the launcher's window once open_launcher found it
+  bool nudged_ = false;
 };
 
 }  // namespace program_fixture

@@ -42,23 +42,6 @@ std::string slurp(const std::filesystem::path& file) {
 
 class SettingsDialog : public program_fixture::Program {
  protected:
-  // The launcher with its window mapped.
-  private_bus::Child& open_launcher() {
-    auto& child = launch({}, true);
-    EXPECT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
-    return child;
-  }
-  std::function<void()> nudger() {
-    return [this] {
-      nudged_ = !nudged_;
-      tool({"xdotool", "mousemove", "--window", std::to_string(id_), nudged_ ? "4" : "5", "300"});
-    };
-  }
-  bool click(const Place& p) {
-    return tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(p.x), std::to_string(p.y),
-                 "click", "1"})
-        .has_value();
-  }
   // The screen's colour at a window point, "#rrggbb".
   std::string pixel(int x, int y) {
     const std::string shot = (dir_ / "pixel.png").string();
@@ -98,8 +81,6 @@ class SettingsDialog : public program_fixture::Program {
     return false;
   }
 
-  unsigned long id_ = 0;
-  bool nudged_ = false;
 };
 
 TEST_F(SettingsDialog, GermanNamesAndTheDarkLookTakeEffectAtOnce) {
