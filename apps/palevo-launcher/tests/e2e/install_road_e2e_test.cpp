@@ -227,9 +227,10 @@ TEST_F(InstallRoad, AnUpdateFoundThroughTheReleasePagesIsInstalledFromTheWindow)
   EXPECT_GE(host_.requests_to(std::string("/") + REPO + "/releases/latest"), 1U);
   EXPECT_GE(host_.requests_to(fmt::format("/{}/releases/download/{}/SHA256SUMS.txt", REPO, TAG)), 1U);
   EXPECT_EQ(site_.seen(), std::vector<std::string>{IMAGE});
-  // Nothing of the download is left behind.
+  // Nothing of the download is left behind once the job has finished (the bundle can be in place
+  // a moment before the job removes its download).
   const fs::path downloads = dir_ / "cache/downloads";
-  EXPECT_TRUE(!fs::exists(downloads) || fs::is_empty(downloads));
+  EXPECT_TRUE(eventually([&] { return !fs::exists(downloads) || fs::is_empty(downloads); }, 10s));
   EXPECT_TRUE(quit_from_tray());
   EXPECT_EQ(exit_code(child.wait()), 0);
 }
