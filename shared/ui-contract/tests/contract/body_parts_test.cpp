@@ -183,6 +183,15 @@ TEST(BodyParts, ABarDeclaresTrackAndThumbAndTheBodyTakesTheWheel) {
   EXPECT_FLOAT_EQ(t.room->negative.y, 150.0F);
   EXPECT_TRUE(h.scroll.view_known);
   EXPECT_FLOAT_EQ(h.keyboard_step, 5.0F);
+
+  // A positive delta moves the content down, toward its start: its room is the offset, and a
+  // negative one has what is left below.
+  h.scroll.y = 100.0;
+  const Declared nearer_top = declare(h, {{0, 0}, {200, 300}});
+  ASSERT_EQ(nearer_top.takers.size(), 1U);
+  ASSERT_TRUE(nearer_top.takers[0].room);
+  EXPECT_FLOAT_EQ(nearer_top.takers[0].room->positive.y, 100.0F);
+  EXPECT_FLOAT_EQ(nearer_top.takers[0].room->negative.y, 200.0F);
 }
 
 TEST(BodyParts, ABodyWithoutBarsOrRoomDeclaresNoScrollPartsAndTakesNoWheel) {

@@ -20,6 +20,8 @@
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
+#include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
+#include <tovrin_ui_contract/runtime/wheel.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_contract/fonts/defaults.hpp"
@@ -471,6 +473,39 @@ TEST(TextAdapter, ShortMultiLineContentNeverScrolls) {
   f.frame({gui::event::MouseWheel{}});
   EXPECT_FALSE(f.report.first_baseline == std::nullopt);
   EXPECT_EQ(f.report.layout.laid_out->rows.size(), 2U);
+}
+
+// The wheel's room as the field registered it this frame.
+std::optional<runtime::wheel::WheelRoom> field_room(Field& f) {
+  std::optional<runtime::wheel::WheelRoom> room;
+  runtime::frame::PerViewport<runtime::wheel::State>::with(f.h.ctx(), gui::ViewportId::ROOT, [&](runtime::wheel::State& s) noexcept {
+    for (const auto& t : s.takers) {
+      if (t.owner == f.editor()) room = t.room;
+    }
+  });
+  return room;
+}
+
+// A positive delta moves the text down. The focused field shows its caret at the end, so the only
+// room is for a positive delta, which scrolls back toward the start.
+TEST(TextAdapter, LongMultiLineContentTakesTheWheelBackTowardItsStart) {
+  Field f;
+  f.options.rows = 4;
+  f.rect = gui::Rect::from_min_size({20, 20}, {240, 80});
+  f.value = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12";
+  f.focus();
+  f.frame();
+  auto room = field_room(f);
+  ASSERT_TRUE(room);
+  const float end = room->positive.y;
+  EXPECT_GT(end, 0.0F);
+  EXPECT_EQ(room->negative.y, 0.0F);
+  f.frame({gui::event::PointerMoved{{100, 60}}, gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, 30.0F}}});
+  f.frame();
+  room = field_room(f);
+  ASSERT_TRUE(room);
+  EXPECT_FLOAT_EQ(room->positive.y, end - 30.0F);
+  EXPECT_FLOAT_EQ(room->negative.y, 30.0F);
 }
 
 // Drawn headless: the field shows its text with the selection behind the selected characters.

@@ -178,8 +178,9 @@ void BodyHooks::parts(cx::PartsCx& pcx, const Tokens& tokens) {
       taker.notch = runtime::wheel::WheelNotch::points(setting->kind == 0 ? value * tokens.size.row.text : value);
       taker.owner = id;
       taker.rect = parts_geom(view);
-      taker.room = runtime::wheel::WheelRoom{{static_cast<float>(max_x - scroll.x), static_cast<float>(max_y - scroll.y)},
-                                             {static_cast<float>(scroll.x), static_cast<float>(scroll.y)}};
+      // A positive delta moves the content down or right, shrinking the offsets.
+      taker.room = runtime::wheel::WheelRoom{{static_cast<float>(scroll.x), static_cast<float>(scroll.y)},
+                                             {static_cast<float>(max_x - scroll.x), static_cast<float>(max_y - scroll.y)}};
       taker.horizontal = can_x;
       taker.vertical = can_y;
       taker.scrolls = true;

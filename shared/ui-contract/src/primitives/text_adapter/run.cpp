@@ -337,7 +337,8 @@ RunReport run(const RunRequest& r, TextState& state) {
       const std::size_t rows = shown.laid_out ? shown.laid_out->rows.size() : 0;
       const float height = shown.laid_out ? shown.laid_out->rect.height() : 0.0F;
       taker.notch = tovrin_behavior::wheel::WheelNotch::points(height / static_cast<float>(std::max<std::size_t>(rows, 1)));
-      taker.room = tovrin_behavior::wheel::WheelRoom{{0.0F, scroll.max - scroll.offset}, {0.0F, scroll.offset}};
+      // A positive delta moves the text down, shrinking the offset.
+      taker.room = tovrin_behavior::wheel::WheelRoom{{0.0F, scroll.offset}, {0.0F, scroll.max - scroll.offset}};
       taker.vertical = true;
       taker.field = true;
       runtime::wheel::register_taker(ctx, taker);
