@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <gui/access.hpp>
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/event.hpp>
@@ -18,6 +19,7 @@
 
 #include <tovrin_ui_contract/contract/component.hpp>
 #include <tovrin_ui_contract/contract/steps/paint.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
@@ -51,7 +53,8 @@ struct Painted {
 
 // A swatch of a given width that notes how it was painted.
 struct Swatch : contract::Component<Swatch> {
-  static constexpr contract::TypeFacts FACTS{.type_name = "paint_children_test::Swatch", .role = 1};
+  static constexpr contract::TypeFacts FACTS{.type_name = "paint_children_test::Swatch",
+                                             .role = static_cast<std::uint8_t>(gui::access::Role::Button)};
   using Style = contract_leaves::TipStyle;
   using StyleKey = contract_leaves::TipKey;
   static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& k,
@@ -73,6 +76,7 @@ struct Swatch : contract::Component<Swatch> {
 
 Swatch swatch(std::string name, std::vector<Painted>* seen, float width = 20.0F) {
   Swatch s;
+  s.common_mut().label = contract::props::Label::shared(std::make_shared<const std::string>(name));
   s.name = std::move(name);
   s.seen = seen;
   s.width = width;
@@ -170,6 +174,28 @@ const Painted* named(const Frame& f, const std::string& name) {
 gui::Event move(float x, float y) { return gui::event::PointerMoved{{x, y}}; }
 gui::Event button(float x, float y, bool down) {
   return gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, down, {}};
+}
+
+// While assistive technology listens, each face stands for its part: a sub-node of the host with
+// the face's role and name; an undeclared part has none.
+TEST(PaintChildren, AFaceReportsItselfAsItsPartsSubNode) {
+  Harness h;
+  h.set_accessibility(true);
+  (void)frame(h);
+  (void)frame(h, {move(500, 500)});
+  ASSERT_TRUE(h.tree_update());
+  const auto node_of = [&](PartKey key) {
+    return h.tree_update()->find(
+        gui::access::node_id(tovrin_ui_contract::runtime::access::part_node(HOST, PartRef{key, std::nullopt})));
+  };
+  const gui::access::Node* face = node_of(FACE);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role, gui::access::Role::Button);
+  EXPECT_EQ(face->label, "face");
+  const gui::access::Node* tinted = node_of(TINTED);
+  ASSERT_NE(tinted, nullptr);
+  EXPECT_EQ(tinted->label, "tinted");
+  EXPECT_EQ(node_of(MISSING), nullptr);
 }
 
 TEST(PaintChildren, FacesPaintAtDeclaredPartsInThePartsStateAndInk) {

@@ -782,6 +782,11 @@ void steps::paint::PaintUi::face_run(const PartRef& part, C component, std::uint
     PaintUi p(*ui_, face.env, face.core, style.get(), {});
     p.ink_ = ink;
     pass.paint(p);
+    if (reports_access()) {
+      runtime::access::Access a{};
+      pass.access(a);
+      note_face_access(part, std::move(a), holder.common(), C::FACTS.role, face);
+    }
   }
   close_face(face);
 }

@@ -41,6 +41,7 @@ void StepsState::clear() {
   part_click_seen = 0;
   invalid = false;
   passive_face = false;
+  face_nodes.clear();
   hover = 0.0F;
   press = 0.0F;
   on = 0.0F;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
+#include "tovrin_ui_contract/contract/label/props.hpp"
+#include "tovrin_ui_contract/contract/steps/access.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/run/bar.hpp"
 #include "tovrin_ui_contract/contract/steps/steps.hpp"
@@ -20,6 +22,7 @@
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/shapes.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
@@ -294,6 +297,40 @@ bool PaintUi::open_face(const PartRef& part, Face& face) const {
   c.state_flags = (focus.focused ? cx::STATE_FOCUSED : 0U) | (focus.visible ? cx::STATE_FOCUS_VISIBLE : 0U);
   c.has_part_results = true;
   return true;
+}
+
+bool PaintUi::reports_access() const { return runtime::toolkit::access::building(ui_->ctx()); }
+
+void PaintUi::note_face_access(const PartRef& part, runtime::access::Access&& a, const props::Common& common,
+                               std::uint8_t role_code, const Face& face) const {
+  namespace ra = runtime::access;
+  if (!a.role && (role_code == role::NO_NODE || role_code == role::SCOPE_ONLY)) return;
+  if (a.role && !std::holds_alternative<ra::Role>(*a.role)) return;
+  ra::SubNode sub;
+  sub.part = part;
+  sub.role = a.role ? *a.role : ra::RoleOverride{report::tree_role(role_code)};
+  if (std::holds_alternative<ra::Name::Auto>(a.name.kind)) {
+    std::string text = contract::label::props::label_text(face.env, common.label);
+    if (!text.empty()) sub.name.kind = ra::Name::Text{std::move(text)};
+  } else {
+    sub.name = std::move(a.name);
+  }
+  if (a.description) {
+    sub.description = std::move(a.description);
+  } else if (std::string d = contract::label::props::label_text(face.env, common.description); !d.empty()) {
+    sub.description = std::move(d);
+  }
+  sub.value = a.value;
+  sub.value_text = std::move(a.value_text);
+  sub.shortcut = std::move(a.shortcut);
+  sub.url = std::move(a.url);
+  sub.custom_actions = std::move(a.custom_actions);
+  sub.access_key = a.access_key;
+  sub.expanded = a.expanded;
+  sub.has_popup = a.has_popup;
+  sub.bounds = face.core.rect;
+  if (face.core.focus.focused) sub.states |= ra::state::FOCUSED;
+  core_->steps.face_nodes.push_back(std::move(sub));
 }
 
 StyleRequest PaintUi::face_style_request(const Face& face, const props::Common& common,

@@ -39,6 +39,7 @@
 #include "tovrin_ui_contract/contract/run/member.hpp"
 #include "tovrin_ui_contract/contract/text/facts.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/access/position.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
@@ -327,6 +328,8 @@ struct StepsState {
   std::uint32_t part_click_seen = 0;  // an accessibility click aimed at a part
   bool invalid = false;
   bool passive_face = false;  // painted inside another component
+  // What the passive faces painted at this component's parts report, for its report step.
+  std::vector<runtime::access::SubNode> face_nodes{};
   float hover = 0.0F;
   float press = 0.0F;
   float on = 0.0F;
