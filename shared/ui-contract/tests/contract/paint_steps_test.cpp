@@ -11,6 +11,7 @@
 #include <gui/headless.hpp>
 #include <gui/ui.hpp>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -300,6 +301,41 @@ TEST(PaintSteps, StateLayersSkipTransparentColours) {
   });
   EXPECT_EQ(painted_rest, 0U) << "the rest colour of a state layer is transparent";
   EXPECT_EQ(painted_hovered, 1U);
+}
+
+// The surface follows the amounts the state step animated: from rest toward hover and press, and
+// across to the on side.
+TEST(PaintSteps, SurfaceFollowsTheAnimatedAmounts) {
+  constexpr gui::Color32 REST{10, 10, 10, 255};
+  constexpr gui::Color32 HOVER{20, 20, 20, 255};
+  constexpr gui::Color32 PRESS{30, 30, 30, 255};
+  constexpr gui::Color32 ON{40, 40, 40, 255};
+  PaintStyle style = make_style();
+  style.surface_look.fill = look::StateColors{REST, HOVER, PRESS, REST, {}, std::array{ON, ON, ON, ON}};
+  struct Case {
+    std::array<float, 3> amounts;
+    gui::Color32 fill;
+  };
+  const Case cases[] = {{{0, 0, 0}, REST}, {{1, 0, 0}, HOVER}, {{1, 1, 0}, PRESS}, {{0, 0, 1}, ON}};
+  for (const Case& c : cases) {
+    tovrin_ui_testing::Harness h;
+    const gui::FullOutput out = h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+        contract::CxCore& core = contract::run::blank_core(ui.ctx(), 7);
+        core.rect = core.paint_rect = core.content_rect = AT;
+        core.steps.hover = c.amounts[0];
+        core.steps.press = c.amounts[1];
+        core.steps.on = c.amounts[2];
+        paint::paint_surface(ui, tovrin_ui_contract::runtime::env::Env::of(ui), core, style);
+      });
+    });
+    std::optional<gui::Color32> fill;
+    for (const auto& shape : out.flat_shapes()) {
+      if (const auto* r = std::get_if<gui::shape::Rect>(&shape.shape.v); r != nullptr && r->rect == AT) fill = r->fill;
+    }
+    ASSERT_TRUE(fill) << c.amounts[0] << c.amounts[1] << c.amounts[2];
+    EXPECT_EQ(*fill, c.fill) << c.amounts[0] << c.amounts[1] << c.amounts[2];
+  }
 }
 
 TEST(PaintSteps, SelectableTextNeedsTheDeclaredItem) {

@@ -78,10 +78,12 @@ std::uint32_t paint_flags(CxCore& core) {
   return bits;
 }
 
-// The state a veiled component paints in is its ordinary one.
+// The state a veiled component paints in is its ordinary one. The amounts the state step animates
+// carry the look from rest toward hover, press and on.
 primitives::draw::LookState paint_look_state(CxCore& core) {
   primitives::draw::LookState s;
   s.flags = Flags{paint_flags(core)};
+  s.mix = {core.steps.hover, core.steps.press, core.steps.on};
   if (!paint_enabled(core) && !core.veiled) {
     s.state = tovrin_theme::stateful::STATE_DISABLED;
   } else if (core.states.down_on || core.press.captured) {
