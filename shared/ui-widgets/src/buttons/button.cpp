@@ -206,9 +206,7 @@ face::FaceSpec Button::face_spec(std::string_view label, std::optional<std::stri
 }
 
 gui::Vec2 Button::measure(contract::MeasureCx<Button>& m) const {
-  std::shared_ptr<const ResolvedCommand> command;
-  if (bound_) command = kbd::measured_command(m, *bound_);
-  const ButtonTexts texts = button_texts(m.env(), text_, m.label(), detail_, show_shortcut_, command.get());
+  const ButtonTexts texts = button_texts(m.env(), text_, m.label(), detail_, show_shortcut_, m.command());
   face::FaceText ft = button_face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
   ft.look.ink = color::premultiply(m.tone());
   if (ft.look.tokens == nullptr) return {};
