@@ -62,8 +62,12 @@ void frame(tovrin_ui_testing::Harness& h, const std::shared_ptr<const tovrin_key
                 bb::Button(Label::text("Open")).icon(icon).detail(Label::text("Two files")).id(id).show_at(ui, r));
             break;
           case 3: benchmark::DoNotOptimize(bb::Button(Label::text("Teal")).tint({0, 128, 128, 255}).id(id).show_at(ui, r)); break;
-          default:
+          case 4:
             benchmark::DoNotOptimize(bb::Button(Label::text("Folder")).icon(large).stacked(true).id(id).show_at(ui, r));
+            break;
+          default:
+            // Bound to a command, in the default variant: the command's own cost alone.
+            benchmark::DoNotOptimize(bb::Button(Label::text("Copy")).command(copy).show_shortcut().id(id).show_at(ui, r));
             break;
         }
       }
@@ -84,7 +88,7 @@ void BM_FrameOf1000Buttons(benchmark::State& state) {
   state.counters["styles"] = static_cast<double>(tovrin_ui_contract::runtime::pass_state::with<tovrin_ui_contract::style::cache::StyleCache>(
       h.ctx(), [](tovrin_ui_contract::style::cache::StyleCache& c) noexcept { return c.size(); }));
 }
-// Argument 0: the mix; 1 to 5: one kind of button only.
-BENCHMARK(BM_FrameOf1000Buttons)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+// Argument 0: the mix; 1 to 6: one kind of button only.
+BENCHMARK(BM_FrameOf1000Buttons)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 }  // namespace button_bench

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_keymap/command.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "leaves.hpp"
@@ -33,6 +34,7 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
+#include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
@@ -856,6 +858,70 @@ TEST(ChildMeasure, ALeafMeasuredThroughAMeasuringRunGivesNothing) {
     got = holder.measured_extent(in, stage);
   });
   EXPECT_EQ(got, (gui::Vec2{0, 0}));
+}
+
+// The measure step reads the command and the label the run resolved from the common props, on each
+// road a measure takes: the component's own run, a sizing pass and a parent's child measure.
+TEST(MeasureStep, MeasureReadsTheCommandTheRunResolved) {
+  struct Seen {
+    int measures = 0;
+    int with_command = 0;
+    std::string id;
+    std::string label;
+  };
+  const auto ref = std::make_shared<const tovrin_keymap::command::CommandRef>(
+      tovrin_keymap::command::CommandRef{"test.open", nullptr});
+  const auto probe = [](Seen& seen) {
+    Sized w;
+    w.own = [&seen](contract::MeasureCx<Sized>& m) {
+      ++seen.measures;
+      seen.label = std::string(m.label());
+      if (const auto* c = m.command()) {
+        ++seen.with_command;
+        seen.id = c->command.id;
+      }
+      return gui::Vec2{10, 10};
+    };
+    return w;
+  };
+  const auto publish = [&](gui::Ui& ui) {
+    runtime::commands::CommandState state;
+    state.flags.enabled = true;
+    runtime::commands::board::publish(ui.ctx(), {}, *ref, state);
+  };
+  struct Road {
+    const char* name;
+    bool command;
+    bool sizing;
+    bool child;
+  };
+  for (const Road road : {Road{"own run", true, false, false}, Road{"own run without one", false, false, false},
+                          Road{"sizing pass", true, true, false}, Road{"child measure", true, false, true},
+                          Road{"child measure without one", false, false, true}}) {
+    Harness h;
+    Seen seen;
+    in_frame(h, [&](gui::Ui& ui) {
+      publish(ui);
+      Sized w = probe(seen);
+      if (road.command) w = std::move(w).command(ref).label(contract::props::Label::text("Open"));
+      if (road.child) {
+        Parent p;
+        p.child = std::move(w);
+        (void)std::move(p).show(ui);
+      } else if (road.sizing) {
+        gui::UiBuilder sizing;
+        sizing.make_sizing_pass();
+        auto inner = ui.new_child(sizing);
+        (void)std::move(w).show(inner);
+      } else {
+        (void)std::move(w).show(ui);
+      }
+    });
+    EXPECT_GT(seen.measures, 0) << road.name;
+    EXPECT_EQ(seen.with_command, road.command ? seen.measures : 0) << road.name;
+    EXPECT_EQ(seen.id, road.command ? "test.open" : "") << road.name;
+    EXPECT_EQ(seen.label, road.command ? "Open" : "") << road.name;
+  }
 }
 
 TEST(ChildMeasureDeathTest, AMeasuringHolderIsNeverFinished) {

@@ -86,10 +86,12 @@ struct HintMemo {
 };
 
 // `label` is the component's label as the run resolved it.
-ButtonTexts button_texts(const Env& env, const std::optional<Label>& text, std::string_view label,
+// `label` is the label as the run resolved it; a passive face keeps its own label in its props (the
+// run took none from it), and its run facts are the host's.
+ButtonTexts button_texts(const Env& env, const std::optional<Label>& text, const Label& own, std::string_view label,
                          const std::optional<Label>& detail, bool show_shortcut, const ResolvedCommand* command) {
   ButtonTexts out;
-  out.label = text ? button_text(env, *text) : std::string(label);
+  out.label = text ? button_text(env, *text) : !own.empty() ? button_text(env, own) : std::string(label);
   if (show_shortcut && command != nullptr && command->chord) {
     thread_local HintMemo memo;
     out.hint = memo.get(*command->chord, kbd::Naming::of(env));
@@ -206,9 +208,7 @@ face::FaceSpec Button::face_spec(std::string_view label, std::optional<std::stri
 }
 
 gui::Vec2 Button::measure(contract::MeasureCx<Button>& m) const {
-  std::shared_ptr<const ResolvedCommand> command;
-  if (bound_) command = kbd::measured_command(m, *bound_);
-  const ButtonTexts texts = button_texts(m.env(), text_, m.label(), detail_, show_shortcut_, command.get());
+  const ButtonTexts texts = button_texts(m.env(), text_, common().label, m.label(), detail_, show_shortcut_, m.command());
   face::FaceText ft = button_face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
   ft.look.ink = color::premultiply(m.tone());
   if (ft.look.tokens == nullptr) return {};
@@ -229,7 +229,7 @@ gui::Vec2 Button::measure(contract::MeasureCx<Button>& m) const {
 void Button::parts(contract::cx::PartsCx& p, contract::Cx<Button>& cx) const {
   using tovrin_behavior::sense::Sense;
   if (!busy_ && !picture_) return;
-  const ButtonTexts texts = button_texts(cx.env(), text_, cx.label(), detail_, false, nullptr);
+  const ButtonTexts texts = button_texts(cx.env(), text_, common().label, cx.label(), detail_, false, nullptr);
   const face::FaceText ft = button_face_text(p.ui().ctx(), cx.env(), p.mirrored());
   if (ft.look.tokens == nullptr) return;
   const ButtonStyle& s = cx.style();
@@ -291,7 +291,7 @@ void Button::paint(contract::steps::paint::PaintUi& p, contract::Cx<Button>& cx)
     const gui::Color32 layer = state.resolve(s.layer);
     if (layer.a != 0) p.ui().painter().rect_filled(r, s.surface_look.radius, layer);
   }
-  const ButtonTexts texts = button_texts(env, text_, cx.label(), detail_, show_shortcut_, core.command.get());
+  const ButtonTexts texts = button_texts(env, text_, common().label, cx.label(), detail_, show_shortcut_, core.command.get());
   draw::SharedNotes notes;
   const draw::Draw d{p.ui().painter(), notes, ui_tokens,
                      static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)), core.mirrored, data, core.mirrored};

@@ -1,47 +1,183 @@
-#include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 
+#include <gui/painter.hpp>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
-#include "tovrin_ui_contract/primitives/draw.hpp"
-#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/runtime/commands/records.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
+#include <tovrin_ui_contract/style/surface.hpp>
+
+#include "tovrin_ui_widgets/buttons/buttons.hpp"
+#include "tovrin_ui_widgets/buttons/face.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::icon_button::IconButton>;
 template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::buttons::icon_button::IconButton>;
 
 namespace tovrin_ui_widgets::buttons::icon_button {
 
-tovrin_ui_contract::style::cache::Styled<IconButtonStyle> IconButton::style(
-    const IconButtonStyleKey&, const tovrin_ui_contract::style::cx::StyleCx& cx) {
-  namespace color = tovrin_ui_contract::style::color;
+namespace icon_button_local {
+namespace color = tovrin_ui_contract::style::color;
+namespace draw = tovrin_ui_contract::primitives::draw;
+using tovrin_ui_contract::style::cx::StyleCx;
+
+std::array<gui::Color32, 4> four(const look::StateColors& c) { return {c.rest, c.hover, c.pressed, c.disabled}; }
+
+// The glyph size and the resting ink's replacement of an icon context.
+std::pair<float, std::optional<gui::Color32>> glyph_of(const StyleCx& cx, std::uint8_t k) {
   const auto& t = cx.tokens();
+  const auto plain = [&] {
+    switch (cx.size()) {
+      case 0: return t.size.icon.glyph_sm;
+      case 1: return t.size.icon.glyph_md;
+      default: return t.size.bar.title;
+    }
+  };
+  switch (k) {
+    case 1: return {t.size.icon.md, std::nullopt};
+    case 2: return {t.size.icon.lg, color::token(t, color::ColorToken::TextMuted)};
+    case 3: return {plain(), color::token(t, color::ColorToken::TextFaint)};
+    default: return {plain(), std::nullopt};
+  }
+}
+
+std::uint32_t mods_of(const tovrin_keymap::chord::Mods& m) {
+  return (m.cmd ? 1U : 0U) | (m.ctrl ? 2U : 0U) | (m.alt ? 4U : 0U) | (m.shift ? 8U : 0U);
+}
+}  // namespace icon_button_local
+
+tovrin_ui_contract::style::cache::Styled<IconButtonStyle> IconButton::style(const IconButtonStyleKey& /*key*/,
+                                                                            const icon_button_local::StyleCx& given) {
+  namespace color = icon_button_local::color;
+  const icon_button_local::StyleCx& cx = placed(given);
+  const auto& t = cx.tokens();
+  const auto& values = cx.app_values();
+  const face::VariantParts parts = cx.variant_look();
+  const face::VariantParts on = face::on_parts(cx);
+  const std::uint8_t k = std::min<std::uint8_t>(values.get<IconContext>().k, 3);
+
   IconButtonStyle s;
-  s.surface_look.fill = look::StateColors{{}, color::token(t, color::ColorToken::StateHover),
-                                          color::token(t, color::ColorToken::StatePressed), {}, {}, {}};
-  s.surface_look.radius = gui::CornerRadius::same(static_cast<std::uint8_t>(std::clamp(std::round(t.shape.radius.sm), 0.0F, 255.0F)));
-  const auto normal = color::token(t, color::ColorToken::TextNormal);
-  s.ink = look::StateColors{color::token(t, color::ColorToken::TextMuted), normal, normal,
-                            color::token(t, color::ColorToken::TextDisabled), {}, {}};
-  s.icon = t.size.icon.sm;
+  s.surface_look = face::surface(cx, parts);
+  s.surface_look.fill.on = icon_button_local::four(on.fill);
+  if (s.surface_look.ring) {
+    s.surface_look.ring->on = icon_button_local::four(on.border ? *on.border : *parts.border);
+  }
+  s.surface_look.radius = gui::CornerRadius::same(
+      static_cast<std::uint8_t>(std::clamp(std::round(t.shape.radius.control), 0.0F, 255.0F)));
+
+  const auto [size, rest] = icon_button_local::glyph_of(cx, k);
+  s.glyph.ink = parts.text;
+  if (rest) s.glyph.ink.rest = *rest;
+  s.glyph.ink.on = icon_button_local::four(on.text);
+  s.glyph.size = small_icon(values, size);
+
+  s.focus_look = {t.stroke.focus, color::token(t, color::ColorToken::LineFocus), 0.0F};
+  s.dot_size = t.size.handle.sm;
+  s.dot_fill = color::token(t, color::ColorToken::AccentSolid);
+  s.dot_ring = color::token(t, color::ColorToken::LineMark);
+  s.chevron_box = t.size.icon.glyph_sm;
+  s.mark_ink = color::token(t, color::ColorToken::TextFaint);
+
+  constexpr float TEXT_SCALE = 1.0F;  // as the face metrics take it
+  const std::array<float, 3> base{t.size.control.sm, t.size.control.md, t.size.rail.width};
+  const float h = row_height(values, base[std::min<std::size_t>(cx.size(), 2)] +
+                                         std::max(0.0F, TEXT_SCALE * t.typography.label.size -
+                                                            t.typography.label.line_height));
+  s.block.min_width = h;
+  s.block.min_height = h;
   return {s, false};
 }
 
+tovrin_behavior::sense::Sense IconButton::sense() const {
+  using tovrin_behavior::sense::Sense;
+  Sense s = Sense::CLICK;
+  if (focusable_) s = s | Sense::FOCUS;
+  if (keeps_focus_) s = s | Sense::KEEP_FOCUS;
+  return s;
+}
+
+gui::Vec2 IconButton::measure(contract::MeasureCx<IconButton>& m) const {
+  const float g = m.style().glyph.size;
+  return {g, g};
+}
+
+IconButton::Marks IconButton::marks(const IconButtonStyle& s, gui::Rect q, bool rtl) {
+  Marks out;
+  const float u = 0.1F * s.chevron_box;
+  const float x = rtl ? q.min.x : q.max.x;
+  const float y = q.max.y;
+  out.chevron = {gui::Pos2{x + 2.0F * u, y}, gui::Pos2{x, y + 2.0F * u}, gui::Pos2{x - 2.0F * u, y}};
+  if (rtl) std::swap(out.chevron[0], out.chevron[2]);
+  out.dot_radius = s.dot_size / 2.0F;
+  out.dot = {rtl ? q.min.x + out.dot_radius : q.max.x - out.dot_radius, q.max.y - out.dot_radius};
+  return out;
+}
+
 void IconButton::paint(contract::steps::paint::PaintUi& p, contract::Cx<IconButton>& cx) const {
-  const auto env = p.env();
-  if (!env.inherited().tokens) return;
+  namespace draw = icon_button_local::draw;
+  const auto& env = p.env();
+  if (!env || !env.inherited().tokens) return;
+  const auto& ui_tokens = *env.inherited().tokens;
+  const contract::CxCore& core = p.core();
   const IconButtonStyle& s = cx.style();
-  const auto m = cx.motion();
-  tovrin_ui_contract::primitives::icon::IconSpec spec = icon;
-  if (!spec.colour) spec.colour = s.ink.resolve(m.mode, {}, {m.hover, m.press, 0.0F});
-  const gui::Rect r = cx.rect();
-  const float side = std::min({s.icon, r.width(), r.height()});
-  const gui::Pos2 c = r.center();
-  tovrin_ui_contract::primitives::draw::SharedNotes notes;
-  const bool rtl = tovrin_ui_contract::layout::facts::right_to_left(*p.env());
-  const tovrin_ui_contract::primitives::draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens,
-                                                    tovrin_ui_contract::primitives::draw::Ink::Normal, rtl, {}, rtl};
-  d.icon(gui::Rect{{c.x - side / 2.0F, c.y - side / 2.0F}, {c.x + side / 2.0F, c.y + side / 2.0F}}, spec);
+  const auto motion = cx.motion();
+  const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{core.state_flags},
+                              tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
+  const gui::Color32 ink = state.resolve(s.glyph.ink);
+  const bool rtl = core.mirrored;
+  const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;
+  draw::SharedNotes notes;
+  const draw::Draw d{p.ui().painter(), notes, ui_tokens, draw::Ink::Normal, rtl, data, rtl};
+
+  const gui::Pos2 m = cx.rect().center();
+  const float g = s.glyph.size;
+  const gui::Rect q{{m.x - g / 2.0F, m.y - g / 2.0F}, {m.x + g / 2.0F, m.y + g / 2.0F}};
+  if (icon_.colour) {
+    d.icon(q, icon_);
+  } else {
+    IconSpec tinted = icon_;
+    tinted.colour = ink;
+    d.icon(q, tinted);
+  }
+
+  const Marks mk = marks(s, q, rtl);
+  const float thin = ui_tokens.tokens->stroke.thin;
+  if (popup_ && popup_chevron_) {
+    // Two segments: the open polyline without a point list to allocate.
+    const gui::Stroke stroke{thin, s.mark_ink};
+    p.ui().painter().line_segment(mk.chevron[0], mk.chevron[1], stroke);
+    p.ui().painter().line_segment(mk.chevron[1], mk.chevron[2], stroke);
+  }
+  if (core.command && core.command->checked.value_or(false) && !core.command->marked) {
+    const draw::PaintShape dot{draw::PlacedCircle{mk.dot_radius, mk.dot}};
+    d.paint_placed(dot, s.dot_fill, gui::Stroke{thin, s.dot_ring}, gui::StrokeKind::Outside);
+  }
+}
+
+void IconButton::access(tovrin_ui_contract::runtime::access::Access& a) const {
+  if (popup_) a.has_popup = static_cast<gui::access::HasPopup>(*popup_);
+  if (expanded_) a.expanded = *expanded_;
+}
+
+ButtonResponse IconButton::finish(contract::Cx<IconButton>&& cx) && {
+  const contract::CxCore& core = contract::internal::core_of(cx);
+  const contract::Activation act = core.activation;
+  std::uint32_t clicks = 0;
+  std::uint32_t modifiers = 0;
+  if (act.kind == contract::Activation::Kind::Keyboard) {
+    clicks = 1;
+    modifiers = act.mods;
+  } else if (act.kind == contract::Activation::Kind::Click) {
+    clicks = std::max<std::uint32_t>(core.press.clicks, 1);
+    modifiers = icon_button_local::mods_of(core.press.mods);
+  }
+  const float hover = core.steps.hover;
+  const bool pressing = cx.pressed_on();
+  return ButtonResponse{std::move(cx).response(), clicks, modifiers, hover, pressing};
 }
 
 }  // namespace tovrin_ui_widgets::buttons::icon_button

@@ -10,13 +10,10 @@
 #include <tovrin_host/os.hpp>
 #include <tovrin_i18n/message.hpp>
 
-#include <tovrin_ui_contract/contract/steps/env.hpp>
 #include <tovrin_ui_contract/primitives/draw.hpp>
 #include <tovrin_ui_contract/primitives/text/run.hpp>
 #include <tovrin_ui_contract/runtime/access.hpp>
-#include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
-#include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
 #include <tovrin_ui_contract/style/cx.hpp>
 #include <tovrin_ui_contract/style/span.hpp>
@@ -214,29 +211,9 @@ std::string text(const Trigger& trigger, bool words, const DisplayWords& display
   return tovrin_i18n::message::fill(display.hold, {{"chord", full}}, true, false);
 }
 
-std::shared_ptr<const ResolvedCommand> measured_command(const contract::cx::measure::MeasureBase& m,
-                                                        const CommandRef& ref) {
-  namespace commands = tovrin_ui_contract::runtime::commands;
-  const gui::Context& ctx = m.ui.ctx();
-  const auto& env = m.env();
-  std::optional<gui::Id> menu;
-  if (auto open = tovrin_ui_contract::runtime::focus::open_scope(ctx)) {
-    menu = tovrin_ui_contract::runtime::focus::menu_scope(ctx, *open);
-  }
-  commands::CommandChain chain;
-  if (env) {
-    if (const auto* c = env.inherited().values.find<contract::steps::env::Commands>()) chain = c->chain;
-  }
-  const commands::Reader reader =
-      menu ? commands::Reader::menu_item(*menu, std::move(chain)) : commands::Reader::chain(std::move(chain));
-  return commands::board::read(ctx, reader, ref);
-}
-
 gui::Vec2 Kbd::measure(contract::MeasureCx<Kbd>& m) const {
   const Naming naming = Naming::of(m.env());
-  std::shared_ptr<const ResolvedCommand> command;
-  if (bound && !cap) command = measured_command(m, *bound);
-  const Keys k = keys(command.get(), naming);
+  const Keys k = keys(bound && !cap ? m.command() : nullptr, naming);
   if (k.parts.empty()) {
     if (look == KbdLook::Inline || cap) {
       const auto laid = m.layout_at(kbd_run({}), std::numeric_limits<float>::infinity());

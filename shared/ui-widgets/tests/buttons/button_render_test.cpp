@@ -10,6 +10,7 @@
 #include <gui/headless.hpp>
 #include <gui/ui.hpp>
 
+#include <memory>
 #include <string>
 
 #include <tovrin_host/host.hpp>
@@ -135,6 +136,61 @@ TEST(ButtonRender, VariantsStatesAndFacesLightAndDark) {
   }
   (void)gui::png::write_file("/tmp/button_sheet.png", both);
   golden::expect_matches_golden(both, "button_sheet");
+}
+
+// A small sheet: every emphasis in the bevel theme, then in the flat default; each row holds
+// the keyboard focus on its ghost button, its ring shown.
+constexpr std::uint32_t SMALL_W = 560;
+constexpr std::uint32_t SMALL_H = 44;
+
+gui::ColorImage render_row(bool bevel) {
+  auto surface = gui::headless::Surface::create(SMALL_W, SMALL_H);
+  if (!surface) {
+    ADD_FAILURE() << surface.error();
+    return {};
+  }
+  auto spec = tovrin_ui_testing::Harness::test_spec();
+  spec.shell = tovrin_host::target::ShellInfo::of_host();
+  spec.shell->os = tovrin_host::target::Os::Linux;
+  tovrin_ui_testing::Harness h(spec);
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  h.frame_input().root.token_flag = 1;
+  if (bevel) h.frame_input().root.theme_id = std::make_shared<const std::string>("tovrin.classic");
+  const Emphasis emphases[] = {Emphasis::Solid, Emphasis::Soft, Emphasis::Outline, Emphasis::Ghost, Emphasis::Filled};
+  gui::ColorImage image;
+  for (int i = 0; i < 3; ++i) {
+    h.advance(0.05);
+    const auto out = h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        const auto& t = *Env::of(ui).inherited().tokens->tokens;
+        ui.painter().rect_filled(ui.max_rect(), {}, tovrin_ui_contract::style::color::token(t, tovrin_ui_contract::style::color::ColorToken::SurfacePanel));
+        if (i == 0) {
+          tovrin_ui_contract::runtime::focus::request_now(ctx, tovrin_ui_contract::runtime::focus::policy::bare(cell_id(9, 3)));
+        }
+        tovrin_ui_contract::runtime::focus::set_visible(ctx, true);
+        for (int col = 0; col < 5; ++col) {
+          (void)Button(Label::text("Install"))
+              .variant(Variant{Variant::Look{emphases[col], Tone::Accent}})
+              .id(cell_id(9, col))
+              .show_at(ui, cell(0, col));
+        }
+      });
+    });
+    image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+  return image;
+}
+
+TEST(ButtonRender, BevelThemeAndTheFocusedButton) {
+  gui::ColorImage both = gui::ColorImage::filled(SMALL_W, 2 * SMALL_H, {255, 255, 255, 255});
+  for (int b = 0; b < 2; ++b) {
+    const gui::ColorImage part = render_row(b == 0);
+    ASSERT_EQ(part.size[0], SMALL_W);
+    std::copy(part.pixels.begin(), part.pixels.end(),
+              both.pixels.begin() + static_cast<std::ptrdiff_t>(b) * SMALL_W * SMALL_H);
+  }
+  (void)gui::png::write_file("/tmp/button_bevel_focus.png", both);
+  golden::expect_matches_golden(both, "button_bevel_focus");
 }
 
 }  // namespace

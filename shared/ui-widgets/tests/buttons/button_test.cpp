@@ -30,6 +30,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include <tovrin_ui_widgets/buttons/button.hpp>
+#include <tovrin_ui_widgets/display/picture.hpp>
 
 #include "golden.hpp"
 
@@ -325,6 +326,80 @@ TEST(ButtonFrame, ATintIsPaintedOverTheSurfaceWithTheHoverLayerOverIt) {
     const gui::Color32 swatch = fills[fills.size() - 2];
     EXPECT_EQ(swatch, (alpha == 0 ? gui::Color32{0, 0, 0, 0} : gui::Color32{0, 128, 128, 255}));
   }
+}
+
+// The bounds of each path and each textured rectangle painted.
+std::vector<gui::Rect> painted_paths(const gui::FullOutput& out) {
+  std::vector<gui::Rect> v;
+  for (const gui::ClippedShape& c : out.flat_shapes()) {
+    if (const auto* p = std::get_if<gui::shape::Path>(&c.shape.v); p != nullptr && !p->points.empty()) {
+      gui::Rect r{p->points.front(), p->points.front()};
+      for (const gui::Pos2 q : p->points) {
+        r.min.x = std::min(r.min.x, q.x);
+        r.min.y = std::min(r.min.y, q.y);
+        r.max.x = std::max(r.max.x, q.x);
+        r.max.y = std::max(r.max.y, q.y);
+      }
+      v.push_back(r);
+    }
+  }
+  return v;
+}
+std::vector<gui::Rect> painted_images(const gui::FullOutput& out) {
+  std::vector<gui::Rect> v;
+  for (const gui::ClippedShape& c : out.flat_shapes()) {
+    if (const auto* r = std::get_if<gui::shape::Rect>(&c.shape.v); r != nullptr && r->brush) v.push_back(r->rect);
+  }
+  return v;
+}
+bool inside(gui::Rect inner, gui::Rect outer) {
+  return inner.min.x >= outer.min.x - 0.5F && inner.min.y >= outer.min.y - 0.5F && inner.max.x <= outer.max.x + 0.5F &&
+         inner.max.y <= outer.max.y + 0.5F;
+}
+
+// The busy spinner turns in the icon slot, in the "spinner" part; a picture is drawn as a live
+// child in the "picture" part and nowhere else.
+TEST(ButtonFrame, TheBusySpinnerTurnsInItsPartAndThePictureDrawsInItsOwn) {
+  Fixture f;
+  const gui::Rect at{{10, 10}, {160, 42}};
+  const gui::Rect icon_half{{at.min.x, at.min.y}, {at.center().x, at.max.y}};
+  const auto frame = [&](auto make) {
+    f.h.advance(0.2);
+    return f.h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)make().id(INSTALL).show_at(ui, at); });
+    });
+  };
+  const auto busy = [] { return Button(Label::text("Saving")).busy(true); };
+  (void)frame(busy);
+  const auto first = painted_paths(frame(busy));
+  const auto second = painted_paths(frame(busy));
+  ASSERT_FALSE(first.empty()) << "the spinner's arc";
+  EXPECT_NE(first, second) << "it turns";
+  for (const gui::Rect& r : second) EXPECT_TRUE(inside(r, at));
+  const auto idle = [] { return Button(Label::text("Saving")); };
+  (void)frame(idle);
+  EXPECT_TRUE(painted_paths(frame(idle)).empty()) << "no spinner without busy";
+
+  const std::string red = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                          "<rect width=\"16\" height=\"16\" fill=\"#d02020\"/></svg>";
+  const auto pictured = [&] {
+    return Button(Label::text("Photos")).picture(1.0F, tovrin_ui_widgets::display::picture::Picture::svg(red));
+  };
+  for (int i = 0; i < 2; ++i) (void)frame(pictured);
+  const auto pout = frame(pictured);
+  const auto meshes = painted_images(pout);
+  std::size_t in_slot = 0;
+  for (const gui::Rect& r : meshes) in_slot += inside(r, icon_half) && r.width() > 4.0F && r.height() > 4.0F ? 1 : 0;
+  EXPECT_GE(in_slot, 1U) << "the picture in the leading slot";
+  // Busy, the picture's part gives way to the spinner's: no picture is drawn.
+  const auto busy_pictured = [&] {
+    return Button(Label::text("Photos")).busy(true).picture(1.0F, tovrin_ui_widgets::display::picture::Picture::svg(red));
+  };
+  for (int i = 0; i < 2; ++i) (void)frame(busy_pictured);
+  const auto busy_meshes = painted_images(frame(busy_pictured));
+  std::size_t busy_in_slot = 0;
+  for (const gui::Rect& r : busy_meshes) busy_in_slot += inside(r, icon_half) && r.width() > 4.0F && r.height() > 4.0F ? 1 : 0;
+  EXPECT_LT(busy_in_slot, in_slot);
 }
 
 TEST(ButtonFrame, AccessibilityNodeAndTheBusyPart) {

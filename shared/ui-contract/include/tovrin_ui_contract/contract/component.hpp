@@ -295,10 +295,12 @@ namespace steps::measure {
 template <class W>
 run::Content measure_content(const W& w, gui::Ui& ui, const run::ContentRoom& room,
                              const typename W::Style& style, const steps::value::ValueOf<W>* value,
-                             std::string_view label = {}) {
+                             std::string_view label = {},
+                             const runtime::commands::ResolvedCommand* command = nullptr) {
   const float width = room.width ? content_width(*room.width, style.metrics(), room.look.inset) : 0.0F;
   MeasureCx<W> m(ui, room, width, style, value);
   m.set_label(label);
+  m.set_command(command);
   return bracket(ui.ctx(), [&]() -> gui::Vec2 {
     if constexpr (requires { w.measure(m); }) {
       return w.measure(m);
@@ -408,7 +410,7 @@ class Typed final : public Erased {
 
   run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) override {
     const W& w = held();
-    return steps::measure::measure_content(w, ui, room, kept_style(), shown_.get(), label_text());
+    return steps::measure::measure_content(w, ui, room, kept_style(), shown_.get(), label_text(), command());
   }
   gui::Vec2 measured_extent(const run::MeasuringInputs& inputs, runtime::memory::MemoryStage& stage) override {
     kept_style();
@@ -485,7 +487,8 @@ class TypedPass final : public ErasedPass {
   TypedPass(W& w, ShapeHooks& hooks, Cx<W>& cx) : ErasedPass(hooks, internal::core_of(cx)), w_(&w), cx_(&cx) {}
 
   run::Content measure_content(gui::Ui& ui, const run::ContentRoom& room) override {
-    return steps::measure::measure_content(*w_, ui, room, cx_->style(), cx_->value(), cx_->label());
+    return steps::measure::measure_content(*w_, ui, room, cx_->style(), cx_->value(), cx_->label(),
+                                                internal::core_of(*cx_).command.get());
   }
   std::optional<bool> shown_bool() const override {
     if constexpr (std::is_same_v<Value, bool>) {

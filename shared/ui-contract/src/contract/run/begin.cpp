@@ -35,6 +35,7 @@ Begun begin(Erased& holder, gui::Ui& ui) {
   const Variants variants = holder.variants(b.scoped.inherited().values.find<VariantProvider>());
   b.env = steps::env::env(ctx, b.scoped, b.common, variants);
   holder.set_label_text(b.env.text());
+  holder.set_command(b.env.command.get());
 
   const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
   const StyleRequest request{&ctx, &*b.scoped, style::key::EnvKey::folded_small(b.scoped->key, b.env.second_option),

@@ -339,6 +339,7 @@ gui::Vec2 measure_shape(Erased& holder, gui::Ui& ui, gui::Id id, CallRoom room, 
   const Variants variants = holder.variants(env.inherited().values.find<VariantProvider>());
   const EnvStep step = steps::env::env(ctx, env, common, variants);
   holder.set_label_text(step.text());
+  holder.set_command(step.command.get());
   const gui::ViewportId viewport = runtime::toolkit::pass::current_viewport(ctx);
   const StyleRequest request{&ctx, &*env, style::key::EnvKey::folded_small(env->key, step.second_option), step.option,
                              variants, runtime::toolkit::pass::pass_nr(ctx, viewport)};

@@ -144,11 +144,6 @@ class Button : public contract::Component<Button> {
     picture_.emplace(aspect, std::move(p));
     return std::move(*this);
   }
-  // The run takes the common props before measuring; the button keeps the command its hint shows.
-  Button&& command(std::shared_ptr<const CommandRef> ref) && {
-    bound_ = ref;
-    return static_cast<contract::props::Props<Button>&&>(*this).command(std::move(ref));
-  }
 
   // ---- What it holds ----
   const std::optional<Label>& text() const { return text_; }
@@ -202,7 +197,6 @@ class Button : public contract::Component<Button> {
   std::optional<PopupKind> popup_{};
   std::optional<std::pair<tovrin_ui_widgets::list::row::ThumbAspect, tovrin_ui_widgets::display::picture::Picture>>
       picture_{};
-  std::shared_ptr<const CommandRef> bound_{};
 };
 
 // The tint as the swatch paints it: premultiplied, through the data colour mode.

@@ -1,43 +1,123 @@
 #pragma once
-// The icon button's face: an icon on a surface that follows its part's hover and press.
+// The icon-only push button: one icon centred in a square target, a chevron under it when it opens a
+// popup, and a dot while its bound command is checked. Its label is only its accessible name.
 
+#include <gui/ui.hpp>
+
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
+#include <tovrin_behavior/sense.hpp>
+
+#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/primitives/icon.hpp>
 #include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/runtime/focus/registration.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
+#include <tovrin_ui_contract/style/focus_ring.hpp>
+#include <tovrin_ui_contract/style/look.hpp>
 
-#include "tovrin_ui_contract/contract/component.hpp"
-#include "tovrin_ui_contract/primitives/icon.hpp"
-#include "tovrin_ui_contract/style/cx.hpp"
-#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_widgets/buttons/button.hpp"
 
 namespace tovrin_ui_widgets::buttons::icon_button {
 
 namespace contract = tovrin_ui_contract::contract;
 namespace look = tovrin_ui_contract::style::look;
+using button::ButtonResponse;
+using button::PopupKind;
+using tovrin_ui_contract::primitives::icon::IconSpec;
+
+// An application value: where the icon button sits, which picks its glyph size and resting ink
+// (0 plain, 1 a medium glyph, 2 a large muted glyph, 3 a faint glyph). It styles.
+struct IconContext {
+  std::uint8_t k = 0;
+  static std::optional<std::uint64_t> style_hash(const IconContext& v) { return v.k; }
+  friend bool operator==(IconContext, IconContext) = default;
+};
 
 struct IconButtonStyle final : look::StyleOf<IconButtonStyle> {
   look::SurfaceLook surface_look{};
-  look::StateColors ink{};
-  float icon = 0.0F;
+  look::IconLook glyph{};
+  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_look{};
+  float dot_size = 0.0F;
+  gui::Color32 dot_fill{};
+  gui::Color32 dot_ring{};
+  float chevron_box = 0.0F;
+  gui::Color32 mark_ink{};
+  look::StyleMetrics block{};
+
   const look::SurfaceLook* surface() const override { return &surface_look; }
+  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_look; }
+  look::StyleMetrics metrics() const override { return block; }
 };
 
+// Every icon button resolves one style per style environment.
 struct IconButtonStyleKey {
   friend bool operator==(IconButtonStyleKey, IconButtonStyleKey) = default;
+  template <class H>
+  friend H AbslHashValue(H h, IconButtonStyleKey) {
+    return h;
+  }
 };
 
-struct IconButton : contract::Component<IconButton> {
+class IconButton : public contract::Component<IconButton> {
+ public:
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::buttons::icon_button::IconButton",
                                              .role = static_cast<std::uint8_t>(gui::access::Role::Button)};
   using Style = IconButtonStyle;
   using StyleKey = IconButtonStyleKey;
+
+  explicit IconButton(IconSpec icon) : icon_(std::move(icon)) {}
+
+  // ---- Builders ----
+  IconButton&& icon(IconSpec i) && { return set([&] { icon_ = std::move(i); }); }
+  IconButton&& focusable(bool on) && { return set([&] { focusable_ = on; }); }
+  IconButton&& keeps_focus(bool on) && { return set([&] { keeps_focus_ = on; }); }
+  IconButton&& popup_chevron(bool on = true) && { return set([&] { popup_chevron_ = on; }); }
+  IconButton&& expanded(bool on) && { return set([&] { expanded_ = on; }); }
+  IconButton&& popup(PopupKind k) && { return set([&] { popup_ = k; }); }
+
+  const IconSpec& icon() const { return icon_; }
+
+  // ---- Steps ----
   static tovrin_ui_contract::style::cache::Styled<IconButtonStyle> style(
       const IconButtonStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx);
-
-  explicit IconButton(tovrin_ui_contract::primitives::icon::IconSpec icon) : icon(std::move(icon)) {}
-  tovrin_ui_contract::primitives::icon::IconSpec icon{};
-
+  tovrin_behavior::sense::Sense sense() const;
+  // Enter and Space activate the focused button, as they do a push button.
+  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
+    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+    k.activation_keys = 3;
+    return k;
+  }
+  bool shows_label() const { return false; }
+  gui::Vec2 measure(contract::MeasureCx<IconButton>& m) const;
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<IconButton>& cx) const;
+  void access(tovrin_ui_contract::runtime::access::Access& a) const;
+  ButtonResponse finish(contract::Cx<IconButton>&& cx) &&;
+
+  // Where the chevron's three points and the dot go for an icon square `q` (the dot's centre and radius).
+  struct Marks {
+    std::array<gui::Pos2, 3> chevron{};
+    gui::Pos2 dot{};
+    float dot_radius = 0.0F;
+  };
+  static Marks marks(const IconButtonStyle& s, gui::Rect q, bool rtl);
+
+ private:
+  template <class F>
+  IconButton&& set(F&& f) {
+    f();
+    return std::move(*this);
+  }
+
+  IconSpec icon_{};
+  bool focusable_ = true;
+  bool keeps_focus_ = false;
+  bool popup_chevron_ = false;
+  std::optional<bool> expanded_{};
+  std::optional<PopupKind> popup_{};
 };
 
 }  // namespace tovrin_ui_widgets::buttons::icon_button

@@ -128,11 +128,6 @@ struct Kbd : contract::Component<Kbd> {
 // named keys in the display words. `enter_glyph` picks "⏎" over "↩" under glyph naming.
 std::string text(const Trigger& trigger, bool words, const DisplayWords& display, bool enter_glyph);
 
-// The command a component bound to `ref` resolves to in the measure context's environment, as the
-// run's env step resolves it: the run takes the common props before measuring.
-std::shared_ptr<const ResolvedCommand> measured_command(const contract::cx::measure::MeasureBase& m,
-                                                        const CommandRef& ref);
-
 }  // namespace tovrin_ui_widgets::display::kbd
 
 extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::display::kbd::Kbd>;

@@ -48,6 +48,10 @@ class MeasureBase {
   // The component's label as its run resolved it; empty without one.
   std::string_view label() const { return label_; }
   void set_label(std::string_view label) { label_ = label; }
+  // The command the run resolved from the common props (in an open menu, from the menu's vantage);
+  // null without one. It lasts the run.
+  const runtime::commands::ResolvedCommand* command() const { return command_; }
+  void set_command(const runtime::commands::ResolvedCommand* command) { command_ = command; }
 
   // A text run laid out at a wrap width with the environment's fonts and the text tone.
   primitives::text::TextLayout layout_at(const primitives::text::TextRun& run, float width) const;
@@ -73,6 +77,7 @@ class MeasureBase {
   gui::Ui* ui_;
   runtime::env::Env own_env_{};
   std::string_view label_{};
+  const runtime::commands::ResolvedCommand* command_ = nullptr;
 };
 
 template <class W>

@@ -665,6 +665,9 @@ class Erased {
   // run's own record, so it lasts the run).
   void set_label_text(std::string_view text) { label_text_ = text; }
   std::string_view label_text() const { return label_text_; }
+  // The command the env step resolved, kept beside the label for the measure step.
+  void set_command(const runtime::commands::ResolvedCommand* command) { command_ = command; }
+  const runtime::commands::ResolvedCommand* command() const { return command_; }
 
  protected:
   ShapeHooks& hooks() const { return *hooks_; }
@@ -672,6 +675,7 @@ class Erased {
  private:
   ShapeHooks* hooks_;
   std::string_view label_text_{};
+  const runtime::commands::ResolvedCommand* command_ = nullptr;
 };
 
 
