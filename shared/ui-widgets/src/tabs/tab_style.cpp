@@ -15,6 +15,7 @@ namespace color = tovrin_ui_contract::style::color;
 using color::ColorToken;
 using look::StateColors;
 using Tokens = tovrin_theme::tokens::Tokens;
+using Flags = tovrin_theme::stateful::Flags;
 
 gui::Color32 tok(const Tokens& t, ColorToken c) { return color::token(t, c); }
 
@@ -88,6 +89,13 @@ tovrin_ui_contract::style::cache::Styled<TabStyle> tab_style(const TabStyleKey& 
     s.surface_look.radius = gui::CornerRadius::same(corner(t.shape.radius.sm));
   } else {
     s.surface_look.fill = lit(clear, panel, panel, clear, std::array{panel, panel, panel, clear});
+  }
+
+  // The contract paints surfaces by state flags without the selection amount: a chosen tab's fill
+  // is its flag override.
+  if (s.surface_look.fill.on) {
+    const gui::Color32 chosen = (*s.surface_look.fill.on)[0];
+    if (chosen.a != 0) s.surface_look.fill.overrides.emplace_back(tovrin_theme::stateful::Flags{Flags::SELECTED}, chosen);
   }
 
   // Sizes.
