@@ -25,7 +25,7 @@ using Span = tovrin_ui_contract::style::span::Span;
 using Flags = tovrin_theme::stateful::Flags;
 using tovrin_behavior::part::PartRef;
 
-constexpr float NO_LIMIT = std::numeric_limits<float>::infinity();
+constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 constexpr float LEAST_SCALE = 0.1F;
 
 const tovrin_i18n::words::Words& paint_words(const tovrin_ui_contract::runtime::env::Env& env) {
@@ -84,7 +84,7 @@ Measured measure(const Tab& tab, const TabStyle& s, const gui::Context& ctx,
   out.title = shown_title(label, tab.model.modified, tab.model.mark_at);
   if (tab.model.count) out.count = label_in(env, *tab.model.count, storage);
   const text::RunLook look{env.inherited().tokens.get(), {}, {}, rtl};
-  auto width = [&](const TextRun& run) { return run.layout(ctx, look, NO_LIMIT).width(); };
+  auto width = [&](const TextRun& run) { return run.layout(ctx, look, UNBOUNDED).width(); };
   out.widths.title = width(title_run(out.title, s.selected_role));
   if (!out.count.empty()) out.widths.count = width(count_run(out.count));
   if (tab.model.modified && !out.title.mark_inside) out.widths.mark = width(mark_run(s.selected_role));

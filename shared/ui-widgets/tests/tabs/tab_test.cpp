@@ -14,6 +14,7 @@
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/style/replacements.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "../display/display_fixture.hpp"
@@ -177,9 +178,9 @@ TEST(TabsTab, FullWidthGrowsByTheMarkCountAndDotButNotAnEmptyCount) {
 
 const gui::Id TAB_ID = gui::Id::make("tab_test").with("tab");
 
-struct Shown : ::testing::Test {
+struct TabsShown : ::testing::Test {
   tovrin_ui_testing::Harness h;
-  Shown() {
+  TabsShown() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(),
                                          {});
     h.set_accessibility(true);
@@ -206,7 +207,7 @@ struct Shown : ::testing::Test {
   }
 };
 
-TEST_F(Shown, NamesItselfWithCountAndModifiedWordAndItsCloseNodeWithThePlainTitle) {
+TEST_F(TabsShown, NamesItselfWithCountAndModifiedWordAndItsCloseNodeWithThePlainTitle) {
   show([] { return tab("Fonts").count(CommonLabel::text("12")).modified(true); });
   ASSERT_TRUE(h.tree_update().has_value());
   const gui::access::Node* n = node(TAB_ID);
@@ -225,7 +226,7 @@ TEST_F(Shown, NamesItselfWithCountAndModifiedWordAndItsCloseNodeWithThePlainTitl
   EXPECT_EQ(close_node(), nullptr);
 }
 
-TEST_F(Shown, ExtraAccessFactsReachTheNode) {
+TEST_F(TabsShown, ExtraAccessFactsReachTheNode) {
   tovrin_ui_contract::runtime::access::Access extra;
   extra.description = "Has unsaved changes";
   show([&] { return tab("Fonts").access_extra(extra); });
@@ -234,7 +235,7 @@ TEST_F(Shown, ExtraAccessFactsReachTheNode) {
   EXPECT_EQ(node(TAB_ID)->label, "Fonts");
 }
 
-TEST_F(Shown, AClickOnTheClosePartAsksToCloseAndElsewhereNot) {
+TEST_F(TabsShown, AClickOnTheClosePartAsksToCloseAndElsewhereNot) {
   auto click_at = [&](float x) {
     const auto make = [] { return tab("Fonts"); };
     show(make, {gui::event::PointerMoved{{x, 15}}});
@@ -253,6 +254,44 @@ TEST_F(Shown, AClickOnTheClosePartAsksToCloseAndElsewhereNot) {
   ASSERT_TRUE(on_title);
   EXPECT_FALSE(on_title->close_requested);
   EXPECT_TRUE(on_title->response.clicked);
+}
+
+}  // namespace tab_test
+
+namespace tab_test {
+
+int style_calls = 0;
+tovrin_ui_contract::style::cache::Styled<TabStyle> counted_style(const TabStyleKey& key,
+                                                                 const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  ++style_calls;
+  return tab_style(key, cx);
+}
+
+TEST_F(TabsShown, TabsDifferingInTextShareOneStyleAndEachMissTakesTheReplacement) {
+  using Fn = tovrin_ui_contract::style::cache::StyleFn<TabStyleKey, TabStyle>;
+  tovrin_ui_contract::style::replacements::replace<TabStyleKey, Fn>(h.ctx(), &counted_style);
+  style_calls = 0;
+  const std::vector<std::function<Tab()>> tabs{
+      [] { return tab("Fonts"); },
+      [] { return tab("Documents").count(CommonLabel::text("4")); },
+      [] { return tab("Pictures").modified(true); },
+      [] { return tab("Whole").mode(StripMode::Whole); },
+      [] { return tab("Large").large(true); },
+      [] { return tab("Tone").tone(1); },
+      [] { return tab("Look").look(2); },
+  };
+  h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+      std::uint64_t n = 0;
+      for (const auto& make : tabs) {
+        std::optional<Tab> slot(make().id(gui::Id::make("tab_test").with(n)));
+        (void)tovrin_ui_contract::contract::show_leaf(
+            slot, ui, tovrin_ui_contract::contract::Placement::at(gui::Rect{{0, 30.0F * static_cast<float>(n)}, {200, 30.0F * static_cast<float>(n + 1)}}));
+        ++n;
+      }
+    });
+  });
+  EXPECT_EQ(style_calls, 5);  // the first three share one; mode, size, tone and look each make their own
 }
 
 }  // namespace tab_test
