@@ -150,12 +150,17 @@ TEST(TabsStripLayout, SettersRefitOnlyOnRealChanges) {
   b.layout.set_tab_widths(0, 50.0F + 1e-8F, 10.0F);
   b.layout.set_tab_widths(5, 99.0F, 1.0F);  // beyond the items
   b.layout.set_view({300, 0});
-  EXPECT_EQ(b.layout.refits(), refits);
+  b.layout.set_height(0, 20);
+  b.layout.set_height(0, 10);  // smaller: kept
+  EXPECT_EQ(b.layout.refits(), refits + 1);  // the first height only
+  const auto settled = b.layout.refits();
+  b.layout.set_height(0, 20);
+  EXPECT_EQ(b.layout.refits(), settled);
   b.layout.set_tab_widths(0, 51.0F, 10.0F);
-  EXPECT_EQ(b.layout.refits(), refits + 1);
+  EXPECT_EQ(b.layout.refits(), settled + 1);
   EXPECT_FLOAT_EQ(b.layout.widths()[0], 51.0F);
   b.layout.set_view({250, 0});
-  EXPECT_EQ(b.layout.refits(), refits + 2);
+  EXPECT_EQ(b.layout.refits(), settled + 2);
 }
 
 TEST(TabsStripLayout, NotANumberKeepsTheOtherOperand) {

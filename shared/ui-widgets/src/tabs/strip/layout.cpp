@@ -97,13 +97,16 @@ void StripLayout::measured(const tovrin_behavior::item_layout::Measure& measure)
 }
 
 void StripLayout::set_height(std::size_t, float extent) {
-  if (!height_known_) {
+  const float before = height_;
+  const bool first = !height_known_;
+  if (first) {
     if (!std::isnan(extent)) height_ = clean(extent);
   } else {
     height_ = clean(larger(height_, extent));
   }
   height_known_ = true;
-  refit();
+  // A steady strip fits nothing: only a first or a larger height refits.
+  if (first || height_ != before) refit();
 }
 
 void StripLayout::set_view(Vec2 view) {
