@@ -201,10 +201,10 @@ void Tab::paint(PaintUi& p, contract::Cx<Tab>& cx) {
   }
   // 11. The close button, as the face of the close part.
   if (has_close()) {
-    const auto tab_words = paint_words(env).set<words::TabWords>();
-    CommonLabel name = model.close_label ? *model.close_label
-                                   : CommonLabel::shared(std::make_shared<const std::string>(
-                                         tab_words->close_name(cx.label())));
+    // The filled name lives through the face's run: the face borrows it.
+    std::string filled;
+    if (!model.close_label) filled = paint_words(env).set<words::TabWords>()->close_name(cx.label());
+    CommonLabel name = model.close_label ? *model.close_label : CommonLabel::text(filled);
     IconSpec close_icon{.source = tovrin_ui_contract::primitives::icon::IconSource{
                             tovrin_ui_contract::primitives::icon::IconSource::Named{"close"}}};
     p.face_with(PartRef{text_of::CLOSE, std::nullopt},
