@@ -206,6 +206,19 @@ TEST_F(TabsAssembled, AWheelPickIsAppendedAsASelectionAMenuPickIsOnlyPicked) {
   EXPECT_EQ(out.overflow->second, part_node_id(gui::Id::make("strip_test"), "overflow"));
 }
 
+TEST(TabsStrip, SensesMiddleClicksInClosingModesAndTheWheelWhenItSwitches) {
+  using tovrin_behavior::sense::Sense;
+  Strip s;
+  const std::uint32_t base = Sense::CLICK.bits | Sense::DRAG.bits | Sense::FOCUS.bits | Sense::TAKE_FOCUS.bits;
+  s.mode = StripMode::Whole;
+  EXPECT_EQ(s.sense().bits, base);
+  s.mode = StripMode::Overflow;
+  EXPECT_EQ(s.sense().bits, base | Sense::MIDDLE_CLICK.bits);
+  s.wheel_switches = true;
+  s.mode = StripMode::WholeFading;
+  EXPECT_EQ(s.sense().bits, base | Sense::WHEEL_Y.bits);
+}
+
 TEST(TabsStrip, EndFacesKeepTheLabelAndMeasureNothingWithoutAHost) {
   end::StripEnd e{.label = end::CommonLabel::text("Add"),
                   .icon = end::IconSpec{.source = tovrin_ui_contract::primitives::icon::IconSource{

@@ -205,6 +205,15 @@ struct TabStrip : contract::Component<TabStrip<T>> {
   std::optional<T> wheel_pick{};
   StripMode mode = StripMode::Closable;
 
+  // Middle clicks close tabs in the closing modes; the wheel switches tabs when asked to.
+  tovrin_behavior::sense::Sense sense() const {
+    using tovrin_behavior::sense::Sense;
+    std::uint32_t bits = Sense::CLICK.bits | Sense::DRAG.bits | Sense::FOCUS.bits | Sense::TAKE_FOCUS.bits;
+    if (mode == StripMode::Closable || mode == StripMode::Overflow) bits |= Sense::MIDDLE_CLICK.bits;
+    if (wheel_switches) bits |= Sense::WHEEL_Y.bits;
+    return Sense{bits};
+  }
+
   // A copy of the last fit.
   Report fit_report() const { return report.copy(); }
 
