@@ -22,6 +22,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
+#include "tovrin_ui_widgets/controls/disclosure.hpp"
 #include "tovrin_ui_widgets/list/row_style.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::item::MenuItem>;
@@ -134,7 +135,6 @@ tovrin_ui_contract::style::cache::Styled<MenuItemStyle> MenuItem::style(
   s.surface_look.fill.rest = s.surface_look.fill.hover = s.surface_look.fill.pressed = fill;
   s.surface_look.fill.disabled = {};
   s.surface_look.fill.on = std::array<look::StyleColor, 4>{fill, fill, fill, look::StyleColor{}};
-  s.surface_look.outline = std::nullopt;
   s.surface_look.radius = {};
   s.text_looks[0] = look::TextLook{item_ink(cx, first), std::nullopt, 3};
   s.text_looks[1] = look::TextLook{item_ink(cx, second), std::nullopt, 0};
@@ -206,8 +206,7 @@ gui::Vec2 detail_size(const MenuItem& item, const contract::MeasureCx<MenuItem>&
   const std::uint8_t role = m.style().detail_look().role;
   const std::string text = label_text(*item.detail, m.env());
   const auto laid = m.layout_at(run_of(text, role, std::nullopt), UNBOUNDED);
-  const gui::Rect r = laid.rect();
-  return {r.width(), r.height()};
+  return laid.laid_out ? laid.laid_out->rect.size() : gui::Vec2{};
 }
 
 tovrin_behavior::sense::Sense MenuItem::sense() const {
@@ -243,11 +242,11 @@ gui::Vec2 MenuItem::measure(contract::MeasureCx<MenuItem>& m) const {
   const std::uint8_t role = heading ? s.detail_look().role : s.label_look().role;
   gui::Vec2 label{};
   if (!marked.display.empty()) {
-    const gui::Rect r = m.layout_at(run_of(marked.display, role, std::nullopt), UNBOUNDED).rect();
-    label = {r.width(), r.height()};
+    const auto laid = m.layout_at(run_of(marked.display, role, std::nullopt), UNBOUNDED);
+    if (laid.laid_out) label = laid.laid_out->rect.size();
   }
   const gui::Vec2 detail = detail_size(*this, m);
-  const float icon_size = icon_size_of(t, m.look().size);
+  const float icon_size = s.icon_look.size > 0.0F ? s.icon_look.size : t.size.icon.md;
   const float gap = s.inline_gap;
   const float band = fmax_n(fmax_n(label.y, icon_size), s.row_height() - s.block.pad[2] - s.block.pad[3] - detail.y);
   ItemColumns c;
@@ -352,7 +351,8 @@ menu_item_local::Geometry geometry(const MenuItem& item, const gui::Context& ctx
     prim_text::RunLook look;
     look.tokens = env.inherited().tokens.get();
     look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
-    g.detail_h = run_of(text, s.detail_look().role, std::nullopt).layout(ctx, look, UNBOUNDED).rect().height();
+    const auto laid = run_of(text, s.detail_look().role, std::nullopt).layout(ctx, look, UNBOUNDED);
+    g.detail_h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
   }
   g.band_bottom = std::max(r.max.y - g.detail_h, r.min.y);
   const level::MenuLevel lvl = level_of(env);
@@ -371,7 +371,7 @@ void MenuItem::parts(contract::cx::PartsCx& p, contract::Cx<MenuItem>& cx) const
   if (w <= 0.0F || !cx.env() || !cx.env().inherited().tokens) return;
   const auto* command = contract::internal::core_of(cx).command.get();
   const auto g = geometry(*this, cx.ctx(), cx.env(), cx.style(), p.content(), p.mirrored(), command, w);
-  (void)p.part(tovrin_behavior::part::PartKey(SHORTCUT), g.cuts.trailing).sense(tovrin_behavior::sense::Sense::HOVER);
+  (void)p.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(SHORTCUT), std::nullopt}, g.cuts.trailing).sense(tovrin_behavior::sense::Sense::HOVER);
 }
 
 void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
@@ -411,7 +411,7 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
   if (left || (right && !opens_submenu)) ctx.request_repaint();
 
   // Focus bookkeeping.
-  auto& rest = core.stage->template slot<Rest>(id);
+  auto& rest = core.stage->template shown<Rest>(id);
   const bool focused = core.focus.focused;
   const bool newly_focused = focused && !rest.was_focused;
   rest.was_focused = focused;
@@ -517,7 +517,7 @@ void MenuItem::paint(contract::steps::paint::PaintUi& p, contract::Cx<MenuItem>&
   const contract::CxCore& core = p.core();
   const bool rtl = core.mirrored;
   const auto* command = core.command.get();
-  const auto* keys_part = cx.part(tovrin_behavior::part::PartKey(SHORTCUT));
+  const auto* keys_part = cx.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(SHORTCUT), std::nullopt});
   const float trailing_w = opens_submenu ? (s.icon_look.size > 0.0F ? s.icon_look.size : 0.0F)
                                          : (keys_part != nullptr ? keys_width_of(ctx, cx.id()) : 0.0F);
   const Geometry g = geometry(*this, ctx, env, s, cx.content_rect(), rtl, command, trailing_w);
@@ -545,7 +545,8 @@ void MenuItem::paint(contract::steps::paint::PaintUi& p, contract::Cx<MenuItem>&
           const float x = rtl ? box.max.x - fx * side : box.min.x + fx * side;
           return gui::Pos2{x, box.min.y + fy * side};
         };
-        painter.line({at(0.22F, 0.52F), at(0.42F, 0.72F), at(0.78F, 0.30F)}, gui::Stroke{s.check_stroke, icon_ink});
+        painter.add(gui::Shape::line(gui::Points{at(0.22F, 0.52F), at(0.42F, 0.72F), at(0.78F, 0.30F)},
+                                     gui::PathStroke{s.check_stroke, icon_ink}));
       }
     }
   }
@@ -607,16 +608,12 @@ void MenuItem::paint(contract::steps::paint::PaintUi& p, contract::Cx<MenuItem>&
   // Trailing column: the chevron of a submenu item, else the key caps.
   if (opens_submenu && trailing_w > 0.0F) {
     const gui::Rect tr = g.cuts.trailing;
-    const float x1 = rtl ? tr.min.x : tr.max.x;
-    const float x0 = rtl ? x1 : x1 - side;
-    const gui::Rect box{{x0, (tr.min.y + tr.max.y - side) * 0.5F}, {x0 + side, (tr.min.y + tr.max.y + side) * 0.5F}};
-    // A closed disclosure chevron pointing to the reading end.
-    const float dx = side * 0.18F;
-    const float dy = side * 0.3F;
-    const gui::Pos2 c = box.center();
-    const float dir = rtl ? -1.0F : 1.0F;
-    painter.line({gui::Pos2{c.x - dir * dx, c.y - dy}, gui::Pos2{c.x + dir * dx, c.y}, gui::Pos2{c.x - dir * dx, c.y + dy}},
-                 gui::Stroke{s.check_stroke, icon_ink});
+    const float mid = (tr.min.y + tr.max.y) * 0.5F;
+    const float x0 = rtl ? tr.min.x : tr.max.x - side;
+    const gui::Rect box{{x0, mid - side * 0.5F}, {x0 + side, mid + side * 0.5F}};
+    const controls::disclosure::DisclosureGlyph chevron{0.0F, draw::StrokeWidth::Medium,
+                                                        controls::disclosure::DisclosureShape::Chevron};
+    chevron.paint(painter, *env.inherited().tokens->tokens, box, icon_ink, rtl);
   } else if (keys_part != nullptr) {
     if (auto k = keys(command)) p.face(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(SHORTCUT), std::nullopt}, std::move(*k));
   }
@@ -650,7 +647,7 @@ void MenuItem::access(tovrin_ui_contract::runtime::access::Access& a, contract::
     std::string text = label_text(*detail, cx.env());
     if (!text.empty()) a.description = std::move(text);
   }
-  if (!heading && !opens_submenu && cx.part(tovrin_behavior::part::PartKey(SHORTCUT)) != nullptr) {
+  if (!heading && !opens_submenu && cx.part(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey(SHORTCUT), std::nullopt}) != nullptr) {
     access::SubNode& n = a.node(tovrin_behavior::part::PartKey(SHORTCUT), gui::access::Role::Label);
     if (shortcut.kind == MenuShortcut::Kind::Text) n.name.kind = access::Name::Text{label_text(shortcut.text, cx.env())};
   }
