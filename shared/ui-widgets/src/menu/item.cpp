@@ -11,12 +11,14 @@
 #include <tovrin_behavior/columns.hpp>
 #include <tovrin_theme/parts.hpp>
 
+#include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
@@ -215,6 +217,12 @@ tovrin_behavior::sense::Sense MenuItem::sense() const {
   return Sense{Sense::CLICK.bits | Sense::FOCUS.bits};
 }
 
+tovrin_ui_contract::runtime::focus::registration::KeyFacts MenuItem::keys() const {
+  tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+  if (!heading) k.keeps_keys = 3;
+  return k;
+}
+
 std::uint32_t MenuItem::state_bits() const {
   std::uint32_t bits = 0;
   if (checked.value_or(false) || selected.value_or(false) || current.value_or(false)) bits |= Flags::CHECKED;
@@ -383,19 +391,34 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
   const bool enabled = core.facts == nullptr || core.facts->enabled;
   lvl.register_entry(pass_now(ctx), level::LevelEntry{std::string(cx.label()), id.value(), mnemonic, enabled});
 
-  // Left and Right moves.
+  // Left and Right moves; the others move the menu's highlight, and focus goes with it.
   bool left = false;
   bool right = false;
+  level::ItemKey moved_to = 0;
   for (auto& [intent, taken] : core.intents.items) {
     if (taken) continue;
     const auto* move = std::get_if<tovrin_behavior::intent::Intent::Move>(&intent.kind);
     if (move == nullptr) continue;
-    if (move->move == tovrin_behavior::intent::NavMove::Left) {
+    using tovrin_behavior::intent::NavMove;
+    if (move->move == NavMove::Left) {
       left = true;
       taken = true;
-    } else if (move->move == tovrin_behavior::intent::NavMove::Right) {
+    } else if (move->move == NavMove::Right) {
       right = true;
       taken = true;
+    } else if (auto s = lvl.lock()) {
+      taken = true;
+      if (const level::ItemKey to = (*s)->moved(move->move); to != 0) {
+        (*s)->active = to;
+        moved_to = to;
+      }
+    }
+  }
+  if (moved_to != 0) {
+    ctx.request_repaint();
+    if (moved_to != id.value()) {
+      (void)tovrin_ui_contract::runtime::focus::request(
+          ctx, tovrin_ui_contract::runtime::focus::policy::bare(gui::Id::from_hash(moved_to)));
     }
   }
   const bool rtl = core.mirrored;
@@ -412,7 +435,7 @@ void MenuItem::update(gui::Ui& /*ui*/, contract::Cx<MenuItem>& cx) {
 
   // Focus bookkeeping.
   auto& rest = core.stage->template shown<Rest>(id);
-  const bool focused = core.focus.focused;
+  const bool focused = contract::cx::focus_facts(core).focused;
   const bool newly_focused = focused && !rest.was_focused;
   rest.was_focused = focused;
   bool keyboard_inside = false;

@@ -76,37 +76,6 @@ void each_enabled(const level::LevelState& s, F&& f) {
   }
 }
 
-level::ItemKey moved_to(const level::LevelState& s, NavMove move) {
-  std::size_t n = 0;
-  std::size_t at = 0;
-  bool found = false;
-  each_enabled(s, [&](const level::SettledEntry& e) {
-    if (e.key == s.active && s.active != 0) {
-      at = n;
-      found = true;
-    }
-    ++n;
-  });
-  if (n == 0) return 0;
-  std::size_t to = 0;
-  switch (move) {
-    case NavMove::Up:
-    case NavMove::Left: to = found ? (at + n - 1) % n : n - 1; break;
-    case NavMove::Down:
-    case NavMove::Right: to = found ? (at + 1) % n : 0; break;
-    case NavMove::Home:
-    case NavMove::PageUp: to = 0; break;
-    case NavMove::End:
-    case NavMove::PageDown: to = n - 1; break;
-  }
-  level::ItemKey key = 0;
-  std::size_t i = 0;
-  each_enabled(s, [&](const level::SettledEntry& e) {
-    if (i++ == to) key = e.key;
-  });
-  return key;
-}
-
 bool letters_shown_in(const tovrin_ui_contract::runtime::env::Env& env) {
   // The words' language decides whether the dotted and dotless i are letters of their own.
   (void)env;
@@ -315,7 +284,7 @@ void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
       const auto* move = std::get_if<Intent::Move>(&intent.kind);
       if (move == nullptr) continue;
       taken = true;
-      const level::ItemKey to = moved_to(*s, move->move);
+      const level::ItemKey to = s->moved(move->move);
       if (to == 0) continue;
       s->active = to;
       repaint = true;
@@ -392,14 +361,14 @@ void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
 }
 
 void Menu::end(gui::Ui& ui, BodyCx& b) {
-  if (!companion || b.measuring != 0 || b.env == nullptr) return;
+  if (companion == nullptr || !*companion || b.measuring != 0 || b.env == nullptr) return;
   // The run translates the word in the layer's environment.
   Label title = Label::key(words::MenuWords::key_at(2), "Menu bar");
   CompanionLayer layer;
   layer.common_mut().label = std::move(title);
   layer.common_mut().id = contract::props::SaltId{CompanionLayer::SALT};
   std::optional<CompanionLayer> slot(std::move(layer));
-  const CompanionFn body = *companion;
+  const CompanionFn& body = *companion;
   (void)contract::show_container(slot, ui, [&](gui::Ui& in, BodyCx& bc) { body(in, bc); });
 }
 

@@ -18,6 +18,7 @@
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
+#include "tovrin_ui_contract/runtime/focus/registration.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 #include "tovrin_ui_widgets/display/kbd.hpp"
@@ -187,6 +188,8 @@ class MenuItem : public contract::Component<MenuItem> {
   static tovrin_ui_contract::style::cache::Styled<MenuItemStyle> style(const MenuItemStyleKey& key,
                                                                        const tovrin_ui_contract::style::cx::StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const;
+  // The arrows stay with the item: the menu's order, not the focus order, moves the highlight.
+  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const;
   std::uint32_t state_bits() const;
   gui::Vec2 measure(contract::MeasureCx<MenuItem>& m) const;
   void parts(contract::cx::PartsCx& p, contract::Cx<MenuItem>& cx) const;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -108,7 +109,7 @@ class Menu : public contract::Component<Menu> {
       .role = static_cast<std::uint8_t>(gui::access::Role::Menu)};
   using Style = MenuStyle;
   using StyleKey = MenuStyleKey;
-  using CompanionFn = contract::body::BodyFn;
+  using CompanionFn = std::function<void(gui::Ui&, BodyCx&)>;
 
   Menu() = default;
   // A menu layer titled `title`, in the menu overlay, closed until something opens it.
@@ -120,7 +121,7 @@ class Menu : public contract::Component<Menu> {
   // Set by `open`: the caller holds the open state.
   std::optional<contract::values::Bind<bool>> open_binding{};
   gui::Id opener{};  // the first element that opens it; none by default
-  std::optional<CompanionFn> companion{};  // borrowed for the show
+  const CompanionFn* companion = nullptr;  // borrowed for the show
   bool nested = false;
   bool values_menu = false;
   bool close_now = false;
