@@ -408,9 +408,13 @@ bool show_described(gui::Ui& ui, std::size_t at, const Label& label,
   item::MenuItem m(label);
   m.icon = icon;
   m.current = on;
-  if (enabled) m.common_mut().flag = *enabled ? 1 : 0;
   std::optional<item::MenuItem> slot(std::move(m).salt(at + 1));
-  return contract::show_leaf_in_flow(slot, ui).activated;
+  if (enabled.value_or(true)) return contract::show_leaf_in_flow(slot, ui).activated;
+  // A disabled entry runs in a disabled scope of its own.
+  tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  env.local_mut().enabled = false;
+  return tovrin_ui_contract::runtime::env::Env::run_in(
+      ui, env, [&](gui::Ui& in) { return contract::show_leaf_in_flow(slot, in).activated; });
 }
 
 void show_label(gui::Ui& ui, std::size_t at, const Label& label) {

@@ -17,6 +17,7 @@
 
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
@@ -32,6 +33,7 @@ namespace popup = tovrin_ui_widgets::menu::popup;
 namespace item = tovrin_ui_widgets::menu::item;
 using popup::Label;
 using popup::Menu;
+using tovrin_ui_contract::runtime::env::Env;
 
 gui::Event key(gui::Key k, gui::Modifiers m = {}, bool down = true) { return gui::event::Key{k, std::nullopt, down, false, m}; }
 std::vector<gui::Event> tap(gui::Key k, gui::Modifiers m = {}) { return {key(k, m, true), key(k, m, false)}; }
@@ -53,6 +55,7 @@ struct Scene {
   popup::Trigger trigger = popup::Trigger::Press;
   std::optional<bool> open_state{};  // the caller's binding, when it holds one
   Seen seen;
+  std::vector<int> reasons;  // every close reason the menu reported
 
   Scene() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
@@ -71,11 +74,15 @@ struct Scene {
                              seen.body_ran = true;
                              for (std::size_t i = 0; i < labels.size(); ++i) {
                                std::optional<item::MenuItem> slot(item::MenuItem(Label::text(labels[i])).salt(i + 1));
-                               if (!enabled[i]) slot->common_mut().flag = 0;
-                               seen.items.push_back(tovrin_ui_contract::contract::show_leaf_in_flow(slot, body));
+                               Env env = Env::of(body);
+                               env.local_mut().enabled = enabled[i];
+                               Env::run_in(body, env, [&](gui::Ui& in) {
+                                 seen.items.push_back(tovrin_ui_contract::contract::show_leaf_in_flow(slot, in));
+                               });
                              }
                            });
             seen.menu = std::move(out.output);
+            if (seen.menu && seen.menu->closed) reasons.push_back(static_cast<int>(*seen.menu->closed));
           });
         },
         std::move(events));
@@ -141,6 +148,66 @@ TEST(MenuPopup, KeysMoveTheHighlightAndWrap) {
     SCOPED_TRACE(trail);
     s.frame();
     EXPECT_EQ(s.highlighted(), c.want);
+  }
+}
+
+TEST(MenuPopup, CloseReasons) {
+  const struct {
+    const char* name;
+    int want;
+    bool escape;
+  } cases[] = {{"Escape through the layer host", 3, true}, {"a press outside", 4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    open(s);
+    ASSERT_TRUE(s.seen.body_ran);
+    if (c.escape) {
+      s.frame(tap(gui::Key::Escape));
+    } else {
+      s.click({380.0F, 380.0F});
+    }
+    s.settle(20);
+    EXPECT_FALSE(s.seen.body_ran) << "closed and faded";
+    ASSERT_FALSE(s.reasons.empty());
+    EXPECT_EQ(s.reasons.front(), c.want);
+  }
+}
+
+TEST(MenuPopup, PickingAnItemClosesTheMenuThroughItsOpener) {
+  Scene s;
+  open(s);
+  ASSERT_EQ(s.seen.items.size(), 3U);
+  const gui::Rect second = s.seen.items[1].response->toolkit.rect();
+  s.click(second.center());
+  s.settle(20);
+  EXPECT_FALSE(s.seen.body_ran);
+}
+
+TEST(MenuPopup, ABareLetterPicksAndADisabledItemsLetterIsNotTaken) {
+  const struct {
+    const char* name;
+    gui::Modifiers mods;
+    bool second_enabled;
+    bool picked;
+  } cases[] = {
+      {"a bare letter", {}, true, true},
+      {"with Ctrl held", gui::Modifiers{.ctrl = true}, true, false},
+      {"a disabled item", {}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.enabled[1] = c.second_enabled;
+    open(s);
+    // "Cut" takes U: C went to "Copy".
+    bool activated = false;
+    s.frame({key(gui::Key::U, c.mods, true)});
+    for (int i = 0; i < 3; ++i) {
+      if (s.seen.items.size() == 3 && s.seen.items[1].activated) activated = true;
+      s.frame(i == 0 ? std::vector<gui::Event>{key(gui::Key::U, c.mods, false)} : std::vector<gui::Event>{});
+    }
+    EXPECT_EQ(activated, c.picked);
   }
 }
 
