@@ -211,5 +211,78 @@ TEST(MenuPopup, ABareLetterPicksAndADisabledItemsLetterIsNotTaken) {
   }
 }
 
+// An inline menu listing entries through `pick`.
+struct PickScene {
+  tovrin_ui_testing::Harness h;
+  popup::ItemDescription<int> alpha{Label::text("Alpha"), std::nullopt, 1, std::nullopt, std::nullopt};
+  popup::ItemDescription<int> beta{Label::text("Beta"), std::nullopt, 2, std::nullopt, std::nullopt};
+  std::vector<popup::PickEntry<int>> entries{Label::text("Plain"), &alpha, popup::PickDivider{}, &beta};
+  std::vector<int> picked;
+
+  PickScene() {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  }
+  void frame(std::vector<gui::Event> events = {}) {
+    h.advance(0.05);
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+            const auto out = Menu::inline_menu(Label::text("More")).pick<int>(ui, entries);
+            if (out.picked) picked.push_back(*out.picked);
+          });
+        },
+        std::move(events));
+  }
+};
+
+TEST(MenuPick, TheLetterOfADescribedEntryPicksItsValueAndAPlainLabelPicksNothing) {
+  const struct {
+    const char* name;
+    gui::Key key;
+    std::vector<int> want;
+  } cases[] = {{"a described entry", gui::Key::B, {2}}, {"a plain label", gui::Key::P, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickScene s;
+    for (int i = 0; i < 3; ++i) s.frame();
+    s.frame({key(c.key)});
+    s.frame({key(c.key, {}, false)});
+    s.frame();
+    s.frame();
+    EXPECT_EQ(s.picked, c.want);
+  }
+}
+
+TEST(MenuPick, AnEmptyListPicksNothing) {
+  PickScene s;
+  s.entries.clear();
+  for (int i = 0; i < 3; ++i) s.frame();
+  EXPECT_TRUE(s.picked.empty());
+}
+
+TEST(EditMenu, SevenItemsInOrderAndNothingChosen) {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  h.set_accessibility(true);
+  std::optional<tovrin_ui_widgets::menu::edit::TextMenuResult> out;
+  for (int i = 0; i < 3; ++i) {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        popup::BodyCx b;
+        out = tovrin_ui_widgets::menu::edit::text_menu(Label::text("Edit"))(ui, b);
+      });
+    });
+  }
+  ASSERT_TRUE(out && out->inner);
+  EXPECT_EQ(out->inner->chosen, tovrin_ui_widgets::menu::edit::NOTHING_CHOSEN);
+  const std::string tree = h.tree();
+  std::size_t at = 0;
+  for (const char* name : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"}) {
+    const std::size_t found = tree.find(std::string("\"") + name, at);
+    ASSERT_NE(found, std::string::npos) << name << " after " << at << " in " << tree;
+    at = found;
+  }
+}
+
 }  // namespace
 }  // namespace menu_popup_test
