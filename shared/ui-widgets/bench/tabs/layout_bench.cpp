@@ -25,6 +25,7 @@ StripLayout wide(std::uint8_t fit_mode) {
   f.ghost_count = 10;
   StripLayout layout(TABS, std::move(f), SharedReport{}, {}, 4000, 28);
   for (std::size_t i = 0; i < TABS; ++i) layout.set_tab_widths(i, 80.0F + static_cast<float>(i % 7) * 13.0F, 40.0F);
+  layout.set_height(0, 28);
   return layout;
 }
 

@@ -11,7 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include <gui/containers.hpp>
+
 #include <tovrin_ui_contract/contract/label/props.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_widgets/tabs/strip/strip.hpp"
 
@@ -115,6 +120,51 @@ TEST(TabsStrip, OverflowRowsListHiddenTabsOrEveryTabWithTheChosenChecked) {
                                    {"Alpha", Page::A, false}, {"Beta", Page::B, true}, {"Gamma", Page::C, false}}));
   s.chosen.reset();
   for (const auto& row : s.overflow_rows()) EXPECT_FALSE(row.checked);
+}
+
+TEST(TabsStrip, OverflowItemsCarryKeysAndOnlyTheWholeModesMarks) {
+  const std::vector<OverflowRow<Page>> rows{{"Alpha", Page::A, false}, {"Beta", Page::B, true}};
+  const auto marked = overflow_items<Page>(rows, true);
+  ASSERT_EQ(marked.size(), 2U);
+  EXPECT_EQ(marked[1].value, Page::B);
+  EXPECT_EQ(marked[1].on, true);
+  EXPECT_EQ(marked[0].on, false);
+  EXPECT_EQ(marked[0].enabled, true);
+  EXPECT_EQ(tovrin_ui_contract::contract::label::props::plain_text(marked[0].label), "Alpha");
+  for (const auto& d : overflow_items<Page>(rows, false)) EXPECT_FALSE(d.on.has_value());
+}
+
+TEST(TabsStrip, APickInTheOverflowMenuIsTheMenuPickAndNoSelection) {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  std::optional<Page> picked;
+  std::optional<Page> menu_pick;
+  bool open = true;
+  auto frame = [&](std::vector<gui::Event> events) {
+    h.advance(0.05);
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+            Strip s;
+            const Pages pages = three();
+            (void)s.layout_from(pages, 400, {.height = 20});
+            s.mode = StripMode::Whole;
+            s.chosen = Page::A;
+            auto menu = tovrin_ui_widgets::menu::popup::Menu::make(tovrin_ui_widgets::menu::popup::Label::text("More tabs"))
+                            .open(tovrin_ui_contract::contract::values::Bind<bool>::value(open));
+            const auto out = s.overflow_menu(ui, std::move(menu));
+            if (out.picked) picked = out.picked;
+            if (s.menu_pick) menu_pick = s.menu_pick;
+          });
+        },
+        std::move(events));
+  };
+  for (int i = 0; i < 4; ++i) frame({});
+  frame({gui::event::Key{gui::Key::G, std::nullopt, true, false, {}}});
+  for (int i = 0; i < 3; ++i) frame(i == 0 ? std::vector<gui::Event>{gui::event::Key{gui::Key::G, std::nullopt, false, false, {}}}
+                                           : std::vector<gui::Event>{});
+  EXPECT_EQ(picked, Page::C);
+  EXPECT_EQ(menu_pick, Page::C);
 }
 
 // A strip whose report places tabs A, B, C at 0, 50 and 110 of a strip at x 100.

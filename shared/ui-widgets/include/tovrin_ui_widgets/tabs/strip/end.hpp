@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include <tovrin_keymap/command.hpp>
 
@@ -15,6 +16,7 @@
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_widgets/buttons/button.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
+#include "tovrin_ui_widgets/menu/popup.hpp"
 #include "tovrin_ui_widgets/tabs/strip/layout.hpp"
 
 namespace tovrin_ui_widgets::tabs::strip::end {
@@ -22,17 +24,24 @@ namespace tovrin_ui_widgets::tabs::strip::end {
 using CommonLabel = tovrin_ui_contract::contract::props::Label;
 using IconSpec = tovrin_ui_contract::primitives::icon::IconSpec;
 using tovrin_keymap::command::CommandRef;
+using EndCommand = std::shared_ptr<const CommandRef>;
 
 struct StripEnd {
   CommonLabel label{};
-  // The command it fires; without one it opens its own menu (its rows join once menus take
-  // entries).
-  std::shared_ptr<const CommandRef> command{};
+  // The command it fires; without one it opens its own menu of `rows`, whose items carry the
+  // command choosing them fires.
+  EndCommand command{};
+  std::span<const menu::popup::PickEntry<EndCommand>> rows{};
   IconSpec icon{};
   std::optional<gui::Id> id{};
 
   buttons::button::Button full_face() const;
   buttons::icon_button::IconButton short_face() const;
+
+  // Shows the rows in the menu (made and opened by the caller); answers the chosen row's command.
+  menu::popup::MenuPick<EndCommand> menu_rows(gui::Ui& ui, menu::popup::Menu menu) const {
+    return std::move(menu).template pick<EndCommand>(ui, rows);
+  }
 
   // Both faces measured as the host's passive faces under `key`; both 0 wide without a host.
   template <class W>

@@ -29,6 +29,7 @@
 #include "tovrin_ui_contract/contract/component.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_widgets/menu/popup.hpp"
 #include "tovrin_ui_widgets/tabs/strip/end.hpp"
 #include "tovrin_ui_widgets/tabs/strip/layout.hpp"
 #include "tovrin_ui_widgets/tabs/strip/mode.hpp"
@@ -157,6 +158,23 @@ struct OverflowRow {
   friend bool operator==(const OverflowRow&, const OverflowRow&) = default;
 };
 
+// The overflow rows as the menu's described items: each tab's label (borrowed from the strip),
+// its key, enabled; checked rows carry their mark, and rows of the overflow mode carry none.
+template <class T>
+std::vector<menu::popup::ItemDescription<T>> overflow_items(std::span<const OverflowRow<T>> rows, bool marks) {
+  std::vector<menu::popup::ItemDescription<T>> out;
+  out.reserve(rows.size());
+  for (const OverflowRow<T>& row : rows) {
+    menu::popup::ItemDescription<T> d;
+    d.label = menu::popup::Label::text(row.label);
+    d.value = row.key;
+    d.enabled = true;
+    if (marks) d.on = row.checked;
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
 // What laying the strip out reads besides its items and width.
 struct LayoutInputs {
   float end_gap = 0.0F;  // space.gap.inline
@@ -268,6 +286,19 @@ struct TabStrip : contract::Component<TabStrip<T>> {
     rows.reserve(items.size());
     for (const auto& [key, label] : items) rows.push_back({label, key, chosen.has_value() && *chosen == key});
     return rows;
+  }
+
+  // Shows the overflow menu (made and opened by the caller) over the overflow rows; a pick becomes
+  // `menu_pick`, no selection change.
+  menu::popup::MenuPick<T> overflow_menu(gui::Ui& ui, menu::popup::Menu menu) {
+    const std::vector<OverflowRow<T>> rows = overflow_rows();
+    const auto described = overflow_items<T>(rows, mode != StripMode::Overflow);
+    std::vector<menu::popup::PickEntry<T>> entries;
+    entries.reserve(described.size());
+    for (const auto& d : described) entries.emplace_back(&d);
+    menu::popup::MenuPick<T> out = std::move(menu).template pick<T>(ui, entries);
+    if (out.picked) menu_pick = out.picked;
+    return out;
   }
 
   // The output of a show from the engine's response: the tabs' rectangles, the overflow control,
