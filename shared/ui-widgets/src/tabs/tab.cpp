@@ -205,6 +205,7 @@ void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
     if (facts != nullptr && facts->tooltip) own = tovrin_ui_contract::contract::label::props::label_text(env, facts->tooltip->main);
     std::string tip = elided_tooltip(cx.label(), texts.count, own);
     p.part(text_of::TEXT, gui::Rect{{placed.text.min.x, r.min.y}, {placed.text.max.x, r.max.y}})
+        .sense(Sense::HOVER)
         .tooltip(CommonLabel::shared(std::make_shared<const std::string>(std::move(tip))));
   }
   if (placed.close) {
@@ -214,7 +215,8 @@ void Tab::parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx) {
   if (model.progress) {
     const float h = std::min(s.progress_height, r.height());
     const float inset = std::min(s.gap, r.width() / 2.0F);
-    p.part(text_of::PROGRESS, gui::Rect{{r.min.x + inset, r.max.y - h}, {r.max.x - inset, r.max.y}});
+    p.part(text_of::PROGRESS, gui::Rect{{r.min.x + inset, r.max.y - h}, {r.max.x - inset, r.max.y}})
+        .sense(Sense::HOVER);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gui/access.hpp>
 #include <gui/containers.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
