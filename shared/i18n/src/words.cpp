@@ -45,15 +45,22 @@ bool is_name(std::string_view text) {
 }
 
 // Keys already reported for a rejected translation, for the whole process.
-void warn_once(std::string_view key, std::string_view translation, std::string_view english) {
+void warn_once(std::string_view key, std::string_view translation, std::string_view english, bool extra) {
   static std::mutex MUTEX;
   static std::set<std::string, std::less<>> WARNED;
   {
     std::lock_guard lock{MUTEX};
     if (!WARNED.emplace(key).second) return;
   }
-  tovrin_log::warn("tovrin_i18n::words", "translation of {} ignored: {} lacks a placeholder of {}",
-                   catalog::quoted(key), catalog::quoted(translation), catalog::quoted(english));
+  tovrin_log::warn("tovrin_i18n::words", "translation of {} ignored: {} {} a placeholder of {}", catalog::quoted(key),
+                   catalog::quoted(translation), extra ? "adds" : "lacks", catalog::quoted(english));
+}
+
+bool has_placeholder(std::string_view text, std::string_view name) {
+  std::string wanted;
+  wanted.reserve(name.size() + 2);
+  wanted.append("{").append(name).append("}");
+  return text.find(wanted) != std::string_view::npos;
 }
 
 }  // namespace
@@ -141,12 +148,17 @@ Text Words::get(const Word& word) const {
   if (!lookup_) return {word.english};
   auto translation = lookup_->translate(word);
   if (!translation || translation->empty()) return {word.english};
+  const std::string_view key = word.id.empty() ? word.english : word.id;
   for (std::string_view name : guarded_placeholders(word.english)) {
-    std::string wanted;
-    wanted.reserve(name.size() + 2);
-    wanted.append("{").append(name).append("}");
-    if (translation->find(wanted) == std::string::npos) {
-      warn_once(word.id.empty() ? word.english : word.id, *translation, word.english);
+    if (!has_placeholder(*translation, name)) {
+      warn_once(key, *translation, word.english, false);
+      return {word.english};
+    }
+  }
+  // A placeholder the English lacks would be filled with nothing, or shown as it stands.
+  for (std::string_view name : guarded_placeholders(*translation)) {
+    if (!has_placeholder(word.english, name)) {
+      warn_once(key, *translation, word.english, true);
       return {word.english};
     }
   }

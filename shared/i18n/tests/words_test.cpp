@@ -62,19 +62,21 @@ TEST(Words, LookupKeysByIdentifierContextOrText) {
   EXPECT_TRUE(w.get({"", "Cancel", ""}).translated());
 }
 
-TEST(Words, PlaceholderGuardRejectsOnceAndAcceptsExtras) {
+TEST(Words, PlaceholderGuardRejectsMissingAndAddedPlaceholdersOnce) {
   std::optional<tovrin_test_support::LogCapture> log{std::in_place};
   auto w = Words::from_i18n(service(), DE);
   EXPECT_EQ(w.get({"demo.shown", "Shown {count}", ""}).view(), "Shown {count}");
   EXPECT_EQ(w.get({"demo.shown", "Shown {count}", ""}).view(), "Shown {count}");
   EXPECT_EQ(Words::from_i18n(service(), DE).get({"demo.shown", "Shown {count}", ""}).view(), "Shown {count}");
-  EXPECT_EQ(w.get({"demo.added", "Added {x}", ""}).view(), "Plus {x} und {extra}");
+  EXPECT_EQ(w.get({"demo.added", "Added {x}", ""}).view(), "Added {x}");
   EXPECT_EQ(w.get({"demo.keep", "Keep {} and {a b}", ""}).view(), "Behalte");
   EXPECT_EQ(w.get({"table.headerTip", "Sort by {column}", ""}).view(), "Sortieren nach {column}");
   const auto lines = log->texts(" ");
   log.reset();
   EXPECT_EQ(lines, (std::vector<std::string>{"tovrin_i18n::words translation of \"demo.shown\" ignored: "
-                                                   "\"Gezeigt {n}\" lacks a placeholder of \"Shown {count}\""}));
+                                                   "\"Gezeigt {n}\" lacks a placeholder of \"Shown {count}\"",
+                                                   "tovrin_i18n::words translation of \"demo.added\" ignored: "
+                                                   "\"Plus {x} und {extra}\" adds a placeholder of \"Added {x}\""}));
   EXPECT_EQ(words::guarded_placeholders("{a} {b_1} {} {x y} {{c}} {ß}"),
             (std::vector<std::string_view>{"a", "b_1", "c", "ß"}));
 }

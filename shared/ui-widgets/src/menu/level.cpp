@@ -73,6 +73,39 @@ const std::vector<AssignedLetter>& LevelState::letters() {
   return letter_cache->result;
 }
 
+ItemKey LevelState::moved(tovrin_behavior::intent::NavMove move) const {
+  using tovrin_behavior::intent::NavMove;
+  std::size_t n = 0;
+  std::size_t at = 0;
+  bool found = false;
+  for (const SettledEntry& e : settled) {
+    if (!e.enabled) continue;
+    if (active != 0 && e.key == active) {
+      at = n;
+      found = true;
+    }
+    ++n;
+  }
+  if (n == 0) return 0;
+  std::size_t to = 0;
+  switch (move) {
+    case NavMove::Up:
+    case NavMove::Left: to = found ? (at + n - 1) % n : n - 1; break;
+    case NavMove::Down:
+    case NavMove::Right: to = found ? (at + 1) % n : 0; break;
+    case NavMove::Home:
+    case NavMove::PageUp: to = 0; break;
+    case NavMove::End:
+    case NavMove::PageDown: to = n - 1; break;
+  }
+  std::size_t i = 0;
+  for (const SettledEntry& e : settled) {
+    if (!e.enabled) continue;
+    if (i++ == to) return e.key;
+  }
+  return 0;
+}
+
 void MenuLevel::register_entry(std::uint64_t pass, LevelEntry entry) const {
   auto s = lock();
   if (!s) return;

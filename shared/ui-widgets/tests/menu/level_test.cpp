@@ -129,5 +129,42 @@ TEST(MenuLevel, FreshMemoryHoldsADefaultStateOfItsOwn) {
   EXPECT_TRUE((*s)->entries.empty());
 }
 
+TEST(MenuLevel, MovesSkipDisabledItemsAndWrap) {
+  using tovrin_behavior::intent::NavMove;
+  // 101 and 103 enabled, 102 disabled.
+  const auto state = [](ItemKey active, bool all_disabled = false) {
+    LevelState s;
+    s.settled = {{{}, 101, !all_disabled}, {{}, 102, false}, {{}, 103, !all_disabled}};
+    s.active = active;
+    return s;
+  };
+  const struct {
+    const char* name;
+    ItemKey active;
+    NavMove move;
+    ItemKey want;
+    bool all_disabled = false;
+  } cases[] = {
+      {"down from none: the first", 0, NavMove::Down, 101},
+      {"up from none: the last", 0, NavMove::Up, 103},
+      {"down skips the disabled item", 101, NavMove::Down, 103},
+      {"down on the last wraps", 103, NavMove::Down, 101},
+      {"up on the first wraps", 101, NavMove::Up, 103},
+      {"right is down, left is up", 101, NavMove::Right, 103},
+      {"left on the first wraps", 101, NavMove::Left, 103},
+      {"a disabled active item: down goes to the first", 102, NavMove::Down, 101},
+      {"a disabled active item: up goes to the last", 102, NavMove::Up, 103},
+      {"page up is home", 103, NavMove::PageUp, 101},
+      {"page down is end", 101, NavMove::PageDown, 103},
+      {"home", 103, NavMove::Home, 101},
+      {"end", 101, NavMove::End, 103},
+      {"all disabled: nothing", 101, NavMove::Down, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(state(c.active, c.all_disabled).moved(c.move), c.want);
+  }
+}
+
 }  // namespace
 }  // namespace menu_level_test

@@ -21,6 +21,7 @@ using tovrin_ui_widgets::menu::words::MenuWords;
 using Label = tovrin_ui_widgets::menu::words::Label;
 
 const std::string EDIT_ONLY = "@id\tmenu.edit\tBearbeiten\n";
+const std::string EDIT_WITH_NAME = "@id\tmenu.edit\t{name} bearbeiten\n";
 
 // The service reads its catalog in place: the text must outlive it.
 std::shared_ptr<tovrin_i18n::I18n> service(const std::string& catalog) {
@@ -78,6 +79,12 @@ TEST(MenuWords, CatalogTranslatingOnlyTheEditTitle) {
   }
   EXPECT_EQ(static_text(set->bar_companion), "Menu bar");
   EXPECT_EQ(set->generation, de.generation());
+}
+
+TEST(MenuWords, ATranslationWithAPlaceholderTheEnglishLacksFallsBackToEnglish) {
+  const auto de = tovrin_i18n::words::Words::from_i18n(service(EDIT_WITH_NAME), 2);
+  const auto set = de.set<MenuWords>();
+  EXPECT_EQ(set->edit.text(de), "Edit");
 }
 
 TEST(MenuWords, OneRecordPerHandle) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include <tovrin_behavior/intent.hpp>
 #include <tovrin_keymap/mnemonic.hpp>
 
 #include "tovrin_ui_contract/runtime/env/app_values.hpp"
@@ -107,6 +108,10 @@ struct LevelState {
 
   // The cached letters, one per entry in entry order. The caller holds the lock.
   const std::vector<AssignedLetter>& letters();
+  // Where a move takes the highlight among the enabled settled items: Up and Left go back, Down
+  // and Right on, both wrapping; Home and PageUp to the first, End and PageDown to the last. With no
+  // enabled item, 0; an active item that is not among them counts as none.
+  ItemKey moved(tovrin_behavior::intent::NavMove move) const;
 };
 
 // The state and its lock, shared by the menu's memory, its body's environment and the items.

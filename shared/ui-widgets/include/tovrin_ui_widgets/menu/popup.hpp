@@ -1,0 +1,244 @@
+#pragma once
+// The popup menu: a container whose body holds menu items, dividers and other content, shown as an
+// overlay layer beside the element that opens it, or inline inside a popup another component
+// shows. It shares one level with its items: they register each pass, and the next pass's update
+// moves the highlight, turns access letters into picks and closes on an item's request.
+
+#include <gui/response.hpp>
+#include <gui/ui.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <utility>
+#include <variant>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/container.hpp"
+#include "tovrin_ui_contract/contract/overlay/props.hpp"
+#include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books/records.hpp"
+#include "tovrin_ui_contract/style/cache.hpp"
+#include "tovrin_ui_contract/style/cx.hpp"
+#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_widgets/menu/level.hpp"
+
+namespace tovrin_ui_widgets::menu::popup {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace container = tovrin_ui_contract::contract::container;
+namespace look = tovrin_ui_contract::style::look;
+namespace overlay = tovrin_ui_contract::contract::overlay;
+using contract::BodyCx;
+using Label = contract::props::Label;
+using tovrin_ui_contract::runtime::overlay::CloseReason;
+using Trigger = overlay::opener::Trigger;
+using Anchor = overlay::place::Anchor;
+
+// ---- Settings ----
+
+// The overlay of a menu layer: a menu's focus scope (first preferred stop, trapped, focus handed
+// back, eager Escape), closed by a pick, a gone opener or a command, a press outside absorbed.
+overlay::props::Overlay menu_overlay();
+// The overlay of a companion layer: placed against the layer being drawn, at window rank.
+overlay::props::Overlay companion_overlay();
+
+// A menu shown as a layer of its own: a column without gaps, padded by the control padding, at
+// least the popup width wide, scrolling vertically through its strips, its columns settled.
+container::ContainerProps popup_menu_props();
+// A menu run inside a popup another component shows: the same, in its parent's flow, unpadded.
+container::ContainerProps inline_menu_props();
+// The companion layer beside an open menu.
+container::ContainerProps companion_props();
+
+// ---- Style ----
+
+struct MenuStyle final : look::StyleOf<MenuStyle> {
+  look::StyleMetrics block{};
+  float edge_pad = 0.0F;  // the control padding, which items reach past to anchor their submenus
+  look::StyleMetrics metrics() const override { return block; }
+};
+struct MenuStyleKey {
+  friend constexpr bool operator==(MenuStyleKey, MenuStyleKey) { return true; }
+};
+
+// ---- Outputs ----
+
+struct MenuOutput {
+  gui::Response toolkit;  // the layer surface's response
+  // The engine's dismissal when it recorded one; else 2 when an item asked to close; else none.
+  std::optional<CloseReason> closed{};
+  // An unused Left or Right move on an item of a root menu: true toward the reading end.
+  std::optional<bool> side_step{};
+};
+
+template <class T>
+struct MenuPick {
+  gui::Response toolkit;  // the layer surface's response
+  std::optional<CloseReason> closed{};
+  std::optional<T> picked{};
+};
+
+// One described entry of `pick`: its label, lead icon and value, whether it is enabled, and its on
+// state shown as its value mark.
+template <class T>
+struct ItemDescription {
+  Label label{};
+  std::optional<tovrin_ui_contract::primitives::icon::IconSpec> icon{};
+  T value{};
+  std::optional<bool> enabled{};
+  std::optional<bool> on{};
+};
+
+struct PickDivider {};
+
+// A described item (borrowed for the show), a plain label that picks nothing, or a divider.
+template <class T>
+using PickEntry = std::variant<const ItemDescription<T>*, Label, PickDivider>;
+
+// ---- The menu ----
+
+class Menu : public contract::Component<Menu> {
+ public:
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "tovrin_ui_widgets::menu::popup::Menu",
+      .role = static_cast<std::uint8_t>(gui::access::Role::Menu)};
+  using Style = MenuStyle;
+  using StyleKey = MenuStyleKey;
+  using CompanionFn = std::function<void(gui::Ui&, BodyCx&)>;
+
+  Menu() = default;
+  // A menu layer titled `title`, in the menu overlay, closed until something opens it.
+  static Menu make(Label title);
+  // A menu run as the content of an open popup.
+  static Menu inline_menu(Label title);
+
+  container::ContainerProps props = popup_menu_props();
+  // Set by `open`: the caller holds the open state.
+  std::optional<contract::values::Bind<bool>> open_binding{};
+  gui::Id opener{};  // the first element that opens it; none by default
+  const CompanionFn* companion = nullptr;  // borrowed for the show
+  bool nested = false;
+  bool values_menu = false;
+  bool close_now = false;
+  std::optional<bool> side_step{};
+  // The first dismissal of the pass, written by the engine (255: none).
+  std::uint8_t close_reason = 255;
+
+  // ---- Builders ----
+  // Records the element that opens the menu and anchors the layer at it; a later call adds one
+  // more opener and never replaces the first.
+  Menu&& opened_by(const gui::Response& response, Trigger trigger) &&;
+  // Written into the latest opener; a menu without an opener keeps nothing.
+  Menu&& anchor(Anchor at) &&;
+  Menu&& open(contract::values::Bind<bool> binding) &&;
+
+  // Shows the entries and answers the value of the entry picked this pass.
+  template <class T>
+  MenuPick<T> pick(gui::Ui& ui, std::span<const PickEntry<T>> entries) &&;
+
+  // ---- Steps ----
+  static tovrin_ui_contract::style::cache::Styled<MenuStyle> style(const MenuStyleKey& key,
+                                                                   const tovrin_ui_contract::style::cx::StyleCx& cx);
+  tovrin_behavior::sense::Sense sense() const { return {}; }
+  void header(gui::Ui&, BodyCx&) {}
+  void content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::AppValues& values);
+  void update(gui::Ui& ui, contract::Cx<Menu>& cx);
+  void end(gui::Ui& ui, BodyCx& b);
+  std::optional<std::uint8_t> escape_dismissal() const;
+  MenuOutput finish(contract::Cx<Menu>&& cx) &&;
+
+  // Shows the menu with a body; a closed layer runs nothing. The caller's binding decides the open
+  // state first, and a layer closed by a pick or a dismissal writes back to it.
+  template <class F>
+    requires std::is_invocable_v<F&, gui::Ui&, BodyCx&>
+  auto show(gui::Ui& ui, F&& body_fn) && {
+    const std::optional<bool> was = bind_before(ui);
+    std::optional<contract::values::Bind<bool>> binding;
+    if (was) binding = open_binding;
+    std::optional<Menu> slot(std::move(*this));
+    auto out = contract::show_container(slot, ui, std::forward<F>(body_fn));
+    if (binding) bind_after(ui, *binding, *was, out.response.id(), out.output);
+    return out;
+  }
+
+ private:
+  // The binding's open state, written where the engine reads it; none without a binding that
+  // holds a value, or inline, where the host's popup decides.
+  std::optional<bool> bind_before(gui::Ui& ui) const;
+  static void bind_after(gui::Ui& ui, contract::values::Bind<bool>& binding, bool was, gui::Id id,
+                         const std::optional<MenuOutput>& out);
+};
+
+namespace pick_detail {
+// Shows one entry of a pick body; answers whether a described entry was activated.
+bool show_described(gui::Ui& ui, std::size_t at, const Label& label,
+                    const std::optional<tovrin_ui_contract::primitives::icon::IconSpec>& icon,
+                    std::optional<bool> enabled, std::optional<bool> on);
+void show_label(gui::Ui& ui, std::size_t at, const Label& label);
+void show_divider(gui::Ui& ui, std::size_t at);
+}  // namespace pick_detail
+
+template <class T>
+MenuPick<T> Menu::pick(gui::Ui& ui, std::span<const PickEntry<T>> entries) && {
+  auto shown = std::move(*this).show(ui, [&](gui::Ui& body, BodyCx&) -> std::optional<std::size_t> {
+    std::optional<std::size_t> picked;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (const auto* d = std::get_if<const ItemDescription<T>*>(&entries[i])) {
+        if (*d != nullptr && pick_detail::show_described(body, i, (*d)->label, (*d)->icon, (*d)->enabled, (*d)->on)) {
+          picked = i;
+        }
+      } else if (const auto* l = std::get_if<Label>(&entries[i])) {
+        pick_detail::show_label(body, i, *l);
+      } else {
+        pick_detail::show_divider(body, i);
+      }
+    }
+    return picked;
+  });
+  MenuPick<T> out{std::move(shown.response), std::nullopt, std::nullopt};
+  if (shown.output) out.closed = shown.output->closed;
+  if (shown.inner && *shown.inner && **shown.inner < entries.size()) {
+    if (const auto* d = std::get_if<const ItemDescription<T>*>(&entries[**shown.inner]); d != nullptr && *d != nullptr) {
+      out.picked = (*d)->value;
+    }
+  }
+  return out;
+}
+
+
+// ---- The companion layer ----
+
+struct CompanionLayerStyle final : look::StyleOf<CompanionLayerStyle> {
+  look::StyleMetrics block{};
+  look::StyleMetrics metrics() const override { return block; }
+};
+struct CompanionLayerStyleKey {
+  friend constexpr bool operator==(CompanionLayerStyleKey, CompanionLayerStyleKey) { return true; }
+};
+
+struct CompanionLayer : contract::Component<CompanionLayer> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::menu::popup::CompanionLayer"};
+  using Style = CompanionLayerStyle;
+  using StyleKey = CompanionLayerStyleKey;
+  static constexpr std::uint64_t SALT = 0x636f6d70616e696fULL;
+
+  static tovrin_ui_contract::style::cache::Styled<CompanionLayerStyle> style(
+      const CompanionLayerStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx);
+
+  container::ContainerProps props = companion_props();
+  void header(gui::Ui&, BodyCx&) {}
+  void content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::AppValues& values);
+  gui::Response finish(contract::Cx<CompanionLayer>&& cx) &&;
+};
+
+}  // namespace tovrin_ui_widgets::menu::popup
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::popup::Menu>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::menu::popup::Menu>;
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::popup::CompanionLayer>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::menu::popup::CompanionLayer>;

@@ -1,0 +1,57 @@
+#pragma once
+// The controls after a strip's last tab: each fires a command or opens a menu of its own, shown with
+// a full face (a button with label and icon) or, when room is short, a short one (an icon button).
+
+#include <gui/id.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include <tovrin_keymap/command.hpp>
+
+#include "tovrin_ui_contract/contract/cx/measure.hpp"
+#include "tovrin_ui_contract/contract/props.hpp"
+#include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_widgets/buttons/button.hpp"
+#include "tovrin_ui_widgets/buttons/icon_button.hpp"
+#include "tovrin_ui_widgets/menu/popup.hpp"
+#include "tovrin_ui_widgets/tabs/strip/layout.hpp"
+
+namespace tovrin_ui_widgets::tabs::strip::end {
+
+using CommonLabel = tovrin_ui_contract::contract::props::Label;
+using IconSpec = tovrin_ui_contract::primitives::icon::IconSpec;
+using tovrin_keymap::command::CommandRef;
+using EndCommand = std::shared_ptr<const CommandRef>;
+
+struct StripEnd {
+  CommonLabel label{};
+  // The command it fires; without one it opens its own menu of `rows`, whose items carry the
+  // command choosing them fires.
+  EndCommand command{};
+  std::span<const menu::popup::PickEntry<EndCommand>> rows{};
+  IconSpec icon{};
+  std::optional<gui::Id> id{};
+
+  buttons::button::Button full_face() const;
+  buttons::icon_button::IconButton short_face() const;
+
+  // Shows the rows in the menu (made and opened by the caller); answers the chosen row's command.
+  menu::popup::MenuPick<EndCommand> menu_rows(gui::Ui& ui, menu::popup::Menu menu) const {
+    return std::move(menu).template pick<EndCommand>(ui, rows);
+  }
+
+  // Both faces measured as the host's passive faces under `key`; both 0 wide without a host.
+  template <class W>
+  EndFit fit_item(const tovrin_ui_contract::contract::MeasureCx<W>* m, std::uint64_t key) const {
+    EndFit fit{};
+    if (m == nullptr) return fit;
+    fit.full_width = m->face(key, full_face());
+    fit.short_width = m->face(key ^ 1U, short_face());
+    return fit;
+  }
+};
+
+}  // namespace tovrin_ui_widgets::tabs::strip::end

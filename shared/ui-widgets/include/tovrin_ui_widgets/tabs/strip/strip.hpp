@@ -1,0 +1,350 @@
+#pragma once
+// The tab strip: a one-row collection of tabs over the caller's small copyable keys. It fits its
+// tabs into its width, places end controls after them, lists the tabs it cannot show in an
+// overflow menu, and hands the user's actions back as one output record per show.
+
+#include <gui/geometry.hpp>
+#include <gui/id.hpp>
+
+#include <algorithm>
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <tovrin_behavior/item_source.hpp>
+#include <tovrin_behavior/selection.hpp>
+
+#include "tovrin_ui_contract/contract/collection/events.hpp"
+#include "tovrin_ui_contract/contract/collection/props.hpp"
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/style/cx.hpp"
+#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_widgets/menu/popup.hpp"
+#include "tovrin_ui_widgets/tabs/strip/end.hpp"
+#include "tovrin_ui_widgets/tabs/strip/layout.hpp"
+#include "tovrin_ui_widgets/tabs/strip/mode.hpp"
+#include "tovrin_ui_widgets/tabs/tab.hpp"
+
+namespace tovrin_ui_widgets::tabs::strip {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace events = contract::collection::events;
+namespace look = tovrin_ui_contract::style::look;
+using tab::TabPartEvent;
+
+// The name a key type gives itself in the strip's type name.
+template <class T>
+struct TabKeyName;
+
+// A strip's key: small, copyable, comparable, with the word its item ids are made from.
+template <class T>
+concept TabKey = std::regular<T> && requires(const T& t) {
+  { tab_item(t) } -> std::convertible_to<std::uint64_t>;
+  { TabKeyName<T>::value } -> std::convertible_to<std::string_view>;
+};
+
+namespace detail {
+inline constexpr std::string_view STRIP_NAME = "tovrin_ui_widgets::tabs::strip::TabStrip<";
+template <class T>
+struct StripTypeName {
+  static constexpr std::string_view key = TabKeyName<T>::value;
+  static constexpr std::array<char, STRIP_NAME.size() + key.size() + 1> chars = [] {
+    std::array<char, STRIP_NAME.size() + key.size() + 1> out{};
+    std::size_t i = 0;
+    for (const char c : STRIP_NAME) out[i++] = c;
+    for (const char c : key) out[i++] = c;
+    out[i] = '>';
+    return out;
+  }();
+  static constexpr std::string_view value{chars.data(), chars.size()};
+};
+}  // namespace detail
+
+template <class T>
+using StripEvent = events::CollectionEvent<T, TabPartEvent>;
+template <class T>
+using StripResponse = events::CollectionResponse<T, TabPartEvent>;
+
+// Tabs of this strip dragged and dropped back onto it.
+template <class T>
+struct StripDrop {
+  std::vector<T> keys{};
+  std::optional<events::DropAt<T>> spot{};
+  std::uint8_t mode = 0;
+  friend bool operator==(const StripDrop&, const StripDrop&) = default;
+};
+
+// One closing tab, kept to fade out in its place.
+struct Ghost {
+  std::string label{};
+  std::optional<float> width{};
+  std::size_t position = 0;
+  friend bool operator==(const Ghost&, const Ghost&) = default;
+};
+
+// A ghost as the layout reads it: its tab's key id and its presence at this frame.
+struct SeenGhost {
+  std::uint64_t key_id = 0;
+  Ghost ghost{};
+  float presence = 0.0F;
+};
+
+// Wheel deltas carried across passes until they make a whole step.
+template <class T>
+struct WheelCarry {
+  float remainder = 0.0F;
+  std::optional<T> tab{};
+};
+
+template <class T>
+struct TabStripOutput {
+  StripResponse<T> response;
+  std::optional<events::MenuRequest<T>> menu{};
+  std::vector<T> closed{};
+  std::vector<std::pair<T, gui::Rect>> tabs{};
+  std::optional<StripDrop<T>> dropped{};
+  std::optional<std::pair<gui::Rect, gui::Id>> overflow{};
+  bool empty_menu = false;
+  bool empty_double_click = false;
+  std::optional<T> picked{};
+};
+
+template <class T>
+struct TabStripStyleKey {
+  StripMode mode = StripMode::Closable;
+  friend bool operator==(const TabStripStyleKey&, const TabStripStyleKey&) = default;
+};
+
+class TabStripStyle final : public look::StyleOf<TabStripStyle> {
+ public:
+  look::StyleMetrics block{};  // only its leading inset is set
+  float inset = 0.0F;
+  bool underline_bar = false;
+  float bar_height = 0.0F;
+  float line_size = 0.0F;
+  gui::Color32 underline_color{};
+  float half_line = 0.0F;
+  float underline_inset = 0.0F;
+  look::StyleMetrics metrics() const override { return block; }
+};
+
+tovrin_ui_contract::style::cache::Styled<TabStripStyle> strip_style(StripMode mode,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx& cx);
+
+// A tab's rectangle in the strip's rectangle from its place, mirrored in a right-to-left layout.
+gui::Rect tab_rect(const TabPlace& place, gui::Rect strip, bool rtl);
+
+// The id of the node of one of the strip's parts.
+inline gui::Id part_node_id(gui::Id strip, std::string_view part) {
+  return strip.with(std::string_view("node")).with(part);
+}
+
+// One row of the overflow menu: a tab's label, its key, and whether it is checked.
+template <class T>
+struct OverflowRow {
+  std::string_view label{};
+  T key{};
+  bool checked = false;
+  friend bool operator==(const OverflowRow&, const OverflowRow&) = default;
+};
+
+// The overflow rows as the menu's described items: each tab's label (borrowed from the strip),
+// its key, enabled; checked rows carry their mark, and rows of the overflow mode carry none.
+template <class T>
+std::vector<menu::popup::ItemDescription<T>> overflow_items(std::span<const OverflowRow<T>> rows, bool marks) {
+  std::vector<menu::popup::ItemDescription<T>> out;
+  out.reserve(rows.size());
+  for (const OverflowRow<T>& row : rows) {
+    menu::popup::ItemDescription<T> d;
+    d.label = menu::popup::Label::text(row.label);
+    d.value = row.key;
+    d.enabled = true;
+    if (marks) d.on = row.checked;
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+// What laying the strip out reads besides its items and width.
+struct LayoutInputs {
+  float end_gap = 0.0F;  // space.gap.inline
+  float height = 0.0F;   // size.bar.tab
+  float inset = 0.0F;    // space.pad.regular, taken off the width while closing tabs fade
+  std::vector<EndFit> end_fits{};
+  std::span<const SeenGhost> ghosts{};
+  gui::WeakContext ctx{};
+};
+
+template <TabKey T>
+struct TabStrip : contract::Component<TabStrip<T>> {
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = detail::StripTypeName<T>::value,
+      .role = static_cast<std::uint8_t>(gui::access::Role::TabList),
+      .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
+  using Style = TabStripStyle;
+  using StyleKey = TabStripStyleKey<T>;
+  using Key = T;
+  using RowEvent = TabPartEvent;
+  using Predicate = std::move_only_function<bool(const T&)>;
+  static tovrin_ui_contract::style::cache::Styled<TabStripStyle> style(const StyleKey& key,
+                                                                       const tovrin_ui_contract::style::cx::StyleCx& cx) {
+    return strip_style(key.mode, cx);
+  }
+  StyleKey style_key() const { return {mode}; }
+
+  contract::collection::props::CollectionProps collection{};
+  std::vector<std::pair<std::string, float>> fading{};  // ghosts to paint this pass: label, presence
+  std::optional<StripDrop<T>> dropped{};
+  std::span<const end::StripEnd> ends{};
+  SharedReport report{};
+  std::optional<Predicate> can_drag{};
+  std::optional<Predicate> closes_on_middle{};
+  std::optional<Predicate> is_closing{};
+  std::vector<std::pair<T, std::string>> items{};
+  std::optional<gui::Rect> overflow_rect{};
+  bool large = false;
+  bool takes_drops = false;
+  bool wheel_switches = false;
+  bool empty_menu = false;
+  bool empty_double_click = false;
+  std::uint8_t look = 0;
+  std::optional<T> chosen{};
+  std::optional<T> menu_pick{};
+  std::optional<T> wheel_pick{};
+  StripMode mode = StripMode::Closable;
+
+  // Middle clicks close tabs in the closing modes; the wheel switches tabs when asked to.
+  tovrin_behavior::sense::Sense sense() const {
+    using tovrin_behavior::sense::Sense;
+    std::uint32_t bits = Sense::CLICK.bits | Sense::DRAG.bits | Sense::FOCUS.bits | Sense::TAKE_FOCUS.bits;
+    if (mode == StripMode::Closable || mode == StripMode::Overflow) bits |= Sense::MIDDLE_CLICK.bits;
+    if (wheel_switches) bits |= Sense::WHEEL_Y.bits;
+    return Sense{bits};
+  }
+
+  // A copy of the last fit.
+  Report fit_report() const { return report.copy(); }
+
+  // The layout of `items` in `width`: refreshes `items` from the source and gathers the fitting
+  // inputs (closing tabs, ghosts, end controls, the chosen tab).
+  std::shared_ptr<StripLayout> layout_from(const tovrin_behavior::item_source::ItemSource<T>& source, float width,
+                                           const LayoutInputs& in) {
+    const std::size_t count = source.len();
+    items.clear();
+    items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto text = source.text(i);
+      items.emplace_back(source.key(i), text ? std::string(text->view()) : std::string());
+    }
+    Fitting f;
+    if (chosen) f.chosen_index = source.index_of(*chosen).value_or(NO_INDEX);
+    if (is_closing) {
+      f.keep.reserve(count);
+      for (const auto& item : items) f.keep.push_back((*is_closing)(item.first));
+    }
+    const bool fades = mode == StripMode::WholeFading && is_closing.has_value();
+    if (fades) {
+      std::size_t number = 0;
+      for (const SeenGhost& g : in.ghosts) {
+        const bool current = std::any_of(items.begin(), items.end(), [&](const auto& item) {
+          return tab_item(item.first) == g.key_id;
+        });
+        if (current || !(g.presence > 0.0F)) continue;
+        if (g.ghost.width) f.fading.push_back({number, std::min(g.ghost.position, count), *g.ghost.width});
+        ++number;
+      }
+      f.ghost_count = number;
+    }
+    f.end_fits = in.end_fits;
+    f.fit_mode = mode == StripMode::Overflow ? 1 : 2;
+    f.end_gap = in.end_gap;
+    const float view = std::max(mode == StripMode::WholeFading ? width - in.inset : width, 0.0F);
+    return std::make_shared<StripLayout>(count, std::move(f), report, in.ctx, view, in.height);
+  }
+
+  // The overflow menu's rows: in mode Overflow only the hidden tabs, unchecked; else every tab,
+  // the chosen one checked.
+  std::vector<OverflowRow<T>> overflow_rows() const {
+    std::vector<OverflowRow<T>> rows;
+    if (mode == StripMode::Overflow) {
+      const Report r = report.copy();
+      for (const std::size_t i : r.hidden) {
+        if (i < items.size()) rows.push_back({items[i].second, items[i].first, false});
+      }
+      return rows;
+    }
+    rows.reserve(items.size());
+    for (const auto& [key, label] : items) rows.push_back({label, key, chosen.has_value() && *chosen == key});
+    return rows;
+  }
+
+  // Shows the overflow menu (made and opened by the caller) over the overflow rows; a pick becomes
+  // `menu_pick`, no selection change.
+  menu::popup::MenuPick<T> overflow_menu(gui::Ui& ui, menu::popup::Menu menu) {
+    const std::vector<OverflowRow<T>> rows = overflow_rows();
+    const auto described = overflow_items<T>(rows, mode != StripMode::Overflow);
+    std::vector<menu::popup::PickEntry<T>> entries;
+    entries.reserve(described.size());
+    for (const auto& d : described) entries.emplace_back(&d);
+    menu::popup::MenuPick<T> out = std::move(menu).template pick<T>(ui, entries);
+    if (out.picked) menu_pick = out.picked;
+    return out;
+  }
+
+  // The output of a show from the engine's response: the tabs' rectangles, the overflow control,
+  // the menu request and closed tabs taken out of the events, and the pass's own requests.
+  TabStripOutput<T> assemble(StripResponse<T> response, gui::Rect rect, bool rtl, gui::Id id) && {
+    std::optional<events::MenuRequest<T>> menu;
+    std::vector<T> closed;
+    auto& list = response.out.events;
+    std::vector<StripEvent<T>> kept;
+    kept.reserve(list.size());
+    for (StripEvent<T>& e : list) {
+      if (auto* request = std::get_if<typename StripEvent<T>::MenuRequested>(&e.kind)) {
+        menu = std::move(request->request);
+      } else if (const auto* middle = std::get_if<typename StripEvent<T>::ItemPressed>(&e.kind)) {
+        const bool closes = closes_on_middle ? (*closes_on_middle)(middle->key) : mode == StripMode::Closable;
+        if (closes) closed.push_back(middle->key);
+      } else if (const auto* row = std::get_if<typename StripEvent<T>::Row>(&e.kind)) {
+        closed.push_back(row->key);  // a tab's row event is its close request
+      } else {
+        kept.push_back(std::move(e));
+      }
+    }
+    list = std::move(kept);
+    if (wheel_pick) {
+      tovrin_behavior::selection::Selection<T> now;
+      now.keys.push_back(*wheel_pick);
+      now.anchor = *wheel_pick;
+      now.focus = *wheel_pick;
+      list.push_back(StripEvent<T>{typename StripEvent<T>::SelectionChanged{std::move(now), std::nullopt}});
+    }
+
+    TabStripOutput<T> out{std::move(response)};
+    out.menu = std::move(menu);
+    out.closed = std::move(closed);
+    const Report r = report.copy();
+    out.tabs.reserve(r.tabs.size());
+    for (const TabPlace& place : r.tabs) {
+      if (place.index < items.size()) out.tabs.emplace_back(items[place.index].first, tab_rect(place, rect, rtl));
+    }
+    if (overflow_rect) out.overflow.emplace(*overflow_rect, part_node_id(id, "overflow"));
+    out.dropped = std::move(dropped);
+    out.empty_menu = empty_menu;
+    out.empty_double_click = empty_double_click;
+    out.picked = menu_pick;
+    return out;
+  }
+};
+
+}  // namespace tovrin_ui_widgets::tabs::strip

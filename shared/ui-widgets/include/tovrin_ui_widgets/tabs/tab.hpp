@@ -1,0 +1,223 @@
+#pragma once
+// One tab of a tab strip: a title with an optional modified mark, count, icon and attention dot, an
+// optional close part and a thin progress bar. The tab selects and closes nothing itself; it tells
+// through its output that its close part was activated.
+
+#include <gui/geometry.hpp>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <tovrin_ui_contract/runtime/access.hpp>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/primitives/icon.hpp"
+#include "tovrin_ui_contract/style/cx.hpp"
+#include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_widgets/tabs/strip/mode.hpp"
+
+namespace tovrin_ui_widgets::tabs::tab {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace look = tovrin_ui_contract::style::look;
+using strip::StripMode;
+using IconSpec = tovrin_ui_contract::primitives::icon::IconSpec;
+using CommonLabel = contract::props::Label;
+using PaintUi = contract::steps::paint::PaintUi;
+
+// The part event a strip's collection events carry for tabs: a tab's row event is its close request.
+struct TabPartEvent {
+  friend bool operator==(TabPartEvent, TabPartEvent) = default;
+};
+
+// The application's wish that close parts sit at the tab's end edge (the right in a left-to-right
+// layout); without it they sit at the start edge.
+struct CloseAtEnd {
+  bool on = false;
+};
+
+struct TabStyleKey {
+  StripMode mode = StripMode::Closable;
+  std::uint8_t tone = 0;
+  std::uint8_t large = 0;
+  std::uint8_t look = 0;
+  friend bool operator==(const TabStyleKey&, const TabStyleKey&) = default;
+};
+
+// A filled, rounded pill behind the content.
+struct Pill {
+  look::StateColors fill{};
+  gui::CornerRadius radius{};
+  float height = 0.0F;
+  friend bool operator==(const Pill&, const Pill&) = default;
+};
+
+class TabStyle final : public look::StyleOf<TabStyle> {
+ public:
+  bool indicator = false;  // the selected tab's accent bar along its top edge
+  gui::Color32 indicator_colour{};
+  std::array<look::TextLook, 2> text_looks{};  // the title's, the count's
+  look::TextLook icon_look{};                  // tints an icon without a colour of its own
+  look::SurfaceLook surface_look{};
+  std::optional<Pill> pill{};
+  look::StyleMetrics block{};
+  float gap = 0.0F;
+  float icon_size = 0.0F;
+  float close_size = 0.0F;
+  float end_padding = 0.0F;
+  float line_height = 0.0F;
+  float second_line_height = 0.0F;
+  float underline_offset = 0.0F;
+  float indicator_thickness = 0.0F;
+  float dot_size = 0.0F;
+  float dot_stroke = 0.0F;
+  float progress_height = 0.0F;  // the progress bar's own height at its default properties
+  bool whole_modes = false;
+  bool fading_mode = false;
+  gui::Color32 underline_colour{};
+  gui::Color32 dot_fill{};
+  gui::Color32 dot_ring{};
+  bool separator = false;
+  std::uint8_t selected_role = 2;
+  std::uint8_t unselected_role = 2;
+
+  const look::TextLook& title_look() const { return text_looks[0]; }
+  const look::TextLook& count_look() const { return text_looks[1]; }
+  const look::SurfaceLook* surface() const override { return &surface_look; }
+  std::span<const look::TextLook> texts() const override { return text_looks; }
+  look::StyleMetrics metrics() const override { return block; }
+};
+
+tovrin_ui_contract::style::cache::Styled<TabStyle> tab_style(const TabStyleKey& key,
+                                                             const tovrin_ui_contract::style::cx::StyleCx& cx);
+
+// Whether a tab of the mode has a close part, given its own wish.
+constexpr bool is_closable(StripMode mode, std::optional<bool> closable) {
+  if (mode != StripMode::Closable && mode != StripMode::Overflow) return false;
+  return closable ? *closable : mode == StripMode::Closable;
+}
+
+// The title as shown: the label, with "*" inserted where `mark_at` is a valid place for it. Its
+// pieces borrow the label.
+struct ShownTitle {
+  std::string_view head{};
+  bool mark_inside = false;  // "*" follows `head`
+  std::string_view tail{};
+  // The first `n` characters.
+  ShownTitle first_chars(std::size_t n) const;
+};
+ShownTitle shown_title(std::string_view label, bool modified, std::optional<std::size_t> mark_at);
+
+// The widths the part layout fits.
+struct TextWidths {
+  float title = 0.0F;
+  float count = 0.0F;  // 0 without a count
+  float mark = 0.0F;   // 0 unless the mark is its own run
+  float dot = 0.0F;    // the dot and its gap, 0 without attention
+};
+
+// Where a tab's pieces go inside its content rectangle.
+struct TabPlaces {
+  std::optional<gui::Rect> close{};
+  std::optional<gui::Rect> icon{};
+  gui::Rect text{};
+  float title_shown = 0.0F;
+  float count_shown = 0.0F;
+  float count_gap = 0.0F;
+  bool elided = false;
+};
+TabPlaces place(const TabStyle& s, gui::Rect r, bool rtl, bool close_right, bool has_icon, bool closable,
+                const TextWidths& w);
+
+// The tooltip of a cut text: the title, ", " and the count, then a line with the tab's own tooltip.
+std::string elided_tooltip(std::string_view title, std::string_view count, std::string_view own);
+
+// A tab's output: its toolkit response and whether its close part was activated.
+struct TabOutput {
+  contract::Response response;
+  bool close_requested = false;
+};
+
+// The tab's fields, set by its builders; the strip writes its mode, size and look into them.
+struct TabModel {
+  std::optional<std::size_t> mark_at{};  // a byte index of the title
+  std::optional<tovrin_ui_contract::runtime::access::Access> access_extra{};
+  std::optional<CommonLabel> count{};
+  std::optional<CommonLabel> close_label{};
+  std::optional<float> progress{};
+  std::optional<IconSpec> icon{};
+  std::uint8_t tone = 0;
+  bool large = false;
+  bool modified = false;
+  bool attention = false;
+  bool close_requested = false;
+  std::uint8_t look = 0;
+  std::optional<bool> closable{};
+  StripMode mode = StripMode::Closable;
+  bool selected = false;  // the strip's row facts: the tab shows as chosen
+};
+
+struct Tab : contract::Component<Tab> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::tabs::tab::Tab",
+                                             .role = static_cast<std::uint8_t>(gui::access::Role::Tab),
+                                             .flags = contract::Flags{}.with(contract::Flag::DeclaresParts)};
+  using Style = TabStyle;
+  using StyleKey = TabStyleKey;
+  static tovrin_ui_contract::style::cache::Styled<TabStyle> style(const TabStyleKey& key,
+                                                                  const tovrin_ui_contract::style::cx::StyleCx& cx) {
+    return tab_style(key, cx);
+  }
+  TabStyleKey style_key() const {
+    return {model.mode, model.tone, static_cast<std::uint8_t>(model.large ? 1 : 0), model.look};
+  }
+
+  explicit Tab(CommonLabel title) { common_mut().label = std::move(title); }
+
+  TabModel model{};
+
+  bool has_close() const { return is_closable(model.mode, model.closable); }
+
+  // ---- Builders ----
+#define TOVRIN_TAB_SET(name, type) \
+  Tab&& name(type v) && {          \
+    model.name = std::move(v);     \
+    return std::move(*this);       \
+  }
+  TOVRIN_TAB_SET(mark_at, std::size_t)
+  TOVRIN_TAB_SET(access_extra, tovrin_ui_contract::runtime::access::Access)
+  TOVRIN_TAB_SET(count, CommonLabel)
+  TOVRIN_TAB_SET(close_label, CommonLabel)
+  TOVRIN_TAB_SET(progress, float)
+  TOVRIN_TAB_SET(icon, IconSpec)
+  TOVRIN_TAB_SET(tone, std::uint8_t)
+  TOVRIN_TAB_SET(large, bool)
+  TOVRIN_TAB_SET(modified, bool)
+  TOVRIN_TAB_SET(attention, bool)
+  TOVRIN_TAB_SET(look, std::uint8_t)
+  TOVRIN_TAB_SET(closable, bool)
+  TOVRIN_TAB_SET(mode, StripMode)
+  TOVRIN_TAB_SET(selected, bool)
+#undef TOVRIN_TAB_SET
+
+  // ---- Steps ----
+  tovrin_behavior::sense::Sense sense() const;
+  std::uint32_t state_bits() const { return model.selected ? tovrin_theme::stateful::Flags::SELECTED : 0U; }
+  gui::Vec2 measure(contract::MeasureCx<Tab>& m) const;
+  void parts(contract::cx::PartsCx& p, contract::Cx<Tab>& cx);
+  void update(gui::Ui& ui, contract::Cx<Tab>& cx);
+  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<Tab>& cx);
+  void paint(PaintUi& p, contract::Cx<Tab>& cx);
+  TabOutput finish(contract::Cx<Tab>&& cx) && { return {std::move(cx).response(), model.close_requested}; }
+};
+
+// The close part sits on the right: the application's end-side wish, turned by the direction.
+bool close_on_right(const tovrin_ui_contract::runtime::env::Env& env);
+
+}  // namespace tovrin_ui_widgets::tabs::tab
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::tabs::tab::Tab>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::tabs::tab::Tab>;

@@ -1,0 +1,432 @@
+#include "tovrin_ui_widgets/menu/popup.hpp"
+
+#include <gui/context.hpp>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include <tovrin_behavior/intent.hpp>
+#include <tovrin_keymap/chord.hpp>
+
+#include "tovrin_ui_contract/contract/overlay/opener.hpp"
+#include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/steps/id.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/values.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/keys/claims.hpp"
+#include "tovrin_ui_contract/runtime/memory/open_state.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
+#include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
+#include "tovrin_ui_widgets/display/divider.hpp"
+#include "tovrin_ui_widgets/menu/item.hpp"
+#include "tovrin_ui_widgets/menu/words.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::popup::Menu>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::menu::popup::Menu>;
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::menu::popup::CompanionLayer>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::menu::popup::CompanionLayer>;
+
+namespace tovrin_ui_widgets::menu::popup {
+
+namespace menu_popup_local {
+
+namespace policy = tovrin_ui_contract::runtime::focus::policy;
+namespace pass = tovrin_ui_contract::runtime::toolkit::pass;
+namespace tk_memory = tovrin_ui_contract::runtime::toolkit::memory;
+namespace open_state = tovrin_ui_contract::contract::body::open;
+using tovrin_behavior::intent::Intent;
+using tovrin_behavior::intent::NavMove;
+using tovrin_ui_contract::runtime::memory::MemoryStage;
+
+std::uint64_t pass_now(const gui::Context& ctx) { return pass::pass_nr(ctx, pass::current_viewport(ctx)); }
+
+// The level lives as long as the menu keeps its id; every run of the pass (measuring sweeps too)
+// finds the same one.
+level::LevelMemory level_memory(const gui::Context& ctx, gui::Id menu) {
+  const gui::Id key = menu.with("menu-level");
+  if (auto kept = tk_memory::peek_clone<level::LevelMemory>(ctx, key)) return *kept;
+  level::LevelMemory fresh;
+  tk_memory::put(ctx, key, fresh);
+  return fresh;
+}
+
+container::ContainerProps menu_base() {
+  container::ContainerProps p;
+  p.layout = container::BodyLayout{container::BodyLayout::Column{}};
+  p.spacing = container::GAP_NONE;
+  p.least_extent = container::LeastExtent{};
+  container::Scroll strips;
+  strips.bars = container::Bars::Strips;
+  p.scroll = strips;
+  p.settles = true;
+  p.roving = container::Words7{};
+  return p;
+}
+
+// The enabled settled items, in order.
+template <class F>
+void each_enabled(const level::LevelState& s, F&& f) {
+  for (const level::SettledEntry& e : s.settled) {
+    if (e.enabled) f(e);
+  }
+}
+
+bool letters_shown_in(const tovrin_ui_contract::runtime::env::Env& env) {
+  // The words' language decides whether the dotted and dotless i are letters of their own.
+  (void)env;
+  return true;
+}
+
+}  // namespace menu_popup_local
+using namespace menu_popup_local;
+
+// ---- Settings ----
+
+overlay::props::Overlay menu_overlay() {
+  overlay::props::Overlay o;
+  o.focus.initial = policy::Initial::FirstPreferred;
+  o.focus.trap = true;
+  o.focus.returns_focus = true;
+  o.focus.entry_enter = 1;
+  o.focus.escape_mode = 0;  // eager
+  o.focus.role = policy::ROLE_MENU;
+  o.dismiss.on_pick = true;
+  o.dismiss.on_opener_gone = true;
+  o.dismiss.on_commands = true;
+  o.dismiss.outside = overlay::props::Outside::Absorb;
+  if (auto* a = o.place.anchored()) a->anchor = Anchor::opener_rect();
+  o.scroll = true;
+  o.report = 0;
+  o.rank = tovrin_ui_contract::runtime::overlay::Rank::popup();
+  o.kind = 6;
+  return o;
+}
+
+overlay::props::Overlay companion_overlay() {
+  overlay::props::Overlay o;
+  o.dismiss.on_opener_gone = true;
+  o.dismiss.on_commands = true;
+  o.dismiss.outside = overlay::props::Outside::Note;
+  if (auto* a = o.place.anchored()) a->anchor = Anchor::parent();
+  o.report = 0;
+  o.report_kind = 4;
+  o.rank = tovrin_ui_contract::runtime::overlay::Rank::window();
+  return o;
+}
+
+container::ContainerProps popup_menu_props() {
+  container::ContainerProps p = menu_base();
+  p.mount = container::Mount::layer(menu_overlay());
+  p.pad = 2;
+  p.content_env = 9;
+  return p;
+}
+
+container::ContainerProps inline_menu_props() { return menu_base(); }
+
+container::ContainerProps companion_props() {
+  container::ContainerProps p;
+  p.mount = container::Mount::layer(companion_overlay());
+  p.layout = container::BodyLayout{container::BodyLayout::Column{}};
+  p.spacing = container::GAP_ROW;
+  p.pad = 2;
+  p.content_env = 11;
+  return p;
+}
+
+// ---- Builders ----
+
+Menu Menu::make(Label title) {
+  Menu m;
+  m.common_mut().label = std::move(title);
+  return m;
+}
+
+Menu Menu::inline_menu(Label title) {
+  Menu m = make(std::move(title));
+  m.props = inline_menu_props();
+  return m;
+}
+
+namespace {
+overlay::props::Overlay* overlay_mount(container::ContainerProps& p) {
+  if (auto* o = std::get_if<container::Mount::Overlay>(&p.mount.kind)) return &o->overlay;
+  p.mount = container::Mount::layer(menu_overlay());
+  return &std::get<container::Mount::Overlay>(p.mount.kind).overlay;
+}
+}  // namespace
+
+Menu&& Menu::opened_by(const gui::Response& response, Trigger trigger) && {
+  if (opener == gui::Id{}) opener = response.id();
+  overlay::props::Overlay* o = overlay_mount(props);
+  *o = std::move(*o).opened_by(response.ctx(), overlay::opener::ResponseFacts::of(response), trigger);
+  return std::move(*this);
+}
+
+Menu&& Menu::anchor(Anchor at) && {
+  overlay::props::Overlay* o = overlay_mount(props);
+  if (o->opener) {
+    overlay::opener::Opener& latest = o->opener->also.empty() ? *o->opener : o->opener->also.back();
+    latest.anchor = std::move(at);
+  }
+  return std::move(*this);
+}
+
+Menu&& Menu::open(contract::values::Bind<bool> binding) && {
+  open_binding = std::move(binding);
+  return std::move(*this);
+}
+
+// ---- The caller's open binding ----
+
+std::optional<bool> Menu::bind_before(gui::Ui& ui) const {
+  if (!open_binding || std::holds_alternative<contract::values::bind::Kept>(open_binding->source)) return std::nullopt;
+  const auto* o = props.overlay();
+  if (o == nullptr) return std::nullopt;
+  const contract::values::BindMut<bool> b = open_binding->binding();
+  const bool* v = b.peek();
+  const bool wanted = v != nullptr && *v;
+  const gui::Context& ctx = ui.ctx();
+  const gui::Id id = contract::steps::id::id(ui, common().id, false, false, FACTS, FACTS.type_name);
+  // A request queued for the layer this pass decides instead.
+  if (overlay::popups::popup_layer_open(ctx, id)) return std::nullopt;
+  MemoryStage stage = MemoryStage::open_after(ctx, id, id);
+  if (o->opener) {
+    overlay::container_open::set_opener_open(stage, *o->opener, wanted);
+  } else {
+    open_state::open_slot(stage, id, nullptr) = wanted ? open_state::OpenState::open() : open_state::OpenState::closed();
+  }
+  std::move(stage).write_back();
+  return wanted;
+}
+
+void Menu::bind_after(gui::Ui& ui, contract::values::Bind<bool>& binding, bool was, gui::Id /*id*/,
+                      const std::optional<MenuOutput>& out) {
+  // Only a layer that was open and closed in this run writes back.
+  if (!was || !out || !out->closed) return;
+  contract::values::BindMut<bool> b = binding.binding();
+  contract::values::EditEvent<bool> e;
+  e.kind = contract::values::EditEvent<bool>::Set{std::make_shared<const bool>(false), true, {}};
+  (void)b.apply(e);
+  ui.ctx().request_repaint();
+}
+
+// ---- Steps ----
+
+tovrin_ui_contract::style::cache::Styled<MenuStyle> Menu::style(const MenuStyleKey&,
+                                                                const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  MenuStyle s;
+  s.edge_pad = cx.tokens().space.pad.control;
+  return {s, false};
+}
+
+std::optional<std::uint8_t> Menu::escape_dismissal() const {
+  // Only a menu whose caller holds its open state closes itself on Escape; a new menu's own focus
+  // setting is off, so its layer host handles Escape.
+  if (!open_binding) return std::nullopt;
+  return std::uint8_t{2};
+}
+
+void Menu::content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::AppValues& values) {
+  if (b.env == nullptr || !*b.env) return;
+  const std::optional<gui::Context> held = b.env->inherited().context.lock();
+  if (!held) return;
+  const gui::Context& ctx = *held;
+  const level::LevelMemory memory = level_memory(ctx, b.id);
+  const std::optional<gui::Pos2> pointer = ctx.input([](const gui::InputState& i) { return i.pointer.hover_pos(); });
+  const bool keyboard = tovrin_ui_contract::runtime::focus::keyboard_in_menu(ctx);
+  float edge = 0.0F;
+  if (const auto& tokens = b.env->inherited().tokens) edge = tokens->tokens->space.pad.control;
+  {
+    level::Locked s(*memory.shared);
+    s->item_inset = edge;
+    s->keyboard_in_menu = keyboard;
+    s->folding = level::folding_of(letters_shown_in(*b.env), false);
+    s->nested = nested;
+    s->shows_values = values_menu;
+    const level::PointerAt now{pointer.has_value(), pointer ? pointer->x : 0.0F, pointer ? pointer->y : 0.0F};
+    if (!(now == s->pointer.latest)) {
+      s->pointer.previous = s->pointer.latest;
+      s->pointer.latest = now;
+    }
+  }
+  values.set(memory.handle());
+  values.set(container::InMenu{true});
+}
+
+void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
+  contract::CxCore& core = contract::internal::core_of(cx);
+  const gui::Context& ctx = cx.ctx();
+  const gui::Id id = cx.id();
+  const level::LevelMemory memory = level_memory(ctx, id);
+  const std::uint64_t now = pass_now(ctx);
+  bool repaint = false;
+  std::optional<bool> taken_step;
+  bool close = false;
+  {
+    level::Locked s(*memory.shared);
+    // 1. A menu that missed a pass forgets what was pending.
+    if (s->pass != 0 && s->pass + 1 < now) {
+      s->entries.clear();
+      s->settled.clear();
+      s->mnemonic_target = 0;
+      s->chosen = false;
+      s->pending_flag.reset();
+    }
+    // 2. Navigation keys, one after another.
+    for (auto& [intent, taken] : core.intents.items) {
+      if (taken) continue;
+      const auto* move = std::get_if<Intent::Move>(&intent.kind);
+      if (move == nullptr) continue;
+      taken = true;
+      const level::ItemKey to = s->moved(move->move);
+      if (to == 0) continue;
+      s->active = to;
+      repaint = true;
+    }
+    // 3. An activation of the menu itself picks the highlighted item, else the first.
+    if (core.activation.kind == contract::Activation::Kind::Keyboard) {
+      level::ItemKey target = 0;
+      level::ItemKey first = 0;
+      each_enabled(*s, [&](const level::SettledEntry& e) {
+        if (first == 0) first = e.key;
+        if (e.key == s->active) target = e.key;
+      });
+      if (target == 0) target = first;
+      if (target != 0) {
+        core.keep_menus_open = true;
+        s->mnemonic_target = target;
+        repaint = true;
+      }
+    }
+    // 4. A moving pointer highlights what it is over; a resting one leaves the keyboard's choice.
+    const gui::Vec2 delta = ctx.input([](const gui::InputState& i) { return i.pointer.delta(); });
+    if (delta.x != 0.0F || delta.y != 0.0F) {
+      for (const level::SettledEntry& e : s->settled) {
+        if (!e.enabled || !tovrin_ui_contract::runtime::pointer::hovers(ctx, gui::Id::from_hash(e.key))) continue;
+        if (s->active != e.key) repaint = true;
+        s->active = e.key;
+        break;
+      }
+    }
+    // 5. The roving setting's last flag: nothing highlighted and the keyboard elsewhere.
+    if (props.roving) {
+      props.roving->w[6] = (!s->keyboard_in_menu && s->active == 0) ? 1 : 0;
+    }
+    // 7. An item of a nested menu asked to close.
+    close = std::exchange(s->chosen, false);
+    // 8. A root menu hands its side step to its owner.
+    if (!nested) taken_step = std::exchange(s->pending_flag, std::nullopt);
+  }
+  if (close) {
+    const auto* o = props.overlay();
+    if (opener != gui::Id{} && !open_binding && o != nullptr && o->opener && core.stage != nullptr) {
+      overlay::container_open::set_opener_open(*core.stage, *o->opener, false);
+      tovrin_ui_contract::runtime::overlay::claim_activation(ctx, opener);
+      repaint = true;
+    } else {
+      close_now = true;
+    }
+  }
+  if (!nested) side_step = taken_step;
+
+  // 9. Access letters: the bare key of each enabled item's letter picks it.
+  std::array<std::pair<tovrin_keymap::chord::Key, level::ItemKey>, 64> letters{};
+  std::size_t count = 0;
+  {
+    level::Locked s(*memory.shared);
+    for (const level::SettledEntry& e : s->settled) {
+      if (!e.enabled || !e.letter.has_letter() || count == letters.size()) continue;
+      const auto key = tovrin_keymap::chord::key_from_char(static_cast<char32_t>(e.letter.letter));
+      if (!key) continue;
+      letters[count++] = {*key, e.key};
+    }
+  }
+  namespace claims = tovrin_ui_contract::runtime::keys::claims;
+  for (std::size_t i = 0; i < count; ++i) {
+    const tovrin_keymap::chord::Chord chord{tovrin_keymap::chord::Mods{}, letters[i].first};
+    claims::capture(ctx, id, chord);
+    if (claims::take_claimed(ctx, id, chord)) {
+      level::Locked s(*memory.shared);
+      s->mnemonic_target = letters[i].second;
+      repaint = true;
+    }
+  }
+  if (repaint) ctx.request_repaint();
+}
+
+void Menu::end(gui::Ui& ui, BodyCx& b) {
+  if (companion == nullptr || !*companion || b.measuring != 0 || b.env == nullptr) return;
+  // The run translates the word in the layer's environment.
+  Label title = Label::key(words::MenuWords::key_at(2), "Menu bar");
+  CompanionLayer layer;
+  layer.common_mut().label = std::move(title);
+  layer.common_mut().id = contract::props::SaltId{CompanionLayer::SALT};
+  std::optional<CompanionLayer> slot(std::move(layer));
+  const CompanionFn& body = *companion;
+  (void)contract::show_container(slot, ui, [&](gui::Ui& in, BodyCx& bc) { body(in, bc); });
+}
+
+MenuOutput Menu::finish(contract::Cx<Menu>&& cx) && {
+  const gui::Context& ctx = cx.ctx();
+  const level::LevelMemory memory = level_memory(ctx, cx.id());
+  memory.handle().settle(pass_now(ctx));
+  MenuOutput out{std::move(cx).response().toolkit, std::nullopt, side_step};
+  if (close_reason != 255) {
+    out.closed = static_cast<CloseReason>(close_reason);
+  } else if (close_now) {
+    out.closed = CloseReason::Cascade;
+  }
+  return out;
+}
+
+// ---- The companion layer ----
+
+tovrin_ui_contract::style::cache::Styled<CompanionLayerStyle> CompanionLayer::style(
+    const CompanionLayerStyleKey&, const tovrin_ui_contract::style::cx::StyleCx&) {
+  return {CompanionLayerStyle{}, false};
+}
+
+void CompanionLayer::content_env(BodyCx&, tovrin_ui_contract::runtime::env::app_values::AppValues& values) {
+  values.set(tovrin_ui_contract::runtime::env::values::InBar{true});
+}
+
+gui::Response CompanionLayer::finish(contract::Cx<CompanionLayer>&& cx) && { return std::move(cx).response().toolkit; }
+
+// ---- Pick bodies ----
+
+namespace pick_detail {
+
+bool show_described(gui::Ui& ui, std::size_t at, const Label& label,
+                    const std::optional<tovrin_ui_contract::primitives::icon::IconSpec>& icon,
+                    std::optional<bool> enabled, std::optional<bool> on) {
+  item::MenuItem m(label);
+  m.icon = icon;
+  m.current = on;
+  std::optional<item::MenuItem> slot(std::move(m).salt(at + 1));
+  if (enabled.value_or(true)) return contract::show_leaf_in_flow(slot, ui).activated;
+  // A disabled entry runs in a disabled scope of its own.
+  tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  env.local_mut().enabled = false;
+  return tovrin_ui_contract::runtime::env::Env::run_in(
+      ui, env, [&](gui::Ui& in) { return contract::show_leaf_in_flow(slot, in).activated; });
+}
+
+void show_label(gui::Ui& ui, std::size_t at, const Label& label) {
+  std::optional<item::MenuItem> slot(item::MenuItem(label).salt(at + 1));
+  (void)contract::show_leaf_in_flow(slot, ui);
+}
+
+void show_divider(gui::Ui& ui, std::size_t at) {
+  std::optional<display::divider::Divider> slot(display::divider::Divider{}.salt(at + 1));
+  (void)contract::show_leaf_in_flow(slot, ui);
+}
+
+}  // namespace pick_detail
+
+}  // namespace tovrin_ui_widgets::menu::popup

@@ -1,0 +1,202 @@
+// Menu items: the mark, icon and key-caps decisions, the style key and inks, and items shown in a
+// level: registration, access letters, roles, handed-on picks and the side steps.
+
+#include <gtest/gtest.h>
+
+#include <gui/access.hpp>
+#include <gui/ui.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_ui_contract/runtime/commands/records.hpp>
+
+#include "../display/display_fixture.hpp"
+#include "tovrin_ui_widgets/menu/item.hpp"
+#include "tovrin_ui_widgets/menu/level.hpp"
+
+namespace menu_item_test {
+namespace {
+
+namespace lv = tovrin_ui_widgets::menu::level;
+using namespace tovrin_ui_widgets::menu::item;
+using display_fixture::Fixture;
+using display_fixture::Setting;
+
+TEST(MenuItemMark, FirstMatchWins) {
+  ResolvedCommand checked_command;
+  checked_command.checked = false;
+  lv::LevelMemory values_memory;
+  (*values_memory.handle().lock())->shows_values = true;
+  const lv::MenuLevel values = values_memory.handle();
+  const lv::MenuLevel plain;
+  struct Case {
+    const char* name;
+    MenuItem item;
+    const ResolvedCommand* command;
+    const lv::MenuLevel* level;
+    std::optional<Mark> want;
+  };
+  const auto with = [](auto f) {
+    MenuItem m;
+    f(m);
+    return m;
+  };
+  const std::vector<Case> cases{
+      {"nothing", MenuItem{}, nullptr, &plain, std::nullopt},
+      {"selected wins over checked and the command",
+       with([](MenuItem& m) { m.selected = false; m.checked = true; }), &checked_command, &plain,
+       Mark{Mark::Kind::Radio, false}},
+      {"checked false still marks", with([](MenuItem& m) { m.checked = false; }), nullptr, &plain,
+       Mark{Mark::Kind::Check, false}},
+      {"the command's check state", MenuItem{}, &checked_command, &plain, Mark{Mark::Kind::Check, false}},
+      {"current false outside a values menu", with([](MenuItem& m) { m.current = false; }), nullptr, &plain,
+       std::nullopt},
+      {"current true outside a values menu", with([](MenuItem& m) { m.current = true; }), nullptr, &plain,
+       Mark{Mark::Kind::Check, true}},
+      {"current false in a values menu", with([](MenuItem& m) { m.current = false; }), nullptr, &values,
+       Mark{Mark::Kind::Radio, false}},
+      {"current true in a values menu", with([](MenuItem& m) { m.current = true; }), nullptr, &values,
+       Mark{Mark::Kind::Radio, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.item.mark(c.command, *c.level), c.want);
+  }
+}
+
+TEST(MenuItemColumns, IconAndKeysFollowTheItemAndItsCommand) {
+  ResolvedCommand command;
+  command.icon = tovrin_ui_contract::runtime::commands::IconName::borrowed("copy");
+  command.chord = tovrin_keymap::chord::Chord{};
+  MenuItem bound = MenuItem{}.command(std::make_shared<const CommandRef>());
+  EXPECT_TRUE(bound.lead_icon(&command).has_value());
+  EXPECT_TRUE(bound.keys(&command).has_value());
+  EXPECT_FALSE(bound.keys(nullptr).has_value());
+  MenuItem hidden = MenuItem{}.command(std::make_shared<const CommandRef>());
+  hidden.no_icon = true;
+  hidden.shortcut = MenuShortcut::hidden();
+  EXPECT_FALSE(hidden.lead_icon(&command).has_value());
+  EXPECT_FALSE(hidden.keys(&command).has_value());
+  // A command without a chord leaves the column empty.
+  ResolvedCommand unbound;
+  EXPECT_FALSE(bound.keys(&unbound).has_value());
+  MenuItem text;
+  text.shortcut = MenuShortcut::of_text(Label::text("Cmd+Shift+Z"));
+  const auto k = text.keys(nullptr);
+  ASSERT_TRUE(k.has_value());
+  const auto parts = k->keys(nullptr, tovrin_ui_widgets::display::kbd::Naming{});
+  EXPECT_EQ(parts.parts.size(), 3U);
+}
+
+TEST(MenuItemStyle, KeysCompareByFlagAndTint) {
+  const MenuItemStyleKey plain{};
+  EXPECT_EQ(plain, (MenuItemStyleKey{}));
+  EXPECT_NE(plain, (MenuItemStyleKey{1, std::nullopt}));
+  EXPECT_NE(plain, (MenuItemStyleKey{0, Tint{1, 2, 3, 4}}));
+  EXPECT_EQ((MenuItemStyleKey{0, Tint{1, 2, 3, 4}}), (MenuItemStyleKey{0, Tint{1, 2, 3, 4}}));
+  EXPECT_NE((MenuItemStyleKey{0, Tint{1, 2, 3, 4}}), (MenuItemStyleKey{0, Tint{1, 2, 3, 5}}));
+}
+
+TEST(MenuItemDescription, ReplacesTheEarlierOne) {
+  MenuItem m = MenuItem{}.description("first").description("second");
+  const auto* text = m.common().description.shared_text();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(**text, "second");
+}
+
+// Items shown in a level: what they register and report.
+struct Shown {
+  Fixture f;
+  lv::LevelMemory memory;
+  lv::MenuLevel level = memory.handle();
+  std::vector<MenuItemOutput> outputs;
+
+  Shown() {
+    f.h.set_accessibility(true);
+    (*level.lock())->folding = lv::folding_of(true, false);
+  }
+  void run(const std::function<std::vector<MenuItem>()>& items, int frames = 2) {
+    Setting s;
+    s.scope = [&](tovrin_ui_contract::runtime::env::Scoped& sc) { sc.inherited_mut().values.set(level); };
+    f.show(s, [&](gui::Ui& ui) {
+      outputs.clear();
+      std::uint64_t salt = 1;
+      for (MenuItem& m : items()) outputs.push_back(std::move(m).salt(salt++).show(ui));
+      const auto& ctx = ui.ctx();
+      namespace pass = tovrin_ui_contract::runtime::toolkit::pass;
+      level.settle(pass::pass_nr(ctx, pass::current_viewport(ctx)));
+    }, frames);
+  }
+};
+
+std::vector<MenuItem> edit_menu() {
+  std::vector<MenuItem> v;
+  v.emplace_back(Label::text("Copy"));
+  v.emplace_back(Label::text("Cut"));
+  v.back().shortcut = MenuShortcut::of_text(Label::text("Ctrl+X"));
+  v.emplace_back(Label::text("Word Wrap"));
+  v.back().checked = true;
+  v.emplace_back(Label::text("Recent"));
+  v.back().opens_submenu = true;
+  v.emplace_back(Label::text("Options"));
+  v.back().heading = true;
+  return v;
+}
+
+TEST(MenuItemShown, RegistersOncePerPassAndReportsRolesAndLetters) {
+  Shown s;
+  s.run(edit_menu);
+  {
+    const auto st = s.level.lock();
+    ASSERT_EQ((*st)->entries.size(), 4U);  // the heading does not register
+    EXPECT_EQ((*st)->entries[0].label, "Copy");
+    EXPECT_EQ((*st)->settled.size(), 4U);
+  }
+  const std::string tree = s.f.h.tree();
+  EXPECT_NE(tree.find("MenuItemCheckBox"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("Heading"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("Ctrl+X"), std::string::npos) << tree;
+  const auto letter = s.level.mnemonic_of(s.outputs[1].id.value());
+  ASSERT_TRUE(letter.has_value());
+  EXPECT_EQ(letter->letter, static_cast<std::uint32_t>('U'));
+  EXPECT_TRUE(s.outputs[0].level.has_value());
+}
+
+TEST(MenuItemShown, HandedOnPickActivatesTheNamedItem) {
+  Shown s;
+  s.run(edit_menu, 1);
+  const auto copy = s.outputs[0].id.value();
+  (*s.level.lock())->mnemonic_target = copy;
+  s.run(edit_menu, 1);
+  EXPECT_TRUE(s.outputs[0].activated);
+  EXPECT_FALSE(s.outputs[1].activated);
+  EXPECT_EQ((*s.level.lock())->mnemonic_target, 0U);
+}
+
+TEST(MenuItemShown, HandedOnPickOpensASubmenuAndASiblingHoverClosesIt) {
+  Shown s;
+  s.run(edit_menu, 1);
+  const auto recent = s.outputs[3].id.value();
+  (*s.level.lock())->mnemonic_target = recent;
+  s.run(edit_menu, 1);
+  EXPECT_TRUE(s.outputs[3].wants_submenu);
+  EXPECT_TRUE(s.outputs[3].submenu_open);
+  EXPECT_FALSE(s.outputs[3].activated);
+  EXPECT_TRUE(s.level.sibling_submenu_open(s.outputs[0].id.value()));
+  EXPECT_FALSE(s.level.sibling_submenu_open(recent));
+}
+
+TEST(MenuItemShown, OutsideAMenuNothingRegisters) {
+  Fixture f;
+  std::optional<MenuItemOutput> out;
+  f.show(Setting{}, [&](gui::Ui& ui) { out = MenuItem(Label::text("Copy")).show(ui); });
+  ASSERT_TRUE(out.has_value());
+  EXPECT_FALSE(out->level.has_value());
+  EXPECT_FALSE(out->highlighted);
+}
+
+}  // namespace
+}  // namespace menu_item_test

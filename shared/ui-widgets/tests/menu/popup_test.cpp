@@ -1,0 +1,288 @@
+// The popup menu: opened by a button against itself, moved by keys and the pointer, picked by
+// letters, closed by Escape, a press outside or a pick with the right reason; inline menus and
+// `pick`; the edit menu's order and output.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/ui.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "tovrin_ui_widgets/display/divider.hpp"
+#include "tovrin_ui_widgets/menu/edit.hpp"
+#include "tovrin_ui_widgets/menu/item.hpp"
+#include "tovrin_ui_widgets/menu/popup.hpp"
+
+namespace menu_popup_test {
+namespace {
+
+namespace popup = tovrin_ui_widgets::menu::popup;
+namespace item = tovrin_ui_widgets::menu::item;
+using popup::Label;
+using popup::Menu;
+using tovrin_ui_contract::runtime::env::Env;
+
+gui::Event key(gui::Key k, gui::Modifiers m = {}, bool down = true) { return gui::event::Key{k, std::nullopt, down, false, m}; }
+std::vector<gui::Event> tap(gui::Key k, gui::Modifiers m = {}) { return {key(k, m, true), key(k, m, false)}; }
+gui::Event button(gui::Pos2 p, bool down) { return gui::event::PointerButton{p, gui::PointerButton::Primary, down, {}}; }
+
+// What one frame of the scene left.
+struct Seen {
+  std::optional<popup::MenuOutput> menu{};
+  std::vector<item::MenuItemOutput> items{};
+  gui::Rect button{};
+  bool body_ran = false;
+};
+
+// A button that opens a menu of `labels` against itself.
+struct Scene {
+  tovrin_ui_testing::Harness h;
+  std::vector<std::string> labels{"Copy", "Cut", "Paste"};
+  std::vector<bool> enabled{true, true, true};
+  popup::Trigger trigger = popup::Trigger::Press;
+  std::optional<bool> open_state{};  // the caller's binding, when it holds one
+  Seen seen;
+  std::vector<int> reasons;  // every close reason the menu reported
+
+  Scene() {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  }
+  Seen& frame(std::vector<gui::Event> events = {}) {
+    h.advance(0.05);
+    seen = Seen{};
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+            const gui::Response b = ui.button("Open");
+            seen.button = b.rect();
+            Menu m = Menu::make(Label::text("Edit")).opened_by(b, trigger);
+            if (open_state) m = std::move(m).open(tovrin_ui_contract::contract::values::Bind<bool>::value(*open_state));
+            auto out = std::move(m).show(ui, [&](gui::Ui& body, popup::BodyCx&) {
+                             seen.body_ran = true;
+                             for (std::size_t i = 0; i < labels.size(); ++i) {
+                               std::optional<item::MenuItem> slot(item::MenuItem(Label::text(labels[i])).salt(i + 1));
+                               Env env = Env::of(body);
+                               env.local_mut().enabled = enabled[i];
+                               Env::run_in(body, env, [&](gui::Ui& in) {
+                                 seen.items.push_back(tovrin_ui_contract::contract::show_leaf_in_flow(slot, in));
+                               });
+                             }
+                           });
+            seen.menu = std::move(out.output);
+            if (seen.menu && seen.menu->closed) reasons.push_back(static_cast<int>(*seen.menu->closed));
+          });
+        },
+        std::move(events));
+    return seen;
+  }
+  void click(gui::Pos2 p) {
+    frame({gui::event::PointerMoved{p}});
+    frame({button(p, true)});
+    frame({button(p, false)});
+  }
+  void settle(int n = 4) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  std::size_t highlighted() const {
+    for (std::size_t i = 0; i < seen.items.size(); ++i) {
+      if (seen.items[i].highlighted) return i;
+    }
+    return 99;
+  }
+};
+
+TEST(MenuPopup, AButtonOpensItsMenuAgainstItself) {
+  Scene s;
+  s.settle();
+  EXPECT_FALSE(s.seen.body_ran) << "closed until opened";
+  s.click(s.seen.button.center());
+  s.settle();
+  EXPECT_TRUE(s.seen.body_ran);
+  ASSERT_EQ(s.seen.items.size(), 3U);
+  EXPECT_TRUE(s.seen.items[0].level.has_value());
+  EXPECT_GE(s.seen.items[0].id.value(), 1U);
+}
+
+void open(Scene& s) {
+  s.frame();
+  s.click(s.seen.button.center());
+  s.settle();
+}
+
+TEST(MenuPopup, KeysMoveTheHighlightAndWrap) {
+  const struct {
+    const char* name;
+    std::vector<gui::Key> keys;
+    std::size_t want;
+  } cases[] = {
+      {"down from none: the first", {gui::Key::ArrowDown}, 0},
+      {"up from none: the last", {gui::Key::ArrowUp}, 2},
+      {"down past the last wraps", {gui::Key::ArrowDown, gui::Key::ArrowDown, gui::Key::ArrowDown, gui::Key::ArrowDown}, 0},
+      {"up past the first wraps", {gui::Key::ArrowDown, gui::Key::ArrowUp}, 2},
+      {"page down is end", {gui::Key::PageDown}, 2},
+      {"page up is home", {gui::Key::ArrowUp, gui::Key::PageUp}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    open(s);
+    std::string trail;
+    for (gui::Key k : c.keys) {
+      s.frame(tap(k));
+      s.frame();
+      trail += std::to_string(s.highlighted()) + " ";
+    }
+    SCOPED_TRACE(trail);
+    s.frame();
+    EXPECT_EQ(s.highlighted(), c.want);
+  }
+}
+
+TEST(MenuPopup, CloseReasons) {
+  const struct {
+    const char* name;
+    int want;
+    bool escape;
+  } cases[] = {{"Escape through the layer host", 3, true}, {"a press outside", 4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    open(s);
+    ASSERT_TRUE(s.seen.body_ran);
+    if (c.escape) {
+      s.frame(tap(gui::Key::Escape));
+    } else {
+      s.click({380.0F, 380.0F});
+    }
+    s.settle(20);
+    EXPECT_FALSE(s.seen.body_ran) << "closed and faded";
+    ASSERT_FALSE(s.reasons.empty());
+    EXPECT_EQ(s.reasons.front(), c.want);
+  }
+}
+
+TEST(MenuPopup, PickingAnItemClosesTheMenuThroughItsOpener) {
+  Scene s;
+  open(s);
+  ASSERT_EQ(s.seen.items.size(), 3U);
+  const gui::Rect second = s.seen.items[1].response->toolkit.rect();
+  s.click(second.center());
+  s.settle(20);
+  EXPECT_FALSE(s.seen.body_ran);
+}
+
+TEST(MenuPopup, ABareLetterPicksAndADisabledItemsLetterIsNotTaken) {
+  const struct {
+    const char* name;
+    gui::Modifiers mods;
+    bool second_enabled;
+    bool picked;
+  } cases[] = {
+      {"a bare letter", {}, true, true},
+      {"with Ctrl held", gui::Modifiers{.ctrl = true}, true, false},
+      {"a disabled item", {}, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.enabled[1] = c.second_enabled;
+    open(s);
+    // "Cut" takes U: C went to "Copy".
+    bool activated = false;
+    s.frame({key(gui::Key::U, c.mods, true)});
+    for (int i = 0; i < 3; ++i) {
+      if (s.seen.items.size() == 3 && s.seen.items[1].activated) activated = true;
+      s.frame(i == 0 ? std::vector<gui::Event>{key(gui::Key::U, c.mods, false)} : std::vector<gui::Event>{});
+    }
+    EXPECT_EQ(activated, c.picked);
+  }
+}
+
+// An inline menu listing entries through `pick`.
+struct PickScene {
+  tovrin_ui_testing::Harness h;
+  popup::ItemDescription<int> alpha{Label::text("Alpha"), std::nullopt, 1, std::nullopt, std::nullopt};
+  popup::ItemDescription<int> beta{Label::text("Beta"), std::nullopt, 2, std::nullopt, std::nullopt};
+  std::vector<popup::PickEntry<int>> entries{Label::text("Plain"), &alpha, popup::PickDivider{}, &beta};
+  std::vector<int> picked;
+
+  PickScene() {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  }
+  void frame(std::vector<gui::Event> events = {}) {
+    h.advance(0.05);
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+            const auto out = Menu::inline_menu(Label::text("More")).pick<int>(ui, entries);
+            if (out.picked) picked.push_back(*out.picked);
+          });
+        },
+        std::move(events));
+  }
+};
+
+TEST(MenuPick, TheLetterOfADescribedEntryPicksItsValueAndAPlainLabelPicksNothing) {
+  const struct {
+    const char* name;
+    gui::Key key;
+    std::vector<int> want;
+  } cases[] = {{"a described entry", gui::Key::B, {2}}, {"a plain label", gui::Key::P, {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PickScene s;
+    for (int i = 0; i < 3; ++i) s.frame();
+    s.frame({key(c.key)});
+    s.frame({key(c.key, {}, false)});
+    s.frame();
+    s.frame();
+    EXPECT_EQ(s.picked, c.want);
+  }
+}
+
+TEST(MenuPick, AnEmptyListPicksNothing) {
+  PickScene s;
+  s.entries.clear();
+  for (int i = 0; i < 3; ++i) s.frame();
+  EXPECT_TRUE(s.picked.empty());
+}
+
+TEST(EditMenu, SevenItemsInOrderAndNothingChosen) {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  h.set_accessibility(true);
+  std::optional<tovrin_ui_widgets::menu::edit::TextMenuResult> out;
+  for (int i = 0; i < 3; ++i) {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        popup::BodyCx b;
+        out = tovrin_ui_widgets::menu::edit::text_menu(Label::text("Edit"))(ui, b);
+      });
+    });
+  }
+  ASSERT_TRUE(out && out->inner);
+  EXPECT_EQ(out->inner->chosen, tovrin_ui_widgets::menu::edit::NOTHING_CHOSEN);
+  const std::string tree = h.tree();
+  std::size_t at = 0;
+  for (const char* name : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"}) {
+    const std::size_t found = tree.find(std::string("\"") + name, at);
+    ASSERT_NE(found, std::string::npos) << name << " after " << at << " in " << tree;
+    at = found;
+  }
+}
+
+}  // namespace
+}  // namespace menu_popup_test
