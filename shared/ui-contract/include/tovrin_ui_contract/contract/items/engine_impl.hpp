@@ -358,9 +358,11 @@ void ItemsHooks<K, E>::sensed(CxCore& core) {
   t.scrolls = true;
   const double right = engine_detail::largest_offset(r.content_size.x, view_w) - r.scroll_x;
   const double down = engine_detail::largest_offset(r.content_size.y, view_h) - r.scroll_y;
-  t.room = runtime::wheel::WheelRoom{{static_cast<float>(std::max(0.0, right)), static_cast<float>(std::max(0.0, down))},
-                                     {static_cast<float>(std::max(0.0, r.scroll_x)),
-                                      static_cast<float>(std::max(0.0, r.scroll_y))}};
+  // The toolkit's positive delta moves the content down or right, so the offsets shrink by it: the
+  // room for a positive delta is the offset itself, for a negative one what lies past the view.
+  t.room = runtime::wheel::WheelRoom{{static_cast<float>(std::max(0.0, r.scroll_x)),
+                                      static_cast<float>(std::max(0.0, r.scroll_y))},
+                                     {static_cast<float>(std::max(0.0, right)), static_cast<float>(std::max(0.0, down))}};
   runtime::wheel::register_taker(core.ctx, t);
 }
 
