@@ -105,10 +105,23 @@ struct DropKind {
 // The engine's drag and pointer-gesture memory of a collection, kept between runs.
 template <class K>
 struct Drags {
+  // A press dragged across the toggles of a column: every crossed row gets `value`; the edits stay
+  // open gestures until the press ends.
   struct Sweep {
+    struct OpenEdit {
+      tovrin_behavior::value::GestureId gesture = 0;
+      collection::events::ToggleEdit<K> after{};
+      collection::events::ToggleEdit<K> before{};
+      friend bool operator==(const OpenEdit&, const OpenEdit&) = default;
+    };
     ColumnKey column{};
-    std::vector<K> touched{};
-    std::vector<std::tuple<tovrin_behavior::value::GestureId, bool, bool>> open_edits{};  // (gesture, before, after)
+    std::vector<K> touched{};  // the crossed rows, the pressed row first
+    std::vector<OpenEdit> open_edits{};
+    Pos2 origin{};  // the pointer's travel since the press
+    std::optional<Pos2> last{};
+    bool traveling = false;
+    tovrin_keymap::chord::Mods mods{};
+    bool value = false;
     friend bool operator==(const Sweep&, const Sweep&) = default;
   };
   struct MarqueeDrag {
