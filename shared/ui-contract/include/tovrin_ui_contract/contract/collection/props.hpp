@@ -91,6 +91,7 @@ struct CollectionProps {
   std::shared_ptr<const std::function<std::optional<std::string>(std::uint64_t)>> rename_text{};
   std::uint8_t hover_lead = 0;       // 0 off, 1 the lead follows the pointer, 2 the selection too
   std::uint8_t activation_kind = 0;  // what Space does: 0 choose, 1 flip the lead's toggles, 2 report, 3 nothing
+  bool hover_delete = false;  // delete keys act on the chosen items (or the current one)
   bool middle_scroll = false;
   bool middle_scroll_inverted = false;
   bool auto_lead = false;

@@ -147,6 +147,7 @@ struct Drags {
   std::optional<std::pair<K, double>> slow_rename{};  // the item and the press time
   std::optional<K> outcome_press{};
   std::optional<Pos2> pointer_report{};
+  std::optional<Pos2> press_at{};  // where the press a release ends went down
   std::optional<collection::events::MenuRequest<K>> item_menu{};
   std::optional<collection::events::PendingDrop<K>> pending_drop{};
   std::optional<Sweep> sweep{};
