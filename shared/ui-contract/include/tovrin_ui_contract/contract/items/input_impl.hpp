@@ -358,7 +358,7 @@ std::size_t page_size(const ItemsRecord<K, E>& r, float view_height) {
   if (!(first > 0.0F)) return 1;
   const double rows = std::floor(static_cast<double>(view_height) / first) - 1.0;
   // Clamped before the conversion: an infinite or NaN count is 1.
-  if (!(rows >= 1.0)) return 1;
+  if (!std::isfinite(rows) || !(rows >= 1.0)) return 1;
   if (rows >= 1e9) return 1000000000;
   return static_cast<std::size_t>(rows);
 }
