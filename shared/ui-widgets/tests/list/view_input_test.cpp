@@ -206,5 +206,44 @@ TEST(ListInput, KeysMoveChooseAndActivate) {
   EXPECT_TRUE(said(s.key(gui::Key::Escape)).empty());
 }
 
+// A filter that empties the list and then shows fewer items must not leave the lead's remembered
+// row past the source: a shift-click then reads only rows the source holds (ASan watches).
+TEST(ListInput, AStaleLeadAfterAFilterIsNeverUsedAsARow) {
+  Scene s;
+  s.items.names.clear();
+  for (int i = 0; i < 100; ++i) s.items.names.push_back("item " + std::to_string(i));
+  view::Selection<std::size_t> bound;
+  bound.keys = {80};
+  bound.anchor = 80;
+  bound.focus = 80;
+  std::string search;
+  s.set = [&](ListT& l) {
+    l.selection = contract::values::Bind<view::Selection<std::size_t>>::value(bound);
+    if (search.empty()) return;
+    view::Filter<std::size_t> f;
+    f.search = search;
+    f.texts = [&](const std::size_t& k) { return std::vector<view::Label>{view::Label::shared(s.items.names[k])}; };
+    l.filter = std::move(f);
+  };
+  s.frame();
+  s.frame();
+  search = "nothing like it";
+  s.frame();
+  s.frame();
+  search = "item 1";  // item 1 and items 10 to 19
+  s.frame();
+  s.frame();
+  const auto r = s.click(3, gui::Modifiers::shift_only());
+  std::vector<std::size_t> keys;
+  for (const auto& e : r.events()) {
+    if (const auto* c = e.as<Event::SelectionChanged>()) keys = c->now.keys;
+  }
+  // The anchor (80) is filtered out and the remembered row is gone: the range starts at a row the
+  // source holds and ends at the pressed one.
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.back(), 12U);
+  for (const auto k : keys) EXPECT_TRUE(k == 1 || (k >= 10 && k <= 19)) << k;
+}
+
 }  // namespace
 }  // namespace view_input_test
