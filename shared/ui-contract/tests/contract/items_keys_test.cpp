@@ -233,6 +233,35 @@ TEST(ItemsKeys, ALeadThatLeftTheSourceMakesAStepDoNothing) {
   EXPECT_TRUE(k.run({Intent{Intent::Space{}}, Intent{Intent::Confirm{}}, Intent{Intent::ContextMenu{}}}).empty());
 }
 
+// A collection that leaves scrolling to an enclosing area hands it the row a key move must show,
+// in the same run; one that scrolls itself keeps the reveal.
+TEST(ItemsKeys, AKeyMoveRevealsTheRowThroughTheEnclosingOwner) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl);
+    Keys k;
+    k.r.scrolls = false;
+    k.lead_at(2);
+    std::optional<gui::Rect> handed;
+    k.h.frame([&](const gui::Context& ctx) {
+      contract::CxCore core{ctx};
+      core.intents.items.emplace_back(Intent{Intent::Move{tovrin_behavior::intent::NavMove::Down, {}}}, false);
+      input::keys(k.r, k.props, core, ID, 100.0F, true);
+      input::hand_reveal(k.r, core, {{{10, 50}, {210, 90}}, rtl});
+      handed = core.steps.queued_reveal;
+    });
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->min.y, 50.0F + 60.0F);
+    EXPECT_EQ(handed->max.y, 50.0F + 80.0F);
+    EXPECT_EQ(handed->min.x, rtl ? 110.0F : 10.0F);
+    EXPECT_FALSE(k.r.outer_reveal);
+  }
+  Keys k;
+  k.lead_at(2);
+  k.run({Intent{Intent::Move{tovrin_behavior::intent::NavMove::Down, {}}}});
+  EXPECT_EQ(k.r.reveal_index, std::optional<std::size_t>(3));
+  EXPECT_FALSE(k.r.outer_reveal);
+}
+
 TEST(ItemsKeys, APageIsTheRowsInViewLessOne) {
   Keys k;
   EXPECT_EQ(input::page_size(k.r, 100.0F), 4U);

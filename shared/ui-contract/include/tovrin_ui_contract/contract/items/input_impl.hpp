@@ -26,6 +26,7 @@
 #include "tovrin_ui_contract/contract/items/toggles.hpp"
 #include "tovrin_ui_contract/contract/items/typing.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
@@ -669,6 +670,18 @@ void rest_announcement(ItemsRecord<K, E>& r, const RowsView& v, CxCore& core, gu
   request::record_lead(core.ctx, id, lead_at ? std::optional<std::uint64_t>(*lead_at) : std::nullopt);
 }
 
+// A row to show in a collection that does not scroll itself: its rectangle on screen goes to the
+// enclosing scroll owner through the settle step.
+template <class K, class E>
+void hand_reveal(ItemsRecord<K, E>& r, CxCore& core, const RowsView& v) {
+  const auto row = std::exchange(r.outer_reveal, std::nullopt);
+  if (!row || !r.layout || *row >= r.source().len()) return;
+  const auto at = r.layout->rect(*row, {r.scroll_x, r.scroll_y});
+  gui::Rect rect{{v.area.min.x + at.min.x, v.area.min.y + at.min.y}, {v.area.min.x + at.max.x, v.area.min.y + at.max.y}};
+  if (v.rtl) rect = {{v.area.max.x - at.max.x, rect.min.y}, {v.area.max.x - at.min.x, rect.max.y}};
+  steps::apply::queue_reveal(core, rect);
+}
+
 // ---- The hook's order ----
 
 template <class K, class E>
@@ -712,6 +725,7 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id i
   hover_lead(r, p, v, core.ctx, hovered);
   keys(r, p, core, id, v.area.height(), follows);
   rest_announcement(r, v, core, id, hovered);
+  hand_reveal(r, core, v);
 }
 
 }  // namespace tovrin_ui_contract::contract::items::input
