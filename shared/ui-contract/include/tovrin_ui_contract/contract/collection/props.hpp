@@ -14,6 +14,7 @@
 #include <tovrin_keymap/chord.hpp>
 
 #include "tovrin_ui_contract/contract/collection/columns.hpp"
+#include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
 
 namespace tovrin_ui_contract::contract::collection::props {
@@ -42,6 +43,9 @@ struct WheelStep {
   float amount = 0.0F;
   friend bool operator==(WheelStep, WheelStep) = default;
 };
+
+// A predicate over item words (`items::item_word` of a key).
+using ItemTest = std::shared_ptr<const std::function<bool(std::uint64_t)>>;
 
 // Plain value: copying copies the lists and texts, shared callbacks and payloads gain a holder.
 struct CollectionProps {
@@ -77,6 +81,28 @@ struct CollectionProps {
   bool focus_on_secondary_press = false;
   bool right_to_left = false;
   bool show_header = false;
+
+  // The caller's current item and the lead it asks for: each counts only when it holds a value of
+  // the collection's key type.
+  std::shared_ptr<const runtime::AnyBox> current{};
+  std::shared_ptr<const runtime::AnyBox> requested_lead{};
+  ItemTest rename_permission{};  // when present, must accept an item before it is renamed
+  // The start text of a rename, when it is not the item's own text.
+  std::shared_ptr<const std::function<std::optional<std::string>(std::uint64_t)>> rename_text{};
+  std::uint8_t hover_lead = 0;       // 0 off, 1 the lead follows the pointer, 2 the selection too
+  std::uint8_t activation_kind = 0;  // what Space does: 0 choose, 1 flip the lead's toggles, 2 report, 3 nothing
+  bool hover_delete = false;  // delete keys act on the chosen items (or the current one)
+  bool middle_scroll = false;
+  bool middle_scroll_inverted = false;
+  bool auto_lead = false;
+  bool empty_press_clears = false;
+  bool marquee = false;
+  bool modified_click = false;
+  bool click_opens_menu = false;
+  bool secondary_keeps_selection = false;
+  bool slow_click_renames = false;
+  bool enter_keeps_selection = false;
+  bool access_click_activates = false;
 };
 
 struct RowState {

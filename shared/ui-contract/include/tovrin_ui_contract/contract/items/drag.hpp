@@ -105,10 +105,23 @@ struct DropKind {
 // The engine's drag and pointer-gesture memory of a collection, kept between runs.
 template <class K>
 struct Drags {
+  // A press dragged across the toggles of a column: every crossed row gets `value`; the edits stay
+  // open gestures until the press ends.
   struct Sweep {
+    struct OpenEdit {
+      tovrin_behavior::value::GestureId gesture = 0;
+      collection::events::ToggleEdit<K> after{};
+      collection::events::ToggleEdit<K> before{};
+      friend bool operator==(const OpenEdit&, const OpenEdit&) = default;
+    };
     ColumnKey column{};
-    std::vector<K> touched{};
-    std::vector<std::tuple<tovrin_behavior::value::GestureId, bool, bool>> open_edits{};  // (gesture, before, after)
+    std::vector<K> touched{};  // the crossed rows, the pressed row first
+    std::vector<OpenEdit> open_edits{};
+    Pos2 origin{};  // the pointer's travel since the press
+    std::optional<Pos2> last{};
+    bool traveling = false;
+    tovrin_keymap::chord::Mods mods{};
+    bool value = false;
     friend bool operator==(const Sweep&, const Sweep&) = default;
   };
   struct MarqueeDrag {
@@ -134,6 +147,7 @@ struct Drags {
   std::optional<std::pair<K, double>> slow_rename{};  // the item and the press time
   std::optional<K> outcome_press{};
   std::optional<Pos2> pointer_report{};
+  std::optional<Pos2> press_at{};  // where the press a release ends went down
   std::optional<collection::events::MenuRequest<K>> item_menu{};
   std::optional<collection::events::PendingDrop<K>> pending_drop{};
   std::optional<Sweep> sweep{};

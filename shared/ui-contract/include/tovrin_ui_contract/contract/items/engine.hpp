@@ -322,7 +322,6 @@ class ItemsHooks final : public ShapeHooks {
 
  private:
   const CollectionProps& props() const { return ops_->props(); }
-  void repair_lead();
   gui::Vec2 items_extent(const run::MeasuringInputs& inputs);
   // The rows' area of the component's content rectangle: below the header, less a scroll bar.
   gui::Rect rows_area(gui::Rect region) const;

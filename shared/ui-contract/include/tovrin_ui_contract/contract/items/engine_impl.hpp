@@ -14,6 +14,7 @@
 #include "tovrin_ui_contract/contract/items/engine.hpp"
 #include "tovrin_ui_contract/contract/items.hpp"
 #include "tovrin_ui_contract/contract/items/empty_text.hpp"
+#include "tovrin_ui_contract/contract/items/input_impl.hpp"
 #include "tovrin_ui_contract/contract/items/request.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
@@ -358,33 +359,12 @@ void ItemsHooks<K, E>::sensed(CxCore& core) {
   t.scrolls = true;
   const double right = engine_detail::largest_offset(r.content_size.x, view_w) - r.scroll_x;
   const double down = engine_detail::largest_offset(r.content_size.y, view_h) - r.scroll_y;
-  t.room = runtime::wheel::WheelRoom{{static_cast<float>(std::max(0.0, right)), static_cast<float>(std::max(0.0, down))},
-                                     {static_cast<float>(std::max(0.0, r.scroll_x)),
-                                      static_cast<float>(std::max(0.0, r.scroll_y))}};
+  // The toolkit's positive delta moves the content down or right, so the offsets shrink by it: the
+  // room for a positive delta is the offset itself, for a negative one what lies past the view.
+  t.room = runtime::wheel::WheelRoom{{static_cast<float>(std::max(0.0, r.scroll_x)),
+                                      static_cast<float>(std::max(0.0, r.scroll_y))},
+                                     {static_cast<float>(std::max(0.0, right)), static_cast<float>(std::max(0.0, down))}};
   runtime::wheel::register_taker(core.ctx, t);
-}
-
-template <class K, class E>
-void ItemsHooks<K, E>::repair_lead() {
-  ItemsRecord<K, E>& r = rec_;
-  const ItemSource<K>& items = r.source();
-  const std::size_t len = items.len();
-  if (r.lead) {
-    if (const auto at = r.index_of(*r.lead)) {
-      r.lead_index = *at;
-    } else if (len == 0) {
-      r.lead.reset();
-      r.lead_index = 0;
-    } else {
-      // The item left the source: the lead moves to the row that took its place.
-      r.lead_index = std::min(r.lead_index, len - 1);
-      r.lead = items.key(r.lead_index);
-      r.announced.reset();
-      r.raise(typename ItemsRecord<K, E>::Event::LeadMoved{*r.lead, false});
-    }
-  }
-  if (r.lead_index >= len) r.lead_index = 0;
-  if (!r.lead || r.announced != r.lead) r.announced.reset();
 }
 
 template <class K, class E>
@@ -394,9 +374,8 @@ void ItemsHooks<K, E>::updated(CxCore& core) {
   const float rows_h = std::max(0.0F, region.height() - r.header.header_height);
   r.scroll_y = std::clamp(r.scroll_y, 0.0, engine_detail::largest_offset(r.content_size.y, rows_h));
   r.scroll_x = std::clamp(r.scroll_x, 0.0, engine_detail::largest_offset(r.content_size.x, region.width()));
-  repair_lead();
   // Pointer and key input need rows to act on.
-  if (!r.layout) return;
+  input::run(r, props(), core, id_, props().key_role_kind != 1);
 }
 
 template <class K, class E>

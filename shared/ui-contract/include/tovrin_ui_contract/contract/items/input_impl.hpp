@@ -1,0 +1,731 @@
+#pragma once
+// The collection engine's input steps, run by its update hook in this order: lead repair, presses
+// on the rows, a cancel or release, a secondary press, the toggle sweep, the hovering lead, the
+// keys (moves, cancel, Space, Enter, delete, the menu key, accessibility requests, the requested
+// lead, type-ahead), the rest announcement and the reveal. Included by engine_impl.hpp only.
+
+#include <gui/context.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <tovrin_behavior/intent.hpp>
+#include <tovrin_behavior/nav/roving.hpp>
+#include <tovrin_behavior/nav/step.hpp>
+#include <tovrin_i18n/fold.hpp>
+
+#include "tovrin_ui_contract/contract/items/request.hpp"
+#include "tovrin_ui_contract/contract/items/select.hpp"
+#include "tovrin_ui_contract/contract/items/toggles.hpp"
+#include "tovrin_ui_contract/contract/items/typing.hpp"
+#include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/steps/apply.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/pointer.hpp"
+
+namespace tovrin_ui_contract::contract::items::input {
+
+using collection::props::CollectionProps;
+using tovrin_behavior::intent::Intent;
+using tovrin_behavior::intent::NavMove;
+using tovrin_keymap::chord::Mods;
+using PointerButton = runtime::pointer::PointerButton;
+using PointerEvent = runtime::pointer::PointerEvent;
+
+// The type-ahead buffer of a collection, kept while it is shown.
+struct Typing {
+  tovrin_behavior::nav::roving::TypeAhead buffer{};
+};
+
+// Where the rows are on screen this run.
+struct RowsView {
+  gui::Rect area{};
+  bool rtl = false;
+};
+
+template <class K, class E>
+tovrin_behavior::geom::Pos2 to_rows(const ItemsRecord<K, E>& r, const RowsView& v, tovrin_behavior::geom::Pos2 p) {
+  if (r.pointer_transform.active && r.pointer_transform.scale != 0.0F) {
+    p = {(p.x - r.pointer_transform.offset.x) / r.pointer_transform.scale,
+         (p.y - r.pointer_transform.offset.y) / r.pointer_transform.scale};
+  }
+  float x = p.x - v.area.min.x;
+  const float y = p.y - v.area.min.y;
+  if (v.rtl) x = v.area.width() - x;
+  return {x, y};
+}
+
+template <class K, class E>
+bool in_rows(const RowsView& v, const ItemsRecord<K, E>& r, tovrin_behavior::geom::Pos2 p) {
+  const auto q = to_rows(r, v, p);
+  return q.x >= 0.0F && q.y >= 0.0F && q.x <= v.area.width() && q.y <= v.area.height();
+}
+
+// The enabled item under a screen point; none off the rows.
+template <class K, class E>
+std::optional<std::size_t> hit(const ItemsRecord<K, E>& r, const RowsView& v, tovrin_behavior::geom::Pos2 p) {
+  if (!r.layout || !in_rows(v, r, p)) return std::nullopt;
+  const auto at = r.layout->hit(to_rows(r, v, p), {r.scroll_x, r.scroll_y});
+  if (!at || *at >= r.source().len() || !r.source().enabled(*at)) return std::nullopt;
+  return at;
+}
+
+template <class K, class E>
+bool pickable(const ItemsRecord<K, E>& r, std::size_t i) {
+  return i < r.source().len() && r.source().enabled(i) && !r.source().is_section(i);
+}
+
+template <class K, class E>
+std::optional<drag::ToggleHit> toggle_at(const ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v,
+                                         std::size_t index, tovrin_behavior::geom::Pos2 screen) {
+  if (!r.layout) return std::nullopt;
+  const auto cells = drag::row_cells(*r.layout, index, {r.scroll_x, r.scroll_y},
+                                     [](std::size_t) { return std::optional<std::size_t>{}; }, 0.0F, r.header);
+  return drag::toggle_cell_at(p, cells, to_rows(r, v, screen));
+}
+
+// The widths of the header's columns in display order.
+template <class K, class E>
+std::vector<float> column_widths(const ItemsRecord<K, E>& r) {
+  std::vector<float> out;
+  out.reserve(r.header.cells.size());
+  for (const auto& c : r.header.cells) out.push_back(c.rect.width());
+  return out;
+}
+
+template <class K, class E>
+void show_row(ItemsRecord<K, E>& r, std::size_t index) {
+  if (r.scrolls) {
+    r.reveal_index = index;
+  } else {
+    r.outer_reveal = index;
+  }
+}
+
+// ---- Lead repair ----
+
+template <class K, class E>
+void repair_lead(ItemsRecord<K, E>& r, const CollectionProps& p) {
+  const auto& s = r.source();
+  const std::size_t len = s.len();
+  if (!r.lead) {
+    if (p.auto_lead) {
+      for (std::size_t i = 0; i < len; ++i) {
+        if (pickable(r, i)) {
+          r.lead = s.key(i);
+          r.lead_index = i;
+          break;
+        }
+      }
+    }
+  } else if (const auto at = r.index_of(*r.lead)) {
+    r.lead_index = *at;
+  } else {
+    const K* current = select::current_key<K>(p);
+    const auto current_at = current != nullptr ? r.index_of(*current) : std::nullopt;
+    if (current_at) {
+      r.lead = *current;
+      r.lead_index = *current_at;
+    } else if (len == 0) {
+      r.lead.reset();
+    } else {
+      // The item left the source: the lead moves to the row that took its place.
+      r.lead_index = std::min(r.lead_index, len - 1);
+      r.lead = s.key(r.lead_index);
+      r.announced.reset();
+      r.raise(typename ItemsRecord<K, E>::Event::LeadMoved{*r.lead, false});
+    }
+  }
+  // A remembered index is a row only while it lies in the source.
+  if (r.lead_index >= len) r.lead_index = 0;
+  if (!r.lead || r.announced != r.lead) r.announced.reset();
+}
+
+// ---- Presses and releases ----
+
+template <class K, class E>
+void clear_release_slots(ItemsRecord<K, E>& r) {
+  r.drags.click_on_release.reset();
+  r.drags.pick_on_release.reset();
+  r.drags.modified_on_release.reset();
+  r.drags.activate_on_release.reset();
+  r.drags.rename_on_release.reset();
+  r.drags.slow_rename.reset();
+}
+
+template <class K, class E>
+void press(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, const gui::Context& ctx,
+           std::string_view label, const PointerEvent::Pressed& e) {
+  using P = CollectionProps;
+  using Event = typename ItemsRecord<K, E>::Event;
+  using OnRelease = typename drag::Drags<K>::OnRelease;
+  const bool primary = e.button == PointerButton::Primary;
+  if (e.button == PointerButton::Middle && p.middle_scroll) return;
+  r.drags.slow_rename.reset();
+  r.drags.press_at = e.pos;
+  const Mods m = e.mods;
+  const auto at = hit(r, v, e.pos);
+  if (!at) {
+    if (primary && e.clicks == 2) r.raise(typename Event::EmptyDoublePressed{});
+    const bool additive = p.marquee && (m.cmd || m.alt || m.shift);
+    if (primary && p.empty_press_clears && p.selection_mode != P::SELECT_NONE && !r.selection.keys.empty() &&
+        !additive) {
+      select::change_by(r, select::clear_of<K>(), m);
+    }
+    return;
+  }
+  const std::size_t index = *at;
+  const K key = r.source().key(index);
+  if (const auto cell = toggle_at(r, p, v, index, e.pos); cell && primary) {
+    if (cell->toggle.sweep) {
+      typename drag::Drags<K>::Sweep sweep;
+      sweep.column = cell->key;
+      sweep.touched = {key};
+      sweep.origin = e.pos;
+      sweep.mods = m;
+      r.drags.sweep = std::move(sweep);
+    }
+    const auto on = toggles::flip_toggle(r, p, toggles::FlipCx{&ctx, label, m}, index, cell->key, cell->toggle);
+    if (on && r.drags.sweep) {
+      r.drags.sweep->value = *on;
+    } else {
+      r.drags.sweep.reset();
+    }
+    return;
+  }
+  if (primary && m.cmd && p.modified_click) {
+    r.drags.modified_on_release = OnRelease{key, {}, m};
+    select::move_lead(r, index, true);
+    return;
+  }
+  if (!primary && p.secondary_keeps_selection) return;
+  const bool plain = !m.cmd && !m.shift;
+  bool remembered = false;
+  std::optional<std::size_t> cell_column;
+  if (p.selection_mode == P::SELECT_CELLS) {
+    const auto widths = column_widths(r);
+    cell_column = select::column_at(widths, static_cast<double>(to_rows(r, v, e.pos).x) + r.scroll_x);
+  } else if (p.selection_mode == P::SELECT_SINGLE) {
+    remembered = primary && plain && p.empty_press_clears && select::holds(r, index);
+  } else if (p.selection_mode == P::SELECT_MULTIPLE) {
+    remembered = primary && plain && select::holds(r, index);
+  }
+  const bool keeps = primary && plain && select::keeps_pick(r, index, e.clicks);
+  if (cell_column) {
+    select::cell_press(r, index, *cell_column, m.shift, m.cmd);
+  } else if (keeps) {
+    // A repeated press on a chosen item leaves the selection for what the press starts.
+  } else if (remembered) {
+    r.drags.pick_on_release = OnRelease{key, {}, m};
+  } else if (primary && plain && !select::holds(r, index)) {
+    // The click chooses the item, so that dragging it first does not change the selection.
+    r.drags.click_on_release = OnRelease{key, {}, m};
+  } else if (!primary && p.selection_mode == P::SELECT_MULTIPLE && select::holds(r, index)) {
+  } else if (primary) {
+    select::click_pick(r, p, index, m.shift, m.cmd, m);
+  } else {
+    select::pick_by(r, p, index, m.shift, m.cmd, m);
+  }
+  if (!(primary && (m.cmd || m.shift) && p.plain_click_clears)) select::move_lead(r, index, true);
+  const auto widths = column_widths(r);
+  select::press_activation(r, p, widths, key, index,
+                           select::PressFacts{to_rows(r, v, e.pos).x, r.scroll_x, e.clicks, primary});
+}
+
+template <class K, class E>
+void release(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, const PointerEvent::Released& e,
+             float slop, Mods mods) {
+  using P = CollectionProps;
+  using Event = typename ItemsRecord<K, E>::Event;
+  const auto from = std::exchange(r.drags.press_at, std::nullopt);
+  const bool click = from && std::hypot(e.pos.x - from->x, e.pos.y - from->y) <= std::max(slop, 0.0F);
+  const bool primary_click = click && e.button == PointerButton::Primary;
+  const auto held = [&](const auto& slot) -> std::optional<std::size_t> {
+    if (!slot || !click) return std::nullopt;
+    return r.index_of(slot->key);
+  };
+  if (const auto at = held(std::exchange(r.drags.click_on_release, std::nullopt))) {
+    select::click_pick(r, p, *at, false, false, mods);
+  }
+  if (primary_click && p.click_opens_menu && r.layout) {
+    if (const auto at = hit(r, v, e.pos)) {
+      const select::View view{{{v.area.min.x, v.area.min.y}, {v.area.max.x, v.area.max.y}}, {r.scroll_x, r.scroll_y}, v.rtl};
+      select::ask_menu(r, select::menu_request(r, *r.layout, view, *at, to_rows(r, v, e.pos)));
+    }
+  }
+  r.drags.rename_on_release.reset();  // inline rename is started by the keyboard only, for now
+  if (const auto at = held(std::exchange(r.drags.modified_on_release, std::nullopt))) {
+    r.raise(typename Event::ModifiedClick{r.source().key(*at), mods});
+  }
+  if (click && e.button == PointerButton::Middle && !p.middle_scroll) {
+    if (const auto at = hit(r, v, e.pos)) r.raise(typename Event::ItemPressed{r.source().key(*at)});
+  }
+  if (const auto at = held(std::exchange(r.drags.activate_on_release, std::nullopt))) {
+    select::activate(r, r.source().key(*at), 1);
+  }
+  if (const auto at = held(std::exchange(r.drags.pick_on_release, std::nullopt))) {
+    if (p.selection_mode == P::SELECT_SINGLE) {
+      select::change_by(r, select::clear_of<K>(), mods);
+    } else {
+      select::click_pick(r, p, *at, false, false, mods);
+    }
+  }
+}
+
+template <class K, class E>
+void secondary_press(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, tovrin_behavior::geom::Pos2 pos,
+                     Mods mods) {
+  using Event = typename ItemsRecord<K, E>::Event;
+  if (!in_rows(v, r, pos)) return;
+  const auto at = hit(r, v, pos);
+  if (!at) {
+    r.drags.item_menu.reset();
+    r.raise(typename Event::EmptyMenuPressed{{pos.x, pos.y}});
+    return;
+  }
+  const auto cell = toggle_at(r, p, v, *at, pos);
+  if (!p.secondary_keeps_selection && !select::holds(r, *at) && !cell) select::pick_by(r, p, *at, false, false, mods);
+  const K key = r.source().key(*at);
+  if (r.lead != key) r.announced.reset();
+  r.lead = key;
+  r.lead_index = *at;
+  r.raise(typename Event::LeadMoved{key, true});
+  const select::View view{{{v.area.min.x, v.area.min.y}, {v.area.max.x, v.area.max.y}}, {r.scroll_x, r.scroll_y}, v.rtl};
+  select::ask_menu(r, select::menu_request(r, *r.layout, view, *at, to_rows(r, v, pos)));
+}
+
+// Sets every toggle the pointer crossed since the last pass to the sweep's value; the release folds
+// the open gestures into commits.
+template <class K, class E>
+void sweep_step(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, const gui::Context& ctx,
+                std::string_view label, std::span<const PointerEvent> events, bool ended) {
+  using Event = typename ItemsRecord<K, E>::Event;
+  using Edit = tovrin_behavior::value::EditEvent<collection::events::ToggleEdit<K>>;
+  if (!r.drags.sweep) return;
+  auto& sw = *r.drags.sweep;
+  const auto column = toggles::declared_index(p, sw.column);
+  const collection::columns::ColumnSpec* spec = nullptr;
+  for (const auto& c : p.columns) {
+    if (c.key == sw.column) spec = &c;
+  }
+  for (const PointerEvent& e : events) {
+    std::optional<tovrin_behavior::geom::Pos2> to;
+    if (const auto* m = std::get_if<PointerEvent::Moved>(&e.kind)) to = m->pos;
+    if (const auto* d = std::get_if<PointerEvent::Dragged>(&e.kind)) to = d->pos;
+    if (!to || !column || spec == nullptr || !spec->toggle || !r.layout) continue;
+    const auto from = sw.last.value_or(sw.origin);
+    sw.last = to;
+    const float top = std::min(from.y, to->y);
+    const float bottom = std::max(from.y, to->y);
+    std::vector<std::size_t> rows;
+    for (float y = top;; y = std::min(bottom, y + 1.0F)) {
+      if (const auto at = hit(r, v, {from.x + (to->x - from.x) * (bottom > top ? (y - from.y) / (to->y - from.y) : 1.0F), y})) {
+        if (rows.empty() || rows.back() != *at) rows.push_back(*at);
+      }
+      if (y >= bottom) break;
+    }
+    if (to->y < from.y) std::reverse(rows.begin(), rows.end());
+    for (const std::size_t i : rows) {
+      const K key = r.source().key(i);
+      if (std::find(sw.touched.begin(), sw.touched.end(), key) != sw.touched.end()) continue;
+      if (!pickable(r, i) || !r.source().toggle_enabled(i, *column) || toggles::is_on(r, i, *column) == sw.value) continue;
+      sw.touched.push_back(key);
+      toggles::emit_toggle(r, toggles::FlipCx{&ctx, label, sw.mods}, i, sw.column, sw.value);
+    }
+  }
+  if (!ended) return;
+  for (auto& open : sw.open_edits) {
+    r.raise(typename Event::Toggle{Edit{typename Edit::Commit{open.gesture, open.after, open.before}}});
+  }
+  r.drags.sweep.reset();
+}
+
+// ---- Keys ----
+
+template <class K, class E>
+std::size_t page_size(const ItemsRecord<K, E>& r, float view_height) {
+  if (!r.layout || r.source().is_empty()) return 1;
+  const float first = r.layout->rect(0, {}).height();
+  if (!(first > 0.0F)) return 1;
+  const double rows = std::floor(static_cast<double>(view_height) / first) - 1.0;
+  // Clamped before the conversion: an infinite or NaN count is 1.
+  if (!std::isfinite(rows) || !(rows >= 1.0)) return 1;
+  if (rows >= 1e9) return 1000000000;
+  return static_cast<std::size_t>(rows);
+}
+
+template <class K, class E>
+void navigate(ItemsRecord<K, E>& r, const CollectionProps& p, Intent::Move move, float view_height, bool follows) {
+  using P = CollectionProps;
+  using Code = tovrin_behavior::nav::step::StepResult::Code;
+  const tovrin_behavior::item_source::Outline<K> outline(r.source(), r.column_count, r.layout.get());
+  tovrin_behavior::nav::step::NavCursor cursor;
+  if (r.lead) cursor.focus = r.index_of(*r.lead);
+  cursor.page = page_size(r, view_height);
+  cursor.column = r.lead_column;
+  const auto shape = tovrin_behavior::nav::step::NavShape::from_tag(r.layout->nav(), std::max<std::size_t>(r.column_count, 1));
+  const auto res = tovrin_behavior::nav::step::step(shape, outline, cursor, move.move, move.mods);
+  using Event = typename ItemsRecord<K, E>::Event;
+  switch (res.code) {
+    case Code::Moved: {
+      const std::size_t to = res.index;
+      if (!select::in_source(r, to)) return;
+      if (p.selection_mode == P::SELECT_CELLS) {
+        select::cell_move(r, to, r.lead_column, move.mods.extend != 0, move.mods.command != 0);
+      } else {
+        select::move_lead(r, to, false);
+        if (move.mods.extend != 0 && p.selection_mode >= P::SELECT_MULTIPLE) {
+          std::size_t from = to;
+          if (r.selection.anchor) {
+            if (const auto a = r.index_of(*r.selection.anchor)) from = *a;
+          }
+          select::change_by(r, select::set_of(select::range(r, from, to)), std::nullopt);
+        } else if (move.mods.extend == 0 && move.mods.command == 0 && follows) {
+          select::pick_by(r, p, to, false, false, std::nullopt);
+        }
+      }
+      show_row(r, to);
+      break;
+    }
+    case Code::Open:
+      if (r.lead) r.raise(typename Event::OpenChanged{*r.lead, true, false});
+      break;
+    case Code::Close:
+      if (r.lead) r.raise(typename Event::OpenChanged{*r.lead, false, false});
+      break;
+    case Code::Column:
+      if (p.selection_mode == P::SELECT_CELLS && r.lead) {
+        if (const auto at = r.index_of(*r.lead)) {
+          select::cell_move(r, *at, res.index, move.mods.extend != 0, move.mods.command != 0);
+          show_row(r, *at);
+        }
+      }
+      break;
+    case Code::Nothing:
+    case Code::Unplaced:
+      break;
+  }
+}
+
+// The first item from `start` on (wrapping) whose folded text begins with `needle`.
+template <class K, class E>
+std::optional<std::size_t> type_ahead_match(const ItemsRecord<K, E>& r, const tovrin_i18n::fold::Folder& folder,
+                                            std::string_view needle, std::size_t start) {
+  const auto& s = r.source();
+  const std::size_t len = s.len();
+  for (std::size_t n = 0; n < len; ++n) {
+    const std::size_t i = (start + n) % len;
+    if (!pickable(r, i)) continue;
+    const auto text = s.text(i);
+    if (!text) continue;
+    const auto folded = folder.fold(text->view());
+    if (folded.text.starts_with(needle)) return i;
+  }
+  return std::nullopt;
+}
+
+template <class K, class E>
+void type_ahead(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id id, const std::string& typed) {
+  if (core.stage == nullptr || core.stage->read_only()) return;
+  auto& typing = core.stage->template slot<runtime::memory::KEPT, Typing>(id.with(std::string_view("typing")));
+  const double now = runtime::frame::clock(core.ctx);
+  std::string_view buffer;
+  for (const auto& [ch, n] : typing::characters(typed)) buffer = typing.buffer.push(ch, now);
+  const tovrin_i18n::fold::Folder folder =
+      core.env != nullptr && *core.env ? (*core.env)->language_folder() : tovrin_i18n::fold::Folder::make("en");
+  const std::string folded = folder.fold(buffer).text;
+  if (folded.empty() || r.source().is_empty()) return;
+  // A repeated letter walks through the items that begin with it; a longer prefix stays put while
+  // the lead still matches.
+  const auto points = typing::characters(folded);
+  bool repeated = points.size() >= 2;
+  for (const auto& c : points) repeated = repeated && c.first == points.front().first;
+  std::string needle = folded;
+  std::size_t start = 0;
+  const auto lead_at = r.lead ? r.index_of(*r.lead) : std::nullopt;
+  if (repeated) {
+    needle = folded.substr(0, points.front().second);
+    if (lead_at) start = *lead_at + 1;
+  } else if (lead_at) {
+    start = *lead_at;
+  }
+  const auto found = type_ahead_match(r, folder, needle, start % r.source().len());
+  if (!found) return;
+  select::move_lead(r, *found, false);
+  select::pick_by(r, p, *found, false, false, std::nullopt);
+  show_row(r, *found);
+}
+
+template <class K, class E>
+void keys(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id id, float view_height, bool follows) {
+  using P = CollectionProps;
+  using Event = typename ItemsRecord<K, E>::Event;
+  auto& items = core.intents.items;
+  const auto lead_at = [&]() -> std::optional<std::size_t> { return r.lead ? r.index_of(*r.lead) : std::nullopt; };
+
+  for (auto& [intent, taken] : items) {
+    const auto* move = std::get_if<Intent::Move>(&intent.kind);
+    if (taken || move == nullptr) continue;
+    taken = true;
+    navigate(r, p, *move, view_height, follows);
+  }
+  for (auto& [intent, taken] : items) {
+    if (taken || !std::holds_alternative<Intent::Dismiss>(intent.kind)) continue;
+    if ((p.selection_mode == P::SELECT_MULTIPLE || p.selection_mode == P::SELECT_CELLS) && !r.renaming.active &&
+        !select::chosen_rows(r).empty()) {
+      taken = true;
+      select::change_by(r, select::clear_of<K>(), std::nullopt);
+    }
+    break;
+  }
+  for (auto& [intent, taken] : items) {
+    if (taken || !std::holds_alternative<Intent::Space>(intent.kind)) continue;
+    taken = true;
+    const auto at = lead_at();
+    if (!at) break;
+    if (p.activation_kind == 0) {
+      if (p.selection_mode == P::SELECT_NONE) {
+        r.raise(typename Event::Activated{*r.lead});
+      } else {
+        const bool toggles = p.selection_mode == P::SELECT_MULTIPLE || p.selection_mode == P::SELECT_CELLS;
+        select::pick_by(r, p, *at, false, toggles, std::nullopt);
+      }
+    } else if (p.activation_kind == 1) {
+      const toggles::FlipCx cx{&core.ctx, core.facts != nullptr ? core.facts->label : std::string_view{},
+                               runtime::pointer::frame_raw(core.ctx).mods};
+      for (const auto& spec : p.columns) {
+        const auto column = toggles::declared_index(p, spec.key);
+        if (spec.toggle && column && r.source().toggle_enabled(*at, *column)) {
+          toggles::toggle_column(r, p, cx, *at, spec.key, *spec.toggle);
+        }
+      }
+    } else if (p.activation_kind == 2) {
+      r.raise(typename Event::KeyTriggered{*r.lead});
+    }
+    break;
+  }
+  for (auto& [intent, taken] : items) {
+    if (taken || !std::holds_alternative<Intent::ControlSpace>(intent.kind)) continue;
+    taken = true;
+    if (const auto at = lead_at()) select::pick_by(r, p, *at, false, true, std::nullopt);
+    break;
+  }
+  // Enter reaches the engine as a confirm intent, or as the run's keyboard activation.
+  bool enter = core.activation.kind == Activation::Kind::Keyboard;
+  for (auto& [intent, taken] : items) {
+    if (taken || !std::holds_alternative<Intent::Confirm>(intent.kind)) continue;
+    taken = true;
+    enter = true;
+    break;
+  }
+  if (enter) {
+    core.activation = {};
+    if (const auto at = lead_at()) {
+      if (r.source().enabled(*at)) {
+        if (!p.enter_keeps_selection && !select::holds(r, *at)) select::pick_by(r, p, *at, false, false, std::nullopt);
+        r.activated = *r.lead;
+        r.raise(typename Event::Activated{*r.lead});
+      } else {
+        r.raise(typename Event::DisabledActivated{*r.lead});
+      }
+    }
+  }
+  if (p.delete_keys) {
+    bool asked = false;
+    for (auto& [intent, taken] : items) {
+      if (taken || !std::holds_alternative<Intent::Delete>(intent.kind)) continue;
+      taken = true;
+      asked = true;
+    }
+    if (asked) {
+      std::vector<K> keys;
+      if (p.hover_delete) {
+        keys = select::selected_keys(r);
+        if (keys.empty()) {
+          if (const K* current = select::current_key<K>(p); current != nullptr && r.index_of(*current)) {
+            keys.push_back(*current);
+          }
+        }
+      } else if (const auto at = lead_at()) {
+        for (const std::size_t row : select::acted_on(r, *at)) keys.push_back(r.source().key(row));
+      }
+      if (!keys.empty()) r.raise(typename Event::DeletePressed{std::move(keys)});
+    }
+  }
+  for (auto& [intent, taken] : items) {
+    if (taken || !std::holds_alternative<Intent::ContextMenu>(intent.kind)) continue;
+    taken = true;
+    const auto at = lead_at();
+    if (!at || !r.layout) break;
+    const select::View view{{{core.content_rect.min.x, core.content_rect.min.y + r.header.header_height},
+                             {core.content_rect.max.x, core.content_rect.max.y}},
+                            {r.scroll_x, r.scroll_y},
+                            core.mirrored};
+    const auto row = select::shown_rect(*r.layout, *at, view);
+    auto request = select::menu_request(r, *r.layout, view, *at, {row.min.x, row.max.y});
+    request.origin = 1;
+    select::ask_menu(r, request);
+    break;
+  }
+  // Accessibility requests act only on enabled items the source holds: any client may send them.
+  for (auto& [intent, taken] : items) {
+    const auto* a = std::get_if<Intent::Access>(&intent.kind);
+    if (taken || a == nullptr || !a->request.part || !a->request.part->index) continue;
+    const std::string_view part = a->request.part->key.name;
+    if (part != "item_node" && part != "section") continue;
+    const auto key_word = *a->request.part->index;
+    std::optional<std::size_t> at;
+    for (std::size_t i = 0; i < r.source().len() && !at; ++i) {
+      if (item_word(r.source().key(i)) == key_word) at = i;
+    }
+    if (!at || !r.source().enabled(*at)) continue;
+    const std::uint8_t action = a->request.action;
+    if (action == tovrin_behavior::intent::AccessRequest::CLICK || action == 1) {
+      taken = true;
+      if (r.lead != r.source().key(*at)) select::move_lead(r, *at, false);
+      runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
+      if (r.source().section_stop(*at)) {
+        r.raise(typename Event::Activated{r.source().key(*at)});
+      } else {
+        select::click_pick(r, p, *at, false, false, std::nullopt);
+        if (p.access_click_activates) select::activate(r, r.source().key(*at), 1);
+      }
+    } else if ((action == 3 || action == 4) && r.source().has_children(*at)) {
+      taken = true;
+      const bool open = r.source().open(*at);
+      if (action == 3 && !open) r.raise(typename Event::OpenChanged{r.source().key(*at), true, false});
+      if (action == 4 && open) r.raise(typename Event::OpenChanged{r.source().key(*at), false, false});
+    }
+  }
+  if (const K* wanted = p.requested_lead ? p.requested_lead->template get<K>() : nullptr) {
+    if (const auto at = r.index_of(*wanted)) {
+      if (r.lead != *wanted) r.announced.reset();
+      r.lead = *wanted;
+      r.lead_index = *at;
+      show_row(r, *at);
+    }
+  }
+  for (auto& [intent, taken] : items) {
+    const auto* t = std::get_if<Intent::Text>(&intent.kind);
+    if (taken || t == nullptr) continue;
+    taken = true;
+    type_ahead(r, p, core, id, t->text.str());
+  }
+}
+
+// ---- Hover ----
+
+template <class K, class E>
+void hover_lead(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, const gui::Context& ctx,
+                bool hovered) {
+  if (p.hover_lead == 0 || !hovered) return;
+  const auto pp = runtime::pointer::pass_pointer(ctx);
+  bool stirred = false;
+  for (const PointerEvent& e : pp->events) {
+    stirred = stirred || std::holds_alternative<PointerEvent::Moved>(e.kind) ||
+              std::holds_alternative<PointerEvent::Hovered>(e.kind) ||
+              std::holds_alternative<PointerEvent::Pressed>(e.kind) ||
+              std::holds_alternative<PointerEvent::Released>(e.kind);
+  }
+  const auto pos = pp->frame ? pp->frame->pos : std::nullopt;
+  if (!stirred || !pos) return;
+  const auto at = hit(r, v, *pos);
+  if (!at || !pickable(r, *at)) return;
+  const K key = r.source().key(*at);
+  if (r.lead == key) return;
+  r.announced.reset();
+  r.lead = key;
+  r.lead_index = *at;
+  r.raise(typename ItemsRecord<K, E>::Event::LeadMoved{key, true});
+  if (p.hover_lead == 2) select::pick_by(r, p, *at, false, false, std::nullopt);
+}
+
+// A pointer move of the lead is announced once the pointer has rested on it for 0.6 s.
+template <class K, class E>
+void rest_announcement(ItemsRecord<K, E>& r, const RowsView& v, CxCore& core, gui::Id id, bool hovered) {
+  bool holding = false;
+  const auto lead_at = r.lead ? r.index_of(*r.lead) : std::nullopt;
+  if (lead_at && r.announced != r.lead && hovered) {
+    const auto frame = runtime::pointer::frame_raw(core.ctx);
+    if (frame.pos) {
+      const auto at = hit(r, v, *frame.pos);
+      holding = at && *at == *lead_at && pickable(r, *at);
+    }
+  }
+  if (core.stage != nullptr && !core.stage->read_only() &&
+      overlay::popups::dwell(core.ctx, *core.stage, id, "rest", holding, 0.6) && r.lead && r.announced != r.lead) {
+    r.announced = r.lead;
+    r.raise(typename ItemsRecord<K, E>::Event::CurrentChanged{*r.lead});
+  }
+  request::record_lead(core.ctx, id, lead_at ? std::optional<std::uint64_t>(*lead_at) : std::nullopt);
+}
+
+// A row to show in a collection that does not scroll itself: its rectangle on screen goes to the
+// enclosing scroll owner through the settle step.
+template <class K, class E>
+void hand_reveal(ItemsRecord<K, E>& r, CxCore& core, const RowsView& v) {
+  const auto row = std::exchange(r.outer_reveal, std::nullopt);
+  if (!row || !r.layout || *row >= r.source().len()) return;
+  const auto at = r.layout->rect(*row, {r.scroll_x, r.scroll_y});
+  gui::Rect rect{{v.area.min.x + at.min.x, v.area.min.y + at.min.y}, {v.area.min.x + at.max.x, v.area.min.y + at.max.y}};
+  if (v.rtl) rect = {{v.area.max.x - at.max.x, rect.min.y}, {v.area.max.x - at.min.x, rect.max.y}};
+  steps::apply::queue_reveal(core, rect);
+}
+
+// ---- The hook's order ----
+
+template <class K, class E>
+void run(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id id, bool follows) {
+  repair_lead(r, p);
+  if (!r.layout) return;
+  if (runtime::measure::active(core.ctx) || core.stage == nullptr || core.stage->read_only()) return;
+  RowsView v{core.content_rect, core.mirrored};
+  v.area.min.y = std::min(v.area.max.y, v.area.min.y + r.header.header_height);
+  const std::string_view label = core.facts != nullptr ? core.facts->label : std::string_view{};
+  const auto pp = runtime::pointer::pass_pointer(core.ctx);
+  // The rows are the collection's children and take the pointer's hover: a point counts when it
+  // lies in the collection's visible part.
+  const auto over = [&](tovrin_behavior::geom::Pos2 pos) { return core.visible_rect.contains(gui::Pos2{pos.x, pos.y}); };
+  const auto frame_pos = pp->frame ? pp->frame->pos : std::nullopt;
+  const bool hovered = frame_pos && over(*frame_pos);
+  const float slop = pp->frame ? pp->frame->click_slop : 0.0F;
+  const Mods mods = pp->frame ? pp->frame->mods : Mods{};
+  bool ended = false;
+  for (const PointerEvent& e : pp->events) {
+    if (const auto* pressed = std::get_if<PointerEvent::Pressed>(&e.kind)) {
+      if (over(pressed->pos) && in_rows(v, r, pressed->pos)) {
+        // The rows cover the collection's own sensing, which would have taken the focus.
+        if (pressed->button == PointerButton::Primary || p.focus_on_secondary_press) {
+          runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
+        }
+        press(r, p, v, core.ctx, label, *pressed);
+        if (pressed->button == PointerButton::Secondary) secondary_press(r, p, v, pressed->pos, pressed->mods);
+      }
+    } else if (const auto* released = std::get_if<PointerEvent::Released>(&e.kind)) {
+      ended = true;
+      release(r, p, v, *released, slop, mods);
+    }
+  }
+  if (pp->presses_cancelled) {
+    clear_release_slots(r);
+    r.drags.press_at.reset();
+    ended = true;
+  }
+  sweep_step(r, p, v, core.ctx, label, pp->events, ended);
+  hover_lead(r, p, v, core.ctx, hovered);
+  keys(r, p, core, id, v.area.height(), follows);
+  rest_announcement(r, v, core, id, hovered);
+  hand_reveal(r, core, v);
+}
+
+}  // namespace tovrin_ui_contract::contract::items::input

@@ -1,0 +1,249 @@
+// The list view's input end to end in headless frames: the wheel, clicks with modifiers, the
+// keyboard and type-ahead, over a list of fifty items in multiple mode.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "tovrin_ui_widgets/list/view.hpp"
+
+namespace view_input_test {
+namespace {
+
+namespace view = tovrin_ui_widgets::list::view;
+namespace row = tovrin_ui_widgets::list::row;
+namespace contract = tovrin_ui_contract::contract;
+using ListT = view::List<std::size_t>;
+using Event = contract::collection::events::CollectionEvent<std::size_t, row::RowEvent>;
+
+struct Names final : view::ItemSource<std::size_t> {
+  std::vector<std::string> names;
+  std::vector<bool> off{};  // disabled rows
+  std::size_t len() const override { return names.size(); }
+  std::size_t key(std::size_t i) const override { return i; }
+  std::optional<std::size_t> index_of(const std::size_t& k) const override {
+    if (k >= names.size()) return std::nullopt;
+    return k;
+  }
+  bool enabled(std::size_t i) const override { return i >= off.size() || !off[i]; }
+  std::optional<view::ItemText> text(std::size_t i) const override { return view::ItemText::lent(names[i]); }
+};
+
+Names fifty() {
+  Names n;
+  // Twenty-six first letters; rows 1 and 27 begin with b, row 27 with "be".
+  for (int i = 0; i < 50; ++i) {
+    std::string name(1, static_cast<char>('a' + i % 26));
+    n.names.push_back(name + (i == 27 ? "eta " : " item ") + std::to_string(i));
+  }
+  return n;
+}
+
+const gui::Id ID = gui::Id::make("view_input_test").with("list");
+
+struct Scene {
+  tovrin_ui_testing::Harness h;
+  Names items = fifty();
+  std::function<void(ListT&)> set{};
+  std::optional<ListT::Response> last{};
+
+  ListT::Response frame(std::vector<gui::Event> events = {}) {
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+            ListT list;
+            list = std::move(list).id(ID);
+            list.props.selection_mode = contract::items::CollectionProps::SELECT_MULTIPLE;
+            list.props.max_rows = 10;
+            if (set) set(list);
+            last = std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+              return row::ListRow(view::Label::shared(items.names[k]));
+            });
+          });
+        },
+        std::move(events));
+    return *last;
+  }
+
+  // The centre of row `i` as shown (no scrolling).
+  gui::Pos2 row(std::size_t i) const {
+    const gui::Rect r = last->rect();
+    return {r.center().x, r.min.y + (static_cast<float>(i) + 0.5F) * 21.0F};
+  }
+  // A press and its release; the toolkit hands the release to the next frame, whose events join.
+  ListT::Response click(std::size_t i, gui::Modifiers m = {}, int times = 1) {
+    std::optional<ListT::Response> out;
+    const auto join = [&](ListT::Response r) {
+      if (!out) {
+        out = std::move(r);
+      } else {
+        for (auto& e : r.out.events) out->out.events.push_back(std::move(e));
+      }
+    };
+    for (int t = 0; t < times; ++t) {
+      join(frame({gui::event::PointerMoved{row(i)}, gui::event::PointerButton{row(i), gui::PointerButton::Primary, true, m},
+                  gui::event::PointerButton{row(i), gui::PointerButton::Primary, false, m}}));
+      join(frame());
+    }
+    return std::move(*out);
+  }
+  ListT::Response key(gui::Key k, gui::Modifiers m = {}) {
+    return frame({gui::event::Key{k, std::nullopt, true, false, m}, gui::event::Key{k, std::nullopt, false, false, m}});
+  }
+  ListT::Response type(std::string text) { return frame({gui::event::Text{std::move(text)}}); }
+  std::vector<std::size_t> selected() {
+    std::vector<std::size_t> keys;
+    for (const auto& e : last->events()) {
+      if (const auto* c = e.as<Event::SelectionChanged>()) keys = c->now.keys;
+    }
+    return keys;
+  }
+};
+
+// What a response reports, as short words: "sel 1 2", "lead 3", "current 3", "act 3", "again 3".
+std::vector<std::string> said(const ListT::Response& r) {
+  std::vector<std::string> out;
+  for (const auto& e : r.events()) {
+    if (const auto* c = e.as<Event::SelectionChanged>()) {
+      std::string w = "sel";
+      for (const auto k : c->now.keys) w += " " + std::to_string(k);
+      out.push_back(w);
+    } else if (const auto* l = e.as<Event::LeadMoved>()) {
+      out.push_back("lead " + std::to_string(l->key));
+    } else if (const auto* cc = e.as<Event::CurrentChanged>()) {
+      out.push_back("current " + std::to_string(cc->key));
+    } else if (const auto* a = e.as<Event::Activated>()) {
+      out.push_back("act " + std::to_string(a->key));
+    } else if (const auto* d = e.as<Event::DisabledActivated>()) {
+      out.push_back("disabled " + std::to_string(d->key));
+    } else if (const auto* p = e.as<Event::PickedAgain>()) {
+      out.push_back("again " + std::to_string(p->key));
+    }
+  }
+  return out;
+}
+
+// The toolkit's negative delta scrolls toward the end: a list at its top must take it (it once
+// reported its room the wrong way round and no wheel reached it).
+TEST(ListInput, TheWheelScrollsTheRowsBothWays) {
+  Scene s;
+  s.frame();
+  const auto top = s.frame();
+  ASSERT_EQ(top.visible.first, 0U);
+  const gui::Rect r = top.rect();
+  const gui::Pos2 inside{r.center().x, r.min.y + 20.0F};
+  const auto wheel = [&](float dy) {
+    s.frame({gui::event::PointerMoved{inside}, gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, dy}}});
+    return s.frame();
+  };
+  const auto down = wheel(-210.0F);
+  EXPECT_EQ(down.visible.first, 10U) << "rows of 21 points";
+  const auto far = wheel(-5000.0F);
+  EXPECT_EQ(far.visible, (std::pair<std::size_t, std::size_t>{40, 50})) << "clamped at the last row";
+  const auto back = wheel(5000.0F);
+  EXPECT_EQ(back.visible.first, 0U);
+}
+
+TEST(ListInput, ClicksChooseWithShiftAndCommand) {
+  Scene s;
+  s.frame();
+  s.frame();
+  // A plain press on an unchosen item chooses it at the click.
+  EXPECT_EQ(said(s.click(2)), (std::vector<std::string>{"lead 2", "sel 2"}));
+  EXPECT_EQ(said(s.click(5, gui::Modifiers::shift_only())), (std::vector<std::string>{"sel 2 3 4 5", "lead 5"}));
+  EXPECT_EQ(said(s.click(8, gui::Modifiers::command_only())), (std::vector<std::string>{"sel 2 3 4 5 8", "lead 8"}));
+  EXPECT_EQ(said(s.click(3, gui::Modifiers::command_only())), (std::vector<std::string>{"sel 2 4 5 8", "lead 3"}));
+  // A plain click on a chosen item keeps the selection until the click, then chooses it alone.
+  EXPECT_EQ(said(s.click(4)), (std::vector<std::string>{"lead 4", "sel 4"}));
+  // The same click again (later than a double press) changes nothing and tells the caller it
+  // picked the item again.
+  // Resting on the lead meanwhile announced it.
+  s.h.advance(1.0);
+  EXPECT_EQ(said(s.click(4)), (std::vector<std::string>{"lead 4", "current 4", "again 4"}));
+  // A double press activates.
+  s.h.advance(1.0);
+  const auto twice = said(s.click(6, {}, 2));
+  EXPECT_NE(std::find(twice.begin(), twice.end(), "act 6"), twice.end());
+  // A press below the rows is no press on an item.
+  s.frame({gui::event::PointerMoved{{s.row(0).x, s.last->rect().max.y + 40.0F}}});
+}
+
+std::string first(const std::vector<std::string>& words) { return words.empty() ? "nothing" : words.front(); }
+
+TEST(ListInput, KeysMoveChooseAndActivate) {
+  Scene s;
+  s.items.off.assign(50, false);
+  s.items.off[4] = true;
+  s.frame();
+  s.frame();
+  s.click(1);
+  // Focus comes with the click; arrows move the lead and the selection follows.
+  EXPECT_EQ(said(s.key(gui::Key::ArrowDown)), (std::vector<std::string>{"lead 2", "current 2", "sel 2"}));
+  EXPECT_EQ(said(s.key(gui::Key::ArrowDown, gui::Modifiers::shift_only())),
+            (std::vector<std::string>{"lead 3", "current 3", "sel 2 3"}));
+  // Down skips the disabled row.
+  EXPECT_EQ(said(s.key(gui::Key::ArrowDown)), (std::vector<std::string>{"lead 5", "current 5", "sel 5"}));
+  // Page Down: ten rows of 21 points in view give a page of 9.
+  EXPECT_EQ(first(said(s.key(gui::Key::PageDown))), "lead 14");
+  EXPECT_EQ(first(said(s.key(gui::Key::End))), "lead 49");
+  EXPECT_TRUE(said(s.key(gui::Key::ArrowDown)).empty()) << "down on the last item does nothing";
+  EXPECT_EQ(first(said(s.key(gui::Key::Home))), "lead 0");
+  // Enter activates the lead (Home chose it); Escape clears a selection and then falls through.
+  EXPECT_EQ(said(s.key(gui::Key::Enter)), (std::vector<std::string>{"act 0"}));
+  EXPECT_EQ(said(s.key(gui::Key::Escape)), (std::vector<std::string>{"sel"}));
+  EXPECT_TRUE(said(s.key(gui::Key::Escape)).empty());
+}
+
+// A filter that empties the list and then shows fewer items must not leave the lead's remembered
+// row past the source: a shift-click then reads only rows the source holds (ASan watches).
+TEST(ListInput, AStaleLeadAfterAFilterIsNeverUsedAsARow) {
+  Scene s;
+  s.items.names.clear();
+  for (int i = 0; i < 100; ++i) s.items.names.push_back("item " + std::to_string(i));
+  view::Selection<std::size_t> bound;
+  bound.keys = {80};
+  bound.anchor = 80;
+  bound.focus = 80;
+  std::string search;
+  s.set = [&](ListT& l) {
+    l.selection = contract::values::Bind<view::Selection<std::size_t>>::value(bound);
+    if (search.empty()) return;
+    view::Filter<std::size_t> f;
+    f.search = search;
+    f.texts = [&](const std::size_t& k) { return std::vector<view::Label>{view::Label::shared(s.items.names[k])}; };
+    l.filter = std::move(f);
+  };
+  s.frame();
+  s.frame();
+  search = "nothing like it";
+  s.frame();
+  s.frame();
+  search = "item 1";  // item 1 and items 10 to 19
+  s.frame();
+  s.frame();
+  const auto r = s.click(3, gui::Modifiers::shift_only());
+  std::vector<std::size_t> keys;
+  for (const auto& e : r.events()) {
+    if (const auto* c = e.as<Event::SelectionChanged>()) keys = c->now.keys;
+  }
+  // The anchor (80) is filtered out and the remembered row is gone: the range starts at a row the
+  // source holds and ends at the pressed one.
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.back(), 12U);
+  for (const auto k : keys) EXPECT_TRUE(k == 1 || (k >= 10 && k <= 19)) << k;
+}
+
+}  // namespace
+}  // namespace view_input_test
