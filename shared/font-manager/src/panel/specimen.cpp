@@ -1,5 +1,6 @@
 #include "tovrin_font_manager/panel/specimen.hpp"
 
+#include <gui/context.hpp>
 #include <gui/painter.hpp>
 #include <gui/ui.hpp>
 
@@ -46,6 +47,45 @@ std::optional<gui::FontFamily> resolve(const gui::Context& ctx, const SampleFace
       face.kind);
 }
 
+namespace specimen_detail {
+namespace {
+
+// Kept in the context's memory under the specimen's id.
+std::shared_ptr<faces::SampleMemo> memo_of(const gui::Context& ctx, gui::Id id) {
+  return ctx.data_mut([&](auto& data) {
+    auto& slot = data.template get_temp_mut_or_default<std::shared_ptr<faces::SampleMemo>>(id);
+    if (!slot) slot = std::make_shared<faces::SampleMemo>();
+    return slot;
+  });
+}
+
+const gui::FontFamily* resolve_kept(const gui::Context& ctx, const SampleFace& face, faces::SampleMemo& memo) {
+  return std::visit(
+      [&](const auto& k) -> const gui::FontFamily* {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, SampleFace::Shown>) {
+          if (!k.catalog || !*k.catalog || !k.face) return nullptr;
+          return faces::shown_kept(ctx, k.owner, *k.catalog, *k.face, memo);
+        } else if constexpr (std::is_same_v<K, SampleFace::Subset>) {
+          if (!k.bytes || !*k.bytes) return nullptr;
+          return faces::subset_kept(ctx, k.name, *k.bytes, memo);
+        } else if constexpr (std::is_same_v<K, SampleFace::Family>) {
+          if (!memo.family || *memo.family != k.family || !memo.registry_key.empty()) {
+            memo.family = k.family;
+            memo.registry_key.clear();
+            for (auto& line : memo.lines) line.valid = false;
+          }
+          return &*memo.family;
+        } else {
+          return nullptr;
+        }
+      },
+      face.kind);
+}
+
+}  // namespace
+}  // namespace specimen_detail
+
 tovrin_ui_contract::style::cache::Styled<FontSampleStyle> FontSample::style(const FontSampleStyleKey&,
                                                                             const tovrin_ui_contract::style::cx::StyleCx& cx) {
   FontSampleStyle s;
@@ -60,12 +100,12 @@ std::string_view FontSample::text_view() const {
 gui::Vec2 FontSample::measure(contract::MeasureCx<FontSample>& m) const {
   const float line = line_box();
   const std::optional<float> offered = m.room.width;
-  const auto family = resolve(m.ui.ctx(), face);
-  if (!family) return {offered.value_or(0.0F), line};
-  const auto* tokens = m.tokens();
   const auto& ctx = m.ui.ctx();
-  const auto laid = faces::sample_line(text_view(), *family, m.style().ink, variations, offered, line, size,
-                                       [&](const content::DocText& d) { return d.layout(ctx, *tokens, false); });
+  const auto memo = specimen_detail::memo_of(ctx, m.id());
+  if (!specimen_detail::resolve_kept(ctx, face, *memo)) return {offered.value_or(0.0F), line};
+  const auto* tokens = m.tokens();
+  const auto& laid = faces::sample_line_kept(ctx, *memo, text_view(), m.style().ink, variations, offered, line, size,
+                                             [&](const content::DocText& d) { return d.layout(ctx, *tokens, false); });
   return {laid.layout.width(), line};
 }
 
@@ -77,12 +117,15 @@ void FontSample::paint(gui::Ui& ui, contract::Cx<FontSample>& cx) const {
     painter.rect_filled(r, gui::CornerRadius{}, gui::Color32{255, 255, 255, 255});
     ink = gui::Color32{0, 0, 0, 255};
   }
-  const auto family = resolve(cx.ctx(), face);
-  if (!family) return;
-  const auto& tokens = *cx.env().inherited().tokens;
   const auto& ctx = cx.ctx();
-  faces::paint_sample(painter, cx.content_rect(), text_view(), *family, ink, variations, size,
-                      [&](const content::DocText& d) { return d.layout(ctx, tokens, false); });
+  const auto memo = specimen_detail::memo_of(ctx, cx.id());
+  if (!specimen_detail::resolve_kept(ctx, face, *memo)) return;
+  const auto& tokens = *cx.env().inherited().tokens;
+  const gui::Rect content_rect = cx.content_rect();
+  const auto& line = faces::sample_line_kept(ctx, *memo, text_view(), ink, variations, content_rect.width(),
+                                             content_rect.height(), size,
+                                             [&](const content::DocText& d) { return d.layout(ctx, tokens, false); });
+  faces::paint_line(painter, content_rect, text_view(), line, ink);
 }
 
 }  // namespace tovrin_font_manager::panel::specimen
