@@ -538,6 +538,30 @@ TEST(FontSampleFrames, AKeptLineFollowsItsTextSizeWidthAndFace) {
   EXPECT_NE(after->job->sections.front().format.font_id.family, before->job->sections.front().format.font_id.family);
 }
 
+// A long scrolled list keeps the memos of what it showed in the last two passes only.
+TEST(FontSampleFrames, KeptMemosFollowWhatIsShown) {
+  Scene s;
+  auto rows = [&](std::string prefix, std::size_t n) {
+    std::vector<Shown> out;
+    for (std::size_t i = 0; i < n; ++i) {
+      out.push_back({prefix + std::to_string(i), [] { return sample("Row", SampleFace{}, 14.0F); },
+                     gui::Rect::from_min_size({0, 2.0F * static_cast<float>(i)}, {100, 20})});
+    }
+    return out;
+  };
+  s.frame(rows("a", 300));
+  s.frame(rows("b", 300));
+  s.frame(rows("b", 300));
+  EXPECT_EQ(specimen::kept_memos(s.h.ctx()), 300U);
+  s.frame(rows("c", 10));
+  s.frame(rows("c", 10));
+  EXPECT_EQ(specimen::kept_memos(s.h.ctx()), 10U);
+  // Below the room nothing is dropped.
+  s.frame(rows("d", 5));
+  s.frame(rows("d", 5));
+  EXPECT_EQ(specimen::kept_memos(s.h.ctx()), 15U);
+}
+
 TEST(FontSampleFrames, PaperIsWhiteWithBlackTextInTheDarkTheme) {
   Scene s({{320, 110}});
   s.h.frame_input().root.mode = 1;

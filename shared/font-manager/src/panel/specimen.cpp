@@ -5,6 +5,7 @@
 #include <gui/ui.hpp>
 
 #include <limits>
+#include <unordered_map>
 
 #include <tovrin_ui_contract/primitives/content/doc_text.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
@@ -50,13 +51,38 @@ std::optional<gui::FontFamily> resolve(const gui::Context& ctx, const SampleFace
 namespace specimen_detail {
 namespace {
 
-// Kept in the context's memory under the specimen's id.
-std::shared_ptr<faces::SampleMemo> memo_of(const gui::Context& ctx, gui::Id id) {
+// The memos of one context's specimens, by specimen id. Past MEMO_ROOM of them, those no pass
+// showed since the last one are dropped, so a long scrolled list keeps only what it shows.
+struct SpecimenMemos {
+  struct Kept {
+    std::shared_ptr<faces::SampleMemo> memo;
+    std::uint64_t pass = 0;
+  };
+  std::unordered_map<std::uint64_t, Kept> by_id;
+  std::uint64_t swept = 0;
+};
+
+const gui::Id MEMOS_ID = gui::Id::make("tovrin_font_manager::panel::specimen::memos");
+
+std::shared_ptr<SpecimenMemos> memos_of(const gui::Context& ctx) {
   return ctx.data_mut([&](auto& data) {
-    auto& slot = data.template get_temp_mut_or_default<std::shared_ptr<faces::SampleMemo>>(id);
-    if (!slot) slot = std::make_shared<faces::SampleMemo>();
+    auto& slot = data.template get_temp_mut_or_default<std::shared_ptr<SpecimenMemos>>(MEMOS_ID);
+    if (!slot) slot = std::make_shared<SpecimenMemos>();
     return slot;
   });
+}
+
+std::shared_ptr<faces::SampleMemo> memo_of(const gui::Context& ctx, gui::Id id) {
+  const std::uint64_t pass = ctx.cumulative_pass_nr_for(ctx.viewport_id());
+  const auto memos = memos_of(ctx);
+  if (memos->by_id.size() > MEMO_ROOM && memos->swept != pass) {
+    memos->swept = pass;
+    std::erase_if(memos->by_id, [&](const auto& kept) { return kept.second.pass + 1 < pass; });
+  }
+  auto& kept = memos->by_id[id.value()];
+  if (!kept.memo) kept.memo = std::make_shared<faces::SampleMemo>();
+  kept.pass = pass;
+  return kept.memo;
 }
 
 const gui::FontFamily* resolve_kept(const gui::Context& ctx, const SampleFace& face, faces::SampleMemo& memo) {
@@ -85,6 +111,8 @@ const gui::FontFamily* resolve_kept(const gui::Context& ctx, const SampleFace& f
 
 }  // namespace
 }  // namespace specimen_detail
+
+std::size_t kept_memos(const gui::Context& ctx) { return specimen_detail::memos_of(ctx)->by_id.size(); }
 
 tovrin_ui_contract::style::cache::Styled<FontSampleStyle> FontSample::style(const FontSampleStyleKey&,
                                                                             const tovrin_ui_contract::style::cx::StyleCx& cx) {
