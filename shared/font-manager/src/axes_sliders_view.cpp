@@ -146,7 +146,7 @@ AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::bo
   const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
   const AxisSlidersWords& words = axes_sliders_view::words_for(env);
   const bool measuring = body.measuring != 0;
-  const gui::Id id = body.id.with("axis_sliders");
+  const gui::Id id = body.id.with("axis_sliders").with(key);
   tovrin_ui_contract::runtime::memory::MemoryStage stage(ctx, id, id, measuring);
   auto write = [&](const ListEvent& e) {
     if (!measuring) {

@@ -116,12 +116,13 @@ struct Group {
             cx.id = body;
             AxisSliders group{Label::of_static("Variable 100\u2013900"),
                               tovrin_ui_contract::contract::values::Bind<AxisValues>::value(values), axes};
+            group.key = "sha-of-file";
             last = group.show(ui, cx);
           }
         },
         std::move(events));
   }
-  gui::Id slider(std::size_t axis) const { return body.with("axis_sliders").with(axis); }
+  gui::Id slider(std::size_t axis) const { return body.with("axis_sliders").with(std::string_view("sha-of-file")).with(axis); }
 };
 
 std::vector<gui::Event> tap(gui::Key k) {

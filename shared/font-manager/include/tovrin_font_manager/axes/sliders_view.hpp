@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gui/response.hpp>
@@ -58,6 +59,9 @@ struct AxisSliders {
   bool with_optical_size = true;
   // The select the picker is drawn with; without one the picker is not shown.
   StyleSelect select;
+  // Tells apart the groups of one body (a sheet passes each file's key); their sliders' ids and
+  // kept values hang from it.
+  std::string_view key;
 
   AxisSlidersShown show(gui::Ui& ui, tovrin_ui_contract::contract::body::BodyCx& body) const;
 };
