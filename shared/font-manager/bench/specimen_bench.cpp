@@ -95,6 +95,8 @@ struct Sheet {
   std::shared_ptr<Catalog> catalog = Catalog::with_font_service(std::make_shared<Catalog>(tovrin_font_catalog::env::FontEnv{}), false);
   std::vector<faces::FaceInfo> infos;
   std::size_t drawn = 0;
+  // Allocations the specimens themselves made in the last frame (showing and painting them).
+  long specimen_allocations = 0;
 
   explicit Sheet(std::vector<faces::FaceInfo> faces) : infos(std::move(faces)) {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
@@ -106,6 +108,7 @@ struct Sheet {
     const auto out = h.frame([&](const gui::Context& ctx) {
       gui::Ui ui(ctx, PAGE, gui::Id::make("specimen_bench.ui"),
                  gui::UiBuilder{.max_rect = gui::Rect::from_min_size({0, 0}, {800, 1200})});
+      const long before = tovrin_test_support::allocations::count();
       for (std::size_t i = 0; i < infos.size(); ++i) {
         specimen::FontSample s;
         s.text = std::string_view("The quick brown fox jumps over the lazy dog");
@@ -113,6 +116,7 @@ struct Sheet {
         s.size = SIZE;
         std::move(s).id(gui::Id::make("specimen").with(i)).show_at(ui, gui::Rect::from_min_size({0, 40.0F * i}, {600, 34}));
       }
+      specimen_allocations = tovrin_test_support::allocations::count() - before;
     });
     drawn = 0;
     for (const auto& c : out.flat_shapes()) drawn += std::holds_alternative<gui::shape::Text>(c.shape.v) ? 1 : 0;
@@ -150,11 +154,22 @@ void BM_SteadyFrameOf20Specimens(benchmark::State& state) {
       most = std::max(most, layouts);
     }
   });
+  // The glyphs the first drawn frame rasterised move the fonts' generation once: lines are laid out
+  // again in the frame after it, and from then on the frame is steady.
+  sheet.frame();
+  sheet.frame();
+  long specimen_allocations = 0;
   {
     tovrin_test_support::allocations::PerIteration allocations(state);
-    for (auto _ : state) sheet.frame();
+    for (auto _ : state) {
+      sheet.frame();
+      specimen_allocations += sheet.specimen_allocations;
+    }
   }
   state.counters["most_layouts_per_step"] = most;
+  // The frame's own allocations (the harness, the pass) are in allocs_per_iter; these are the specimens'.
+  state.counters["specimen_allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(specimen_allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SteadyFrameOf20Specimens)->Unit(benchmark::kMicrosecond);
 

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,48 @@ TEST(ReadAxes, ADamagedFvarGivesNoAxes) {
     put16(bad, fvar + c.field, c.value);
     EXPECT_TRUE(read_axes(span_of(bad), 0).empty()) << c.name;
   }
+}
+
+// Random damage where a reader can go wrong: the table directory's fvar record, the fvar header and
+// its records, and the file's end. Run under the sanitizers, any read outside the bytes fails.
+TEST(ReadAxes, RandomDamageNeverReadsOutsideTheBytes) {
+  const Bytes good = bytes_of("/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf");
+  const std::size_t fvar = fvar_at(good);
+  ASSERT_NE(fvar, 0U);
+  std::size_t record = 0;
+  for (std::size_t r = 12; r + 16 <= good.size(); r += 16) {
+    if (good[r] == 'f' && good[r + 1] == 'v' && good[r + 2] == 'a' && good[r + 3] == 'r') {
+      record = r;
+      break;
+    }
+  }
+  ASSERT_NE(record, 0U);
+  const std::size_t length = read_axes(span_of(good), 0).size() * 20 + 16 + 64;
+  std::mt19937 random(161);
+  auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  std::size_t read_some = 0;
+  for (int round = 0; round < 400; ++round) {
+    Bytes bad = good;
+    switch (round % 4) {
+      case 0:  // bytes of the header and records
+        for (int k = 0; k < 6; ++k) bad[fvar + below(length)] = static_cast<std::uint8_t>(below(256));
+        break;
+      case 1:  // the header's offset, size and count fields
+        put16(bad, fvar + 4 + 2 * below(6), static_cast<unsigned>(below(65536)));
+        break;
+      case 2:  // the directory's offset and length of the table
+        bad[record + 8 + below(8)] = static_cast<std::uint8_t>(below(256));
+        break;
+      case 3:  // the file cut short inside or after the table
+        bad.resize(fvar + below(length));
+        break;
+    }
+    const auto axes = read_axes(span_of(bad), 0);
+    EXPECT_LE(axes.size() * 20, bad.size()) << round;
+    read_some += axes.empty() ? 0 : 1;
+  }
+  // Damage to names and flags alone still reads.
+  EXPECT_GT(read_some, 0U);
 }
 
 }  // namespace axes_test

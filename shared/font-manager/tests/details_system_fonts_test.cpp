@@ -1,13 +1,26 @@
 // The details sheet's system fonts row: its sentence, tone and link for every copy state.
 
 #include "tovrin_font_manager/panel/app.hpp"
+#include "tovrin_font_manager/panel/details/actions.hpp"
 #include "tovrin_font_manager/panel/details/system_fonts.hpp"
+
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
+#include <gui/ui.hpp>
+
+#include <tovrin_test_support/test_support.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
 
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +127,86 @@ TEST(SystemFontsRow, SentenceToneAndLinkOfEveryState) {
     EXPECT_EQ(row->tone, c.tone) << c.name;
     EXPECT_EQ(row->action, c.action) << c.name;
   }
+}
+
+// The row in frames: the status alone without a link; a click on the link queues its action.
+struct Row {
+  tovrin_ui_testing::Harness h;
+  std::optional<gui::headless::Surface> surface;
+  gui::ColorImage image;
+  std::vector<Do> pending;
+  std::map<std::string, gui::Rect> texts;
+
+  Row() {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+    auto made = gui::headless::Surface::create(360, 150);
+    EXPECT_TRUE(made) << made.error();
+    if (made) surface.emplace(std::move(*made));
+  }
+  void frame(const std::vector<SystemFonts>& rows, const DetailsWords& words, std::vector<gui::Event> events = {}) {
+    h.advance(0.05);
+    const auto out = h.frame(
+        [&](const gui::Context& ctx) {
+          gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("details_system_fonts_test.page")},
+                     gui::Id::make("details_system_fonts_test.ui"),
+                     gui::UiBuilder{.max_rect = gui::Rect::from_min_size({10, 10}, {340, 130})});
+          for (std::size_t i = 0; i < rows.size(); ++i) {
+            ui.scope_builder(gui::UiBuilder{}.id("row" + std::to_string(i)),
+                             [&](gui::Ui& row) { rows[i].show(row, words, pending); });
+          }
+        },
+        std::move(events));
+    texts.clear();
+    for (const auto& c : out.flat_shapes()) {
+      if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v); t && t->galley) {
+        texts[t->galley->text] = gui::Rect::from_min_size(t->pos, t->galley->rect.size());
+      }
+    }
+    if (surface) image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+};
+
+TEST(SystemFontsRow, AClickOnTheLinkQueuesItsActionOnce) {
+  const auto words = DetailsWords::english();
+  SystemFonts share{word_kinds::Label::of_static("Kept in Tovrin apps only"), {"/store/a.ttf", "/store/b.ttf"},
+                    SystemFonts::SHARE, SystemFonts::NO_TONE};
+  SystemFonts busy{word_kinds::Label::of_static("Not copied: /sys/a.ttf is in the way"), {"/store/c.ttf"},
+                   SystemFonts::NO_LINK, SystemFonts::WARN};
+  Row r;
+  r.frame({share, busy}, words);
+  r.frame({share, busy}, words);
+  EXPECT_TRUE(r.texts.contains("Kept in Tovrin apps only"));
+  EXPECT_TRUE(r.texts.contains("Not copied: /sys/a.ttf is in the way"));
+  EXPECT_FALSE(r.texts.contains("Keep in Tovrin apps only"));
+  ASSERT_TRUE(r.texts.contains("Make available to all apps"));
+  const auto save = tovrin_test_support::test_path("binary_dir") / "details_system_fonts_test";
+  std::filesystem::create_directories(save);
+  EXPECT_TRUE(gui::png::write_file(save / "system_fonts.png", r.image).has_value());
+  EXPECT_TRUE(r.pending.empty());
+
+  const gui::Pos2 at = r.texts.at("Make available to all apps").center();
+  r.frame({share, busy}, words, {gui::event::PointerMoved{at}});
+  r.frame({share, busy}, words, {gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+  r.frame({share, busy}, words, {gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+  r.frame({share, busy}, words);
+  ASSERT_EQ(r.pending.size(), 1U);
+  const auto* action = std::get_if<Do::SystemFonts>(&r.pending.front().kind);
+  ASSERT_TRUE(action);
+  EXPECT_EQ(action->share, 1);
+  EXPECT_EQ(action->paths, share.paths);
+
+  // A withdraw link says so and queues share 0.
+  share.action = SystemFonts::WITHDRAW;
+  r.pending.clear();
+  r.frame({share}, words);
+  r.frame({share}, words);
+  ASSERT_TRUE(r.texts.contains("Keep in Tovrin apps only"));
+  const gui::Pos2 keep = r.texts.at("Keep in Tovrin apps only").center();
+  r.frame({share}, words, {gui::event::PointerMoved{keep}});
+  r.frame({share}, words, {gui::event::PointerButton{keep, gui::PointerButton::Primary, true, {}}});
+  r.frame({share}, words, {gui::event::PointerButton{keep, gui::PointerButton::Primary, false, {}}});
+  ASSERT_EQ(r.pending.size(), 1U);
+  EXPECT_EQ(std::get<Do::SystemFonts>(r.pending.front().kind).share, 0);
 }
 
 }  // namespace details_system_fonts_test

@@ -6,6 +6,7 @@
 #include "tovrin_font_manager/panel/specimen.hpp"
 
 #include <gui/context.hpp>
+#include <gui/text.hpp>
 #include <gui/headless.hpp>
 #include <gui/png.hpp>
 #include <gui/ui.hpp>
@@ -481,6 +482,84 @@ TEST(FontSampleFrames, TallInkShrinksInsideItsRowAndLongTextEndsInAnEllipsis) {
   EXPECT_EQ(cut.rows.front().glyphs.back().chr, U'\u2026');
   EXPECT_LE(cut.rect.width(), 200.0F);
   save(s.image, "fitting.png");
+}
+
+// A specimen keeps its line between frames: whatever it was laid out from changes, it is laid out again.
+TEST(FontSampleFrames, AKeptLineFollowsItsTextSizeWidthAndFace) {
+  Scene s;
+  const FaceInfo dejavu = face_of(DEJAVU);
+  const FaceInfo serif = face_of(NOTO_SERIF);
+  struct Now {
+    std::string text = "Kept";
+    float size = 24.0F;
+    float width = 300.0F;
+    const FaceInfo* face = nullptr;
+  } now{.face = &dejavu};
+  const auto shown = [&] {
+    return std::vector<Shown>{{"one", [&] { return sample(now.text, shown_face(s.catalog, *now.face), now.size); },
+                               gui::Rect::from_min_size({0, 0}, {now.width, 60})}};
+  };
+  s.settle(shown());
+  auto drawn = [&] {
+    const auto texts = s.texts();
+    EXPECT_EQ(texts.size(), 1U);
+    return texts.empty() ? Drawn{} : texts.begin()->second;
+  };
+  const auto first = drawn();
+  ASSERT_TRUE(first.galley);
+  EXPECT_EQ(first.galley->text, "Kept");
+  // A steady frame draws the very same layout.
+  s.frame(shown());
+  EXPECT_EQ(drawn().galley, first.galley);
+
+  now.text = "Changed";
+  s.frame(shown());
+  EXPECT_EQ(drawn().galley->text, "Changed");
+
+  now.size = 40.0F;
+  s.frame(shown());
+  EXPECT_GT(drawn().galley->rect.height(), first.galley->rect.height());
+
+  now.text = "The quick brown fox jumps over the lazy dog";
+  now.size = 24.0F;
+  now.width = 800.0F;
+  s.frame(shown());
+  EXPECT_FALSE(drawn().galley->elided);
+  now.width = 120.0F;
+  s.frame(shown());
+  EXPECT_TRUE(drawn().galley->elided);
+
+  const auto before = drawn().galley;
+  now.face = &serif;
+  s.settle(shown());
+  const auto after = drawn().galley;
+  ASSERT_TRUE(after);
+  ASSERT_TRUE(after->job && before->job);
+  EXPECT_NE(after->job->sections.front().format.font_id.family, before->job->sections.front().format.font_id.family);
+}
+
+// A long scrolled list keeps the memos of what it showed in the last two passes only.
+TEST(FontSampleFrames, KeptMemosFollowWhatIsShown) {
+  Scene s;
+  auto rows = [&](std::string prefix, std::size_t n) {
+    std::vector<Shown> out;
+    for (std::size_t i = 0; i < n; ++i) {
+      out.push_back({prefix + std::to_string(i), [] { return sample("Row", SampleFace{}, 14.0F); },
+                     gui::Rect::from_min_size({0, 2.0F * static_cast<float>(i)}, {100, 20})});
+    }
+    return out;
+  };
+  s.frame(rows("a", 300));
+  s.frame(rows("b", 300));
+  s.frame(rows("b", 300));
+  EXPECT_EQ(specimen::kept_memos(s.h.ctx()), 300U);
+  s.frame(rows("c", 10));
+  s.frame(rows("c", 10));
+  EXPECT_EQ(specimen::kept_memos(s.h.ctx()), 10U);
+  // Below the room nothing is dropped.
+  s.frame(rows("d", 5));
+  s.frame(rows("d", 5));
+  EXPECT_EQ(specimen::kept_memos(s.h.ctx()), 15U);
 }
 
 TEST(FontSampleFrames, PaperIsWhiteWithBlackTextInTheDarkTheme) {

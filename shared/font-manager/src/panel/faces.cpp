@@ -4,6 +4,7 @@
 #include <gui/painter.hpp>
 #include <gui/shape.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -17,6 +18,7 @@
 #include <tovrin_ui_contract/fonts/reader.hpp>
 #include <tovrin_ui_contract/primitives/content/doc_text.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/text_layout.hpp>
 #include <tovrin_utf8/decode.hpp>
 
 namespace tovrin_font_manager::panel::faces {
@@ -108,6 +110,54 @@ std::optional<gui::FontFamily> ask(const gui::Context& ctx, const std::string& r
   return std::nullopt;
 }
 
+// The registry key of this frame's ask, built in place so that asking again costs nothing.
+std::string& scratch_key() {
+  thread_local std::string key;
+  return key;
+}
+
+const gui::FontFamily* ask_kept(const gui::Context& ctx, const std::string& registry_key, Job (*make)(const void*),
+                                const void* what, SampleMemo& memo) {
+  switch (document::DocumentFaces::known(ctx, registry_key)) {
+    case document::FaceState::Ready:
+      if (!memo.family || memo.registry_key != registry_key) {
+        memo.family = document::DocumentFaces::ready(ctx, registry_key);
+        memo.registry_key = registry_key;
+        for (auto& line : memo.lines) line.valid = false;
+      }
+      return memo.family ? &*memo.family : nullptr;
+    case document::FaceState::Failed: return nullptr;
+    case document::FaceState::Pending: break;
+    case document::FaceState::Unknown: document::DocumentFaces::submit(ctx, registry_key, make(what)); break;
+  }
+  tovrin_ui_contract::runtime::frame::request_repaint(ctx);
+  return nullptr;
+}
+
+void append_key(std::string& out, Owner owner, const FaceInfo& face) {
+  out.append("face:");
+  out.append(owner_name(owner));
+  out.push_back(':');
+  std::array<char, 24> digits{};
+  auto number = [&](std::uint64_t n) {
+    const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), n);
+    out.append(digits.data(), end);
+  };
+  if (face.path) append_text(out, face.path->native());
+  else if (face.memory_id) number(*face.memory_id);
+  else if (face.full_name) append_text(out, *face.full_name);
+  else if (face.postscript_name) append_text(out, *face.postscript_name);
+  else append_text(out, face.family);
+  out.push_back('#');
+  number(face.index);
+  for (const auto& [tag, value] : face.coords) {
+    out.push_back(' ');
+    append_text(out, std::string_view(tag.data(), tag.size()));
+    out.push_back('=');
+    append_value(out, value);
+  }
+}
+
 struct ShownAsk {
   const SharedCatalog* catalog;
   const FaceInfo* face;
@@ -155,22 +205,8 @@ float fit_scale(const TextLayout& layout, float box_baseline, float height) {
 std::string_view owner_name(Owner owner) { return owner == Owner::Installed ? "Installed" : "Preview"; }
 
 std::string key(Owner owner, const FaceInfo& face) {
-  std::string out = "face:";
-  out.append(owner_name(owner));
-  out.push_back(':');
-  if (face.path) faces_detail::append_text(out, face.path->native());
-  else if (face.memory_id) out.append(std::to_string(*face.memory_id));
-  else if (face.full_name) faces_detail::append_text(out, *face.full_name);
-  else if (face.postscript_name) faces_detail::append_text(out, *face.postscript_name);
-  else faces_detail::append_text(out, face.family);
-  out.push_back('#');
-  out.append(std::to_string(face.index));
-  for (const auto& [tag, value] : face.coords) {
-    out.push_back(' ');
-    faces_detail::append_text(out, std::string_view(tag.data(), tag.size()));
-    out.push_back('=');
-    faces_detail::append_value(out, value);
-  }
+  std::string out;
+  faces_detail::append_key(out, owner, face);
   return out;
 }
 
@@ -215,6 +251,29 @@ std::optional<gui::FontFamily> shown(const gui::Context& ctx, Owner owner, const
   }, &what);
 }
 
+const gui::FontFamily* shown_kept(const gui::Context& ctx, Owner owner, const SharedCatalog& catalog,
+                                  const FaceInfo& face, SampleMemo& memo) {
+  if (face.file_len && *face.file_len > MAX_FACE_FILE) return nullptr;
+  std::string& key = faces_detail::scratch_key();
+  key.assign("face:");
+  faces_detail::append_key(key, owner, face);
+  const faces_detail::ShownAsk what{&catalog, &face};
+  return faces_detail::ask_kept(ctx, key, [](const void* p) {
+    const auto& a = *static_cast<const faces_detail::ShownAsk*>(p);
+    return load_job(*a.catalog, *a.face);
+  }, &what, memo);
+}
+
+const gui::FontFamily* subset_kept(const gui::Context& ctx, std::string_view name, const Bytes& bytes,
+                                   SampleMemo& memo) {
+  std::string& key = faces_detail::scratch_key();
+  key.assign("face:subset:");
+  key.append(name);
+  return faces_detail::ask_kept(ctx, key, [](const void* p) {
+    return subset_job(*static_cast<const Bytes*>(p));
+  }, &bytes, memo);
+}
+
 std::optional<gui::FontFamily> subset(const gui::Context& ctx, std::string_view name, const Bytes& bytes) {
   return faces_detail::ask(ctx, "face:" + subset_key(name), [](const void* p) {
     return subset_job(*static_cast<const Bytes*>(p));
@@ -242,9 +301,43 @@ SampleLine sample_line(std::string_view text, const gui::FontFamily& family, gui
   return line;
 }
 
+const SampleLine& sample_line_kept(const gui::Context& ctx, SampleMemo& memo, std::string_view text, gui::Color32 ink,
+                                   Variations variations, std::optional<float> width, float height, float size,
+                                   LayOut lay_out) {
+  const std::uint64_t fonts = tovrin_ui_contract::runtime::toolkit::text_layout::fonts_generation(ctx);
+  const float ppp = ctx.pixels_per_point();
+  const std::uint64_t use = ++memo.uses;
+  for (auto& kept : memo.lines) {
+    if (kept.valid && kept.fonts == fonts && kept.pixels_per_point == ppp && kept.width == width &&
+        kept.height == height && kept.size == size && kept.ink == ink && kept.text == text &&
+        std::ranges::equal(kept.variations, variations)) {
+      kept.used = use;
+      return kept.line;
+    }
+  }
+  auto& slot = memo.lines[0].used <= memo.lines[1].used ? memo.lines[0] : memo.lines[1];
+  slot.line = sample_line(text, *memo.family, ink, variations, width, height, size, lay_out);
+  slot.text.assign(text);
+  slot.variations.assign(variations.begin(), variations.end());
+  slot.width = width;
+  slot.height = height;
+  slot.size = size;
+  slot.pixels_per_point = ppp;
+  slot.fonts = fonts;
+  slot.ink = ink;
+  slot.used = use;
+  slot.valid = true;
+  return slot.line;
+}
+
 void paint_sample(const gui::Painter& painter, gui::Rect rect, std::string_view text, const gui::FontFamily& family,
                   gui::Color32 ink, Variations variations, float size, LayOut lay_out) {
-  const SampleLine line = sample_line(text, family, ink, variations, rect.width(), rect.height(), size, lay_out);
+  paint_line(painter, rect, text, sample_line(text, family, ink, variations, rect.width(), rect.height(), size, lay_out),
+             ink);
+}
+
+void paint_line(const gui::Painter& painter, gui::Rect rect, std::string_view text, const SampleLine& line,
+                gui::Color32 ink) {
   if (!line.layout.laid_out || line.layout.laid_out->text.empty()) return;
   const bool rtl = tovrin_i18n::scripts::base_direction(text) == tovrin_i18n::scripts::Direction::Rtl;
   const float x = rtl ? rect.max.x - line.layout.width() : rect.min.x;

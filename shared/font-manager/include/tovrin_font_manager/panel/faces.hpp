@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <tovrin_font_catalog/scan.hpp>
 #include <tovrin_ui_contract/fonts/document.hpp>
@@ -97,5 +98,41 @@ SampleLine sample_line(std::string_view text, const gui::FontFamily& family, gui
 // direction is right to left, clipped to the rectangle.
 void paint_sample(const gui::Painter& painter, gui::Rect rect, std::string_view text, const gui::FontFamily& family,
                   gui::Color32 ink, Variations variations, float size, LayOut lay_out);
+// The same with a line already laid out for the rectangle.
+void paint_line(const gui::Painter& painter, gui::Rect rect, std::string_view text, const SampleLine& line,
+                gui::Color32 ink);
+
+// What one specimen keeps between frames so that a steady frame builds no key, copies no family
+// name and lays nothing out: the face it last resolved and its last two lines (measuring and
+// painting offer different widths). Lines go stale with the fonts' generation.
+struct SampleMemo {
+  struct Line {
+    std::string text;
+    std::vector<std::pair<std::array<char, 4>, float>> variations;
+    std::optional<float> width;
+    float height = 0.0F;
+    float size = 0.0F;
+    float pixels_per_point = 0.0F;
+    std::uint64_t fonts = 0;
+    std::uint64_t used = 0;
+    gui::Color32 ink{};
+    bool valid = false;
+    SampleLine line;
+  };
+  std::string registry_key;
+  std::optional<gui::FontFamily> family;
+  std::array<Line, 2> lines{};
+  std::uint64_t uses = 0;
+};
+
+// `shown` and `subset` through the memo: the family stays in it while its face stays ready.
+const gui::FontFamily* shown_kept(const gui::Context& ctx, Owner owner, const SharedCatalog& catalog,
+                                  const FaceInfo& face, SampleMemo& memo);
+const gui::FontFamily* subset_kept(const gui::Context& ctx, std::string_view name, const Bytes& bytes,
+                                   SampleMemo& memo);
+// `sample_line` in the memo's family, laid out again only when an input or the fonts changed.
+const SampleLine& sample_line_kept(const gui::Context& ctx, SampleMemo& memo, std::string_view text, gui::Color32 ink,
+                                   Variations variations, std::optional<float> width, float height, float size,
+                                   LayOut lay_out);
 
 }  // namespace tovrin_font_manager::panel::faces

@@ -7,6 +7,7 @@
 #include <gui/fonts.hpp>
 #include <gui/geometry.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -96,6 +97,11 @@ struct FontSample : contract::Component<FontSample> {
   gui::Vec2 measure(contract::MeasureCx<FontSample>& m) const;
   void paint(gui::Ui& ui, contract::Cx<FontSample>& cx) const;
 };
+
+// Specimens keep their face and lines between frames; a context keeps at least this many of
+// them, and past it only those shown in the last two passes.
+inline constexpr std::size_t MEMO_ROOM = 256;
+std::size_t kept_memos(const gui::Context& ctx);
 
 // The face's family for this frame; none while it loads, when it failed, or without a face.
 std::optional<gui::FontFamily> resolve(const gui::Context& ctx, const SampleFace& face);

@@ -12,11 +12,17 @@
 
 #include "tovrin_font_manager/panel/details.hpp"
 
+namespace gui {
+class Ui;
+}
+
 namespace tovrin_font_manager::panel::app {
 class FontsPanel;
 }
 
 namespace tovrin_font_manager::panel::details {
+
+struct Do;
 
 struct SystemFonts {
   static constexpr std::uint8_t WITHDRAW = 0;
@@ -35,6 +41,8 @@ struct SystemFonts {
   // None when no face of the family lies in the font store.
   static std::optional<SystemFonts> read(const app::FontsPanel& panel, const DetailsWords& words, std::string_view family,
                                          const std::vector<tovrin_font_catalog::scan::FaceInfo>& faces);
+  // The row's body: the status, then the link when one is offered; a click appends its action.
+  void show(gui::Ui& ui, const DetailsWords& words, std::vector<Do>& pending) const;
 };
 
 }  // namespace tovrin_font_manager::panel::details

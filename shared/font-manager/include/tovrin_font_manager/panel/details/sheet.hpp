@@ -1,0 +1,83 @@
+#pragma once
+// Everything the family details sheet shows about one index family, worked out once per frame from
+// the fonts panel before anything is drawn. The record owns copies; the panel may change while the
+// frame draws.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <tovrin_font_catalog/scan.hpp>
+#include <tovrin_font_store/index.hpp>
+
+#include "tovrin_font_manager/jobs.hpp"
+#include "tovrin_font_manager/panel/app.hpp"
+#include "tovrin_font_manager/panel/details.hpp"
+#include "tovrin_font_manager/panel/details/actions.hpp"
+#include "tovrin_font_manager/panel/details/rows.hpp"
+#include "tovrin_font_manager/panel/details/styles.hpp"
+#include "tovrin_font_manager/panel/details/system_fonts.hpp"
+#include "tovrin_font_manager/panel/legal.hpp"
+#include "tovrin_font_manager/panel/specimen.hpp"
+
+namespace tovrin_ui_contract::runtime::env {
+class Env;
+}
+
+namespace tovrin_font_manager::panel::details {
+
+// The family's running or queued whole-family job.
+struct SheetJob {
+  jobs::Kind kind = jobs::Kind::Install;
+  std::optional<float> progress;  // 0 to 1; none while the job does not know its total
+};
+
+struct Sheet {
+  using Label = word_kinds::Label;
+
+  bool needs_install = false;
+  std::size_t position = 0;
+  std::optional<std::size_t> index_position;
+  std::optional<Label> installed_badge;
+  std::optional<SystemFonts> system_fonts;
+  std::string subtitle;
+  std::string name;
+  std::vector<tovrin_font_catalog::scan::FaceInfo> store_faces;
+  std::vector<rows::StyleLine> lines;
+  std::vector<std::size_t> detail_files;
+  std::vector<FileAxes> file_axes;
+  std::vector<std::pair<Label, std::string>> facts;
+  std::vector<std::string> languages;
+  std::vector<std::pair<legal::LegalText, LegalShown>> legal;
+  std::string sample_text;
+  std::optional<std::string> designed_by;
+  std::optional<std::string> size_line;
+  std::optional<std::string> preview_note;
+  std::optional<std::string> not_curated_url;
+  std::optional<Failed> failed;
+  std::optional<std::string> upstream;
+  std::optional<specimen::HeldFace> sample_face;
+  std::optional<app::DownloadRequest> preview;
+  std::optional<SheetJob> job;
+  bool can_share = false;
+  std::uint8_t removal = 0;  // 0 nothing to remove, 1 the store faces, 2 system fonts the sheet cannot remove
+
+  // The record of the index family at `position`; none without an index or past its families.
+  // Reads the panel only: queues nothing and starts no job.
+  static std::optional<Sheet> family(const app::FontsPanel& panel, const tovrin_ui_contract::runtime::env::Env& env,
+                                     const DetailsWords& words, const app::FontsPanelWords& panel_words,
+                                     std::size_t position);
+};
+
+// The face a family is represented by: upright before italic, then nearest to weight 400, then to
+// width 100; the earlier face on a tie. None for no faces.
+std::optional<std::size_t> representative_face(std::span<const tovrin_font_catalog::scan::FaceInfo> faces);
+
+// Styles a family offers: one per file, or the whole hundreds a "wght" axis spans (100–900 is 9).
+std::uint64_t style_count(const std::vector<tovrin_font_store::index::FontFile>& files);
+
+}  // namespace tovrin_font_manager::panel::details

@@ -1,0 +1,194 @@
+#include "tovrin_font_manager/axes/sliders_view.hpp"
+
+#include <gui/ui.hpp>
+
+#include <cmath>
+#include <memory>
+
+#include <tovrin_ui_contract/contract/body/adapter.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/memory/stage.hpp>
+#include <tovrin_ui_widgets/display/text.hpp>
+#include <tovrin_ui_widgets/value_drag/slider_component.hpp>
+
+#include "tovrin_font_manager/picker.hpp"
+
+namespace tovrin_font_manager::axes::sliders {
+
+namespace axes_sliders_view {
+namespace {
+
+namespace value = tovrin_behavior::value;
+namespace contract = tovrin_ui_contract::contract;
+using tovrin_ui_contract::runtime::env::label::Label;
+using ListEvent = value::EditEvent<AxisValues>;
+
+// Made once per word handle and shared by every group of the thread.
+const AxisSlidersWords& words_for(const tovrin_ui_contract::runtime::env::Env& env) {
+  struct Cache {
+    const tovrin_i18n::words::Words* handle = nullptr;
+    std::uint64_t generation = 0;
+    std::optional<AxisSlidersWords> words;
+  };
+  thread_local Cache cache;
+  const tovrin_i18n::words::Words* handle = env ? env.inherited().words.get() : nullptr;
+  const std::uint64_t generation = handle ? handle->generation() : 0;
+  if (!cache.words || cache.handle != handle || cache.generation != generation) {
+    cache.words = handle ? AxisSlidersWords::localized_in(AxisSlidersWords::english(), *handle)
+                         : AxisSlidersWords::english();
+    cache.handle = handle;
+    cache.generation = generation;
+  }
+  return *cache.words;
+}
+
+// The same text as the display leaf's label.
+contract::props::Label shown(const Label& label) {
+  return std::visit(
+      [](const auto& v) -> contract::props::Label {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, Label::Static>) return contract::props::Label::text(v.text);
+        else if constexpr (std::is_same_v<V, Label::Shared>) return contract::props::Label::shared(v.text);
+        else if constexpr (std::is_same_v<V, Label::Word>) return contract::props::Label::word(v);
+        else return contract::props::Label{};
+      },
+      label.variant());
+}
+
+Label axis_label(const FontAxis& axis, const AxisSlidersWords& words) {
+  static constexpr std::array<std::pair<std::array<char, 4>, Label AxisSlidersWords::*>, 5> REGISTERED{{
+      {{'w', 'g', 'h', 't'}, &AxisSlidersWords::weight},
+      {{'w', 'd', 't', 'h'}, &AxisSlidersWords::width},
+      {{'s', 'l', 'n', 't'}, &AxisSlidersWords::slant},
+      {{'i', 't', 'a', 'l'}, &AxisSlidersWords::italic},
+      {{'o', 'p', 's', 'z'}, &AxisSlidersWords::optical_size},
+  }};
+  if (axis.name.empty()) {
+    for (const auto& [tag, word] : REGISTERED)
+      if (tag == axis.tag) return words.*word;
+  }
+  return Label::shared(label_of(axis, words));
+}
+
+}  // namespace
+}  // namespace axes_sliders_view
+
+std::optional<std::size_t> matched_instance(const AxisValues& stored, const std::vector<FontAxis>& axes,
+                                            const std::vector<NamedInstance>& instances,
+                                            std::optional<FaceHint> face) {
+  for (std::size_t i = 0; i < instances.size(); ++i) {
+    const auto& coordinates = instances[i].coordinates;
+    if (coordinates.empty()) continue;
+    const bool all = std::ranges::all_of(coordinates, [&](const auto& pair) {
+      const auto axis = std::ranges::find(axes, pair.first, &FontAxis::tag);
+      if (axis == axes.end()) return false;
+      const double now = value_of(stored, *axis, face);
+      return std::fabs(now - static_cast<double>(pair.second)) <= 0.005;
+    });
+    if (all) return i;
+  }
+  return std::nullopt;
+}
+
+AxisValues with_instance(const AxisValues& stored, const NamedInstance& instance) {
+  AxisValues out = stored;
+  for (const auto& [tag, v] : instance.coordinates) {
+    const auto found = std::ranges::find(out, tag, &AxisValues::value_type::first);
+    if (found != out.end()) found->second = v;
+    else out.emplace_back(tag, v);
+  }
+  return out;
+}
+
+tovrin_behavior::value::EditEvent<AxisValues> list_event(const tovrin_behavior::value::EditEvent<double>& event,
+                                                          const AxisValues& current, const FontAxis& axis) {
+  using E = tovrin_behavior::value::EditEvent<double>;
+  using L = axes_sliders_view::ListEvent;
+  using Shared = tovrin_behavior::value::Shared<AxisValues>;
+  auto list = [&](double n) { return with_value(current, axis, static_cast<float>(n)); };
+  auto maybe = [&](const std::optional<double>& n) -> std::optional<AxisValues> {
+    if (!n) return std::nullopt;
+    return list(*n);
+  };
+  return std::visit(
+      [&](const auto& k) -> L {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, E::Begin>) {
+          return {L::Begin{k.gesture, maybe(k.start), k.source}};
+        } else if constexpr (std::is_same_v<K, E::Propose>) {
+          return {L::Propose{k.gesture, Shared(list(k.value.get()))}};
+        } else if constexpr (std::is_same_v<K, E::Commit>) {
+          return {L::Commit{k.gesture, Shared(list(k.value.get())), maybe(k.from)}};
+        } else if constexpr (std::is_same_v<K, E::Cancel>) {
+          L::Restore restore = std::visit(
+              [&](const auto& r) -> L::Restore {
+                using R = std::decay_t<decltype(r)>;
+                if constexpr (std::is_same_v<R, E::BackTo>) return L::BackTo{list(r.value)};
+                else if constexpr (std::is_same_v<R, E::BackToMixed>) return L::BackToMixed{};
+                else return L::Keep{};
+              },
+              k.restore);
+          return {L::Cancel{k.gesture, k.reason, std::move(restore)}};
+        } else {
+          return {L::Set{Shared(list(k.value.get())), maybe(k.from), k.source}};
+        }
+      },
+      event.kind);
+}
+
+AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::body::BodyCx& body) const {
+  namespace widgets = tovrin_ui_widgets;
+  namespace contract = tovrin_ui_contract::contract;
+  using axes_sliders_view::ListEvent;
+  using axes_sliders_view::shown;
+  AxisSlidersShown out;
+  const gui::Context& ctx = ui.ctx();
+  const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  const AxisSlidersWords& words = axes_sliders_view::words_for(env);
+  const bool measuring = body.measuring != 0;
+  const gui::Id id = body.id.with("axis_sliders").with(key);
+  tovrin_ui_contract::runtime::memory::MemoryStage stage(ctx, id, id, measuring);
+  auto write = [&](const ListEvent& e) {
+    if (!measuring) {
+      auto binding = values.binding();
+      binding.write(e, stage, id);
+    }
+    out.events.push(e);
+  };
+  auto current = [&] { return picker::read_bind(values, id, ctx, stage, measuring).value_or(AxisValues{}); };
+
+  const auto inner = ui.vertical([&](gui::Ui& group) {
+    widgets::display::text::Text(shown(label)).role(widgets::display::text::TextRole::BodyStrong).show(group);
+    if (!instances.empty() && select) {
+      const AxisValues stored = current();
+      const auto matched = matched_instance(stored, axes, instances, face);
+      const auto chosen = select(group, StylePick{words.style, words.custom, &instances, matched});
+      if (chosen && *chosen < instances.size() && chosen != matched) {
+        static const auto FONT_INSTANCE = std::make_shared<const std::string>("Font instance");
+        write(ListEvent{ListEvent::Set{tovrin_behavior::value::Shared<AxisValues>(with_instance(stored, instances[*chosen])),
+                                       stored, tovrin_behavior::value::EditSource{FONT_INSTANCE, 0, 0}}});
+        out.picked = instances[*chosen];
+      }
+    }
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+      const FontAxis& axis = axes[i];
+      if (!has_slider(axis, with_optical_size)) continue;
+      const AxisValues list = current();
+      widgets::display::text::Text(shown(axes_sliders_view::axis_label(axis, words)))
+          .role(widgets::display::text::TextRole::Label)
+          .shade(widgets::display::text::TextShade::Muted)
+          .show(group);
+      auto slid = widgets::value_drag::slider::Slider(contract::values::Bind<double>::held(value_of(list, axis, face)),
+                                                       static_cast<double>(axis.min), static_cast<double>(axis.max))
+                       .step(step_of(axis))
+                       .reset_to(static_cast<double>(reset_of(axis)))
+                       .id(id.with(i))
+                       .show(group);
+      for (const auto& e : slid.events) write(list_event(e, list, axis));
+    }
+  });
+  out.response = inner.response;
+  return out;
+}
+
+}  // namespace tovrin_font_manager::axes::sliders

@@ -1,0 +1,51 @@
+#include <gui/interact.hpp>
+#include <gui/response.hpp>
+#include <gui/ui.hpp>
+
+#include <tovrin_ui_widgets/buttons/link.hpp>
+#include <tovrin_ui_widgets/display/text.hpp>
+
+#include "tovrin_font_manager/panel/details/actions.hpp"
+#include "tovrin_font_manager/panel/details/system_fonts.hpp"
+
+namespace tovrin_font_manager::panel::details {
+
+namespace details_system_fonts_show {
+namespace {
+
+namespace props = tovrin_ui_contract::contract::props;
+using Label = word_kinds::Label;
+
+props::Label leaf_label(const Label& label) {
+  return std::visit(
+      [](const auto& v) -> props::Label {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, Label::Static>) return props::Label::text(v.text);
+        else if constexpr (std::is_same_v<V, Label::Shared>) return props::Label::shared(v.text);
+        else if constexpr (std::is_same_v<V, Label::Word>) return props::Label::word(v);
+        else return props::Label{};
+      },
+      label.variant());
+}
+
+}  // namespace
+}  // namespace details_system_fonts_show
+
+void SystemFonts::show(gui::Ui& ui, const DetailsWords& words, std::vector<Do>& pending) const {
+  namespace text = tovrin_ui_widgets::display::text;
+  auto status_text = text::Text(details_system_fonts_show::leaf_label(status));
+  if (tone == GOOD) std::move(status_text).tone(tovrin_theme::variant::Tone::Good);
+  else if (tone == WARN) std::move(status_text).tone(tovrin_theme::variant::Tone::Warn);
+  else std::move(status_text).shade(text::TextShade::Muted);
+  std::move(status_text).show(ui);
+  if (action == NO_LINK) return;
+  const auto& label = action == WITHDRAW ? words.keep_in_tovrin_apps : words.make_available;
+  const auto link = tovrin_ui_widgets::buttons::link::Link(label).show(ui);
+  // The link leaf senses a click only when it names a command; the row takes the click itself.
+  const gui::Response click = ui.interact(link.rect(), link.id().with("click"), gui::Sense::click());
+  if (link.clicked || click.clicked()) {
+    pending.push_back(Do{Do::SystemFonts{action, paths}});
+  }
+}
+
+}  // namespace tovrin_font_manager::panel::details
