@@ -280,8 +280,7 @@ void append_surface_look_shapes(std::vector<gui::Shape>& out, const Tokens& toke
     auto s = style::surface::surface_style(tokens, *kind);
     if (!look.radius.is_zero()) s.radius = look.radius;
     if (look.plain_border && std::holds_alternative<surface::Surface::Line>(s.edge)) s.edge = std::monostate{};
-    std::vector<gui::Shape> kind_shapes = s.shapes(fill, rect, look.corners, mirrored, pixels_per_point);
-    out.insert(out.end(), std::make_move_iterator(kind_shapes.begin()), std::make_move_iterator(kind_shapes.end()));
+    s.append_shapes(out, fill, rect, look.corners, mirrored, pixels_per_point);
   }
   const float ring = look.ring_width;
   if (look.ring) {

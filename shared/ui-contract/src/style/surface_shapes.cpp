@@ -31,7 +31,7 @@ float usable_ppp(float pixels_per_point) {
 
 float half_min_side(gui::Rect r) { return std::min(r.width(), r.height()) * 0.5F; }
 
-std::vector<gui::Shape> shadow_shapes(const gui::Shadow& s, gui::Rect rect, gui::CornerRadius radius) {
+gui::Shape shadow_shape(const gui::Shadow& s, gui::Rect rect, gui::CornerRadius radius) {
   const gui::Vec2 off{static_cast<float>(s.offset[0]), static_cast<float>(s.offset[1])};
   const gui::Rect moved{rect.min + off, rect.max + off};
   const float h = half_min_side(moved);
@@ -44,8 +44,8 @@ std::vector<gui::Shape> shadow_shapes(const gui::Shadow& s, gui::Rect rect, gui:
     return radius_byte(std::min(v, limit));
   };
   const gui::CornerRadius radii{corner(radius.nw), corner(radius.ne), corner(radius.sw), corner(radius.se)};
-  return {gui::Shape{gui::shape::Rect{
-      .rect = grown, .corner_radius = radii, .fill = s.color, .blur_width = static_cast<float>(s.blur)}}};
+  return gui::Shape{gui::shape::Rect{
+      .rect = grown, .corner_radius = radii, .fill = s.color, .blur_width = static_cast<float>(s.blur)}};
 }
 
 }  // namespace
@@ -134,12 +134,15 @@ gui::Mesh bevel_mesh(gui::Rect rect, gui::CornerRadius radius, const Surface::Be
 std::vector<gui::Shape> Surface::shapes(std::optional<gui::Color32> fill_override, gui::Rect rect, Corners corners,
                                         bool mirrored, float pixels_per_point) const {
   std::vector<gui::Shape> out;
+  append_shapes(out, fill_override, rect, corners, mirrored, pixels_per_point);
+  return out;
+}
+
+void Surface::append_shapes(std::vector<gui::Shape>& out, std::optional<gui::Color32> fill_override, gui::Rect rect,
+                            Corners corners, bool mirrored, float pixels_per_point) const {
   const gui::CornerRadius radii = keep_corners(radius, corners, mirrored);
   const gui::Rect snapped = snap_rect(rect, pixels_per_point);
-  if (shadow) {
-    auto s = shadow_shapes(*shadow, snapped, radii);
-    out.insert(out.end(), std::make_move_iterator(s.begin()), std::make_move_iterator(s.end()));
-  }
+  if (shadow) out.push_back(shadow_shape(*shadow, snapped, radii));
   const gui::Color32 paint = fill_override.value_or(fill);
   if (paint != gui::Color32{}) out.push_back(gui::Shape::rect_filled(snapped, radii, paint));
   if (const auto* line = std::get_if<Line>(&edge)) {
@@ -147,7 +150,6 @@ std::vector<gui::Shape> Surface::shapes(std::optional<gui::Color32> fill_overrid
   } else if (const auto* b = std::get_if<Bevel>(&edge)) {
     out.push_back(gui::Shape{bevel_mesh(snapped, radii, *b, pixels_per_point)});
   }
-  return out;
 }
 
 std::optional<Frames::Frame> Frames::lookup(gui::LayerId layer) const {

@@ -58,6 +58,9 @@ struct Surface {
   // physical pixels.
   std::vector<gui::Shape> shapes(std::optional<gui::Color32> fill_override, gui::Rect rect, Corners corners,
                                  bool mirrored, float pixels_per_point) const;
+  // The same appended to `out`, which a steady frame reuses.
+  void append_shapes(std::vector<gui::Shape>& out, std::optional<gui::Color32> fill_override, gui::Rect rect,
+                     Corners corners, bool mirrored, float pixels_per_point) const;
 
   friend bool operator==(const Surface&, const Surface&) = default;
 };
