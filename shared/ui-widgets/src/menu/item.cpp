@@ -241,8 +241,8 @@ gui::Vec2 MenuItem::measure(contract::MeasureCx<MenuItem>& m) const {
   const auto& t = *m.tokens()->tokens;
   const gui::Context& ctx = m.ui.ctx();
   const level::MenuLevel lvl = level_of(env);
-  std::shared_ptr<const ResolvedCommand> command;
-  if (command_ref) command = display::kbd::measured_command(m, *command_ref);
+  // The command the run resolved from the common props (the item's own reference).
+  const ResolvedCommand* command = command_ref ? m.command() : nullptr;
   if (!heading) {
     lvl.register_entry(pass_now(ctx), level::LevelEntry{std::string(m.label()), m.id().value(), mnemonic, true});
   }
@@ -258,12 +258,12 @@ gui::Vec2 MenuItem::measure(contract::MeasureCx<MenuItem>& m) const {
   const float gap = s.inline_gap;
   const float band = fmax_n(fmax_n(label.y, icon_size), s.row_height() - s.block.pad[2] - s.block.pad[3] - detail.y);
   ItemColumns c;
-  std::tie(c.mark, c.icon) = lead_columns(ctx, command.get(), lvl, icon_size, gap);
+  std::tie(c.mark, c.icon) = lead_columns(ctx, command, lvl, icon_size, gap);
   c.sample = shared_or_own(ctx, SAMPLES, sample ? band * sample_ratio + gap : 0.0F);
   if (opens_submenu) {
     c.keys = icon_size;
   } else if (!hide_keys && !heading) {
-    if (auto k = keys(command.get())) c.keys = m.face(0x6b657973, std::move(*k));
+    if (auto k = keys(command)) c.keys = m.face(0x6b657973, std::move(*k));
   }
   tovrin_ui_contract::runtime::toolkit::memory::put(ctx, keys_memory_id(m.id()), KeysWidth{c.keys});
   const float text_w = fmax_n((sample_only && sample) ? 0.0F : label.x, detail.x);
