@@ -314,9 +314,12 @@ void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
         break;
       }
     }
-    // 5. The roving setting's last flag: nothing highlighted and the keyboard elsewhere.
+    // 5. The roving group has no current member while nothing is highlighted and the keyboard is
+    // elsewhere.
     if (props.roving) {
-      props.roving->w[6] = (!s->keyboard_in_menu && s->active == 0) ? 1 : 0;
+      constexpr std::uint64_t NO_CURRENT = 8;
+      const bool none = !s->keyboard_in_menu && s->active == 0;
+      props.roving->w[5] = none ? (props.roving->w[5] | NO_CURRENT) : (props.roving->w[5] & ~NO_CURRENT);
     }
     // 7. An item of a nested menu asked to close.
     close = std::exchange(s->chosen, false);
