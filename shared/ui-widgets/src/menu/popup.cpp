@@ -205,10 +205,13 @@ std::optional<bool> Menu::bind_before(gui::Ui& ui) const {
   return wanted;
 }
 
-void Menu::bind_after(gui::Ui& ui, contract::values::Bind<bool>& binding, bool was, gui::Id /*id*/,
+void Menu::bind_after(gui::Ui& ui, contract::values::Bind<bool>& binding, bool was, gui::Id opener,
                       const std::optional<MenuOutput>& out) {
   // Only a layer that was open and closed in this run writes back.
-  if (!was || !out || !out->closed) return;
+  if (!was) return;
+  const bool closed = (out && out->closed) ||
+                      (opener != gui::Id{} && !overlay::container_open::opened_from(ui.ctx(), opener));
+  if (!closed) return;
   contract::values::BindMut<bool> b = binding.binding();
   contract::values::EditEvent<bool> e;
   e.kind = contract::values::EditEvent<bool>::Set{std::make_shared<const bool>(false), true, {}};
