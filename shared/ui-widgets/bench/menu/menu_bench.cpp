@@ -36,7 +36,7 @@ struct Texts {
   }
 };
 
-void show(tovrin_ui_testing::Harness& h, const Texts& t, bool& open) {
+void show(tovrin_ui_testing::Harness& h, const Texts& t, bool& open, int items) {
   h.frame([&](const gui::Context& ctx) {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
       const gui::Response b = ui.button("Open");
@@ -44,7 +44,7 @@ void show(tovrin_ui_testing::Harness& h, const Texts& t, bool& open) {
                      .opened_by(b, popup::Trigger::Handle)
                      .open(tovrin_ui_contract::contract::values::Bind<bool>::value(open))
                      .show(ui, [&](gui::Ui& body, popup::BodyCx&) {
-                       for (int i = 0; i < ITEMS; ++i) {
+                       for (int i = 0; i < items; ++i) {
                          item::MenuItem m(Label::text(t.labels[static_cast<std::size_t>(i)]));
                          if (i % 3 == 0) m.checked = i % 2 == 0;
                          m.shortcut = item::MenuShortcut::of_text(Label::text("Ctrl+Shift+K"));
@@ -62,11 +62,13 @@ void BM_OpenMenuOfFortyItemsSteady(benchmark::State& state) {
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   const Texts t;
   bool open = true;
-  for (int i = 0; i < 6; ++i) show(h, t, open);
+  const int items = static_cast<int>(state.range(0));
+  for (int i = 0; i < 6; ++i) show(h, t, open, items);
   const tovrin_test_support::allocations::PerIteration allocs(state);
-  for (auto _ : state) show(h, t, open);
-  state.SetItemsProcessed(state.iterations() * ITEMS);
+  for (auto _ : state) show(h, t, open, items);
+  state.SetItemsProcessed(state.iterations() * items);
 }
-BENCHMARK(BM_OpenMenuOfFortyItemsSteady)->Unit(benchmark::kMillisecond);
+// No items: what the open layer itself costs.
+BENCHMARK(BM_OpenMenuOfFortyItemsSteady)->Arg(ITEMS)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace menu_bench
