@@ -76,11 +76,8 @@ void each_enabled(const level::LevelState& s, F&& f) {
   }
 }
 
-bool letters_shown_in(const tovrin_ui_contract::runtime::env::Env& env) {
-  // The words' language decides whether the dotted and dotless i are letters of their own.
-  (void)env;
-  return true;
-}
+// No setting of the environment switches access letters off yet: they are always assigned.
+bool letters_shown_in(const tovrin_ui_contract::runtime::env::Env& /*env*/) { return true; }
 
 }  // namespace menu_popup_local
 using namespace menu_popup_local;
