@@ -76,11 +76,8 @@ void each_enabled(const level::LevelState& s, F&& f) {
   }
 }
 
-bool letters_shown_in(const tovrin_ui_contract::runtime::env::Env& env) {
-  // The words' language decides whether the dotted and dotless i are letters of their own.
-  (void)env;
-  return true;
-}
+// No setting of the environment switches access letters off yet: they are always assigned.
+bool letters_shown_in(const tovrin_ui_contract::runtime::env::Env& /*env*/) { return true; }
 
 }  // namespace menu_popup_local
 using namespace menu_popup_local;
@@ -205,10 +202,13 @@ std::optional<bool> Menu::bind_before(gui::Ui& ui) const {
   return wanted;
 }
 
-void Menu::bind_after(gui::Ui& ui, contract::values::Bind<bool>& binding, bool was, gui::Id /*id*/,
+void Menu::bind_after(gui::Ui& ui, contract::values::Bind<bool>& binding, bool was, gui::Id opener,
                       const std::optional<MenuOutput>& out) {
   // Only a layer that was open and closed in this run writes back.
-  if (!was || !out || !out->closed) return;
+  if (!was) return;
+  const bool closed = (out && out->closed) ||
+                      (opener != gui::Id{} && !overlay::container_open::opened_from(ui.ctx(), opener));
+  if (!closed) return;
   contract::values::BindMut<bool> b = binding.binding();
   contract::values::EditEvent<bool> e;
   e.kind = contract::values::EditEvent<bool>::Set{std::make_shared<const bool>(false), true, {}};
@@ -314,9 +314,12 @@ void Menu::update(gui::Ui& /*ui*/, contract::Cx<Menu>& cx) {
         break;
       }
     }
-    // 5. The roving setting's last flag: nothing highlighted and the keyboard elsewhere.
+    // 5. The roving group has no current member while nothing is highlighted and the keyboard is
+    // elsewhere.
     if (props.roving) {
-      props.roving->w[6] = (!s->keyboard_in_menu && s->active == 0) ? 1 : 0;
+      constexpr std::uint64_t NO_CURRENT = 8;
+      const bool none = !s->keyboard_in_menu && s->active == 0;
+      props.roving->w[5] = none ? (props.roving->w[5] | NO_CURRENT) : (props.roving->w[5] & ~NO_CURRENT);
     }
     // 7. An item of a nested menu asked to close.
     close = std::exchange(s->chosen, false);

@@ -143,6 +143,8 @@ std::vector<MenuItem> edit_menu() {
   v.back().opens_submenu = true;
   v.emplace_back(Label::text("Options"));
   v.back().heading = true;
+  v.emplace_back(Label::text("&Paste"));
+  v.back().selected = true;
   return v;
 }
 
@@ -151,14 +153,21 @@ TEST(MenuItemShown, RegistersOncePerPassAndReportsRolesAndLetters) {
   s.run(edit_menu);
   {
     const auto st = s.level.lock();
-    ASSERT_EQ((*st)->entries.size(), 4U);  // the heading does not register
+    ASSERT_EQ((*st)->entries.size(), 5U);  // the heading does not register
     EXPECT_EQ((*st)->entries[0].label, "Copy");
-    EXPECT_EQ((*st)->settled.size(), 4U);
+    EXPECT_EQ((*st)->settled.size(), 5U);
   }
   const std::string tree = s.f.h.tree();
   EXPECT_NE(tree.find("MenuItemCheckBox"), std::string::npos) << tree;
   EXPECT_NE(tree.find("Heading"), std::string::npos) << tree;
   EXPECT_NE(tree.find("Ctrl+X"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("MenuItemRadio"), std::string::npos) << tree;
+  // The access marker is not part of the name; its letter is the item's access key.
+  EXPECT_NE(tree.find("\"Paste\""), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("&Paste"), std::string::npos) << tree;
+  const auto paste = s.level.mnemonic_of(s.outputs[5].id.value());
+  ASSERT_TRUE(paste.has_value());
+  EXPECT_EQ(paste->letter, static_cast<std::uint32_t>('P'));
   const auto letter = s.level.mnemonic_of(s.outputs[1].id.value());
   ASSERT_TRUE(letter.has_value());
   EXPECT_EQ(letter->letter, static_cast<std::uint32_t>('U'));

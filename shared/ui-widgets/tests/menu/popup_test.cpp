@@ -211,6 +211,24 @@ TEST(MenuPopup, ABareLetterPicksAndADisabledItemsLetterIsNotTaken) {
   }
 }
 
+TEST(MenuPopup, TheCallersBindingOpensAndClosesAHandleMenu) {
+  Scene s;
+  s.trigger = popup::Trigger::Handle;
+  s.open_state = false;
+  s.settle();
+  EXPECT_FALSE(s.seen.body_ran);
+  s.click(s.seen.button.center());
+  s.settle();
+  EXPECT_FALSE(s.seen.body_ran) << "a handle does not open by itself";
+  s.open_state = true;
+  s.settle();
+  ASSERT_TRUE(s.seen.body_ran);
+  ASSERT_EQ(s.seen.items.size(), 3U);
+  s.open_state = false;
+  s.settle(20);
+  EXPECT_FALSE(s.seen.body_ran);
+}
+
 // An inline menu listing entries through `pick`.
 struct PickScene {
   tovrin_ui_testing::Harness h;

@@ -159,10 +159,14 @@ class Menu : public contract::Component<Menu> {
   auto show(gui::Ui& ui, F&& body_fn) && {
     const std::optional<bool> was = bind_before(ui);
     std::optional<contract::values::Bind<bool>> binding;
-    if (was) binding = open_binding;
+    gui::Id primary{};
+    if (was) {
+      binding = open_binding;
+      if (const auto* o = props.overlay(); o != nullptr && o->opener) primary = o->opener->id;
+    }
     std::optional<Menu> slot(std::move(*this));
     auto out = contract::show_container(slot, ui, std::forward<F>(body_fn));
-    if (binding) bind_after(ui, *binding, *was, out.response.id(), out.output);
+    if (binding) bind_after(ui, *binding, *was, primary, out.output);
     return out;
   }
 
@@ -170,7 +174,8 @@ class Menu : public contract::Component<Menu> {
   // The binding's open state, written where the engine reads it; none without a binding that
   // holds a value, or inline, where the host's popup decides.
   std::optional<bool> bind_before(gui::Ui& ui) const;
-  static void bind_after(gui::Ui& ui, contract::values::Bind<bool>& binding, bool was, gui::Id id,
+  // A layer the run closed (a pick, a dismissal) writes closed back to the binding.
+  static void bind_after(gui::Ui& ui, contract::values::Bind<bool>& binding, bool was, gui::Id opener,
                          const std::optional<MenuOutput>& out);
 };
 

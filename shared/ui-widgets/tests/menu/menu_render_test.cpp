@@ -1,0 +1,124 @@
+// One rendering of an open popup menu, light beside dark: check and radio marks, an icon, key
+// caps, a heading, a detail line and a submenu chevron, with the highlight on one item.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/headless.hpp>
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include <tovrin_host/host.hpp>
+#include <tovrin_ui_contract/contract/values.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "golden.hpp"
+#include "tovrin_ui_widgets/menu/item.hpp"
+#include "tovrin_ui_widgets/menu/popup.hpp"
+
+namespace menu_render_test {
+namespace {
+
+namespace popup = tovrin_ui_widgets::menu::popup;
+namespace item = tovrin_ui_widgets::menu::item;
+using popup::Label;
+
+constexpr std::uint32_t W = 320;
+constexpr std::uint32_t H = 300;
+
+tovrin_ui_contract::primitives::icon::IconSpec named(const char* name) {
+  tovrin_ui_contract::primitives::icon::IconSpec s;
+  s.source.v = tovrin_ui_contract::primitives::icon::source::Named{name};
+  return s;
+}
+
+std::vector<item::MenuItem> items() {
+  std::vector<item::MenuItem> v;
+  v.emplace_back(Label::text("Cut"));
+  v.back().shortcut = item::MenuShortcut::of_text(Label::text("Ctrl+X"));
+  v.emplace_back(Label::text("Copy"));
+  v.back().icon = named("copy");
+  v.back().shortcut = item::MenuShortcut::of_text(Label::text("Ctrl+C"));
+  v.emplace_back(Label::text("Word Wrap"));
+  v.back().checked = true;
+  v.emplace_back(Label::text("View"));
+  v.back().heading = true;
+  v.emplace_back(Label::text("Small"));
+  v.back().selected = true;
+  v.emplace_back(Label::text("Large"));
+  v.back().selected = false;
+  v.emplace_back(Label::text("Details"));
+  v.back().detail = Label::text("Sizes and dates");
+  v.emplace_back(Label::text("Recent"));
+  v.back().opens_submenu = true;
+  return v;
+}
+
+void scene(gui::Ui& ui, bool& open) {
+  const gui::Response b = ui.button("Edit");
+  const auto shown = popup::Menu::make(Label::text("Edit"))
+      .opened_by(b, popup::Trigger::Handle)
+      .open(tovrin_ui_contract::contract::values::Bind<bool>::value(open))
+      .show(ui, [&](gui::Ui& body, popup::BodyCx&) {
+        std::uint64_t salt = 1;
+        for (item::MenuItem& m : items()) {
+          std::optional<item::MenuItem> slot(std::move(m).salt(salt++));
+          (void)tovrin_ui_contract::contract::show_leaf_in_flow(slot, body);
+        }
+      });
+  // Narrow items: the layer is as wide as its widest row.
+  EXPECT_LT(shown.response.rect().width(), 300.0F);
+}
+
+gui::ColorImage render(bool dark) {
+  auto surface = gui::headless::Surface::create(W, H);
+  if (!surface) {
+    ADD_FAILURE() << surface.error();
+    return {};
+  }
+  auto spec = tovrin_ui_testing::Harness::test_spec();
+  spec.shell = tovrin_host::target::ShellInfo::of_host();
+  spec.shell->os = tovrin_host::target::Os::Linux;
+  tovrin_ui_testing::Harness h(spec);
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  h.frame_input().root.token_flag = 1;
+  h.frame_input().root.mode = dark ? 1 : 0;
+  bool open = true;
+  gui::ColorImage image;
+  // The pointer rests on the second item ("Copy") once the menu stands.
+  const gui::Pos2 hover{60.0F, 72.0F};
+  for (int i = 0; i < 12; ++i) {
+    h.advance(0.05);
+    std::vector<gui::Event> events;
+    if (i >= 6) events.push_back(gui::event::PointerMoved{{hover.x, hover.y + static_cast<float>(i % 2)}});
+    const auto out = h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { scene(ui, open); });
+    }, std::move(events));
+    image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+  return image;
+}
+
+TEST(MenuRender, PopupMenuLightAndDark) {
+  gui::ColorImage both = gui::ColorImage::filled(2 * W, H, {255, 255, 255, 255});
+  for (int d = 0; d < 2; ++d) {
+    const gui::ColorImage part = render(d == 1);
+    ASSERT_EQ(part.size[0], W);
+    for (std::uint32_t y = 0; y < H; ++y) {
+      std::copy_n(part.pixels.begin() + static_cast<std::ptrdiff_t>(y) * W, W,
+                  both.pixels.begin() + static_cast<std::ptrdiff_t>(y) * 2 * W + static_cast<std::ptrdiff_t>(d) * W);
+    }
+  }
+  (void)gui::png::write_file("/tmp/menu_popup.png", both);
+  golden::expect_matches_golden(both, "menu_popup");
+}
+
+}  // namespace
+}  // namespace menu_render_test
