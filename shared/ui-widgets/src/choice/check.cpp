@@ -13,6 +13,7 @@
 #include "tovrin_ui_contract/style/surface.hpp"
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 #include "tovrin_ui_widgets/choice/marks.hpp"
+#include "tovrin_ui_widgets/choice/row.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::check::Checkbox>;
 template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::check::Checkbox>;
@@ -172,6 +173,11 @@ void Checkbox::paint(contract::steps::paint::PaintUi& p, contract::Cx<Checkbox>&
   const auto* tokens = p.env() ? p.env().inherited().tokens.get() : nullptr;
   if (tokens == nullptr) return;
   paint_box(ui.painter(), *tokens->tokens, cx.style(), cx.rect(), v, mixed, state, ui.ctx().pixels_per_point());
+}
+
+contract::EditResponse<bool> Checkbox::show(gui::Ui& ui) && {
+  std::optional<Checkbox> slot(std::move(*this));
+  return choice::show_leaf_in_flow(slot, ui);
 }
 
 contract::EditResponse<bool> Checkbox::finish(contract::Cx<Checkbox>&& cx) && {
