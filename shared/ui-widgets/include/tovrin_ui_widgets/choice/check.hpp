@@ -14,6 +14,16 @@
 #include "tovrin_ui_contract/style/focus_ring.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 
+namespace gui {
+class Painter;
+}  // namespace gui
+namespace tovrin_theme::tokens {
+struct Tokens;
+}  // namespace tovrin_theme::tokens
+namespace tovrin_ui_contract::primitives::draw {
+struct LookState;
+}  // namespace tovrin_ui_contract::primitives::draw
+
 namespace tovrin_ui_widgets::choice::check {
 
 namespace contract = tovrin_ui_contract::contract;
