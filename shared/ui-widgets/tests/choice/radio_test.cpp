@@ -166,7 +166,7 @@ TEST(RadioGroup, AFilterShowsItsValueFromTheFirstFrameAndAClickCommitsInTheSameF
   EXPECT_EQ(g.checked(), (std::vector<bool>{true, false, false, false, false}));
 }
 
-TEST(RadioGroup, ArrowKeysMoveFocusWithoutChangingTheValue) {
+TEST(RadioGroup, ArrowKeysMoveFocusWithoutChangingTheValueAndSpaceCommits) {
   Groups g;
   V bound = Cat::Serif;
   g.frame(bound, FILTER);
@@ -187,6 +187,12 @@ TEST(RadioGroup, ArrowKeysMoveFocusWithoutChangingTheValue) {
   g.frame(bound, FILTER);
   EXPECT_EQ(g.f.h.tree_update()->focus, gui::access::node_id(radio_id(4)));
   EXPECT_EQ(bound, V(Cat::Serif));
+  g.frame(bound, FILTER, tap(gui::Key::Space));
+  EXPECT_EQ(bound, V(Cat::Script)) << "Space commits the focused radio";
+  EXPECT_EQ(g.checked(), (std::vector<bool>{false, false, false, false, true})) << "drawn in the same frame";
+  g.frame(bound, FILTER, tap(gui::Key::ArrowUp));
+  g.frame(bound, FILTER, tap(gui::Key::Enter));
+  EXPECT_EQ(bound, V(Cat::Mono)) << "and so does Enter";
 }
 
 TEST(RadioGroup, Fixtures) {

@@ -25,6 +25,7 @@
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/group.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/runtime/focus/registration.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/focus_ring.hpp"
@@ -188,6 +189,12 @@ struct Radio : contract::Component<Radio<T>> {
 
   tovrin_behavior::sense::Sense sense() const {
     return tovrin_behavior::sense::Sense::CLICK | tovrin_behavior::sense::Sense::FOCUS;
+  }
+  // Space and Enter choose the focused radio.
+  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
+    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+    k.activation_keys = 3;
+    return k;
   }
   gui::Vec2 measure(contract::MeasureCx<Radio>& m) const { return {m.style().size, m.style().size}; }
 
