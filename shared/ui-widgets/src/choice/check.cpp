@@ -172,7 +172,8 @@ void Checkbox::paint(contract::steps::paint::PaintUi& p, contract::Cx<Checkbox>&
   const auto& ui = p.ui();
   const auto* tokens = p.env() ? p.env().inherited().tokens.get() : nullptr;
   if (tokens == nullptr) return;
-  paint_box(ui.painter(), *tokens->tokens, cx.style(), cx.rect(), v, mixed, state, ui.ctx().pixels_per_point());
+  // The placed box: the response also covers the label it claims.
+  paint_box(ui.painter(), *tokens->tokens, cx.style(), cx.content_rect(), v, mixed, state, ui.ctx().pixels_per_point());
 }
 
 contract::EditResponse<bool> Checkbox::show(gui::Ui& ui) && {

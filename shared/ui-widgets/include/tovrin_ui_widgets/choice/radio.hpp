@@ -230,7 +230,8 @@ struct Radio : contract::Component<Radio<T>> {
   // The on and invalid bits, for the state layers and assistive technology.
   std::uint32_t state_bits() const { return (checked ? 1U << 1U : 0U) | (invalid ? 1U << 5U : 0U); }
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Radio>& cx) const {
-    paint_radio(p, cx.style(), cx.rect(), checked, invalid, cx.motion());
+    // The placed ring: the response also covers the label it claims.
+    paint_radio(p, cx.style(), cx.content_rect(), checked, invalid, cx.motion());
   }
   bool shows_label() const { return true; }
 
