@@ -7,7 +7,7 @@
 // A library that shows radios over its own T specialises `ValueName<T>` and instantiates
 // `Typed`/`TypedPass` of `Radio<T>` and `RadioGroup<T>` once in its own source.
 
-#include <gui/access.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
 #include <gui/id.hpp>
 #include <gui/ui.hpp>
 
