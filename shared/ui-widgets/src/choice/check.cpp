@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gui/painter.hpp>
 #include <gui/ui.hpp>
@@ -134,9 +135,12 @@ void Checkbox::paint_box(const gui::Painter& painter, const tovrin_theme::tokens
   const float side = s.size;
   if (!std::isfinite(c.x) || !std::isfinite(c.y) || !(side > 0.0F)) return;
   const gui::Rect box{{c.x - side / 2.0F, c.y - side / 2.0F}, {c.x + side / 2.0F, c.y + side / 2.0F}};
-  for (gui::Shape& shape : draw::surface_look_shapes(tokens, s.indicator, state, box, false, pixels_per_point)) {
-    painter.add(std::move(shape));
-  }
+  // One list kept per thread: a steady frame allocates nothing for its boxes.
+  static thread_local std::vector<gui::Shape> shapes;
+  shapes.clear();
+  draw::append_surface_look_shapes(shapes, tokens, s.indicator, state, box, false, pixels_per_point);
+  for (gui::Shape& shape : shapes) painter.add(std::move(shape));
+  shapes.clear();
   const gui::Color32 ink = s.mark.resolve(state.state, state.flags, state.mix);
   const gui::PathStroke stroke{tokens.stroke.medium, ink};
   if (mixed) {

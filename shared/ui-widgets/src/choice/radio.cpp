@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gui/painter.hpp>
 #include <gui/ui.hpp>
@@ -64,10 +65,12 @@ void paint_radio(contract::steps::paint::PaintUi& p, const RadioStyle& s, gui::R
   const draw::LookState state{Flags{bits}, {m.hover, m.press, m.on}, m.mode};
   const auto& ui = p.ui();
   const gui::Rect ring{{c.x - r, c.y - r}, {c.x + r, c.y + r}};
-  for (gui::Shape& shape :
-       draw::surface_look_shapes(*tokens->tokens, s.indicator, state, ring, false, ui.ctx().pixels_per_point())) {
-    ui.painter().add(std::move(shape));
-  }
+  // One list kept per thread: a steady frame allocates nothing for its rings.
+  static thread_local std::vector<gui::Shape> shapes;
+  shapes.clear();
+  draw::append_surface_look_shapes(shapes, *tokens->tokens, s.indicator, state, ring, false, ui.ctx().pixels_per_point());
+  for (gui::Shape& shape : shapes) ui.painter().add(std::move(shape));
+  shapes.clear();
   if (checked) ui.painter().circle_filled(c, s.size * 0.25F, s.mark.resolve(state.state, state.flags, state.mix));
 }
 
