@@ -1,4 +1,4 @@
-// A frame of 1,000 check boxes painted as faces beside disclosure faces (one shared style each),
+// A frame of 1,000 check boxes painted as faces (one shared style),
 // and a frame with a radio group of 12 radios run afresh: the frame time and the heap allocations
 // of a steady frame.
 
@@ -15,7 +15,6 @@
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/choice/check.hpp>
 #include <tovrin_ui_widgets/choice/radio.hpp>
-#include <tovrin_ui_widgets/controls/disclosure.hpp>
 
 namespace choice_bench {
 enum class Pick : std::uint8_t { P0, P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11 };

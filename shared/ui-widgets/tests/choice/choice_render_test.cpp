@@ -1,5 +1,5 @@
 // One rendering of the choice widgets, light above and dark below: labelled check boxes off, on,
-// mixed, disabled and invalid, a scrim box and disclosure turns; a radio group with its checked,
+// mixed, disabled and invalid, and a scrim box; radio groups with their checked,
 // unchecked and disabled radios, a group in error, and right-to-left check boxes.
 
 #include <gtest/gtest.h>
@@ -19,7 +19,6 @@
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/choice/check.hpp>
 #include <tovrin_ui_widgets/choice/radio.hpp>
-#include <tovrin_ui_widgets/controls/disclosure.hpp>
 
 #include "golden.hpp"
 
