@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gui/painter.hpp>
 #include <gui/ui.hpp>
@@ -13,6 +14,7 @@
 #include "tovrin_ui_contract/style/surface.hpp"
 #include "tovrin_ui_widgets/buttons/buttons.hpp"
 #include "tovrin_ui_widgets/choice/marks.hpp"
+#include "tovrin_ui_widgets/choice/row.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::check::Checkbox>;
 template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::check::Checkbox>;
@@ -133,9 +135,12 @@ void Checkbox::paint_box(const gui::Painter& painter, const tovrin_theme::tokens
   const float side = s.size;
   if (!std::isfinite(c.x) || !std::isfinite(c.y) || !(side > 0.0F)) return;
   const gui::Rect box{{c.x - side / 2.0F, c.y - side / 2.0F}, {c.x + side / 2.0F, c.y + side / 2.0F}};
-  for (gui::Shape& shape : draw::surface_look_shapes(tokens, s.indicator, state, box, false, pixels_per_point)) {
-    painter.add(std::move(shape));
-  }
+  // One list kept per thread: a steady frame allocates nothing for its boxes.
+  static thread_local std::vector<gui::Shape> shapes;
+  shapes.clear();
+  draw::append_surface_look_shapes(shapes, tokens, s.indicator, state, box, false, pixels_per_point);
+  for (gui::Shape& shape : shapes) painter.add(std::move(shape));
+  shapes.clear();
   const gui::Color32 ink = s.mark.resolve(state.state, state.flags, state.mix);
   const gui::PathStroke stroke{tokens.stroke.medium, ink};
   if (mixed) {
@@ -171,7 +176,13 @@ void Checkbox::paint(contract::steps::paint::PaintUi& p, contract::Cx<Checkbox>&
   const auto& ui = p.ui();
   const auto* tokens = p.env() ? p.env().inherited().tokens.get() : nullptr;
   if (tokens == nullptr) return;
-  paint_box(ui.painter(), *tokens->tokens, cx.style(), cx.rect(), v, mixed, state, ui.ctx().pixels_per_point());
+  // The placed box: the response also covers the label it claims.
+  paint_box(ui.painter(), *tokens->tokens, cx.style(), cx.content_rect(), v, mixed, state, ui.ctx().pixels_per_point());
+}
+
+contract::EditResponse<bool> Checkbox::show(gui::Ui& ui) && {
+  std::optional<Checkbox> slot(std::move(*this));
+  return choice::show_leaf_in_flow(slot, ui);
 }
 
 contract::EditResponse<bool> Checkbox::finish(contract::Cx<Checkbox>&& cx) && {

@@ -9,6 +9,7 @@
 #include <gui/painter.hpp>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -184,6 +185,61 @@ TEST(Checkbox, DisabledBoxesRecordNothingAndResetsReturnToTheDefault) {
   with_default.default_value = std::make_shared<const bool>(false);
   EXPECT_EQ(Checkbox(with_default).reset_value(), std::optional<bool>(false));
   EXPECT_EQ(Checkbox(values::Bind<bool>::held(true)).reset_value(), std::nullopt) << "no default, no reset";
+}
+
+// A press on the first of four read-only boxes dragged down across the others changes nothing.
+TEST(Checkbox, ASweepOverReadOnlyBoxesChangesNothing) {
+  for (const bool read_only : {true}) {
+    Column c;
+    if (read_only) c.s.scope = [](tovrin_ui_contract::runtime::env::Scoped& s) { s.cascade_bytes[1] = 1; };
+    std::array<bool, 4> flags{false, true, false, false};
+    const auto binds = [&] {
+      std::vector<values::Bind<bool>> b;
+      for (bool& f : flags) b.push_back(values::Bind<bool>::value(f));
+      return b;
+    };
+    c.frame(binds());
+    c.frame(binds());
+    ASSERT_EQ(c.out.size(), 4U);
+    std::array<gui::Pos2, 4> at{};
+    for (std::size_t i = 0; i < 4; ++i) at[i] = c.out[i]->rect().center();
+    std::size_t set_events = 0;
+    const auto count = [&] {
+      for (const auto& o : c.out) set_events += o->events.size();
+    };
+    c.frame(binds(), {gui::event::PointerMoved{at[0]}, press(at[0], true)});
+    count();
+    for (std::size_t i = 1; i < 4; ++i) {
+      const gui::Pos2 mid{at[i].x, (at[i - 1].y + at[i].y) / 2.0F};
+      c.frame(binds(), {gui::event::PointerMoved{mid}});
+      count();
+      c.frame(binds(), {gui::event::PointerMoved{at[i]}});
+      count();
+    }
+    c.frame(binds(), {press(at[3], false)});
+    count();
+    c.frame(binds());
+    count();
+    EXPECT_EQ(flags, (std::array<bool, 4>{false, true, false, false})) << "read-only boxes keep their values";
+    EXPECT_EQ(set_events, 0U);
+  }
+}
+
+// Rectangles that are not numbers draw nothing and do not fail.
+TEST(Checkbox, NaNRectanglesDrawNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  tovrin_ui_testing::Harness h;
+  const CheckboxStyle s = Checkbox::style({false}, StyleCx(ui_tokens(), {}, 1, {})).style;
+  std::size_t shapes = 0;
+  const auto frame = h.frame([&](const gui::Context& ctx) {
+    const gui::Painter painter(ctx, LAYER, gui::Rect::everything());
+    Checkbox::paint_box(painter, tokens(), s, {{nan, 0}, {nan, 16}}, true, false, {}, 1.0F);
+    Checkbox::paint_box(painter, tokens(), s, {{0, nan}, {16, 16}}, std::nullopt, true, {}, 1.0F);
+  });
+  for (const auto& l : frame.layers) {
+    if (l.layer == LAYER) shapes += l.shapes.size();
+  }
+  EXPECT_EQ(shapes, 0U);
 }
 
 }  // namespace

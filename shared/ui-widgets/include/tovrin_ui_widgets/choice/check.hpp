@@ -14,6 +14,16 @@
 #include "tovrin_ui_contract/style/focus_ring.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 
+namespace gui {
+class Painter;
+}  // namespace gui
+namespace tovrin_theme::tokens {
+struct Tokens;
+}  // namespace tovrin_theme::tokens
+namespace tovrin_ui_contract::primitives::draw {
+struct LookState;
+}  // namespace tovrin_ui_contract::primitives::draw
+
 namespace tovrin_ui_widgets::choice::check {
 
 namespace contract = tovrin_ui_contract::contract;
@@ -39,7 +49,8 @@ struct CheckboxStyleKey {
 
 struct Checkbox : contract::Component<Checkbox> {
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::choice::check::Checkbox",
-                                             .role = static_cast<std::uint8_t>(gui::access::Role::CheckBox)};
+                                             .role = static_cast<std::uint8_t>(gui::access::Role::CheckBox),
+                                             .flags = contract::Flags{}.with(contract::Flag::ClaimsLabel)};
   using Style = CheckboxStyle;
   using StyleKey = CheckboxStyleKey;
   using Value = bool;
@@ -61,6 +72,9 @@ struct Checkbox : contract::Component<Checkbox> {
   values::Bind<bool> value{};
   bool scrim = false;
   std::optional<Shown> fixed{};  // a face's value, painted instead of the binding's
+
+  // The box with its label in one row; a box without a label, or inside another label, runs bare.
+  contract::EditResponse<bool> show(gui::Ui& ui) &&;
 
   CheckboxStyleKey style_key() const { return {scrim}; }
   values::BindMut<bool> binding() const { return value.binding(); }

@@ -1,0 +1,52 @@
+#include "tovrin_ui_widgets/edit/outer.hpp"
+
+#include <string>
+
+#include "tovrin_ui_contract/runtime/edit.hpp"
+#include "tovrin_ui_contract/runtime/frame/records.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
+
+namespace tovrin_ui_widgets::edit::outer {
+
+namespace outer_local {
+namespace frame = tovrin_ui_contract::runtime::frame;
+constexpr std::uint8_t BEGIN = 0;
+constexpr std::uint8_t ACCEPTED = 1;
+constexpr std::uint8_t WITHDRAWN = 2;
+}  // namespace outer_local
+
+gui::Id slot_id(gui::Id dialog) { return dialog.with("header").with("outer"); }
+
+void keep(const gui::Context& ctx, tovrin_ui_contract::runtime::memory::MemoryStage& stage, const Dialog& dialog) {
+  using namespace outer_local;
+  if (stage.read_only() || !tovrin_ui_contract::runtime::overlay::opening(ctx, dialog.id)) return;
+  Outer& slot = stage.shown<Outer>(slot_id(dialog.id));
+  if (slot.open) return;
+  const std::uint64_t gesture = tovrin_ui_contract::runtime::edit::next_gesture_id(ctx);
+  slot.open = true;
+  slot.gesture = gesture;
+  slot.watch = std::make_shared<tovrin_ui_contract::runtime::edit::RemovalWatch>(slot_id(dialog.id));
+  slot.watch->arm(ctx);
+  // A copy: the dialog's label may change while the bracket is open.
+  frame::note_outer_edit(ctx, frame::OuterEdit{BEGIN, gesture, dialog.source,
+                                               std::make_shared<const std::string>(dialog.label)});
+}
+
+void settle(const gui::Context& ctx, tovrin_ui_contract::runtime::memory::MemoryStage* stage, gui::Id dialog,
+            bool shown, std::optional<bool> outcome) {
+  using namespace outer_local;
+  if (!outcome && shown) return;
+  const std::uint8_t kind = outcome && !*outcome ? ACCEPTED : WITHDRAWN;
+  if (stage == nullptr || stage->read_only()) return;
+  if (!stage->recall<Outer>(slot_id(dialog)).open) return;
+  Outer& slot = stage->shown<Outer>(slot_id(dialog));
+  const std::uint64_t gesture = slot.gesture;
+  slot.open = false;
+  if (slot.watch) slot.watch->disarm();
+  slot.watch.reset();
+  frame::note_outer_edit(ctx, frame::OuterEdit{kind, gesture, {}, {}});
+}
+
+}  // namespace tovrin_ui_widgets::edit::outer
