@@ -126,9 +126,10 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
 
   // The pointer: a press or drag puts the value under it; the release commits.
   if (!core.response) return;
-  const gui::Response& r = *core.response;
   const track::TrackSpan span = slider_span(cx.content_rect(), cx.style(), ui.layout().prefer_right_to_left());
-  if (r.is_pointer_button_down_on()) {
+  // The framework's press, not the toolkit's button: Escape or a lost capture ends it while the
+  // button is still held, and the drag must not start again from there.
+  if (cx.states().down_on) {
     // Where the pointer is now: the response's own position stays at the press origin.
     const auto pos = ui.ctx().input([](const gui::InputState& i) { return i.pointer.hover_pos(); });
     if (pos) {

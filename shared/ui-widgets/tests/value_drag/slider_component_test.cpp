@@ -147,8 +147,8 @@ TEST(SliderPointer, APressPutsTheValueUnderThePointerAndTheReleaseCommits) {
   EXPECT_EQ(f.value, std::round(f.value)) << "on the grid";
 }
 
-// Off: a cancel intent does not yet reach the slider while its press lasts; the value stays where the drag put it.
-TEST(SliderPointer, DISABLED_EscapeMidDragReturnsToTheStart) {
+// Escape ends the press while the button is still down: the value goes back and the release commits nothing.
+TEST(SliderPointer, EscapeMidDragReturnsToTheStart) {
   Fixture f;
   f.value = 10.0;
   (void)f.frame(percent, {}, true);
