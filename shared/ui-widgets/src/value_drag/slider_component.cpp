@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -14,6 +16,8 @@
 #include <tovrin_behavior/intent.hpp>
 
 #include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
@@ -24,6 +28,14 @@ namespace tovrin_ui_widgets::value_drag::slider {
 
 namespace {
 namespace color = tovrin_ui_contract::style::color;
+
+// What a press found when it began: the thumb or track it picked and the track fraction the value
+// stood at; later passes of the drag read it.
+struct Held {
+  std::optional<track::PickHit> pick{};
+  double start = 0.0;
+  friend bool operator==(const Held&, const Held&) = default;
+};
 namespace draw = tovrin_ui_contract::primitives::draw;
 namespace intent = tovrin_behavior::intent;
 using tovrin_behavior::intent::NavMove;
@@ -59,6 +71,23 @@ std::optional<StepDirection> slider_direction(const intent::Intent::Move& mv) {
 // The track inside the content rectangle, inset by the knob so its centre reaches both ends.
 track::TrackSpan slider_span(const gui::Rect& r, const SliderStyle& s, bool rtl) {
   return track::TrackSpan::of(r.min.x, r.max.x, 2.0F * s.track.knob_radius, rtl);
+}
+
+gui::Id held_key(gui::Id slider) { return slider.with(std::string_view("slider.held")); }
+
+// The track fraction a drag from `origin` to `at` gives. From the thumb: the held start moved by the
+// travel, a tenth of it with Alt and ten times with Shift, unbounded (the value clamps). From the
+// track: the fraction under the pointer, or with Alt the start moved by a tenth of the travel.
+double drag_fraction(const Held& held, const track::TrackSpan& span, float origin, float at,
+                     const tovrin_keymap::chord::Mods& mods) {
+  const bool on_track = !held.pick || held.pick->kind == track::PickHit::Kind::OnTrack;
+  if (on_track) {
+    const double now = std::clamp(span.fraction_at(at), 0.0, 1.0);
+    if (!mods.alt) return now;
+    return std::clamp(held.start + 0.1 * (now - span.fraction_at(origin)), 0.0, 1.0);
+  }
+  const double factor = mods.alt ? 0.1 : mods.shift ? 10.0 : 1.0;
+  return held.start + factor * (span.fraction_at(at) - span.fraction_at(origin));
 }
 
 }  // namespace
@@ -124,17 +153,24 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
     cx.set(key_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, *dir, mv->mods.extend != 0, false));
   }
 
-  // The pointer: a press or drag puts the value under it; the release commits.
+  // The pointer: a press on the track puts the value under it, one on the thumb keeps its grab
+  // offset and moves by the pointer's travel; the release commits.
   if (!core.response) return;
   const track::TrackSpan span = slider_span(cx.content_rect(), cx.style(), ui.layout().prefer_right_to_left());
   // The framework's press, not the toolkit's button: Escape or a lost capture ends it while the
   // button is still held, and the drag must not start again from there.
-  if (cx.states().down_on) {
-    // Where the pointer is now: the response's own position stays at the press origin.
-    const auto pos = ui.ctx().input([](const gui::InputState& i) { return i.pointer.hover_pos(); });
-    if (pos) {
-      cx.propose(track::pointer_value(scale, {}, span.length(), span.fraction_at(pos->x)));
+  if (cx.states().down_on && core.press.pos && core.stage != nullptr) {
+    const gui::Pos2 at = *core.press.pos;
+    const float origin = at.x - core.press.delta.x;
+    Held& held = core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(cx.id()));
+    if (core.press.phase == tovrin_ui_contract::primitives::sensing::Phase::Pressed || !held.pick) {
+      const double start = scale.fraction_of(now.value_or(scale.middle()));
+      const float thumb = span.x_of(start);
+      const track::Pick pick{.radius = cx.style().track.knob_radius};
+      const auto hit = pick.press(std::span<const float>(&thumb, 1), origin);
+      held = Held{hit ? hit->first : track::PickHit{}, start};
     }
+    cx.propose(track::pointer_value(scale, {}, span.length(), drag_fraction(held, span, origin, at.x, core.press.mods)));
   } else if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) {
     cx.commit();
   }

@@ -11,6 +11,7 @@
 #include <gui/png.hpp>
 #include <gui/ui.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -145,6 +146,46 @@ TEST(SliderPointer, APressPutsTheValueUnderThePointerAndTheReleaseCommits) {
   ASSERT_TRUE(released);
   EXPECT_NEAR(f.value, *moved->value.value(), 1e-9) << "the release commits what the drag showed";
   EXPECT_EQ(f.value, std::round(f.value)) << "on the grid";
+}
+
+// A drag from the thumb keeps where it was grabbed and moves by the pointer's travel (a tenth with
+// Alt, ten times with Shift); one from the track with Alt moves by a tenth of the travel from the value.
+TEST(SliderPointer, AThumbDragKeepsItsGrabOffsetAndTheModifiersScaleTheTravel) {
+  struct Case {
+    const char* name;
+    float press;  // x; the thumb of 50 sits at the middle, 170
+    gui::Modifiers mods;
+    double factor;  // of the plain thumb drag's change
+  };
+  const auto drag = [](float press, gui::Modifiers mods, double* at_press) {
+    Fixture f;
+    f.value = 50.0;
+    (void)f.frame(percent);
+    (void)f.frame(percent, {gui::event::PointerMoved{{press, 32}}});
+    const auto pressed = f.frame(percent, {gui::event::PointerButton{{press, 32}, gui::PointerButton::Primary, true, mods}});
+    if (at_press != nullptr && pressed) *at_press = *pressed->value.value();
+    (void)f.frame(percent, {gui::event::PointerMoved{{press + 10.0F, 32}}});
+    (void)f.frame(percent, {gui::event::PointerMoved{{press + 20.0F, 32}}});
+    (void)f.frame(percent, {gui::event::PointerButton{{press + 20.0F, 32}, gui::PointerButton::Primary, false, mods}});
+    return f.value;
+  };
+  double grabbed = 0.0;
+  const double plain = drag(172.0F, {}, &grabbed) - 50.0;
+  EXPECT_DOUBLE_EQ(grabbed, 50.0) << "grabbed beside its centre, the thumb does not jump to the pointer";
+  ASSERT_GT(plain, 5.0);
+  ASSERT_LT(plain, 10.0) << "20 points of a track under 300";
+  for (const Case& c : {Case{"alt: a tenth", 172.0F, {.alt = true}, 0.1}, Case{"shift: ten times", 172.0F, {.shift = true}, 10.0},
+                        Case{"alt on the track: a tenth from the value", 60.0F, {.alt = true}, 0.1}}) {
+    SCOPED_TRACE(c.name);
+    double at_press = 0.0;
+    const double moved = drag(c.press, c.mods, &at_press) - 50.0;
+    EXPECT_DOUBLE_EQ(at_press, 50.0) << "the press alone moves nothing";
+    EXPECT_NEAR(moved, std::min(c.factor * plain, 50.0), 1e-6) << "never past the end";
+  }
+  // Without Alt a press on the track still puts the value under the pointer.
+  double on_track = 0.0;
+  (void)drag(60.0F, {}, &on_track);
+  EXPECT_LT(on_track, 20.0);
 }
 
 // Escape ends the press while the button is still down: the value goes back and the release commits nothing.
