@@ -18,6 +18,7 @@
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
+#include "tovrin_ui_contract/runtime/wheel.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
@@ -34,6 +35,7 @@ namespace color = tovrin_ui_contract::style::color;
 struct Held {
   std::optional<track::PickHit> pick{};
   double start = 0.0;
+  bool wheel = false;  // the open gesture is a wheel motion's, committed when it ends
   friend bool operator==(const Held&, const Held&) = default;
 };
 namespace draw = tovrin_ui_contract::primitives::draw;
@@ -90,6 +92,11 @@ double drag_fraction(const Held& held, const track::TrackSpan& span, float origi
   return held.start + factor * (span.fraction_at(at) - span.fraction_at(origin));
 }
 
+// A key step or assistive request closed whatever gesture was open.
+void end_wheel(contract::CxCore& core, gui::Id id) {
+  if (core.stage != nullptr) core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(id)).wheel = false;
+}
+
 }  // namespace
 
 std::string word_value(double v, std::optional<double> step) {
@@ -129,6 +136,7 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
     const double requested = core.intents.numeric_value->second;
     core.intents.numeric_value.reset();
     if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) cx.commit();
+    end_wheel(core, cx.id());
     cx.set(assistive_value(scale, requested));
   }
 
@@ -149,8 +157,52 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
     if (!dir) continue;
     taken = true;
     if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) cx.commit();
+    end_wheel(core, cx.id());
     const double* cur = cx.value();
     cx.set(key_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, *dir, mv->mods.extend != 0, false));
+  }
+
+  // The wheel: each motion proposes in one gesture, committed when it ends, when the routing's
+  // closing share comes after the latch, or earlier by a key step, press or assistive request.
+  const bool rtl = ui.layout().prefer_right_to_left();
+  Held* held_now = core.stage != nullptr
+                       ? &core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(cx.id()))
+                       : nullptr;
+  if (held_now != nullptr) {
+    const gui::Rect at = cx.rect();
+    namespace wheel = tovrin_ui_contract::runtime::wheel;
+    wheel::Taker taker;
+    taker.owner = cx.id();
+    taker.rect = tovrin_behavior::geom::Rect{{at.min.x, at.min.y}, {at.max.x, at.max.y}};
+    taker.notch = wheel::WheelNotch::points(1.0F);
+    taker.horizontal = true;
+    taker.vertical = true;
+    taker.value = true;
+    wheel::register_taker(ui.ctx(), taker);
+    if (const auto share = wheel::take(ui.ctx(), cx.id())) {
+      float d = std::isfinite(share->wheel.delta.y) ? share->wheel.delta.y : 0.0F;
+      float raw = share->raw.y;
+      if (d == 0.0F) {
+        d = std::isfinite(share->wheel.delta.x) ? share->wheel.delta.x : 0.0F;
+        raw = share->raw.x;
+        if (rtl) d = -d;
+      }
+      const bool open = cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing;
+      const bool ends = share->phase ? share->phase->ends() : d == 0.0F;
+      if (ends) {
+        if (open && held_now->wheel) cx.commit();
+        held_now->wheel = false;
+      } else {
+        if (share->phase && share->phase->touch == 0 && open && held_now->wheel) cx.commit();
+        if (d != 0.0F) {
+          const float lines = share->unit == wheel::Unit::Lines && std::isfinite(raw) ? std::fabs(raw) : 1.0F;
+          const double* cur = cx.value();
+          cx.propose(wheel_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, std::nullopt, d, lines,
+                                share->wheel.mods[3] != 0, share->wheel.mods[2] != 0));
+          held_now->wheel = !cx.states().down_on;
+        }
+      }
+    }
   }
 
   // The pointer: a press on the track puts the value under it, one on the thumb keeps its grab
@@ -168,10 +220,13 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
       const float thumb = span.x_of(start);
       const track::Pick pick{.radius = cx.style().track.knob_radius};
       const auto hit = pick.press(std::span<const float>(&thumb, 1), origin);
+      // A press ends the wheel's gesture before it opens its own.
+      if (held.wheel && (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing)) cx.commit();
       held = Held{hit ? hit->first : track::PickHit{}, start};
     }
     cx.propose(track::pointer_value(scale, {}, span.length(), drag_fraction(held, span, origin, at.x, core.press.mods)));
-  } else if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) {
+  } else if ((cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) &&
+             (held_now == nullptr || !held_now->wheel)) {
     cx.commit();
   }
 }

@@ -16,8 +16,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include <tovrin_behavior/value.hpp>
 #include <tovrin_host/host.hpp>
 
 #include <tovrin_ui_contract/fonts/defaults.hpp>
@@ -186,6 +188,47 @@ TEST(SliderPointer, AThumbDragKeepsItsGrabOffsetAndTheModifiersScaleTheTravel) {
   double on_track = 0.0;
   (void)drag(60.0F, {}, &on_track);
   EXPECT_LT(on_track, 20.0);
+}
+
+// Notches of one burst move the value in one gesture, committed once the routing's latch runs out
+// after the last notch; a key step commits it at once.
+TEST(SliderWheel, ABurstOfNotchesIsOneGestureCommittedAfterTheLatch) {
+  using Event = tovrin_behavior::value::EditEvent<double>;
+  const auto commits = [](const tovrin_ui_contract::contract::EditResponse<double>& r) {
+    std::size_t n = 0;
+    for (const Event& e : r.events.items()) n += std::holds_alternative<Event::Commit>(e.kind) ? 1 : 0;
+    return n;
+  };
+  const auto notch = [](float lines) {
+    return gui::event::MouseWheel{gui::MouseWheelUnit::Line, {0.0F, lines}};
+  };
+  for (const bool by_key : {false, true}) {
+    SCOPED_TRACE(by_key ? "ended by a key step" : "ended by the latch");
+    Fixture f;
+    f.value = 50.0;
+    (void)f.frame(percent, {}, true);
+    (void)f.frame(percent, {gui::event::PointerMoved{{170, 32}}});
+    std::size_t committed = 0;
+    double shown = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const auto r = f.frame(percent, {notch(1.0F)});
+      ASSERT_TRUE(r);
+      committed += commits(*r);
+      shown = *r->value.value();
+    }
+    EXPECT_DOUBLE_EQ(shown, 53.0) << "a step of a hundredth of the range per notch";
+    EXPECT_EQ(committed, 0U) << "the burst is still open";
+    if (by_key) {
+      if (const auto r = f.frame(percent, tap(gui::Key::ArrowRight))) committed += commits(*r);
+    } else {
+      f.h.advance(0.5);
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (const auto r = f.frame(percent)) committed += commits(*r);
+    }
+    EXPECT_EQ(committed, 1U) << "one gesture for the burst";
+    EXPECT_DOUBLE_EQ(f.value, by_key ? 54.0 : 53.0);
+  }
 }
 
 // Escape ends the press while the button is still down: the value goes back and the release commits nothing.
