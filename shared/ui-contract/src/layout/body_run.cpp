@@ -11,8 +11,10 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace tovrin_ui_contract::layout::body {
 
@@ -28,6 +30,10 @@ gui::Layout body_row_layout(bool right_to_left) {
 runtime::env::values::RowLine body_row_line(const LineFromMemory& line, gui::Id row) {
   return facts::make_row_line(line.line, line.height, row, line.remembered ? 1 : 0, true);
 }
+
+// The site of a start row's children's scope, kept from pass to pass.
+constexpr std::uint64_t START_ROW_SITE_SALT = runtime::type_id::fnv1a("layout.start_row.scope");
+constexpr std::uint64_t ALIGNED_ROW_SITE_SALT = runtime::type_id::fnv1a("layout.aligned_row.scope");
 
 float body_round(float v) { return std::isfinite(v) ? round_cell(v) : v; }
 
@@ -104,17 +110,24 @@ std::optional<float> body_aligned_row(gui::Ui& ui, const Env& env, const Aligned
   }
   gui::Rect used{};
   ui.scope_builder(std::move(b), [&](gui::Ui& c) {
-    Env copy = env;
-    facts::Scoped& s = copy.local_mut();
-    facts::set_room_width(s, a.width());
-    facts::set_flow_row(s, r.body);
-    if (line) {
-      facts::set_row_line(s, body_row_line(*line, r.body));
-      facts::set_first_line_key(s, gui::Id{});
-    } else {
-      facts::set_row_line(s, std::nullopt);
-    }
-    if (wrap) facts::set_shrink(s, facts::ShrinkMode::Off, gui::Id{});
+    const runtime::env::kept::Edit edit{
+        r.body.value(), runtime::env::kept::pair_bits(a.width(), line && line->line ? *line->line : NAN),
+        line ? runtime::env::kept::optional_bits(line->height) : 0,
+        (line ? 4U : 0U) | (line && line->line ? 2U : 0U) | (line && line->remembered ? 1U : 0U) | (wrap ? 8U : 0U)};
+    Env copy = runtime::env::kept::copy_of(ctx, r.body.with(ALIGNED_ROW_SITE_SALT).value(), env, edit, [&] {
+      Env made = env;
+      facts::Scoped& s = made.local_mut();
+      facts::set_room_width(s, a.width());
+      facts::set_flow_row(s, r.body);
+      if (line) {
+        facts::set_row_line(s, body_row_line(*line, r.body));
+        facts::set_first_line_key(s, gui::Id{});
+      } else {
+        facts::set_row_line(s, std::nullopt);
+      }
+      if (wrap) facts::set_shrink(s, facts::ShrinkMode::Off, gui::Id{});
+      return made;
+    });
     {
       Restore guard(ctx, Env::install_for(c, std::move(copy)));
       if (wraps_across) open_wraps(ctx, measuring, r.body);
@@ -138,12 +151,19 @@ void body_start_row(gui::Ui& ui, const Env& env, gui::Id body, std::optional<flo
   const gui::Rect a = ui.available_rect_before_wrap();
   const LineFromMemory line = row_line_from_memory(ctx, body, measuring, line_min);
   const auto start_step = [&](gui::Ui& c) {
-    Env copy = Env::of(c);
-    facts::Scoped& s = copy.local_mut();
-    facts::set_room_width(s, a.width());
-    facts::set_row_line(s, body_row_line(line, body));
-    facts::set_first_line_key(s, gui::Id{});
-    facts::set_flow_row(s, body);
+    const Env parent = Env::of(c);
+    const runtime::env::kept::Edit edit{body.value(), runtime::env::kept::pair_bits(a.width(), line.line.value_or(NAN)),
+                                        runtime::env::kept::optional_bits(line.height),
+                                        (line.line ? 2U : 0U) | (line.remembered ? 1U : 0U)};
+    Env copy = runtime::env::kept::copy_of(ctx, body.with(START_ROW_SITE_SALT).value(), parent, edit, [&] {
+      Env made = parent;
+      facts::Scoped& s = made.local_mut();
+      facts::set_room_width(s, a.width());
+      facts::set_row_line(s, body_row_line(line, body));
+      facts::set_first_line_key(s, gui::Id{});
+      facts::set_flow_row(s, body);
+      return made;
+    });
     {
       Restore guard(ctx, Env::install_for(c, std::move(copy)));
       run_shrinking(c, body, step);

@@ -8,6 +8,7 @@
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
+#include "grid_fill.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
@@ -54,6 +55,7 @@ struct CellRun {
   bool short_of_room = false;
   std::optional<LabelWidths> labels{};
   gui::Rect used{};
+  std::vector<bool> filling{};  // rows holding a child that fills its cell's height
 };
 
 std::vector<ColumnRule> grid_rules(std::span<const Track> tracks) {
@@ -118,6 +120,10 @@ CellRun grid_cells(gui::Ui& area, const Env& env, const GridFacts& f, const Curs
       out.measure = GridMeasure{std::move(g->content), std::move(g->rows), {}};
     }
   }
+  out.filling.resize(out.measure.rows.size());
+  for (std::size_t r = 0; r < out.measure.rows.size(); ++r) {
+    out.filling[r] = close_fill_count(ctx, grid_fill_key(f.body, r)).value_or(0) > 0;
+  }
   if (!out.measure.rows.empty()) {
     const float height = grid_sum(out.measure.rows) + grid_gaps(f.gap_y, out.measure.rows.size());
     if (std::isfinite(height) && height > 0.0F) area.set_min_height(rect.min.y + height - area.max_rect().min.y);
@@ -174,7 +180,8 @@ gui::Rect grid_fit_rect(gui::Rect avail, std::span<const float> natural, float g
   return gui::Rect{avail.min, {avail.min.x + width, avail.max.y}};
 }
 
-void grid_write(gui::Ui& ui, gui::Id body, const GridMeasure& measure, const std::vector<float>* least, bool collapsed) {
+void grid_write(gui::Ui& ui, gui::Id body, const GridMeasure& measure, const std::vector<float>* least, bool collapsed,
+                const std::vector<bool>& filling) {
   const gui::Context& ctx = ui.ctx();
   const gui::Vec2 room = ui.available_rect_before_wrap().size();
   const auto put = [&](gui::Id key, float a, float b) { lm::emit(ctx, key, lm::Measured{room, {a, b}, 0}); };
@@ -182,9 +189,28 @@ void grid_write(gui::Ui& ui, gui::Id body, const GridMeasure& measure, const std
   if (least != nullptr) {
     for (std::size_t i = 0; i < least->size(); ++i) put(grid_least_key(body, i), (*least)[i], 0.0F);
   }
-  for (std::size_t r = 0; r < measure.rows.size(); ++r) put(grid_row_key(body, r), 0.0F, measure.rows[r]);
+  for (std::size_t r = 0; r < measure.rows.size(); ++r) {
+    put(grid_row_key(body, r), r < filling.size() && filling[r] ? 1.0F : 0.0F, measure.rows[r]);
+  }
   put(grid_rows_key(body), static_cast<float>(measure.rows.size()), 0.0F);
   put(grid_collapse_key(body), collapsed ? 1.0F : 0.0F, 0.0F);
+}
+
+// Rows whose child fills its cell share the height a bounded area has beyond the measured rows.
+void grid_stretch_filling(const gui::Context& ctx, const GridFacts& f, float height, std::vector<float>& rows) {
+  if (!std::isfinite(height) || rows.empty()) return;
+  std::size_t filling = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto rec = lm::measured(ctx, grid_row_key(f.body, r));
+    if (rec && rec->pair_b.x > 0.0F) ++filling;
+  }
+  if (filling == 0) return;
+  const float spare = height - grid_sum(rows) - grid_gaps(f.gap_y, rows.size());
+  if (!(spare > 0.0F)) return;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto rec = lm::measured(ctx, grid_row_key(f.body, r));
+    if (rec && rec->pair_b.x > 0.0F) rows[r] += spare / static_cast<float>(filling);
+  }
 }
 
 void grid_showing(gui::Ui& ui, const Env& env, const GridFacts& f, const BodyLayout::Grid& grid) {
@@ -193,6 +219,7 @@ void grid_showing(gui::Ui& ui, const Env& env, const GridFacts& f, const BodyLay
   const auto collapse = lm::measured(ctx, grid_collapse_key(f.body));
   plan.rules = collapse && collapse->pair_b.x > 0.0F ? grid_collapsed() : grid_rules(grid.track_list());
   plan.measure = measured_tracks(ctx, f.body, plan.rules.size());
+  grid_stretch_filling(ctx, f, ui.available_rect_before_wrap().height(), plan.measure.rows);
   std::optional<gui::Rect> confine;
   if (grid.fit_columns) confine = grid_fit_rect(ui.available_rect_before_wrap(), plan.measure.content, f.gap_x, f.rtl);
   grid_scoped(ui, env, f, plan, nullptr, confine);
@@ -222,7 +249,7 @@ void grid_measuring(gui::Ui& ui, const Env& env, const GridFacts& f, const BodyL
   }
   if (!run.short_of_room) {
     place_measured(ui, run.used);
-    grid_write(ui, f.body, run.measure, nullptr, false);
+    grid_write(ui, f.body, run.measure, nullptr, false, run.filling);
     return;
   }
 
@@ -239,7 +266,7 @@ void grid_measuring(gui::Ui& ui, const Env& env, const GridFacts& f, const BodyL
   CursorPlan final_plan{.rules = keeps ? rules : grid_collapsed(), .by_content = by_content};
   if (keeps) final_plan.measure.floors = least;
   const CellRun final_run = grid_scoped(ui, env, f, final_plan, nullptr, std::nullopt);
-  grid_write(ui, f.body, final_run.measure, keeps ? &least : nullptr, !keeps);
+  grid_write(ui, f.body, final_run.measure, keeps ? &least : nullptr, !keeps, final_run.filling);
 }
 
 void grid_measuring_fit(gui::Ui& ui, const Env& env, const GridFacts& f, const BodyLayout::Grid& grid) {
@@ -258,7 +285,7 @@ void grid_measuring_fit(gui::Ui& ui, const Env& env, const GridFacts& f, const B
   plan.measure.floors = natural;
   const LabelWidths* labels = probe.labels ? &*probe.labels : nullptr;
   const CellRun final_run = grid_scoped(ui, final_env, f, plan, labels, confine);
-  grid_write(ui, f.body, final_run.measure, &natural, false);
+  grid_write(ui, f.body, final_run.measure, &natural, false, final_run.filling);
 }
 
 // A kept extent as the cursor can use it: what is not a finite, non-negative width reads as 0.

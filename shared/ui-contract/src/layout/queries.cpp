@@ -6,6 +6,7 @@
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
+#include "grid_fill.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
@@ -176,6 +177,18 @@ std::optional<GridCell> grid_cell(const gui::Ui& ui) {
   return out;
 }
 
+bool note_filling_cell(const gui::Ui& ui) {
+  const Env env = Env::of(ui);
+  const gui::Id body = facts::flow_body(*env);
+  std::optional<std::size_t> row;
+  with_cursor(ui.ctx(), body, [&](Cursor& cursor) noexcept {
+    if (const auto* g = std::get_if<GridCursor>(&cursor)) row = grid_row(*g);
+  });
+  if (!row) return false;
+  count_fill(ui.ctx(), grid_fill_key(body, *row));
+  return true;
+}
+
 bool in_grid_content_column(const gui::Ui& ui) {
   const auto cell = grid_cell(ui);
   return cell && cell->content_sized;
@@ -228,13 +241,21 @@ float fill_size(const gui::Ui& ui, gui::Id id, Axis axis, bool fills, float meas
     if (!fills) return measured;
     use_view = facts::fill_axis(*env) == axis;
   }
+  if (axis == Axis::Vertical && !use_view && runtime::measure::active(ui.ctx())) (void)note_filling_cell(ui);
   if (use_view && view_room(ui, axis)) {
     const MainFill f = main_fill(ui, id, axis);
     if (std::holds_alternative<MainFill::Counted>(f.value)) return 0.0F;
     if (const auto* s = std::get_if<MainFill::Shared>(&f.value)) return std::fmax(measured, s->share);
     return measured;
   }
-  if (!std::isfinite(room)) return measured;
+  if (!std::isfinite(room)) {
+    // Counted all the same, or the shown pass would give the room to fillers it never counted.
+    if (use_view && counting_fills(ui, axis)) {
+      (void)main_fill(ui, id, axis);
+      return 0.0F;
+    }
+    return measured;
+  }
   const MainFill f = main_fill(ui, id, axis);
   if (std::holds_alternative<MainFill::Counted>(f.value)) return 0.0F;
   if (const auto* s = std::get_if<MainFill::Shared>(&f.value)) return std::fmax(s->least, s->share);

@@ -10,9 +10,11 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
+#include "tovrin_ui_contract/runtime/type_id.hpp"
 
 namespace tovrin_ui_contract::layout::body {
 
@@ -32,16 +34,23 @@ struct ShrinkFacts {
   std::optional<float> shortfall{};
 };
 
-Env shrink_children_env(const Env& env, facts::ShrinkMode mode, gui::Id row, bool probe) {
-  Env copy = env;
-  facts::Scoped& s = copy.local_mut();
-  facts::set_shrink(s, mode, row);
-  facts::set_shortfall(s, std::nullopt);
-  if (probe) {
-    facts::set_scrolls(s, Axis::Horizontal, true);
-    facts::set_least_size(s, true);
-  }
-  return copy;
+// The site of a row's children's scope, one per mode, kept from pass to pass.
+constexpr std::uint64_t SHRINK_SITE_SALT = runtime::type_id::fnv1a("layout.shrinking.scope");
+
+Env shrink_children_env(const gui::Context& ctx, const Env& env, facts::ShrinkMode mode, gui::Id row, bool probe) {
+  const auto m = static_cast<std::uint64_t>(mode);
+  const runtime::env::kept::Edit edit{row.value(), m, probe ? 1U : 0U, 0};
+  return runtime::env::kept::copy_of(ctx, row.with(SHRINK_SITE_SALT).with(m).value(), env, edit, [&] {
+    Env copy = env;
+    facts::Scoped& s = copy.local_mut();
+    facts::set_shrink(s, mode, row);
+    facts::set_shortfall(s, std::nullopt);
+    if (probe) {
+      facts::set_scrolls(s, Axis::Horizontal, true);
+      facts::set_least_size(s, true);
+    }
+    return copy;
+  });
 }
 
 // Decides the row and keeps one decision per child; whether a child's width moved by 0.5 or more.
@@ -73,7 +82,7 @@ void shrink_final(gui::Ui& ui, const Env& env, gui::Id row, Body children) {
   gui::UiBuilder b;
   b.layout = ui.layout();
   ui.scope_builder(std::move(b), [&](gui::Ui& c) {
-    Restore guard(c.ctx(), Env::install_for(c, shrink_children_env(env, facts::ShrinkMode::Apply, row, false)));
+    Restore guard(c.ctx(), Env::install_for(c, shrink_children_env(c.ctx(), env, facts::ShrinkMode::Apply, row, false)));
     children(c);
   });
 }
@@ -104,7 +113,7 @@ void run_shrinking(gui::Ui& ui, gui::Id row, Body children) {
   open_shrink(ctx, row);
   const auto reporting = laid_out_child(ui, ui.layout());
   {
-    Restore guard(ctx, Env::install_for(*reporting, shrink_children_env(env, facts::ShrinkMode::Report, row, false)));
+    Restore guard(ctx, Env::install_for(*reporting, shrink_children_env(ctx, env, facts::ShrinkMode::Report, row, false)));
     children(*reporting);
   }
   std::vector<Reported> reports = close_shrink(ctx, row).value_or(std::vector<Reported>{});
@@ -141,7 +150,7 @@ void run_shrinking(gui::Ui& ui, gui::Id row, Body children) {
           ctx,
           [&] {
             const auto least = laid_out_child(ui, ui.layout());
-            Restore guard(ctx, Env::install_for(*least, shrink_children_env(env, facts::ShrinkMode::Least, row, true)));
+            Restore guard(ctx, Env::install_for(*least, shrink_children_env(ctx, env, facts::ShrinkMode::Least, row, true)));
             children(*least);
           },
           [] { return false; });

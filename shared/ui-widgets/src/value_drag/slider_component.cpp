@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -14,6 +16,9 @@
 #include <tovrin_behavior/intent.hpp>
 
 #include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
+#include "tovrin_ui_contract/runtime/wheel.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
@@ -24,6 +29,15 @@ namespace tovrin_ui_widgets::value_drag::slider {
 
 namespace {
 namespace color = tovrin_ui_contract::style::color;
+
+// What a press found when it began: the thumb or track it picked and the track fraction the value
+// stood at; later passes of the drag read it.
+struct Held {
+  std::optional<track::PickHit> pick{};
+  double start = 0.0;
+  bool wheel = false;  // the open gesture is a wheel motion's, committed when it ends
+  friend bool operator==(const Held&, const Held&) = default;
+};
 namespace draw = tovrin_ui_contract::primitives::draw;
 namespace intent = tovrin_behavior::intent;
 using tovrin_behavior::intent::NavMove;
@@ -59,6 +73,28 @@ std::optional<StepDirection> slider_direction(const intent::Intent::Move& mv) {
 // The track inside the content rectangle, inset by the knob so its centre reaches both ends.
 track::TrackSpan slider_span(const gui::Rect& r, const SliderStyle& s, bool rtl) {
   return track::TrackSpan::of(r.min.x, r.max.x, 2.0F * s.track.knob_radius, rtl);
+}
+
+gui::Id held_key(gui::Id slider) { return slider.with(std::string_view("slider.held")); }
+
+// The track fraction a drag from `origin` to `at` gives. From the thumb: the held start moved by the
+// travel, a tenth of it with Alt and ten times with Shift, unbounded (the value clamps). From the
+// track: the fraction under the pointer, or with Alt the start moved by a tenth of the travel.
+double drag_fraction(const Held& held, const track::TrackSpan& span, float origin, float at,
+                     const tovrin_keymap::chord::Mods& mods) {
+  const bool on_track = !held.pick || held.pick->kind == track::PickHit::Kind::OnTrack;
+  if (on_track) {
+    const double now = std::clamp(span.fraction_at(at), 0.0, 1.0);
+    if (!mods.alt) return now;
+    return std::clamp(held.start + 0.1 * (now - span.fraction_at(origin)), 0.0, 1.0);
+  }
+  const double factor = mods.alt ? 0.1 : mods.shift ? 10.0 : 1.0;
+  return held.start + factor * (span.fraction_at(at) - span.fraction_at(origin));
+}
+
+// A key step or assistive request closed whatever gesture was open.
+void end_wheel(contract::CxCore& core, gui::Id id) {
+  if (core.stage != nullptr) core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(id)).wheel = false;
 }
 
 }  // namespace
@@ -100,6 +136,7 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
     const double requested = core.intents.numeric_value->second;
     core.intents.numeric_value.reset();
     if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) cx.commit();
+    end_wheel(core, cx.id());
     cx.set(assistive_value(scale, requested));
   }
 
@@ -120,21 +157,76 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
     if (!dir) continue;
     taken = true;
     if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) cx.commit();
+    end_wheel(core, cx.id());
     const double* cur = cx.value();
     cx.set(key_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, *dir, mv->mods.extend != 0, false));
   }
 
-  // The pointer: a press or drag puts the value under it; the release commits.
-  if (!core.response) return;
-  const gui::Response& r = *core.response;
-  const track::TrackSpan span = slider_span(cx.content_rect(), cx.style(), ui.layout().prefer_right_to_left());
-  if (r.is_pointer_button_down_on()) {
-    // Where the pointer is now: the response's own position stays at the press origin.
-    const auto pos = ui.ctx().input([](const gui::InputState& i) { return i.pointer.hover_pos(); });
-    if (pos) {
-      cx.propose(track::pointer_value(scale, {}, span.length(), span.fraction_at(pos->x)));
+  // The wheel: each motion proposes in one gesture, committed when it ends, when the routing's
+  // closing share comes after the latch, or earlier by a key step, press or assistive request.
+  const bool rtl = ui.layout().prefer_right_to_left();
+  Held* held_now = core.stage != nullptr
+                       ? &core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(cx.id()))
+                       : nullptr;
+  if (held_now != nullptr) {
+    const gui::Rect at = cx.rect();
+    namespace wheel = tovrin_ui_contract::runtime::wheel;
+    wheel::Taker taker;
+    taker.owner = cx.id();
+    taker.rect = tovrin_behavior::geom::Rect{{at.min.x, at.min.y}, {at.max.x, at.max.y}};
+    taker.notch = wheel::WheelNotch::points(1.0F);
+    taker.horizontal = true;
+    taker.vertical = true;
+    taker.value = true;
+    wheel::register_taker(ui.ctx(), taker);
+    if (const auto share = wheel::take(ui.ctx(), cx.id())) {
+      float d = std::isfinite(share->wheel.delta.y) ? share->wheel.delta.y : 0.0F;
+      float raw = share->raw.y;
+      if (d == 0.0F) {
+        d = std::isfinite(share->wheel.delta.x) ? share->wheel.delta.x : 0.0F;
+        raw = share->raw.x;
+        if (rtl) d = -d;
+      }
+      const bool open = cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing;
+      const bool ends = share->phase ? share->phase->ends() : d == 0.0F;
+      if (ends) {
+        if (open && held_now->wheel) cx.commit();
+        held_now->wheel = false;
+      } else {
+        if (share->phase && share->phase->touch == 0 && open && held_now->wheel) cx.commit();
+        if (d != 0.0F) {
+          const float lines = share->unit == wheel::Unit::Lines && std::isfinite(raw) ? std::fabs(raw) : 1.0F;
+          const double* cur = cx.value();
+          cx.propose(wheel_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, std::nullopt, d, lines,
+                                share->wheel.mods[3] != 0, share->wheel.mods[2] != 0));
+          held_now->wheel = !cx.states().down_on;
+        }
+      }
     }
-  } else if (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) {
+  }
+
+  // The pointer: a press on the track puts the value under it, one on the thumb keeps its grab
+  // offset and moves by the pointer's travel; the release commits.
+  if (!core.response) return;
+  const track::TrackSpan span = slider_span(cx.content_rect(), cx.style(), ui.layout().prefer_right_to_left());
+  // The framework's press, not the toolkit's button: Escape or a lost capture ends it while the
+  // button is still held, and the drag must not start again from there.
+  if (cx.states().down_on && core.press.pos && core.stage != nullptr) {
+    const gui::Pos2 at = *core.press.pos;
+    const float origin = at.x - core.press.delta.x;
+    Held& held = core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(cx.id()));
+    if (core.press.phase == tovrin_ui_contract::primitives::sensing::Phase::Pressed || !held.pick) {
+      const double start = scale.fraction_of(now.value_or(scale.middle()));
+      const float thumb = span.x_of(start);
+      const track::Pick pick{.radius = cx.style().track.knob_radius};
+      const auto hit = pick.press(std::span<const float>(&thumb, 1), origin);
+      // A press ends the wheel's gesture before it opens its own.
+      if (held.wheel && (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing)) cx.commit();
+      held = Held{hit ? hit->first : track::PickHit{}, start};
+    }
+    cx.propose(track::pointer_value(scale, {}, span.length(), drag_fraction(held, span, origin, at.x, core.press.mods)));
+  } else if ((cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) &&
+             (held_now == nullptr || !held_now->wheel)) {
     cx.commit();
   }
 }

@@ -11,12 +11,15 @@
 #include <gui/png.hpp>
 #include <gui/ui.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include <tovrin_behavior/value.hpp>
 #include <tovrin_host/host.hpp>
 
 #include <tovrin_ui_contract/fonts/defaults.hpp>
@@ -147,8 +150,89 @@ TEST(SliderPointer, APressPutsTheValueUnderThePointerAndTheReleaseCommits) {
   EXPECT_EQ(f.value, std::round(f.value)) << "on the grid";
 }
 
-// Off: a cancel intent does not yet reach the slider while its press lasts; the value stays where the drag put it.
-TEST(SliderPointer, DISABLED_EscapeMidDragReturnsToTheStart) {
+// A drag from the thumb keeps where it was grabbed and moves by the pointer's travel (a tenth with
+// Alt, ten times with Shift); one from the track with Alt moves by a tenth of the travel from the value.
+TEST(SliderPointer, AThumbDragKeepsItsGrabOffsetAndTheModifiersScaleTheTravel) {
+  struct Case {
+    const char* name;
+    float press;  // x; the thumb of 50 sits at the middle, 170
+    gui::Modifiers mods;
+    double factor;  // of the plain thumb drag's change
+  };
+  const auto drag = [](float press, gui::Modifiers mods, double* at_press) {
+    Fixture f;
+    f.value = 50.0;
+    (void)f.frame(percent);
+    (void)f.frame(percent, {gui::event::PointerMoved{{press, 32}}});
+    const auto pressed = f.frame(percent, {gui::event::PointerButton{{press, 32}, gui::PointerButton::Primary, true, mods}});
+    if (at_press != nullptr && pressed) *at_press = *pressed->value.value();
+    (void)f.frame(percent, {gui::event::PointerMoved{{press + 10.0F, 32}}});
+    (void)f.frame(percent, {gui::event::PointerMoved{{press + 20.0F, 32}}});
+    (void)f.frame(percent, {gui::event::PointerButton{{press + 20.0F, 32}, gui::PointerButton::Primary, false, mods}});
+    return f.value;
+  };
+  double grabbed = 0.0;
+  const double plain = drag(172.0F, {}, &grabbed) - 50.0;
+  EXPECT_DOUBLE_EQ(grabbed, 50.0) << "grabbed beside its centre, the thumb does not jump to the pointer";
+  ASSERT_GT(plain, 5.0);
+  ASSERT_LT(plain, 10.0) << "20 points of a track under 300";
+  for (const Case& c : {Case{"alt: a tenth", 172.0F, {.alt = true}, 0.1}, Case{"shift: ten times", 172.0F, {.shift = true}, 10.0},
+                        Case{"alt on the track: a tenth from the value", 60.0F, {.alt = true}, 0.1}}) {
+    SCOPED_TRACE(c.name);
+    double at_press = 0.0;
+    const double moved = drag(c.press, c.mods, &at_press) - 50.0;
+    EXPECT_DOUBLE_EQ(at_press, 50.0) << "the press alone moves nothing";
+    EXPECT_NEAR(moved, std::min(c.factor * plain, 50.0), 1e-6) << "never past the end";
+  }
+  // Without Alt a press on the track still puts the value under the pointer.
+  double on_track = 0.0;
+  (void)drag(60.0F, {}, &on_track);
+  EXPECT_LT(on_track, 20.0);
+}
+
+// Notches of one burst move the value in one gesture, committed once the routing's latch runs out
+// after the last notch; a key step commits it at once.
+TEST(SliderWheel, ABurstOfNotchesIsOneGestureCommittedAfterTheLatch) {
+  using Event = tovrin_behavior::value::EditEvent<double>;
+  const auto commits = [](const tovrin_ui_contract::contract::EditResponse<double>& r) {
+    std::size_t n = 0;
+    for (const Event& e : r.events.items()) n += std::holds_alternative<Event::Commit>(e.kind) ? 1 : 0;
+    return n;
+  };
+  const auto notch = [](float lines) {
+    return gui::event::MouseWheel{gui::MouseWheelUnit::Line, {0.0F, lines}};
+  };
+  for (const bool by_key : {false, true}) {
+    SCOPED_TRACE(by_key ? "ended by a key step" : "ended by the latch");
+    Fixture f;
+    f.value = 50.0;
+    (void)f.frame(percent, {}, true);
+    (void)f.frame(percent, {gui::event::PointerMoved{{170, 32}}});
+    std::size_t committed = 0;
+    double shown = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const auto r = f.frame(percent, {notch(1.0F)});
+      ASSERT_TRUE(r);
+      committed += commits(*r);
+      shown = *r->value.value();
+    }
+    EXPECT_DOUBLE_EQ(shown, 53.0) << "a step of a hundredth of the range per notch";
+    EXPECT_EQ(committed, 0U) << "the burst is still open";
+    if (by_key) {
+      if (const auto r = f.frame(percent, tap(gui::Key::ArrowRight))) committed += commits(*r);
+    } else {
+      f.h.advance(0.5);
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (const auto r = f.frame(percent)) committed += commits(*r);
+    }
+    EXPECT_EQ(committed, 1U) << "one gesture for the burst";
+    EXPECT_DOUBLE_EQ(f.value, by_key ? 54.0 : 53.0);
+  }
+}
+
+// Escape ends the press while the button is still down: the value goes back and the release commits nothing.
+TEST(SliderPointer, EscapeMidDragReturnsToTheStart) {
   Fixture f;
   f.value = 10.0;
   (void)f.frame(percent, {}, true);

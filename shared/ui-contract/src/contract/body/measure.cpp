@@ -222,6 +222,9 @@ measure::OpenRoom BodyHooks::measure_open_room(const run::MeasuringInputs& in, g
   std::tie(width_given, height_given) = given_axes(flags);
   height_given = height_given || given_room_fits(ctx, id, flags.fixed, layout::facts::axis_flag(s, Axis::Vertical),
                                                  layout::facts::row_line(s), ppp);
+  // What `sized` reads once measured; left from an earlier extent it would size a filler as content.
+  fills_x = width_given;
+  fills_y = height_given;
 
   // 9. Capping, fill and held widths.
   const bool is_inline = std::holds_alternative<M::Inline>(p.mount.kind);
@@ -246,11 +249,12 @@ measure::OpenRoom BodyHooks::measure_open_room(const run::MeasuringInputs& in, g
 
   // 13. A filling body reports nothing while its parent counts fills.
   if (in_flow && sizing) {
-    if (width_given && std::isfinite(flow_room.width) && layout::body::counting_fills(ui, Axis::Horizontal)) {
+    // Unbounded rooms count too: the shown pass shares the room it gets among every filler.
+    if (width_given && layout::body::counting_fills(ui, Axis::Horizontal)) {
       given_room = room;
       return {true, {}, false};
     }
-    if (height_given && (std::isfinite(flow_room.height) || share) && layout::body::counting_fills(ui, Axis::Vertical)) {
+    if (height_given && layout::body::counting_fills(ui, Axis::Vertical)) {
       given_room = room;
       return {true, {}, false};
     }

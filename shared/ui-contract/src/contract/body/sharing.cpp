@@ -81,7 +81,10 @@ gui::Rect measure_sharing(gui::Ui& ui, const Env& env, gui::Id body, Axis axis, 
   const std::uint32_t count = close_fill_count(ctx, body).value_or(0);
   const float used = sharing_extent(first->min_rect(), axis);
   lm::emit(ctx, fill_record_key(body), lm::Measured{{0.0F, 0.0F}, {used, static_cast<float>(count)}, 0});
-  const auto share = sharing_share(room, used, static_cast<float>(count));
+  std::optional<float> share = sharing_share(room, used, static_cast<float>(count));
+  // Unbounded, the fillers were counted at nothing; measure them again at their own size, so the
+  // body still reports what it holds while the shown pass shares the room it is given.
+  if (!share && count > 0 && !std::isfinite(room)) share = NAN;
   if (!share) {
     ids.drop();
     return first->min_rect();

@@ -17,6 +17,7 @@
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
+#include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/overrides.hpp"
@@ -167,6 +168,11 @@ gui::Vec2 BodyHooks::sized(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, st
   } else {
     out.x = layout::body::fill_size(ui, id, Axis::Horizontal, fills_x, measured.x, room.width);
     out.y = layout::body::fill_size(ui, id, Axis::Vertical, fills_y, measured.y, room.height);
+  }
+  // Scrolling, it needs none of its content's height: a grid cell gives it the row's height.
+  if (fills_y && fill != Fill::Width && p.scroll && p.scroll->axes != container::Axes::Horizontal && !std::isfinite(room.height) &&
+      runtime::measure::active(ui.ctx()) && layout::body::grid_cell(ui)) {
+    out.y = 0.0F;
   }
   return out;
 }
