@@ -21,6 +21,9 @@
 namespace tovrin_update::sha256 {
 class Running;
 }
+namespace tovrin_transport {
+struct Request;
+}
 
 namespace tovrin_update::http {
 
@@ -87,6 +90,8 @@ class Http {
   Attempt attempt(const std::string& url, const std::filesystem::path& part, std::uint64_t listed, std::uint64_t have,
                   sha256::Running& hash, const SharedStop& stop,
                   const std::function<void(const Transfer&)>& progress) const;
+
+  tovrin_transport::Request exchange(const std::string& url, bool loopback, bool download) const;
 
   struct Pools;
   Options options_;
