@@ -43,6 +43,16 @@ bool visible_text(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return (c >= 0x20 && c < 0x7f) || c == '\t'; });
 }
 
+Error unreadable(std::string_view why) { return Error(ErrorKind::Unreadable, fmt::format("unreadable answer ({})", why)); }
+
+ErrorKind halted(Halt halt) { return halt == Halt::Paused ? ErrorKind::Paused : ErrorKind::Cancelled; }
+
+Error stopped(Halt halt) { return Error(halted(halt), std::string(words(halt))); }
+
+Error cant_save(const std::error_code& ec) {
+  return Error(ErrorKind::File, fmt::format("couldn't save the download ({})", ec.message()));
+}
+
 bool plain_http(std::string_view url) { return !text::ascii_lower(url.substr(0, 8)).starts_with("https://"); }
 
 }  // namespace
@@ -152,14 +162,15 @@ struct TextBody final : tovrin_transport::Listener {
 
 }  // namespace
 
-std::expected<std::optional<std::string>, std::string> Http::get_text(const std::string& first_url) const {
+std::expected<std::optional<std::string>, Error> Http::get_text(const std::string& first_url) const {
   const bool loopback = is_loopback(first_url);
   std::string url = first_url;
   for (int hop = 0;; ++hop) {
     if (hop > MAX_REDIRECTS)
-      return std::unexpected(fmt::format("couldn't reach {} (too many redirects)", host(first_url)));
+      return std::unexpected(Error(ErrorKind::Unreachable, fmt::format("couldn't reach {} (too many redirects)", host(first_url))));
     if (!loopback && plain_http(url))
-      return std::unexpected(fmt::format("couldn't reach {} (refused plain HTTP to {})", host(first_url), host(url)));
+      return std::unexpected(Error(ErrorKind::PlainHttp,
+                                   fmt::format("couldn't reach {} (refused plain HTTP to {})", host(first_url), host(url))));
     auto request = exchange(url, loopback, false);
     request.whole = options_.timeouts.text_total;
     if (loopback) request.connect = options_.timeouts.loopback_connect;
@@ -168,19 +179,21 @@ std::expected<std::optional<std::string>, std::string> Http::get_text(const std:
     auto out = tovrin_transport::perform(request, state);
     const long status = out.head.status;
     if (out.failure == tovrin_transport::Failure::TooLarge)
-      return std::unexpected(fmt::format("unreadable answer (the answer is larger than {} bytes)", MAX_TEXT_BYTES));
+      return std::unexpected(
+          Error(ErrorKind::TooLarge, fmt::format("unreadable answer (the answer is larger than {} bytes)", MAX_TEXT_BYTES)));
     if (!out.ok()) {
-      if (status >= 200) return std::unexpected(fmt::format("unreadable answer ({})", out.words));
-      return std::unexpected(fmt::format("couldn't reach {} ({})", host(first_url), out.words));
+      if (status >= 200) return std::unexpected(unreadable(out.words));
+      return std::unexpected(Error(ErrorKind::Unreachable, fmt::format("couldn't reach {} ({})", host(first_url), out.words)));
     }
     if (status >= 300 && status < 400 && out.redirect) {
       url = std::move(*out.redirect);
       continue;
     }
     if (status == 404) return std::optional<std::string>{};
-    if (status != 200) return std::unexpected(fmt::format("{} answered HTTP {}", host(first_url), status));
+    if (status != 200)
+      return std::unexpected(Error(ErrorKind::Status, fmt::format("{} answered HTTP {}", host(first_url), status)));
     if (!tovrin_i18n::utf8::valid(state.body))
-      return std::unexpected(std::string("unreadable answer (stream did not contain valid UTF-8)"));
+      return std::unexpected(unreadable("stream did not contain valid UTF-8"));
     return std::optional<std::string>(std::move(state.body));
   }
 }
@@ -192,6 +205,7 @@ struct Http::Attempt {
   Kind kind;
   std::string message;
   bool wrote = false;
+  ErrorKind error = ErrorKind::Failed;  // of a fatal or stopped attempt
 };
 
 namespace {
@@ -220,8 +234,8 @@ struct DownloadState final : tovrin_transport::Listener {
     if (fd >= 0) ::close(fd);
   }
 
-  void end(Http::Attempt::Kind kind, std::string message) {
-    if (!outcome) outcome = Http::Attempt{kind, std::move(message), grew()};
+  void end(Http::Attempt::Kind kind, std::string message, ErrorKind error = ErrorKind::Failed) {
+    if (!outcome) outcome = Http::Attempt{kind, std::move(message), grew(), error};
   }
 
   // Progress means the part file grew: a body rewritten from the start that ends short of the old
@@ -234,7 +248,7 @@ struct DownloadState final : tovrin_transport::Listener {
 
   bool stopped() {
     if (auto s = (*stop)->check(); !s) {
-      end(Http::Attempt::Kind::Stopped, std::string(words(s.error())));
+      end(Http::Attempt::Kind::Stopped, std::string(words(s.error())), halted(s.error()));
       return true;
     }
     return false;
@@ -252,7 +266,7 @@ struct DownloadState final : tovrin_transport::Listener {
       return false;
     }
     if (status == 404 || status == 410) {
-      end(Http::Attempt::Kind::Fatal, "the file is no longer on the release page");
+      end(Http::Attempt::Kind::Fatal, "the file is no longer on the release page", ErrorKind::Gone);
       return false;
     }
     if (status == 416 && ranged) {
@@ -310,7 +324,8 @@ struct DownloadState final : tovrin_transport::Listener {
     permitted = total != 0 ? total : UNKNOWN_SIZE_CAP;
     if (status == 206 && range_start == have) {
       if (have > permitted) {
-        end(Http::Attempt::Kind::Fatal, fmt::format("the download exceeds the permitted size of {} bytes", permitted));
+        end(Http::Attempt::Kind::Fatal, fmt::format("the download exceeds the permitted size of {} bytes", permitted),
+            ErrorKind::TooLarge);
         return false;
       }
       fd = ::open(part.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -322,7 +337,7 @@ struct DownloadState final : tovrin_transport::Listener {
     }
     start = position;
     if (fd < 0) {
-      end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)));
+      end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)), ErrorKind::File);
       return false;
     }
     receiving = true;
@@ -336,7 +351,8 @@ struct DownloadState final : tovrin_transport::Listener {
     const std::size_t n = block.size();
     if (stopped()) return false;
     if (position + n > permitted) {
-      end(Http::Attempt::Kind::Fatal, fmt::format("the server sent more than the permitted size of {} bytes", permitted));
+      end(Http::Attempt::Kind::Fatal, fmt::format("the server sent more than the permitted size of {} bytes", permitted),
+          ErrorKind::TooLarge);
       return false;
     }
     std::size_t done = 0;
@@ -345,7 +361,8 @@ struct DownloadState final : tovrin_transport::Listener {
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         const auto reason = w == 0 ? std::string("write zero") : std::string(std::strerror(errno));
-        end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({}). Is the disk full?", reason));
+        end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({}). Is the disk full?", reason),
+            ErrorKind::File);
         return false;
       }
       hash->add({data + done, static_cast<std::size_t>(w)});
@@ -369,7 +386,8 @@ Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem:
   for (int hop = 0;; ++hop) {
     if (hop > MAX_REDIRECTS) return {Attempt::Kind::Retry, "couldn't connect: too many redirects"};
     if (!loopback && plain_http(url))
-      return {Attempt::Kind::Fatal, fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", host(url))};
+      return {Attempt::Kind::Fatal, fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", host(url)), false,
+              ErrorKind::PlainHttp};
     DownloadState s;
     s.stop = &stop;
     s.progress = &progress;
@@ -402,7 +420,8 @@ Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem:
         return {Attempt::Kind::Retry, fmt::format("the connection dropped: {}", out.words), s.grew()};
       }
       if (::fsync(s.fd) != 0)
-        return {Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)), true};
+        return {Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)), true,
+                ErrorKind::File};
       if (s.total != 0 && s.position < s.total)
         return {Attempt::Kind::Retry,
                 fmt::format("the connection closed early ({} of {} bytes)", s.position, s.total), s.grew()};
@@ -419,17 +438,17 @@ Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem:
   }
 }
 
-std::expected<void, std::string> Http::download(const std::string& url, const std::filesystem::path& destination,
+std::expected<void, Error> Http::download(const std::string& url, const std::filesystem::path& destination,
                                                  std::uint64_t listed, std::string_view sha256, const SharedStop& stop,
                                                  const std::function<void(const Transfer&)>& progress) const {
   if (!hex_digest(sha256))
     return std::unexpected(
-        std::string("the release publishes no valid checksum for this file, so it wasn't downloaded"));
+        Error(ErrorKind::NoChecksum, "the release publishes no valid checksum for this file, so it wasn't downloaded"));
   const auto folder = destination.parent_path();
   if (!folder.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) return std::unexpected(fmt::format("couldn't create {} ({})", folder.string(), ec.message()));
+    if (ec) return std::unexpected(Error(ErrorKind::File, fmt::format("couldn't create {} ({})", folder.string(), ec.message())));
   }
   const auto expected = text::ascii_lower(sha256);
   const auto report = [&](Transfer t) {
@@ -455,14 +474,14 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
   }
 
   const auto part = part_path(destination, listed);
-  const auto finish = [&](std::string message, bool warn) -> std::expected<void, std::string> {
-    if (message == "cancelled") {
+  const auto finish = [&](Error error, bool warn) -> std::expected<void, Error> {
+    if (error.kind == ErrorKind::Cancelled) {
       std::error_code ec;
       std::filesystem::remove(part, ec);
-    } else if (message != "paused" && warn) {
-      tovrin_log::warn(TARGET, "download of {} failed: {}", url, message);
+    } else if (error.kind != ErrorKind::Paused && warn) {
+      tovrin_log::warn(TARGET, "download of {} failed: {}", url, error.text);
     }
-    return std::unexpected(std::move(message));
+    return std::unexpected(std::move(error));
   };
   const auto part_length = [&]() -> std::uint64_t {
     struct stat st {};
@@ -477,37 +496,37 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
   while (true) {
     // The attempt loop; leaves for verification.
     while (true) {
-      if (auto s = stop->check(); !s) return finish(std::string(words(s.error())), true);
+      if (auto s = stop->check(); !s) return finish(stopped(s.error()), true);
       auto have = part_length();
       if (counter > 7) {
         tovrin_log::warn(TARGET, "{}: no progress after {} attempts; pausing", url, counter);
-        return finish("paused", true);
+        return finish(stopped(Halt::Paused), true);
       }
       if (counter >= 1) {
         report({Transfer::Phase::Waiting, have, listed});
         auto remaining = std::chrono::milliseconds(std::min(1 << (counter - 1), 30) * 1000);
         while (remaining.count() > 0) {
-          if (auto s = stop->check(); !s) return finish(std::string(words(s.error())), true);
+          if (auto s = stop->check(); !s) return finish(stopped(s.error()), true);
           const auto slice = std::min(remaining, std::chrono::milliseconds(100));
           options_.sleep(slice);
           remaining -= slice;
         }
-        if (auto s = stop->check(); !s) return finish(std::string(words(s.error())), true);
+        if (auto s = stop->check(); !s) return finish(stopped(s.error()), true);
       }
       if (listed != 0 && have == listed) break;
       if (listed != 0 && have > listed) {
         std::error_code ec;
         std::filesystem::remove(part, ec);
-        if (ec) return finish(fmt::format("couldn't save the download ({})", ec.message()), true);
+        if (ec) return finish(cant_save(ec), true);
         continue;
       }
       if (hash.length() != have) {
-        if (auto kept = hash.restart_from(part, have); !kept) return finish(kept.error(), true);
+        if (auto kept = hash.restart_from(part, have); !kept) return finish(Error(ErrorKind::File, kept.error()), true);
       }
       auto outcome = attempt(url, part, listed, have, hash, stop, progress);
       if (outcome.kind == Attempt::Kind::Complete) break;
       if (outcome.kind == Attempt::Kind::Fatal || outcome.kind == Attempt::Kind::Stopped)
-        return finish(outcome.message, true);
+        return finish(Error(outcome.error, std::move(outcome.message)), true);
       tovrin_log::info(TARGET, "{}: {}; retrying", url, outcome.message);
       counter = outcome.wrote ? 1 : counter + 1;
     }
@@ -516,16 +535,17 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
     auto digest = hash.length() == part_length() ? std::expected<std::string, std::string>(hash.hex())
                                                  : sha256_file(part);
     if (digest && *digest == expected) {
-      if (auto s = stop->check(); !s) return finish(std::string(words(s.error())), false);
+      if (auto s = stop->check(); !s) return finish(stopped(s.error()), false);
       std::error_code ec;
       std::filesystem::rename(part, destination, ec);
-      if (ec) return std::unexpected(fmt::format("couldn't save the download ({})", ec.message()));
+      if (ec) return std::unexpected(cant_save(ec));
       return {};
     }
     std::error_code ec;
     std::filesystem::remove(part, ec);
     if (mismatch)
-      return std::unexpected(std::string("the download doesn't match its published checksum, so it wasn't installed"));
+      return std::unexpected(
+          Error(ErrorKind::Mismatch, "the download doesn't match its published checksum, so it wasn't installed"));
     mismatch = true;
     tovrin_log::warn(TARGET, "checksum mismatch for {}; downloading again from the start", url);
     counter = 0;
