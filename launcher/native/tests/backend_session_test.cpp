@@ -36,6 +36,8 @@ struct GateInstaller {
   std::optional<std::string> put_back_tag;
   std::optional<std::filesystem::path> occupied_path;
   std::optional<std::filesystem::path> replaced;
+  // How the next installs fail, as the installer tells it.
+  std::optional<palevo_launcher_native::nightly_profile::Error> failure;
 
   void close() {
     std::lock_guard lock(mutex);
@@ -56,6 +58,7 @@ struct GateInstaller {
         calls.emplace_back(std::string(r.app->id), r.downgrade);
         if (r.put_back) put_back_tag = r.put_back->first.tag;
         replaced = r.replace_approved;
+        if (failure) return {std::unexpected(*failure), std::nullopt};
         while (!open) {
           if (auto stopped = r.stop->check(); !stopped)
             return {palevo_launcher_native::nightly_profile::failed(
@@ -172,6 +175,27 @@ TEST_F(SessionTest, StartUpReplaysTheCacheWithoutARequest) {
   EXPECT_TRUE(installable.back().installable);
   ASSERT_TRUE(h.window.wait_for(*backend, finished_for<ev::DownloadKept>("nodric")));
   EXPECT_EQ(backend->download_size("nodric"), std::pair(PackageKind::Dmg, std::uint64_t{4}));
+}
+
+TEST_F(SessionTest, AnInstallThatPausedItselfEndsAsAConnectionThatKeepsDropping) {
+  using Kind = palevo_launcher_native::nightly_profile::ErrorKind;
+  backend->replay_cache();
+  const struct {
+    Kind kind;
+    std::string said;
+    std::string shown;
+  } cases[] = {
+      {Kind::Paused, "paused", std::string(proto::CONNECTION_KEEPS_DROPPING)},
+      // The kind decides, not the words.
+      {Kind::Download, "paused", "paused"},
+      {Kind::Cancelled, "cancelled", "cancelled"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    gate.failure = palevo_launcher_native::nightly_profile::Error(c.kind, c.said);
+    backend->send(cmd::Install{"lumetto"});
+    EXPECT_EQ(outcome_of("lumetto"), proto::Outcome(std::unexpected(c.shown)));
+  }
 }
 
 TEST_F(SessionTest, InstallPauseResumeCancelAndRemove) {
