@@ -78,10 +78,13 @@ struct GateInstaller {
     };
     i.uninstall = [](const TovrinApp&,
                      const Installed&) -> std::expected<void, palevo_launcher_native::install::Error> { return {}; };
-    i.launch = [](const TovrinApp&, const Installed&, const std::vector<std::string>&) -> std::optional<std::string> {
-      return std::nullopt;
+    i.launch = [](const TovrinApp&, const Installed&,
+                  const std::vector<std::string>&) -> std::expected<void, palevo_launcher_native::install::Error> {
+      return {};
     };
-    i.reveal = [](const std::filesystem::path&) -> std::optional<std::string> { return std::nullopt; };
+    i.reveal = [](const std::filesystem::path&) -> std::expected<void, palevo_launcher_native::process::Error> {
+      return {};
+    };
     i.occupied = [this](const TovrinApp&, PackageKind, const std::optional<Installed>& copy,
                         const std::optional<palevo_launcher_native::manifest::Record>& record,
                         const proto::InstallLocations&, const palevo_launcher_native::paths::Paths&)
