@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <tovrin_transport/transport.hpp>
 
 #include "internal/transport.hpp"
 #include "palevo_launcher_core/time.hpp"
@@ -48,17 +49,13 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t r = 0;
   return __builtin_add_overflow(a, b, &r) ? (b > 0 ? I64_MAX : std::numeric_limits<std::int64_t>::min()) : r;
 }
 
-struct Exchange {
+// One hop: the answer as it arrives, collected or streamed as the request says.
+struct Exchange final : tovrin_transport::Listener {
   const Request* request = nullptr;
   const Agent* agent = nullptr;
   Answer answer;
@@ -66,77 +63,40 @@ struct Exchange {
   bool head_done = false;
   bool capped = false;
   bool stopped = false;
-  std::optional<std::string> timeout;
-  std::chrono::steady_clock::time_point start;
-  std::chrono::steady_clock::time_point body_start;
-};
 
-size_t on_header(char* data, size_t size, size_t n, void* user) {
-  auto* x = static_cast<Exchange*>(user);
-  std::string_view line(data, size * n);
-  if (line.starts_with("HTTP/")) {
-    x->answer.headers.clear();
-    return size * n;
+  void finish_head(const tovrin_transport::Head& head) {
+    if (head_done) return;
+    head_done = true;
+    answer.status = head.status;
+    answer.headers.clear();
+    for (const auto& h : head.headers) answer.headers.push_back({h.name, h.value});
+    follow_this = agent->follow && answer.status >= 300 && answer.status < 400 && answer.header("location").has_value();
   }
-  auto colon = line.find(':');
-  if (colon != std::string_view::npos) {
-    x->answer.headers.push_back({lower(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
+
+  bool on_head(const tovrin_transport::Head& head) override {
+    finish_head(head);
+    return true;
   }
-  return size * n;
-}
 
-void finish_head(Exchange& x, CURL* easy) {
-  if (x.head_done) return;
-  x.head_done = true;
-  x.body_start = std::chrono::steady_clock::now();
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &x.answer.status);
-  x.follow_this = x.agent->follow && x.answer.status >= 300 && x.answer.status < 400 &&
-                  x.answer.header("location").has_value();
-}
-
-struct WriteCtx {
-  Exchange* x;
-  CURL* easy;
-};
-
-size_t on_write(char* data, size_t size, size_t n, void* user) {
-  auto* ctx = static_cast<WriteCtx*>(user);
-  Exchange& x = *ctx->x;
-  finish_head(x, ctx->easy);
-  const size_t len = size * n;
-  if (x.follow_this) return len;
-  if (x.request->on_body) {
-    if (!x.request->on_body(x.answer, std::string_view(data, len))) {
-      x.stopped = true;
-      return 0;
+  bool on_body(const tovrin_transport::Head& head, std::string_view block) override {
+    finish_head(head);
+    if (follow_this) return true;
+    if (request->on_body) {
+      stopped = !request->on_body(answer, block);
+      return !stopped;
     }
-    return len;
+    const std::uint64_t keep = request->collect_cap == std::numeric_limits<std::uint64_t>::max()
+                                   ? request->collect_cap
+                                   : request->collect_cap + 1;
+    const std::uint64_t room = keep - std::min<std::uint64_t>(keep, answer.body.size());
+    answer.body.append(block.data(), static_cast<size_t>(std::min<std::uint64_t>(room, block.size())));
+    if (answer.body.size() >= keep && keep != std::numeric_limits<std::uint64_t>::max()) {
+      capped = true;
+      return false;
+    }
+    return true;
   }
-  const std::uint64_t keep = x.request->collect_cap == std::numeric_limits<std::uint64_t>::max()
-                                 ? x.request->collect_cap
-                                 : x.request->collect_cap + 1;
-  const std::uint64_t room = keep - std::min<std::uint64_t>(keep, x.answer.body.size());
-  x.answer.body.append(data, static_cast<size_t>(std::min<std::uint64_t>(room, len)));
-  if (x.answer.body.size() >= keep && keep != std::numeric_limits<std::uint64_t>::max()) {
-    x.capped = true;
-    return 0;
-  }
-  return len;
-}
-
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* x = static_cast<Exchange*>(user);
-  const auto now = std::chrono::steady_clock::now();
-  if (!x->head_done && x->agent->head && now - x->start > *x->agent->head) {
-    x->timeout = fmt::format("no answer within {} ms", x->agent->head->count());
-    return 1;
-  }
-  if (x->head_done && x->agent->body && now - x->body_start > *x->agent->body) {
-    x->timeout = fmt::format("the body took longer than {} ms", x->agent->body->count());
-    return 1;
-  }
-  return 0;
-}
+};
 
 std::optional<std::string> resolve(const std::string& base, const std::string& location) {
   CURLU* u = curl_url();
@@ -156,61 +116,40 @@ std::optional<std::string> resolve(const std::string& base, const std::string& l
 
 std::expected<Answer, std::string> send_once(const Prepared& prepared, const std::string& url, const Request& request,
                                              Exchange& x) {
-  global_init();
-  CURL* easy = curl_easy_init();
-  if (!easy) return std::unexpected("the transport could not start");
-  char errbuf[CURL_ERROR_SIZE] = {};
-  curl_slist* list = nullptr;
+  std::vector<std::string> headers;
   bool has_accept = false;
   for (const auto& [k, v] : request.headers) {
     if (lower(k) == "accept") has_accept = true;
-    list = curl_slist_append(list, fmt::format("{}: {}", k, v).c_str());
+    headers.push_back(fmt::format("{}: {}", k, v));
   }
-  if (!has_accept) list = curl_slist_append(list, "Accept: */*");
+  if (!has_accept) headers.emplace_back("Accept: */*");
   const Agent& a = prepared.agent;
-  WriteCtx ctx{&x, easy};
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, std::string(USER_AGENT).c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(BLOCK));
-  if (request.method == "HEAD") curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  if (request.decode) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
-  if (a.whole) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(a.whole->count()));
-  if (a.connect) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(a.connect->count()));
-  std::string proxy_url, no_proxy;
+  tovrin_transport::Request r{.url = url, .user_agent = USER_AGENT, .protocols = "http,https"};
+  r.headers = headers;
+  r.buffer = BLOCK;
+  r.head_only = request.method == "HEAD";
+  if (request.decode) r.accept_encoding = "gzip";
+  r.whole = a.whole;
+  r.connect = a.connect;
+  r.head = a.head;
+  r.body = a.body;
+  tovrin_transport::Proxy proxy;
   if (a.use_proxy && prepared.proxy) {
-    proxy_url = prepared.proxy->url();
-    for (const auto& e : prepared.proxy->no_proxy) no_proxy += (no_proxy.empty() ? "" : ",") + e;
-    curl_easy_setopt(easy, CURLOPT_PROXY, proxy_url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, no_proxy.c_str());
-  } else {
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");  // the transport must not read proxy variables itself
+    proxy.url = prepared.proxy->url();
+    for (const auto& e : prepared.proxy->no_proxy) proxy.no_proxy += (proxy.no_proxy.empty() ? "" : ",") + e;
+    r.route = &proxy;
   }
-  if (prepared.ca_file) curl_easy_setopt(easy, CURLOPT_CAINFO, prepared.ca_file->c_str());
-  curl_slist* connect_to = nullptr;
-  for (const auto& entry : prepared.connect_to) connect_to = curl_slist_append(connect_to, entry.c_str());
-  if (connect_to) curl_easy_setopt(easy, CURLOPT_CONNECT_TO, connect_to);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &x);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_write);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &ctx);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &x);
-  x.start = std::chrono::steady_clock::now();
-  const CURLcode rc = curl_easy_perform(easy);
-  long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  if (status != 0) finish_head(x, easy);
-  curl_slist_free_all(list);
-  curl_easy_cleanup(easy);
-  curl_slist_free_all(connect_to);
+  if (prepared.ca_file) r.ca_file = &*prepared.ca_file;
+  r.connect_to = prepared.connect_to;
+  const auto out = tovrin_transport::perform(r, x);
+  if (out.head.status != 0) x.finish_head(out.head);
   x.answer.url = url;
-  if (rc != CURLE_OK && !x.capped && !x.stopped) {
-    std::string why = x.timeout ? *x.timeout : (errbuf[0] ? std::string(errbuf) : curl_easy_strerror(rc));
+  if (!out.ok() && !x.capped && !x.stopped) {
+    std::string why = out.words;
+    if (out.failure == tovrin_transport::Failure::HeadTimeout)
+      why = fmt::format("no answer within {} ms", a.head->count());
+    else if (out.failure == tovrin_transport::Failure::BodyTimeout)
+      why = fmt::format("the body took longer than {} ms", a.body->count());
     if (!x.head_done) return std::unexpected(std::move(why));
     x.answer.read_error = std::move(why);
   }

@@ -141,10 +141,11 @@ bool complete_download(const paths::Paths& paths, const Asset& asset) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == asset.size;
 }
 
-std::optional<std::string> stop_text(const http::StopFlag& stop) {
+// The stop switch's words and the failure they make, once it is set.
+std::optional<std::pair<std::string, JobKind>> stop_text(const http::StopFlag& stop) {
   switch (stop.state()) {
-    case http::STOP_PAUSE: return "paused";
-    case http::STOP_CANCEL: return "cancelled";
+    case http::STOP_PAUSE: return std::pair{std::string("paused"), JobKind::Paused};
+    case http::STOP_CANCEL: return std::pair{std::string("cancelled"), JobKind::Cancelled};
     default: return std::nullopt;
   }
 }
@@ -224,7 +225,9 @@ Result<Downloaded> download(const Release& release, const Asset& asset, const ht
       progress(JobPhase{JobPhase::Reconnecting{r->received, r->total}});
   });
   if (!got) {
-    const auto kind = got.error().kind == http::ErrorKind::Cancelled ? JobKind::Cancelled : JobKind::Download;
+    const auto kind = got.error().kind == http::ErrorKind::Cancelled ? JobKind::Cancelled
+                      : got.error().kind == http::ErrorKind::Paused  ? JobKind::Paused
+                                                                     : JobKind::Download;
     return fail(kind, std::move(got.error().text));
   }
   if (progress) progress(JobPhase{JobPhase::Verifying{}});
@@ -290,15 +293,20 @@ Result<manifest::Record> install_at_with_profile(Request request, Job& job, Nigh
     downloads::Place place = job.queue ? std::move(*job.queue) : queue.join(std::string(app.id));
     job.queue.reset();
     bool waited = false;
-    auto got = std::move(place).turn([&] { return stop_text(*job.stop); },
+    JobKind stopped_as = JobKind::Download;
+    auto got = std::move(place).turn([&]() -> std::optional<std::string> {
+                                       auto stopped = stop_text(*job.stop);
+                                       if (!stopped) return std::nullopt;
+                                       stopped_as = stopped->second;
+                                       return std::move(stopped->first);
+                                     },
                                      [&] {
                                        waited = true;
                                        report(job, JobPhase{JobPhase::WaitingForDownload{}});
                                      });
     if (!got) {
       // The queue hands back the stop's own word.
-      const auto kind = got.error().text == "cancelled" ? JobKind::Cancelled : JobKind::Download;
-      return fail(kind, std::move(got.error().text));
+      return fail(stopped_as, std::move(got.error().text));
     }
     turn.emplace(std::move(*got));
     if (waited) LOG.info("{}: its turn to download came", name);

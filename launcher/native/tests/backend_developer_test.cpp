@@ -91,7 +91,7 @@ TEST(DeveloperChannel, UnusableFoldersGiveABackEndThatOnlyRefuses) {
   ASSERT_FALSE(checked.empty());
   const auto* done = std::get_if<ev::CheckFinished>(&checked.back());
   ASSERT_NE(done, nullptr);
-  EXPECT_EQ(done->outcome, 3);
+  EXPECT_EQ(done->outcome, proto::AnswerOrigin::Cache);
   // Nothing of the developer channel was made.
   EXPECT_FALSE(std::filesystem::exists(h.dir / "elsewhere" / "v1"));
 }
@@ -562,7 +562,7 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   settle(d.dev());
   EXPECT_EQ(site.requests.load(), 2);
   EXPECT_EQ(d.h.window.all<ev::CheckStarted>().size(), 1u);
-  EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, 0);
+  EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, proto::AnswerOrigin::NoRequest);
   EXPECT_TRUE(std::filesystem::exists(d.cache() / "feed.json"));
   for (const auto& e : d.backend->poll()) d.h.window.seen.push_back(e);
   // The listed build is offered; an app the catalog accounts for without one is known to have none.
@@ -615,7 +615,7 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   ASSERT_TRUE(d.h.window.wait_for_kind<ev::CheckFinished>(*d.backend));
   settle(d.dev());
   EXPECT_EQ(site.requests.load(), 2);
-  EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, 3);
+  EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, proto::AnswerOrigin::Cache);
   EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().retry_at, t0 + 60);
   EXPECT_TRUE(d.h.window.all<ev::Latest>().empty());
   {
@@ -636,7 +636,7 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   settle(d.dev());
   EXPECT_EQ(site.requests.load(), 2);
   const auto finished = d.h.window.all<ev::CheckFinished>().back();
-  EXPECT_EQ(finished.outcome, 0);
+  EXPECT_EQ(finished.outcome, proto::AnswerOrigin::NoRequest);
   EXPECT_EQ(finished.retry_at, t0 + 60);
   {
     auto lookup = d.shared().lookup.lock();
@@ -652,7 +652,7 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
   ASSERT_TRUE(d.h.window.wait_for_kind<ev::CheckFinished>(*d.backend));
   settle(d.dev());
   EXPECT_EQ(site.requests.load(), 3);
-  EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, 0);
+  EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, proto::AnswerOrigin::NoRequest);
 
   // After a restart the listed build and its status are back at once, without a request; the
   // offer waits for the window's options.
@@ -678,7 +678,7 @@ TEST(DeveloperCheck, WithoutSecureConnectionsEveryLookupIsPutBack) {
   ASSERT_FALSE(notes.empty());
   EXPECT_EQ(notes.front().text, "Secure Nightly connections are unavailable.");
   EXPECT_EQ(notes.front().app, be::developer_app_ids(Os::MacOs).front());
-  EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, 3);
+  EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, proto::AnswerOrigin::Cache);
   auto lookup = d.shared().lookup.lock();
   EXPECT_FALSE(lookup->records[lumetto_key()].attempted_at);
   EXPECT_TRUE(std::filesystem::exists(d.data() / "nightly-checks-v1.json"));

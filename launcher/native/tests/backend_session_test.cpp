@@ -36,6 +36,8 @@ struct GateInstaller {
   std::optional<std::string> put_back_tag;
   std::optional<std::filesystem::path> occupied_path;
   std::optional<std::filesystem::path> replaced;
+  // How the next installs fail, as the installer tells it.
+  std::optional<palevo_launcher_native::nightly_profile::Error> failure;
 
   void close() {
     std::lock_guard lock(mutex);
@@ -56,6 +58,7 @@ struct GateInstaller {
         calls.emplace_back(std::string(r.app->id), r.downgrade);
         if (r.put_back) put_back_tag = r.put_back->first.tag;
         replaced = r.replace_approved;
+        if (failure) return {std::unexpected(*failure), std::nullopt};
         while (!open) {
           if (auto stopped = r.stop->check(); !stopped)
             return {palevo_launcher_native::nightly_profile::failed(
@@ -75,10 +78,13 @@ struct GateInstaller {
     };
     i.uninstall = [](const TovrinApp&,
                      const Installed&) -> std::expected<void, palevo_launcher_native::install::Error> { return {}; };
-    i.launch = [](const TovrinApp&, const Installed&, const std::vector<std::string>&) -> std::optional<std::string> {
-      return std::nullopt;
+    i.launch = [](const TovrinApp&, const Installed&,
+                  const std::vector<std::string>&) -> std::expected<void, palevo_launcher_native::install::Error> {
+      return {};
     };
-    i.reveal = [](const std::filesystem::path&) -> std::optional<std::string> { return std::nullopt; };
+    i.reveal = [](const std::filesystem::path&) -> std::expected<void, palevo_launcher_native::process::Error> {
+      return {};
+    };
     i.occupied = [this](const TovrinApp&, PackageKind, const std::optional<Installed>& copy,
                         const std::optional<palevo_launcher_native::manifest::Record>& record,
                         const proto::InstallLocations&, const palevo_launcher_native::paths::Paths&)
@@ -172,6 +178,27 @@ TEST_F(SessionTest, StartUpReplaysTheCacheWithoutARequest) {
   EXPECT_TRUE(installable.back().installable);
   ASSERT_TRUE(h.window.wait_for(*backend, finished_for<ev::DownloadKept>("nodric")));
   EXPECT_EQ(backend->download_size("nodric"), std::pair(PackageKind::Dmg, std::uint64_t{4}));
+}
+
+TEST_F(SessionTest, AnInstallThatPausedItselfEndsAsAConnectionThatKeepsDropping) {
+  using Kind = palevo_launcher_native::nightly_profile::ErrorKind;
+  backend->replay_cache();
+  const struct {
+    Kind kind;
+    std::string said;
+    std::string shown;
+  } cases[] = {
+      {Kind::Paused, "paused", std::string(proto::CONNECTION_KEEPS_DROPPING)},
+      // The kind decides, not the words.
+      {Kind::Download, "paused", "paused"},
+      {Kind::Cancelled, "cancelled", "cancelled"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    gate.failure = palevo_launcher_native::nightly_profile::Error(c.kind, c.said);
+    backend->send(cmd::Install{"lumetto"});
+    EXPECT_EQ(outcome_of("lumetto"), proto::Outcome(std::unexpected(c.shown)));
+  }
 }
 
 TEST_F(SessionTest, InstallPauseResumeCancelAndRemove) {

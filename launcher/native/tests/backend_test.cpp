@@ -260,7 +260,7 @@ TEST_F(CheckTest, ACheckAnswersEveryAppFromTheSignedCatalog) {
     ASSERT_TRUE(std::holds_alternative<proto::LatestRelease::Found>(l.latest.value)) << l.app;
   }
   const auto done = h.window.all<ev::CheckFinished>().back();
-  EXPECT_EQ(done.outcome, 0);
+  EXPECT_EQ(done.outcome, proto::AnswerOrigin::NoRequest);
   EXPECT_FALSE(done.retry_at);
   EXPECT_EQ(h.source->count("latest"), 0);
   EXPECT_EQ(site.requests.load(), 2);
@@ -307,7 +307,7 @@ TEST_F(CheckTest, WithoutTheCatalogEveryAppAsksTheCodeHostOnceAndThenWaits) {
   // Every table app and the launcher itself.
   EXPECT_EQ(h.source->count("latest"), static_cast<int>(TovrinApp::all().size()) + 1);
   EXPECT_EQ(backend->shared()->catalog_pacing.lock()->failed_fetches, 1u);
-  EXPECT_EQ(h.window.all<ev::CheckFinished>().back().outcome, 1);
+  EXPECT_EQ(h.window.all<ev::CheckFinished>().back().outcome, proto::AnswerOrigin::Api);
 
   // Four minutes later the code host is not asked again: the answers are remembered.
   h.source->reset_counts();

@@ -74,6 +74,11 @@ struct Flow {
     Job j = job();
     return error_of(std::move(r), j);
   }
+  // The failure's kind as well as its words.
+  palevo_launcher_native::nightly_profile::Error failure_of(Request r, Job& j) {
+    auto got = run(std::move(r), j);
+    return got ? palevo_launcher_native::nightly_profile::Error() : got.error();
+  }
 };
 
 Installed bundle_at(std::string location, std::string_view version) {
@@ -171,13 +176,13 @@ TEST(InstallJob, WaitsForItsTurnAndStopsWhenAsked) {
   ASSERT_TRUE(turn);
 
   Job j = f.job();
-  std::string result;
-  std::thread worker([&] { result = f.error_of(f.request("1.0.0", "1.0.0"), j); });
+  palevo_launcher_native::nightly_profile::Error result;
+  std::thread worker([&] { result = f.failure_of(f.request("1.0.0", "1.0.0"), j); });
   for (int i = 0; i < 2000 && f.queue.snapshot().waiting.empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   f.stop.cancel();
   worker.join();
-  EXPECT_EQ(result, "cancelled");
+  EXPECT_EQ(result, palevo_launcher_native::nightly_profile::Error(JobKind::Cancelled, "cancelled"));
   ASSERT_EQ(f.phases.size(), 1u);
   EXPECT_EQ(f.phases[0], JobPhase{JobPhase::WaitingForDownload{}});
   EXPECT_TRUE(f.queue.snapshot().waiting.empty());
@@ -202,7 +207,8 @@ TEST(InstallJob, ACompleteEarlierDownloadSkipsTheQueue) {
   // A file of another size is a partial leftover: the install waits as usual.
   f.dir.write("cache/downloads/" + r.asset.name, std::string(r.asset.size - 1, 'x'));
   f.stop.pause();
-  EXPECT_EQ(f.error_of(r), "paused");
+  Job paused = f.job();
+  EXPECT_EQ(f.failure_of(r, paused), palevo_launcher_native::nightly_profile::Error(JobKind::Paused, "paused"));
 }
 
 TEST(InstallJob, TheBatchIsLeftOnceTheInstallTookItsPlace) {

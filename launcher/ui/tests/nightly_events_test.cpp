@@ -85,7 +85,7 @@ TEST(NightlyEvents, LookupsAndFailuresOfACheck) {
   EXPECT_TRUE(d.w.ui.entries.front().latest == std::nullopt) << "the apps page's entries stay as they were";
 
   // The check's end shows its first failure once, and the time of the next one.
-  logic_frame(d.w, {}, {ev::CheckFinished{d.now() + 900, d.now(), 1}});
+  logic_frame(d.w, {}, {ev::CheckFinished{d.now() + 900, d.now(), proto::AnswerOrigin::Api}});
   EXPECT_FALSE(nightly.checking);
   EXPECT_EQ(nightly.next_auto_check_at, d.now() + 900);
   EXPECT_EQ(d.w.ui.toast_queue, (Toasts{{"Couldn\u2019t check Lumetto for updates: " + cut, ToastKind::Error}}));
@@ -103,7 +103,7 @@ TEST(NightlyEvents, AppsTheListingNoLongerOffersAreNotReported) {
                         ev::DeveloperBuildStatus{{}, "nodric"}, ev::DeveloperBuildStatus{{}, "cinvara"},
                         ev::CheckStarted{},
                         failed_lookup("nodric", "catalog has " + std::string(proto::NO_CURRENT_CANDIDATE)),
-                        failed_lookup("cinvara", "timed out"), ev::CheckFinished{std::nullopt, d.now(), 1}});
+                        failed_lookup("cinvara", "timed out"), ev::CheckFinished{std::nullopt, d.now(), proto::AnswerOrigin::Api}});
   EXPECT_EQ(d.w.ui.toast_queue, (Toasts{{"Couldn\u2019t check Cinvara for updates: timed out", ToastKind::Error}}));
   EXPECT_EQ(d.w.ui.nightly.check_failures.size(), 1u);
 }

@@ -82,7 +82,7 @@ TEST(WindowTimers, ChecksAndRedetectionFollowTheClock) {
        {{0, true, 1, 0},
         {1, true, 1, 0, {ev::CheckStarted{}}},
         {1, true, 0, 0},
-        {1, true, 0, 0, {ev::CheckFinished{std::nullopt, 1'750'000'003, 0}}},
+        {1, true, 0, 0, {ev::CheckFinished{std::nullopt, 1'750'000'003, proto::AnswerOrigin::NoRequest}}},
         {719, true, 0, 1},
         {1, true, 1, 0}}},
       {"focus back after 20 s sends nothing, after 40 s re-detects",
@@ -199,11 +199,11 @@ TEST(WindowEvents, EachEventChangesWhatItOwns) {
   // Checks: running flag, the last check's time, the next one and its outcome.
   logic_frame(w, {ev::CheckStarted{}});
   EXPECT_TRUE(w.ui.check_running);
-  logic_frame(w, {ev::CheckFinished{1'750'003'600, 1'750'000'100, 2}});
+  logic_frame(w, {ev::CheckFinished{1'750'003'600, 1'750'000'100, proto::AnswerOrigin::Pages}});
   EXPECT_FALSE(w.ui.check_running);
   EXPECT_EQ(w.ui.settings.last_check, 1'750'000'100);
   EXPECT_EQ(w.ui.next_check, 1'750'003'600);
-  EXPECT_EQ(w.ui.check_outcome, 2);
+  EXPECT_EQ(w.ui.check_outcome, proto::AnswerOrigin::Pages);
 }
 
 TEST(WindowEvents, CatalogChangeKeepsEntriesInTableOrder) {

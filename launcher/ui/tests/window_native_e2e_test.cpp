@@ -135,12 +135,10 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
     return found;
   };
   settings.installer.launch = [tools](const core::catalog::TovrinApp& app, const core::status::Installed& installed,
-                                      const std::vector<std::string>& args) -> std::optional<std::string> {
+                                      const std::vector<std::string>& args) {
     palevo_launcher_native::install::LaunchSettings launch;
     launch.tools = tools;
-    if (auto started = palevo_launcher_native::install::launch(app, installed, args, launch); !started)
-      return std::move(started.error().text);
-    return std::nullopt;
+    return palevo_launcher_native::install::launch(app, installed, args, launch);
   };
   auto native = std::make_unique<be::NativeBackend>(std::move(settings));
   native->detect_all();

@@ -1,12 +1,12 @@
 #include "tovrin_font_store/http.hpp"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 #include <pthread.h>
+#include <tovrin_transport/transport.hpp>
 
 #include <condition_variable>
 #include <deque>
-#include <limits>
+#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -72,139 +72,75 @@ struct Sender {
   void send(Msg msg) const { channel->send(std::move(msg)); }
 };
 
-struct Transfer {
-  std::uint64_t max_bytes;
+struct Transfer final : tovrin_transport::Listener {
   const std::atomic<bool>* stop;
   const Sender* sender;
-  std::chrono::steady_clock::time_point started;
-  std::chrono::milliseconds head_limit;
   Bytes body;
-  bool head_seen = false;
   long status = 0;
-  enum class Abort { None, Cancelled, TooLarge, TimedOut } abort = Abort::None;
+  enum class Abort { None, Cancelled, Status } abort = Abort::None;
+
+  bool on_head(const tovrin_transport::Head& head) override {
+    if (head.status < 400) return true;
+    status = head.status;
+    abort = Abort::Status;
+    return false;
+  }
+  bool on_body(const tovrin_transport::Head&, std::string_view block) override {
+    if (!on_tick()) return false;
+    body.append(block);
+    sender->send(Progress{body.size()});
+    return true;
+  }
+  // Checked while waiting too, so that a cancel does not wait for the next body bytes or a time limit.
+  bool on_tick() override {
+    if (!stop->load()) return true;
+    abort = Abort::Cancelled;
+    return false;
+  }
 };
-
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  std::string_view line{data, size * count};
-  if (line.starts_with("HTTP/")) {
-    auto space = line.find(' ');
-    t->status = space == std::string_view::npos ? 0 : std::atol(std::string{line.substr(space + 1, 3)}.c_str());
-  } else if (line == "\r\n" || line == "\n") {
-    t->head_seen = true;
-  }
-  return size * count;
-}
-
-std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  std::size_t n = size * count;
-  if (t->stop->load()) {
-    t->abort = Transfer::Abort::Cancelled;
-    return CURL_WRITEFUNC_ERROR;
-  }
-  std::uint64_t total = t->body.size();
-  if (n > t->max_bytes - total) {
-    t->abort = Transfer::Abort::TooLarge;
-    return CURL_WRITEFUNC_ERROR;
-  }
-  t->body.append(data, n);
-  t->sender->send(Progress{t->body.size()});
-  return n;
-}
-
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* t = static_cast<Transfer*>(user);
-  // Checked here too so that a cancel does not wait for the next body bytes or a time limit.
-  if (t->stop->load()) {
-    t->abort = Transfer::Abort::Cancelled;
-    return 1;
-  }
-  if (!t->head_seen && std::chrono::steady_clock::now() - t->started > t->head_limit) {
-    t->abort = Transfer::Abort::TimedOut;
-    return 1;
-  }
-  return 0;
-}
 
 void fetch(std::shared_ptr<const Agent> agent, std::string url, std::uint64_t max_bytes,
            std::shared_ptr<std::atomic<bool>> stop, Sender sender) {
-  Transfer t{.max_bytes = max_bytes,
-             .stop = stop.get(),
-             .sender = &sender,
-             .started = std::chrono::steady_clock::now(),
-             .head_limit = agent->connect + agent->response,
-             .body = {}};
   if (stop->load()) {
     sender.send(Done{std::unexpected(FetchError{FetchError::Kind::Cancelled})});
     return;
   }
-  CURL* curl = curl_easy_init();
-  if (curl == nullptr) {
-    sender.send(Done{std::unexpected(FetchError{FetchError::Kind::Failed, 0, "can't start the download"})});
-    return;
+  Transfer t;
+  t.stop = stop.get();
+  t.sender = &sender;
+  const std::filesystem::path ca_file = agent->ca_file;
+  tovrin_transport::Request request{.url = std::move(url), .user_agent = USER_AGENT};
+  request.protocols = agent->https_only ? "https" : "http,https";
+  request.accept_encoding = "";
+  request.buffer = READ_BUFFER;
+  request.connect = agent->connect;
+  request.whole = agent->total;
+  request.head = agent->connect + agent->response;
+  if (agent->loopback)
+    request.route = tovrin_transport::Direct{};
+  else {
+    request.route = tovrin_transport::EnvironmentProxy{};
+    request.follow = 3;
   }
-  char error[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, USER_AGENT);
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(READ_BUFFER));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(agent->connect.count()));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(agent->total.count()));
-  const char* protocols = agent->https_only ? "https" : "http,https";
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-  if (agent->loopback) {
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  } else {
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-  }
-  if (!agent->ca_file.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, agent->ca_file.c_str());
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_write);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  if (!ca_file.empty()) request.ca_file = &ca_file;
   // A declared length over the cap is refused before any body byte is read.
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(std::min<std::uint64_t>(max_bytes, std::numeric_limits<curl_off_t>::max())));
+  request.max_body = max_bytes;
+  request.refuse_declared_over = true;
+  const auto out = tovrin_transport::perform(request, t);
 
-  CURLcode code = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  std::string library_text = error[0] != '\0' ? error : curl_easy_strerror(code);
-  curl_easy_cleanup(curl);
-
+  using tovrin_transport::Failure;
   auto fail = [&](FetchError e) { sender.send(Done{std::unexpected(std::move(e))}); };
   if (t.abort == Transfer::Abort::Cancelled) return fail({FetchError::Kind::Cancelled});
-  if (t.abort == Transfer::Abort::TooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-    return fail({FetchError::Kind::TooLarge, max_bytes});
-  }
-  if (t.abort == Transfer::Abort::TimedOut || code == CURLE_OPERATION_TIMEDOUT) {
+  if (out.failure == Failure::TooLarge) return fail({FetchError::Kind::TooLarge, max_bytes});
+  if (out.failure == Failure::HeadTimeout || out.failure == Failure::TimedOut) {
     return fail({FetchError::Kind::Failed, 0, "timed out"});
   }
-  if (code == CURLE_HTTP_RETURNED_ERROR && status >= 400 && status <= 599) {
-    return fail({FetchError::Kind::Failed, 0, fmt::format("HTTP {}", status)});
+  if (t.abort == Transfer::Abort::Status) return fail({FetchError::Kind::Failed, 0, fmt::format("HTTP {}", t.status)});
+  if (out.failure == Failure::Receive && (!t.body.empty() || out.head_seen)) {
+    return fail({FetchError::Kind::Failed, 0, "reading the response failed: " + out.words});
   }
-  if (code == CURLE_RECV_ERROR || code == CURLE_PARTIAL_FILE || code == CURLE_BAD_CONTENT_ENCODING) {
-    if (!t.body.empty() || t.head_seen) {
-      return fail({FetchError::Kind::Failed, 0, "reading the response failed: " + library_text});
-    }
-  }
-  if (code != CURLE_OK) return fail({FetchError::Kind::Failed, 0, library_text});
+  if (!out.ok()) return fail({FetchError::Kind::Failed, 0, out.words});
   sender.send(Done{std::move(t.body)});
-}
-
-void init_curl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace
@@ -245,7 +181,6 @@ bool is_loopback_http(std::string_view url, bool allow_loopback_http) {
 
 Client Client::build(std::chrono::milliseconds connect, std::chrono::milliseconds response,
                      std::chrono::milliseconds total, bool https_only, Options options) {
-  init_curl();
   Client client;
   Agent base{.https_only = https_only, .loopback = false, .connect = connect, .response = response,
              .total = total, .ca_file = options.ca_file};

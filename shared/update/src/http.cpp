@@ -1,6 +1,5 @@
 #include "tovrin_update/http.hpp"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
+#include <tovrin_transport/transport.hpp>
 
 #include "text.hpp"
 #include "tovrin_update/sha256.hpp"
@@ -23,20 +23,6 @@ namespace {
 
 constexpr std::string_view TARGET = "tovrin_update::http";
 constexpr int MAX_REDIRECTS = 10;
-
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct CurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct ListDeleter {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-using Easy = std::unique_ptr<CURL, CurlDeleter>;
-using List = std::unique_ptr<curl_slist, ListDeleter>;
 
 std::optional<std::uint64_t> decimal(std::string_view s) {
   s = text::trim(s);
@@ -57,40 +43,15 @@ bool visible_text(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return (c >= 0x20 && c < 0x7f) || c == '\t'; });
 }
 
-// The response headers of the current hop, lower-case names.
-struct Headers {
-  std::vector<std::pair<std::string, std::string>> items;
-  std::optional<std::string> get(std::string_view name) const {
-    for (const auto& [k, v] : items)
-      if (k == name) return v;
-    return std::nullopt;
-  }
-};
+Error unreadable(std::string_view why) { return Error(ErrorKind::Unreadable, fmt::format("unreadable answer ({})", why)); }
 
-// Adds one raw header line; a status line starts a new response.
-void add_header_line(Headers& headers, std::string_view line) {
-  if (line.starts_with("HTTP/")) {
-    headers.items.clear();
-    return;
-  }
-  const auto colon = line.find(':');
-  if (colon == std::string_view::npos) return;
-  auto value = line.substr(colon + 1);
-  while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-  headers.items.emplace_back(text::ascii_lower(line.substr(0, colon)), std::string(value));
+ErrorKind halted(Halt halt) { return halt == Halt::Paused ? ErrorKind::Paused : ErrorKind::Cancelled; }
+
+Error stopped(Halt halt) { return Error(halted(halt), std::string(words(halt))); }
+
+Error cant_save(const std::error_code& ec) {
+  return Error(ErrorKind::File, fmt::format("couldn't save the download ({})", ec.message()));
 }
-
-std::string error_text(CURLcode code, const char* buffer) {
-  if (buffer && buffer[0]) return buffer;
-  return curl_easy_strerror(code);
-}
-
-// What the user sees for a refused plain-HTTP address.
-struct Refused {
-  std::string host;
-};
 
 bool plain_http(std::string_view url) { return !text::ascii_lower(url.substr(0, 8)).starts_with("https://"); }
 
@@ -147,79 +108,24 @@ std::expected<std::string, std::string> sha256_file(const std::filesystem::path&
 
 // ---- the client ----
 
-// One shared pool (connections, name lookups, TLS sessions) per connection kind.
+// One shared pool (connections, name lookups, TLS sessions) per connection kind, and the
+// proxy in the transport's form.
 struct Http::Pools {
-  enum Kind { Text, Download, LoopbackText, LoopbackDownload, COUNT };
-  struct Pool {
-    CURLSH* share = nullptr;
-    std::mutex locks[CURL_LOCK_DATA_LAST];
-  };
-  Pool pools[COUNT];
-  List connect_to;
+  tovrin_transport::Pool pools[4];
+  std::optional<tovrin_transport::Proxy> proxy;
 
-  Pools() {
-    for (auto& p : pools) {
-      p.share = curl_share_init();
-      curl_share_setopt(p.share, CURLSHOPT_LOCKFUNC, lock);
-      curl_share_setopt(p.share, CURLSHOPT_UNLOCKFUNC, unlock);
-      curl_share_setopt(p.share, CURLSHOPT_USERDATA, &p);
-      curl_share_setopt(p.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-      curl_share_setopt(p.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-      curl_share_setopt(p.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    }
-  }
-  ~Pools() {
-    for (auto& p : pools) curl_share_cleanup(p.share);
-  }
-  Pools(const Pools&) = delete;
-  Pools& operator=(const Pools&) = delete;
-
-  CURLSH* get(bool loopback, bool download) {
-    return pools[(loopback ? 2 : 0) + (download ? 1 : 0)].share;
-  }
-
-  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-    static_cast<Pool*>(user)->locks[data].lock();
-  }
-  static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Pool*>(user)->locks[data].unlock(); }
+  tovrin_transport::Pool* get(bool loopback, bool download) { return &pools[(loopback ? 2 : 0) + (download ? 1 : 0)]; }
 };
 
 Http::Http(std::string user_agent) : Http(Options{.user_agent = std::move(user_agent)}) {}
 
 Http::Http(Options options) : options_(std::move(options)) {
-  global_init();
   pools_ = std::make_shared<Pools>();
-  for (const auto& entry : options_.connect_to)
-    pools_->connect_to.reset(curl_slist_append(pools_->connect_to.release(), entry.c_str()));
   if (options_.pick_proxy) proxy_ = options_.pick_proxy();
-}
-
-namespace {
-
-// One connection kind's settings on a fresh handle.
-void configure(CURL* c, const Options& o, const std::optional<proxy::Proxy>& proxy, bool loopback, char* errbuf,
-               curl_slist* connect_to) {
-  if (connect_to) curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, o.user_agent.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (o.ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, o.ca_file->c_str());
-  // Plain HTTP only on the loopback connections.
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, loopback ? "http,https" : "https");
-  if (loopback || !proxy) {
-    // An empty proxy also keeps the environment's proxy variables out.
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
-  } else {
-    const auto url = proxy->url();
-    curl_easy_setopt(c, CURLOPT_PROXY, url.c_str());
-    if (proxy->user) curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxy->user->c_str());
-    if (proxy->password) curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxy->password->c_str());
+  if (proxy_) {
     // In the client's own spelling: a domain suffix without its wildcard, an address without brackets.
     std::vector<std::string> entries;
-    for (const auto& b : proxy->bypass) {
+    for (const auto& b : proxy_->bypass) {
       if (b.starts_with("*."))
         entries.push_back(b.substr(1));
       else if (b.size() > 2 && b.front() == '[' && b.back() == ']')
@@ -227,75 +133,67 @@ void configure(CURL* c, const Options& o, const std::optional<proxy::Proxy>& pro
       else
         entries.push_back(b);
     }
-    const auto bypass = text::join(entries, ",");
-    curl_easy_setopt(c, CURLOPT_NOPROXY, bypass.c_str());
+    pools_->proxy = tovrin_transport::Proxy{
+        .url = proxy_->url(), .user = proxy_->user, .password = proxy_->password, .no_proxy = text::join(entries, ",")};
   }
 }
 
-struct TextState {
-  Headers headers;
+// One connection kind's settings for an exchange with `url`.
+tovrin_transport::Request Http::exchange(const std::string& url, bool loopback, bool download) const {
+  tovrin_transport::Request r{.url = url, .user_agent = options_.user_agent};
+  // Plain HTTP only on the loopback connections.
+  r.protocols = loopback ? "http,https" : "https";
+  if (!loopback && pools_->proxy) r.route = &*pools_->proxy;
+  if (options_.ca_file) r.ca_file = &*options_.ca_file;
+  r.connect_to = options_.connect_to;
+  r.pool = pools_->get(loopback, download);
+  return r;
+}
+
+namespace {
+
+struct TextBody final : tovrin_transport::Listener {
   std::string body;
-  bool too_large = false;
-};
-
-size_t text_header(char* data, size_t size, size_t n, void* user) {
-  add_header_line(static_cast<TextState*>(user)->headers, std::string_view(data, size * n));
-  return size * n;
-}
-
-size_t text_write(char* data, size_t size, size_t n, void* user) {
-  auto* s = static_cast<TextState*>(user);
-  if (s->body.size() + size * n > MAX_TEXT_BYTES) {
-    s->too_large = true;
-    return 0;
+  bool on_body(const tovrin_transport::Head&, std::string_view block) override {
+    body.append(block);
+    return true;
   }
-  s->body.append(data, size * n);
-  return size * n;
-}
+};
 
 }  // namespace
 
-std::expected<std::optional<std::string>, std::string> Http::get_text(const std::string& first_url) const {
+std::expected<std::optional<std::string>, Error> Http::get_text(const std::string& first_url) const {
   const bool loopback = is_loopback(first_url);
   std::string url = first_url;
   for (int hop = 0;; ++hop) {
     if (hop > MAX_REDIRECTS)
-      return std::unexpected(fmt::format("couldn't reach {} (too many redirects)", host(first_url)));
+      return std::unexpected(Error(ErrorKind::Unreachable, fmt::format("couldn't reach {} (too many redirects)", host(first_url))));
     if (!loopback && plain_http(url))
-      return std::unexpected(fmt::format("couldn't reach {} (refused plain HTTP to {})", host(first_url), host(url)));
-    Easy easy(curl_easy_init());
-    char errbuf[CURL_ERROR_SIZE] = {};
-    configure(easy.get(), options_, proxy_, loopback, errbuf, pools_->connect_to.get());
-    TextState state;
-    curl_easy_setopt(easy.get(), CURLOPT_SHARE, pools_->get(loopback, false));
-    curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeouts.text_total.count()));
-    if (loopback)
-      curl_easy_setopt(easy.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.timeouts.loopback_connect.count()));
-    curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, text_header);
-    curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &state);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, text_write);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &state);
-    const auto code = curl_easy_perform(easy.get());
-    long status = 0;
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (state.too_large)
-      return std::unexpected(fmt::format("unreadable answer (the answer is larger than {} bytes)", MAX_TEXT_BYTES));
-    if (code != CURLE_OK) {
-      if (status >= 200)
-        return std::unexpected(fmt::format("unreadable answer ({})", error_text(code, errbuf)));
-      return std::unexpected(fmt::format("couldn't reach {} ({})", host(first_url), error_text(code, errbuf)));
+      return std::unexpected(Error(ErrorKind::PlainHttp,
+                                   fmt::format("couldn't reach {} (refused plain HTTP to {})", host(first_url), host(url))));
+    auto request = exchange(url, loopback, false);
+    request.whole = options_.timeouts.text_total;
+    if (loopback) request.connect = options_.timeouts.loopback_connect;
+    request.max_body = MAX_TEXT_BYTES;
+    TextBody state;
+    auto out = tovrin_transport::perform(request, state);
+    const long status = out.head.status;
+    if (out.failure == tovrin_transport::Failure::TooLarge)
+      return std::unexpected(
+          Error(ErrorKind::TooLarge, fmt::format("unreadable answer (the answer is larger than {} bytes)", MAX_TEXT_BYTES)));
+    if (!out.ok()) {
+      if (status >= 200) return std::unexpected(unreadable(out.words));
+      return std::unexpected(Error(ErrorKind::Unreachable, fmt::format("couldn't reach {} ({})", host(first_url), out.words)));
     }
-    char* location = nullptr;
-    curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &location);
-    if (status >= 300 && status < 400 && location) {
-      url = location;
+    if (status >= 300 && status < 400 && out.redirect) {
+      url = std::move(*out.redirect);
       continue;
     }
     if (status == 404) return std::optional<std::string>{};
-    if (status != 200) return std::unexpected(fmt::format("{} answered HTTP {}", host(first_url), status));
+    if (status != 200)
+      return std::unexpected(Error(ErrorKind::Status, fmt::format("{} answered HTTP {}", host(first_url), status)));
     if (!tovrin_i18n::utf8::valid(state.body))
-      return std::unexpected(std::string("unreadable answer (stream did not contain valid UTF-8)"));
+      return std::unexpected(unreadable("stream did not contain valid UTF-8"));
     return std::optional<std::string>(std::move(state.body));
   }
 }
@@ -307,12 +205,12 @@ struct Http::Attempt {
   Kind kind;
   std::string message;
   bool wrote = false;
+  ErrorKind error = ErrorKind::Failed;  // of a fatal or stopped attempt
 };
 
 namespace {
 
-struct DownloadState {
-  const Options* options;
+struct DownloadState final : tovrin_transport::Listener {
   const SharedStop* stop;
   const std::function<void(const Transfer&)>* progress;
   std::filesystem::path part;
@@ -321,7 +219,6 @@ struct DownloadState {
   bool ranged = false;
   sha256::Running* hash = nullptr;  // over the part file's bytes, as they are written
 
-  Headers headers;
   long status = 0;
   bool redirect = false;
   bool receiving = false;  // headers accepted, body going to the part file
@@ -332,16 +229,13 @@ struct DownloadState {
   std::uint64_t start = 0;
   std::uint64_t total = 0;
   std::uint64_t permitted = 0;
-  std::chrono::steady_clock::time_point began;
-  bool headers_done = false;
-  CURL* easy = nullptr;
 
   ~DownloadState() {
     if (fd >= 0) ::close(fd);
   }
 
-  void end(Http::Attempt::Kind kind, std::string message) {
-    if (!outcome) outcome = Http::Attempt{kind, std::move(message), grew()};
+  void end(Http::Attempt::Kind kind, std::string message, ErrorKind error = ErrorKind::Failed) {
+    if (!outcome) outcome = Http::Attempt{kind, std::move(message), grew(), error};
   }
 
   // Progress means the part file grew: a body rewritten from the start that ends short of the old
@@ -354,20 +248,15 @@ struct DownloadState {
 
   bool stopped() {
     if (auto s = (*stop)->check(); !s) {
-      end(Http::Attempt::Kind::Stopped, std::string(words(s.error())));
+      end(Http::Attempt::Kind::Stopped, std::string(words(s.error())), halted(s.error()));
       return true;
     }
     return false;
   }
 
   // The headers of a final response: decide what happens to its body. False aborts the transfer.
-  bool accept_headers() {
-    headers_done = true;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 100 && status < 200) {
-      headers_done = false;
-      return true;
-    }
+  bool on_head(const tovrin_transport::Head& headers) override {
+    status = headers.status;
     if (status >= 300 && status < 400 && headers.get("location")) {
       redirect = true;
       return true;
@@ -377,7 +266,7 @@ struct DownloadState {
       return false;
     }
     if (status == 404 || status == 410) {
-      end(Http::Attempt::Kind::Fatal, "the file is no longer on the release page");
+      end(Http::Attempt::Kind::Fatal, "the file is no longer on the release page", ErrorKind::Gone);
       return false;
     }
     if (status == 416 && ranged) {
@@ -435,7 +324,8 @@ struct DownloadState {
     permitted = total != 0 ? total : UNKNOWN_SIZE_CAP;
     if (status == 206 && range_start == have) {
       if (have > permitted) {
-        end(Http::Attempt::Kind::Fatal, fmt::format("the download exceeds the permitted size of {} bytes", permitted));
+        end(Http::Attempt::Kind::Fatal, fmt::format("the download exceeds the permitted size of {} bytes", permitted),
+            ErrorKind::TooLarge);
         return false;
       }
       fd = ::open(part.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -447,7 +337,7 @@ struct DownloadState {
     }
     start = position;
     if (fd < 0) {
-      end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)));
+      end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)), ErrorKind::File);
       return false;
     }
     receiving = true;
@@ -455,10 +345,14 @@ struct DownloadState {
     return true;
   }
 
-  bool write_chunk(const char* data, std::size_t n) {
+  bool on_body(const tovrin_transport::Head&, std::string_view block) override {
+    if (!receiving) return true;  // a redirect's body
+    const char* data = block.data();
+    const std::size_t n = block.size();
     if (stopped()) return false;
     if (position + n > permitted) {
-      end(Http::Attempt::Kind::Fatal, fmt::format("the server sent more than the permitted size of {} bytes", permitted));
+      end(Http::Attempt::Kind::Fatal, fmt::format("the server sent more than the permitted size of {} bytes", permitted),
+          ErrorKind::TooLarge);
       return false;
     }
     std::size_t done = 0;
@@ -467,7 +361,8 @@ struct DownloadState {
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         const auto reason = w == 0 ? std::string("write zero") : std::string(std::strerror(errno));
-        end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({}). Is the disk full?", reason));
+        end(Http::Attempt::Kind::Fatal, fmt::format("couldn't save the download ({}). Is the disk full?", reason),
+            ErrorKind::File);
         return false;
       }
       hash->add({data + done, static_cast<std::size_t>(w)});
@@ -477,33 +372,9 @@ struct DownloadState {
     report();
     return true;
   }
+
+  bool on_tick() override { return !stopped(); }
 };
-
-size_t download_header(char* data, size_t size, size_t n, void* user) {
-  auto* s = static_cast<DownloadState*>(user);
-  const std::string_view line(data, size * n);
-  add_header_line(s->headers, line);
-  if (line == "\r\n" || line == "\n") {
-    if (!s->accept_headers()) return 0;
-  }
-  return size * n;
-}
-
-size_t download_write(char* data, size_t size, size_t n, void* user) {
-  auto* s = static_cast<DownloadState*>(user);
-  if (!s->receiving) return size * n;  // a redirect's body
-  return s->write_chunk(data, size * n) ? size * n : 0;
-}
-
-int download_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* s = static_cast<DownloadState*>(user);
-  if (s->stopped()) return 1;
-  if (!s->headers_done && std::chrono::steady_clock::now() - s->began > s->options->timeouts.headers) {
-    s->end(Http::Attempt::Kind::Retry, "couldn't connect: no response headers in time");
-    return 1;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -515,12 +386,9 @@ Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem:
   for (int hop = 0;; ++hop) {
     if (hop > MAX_REDIRECTS) return {Attempt::Kind::Retry, "couldn't connect: too many redirects"};
     if (!loopback && plain_http(url))
-      return {Attempt::Kind::Fatal, fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", host(url))};
-    Easy easy(curl_easy_init());
-    char errbuf[CURL_ERROR_SIZE] = {};
-    configure(easy.get(), options_, proxy_, loopback, errbuf, pools_->connect_to.get());
+      return {Attempt::Kind::Fatal, fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", host(url)), false,
+              ErrorKind::PlainHttp};
     DownloadState s;
-    s.options = &options_;
     s.stop = &stop;
     s.progress = &progress;
     s.part = part;
@@ -528,27 +396,18 @@ Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem:
     s.have = have;
     s.ranged = have > 0;
     s.hash = &hash;
-    s.began = std::chrono::steady_clock::now();
-    s.easy = easy.get();
-    List headers(curl_slist_append(nullptr, "Accept-Encoding: identity"));
-    if (have > 0) headers.reset(curl_slist_append(headers.release(), fmt::format("Range: bytes={}-", have).c_str()));
-    curl_easy_setopt(easy.get(), CURLOPT_SHARE, pools_->get(loopback, true));
-    curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(easy.get(), CURLOPT_BUFFERSIZE, static_cast<long>(BODY_CHUNK));
-    curl_easy_setopt(easy.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.timeouts.connect.count()));
+    std::vector<std::string> headers{"Accept-Encoding: identity"};
+    if (have > 0) headers.push_back(fmt::format("Range: bytes={}-", have));
+    auto request = exchange(url, loopback, true);
+    request.headers = headers;
+    request.buffer = BODY_CHUNK;
+    request.connect = options_.timeouts.connect;
+    request.head = options_.timeouts.headers;
     // A body that stalls this long ends the attempt.
-    curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy.get(), CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, static_cast<long>(options_.timeouts.body_idle.count() / 1000)));
-    curl_easy_setopt(easy.get(), CURLOPT_HEADERFUNCTION, download_header);
-    curl_easy_setopt(easy.get(), CURLOPT_HEADERDATA, &s);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, download_write);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &s);
-    curl_easy_setopt(easy.get(), CURLOPT_XFERINFOFUNCTION, download_progress);
-    curl_easy_setopt(easy.get(), CURLOPT_XFERINFODATA, &s);
-    curl_easy_setopt(easy.get(), CURLOPT_NOPROGRESS, 0L);
-    const auto code = curl_easy_perform(easy.get());
+    request.stall = options_.timeouts.body_idle;
+    auto out = tovrin_transport::perform(request, s);
+    if (out.failure == tovrin_transport::Failure::HeadTimeout)
+      s.end(Attempt::Kind::Retry, "couldn't connect: no response headers in time");
 
     if (s.outcome) {
       if (s.receiving && s.outcome->kind == Attempt::Kind::Stopped) ::fsync(s.fd);
@@ -556,24 +415,22 @@ Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem:
     }
     if (s.complete) return {Attempt::Kind::Complete, {}};
     if (s.receiving) {
-      if (code != CURLE_OK) {
+      if (!out.ok()) {
         ::fsync(s.fd);
-        return {Attempt::Kind::Retry, fmt::format("the connection dropped: {}", error_text(code, errbuf)),
-                s.grew()};
+        return {Attempt::Kind::Retry, fmt::format("the connection dropped: {}", out.words), s.grew()};
       }
       if (::fsync(s.fd) != 0)
-        return {Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)), true};
+        return {Attempt::Kind::Fatal, fmt::format("couldn't save the download ({})", std::strerror(errno)), true,
+                ErrorKind::File};
       if (s.total != 0 && s.position < s.total)
         return {Attempt::Kind::Retry,
                 fmt::format("the connection closed early ({} of {} bytes)", s.position, s.total), s.grew()};
       return {Attempt::Kind::Complete, {}, s.grew()};
     }
-    if (code != CURLE_OK) return {Attempt::Kind::Retry, fmt::format("couldn't connect: {}", error_text(code, errbuf))};
+    if (!out.ok()) return {Attempt::Kind::Retry, fmt::format("couldn't connect: {}", out.words)};
     if (s.redirect) {
-      char* location = nullptr;
-      curl_easy_getinfo(easy.get(), CURLINFO_REDIRECT_URL, &location);
-      if (!location) return {Attempt::Kind::Retry, fmt::format("HTTP {}", s.status)};
-      url = location;
+      if (!out.redirect) return {Attempt::Kind::Retry, fmt::format("HTTP {}", s.status)};
+      url = std::move(*out.redirect);
       continue;
     }
     // A final response whose header end was never seen.
@@ -581,17 +438,17 @@ Http::Attempt Http::attempt(const std::string& first_url, const std::filesystem:
   }
 }
 
-std::expected<void, std::string> Http::download(const std::string& url, const std::filesystem::path& destination,
+std::expected<void, Error> Http::download(const std::string& url, const std::filesystem::path& destination,
                                                  std::uint64_t listed, std::string_view sha256, const SharedStop& stop,
                                                  const std::function<void(const Transfer&)>& progress) const {
   if (!hex_digest(sha256))
     return std::unexpected(
-        std::string("the release publishes no valid checksum for this file, so it wasn't downloaded"));
+        Error(ErrorKind::NoChecksum, "the release publishes no valid checksum for this file, so it wasn't downloaded"));
   const auto folder = destination.parent_path();
   if (!folder.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) return std::unexpected(fmt::format("couldn't create {} ({})", folder.string(), ec.message()));
+    if (ec) return std::unexpected(Error(ErrorKind::File, fmt::format("couldn't create {} ({})", folder.string(), ec.message())));
   }
   const auto expected = text::ascii_lower(sha256);
   const auto report = [&](Transfer t) {
@@ -617,14 +474,14 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
   }
 
   const auto part = part_path(destination, listed);
-  const auto finish = [&](std::string message, bool warn) -> std::expected<void, std::string> {
-    if (message == "cancelled") {
+  const auto finish = [&](Error error, bool warn) -> std::expected<void, Error> {
+    if (error.kind == ErrorKind::Cancelled) {
       std::error_code ec;
       std::filesystem::remove(part, ec);
-    } else if (message != "paused" && warn) {
-      tovrin_log::warn(TARGET, "download of {} failed: {}", url, message);
+    } else if (error.kind != ErrorKind::Paused && warn) {
+      tovrin_log::warn(TARGET, "download of {} failed: {}", url, error.text);
     }
-    return std::unexpected(std::move(message));
+    return std::unexpected(std::move(error));
   };
   const auto part_length = [&]() -> std::uint64_t {
     struct stat st {};
@@ -639,37 +496,37 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
   while (true) {
     // The attempt loop; leaves for verification.
     while (true) {
-      if (auto s = stop->check(); !s) return finish(std::string(words(s.error())), true);
+      if (auto s = stop->check(); !s) return finish(stopped(s.error()), true);
       auto have = part_length();
       if (counter > 7) {
         tovrin_log::warn(TARGET, "{}: no progress after {} attempts; pausing", url, counter);
-        return finish("paused", true);
+        return finish(stopped(Halt::Paused), true);
       }
       if (counter >= 1) {
         report({Transfer::Phase::Waiting, have, listed});
         auto remaining = std::chrono::milliseconds(std::min(1 << (counter - 1), 30) * 1000);
         while (remaining.count() > 0) {
-          if (auto s = stop->check(); !s) return finish(std::string(words(s.error())), true);
+          if (auto s = stop->check(); !s) return finish(stopped(s.error()), true);
           const auto slice = std::min(remaining, std::chrono::milliseconds(100));
           options_.sleep(slice);
           remaining -= slice;
         }
-        if (auto s = stop->check(); !s) return finish(std::string(words(s.error())), true);
+        if (auto s = stop->check(); !s) return finish(stopped(s.error()), true);
       }
       if (listed != 0 && have == listed) break;
       if (listed != 0 && have > listed) {
         std::error_code ec;
         std::filesystem::remove(part, ec);
-        if (ec) return finish(fmt::format("couldn't save the download ({})", ec.message()), true);
+        if (ec) return finish(cant_save(ec), true);
         continue;
       }
       if (hash.length() != have) {
-        if (auto kept = hash.restart_from(part, have); !kept) return finish(kept.error(), true);
+        if (auto kept = hash.restart_from(part, have); !kept) return finish(Error(ErrorKind::File, kept.error()), true);
       }
       auto outcome = attempt(url, part, listed, have, hash, stop, progress);
       if (outcome.kind == Attempt::Kind::Complete) break;
       if (outcome.kind == Attempt::Kind::Fatal || outcome.kind == Attempt::Kind::Stopped)
-        return finish(outcome.message, true);
+        return finish(Error(outcome.error, std::move(outcome.message)), true);
       tovrin_log::info(TARGET, "{}: {}; retrying", url, outcome.message);
       counter = outcome.wrote ? 1 : counter + 1;
     }
@@ -678,16 +535,17 @@ std::expected<void, std::string> Http::download(const std::string& url, const st
     auto digest = hash.length() == part_length() ? std::expected<std::string, std::string>(hash.hex())
                                                  : sha256_file(part);
     if (digest && *digest == expected) {
-      if (auto s = stop->check(); !s) return finish(std::string(words(s.error())), false);
+      if (auto s = stop->check(); !s) return finish(stopped(s.error()), false);
       std::error_code ec;
       std::filesystem::rename(part, destination, ec);
-      if (ec) return std::unexpected(fmt::format("couldn't save the download ({})", ec.message()));
+      if (ec) return std::unexpected(cant_save(ec));
       return {};
     }
     std::error_code ec;
     std::filesystem::remove(part, ec);
     if (mismatch)
-      return std::unexpected(std::string("the download doesn't match its published checksum, so it wasn't installed"));
+      return std::unexpected(
+          Error(ErrorKind::Mismatch, "the download doesn't match its published checksum, so it wasn't installed"));
     mismatch = true;
     tovrin_log::warn(TARGET, "checksum mismatch for {}; downloading again from the start", url);
     counter = 0;

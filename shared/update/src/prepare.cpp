@@ -104,7 +104,7 @@ std::expected<std::string, std::string> digest(const app::App&, const release::R
     }
   if (!sums) return Fail(none);
   auto text = http.get_text(sums->url);
-  if (!text) return Fail(fmt::format("couldn't fetch the release's checksums ({}). Try again", text.error()));
+  if (!text) return Fail(fmt::format("couldn't fetch the release's checksums ({}). Try again", text.error().text));
   if (!*text) return Fail(none);
   for (const auto& [sha, name] : release::parse_sha256sums(**text))
     if (name == asset.name) return sha;
@@ -191,7 +191,7 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
     else
       progress(protocol::Downloading{t.done, t.total});
   });
-  if (!downloaded) return Fail(downloaded.error());
+  if (!downloaded) return Fail(downloaded.error().text);
   progress(protocol::Verifying{});
   if (auto agreed = ready(); !agreed) return Fail(agreed.error());
   progress(protocol::Installing{});

@@ -135,7 +135,7 @@ TEST(GetText, AnswersAndLimits) {
   EXPECT_EQ(c.http.get_text(server.url("/boom")).error(), h + " answered HTTP 500");
   EXPECT_EQ(c.http.get_text(server.url("/big")).error(), "unreadable answer (the answer is larger than 4194304 bytes)");
   EXPECT_EQ(c.http.get_text(server.url("/exact")).value()->size(), MAX_TEXT_BYTES);
-  EXPECT_THAT(c.http.get_text(server.url("/binary")).error(), testing::StartsWith("unreadable answer ("));
+  EXPECT_THAT(c.http.get_text(server.url("/binary")).error().text, testing::StartsWith("unreadable answer ("));
   EXPECT_EQ(c.http.get_text(server.url("/to-http")).error(),
             fmt::format("couldn't reach {} (refused plain HTTP to 127.0.0.1:9)", h));
   EXPECT_EQ(c.http.get_text("http://example.invalid/x").error(),
@@ -143,7 +143,7 @@ TEST(GetText, AnswersAndLimits) {
 
   // Without the test authority the server's certificate is not trusted.
   Http untrusting{Options{.user_agent = "x", .pick_proxy = [] { return std::nullopt; }}};
-  EXPECT_THAT(untrusting.get_text(server.url("/sums")).error(), testing::StartsWith("couldn't reach " + h + " ("));
+  EXPECT_THAT(untrusting.get_text(server.url("/sums")).error().text, testing::StartsWith("couldn't reach " + h + " ("));
 }
 
 TEST(GetText, OneClientSharedByThreads) {
@@ -176,7 +176,7 @@ TEST(GetText, PlainHttpOnlyToLoopback) {
   server.start();
   Client c;
   EXPECT_EQ(c.http.get_text(server.url("/t")).value(), "Palevo-Launcher/SelfUpdate");
-  EXPECT_THAT(c.http.get_text(fmt::format("http://localhost/t")).error(),
+  EXPECT_THAT(c.http.get_text(fmt::format("http://localhost/t")).error().text,
               testing::HasSubstr("refused plain HTTP to localhost"));
 }
 
@@ -326,16 +326,18 @@ TEST(Download, FatalAnswers) {
   const auto sha = sha_of(body);
   const auto fail = [&](const std::string& path, std::uint64_t listed) {
     auto r = c.http.download(server.url(path), dir / path.substr(1), listed, sha, stop, {});
-    return r ? std::string("<downloaded>") : r.error();
+    return r ? Error(ErrorKind::Failed, "<downloaded>") : r.error();
   };
   tovrin_test_support::LogCapture log;
-  EXPECT_EQ(fail("/gzip", 1000), "unexpected Content-Encoding 'gzip' on binary artifact download");
-  EXPECT_EQ(fail("/gone", 1000), "the file is no longer on the release page");
-  EXPECT_EQ(fail("/missing", 1000), "the file is no longer on the release page");
-  EXPECT_EQ(fail("/IDENTITY", 999), "the server offered 1000 bytes, but the release lists 999");
-  EXPECT_EQ(fail("/overrun", 1000), "the server sent more than the permitted size of 1000 bytes");
+  EXPECT_EQ(fail("/gzip", 1000), Error(ErrorKind::Failed, "unexpected Content-Encoding 'gzip' on binary artifact download"));
+  EXPECT_EQ(fail("/gone", 1000), Error(ErrorKind::Gone, "the file is no longer on the release page"));
+  EXPECT_EQ(fail("/missing", 1000), Error(ErrorKind::Gone, "the file is no longer on the release page"));
+  EXPECT_EQ(fail("/IDENTITY", 999), Error(ErrorKind::Failed, "the server offered 1000 bytes, but the release lists 999"));
+  EXPECT_EQ(fail("/overrun", 1000),
+            Error(ErrorKind::TooLarge, "the server sent more than the permitted size of 1000 bytes"));
   EXPECT_EQ(fail("/to-http", 1000),
-            fmt::format("the download led to plain HTTP at 127.0.0.1:{}, so it wasn't fetched", plain.port()));
+            Error(ErrorKind::PlainHttp,
+                  fmt::format("the download led to plain HTTP at 127.0.0.1:{}, so it wasn't fetched", plain.port())));
   EXPECT_THAT(log.messages(), testing::Contains(fmt::format("download of {} failed: the file is no longer on the release page",
                                                             server.url("/gone"))));
   for (const char* name : {"gzip", "gone", "missing", "IDENTITY", "overrun", "to-http"})
@@ -489,7 +491,7 @@ TEST(Download, StopDuringAWait) {
     c.on_sleep = [&] { cancel ? stop->cancel() : stop->pause(); };
     std::ofstream(part_path(dest, 10), std::ios::binary) << "abc";
     EXPECT_EQ(c.http.download(server.url("/f"), dest, 10, std::string(64, 'a'), stop, {}).error(),
-              cancel ? "cancelled" : "paused");
+              cancel ? Error(ErrorKind::Cancelled, "cancelled") : Error(ErrorKind::Paused, "paused"));
     EXPECT_EQ(c.slept.size(), 1u);
     EXPECT_EQ(fs::exists(part_path(dest, 10)), !cancel);
   }
@@ -505,7 +507,7 @@ TEST(Download, TwoMismatchesGiveUpAndLeaveNothing) {
   tovrin_test_support::LogCapture log;
   EXPECT_EQ(c.http.download(server.url("/f"), dir / "f", body.size(), std::string(64, 'b'), std::make_shared<Stop>(), {})
                 .error(),
-            "the download doesn't match its published checksum, so it wasn't installed");
+            Error(ErrorKind::Mismatch, "the download doesn't match its published checksum, so it wasn't installed"));
   EXPECT_EQ(server.requests(), 2);
   EXPECT_TRUE(fs::is_empty(dir.path()));
   EXPECT_THAT(log.messages(), testing::Contains(fmt::format("checksum mismatch for {}; downloading again from the start",
@@ -646,7 +648,7 @@ TEST(Proxying, ChosenProxyCarriesRequestsExceptBypassedHosts) {
   // localhost is bypassed: the request goes straight to the server.
   EXPECT_EQ(http.get_text(server.url("/t")).value(), "direct");
   // Anything else goes through the proxy, which hangs up here.
-  EXPECT_THAT(http.get_text("https://files.example.test/x").error(), testing::StartsWith("couldn't reach files.example.test ("));
+  EXPECT_THAT(http.get_text("https://files.example.test/x").error().text, testing::StartsWith("couldn't reach files.example.test ("));
   EXPECT_EQ(proxy_listener.first_line(), "CONNECT files.example.test:443 HTTP/1.1");
 }
 

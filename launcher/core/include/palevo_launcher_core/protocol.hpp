@@ -214,6 +214,10 @@ struct NightlyStatus {
 using Outcome = std::expected<std::string, std::string>;
 
 enum class Tone : std::uint8_t { Plain, Error };
+// Where a release answer came from, from best to worst: no request at all (the catalog or a pinned
+// version answered, or the developer channel's listing was read), a fresh API answer, the release
+// pages, a remembered answer.
+enum class AnswerOrigin : std::uint8_t { NoRequest = 0, Api = 1, Pages = 2, Cache = 3 };
 enum class DeveloperJob : std::uint8_t { Launch, Install, Uninstall };
 
 // --- commands: what the window asks of a back end ---
@@ -435,7 +439,7 @@ struct CheckStarted {
 struct CheckFinished {
   std::optional<std::int64_t> retry_at;
   std::int64_t at = 0;
-  std::uint8_t outcome = 0;  // 0 when every request succeeded, else the largest result code 1 to 3
+  AnswerOrigin outcome = AnswerOrigin::NoRequest;  // the worst answer of the check
   bool operator==(const CheckFinished&) const = default;
 };
 struct Agents {

@@ -105,8 +105,9 @@ struct InstallResult {
 struct Installer {
   std::function<InstallResult(InstallRequest&)> install;
   std::function<std::expected<void, install::Error>(const TovrinApp&, const Installed&)> uninstall;
-  std::function<std::optional<std::string>(const TovrinApp&, const Installed&, const std::vector<std::string>&)> launch;
-  std::function<std::optional<std::string>(const std::filesystem::path&)> reveal;
+  std::function<std::expected<void, install::Error>(const TovrinApp&, const Installed&, const std::vector<std::string>&)>
+      launch;
+  std::function<std::expected<void, process::Error>(const std::filesystem::path&)> reveal;
   // Starts a developer build's program and watches its first moments.
   std::function<std::expected<void, process::Error>(const std::filesystem::path&, const std::vector<std::string>&)>
       launch_binary;

@@ -22,6 +22,7 @@ enum class ErrorKind {
   Download,     // the build or release could not be fetched or its download isn't the published one
   Install,      // the platform's install steps refused or failed
   Cancelled,    // the user stopped it
+  Paused,       // the user paused it, or its download stopped making progress
 };
 using Error = palevo_launcher_native::Error<ErrorKind>;
 

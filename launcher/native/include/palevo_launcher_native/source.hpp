@@ -57,10 +57,8 @@ inline constexpr std::string_view NO_VERSION_LIST = "GitHub returned no version 
 inline constexpr std::string_view PAGES_NIGHTLY =
     "The latest release is a Nightly of the separate developer channel, not an ordinary release.";
 
-// Where an answer came from, from best to worst: no request at all (the catalog or a pinned
-// version answered), a fresh API answer, the release pages, a remembered answer. The value is the
-// status byte the update check folds into its worst outcome.
-enum class Origin : std::uint8_t { NoRequest = 0, Api = 1, Pages = 2, Cache = 3 };
+// Where an answer came from; the update check ends with its worst.
+using Origin = palevo_launcher_core::protocol::AnswerOrigin;
 
 // What `latest`, `chosen` and `chosen_within` give: never an error, at worst `Failed` with the
 // reason.

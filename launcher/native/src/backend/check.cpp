@@ -93,7 +93,7 @@ void check_worker(std::shared_ptr<Shared> shared, BackendOptions options, bool c
   // the code host limits it.
   if (worst >= source::Origin::Pages) until = s.settings.source->rate_limited_until();
   { BusyGuard done = std::move(running); }
-  s.emit(protocol::events::CheckFinished{until, at, static_cast<std::uint8_t>(worst)});
+  s.emit(protocol::events::CheckFinished{until, at, worst});
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ void RefusedNightlyBackend::send(Command command) {
     report(now);
     for (const std::string& app : apps_)
       events_.emplace_back(ev::Latest{LatestRelease{LatestRelease::Failed{message_}}, app, protocol::Source::CodeHost});
-    events_.emplace_back(ev::CheckFinished{std::nullopt, now, 3});
+    events_.emplace_back(ev::CheckFinished{std::nullopt, now, protocol::AnswerOrigin::Cache});
   } else if (!std::holds_alternative<protocol::commands::Configure>(command) &&
              !std::holds_alternative<protocol::commands::SetDownloadOrder>(command)) {
     report(std::nullopt);

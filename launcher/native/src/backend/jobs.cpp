@@ -149,7 +149,7 @@ bool same_kind(const InstallPlan& plan, const std::optional<Installed>& copy,
   }
 }
 
-std::expected<std::string, std::string> run_install(Job& job) {
+JobOutcome run_install(Job& job) {
   Shared& shared = *job.guard.shared();
   const TovrinApp& app = *job.app;
   if (auto sentence = managed_elsewhere(app, job.detected)) return std::unexpected(*sentence);
@@ -214,7 +214,13 @@ std::expected<std::string, std::string> run_install(Job& job) {
   if (!result.result) {
     if (result.put_back_path && put_back.release)
       remember_put_back(shared, app.id, put_back.release->first, *result.put_back_path);
-    return std::unexpected(result.result.error().text);
+    const auto& failure = result.result.error();
+    switch (failure.kind) {
+      case nightly_profile::ErrorKind::Paused: return std::unexpected(JobError(JobErrorKind::Paused, failure.text));
+      case nightly_profile::ErrorKind::Cancelled:
+        return std::unexpected(JobError(JobErrorKind::Cancelled, failure.text));
+      default: return std::unexpected(failure.text);
+    }
   }
   {
     auto manifest = shared.manifest.lock();
@@ -232,7 +238,7 @@ std::expected<std::string, std::string> run_install(Job& job) {
   return installed_text(app, job.detected.has_value(), plan->release);
 }
 
-std::expected<std::string, std::string> run_uninstall(Job& job) {
+JobOutcome run_uninstall(Job& job) {
   Shared& shared = *job.guard.shared();
   const TovrinApp& app = *job.app;
   shared.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
@@ -306,13 +312,11 @@ void run_job(Job job) {
   JobOutcome outcome = job.steps->run(job);
   const bool downloads = !std::holds_alternative<work::Open>(job.work.value) &&
                          !std::holds_alternative<work::Uninstall>(job.work.value);
-  if (downloads && !outcome &&
-      (outcome.error() == protocol::PAUSED || outcome.error() == protocol::CONNECTION_KEEPS_DROPPING)) {
-    outcome = std::unexpected(job.stop->state() == Stop::RUN ? std::string(protocol::CONNECTION_KEEPS_DROPPING)
-                                                             : outcome.error());
-  }
+  // A download that paused itself for want of progress, while nobody paused the job.
+  if (downloads && !outcome && outcome.error().kind == JobErrorKind::Paused && job.stop->state() == Stop::RUN)
+    outcome = std::unexpected(std::string(protocol::CONNECTION_KEEPS_DROPPING));
   job.place.reset();
-  if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error());
+  if (!outcome) tovrin_log::info(LOG_TARGET, "{}: {}", app.name, outcome.error().text);
   std::optional<Installed> fresh = job.steps->found(app, s, s.manifest_copy());
   s.invalidate_download_size(app.id);
   publish_detected(app, std::move(fresh), s);
@@ -327,6 +331,16 @@ void run_job(Job job) {
   shared->emit(std::move(final_event));
 }
 
+JobError stopped_job(tovrin_update::http::Halt halt) {
+  return JobError(halt == tovrin_update::http::Halt::Paused ? JobErrorKind::Paused : JobErrorKind::Cancelled,
+                  std::string(tovrin_update::http::words(halt)));
+}
+
+protocol::Outcome outcome_text(JobOutcome outcome) {
+  if (!outcome) return std::unexpected(std::move(outcome.error().text));
+  return std::move(*outcome);
+}
+
 const JobSteps& main_job_steps() {
   static const JobSteps steps{
       .run = [](Job& job) { return std::holds_alternative<work::Uninstall>(job.work.value) ? run_uninstall(job)
@@ -335,7 +349,7 @@ const JobSteps& main_job_steps() {
         return s.settings.detect ? s.settings.detect(app, snapshot) : std::nullopt;
       },
       .final_event = [](JobOutcome outcome, std::string app, const Work&) -> Event {
-        return protocol::events::Finished{std::move(outcome), std::move(app)};
+        return protocol::events::Finished{outcome_text(std::move(outcome)), std::move(app)};
       },
       .final_with_release = false,
       .refused = [](std::string app, std::string reason, const Work&) -> Event {

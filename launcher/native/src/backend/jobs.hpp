@@ -37,7 +37,23 @@ struct Work {
 };
 
 struct Job;
-using JobOutcome = std::expected<std::string, std::string>;
+
+enum class JobErrorKind {
+  Failed,
+  Paused,     // by the user, or by a download that stopped making progress
+  Cancelled,
+};
+// How a job failed; a plain sentence is a failure of its own.
+struct JobError : Error<JobErrorKind> {
+  using Error::Error;
+  JobError(std::string sentence) : Error(JobErrorKind::Failed, std::move(sentence)) {}
+};
+// The sentence the job ends with, or how it failed.
+using JobOutcome = std::expected<std::string, JobError>;
+// The failure of a job its stop switch ended, in the switch's words.
+JobError stopped_job(tovrin_update::http::Halt halt);
+// The window's form of a job's end.
+protocol::Outcome outcome_text(JobOutcome outcome);
 
 // What a channel's jobs do; the runner reserves, starts and completes them alike.
 struct JobSteps {

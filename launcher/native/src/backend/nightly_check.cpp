@@ -419,7 +419,8 @@ void run_nightly_check(NightlyCheckTask task) {
     else
       until = backoff ? backoff : not_before;
   }
-  s.emit(ev::CheckFinished{until, at, static_cast<std::uint8_t>(answered ? 0 : 3)});
+  // A listing that was not read leaves the window with what it kept.
+  s.emit(ev::CheckFinished{until, at, answered ? protocol::AnswerOrigin::NoRequest : protocol::AnswerOrigin::Cache});
 }
 
 }  // namespace palevo_launcher_native::backend

@@ -29,6 +29,7 @@ namespace palevo_launcher_native::backend {
 
 namespace nt = nightly_transaction;
 using NightlyKind = nightly_profile::ErrorKind;
+using tovrin_update::http::Halt;
 
 namespace {
 
@@ -147,7 +148,7 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
   return NightlyVerifiedPlan{std::move(release), std::move(artifact), std::move(owned), std::move(record)};
 }
 
-std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
+JobOutcome run_nightly_install_job(Job& job) {
   Shared& shared = *job.guard.shared();
   const TovrinApp& app = *job.app;
   const Os os = shared.settings.platform.os;
@@ -195,11 +196,11 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
                                                   nightly_fetch(client->clone(), shared.settings.clock), budget);
   if (!verified) {
     const nightly_lookup::LookupFailure& failure = verified.error();
-    if (auto stopped = stop->check(); !stopped) return std::unexpected(std::string(words(stopped.error())));
+    if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
     if (!failure.not_started) {
       NightlyResult result{nightly_lookup::outcome::Failed{failure.retry_at, failure.message}, generation, false};
       if (!publish_nightly_result(app, os, arch, std::move(result), selection, stop->state(), shared, channel)) {
-        if (auto stopped = stop->check(); !stopped) return std::unexpected(std::string(words(stopped.error())));
+        if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
         return std::unexpected(std::string(
             "The selected Developer Build changed during verification; its obsolete response was discarded."));
       }
@@ -274,7 +275,7 @@ std::expected<std::string, std::string> run_nightly_install_job(Job& job) {
   return installed_text(app, plan->owned.has_value(), plan->release.release);
 }
 
-std::expected<std::string, std::string> run_nightly_remove_job(Job& job) {
+JobOutcome run_nightly_remove_job(Job& job) {
   Shared& shared = *job.guard.shared();
   const TovrinApp& app = *job.app;
   const Platform platform = shared.settings.platform;
@@ -288,7 +289,8 @@ std::expected<std::string, std::string> run_nightly_remove_job(Job& job) {
     if (auto owned = nightly::owned_installation(app, record, channel, worker->os, worker->arch, home()); !owned)
       return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
     if (auto stopped = job.stop->check(); !stopped)
-      return nightly_profile::failed(NightlyKind::Cancelled, std::string(words(stopped.error())));
+      return nightly_profile::failed(stopped.error() == Halt::Paused ? NightlyKind::Paused : NightlyKind::Cancelled,
+                                     std::string(words(stopped.error())));
     const auto running = shared.settings.installer.is_running;
     if (running ? running(record.path.string()) : false)
       return nightly_profile::failed(NightlyKind::Busy,
@@ -304,7 +306,8 @@ std::expected<std::string, std::string> run_nightly_remove_job(Job& job) {
       if (auto ok = prep.verify_installed(); !ok) return ok;
       // The removal commits only once the record is gone from the manifest.
       if (auto stopped = job.stop->check(); !stopped)
-        return nightly_profile::failed(NightlyKind::Cancelled, std::string(words(stopped.error())));
+        return nightly_profile::failed(stopped.error() == Halt::Paused ? NightlyKind::Paused : NightlyKind::Cancelled,
+                                     std::string(words(stopped.error())));
       auto published = worker->lease.publish(record, std::nullopt);
       if (!published) return std::unexpected(published.error());
       store_nightly_manifest(shared, std::move(*published));
@@ -321,7 +324,7 @@ std::expected<std::string, std::string> run_nightly_remove_job(Job& job) {
   return fmt::format("{} was removed; its nightly profile was kept", app.name);
 }
 
-std::expected<std::string, std::string> run_nightly_open_job(Job& job) {
+JobOutcome run_nightly_open_job(Job& job) {
   Shared& shared = *job.guard.shared();
   const TovrinApp& app = *job.app;
   const Platform platform = shared.settings.platform;
@@ -331,7 +334,7 @@ std::expected<std::string, std::string> run_nightly_open_job(Job& job) {
   auto worker = nightly_worker_record(app, shared, channel, platform.os, platform.arch);
   if (!worker) return std::unexpected(worker.error().text);
   const manifest::Record& record = worker->record;
-  if (auto stopped = job.stop->check(); !stopped) return std::unexpected(std::string(words(stopped.error())));
+  if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
   if (auto owned = nightly::owned_installation(app, record, channel, worker->os, worker->arch, home()); !owned)
     return std::unexpected(std::move(owned.error().text));
   auto adapter = adapter_for(app, worker->os, worker->arch);
@@ -342,7 +345,7 @@ std::expected<std::string, std::string> run_nightly_open_job(Job& job) {
   if (auto opened = nightly_fs::Dir::open(folder.string()); !opened) return std::unexpected(opened.error().text);
   if (auto approved = nightly_unix::approve(*adapter, channel.data, record, tools_of(shared)); !approved)
     return std::unexpected(approved.error().text);
-  if (auto stopped = job.stop->check(); !stopped) return std::unexpected(std::string(words(stopped.error())));
+  if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
 
   auto root = adapter->profile_root(channel.data);
   if (!root) return std::unexpected(root.error().text);
@@ -378,7 +381,8 @@ const JobSteps& developer_job_steps() {
         return std::move(*owned);
       },
       .final_event = [](JobOutcome outcome, std::string app, const Work& work) -> Event {
-        return protocol::events::DeveloperBuildFinished{std::move(outcome), std::move(app), developer_action(work)};
+        return protocol::events::DeveloperBuildFinished{outcome_text(std::move(outcome)), std::move(app),
+                                                       developer_action(work)};
       },
       .final_with_release = true,
       .refused = [](std::string app, std::string reason, const Work& work) -> Event {

@@ -48,9 +48,9 @@ struct NightlyVerificationFailure {
 };
 
 // The job bodies of the developer channel; each gives the sentence the job ends with.
-[[nodiscard]] std::expected<std::string, std::string> run_nightly_install_job(Job& job);
-[[nodiscard]] std::expected<std::string, std::string> run_nightly_remove_job(Job& job);
-[[nodiscard]] std::expected<std::string, std::string> run_nightly_open_job(Job& job);
+[[nodiscard]] JobOutcome run_nightly_install_job(Job& job);
+[[nodiscard]] JobOutcome run_nightly_remove_job(Job& job);
+[[nodiscard]] JobOutcome run_nightly_open_job(Job& job);
 
 // What the window calls the job in a developer-build event.
 protocol::DeveloperJob developer_action(const Work& work);

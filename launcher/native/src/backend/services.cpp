@@ -45,15 +45,10 @@ Installer Installer::platform_default() {
     return result;
   };
   i.uninstall = [](const TovrinApp& app, const Installed& installed) { return install::uninstall(app, installed); };
-  i.launch = [](const TovrinApp& app, const Installed& installed,
-                const std::vector<std::string>& args) -> std::optional<std::string> {
-    if (auto started = install::launch(app, installed, args); !started) return std::move(started.error().text);
-    return std::nullopt;
+  i.launch = [](const TovrinApp& app, const Installed& installed, const std::vector<std::string>& args) {
+    return install::launch(app, installed, args);
   };
-  i.reveal = [](const std::filesystem::path& path) -> std::optional<std::string> {
-    if (auto shown = process::reveal(path); !shown) return std::move(shown.error().text);
-    return std::nullopt;
-  };
+  i.reveal = [](const std::filesystem::path& path) { return process::reveal(path); };
   i.launch_binary = [](const std::filesystem::path& binary, const std::vector<std::string>& args) {
     return process::launch_binary(binary, args);
   };

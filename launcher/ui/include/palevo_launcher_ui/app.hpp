@@ -655,7 +655,7 @@ class LauncherUi {
   Page page = Page::Apps;
   std::optional<bool> applied_motion;
   std::optional<theme::ThemeChoice> applied_theme;
-  std::optional<std::uint8_t> check_outcome;
+  std::optional<palevo_launcher_core::protocol::AnswerOrigin> check_outcome;
 
  private:
   void handle_event(Event& event);

@@ -15,11 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "tovrin_error/error.hpp"
 #include "tovrin_update/proxy.hpp"
 #include "tovrin_update/stop.hpp"
 
 namespace tovrin_update::sha256 {
 class Running;
+}
+namespace tovrin_transport {
+struct Request;
 }
 
 namespace tovrin_update::http {
@@ -28,6 +32,22 @@ inline constexpr std::uint64_t UNKNOWN_SIZE_CAP = 17'179'869'184;  // 16 GiB
 inline constexpr std::uint64_t READ_SLACK = 1'048'576;
 inline constexpr std::size_t BODY_CHUNK = 262'144;
 inline constexpr std::size_t MAX_TEXT_BYTES = 4'194'304;
+
+enum class ErrorKind {
+  Unreachable,  // no answer came
+  PlainHttp,    // an address, or a redirect, led to plain HTTP
+  Status,       // an answer other than the one asked for
+  TooLarge,     // over its size cap
+  Unreadable,   // an answer that could not be read, or text that is not UTF-8
+  NoChecksum,   // no valid SHA-256 to check a download with
+  Gone,         // the file is no longer where the release says
+  Failed,       // the server ended a download for good
+  File,         // a local file could not be made, read or written
+  Cancelled,
+  Paused,       // by the job's switch, or for want of progress
+  Mismatch,     // the downloaded bytes are not the release's
+};
+using Error = tovrin_error::Error<ErrorKind>;
 
 struct Transfer {
   enum class Phase { Receiving, Waiting };
@@ -68,11 +88,11 @@ class Http {
   explicit Http(Options options);
 
   // The body, none on 404, else a failure sentence.
-  std::expected<std::optional<std::string>, std::string> get_text(const std::string& url) const;
+  std::expected<std::optional<std::string>, Error> get_text(const std::string& url) const;
 
   // Downloads `url` to `destination`, resuming a part file, and hands it over only when its
   // SHA-256 matches `sha256`.
-  std::expected<void, std::string> download(const std::string& url, const std::filesystem::path& destination,
+  std::expected<void, Error> download(const std::string& url, const std::filesystem::path& destination,
                                             std::uint64_t listed_size, std::string_view sha256,
                                             const SharedStop& stop,
                                             const std::function<void(const Transfer&)>& progress) const;
@@ -87,6 +107,8 @@ class Http {
   Attempt attempt(const std::string& url, const std::filesystem::path& part, std::uint64_t listed, std::uint64_t have,
                   sha256::Running& hash, const SharedStop& stop,
                   const std::function<void(const Transfer&)>& progress) const;
+
+  tovrin_transport::Request exchange(const std::string& url, bool loopback, bool download) const;
 
   struct Pools;
   Options options_;

@@ -1,0 +1,265 @@
+#include "tovrin_transport/transport.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+namespace tovrin_transport {
+namespace {
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string_view blank_trimmed(std::string_view s) {
+  constexpr std::string_view BLANKS = " \t\r\n";
+  const auto b = s.find_first_not_of(BLANKS);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(BLANKS) - b + 1);
+}
+
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  return out;
+}
+
+struct Slist {
+  curl_slist* list = nullptr;
+  Slist() = default;
+  Slist(const Slist&) = delete;
+  Slist& operator=(const Slist&) = delete;
+  ~Slist() { curl_slist_free_all(list); }
+  bool add(const std::string& line) {
+    curl_slist* next = curl_slist_append(list, line.c_str());
+    if (!next) return false;
+    list = next;
+    return true;
+  }
+};
+
+struct Easy {
+  CURL* handle = curl_easy_init();
+  Easy() = default;
+  Easy(const Easy&) = delete;
+  Easy& operator=(const Easy&) = delete;
+  ~Easy() {
+    if (handle) curl_easy_cleanup(handle);
+  }
+};
+
+// The state one exchange's callbacks share.
+struct Exchange {
+  const Request* request;
+  Listener* listener;
+  CURL* easy;
+  Outcome outcome;
+  Failure ended = Failure::None;  // set by a callback that ended the transfer
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point head_at;
+
+  void end(Failure why) { ended = why; }
+};
+
+size_t on_header(char* data, size_t size, size_t n, void* user) {
+  auto* x = static_cast<Exchange*>(user);
+  const std::string_view line(data, size * n);
+  auto& head = x->outcome.head;
+  if (line.starts_with("HTTP/")) {
+    head.headers.clear();
+    head.status = 0;
+    x->outcome.head_seen = false;
+    return size * n;
+  }
+  if (line == "\r\n" || line == "\n") {
+    curl_easy_getinfo(x->easy, CURLINFO_RESPONSE_CODE, &head.status);
+    if (head.status >= 100 && head.status < 200) return size * n;
+    x->outcome.head_seen = true;
+    x->head_at = std::chrono::steady_clock::now();
+    if (!x->listener->on_head(head)) {
+      x->end(Failure::Stopped);
+      return 0;
+    }
+    return size * n;
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return size * n;
+  head.headers.push_back(
+      {lowered(blank_trimmed(line.substr(0, colon))), std::string(blank_trimmed(line.substr(colon + 1)))});
+  return size * n;
+}
+
+size_t on_write(char* data, size_t size, size_t n, void* user) {
+  auto* x = static_cast<Exchange*>(user);
+  const size_t len = size * n;
+  const auto& max = x->request->max_body;
+  if (max && len > *max - std::min(*max, x->outcome.received)) {
+    x->end(Failure::TooLarge);
+    return 0;
+  }
+  if (!x->listener->on_body(x->outcome.head, std::string_view(data, len))) {
+    x->end(Failure::Stopped);
+    return 0;
+  }
+  x->outcome.received += len;
+  return len;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* x = static_cast<Exchange*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  const auto& r = *x->request;
+  if (!x->listener->on_tick())
+    x->end(Failure::Stopped);
+  else if (!x->outcome.head_seen && r.head && now - x->started > *r.head)
+    x->end(Failure::HeadTimeout);
+  else if (x->outcome.head_seen && r.body && now - x->head_at > *r.body)
+    x->end(Failure::BodyTimeout);
+  else
+    return 0;
+  return 1;
+}
+
+Failure failure_of(CURLcode code) {
+  switch (code) {
+    case CURLE_OK: return Failure::None;
+    case CURLE_OPERATION_TIMEDOUT: return Failure::TimedOut;
+    case CURLE_FILESIZE_EXCEEDED: return Failure::TooLarge;
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_BAD_CONTENT_ENCODING: return Failure::Receive;
+    default: return Failure::Other;
+  }
+}
+
+long milliseconds(std::chrono::milliseconds d) {
+  return static_cast<long>(std::clamp<std::int64_t>(d.count(), 0, std::numeric_limits<long>::max()));
+}
+
+void set_route(CURL* c, const Route& route) {
+  if (std::holds_alternative<EnvironmentProxy>(route)) return;
+  const Proxy* proxy = std::holds_alternative<const Proxy*>(route) ? std::get<const Proxy*>(route) : nullptr;
+  if (!proxy) {
+    // An empty proxy also keeps the environment's proxy variables out.
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+    return;
+  }
+  curl_easy_setopt(c, CURLOPT_PROXY, proxy->url.c_str());
+  if (proxy->user) curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxy->user->c_str());
+  if (proxy->password) curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxy->password->c_str());
+  curl_easy_setopt(c, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
+}
+
+}  // namespace
+
+std::optional<std::string> Head::get(std::string_view lower_name) const {
+  for (const auto& h : headers)
+    if (h.name == lower_name) return h.value;
+  return std::nullopt;
+}
+
+struct Pool::State {
+  CURLSH* share = nullptr;
+  std::mutex locks[CURL_LOCK_DATA_LAST];
+
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<State*>(user)->locks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<State*>(user)->locks[data].unlock(); }
+};
+
+Pool::Pool() : state_(std::make_unique<State>()) {
+  global_init();
+  auto* s = state_.get();
+  s->share = curl_share_init();
+  if (!s->share) return;
+  curl_share_setopt(s->share, CURLSHOPT_LOCKFUNC, State::lock);
+  curl_share_setopt(s->share, CURLSHOPT_UNLOCKFUNC, State::unlock);
+  curl_share_setopt(s->share, CURLSHOPT_USERDATA, s);
+  curl_share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+  curl_share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  curl_share_setopt(s->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+}
+
+Pool::~Pool() {
+  if (state_->share) curl_share_cleanup(state_->share);
+}
+
+Outcome perform(const Request& r, Listener& listener) {
+  global_init();
+  Easy easy;
+  Exchange x{.request = &r, .listener = &listener, .easy = easy.handle, .outcome = {}};
+  if (!easy.handle) {
+    x.outcome.failure = Failure::Other;
+    x.outcome.words = "the transport could not start";
+    return std::move(x.outcome);
+  }
+  CURL* c = easy.handle;
+  char errbuf[CURL_ERROR_SIZE] = {};
+
+  const std::string user_agent(r.user_agent);
+  const std::string protocols(r.protocols);
+  const std::string encoding(r.accept_encoding.value_or(""));
+  Slist headers, connect_to;
+  bool lists = true;
+  for (const auto& h : r.headers) lists = lists && headers.add(h);
+  for (const auto& e : r.connect_to) lists = lists && connect_to.add(e);
+  if (!lists) {
+    x.outcome.failure = Failure::Other;
+    x.outcome.words = "out of memory";
+    return std::move(x.outcome);
+  }
+
+  curl_easy_setopt(c, CURLOPT_URL, r.url.c_str());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, user_agent.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols.c_str());
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols.c_str());
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (r.ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, r.ca_file->c_str());
+  set_route(c, r.route);
+  if (connect_to.list) curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to.list);
+  if (headers.list) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
+  if (r.head_only) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  if (r.accept_encoding) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, encoding.c_str());
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, r.follow > 0 ? 1L : 0L);
+  if (r.follow > 0) curl_easy_setopt(c, CURLOPT_MAXREDIRS, r.follow);
+  if (r.pool && r.pool->state().share) curl_easy_setopt(c, CURLOPT_SHARE, r.pool->state().share);
+  if (r.buffer) curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(r.buffer));
+  if (r.whole) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, milliseconds(*r.whole));
+  if (r.connect) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(*r.connect));
+  if (r.stall) {
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, milliseconds(*r.stall) / 1000));
+  }
+  if (r.max_body && r.refuse_declared_over)
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(
+                         std::min<std::uint64_t>(*r.max_body, std::numeric_limits<curl_off_t>::max())));
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &x);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &x);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &x);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+
+  const CURLcode code = curl_easy_perform(c);
+  auto& out = x.outcome;
+  if (out.head.status == 0) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.head.status);
+  out.failure = x.ended != Failure::None ? x.ended : failure_of(code);
+  if (code != CURLE_OK) out.words = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
+  if (r.follow == 0) {
+    char* location = nullptr;
+    curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+    if (location) out.redirect = location;
+  }
+  return std::move(out);
+}
+
+}  // namespace tovrin_transport
