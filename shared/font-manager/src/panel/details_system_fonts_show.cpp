@@ -41,9 +41,7 @@ void SystemFonts::show(gui::Ui& ui, const DetailsWords& words, std::vector<Do>& 
   if (action == NO_LINK) return;
   const auto& label = action == WITHDRAW ? words.keep_in_tovrin_apps : words.make_available;
   const auto link = tovrin_ui_widgets::buttons::link::Link(label).show(ui);
-  // The link leaf senses a click only when it names a command; the row takes the click itself.
-  const gui::Response click = ui.interact(link.rect(), link.id().with("click"), gui::Sense::click());
-  if (link.clicked || click.clicked()) {
+  if (link.clicks > 0) {
     pending.push_back(Do{Do::SystemFonts{action, paths}});
   }
 }
