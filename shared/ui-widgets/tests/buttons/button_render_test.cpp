@@ -27,6 +27,7 @@
 #include <tovrin_ui_widgets/buttons/button.hpp>
 
 #include "golden.hpp"
+#include "../sheet_harness.hpp"
 
 namespace button_render_test {
 namespace {
@@ -103,13 +104,8 @@ gui::ColorImage render(bool dark) {
     ADD_FAILURE() << surface.error();
     return {};
   }
-  auto spec = tovrin_ui_testing::Harness::test_spec();
-  spec.shell = tovrin_host::target::ShellInfo::of_host();
-  spec.shell->os = tovrin_host::target::Os::Linux;
-  tovrin_ui_testing::Harness h(spec);
-  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  h.frame_input().root.token_flag = 1;
-  h.frame_input().root.mode = dark ? 1 : 0;
+  const auto held = sheet_harness::make(dark);
+  tovrin_ui_testing::Harness& h = *held;
   gui::ColorImage image;
   const gui::Pos2 hover = cell(0, 1).center();
   for (int i = 0; i < 4; ++i) {
@@ -149,12 +145,8 @@ gui::ColorImage render_row(bool bevel) {
     ADD_FAILURE() << surface.error();
     return {};
   }
-  auto spec = tovrin_ui_testing::Harness::test_spec();
-  spec.shell = tovrin_host::target::ShellInfo::of_host();
-  spec.shell->os = tovrin_host::target::Os::Linux;
-  tovrin_ui_testing::Harness h(spec);
-  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  h.frame_input().root.token_flag = 1;
+  const auto held = sheet_harness::make(false);
+  tovrin_ui_testing::Harness& h = *held;
   if (bevel) h.frame_input().root.theme_id = std::make_shared<const std::string>("tovrin.classic");
   const Emphasis emphases[] = {Emphasis::Solid, Emphasis::Soft, Emphasis::Outline, Emphasis::Ghost, Emphasis::Filled};
   gui::ColorImage image;

@@ -21,6 +21,7 @@
 #include <tovrin_ui_widgets/choice/radio.hpp>
 
 #include "golden.hpp"
+#include "../sheet_harness.hpp"
 
 namespace choice_render_test {
 enum class Kind : std::uint8_t { Light, Dark, System };
@@ -103,13 +104,8 @@ gui::ColorImage render(bool dark) {
     ADD_FAILURE() << surface.error();
     return {};
   }
-  auto spec = tovrin_ui_testing::Harness::test_spec();
-  spec.shell = tovrin_host::target::ShellInfo::of_host();
-  spec.shell->os = tovrin_host::target::Os::Linux;
-  tovrin_ui_testing::Harness h(spec);
-  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  h.frame_input().root.token_flag = 1;
-  h.frame_input().root.mode = dark ? 1 : 0;
+  const auto held = sheet_harness::make(dark);
+  tovrin_ui_testing::Harness& h = *held;
   gui::ColorImage image;
   for (int i = 0; i < 4; ++i) {
     h.advance(0.3);

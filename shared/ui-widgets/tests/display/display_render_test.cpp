@@ -1,9 +1,12 @@
 // The display widgets drawn headless and compared with small golden images: a settings-like column
 // (wrapped text, a muted caption cut in the middle, a path cut at its folders, an icon, a warning
-// badge, a menu rule and a right-to-left row) in the light and dark themes, and bars and spinners
-// at fixed clocks.
+// badge, a menu rule and a right-to-left row) in the light and dark themes, and bars, spinners and
+// fetched pictures (one still loading, one failed) at fixed clocks.
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 #include <gui/headless.hpp>
 #include <gui/output.hpp>
@@ -12,7 +15,9 @@
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
 #include <tovrin_ui_widgets/display/badge.hpp>
 #include <tovrin_ui_widgets/display/divider.hpp>
+#include <tovrin_host/queue.hpp>
 #include <tovrin_ui_widgets/display/icon.hpp>
+#include <tovrin_ui_widgets/display/picture.hpp>
 #include <tovrin_ui_widgets/display/progress.hpp>
 #include <tovrin_ui_widgets/display/spinner.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
@@ -95,8 +100,50 @@ TEST(DisplayRender, ASettingsColumnInTheLightAndDarkThemes) {
   golden::expect_matches_golden(render(true, 0.0, settings_column), "display_column_dark");
 }
 
+namespace picture = tovrin_ui_widgets::display::picture;
+namespace tex = tovrin_ui_contract::primitives::textures;
+
+// Lanes that never run (the picture stays a placeholder) or run at once.
+class Lanes final : public tovrin_host::Jobs {
+ public:
+  explicit Lanes(bool run) : run_(run) {}
+  void spawn(std::string, tovrin_host::Job job) override {
+    if (run_) job();
+  }
+
+ private:
+  bool run_;
+};
+
+// Every picture is a job that fails when it runs.
+struct Failing final : picture::PictureSource {
+  std::uint64_t key(std::uint64_t, const picture::PictureRequest&) const override { return 1; }
+  picture::Prepared prepare(std::uint64_t, const picture::PictureRequest&) override {
+    return picture::Job{[](const tovrin_host::queue::Cancel&) -> tex::loader::LoadResult {
+      return std::unexpected(tex::LoadFailure{tex::LoadFailure::Kind::Unreadable, {}});
+    }};
+  }
+};
+
+picture::FetchLoader loader_with(bool run, std::uint64_t id) {
+  picture::FetchLoader loader{};
+  loader.store.id = id;
+  loader.store.max_bytes = 1 << 24;
+  loader.store.max_entries = 8;
+  loader.store.max_uploads_per_frame = 8;
+  loader.store.max_upload_bytes_per_frame = 1 << 24;
+  loader.queue = std::make_shared<tex::loader::Queue<std::uint64_t>>(
+      tovrin_host::queue::Options{.name = "pictures", .jobs = std::make_shared<Lanes>(run), .lane_limit = 1});
+  loader.budget->value.max_side = 4096;
+  loader.budget->value.max_per_frame = 4;
+  return loader;
+}
+
 TEST(DisplayRender, BarsAndSpinnersAtFixedClocks) {
-  const auto content = [](gui::Ui& ui) {
+  picture::FetchLoader loading = loader_with(false, 0x6c6f);
+  picture::FetchLoader failing = loader_with(true, 0x6661);
+  Failing source;
+  const auto content = [&](gui::Ui& ui) {
     (void)progress::Progress::fraction(0.0F).show(ui);
     (void)progress::Progress::fraction(0.4F).show(ui);
     (void)progress::Progress::fraction(1.5F)
@@ -113,8 +160,15 @@ TEST(DisplayRender, BarsAndSpinnersAtFixedClocks) {
         (void)spinner::Spinner(size).show(row);
       }
     });
+    ui.horizontal([&](gui::Ui& row) {
+      constexpr picture::PictureSize thumb{picture::SizeKind::Thumb, picture::ThumbSize::Small};
+      (void)picture::Picture::fetched(1, loading, source).size(thumb).salt(1).show(row);
+      (void)picture::Picture::fetched(2, failing, source).size(thumb).salt(2).show(row);
+    });
   };
   golden::expect_matches_golden(render(false, 0.3125, content), "display_bars_spinners");
+  (*loading.queue)->close();
+  (*failing.queue)->close();
 }
 
 }  // namespace

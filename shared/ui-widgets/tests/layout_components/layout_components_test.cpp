@@ -715,9 +715,7 @@ TEST(LayoutFill, AFillingChildOfAGridFillsItsCell) {
   }
 }
 
-// Off until the body's scroll area reports its wheel room the right way round (it refuses a wheel
-// toward the end at offset 0); passes with that mend.
-TEST(LayoutSkeleton, DISABLED_TheFiltersStackScrollsWithTheWheelInsideItsCell) {
+TEST(LayoutSkeleton, TheFiltersStackScrollsWithTheWheelInsideItsCell) {
   tovrin_ui_testing::Harness h;
   Skeleton s;
   for (int i = 0; i < 3; ++i) in_page(h, 1000.0F, false, [&](gui::Ui& ui) { skeleton(ui, s); });

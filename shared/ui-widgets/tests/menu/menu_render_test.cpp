@@ -20,6 +20,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "golden.hpp"
+#include "../sheet_harness.hpp"
 #include "tovrin_ui_widgets/menu/item.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 
@@ -83,13 +84,8 @@ gui::ColorImage render(bool dark) {
     ADD_FAILURE() << surface.error();
     return {};
   }
-  auto spec = tovrin_ui_testing::Harness::test_spec();
-  spec.shell = tovrin_host::target::ShellInfo::of_host();
-  spec.shell->os = tovrin_host::target::Os::Linux;
-  tovrin_ui_testing::Harness h(spec);
-  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-  h.frame_input().root.token_flag = 1;
-  h.frame_input().root.mode = dark ? 1 : 0;
+  const auto held = sheet_harness::make(dark);
+  tovrin_ui_testing::Harness& h = *held;
   bool open = true;
   gui::ColorImage image;
   // The pointer rests on the second item ("Copy") once the menu stands.
