@@ -4,7 +4,6 @@
 // one menu share the mark, icon and sample columns through the body's column group, and report to
 // the menu through its level.
 
-#include <gui/access.hpp>
 #include <gui/ui.hpp>
 
 #include <array>
@@ -16,6 +15,7 @@
 #include <tovrin_keymap/command.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/focus/registration.hpp"
@@ -126,10 +126,10 @@ class MenuItem : public contract::Component<MenuItem> {
  public:
   static constexpr contract::TypeFacts FACTS{
       .type_name = "tovrin_ui_widgets::menu::item::MenuItem",
-      .role = static_cast<std::uint8_t>(gui::access::Role::MenuItem),
-      .extra_roles = {static_cast<std::uint8_t>(gui::access::Role::MenuItemCheckBox),
-                      static_cast<std::uint8_t>(gui::access::Role::MenuItemRadio),
-                      static_cast<std::uint8_t>(gui::access::Role::Heading)},
+      .role = static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::MenuItem),
+      .extra_roles = {static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::MenuItemCheckBox),
+                      static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::MenuItemRadio),
+                      static_cast<std::uint8_t>(tovrin_ui_contract::runtime::access::Role::Heading)},
       .extra_role_count = 3};
   using Style = MenuItemStyle;
   using StyleKey = MenuItemStyleKey;
