@@ -50,7 +50,11 @@ gui::Vec2 leaf_size(const gui::Ui& ui, gui::Id id, gui::Vec2 measured, std::uint
   if (fill != 0 && fill != 1 && !room.stretch) return measured;
   const gui::Vec2 fill_room = leaf_fill_room(room);
   using layout::body::Axis;
-  const float width = layout::body::fill_size(ui, id, Axis::Horizontal, !room.no_fill[0], measured.x, fill_room.x);
+  // A sizing pass asks what the content needs: a filler counts its own width, as the place step
+  // does, or it would size its parent to all the room on offer (a menu as wide as the screen).
+  const float width = ui.is_sizing_pass()
+                          ? measured.x
+                          : layout::body::fill_size(ui, id, Axis::Horizontal, !room.no_fill[0], measured.x, fill_room.x);
   if (fill != 0) return {width, measured.y};
   return {width, layout::body::fill_size(ui, id, Axis::Vertical, !room.no_fill[1], measured.y, fill_room.y)};
 }

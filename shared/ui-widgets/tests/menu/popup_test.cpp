@@ -52,6 +52,7 @@ struct Scene {
   tovrin_ui_testing::Harness h;
   std::vector<std::string> labels{"Copy", "Cut", "Paste"};
   std::vector<bool> enabled{true, true, true};
+  std::optional<std::size_t> divider_after{};  // a divider after this item
   popup::Trigger trigger = popup::Trigger::Press;
   std::optional<bool> open_state{};  // the caller's binding, when it holds one
   Seen seen;
@@ -79,6 +80,11 @@ struct Scene {
                                Env::run_in(body, env, [&](gui::Ui& in) {
                                  seen.items.push_back(tovrin_ui_contract::contract::show_leaf_in_flow(slot, in));
                                });
+                               if (divider_after == i) {
+                                 std::optional<tovrin_ui_widgets::display::divider::Divider> d(
+                                     tovrin_ui_widgets::display::divider::Divider::horizontal());
+                                 (void)tovrin_ui_contract::contract::show_leaf_in_flow(d, body);
+                               }
                              }
                            });
             seen.menu = std::move(out.output);
@@ -114,6 +120,35 @@ TEST(MenuPopup, AButtonOpensItsMenuAgainstItself) {
   ASSERT_EQ(s.seen.items.size(), 3U);
   EXPECT_TRUE(s.seen.items[0].level.has_value());
   EXPECT_GE(s.seen.items[0].id.value(), 1U);
+}
+
+// A menu is as wide as its widest item whatever else it holds, and every item spans that width,
+// so highlights line up. A divider fills the width it is given; it gives the menu none.
+TEST(MenuPopup, TheMenuIsAsWideAsItsWidestItemAndEveryItemSpansIt) {
+  const auto open_width = [](std::optional<std::size_t> divider) {
+    Scene s;
+    s.labels = {"Cut", "Paste and match style", "Copy"};
+    s.enabled = {true, true, true};
+    s.divider_after = divider;
+    s.settle();
+    s.click(s.seen.button.center());
+    s.settle();
+    EXPECT_TRUE(s.seen.body_ran);
+    EXPECT_EQ(s.seen.items.size(), 3U);
+    std::vector<float> widths;
+    for (const auto& it : s.seen.items) widths.push_back(it.response ? it.response->rect().width() : -1.0F);
+    return std::pair{s.seen.menu ? s.seen.menu->toolkit.rect().width() : -1.0F, widths};
+  };
+  const auto [plain, plain_items] = open_width(std::nullopt);
+  const auto [divided, divided_items] = open_width(0);
+  EXPECT_GT(plain, 0.0F);
+  EXPECT_LT(plain, 400.0F) << "an 800-point window";
+  EXPECT_NEAR(divided, plain, 0.5F) << "the divider widened the menu";
+  for (const auto& items : {plain_items, divided_items}) {
+    ASSERT_EQ(items.size(), 3U);
+    EXPECT_NEAR(items[0], items[1], 0.5F) << "a short item stops short of the widest";
+    EXPECT_NEAR(items[2], items[1], 0.5F);
+  }
 }
 
 void open(Scene& s) {

@@ -191,6 +191,9 @@ class MenuItem : public contract::Component<MenuItem> {
   // The arrows stay with the item: the menu's order, not the focus order, moves the highlight.
   tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const;
   std::uint32_t state_bits() const;
+  // Every row spans its menu, so highlights and key caps line up at the trailing edge; a sizing
+  // pass still counts only the row's own width.
+  std::uint8_t fills() const { return contract::props::FILL_WIDTH; }
   gui::Vec2 measure(contract::MeasureCx<MenuItem>& m) const;
   void parts(contract::cx::PartsCx& p, contract::Cx<MenuItem>& cx) const;
   void update(gui::Ui& ui, contract::Cx<MenuItem>& cx);
