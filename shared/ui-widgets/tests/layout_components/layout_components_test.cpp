@@ -732,9 +732,8 @@ TEST(LayoutSkeleton, TheFiltersStackScrollsWithTheWheelInsideItsCell) {
   EXPECT_FLOAT_EQ(s.rects.at("card0").min.y, s.rects.at("main").min.y) << "the main column does not move";
 }
 
-// Off: on a panel's background no area lies under the pointer, so the body never finds the press
-// on its layer and records none, flag or not.
-TEST(LayoutPipeline, DISABLED_APressOnTheBareSurfaceIsRecordedOnlyWithTheSurfaceFlag) {
+// A press on a panel's background, where no area lies under the pointer, reaches the body on it.
+TEST(LayoutPipeline, APressOnTheBareSurfaceIsRecordedOnlyWithTheSurfaceFlag) {
   namespace press = contract::body::press;
   const gui::Id row_id = gui::Id::make("row");
   for (const bool on : {false, true}) {

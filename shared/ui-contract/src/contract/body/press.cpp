@@ -56,7 +56,9 @@ std::optional<runtime::pointer::PressStart> press_begun(const runtime::pointer::
 
 bool press_on_layer(const gui::Context& ctx, gui::LayerId layer, gui::Pos2 screen) {
   const auto under = runtime::toolkit::areas::layer_at(ctx, screen);
-  return under && *under == layer;
+  // Where no area lies under the pointer it is on the background, which panels draw on.
+  if (!under) return layer.order == gui::Order::Background;
+  return *under == layer;
 }
 
 }  // namespace
