@@ -191,14 +191,19 @@ std::optional<std::string> missing_member(const toml::table& top) {
   return std::nullopt;
 }
 
-std::expected<Feed, std::string> read_catalog(std::string_view text, bool signed_document) {
+std::unexpected<hosted_catalog::Error> refuse(hosted_catalog::ErrorKind kind, std::string sentence) {
+  return std::unexpected(hosted_catalog::Error(kind, std::move(sentence)));
+}
+
+std::expected<Feed, hosted_catalog::Error> read_catalog(std::string_view text, bool signed_document) {
+  using enum hosted_catalog::ErrorKind;
   auto top = detail::parse_toml(text);
-  if (!top) return std::unexpected(std::string(TOML_ERROR) + top.error());
+  if (!top) return refuse(Toml, std::string(TOML_ERROR) + top.error());
   if (signed_document)
-    if (auto missing = missing_member(*top)) return std::unexpected(std::string(TOML_ERROR) + *missing);
+    if (auto missing = missing_member(*top)) return refuse(Toml, std::string(TOML_ERROR) + *missing);
   Reader reader;
   CatalogDocument doc = reader.document(*top);
-  if (!reader.error.empty()) return std::unexpected(std::string(TOML_ERROR) + reader.error);
+  if (!reader.error.empty()) return refuse(Toml, std::string(TOML_ERROR) + reader.error);
 
   Feed feed;
   feed.signed_catalog = true;
@@ -216,7 +221,7 @@ std::expected<Feed, std::string> read_catalog(std::string_view text, bool signed
   for (CatalogApp& app : doc.apps) {
     if (!app.id || app.id->empty()) continue;
     std::string key = lower_case(*app.id);
-    if (!reserved.insert(key).second) return std::unexpected("duplicate normalized catalog app ID: " + key);
+    if (!reserved.insert(key).second) return refuse(Duplicate, "duplicate normalized catalog app ID: " + key);
     if (!app.releases) continue;
     if (!app.releases->nightly && app.repo) feed.nightly_omissions.insert_or_assign(key, *app.repo);
     if (auto entry = std::move(*app.releases).into_feed_app(std::move(app.repo), feed.fetched_at)) {
@@ -228,21 +233,24 @@ std::expected<Feed, std::string> read_catalog(std::string_view text, bool signed
 
 }  // namespace
 
-std::expected<Feed, std::string> Feed::parse_catalog_toml(std::string_view text) { return read_catalog(text, false); }
+std::expected<Feed, hosted_catalog::Error> Feed::parse_catalog_toml(std::string_view text) {
+  return read_catalog(text, false);
+}
 
-std::expected<Feed, std::string> Feed::parse_signed_catalog(std::string_view document, std::string_view signature) {
+std::expected<Feed, hosted_catalog::Error> Feed::parse_signed_catalog(std::string_view document,
+                                                                    std::string_view signature) {
   const auto key = hosted_catalog::pinned_key();
   if (!key) return std::unexpected(key.error());
   return parse_signed_catalog_with_key(document, signature, *key);
 }
 
-std::expected<Feed, std::string> Feed::parse_signed_catalog_with_key(std::string_view document,
-                                                                     std::string_view signature,
-                                                                     const hosted_catalog::PublicKey& key) {
+std::expected<Feed, hosted_catalog::Error> Feed::parse_signed_catalog_with_key(std::string_view document,
+                                                                               std::string_view signature,
+                                                                               const hosted_catalog::PublicKey& key) {
   if (auto checked = hosted_catalog::check_signature(document, signature, CATALOG_LIMIT, key); !checked) {
     return std::unexpected(checked.error());
   }
-  if (!tovrin_i18n::utf8::valid(document)) return std::unexpected(std::string("catalog is not UTF-8"));
+  if (!tovrin_i18n::utf8::valid(document)) return refuse(hosted_catalog::ErrorKind::NotUtf8, "catalog is not UTF-8");
   return read_catalog(document, true);
 }
 

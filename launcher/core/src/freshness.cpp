@@ -8,20 +8,21 @@
 
 namespace palevo_launcher_core::freshness {
 
-std::expected<void, std::string> check_not_older(std::string_view what, const Stamped& kept, const Stamped& fresh) {
+std::expected<void, Error> check_not_older(std::string_view what, const Stamped& kept, const Stamped& fresh) {
   if (!kept.generated_at) return {};
   if (!fresh.generated_at)
-    return std::unexpected(fmt::format("the signed {} has no time of its own, but the one already accepted is of {}, "
-                                       "so it was refused",
-                                       what, format_instant(*kept.generated_at)));
+    return std::unexpected(Error(ErrorKind::Undated, fmt::format("the signed {} has no time of its own, but the one "
+                                                                 "already accepted is of {}, so it was refused",
+                                                                 what, format_instant(*kept.generated_at))));
   if (*fresh.generated_at < *kept.generated_at)
-    return std::unexpected(fmt::format("the signed {} of {} is older than the one of {} already accepted, so it was "
-                                       "refused",
-                                       what, format_instant(*fresh.generated_at), format_instant(*kept.generated_at)));
+    return std::unexpected(Error(ErrorKind::Older, fmt::format("the signed {} of {} is older than the one of {} "
+                                                               "already accepted, so it was refused",
+                                                               what, format_instant(*fresh.generated_at),
+                                                               format_instant(*kept.generated_at))));
   if (*fresh.generated_at == *kept.generated_at && fresh.document != kept.document)
-    return std::unexpected(fmt::format("the signed {} of {} differs from the one of the same time already accepted, "
-                                       "so it was refused",
-                                       what, format_instant(*fresh.generated_at)));
+    return std::unexpected(Error(ErrorKind::Differs, fmt::format("the signed {} of {} differs from the one of the same "
+                                                                 "time already accepted, so it was refused",
+                                                                 what, format_instant(*fresh.generated_at))));
   return {};
 }
 

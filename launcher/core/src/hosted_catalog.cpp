@@ -293,33 +293,37 @@ bool valid_icon(std::span<const std::uint8_t> png, std::string_view expected_sha
   return sha256_hex(png) == expected_sha256;
 }
 
-std::expected<VerifiedCatalog, std::string> VerifiedCatalog::verify(std::string_view document,
-                                                                    std::string_view signature) {
+std::expected<VerifiedCatalog, Error> VerifiedCatalog::verify(std::string_view document, std::string_view signature) {
   const auto key = pinned_key();
   if (!key) return std::unexpected(key.error());
   return verify_with_key(document, signature, *key);
 }
 
-std::expected<VerifiedCatalog, std::string> VerifiedCatalog::verify_with_key(std::string_view document,
-                                                                             std::string_view signature,
-                                                                             const PublicKey& key) {
+std::expected<VerifiedCatalog, Error> VerifiedCatalog::verify_with_key(std::string_view document,
+                                                                       std::string_view signature,
+                                                                       const PublicKey& key) {
+  const auto refuse = [](ErrorKind kind, std::string sentence) {
+    return std::unexpected(Error(kind, std::move(sentence)));
+  };
   if (auto checked = check_signature(document, signature, HOSTED_CATALOG_LIMIT, key); !checked) {
     return std::unexpected(checked.error());
   }
-  if (!tovrin_i18n::utf8::valid(document)) return std::unexpected(std::string("catalog is not UTF-8"));
+  if (!tovrin_i18n::utf8::valid(document)) return refuse(ErrorKind::NotUtf8, "catalog is not UTF-8");
   auto top = detail::parse_toml(document);
-  if (!top) return std::unexpected("invalid catalog TOML: " + top.error());
+  if (!top) return refuse(ErrorKind::Toml, "invalid catalog TOML: " + top.error());
   // The time marks the document as a catalog; announcements are signed with the same key.
   const toml::node* time_node = top->get("generated_at");
-  if (!time_node) return std::unexpected(std::string("invalid catalog TOML: missing \"generated_at\""));
+  if (!time_node) return refuse(ErrorKind::Toml, "invalid catalog TOML: missing \"generated_at\"");
   if (!time_node->is_string())
-    return std::unexpected("invalid catalog TOML: " + detail::toml_fault(*time_node, "generated_at", "a string"));
+    return refuse(ErrorKind::Toml,
+                  "invalid catalog TOML: " + detail::toml_fault(*time_node, "generated_at", "a string"));
   const toml::node* apps_node = top->get("apps");
-  if (!apps_node) return std::unexpected(std::string("invalid catalog TOML: missing \"apps\""));
+  if (!apps_node) return refuse(ErrorKind::Toml, "invalid catalog TOML: missing \"apps\"");
   const toml::array* apps = apps_node->as_array();
-  if (!apps) return std::unexpected("invalid catalog TOML: " + detail::toml_fault(*apps_node, "apps", "an array"));
+  if (!apps)
+    return refuse(ErrorKind::Toml, "invalid catalog TOML: " + detail::toml_fault(*apps_node, "apps", "an array"));
   if (apps->empty() || apps->size() > MAX_HOSTED_APPS) {
-    return std::unexpected(std::string("catalog app count is outside the limit"));
+    return refuse(ErrorKind::Count, "catalog app count is outside the limit");
   }
   VerifiedCatalog out;
   std::unordered_set<std::string> seen;
@@ -332,7 +336,7 @@ std::expected<VerifiedCatalog, std::string> VerifiedCatalog::verify_with_key(std
     seen.insert(record->id);
     out.records.push_back(std::move(*record));
   }
-  if (out.records.empty()) return std::unexpected(std::string("catalog has no acceptable apps"));
+  if (out.records.empty()) return refuse(ErrorKind::NoApps, "catalog has no acceptable apps");
   return out;
 }
 

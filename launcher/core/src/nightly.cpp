@@ -51,12 +51,12 @@ class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
 
-  std::expected<Descriptor, std::string> run() {
+  std::expected<Descriptor, Error> run() {
     auto read = tovrin_json::parse_ordered_located(text_, {.allow_duplicate_members = false, .max_depth = 128});
-    if (!read) return std::unexpected(read.error().to_string());
+    if (!read) return std::unexpected(Error(ErrorKind::Unreadable, read.error().to_string()));
     located_ = std::move(*read);
     Descriptor d;
-    if (!descriptor(located_.doc, d)) return std::unexpected(error_);
+    if (!descriptor(located_.doc, d)) return std::unexpected(Error(ErrorKind::Unreadable, error_));
     return d;
   }
 
@@ -242,43 +242,48 @@ bool published_download(const Download& d, std::string_view repo, const release:
   return a.sha256 && a.sha256->size() == 64 && iequals_ascii(*a.sha256, d.sha256);
 }
 
-std::expected<Descriptor, std::string> read(std::string_view bytes) { return Reader(bytes).run(); }
+std::expected<Descriptor, Error> read(std::string_view bytes) { return Reader(bytes).run(); }
 
-std::expected<Descriptor, std::string> parse(std::string_view bytes, const catalog::TovrinApp& app,
-                                             const release::Release& r) {
+std::expected<Descriptor, Error> parse(std::string_view bytes, const catalog::TovrinApp& app,
+                                       const release::Release& r) {
+  const auto refuse = [](ErrorKind kind, std::string sentence) {
+    return std::unexpected(Error(kind, std::move(sentence)));
+  };
+  using enum ErrorKind;
   if (bytes.empty() || bytes.size() > MAX_DESCRIPTOR_BYTES) {
-    return std::unexpected("the nightly descriptor is empty or exceeds its size limit");
+    return refuse(TooLarge, "the nightly descriptor is empty or exceeds its size limit");
   }
   if (app.community || !app.repo.starts_with(OFFICIAL_REPO_PREFIX) || !release::is_nightly(r)) {
-    return std::unexpected("the selected release is not an official published nightly");
+    return refuse(NotNightly, "the selected release is not an official published nightly");
   }
   const auto descriptors = release::assets_named(r.assets, DESCRIPTOR_NAME);
-  if (descriptors.size() != 1) return std::unexpected("the nightly must publish exactly one NIGHTLY.json descriptor");
+  if (descriptors.size() != 1)
+    return refuse(NoDescriptor, "the nightly must publish exactly one NIGHTLY.json descriptor");
   const release::Asset& published = *descriptors.front();
   if (published.size < 1 || published.size > MAX_DESCRIPTOR_BYTES || published.size != bytes.size()) {
-    return std::unexpected("the nightly descriptor's published size does not match");
+    return refuse(Size, "the nightly descriptor's published size does not match");
   }
   if (!published.sha256 || !hex_digits(*published.sha256, 64)) {
-    return std::unexpected("the nightly descriptor has no published SHA-256");
+    return refuse(NoChecksum, "the nightly descriptor has no published SHA-256");
   }
   if (!iequals_ascii(sha256_hex(bytes), *published.sha256)) {
-    return std::unexpected("the nightly descriptor does not match its published SHA-256");
+    return refuse(Checksum, "the nightly descriptor does not match its published SHA-256");
   }
   if (!exact_asset_url(app.repo, r.tag, DESCRIPTOR_NAME, published.url)) {
-    return std::unexpected("the nightly descriptor is outside the selected release");
+    return refuse(Outside, "the nightly descriptor is outside the selected release");
   }
 
   auto read_result = read(bytes);
-  if (!read_result) return std::unexpected("unreadable nightly descriptor (" + read_result.error() + ")");
+  if (!read_result) return refuse(Unreadable, "unreadable nightly descriptor (" + read_result.error().text + ")");
   Descriptor& d = *read_result;
 
   const bool bound = d.schema == SCHEMA && d.channel == "nightly" && d.app == app.id && d.repository == app.repo &&
                      d.tag == r.tag && hex_digits(d.source_commit, 40) && immutable_tag(d.tag, d.source_commit) &&
                      d.source_commit != std::string(40, '0') && r.published_at && d.published_at >= 1 &&
                      d.published_at <= *r.published_at;
-  if (!bound) return std::unexpected("the nightly descriptor does not match the selected app, channel or release");
+  if (!bound) return refuse(Unbound, "the nightly descriptor does not match the selected app, channel or release");
   if (d.artifacts.empty() || d.artifacts.size() > MAX_ARTIFACTS) {
-    return std::unexpected("the nightly descriptor's artifact count is outside its limit");
+    return refuse(Artifacts, "the nightly descriptor's artifact count is outside its limit");
   }
 
   std::set<std::tuple<std::string_view, std::string_view, std::string_view>> targets;
@@ -286,31 +291,36 @@ std::expected<Descriptor, std::string> parse(std::string_view bytes, const catal
   for (const Artifact& a : d.artifacts) {
     const bool new_target = targets.emplace(a.target.os, a.target.arch, a.target.format).second;
     const bool new_name = names.insert(a.asset.name).second;
-    if (!new_target || !new_name) return std::unexpected("the nightly descriptor repeats a target or artifact name");
+    if (!new_target || !new_name) return refuse(Repeats, "the nightly descriptor repeats a target or artifact name");
 
     const bool supported = one_of(a.target.os, OSES) && one_of(a.target.arch, ARCHES) &&
                            one_of(a.target.format, FORMATS) && name(a.isolation.package_identity) &&
                            a.isolation.package_identity.ends_with(".nightly") && name(a.isolation.profile_contract) &&
                            a.isolation.profile_version != 0 && a.isolation.associations == "none";
-    if (!supported) return std::unexpected("the nightly descriptor has an unsupported target or isolation declaration");
+    if (!supported)
+      return refuse(Unsupported, "the nightly descriptor has an unsupported target or isolation declaration");
     if (!signature_rule(a)) {
-      return std::unexpected("the nightly has a missing or unsupported detached signature declaration");
+      return refuse(Signature, "the nightly has a missing or unsupported detached signature declaration");
     }
     if (a.signature) {
       const Download& sig = *a.signature;
       const std::string expected = a.asset.name + (a.target.format == "arch_pkg" ? ".sig" : ".asc");
       const bool ok = sig.name == expected && names.insert(sig.name).second && sig.size >= 1 &&
                       sig.size <= MAX_SIGNATURE_BYTES && published_download(sig, app.repo, r);
-      if (!ok) return std::unexpected("the nightly detached signature does not match its bounded published archive identity");
+      if (!ok)
+        return refuse(Signature,
+                      "the nightly detached signature does not match its bounded published archive identity");
     }
     const auto found = release::assets_named(r.assets, a.asset.name);
-    if (found.size() != 1) return std::unexpected("the nightly artifact is not uniquely published in the selected release");
+    if (found.size() != 1)
+      return refuse(NotUnique, "the nightly artifact is not uniquely published in the selected release");
     const release::Asset& p = *found.front();
     const bool matches = a.asset.name != DESCRIPTOR_NAME && a.asset.name != release::SUMS_FILE_NAME &&
                          a.asset.size > 0 && a.asset.size == p.size && a.asset.url == p.url &&
                          exact_asset_url(app.repo, r.tag, a.asset.name, a.asset.url) && hex_digits(a.asset.sha256, 64) &&
                          p.sha256 && p.sha256->size() == 64 && iequals_ascii(*p.sha256, a.asset.sha256);
-    if (!matches) return std::unexpected("the nightly artifact does not match its published identity and checksum");
+    if (!matches)
+      return refuse(ArtifactMismatch, "the nightly artifact does not match its published identity and checksum");
   }
   return std::move(*read_result);
 }

@@ -61,11 +61,15 @@ bool valid_notice_id(std::string_view id) {
 }
 
 // The list under `key`: absent gives none; anything but an array is a fault of the document.
-std::expected<const toml::array*, std::string> list(const toml::table& top, std::string_view key) {
+std::unexpected<hosted_catalog::Error> refuse(hosted_catalog::ErrorKind kind, std::string sentence) {
+  return std::unexpected(hosted_catalog::Error(kind, std::move(sentence)));
+}
+
+std::expected<const toml::array*, hosted_catalog::Error> list(const toml::table& top, std::string_view key) {
   const toml::node* node = top.get(key);
   if (!node) return nullptr;
   if (const auto* a = node->as_array()) return a;
-  return std::unexpected(std::string(TOML_ERROR) + detail::toml_fault(*node, key, "an array"));
+  return refuse(hosted_catalog::ErrorKind::Toml, std::string(TOML_ERROR) + detail::toml_fault(*node, key, "an array"));
 }
 
 }  // namespace
@@ -99,25 +103,27 @@ std::vector<Notice> rows(const toml::array& values, std::string_view kind, std::
   return out;
 }
 
-std::expected<Notices, std::string> Notices::verify(std::string_view document, std::string_view signature,
-                                                    std::int64_t now) {
+std::expected<Notices, hosted_catalog::Error> Notices::verify(std::string_view document, std::string_view signature,
+                                                              std::int64_t now) {
   const auto key = hosted_catalog::pinned_key();
   if (!key) return std::unexpected(key.error());
   return verify_with_key(document, signature, now, *key);
 }
 
-std::expected<Notices, std::string> Notices::verify_with_key(std::string_view document, std::string_view signature,
-                                                             std::int64_t now, const hosted_catalog::PublicKey& key) {
+std::expected<Notices, hosted_catalog::Error> Notices::verify_with_key(std::string_view document,
+                                                                       std::string_view signature, std::int64_t now,
+                                                                       const hosted_catalog::PublicKey& key) {
+  using enum hosted_catalog::ErrorKind;
   if (auto checked = hosted_catalog::check_signature(document, signature, NOTICES_LIMIT, key); !checked) {
     return std::unexpected(checked.error());
   }
-  if (!tovrin_i18n::utf8::valid(document)) return std::unexpected(std::string("notices file is not UTF-8"));
+  if (!tovrin_i18n::utf8::valid(document)) return refuse(NotUtf8, "notices file is not UTF-8");
   auto top = detail::parse_toml(document);
-  if (!top) return std::unexpected(std::string(TOML_ERROR) + top.error());
+  if (!top) return refuse(Toml, std::string(TOML_ERROR) + top.error());
   // At least one of its lists marks the document as announcements: the catalog is signed with the
   // same key and must not pass for an empty set of notices.
   if (!top->contains("announcements") && !top->contains("alerts"))
-    return std::unexpected(std::string(TOML_ERROR) + "missing \"announcements\" and \"alerts\"");
+    return refuse(Toml, std::string(TOML_ERROR) + "missing \"announcements\" and \"alerts\"");
   const auto announcements = list(*top, "announcements");
   if (!announcements) return std::unexpected(announcements.error());
   const auto alerts = list(*top, "alerts");

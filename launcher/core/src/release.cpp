@@ -70,7 +70,9 @@ std::optional<Asset> asset_from_code_host(const json& element, std::string_view 
   return asset;
 }
 
-std::string unreadable(const tovrin_json::ParseError& e) { return "unreadable answer from GitHub (" + e.to_string() + ")"; }
+Error unreadable(const tovrin_json::ParseError& e) {
+  return Error(ErrorKind::Unreadable, "unreadable answer from GitHub (" + e.to_string() + ")");
+}
 
 }  // namespace
 
@@ -85,13 +87,13 @@ void Release::apply_sums(const std::vector<SumEntry>& sums) {
 
 std::string Release::version_label() const { return version ? version->to_string() : tag; }
 
-std::expected<Release, std::string> release_from_value(const json& value, std::string_view repo) {
+std::expected<Release, Error> release_from_value(const json& value, std::string_view repo) {
   if (const std::string* message = string_member(value, "message")) {
-    if (*message == "Not Found") return std::unexpected("no releases yet");
-    return std::unexpected("GitHub says: " + detail::cut_text(*message, MAX_MESSAGE));
+    if (*message == "Not Found") return std::unexpected(Error(ErrorKind::NoReleases, "no releases yet"));
+    return std::unexpected(Error(ErrorKind::Refused, "GitHub says: " + detail::cut_text(*message, MAX_MESSAGE)));
   }
   const std::string* tag = string_member(value, "tag_name");
-  if (!tag || !valid_tag(*tag)) return std::unexpected("no release found");
+  if (!tag || !valid_tag(*tag)) return std::unexpected(Error(ErrorKind::NoRelease, "no release found"));
 
   Release r;
   r.tag = *tag;
@@ -114,7 +116,7 @@ std::expected<Release, std::string> release_from_value(const json& value, std::s
   return r;
 }
 
-std::expected<Release, std::string> parse_github_release(std::string_view text, std::string_view repo) {
+std::expected<Release, Error> parse_github_release(std::string_view text, std::string_view repo) {
   auto value = tovrin_json::parse(text, CODE_HOST_JSON);
   if (!value) return std::unexpected(unreadable(value.error()));
   return release_from_value(*value, repo);
@@ -123,10 +125,10 @@ std::expected<Release, std::string> parse_github_release(std::string_view text, 
 namespace detail_list {
 // Walks a code-host release list, handing every non-draft release that reads to `take`.
 template <typename F>
-std::expected<void, std::string> walk(std::string_view text, std::string_view repo, F take) {
+std::expected<void, Error> walk(std::string_view text, std::string_view repo, F take) {
   auto value = tovrin_json::parse(text, CODE_HOST_JSON);
   if (!value) return std::unexpected(unreadable(value.error()));
-  if (!value->is_array()) return std::unexpected("unexpected answer from GitHub");
+  if (!value->is_array()) return std::unexpected(Error(ErrorKind::Unexpected, "unexpected answer from GitHub"));
   for (const json& element : *value) {
     if (const json* draft = member(element, "draft"); draft && draft->is_boolean() && draft->get<bool>()) continue;
     auto r = release_from_value(element, repo);
@@ -137,7 +139,7 @@ std::expected<void, std::string> walk(std::string_view text, std::string_view re
 }
 }  // namespace detail_list
 
-std::expected<std::vector<Release>, std::string> parse_github_versions(std::string_view text, std::string_view repo) {
+std::expected<std::vector<Release>, Error> parse_github_versions(std::string_view text, std::string_view repo) {
   std::vector<Release> out;
   auto walked = detail_list::walk(text, repo, [&](Release&& r) {
     out.push_back(std::move(r));
@@ -147,8 +149,8 @@ std::expected<std::vector<Release>, std::string> parse_github_versions(std::stri
   return out;
 }
 
-std::expected<std::optional<Release>, std::string> parse_github_release_list(std::string_view text,
-                                                                             std::string_view repo) {
+std::expected<std::optional<Release>, Error> parse_github_release_list(std::string_view text,
+                                                                       std::string_view repo) {
   std::optional<Release> kept;
   auto walked = detail_list::walk(text, repo, [&](Release&& r) {
     if (is_nightly(r) || nightly_version(*r.version)) return true;

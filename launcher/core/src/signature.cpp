@@ -76,14 +76,14 @@ std::optional<PublicKey> public_key_from_pem(std::string_view pem) {
 
 std::string_view pinned_key_text() { return generated::PINNED_KEY_TEXT; }
 
-std::expected<PublicKey, std::string> pinned_key() {
+std::expected<PublicKey, Error> pinned_key() {
   if (auto key = public_key_from_pem(pinned_key_text())) return *key;
-  return std::unexpected(std::string("invalid compiled catalog key"));
+  return std::unexpected(Error(ErrorKind::Key, "invalid compiled catalog key"));
 }
 
-std::expected<void, std::string> check_signature(std::string_view document, std::string_view signature,
-                                                 std::size_t document_limit, const PublicKey& key) {
-  const auto refuse = [](const char* text) { return std::unexpected(std::string(text)); };
+std::expected<void, Error> check_signature(std::string_view document, std::string_view signature,
+                                           std::size_t document_limit, const PublicKey& key) {
+  const auto refuse = [](const char* text) { return std::unexpected(Error(ErrorKind::Signature, text)); };
   if (document.size() > document_limit || signature.size() > SIGNATURE_LIMIT) {
     return refuse("signed file or signature exceeds its byte limit");
   }

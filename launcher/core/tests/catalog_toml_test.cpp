@@ -21,7 +21,7 @@ class CatalogToml : public ::testing::Test {
   Feed read_valid(const std::string& text) {
     expect_toml(text, true);
     auto f = Feed::parse_catalog_toml(text);
-    EXPECT_TRUE(f.has_value()) << (f ? "" : f.error()) << "\n" << text;
+    EXPECT_TRUE(f.has_value()) << (f ? "" : f.error().text) << "\n" << text;
     return f ? *f : Feed{};
   }
 
@@ -40,7 +40,7 @@ class CatalogToml : public ::testing::Test {
 
 std::string error_of(const std::string& text) {
   auto f = Feed::parse_catalog_toml(text);
-  return f ? std::string("ok") : f.error();
+  return f ? std::string("ok") : f.error().text;
 }
 
 const std::string FULL = R"(generated_at = "2027-02-01T12:00:00Z"

@@ -36,7 +36,7 @@ TEST(Freshness, ASignedDocumentNeverGoesBack) {
   };
   for (const auto& c : cases) {
     const auto got = check_not_older("release catalog", c.kept, c.fresh);
-    EXPECT_EQ(got ? std::string() : got.error(), c.refusal) << c.what;
+    EXPECT_EQ(got ? std::string() : got.error().text, c.refusal) << c.what;
   }
 }
 

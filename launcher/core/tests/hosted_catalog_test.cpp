@@ -195,7 +195,7 @@ class HostedVerify : public ::testing::Test {
  protected:
   std::string verify_error(const std::string& doc) {
     const auto r = VerifiedCatalog::verify_with_key(doc, signer_.sign(doc), signer_.key());
-    return r ? std::string("ok") : r.error();
+    return r ? std::string("ok") : r.error().text;
   }
   fixtures::SigningKey signer_;
 };

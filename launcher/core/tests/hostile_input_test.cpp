@@ -95,7 +95,7 @@ TEST(HostileInput, NightlyDescriptorReader) {
   for (int round = 0; round < 500; ++round) {
     const auto result = nightly::read(mutate(text));
     if (!result) {
-      EXPECT_NE(result.error().find(" at line "), std::string::npos) << result.error();
+      EXPECT_NE(result.error().text.find(" at line "), std::string::npos) << result.error();
     }
   }
 }

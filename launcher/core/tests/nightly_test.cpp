@@ -14,7 +14,7 @@ using ojson = nlohmann::ordered_json;
 std::string check(NightlyBuild& b) {
   const std::string bytes = b.publish();
   auto r = nightly::parse(bytes, b.app, b.release);
-  return r ? std::string("ok") : r.error();
+  return r ? std::string("ok") : r.error().text;
 }
 
 const std::string STEP9 = "the nightly descriptor does not match the selected app, channel or release";
@@ -160,12 +160,12 @@ TEST(NightlyDescriptor, ReadingRules) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, edit.first.size(), edit.second);
     const std::string bytes = b.publish(text);
-    EXPECT_TRUE(nightly::parse(bytes, b.app, b.release).error().starts_with("unreadable nightly descriptor ("));
+    EXPECT_TRUE(nightly::parse(bytes, b.app, b.release).error().text.starts_with("unreadable nightly descriptor ("));
   }
   for (const std::string suffix : {" x", "{}", "\n\xff"}) {
     NightlyBuild b;
     const std::string bytes = b.publish(b.descriptor.dump() + suffix);
-    EXPECT_TRUE(nightly::parse(bytes, b.app, b.release).error().starts_with("unreadable nightly descriptor (")) << suffix;
+    EXPECT_TRUE(nightly::parse(bytes, b.app, b.release).error().text.starts_with("unreadable nightly descriptor (")) << suffix;
   }
   {
     NightlyBuild b;
@@ -182,7 +182,7 @@ TEST(NightlyDescriptor, ReadingRules) {
   placed.descriptor["schema"] = 5;
   const auto located = nightly::read(placed.descriptor.dump(2));
   ASSERT_FALSE(located.has_value());
-  EXPECT_NE(located.error().find("\"schema\" must be a string, not an integer at line 2 column "), std::string::npos)
+  EXPECT_NE(located.error().text.find("\"schema\" must be a string, not an integer at line 2 column "), std::string::npos)
       << located.error();
 }
 
@@ -378,7 +378,7 @@ TEST(NightlyDescriptor, HostileBytesNeverCrash) {
     const std::string bytes = b.publish(text);
     const auto r = nightly::parse(bytes, b.app, b.release);
     ASSERT_FALSE(r.has_value());
-    EXPECT_TRUE(r.error().starts_with("unreadable nightly descriptor (")) << r.error();
+    EXPECT_TRUE(r.error().text.starts_with("unreadable nightly descriptor (")) << r.error();
   }
   EXPECT_TRUE(nightly::name(std::string(128, 'a')));
   EXPECT_FALSE(nightly::name(std::string(129, 'a')));

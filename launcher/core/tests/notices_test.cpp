@@ -17,12 +17,12 @@ constexpr const char* NOW_TEXT = "2027-01-15T08:00:00Z";
 
 class NoticesVerify : public ::testing::Test {
  protected:
-  std::expected<Notices, std::string> verify(const std::string& doc) {
+  std::expected<Notices, palevo_launcher_core::hosted_catalog::Error> verify(const std::string& doc) {
     return Notices::verify_with_key(doc, signer_.sign(doc), NOW, signer_.key());
   }
   Notices ok(const std::string& doc) {
     auto r = verify(doc);
-    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error()) << "\n" << doc;
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().text) << "\n" << doc;
     return r ? *r : Notices{};
   }
   fixtures::SigningKey signer_;
@@ -111,8 +111,8 @@ TEST_F(NoticesVerify, DocumentFaults) {
   for (const auto& c : cases) {
     const auto r = verify(c.doc);
     ASSERT_FALSE(r.has_value()) << c.doc;
-    EXPECT_TRUE(r.error().starts_with(c.error)) << r.error();
-    EXPECT_GT(r.error().size(), c.error.size() - 1);
+    EXPECT_TRUE(r.error().text.starts_with(c.error)) << r.error();
+    EXPECT_GT(r.error().text.size(), c.error.size() - 1);
   }
   // Nothing is read before the signature is good, and the limit comes first of all.
   const std::string doc = row("announcements", "id = \"a\"\ntitle = \"x\"");

@@ -17,7 +17,7 @@ using json = nlohmann::json;
 const std::string REPO = "wendmoor/nodric";
 const std::string DIGEST = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
-std::expected<Release, std::string> read(const json& value) { return parse_github_release(value.dump(), REPO); }
+std::expected<Release, Error> read(const json& value) { return parse_github_release(value.dump(), REPO); }
 
 TEST(GithubRelease, ReadsARealisticReleaseObject) {
   json value = github_release(REPO, "v1.4.0", "## Changes\n- faster");
@@ -66,9 +66,9 @@ TEST(GithubRelease, RefusalsAndTheirSentences) {
 
   const auto bad = parse_github_release("{\"tag_name\": ", REPO);
   ASSERT_FALSE(bad.has_value());
-  EXPECT_TRUE(bad.error().starts_with("unreadable answer from GitHub (")) << bad.error();
-  EXPECT_TRUE(bad.error().ends_with(")"));
-  EXPECT_NE(bad.error().find("line 1"), std::string::npos) << bad.error();
+  EXPECT_TRUE(bad.error().text.starts_with("unreadable answer from GitHub (")) << bad.error();
+  EXPECT_TRUE(bad.error().text.ends_with(")"));
+  EXPECT_NE(bad.error().text.find("line 1"), std::string::npos) << bad.error();
 }
 
 TEST(GithubRelease, HostileBytesNeverCrash) {
@@ -203,7 +203,7 @@ TEST(GithubVersions, ListRules) {
 
   EXPECT_EQ(parse_github_versions("{}", REPO).error(), "unexpected answer from GitHub");
   EXPECT_TRUE(parse_github_versions("[]", REPO)->empty());
-  EXPECT_TRUE(parse_github_versions("nope", REPO).error().starts_with("unreadable answer from GitHub ("));
+  EXPECT_TRUE(parse_github_versions("nope", REPO).error().text.starts_with("unreadable answer from GitHub ("));
 }
 
 TEST(GithubVersions, StopsAtOneHundred) {

@@ -21,7 +21,7 @@ constexpr std::string_view OVER_LIMIT = "signed file or signature exceeds its by
 std::string error_of(std::string_view doc, std::string_view sig, const hosted_catalog::PublicKey& key,
                      std::size_t limit = 1048576) {
   const auto r = check_signature(doc, sig, limit, key);
-  return r ? std::string("ok") : r.error();
+  return r ? std::string("ok") : r.error().text;
 }
 
 TEST(PinnedKey, BuiltInKeyIsTheProjectsPemAndParses) {
@@ -151,14 +151,14 @@ TEST(SignedCatalog, ChecksTheSignatureThenUtf8ThenTheCatalog) {
   const std::string broken = "apps = 3\n";
   EXPECT_TRUE(feed::Feed::parse_signed_catalog_with_key(broken, signer.sign(broken), signer.key())
                   .error()
-                  .starts_with("invalid catalog TOML: "));
+                  .text.starts_with("invalid catalog TOML: "));
   // Documents of another kind signed with the same key: the announcements, an empty document, and
   // a catalog that does not say when it was made.
   for (const std::string other : {"[[announcements]]\nid = \"a\"\ntitle = \"T\"\n", "# nothing\n",
                                   "[[apps]]\nid = \"lumetto\"\n"}) {
     const auto refused = feed::Feed::parse_signed_catalog_with_key(other, signer.sign(other), signer.key());
     ASSERT_FALSE(refused.has_value()) << other;
-    EXPECT_TRUE(refused.error().starts_with("invalid catalog TOML: missing \"")) << refused.error();
+    EXPECT_TRUE(refused.error().text.starts_with("invalid catalog TOML: missing \"")) << refused.error();
   }
   // Signed by a key other than the pinned one.
   EXPECT_EQ(feed::Feed::parse_signed_catalog(good, signer.sign(good)).error(), MISMATCH);

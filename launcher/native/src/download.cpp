@@ -137,7 +137,7 @@ std::string hex(std::string_view bytes) {
 
 std::expected<std::string, Error> sha256_file(const fs::path& path) {
   auto digest = tovrin_update::sha256::file(path);
-  if (!digest) return std::unexpected(Error(ErrorKind::File, std::move(digest.error())));
+  if (!digest) return std::unexpected(Error(ErrorKind::File, std::move(digest.error().text)));
   return std::move(*digest);
 }
 
@@ -220,7 +220,7 @@ std::expected<void, Error> Http::download(const std::string& url_in, const fs::p
 
       if (hash.length() != have) {
         if (auto kept = hash.restart_from(part, have); !kept)
-          return std::unexpected(Error(ErrorKind::File, kept.error()));
+          return std::unexpected(Error(ErrorKind::File, std::move(kept.error().text)));
       }
       auto [url, agent] = request(url_in, is_loopback(url_in) ? loopback_transfer_.get() : transfer_.get());
       Request req;

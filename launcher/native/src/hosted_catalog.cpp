@@ -27,10 +27,10 @@ std::expected<core::VerifiedCatalog, std::string> verify(std::string_view catalo
                                                          const Source& source) {
   auto verified = source.key ? core::VerifiedCatalog::verify_with_key(catalog, signature, *source.key)
                              : core::VerifiedCatalog::verify(catalog, signature);
-  if (!verified) return verified;
+  if (!verified) return std::unexpected(std::move(verified.error().text));
   if (!tovrin_i18n::utf8::valid(catalog)) return std::unexpected(std::string("catalog is not UTF-8"));
   if (!tovrin_i18n::utf8::valid(signature)) return std::unexpected(std::string("signature is not UTF-8"));
-  return verified;
+  return std::move(*verified);
 }
 
 std::expected<std::string, std::string> fetch(const http::Http& client, const std::string& url, std::uint64_t cap,
@@ -136,7 +136,7 @@ Keeping keep(const std::filesystem::path& cache, std::string_view file, std::str
   if (const auto kept = newest_kept(cache, key)) {
     auto newer = palevo_launcher_core::freshness::check_not_older("catalog", {kept->generated_at, kept->catalog},
                                                                    {generated_at, catalog});
-    if (!newer) return {Keeping::Outcome::Refused, std::move(newer.error())};
+    if (!newer) return {Keeping::Outcome::Refused, std::move(newer.error().text)};
   }
   nlohmann::ordered_json cached;
   cached["catalog"] = catalog;

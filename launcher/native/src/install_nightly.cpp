@@ -42,8 +42,7 @@ nightly_profile::Result<Record> complete_nightly_install(const fs::path& archive
   auto staged = [&]() -> nightly_profile::Result<Record> {
     if (auto ok = prep.directories("unpacked"); !ok) return std::unexpected(ok.error());
     if (adapter.os != nightly_profile::Os::MacOs)
-      return nightly_profile::failed(nightly_profile::ErrorKind::Unavailable,
-                                     std::string(nightly_unix::UNSUPPORTED_ARCHIVE));
+      return nightly_profile::failed(nightly_unix::UNSUPPORTED_ARCHIVE);
     auto inventory = nightly_unix::extract_zip(prep, archive);
     if (!inventory) return std::unexpected(inventory.error());
     const auto unpacked = nt::Preparation::path(*lease) / "unpacked";
@@ -55,7 +54,7 @@ nightly_profile::Result<Record> complete_nightly_install(const fs::path& archive
       return std::unexpected(ok.error());
     }
     if (!nightly_unix::verify_archive_digest(archive, digest)) {
-      return nightly_profile::failed(nightly_profile::ErrorKind::Changed, std::string(nightly_unix::ARCHIVE_CHANGED));
+      return nightly_profile::failed(nightly_unix::ARCHIVE_CHANGED);
     }
     const auto copy = request.channel.data / "apps" / adapter.id;
     Record next;

@@ -54,7 +54,7 @@ std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, 
 Verification verified_descriptor(const core::catalog::TovrinApp& app, core::release::Release release,
                                  std::string_view descriptor, Os os, Arch arch, std::string_view maker_team) {
   auto parsed = core::nightly::parse(descriptor, app, release);
-  if (!parsed) return parsed.error();
+  if (!parsed) return std::move(parsed.error().text);
   auto collected = collect_artifacts(app, release, parsed->artifacts, os, arch, maker_team);
   if (!collected) return collected.error().text;
   if (!*collected) return NotOffered{};

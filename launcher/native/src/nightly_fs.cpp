@@ -54,7 +54,7 @@ Result<std::optional<EntryInfo>> classify(const struct stat& st) {
   const auto id = unix_identity(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
   if (S_ISDIR(st.st_mode)) return std::optional<EntryInfo>{EntryInfo{id, true}};
   if (S_ISREG(st.st_mode) && st.st_nlink == 1) return std::optional<EntryInfo>{EntryInfo{id, false}};
-  return failed(ErrorKind::Unsafe, ALIAS);
+  return failed(ALIAS);
 }
 
 }  // namespace
@@ -96,20 +96,20 @@ Result<Identity> identity_from_json(const nlohmann::json& value) {
 }
 
 Result<void> relative(std::string_view text) {
-  if (!tovrin_i18n::utf8::valid(text)) return failed(ErrorKind::Unsafe, NOT_TEXTUAL);
+  if (!tovrin_i18n::utf8::valid(text)) return failed(NOT_TEXTUAL);
   if (text.empty() || text.find('\0') != std::string_view::npos || text.find(':') != std::string_view::npos ||
       text.find('\\') != std::string_view::npos)
-    return failed(ErrorKind::Unsafe, UNSAFE_PATH);
+    return failed(UNSAFE_PATH);
   for (auto piece : split(text)) {
-    if (piece.empty() || piece == "." || piece == "..") return failed(ErrorKind::Unsafe, UNSAFE_PATH);
-    if (piece.back() == ' ' || piece.back() == '.') return failed(ErrorKind::Unsafe, UNSAFE_PATH);
+    if (piece.empty() || piece == "." || piece == "..") return failed(UNSAFE_PATH);
+    if (piece.back() == ' ' || piece.back() == '.') return failed(UNSAFE_PATH);
   }
   return {};
 }
 
 Result<void> name(std::string_view text) {
   if (auto ok = relative(text); !ok) return ok;
-  if (text.find('/') != std::string_view::npos) return failed(ErrorKind::Unsafe, NOT_ONE_NAME);
+  if (text.find('/') != std::string_view::npos) return failed(NOT_ONE_NAME);
   return {};
 }
 
@@ -121,7 +121,7 @@ Result<Dir> Dir::root() {
 
 Result<Dir> Dir::open(std::string_view absolute) {
   const auto parts = absolute_components(absolute);
-  if (!parts) return failed(ErrorKind::Unsafe, NOT_ABSOLUTE);
+  if (!parts) return failed(NOT_ABSOLUTE);
   auto dir = root();
   for (auto part : *parts) {
     if (!dir) return dir;
@@ -132,7 +132,7 @@ Result<Dir> Dir::open(std::string_view absolute) {
 
 Result<Dir> Dir::ensure(std::string_view absolute) {
   const auto parts = absolute_components(absolute);
-  if (!parts) return failed(ErrorKind::Unsafe, AMBIGUOUS);
+  if (!parts) return failed(AMBIGUOUS);
   auto dir = root();
   for (auto part : *parts) {
     if (!dir) return dir;
@@ -143,7 +143,7 @@ Result<Dir> Dir::ensure(std::string_view absolute) {
     } else if ((*found)->directory) {
       dir = dir->child(part);
     } else {
-      return failed(ErrorKind::Unsafe, NON_DIRECTORY);
+      return failed(NON_DIRECTORY);
     }
   }
   return dir;
@@ -185,7 +185,7 @@ Result<File> Dir::file(std::string_view child_name, bool create_new) const {
   File file(fd);
   struct stat st{};
   if (::fstat(fd, &st) != 0) return os_failed(errno);
-  if (!S_ISREG(st.st_mode)) return failed(ErrorKind::Unsafe, NOT_REGULAR);
+  if (!S_ISREG(st.st_mode)) return failed(NOT_REGULAR);
   return file;
 }
 
@@ -198,7 +198,7 @@ Result<File> Dir::update(std::string_view child_name, bool create) const {
   File file(fd);
   struct stat st{};
   if (::fstat(fd, &st) != 0) return os_failed(errno);
-  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return failed(ErrorKind::Unsafe, NOT_PRIVATE);
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return failed(NOT_PRIVATE);
   return file;
 }
 
@@ -237,7 +237,7 @@ Result<bool> Dir::prune(std::string_view child_name, const Identity& expected) c
   auto found = info(child_name);
   if (!found) return std::unexpected(found.error());
   if (!*found) return true;
-  if (!(*found)->directory || (*found)->id != expected) return failed(ErrorKind::Changed, ARRIVING_DIRECTORY);
+  if (!(*found)->directory || (*found)->id != expected) return failed(ARRIVING_DIRECTORY);
   const std::string c(child_name);
   if (::unlinkat(fd_->fd(), c.c_str(), AT_REMOVEDIR) == 0) return true;
   if (errno == EEXIST || errno == ENOTEMPTY) return false;
@@ -248,7 +248,7 @@ Result<void> Dir::remove(std::string_view child_name, const Identity& expected, 
   auto found = info(child_name);
   if (!found) return std::unexpected(found.error());
   if (!*found) return {};
-  if ((*found)->id != expected || (*found)->directory != directory) return failed(ErrorKind::Changed, ARRIVING_OBJECT);
+  if ((*found)->id != expected || (*found)->directory != directory) return failed(ARRIVING_OBJECT);
   const std::string c(child_name);
   if (::unlinkat(fd_->fd(), c.c_str(), directory ? AT_REMOVEDIR : 0) != 0) return os_failed(errno);
   return {};

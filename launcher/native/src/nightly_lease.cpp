@@ -152,10 +152,8 @@ Result<LockGuard> lock(const Dir& dir, std::string_view name) {
   while (::flock(file->fd(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const bool busy = errno == EWOULDBLOCK;
-    return nightly_profile::failed(ErrorKind::Busy,
-                                   fmt::format("{}{}", LOCK_BUSY,
-                                               busy ? "lock acquisition failed because the operation would block"
-                                                    : "lock acquisition failed due to I/O error"));
+    return nightly_profile::failed(LOCK_BUSY, busy ? "lock acquisition failed because the operation would block"
+                                                   : "lock acquisition failed due to I/O error");
   }
   return LockGuard(std::move(*file));
 }
@@ -180,21 +178,21 @@ Result<std::optional<std::string>> read(const Dir& dir, std::string_view name) {
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  if (bytes.size() > MAX_METADATA_BYTES) return failed(ErrorKind::Damaged, METADATA_TOO_LARGE);
+  if (bytes.size() > MAX_METADATA_BYTES) return failed(METADATA_TOO_LARGE);
   return std::optional<std::string>{std::move(bytes)};
 }
 
 Result<std::optional<std::pair<Dir, std::string>>> location(const Dir& base, std::string_view relative_path) {
   if (auto ok = nightly_fs::relative(relative_path); !ok) return std::unexpected(ok.error());
   const auto split = split_parent(relative_path);
-  if (!split) return failed(ErrorKind::Changed, MISSING_PARENT);
-  if (!nightly_fs::name(split->second)) return failed(ErrorKind::Changed, MISSING_FILENAME);
+  if (!split) return failed(MISSING_PARENT);
+  if (!nightly_fs::name(split->second)) return failed(MISSING_FILENAME);
   Dir dir = base;
   for (const auto part : components(split->first)) {
     auto found = dir.info(part);
     if (!found) return std::unexpected(found.error());
     if (!*found) return std::optional<std::pair<Dir, std::string>>{};
-    if (!(*found)->directory) return failed(ErrorKind::Changed, PARENT_NOT_DIRECTORY);
+    if (!(*found)->directory) return failed(PARENT_NOT_DIRECTORY);
     auto child = dir.child(part);
     if (!child) return std::unexpected(child.error());
     dir = std::move(*child);
@@ -206,16 +204,16 @@ Result<fs::path> record_root(const fs::path& record_path, const fs::path& expect
   const fs::path rel(relative_path);
   const auto n = static_cast<std::size_t>(std::distance(rel.begin(), rel.end()));
   std::vector<fs::path> parts(record_path.begin(), record_path.end());
-  if (parts.size() < n) return failed(ErrorKind::Damaged, NO_PROGRAM_FOLDER);
+  if (parts.size() < n) return failed(NO_PROGRAM_FOLDER);
   fs::path folder;
   for (std::size_t i = 0; i + n < parts.size(); ++i) folder /= parts[i];
-  if (folder / rel != record_path || folder != expected) return failed(ErrorKind::Unsafe, NOT_OWN_PROGRAM_FOLDER);
+  if (folder / rel != record_path || folder != expected) return failed(NOT_OWN_PROGRAM_FOLDER);
   return folder;
 }
 
 Result<void> validate_node(std::string_view path) {
   if (auto ok = nightly_fs::relative(path); !ok) return ok;
-  if (path.size() > MAX_NODE_PATH) return failed(ErrorKind::Damaged, PATH_TOO_LONG);
+  if (path.size() > MAX_NODE_PATH) return failed(PATH_TOO_LONG);
   return {};
 }
 
@@ -229,14 +227,13 @@ Result<manifest::Manifest> stored_manifest(const fs::path& data) {
   auto dir = Dir::open(data.string());
   if (!dir) return std::unexpected(dir.error());
   const auto name = file.filename().string();
-  if (!nightly_fs::name(name)) return failed(ErrorKind::Changed, MISSING_PRIVATE_MANIFEST_NAME);
+  if (!nightly_fs::name(name)) return failed(MISSING_PRIVATE_MANIFEST_NAME);
   auto bytes = read(*dir, name);
   if (!bytes) return std::unexpected(bytes.error());
-  if (!*bytes) return failed(ErrorKind::Changed, MANIFEST_DISAPPEARED);
+  if (!*bytes) return failed(MANIFEST_DISAPPEARED);
   auto parsed = manifest::parse(**bytes);
   if (!parsed)
-    return nightly_profile::failed(ErrorKind::Damaged,
-                                   fmt::format("{}{}", MANIFEST_UNREADABLE, parsed.error().message()));
+    return nightly_profile::failed(MANIFEST_UNREADABLE, parsed.error().message());
   return std::move(*parsed);
 }
 
@@ -267,15 +264,15 @@ fs::path Lease::journal_path() const { return data_ / journal_name(adapter_.id);
 Result<std::string> Lease::manifest_name(const fs::path& folder) {
   const auto joined = folder / MANIFEST_FILE;
   const auto name = joined.filename().string();
-  if (name.empty() || !nightly_fs::name(name)) return failed(ErrorKind::Changed, MISSING_MANIFEST_NAME);
+  if (name.empty() || !nightly_fs::name(name)) return failed(MISSING_MANIFEST_NAME);
   return name;
 }
 
 Result<void> Lease::append_ready() const {
   std::lock_guard guard(unreconciled_->mutex);
   if (unreconciled_->message) {
-    return nightly_profile::failed(
-        ErrorKind::Changed, fmt::format("{}{}: {}", UNRECONCILED, journal_path().string(), *unreconciled_->message));
+    return nightly_profile::failed(UNRECONCILED,
+                                   fmt::format("{}: {}", journal_path().string(), *unreconciled_->message));
   }
   return {};
 }
@@ -291,7 +288,7 @@ Result<void> Lease::append_entry(const File& journal, const Entry& entry) const 
   if (end < 0) return os_failed(errno);
   const auto old_end = static_cast<std::uint64_t>(end);
   if (saturating_add(saturating_add(old_end, line.size()), reserve) > MAX_METADATA_BYTES)
-    return failed(ErrorKind::Damaged, JOURNAL_FULL);
+    return failed(JOURNAL_FULL);
 
   // Tests stop the process between the two halves to leave a cut-off line behind.
   const std::size_t cut = fault::hooked() ? line.size() / 2 : line.size();
@@ -331,7 +328,7 @@ Result<void> Lease::check_namespace() const {
     if (!a) return std::unexpected(a.error());
     auto b = held.id();
     if (!b) return std::unexpected(b.error());
-    if (*a != *b) return failed(ErrorKind::Changed, NAMESPACE_CHANGED);
+    if (*a != *b) return failed(NAMESPACE_CHANGED);
     return {};
   };
   if (auto ok = compare(data_, storage_); !ok) return ok;
@@ -371,8 +368,7 @@ Result<manifest::Manifest> Lease::read_manifest() const {
   if (!*bytes) return manifest::Manifest{};
   auto parsed = manifest::parse(**bytes);
   if (!parsed)
-    return nightly_profile::failed(ErrorKind::Damaged,
-                                   fmt::format("{}{}", MANIFEST_UNREADABLE, parsed.error().message()));
+    return nightly_profile::failed(MANIFEST_UNREADABLE, parsed.error().message());
   return std::move(*parsed);
 }
 
@@ -449,7 +445,7 @@ Result<manifest::Manifest> Lease::publish(const std::optional<manifest::Record>&
 
   const auto found = current->apps.find(adapter_.id);
   const bool same = found == current->apps.end() ? !expected : expected && found->second == *expected;
-  if (!same) return failed(ErrorKind::Changed, RECORD_CHANGED_DURING);
+  if (!same) return failed(RECORD_CHANGED_DURING);
   if (next) {
     current->apps.insert_or_assign(adapter_.id, next->clone());
   } else {
@@ -457,7 +453,7 @@ Result<manifest::Manifest> Lease::publish(const std::optional<manifest::Record>&
   }
   auto bytes = manifest::to_indented(*current);
   if (!bytes) return nightly_profile::failed(ErrorKind::Damaged, std::move(bytes.error().text));
-  if (bytes->size() > MAX_METADATA_BYTES) return failed(ErrorKind::Damaged, MANIFEST_TOO_LARGE);
+  if (bytes->size() > MAX_METADATA_BYTES) return failed(MANIFEST_TOO_LARGE);
 
   const auto pending = pending_name(adapter_.id);
   auto file = storage_.file(pending, true);

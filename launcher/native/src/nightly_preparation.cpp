@@ -32,7 +32,7 @@ Result<std::string> strip(const fs::path& folder, const fs::path& path) {
   auto p = path.begin();
   for (auto q = folder.begin(); q != folder.end(); ++q, ++p) {
     if (q->empty()) continue;
-    if (p == path.end() || *p != *q) return failed(ErrorKind::Damaged, PREFIX_NOT_FOUND);
+    if (p == path.end() || *p != *q) return failed(PREFIX_NOT_FOUND);
   }
   std::string rest;
   for (; p != path.end(); ++p) {
@@ -94,10 +94,10 @@ const Node* Preparation::planned_directory(std::string_view path, bool* is_new) 
 
 Result<void> Preparation::admit_node(std::string_view path) const {
   if (auto ok = lease_->append_ready(); !ok) return ok;
-  if (!journal_) return failed(ErrorKind::Damaged, READ_ONLY);
+  if (!journal_) return failed(READ_ONLY);
   if (auto ok = nightly_fs::relative(path); !ok) return ok;
-  if (path.size() > MAX_NODE_PATH) return failed(ErrorKind::Damaged, PATH_TOO_LONG);
-  if (created_.size() >= MAX_NODES) return failed(ErrorKind::Damaged, TOO_MANY_NODES);
+  if (path.size() > MAX_NODE_PATH) return failed(PATH_TOO_LONG);
+  if (created_.size() >= MAX_NODES) return failed(TOO_MANY_NODES);
   return {};
 }
 
@@ -129,7 +129,7 @@ Result<Dir> Preparation::directories(std::string_view path) {
       auto id = child->id();
       if (!id) return std::unexpected(id.error());
       if (!found->second.directory || *id != found->second.id)
-        return failed(ErrorKind::Changed, PREPARATION_PARENT_CHANGED);
+        return failed(PREPARATION_PARENT_CHANGED);
       dir = std::move(*child);
       continue;
     }
@@ -152,7 +152,7 @@ Result<void> Preparation::seal(const std::optional<Record>& previous, const std:
   const auto& adapter = lease_->adapter();
   auto current = current_record(*lease_);
   if (!current) return std::unexpected(current.error());
-  if (!same_record(*current, previous)) return failed(ErrorKind::Changed, RECORD_CHANGED_BEFORE);
+  if (!same_record(*current, previous)) return failed(RECORD_CHANGED_BEFORE);
 
   const fs::path expected = lease_->data() / "apps" / adapter.id;
   Plan plan;
@@ -186,11 +186,11 @@ Result<void> Preparation::seal(const std::optional<Record>& previous, const std:
       }
       auto where = location(*folder, *rest);
       if (!where) return std::unexpected(where.error());
-      if (!*where) return failed(ErrorKind::Changed, RECORDED_PARENT_DISAPPEARED);
+      if (!*where) return failed(RECORDED_PARENT_DISAPPEARED);
       auto info = (*where)->first.info((*where)->second);
       if (!info) return std::unexpected(info.error());
-      if (!*info) return failed(ErrorKind::Changed, RECORDED_FILE_DISAPPEARED);
-      if ((*info)->directory) return failed(ErrorKind::Changed, RECORDED_FILE_DIRECTORY);
+      if (!*info) return failed(RECORDED_FILE_DISAPPEARED);
+      if ((*info)->directory) return failed(RECORDED_FILE_DIRECTORY);
       plan.old.push_back(Node{*rest, (*info)->id, false});
     }
     for (auto& [path, node] : existing) plan.directories.push_back(node);
@@ -200,7 +200,7 @@ Result<void> Preparation::seal(const std::optional<Record>& previous, const std:
   } else {
     auto there = lease_->apps().info(adapter.id);
     if (!there) return std::unexpected(there.error());
-    if (*there) return failed(ErrorKind::Unsafe, UNOWNED_PROGRAM_FOLDER);
+    if (*there) return failed(UNOWNED_PROGRAM_FOLDER);
     auto root = directories("root");
     if (!root) return std::unexpected(root.error());
     auto id = root->id();
@@ -228,10 +228,10 @@ Result<void> Preparation::seal(const std::optional<Record>& previous, const std:
       auto r = strip(*record_folder, file);
       if (!r) return std::unexpected(r.error());
       const auto staged = created_.find(join("unpacked", *r));
-      if (r->empty() || staged == created_.end()) return failed(ErrorKind::Changed, NO_OWNED_PAYLOAD);
+      if (r->empty() || staged == created_.end()) return failed(NO_OWNED_PAYLOAD);
       plan.new_.push_back(Node{*r, staged->second.id, false});
       const auto split = split_parent(*r);
-      if (!split) return failed(ErrorKind::Changed, MISSING_PAYLOAD_PARENT);
+      if (!split) return failed(MISSING_PAYLOAD_PARENT);
       bool inside_new = false;
       std::string f;
       for (const auto part : components(split->first)) {
@@ -241,7 +241,7 @@ Result<void> Preparation::seal(const std::optional<Record>& previous, const std:
           if (!d) return std::unexpected(d.error());
           auto id = d->id();
           if (!id) return std::unexpected(id.error());
-          if (*id != known->second.id) return failed(ErrorKind::Changed, PROGRAM_PARENT_CHANGED);
+          if (*id != known->second.id) return failed(PROGRAM_PARENT_CHANGED);
           continue;
         }
         if (!inside_new) {
@@ -251,7 +251,7 @@ Result<void> Preparation::seal(const std::optional<Record>& previous, const std:
             if (*where) {
               auto info = (*where)->first.info((*where)->second);
               if (!info) return std::unexpected(info.error());
-              if (*info) return failed(ErrorKind::Unsafe, UNOWNED_PROGRAM_PARENT);
+              if (*info) return failed(UNOWNED_PROGRAM_PARENT);
             }
           }
           moves.insert(f);
@@ -272,7 +272,7 @@ Result<void> Preparation::seal(const std::optional<Record>& previous, const std:
           if (*info) {
             const auto old = old_by_path.find(*r);
             if (old == old_by_path.end() || (*info)->directory || old->second->id != (*info)->id) {
-              return failed(ErrorKind::Changed, WOULD_OVERWRITE);
+              return failed(WOULD_OVERWRITE);
             }
           }
         }
@@ -286,7 +286,7 @@ Result<void> Preparation::seal(const std::optional<Record>& previous, const std:
   if (next) plan.next = next->clone();
   if (auto ok = validate_plan(*lease_, plan); !ok) return ok;
   if (auto ok = slot_.sync(); !ok) return ok;
-  if (!journal_) return failed(ErrorKind::Changed, MISSING_WRITER);
+  if (!journal_) return failed(MISSING_WRITER);
   if (auto ok = lease_->append_entry(*journal_, Entry{std::make_unique<Plan>(plan)}); !ok) return ok;
   set_plan(std::move(plan));
   return {};
@@ -294,12 +294,12 @@ Result<void> Preparation::seal(const std::optional<Record>& previous, const std:
 
 Result<void> Preparation::validate_plan(const Lease& lease, const Plan& plan) {
   const auto total = plan.directories.size() + plan.new_directories.size() + plan.old.size() + plan.new_.size();
-  if (total > MAX_NODES || plan.created_root != !plan.previous) return failed(ErrorKind::Damaged, PLAN_INCONSISTENT);
+  if (total > MAX_NODES || plan.created_root != !plan.previous) return failed(PLAN_INCONSISTENT);
   for (const auto* list : {&plan.old, &plan.new_, &plan.directories, &plan.new_directories}) {
     for (const auto& node : *list) {
       if (node.directory && node.path.empty()) continue;
       if (auto ok = nightly_fs::relative(node.path); !ok) return ok;
-      if (node.path.size() > MAX_NODE_PATH) return failed(ErrorKind::Damaged, PATH_TOO_LONG);
+      if (node.path.size() > MAX_NODE_PATH) return failed(PATH_TOO_LONG);
     }
   }
   for (const auto& move : plan.directory_moves) {
@@ -310,7 +310,7 @@ Result<void> Preparation::validate_plan(const Lease& lease, const Plan& plan) {
   const fs::path expected = lease.data() / "apps" / adapter.id;
   const auto side = [&](const std::optional<Record>& record, const std::vector<Node>& nodes) -> Result<void> {
     if (!record) {
-      if (!nodes.empty()) return failed(ErrorKind::Damaged, FILES_WITHOUT_RECORD);
+      if (!nodes.empty()) return failed(FILES_WITHOUT_RECORD);
       return {};
     }
     const bool appimage = adapter.os == nightly_profile::Os::Linux && record->kind == manifest::PackageKind::AppImage;
@@ -326,12 +326,12 @@ Result<void> Preparation::validate_plan(const Lease& lease, const Plan& plan) {
       owns = files.contains(record->path);
       for (const auto& node : nodes) owns = owns && !node.directory && files.contains(*folder / node.path);
     }
-    if (!owns) return failed(ErrorKind::Unsafe, NOT_OWN_PLANNED);
+    if (!owns) return failed(NOT_OWN_PLANNED);
     std::vector<std::string> paths;
     for (const auto& node : nodes) paths.push_back(node.path);
     if (appimage) {
       if (nodes.size() != 1 || nodes.front().path != adapter.id + "-nightly.AppImage")
-        return failed(ErrorKind::Mismatch, APPIMAGE_LAYOUT);
+        return failed(APPIMAGE_LAYOUT);
       return {};
     }
     return nightly_unix::layout(adapter, paths, paths);
@@ -346,53 +346,53 @@ Result<std::optional<std::pair<Dir, std::string>>> Preparation::stage_location(s
   using Found = std::optional<std::pair<Dir, std::string>>;
   if (auto ok = nightly_fs::relative(path); !ok) return std::unexpected(ok.error());
   const auto split = split_parent(path);
-  if (!split) return failed(ErrorKind::Changed, MISSING_STAGING_PARENT);
+  if (!split) return failed(MISSING_STAGING_PARENT);
   Dir dir = slot_;
   std::string so_far;
   for (const auto part : components(split->first)) {
     so_far = join(so_far, part);
     const auto node = created_.find(so_far);
-    if (node == created_.end()) return failed(ErrorKind::Unsafe, UNLOGGED_STAGING_PARENT);
+    if (node == created_.end()) return failed(UNLOGGED_STAGING_PARENT);
     auto info = dir.info(part);
     if (!info) return std::unexpected(info.error());
     if (!*info) return Found{};
-    if (!(*info)->directory || (*info)->id != node->second.id) return failed(ErrorKind::Changed, STAGING_PARENT_CHANGED);
+    if (!(*info)->directory || (*info)->id != node->second.id) return failed(STAGING_PARENT_CHANGED);
     auto child = dir.child(part);
     if (!child) return std::unexpected(child.error());
     dir = std::move(*child);
   }
-  if (!nightly_fs::name(split->second)) return failed(ErrorKind::Changed, MISSING_STAGING_FILENAME);
+  if (!nightly_fs::name(split->second)) return failed(MISSING_STAGING_FILENAME);
   return Found{std::pair{std::move(dir), split->second}};
 }
 
 Result<std::pair<Dir, std::string>> Preparation::parent(const Dir& root, std::string_view path) const {
-  if (!plan_) return failed(ErrorKind::Changed, MISSING_PLAN);
+  if (!plan_) return failed(MISSING_PLAN);
   const auto split = split_parent(path);
-  if (!split) return failed(ErrorKind::Changed, MISSING_PARENT);
+  if (!split) return failed(MISSING_PARENT);
   Dir dir = root;
   std::string so_far;
   for (const auto part : components(split->first)) {
     so_far = join(so_far, part);
     bool is_new = false;
     const Node* node = planned_directory(so_far, &is_new);
-    if (!node) return failed(ErrorKind::Unsafe, UNOWNED_PARENT);
+    if (!node) return failed(UNOWNED_PARENT);
     auto child = dir.child(part);
     if (!child) return std::unexpected(child.error());
     auto id = child->id();
     if (!id) return std::unexpected(id.error());
-    if (*id != node->id) return failed(ErrorKind::Changed, PARENT_CHANGED);
+    if (*id != node->id) return failed(PARENT_CHANGED);
     dir = std::move(*child);
   }
-  if (!nightly_fs::name(split->second)) return failed(ErrorKind::Changed, MISSING_FILENAME);
+  if (!nightly_fs::name(split->second)) return failed(MISSING_FILENAME);
   return std::pair{std::move(dir), split->second};
 }
 
 Result<std::optional<Dir>> Preparation::root(const std::optional<Dir>& held) const {
-  if (!plan_) return failed(ErrorKind::Changed, MISSING_TRANSACTION_PLAN);
+  if (!plan_) return failed(MISSING_TRANSACTION_PLAN);
   if (held) {
     auto id = held->id();
     if (!id) return std::unexpected(id.error());
-    if (*id != plan_->root) return failed(ErrorKind::Changed, HELD_ROOT_CHANGED);
+    if (*id != plan_->root) return failed(HELD_ROOT_CHANGED);
     return std::optional<Dir>{*held};
   }
   const auto& apps = lease_->apps();
@@ -401,9 +401,9 @@ Result<std::optional<Dir>> Preparation::root(const std::optional<Dir>& held) con
   if (!info) return std::unexpected(info.error());
   if (!*info) {
     if (plan_->created_root) return std::optional<Dir>{};
-    return failed(ErrorKind::Changed, ROOT_CHANGED);
+    return failed(ROOT_CHANGED);
   }
-  if (!(*info)->directory || (*info)->id != plan_->root) return failed(ErrorKind::Changed, ROOT_CHANGED);
+  if (!(*info)->directory || (*info)->id != plan_->root) return failed(ROOT_CHANGED);
   auto child = apps.child(id);
   if (!child) return std::unexpected(child.error());
   return std::optional<Dir>{std::move(*child)};
@@ -413,12 +413,12 @@ Result<void> Preparation::check_root() const {
   if (auto ok = lease_->check_namespace(); !ok) return ok;
   auto r = root(std::nullopt);
   if (!r) return std::unexpected(r.error());
-  if (!*r) return failed(ErrorKind::Changed, ROOT_DISAPPEARED);
+  if (!*r) return failed(ROOT_DISAPPEARED);
   return {};
 }
 
 Result<void> Preparation::prune_root(bool outcome) const {
-  if (!plan_) return failed(ErrorKind::Changed, MISSING_PLAN);
+  if (!plan_) return failed(MISSING_PLAN);
   if ((outcome && !plan_->next) || (!outcome && plan_->created_root)) {
     auto pruned = lease_->apps().prune(lease_->adapter().id, plan_->root);
     if (!pruned) return std::unexpected(pruned.error());
@@ -433,7 +433,7 @@ Result<void> Preparation::move_file(const Dir& from, std::string_view from_name,
   if (auto ok = nightly_fs::name(to_name); !ok) return ok;
   auto source = from.info(from_name);
   if (!source) return std::unexpected(source.error());
-  if (!*source || (*source)->id != expected) return failed(ErrorKind::Changed, SOURCE_CHANGED);
+  if (!*source || (*source)->id != expected) return failed(SOURCE_CHANGED);
   const std::string a(from_name);
   const std::string b(to_name);
   // Never replaces: an occupied destination fails and nothing moves.
@@ -441,22 +441,22 @@ Result<void> Preparation::move_file(const Dir& from, std::string_view from_name,
   fault::point("moved");
   auto arrived = to.info(to_name);
   if (!arrived) return std::unexpected(arrived.error());
-  if (!*arrived || (*arrived)->id != expected) return failed(ErrorKind::Changed, MOVED_CHANGED);
+  if (!*arrived || (*arrived)->id != expected) return failed(MOVED_CHANGED);
   if (auto ok = from.sync(); !ok) return ok;
   return to.sync();
 }
 
 Result<void> Preparation::verify_clean() const {
-  if (!plan_) return failed(ErrorKind::Changed, MISSING_COMPLETED_PLAN);
+  if (!plan_) return failed(MISSING_COMPLETED_PLAN);
   const auto& expected = outcome_ == true ? plan_->new_ : plan_->old;
   const auto& apps = lease_->apps();
   auto info = apps.info(lease_->adapter().id);
   if (!info) return std::unexpected(info.error());
   if (!*info) {
     if (expected.empty()) return {};
-    return failed(ErrorKind::Changed, FINAL_ROOT_CHANGED);
+    return failed(FINAL_ROOT_CHANGED);
   }
-  if (!(*info)->directory || (*info)->id != plan_->root) return failed(ErrorKind::Changed, FINAL_ROOT_CHANGED);
+  if (!(*info)->directory || (*info)->id != plan_->root) return failed(FINAL_ROOT_CHANGED);
   auto root = apps.child(lease_->adapter().id);
   if (!root) return std::unexpected(root.error());
   for (const auto& node : expected) {
@@ -464,7 +464,7 @@ Result<void> Preparation::verify_clean() const {
     if (!where) return std::unexpected(where.error());
     auto file = where->first.info(where->second);
     if (!file) return std::unexpected(file.error());
-    if (!*file || (*file)->directory || (*file)->id != node.id) return failed(ErrorKind::Changed, FINAL_PROGRAM_CHANGED);
+    if (!*file || (*file)->directory || (*file)->id != node.id) return failed(FINAL_PROGRAM_CHANGED);
   }
   return {};
 }
@@ -472,7 +472,7 @@ Result<void> Preparation::verify_clean() const {
 // ---- apply and its checks ----
 
 Result<void> Preparation::apply(std::optional<Dir>& held, void* context, Checkpoint checkpoint) {
-  if (!plan_) return failed(ErrorKind::Changed, MISSING_PLAN);
+  if (!plan_) return failed(MISSING_PLAN);
   const auto& apps = lease_->apps();
   const auto& id = lease_->adapter().id;
   if (plan_->created_root) {
@@ -480,7 +480,7 @@ Result<void> Preparation::apply(std::optional<Dir>& held, void* context, Checkpo
   }
   auto found = root(std::nullopt);
   if (!found) return std::unexpected(found.error());
-  if (!*found) return failed(ErrorKind::Changed, MISSING_RESERVED_ROOT);
+  if (!*found) return failed(MISSING_RESERVED_ROOT);
   held = **found;
   const Dir program = **found;
   if (auto ok = checkpoint(context, 1); !ok) return ok;
@@ -491,7 +491,7 @@ Result<void> Preparation::apply(std::optional<Dir>& held, void* context, Checkpo
     if (!from) return std::unexpected(from.error());
     auto to = stage_location(join("backup", node.path));
     if (!to) return std::unexpected(to.error());
-    if (!*to) return failed(ErrorKind::Changed, MISSING_BACKUP_PARENT);
+    if (!*to) return failed(MISSING_BACKUP_PARENT);
     if (auto ok = checkpoint(context, 5); !ok) return ok;
     if (auto ok = move_file(from->first, from->second, (*to)->first, (*to)->second, node.id); !ok) return ok;
   }
@@ -501,11 +501,11 @@ Result<void> Preparation::apply(std::optional<Dir>& held, void* context, Checkpo
     if (auto ok = check_root(); !ok) return ok;
     auto from = stage_location(join("directories", d));
     if (!from) return std::unexpected(from.error());
-    if (!*from) return failed(ErrorKind::Changed, MISSING_DIRECTORY_PARENT);
+    if (!*from) return failed(MISSING_DIRECTORY_PARENT);
     auto to = parent(program, d);
     if (!to) return std::unexpected(to.error());
     const auto node = new_index_.find(d);
-    if (node == new_index_.end()) return failed(ErrorKind::Changed, MISSING_DIRECTORY_IDENTITY);
+    if (node == new_index_.end()) return failed(MISSING_DIRECTORY_IDENTITY);
     if (auto ok = move_file((*from)->first, (*from)->second, to->first, to->second, node->second.id); !ok) return ok;
   }
 
@@ -513,7 +513,7 @@ Result<void> Preparation::apply(std::optional<Dir>& held, void* context, Checkpo
     if (auto ok = check_root(); !ok) return ok;
     auto from = stage_location(join("unpacked", node.path));
     if (!from) return std::unexpected(from.error());
-    if (!*from) return failed(ErrorKind::Changed, MISSING_FILE_PARENT);
+    if (!*from) return failed(MISSING_FILE_PARENT);
     auto to = parent(program, node.path);
     if (!to) return std::unexpected(to.error());
     if (auto ok = checkpoint(context, 4); !ok) return ok;
@@ -524,16 +524,16 @@ Result<void> Preparation::apply(std::optional<Dir>& held, void* context, Checkpo
 
 Result<void> Preparation::verify_installed() const {
   if (auto ok = check_root(); !ok) return ok;
-  if (!plan_) return failed(ErrorKind::Changed, MISSING_PLAN);
+  if (!plan_) return failed(MISSING_PLAN);
   auto found = root(std::nullopt);
   if (!found) return std::unexpected(found.error());
-  if (!*found) return failed(ErrorKind::Changed, MISSING_INSTALLED_ROOT);
+  if (!*found) return failed(MISSING_INSTALLED_ROOT);
   for (const auto& node : plan_->new_) {
     auto where = parent(**found, node.path);
     if (!where) return std::unexpected(where.error());
     auto info = where->first.info(where->second);
     if (!info) return std::unexpected(info.error());
-    if (!*info || (*info)->directory || (*info)->id != node.id) return failed(ErrorKind::Changed, INSTALLED_CHANGED);
+    if (!*info || (*info)->directory || (*info)->id != node.id) return failed(INSTALLED_CHANGED);
   }
   return {};
 }
@@ -546,7 +546,7 @@ Result<void> Preparation::finish(const std::optional<Error>& failure, std::optio
   if (!commit) {
     auto current = current_record(*lease_);
     if (!current) return std::unexpected(current.error());
-    if (!plan_) return failed(ErrorKind::Changed, MISSING_PLAN);
+    if (!plan_) return failed(MISSING_PLAN);
     const auto& r = *current;
     const auto& previous = plan_->previous;
     const auto& next = plan_->next;
@@ -559,7 +559,7 @@ Result<void> Preparation::finish(const std::optional<Error>& failure, std::optio
     } else if (previous && same_record(r, previous)) {
       commit = false;
     } else {
-      return failed(ErrorKind::Changed, MANIFEST_CHANGED_UNEXPECTEDLY);
+      return failed(MANIFEST_CHANGED_UNEXPECTEDLY);
     }
   }
   auto done = commit ? committed(held) : rollback(held);
@@ -569,9 +569,8 @@ Result<void> Preparation::finish(const std::optional<Error>& failure, std::optio
     done = cleanup();
   }
   if (!done) {
-    return nightly_profile::failed(
-        ErrorKind::Changed, fmt::format("{}: {}. Recovery files: {}", commit ? COMMITTED_PENDING : ROLLBACK_PENDING,
-                                        done.error().text, path(*lease_).string()));
+    return nightly_profile::failed(commit ? COMMITTED_PENDING : ROLLBACK_PENDING,
+                                   fmt::format(": {}. Recovery files: {}", done.error().text, path(*lease_).string()));
   }
   if (!failure) return {};
   if (commit)
@@ -589,17 +588,17 @@ Error Preparation::abort(Error failure) {
 }
 
 Result<void> Preparation::committed(const std::optional<Dir>& held) {
-  if (!plan_) return failed(ErrorKind::Changed, MISSING_PLAN);
+  if (!plan_) return failed(MISSING_PLAN);
   auto found = root(held);
   if (!found) return std::unexpected(found.error());
-  if (!*found) return failed(ErrorKind::Changed, COMMITTED_ROOT_MISSING);
+  if (!*found) return failed(COMMITTED_ROOT_MISSING);
   const Dir program = **found;
   for (const auto& node : plan_->new_) {
     auto where = parent(program, node.path);
     if (!where) return std::unexpected(where.error());
     auto info = where->first.info(where->second);
     if (!info) return std::unexpected(info.error());
-    if (!*info || (*info)->directory || (*info)->id != node.id) return failed(ErrorKind::Changed, COMMITTED_FILE_CHANGED);
+    if (!*info || (*info)->directory || (*info)->id != node.id) return failed(COMMITTED_FILE_CHANGED);
   }
   if (auto ok = lease_->check_namespace(); !ok) return ok;
   if (auto ok = lease_->storage().sync(); !ok) return ok;
@@ -615,7 +614,7 @@ Result<void> Preparation::committed(const std::optional<Dir>& held) {
 }
 
 Result<void> Preparation::rollback(const std::optional<Dir>& held) {
-  if (!plan_) return failed(ErrorKind::Changed, MISSING_PLAN);
+  if (!plan_) return failed(MISSING_PLAN);
   auto found = root(held);
   if (!found) return std::unexpected(found.error());
   if (*found) {
@@ -626,7 +625,7 @@ Result<void> Preparation::rollback(const std::optional<Dir>& held) {
     for (auto it = plan_->new_.rbegin(); it != plan_->new_.rend(); ++it) {
       const auto& node = *it;
       const auto split = split_parent(node.path);
-      if (!split) return failed(ErrorKind::Changed, MISSING_PARENT);
+      if (!split) return failed(MISSING_PARENT);
       Dir dir = program;
       std::string so_far;
       bool never_arrived = false;
@@ -634,7 +633,7 @@ Result<void> Preparation::rollback(const std::optional<Dir>& held) {
         so_far = join(so_far, part);
         bool is_new = false;
         const Node* folder = planned_directory(so_far, &is_new);
-        if (!folder) return failed(ErrorKind::Unsafe, UNOWNED_PARENT);
+        if (!folder) return failed(UNOWNED_PARENT);
         auto info = dir.info(part);
         if (!info) return std::unexpected(info.error());
         if (!*info) {
@@ -642,32 +641,32 @@ Result<void> Preparation::rollback(const std::optional<Dir>& held) {
             never_arrived = true;
             break;
           }
-          return failed(ErrorKind::Changed, ROLLBACK_PARENT);
+          return failed(ROLLBACK_PARENT);
         }
-        if (!(*info)->directory || (*info)->id != folder->id) return failed(ErrorKind::Changed, ROLLBACK_PARENT);
+        if (!(*info)->directory || (*info)->id != folder->id) return failed(ROLLBACK_PARENT);
         auto child = dir.child(part);
         if (!child) return std::unexpected(child.error());
         auto id = child->id();
         if (!id) return std::unexpected(id.error());
-        if (*id != folder->id) return failed(ErrorKind::Changed, PARENT_CHANGED);
+        if (*id != folder->id) return failed(PARENT_CHANGED);
         dir = std::move(*child);
       }
       if (never_arrived) continue;
-      if (!nightly_fs::name(split->second)) return failed(ErrorKind::Changed, MISSING_FILENAME);
+      if (!nightly_fs::name(split->second)) return failed(MISSING_FILENAME);
       auto info = dir.info(split->second);
       if (!info) return std::unexpected(info.error());
       if (!*info) continue;
-      if ((*info)->directory) return failed(ErrorKind::Changed, ARRIVING_PROGRAM_OBJECT);
+      if ((*info)->directory) return failed(ARRIVING_PROGRAM_OBJECT);
       if ((*info)->id == node.id) {
         auto back = stage_location(join("unpacked", node.path));
         if (!back) return std::unexpected(back.error());
-        if (!*back) return failed(ErrorKind::Changed, MISSING_PAYLOAD_RECOVERY_PARENT);
+        if (!*back) return failed(MISSING_PAYLOAD_RECOVERY_PARENT);
         if (auto ok = move_file(dir, split->second, (*back)->first, (*back)->second, node.id); !ok) return ok;
         continue;
       }
       const auto old = old_by_path.find(node.path);
       if (old == old_by_path.end() || old->second->id != (*info)->id)
-        return failed(ErrorKind::Changed, ARRIVING_PROGRAM_OBJECT);
+        return failed(ARRIVING_PROGRAM_OBJECT);
     }
 
     for (const auto& node : plan_->old) {
@@ -678,12 +677,12 @@ Result<void> Preparation::rollback(const std::optional<Dir>& held) {
       if (!*info) {
         auto backup = stage_location(join("backup", node.path));
         if (!backup) return std::unexpected(backup.error());
-        if (!*backup) return failed(ErrorKind::Changed, MISSING_BACKUP_RESTORE_PARENT);
+        if (!*backup) return failed(MISSING_BACKUP_RESTORE_PARENT);
         if (auto ok = move_file((*backup)->first, (*backup)->second, where->first, where->second, node.id); !ok) return ok;
         continue;
       }
       if (!(*info)->directory && (*info)->id == node.id) continue;
-      return failed(ErrorKind::Changed, ARRIVING_FILE);
+      return failed(ARRIVING_FILE);
     }
     if (auto ok = prune(*lease_, program, plan_->new_directories, std::nullopt); !ok) return ok;
   }
@@ -770,7 +769,7 @@ Result<void> Preparation::cleanup() {
   if (auto ok = lease_->append_ready(); !ok) return ok;
   auto slot_id = slot_.id();
   if (!slot_id) return std::unexpected(slot_id.error());
-  if (*slot_id != header_.stage) return failed(ErrorKind::Changed, PREPARATION_IDENTITY_CHANGED);
+  if (*slot_id != header_.stage) return failed(PREPARATION_IDENTITY_CHANGED);
   if (recovering_) {
     if (auto ok = discard_unrecorded(); !ok) return ok;
   }
@@ -807,7 +806,7 @@ Result<void> Preparation::cleanup() {
       if (!entry) return nightly_profile::failed(ErrorKind::Damaged, entry.error());
       if (const auto* metadata = std::get_if<Metadata>(&*entry)) {
         if (metadata->node.directory || metadata->node.path != pending_name(app))
-          return failed(ErrorKind::Damaged, INVALID_METADATA_PATH);
+          return failed(INVALID_METADATA_PATH);
         if (auto ok = storage.remove(metadata->node.path, metadata->node.id, false); !ok) return ok;
       }
     }

@@ -33,19 +33,19 @@ Result<void> Lease::recover_empty(bool journal_present) const {
   auto slot = apps_.info(slot_name);
   if (!slot) return std::unexpected(slot.error());
   if (!journal_present) {
-    if (*slot) return failed(ErrorKind::Changed, UNSEALED_SLOT);
+    if (*slot) return failed(UNSEALED_SLOT);
     if (auto ok = discard_empty_pending(); !ok) return ok;
     return metadata_clear();
   }
   auto again = storage_.info(journal);
   if (!again) return std::unexpected(again.error());
-  if (!*again || (*again)->directory) return failed(ErrorKind::Damaged, EMPTY_JOURNAL_NOT_REGULAR);
+  if (!*again || (*again)->directory) return failed(EMPTY_JOURNAL_NOT_REGULAR);
   const auto journal_id = (*again)->id;
   if (*slot) {
-    if (!(*slot)->directory) return failed(ErrorKind::Changed, UNSEALED_SLOT);
+    if (!(*slot)->directory) return failed(UNSEALED_SLOT);
     auto pruned = apps_.prune(slot_name, (*slot)->id);
     if (!pruned) return std::unexpected(pruned.error());
-    if (!*pruned) return failed(ErrorKind::Changed, UNSEALED_SLOT_WITH_CONTENT);
+    if (!*pruned) return failed(UNSEALED_SLOT_WITH_CONTENT);
   }
   if (auto ok = apps_.sync(); !ok) return ok;
   if (auto ok = storage_.remove(journal, journal_id, false); !ok) return ok;
@@ -80,11 +80,11 @@ Result<void> Lease::recover(const std::optional<std::string>& bytes) const {
   auto first = decode_entry(content.substr(0, first_end));
   if (!first) return nightly_profile::failed(ErrorKind::Damaged, first.error());
   const auto* header = std::get_if<Header>(&*first);
-  if (!header) return failed(ErrorKind::Damaged, NO_HEADER);
+  if (!header) return failed(NO_HEADER);
   auto apps_id = apps_.id();
   if (!apps_id) return std::unexpected(apps_id.error());
   if (header->version != 1 || header->app != adapter_.id || header->apps != *apps_id)
-    return failed(ErrorKind::Damaged, OTHER_STORAGE);
+    return failed(OTHER_STORAGE);
 
   const auto slot_name = preparation_name(adapter_.id);
   auto slot_info = apps_.info(slot_name);
@@ -96,12 +96,12 @@ Result<void> Lease::recover(const std::optional<std::string>& bytes) const {
     if (!child) return std::unexpected(child.error());
     auto id = child->id();
     if (!id) return std::unexpected(id.error());
-    if (*id != header->stage) return failed(ErrorKind::Changed, PREPARATION_REPLACED);
+    if (*id != header->stage) return failed(PREPARATION_REPLACED);
     slot = std::move(*child);
   }
   auto journal_info = storage_.info(journal);
   if (!journal_info) return std::unexpected(journal_info.error());
-  if (!*journal_info) return failed(ErrorKind::Changed, JOURNAL_DISAPPEARED);
+  if (!*journal_info) return failed(JOURNAL_DISAPPEARED);
 
   Preparation prep(std::move(slot), (*journal_info)->id, *header, *this, std::nullopt);
   prep.recovering_ = true;
@@ -117,28 +117,28 @@ Result<void> Lease::recover(const std::optional<std::string>& bytes) const {
     if (line.empty()) continue;
     auto entry = decode_entry(line);
     if (!entry)
-      return nightly_profile::failed(ErrorKind::Damaged, fmt::format("{}{}", JOURNAL_INCOMPLETE, entry.error()));
-    if (std::holds_alternative<Header>(*entry)) return failed(ErrorKind::Changed, INVALID_PHASE);
+      return nightly_profile::failed(JOURNAL_INCOMPLETE, entry.error());
+    if (std::holds_alternative<Header>(*entry)) return failed(INVALID_PHASE);
     if (const auto* created = std::get_if<Created>(&*entry)) {
-      if (planned || clean) return failed(ErrorKind::Changed, INVALID_PHASE);
+      if (planned || clean) return failed(INVALID_PHASE);
       if (auto ok = validate_node(created->node.path); !ok) return ok;
       if (prep.created_.size() >= MAX_NODES || prep.created_.contains(created->node.path)) {
-        return failed(ErrorKind::Damaged, DUPLICATE_ENTRIES);
+        return failed(DUPLICATE_ENTRIES);
       }
       prep.created_.emplace(created->node.path, created->node);
     } else if (const auto* m = std::get_if<Metadata>(&*entry)) {
-      if (metadata || clean) return failed(ErrorKind::Changed, INVALID_PHASE);
+      if (metadata || clean) return failed(INVALID_PHASE);
       if (m->node.directory || m->node.path != pending_name(adapter_.id))
-        return failed(ErrorKind::Damaged, INVALID_METADATA_PATH);
+        return failed(INVALID_METADATA_PATH);
       metadata = m->node;
     } else if (auto* plan = std::get_if<PlanBox>(&*entry)) {
-      if (planned || clean) return failed(ErrorKind::Changed, INVALID_PHASE);
+      if (planned || clean) return failed(INVALID_PHASE);
       if (auto ok = Preparation::validate_plan(*this, **plan); !ok) return ok;
       prep.set_plan(std::move(**plan));
       planned = true;
     } else if (const auto* c = std::get_if<Clean>(&*entry)) {
       if (clean || (planned && !c->committed) || (!planned && c->committed))
-        return failed(ErrorKind::Changed, INVALID_PHASE);
+        return failed(INVALID_PHASE);
       clean = true;
       // The entry is written: recovery must never write a second one.
       prep.cleaned_ = true;
@@ -146,7 +146,7 @@ Result<void> Lease::recover(const std::optional<std::string>& bytes) const {
     }
   }
 
-  if (!slot_present && planned && !clean) return failed(ErrorKind::Changed, PREPARATION_DISAPPEARED);
+  if (!slot_present && planned && !clean) return failed(PREPARATION_DISAPPEARED);
   if (planned) {
     auto m = manifest();
     if (!m) return std::unexpected(m.error());
@@ -155,7 +155,7 @@ Result<void> Lease::recover(const std::optional<std::string>& bytes) const {
     const auto& plan = *prep.plan_;
     if (clean) {
       if (!matches(*prep.outcome_ ? plan.next : plan.previous, held))
-        return failed(ErrorKind::Changed, MANIFEST_CHANGED_AFTER_CLEANUP);
+        return failed(MANIFEST_CHANGED_AFTER_CLEANUP);
       if (auto ok = prep.verify_clean(); !ok) return ok;
     } else if (matches(plan.previous, held)) {
       if (auto ok = prep.rollback(std::nullopt); !ok) return ok;
@@ -164,7 +164,7 @@ Result<void> Lease::recover(const std::optional<std::string>& bytes) const {
       if (auto ok = prep.committed(std::nullopt); !ok) return ok;
       prep.outcome_ = true;
     } else {
-      return failed(ErrorKind::Damaged, RECORD_DISAGREES);
+      return failed(RECORD_DISAGREES);
     }
   }
 

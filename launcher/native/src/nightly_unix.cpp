@@ -102,12 +102,12 @@ Result<std::string> read_bounded(const fs::path& path, std::size_t limit) {
 }  // namespace
 
 Result<void> safe_relative(std::string_view path) {
-  if (!tovrin_i18n::utf8::valid(path)) return failed(ErrorKind::Unsafe, NON_TEXTUAL);
+  if (!tovrin_i18n::utf8::valid(path)) return failed(NON_TEXTUAL);
   if (path.empty() || path.front() == '/' || path.find_first_of(std::string_view(":\\\0", 3)) != std::string_view::npos)
-    return failed(ErrorKind::Unsafe, UNSAFE);
+    return failed(UNSAFE);
   for (auto piece : split(path)) {
     if (piece.empty() || piece == "." || piece == ".." || piece.back() == ' ' || piece.back() == '.')
-      return failed(ErrorKind::Unsafe, UNSAFE);
+      return failed(UNSAFE);
   }
   return {};
 }
@@ -115,19 +115,19 @@ Result<void> safe_relative(std::string_view path) {
 Result<FileFacts> regular(const fs::path& path) {
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) return os_failed(path, errno);
-  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return failed(ErrorKind::Unsafe, NOT_PLAIN);
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return failed(NOT_PLAIN);
   return FileFacts{st.st_mode, static_cast<std::uint64_t>(st.st_size)};
 }
 
 Result<void> directory(const fs::path& path) {
-  if (path.empty() || !path.is_absolute()) return failed(ErrorKind::Unsafe, DIR_NOT_ABSOLUTE);
+  if (path.empty() || !path.is_absolute()) return failed(DIR_NOT_ABSOLUTE);
   fs::path current = path;
   while (true) {
     struct stat st{};
     if (::lstat(current.c_str(), &st) != 0) {
       if (errno != ENOENT) return os_failed(current, errno);
     } else if (!S_ISDIR(st.st_mode)) {
-      return failed(ErrorKind::Unsafe, DIR_ALIAS);
+      return failed(DIR_ALIAS);
     }
     if (current == current.root_path()) return {};
     auto parent = current.parent_path();
@@ -137,10 +137,10 @@ Result<void> directory(const fs::path& path) {
 }
 
 Result<fs::path> resolved_missing(const fs::path& path) {
-  if (!path.is_absolute()) return failed(ErrorKind::Unsafe, PROTECTED_AMBIGUOUS);
+  if (!path.is_absolute()) return failed(PROTECTED_AMBIGUOUS);
   fs::path clean;
   for (const auto& part : path) {
-    if (part == "..") return failed(ErrorKind::Unsafe, PROTECTED_AMBIGUOUS);
+    if (part == "..") return failed(PROTECTED_AMBIGUOUS);
     if (part == "." || part.empty()) continue;
     clean /= part;
   }
@@ -156,10 +156,10 @@ Result<fs::path> resolved_missing(const fs::path& path) {
       return nightly_profile::failed(ErrorKind::System, fmt::format("{}: {}", current.string(), ec.message()));
     struct stat st{};
     if (::lstat(current.c_str(), &st) == 0) {
-      if (S_ISLNK(st.st_mode) || ++appeared > 8) return failed(ErrorKind::Unsafe, PROTECTED_DANGLING);
+      if (S_ISLNK(st.st_mode) || ++appeared > 8) return failed(PROTECTED_DANGLING);
       continue;
     }
-    if (!current.has_relative_path()) return failed(ErrorKind::Unsafe, PROTECTED_ROOTLESS);
+    if (!current.has_relative_path()) return failed(PROTECTED_ROOTLESS);
     rest = rest.empty() ? current.filename() : current.filename() / rest;
     current = current.parent_path();
   }
@@ -175,14 +175,14 @@ bool notice(std::string_view name) {
 }
 
 Result<void> layout(const Adapter& adapter, const std::vector<std::string>& files, const std::vector<std::string>& names) {
-  if (adapter.os != Os::MacOs && adapter.os != Os::Linux) return failed(ErrorKind::Unavailable, NOT_UNIX);
+  if (adapter.os != Os::MacOs && adapter.os != Os::Linux) return failed(NOT_UNIX);
   const auto program = adapter.executable();
-  if (!contains(files, program)) return failed(ErrorKind::Mismatch, NO_PROGRAM);
+  if (!contains(files, program)) return failed(NO_PROGRAM);
   const bool has_bin = adapter.os == Os::Linux && adapter.id != "lumetto";
   const auto bin = adapter.id + "-bin";
-  if (has_bin && !contains(files, bin)) return failed(ErrorKind::Mismatch, NO_BIN);
+  if (has_bin && !contains(files, bin)) return failed(NO_BIN);
   const auto badge = adapter.badge();
-  if (badge && !contains(files, *badge)) return failed(ErrorKind::Mismatch, NO_BADGE);
+  if (badge && !contains(files, *badge)) return failed(NO_BADGE);
 
   const auto bundle = adapter.bundle();
   for (const auto& entry : names) {
@@ -205,13 +205,13 @@ Result<void> layout(const Adapter& adapter, const std::vector<std::string>& file
       allowed = entry.find('/') == std::string::npos &&
                 (entry == program || (has_bin && entry == bin) || (badge && entry == *badge) || notice(entry));
     }
-    if (!allowed) return failed(ErrorKind::Unsafe, OUTSIDE_FLAVOR);
+    if (!allowed) return failed(OUTSIDE_FLAVOR);
   }
   if (adapter.os == Os::MacOs) {
     const auto tools = bundle->first + "/Contents/MacOS";
     for (const auto& file : files) {
       if (under(file, tools) && !same_path(file, tools) && !same_path(file, program))
-        return failed(ErrorKind::Mismatch, STRAY_TOOL);
+        return failed(STRAY_TOOL);
     }
   }
   return {};
@@ -224,7 +224,7 @@ Result<void> verify_content(const Adapter& adapter, const fs::path& root, const 
     if (same_path(file, program) || (has_bin && same_path(file, adapter.id + "-bin"))) continue;
     auto facts = regular(root / file);
     if (!facts) return std::unexpected(facts.error());
-    if (facts->mode & 0111) return failed(ErrorKind::Mismatch, EXECUTABLE_RESOURCE);
+    if (facts->mode & 0111) return failed(EXECUTABLE_RESOURCE);
   }
   return {};
 }
@@ -232,8 +232,8 @@ Result<void> verify_content(const Adapter& adapter, const fs::path& root, const 
 Result<void> verify_structure(const Adapter& adapter, const fs::path& root, std::string_view version) {
   auto facts = regular(root / adapter.executable());
   if (!facts) return std::unexpected(facts.error());
-  if (!(facts->mode & 0111)) return failed(ErrorKind::Mismatch, PROGRAM_NOT_EXECUTABLE);
-  if (adapter.os != Os::MacOs) return failed(ErrorKind::Unavailable, NOT_HERE);
+  if (!(facts->mode & 0111)) return failed(PROGRAM_NOT_EXECUTABLE);
+  if (adapter.os != Os::MacOs) return failed(NOT_HERE);
   return verify_mac_metadata(adapter, root, version);
 }
 
@@ -245,21 +245,21 @@ bool exact_full_version(std::string_view text, std::string_view expected) {
 
 Result<void> verify_mac_metadata(const Adapter& adapter, const fs::path& root, std::string_view version) {
   const auto bundle = adapter.bundle();
-  if (!bundle) return failed(ErrorKind::Unavailable, NOT_HERE);
+  if (!bundle) return failed(NOT_HERE);
   const auto key = adapter.compact_name() + "Version";
   const auto file = root / bundle->first / "Contents/Info.plist";
   auto facts = regular(file);
   if (!facts) return std::unexpected(facts.error());
-  if (facts->size > MAX_STATE_BYTES) return failed(ErrorKind::Damaged, PLIST_TOO_LARGE);
+  if (facts->size > MAX_STATE_BYTES) return failed(PLIST_TOO_LARGE);
   auto bytes = read_bounded(file, MAX_STATE_BYTES + 1);
   if (!bytes) return std::unexpected(bytes.error());
-  if (bytes->size() > MAX_STATE_BYTES) return failed(ErrorKind::Damaged, PLIST_GREW);
+  if (bytes->size() > MAX_STATE_BYTES) return failed(PLIST_GREW);
 
   plist_t root_node = nullptr;
   plist_from_memory(bytes->data(), static_cast<uint32_t>(bytes->size()), &root_node);
   if (!root_node) return failed(ErrorKind::Mismatch, "The property list could not be parsed.");
   std::unique_ptr<void, void (*)(plist_t)> owner(root_node, plist_free);
-  if (plist_get_node_type(root_node) != PLIST_DICT) return failed(ErrorKind::Mismatch, NO_DICTIONARY);
+  if (plist_get_node_type(root_node) != PLIST_DICT) return failed(NO_DICTIONARY);
 
   auto string_of = [&](const char* name) -> std::optional<std::string> {
     plist_t node = plist_dict_get_item(root_node, name);
@@ -275,7 +275,7 @@ Result<void> verify_mac_metadata(const Adapter& adapter, const fs::path& root, s
                        exact_full_version(string_of(key.c_str()).value_or(""), version) &&
                        !plist_dict_get_item(root_node, "CFBundleDocumentTypes") &&
                        !plist_dict_get_item(root_node, "CFBundleURLTypes");
-  if (!matches) return failed(ErrorKind::Mismatch, IDENTITY_MISMATCH);
+  if (!matches) return failed(IDENTITY_MISMATCH);
   return {};
 }
 
@@ -292,25 +292,25 @@ Result<void> verify_program(const Adapter& adapter, const fs::path& root, std::s
   if (auto ok = verify_mac_metadata(adapter, root, version); !ok) return ok;
   const auto bundle_path = root / adapter.bundle()->first;
   const auto program = root / adapter.executable();
-  if (!tovrin_i18n::utf8::valid(program.native())) return failed(ErrorKind::Unsafe, LOSSY_EXECUTABLE);
+  if (!tovrin_i18n::utf8::valid(program.native())) return failed(LOSSY_EXECUTABLE);
   auto lipo = process::run_with_output(tools.paths.path(tovrin_tool_paths::Tool::Lipo).string(), {"-archs", program.native()},
                                        TOOL_LIMIT);
   if (!lipo) return nightly_profile::failed(ErrorKind::System, std::move(lipo.error().text));
-  if (!lipo->success || trimmed(lipo->stdout_text) != "arm64") return failed(ErrorKind::Mismatch, WRONG_ARCH);
+  if (!lipo->success || trimmed(lipo->stdout_text) != "arm64") return failed(WRONG_ARCH);
   return verify_mac_signature(adapter, bundle_path, tools);
 }
 
 Result<void> verify_mac_signature(const Adapter& adapter, const fs::path& bundle, const Tools& tools) {
   const auto* row = core::catalog::TovrinApp::by_id(adapter.id);
-  if (!row) return failed(ErrorKind::Unavailable, UNKNOWN_APP);
+  if (!row) return failed(UNKNOWN_APP);
   if (!row->mac_team || *row->mac_team != tools.maker_team)
     return failed(ErrorKind::Mismatch, nightly_profile::TEAM_DIFFERS);
-  if (!tovrin_i18n::utf8::valid(bundle.native())) return failed(ErrorKind::Unsafe, UNUSUAL_PATH);
+  if (!tovrin_i18n::utf8::valid(bundle.native())) return failed(UNUSUAL_PATH);
   const auto id = adapter.bundle() ? adapter.bundle()->second : std::string();
   const bool id_ok = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
   });
-  if (!id_ok) return failed(ErrorKind::Unavailable, NO_IDENTITY);
+  if (!id_ok) return failed(NO_IDENTITY);
 
   const auto codesign = tools.paths.path(tovrin_tool_paths::Tool::Codesign).string();
   const auto requirement = signing_requirement(tools.maker_team, id);
@@ -354,12 +354,12 @@ Result<void> verify_mac_signature(const Adapter& adapter, const fs::path& bundle
         fmt::format("macOS verification did not succeed (macOS policy: {}), so the app wasn't installed",
                     run_detail(*assess)));
   if (!install::macos_verify::assessment_accepted(assess->stdout_text))
-    return failed(ErrorKind::Mismatch, NO_AFFIRMATIVE);
+    return failed(NO_AFFIRMATIVE);
   return {};
 }
 
 Result<void> verify_archive_digest(const fs::path& archive, std::string_view expected) {
-  if (expected.size() != 64) return failed(ErrorKind::Changed, ARCHIVE_CHANGED);
+  if (expected.size() != 64) return failed(ARCHIVE_CHANGED);
   auto unreadable = [&](int code) {
     return nightly_profile::failed(ErrorKind::System, fmt::format("couldn't read {} ({} (os error {}))",
                                                                   archive.string(), std::strerror(code), code));
@@ -388,7 +388,7 @@ Result<void> verify_archive_digest(const fs::path& archive, std::string_view exp
   for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", digest[i]);
   for (std::size_t i = 0; i < 64; ++i) {
     if (std::tolower(static_cast<unsigned char>(expected[i])) != hex[i])
-      return failed(ErrorKind::Changed, ARCHIVE_CHANGED);
+      return failed(ARCHIVE_CHANGED);
   }
   return {};
 }
@@ -427,7 +427,7 @@ std::string lowered(std::string_view text) {
 }  // namespace
 
 Result<void> validate_namespaces(const Adapter& adapter, const paths::Paths& channel, const std::optional<fs::path>& home) {
-  if (!home || home->empty()) return failed(ErrorKind::Unavailable, NO_HOME);
+  if (!home || home->empty()) return failed(NO_HOME);
   const auto n = adapter.compact_name();
   const auto c = upper_first(adapter.id);
   const auto* row = core::catalog::TovrinApp::by_id(adapter.id);
@@ -447,9 +447,9 @@ Result<void> validate_namespaces(const Adapter& adapter, const paths::Paths& cha
 
   const auto data = channel.data.has_filename() ? channel.data : channel.data.parent_path();
   const auto versioned = data.parent_path();
-  if (versioned.empty() || versioned == data) return failed(ErrorKind::Unsafe, NO_STABLE_OWNER);
+  if (versioned.empty() || versioned == data) return failed(NO_STABLE_OWNER);
   const auto stable = versioned.parent_path();
-  if (stable.empty() || stable == versioned) return failed(ErrorKind::Unsafe, NO_STABLE_OWNER);
+  if (stable.empty() || stable == versioned) return failed(NO_STABLE_OWNER);
   protected_paths.insert(stable / "apps" / adapter.id);
 
   const auto manifest_file = stable / "installed.json";
@@ -459,12 +459,12 @@ Result<void> validate_namespaces(const Adapter& adapter, const paths::Paths& cha
   } else {
     auto facts = regular(manifest_file);
     if (!facts) return std::unexpected(facts.error());
-    if (facts->size > MAX_STATE_BYTES) return failed(ErrorKind::Damaged, STABLE_TOO_LARGE);
+    if (facts->size > MAX_STATE_BYTES) return failed(STABLE_TOO_LARGE);
     auto bytes = read_bounded(manifest_file, MAX_STATE_BYTES + 1);
     if (!bytes) return std::unexpected(bytes.error());
-    if (bytes->size() > MAX_STATE_BYTES) return failed(ErrorKind::Damaged, STABLE_GREW);
+    if (bytes->size() > MAX_STATE_BYTES) return failed(STABLE_GREW);
     auto stable_manifest = manifest::parse(*bytes);
-    if (!stable_manifest) return failed(ErrorKind::Damaged, STABLE_UNREADABLE);
+    if (!stable_manifest) return failed(STABLE_UNREADABLE);
     if (auto it = stable_manifest->apps.find(adapter.id); it != stable_manifest->apps.end()) protected_paths.insert(it->second.path);
   }
 
@@ -478,7 +478,7 @@ Result<void> validate_namespaces(const Adapter& adapter, const paths::Paths& cha
     auto r = resolved_missing(*folder);
     if (!r) return std::unexpected(r.error());
     for (const auto& p : resolved) {
-      if (component_prefix(p, *r) || component_prefix(*r, p)) return failed(ErrorKind::Unsafe, OVERLAP);
+      if (component_prefix(p, *r) || component_prefix(*r, p)) return failed(OVERLAP);
     }
   }
   return {};
@@ -492,24 +492,24 @@ Result<void> validate_record(const Adapter& adapter, const paths::Paths& channel
   if (adapter.os == Os::Linux && record.kind == manifest::PackageKind::AppImage) {
     const auto program = copy / (adapter.id + "-nightly.AppImage");
     if (record.path != program || record.files.size() != 1 || record.files.front() != program)
-      return failed(ErrorKind::Unsafe, APPIMAGE_NOT_OWNED);
+      return failed(APPIMAGE_NOT_OWNED);
     auto facts = regular(program);
     if (!facts) return std::unexpected(facts.error());
-    if (!(facts->mode & 0111)) return failed(ErrorKind::Mismatch, APPIMAGE_NOT_EXECUTABLE);
+    if (!(facts->mode & 0111)) return failed(APPIMAGE_NOT_EXECUTABLE);
     return {};
   }
   // Counted before any recorded file is touched.
   if (record.path != copy / adapter.executable() || record.files.size() > MAX_RECORDED_FILES ||
       std::find(record.files.begin(), record.files.end(), record.path) == record.files.end())
-    return failed(ErrorKind::Unsafe, NOT_OWNED);
+    return failed(NOT_OWNED);
   std::vector<std::string> remainders;
   std::set<std::string> seen;
   for (const auto& file : record.files) {
-    if (!component_prefix(copy, file) || file == copy) return failed(ErrorKind::Unsafe, ESCAPES);
+    if (!component_prefix(copy, file) || file == copy) return failed(ESCAPES);
     const auto rest = file.lexically_relative(copy).string();
     if (auto ok = safe_relative(rest); !ok) return ok;
-    if (!seen.insert(lowered(rest)).second) return failed(ErrorKind::Unsafe, COLLIDING);
-    if (!file.has_parent_path()) return failed(ErrorKind::Changed, NO_RECORDED_PARENT);
+    if (!seen.insert(lowered(rest)).second) return failed(COLLIDING);
+    if (!file.has_parent_path()) return failed(NO_RECORDED_PARENT);
     if (auto ok = directory(file.parent_path()); !ok) return ok;
     if (auto facts = regular(file); !facts) return std::unexpected(facts.error());
     remainders.push_back(rest);
@@ -523,7 +523,7 @@ Result<void> approve(const Adapter& adapter, const fs::path& data, const manifes
   if (adapter.os == Os::Linux && record.kind == manifest::PackageKind::AppImage) {
     auto facts = regular(record.path);
     if (!facts) return std::unexpected(facts.error());
-    if (!(facts->mode & 0111)) return failed(ErrorKind::Mismatch, APPIMAGE_NOT_EXECUTABLE);
+    if (!(facts->mode & 0111)) return failed(APPIMAGE_NOT_EXECUTABLE);
     return {};
   }
   return verify_program(adapter, data / "apps" / adapter.id, record.version, tools);

@@ -107,7 +107,7 @@ Result<std::vector<CentralEntry>> central_directory(int fd) {
     cd_size = u64(r + 40);
     cd_offset = u64(r + 48);
   }
-  if (count > MAX_ZIP_ENTRIES) return failed(ErrorKind::Damaged, TOO_MANY_ZIP_ENTRIES);
+  if (count > MAX_ZIP_ENTRIES) return failed(TOO_MANY_ZIP_ENTRIES);
   if (cd_offset > file_size || cd_size > file_size - cd_offset) return invalid("central directory outside the file");
   auto cd = read_at(fd, cd_offset, static_cast<std::size_t>(cd_size));
   if (!cd) return std::unexpected(cd.error());
@@ -233,7 +233,7 @@ Result<void> copy_data(struct archive* a, int fd, std::uint64_t declared) {
       written += static_cast<std::uint64_t>(w);
     }
   }
-  if (written != declared) return failed(ErrorKind::Mismatch, UNEXPECTED_UNPACKED_SIZE);
+  if (written != declared) return failed(UNEXPECTED_UNPACKED_SIZE);
   return {};
 }
 
@@ -268,15 +268,15 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
     const bool directory = !entry.raw_name.empty() && (entry.raw_name.back() == '/' || entry.raw_name.back() == '\\');
     const std::uint32_t type = mode & 0170000;
     if (!(type == 0 || type == 0100000 || (type == 0040000 && directory)))
-      return failed(ErrorKind::Unsafe, LINK_OR_SPECIAL);
+      return failed(LINK_OR_SPECIAL);
     std::string name = tovrin_i18n::utf8::valid(entry.raw_name) ? entry.raw_name : cp437(entry.raw_name);
     if (directory) {
       while (!name.empty() && name.back() == '/') name.pop_back();
     }
     if (auto ok = safe_relative(name); !ok) return std::unexpected(ok.error());
-    if (!inventory.seen.insert(lower(name)).second) return failed(ErrorKind::Damaged, COLLIDING_PATHS);
+    if (!inventory.seen.insert(lower(name)).second) return failed(COLLIDING_PATHS);
     if (entry.size > MAX_UNPACKED_BYTES || inventory.total > MAX_UNPACKED_BYTES - entry.size)
-      return failed(ErrorKind::Damaged, ARCHIVE_TOO_LARGE);
+      return failed(ARCHIVE_TOO_LARGE);
     inventory.total += entry.size;
     inventory.names.push_back(name);
 
@@ -288,9 +288,9 @@ Result<Inventory> extract_zip(nt::Preparation& prep, const fs::path& archive) {
     const auto node_path = "unpacked/" + name;
     if (auto ok = nightly_fs::relative(node_path); !ok) return std::unexpected(ok.error());
     const auto slash = node_path.rfind('/');
-    if (slash == std::string::npos) return failed(ErrorKind::Changed, MISSING_PREPARATION_PARENT);
+    if (slash == std::string::npos) return failed(MISSING_PREPARATION_PARENT);
     const auto leaf = node_path.substr(slash + 1);
-    if (leaf.empty()) return failed(ErrorKind::Changed, MISSING_PREPARATION_FILENAME);
+    if (leaf.empty()) return failed(MISSING_PREPARATION_FILENAME);
     auto parent = prep.directories(node_path.substr(0, slash));
     if (!parent) return std::unexpected(parent.error());
     if (auto ok = prep.admit_node(node_path); !ok) return std::unexpected(ok.error());

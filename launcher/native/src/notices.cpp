@@ -51,7 +51,7 @@ Loader::Loader(hosted_catalog::Source source, Clock monotonic)
 std::expected<core::Notices, Error> Loader::verify(const Saved& texts, std::int64_t now) const {
   auto verified = source_.key ? core::Notices::verify_with_key(texts.notices, texts.signature, now, *source_.key)
                               : core::Notices::verify(texts.notices, texts.signature, now);
-  if (!verified) return std::unexpected(Error(ErrorKind::Unverified, std::move(verified.error())));
+  if (!verified) return std::unexpected(Error(ErrorKind::Unverified, std::move(verified.error().text)));
   return std::move(*verified);
 }
 
@@ -93,7 +93,7 @@ std::optional<core::Notices> Loader::load(const http::Http* client, const paths:
   if (fresh && verify(*fresh, now)) {
     read_cache();
     // Announcements never go back in time: a kept copy that verifies is the floor.
-    std::expected<void, std::string> newer;
+    std::expected<void, palevo_launcher_core::freshness::Error> newer;
     if (latest_ && verify(*latest_, now))
       newer = palevo_launcher_core::freshness::check_not_older(
           "announcements file", {palevo_launcher_core::freshness::generated_at(latest_->notices), latest_->notices},
@@ -103,7 +103,7 @@ std::optional<core::Notices> Loader::load(const http::Http* client, const paths:
         LOG.warn("could not cache signed notices: {}", written.error().message());
       latest_ = std::move(fresh);
     } else {
-      LOG.warn("{}", newer.error());
+      LOG.warn("{}", newer.error().text);
     }
   }
   read_cache();

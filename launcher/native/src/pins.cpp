@@ -42,7 +42,8 @@ std::expected<bool, Error> sync(const std::filesystem::path& pins_file, const Ch
   const auto loaded = update::Pins::load(pins_file);
   auto wanted = merged(loaded, choices);
   if (wanted.entries() == loaded.entries()) return false;
-  if (auto saved = wanted.save(pins_file); !saved) return std::unexpected(Error(ErrorKind::Save, saved.error()));
+  if (auto saved = wanted.save(pins_file); !saved)
+    return std::unexpected(Error(ErrorKind::Save, std::move(saved.error().text)));
   return true;
 }
 

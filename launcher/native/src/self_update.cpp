@@ -114,9 +114,9 @@ std::expected<void, Error> update(const Install& install, const palevo_launcher_
         if (progress) progress(job_phase(phase));
       },
       wait, settings.version);
-  if (!scheduled) return std::unexpected(Error(ErrorKind::Prepare, std::move(scheduled.error())));
+  if (!scheduled) return std::unexpected(Error(ErrorKind::Prepare, std::move(scheduled.error().text)));
   if (auto replaced = std::move(*scheduled).run(); !replaced)
-    return std::unexpected(Error(ErrorKind::Replace, std::move(replaced.error())));
+    return std::unexpected(Error(ErrorKind::Replace, std::move(replaced.error().text)));
   return {};
 }
 

@@ -293,11 +293,11 @@ Answer GitHubSource::latest_one(const ReleaseQuery& query, bool prereleases) {
           if constexpr (std::is_same_v<A, http::api::Fresh>) {
             if (!prereleases) {
               auto r = release::parse_github_release(a.body, repo);
-              if (!r) return {std::nullopt, r.error()};
+              if (!r) return {std::nullopt, std::move(r.error().text)};
               return answered(std::move(*r), a.etag);
             }
             auto best = release::parse_github_release_list(a.body, repo);
-            if (!best) return {std::nullopt, best.error()};
+            if (!best) return {std::nullopt, std::move(best.error().text)};
             if (*best) return answered(std::move(*best), a.etag);
             auto n = page_len(a.body);
             if (!n) return {std::nullopt, n.error().text};
@@ -313,7 +313,7 @@ Answer GitHubSource::latest_one(const ReleaseQuery& query, bool prereleases) {
               if (auto* o = std::get_if<http::api::OverBudget>(&*more)) return over_budget(o->until);
               const auto& body = std::get<http::api::Fresh>(*more).body;
               auto found_here = release::parse_github_release_list(body, repo);
-              if (!found_here) return {std::nullopt, found_here.error()};
+              if (!found_here) return {std::nullopt, std::move(found_here.error().text)};
               if (*found_here) return answered(std::move(*found_here), std::nullopt);
               auto len = page_len(body);
               if (!len) return {std::nullopt, len.error().text};
@@ -456,7 +456,7 @@ std::expected<std::vector<Release>, Error> GitHubSource::versions_one(const Rele
     }
     const auto& body = std::get<http::api::Fresh>(*got).body;
     auto releases = release::parse_github_versions(body, repo);
-    if (!releases) return std::unexpected(Error(ErrorKind::Unreadable, releases.error()));
+    if (!releases) return std::unexpected(Error(ErrorKind::Unreadable, std::move(releases.error().text)));
     std::move(releases->begin(), releases->end(), std::back_inserter(list));
     auto n = page_len(body);
     if (!n) return std::unexpected(std::move(n.error()));

@@ -154,16 +154,16 @@ TEST(NightlyZip, RefusesHostileEntries) {
     std::string_view refusal;
   };
   const std::vector<Case> cases{
-      {"symbolic link", {{"link", "target", 0120777}}, nu::LINK_OR_SPECIAL},
-      {"directory mode on a file name", {{"dir", "", 040755}}, nu::LINK_OR_SPECIAL},
-      {"letter case", {{"Read", "a"}, {"read", "b"}}, nu::COLLIDING_PATHS},
-      {"repeated name", {{"same", "a"}, {"same", "b"}}, nu::COLLIDING_PATHS},
-      {"folder with and without slash", {{"dir/", "", 040755}, {"dir", "x"}}, nu::COLLIDING_PATHS},
-      {"one byte longer", {{"file", "abcd", 0100644, 3}}, nu::UNEXPECTED_UNPACKED_SIZE},
-      {"escaping path", {{"../up", "x"}}, nu::UNSAFE},
+      {"symbolic link", {{"link", "target", 0120777}}, nu::LINK_OR_SPECIAL.text},
+      {"directory mode on a file name", {{"dir", "", 040755}}, nu::LINK_OR_SPECIAL.text},
+      {"letter case", {{"Read", "a"}, {"read", "b"}}, nu::COLLIDING_PATHS.text},
+      {"repeated name", {{"same", "a"}, {"same", "b"}}, nu::COLLIDING_PATHS.text},
+      {"folder with and without slash", {{"dir/", "", 040755}, {"dir", "x"}}, nu::COLLIDING_PATHS.text},
+      {"one byte longer", {{"file", "abcd", 0100644, 3}}, nu::UNEXPECTED_UNPACKED_SIZE.text},
+      {"escaping path", {{"../up", "x"}}, nu::UNSAFE.text},
       {"over four GiB declared",
        {{"a/", "", 040755, 0xC0000000u}, {"b/", "", 040755, 0x40000001u}},
-       nu::ARCHIVE_TOO_LARGE},
+       nu::ARCHIVE_TOO_LARGE.text},
   };
   for (const auto& k : cases) {
     Staging s;
@@ -181,11 +181,11 @@ TEST(NightlyZip, EntryCountIsCheckedBeforeUnpacking) {
   for (int i = 1; i < 10'000; ++i) many.push_back({fmt::format("f{}", i), ""});
   {
     Staging s;
-    EXPECT_EQ(error_of(s.extract(many)), nu::LINK_OR_SPECIAL) << "exactly 10,000 passes the count";
+    EXPECT_EQ(error_of(s.extract(many)), nu::LINK_OR_SPECIAL.text) << "exactly 10,000 passes the count";
   }
   many.push_back({"one-more", ""});
   Staging s;
-  EXPECT_EQ(error_of(s.extract(many)), nu::TOO_MANY_ZIP_ENTRIES);
+  EXPECT_EQ(error_of(s.extract(many)), nu::TOO_MANY_ZIP_ENTRIES.text);
   EXPECT_TRUE(s.prep->created().empty()) << "nothing was unpacked";
 }
 
@@ -239,7 +239,7 @@ TEST(NightlyInstall, FailuresLeaveThePreviousStateAndTheDownload) {
     Download d;
     auto request = d.request();
     request.sha256 = std::string(64, '0');
-    EXPECT_EQ(error_of(complete_nightly_install(d.archive, request)), nu::ARCHIVE_CHANGED);
+    EXPECT_EQ(error_of(complete_nightly_install(d.archive, request)), nu::ARCHIVE_CHANGED.text);
     EXPECT_FALSE(fs::exists(d.paths.data / "apps")) << "nothing was touched";
   }
   {
@@ -261,7 +261,7 @@ TEST(NightlyInstall, FailuresLeaveThePreviousStateAndTheDownload) {
     auto request = d.request();
     request.adapter.os = Os::Linux;
     request.adapter.arch = Arch::X64;
-    EXPECT_EQ(error_of(complete_nightly_install(d.archive, request)), nu::UNSUPPORTED_ARCHIVE);
+    EXPECT_EQ(error_of(complete_nightly_install(d.archive, request)), nu::UNSUPPORTED_ARCHIVE.text);
     EXPECT_FALSE(fs::exists(d.slot())) << "the preparation is aborted";
     EXPECT_FALSE(fs::exists(d.journal()));
   }

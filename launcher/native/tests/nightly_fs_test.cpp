@@ -26,14 +26,14 @@ TEST(NightlyFsNames, RelativePathsAndChildNames) {
   EXPECT_TRUE(relative("a.b/c"));
   for (std::string_view bad : {"", "/a", "a/", "a//b", "./a", "a/./b", "a/../b", "..", "a.", "a ", "a:b", "a\\b",
                                "\\a"}) {
-    EXPECT_EQ(error_of(relative(bad)), UNSAFE_PATH) << bad;
+    EXPECT_EQ(error_of(relative(bad)), UNSAFE_PATH.text) << bad;
   }
-  EXPECT_EQ(error_of(relative(std::string_view("a\0b", 3))), UNSAFE_PATH);
-  EXPECT_EQ(error_of(relative("a\xff")), NOT_TEXTUAL);
+  EXPECT_EQ(error_of(relative(std::string_view("a\0b", 3))), UNSAFE_PATH.text);
+  EXPECT_EQ(error_of(relative("a\xff")), NOT_TEXTUAL.text);
 
   EXPECT_TRUE(name("journal.jsonl"));
-  EXPECT_EQ(error_of(name("a/b")), NOT_ONE_NAME);
-  EXPECT_EQ(error_of(name("a/")), UNSAFE_PATH);
+  EXPECT_EQ(error_of(name("a/b")), NOT_ONE_NAME.text);
+  EXPECT_EQ(error_of(name("a/")), UNSAFE_PATH.text);
 }
 
 TEST(NightlyFsIdentity, JsonFormReadsStrictly) {
@@ -67,9 +67,9 @@ TEST(NightlyFsDir, OpenNormalisesAndRefusesAmbiguity) {
   ASSERT_TRUE(slashy) << slashy.error();
   EXPECT_EQ(slashy->path(), base + "/a/b");
   EXPECT_EQ(slashy->id().value(), Dir::open(base + "/a/b")->id().value());
-  EXPECT_EQ(error_of(Dir::open("a/b")), NOT_ABSOLUTE);
-  EXPECT_EQ(error_of(Dir::open(base + "/a/../a")), NOT_ABSOLUTE);
-  EXPECT_EQ(error_of(Dir::ensure("")), AMBIGUOUS);
+  EXPECT_EQ(error_of(Dir::open("a/b")), NOT_ABSOLUTE.text);
+  EXPECT_EQ(error_of(Dir::open(base + "/a/../a")), NOT_ABSOLUTE.text);
+  EXPECT_EQ(error_of(Dir::ensure("")), AMBIGUOUS.text);
 }
 
 TEST(NightlyFsDir, NeverFollowsLinks) {
@@ -84,11 +84,11 @@ TEST(NightlyFsDir, NeverFollowsLinks) {
   EXPECT_FALSE(dir.walk("link/file"));
   EXPECT_FALSE(dir.file("filelink", false));
   EXPECT_FALSE(dir.update("filelink", false));
-  EXPECT_EQ(error_of(dir.info("link")), ALIAS);
-  EXPECT_EQ(error_of(dir.info("filelink")), ALIAS);
-  EXPECT_EQ(error_of(dir.remove("filelink", Identity{}, false)), ALIAS);
+  EXPECT_EQ(error_of(dir.info("link")), ALIAS.text);
+  EXPECT_EQ(error_of(dir.info("filelink")), ALIAS.text);
+  EXPECT_EQ(error_of(dir.remove("filelink", Identity{}, false)), ALIAS.text);
   EXPECT_TRUE(fs::is_symlink(tmp.path() / "filelink"));
-  EXPECT_EQ(error_of(Dir::ensure((tmp.path() / "link/new").string())), ALIAS);
+  EXPECT_EQ(error_of(Dir::ensure((tmp.path() / "link/new").string())), ALIAS.text);
   EXPECT_FALSE(fs::exists(tmp.path() / "real/new")) << "nothing made through the link";
 }
 
@@ -110,10 +110,10 @@ TEST(NightlyFsDir, InfoClassifiesObjects) {
   EXPECT_EQ(single->id, unix_identity(st.st_dev, st.st_ino));
   EXPECT_TRUE(dir.info("many").value()->directory);
   EXPECT_FALSE(dir.info("absent").value());
-  EXPECT_EQ(error_of(dir.info("shared")), ALIAS);
-  EXPECT_EQ(error_of(dir.info("pipe")), ALIAS);
-  EXPECT_EQ(error_of(dir.file("pipe", false)), NOT_REGULAR);
-  EXPECT_EQ(error_of(dir.file("many", false)), NOT_REGULAR);
+  EXPECT_EQ(error_of(dir.info("shared")), ALIAS.text);
+  EXPECT_EQ(error_of(dir.info("pipe")), ALIAS.text);
+  EXPECT_EQ(error_of(dir.file("pipe", false)), NOT_REGULAR.text);
+  EXPECT_EQ(error_of(dir.file("many", false)), NOT_REGULAR.text);
 }
 
 TEST(NightlyFsDir, FilesAndMetadata) {
@@ -132,11 +132,11 @@ TEST(NightlyFsDir, FilesAndMetadata) {
   EXPECT_NE(again.error().text.find("os error 17"), std::string::npos) << again.error();
   EXPECT_EQ(again.error().kind, ErrorKind::System);
 
-  EXPECT_EQ(error_of(dir.update("shared", false)), NOT_PRIVATE);
+  EXPECT_EQ(error_of(dir.update("shared", false)), NOT_PRIVATE.text);
   EXPECT_EQ(read_file(tmp.path() / "shared"), "keep");
   EXPECT_TRUE(dir.update("meta", true));
   EXPECT_FALSE(dir.update("absent", false));
-  EXPECT_EQ(error_of(dir.file("a/b", false)), NOT_ONE_NAME);
+  EXPECT_EQ(error_of(dir.file("a/b", false)), NOT_ONE_NAME.text);
 
   ASSERT_TRUE(dir.replace("new", "meta"));
   EXPECT_EQ(read_file(tmp.path() / "meta"), "hi");
@@ -156,7 +156,7 @@ TEST(NightlyFsDir, EnsureCreatesOnlyWhatIsMissing) {
   EXPECT_EQ(again->id().value(), made->id().value());
 
   tmp.write("x/file", "f");
-  EXPECT_EQ(error_of(Dir::ensure(base + "/x/file/deeper")), NON_DIRECTORY);
+  EXPECT_EQ(error_of(Dir::ensure(base + "/x/file/deeper")), NON_DIRECTORY.text);
   EXPECT_FALSE(fs::exists(tmp.path() / "x/file/deeper"));
 
   auto sub = Dir::open(base).value().mkdir("fresh");
@@ -177,14 +177,14 @@ TEST(NightlyFsDir, RemovalComparesIdentityAndKind) {
 
   EXPECT_EQ(dir.prune("full", full).value(), false);
   EXPECT_TRUE(fs::exists(tmp.path() / "full/inside"));
-  EXPECT_EQ(error_of(dir.prune("empty", file)), ARRIVING_DIRECTORY);
-  EXPECT_EQ(error_of(dir.prune("file", file)), ARRIVING_DIRECTORY);
+  EXPECT_EQ(error_of(dir.prune("empty", file)), ARRIVING_DIRECTORY.text);
+  EXPECT_EQ(error_of(dir.prune("file", file)), ARRIVING_DIRECTORY.text);
   EXPECT_EQ(dir.prune("empty", empty).value(), true);
   EXPECT_FALSE(fs::exists(tmp.path() / "empty"));
   EXPECT_EQ(dir.prune("empty", empty).value(), true) << "absent counts as removed";
 
-  EXPECT_EQ(error_of(dir.remove("full", full, false)), ARRIVING_OBJECT);
-  EXPECT_EQ(error_of(dir.remove("file", full, false)), ARRIVING_OBJECT);
+  EXPECT_EQ(error_of(dir.remove("full", full, false)), ARRIVING_OBJECT.text);
+  EXPECT_EQ(error_of(dir.remove("file", full, false)), ARRIVING_OBJECT.text);
   EXPECT_FALSE(dir.remove("full", full, true)) << "not empty";
   EXPECT_TRUE(fs::exists(tmp.path() / "full"));
   EXPECT_TRUE(dir.remove("file", file, false));

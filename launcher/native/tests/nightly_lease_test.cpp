@@ -102,17 +102,17 @@ TEST(NightlyLease, SmallSharedOperations) {
   EXPECT_EQ(found->first.path(), (c.tmp.path() / "base/a").string());
   EXPECT_FALSE(nt::location(base, "missing/deeper/file").value());
   EXPECT_FALSE(fs::exists(c.tmp.path() / "base/missing")) << "nothing is created";
-  EXPECT_EQ(error_of(nt::location(base, "plain/file")), nt::PARENT_NOT_DIRECTORY);
+  EXPECT_EQ(error_of(nt::location(base, "plain/file")), nt::PARENT_NOT_DIRECTORY.text);
 
   const fs::path folder = "/data/apps/lumetto";
   EXPECT_EQ(nt::record_root(folder / "X.app/Contents/MacOS/X", folder, "X.app/Contents/MacOS/X").value(), folder);
-  EXPECT_EQ(error_of(nt::record_root("/a", folder, "a/b/c/d")), nt::NO_PROGRAM_FOLDER);
-  EXPECT_EQ(error_of(nt::record_root("/data/apps/other/X", folder, "X")), nt::NOT_OWN_PROGRAM_FOLDER);
-  EXPECT_EQ(error_of(nt::record_root(folder / "Y", folder, "X")), nt::NOT_OWN_PROGRAM_FOLDER);
+  EXPECT_EQ(error_of(nt::record_root("/a", folder, "a/b/c/d")), nt::NO_PROGRAM_FOLDER.text);
+  EXPECT_EQ(error_of(nt::record_root("/data/apps/other/X", folder, "X")), nt::NOT_OWN_PROGRAM_FOLDER.text);
+  EXPECT_EQ(error_of(nt::record_root(folder / "Y", folder, "X")), nt::NOT_OWN_PROGRAM_FOLDER.text);
 
   EXPECT_TRUE(nt::validate_node("a/b"));
-  EXPECT_EQ(error_of(nt::validate_node(std::string(4097, 'a'))), nt::PATH_TOO_LONG);
-  EXPECT_EQ(error_of(nt::validate_node("../a")), palevo_launcher_native::nightly_fs::UNSAFE_PATH);
+  EXPECT_EQ(error_of(nt::validate_node(std::string(4097, 'a'))), nt::PATH_TOO_LONG.text);
+  EXPECT_EQ(error_of(nt::validate_node("../a")), palevo_launcher_native::nightly_fs::UNSAFE_PATH.text);
 
   EXPECT_EQ(nt::Lease::manifest_name("/x/y").value(), "installed.json");
 
@@ -121,14 +121,14 @@ TEST(NightlyLease, SmallSharedOperations) {
     std::ofstream(c.tmp.path() / "base/big", std::ios::binary) << std::string(nt::MAX_METADATA_BYTES, 'x');
     EXPECT_EQ(nt::read(base, "big").value()->size(), nt::MAX_METADATA_BYTES);
     append(c.tmp.path() / "base/big", "x");
-    EXPECT_EQ(error_of(nt::read(base, "big")), nt::METADATA_TOO_LARGE);
+    EXPECT_EQ(error_of(nt::read(base, "big")), nt::METADATA_TOO_LARGE.text);
     EXPECT_FALSE(nt::read(base, "absent").value());
   }
 
   EXPECT_TRUE(nt::stored_manifest(c.paths.data).value().apps.empty()) << "no folder, no manifest";
   c.tmp.write("data/pre-release/v1/installed.json", "{");
-  EXPECT_TRUE(error_of(nt::stored_manifest(c.paths.data)).starts_with(nt::MANIFEST_UNREADABLE));
-  EXPECT_TRUE(error_of(c.lease()).starts_with(nt::MANIFEST_UNREADABLE)) << "never treated as empty";
+  EXPECT_TRUE(error_of(nt::stored_manifest(c.paths.data)).starts_with(nt::MANIFEST_UNREADABLE.text));
+  EXPECT_TRUE(error_of(c.lease()).starts_with(nt::MANIFEST_UNREADABLE.text)) << "never treated as empty";
 }
 
 TEST(NightlyLease, PublishComparesAndReplacesAtomically) {
@@ -137,7 +137,7 @@ TEST(NightlyLease, PublishComparesAndReplacesAtomically) {
   const auto one = c.record("1.2.0-nightly.7", build("one", false));
   const auto two = c.record("1.2.0-nightly.8", build("two", false));
 
-  EXPECT_EQ(error_of(lease.publish(one, two)), nt::RECORD_CHANGED_DURING);
+  EXPECT_EQ(error_of(lease.publish(one, two)), nt::RECORD_CHANGED_DURING.text);
   EXPECT_FALSE(fs::exists(c.paths.data / "installed.json")) << "refused before anything is written";
 
   auto m = lease.publish(std::nullopt, one);
@@ -149,7 +149,7 @@ TEST(NightlyLease, PublishComparesAndReplacesAtomically) {
   const auto text = read_file(c.paths.data / "installed.json");
   EXPECT_TRUE(text.starts_with("{\n  \"apps\": {\n    \"lumetto\": {")) << text;
 
-  EXPECT_EQ(error_of(lease.publish(std::nullopt, two)), nt::RECORD_CHANGED_DURING);
+  EXPECT_EQ(error_of(lease.publish(std::nullopt, two)), nt::RECORD_CHANGED_DURING.text);
   ASSERT_TRUE(lease.publish(one, std::nullopt));
   EXPECT_FALSE(c.manifest_record());
 }
@@ -170,7 +170,7 @@ TEST(NightlyLease, AppendKeepsRoomForTheFinalClean) {
   const auto fill = limit - header_size - 45 - created_size + 1;
   append(c.journal(), std::string(fill - 1, ' ') + "\n");
   auto file = lease.storage().update(nt::journal_name("lumetto"), false).value();
-  EXPECT_EQ(error_of(lease.append_entry(file, created)), nt::JOURNAL_FULL);
+  EXPECT_EQ(error_of(lease.append_entry(file, created)), nt::JOURNAL_FULL.text);
   EXPECT_EQ(fs::file_size(c.journal()), header_size + fill) << "nothing is written";
   ::ftruncate(file.fd(), static_cast<off_t>(header_size + fill - 1));
   EXPECT_TRUE(lease.append_entry(file, created));
@@ -211,9 +211,9 @@ TEST(NightlyLease, NamespaceAndPendingMetadataAreProved) {
     auto lease = c.lease().value();
     fs::rename(c.paths.data / "apps", c.tmp.path() / "apps-moved");
     fs::create_directories(c.paths.data / "apps");
-    EXPECT_EQ(error_of(lease.check_namespace()), nt::NAMESPACE_CHANGED);
-    EXPECT_EQ(error_of(lease.manifest()), nt::NAMESPACE_CHANGED);
-    EXPECT_EQ(error_of(lease.prepare()), nt::NAMESPACE_CHANGED);
+    EXPECT_EQ(error_of(lease.check_namespace()), nt::NAMESPACE_CHANGED.text);
+    EXPECT_EQ(error_of(lease.manifest()), nt::NAMESPACE_CHANGED.text);
+    EXPECT_EQ(error_of(lease.prepare()), nt::NAMESPACE_CHANGED.text);
   }
   // A pending manifest with content that no journal names is never touched.
   c.tmp.write(fs::relative(c.pending(), c.tmp.path()), "{\"apps\":{}}");
@@ -244,7 +244,7 @@ TEST(NightlyRecovery, EmptyJournalsAndUnsealedSlots) {
   {
     Leftovers c;
     c.start();
-    EXPECT_EQ(error_of(c.lease()), nt::UNSEALED_SLOT) << "a slot without a journal";
+    EXPECT_EQ(error_of(c.lease()), nt::UNSEALED_SLOT.text) << "a slot without a journal";
     EXPECT_TRUE(fs::exists(c.slot()));
   }
   {
@@ -260,7 +260,7 @@ TEST(NightlyRecovery, EmptyJournalsAndUnsealedSlots) {
     c.start();
     std::ofstream(c.journal()).close();
     c.tmp.write(fs::relative(c.slot() / "stray", c.tmp.path()), "x");
-    EXPECT_EQ(error_of(c.lease()), nt::UNSEALED_SLOT_WITH_CONTENT);
+    EXPECT_EQ(error_of(c.lease()), nt::UNSEALED_SLOT_WITH_CONTENT.text);
     EXPECT_TRUE(fs::exists(c.slot() / "stray"));
     EXPECT_TRUE(fs::exists(c.journal()));
   }
@@ -281,35 +281,35 @@ TEST(NightlyRecovery, RefusesJournalsItCannotProve) {
   };
   const std::vector<Case> cases{
       {"another app", [](Leftovers& c) { auto h = c.header(); h.app = "pixora"; return line(nt::Entry{h}); },
-       nt::OTHER_STORAGE},
+       nt::OTHER_STORAGE.text},
       {"replaced apps folder", [](Leftovers& c) { auto h = c.header(); h.apps.node = "1"; return line(nt::Entry{h}); },
-       nt::OTHER_STORAGE},
+       nt::OTHER_STORAGE.text},
       {"replaced slot", [](Leftovers& c) { auto h = c.header(); h.stage.node = "1"; return line(nt::Entry{h}); },
-       nt::PREPARATION_REPLACED},
-      {"no header", [](Leftovers&) { return line(nt::Entry{nt::Clean{}}); }, nt::NO_HEADER},
+       nt::PREPARATION_REPLACED.text},
+      {"no header", [](Leftovers&) { return line(nt::Entry{nt::Clean{}}); }, nt::NO_HEADER.text},
       {"second header", [](Leftovers& c) { return line(nt::Entry{c.header()}) + line(nt::Entry{c.header()}); },
-       nt::INVALID_PHASE},
+       nt::INVALID_PHASE.text},
       {"committed clean without a plan",
-       [](Leftovers& c) { return line(nt::Entry{c.header()}) + line(nt::Entry{nt::Clean{true}}); }, nt::INVALID_PHASE},
+       [](Leftovers& c) { return line(nt::Entry{c.header()}) + line(nt::Entry{nt::Clean{true}}); }, nt::INVALID_PHASE.text},
       {"two cleans",
        [](Leftovers& c) {
          return line(nt::Entry{c.header()}) + line(nt::Entry{nt::Clean{}}) + line(nt::Entry{nt::Clean{}});
        },
-       nt::INVALID_PHASE},
+       nt::INVALID_PHASE.text},
       {"duplicate created",
        [](Leftovers& c) {
          const nt::Entry e{nt::Created{nt::Node{"unpacked", {"1", "2"}, true}}};
          return line(nt::Entry{c.header()}) + line(e) + line(e);
        },
-       nt::DUPLICATE_ENTRIES},
+       nt::DUPLICATE_ENTRIES.text},
       {"metadata elsewhere",
        [](Leftovers& c) {
          return line(nt::Entry{c.header()}) + line(nt::Entry{nt::Metadata{nt::Node{"installed.json", {"1", "2"}, false}}});
        },
-       nt::INVALID_METADATA_PATH},
+       nt::INVALID_METADATA_PATH.text},
       {"garbage in the middle",
        [](Leftovers& c) { return line(nt::Entry{c.header()}) + "{oops}\n" + line(nt::Entry{nt::Clean{}}); },
-       nt::JOURNAL_INCOMPLETE},
+       nt::JOURNAL_INCOMPLETE.text},
   };
   for (const auto& k : cases) {
     Leftovers c;
@@ -396,7 +396,7 @@ TEST(NightlyRecovery, CutOffLastLineIsTruncatedOnlyThere) {
   }
   append(c.journal(), "{\"type\":\"Created\"}\n");
   const auto kept = read_file(c.journal());
-  EXPECT_TRUE(error_of(c.lease()).starts_with(nt::JOURNAL_INCOMPLETE));
+  EXPECT_TRUE(error_of(c.lease()).starts_with(nt::JOURNAL_INCOMPLETE.text));
   EXPECT_EQ(read_file(c.journal()), kept);
   (void)whole;
 }

@@ -63,10 +63,10 @@ TEST(NightlyTransaction, StagingReusesRecordedFoldersAndRefusesReplacedOnes) {
 
   fs::rename(c.slot() / "unpacked/a", c.tmp.path() / "moved");
   fs::create_directory(c.slot() / "unpacked/a");
-  EXPECT_EQ(error_of(prep.directories("unpacked/a/c")), nt::PREPARATION_PARENT_CHANGED);
+  EXPECT_EQ(error_of(prep.directories("unpacked/a/c")), nt::PREPARATION_PARENT_CHANGED.text);
   EXPECT_EQ(read_file(c.journal()), journal);
-  EXPECT_EQ(error_of(prep.admit_node("../x")), palevo_launcher_native::nightly_fs::UNSAFE_PATH);
-  EXPECT_EQ(error_of(prep.admit_node(std::string(4097, 'x'))), nt::PATH_TOO_LONG);
+  EXPECT_EQ(error_of(prep.admit_node("../x")), palevo_launcher_native::nightly_fs::UNSAFE_PATH.text);
+  EXPECT_EQ(error_of(prep.admit_node(std::string(4097, 'x'))), nt::PATH_TOO_LONG.text);
   fs::remove(c.slot() / "unpacked/a");
   fs::rename(c.tmp.path() / "moved", c.slot() / "unpacked/a");
   EXPECT_EQ(prep.abort(refusal("stopped")), "stopped");
@@ -80,24 +80,24 @@ TEST(NightlyTransaction, SealRefusesWhatItCannotOwn) {
     std::string_view refusal;
   };
   const std::vector<Case> cases{
-      {"record changed", [](Installed& c, Record&) { c.current.version = "1.2.0-nightly.6"; }, nt::RECORD_CHANGED_BEFORE},
+      {"record changed", [](Installed& c, Record&) { c.current.version = "1.2.0-nightly.6"; }, nt::RECORD_CHANGED_BEFORE.text},
       {"record outside its folder",
-       [](Installed& c, Record& next) { next.files.push_back(c.tmp.path() / "elsewhere"); }, nt::PREFIX_NOT_FOUND},
+       [](Installed& c, Record& next) { next.files.push_back(c.tmp.path() / "elsewhere"); }, nt::PREFIX_NOT_FOUND.text},
       {"unowned program parent",
        [](Installed& c, Record& next) {
          fs::create_directories(c.copy / B / "Contents/Resources/extra");
          next.files.push_back(c.copy / B / "Contents/Resources/extra/OFL-X.txt");
        },
-       nt::UNOWNED_PROGRAM_PARENT},
+       nt::UNOWNED_PROGRAM_PARENT.text},
       {"unrecorded file in the way",
        [](Installed& c, Record& next) {
          c.tmp.write(fs::relative(c.copy / DOCS / "OFL-X.txt", c.tmp.path()), "foreign");
          next.files.push_back(c.copy / DOCS / "OFL-X.txt");
        },
-       nt::WOULD_OVERWRITE},
-      {"recorded file vanished", [](Installed& c, Record&) { fs::remove(c.copy / BADGE); }, nt::RECORDED_FILE_DISAPPEARED},
+       nt::WOULD_OVERWRITE.text},
+      {"recorded file vanished", [](Installed& c, Record&) { fs::remove(c.copy / BADGE); }, nt::RECORDED_FILE_DISAPPEARED.text},
       {"payload not staged",
-       [](Installed& c, Record& next) { next.files.push_back(c.copy / DOCS / "OFL-Y.txt"); }, nt::NO_OWNED_PAYLOAD},
+       [](Installed& c, Record& next) { next.files.push_back(c.copy / DOCS / "OFL-Y.txt"); }, nt::NO_OWNED_PAYLOAD.text},
   };
   for (const auto& k : cases) {
     Installed c;
@@ -129,7 +129,7 @@ TEST(NightlyTransaction, SealRefusesWhatItCannotOwn) {
     auto prep = lease.prepare().value();
     ASSERT_TRUE(stage(prep, build("x", false)));
     EXPECT_EQ(error_of(prep.seal(std::nullopt, c.record("1.2.0-nightly.8", build("x", false)))),
-              nt::UNOWNED_PROGRAM_FOLDER);
+              nt::UNOWNED_PROGRAM_FOLDER.text);
   }
 }
 
@@ -177,19 +177,19 @@ TEST(NightlyTransaction, PlanValidation) {
 
   auto inconsistent = plan;
   inconsistent.previous = plan.next;
-  EXPECT_EQ(error_of(nt::Preparation::validate_plan(lease, inconsistent)), nt::PLAN_INCONSISTENT);
+  EXPECT_EQ(error_of(nt::Preparation::validate_plan(lease, inconsistent)), nt::PLAN_INCONSISTENT.text);
   auto excessive = plan;
   excessive.new_directories.assign(nt::MAX_NODES - plan.new_.size() + 1, nt::Node{"d", {"1", "3"}, true});
-  EXPECT_EQ(error_of(nt::Preparation::validate_plan(lease, excessive)), nt::PLAN_INCONSISTENT);
+  EXPECT_EQ(error_of(nt::Preparation::validate_plan(lease, excessive)), nt::PLAN_INCONSISTENT.text);
   auto orphan = plan;
   orphan.old.push_back(nt::Node{PROGRAM, {"1", "4"}, false});
-  EXPECT_EQ(error_of(nt::Preparation::validate_plan(lease, orphan)), nt::FILES_WITHOUT_RECORD);
+  EXPECT_EQ(error_of(nt::Preparation::validate_plan(lease, orphan)), nt::FILES_WITHOUT_RECORD.text);
   auto missing = plan;
   missing.new_.pop_back();
-  EXPECT_EQ(error_of(nt::Preparation::validate_plan(lease, missing)), nt::NOT_OWN_PLANNED);
+  EXPECT_EQ(error_of(nt::Preparation::validate_plan(lease, missing)), nt::NOT_OWN_PLANNED.text);
   auto rooted = plan;
   rooted.next->needs_root = true;
-  EXPECT_EQ(error_of(nt::Preparation::validate_plan(lease, rooted)), nt::NOT_OWN_PLANNED);
+  EXPECT_EQ(error_of(nt::Preparation::validate_plan(lease, rooted)), nt::NOT_OWN_PLANNED.text);
 
   // A Linux AppImage copy is exactly one private executable.
   Channel linux_channel;
@@ -206,7 +206,7 @@ TEST(NightlyTransaction, PlanValidation) {
     r.files = {r.path, linux_channel.copy / "second"};
     appimage.next = r;
     appimage.new_ = {nt::Node{"lumetto-nightly.AppImage", {"1", "2"}, false}, nt::Node{"second", {"1", "3"}, false}};
-    EXPECT_EQ(error_of(nt::Preparation::validate_plan(*linux_lease, appimage)), nt::APPIMAGE_LAYOUT);
+    EXPECT_EQ(error_of(nt::Preparation::validate_plan(*linux_lease, appimage)), nt::APPIMAGE_LAYOUT.text);
   }
 }
 
@@ -220,7 +220,7 @@ TEST(NightlyTransaction, MovesNeverReplace) {
   const auto refused = error_of(nt::Preparation::move_file(a, "file", b, "file", id));
   EXPECT_NE(refused.find("File exists"), std::string::npos) << refused;
   EXPECT_EQ(read_file(c.tmp.path() / "b/file"), "b");
-  EXPECT_EQ(error_of(nt::Preparation::move_file(a, "file", b, "other", b.info("file").value()->id)), nt::SOURCE_CHANGED);
+  EXPECT_EQ(error_of(nt::Preparation::move_file(a, "file", b, "other", b.info("file").value()->id)), nt::SOURCE_CHANGED.text);
   EXPECT_TRUE(nt::Preparation::move_file(a, "file", b, "other", id));
   EXPECT_EQ(read_file(c.tmp.path() / "b/other"), "a");
 }
@@ -285,11 +285,11 @@ TEST(NightlyTransaction, FinishDecidesByTheManifest) {
       auto foreign = a.next;
       foreign.version = "9.9.9-nightly.1";
       ASSERT_TRUE(a.lease.publish(c.current, foreign));
-      EXPECT_EQ(error_of(a.prep.finish(refusal("x"), std::move(a.held), false)), nt::MANIFEST_CHANGED_UNEXPECTEDLY);
+      EXPECT_EQ(error_of(a.prep.finish(refusal("x"), std::move(a.held), false)), nt::MANIFEST_CHANGED_UNEXPECTEDLY.text);
     }
     EXPECT_EQ(c.installed(), build("new", false));
     EXPECT_TRUE(fs::exists(c.journal()));
-    EXPECT_EQ(error_of(c.lease()), nt::RECORD_DISAGREES) << "recovery refuses too";
+    EXPECT_EQ(error_of(c.lease()), nt::RECORD_DISAGREES.text) << "recovery refuses too";
   }
 }
 
@@ -302,7 +302,7 @@ TEST(NightlyTransaction, RollbackStopsAtForeignObjectsAndResumes) {
       fs::remove(c.copy / BADGE);
       c.tmp.write(fs::relative(c.copy / BADGE, c.tmp.path()), "foreign");
       const auto refused = error_of(a.prep.finish(refusal("x"), std::move(a.held), false));
-      EXPECT_TRUE(refused.starts_with(fmt::format("{}: {}", nt::ROLLBACK_PENDING, nt::ARRIVING_PROGRAM_OBJECT)))
+      EXPECT_TRUE(refused.starts_with(fmt::format("{}: {}", nt::ROLLBACK_PENDING.text, nt::ARRIVING_PROGRAM_OBJECT.text)))
           << refused;
       EXPECT_TRUE(refused.ends_with(". Recovery files: " + c.slot().string())) << refused;
     }
@@ -320,7 +320,7 @@ TEST(NightlyTransaction, RollbackStopsAtForeignObjectsAndResumes) {
     Installed c;
     Applied a(c, build("new", false));
     c.tmp.write(fs::relative(c.copy / DOCS / "LICENSE", c.tmp.path()), "foreign");
-    EXPECT_EQ(error_of(a.prep.rollback(a.held)), nt::ARRIVING_FILE);
+    EXPECT_EQ(error_of(a.prep.rollback(a.held)), nt::ARRIVING_FILE.text);
     EXPECT_EQ(read_file(c.copy / DOCS / "LICENSE"), "foreign");
     EXPECT_TRUE(fs::exists(c.slot() / "backup" / DOCS / "LICENSE")) << "the backup is kept";
     // Run again after the obstacle is gone: finished moves are skipped.
@@ -358,7 +358,7 @@ TEST(NightlyTransaction, CleanupStopsAtUnrecordedContentAndCommitRemovesBackups)
     auto prep = lease.prepare().value();
     std::ofstream(c.journal(), std::ios::app)
         << nt::encode_entry(nt::Entry{nt::Metadata{nt::Node{"installed.json", {"1", "2"}, false}}}).value() << "\n";
-    EXPECT_TRUE(prep.abort(refusal("x")).text.ends_with(nt::INVALID_METADATA_PATH));
+    EXPECT_TRUE(prep.abort(refusal("x")).text.ends_with(nt::INVALID_METADATA_PATH.text));
   }
 }
 
@@ -368,7 +368,7 @@ TEST(NightlyTransaction, RootAndVerifyInstalled) {
   auto prep = lease.prepare().value();
   const auto tree = build("x", false);
   ASSERT_TRUE(stage(prep, tree));
-  EXPECT_EQ(error_of(prep.root(std::nullopt)), nt::MISSING_TRANSACTION_PLAN);
+  EXPECT_EQ(error_of(prep.root(std::nullopt)), nt::MISSING_TRANSACTION_PLAN.text);
   ASSERT_TRUE(prep.seal(std::nullopt, c.record("1.2.0-nightly.8", tree)));
   EXPECT_FALSE(prep.root(std::nullopt).value()) << "a first install before apply";
   std::optional<nt::Dir> held;
@@ -377,7 +377,7 @@ TEST(NightlyTransaction, RootAndVerifyInstalled) {
   EXPECT_TRUE(prep.verify_installed());
   fs::remove(c.copy / PLIST);
   c.tmp.write(fs::relative(c.copy / PLIST, c.tmp.path()), "swapped");
-  EXPECT_EQ(error_of(prep.verify_installed()), nt::INSTALLED_CHANGED);
+  EXPECT_EQ(error_of(prep.verify_installed()), nt::INSTALLED_CHANGED.text);
 }
 
 TEST(NightlyTransaction, CheckpointFailureStopsApply) {

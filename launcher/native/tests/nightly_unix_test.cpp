@@ -37,9 +37,9 @@ Adapter mac() { return Adapter{"lumetto", "Lumetto", "wendmoor/lumetto", Os::Mac
 TEST(NightlyArchiveChecks, SafeRelativePaths) {
   EXPECT_TRUE(safe_relative("a b/c.d e"));
   for (std::string_view bad : {"", "/a", "a/", "a//b", "./a", "a/../b", "a.", "a ", "a:b", "a\\b"}) {
-    EXPECT_EQ(error_of(safe_relative(bad)), UNSAFE) << bad;
+    EXPECT_EQ(error_of(safe_relative(bad)), UNSAFE.text) << bad;
   }
-  EXPECT_EQ(error_of(safe_relative("\xc3")), NON_TEXTUAL);
+  EXPECT_EQ(error_of(safe_relative("\xc3")), NON_TEXTUAL.text);
   EXPECT_TRUE(notice("OFL-Inter.txt"));
   EXPECT_FALSE(notice("OFL-.txt"));
   EXPECT_FALSE(notice("license"));
@@ -57,21 +57,21 @@ TEST(NightlyArchiveChecks, LayoutAllowsOnlyTheBundleShape) {
     names.push_back(extra);
     return error_of(layout(adapter, files, names));
   };
-  EXPECT_EQ(with(B + "/Contents/Resources/other.icns", true), OUTSIDE_FLAVOR);
+  EXPECT_EQ(with(B + "/Contents/Resources/other.icns", true), OUTSIDE_FLAVOR.text);
   EXPECT_EQ(with(B + "/Contents/Resources/docs/NOTICE", true), "(ok)");
-  EXPECT_EQ(with(B + "/Contents/Resources/docs/sub", false), OUTSIDE_FLAVOR);
-  EXPECT_EQ(with(B + "/Contents/Resources/docs/sub/NOTICE", true), OUTSIDE_FLAVOR);
-  EXPECT_EQ(with("Other.app", false), OUTSIDE_FLAVOR);
-  EXPECT_EQ(with(B + "/Contents/../../escape", true), UNSAFE);
+  EXPECT_EQ(with(B + "/Contents/Resources/docs/sub", false), OUTSIDE_FLAVOR.text);
+  EXPECT_EQ(with(B + "/Contents/Resources/docs/sub/NOTICE", true), OUTSIDE_FLAVOR.text);
+  EXPECT_EQ(with("Other.app", false), OUTSIDE_FLAVOR.text);
+  EXPECT_EQ(with(B + "/Contents/../../escape", true), UNSAFE.text);
 
   auto files = b.files();
   files.push_back(B + "/Contents/MacOS/helper");
-  EXPECT_EQ(error_of(layout(adapter, files, b.files())), STRAY_TOOL);
-  EXPECT_EQ(error_of(layout(adapter, {PROGRAM}, {PROGRAM})), NO_BADGE);
-  EXPECT_EQ(error_of(layout(adapter, {BADGE}, {BADGE})), NO_PROGRAM);
+  EXPECT_EQ(error_of(layout(adapter, files, b.files())), STRAY_TOOL.text);
+  EXPECT_EQ(error_of(layout(adapter, {PROGRAM}, {PROGRAM})), NO_BADGE.text);
+  EXPECT_EQ(error_of(layout(adapter, {BADGE}, {BADGE})), NO_PROGRAM.text);
   auto windows = adapter;
   windows.os = Os::Windows;
-  EXPECT_EQ(error_of(layout(windows, b.files(), b.names())), NOT_UNIX);
+  EXPECT_EQ(error_of(layout(windows, b.files(), b.names())), NOT_UNIX.text);
 }
 
 TEST(NightlyArchiveChecks, ContentAndStructure) {
@@ -81,16 +81,16 @@ TEST(NightlyArchiveChecks, ContentAndStructure) {
   EXPECT_TRUE(verify_structure(adapter, b.root.path(), VERSION)) << error_of(verify_structure(adapter, b.root.path(), VERSION));
 
   fs::permissions(b.root.path() / B / "Contents/Resources/docs/LICENSE", fs::perms::owner_exec, fs::perm_options::add);
-  EXPECT_EQ(error_of(verify_content(adapter, b.root.path(), b.files())), EXECUTABLE_RESOURCE);
+  EXPECT_EQ(error_of(verify_content(adapter, b.root.path(), b.files())), EXECUTABLE_RESOURCE.text);
   fs::create_hard_link(b.root.path() / BADGE, b.root.path() / "second");
-  EXPECT_EQ(error_of(verify_content(adapter, b.root.path(), {BADGE})), NOT_PLAIN);
+  EXPECT_EQ(error_of(verify_content(adapter, b.root.path(), {BADGE})), NOT_PLAIN.text);
 
   const auto fifo = b.root.path() / B / "Contents/Resources/docs/NOTICE";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(error_of(verify_content(adapter, b.root.path(), {B + "/Contents/Resources/docs/NOTICE"})), NOT_PLAIN);
+  EXPECT_EQ(error_of(verify_content(adapter, b.root.path(), {B + "/Contents/Resources/docs/NOTICE"})), NOT_PLAIN.text);
 
   fs::permissions(b.root.path() / PROGRAM, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(error_of(verify_structure(adapter, b.root.path(), VERSION)), PROGRAM_NOT_EXECUTABLE);
+  EXPECT_EQ(error_of(verify_structure(adapter, b.root.path(), VERSION)), PROGRAM_NOT_EXECUTABLE.text);
 }
 
 TEST(NightlyArchiveChecks, PropertyListIdentityVersionAndAssociations) {
@@ -102,20 +102,20 @@ TEST(NightlyArchiveChecks, PropertyListIdentityVersionAndAssociations) {
   };
   const std::vector<Case> cases = {
       {info_plist(VERSION), "(ok)"},
-      {info_plist("1.2.0-nightly.7+b.1"), IDENTITY_MISMATCH},
-      {info_plist(VERSION, "<key>CFBundleURLTypes</key><array/>"), IDENTITY_MISMATCH},
-      {info_plist(VERSION, "<key>CFBundleDocumentTypes</key><array/>"), IDENTITY_MISMATCH},
-      {R"(<?xml version="1.0"?><plist version="1.0"><array/></plist>)", NO_DICTIONARY},
+      {info_plist("1.2.0-nightly.7+b.1"), IDENTITY_MISMATCH.text},
+      {info_plist(VERSION, "<key>CFBundleURLTypes</key><array/>"), IDENTITY_MISMATCH.text},
+      {info_plist(VERSION, "<key>CFBundleDocumentTypes</key><array/>"), IDENTITY_MISMATCH.text},
+      {R"(<?xml version="1.0"?><plist version="1.0"><array/></plist>)", NO_DICTIONARY.text},
   };
   for (const auto& c : cases) {
     b.root.write(PLIST, c.plist);
     EXPECT_EQ(error_of(verify_mac_metadata(adapter, b.root.path(), VERSION)), c.expected) << c.plist;
   }
   b.root.write(PLIST, info_plist("1.2.0-beta.7"));
-  EXPECT_EQ(error_of(verify_mac_metadata(adapter, b.root.path(), "1.2.0-beta.7")), IDENTITY_MISMATCH);
+  EXPECT_EQ(error_of(verify_mac_metadata(adapter, b.root.path(), "1.2.0-beta.7")), IDENTITY_MISMATCH.text);
   EXPECT_FALSE(exact_full_version("1.2.0-nightlyx.1", "1.2.0-nightlyx.1"));
   b.root.write(PLIST, std::string(MAX_STATE_BYTES + 1, ' '));
-  EXPECT_EQ(error_of(verify_mac_metadata(adapter, b.root.path(), VERSION)), PLIST_TOO_LARGE);
+  EXPECT_EQ(error_of(verify_mac_metadata(adapter, b.root.path(), VERSION)), PLIST_TOO_LARGE.text);
 }
 
 TEST(NightlyArchiveChecks, ArchiveDigestIgnoresCaseOnly) {
@@ -126,9 +126,9 @@ TEST(NightlyArchiveChecks, ArchiveDigestIgnoresCaseOnly) {
   std::string upper = digest;
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_TRUE(verify_archive_digest(tmp.path() / "a.zip", upper));
-  EXPECT_EQ(error_of(verify_archive_digest(tmp.path() / "a.zip", digest.substr(1))), ARCHIVE_CHANGED);
+  EXPECT_EQ(error_of(verify_archive_digest(tmp.path() / "a.zip", digest.substr(1))), ARCHIVE_CHANGED.text);
   tmp.write("a.zip", "abd");
-  EXPECT_EQ(error_of(verify_archive_digest(tmp.path() / "a.zip", digest)), ARCHIVE_CHANGED);
+  EXPECT_EQ(error_of(verify_archive_digest(tmp.path() / "a.zip", digest)), ARCHIVE_CHANGED.text);
 }
 
 TEST(NightlyArchiveChecks, DirectoryChainsAndProtectedPaths) {
@@ -137,13 +137,13 @@ TEST(NightlyArchiveChecks, DirectoryChainsAndProtectedPaths) {
   fs::create_directory_symlink(tmp.path() / "real", tmp.path() / "link");
   fs::create_symlink(tmp.path() / "gone", tmp.path() / "dangling");
   EXPECT_TRUE(directory(tmp.path() / "real/inside/missing/deeper"));
-  EXPECT_EQ(error_of(directory(tmp.path() / "link/inside")), DIR_ALIAS);
-  EXPECT_EQ(error_of(directory("relative")), DIR_NOT_ABSOLUTE);
+  EXPECT_EQ(error_of(directory(tmp.path() / "link/inside")), DIR_ALIAS.text);
+  EXPECT_EQ(error_of(directory("relative")), DIR_NOT_ABSOLUTE.text);
 
   const auto real = fs::canonical(tmp.path() / "real");
   EXPECT_EQ(resolved_missing(tmp.path() / "link/missing/x").value(), real / "missing/x");
-  EXPECT_EQ(error_of(resolved_missing(tmp.path() / "dangling/x")), PROTECTED_DANGLING);
-  EXPECT_EQ(error_of(resolved_missing(tmp.path() / "a/../b")), PROTECTED_AMBIGUOUS);
+  EXPECT_EQ(error_of(resolved_missing(tmp.path() / "dangling/x")), PROTECTED_DANGLING.text);
+  EXPECT_EQ(error_of(resolved_missing(tmp.path() / "a/../b")), PROTECTED_AMBIGUOUS.text);
 }
 
 
@@ -172,7 +172,7 @@ TEST(NightlyArchiveChecks, ProgramSignatureAndAssessment) {
     auto approved = approve(mac(), data.path(), record, b.standins());
     EXPECT_TRUE(approved) << approved.error();
     record.version = "1.2.0-nightly.8";
-    EXPECT_EQ(error_of(approve(mac(), data.path(), record, b.standins())), IDENTITY_MISMATCH);
+    EXPECT_EQ(error_of(approve(mac(), data.path(), record, b.standins())), IDENTITY_MISMATCH.text);
   }
   {
     SignedBundle b("OTHERTEAM1", true);
@@ -190,7 +190,7 @@ TEST(NightlyArchiveChecks, ProgramSignatureAndAssessment) {
                               std::string(44, '\0'));
     fs::permissions(b.root.path() / PROGRAM, fs::perms::owner_all);
     const auto wrong_arch = verify_program(mac(), b.root.path(), VERSION, b.standins());
-    EXPECT_EQ(error_of(wrong_arch), WRONG_ARCH);
+    EXPECT_EQ(error_of(wrong_arch), WRONG_ARCH.text);
     EXPECT_EQ(kind_of(wrong_arch), ErrorKind::Mismatch);
   }
 }
@@ -207,11 +207,11 @@ TEST(NightlyArchiveChecks, ChannelNeverReachesTheStableApp) {
   Channel c;
   const auto adapter = mac();
   EXPECT_TRUE(validate_namespaces(adapter, c.paths, c.home)) << error_of(validate_namespaces(adapter, c.paths, c.home));
-  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, std::nullopt)), NO_HOME);
+  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, std::nullopt)), NO_HOME.text);
 
   const auto support = c.home / "Library/Application Support/Lumetto";
   const palevo_launcher_native::paths::Paths inside{support / "x/pre-release/v1", c.paths.cache};
-  EXPECT_EQ(error_of(validate_namespaces(adapter, inside, c.home)), OVERLAP) << "neither folder exists yet";
+  EXPECT_EQ(error_of(validate_namespaces(adapter, inside, c.home)), OVERLAP.text) << "neither folder exists yet";
   EXPECT_EQ(kind_of(validate_namespaces(adapter, inside, c.home)), ErrorKind::Unsafe);
   const palevo_launcher_native::paths::Paths above{c.home / "Library/pre-release/v1", c.paths.cache};
   fs::create_directories(c.home / "Library");
@@ -221,20 +221,20 @@ TEST(NightlyArchiveChecks, ChannelNeverReachesTheStableApp) {
   fs::create_directory_symlink(c.paths.cache, c.home / "Library/Caches");
   fs::create_directories(c.paths.cache / "Lumetto");
   const palevo_launcher_native::paths::Paths aliased{c.paths.data, c.paths.cache / "Lumetto/pre-release/v1"};
-  EXPECT_EQ(error_of(validate_namespaces(adapter, aliased, c.home)), OVERLAP) << "the same folder through a link";
+  EXPECT_EQ(error_of(validate_namespaces(adapter, aliased, c.home)), OVERLAP.text) << "the same folder through a link";
 
   fs::remove(c.home / "Library/Caches");
   fs::create_symlink(c.tmp.path() / "nowhere", c.home / "Library/WebKit");
-  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, c.home)), PROTECTED_DANGLING);
+  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, c.home)), PROTECTED_DANGLING.text);
   fs::remove(c.home / "Library/WebKit");
 
   // The stable launcher's record of the app's installed copy is protected as well.
   c.tmp.write("data/installed.json", R"({"apps":{"lumetto":{"version":"1.0.0","kind":"Dmg","path":")" +
                                          (c.tmp.path() / "data/pre-release").string() +
                                          R"(","installed_at":1,"files":[],"needs_root":false}}})");
-  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, c.home)), OVERLAP);
+  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, c.home)), OVERLAP.text);
   c.tmp.write("data/installed.json", "{");
-  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, c.home)), STABLE_UNREADABLE);
+  EXPECT_EQ(error_of(validate_namespaces(adapter, c.paths, c.home)), STABLE_UNREADABLE.text);
 }
 
 // The build of Bundle installed as the channel's copy of lumetto, and its record.
@@ -261,16 +261,16 @@ TEST(NightlyArchiveChecks, RecordOwnsExactlyTheInstalledCopy) {
 
   auto many = i.record;
   many.files.resize(MAX_RECORDED_FILES + 1, i.tmp.path() / "does-not-matter");
-  EXPECT_EQ(error_of(validate_record(adapter, i.paths, many, i.home)), NOT_OWNED);
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, many, i.home)), NOT_OWNED.text);
   auto outside = i.record;
   outside.files.push_back(i.tmp.path() / "elsewhere");
-  EXPECT_EQ(error_of(validate_record(adapter, i.paths, outside, i.home)), ESCAPES);
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, outside, i.home)), ESCAPES.text);
   auto colliding = i.record;
   colliding.files.push_back(i.copy / (B + "/Contents/info.plist"));
-  EXPECT_EQ(error_of(validate_record(adapter, i.paths, colliding, i.home)), COLLIDING);
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, colliding, i.home)), COLLIDING.text);
   auto elsewhere = i.record;
   elsewhere.path = i.copy / "Other";
-  EXPECT_EQ(error_of(validate_record(adapter, i.paths, elsewhere, i.home)), NOT_OWNED);
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, elsewhere, i.home)), NOT_OWNED.text);
 
   EXPECT_TRUE(adapter.validate_profile(i.paths, i.home));
   fs::create_directories(i.tmp.path() / "elsewhere-profiles");
@@ -294,7 +294,7 @@ TEST(NightlyArchiveChecks, RecordOwnsExactlyTheInstalledCopy) {
 
   fs::remove(i.copy / BADGE);
   fs::create_symlink(i.copy / PLIST, i.copy / BADGE);
-  EXPECT_EQ(error_of(validate_record(adapter, i.paths, i.record, i.home)), NOT_PLAIN);
+  EXPECT_EQ(error_of(validate_record(adapter, i.paths, i.record, i.home)), NOT_PLAIN.text);
   EXPECT_TRUE(fs::is_symlink(i.copy / BADGE)) << "checks change nothing";
 }
 

@@ -26,7 +26,9 @@ namespace tovrin_update::install::macos {
 namespace {
 
 namespace fs = std::filesystem;
-using Fail = std::unexpected<std::string>;
+using Fail = std::unexpected<Error>;
+
+Fail fail(ErrorKind kind, std::string sentence) { return Fail(Error(kind, std::move(sentence))); }
 using tovrin_tool_paths::Tool;
 constexpr std::string_view TARGET = "tovrin_update::install::macos";
 
@@ -104,7 +106,7 @@ std::optional<std::vector<Attachment>> attachments(const tovrin_tool_paths::Tool
                                                    std::string* error = nullptr) {
   auto out = process::run(tools.path(Tool::Hdiutil).string(), {"info", "-plist"}, std::chrono::seconds(30));
   if (!out) {
-    if (error) *error = out.error();
+    if (error) *error = std::move(out.error().text);
     return std::nullopt;
   }
   auto root = parse_plist(*out);
@@ -130,7 +132,7 @@ std::optional<std::vector<Attachment>> attachments(const tovrin_tool_paths::Tool
   return list;
 }
 
-std::expected<void, std::string> detach_with(const fs::path& mount, const Tools& tools) {
+std::expected<void, Error> detach_with(const fs::path& mount, const Tools& tools) {
   struct stat st {};
   if (::lstat(mount.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
   const auto parent = mount.parent_path();
@@ -245,7 +247,7 @@ std::optional<std::uint32_t> decimal_u32(std::string_view s) {
 
 // Mount folders of installs that ended partway; never fails the install.
 void clear_mounts(const app::App& app, const fs::path& cache, const Tools& tools,
-                  const std::function<std::expected<void, std::string>(const fs::path&)>& detach_image) {
+                  const Detach& detach_image) {
   std::error_code ec;
   fs::directory_iterator it(cache, ec);
   if (ec) return;
@@ -276,12 +278,12 @@ void clear_mounts(const app::App& app, const fs::path& cache, const Tools& tools
     auto cleared = detach_image(it->path());
     std::error_code rm;
     if (cleared && (!fs::remove(it->path(), rm) || rm))
-      cleared = Fail(rm ? rm.message() : std::string("it isn't empty"));
+      cleared = fail(ErrorKind::Detach, rm ? rm.message() : std::string("it isn't empty"));
     if (cleared)
       tovrin_log::info(TARGET, "removed {}, left by an install that ended partway", shown(it->path()));
     else
       tovrin_log::warn(TARGET, "couldn't clear {}, left by an install that ended partway ({})", shown(it->path()),
-                       cleared.error());
+                       cleared.error().text);
   }
   (void)tools;
 }
@@ -302,20 +304,22 @@ bool attached_at(const fs::path& mount, const tovrin_tool_paths::ToolPaths& tool
   return false;
 }
 
-std::expected<void, std::string> detach_unmounted(const fs::path& image, const tovrin_tool_paths::ToolPaths& tools) {
+std::expected<void, Error> detach_unmounted(const fs::path& image, const tovrin_tool_paths::ToolPaths& tools) {
   auto busy = process::running(image);
-  if (!busy) return Fail(fmt::format("couldn't check for a running attach of the image ({})", busy.error()));
+  if (!busy)
+    return fail(ErrorKind::Detach,
+                fmt::format("couldn't check for a running attach of the image ({})", busy.error().text));
   if (*busy) return {};
   std::string error;
   auto list = attachments(tools, &error);
-  if (!list) return Fail(error);
+  if (!list) return fail(ErrorKind::Detach, std::move(error));
   const auto canonical = canonical_or(image);
   for (const auto& a : *list) {
     if (a.mount || a.device.empty()) continue;
     if (a.image != image && a.image != canonical) continue;
     auto done = process::run(tools.path(Tool::Hdiutil).string(), {"detach", a.device, "-force", "-quiet"},
                              std::chrono::seconds(60));
-    if (!done) return Fail(done.error());
+    if (!done) return fail(ErrorKind::Detach, std::move(done.error().text));
   }
   return {};
 }
@@ -340,7 +344,7 @@ Outcome copy_app(const app::App& app, const fs::path& mount, const std::optional
                  const Reporter& reporter, const Tools& tools) {
   const auto bundle_name = fmt::format("{}.app", app.name);
   const auto source = mount / bundle_name;
-  if (!read_bundle(app, source)) return Fail(std::string("the disk image doesn't contain the app"));
+  if (!read_bundle(app, source)) return fail(ErrorKind::NoApp, "the disk image doesn't contain the app");
 
   fs::path destination_folder;
   fs::path destination;
@@ -358,11 +362,13 @@ Outcome copy_app(const app::App& app, const fs::path& mount, const std::optional
         destination_folder = "/Applications";
       } else {
         const char* home = std::getenv("HOME");
-        if (!home || !*home) return Fail(std::string("no home folder"));
+        if (!home || !*home) return fail(ErrorKind::NoHome, "no home folder");
         destination_folder = fs::path(home) / "Applications";
         std::error_code ec;
         fs::create_directories(destination_folder, ec);
-        if (ec) return Fail(fmt::format("couldn't create {} ({})", shown(destination_folder), ec.message()));
+        if (ec)
+          return fail(ErrorKind::Folder,
+                      fmt::format("couldn't create {} ({})", shown(destination_folder), ec.message()));
       }
     }
     destination = destination_folder / bundle_name;
@@ -371,7 +377,8 @@ Outcome copy_app(const app::App& app, const fs::path& mount, const std::optional
   if (!force) {
     struct stat st {};
     if (::lstat(destination.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || !read_bundle(app, destination)))
-      return Fail(fmt::format("{} already exists and wasn't installed by Palevo Launcher", shown(destination)));
+      return fail(ErrorKind::NotOurs,
+                  fmt::format("{} already exists and wasn't installed by Palevo Launcher", shown(destination)));
   }
   clear_staging(app, destination_folder);
 
@@ -380,39 +387,43 @@ Outcome copy_app(const app::App& app, const fs::path& mount, const std::optional
     std::error_code ec;
     if (!fs::create_directory(staging, ec) || ec) {
       if (!ec) ec = std::make_error_code(std::errc::file_exists);
-      return Fail(fmt::format("couldn't create a staging folder in {} ({})", shown(destination_folder), ec.message()));
+      return fail(ErrorKind::Folder,
+                  fmt::format("couldn't create a staging folder in {} ({})", shown(destination_folder), ec.message()));
     }
     if (!std::ofstream(staging / fmt::format(".{}-staging", app.id))) {
       fs::remove_all(staging, ec);
-      return Fail(fmt::format("couldn't create a staging folder in {} ({})", shown(destination_folder),
-                              std::strerror(errno)));
+      return fail(ErrorKind::Folder, fmt::format("couldn't create a staging folder in {} ({})",
+                                                 shown(destination_folder), std::strerror(errno)));
     }
   }
   const auto staged = staging / bundle_name;
 
   auto outcome = [&]() -> Outcome {
     if (!tovrin_i18n::utf8::valid(source.native()) || !tovrin_i18n::utf8::valid(staged.native()))
-      return Fail(std::string("unusual characters in a path"));
+      return fail(ErrorKind::UnusualPath, "unusual characters in a path");
     auto copied = process::run(tools.paths.path(Tool::Ditto).string(),
                                {"--norsrc", "--noextattr", "--noacl", source.string(), staged.string()},
                                std::chrono::seconds(600));
-    if (!copied) return Fail(fmt::format("couldn't copy the app: {}", copied.error()));
+    if (!copied) return fail(ErrorKind::Copy, fmt::format("couldn't copy the app: {}", copied.error().text));
     auto read = read_bundle(app, staged);
-    if (!read) return Fail(std::string("the copied app is incomplete"));
+    if (!read) return fail(ErrorKind::Copy, "the copied app is incomplete");
     if (signing.team) {
       auto checked = signature(staged, *signing.team, reporter, tools.paths.path(Tool::Codesign));
       if (std::holds_alternative<NotByTeam>(checked))
-        return Fail(std::string("the app isn't signed by its developer, so it wasn't installed"));
+        return fail(ErrorKind::Unsigned, "the app isn't signed by its developer, so it wasn't installed");
       if (auto* i = std::get_if<Invalid>(&checked))
-        return Fail(fmt::format("the app failed its signature check ({})", i->message));
+        return fail(ErrorKind::Signature, fmt::format("the app failed its signature check ({})", i->message));
       if (auto* f = std::get_if<Failed>(&checked))
-        return Fail(fmt::format("the app's signature couldn't be checked ({})", f->message));
-      if (std::holds_alternative<Cancelled>(checked)) return Fail(std::string("cancelled"));
+        return fail(ErrorKind::Unchecked, fmt::format("the app's signature couldn't be checked ({})", f->message));
+      if (std::holds_alternative<Cancelled>(checked)) return fail(ErrorKind::Cancelled, "cancelled");
     }
     if (signing.version && !(read->version && version_matches(*read->version, *signing.version)))
-      return Fail(fmt::format("the app inside isn't version {}, so it wasn't installed", signing.version->to_string()));
+      return fail(ErrorKind::WrongVersion,
+                  fmt::format("the app inside isn't version {}, so it wasn't installed", signing.version->to_string()));
     if (signing.refuse_while_running)
-      if (auto free = install::not_running(app, process::running(destination)); !free) return Fail(free.error());
+      if (auto free = install::not_running(app, process::running(destination)); !free)
+        return fail(free.error().kind == install::ErrorKind::Running ? ErrorKind::Running : ErrorKind::RunningUnknown,
+                    std::move(free.error().text));
 
     const auto move = [&](const fs::path& from, const fs::path& to, unsigned flags) {
       const int rc = tools.rename ? tools.rename(from, to, flags)
@@ -422,7 +433,7 @@ Outcome copy_app(const app::App& app, const fs::path& mount, const std::optional
     std::error_code ec;
     if (!fs::exists(destination, ec)) {
       ec = move(staged, destination, 0);
-      if (ec) return Fail(fmt::format("couldn't put the new copy in place ({})", ec.message()));
+      if (ec) return fail(ErrorKind::Replace, fmt::format("couldn't put the new copy in place ({})", ec.message()));
       return shown(destination);
     }
     // Exchange in one step where the file system can, so that the old copy is never missing.
@@ -431,18 +442,19 @@ Outcome copy_app(const app::App& app, const fs::path& mount, const std::optional
       return shown(destination);
     }
     const auto parent = destination.parent_path();
-    if (parent.empty()) return Fail(std::string("the installed app has no parent folder"));
+    if (parent.empty()) return fail(ErrorKind::Replace, "the installed app has no parent folder");
     const auto backup = parent / fmt::format(".{}-backup-{}", app.id, random6());
     if (!fs::create_directory(backup, ec) || ec) {
       if (!ec) ec = std::make_error_code(std::errc::file_exists);
-      return Fail(fmt::format("couldn't create a backup folder in {} ({})", shown(parent), ec.message()));
+      return fail(ErrorKind::Folder,
+                  fmt::format("couldn't create a backup folder in {} ({})", shown(parent), ec.message()));
     }
     const auto old = backup / "old";
     ec = move(destination, old, 0);
     if (ec) {
       std::error_code ignored;
       fs::remove_all(backup, ignored);
-      return Fail(fmt::format("couldn't move the old copy aside ({})", ec.message()));
+      return fail(ErrorKind::Replace, fmt::format("couldn't move the old copy aside ({})", ec.message()));
     }
     ec = move(staged, destination, 0);
     if (!ec) {
@@ -454,9 +466,11 @@ Outcome copy_app(const app::App& app, const fs::path& mount, const std::optional
     if (!back) {
       std::error_code ignored;
       fs::remove(backup, ignored);
-      return Fail(fmt::format("couldn't put the new copy in place ({})", ec.message()));
+      return fail(ErrorKind::Replace, fmt::format("couldn't put the new copy in place ({})", ec.message()));
     }
-    return Fail(fmt::format("couldn't put the new copy in place ({}); couldn't restore the old copy ({}); it was kept at {}",
+    return fail(ErrorKind::Replace,
+                fmt::format("couldn't put the new copy in place ({}); couldn't restore the old copy ({}); it was kept "
+                            "at {}",
                             ec.message(), back.message(), shown(old)));
   }();
 
@@ -465,8 +479,8 @@ Outcome copy_app(const app::App& app, const fs::path& mount, const std::optional
   if (ec) {
     tovrin_log::warn(TARGET, "couldn't remove the staging folder {} ({})", shown(staging), ec.message());
     if (!outcome)
-      return Fail(fmt::format("{}; couldn't remove the partial copy at {} ({})", outcome.error(), shown(staging),
-                              ec.message()));
+      return fail(outcome.error().kind, fmt::format("{}; couldn't remove the partial copy at {} ({})",
+                                                    outcome.error().text, shown(staging), ec.message()));
   }
   return outcome;
 }
@@ -480,13 +494,15 @@ Outcome install_dmg(const app::App& app, const fs::path& image, const std::optio
   const InUse registered(mount);
   std::error_code ec;
   fs::create_directories(mount, ec);
-  if (ec) return Fail(fmt::format("couldn't create a folder to open the disk image in ({})", ec.message()));
+  if (ec)
+    return fail(ErrorKind::Folder,
+                fmt::format("couldn't create a folder to open the disk image in ({})", ec.message()));
   if (!tovrin_i18n::utf8::valid(image.native()) || !tovrin_i18n::utf8::valid(mount.native())) {
     fs::remove(mount, ec);
-    return Fail(std::string("unusual characters in the cache folder's path"));
+    return fail(ErrorKind::UnusualPath, "unusual characters in the cache folder's path");
   }
   const Detach detach_image = [&](const fs::path& m) { return detach_with(m, tools); };
-  std::expected<std::string, std::string> attached;
+  std::expected<std::string, process::Error> attached;
   {
     std::lock_guard lock(DISK_IMAGES);
     clear_mounts(app, paths.cache, tools, detach_image);
@@ -503,12 +519,12 @@ Outcome install_dmg(const app::App& app, const fs::path& image, const std::optio
     }
   }
   if (!attached) {
-    auto sentence = fmt::format("couldn't open the disk image: {}", attached.error());
+    auto sentence = fmt::format("couldn't open the disk image: {}", attached.error().text);
     if (auto stray = detach_unmounted(image, tools.paths); !stray) {
-      tovrin_log::warn(TARGET, "couldn't detach the disk image {} ({})", shown(image), stray.error());
-      sentence = fmt::format("{}; the disk image may still be attached ({})", sentence, stray.error());
+      tovrin_log::warn(TARGET, "couldn't detach the disk image {} ({})", shown(image), stray.error().text);
+      sentence = fmt::format("{}; the disk image may still be attached ({})", sentence, stray.error().text);
     }
-    return close_image(Fail(sentence), mount, detach_image);
+    return close_image(fail(ErrorKind::Open, std::move(sentence)), mount, detach_image);
   }
   return close_image(copy_app(app, mount, target, folder, force, signing, reporter, tools), mount, detach_image);
 }

@@ -104,7 +104,7 @@ std::string hex(std::span<const unsigned char> bytes) {
   return out;
 }
 
-std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path) { return sha256::file(path); }
+std::expected<std::string, sha256::Error> sha256_file(const std::filesystem::path& path) { return sha256::file(path); }
 
 // ---- the client ----
 
@@ -521,7 +521,8 @@ std::expected<void, Error> Http::download(const std::string& url, const std::fil
         continue;
       }
       if (hash.length() != have) {
-        if (auto kept = hash.restart_from(part, have); !kept) return finish(Error(ErrorKind::File, kept.error()), true);
+        if (auto kept = hash.restart_from(part, have); !kept)
+          return finish(Error(ErrorKind::File, kept.error().text), true);
       }
       auto outcome = attempt(url, part, listed, have, hash, stop, progress);
       if (outcome.kind == Attempt::Kind::Complete) break;
@@ -532,7 +533,7 @@ std::expected<void, Error> Http::download(const std::string& url, const std::fil
     }
 
     // Only a part file that was already whole when this call began is read here.
-    auto digest = hash.length() == part_length() ? std::expected<std::string, std::string>(hash.hex())
+    auto digest = hash.length() == part_length() ? std::expected<std::string, sha256::Error>(hash.hex())
                                                  : sha256_file(part);
     if (digest && *digest == expected) {
       if (auto s = stop->check(); !s) return finish(stopped(s.error()), false);

@@ -16,8 +16,8 @@ bool published(std::string_view repo, const release::Release& release, const rel
 
 }  // namespace
 
-std::expected<void, std::string> check_download_link(const app::App& app, const release::Release& release,
-                                                     const release::Asset& asset) {
+std::expected<void, Error> check_download_link(const app::App& app, const release::Release& release,
+                                               const release::Asset& asset) {
   const std::string_view repo = release.repo.empty() ? std::string_view(app.repo) : std::string_view(release.repo);
   bool ok = published(repo, release, asset);
   if (ok) {
@@ -28,22 +28,26 @@ std::expected<void, std::string> check_download_link(const app::App& app, const 
     }
   }
   if (ok) return {};
-  return std::unexpected(fmt::format(
-      "{}'s download link isn't the one its release publishes ({}), so it wasn't downloaded.", app.name, asset.name));
+  return std::unexpected(
+      Error(ErrorKind::Link, fmt::format("{}'s download link isn't the one its release publishes ({}), so it wasn't "
+                                         "downloaded.",
+                                         app.name, asset.name)));
 }
 
-std::expected<void, std::string> not_running(const app::App& app, const std::expected<bool, std::string>& running) {
+std::expected<void, Error> not_running(const app::App& app, const std::expected<bool, process::Error>& running) {
   if (!running)
-    return std::unexpected(
-        fmt::format("couldn't check whether {} is running ({}), so nothing was changed", app.name, running.error()));
-  if (*running) return std::unexpected(fmt::format("{} is running. Quit it, then try again.", app.name));
+    return std::unexpected(Error(ErrorKind::Unchecked, fmt::format("couldn't check whether {} is running ({}), so "
+                                                                   "nothing was changed",
+                                                                   app.name, running.error().text)));
+  if (*running)
+    return std::unexpected(Error(ErrorKind::Running, fmt::format("{} is running. Quit it, then try again.", app.name)));
   return {};
 }
 
-std::expected<std::filesystem::path, std::string> single_top_folder(const std::filesystem::path& folder) {
+std::expected<std::filesystem::path, Error> single_top_folder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
-  if (ec) return std::unexpected(ec.message());
+  if (ec) return std::unexpected(Error(ErrorKind::Unreadable, ec.message()));
   std::optional<std::filesystem::path> only;
   std::size_t count = 0;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {

@@ -24,10 +24,10 @@ bool alphanumeric(std::string_view s) {
 
 queue::Queue SIGNATURE_CHECKS;
 
-std::expected<void, std::string> detach(const std::filesystem::path& mount, const tovrin_tool_paths::ToolPaths& tools) {
+std::expected<void, Error> detach(const std::filesystem::path& mount, const tovrin_tool_paths::ToolPaths& tools) {
   auto done = process::run(tools.path(tovrin_tool_paths::Tool::Hdiutil).string(), {"detach", mount.string(), "-quiet"},
                            std::chrono::seconds(60));
-  if (!done) return std::unexpected(done.error());
+  if (!done) return std::unexpected(Error(ErrorKind::Detach, std::move(done.error().text)));
   return {};
 }
 
@@ -42,10 +42,12 @@ Outcome close_image(Outcome outcome, const std::filesystem::path& mount, const D
     }
     return outcome;
   }
-  tovrin_log::warn(TARGET, "couldn't detach the disk image at {} ({})", mount.string(), detached.error());
+  tovrin_log::warn(TARGET, "couldn't detach the disk image at {} ({})", mount.string(), detached.error().text);
+  // The failure keeps its own kind; the stuck image is added to its sentence.
   if (!outcome)
-    return std::unexpected(
-        fmt::format("{}; the disk image is still attached at {} ({})", outcome.error(), mount.string(), detached.error()));
+    return std::unexpected(Error(outcome.error().kind, fmt::format("{}; the disk image is still attached at {} ({})",
+                                                                   outcome.error().text, mount.string(),
+                                                                   detached.error().text)));
   return outcome;
 }
 

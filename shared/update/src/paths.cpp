@@ -21,15 +21,17 @@ std::string random_temp_name() {
 
 }  // namespace
 
-std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::span<const std::byte> bytes) {
+std::expected<void, Error> write_atomic(const std::filesystem::path& target, std::span<const std::byte> bytes) {
   if (target.empty() || !target.has_filename() || target == target.root_path())
-    return std::unexpected(std::string("no parent folder"));
+    return std::unexpected(Error(ErrorKind::NoFolder, "no parent folder"));
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
 
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return std::unexpected(fmt::format("couldn't create {} ({})", folder.string(), ec.message()));
+  if (ec)
+    return std::unexpected(
+        Error(ErrorKind::CreateFolder, fmt::format("couldn't create {} ({})", folder.string(), ec.message())));
 
   tovrin_atomic::RealFs fs;
   tovrin_atomic::core::Request request{
@@ -44,20 +46,23 @@ std::expected<void, std::string> write_atomic(const std::filesystem::path& targe
   const auto& f = done.error();
   switch (f.stage) {
     case tovrin_atomic::core::Stage::CreateTemp:
-      return std::unexpected(
-          fmt::format("couldn't create a temporary file in {} ({})", folder.string(), f.error.message));
+      return std::unexpected(Error(ErrorKind::CreateTemp, fmt::format("couldn't create a temporary file in {} ({})",
+                                                                      folder.string(), f.error.message)));
     case tovrin_atomic::core::Stage::Write:
     case tovrin_atomic::core::Stage::Prepare:
-      return std::unexpected(fmt::format("couldn't write {} ({})", f.temp.string(), f.error.message));
+      return std::unexpected(
+          Error(ErrorKind::Write, fmt::format("couldn't write {} ({})", f.temp.string(), f.error.message)));
     case tovrin_atomic::core::Stage::Sync:
-      return std::unexpected(fmt::format("couldn't sync {} ({})", f.temp.string(), f.error.message));
+      return std::unexpected(
+          Error(ErrorKind::Sync, fmt::format("couldn't sync {} ({})", f.temp.string(), f.error.message)));
     case tovrin_atomic::core::Stage::Rename:
-      return std::unexpected(fmt::format("couldn't replace {} ({})", target.string(), f.error.message));
+      return std::unexpected(
+          Error(ErrorKind::Replace, fmt::format("couldn't replace {} ({})", target.string(), f.error.message)));
   }
   return {};
 }
 
-std::expected<void, std::string> write_atomic(const std::filesystem::path& target, std::string_view bytes) {
+std::expected<void, Error> write_atomic(const std::filesystem::path& target, std::string_view bytes) {
   return write_atomic(target, std::as_bytes(std::span(bytes.data(), bytes.size())));
 }
 

@@ -186,7 +186,7 @@ void Pins::set(const std::string& app_id, const VersionTrack& track) {
   changes_[app_id] = std::move(value);
 }
 
-std::expected<std::string, std::string> encode(const std::map<std::string, nlohmann::json>& apps) {
+std::expected<std::string, Error> encode(const std::map<std::string, nlohmann::json>& apps) {
   try {
     nlohmann::ordered_json entries = nlohmann::ordered_json::object();
     for (const auto& [id, value] : apps) entries[id] = nlohmann::ordered_json::parse(value.dump());
@@ -194,11 +194,11 @@ std::expected<std::string, std::string> encode(const std::map<std::string, nlohm
     file["apps"] = std::move(entries);
     return file.dump(2);
   } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(fmt::format("couldn't encode the version choices ({})", e.what()));
+    return std::unexpected(Error(ErrorKind::Encode, fmt::format("couldn't encode the version choices ({})", e.what())));
   }
 }
 
-std::expected<void, std::string> Pins::save(const std::filesystem::path& path) {
+std::expected<void, Error> Pins::save(const std::filesystem::path& path) {
   // The folder must exist before it can be locked; write_atomic words the failure.
   std::error_code ec;
   const auto folder = path.parent_path();
@@ -224,7 +224,8 @@ std::expected<void, std::string> Pins::save(const std::filesystem::path& path) {
   }
   auto bytes = encode(merged);
   if (!bytes) return std::unexpected(bytes.error());
-  if (auto written = paths::write_atomic(path, *bytes); !written) return std::unexpected(written.error());
+  if (auto written = paths::write_atomic(path, *bytes); !written)
+    return std::unexpected(Error(ErrorKind::Write, std::move(written.error().text)));
   apps_ = std::move(merged);
   changes_.clear();
   return {};

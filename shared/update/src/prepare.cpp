@@ -21,7 +21,8 @@ constexpr std::string_view TARGET = "tovrin_update::self_update::replace";
 constexpr std::string_view SUMS = "SHA256SUMS.txt";
 constexpr std::string_view MARKER = "/releases/download/";
 
-using Fail = std::unexpected<std::string>;
+using Fail = std::unexpected<Error>;
+Fail fail(ErrorKind kind, std::string sentence) { return Fail(Error(kind, std::move(sentence))); }
 
 bool same_in_every_part(std::string_view text, const version::Version& v) {
   auto read = version::parse(text);
@@ -89,8 +90,8 @@ void settle_old_download(const paths::Paths& paths, const release::Asset& asset)
     remove_quietly(file);
 }
 
-std::expected<std::string, std::string> digest(const app::App&, const release::Release& release,
-                                               const release::Asset& asset, const http::Http& http) {
+std::expected<std::string, Error> digest(const app::App&, const release::Release& release,
+                                         const release::Asset& asset, const http::Http& http) {
   if (asset.sha256) return *asset.sha256;
   const auto none = fmt::format(
       "the release publishes no checksum for {}, so it can't be verified and wasn't installed. Try again later, or "
@@ -102,32 +103,33 @@ std::expected<std::string, std::string> digest(const app::App&, const release::R
       sums = &a;
       break;
     }
-  if (!sums) return Fail(none);
+  if (!sums) return fail(ErrorKind::Checksum, none);
   auto text = http.get_text(sums->url);
-  if (!text) return Fail(fmt::format("couldn't fetch the release's checksums ({}). Try again", text.error().text));
-  if (!*text) return Fail(none);
+  if (!text)
+    return fail(ErrorKind::Checksum,
+                fmt::format("couldn't fetch the release's checksums ({}). Try again", text.error().text));
+  if (!*text) return fail(ErrorKind::Checksum, none);
   for (const auto& [sha, name] : release::parse_sha256sums(**text))
     if (name == asset.name) return sha;
-  return Fail(none);
+  return fail(ErrorKind::Checksum, none);
 }
 
 // The checks of steps before anything is downloaded.
-std::expected<const release::Asset*, std::string> choose(const app::App& app, const Install& install,
-                                                         const release::Release& release, platform::Os os,
-                                                         platform::Arch arch,
-                                                         std::optional<std::string_view> built_in) {
+std::expected<const release::Asset*, Error> choose(const app::App& app, const Install& install,
+                                                   const release::Release& release, platform::Os os,
+                                                   platform::Arch arch, std::optional<std::string_view> built_in) {
   if (built_in && release.version) {
     if (auto running = detect::current_version(app, *built_in); running && !newer(*release.version, *running))
-      return Fail(fmt::format("{} {} is not newer than currently running version {}", app.name,
-                              release.version->to_string(), running->to_string()));
+      return fail(ErrorKind::NotNewer, fmt::format("{} {} is not newer than currently running version {}", app.name,
+                                                   release.version->to_string(), running->to_string()));
   }
   const auto kind = package_kind(install);
   const std::vector<std::string> ids{app.id};
   const std::array<platform::PackageKind, 1> kinds{kind};
   auto picked = platform::pick_asset(release, ids, os, arch, kinds);
   if (!picked)
-    return Fail(fmt::format("{} {} has no {} for {}", app.name, release.version_label(), platform::display(kind),
-                            platform::display_platform(os, arch)));
+    return fail(ErrorKind::NoAsset, fmt::format("{} {} has no {} for {}", app.name, release.version_label(),
+                                                platform::display(kind), platform::display_platform(os, arch)));
   const auto* asset = picked->first;
   const auto mismatch = fmt::format("{}'s download does not match the advertised version {}.", app.name,
                                     release.version_label());
@@ -136,7 +138,7 @@ std::expected<const release::Asset*, std::string> choose(const app::App& app, co
     names.insert(names.end(), app.former_ids.begin(), app.former_ids.end());
     if (auto parsed = platform::parse_asset_name(asset->name, names);
         parsed && !same_in_every_part(parsed->version, *release.version))
-      return Fail(mismatch);
+      return fail(ErrorKind::Mismatch, mismatch);
   }
   if (auto at = asset->url.find(MARKER); at != std::string::npos) {
     std::string_view rest = std::string_view(asset->url).substr(at + MARKER.size());
@@ -149,14 +151,17 @@ std::expected<const release::Asset*, std::string> choose(const app::App& app, co
     }
     const bool tag_ok =
         !tag.empty() && (tag == release.tag || (release.version && same_in_every_part(tag, *release.version)));
-    if (!tag_ok) return Fail(mismatch);
+    if (!tag_ok) return fail(ErrorKind::Mismatch, mismatch);
     if (!file.empty() && file != asset->name)
-      return Fail(
-          fmt::format("{}'s download URL filename does not match selected asset {}.", app.name, asset->name));
+      return fail(ErrorKind::Mismatch,
+                  fmt::format("{}'s download URL filename does not match selected asset {}.", app.name, asset->name));
   }
-  if (auto linked = install::check_download_link(app, release, *asset); !linked) return Fail(linked.error());
+  if (auto linked = install::check_download_link(app, release, *asset); !linked)
+    return fail(ErrorKind::Link, std::move(linked.error().text));
   // A download without a listed size would be bounded only by the 16 GiB cap.
-  if (asset->size == 0) return Fail(fmt::format("the release lists no size for {}, so it wasn't downloaded", asset->name));
+  if (asset->size == 0)
+    return fail(ErrorKind::NoSize,
+                fmt::format("the release lists no size for {}, so it wasn't downloaded", asset->name));
   return asset;
 }
 
@@ -170,20 +175,21 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
                                       const Progress& progress, const Ready& ready,
                                       std::optional<std::string_view> built_in_version) {
   auto chosen = choose(app, install, release, os, arch, built_in_version);
-  if (!chosen) return Fail(chosen.error());
+  if (!chosen) return Fail(std::move(chosen.error()));
   const auto& asset = **chosen;
 
   settle_old_download(paths, asset);
   const auto record = paths.cache / DOWNLOAD_RECORD;
   bool recorded = true;
   if (auto written = paths::write_atomic(record, fmt::format("{}\n{}\n", asset.name, asset.size)); !written) {
-    tovrin_log::warn(TARGET, "couldn't record the self-update download: {}", written.error());
+    tovrin_log::warn(TARGET, "couldn't record the self-update download: {}", written.error().text);
     recorded = false;
   }
-  if (!release::valid_file_name(asset.name)) return Fail(std::string("the release has an unexpected file name"));
+  if (!release::valid_file_name(asset.name))
+    return fail(ErrorKind::FileName, "the release has an unexpected file name");
 
   auto sha = digest(app, release, asset, http);
-  if (!sha) return Fail(sha.error());
+  if (!sha) return Fail(std::move(sha.error()));
   const auto file = paths.cache / "downloads" / asset.name;
   auto downloaded = http.download(asset.url, file, asset.size, *sha, stop, [&](const http::Transfer& t) {
     if (t.phase == http::Transfer::Phase::Waiting)
@@ -191,16 +197,16 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
     else
       progress(protocol::Downloading{t.done, t.total});
   });
-  if (!downloaded) return Fail(downloaded.error().text);
+  if (!downloaded) return fail(ErrorKind::Download, std::move(downloaded.error().text));
   progress(protocol::Verifying{});
-  if (auto agreed = ready(); !agreed) return Fail(agreed.error());
+  if (auto agreed = ready(); !agreed) return fail(ErrorKind::Refused, std::move(agreed.error()));
   progress(protocol::Installing{});
 
   replace::mark_installed(paths.data, release);
   const auto pid = static_cast<std::int64_t>(::getpid());
 
   auto replaced = [&]() -> Scheduled {
-    std::expected<std::vector<std::string>, std::string> command = Fail(std::string());
+    std::expected<std::vector<std::string>, Error> command = Fail(Error());
     if (const auto* mac = std::get_if<MacApp>(&install)) {
       const install::macos::Signing signing{std::string(expected_team()), release.version, false};
       auto bundle = install::macos::install_dmg(app, file, install::macos::Target{mac->bundle, true}, std::nullopt,
@@ -208,20 +214,23 @@ Scheduled prepare_update_with_options(const app::App& app, const Install& instal
       if (bundle)
         command = std::vector<std::string>{"/usr/bin/open", *bundle};
       else
-        command = Fail(bundle.error());
+        command = fail(bundle.error().kind == install::macos::ErrorKind::Open ? ErrorKind::Open : ErrorKind::Install,
+                       std::move(bundle.error().text));
     } else if (const auto* standalone = std::get_if<Standalone>(&install)) {
       auto done = replace::replace_standalone(app, paths.cache, file, standalone->executable);
       if (done) command = std::vector<std::string>{standalone->executable.string()};
-      else command = Fail(done.error());
+      else command = fail(ErrorKind::Install, std::move(done.error().text));
     } else {
-      return Fail(fmt::format("this copy of {} can't update itself; download the new version instead", app.name));
+      return fail(ErrorKind::Unsupported,
+                  fmt::format("this copy of {} can't update itself; download the new version instead", app.name));
     }
-    const bool keep = recorded && !command && !command.error().starts_with("couldn't open the disk image");
+    // A disk image that wouldn't open is kept for the next attempt.
+    const bool keep = recorded && !command && command.error().kind != ErrorKind::Open;
     if (!keep) {
       remove_quietly(file);
       remove_quietly(record);
     }
-    if (!command) return Fail(command.error());
+    if (!command) return Fail(std::move(command.error()));
     return relaunch::relaunch_after_exit(app.id, pid, *command);
   }();
 

@@ -291,12 +291,11 @@ RunOutcome run_detailed(const std::string& program, const std::vector<std::strin
   return run_command_detailed(std::move(command), program, limit);
 }
 
-std::expected<std::string, std::string> run(const std::string& program, const std::vector<std::string>& args,
-                                            Limit limit) {
+std::expected<std::string, Error> run(const std::string& program, const std::vector<std::string>& args, Limit limit) {
   auto outcome = run_detailed(program, args, limit);
   if (auto* f = std::get_if<Finished>(&outcome)) return std::move(f->output);
-  if (auto* e = std::get_if<Exited>(&outcome)) return std::unexpected(std::move(e->message));
-  return std::unexpected(std::move(std::get<Failed>(outcome).message));
+  if (auto* e = std::get_if<Exited>(&outcome)) return std::unexpected(Error(ErrorKind::Exited, std::move(e->message)));
+  return std::unexpected(Error(ErrorKind::Failed, std::move(std::get<Failed>(outcome).message)));
 }
 
 std::string escape_pattern(std::string_view path) {
@@ -309,21 +308,23 @@ std::string escape_pattern(std::string_view path) {
   return out;
 }
 
-std::expected<bool, std::string> running(const std::filesystem::path& path, std::string_view pgrep) {
+std::expected<bool, Error> running(const std::filesystem::path& path, std::string_view pgrep) {
   const auto& native = path.native();
-  if (!tovrin_i18n::utf8::valid(native)) return std::unexpected(std::string("unusual characters in the app's path"));
+  if (!tovrin_i18n::utf8::valid(native))
+    return std::unexpected(Error(ErrorKind::UnusualPath, "unusual characters in the app's path"));
   auto outcome = run_detailed(std::string(pgrep), {"-f", "--", escape_pattern(native)}, std::chrono::seconds(30));
   if (std::holds_alternative<Finished>(outcome)) return true;
   if (auto* e = std::get_if<Exited>(&outcome)) {
     if (e->code == 1) return false;
-    return std::unexpected(std::move(e->message));
+    return std::unexpected(Error(ErrorKind::Exited, std::move(e->message)));
   }
-  return std::unexpected(std::move(std::get<Failed>(outcome).message));
+  return std::unexpected(Error(ErrorKind::Failed, std::move(std::get<Failed>(outcome).message)));
 }
 
-std::expected<void, std::string> spawn_detached(Command command) {
+std::expected<void, Error> spawn_detached(Command command) {
   auto started = start(command, Streams::Null, false);
-  if (!started) return std::unexpected(fmt::format("couldn't start it ({})", os_error(started.error())));
+  if (!started)
+    return std::unexpected(Error(ErrorKind::Start, fmt::format("couldn't start it ({})", os_error(started.error()))));
   reap_in_background(started->pid);
   return {};
 }

@@ -52,9 +52,11 @@ std::int64_t system_seconds() {
   return secs < 0 ? 0 : secs;
 }
 
-std::expected<void, std::string> Restart::run() && {
+std::expected<void, Error> Restart::run() && {
   auto started = process::spawn_detached(std::move(command_));
-  if (!started) return std::unexpected(fmt::format("couldn't schedule the restart ({})", started.error()));
+  if (!started)
+    return std::unexpected(
+        Error(ErrorKind::Restart, fmt::format("couldn't schedule the restart ({})", started.error().text)));
   return {};
 }
 
@@ -84,7 +86,8 @@ void mark_installed(const std::filesystem::path& data, const release::Release& r
   const auto now = std::max<std::int64_t>(clock(), 0);
   const auto text = fmt::format("{}\n{}\n{}\n", release.tag, now, release.version_label());
   if (auto written = paths::write_atomic(data / "self-update.txt", text); !written)
-    tovrin_log::warn("tovrin_update::self_update::replace", "couldn't record the self-update: {}", written.error());
+    tovrin_log::warn("tovrin_update::self_update::replace", "couldn't record the self-update: {}",
+                     written.error().text);
 }
 
 Scheduled unmark_unless_scheduled(Scheduled scheduled, const std::filesystem::path& data) {
@@ -103,7 +106,7 @@ namespace helper {
 void record_done(const std::filesystem::path& data, std::string_view label) {
   if (auto written = paths::write_atomic(data / "self-update-done.txt", label); !written)
     tovrin_log::warn("tovrin_update::self_update::helper", "couldn't record the finished self-update: {}",
-                     written.error());
+                     written.error().text);
 }
 
 std::optional<std::string> read_record(const std::filesystem::path& path) {

@@ -19,8 +19,8 @@ namespace {
 // Large reads: a 1 GiB file in 8 KiB reads spends more time in the kernel than in the hash.
 constexpr std::size_t SHA256_READ_BLOCK = 1u << 20;
 
-std::string read_failure(const std::filesystem::path& path, int e) {
-  return fmt::format("couldn't read {} ({})", path.string(), std::strerror(e));
+Error read_failure(const std::filesystem::path& path, int e) {
+  return Error(ErrorKind::Read, fmt::format("couldn't read {} ({})", path.string(), std::strerror(e)));
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ void Running::add(std::string_view bytes) {
   length_ += bytes.size();
 }
 
-std::expected<void, std::string> Running::restart_from(const std::filesystem::path& path, std::uint64_t length) {
+std::expected<void, Error> Running::restart_from(const std::filesystem::path& path, std::uint64_t length) {
   reset();
   if (length == 0) return {};
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -89,7 +89,7 @@ std::string Running::hex() const {
   return out;
 }
 
-std::expected<std::string, std::string> file(const std::filesystem::path& path) {
+std::expected<std::string, Error> file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(read_failure(path, errno));
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

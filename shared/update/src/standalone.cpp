@@ -21,7 +21,8 @@ namespace tovrin_update::self_update::replace {
 namespace {
 
 namespace fs = std::filesystem;
-using Fail = std::unexpected<std::string>;
+using Fail = std::unexpected<Error>;
+Fail fail(ErrorKind kind, std::string sentence) { return Fail(Error(kind, std::move(sentence))); }
 constexpr std::string_view TARGET = "tovrin_update::self_update::replace";
 
 std::string shown(const fs::path& p) { return tovrin_i18n::utf8::lossy(p.native()); }
@@ -65,8 +66,8 @@ void remove_tree(const fs::path& staging) {
   fs::remove_all(staging, ec);
 }
 
-std::expected<void, std::string> plain_files(const app::App& app, const fs::path& staging, const fs::path& root,
-                                             fs::path& tree) {
+std::expected<void, Error> plain_files(const app::App& app, const fs::path& staging, const fs::path& root,
+                                       fs::path& tree) {
   tree = staging / "tree";
   if (auto st = lstat_of(tree)) {
     std::error_code ec;
@@ -75,7 +76,7 @@ std::expected<void, std::string> plain_files(const app::App& app, const fs::path
     else
       fs::remove(tree, ec);
   }
-  if (::mkdir(tree.c_str(), 0755) != 0) return Fail(os_error(errno));
+  if (::mkdir(tree.c_str(), 0755) != 0) return fail(ErrorKind::Folder, os_error(errno));
   const auto& name = app.id;
   const auto id = app.bundle_id();
   const std::array<std::pair<fs::path, fs::path>, 4> moves{{
@@ -89,19 +90,20 @@ std::expected<void, std::string> plain_files(const app::App& app, const fs::path
     auto st = lstat_of(source);
     if (!st || !S_ISREG(st->st_mode)) continue;
     const auto folder_rel = to.parent_path().lexically_normal();
-    if (folder_rel.empty() || *folder_rel.begin() == "..") return Fail(std::string(install::tree::ESCAPES_STAGING));
+    if (folder_rel.empty() || *folder_rel.begin() == "..")
+      return fail(ErrorKind::Escapes, std::string(install::tree::ESCAPES_STAGING));
     fs::path at = tree;
     for (const auto& part : folder_rel) {
       at /= part;
       if (auto s = lstat_of(at); s && S_ISLNK(s->st_mode))
-        return Fail(std::string("destination parent directory is a symlink"));
+        return fail(ErrorKind::Escapes, "destination parent directory is a symlink");
     }
     std::error_code ec;
     fs::create_directories(tree / folder_rel, ec);
-    if (ec) return Fail(ec.message());
-    if (::rename(source.c_str(), (tree / to).c_str()) != 0) return Fail(os_error(errno));
+    if (ec) return fail(ErrorKind::Folder, ec.message());
+    if (::rename(source.c_str(), (tree / to).c_str()) != 0) return fail(ErrorKind::Write, os_error(errno));
   }
-  if (!is_file_following(tree / "bin" / name)) return Fail(std::string("the download doesn't contain the app"));
+  if (!is_file_following(tree / "bin" / name)) return fail(ErrorKind::NoApp, "the download doesn't contain the app");
   return {};
 }
 
@@ -111,34 +113,34 @@ struct Pair {
   bool main = false;
 };
 
-std::expected<void, std::string> shared_files(const fs::path& root, const fs::path& prefix, std::vector<Pair>& out) {
+std::expected<void, Error> shared_files(const fs::path& root, const fs::path& prefix, std::vector<Pair>& out) {
   const auto share = root / "share";
   struct stat st {};
   if (::lstat(share.c_str(), &st) != 0) {
     if (errno == ENOENT) return {};
-    return Fail(unreadable(share, os_error(errno)));
+    return fail(ErrorKind::Unreadable, unreadable(share, os_error(errno)));
   }
-  if (!S_ISDIR(st.st_mode)) return Fail(fmt::format("{} isn't a folder", shown(share)));
+  if (!S_ISDIR(st.st_mode)) return fail(ErrorKind::Unreadable, fmt::format("{} isn't a folder", shown(share)));
   std::vector<fs::path> stack{share};
   while (!stack.empty()) {
     auto folder = std::move(stack.back());
     stack.pop_back();
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
-    if (ec) return Fail(unreadable(folder, ec.message()));
+    if (ec) return fail(ErrorKind::Unreadable, unreadable(folder, ec.message()));
     for (fs::directory_iterator end; it != end; it.increment(ec)) {
-      if (ec) return Fail(unreadable(folder, ec.message()));
+      if (ec) return fail(ErrorKind::Unreadable, unreadable(folder, ec.message()));
       auto type = it->symlink_status(ec);
-      if (ec) return Fail(unreadable(it->path(), ec.message()));
+      if (ec) return fail(ErrorKind::Unreadable, unreadable(it->path(), ec.message()));
       if (fs::is_directory(type)) {
         stack.push_back(it->path());
       } else if (fs::is_regular_file(type)) {
         auto rel = it->path().lexically_relative(root);
-        if (rel.empty() || *rel.begin() == "..") return Fail(std::string(STAGED_ESCAPES));
+        if (rel.empty() || *rel.begin() == "..") return fail(ErrorKind::Escapes, std::string(STAGED_ESCAPES));
         out.push_back({it->path(), prefix / rel});
       }
     }
-    if (ec) return Fail(unreadable(folder, ec.message()));
+    if (ec) return fail(ErrorKind::Unreadable, unreadable(folder, ec.message()));
   }
   return {};
 }
@@ -152,12 +154,12 @@ struct Staged {
 
 void remove_quietly(const fs::path& p) { ::unlink(p.c_str()); }
 
-std::expected<fs::path, std::string> stage(const Pair& pair) {
+std::expected<fs::path, Error> stage(const Pair& pair) {
   const auto folder = pair.destination.parent_path();
-  if (folder.empty()) return Fail(fmt::format("{} isn't in a folder", shown(pair.destination)));
+  if (folder.empty()) return fail(ErrorKind::Folder, fmt::format("{} isn't in a folder", shown(pair.destination)));
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return Fail(fmt::format("couldn't create {} ({})", shown(folder), ec.message()));
+  if (ec) return fail(ErrorKind::Folder, fmt::format("couldn't create {} ({})", shown(folder), ec.message()));
   mode_t mode = 0755;
   if (!pair.main) {
     struct stat st {};
@@ -171,16 +173,16 @@ std::expected<fs::path, std::string> stage(const Pair& pair) {
   for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
     temporary = folder / random_name(".update");
     out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0 && errno != EEXIST) return Fail(write_error(errno));
+    if (out < 0 && errno != EEXIST) return fail(ErrorKind::Write, write_error(errno));
   }
-  if (out < 0) return Fail(write_error(EEXIST));
-  const auto failed = [&](std::string message) {
+  if (out < 0) return fail(ErrorKind::Write, write_error(EEXIST));
+  const auto failed = [&](ErrorKind kind, std::string message) {
     ::close(out);
     remove_quietly(temporary);
-    return Fail(std::move(message));
+    return fail(kind, std::move(message));
   };
   int in = ::open(pair.source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return failed(unreadable(pair.source, os_error(errno)));
+  if (in < 0) return failed(ErrorKind::Unreadable, unreadable(pair.source, os_error(errno)));
   std::array<char, 8192> buf{};
   for (;;) {
     auto n = ::read(in, buf.data(), buf.size());
@@ -188,7 +190,7 @@ std::expected<fs::path, std::string> stage(const Pair& pair) {
     if (n < 0) {
       const int err = errno;
       ::close(in);
-      return failed(unreadable(pair.source, os_error(err)));
+      return failed(ErrorKind::Unreadable, unreadable(pair.source, os_error(err)));
     }
     if (n == 0) break;
     for (ssize_t off = 0; off < n;) {
@@ -197,17 +199,17 @@ std::expected<fs::path, std::string> stage(const Pair& pair) {
       if (w < 0) {
         const int err = errno;
         ::close(in);
-        return failed(write_error(err));
+        return failed(ErrorKind::Write, write_error(err));
       }
       off += w;
     }
   }
   ::close(in);
-  if (::fchmod(out, mode) != 0) return failed(os_error(errno));
+  if (::fchmod(out, mode) != 0) return failed(ErrorKind::Write, os_error(errno));
   if (::close(out) != 0) {
     const int err = errno;
     remove_quietly(temporary);
-    return Fail(write_error(err));
+    return fail(ErrorKind::Write, write_error(err));
   }
   return temporary;
 }
@@ -225,7 +227,7 @@ void roll_back(std::vector<Staged>& staged, std::size_t committed) {
   }
 }
 
-std::expected<void, std::string> commit(std::vector<Staged>& staged, const Rename& rename) {
+std::expected<void, Error> commit(std::vector<Staged>& staged, const Rename& rename) {
   for (std::size_t i = 0; i < staged.size(); ++i) {
     auto& s = staged[i];
     const auto destination_error = [&](int err) {
@@ -255,7 +257,7 @@ std::expected<void, std::string> commit(std::vector<Staged>& staged, const Renam
       if (s.backup) remove_quietly(*s.backup);
       s.backup.reset();
       roll_back(staged, i);
-      return Fail(destination_error(err));
+      return fail(ErrorKind::Replace, destination_error(err));
     }
   }
   for (auto& s : staged)
@@ -265,65 +267,68 @@ std::expected<void, std::string> commit(std::vector<Staged>& staged, const Renam
 
 }  // namespace
 
-std::expected<void, std::string> replace_from_tree(const app::App& app, const fs::path& root, const fs::path& target,
-                                                   const Rename& rename) {
+std::expected<void, Error> replace_from_tree(const app::App& app, const fs::path& root, const fs::path& target,
+                                             const Rename& rename) {
   const auto& name = app.id;
   const auto bin = root / "bin";
   const auto exe = bin / name;
   if (auto st = lstat_of(exe); !st || !S_ISREG(st->st_mode))
-    return Fail(fmt::format("release archive did not contain binary for {}", name));
-  if (auto st = lstat_of(bin); !st || !S_ISDIR(st->st_mode)) return Fail(fmt::format("{} isn't a folder", shown(bin)));
+    return fail(ErrorKind::NoApp, fmt::format("release archive did not contain binary for {}", name));
+  if (auto st = lstat_of(bin); !st || !S_ISDIR(st->st_mode))
+    return fail(ErrorKind::Unreadable, fmt::format("{} isn't a folder", shown(bin)));
   const auto target_folder = target.parent_path();
-  if (target_folder.empty()) return Fail(std::string("executable isn't in a folder"));
+  if (target_folder.empty()) return fail(ErrorKind::Folder, "executable isn't in a folder");
 
   std::vector<Pair> pairs;
   std::error_code ec;
   fs::directory_iterator it(bin, ec);
-  if (ec) return Fail(fmt::format("couldn't read the release's programs ({})", ec.message()));
+  if (ec) return fail(ErrorKind::Unreadable, fmt::format("couldn't read the release's programs ({})", ec.message()));
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) return Fail(unreadable(bin, ec.message()));
+    if (ec) return fail(ErrorKind::Unreadable, unreadable(bin, ec.message()));
     const auto entry_name = it->path().filename();
     if (entry_name == name) continue;
     auto type = it->symlink_status(ec);
-    if (ec) return Fail(unreadable(bin, ec.message()));
+    if (ec) return fail(ErrorKind::Unreadable, unreadable(bin, ec.message()));
     if (fs::is_regular_file(type) && is_file_following(target_folder / entry_name))
       pairs.push_back({it->path(), target_folder / entry_name});
   }
-  if (ec) return Fail(unreadable(bin, ec.message()));
+  if (ec) return fail(ErrorKind::Unreadable, unreadable(bin, ec.message()));
   if (auto prefix = detect::prefix_with_share(name, target_folder))
     if (auto found = shared_files(root, *prefix, pairs); !found) return found;
   pairs.push_back({exe, target, true});
 
   for (const auto& p : pairs)
     if (auto st = lstat_of(p.destination); st && S_ISDIR(st->st_mode))
-      return Fail(fmt::format("couldn't replace {} (it's a folder)", shown(p.destination)));
+      return fail(ErrorKind::Replace, fmt::format("couldn't replace {} (it's a folder)", shown(p.destination)));
 
   std::vector<Staged> staged;
   for (const auto& p : pairs) {
     auto temporary = stage(p);
     if (!temporary) {
       for (const auto& s : staged) remove_quietly(s.temporary);
-      return Fail(temporary.error());
+      return Fail(std::move(temporary.error()));
     }
     staged.push_back({p, *temporary, std::nullopt, false});
   }
   return commit(staged, rename);
 }
 
-std::expected<void, std::string> replace_standalone(const app::App& app, const fs::path& cache, const fs::path& archive,
-                                                    const fs::path& target) {
+std::expected<void, Error> replace_standalone(const app::App& app, const fs::path& cache, const fs::path& archive,
+                                              const fs::path& target) {
   const auto staging = cache / fmt::format("{}.standalone.{}", app.id, ::getpid());
-  auto result = [&]() -> std::expected<void, std::string> {
-    if (auto scanned = install::tree::prescan(archive); !scanned) return scanned;
+  auto result = [&]() -> std::expected<void, Error> {
+    if (auto scanned = install::tree::prescan(archive); !scanned)
+      return fail(ErrorKind::Unpack, std::move(scanned.error().text));
     {
       std::error_code ec;
       fs::remove_all(staging, ec);
       fs::create_directories(staging, ec);
-      if (ec) return Fail(fmt::format("couldn't create {} ({})", shown(staging), ec.message()));
+      if (ec) return fail(ErrorKind::Folder, fmt::format("couldn't create {} ({})", shown(staging), ec.message()));
     }
-    if (auto unpacked = install::tree::unpack(archive, staging); !unpacked) return unpacked;
+    if (auto unpacked = install::tree::unpack(archive, staging); !unpacked)
+      return fail(ErrorKind::Unpack, std::move(unpacked.error().text));
     auto root = install::single_top_folder(staging);
-    if (!root) return Fail(root.error());
+    if (!root) return fail(ErrorKind::Unreadable, std::move(root.error().text));
     fs::path tree_root = *root;
     if (!is_file_following(tree_root / "bin" / app.id)) {
       fs::path tree;

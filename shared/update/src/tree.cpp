@@ -305,15 +305,19 @@ class Extractor {
   fs::path real_;
 };
 
+std::unexpected<Error> failure(ErrorKind kind, std::string sentence) {
+  return std::unexpected(Error(kind, std::move(sentence)));
+}
+
 struct ArchiveFree {
   void operator()(struct archive* a) const { archive_read_free(a); }
 };
 
 }  // namespace
 
-std::expected<void, std::string> prescan(const fs::path& archive) {
+std::expected<void, Error> prescan(const fs::path& archive) {
   auto gz = Gunzip::open(archive);
-  if (!gz) return Fail(gz.error());
+  if (!gz) return failure(ErrorKind::Unreadable, std::move(gz.error()));
   std::array<unsigned char, 8192> chunk{};
   for (;;) {
     std::array<unsigned char, 512> header{};
@@ -321,31 +325,32 @@ std::expected<void, std::string> prescan(const fs::path& archive) {
     if (!got || *got < header.size()) return {};
     if (std::all_of(header.begin(), header.end(), [](unsigned char c) { return c == 0; })) return {};
     auto size = size_field(header.data() + 124);
-    if (!size) return Fail(std::string("invalid tar header"));
+    if (!size) return failure(ErrorKind::Invalid, "invalid tar header");
     const char type = static_cast<char>(header[156]);
     if ((type == 'K' || type == 'L' || type == 'g' || type == 'x') && *size > MAX_METADATA)
-      return Fail(std::string("archive has an oversized metadata record"));
+      return failure(ErrorKind::TooLarge, "archive has an oversized metadata record");
     std::uint64_t skip = *size / 512 * 512 + (*size % 512 ? 512 : 0);
     if (*size > std::numeric_limits<std::uint64_t>::max() - 511) skip = std::numeric_limits<std::uint64_t>::max();
     while (skip > 0) {
       const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(skip, chunk.size()));
       auto n = (*gz)->read(chunk.data(), want);
-      if (!n) return Fail(n.error());
+      if (!n) return failure(ErrorKind::Unreadable, std::move(n.error()));
       if (*n == 0) return {};
       skip -= *n;
     }
   }
 }
 
-std::expected<void, std::string> unpack(const fs::path& archive, const fs::path& staging) {
+std::expected<void, Error> unpack(const fs::path& archive, const fs::path& staging) {
   auto gz = Gunzip::open(archive);
-  if (!gz) return Fail(gz.error());
+  if (!gz) return failure(ErrorKind::Unreadable, std::move(gz.error()));
   Feed feed{gz->get()};
   std::unique_ptr<struct archive, ArchiveFree> a(archive_read_new());
   archive_read_support_format_tar(a.get());
   archive_read_support_format_gnutar(a.get());
   if (archive_read_open(a.get(), &feed, nullptr, feed_read, nullptr) != ARCHIVE_OK)
-    return Fail(invalid_entry(archive_error_string(a.get()) ? archive_error_string(a.get()) : "unreadable"));
+    return failure(ErrorKind::Invalid,
+                   invalid_entry(archive_error_string(a.get()) ? archive_error_string(a.get()) : "unreadable"));
 
   Extractor out(staging);
   struct Dir {
@@ -362,25 +367,26 @@ std::expected<void, std::string> unpack(const fs::path& archive, const fs::path&
     if (rc == ARCHIVE_EOF) break;
     if (rc < ARCHIVE_WARN) {
       const char* why = archive_error_string(a.get());
-      return Fail(invalid_entry(why ? why : "unreadable"));
+      return failure(ErrorKind::Invalid, invalid_entry(why ? why : "unreadable"));
     }
-    if (++count > MAX_ENTRIES) return Fail(std::string("archive has too many entries"));
+    if (++count > MAX_ENTRIES) return failure(ErrorKind::TooLarge, "archive has too many entries");
     const auto size = archive_entry_size_is_set(e) ? static_cast<std::uint64_t>(archive_entry_size(e)) : 0;
     declared = size > std::numeric_limits<std::uint64_t>::max() - declared ? std::numeric_limits<std::uint64_t>::max()
                                                                              : declared + size;
-    if (declared > MAX_DECLARED) return Fail(std::string("archive exceeds maximum unpacked size"));
+    if (declared > MAX_DECLARED) return failure(ErrorKind::TooLarge, "archive exceeds maximum unpacked size");
     if (archive_entry_filetype(e) == AE_IFDIR && !archive_entry_hardlink(e)) {
       std::optional<timespec> mtime;
       if (archive_entry_mtime_is_set(e)) mtime = timespec{archive_entry_mtime(e), archive_entry_mtime_nsec(e)};
       dirs.push_back({archive_entry_pathname(e) ? archive_entry_pathname(e) : "", static_cast<mode_t>(archive_entry_perm(e) & 07777), mtime});
       continue;
     }
-    if (auto done = out.entry(a.get(), e); !done) return Fail(entry_failed(done.error()));
+    if (auto done = out.entry(a.get(), e); !done) return failure(ErrorKind::Unpack, entry_failed(done.error()));
   }
   std::sort(dirs.begin(), dirs.end(), [](const Dir& x, const Dir& y) { return directory_before(x.path, y.path); });
   for (const auto& d : dirs)
-    if (auto done = out.directory(d.path, d.mode, d.mtime); !done) return Fail(directory_failed(done.error()));
-  if ((*gz)->cap_reached()) return Fail(std::string("archive exceeds maximum size"));
+    if (auto done = out.directory(d.path, d.mode, d.mtime); !done)
+      return failure(ErrorKind::Unpack, directory_failed(done.error()));
+  if ((*gz)->cap_reached()) return failure(ErrorKind::TooLarge, "archive exceeds maximum size");
   return {};
 }
 

@@ -108,7 +108,7 @@ TEST(Sha256, MatchesTheOpensslCommand) {
   out.resize(std::fread(out.data(), 1, out.size(), p));
   ::pclose(p);
   EXPECT_EQ(sha256_file(file).value(), out.substr(0, 64));
-  EXPECT_THAT(sha256_file(dir / "missing").error(), testing::StartsWith("couldn't read " + (dir / "missing").string() + " (No such"));
+  EXPECT_THAT(sha256_file(dir / "missing").error().text, testing::StartsWith("couldn't read " + (dir / "missing").string() + " (No such"));
 }
 
 TEST(GetText, AnswersAndLimits) {

@@ -30,18 +30,21 @@ using namespace std::chrono_literals;
 using tovrin_test_support::read_file;
 using tovrin_test_support::TempDir;
 
-Detach detach_result(std::expected<void, std::string> r) {
+Detach detach_result(std::expected<void, Error> r) {
   return [r](const fs::path&) { return r; };
 }
+
+std::unexpected<Error> failed(ErrorKind kind, std::string sentence) { return std::unexpected(Error(kind, std::move(sentence))); }
 
 TEST(CloseImage, DetachFailureExtendsOnlyAFailure) {
   TempDir dir;
   fs::create_directories(dir / "mnt");
   tovrin_test_support::LogCapture log;
-  auto r = close_image(std::unexpected(std::string("copy failed")), dir / "mnt",
-                       detach_result(std::unexpected(std::string("busy"))));
+  auto r = close_image(failed(ErrorKind::Copy, "copy failed"), dir / "mnt",
+                       detach_result(failed(ErrorKind::Detach, "busy")));
   EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} (busy)", (dir / "mnt").string()));
-  r = close_image(std::string("/Applications/X.app"), dir / "mnt", detach_result(std::unexpected(std::string("busy"))));
+  EXPECT_EQ(r.error().kind, ErrorKind::Copy);
+  r = close_image(std::string("/Applications/X.app"), dir / "mnt", detach_result(failed(ErrorKind::Detach, "busy")));
   EXPECT_EQ(r.value(), "/Applications/X.app");
   EXPECT_THAT(log.messages(), testing::Each(fmt::format("couldn't detach the disk image at {} (busy)", (dir / "mnt").string())));
   EXPECT_TRUE(fs::exists(dir / "mnt"));
@@ -54,7 +57,7 @@ TEST(CloseImage, RemovesOnlyAnEmptyMountFolder) {
   tovrin_test_support::LogCapture log;
   EXPECT_EQ(close_image(std::string("ok"), dir / "empty", detach_result({})).value(), "ok");
   EXPECT_FALSE(fs::exists(dir / "empty"));
-  EXPECT_EQ(close_image(std::unexpected(std::string("bad")), dir / "full", detach_result({})).error(), "bad");
+  EXPECT_EQ(close_image(failed(ErrorKind::Copy, "bad"), dir / "full", detach_result({})).error(), "bad");
   EXPECT_TRUE(fs::exists(dir / "full" / "left.txt"));
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_THAT(log.lines()[0].message, testing::StartsWith(fmt::format("couldn't remove the empty folder {} (", (dir / "full").string())));
@@ -224,7 +227,7 @@ TEST(CloseImageStandin, DetachesAndRemovesTheMountFolder) {
   // Nothing attached any more: the detach fails and the failure is carried along.
   fs::create_directories(mount);
   tovrin_test_support::LogCapture log;
-  auto r = close_image(std::unexpected(std::string("copy failed")), mount, with_standin);
+  auto r = close_image(failed(ErrorKind::Copy, "copy failed"), mount, with_standin);
   EXPECT_EQ(r.error(), fmt::format("copy failed; the disk image is still attached at {} "
                                    "(hdiutil: detach failed - No such file or directory)",
                                    mount.string()));
@@ -323,7 +326,7 @@ TEST(DiskImageInstall, ACorruptImageIsRefusedAfterEveryAttempt) {
   auto done = install_dmg(img.app, img.s.dir / "broken.dmg", Target{old.bundle, true}, std::nullopt, false, paths,
                           Signing{}, Reporter{std::make_shared<http::Stop>(), {}}, tools);
   ASSERT_FALSE(done);
-  EXPECT_THAT(done.error(), testing::StartsWith("couldn't open the disk image: "));
+  EXPECT_THAT(done.error().text, testing::StartsWith("couldn't open the disk image: "));
   EXPECT_EQ(waits, 6);
   EXPECT_EQ(read_file(old.bundle / "Contents/MacOS/palevo-launcher"), "old binary");
   EXPECT_TRUE(fs::is_empty(paths.cache));

@@ -53,7 +53,7 @@ TEST(WriteAtomic, FailuresNameThePathAndLeaveNoTemporaryFile) {
   fs::create_directories(dir / "target-is-folder" / "inside");
   auto r = write_atomic(dir / "target-is-folder", std::string_view("x"));
   ASSERT_FALSE(r);
-  EXPECT_THAT(r.error(), testing::StartsWith("couldn't replace " + (dir / "target-is-folder").string() + " ("));
+  EXPECT_THAT(r.error().text, testing::StartsWith("couldn't replace " + (dir / "target-is-folder").string() + " ("));
   EXPECT_THAT(names_in(dir.path()), testing::ElementsAre("target-is-folder"));
 
   dir.write("plain", "x");

@@ -162,12 +162,12 @@ TEST(PinsSave, ReplacesADamagedFileAndReportsWriteFailures) {
   fs::create_directories(dir / "folder.json" / "x");
   auto r = pins.save(dir / "folder.json");
   ASSERT_FALSE(r);
-  EXPECT_THAT(r.error(), testing::StartsWith("couldn't replace "));
+  EXPECT_THAT(r.error().text, testing::StartsWith("couldn't replace "));
 
   pins.set("bad", Pinned{"\xFF"});
   r = pins.save(path);
   ASSERT_FALSE(r);
-  EXPECT_THAT(r.error(), testing::StartsWith("couldn't encode the version choices ("));
+  EXPECT_THAT(r.error().text, testing::StartsWith("couldn't encode the version choices ("));
   EXPECT_EQ(read_file(path), "{\n  \"apps\": {\n    \"a\": \"Nightly\"\n  }\n}");
 }
 

@@ -123,7 +123,7 @@ TEST(PrepareUpdate, NewerVersionRules) {
                           {{name, BASE + fmt::format("v{}/", offered) + name, std::nullopt, 1}});
     auto done = p.run(self_update::Standalone{p.dir.path() / "bin/palevo-launcher"}, rel, offline, running);
     ASSERT_FALSE(done);
-    EXPECT_THAT(done.error(), testing::StartsWith("the release publishes no checksum")) << running;
+    EXPECT_THAT(done.error().text, testing::StartsWith("the release publishes no checksum")) << running;
   }
 }
 
@@ -212,7 +212,7 @@ TEST(PrepareUpdate, BadDownloadsAreRefusedAndTheProgramIsUntouched) {
     p.dir.write("opt/bin/palevo-launcher", "old exe");
     auto done = p.run(self_update::Standalone{p.dir.path() / "opt/bin/palevo-launcher"}, s.rel, s.server.client());
     ASSERT_FALSE(done) << c.name;
-    EXPECT_THAT(done.error(), testing::HasSubstr(c.sentence)) << c.name;
+    EXPECT_THAT(done.error().text, testing::HasSubstr(c.sentence)) << c.name;
     EXPECT_EQ(read_file(p.dir.path() / "opt/bin/palevo-launcher"), "old exe") << c.name;
     EXPECT_FALSE(fs::exists(p.paths.data / "self-update.txt")) << c.name;
     EXPECT_FALSE(fs::exists(p.paths.data / "self-update-done.txt")) << c.name;

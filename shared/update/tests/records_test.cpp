@@ -91,7 +91,7 @@ TEST(SchedulingOutcome, FailureRemovesTheRecord) {
   helper::record_done(dir.path(), "1.0.0");
   EXPECT_TRUE(fs::exists(dir / "self-update.txt"));
   EXPECT_EQ(read_file(dir / "self-update-done.txt"), "1.0.0");
-  auto failed = replace::unmark_unless_scheduled(std::unexpected(std::string("no")), dir.path());
+  auto failed = replace::unmark_unless_scheduled(std::unexpected(Error(ErrorKind::Restart, "no")), dir.path());
   EXPECT_EQ(failed.error(), "no");
   EXPECT_FALSE(fs::exists(dir / "self-update.txt"));
 }

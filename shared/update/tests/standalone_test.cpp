@@ -116,7 +116,7 @@ TEST(StandaloneReplace, RefusedArchivesLeaveTheInstallationUntouched) {
     update_test::write_targz(in.archive, c.entries);
     auto done = in.replace();
     ASSERT_FALSE(done) << c.name;
-    EXPECT_THAT(done.error(), testing::HasSubstr(c.sentence)) << c.name;
+    EXPECT_THAT(done.error().text, testing::HasSubstr(c.sentence)) << c.name;
     EXPECT_EQ(read_file(in.exe), "old exe") << c.name;
     EXPECT_EQ(read_file("/etc/passwd").find("evil"), std::string::npos);
     EXPECT_FALSE(fs::exists(in.staging())) << c.name;
@@ -193,7 +193,7 @@ TEST(StandaloneReplace, AFailedRenameRestoresEveryReplacedFile) {
   };
   auto done = self_update::replace::replace_from_tree(LAUNCHER, in.dir.path() / "tree", in.exe, rename);
   ASSERT_FALSE(done);
-  EXPECT_THAT(done.error(), testing::StartsWith("couldn't replace "));
+  EXPECT_THAT(done.error().text, testing::StartsWith("couldn't replace "));
   EXPECT_EQ(read_file(in.prefix / "bin/palevo-launcher-cli"), "old cli");
   EXPECT_EQ(read_file(in.prefix / "share/applications/ai.brevant.palevo-launcher.desktop"), "old desktop");
   EXPECT_FALSE(fs::exists(in.prefix / "share/applications/fresh.desktop"));
@@ -219,7 +219,7 @@ TEST(InstallChecks, SingleTopFolder) {
 TEST(InstallChecks, NotRunning) {
   EXPECT_TRUE(install::not_running(LAUNCHER, false));
   EXPECT_EQ(install::not_running(LAUNCHER, true).error(), "Palevo Launcher is running. Quit it, then try again.");
-  EXPECT_EQ(install::not_running(LAUNCHER, std::unexpected(std::string("no pgrep"))).error(),
+  EXPECT_EQ(install::not_running(LAUNCHER, std::unexpected(process::Error(process::ErrorKind::Failed, "no pgrep"))).error(),
             "couldn't check whether Palevo Launcher is running (no pgrep), so nothing was changed");
 }
 

@@ -113,10 +113,11 @@ struct Feed {
   // The JSON release feed; none when its frame is refused. Nothing inside it is reported.
   static std::optional<Feed> parse(std::string_view text);
   // The catalog document, whose signature was already accepted.
-  static std::expected<Feed, std::string> parse_catalog_toml(std::string_view text);
+  static std::expected<Feed, hosted_catalog::Error> parse_catalog_toml(std::string_view text);
   // The catalog document after its detached signature passed under the pinned key.
-  static std::expected<Feed, std::string> parse_signed_catalog(std::string_view document, std::string_view signature);
-  static std::expected<Feed, std::string> parse_signed_catalog_with_key(std::string_view document,
+  static std::expected<Feed, hosted_catalog::Error> parse_signed_catalog(std::string_view document,
+                                                                    std::string_view signature);
+  static std::expected<Feed, hosted_catalog::Error> parse_signed_catalog_with_key(std::string_view document,
                                                                         std::string_view signature,
                                                                         const hosted_catalog::PublicKey& key);
 

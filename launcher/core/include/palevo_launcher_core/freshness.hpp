@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "tovrin_error/error.hpp"
+
 namespace palevo_launcher_core::freshness {
 
 // A verified document as a reader holds it: its "generated_at" time (none when it has none, or
@@ -18,9 +20,16 @@ struct Stamped {
   std::string_view document;
 };
 
+enum class ErrorKind {
+  Undated,  // the fresh document has no time where the kept one has one
+  Older,
+  Differs,  // the same time over other bytes
+};
+using Error = tovrin_error::Error<ErrorKind>;
+
 // Accepts `fresh` unless it would take `kept` back: an older time, the same time over other bytes,
 // or no time where the kept one has one. The refusal names `what` and both times.
-std::expected<void, std::string> check_not_older(std::string_view what, const Stamped& kept, const Stamped& fresh);
+std::expected<void, Error> check_not_older(std::string_view what, const Stamped& kept, const Stamped& fresh);
 
 // The top-level "generated_at" of a TOML document read as an RFC 3339 time; none when the text is
 // not TOML, the member is missing or is not such a time.

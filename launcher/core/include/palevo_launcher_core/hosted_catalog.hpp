@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "palevo_launcher_core/catalog.hpp"
+#include "tovrin_error/error.hpp"
 #include "palevo_launcher_core/details.hpp"
 
 namespace palevo_launcher_core::hosted_catalog {
@@ -34,6 +35,18 @@ inline constexpr std::size_t HOSTED_CATALOG_LIMIT = 1048576;
 inline constexpr std::size_t MAX_HOSTED_APPS = 64;
 inline constexpr std::size_t MAX_ICON_BYTES = 262144;
 
+// Why a signed document (the catalog, the announcements) was refused.
+enum class ErrorKind {
+  Key,        // the built-in key doesn't read
+  Signature,  // the signature is malformed, too large or doesn't match
+  NotUtf8,
+  Toml,       // not TOML, or not shaped as the document
+  Count,      // its number of apps is outside the limit
+  NoApps,     // none of its apps is acceptable
+  Duplicate,  // two apps share an identifier
+};
+using Error = tovrin_error::Error<ErrorKind>;
+
 // An Ed25519 public key, decoded and ready for verification.
 struct PublicKey {
   std::array<std::uint8_t, 32> bytes{};
@@ -47,11 +60,11 @@ std::optional<PublicKey> public_key_from_pem(std::string_view pem);
 // The built-in key text, a setting of the build.
 std::string_view pinned_key_text();
 // Parsed on every call.
-std::expected<PublicKey, std::string> pinned_key();
+std::expected<PublicKey, Error> pinned_key();
 
 // Checks a detached signature file over the exact bytes of a document.
-std::expected<void, std::string> check_signature(std::string_view document, std::string_view signature,
-                                                 std::size_t document_limit, const PublicKey& key);
+std::expected<void, Error> check_signature(std::string_view document, std::string_view signature,
+                                           std::size_t document_limit, const PublicKey& key);
 
 struct PageFeature {
   std::string title;
@@ -126,9 +139,9 @@ struct VerifiedCatalog {
   std::vector<Record> records;  // accepted, in document order, ids unique, never empty
   std::size_t ignored = 0;      // entries dropped
 
-  static std::expected<VerifiedCatalog, std::string> verify(std::string_view document, std::string_view signature);
-  static std::expected<VerifiedCatalog, std::string> verify_with_key(std::string_view document,
-                                                                     std::string_view signature, const PublicKey& key);
+  static std::expected<VerifiedCatalog, Error> verify(std::string_view document, std::string_view signature);
+  static std::expected<VerifiedCatalog, Error> verify_with_key(std::string_view document, std::string_view signature,
+                                                               const PublicKey& key);
 
   // The first activation in the process wins; later ones discard their inputs.
   static void activate(VerifiedCatalog catalog, std::unordered_map<std::string, std::vector<std::uint8_t>> icons);

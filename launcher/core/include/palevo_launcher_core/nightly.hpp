@@ -64,14 +64,34 @@ struct Descriptor {
   bool operator==(const Descriptor&) const = default;
 };
 
+// Why a developer build's descriptor was refused.
+enum class ErrorKind {
+  TooLarge,      // empty, or over its size limit
+  NotNightly,    // the release isn't an official published developer build
+  NoDescriptor,  // not exactly one descriptor published
+  Size,          // its published size doesn't match
+  NoChecksum,    // no published SHA-256
+  Checksum,      // doesn't match its published SHA-256
+  Outside,       // published outside the selected release
+  Unreadable,    // doesn't follow the reading rules
+  Unbound,       // names another app, channel or release
+  Artifacts,     // its artifact count is outside its limit
+  Repeats,       // a target or artifact name given twice
+  Unsupported,   // a target or isolation declaration it doesn't support
+  Signature,     // a detached signature declaration missing, unsupported or not matching
+  NotUnique,     // an artifact not published exactly once
+  ArtifactMismatch,  // an artifact not matching its published identity and checksum
+};
+using Error = tovrin_error::Error<ErrorKind>;
+
 // Checks the bytes against the published release before reading them, then reads and checks the
 // descriptor. Errors are the user-facing sentences.
-std::expected<Descriptor, std::string> parse(std::string_view bytes, const catalog::TovrinApp& app,
-                                             const release::Release& release);
+std::expected<Descriptor, Error> parse(std::string_view bytes, const catalog::TovrinApp& app,
+                                       const release::Release& release);
 
 // The reading rules alone: exact keys, no repeats, exact types; objects or arrays of values in key
 // order. The error names the fault and ends with its line and column.
-std::expected<Descriptor, std::string> read(std::string_view bytes);
+std::expected<Descriptor, Error> read(std::string_view bytes);
 
 // The tag names the developer build of this commit: <version>-nightly.<8 digits>.<n>.<n>.g<12 of commit>.
 bool immutable_tag(std::string_view tag, std::string_view commit);

@@ -34,10 +34,11 @@ struct Notices {
 
   // Checks the document's signature under the pinned key, then keeps the rows that are safe to
   // show at `now` (Unix seconds).
-  static std::expected<Notices, std::string> verify(std::string_view document, std::string_view signature,
-                                                    std::int64_t now);
-  static std::expected<Notices, std::string> verify_with_key(std::string_view document, std::string_view signature,
-                                                             std::int64_t now, const hosted_catalog::PublicKey& key);
+  static std::expected<Notices, hosted_catalog::Error> verify(std::string_view document, std::string_view signature,
+                                                              std::int64_t now);
+  static std::expected<Notices, hosted_catalog::Error> verify_with_key(std::string_view document,
+                                                                       std::string_view signature, std::int64_t now,
+                                                                       const hosted_catalog::PublicKey& key);
 };
 
 }  // namespace palevo_launcher_core::notices

@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "palevo_launcher_core/version.hpp"
+#include "tovrin_error/error.hpp"
 
 namespace palevo_launcher_core::protocol {
 struct VersionTrack;
@@ -24,6 +25,16 @@ struct TovrinApp;
 }
 
 namespace palevo_launcher_core::release {
+
+// Why a code-host answer gave no release.
+enum class ErrorKind {
+  NoReleases,  // the project has none yet
+  Refused,     // the code host answered with a message of its own
+  NoRelease,   // no release with a usable tag
+  Unreadable,  // not JSON
+  Unexpected,  // JSON of another shape
+};
+using Error = tovrin_error::Error<ErrorKind>;
 
 // The https origin of the code host's web pages, followed by "/".
 #ifndef PALEVO_CODE_HOST_WEB_ROOT
@@ -83,9 +94,9 @@ bool download_url_under(std::string_view link, std::string_view base);
 bool download_url_under_mirror(std::string_view link, std::string_view base);
 
 // --- code-host release answers ---
-std::expected<Release, std::string> release_from_value(const nlohmann::json& value, std::string_view repo);
-std::expected<Release, std::string> parse_github_release(std::string_view text, std::string_view repo);
-std::expected<std::vector<Release>, std::string> parse_github_versions(std::string_view text, std::string_view repo);
+std::expected<Release, Error> release_from_value(const nlohmann::json& value, std::string_view repo);
+std::expected<Release, Error> parse_github_release(std::string_view text, std::string_view repo);
+std::expected<std::vector<Release>, Error> parse_github_versions(std::string_view text, std::string_view repo);
 std::optional<std::string> tag_from_redirect(std::string_view location, std::string_view repo);
 
 // Every asset whose name equals `name` byte for byte, in list order.
@@ -124,7 +135,7 @@ bool is_nightly_track(const protocol::VersionTrack& track);
 bool ordinary_track_allowed(const catalog::TovrinApp& app, const protocol::VersionTrack& track);
 bool ordinary_release_allowed(const Release& release);
 // The newest ordinary release of a code-host list; none when it holds none.
-std::expected<std::optional<Release>, std::string> parse_github_release_list(std::string_view text, std::string_view repo);
+std::expected<std::optional<Release>, Error> parse_github_release_list(std::string_view text, std::string_view repo);
 std::optional<Release> choose_version_with_policy(const std::vector<Release>& releases,
                                                   const protocol::VersionTrack& track, bool rank_by_publication);
 

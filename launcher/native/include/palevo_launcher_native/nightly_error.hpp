@@ -33,6 +33,20 @@ inline std::unexpected<Error> failed(ErrorKind kind, std::string_view sentence) 
   return std::unexpected(Error(kind, std::string(sentence)));
 }
 
+// A fixed sentence of the pipeline and the kind of failure it always reports.
+struct Refusal {
+  ErrorKind kind;
+  std::string_view text;
+};
+
+inline std::unexpected<Error> failed(const Refusal& refusal) { return failed(refusal.kind, refusal.text); }
+// The sentence with what follows it, such as the system's reason.
+inline std::unexpected<Error> failed(const Refusal& refusal, std::string_view rest) {
+  std::string sentence(refusal.text);
+  sentence += rest;
+  return std::unexpected(Error(refusal.kind, std::move(sentence)));
+}
+
 // The system's refusal of a file operation, as "<reason> (os error <code>)", optionally after the path.
 std::string os_text(int code);
 std::unexpected<Error> os_failed(int code);

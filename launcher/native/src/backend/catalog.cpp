@@ -56,7 +56,7 @@ Attempt signed_feed(const FetchFn& fetch, const std::string& url,
   if (!*signature) return AttemptFailed{"catalog signature is not published", std::nullopt};
   auto feed = key ? Feed::parse_signed_catalog_with_key(**catalog, **signature, *key)
                   : Feed::parse_signed_catalog(**catalog, **signature);
-  if (!feed) return AttemptFailed{feed.error(), std::nullopt};
+  if (!feed) return AttemptFailed{std::move(feed.error().text), std::nullopt};
   if (!tovrin_i18n::utf8::valid(**signature)) return AttemptFailed{"signature is not UTF-8", std::nullopt};
   return Fetched{std::move(*feed), std::move(**catalog), std::move(**signature)};
 }

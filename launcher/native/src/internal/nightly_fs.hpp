@@ -21,18 +21,19 @@ namespace palevo_launcher_native::nightly_fs {
 template <typename T>
 using Result = nightly_profile::Result<T>;
 using nightly_profile::ErrorKind;
+using nightly_profile::Refusal;
 
-inline constexpr std::string_view NOT_TEXTUAL = "A Nightly path is not textual.";
-inline constexpr std::string_view UNSAFE_PATH = "A Nightly transaction path is unsafe.";
-inline constexpr std::string_view NOT_ONE_NAME = "A Nightly operation needs one child name.";
-inline constexpr std::string_view NOT_ABSOLUTE = "A Nightly directory is not absolute and unambiguous.";
-inline constexpr std::string_view AMBIGUOUS = "An ambiguous Nightly directory was refused.";
-inline constexpr std::string_view NON_DIRECTORY = "A Nightly namespace contains a non-directory.";
-inline constexpr std::string_view NOT_REGULAR = "A Nightly transaction file is not regular.";
-inline constexpr std::string_view NOT_PRIVATE = "Nightly metadata is not a private regular file.";
-inline constexpr std::string_view ALIAS = "A Nightly transaction encountered an alias, shared or non-regular file.";
-inline constexpr std::string_view ARRIVING_DIRECTORY = "An arriving Nightly directory was preserved.";
-inline constexpr std::string_view ARRIVING_OBJECT = "An arriving Nightly object was left unchanged.";
+inline constexpr Refusal NOT_TEXTUAL{ErrorKind::Unsafe, "A Nightly path is not textual."};
+inline constexpr Refusal UNSAFE_PATH{ErrorKind::Unsafe, "A Nightly transaction path is unsafe."};
+inline constexpr Refusal NOT_ONE_NAME{ErrorKind::Unsafe, "A Nightly operation needs one child name."};
+inline constexpr Refusal NOT_ABSOLUTE{ErrorKind::Unsafe, "A Nightly directory is not absolute and unambiguous."};
+inline constexpr Refusal AMBIGUOUS{ErrorKind::Unsafe, "An ambiguous Nightly directory was refused."};
+inline constexpr Refusal NON_DIRECTORY{ErrorKind::Unsafe, "A Nightly namespace contains a non-directory."};
+inline constexpr Refusal NOT_REGULAR{ErrorKind::Unsafe, "A Nightly transaction file is not regular."};
+inline constexpr Refusal NOT_PRIVATE{ErrorKind::Unsafe, "Nightly metadata is not a private regular file."};
+inline constexpr Refusal ALIAS{ErrorKind::Unsafe, "A Nightly transaction encountered an alias, shared or non-regular file."};
+inline constexpr Refusal ARRIVING_DIRECTORY{ErrorKind::Changed, "An arriving Nightly directory was preserved."};
+inline constexpr Refusal ARRIVING_OBJECT{ErrorKind::Changed, "An arriving Nightly object was left unchanged."};
 
 // Device and node numbers as decimal text. The device keeps every bit the system reports.
 struct Identity {

@@ -91,6 +91,7 @@ template <typename T>
 using Result = nightly_profile::Result<T>;
 using nightly_profile::Error;
 using nightly_profile::ErrorKind;
+using nightly_profile::Refusal;
 
 inline constexpr std::uint64_t MAX_METADATA_BYTES = 16'777'216;
 inline constexpr std::size_t MAX_NODES = 40'000;
@@ -99,122 +100,122 @@ inline constexpr std::size_t MAX_NODE_PATH = 4096;
 inline constexpr std::string_view MANIFEST_FILE = "installed.json";
 inline constexpr std::string_view MANIFEST_LOCK = ".nightly-manifest-v1.lock";
 
-// Fixed sentences of the transaction.
-inline constexpr std::string_view LOCK_BUSY = "Another Nightly operation is using this storage. Try again when it finishes: ";
-inline constexpr std::string_view METADATA_TOO_LARGE = "Nightly metadata exceeds its size limit.";
-inline constexpr std::string_view JOURNAL_FULL =
-    "The bounded Nightly ownership log is full; terminal cleanup space was retained.";
-inline constexpr std::string_view UNRECONCILED =
-    "The live Nightly journal append could not be reconciled; its preparation and journal were preserved at ";
-inline constexpr std::string_view NAMESPACE_CHANGED =
-    "Nightly storage changed identity; recovery was retained without adopting its replacement.";
-inline constexpr std::string_view MANIFEST_UNREADABLE =
-    "The private Nightly manifest is unreadable; it was not treated as empty: ";
-inline constexpr std::string_view MISSING_MANIFEST_NAME = "Missing Nightly manifest name.";
-inline constexpr std::string_view RECORD_CHANGED_DURING =
-    "The private Nightly record changed during this operation; recovery was retained.";
-inline constexpr std::string_view MANIFEST_TOO_LARGE = "The private Nightly manifest is too large.";
-inline constexpr std::string_view MISSING_PARENT = "Missing Nightly parent.";
-inline constexpr std::string_view MISSING_FILENAME = "Missing Nightly filename.";
-inline constexpr std::string_view PARENT_NOT_DIRECTORY = "A Nightly parent is no longer a directory.";
-inline constexpr std::string_view NO_PROGRAM_FOLDER = "The Nightly record has no program folder.";
-inline constexpr std::string_view NOT_OWN_PROGRAM_FOLDER = "The Nightly record does not own this program folder.";
-inline constexpr std::string_view PATH_TOO_LONG = "A Nightly journal path is too long.";
-inline constexpr std::string_view MISSING_PRIVATE_MANIFEST_NAME = "Missing private manifest name.";
-inline constexpr std::string_view MANIFEST_DISAPPEARED = "The Nightly manifest disappeared.";
+// Fixed sentences of the transaction, each with the kind of failure it reports.
+inline constexpr Refusal LOCK_BUSY{ErrorKind::Busy, "Another Nightly operation is using this storage. Try again when it finishes: "};
+inline constexpr Refusal METADATA_TOO_LARGE{ErrorKind::Damaged, "Nightly metadata exceeds its size limit."};
+inline constexpr Refusal JOURNAL_FULL{ErrorKind::Damaged,
+    "The bounded Nightly ownership log is full; terminal cleanup space was retained."};
+inline constexpr Refusal UNRECONCILED{ErrorKind::Changed,
+    "The live Nightly journal append could not be reconciled; its preparation and journal were preserved at "};
+inline constexpr Refusal NAMESPACE_CHANGED{ErrorKind::Changed,
+    "Nightly storage changed identity; recovery was retained without adopting its replacement."};
+inline constexpr Refusal MANIFEST_UNREADABLE{ErrorKind::Damaged,
+    "The private Nightly manifest is unreadable; it was not treated as empty: "};
+inline constexpr Refusal MISSING_MANIFEST_NAME{ErrorKind::Changed, "Missing Nightly manifest name."};
+inline constexpr Refusal RECORD_CHANGED_DURING{ErrorKind::Changed,
+    "The private Nightly record changed during this operation; recovery was retained."};
+inline constexpr Refusal MANIFEST_TOO_LARGE{ErrorKind::Damaged, "The private Nightly manifest is too large."};
+inline constexpr Refusal MISSING_PARENT{ErrorKind::Changed, "Missing Nightly parent."};
+inline constexpr Refusal MISSING_FILENAME{ErrorKind::Changed, "Missing Nightly filename."};
+inline constexpr Refusal PARENT_NOT_DIRECTORY{ErrorKind::Changed, "A Nightly parent is no longer a directory."};
+inline constexpr Refusal NO_PROGRAM_FOLDER{ErrorKind::Damaged, "The Nightly record has no program folder."};
+inline constexpr Refusal NOT_OWN_PROGRAM_FOLDER{ErrorKind::Unsafe, "The Nightly record does not own this program folder."};
+inline constexpr Refusal PATH_TOO_LONG{ErrorKind::Damaged, "A Nightly journal path is too long."};
+inline constexpr Refusal MISSING_PRIVATE_MANIFEST_NAME{ErrorKind::Changed, "Missing private manifest name."};
+inline constexpr Refusal MANIFEST_DISAPPEARED{ErrorKind::Changed, "The Nightly manifest disappeared."};
 
-inline constexpr std::string_view READ_ONLY = "The preparation is read-only.";
-inline constexpr std::string_view TOO_MANY_NODES = "The Nightly preparation has too many nodes.";
-inline constexpr std::string_view MISSING_PLAN = "Missing Nightly plan.";
-inline constexpr std::string_view UNOWNED_PARENT = "An unowned Nightly parent was preserved.";
-inline constexpr std::string_view PARENT_CHANGED = "A Nightly parent changed identity; it was not adopted.";
-inline constexpr std::string_view PREPARATION_PARENT_CHANGED = "A preparation parent changed identity.";
-inline constexpr std::string_view RECORD_CHANGED_BEFORE =
-    "The persisted Nightly record changed before preparing this mutation; no program files were moved.";
-inline constexpr std::string_view PREFIX_NOT_FOUND = "prefix not found";
-inline constexpr std::string_view RECORDED_PARENT_DISAPPEARED = "A recorded Nightly parent disappeared.";
-inline constexpr std::string_view RECORDED_FILE_DISAPPEARED = "A recorded Nightly file disappeared.";
-inline constexpr std::string_view RECORDED_FILE_DIRECTORY = "A recorded Nightly file became a directory.";
-inline constexpr std::string_view UNOWNED_PROGRAM_FOLDER = "An unowned Nightly program folder was preserved.";
-inline constexpr std::string_view NO_OWNED_PAYLOAD = "A prepared payload has no owned file identity.";
-inline constexpr std::string_view MISSING_PAYLOAD_PARENT = "Missing payload parent.";
-inline constexpr std::string_view PROGRAM_PARENT_CHANGED = "A program parent changed identity.";
-inline constexpr std::string_view UNOWNED_PROGRAM_PARENT = "An unowned program parent was preserved.";
-inline constexpr std::string_view WOULD_OVERWRITE = "The Nightly update would overwrite an unrecorded object.";
-inline constexpr std::string_view MISSING_WRITER = "Missing preparation writer.";
-inline constexpr std::string_view PLAN_INCONSISTENT = "The Nightly plan is inconsistent or excessive.";
-inline constexpr std::string_view FILES_WITHOUT_RECORD = "A Nightly plan has files without a record.";
-inline constexpr std::string_view NOT_OWN_PLANNED = "The Nightly recovery record does not own the planned files.";
-inline constexpr std::string_view APPIMAGE_LAYOUT =
-    "The nightly AppImage layout must contain only its single private executable.";
-inline constexpr std::string_view MISSING_STAGING_PARENT = "Missing staging parent.";
-inline constexpr std::string_view UNLOGGED_STAGING_PARENT = "An unlogged staging parent was preserved.";
-inline constexpr std::string_view STAGING_PARENT_CHANGED =
-    "A staging parent changed identity; its replacement was preserved.";
-inline constexpr std::string_view MISSING_STAGING_FILENAME = "Missing staging filename.";
-inline constexpr std::string_view MISSING_TRANSACTION_PLAN = "Missing Nightly transaction plan.";
-inline constexpr std::string_view HELD_ROOT_CHANGED = "The held Nightly root changed identity.";
-inline constexpr std::string_view ROOT_CHANGED =
-    "The Nightly program root changed identity; recovery was preserved without touching its replacement.";
-inline constexpr std::string_view ROOT_DISAPPEARED = "The Nightly program root disappeared.";
-inline constexpr std::string_view SOURCE_CHANGED =
-    "A Nightly source identity changed before moving; it was left unchanged.";
-inline constexpr std::string_view MOVED_CHANGED =
+inline constexpr Refusal READ_ONLY{ErrorKind::Damaged, "The preparation is read-only."};
+inline constexpr Refusal TOO_MANY_NODES{ErrorKind::Damaged, "The Nightly preparation has too many nodes."};
+inline constexpr Refusal MISSING_PLAN{ErrorKind::Changed, "Missing Nightly plan."};
+inline constexpr Refusal UNOWNED_PARENT{ErrorKind::Unsafe, "An unowned Nightly parent was preserved."};
+inline constexpr Refusal PARENT_CHANGED{ErrorKind::Changed, "A Nightly parent changed identity; it was not adopted."};
+inline constexpr Refusal PREPARATION_PARENT_CHANGED{ErrorKind::Changed, "A preparation parent changed identity."};
+inline constexpr Refusal RECORD_CHANGED_BEFORE{ErrorKind::Changed,
+    "The persisted Nightly record changed before preparing this mutation; no program files were moved."};
+inline constexpr Refusal PREFIX_NOT_FOUND{ErrorKind::Damaged, "prefix not found"};
+inline constexpr Refusal RECORDED_PARENT_DISAPPEARED{ErrorKind::Changed, "A recorded Nightly parent disappeared."};
+inline constexpr Refusal RECORDED_FILE_DISAPPEARED{ErrorKind::Changed, "A recorded Nightly file disappeared."};
+inline constexpr Refusal RECORDED_FILE_DIRECTORY{ErrorKind::Changed, "A recorded Nightly file became a directory."};
+inline constexpr Refusal UNOWNED_PROGRAM_FOLDER{ErrorKind::Unsafe, "An unowned Nightly program folder was preserved."};
+inline constexpr Refusal NO_OWNED_PAYLOAD{ErrorKind::Changed, "A prepared payload has no owned file identity."};
+inline constexpr Refusal MISSING_PAYLOAD_PARENT{ErrorKind::Changed, "Missing payload parent."};
+inline constexpr Refusal PROGRAM_PARENT_CHANGED{ErrorKind::Changed, "A program parent changed identity."};
+inline constexpr Refusal UNOWNED_PROGRAM_PARENT{ErrorKind::Unsafe, "An unowned program parent was preserved."};
+inline constexpr Refusal WOULD_OVERWRITE{ErrorKind::Changed, "The Nightly update would overwrite an unrecorded object."};
+inline constexpr Refusal MISSING_WRITER{ErrorKind::Changed, "Missing preparation writer."};
+inline constexpr Refusal PLAN_INCONSISTENT{ErrorKind::Damaged, "The Nightly plan is inconsistent or excessive."};
+inline constexpr Refusal FILES_WITHOUT_RECORD{ErrorKind::Damaged, "A Nightly plan has files without a record."};
+inline constexpr Refusal NOT_OWN_PLANNED{ErrorKind::Unsafe, "The Nightly recovery record does not own the planned files."};
+inline constexpr Refusal APPIMAGE_LAYOUT{ErrorKind::Mismatch,
+    "The nightly AppImage layout must contain only its single private executable."};
+inline constexpr Refusal MISSING_STAGING_PARENT{ErrorKind::Changed, "Missing staging parent."};
+inline constexpr Refusal UNLOGGED_STAGING_PARENT{ErrorKind::Unsafe, "An unlogged staging parent was preserved."};
+inline constexpr Refusal STAGING_PARENT_CHANGED{ErrorKind::Changed,
+    "A staging parent changed identity; its replacement was preserved."};
+inline constexpr Refusal MISSING_STAGING_FILENAME{ErrorKind::Changed, "Missing staging filename."};
+inline constexpr Refusal MISSING_TRANSACTION_PLAN{ErrorKind::Changed, "Missing Nightly transaction plan."};
+inline constexpr Refusal HELD_ROOT_CHANGED{ErrorKind::Changed, "The held Nightly root changed identity."};
+inline constexpr Refusal ROOT_CHANGED{ErrorKind::Changed,
+    "The Nightly program root changed identity; recovery was preserved without touching its replacement."};
+inline constexpr Refusal ROOT_DISAPPEARED{ErrorKind::Changed, "The Nightly program root disappeared."};
+inline constexpr Refusal SOURCE_CHANGED{ErrorKind::Changed,
+    "A Nightly source identity changed before moving; it was left unchanged."};
+inline constexpr Refusal MOVED_CHANGED{ErrorKind::Changed,
     "A Nightly file changed while moving; the entry now at its destination was left in place and recovery was "
-    "retained.";
-inline constexpr std::string_view MISSING_COMPLETED_PLAN = "Missing completed Nightly plan.";
-inline constexpr std::string_view FINAL_ROOT_CHANGED =
-    "The finalized Nightly root changed identity; its replacement was preserved.";
-inline constexpr std::string_view FINAL_PROGRAM_CHANGED =
-    "A finalized Nightly program changed identity; the journal was preserved.";
+    "retained."};
+inline constexpr Refusal MISSING_COMPLETED_PLAN{ErrorKind::Changed, "Missing completed Nightly plan."};
+inline constexpr Refusal FINAL_ROOT_CHANGED{ErrorKind::Changed,
+    "The finalized Nightly root changed identity; its replacement was preserved."};
+inline constexpr Refusal FINAL_PROGRAM_CHANGED{ErrorKind::Changed,
+    "A finalized Nightly program changed identity; the journal was preserved."};
 
-inline constexpr std::string_view MISSING_RESERVED_ROOT = "Missing reserved Nightly root.";
-inline constexpr std::string_view MISSING_BACKUP_PARENT = "Missing backup parent.";
-inline constexpr std::string_view MISSING_DIRECTORY_PARENT = "Missing prepared directory parent.";
-inline constexpr std::string_view MISSING_DIRECTORY_IDENTITY = "Missing prepared directory identity.";
-inline constexpr std::string_view MISSING_FILE_PARENT = "Missing prepared file parent.";
-inline constexpr std::string_view MISSING_INSTALLED_ROOT = "Missing installed Nightly root.";
-inline constexpr std::string_view INSTALLED_CHANGED = "An installed Nightly file changed before commit.";
-inline constexpr std::string_view MANIFEST_CHANGED_UNEXPECTEDLY =
-    "The Nightly manifest changed unexpectedly; recovery was preserved.";
-inline constexpr std::string_view COMMITTED_PENDING = "The new Nightly state is committed; cleanup is pending";
-inline constexpr std::string_view ROLLBACK_PENDING = "The old Nightly record is retained; recovery is pending";
-inline constexpr std::string_view COMMITTED_ROOT_MISSING = "The committed Nightly program root is missing.";
-inline constexpr std::string_view COMMITTED_FILE_CHANGED =
-    "A committed Nightly file changed identity; cleanup was preserved.";
-inline constexpr std::string_view ROLLBACK_PARENT =
-    "An original or arriving Nightly parent prevented rollback; recovery was preserved.";
-inline constexpr std::string_view ARRIVING_PROGRAM_OBJECT =
-    "An arriving program object was preserved; rollback files remain in the preparation slot.";
-inline constexpr std::string_view MISSING_PAYLOAD_RECOVERY_PARENT = "Missing payload recovery parent.";
-inline constexpr std::string_view MISSING_BACKUP_RESTORE_PARENT = "Missing Nightly backup parent.";
-inline constexpr std::string_view ARRIVING_FILE =
-    "An arriving file prevented restoration; the original backup was preserved.";
-inline constexpr std::string_view PREPARATION_IDENTITY_CHANGED = "The Nightly preparation identity changed.";
-inline constexpr std::string_view INVALID_METADATA_PATH = "Invalid Nightly metadata cleanup path.";
+inline constexpr Refusal MISSING_RESERVED_ROOT{ErrorKind::Changed, "Missing reserved Nightly root."};
+inline constexpr Refusal MISSING_BACKUP_PARENT{ErrorKind::Changed, "Missing backup parent."};
+inline constexpr Refusal MISSING_DIRECTORY_PARENT{ErrorKind::Changed, "Missing prepared directory parent."};
+inline constexpr Refusal MISSING_DIRECTORY_IDENTITY{ErrorKind::Changed, "Missing prepared directory identity."};
+inline constexpr Refusal MISSING_FILE_PARENT{ErrorKind::Changed, "Missing prepared file parent."};
+inline constexpr Refusal MISSING_INSTALLED_ROOT{ErrorKind::Changed, "Missing installed Nightly root."};
+inline constexpr Refusal INSTALLED_CHANGED{ErrorKind::Changed, "An installed Nightly file changed before commit."};
+inline constexpr Refusal MANIFEST_CHANGED_UNEXPECTEDLY{ErrorKind::Changed,
+    "The Nightly manifest changed unexpectedly; recovery was preserved."};
+inline constexpr Refusal COMMITTED_PENDING{ErrorKind::Changed, "The new Nightly state is committed; cleanup is pending"};
+inline constexpr Refusal ROLLBACK_PENDING{ErrorKind::Changed, "The old Nightly record is retained; recovery is pending"};
+inline constexpr Refusal COMMITTED_ROOT_MISSING{ErrorKind::Changed, "The committed Nightly program root is missing."};
+inline constexpr Refusal COMMITTED_FILE_CHANGED{ErrorKind::Changed,
+    "A committed Nightly file changed identity; cleanup was preserved."};
+inline constexpr Refusal ROLLBACK_PARENT{ErrorKind::Changed,
+    "An original or arriving Nightly parent prevented rollback; recovery was preserved."};
+inline constexpr Refusal ARRIVING_PROGRAM_OBJECT{ErrorKind::Changed,
+    "An arriving program object was preserved; rollback files remain in the preparation slot."};
+inline constexpr Refusal MISSING_PAYLOAD_RECOVERY_PARENT{ErrorKind::Changed, "Missing payload recovery parent."};
+inline constexpr Refusal MISSING_BACKUP_RESTORE_PARENT{ErrorKind::Changed, "Missing Nightly backup parent."};
+inline constexpr Refusal ARRIVING_FILE{ErrorKind::Changed,
+    "An arriving file prevented restoration; the original backup was preserved."};
+inline constexpr Refusal PREPARATION_IDENTITY_CHANGED{ErrorKind::Changed, "The Nightly preparation identity changed."};
+inline constexpr Refusal INVALID_METADATA_PATH{ErrorKind::Damaged, "Invalid Nightly metadata cleanup path."};
 
-inline constexpr std::string_view UNSEALED_SLOT =
-    "An unsealed Nightly preparation slot was preserved. Its ownership cannot be reconstructed safely.";
-inline constexpr std::string_view EMPTY_JOURNAL_NOT_REGULAR =
-    "The empty Nightly journal is not a regular file; it was preserved.";
-inline constexpr std::string_view UNSEALED_SLOT_WITH_CONTENT =
-    "An unsealed Nightly preparation slot with content was preserved. Its ownership cannot be reconstructed safely.";
-inline constexpr std::string_view NO_HEADER = "The Nightly journal has no ownership header.";
-inline constexpr std::string_view OTHER_STORAGE =
-    "The Nightly recovery journal belongs to different storage; it was preserved.";
-inline constexpr std::string_view PREPARATION_REPLACED =
-    "The Nightly preparation changed identity; its replacement was preserved.";
-inline constexpr std::string_view JOURNAL_DISAPPEARED = "The Nightly journal disappeared.";
-inline constexpr std::string_view JOURNAL_INCOMPLETE = "The Nightly journal is incomplete; recovery was preserved: ";
-inline constexpr std::string_view INVALID_PHASE = "The Nightly journal has an invalid phase; recovery was preserved.";
-inline constexpr std::string_view DUPLICATE_ENTRIES =
-    "The Nightly ownership log has duplicate or excessive entries.";
-inline constexpr std::string_view PREPARATION_DISAPPEARED =
-    "The Nightly preparation disappeared before cleanup completed; recovery was preserved.";
-inline constexpr std::string_view MANIFEST_CHANGED_AFTER_CLEANUP =
-    "The Nightly manifest changed after cleanup; the journal was preserved.";
-inline constexpr std::string_view RECORD_DISAGREES =
-    "The private Nightly record disagrees with its journal; no files were changed.";
+inline constexpr Refusal UNSEALED_SLOT{ErrorKind::Changed,
+    "An unsealed Nightly preparation slot was preserved. Its ownership cannot be reconstructed safely."};
+inline constexpr Refusal EMPTY_JOURNAL_NOT_REGULAR{ErrorKind::Damaged,
+    "The empty Nightly journal is not a regular file; it was preserved."};
+inline constexpr Refusal UNSEALED_SLOT_WITH_CONTENT{ErrorKind::Changed,
+    "An unsealed Nightly preparation slot with content was preserved. Its ownership cannot be reconstructed safely."};
+inline constexpr Refusal NO_HEADER{ErrorKind::Damaged, "The Nightly journal has no ownership header."};
+inline constexpr Refusal OTHER_STORAGE{ErrorKind::Damaged,
+    "The Nightly recovery journal belongs to different storage; it was preserved."};
+inline constexpr Refusal PREPARATION_REPLACED{ErrorKind::Changed,
+    "The Nightly preparation changed identity; its replacement was preserved."};
+inline constexpr Refusal JOURNAL_DISAPPEARED{ErrorKind::Changed, "The Nightly journal disappeared."};
+inline constexpr Refusal JOURNAL_INCOMPLETE{ErrorKind::Damaged, "The Nightly journal is incomplete; recovery was preserved: "};
+inline constexpr Refusal INVALID_PHASE{ErrorKind::Changed, "The Nightly journal has an invalid phase; recovery was preserved."};
+inline constexpr Refusal DUPLICATE_ENTRIES{ErrorKind::Damaged,
+    "The Nightly ownership log has duplicate or excessive entries."};
+inline constexpr Refusal PREPARATION_DISAPPEARED{ErrorKind::Changed,
+    "The Nightly preparation disappeared before cleanup completed; recovery was preserved."};
+inline constexpr Refusal MANIFEST_CHANGED_AFTER_CLEANUP{ErrorKind::Changed,
+    "The Nightly manifest changed after cleanup; the journal was preserved."};
+inline constexpr Refusal RECORD_DISAGREES{ErrorKind::Damaged,
+    "The private Nightly record disagrees with its journal; no files were changed."};
 
 
 std::string mutation_lock_name(std::string_view app);

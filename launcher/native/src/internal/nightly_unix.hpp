@@ -26,65 +26,66 @@ using nightly_profile::Adapter;
 template <typename T>
 using Result = nightly_profile::Result<T>;
 using nightly_profile::ErrorKind;
+using nightly_profile::Refusal;
 
 inline constexpr std::size_t MAX_RECORDED_FILES = 10'000;
 inline constexpr std::uint64_t MAX_STATE_BYTES = 1'048'576;
 
-inline constexpr std::string_view NON_TEXTUAL = "The nightly archive contains a non-textual path.";
-inline constexpr std::string_view UNSAFE = "The nightly archive contains an unsafe path or alias.";
-inline constexpr std::string_view NOT_PLAIN = "The nightly file is an alias, hardlink or non-regular file.";
-inline constexpr std::string_view DIR_NOT_ABSOLUTE = "The nightly directory is not absolute.";
-inline constexpr std::string_view DIR_ALIAS = "The nightly directory contains an alias or non-directory.";
-inline constexpr std::string_view PROTECTED_AMBIGUOUS = "A protected storage path is not absolute and unambiguous.";
-inline constexpr std::string_view PROTECTED_DANGLING = "A protected storage path contains a dangling alias.";
-inline constexpr std::string_view PROTECTED_ROOTLESS = "A protected storage path has no existing ancestor.";
-inline constexpr std::string_view NOT_UNIX = "This is not a Unix nightly flavor.";
-inline constexpr std::string_view NO_PROGRAM = "The nightly archive is missing its source-owned GUI executable.";
-inline constexpr std::string_view NO_BIN = "The nightly archive is missing the program its launcher script starts.";
-inline constexpr std::string_view NO_BADGE = "The nightly archive is missing its declared badge resource.";
-inline constexpr std::string_view OUTSIDE_FLAVOR = "The nightly archive contains content outside its dedicated GUI flavor.";
-inline constexpr std::string_view STRAY_TOOL = "The nightly bundle contains an unexpected command-line executable.";
-inline constexpr std::string_view EXECUTABLE_RESOURCE = "The nightly archive contains an unexpected executable notice or resource.";
-inline constexpr std::string_view PROGRAM_NOT_EXECUTABLE = "The nightly GUI program is not executable.";
-inline constexpr std::string_view NOT_HERE = "This nightly adapter is not available on the current platform.";
-inline constexpr std::string_view PLIST_TOO_LARGE = "The nightly Info.plist is too large to check safely.";
-inline constexpr std::string_view PLIST_GREW = "The nightly Info.plist grew beyond its check limit.";
-inline constexpr std::string_view NO_DICTIONARY = "The nightly bundle has no plist dictionary.";
-inline constexpr std::string_view IDENTITY_MISMATCH =
-    "The nightly bundle identity, full version or association policy does not match.";
-inline constexpr std::string_view LOSSY_EXECUTABLE = "The nightly executable path cannot be checked losslessly.";
-inline constexpr std::string_view WRONG_ARCH = "The nightly bundle is not the source-owned aarch64 target.";
-inline constexpr std::string_view UNKNOWN_APP = "Unknown nightly app.";
-inline constexpr std::string_view UNUSUAL_PATH = "couldn't check the app's unusual path, so it wasn't installed";
-inline constexpr std::string_view NO_IDENTITY = "no valid macOS bundle identity is configured, so the app wasn't installed";
-inline constexpr std::string_view NO_AFFIRMATIVE =
-    "macOS didn't return an affirmative policy assessment, so the app wasn't installed";
-inline constexpr std::string_view NO_HOME = "No home directory is available for the nightly isolation check.";
-inline constexpr std::string_view NO_STABLE_OWNER = "The nightly data folder has no stable namespace owner.";
-inline constexpr std::string_view STABLE_TOO_LARGE = "The stable ownership record is too large to check safely.";
-inline constexpr std::string_view STABLE_GREW = "The stable ownership record grew beyond its check limit.";
-inline constexpr std::string_view STABLE_UNREADABLE = "The stable ownership record cannot be checked safely.";
-inline constexpr std::string_view OVERLAP =
-    "The nightly namespace overlaps the stable app's data or installation; nothing was changed.";
-inline constexpr std::string_view APPIMAGE_NOT_OWNED = "The nightly AppImage record does not own this program location.";
-inline constexpr std::string_view APPIMAGE_NOT_EXECUTABLE = "The nightly AppImage is not executable.";
-inline constexpr std::string_view NOT_OWNED = "The nightly record does not own this program location.";
-inline constexpr std::string_view ESCAPES = "The nightly record escapes its program folder.";
-inline constexpr std::string_view COLLIDING = "The nightly record contains colliding files.";
-inline constexpr std::string_view NO_RECORDED_PARENT = "Missing recorded parent.";
-inline constexpr std::string_view ARCHIVE_CHANGED =
-    "The authenticated Nightly archive changed before replacement; the installed copy was left unchanged.";
+inline constexpr Refusal NON_TEXTUAL{ErrorKind::Unsafe, "The nightly archive contains a non-textual path."};
+inline constexpr Refusal UNSAFE{ErrorKind::Unsafe, "The nightly archive contains an unsafe path or alias."};
+inline constexpr Refusal NOT_PLAIN{ErrorKind::Unsafe, "The nightly file is an alias, hardlink or non-regular file."};
+inline constexpr Refusal DIR_NOT_ABSOLUTE{ErrorKind::Unsafe, "The nightly directory is not absolute."};
+inline constexpr Refusal DIR_ALIAS{ErrorKind::Unsafe, "The nightly directory contains an alias or non-directory."};
+inline constexpr Refusal PROTECTED_AMBIGUOUS{ErrorKind::Unsafe, "A protected storage path is not absolute and unambiguous."};
+inline constexpr Refusal PROTECTED_DANGLING{ErrorKind::Unsafe, "A protected storage path contains a dangling alias."};
+inline constexpr Refusal PROTECTED_ROOTLESS{ErrorKind::Unsafe, "A protected storage path has no existing ancestor."};
+inline constexpr Refusal NOT_UNIX{ErrorKind::Unavailable, "This is not a Unix nightly flavor."};
+inline constexpr Refusal NO_PROGRAM{ErrorKind::Mismatch, "The nightly archive is missing its source-owned GUI executable."};
+inline constexpr Refusal NO_BIN{ErrorKind::Mismatch, "The nightly archive is missing the program its launcher script starts."};
+inline constexpr Refusal NO_BADGE{ErrorKind::Mismatch, "The nightly archive is missing its declared badge resource."};
+inline constexpr Refusal OUTSIDE_FLAVOR{ErrorKind::Unsafe, "The nightly archive contains content outside its dedicated GUI flavor."};
+inline constexpr Refusal STRAY_TOOL{ErrorKind::Mismatch, "The nightly bundle contains an unexpected command-line executable."};
+inline constexpr Refusal EXECUTABLE_RESOURCE{ErrorKind::Mismatch, "The nightly archive contains an unexpected executable notice or resource."};
+inline constexpr Refusal PROGRAM_NOT_EXECUTABLE{ErrorKind::Mismatch, "The nightly GUI program is not executable."};
+inline constexpr Refusal NOT_HERE{ErrorKind::Unavailable, "This nightly adapter is not available on the current platform."};
+inline constexpr Refusal PLIST_TOO_LARGE{ErrorKind::Damaged, "The nightly Info.plist is too large to check safely."};
+inline constexpr Refusal PLIST_GREW{ErrorKind::Damaged, "The nightly Info.plist grew beyond its check limit."};
+inline constexpr Refusal NO_DICTIONARY{ErrorKind::Mismatch, "The nightly bundle has no plist dictionary."};
+inline constexpr Refusal IDENTITY_MISMATCH{ErrorKind::Mismatch,
+    "The nightly bundle identity, full version or association policy does not match."};
+inline constexpr Refusal LOSSY_EXECUTABLE{ErrorKind::Unsafe, "The nightly executable path cannot be checked losslessly."};
+inline constexpr Refusal WRONG_ARCH{ErrorKind::Mismatch, "The nightly bundle is not the source-owned aarch64 target."};
+inline constexpr Refusal UNKNOWN_APP{ErrorKind::Unavailable, "Unknown nightly app."};
+inline constexpr Refusal UNUSUAL_PATH{ErrorKind::Unsafe, "couldn't check the app's unusual path, so it wasn't installed"};
+inline constexpr Refusal NO_IDENTITY{ErrorKind::Unavailable, "no valid macOS bundle identity is configured, so the app wasn't installed"};
+inline constexpr Refusal NO_AFFIRMATIVE{ErrorKind::Mismatch,
+    "macOS didn't return an affirmative policy assessment, so the app wasn't installed"};
+inline constexpr Refusal NO_HOME{ErrorKind::Unavailable, "No home directory is available for the nightly isolation check."};
+inline constexpr Refusal NO_STABLE_OWNER{ErrorKind::Unsafe, "The nightly data folder has no stable namespace owner."};
+inline constexpr Refusal STABLE_TOO_LARGE{ErrorKind::Damaged, "The stable ownership record is too large to check safely."};
+inline constexpr Refusal STABLE_GREW{ErrorKind::Damaged, "The stable ownership record grew beyond its check limit."};
+inline constexpr Refusal STABLE_UNREADABLE{ErrorKind::Damaged, "The stable ownership record cannot be checked safely."};
+inline constexpr Refusal OVERLAP{ErrorKind::Unsafe,
+    "The nightly namespace overlaps the stable app's data or installation; nothing was changed."};
+inline constexpr Refusal APPIMAGE_NOT_OWNED{ErrorKind::Unsafe, "The nightly AppImage record does not own this program location."};
+inline constexpr Refusal APPIMAGE_NOT_EXECUTABLE{ErrorKind::Mismatch, "The nightly AppImage is not executable."};
+inline constexpr Refusal NOT_OWNED{ErrorKind::Unsafe, "The nightly record does not own this program location."};
+inline constexpr Refusal ESCAPES{ErrorKind::Unsafe, "The nightly record escapes its program folder."};
+inline constexpr Refusal COLLIDING{ErrorKind::Unsafe, "The nightly record contains colliding files."};
+inline constexpr Refusal NO_RECORDED_PARENT{ErrorKind::Changed, "Missing recorded parent."};
+inline constexpr Refusal ARCHIVE_CHANGED{ErrorKind::Changed,
+    "The authenticated Nightly archive changed before replacement; the installed copy was left unchanged."};
 
 inline constexpr std::size_t MAX_ZIP_ENTRIES = 10'000;
 inline constexpr std::uint64_t MAX_UNPACKED_BYTES = 4'294'967'296;
-inline constexpr std::string_view UNSUPPORTED_ARCHIVE = "The Nightly archive format is unsupported on this platform.";
-inline constexpr std::string_view TOO_MANY_ZIP_ENTRIES = "The nightly ZIP has too many entries.";
-inline constexpr std::string_view LINK_OR_SPECIAL = "The nightly ZIP contains a link or special file.";
-inline constexpr std::string_view COLLIDING_PATHS = "The nightly archive has too many entries or colliding paths.";
-inline constexpr std::string_view ARCHIVE_TOO_LARGE = "The nightly archive is too large.";
-inline constexpr std::string_view MISSING_PREPARATION_PARENT = "Missing preparation parent.";
-inline constexpr std::string_view MISSING_PREPARATION_FILENAME = "Missing preparation filename.";
-inline constexpr std::string_view UNEXPECTED_UNPACKED_SIZE = "The nightly archive has an unexpected unpacked size.";
+inline constexpr Refusal UNSUPPORTED_ARCHIVE{ErrorKind::Unavailable, "The Nightly archive format is unsupported on this platform."};
+inline constexpr Refusal TOO_MANY_ZIP_ENTRIES{ErrorKind::Damaged, "The nightly ZIP has too many entries."};
+inline constexpr Refusal LINK_OR_SPECIAL{ErrorKind::Unsafe, "The nightly ZIP contains a link or special file."};
+inline constexpr Refusal COLLIDING_PATHS{ErrorKind::Damaged, "The nightly archive has too many entries or colliding paths."};
+inline constexpr Refusal ARCHIVE_TOO_LARGE{ErrorKind::Damaged, "The nightly archive is too large."};
+inline constexpr Refusal MISSING_PREPARATION_PARENT{ErrorKind::Changed, "Missing preparation parent."};
+inline constexpr Refusal MISSING_PREPARATION_FILENAME{ErrorKind::Changed, "Missing preparation filename."};
+inline constexpr Refusal UNEXPECTED_UNPACKED_SIZE{ErrorKind::Mismatch, "The nightly archive has an unexpected unpacked size."};
 
 // What unpacking found, in archive order.
 struct Inventory {

@@ -17,11 +17,9 @@
 
 #include "tovrin_error/error.hpp"
 #include "tovrin_update/proxy.hpp"
+#include "tovrin_update/sha256.hpp"
 #include "tovrin_update/stop.hpp"
 
-namespace tovrin_update::sha256 {
-class Running;
-}
 namespace tovrin_transport {
 struct Request;
 }
@@ -118,7 +116,7 @@ class Http {
 };
 
 void discard(const std::filesystem::path& destination, std::uint64_t listed_size);
-std::expected<std::string, std::string> sha256_file(const std::filesystem::path& path);
+std::expected<std::string, sha256::Error> sha256_file(const std::filesystem::path& path);
 std::string hex(std::span<const unsigned char> bytes);
 std::filesystem::path part_path(const std::filesystem::path& destination, std::uint64_t listed_size);
 bool is_loopback(std::string_view url);

@@ -14,7 +14,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tovrin_error/error.hpp"
+
 namespace tovrin_update::pins {
+
+enum class ErrorKind {
+  Encode,  // the choices couldn't be written as JSON
+  Write,   // the file couldn't be replaced
+};
+using Error = tovrin_error::Error<ErrorKind>;
 
 struct Stable {
   bool operator==(const Stable&) const = default;
@@ -50,7 +58,7 @@ class Pins {
   // Writes the whole file atomically. Under a lock on the file's folder it re-reads the file and
   // applies this value's changes since it was loaded, so concurrent writers keep each other's
   // changes; afterwards this value holds what was written.
-  std::expected<void, std::string> save(const std::filesystem::path& path);
+  std::expected<void, Error> save(const std::filesystem::path& path);
 
   // (id, track) for every entry that reads as Nightly or Pinned, in identifier order.
   std::vector<std::pair<std::string, VersionTrack>> tracks() const;
@@ -64,6 +72,6 @@ class Pins {
 };
 
 // The bytes `save` writes for these entries.
-std::expected<std::string, std::string> encode(const std::map<std::string, nlohmann::json>& apps);
+std::expected<std::string, Error> encode(const std::map<std::string, nlohmann::json>& apps);
 
 }  // namespace tovrin_update::pins

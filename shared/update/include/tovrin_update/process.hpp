@@ -16,6 +16,8 @@
 
 #include <tovrin_atomic/io.hpp>
 
+#include "tovrin_error/error.hpp"
+
 namespace tovrin_update::process {
 
 // Each output stream keeps at most this many bytes; the rest is read and dropped.
@@ -23,6 +25,14 @@ inline constexpr std::size_t MAX_OUTPUT_BYTES = 8 * 1024 * 1024;
 inline constexpr std::string_view PGREP = "/usr/bin/pgrep";
 
 using Limit = std::chrono::nanoseconds;
+
+enum class ErrorKind {
+  Exited,       // ended with a failing exit status
+  Failed,       // didn't start, didn't finish in time or ended by a signal
+  Start,        // a detached start failed
+  UnusualPath,  // a path that isn't UTF-8
+};
+using Error = tovrin_error::Error<ErrorKind>;
 
 // A program, its arguments and changes to the inherited environment.
 struct Command {
@@ -93,20 +103,20 @@ struct CaptureError {
 // Runs to the end or to the limit, reading both streams as they come on this thread.
 std::expected<Captured, CaptureError> capture(const Command& command, Limit limit, bool own_group);
 
-std::expected<std::string, std::string> run(const std::string& program, const std::vector<std::string>& args,
-                                            Limit limit);
+std::expected<std::string, Error> run(const std::string& program, const std::vector<std::string>& args,
+                                      Limit limit);
 RunOutcome run_detailed(const std::string& program, const std::vector<std::string>& args, Limit limit);
 // `name` stands for the program in messages.
 RunOutcome run_command_detailed(Command command, std::string_view name, Limit limit);
 
 // Whether a process runs whose full command line matches `path` (pgrep's exit 0 or 1).
-std::expected<bool, std::string> running(const std::filesystem::path& path, std::string_view pgrep = PGREP);
+std::expected<bool, Error> running(const std::filesystem::path& path, std::string_view pgrep = PGREP);
 // The pattern `running` hands to pgrep.
 std::string escape_pattern(std::string_view path);
 
 // Starts the command with null standard streams and returns once it has started; a thread
 // collects the child when it ends.
-std::expected<void, std::string> spawn_detached(Command command);
+std::expected<void, Error> spawn_detached(Command command);
 
 // Inside an AppImage, removes the variables its runtime sets from the command's environment.
 void clean_appimage_env(Command& command);

@@ -9,7 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "tovrin_error/error.hpp"
+
 namespace tovrin_update::sha256 {
+
+enum class ErrorKind {
+  Read,  // the file could not be opened or read to its end
+};
+using Error = tovrin_error::Error<ErrorKind>;
 
 class Running {
  public:
@@ -23,7 +30,7 @@ class Running {
   void add(std::string_view bytes);
   // Starts over from the first `length` bytes of a file: the kept part of a resumed download,
   // read once.
-  std::expected<void, std::string> restart_from(const std::filesystem::path& path, std::uint64_t length);
+  std::expected<void, Error> restart_from(const std::filesystem::path& path, std::uint64_t length);
   // Bytes hashed since the last start.
   std::uint64_t length() const { return length_; }
   // The digest of what was added, in lowercase hex; adding may go on after it.
@@ -36,6 +43,6 @@ class Running {
 };
 
 // The digest of a whole file, in lowercase hex.
-std::expected<std::string, std::string> file(const std::filesystem::path& path);
+std::expected<std::string, Error> file(const std::filesystem::path& path);
 
 }  // namespace tovrin_update::sha256

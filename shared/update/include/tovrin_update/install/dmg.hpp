@@ -58,7 +58,7 @@ Outcome install_dmg(const app::App& app, const std::filesystem::path& image, con
 bool attached_at(const std::filesystem::path& mount, const tovrin_tool_paths::ToolPaths& tools);
 
 // Detaches attachments of `image` that have no mounted volume.
-std::expected<void, std::string> detach_unmounted(const std::filesystem::path& image,
-                                                  const tovrin_tool_paths::ToolPaths& tools);
+std::expected<void, Error> detach_unmounted(const std::filesystem::path& image,
+                                            const tovrin_tool_paths::ToolPaths& tools);
 
 }  // namespace tovrin_update::install::macos

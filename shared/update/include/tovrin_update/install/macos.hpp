@@ -12,19 +12,42 @@
 
 #include <tovrin_tool_paths/tool_paths.hpp>
 
+#include "tovrin_error/error.hpp"
+
 #include "tovrin_update/protocol.hpp"
 #include "tovrin_update/queue.hpp"
 #include "tovrin_update/stop.hpp"
 
 namespace tovrin_update::install::macos {
 
-using Outcome = std::expected<std::string, std::string>;
-using Detach = std::function<std::expected<void, std::string>(const std::filesystem::path& mount)>;
+enum class ErrorKind {
+  Open,          // the disk image couldn't be attached
+  NoApp,         // the image holds no bundle of the app
+  NoHome,        // the home folder is unknown
+  Folder,        // a destination, staging, backup or mount folder couldn't be made
+  NotOurs,       // something else is already at the destination
+  UnusualPath,   // a path that isn't UTF-8
+  Copy,          // the app couldn't be copied, or its copy is incomplete
+  Unsigned,      // not signed by its developer's team
+  Signature,     // its signature is invalid
+  Unchecked,     // its signature couldn't be checked
+  Cancelled,
+  WrongVersion,  // the bundle isn't the version asked for
+  Running,       // the app runs and must quit first
+  RunningUnknown,  // whether the app runs couldn't be asked
+  Replace,       // the new copy couldn't be put in place
+  Detach,        // the disk image couldn't be detached
+};
+using Error = tovrin_error::Error<ErrorKind>;
+
+// The installed bundle's path as shown.
+using Outcome = std::expected<std::string, Error>;
+using Detach = std::function<std::expected<void, Error>(const std::filesystem::path& mount)>;
 
 // Detaches the image attached at `mount` with the disk-image tool.
-std::expected<void, std::string> detach(const std::filesystem::path& mount,
-                                        const tovrin_tool_paths::ToolPaths& tools =
-                                            tovrin_tool_paths::ToolPaths::platform_default());
+std::expected<void, Error> detach(const std::filesystem::path& mount,
+                                  const tovrin_tool_paths::ToolPaths& tools =
+                                      tovrin_tool_paths::ToolPaths::platform_default());
 
 // Detaches the image and removes the empty mount folder. A detach failure is added to a failed
 // outcome and only logged after a successful one.

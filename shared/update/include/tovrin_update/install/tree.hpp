@@ -23,7 +23,17 @@ std::string directory_failed(std::string_view error);
 #include <expected>
 #include <filesystem>
 
+#include "tovrin_error/error.hpp"
+
 namespace tovrin_update::install::tree {
+
+enum class ErrorKind {
+  Unreadable,  // the archive couldn't be opened or decompressed
+  Invalid,     // a header or entry that isn't valid tar
+  TooLarge,    // over a size or count limit
+  Unpack,      // an entry or folder couldn't be written inside the staging tree
+};
+using Error = tovrin_error::Error<ErrorKind>;
 
 inline constexpr std::uint64_t MAX_DECOMPRESSED = 3'221'225'472;  // 3 GiB
 inline constexpr std::uint64_t MAX_DECLARED = 2'147'483'648;      // 2 GiB
@@ -31,9 +41,9 @@ inline constexpr std::uint64_t MAX_ENTRIES = 50'000;
 inline constexpr std::uint64_t MAX_METADATA = 1'048'576;
 
 // The bounded header walk over a tar.gz, before anything is written.
-std::expected<void, std::string> prescan(const std::filesystem::path& archive);
+std::expected<void, Error> prescan(const std::filesystem::path& archive);
 
 // Unpacks a tar.gz into `staging`, never writing outside it or through a link.
-std::expected<void, std::string> unpack(const std::filesystem::path& archive, const std::filesystem::path& staging);
+std::expected<void, Error> unpack(const std::filesystem::path& archive, const std::filesystem::path& staging);
 
 }  // namespace tovrin_update::install::tree

@@ -10,11 +10,29 @@
 #include <string_view>
 #include <vector>
 
+#include "tovrin_error/error.hpp"
 #include "tovrin_update/paths.hpp"
 #include "tovrin_update/process.hpp"
 #include "tovrin_update/release.hpp"
 
 namespace tovrin_update::self_update {
+
+enum class ErrorKind {
+  NotNewer,    // the release isn't newer than the running version
+  NoAsset,     // the release has no file for this kind of installation and platform
+  Mismatch,    // the file's name or address doesn't match the release
+  Link,        // the download address isn't the one the release publishes
+  NoSize,      // the release lists no size for the file
+  FileName,    // an unexpected file name
+  Checksum,    // no checksum, or the checksums couldn't be fetched
+  Download,    // the download failed
+  Refused,     // the caller declined to go on once the file was verified
+  Unsupported,  // this kind of installation can't update itself
+  Open,        // the downloaded disk image couldn't be opened
+  Install,     // the new copy couldn't be put in place
+  Restart,     // the restart couldn't be started
+};
+using Error = tovrin_error::Error<ErrorKind>;
 
 // Whole seconds since the Unix epoch.
 using Clock = std::function<std::int64_t()>;
@@ -28,14 +46,14 @@ class Restart {
   Restart(Restart&&) = default;
   Restart& operator=(Restart&&) = default;
 
-  std::expected<void, std::string> run() &&;
+  std::expected<void, Error> run() &&;
   const process::Command& command() const { return command_; }
 
  private:
   process::Command command_;
 };
 
-using Scheduled = std::expected<Restart, std::string>;
+using Scheduled = std::expected<Restart, Error>;
 
 namespace relaunch {
 // The command that waits for the launcher `pid` to end (at most 60 seconds) and then starts
