@@ -208,6 +208,9 @@ struct ItemsRecord {
   std::optional<ColumnLayout> bound_columns{};
   std::optional<runtime::env::values::RowPressed> pressed{};
   std::pair<std::uint32_t, float> wheel_step{0, 40.0F};
+  std::optional<std::pair<K, K>> edge_hit{};  // the rows beside the edge under the pointer
+  std::optional<gui::Rect> edge_band{};
+  std::optional<gui::Rect> scroll_track{};    // the rows' scroll bar, which presses on rows skip
   struct PointerTransform {
     bool active = false;
     float scale = 1.0F;
