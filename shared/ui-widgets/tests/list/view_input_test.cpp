@@ -130,6 +130,10 @@ std::vector<std::string> said(const ListT::Response& r) {
       out.push_back("disabled " + std::to_string(d->key));
     } else if (const auto* p = e.as<Event::PickedAgain>()) {
       out.push_back("again " + std::to_string(p->key));
+    } else if (const auto* d = e.as<Event::DeletePressed>()) {
+      std::string w = "delete";
+      for (const auto k : d->keys) w += " " + std::to_string(k);
+      out.push_back(w);
     }
   }
   return out;
@@ -204,6 +208,28 @@ TEST(ListInput, KeysMoveChooseAndActivate) {
   EXPECT_EQ(said(s.key(gui::Key::Enter)), (std::vector<std::string>{"act 0"}));
   EXPECT_EQ(said(s.key(gui::Key::Escape)), (std::vector<std::string>{"sel"}));
   EXPECT_TRUE(said(s.key(gui::Key::Escape)).empty());
+}
+
+// Space, Control-Space, the delete keys and typed text reach a focused list through the real key
+// routing (they once stopped short of it: only a text entry's stop asked for them).
+TEST(ListInput, AFocusedListTakesSpaceTypedTextAndDelete) {
+  Scene s;
+  s.set = [](ListT& l) { l.props.delete_keys = true; };
+  s.frame();
+  s.frame();
+  s.click(1);
+  EXPECT_EQ(said(s.key(gui::Key::Space)), (std::vector<std::string>{"sel"})) << "Space unchooses the lead";
+  EXPECT_EQ(said(s.key(gui::Key::Space)), (std::vector<std::string>{"sel 1"}));
+  EXPECT_EQ(first(said(s.key(gui::Key::ArrowDown, gui::Modifiers::shift_only()))), "lead 2");
+  // Control-Space flips the lead in and out of the selection.
+  gui::Modifiers control;
+  control.ctrl = true;
+  EXPECT_EQ(said(s.key(gui::Key::Space, control)), (std::vector<std::string>{"sel 1"}));
+  EXPECT_EQ(said(s.key(gui::Key::Space, control)), (std::vector<std::string>{"sel 1 2"}));
+  EXPECT_EQ(said(s.key(gui::Key::Delete)), (std::vector<std::string>{"delete 1 2"}));
+  EXPECT_EQ(said(s.key(gui::Key::Backspace)), (std::vector<std::string>{"delete 1 2"}));
+  // Type-ahead: "be" goes past "b item 1" to "beta 27".
+  EXPECT_EQ(said(s.type("be")), (std::vector<std::string>{"lead 27", "current 27", "sel 27"}));
 }
 
 // A filter that empties the list and then shows fewer items must not leave the lead's remembered

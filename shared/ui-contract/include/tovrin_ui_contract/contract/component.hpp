@@ -635,6 +635,13 @@ class TypedPass final : public ErasedPass {
       return {};
     }
   }
+  runtime::focus::registration::KeySettings key_settings() const override {
+    if constexpr (requires { w_->key_settings(); }) {
+      return w_->key_settings();
+    } else {
+      return ErasedPass::key_settings();
+    }
+  }
   bool owns_popups() const override { return W::FACTS.flags.has(Flag::OwnsPopups); }
   void overlay(const OverlayCx& o, std::vector<gui::Id>& close) override {
     if constexpr (requires { w_->overlay(o, *cx_); }) {

@@ -22,6 +22,18 @@ RowMetrics row_metrics(const style::tokens::UiTokens* tokens, float text_scale) 
   return m;
 }
 
+runtime::focus::registration::KeySettings key_settings_of(const CollectionProps& p) {
+  runtime::focus::registration::KeySettings s;
+  // The engine takes Space and Command-Space whatever they do, so they never fall through to a
+  // button around it.
+  s.accepts.space_presses = true;
+  s.accepts.control_space = true;
+  s.accepts.rename = p.renamable;
+  s.accepts.deletes = p.delete_keys;
+  s.takes_text = true;
+  return s;
+}
+
 double rows_height(const ItemLayout* layout, std::size_t len, std::size_t rows, float row) {
   const std::size_t m = std::min(rows, len);
   const double extra = static_cast<double>(rows - m) * static_cast<double>(row);

@@ -171,8 +171,13 @@ cx::ScrollProposal scroll_proposal(const cx::ScrollBarDecl& bar, const cx::PartR
 bool repeat_press(const primitives::sensing::PressState& press) { return press.clicks >= 2 && !press.drag_ended; }
 
 Keys declared_keys(runtime::focus::registration::KeyFacts own, Hosted hosted, bool editable, bool secret) {
+  return declared_keys(std::move(own), {}, hosted, editable, secret);
+}
+
+Keys declared_keys(runtime::focus::registration::KeyFacts own, runtime::focus::registration::KeySettings settings,
+                   Hosted hosted, bool editable, bool secret) {
   using tovrin_behavior::intent::EditCommand;
-  Keys out{std::move(own), {}};
+  Keys out{std::move(own), settings};
   if (hosted == Hosted::Nothing) return out;
   out.settings.hosts_editor = true;
   tovrin_behavior::intent::EditCommands offered;
@@ -543,7 +548,7 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
   }
   {
     const bool editable = facts.enabled && !facts.read_only;
-    run::sense::Keys keys = run::sense::declared_keys(pass.keys(), hosted, editable, secret);
+    run::sense::Keys keys = run::sense::declared_keys(pass.keys(), pass.key_settings(), hosted, editable, secret);
     host.keys = std::move(keys.facts);
     host.key_settings = keys.settings;
     if (hosted == run::sense::Hosted::Text) {

@@ -43,6 +43,11 @@ class PartBuilder {
     decl_->priority = tovrin_behavior::hit::HitPriority{static_cast<tovrin_behavior::hit::HitLevel>(p), 0};
     return *this;
   }
+  // A level and a sub level within it; a higher sub level wins among parts of one level.
+  PartBuilder priority(std::uint8_t p, std::uint8_t sub) && {
+    decl_->priority = tovrin_behavior::hit::HitPriority{static_cast<tovrin_behavior::hit::HitLevel>(p), sub};
+    return *this;
+  }
   PartBuilder cursor(Cursor c) && {
     decl_->cursor = c;
     return *this;

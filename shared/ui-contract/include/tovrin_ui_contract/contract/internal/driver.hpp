@@ -478,6 +478,9 @@ class ShapeHooks {
   // The key role the component's stops carry: a role byte (2 none, 0 a section that moves among
   // its siblings by keys) and a key-routing byte.
   virtual std::pair<std::uint8_t, std::uint8_t> key_role() const { return {2, 0}; }
+  // The keys the shape's stops take beyond moves and Enter (Space, F2, delete keys, typed text);
+  // none leaves the plain settings.
+  virtual std::optional<runtime::focus::registration::KeySettings> key_settings() const { return std::nullopt; }
 };
 
 // What the apply step did: the binding's key, a read-only binding whose host must take the value,
@@ -562,6 +565,11 @@ class ErasedPass {
 
   // The component's own key declarations, carried by its focus stops.
   virtual runtime::focus::registration::KeyFacts keys() const = 0;
+  // The key settings its focus stops carry: the component's own when it declares them, else the
+  // shape's.
+  virtual runtime::focus::registration::KeySettings key_settings() const {
+    return hooks_->key_settings().value_or(runtime::focus::registration::KeySettings{});
+  }
   // Measures the content again in an earlier read's room: the size with padding and limits.
   virtual gui::Vec2 remeasure(gui::Ui& ui, const run::ContentRoom& room) = 0;
 

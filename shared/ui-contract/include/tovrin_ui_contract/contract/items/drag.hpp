@@ -130,6 +130,7 @@ struct Drags {
     Pos2 origin{};
     Rect rect{};
     bool shown = false;
+    std::uint8_t mode = 0;  // 0 replace, 1 add, 2 toggle, 3 subtract
     friend bool operator==(const MarqueeDrag&, const MarqueeDrag&) = default;
   };
   // A press whose effect waits for its release, with the cell column it hit.

@@ -173,6 +173,10 @@ double reveal_offset(const ItemLayout& layout, std::size_t index, double scroll_
 // h(R) = R × row without items.
 double rows_height(const ItemLayout* layout, std::size_t len, std::size_t rows, float row);
 
+// The keys a focused collection takes besides moves and Enter: Space and Command-Space, F2 when
+// renamable, the delete keys when it reports them, and typed text for type-ahead.
+runtime::focus::registration::KeySettings key_settings_of(const CollectionProps& p);
+
 // ---- The engine record ----
 
 template <class K, class E>
@@ -204,6 +208,9 @@ struct ItemsRecord {
   std::optional<ColumnLayout> bound_columns{};
   std::optional<runtime::env::values::RowPressed> pressed{};
   std::pair<std::uint32_t, float> wheel_step{0, 40.0F};
+  std::optional<std::pair<K, K>> edge_hit{};  // the rows beside the edge under the pointer
+  std::optional<gui::Rect> edge_band{};
+  std::optional<gui::Rect> scroll_track{};    // the rows' scroll bar, which presses on rows skip
   struct PointerTransform {
     bool active = false;
     float scale = 1.0F;
@@ -301,6 +308,9 @@ class ItemsHooks final : public ShapeHooks {
   void record(const gui::Context&, gui::Id) override {}
   std::size_t regions(absl::FunctionRef<void(gui::Id, float, float)>) const override { return 0; }
   std::pair<std::uint8_t, std::uint8_t> key_role() const override;
+  std::optional<runtime::focus::registration::KeySettings> key_settings() const override {
+    return key_settings_of(props());
+  }
 
   // The rows to show, of the visible ones (as the layout lists them) and the lead, the anchor, the
   // item under rename and the grabbed row of the collection's own drag, each once.

@@ -15,6 +15,7 @@
 #include "tovrin_ui_contract/contract/items.hpp"
 #include "tovrin_ui_contract/contract/items/empty_text.hpp"
 #include "tovrin_ui_contract/contract/items/input_impl.hpp"
+#include "tovrin_ui_contract/contract/items/parts.hpp"
 #include "tovrin_ui_contract/contract/items/request.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
@@ -26,6 +27,7 @@
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
+#include "tovrin_ui_contract/style/paint.hpp"
 
 namespace tovrin_ui_contract::contract::items {
 
@@ -337,7 +339,132 @@ void ItemsHooks<K, E>::read_run(const gui::Context& ctx, gui::Id id, bool regist
 }
 
 template <class K, class E>
-void ItemsHooks<K, E>::declare_parts(CxCore& /*core*/, cx::PartsCx& /*p*/) {}
+void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
+  using cx::PartKey;
+  using cx::PartRef;
+  using cx::Sense;
+  ItemsRecord<K, E>& r = rec_;
+  const CollectionProps& props = this->props();
+  const bool rtl = p.mirrored();
+  const gui::Rect region = p.content();
+  const runtime::env::Env* env = core.env;
+  const tovrin_theme::tokens::Tokens* tokens =
+      env != nullptr && *env && env->inherited().tokens ? env->inherited().tokens->tokens.get() : nullptr;
+  const float thickness = tokens != nullptr ? style::paint::scroll_bar_look_of(*tokens).bar_thickness : 0.0F;
+
+  // The header: its cells with their grips and remove buttons, and the room past them.
+  header::Header& h = r.header;
+  h.cells.clear();
+  h.band = {};
+  h.room.reset();
+  if (h.header_height > 0.0F) {
+    h.band = {{region.min.x, region.min.y}, {region.max.x, std::min(region.max.y, region.min.y + h.header_height)}};
+    const std::vector<float> widths = h.widths(h.band.width());
+    std::vector<parts::ColumnFacts> facts;
+    facts.reserve(h.specs.size());
+    for (std::size_t i = 0; i < h.specs.size(); ++i) {
+      const auto& spec = h.specs[i];
+      facts.push_back({i < widths.size() ? widths[i] : 0.0F, spec.resizable, spec.remove_label.has_value()});
+    }
+    const parts::HeaderPlace place = parts::lay_out_header(h.band, facts, thickness, r.scroll_x, rtl);
+    // The header words' tip, translated where the environment's words have it.
+    const props::Label tip = props::Label::key(
+        "table.headerTip", "Click to sort, drag to move the column. Drag its edge to resize it.");
+    for (std::size_t i = 0; i < place.cells.size(); ++i) {
+      const auto& spec = h.specs[i];
+      const parts::CellPlace& cell = place.cells[i];
+      const std::uint64_t hash = header::hash_of(spec.key);
+      Sense sense = spec.sortable ? (Sense::CLICK | Sense::FOCUS) : Sense{};
+      if (spec.sortable && spec.movable) sense = sense | Sense::DRAG;
+      (void)p.part(PartRef{PartKey("header"), hash}, cell.hit).sense(sense).priority(1, 0).tooltip(spec.note ? *spec.note : tip);
+      if (cell.grip) {
+        (void)p.part(PartRef{PartKey("header_grip"), hash}, *cell.grip)
+            .sense(Sense::CLICK | Sense::DRAG)
+            .priority(1, 1)
+            .cursor(cx::Cursor{tovrin_behavior::cursor::CursorIcon::ResizeHorizontal})
+            .command("Resize Column… resizes from the keyboard");
+      }
+      if (cell.remove) {
+        (void)p.part(PartRef{PartKey("header_remove"), hash}, *cell.remove)
+            .sense(Sense::CLICK | Sense::FOCUS)
+            .priority(1, 2)
+            .inactive(spec.removable == 0)
+            .tooltip(*spec.remove_label);
+      }
+      h.cells.push_back(header::HeaderCell{i, cell.cell, hash, cell.remove});
+    }
+    h.room = place.room;
+    if (h.room) {
+      (void)p.part(PartKey("header_room"), *h.room)
+          .sense(Sense::CLICK)
+          .priority(1, 0)
+          .command("the Menu key on a header opens the header menu");
+    }
+  }
+
+  const gui::Rect body{{region.min.x, std::min(region.max.y, region.min.y + h.header_height)}, region.max};
+
+  // The edge between two rows, pressed with the edge press's modifiers.
+  r.edge_hit.reset();
+  r.edge_band.reset();
+  const auto frame = runtime::pointer::frame_raw(core.ctx);
+  if (props.edge_press && props.edge_press->cursor && frame.pos && frame.mods == props.edge_press->mods && r.layout) {
+    tovrin_behavior::geom::Pos2 at = *frame.pos;
+    if (r.pointer_transform.active && r.pointer_transform.scale != 0.0F) {
+      at = {(at.x - r.pointer_transform.offset.x) / r.pointer_transform.scale,
+            (at.y - r.pointer_transform.offset.y) / r.pointer_transform.scale};
+    }
+    const gui::Pos2 pointer{at.x, at.y};
+    const auto spot = parts::edge_at(*r.layout, r.source().len(), body, pointer, r.scroll_x, r.scroll_y, rtl);
+    const bool over_toggle = spot && input::toggle_at(r, props, input::RowsView{body, rtl}, spot->row, *frame.pos);
+    if (spot && !over_toggle && r.source().enabled(spot->above) && r.source().enabled(spot->below)) {
+      const K above = r.source().key(spot->above);
+      const K below = r.source().key(spot->below);
+      if (const auto cursor = (*props.edge_press->cursor)(item_word(above), item_word(below))) {
+        (void)p.part(PartKey("items_edge"), spot->band)
+            .sense(Sense::CLICK)
+            .priority(2, 0)
+            .over()
+            .cursor(*cursor)
+            .command("The edge press is a pointer shortcut; the app's commands do the same from the keyboard");
+        r.edge_hit = std::pair<K, K>{above, below};
+        r.edge_band = spot->band;
+      }
+    }
+  }
+
+  // The wheel step, in points.
+  const float line = tokens != nullptr ? tokens->typography.body.line_height : 0.0F;
+  r.wheel_step = parts::wheel_step_of(props.wheel_step, line);
+
+  // The rows' scroll bar.
+  r.scroll_track.reset();
+  if (r.scrolls) {
+    const float handle = tokens != nullptr ? tokens->size.handle.md : 0.0F;
+    const parts::ScrollPlace bar = parts::scroll_place(body, thickness, r.content_size.y, r.scroll_y, handle, rtl);
+    r.scroll_y = bar.offset;
+    constexpr std::string_view NOTE = "Page Up and Page Down scroll the region";
+    const PartKey name("items_scroll");
+    // Over the rows, which would otherwise take the bar's presses.
+    (void)p.part(name, bar.track).sense(Sense::CLICK | Sense::CONTEXT_CLICK).priority(1, 0).over().command(NOTE);
+    (void)p.part(PartRef{name, 0}, bar.thumb)
+        .sense(Sense::DRAG | Sense::CONTEXT_CLICK)
+        .priority(1, 1)
+        .over()
+        .command(NOTE);
+    cx::ScrollBarDecl decl;
+    decl.track = bar.track;
+    decl.thumb = bar.thumb;
+    decl.name = name;
+    decl.min = 0.0;
+    decl.max = bar.total;
+    decl.offset = bar.offset;
+    decl.end = bar.offset + body.height();
+    decl.min_thumb = bar.min_thumb;
+    p.step().scroll_bars.push_back(decl);
+    if (bar.track.width() > 0.0F && r.content_size.y > body.height()) r.scroll_track = bar.track;
+  }
+}
 
 template <class K, class E>
 void ItemsHooks<K, E>::sensed(CxCore& core) {
@@ -372,7 +499,25 @@ void ItemsHooks<K, E>::updated(CxCore& core) {
   ItemsRecord<K, E>& r = rec_;
   const gui::Rect region = core.rect;
   const float rows_h = std::max(0.0F, region.height() - r.header.header_height);
+  // The scroll bar's thumb dragged, or its track pressed.
+  for (const cx::ScrollProposal& bar : core.scroll_proposals) {
+    if (bar.name == cx::PartKey("items_scroll") && bar.pointer && std::isfinite(bar.pointer_range.first)) {
+      r.scroll_y = bar.pointer_range.first;
+    }
+  }
   r.scroll_y = std::clamp(r.scroll_y, 0.0, engine_detail::largest_offset(r.content_size.y, rows_h));
+  if (!runtime::measure::active(core.ctx) && core.stage != nullptr && !core.stage->read_only()) {
+    input::header_step(r, core);
+    take_column_events();
+    // The edge between two rows, clicked with the edge press's modifiers.
+    if (r.edge_hit) {
+      const auto edge = core.part_results.find(cx::PartRef{cx::PartKey("items_edge"), std::nullopt});
+      if (edge != core.part_results.end() && input::primary_click(&edge->second)) {
+        r.raise(typename ItemsRecord<K, E>::Event::EdgePressed{{r.edge_hit->first, r.edge_hit->second},
+                                                               runtime::pointer::frame_raw(core.ctx).mods});
+      }
+    }
+  }
   r.scroll_x = std::clamp(r.scroll_x, 0.0, engine_detail::largest_offset(r.content_size.x, region.width()));
   // Pointer and key input need rows to act on.
   input::run(r, props(), core, id_, props().key_role_kind != 1);

@@ -107,6 +107,9 @@ struct Header {
   std::vector<ColumnKey> extra_keys{};
   std::vector<float> content{};
   std::vector<HeaderCell> cells{};
+  // The header band and its empty room past the cells, as the parts step placed them this pass.
+  gui::Rect band{};
+  std::optional<gui::Rect> room{};
   std::vector<ColumnEvent> events{};
   std::vector<ColumnKey> hideable_keys{};
   std::optional<std::pair<ColumnKey, float>> fit{};

@@ -31,7 +31,10 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
+#include "tovrin_ui_contract/runtime/sensing.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/textures.hpp"
 
 namespace tovrin_ui_contract::contract::items::input {
 
@@ -682,6 +685,161 @@ void hand_reveal(ItemsRecord<K, E>& r, CxCore& core, const RowsView& v) {
   steps::apply::queue_reveal(core, rect);
 }
 
+// ---- The column header ----
+
+// A press of the primary button that ended as a click, not a drag.
+inline bool primary_click(const primitives::sensing::PartResult* r) {
+  return r != nullptr && r->press.phase == primitives::sensing::Phase::Released && r->press.clicked &&
+         !r->press.drag_ended && r->press.button == primitives::sensing::PointerButton::Primary;
+}
+
+// The header's gestures on the cells the parts step laid out: a click sorts, the remove button
+// hides its column, a grip drags the width (a double press fits it), a secondary press asks for
+// the header menu; the menu request expires once its menu has closed; the column events go out.
+template <class K, class E>
+void header_step(ItemsRecord<K, E>& r, CxCore& core) {
+  using primitives::sensing::Phase;
+  using PB = primitives::sensing::PointerButton;
+  header::Header& h = r.header;
+  const bool rtl = core.mirrored;
+  const std::uint64_t frame = runtime::toolkit::textures::frame_nr(core.ctx);
+  const auto result = [&](cx::PartKey name, std::optional<std::uint64_t> hash) -> const primitives::sensing::PartResult* {
+    const auto found = core.part_results.find(cx::PartRef{name, hash});
+    return found != core.part_results.end() ? &found->second : nullptr;
+  };
+  const auto menu_at = [&](std::optional<collection::columns::ColumnKey> column, const primitives::sensing::PartResult& res,
+                           gui::Pos2 fallback) {
+    const auto at = res.pos ? gui::Pos2{res.pos->x, res.pos->y} : fallback;
+    h.memory.menu = header::HeaderMenu{std::move(column), {at.x, at.y}, frame};
+    h.menu_opened = true;
+  };
+  // The cells as laid out: a gesture may reorder the specs.
+  const std::vector<header::HeaderCell> cells = h.cells;
+  for (const header::HeaderCell& cell : cells) {
+    if (cell.column >= h.specs.size()) continue;
+    const collection::columns::ColumnSpec spec = h.specs[cell.column];
+    const float width = cell.rect.width();
+    if (const auto* head = result(cx::PartKey("header"), cell.hash)) {
+      if (spec.sortable && primary_click(head)) h.sort_by(spec.key);
+      if (head->context_clicked || (head->press.phase == Phase::Pressed && head->press.button == PB::Secondary)) menu_at(spec.key, *head, {cell.rect.min.x, cell.rect.max.y});
+    }
+    if (spec.remove_label && spec.removable != 0 && primary_click(result(cx::PartKey("header_remove"), cell.hash))) {
+      h.events.push_back({collection::events::ColumnEvent::Shown{false, spec.key}});
+    }
+    if (!spec.resizable) continue;
+    const auto* grip = result(cx::PartKey("header_grip"), cell.hash);
+    if (grip == nullptr) continue;
+    const auto& press = grip->press;
+    const auto grabbed = [&] { return h.memory.pointer_resize && h.memory.pointer_resize->first == spec.key; };
+    const auto dragged_to = [&] {
+      const float dx = press.at.x - press.origin.x;
+      return h.memory.pointer_resize->second + (rtl ? -dx : dx);
+    };
+    if (press.phase == Phase::Pressed && press.clicks >= 2 && press.button == PB::Primary) {
+      h.fit = std::pair{spec.key, width};
+    } else if (press.phase == Phase::DragStarted && press.button == PB::Primary) {
+      h.memory.pointer_resize = std::pair{spec.key, width};
+      h.resize(spec.key, dragged_to(), width);
+    } else if (press.phase == Phase::Dragging && grabbed()) {
+      h.resize(spec.key, dragged_to(), width);
+    } else if (press.phase == Phase::Released && grabbed()) {
+      if (press.drag_ended) h.resize(spec.key, dragged_to(), width);
+      h.memory.pointer_resize.reset();
+    } else if (press.phase == Phase::Cancelled && grabbed()) {
+      h.memory.pointer_resize.reset();
+    }
+  }
+  if (h.room) {
+    if (const auto* room = result(cx::PartKey("header_room"), std::nullopt); room != nullptr && (room->context_clicked || (room->press.phase == Phase::Pressed && room->press.button == PB::Secondary))) {
+      menu_at(std::nullopt, *room, {h.room->min.x, h.room->max.y});
+    }
+  }
+  // A grip drag whose column went away ends without a resize.
+  if (h.memory.pointer_resize && !h.visible(h.memory.pointer_resize->first)) h.memory.pointer_resize.reset();
+  // The menu request lives while its menu is open.
+  if (h.memory.menu && frame > h.memory.menu->frame + 1 &&
+      !runtime::overlay::any_open(core.ctx, runtime::overlay::OpenKind::Any)) {
+    h.memory.menu.reset();
+  }
+}
+
+// ---- The rubber band ----
+
+// The band's combine mode from the press's modifiers: alternate subtracts, command or control
+// flips, shift adds, else the band replaces the selection.
+inline std::uint8_t band_mode(const Mods& m) {
+  if (m.alt) return 3;
+  if (m.cmd || m.ctrl) return 2;
+  if (m.shift) return 1;
+  return 0;
+}
+
+// The chosen keys of a band: what was chosen at its start combined with the rows it covers now.
+template <class K>
+std::vector<K> band_keys(const std::vector<K>& before, const std::vector<K>& covered, std::uint8_t mode) {
+  const auto in = [](const std::vector<K>& list, const K& k) { return std::find(list.begin(), list.end(), k) != list.end(); };
+  std::vector<K> out;
+  if (mode == 0) return covered;
+  for (const K& k : before) {
+    if (mode == 1 || !in(covered, k)) out.push_back(k);
+  }
+  if (mode == 1 || mode == 2) {
+    for (const K& k : covered) {
+      if (!in(before, k)) out.push_back(k);
+    }
+  }
+  return out;
+}
+
+// Starts a band at a primary press on the rows that hits no item, in multiple mode.
+template <class K, class E>
+void band_start(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, const PointerEvent::Pressed& e) {
+  if (!p.marquee || p.selection_mode != CollectionProps::SELECT_MULTIPLE || e.button != PointerButton::Primary) return;
+  if (!r.layout || !in_rows(v, r, e.pos) || r.layout->hit(to_rows(r, v, e.pos), {r.scroll_x, r.scroll_y})) return;
+  typename drag::Drags<K>::MarqueeDrag band;
+  band.before = select::selected_keys(r);
+  band.mode = band_mode(e.mods);
+  const auto at = to_rows(r, v, e.pos);
+  band.origin = {static_cast<float>(at.x + r.scroll_x), static_cast<float>(at.y + r.scroll_y)};
+  r.drags.marquee = std::move(band);
+}
+
+// The band follows the pointer: the rows it covers, in display order, combine with the selection
+// at its start; a release or cancel ends it and the selection stays.
+template <class K, class E>
+void band_step(ItemsRecord<K, E>& r, const RowsView& v, std::span<const PointerEvent> events, bool ended) {
+  if (!r.drags.marquee || !r.layout) return;
+  auto& band = *r.drags.marquee;
+  for (const PointerEvent& e : events) {
+    std::optional<tovrin_behavior::geom::Pos2> to;
+    if (const auto* m = std::get_if<PointerEvent::Moved>(&e.kind)) to = m->pos;
+    if (const auto* d = std::get_if<PointerEvent::Dragged>(&e.kind)) to = d->pos;
+    if (!to) continue;
+    const auto at = to_rows(r, v, *to);
+    const tovrin_behavior::geom::Pos2 far{static_cast<float>(at.x + r.scroll_x), static_cast<float>(at.y + r.scroll_y)};
+    band.rect = {{std::min(band.origin.x, far.x), std::min(band.origin.y, far.y)},
+                 {std::max(band.origin.x, far.x), std::max(band.origin.y, far.y)}};
+    band.shown = true;
+    std::vector<std::size_t> rows;
+    r.layout->visible({band.rect.min.x, band.rect.min.y},
+                      {std::max(band.rect.max.x - band.rect.min.x, 1.0F), std::max(band.rect.max.y - band.rect.min.y, 1.0F)},
+                      rows);
+    std::sort(rows.begin(), rows.end());
+    std::vector<K> covered;
+    for (const std::size_t i : rows) {
+      if (!pickable(r, i)) continue;
+      const auto rect = r.layout->rect(i, {});
+      const bool meets = rect.min.x <= band.rect.max.x && rect.max.x >= band.rect.min.x &&
+                         rect.min.y <= band.rect.max.y && rect.max.y >= band.rect.min.y;
+      if (meets) covered.push_back(r.source().key(i));
+    }
+    if (covered == band.during) continue;
+    band.during = covered;
+    select::change_by(r, select::set_of<K>(band_keys(band.before, covered, band.mode)), Mods{});
+  }
+  if (ended) r.drags.marquee.reset();
+}
+
 // ---- The hook's order ----
 
 template <class K, class E>
@@ -703,12 +861,15 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id i
   bool ended = false;
   for (const PointerEvent& e : pp->events) {
     if (const auto* pressed = std::get_if<PointerEvent::Pressed>(&e.kind)) {
-      if (over(pressed->pos) && in_rows(v, r, pressed->pos)) {
+      const gui::Pos2 at{pressed->pos.x, pressed->pos.y};
+      const bool on_parts = (r.scroll_track && r.scroll_track->contains(at)) || (r.edge_band && r.edge_band->contains(at));
+      if (over(pressed->pos) && in_rows(v, r, pressed->pos) && !on_parts) {
         // The rows cover the collection's own sensing, which would have taken the focus.
         if (pressed->button == PointerButton::Primary || p.focus_on_secondary_press) {
           runtime::focus::request_now(core.ctx, runtime::focus::policy::bare(id));
         }
         press(r, p, v, core.ctx, label, *pressed);
+        band_start(r, p, v, *pressed);
         if (pressed->button == PointerButton::Secondary) secondary_press(r, p, v, pressed->pos, pressed->mods);
       }
     } else if (const auto* released = std::get_if<PointerEvent::Released>(&e.kind)) {
@@ -722,6 +883,7 @@ void run(ItemsRecord<K, E>& r, const CollectionProps& p, CxCore& core, gui::Id i
     ended = true;
   }
   sweep_step(r, p, v, core.ctx, label, pp->events, ended);
+  band_step(r, v, pp->events, ended);
   hover_lead(r, p, v, core.ctx, hovered);
   keys(r, p, core, id, v.area.height(), follows);
   rest_announcement(r, v, core, id, hovered);

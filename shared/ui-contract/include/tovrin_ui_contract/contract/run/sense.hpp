@@ -77,6 +77,9 @@ struct Keys {
   runtime::focus::registration::KeySettings settings{};
 };
 Keys declared_keys(runtime::focus::registration::KeyFacts own, Hosted hosted, bool editable, bool secret);
+// The same from the key settings the component (or its shape) declared.
+Keys declared_keys(runtime::focus::registration::KeyFacts own, runtime::focus::registration::KeySettings settings,
+                   Hosted hosted, bool editable, bool secret);
 
 // A press that counts as a repeated click: a second or later click of a run that did not end a drag.
 bool repeat_press(const primitives::sensing::PressState& press);

@@ -1,0 +1,193 @@
+// The list view's pointer gestures end to end in headless frames: a click on a column's header
+// sorts, dragging its grip resizes it, and a rubber band from empty room chooses the rows it crosses.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/ui.hpp>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_ui_contract/layout/facts.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "tovrin_ui_widgets/list/view.hpp"
+
+namespace view_gesture_test {
+namespace {
+
+namespace view = tovrin_ui_widgets::list::view;
+namespace row = tovrin_ui_widgets::list::row;
+namespace contract = tovrin_ui_contract::contract;
+namespace cols = contract::collection::columns;
+using ListT = view::List<std::size_t>;
+using Event = contract::collection::events::CollectionEvent<std::size_t, row::RowEvent>;
+using ColumnEvent = contract::collection::events::ColumnEvent;
+
+struct Names final : view::ItemSource<std::size_t> {
+  std::vector<std::string> names;
+  std::size_t len() const override { return names.size(); }
+  std::size_t key(std::size_t i) const override { return i; }
+  std::optional<std::size_t> index_of(const std::size_t& k) const override {
+    if (k >= names.size()) return std::nullopt;
+    return k;
+  }
+  std::optional<view::ItemText> text(std::size_t i) const override { return view::ItemText::lent(names[i]); }
+};
+
+Names named(int n) {
+  Names out;
+  for (int i = 0; i < n; ++i) out.names.push_back("item " + std::to_string(i));
+  return out;
+}
+
+const gui::Id ID = gui::Id::make("view_gesture_test").with("list");
+constexpr float ROW = 21.0F;
+
+struct Scene {
+  tovrin_ui_testing::Harness h;
+  Names items = named(50);
+  std::function<void(ListT&)> set{};
+  bool rtl = false;
+  std::optional<ListT::Response> last{};
+  std::vector<Event> seen{};  // every event since the last `take`
+
+  const ListT::Response& frame(std::vector<gui::Event> events = {}) {
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel().show(ctx, [&](gui::Ui& outer) {
+            using tovrin_ui_contract::runtime::env::Env;
+            Env env = Env::of(outer);
+            tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
+            Env::run_in(outer, env, [&](gui::Ui& ui) {
+              ListT list;
+              list = std::move(list).id(ID);
+              list.props.selection_mode = contract::items::CollectionProps::SELECT_MULTIPLE;
+              list.props.max_rows = 10;
+              if (set) set(list);
+              last = std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+                return row::ListRow(view::Label::shared(items.names[k]));
+              });
+            });
+          });
+        },
+        std::move(events));
+    for (const auto& e : last->events()) seen.push_back(e);
+    return *last;
+  }
+  std::vector<Event> take() { return std::exchange(seen, {}); }
+
+  // A primary press at `from`, moves in steps to `to`, and the release there, with `m` held.
+  void drag(gui::Pos2 from, gui::Pos2 to, gui::Modifiers m = {}) {
+    frame({gui::event::ModifiersChanged{m}, gui::event::PointerMoved{from}});
+    frame({gui::event::PointerButton{from, gui::PointerButton::Primary, true, m}});
+    for (int i = 1; i <= 4; ++i) {
+      const float t = static_cast<float>(i) / 4.0F;
+      frame({gui::event::PointerMoved{{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}}});
+    }
+    frame({gui::event::PointerButton{to, gui::PointerButton::Primary, false, m}});
+    frame({gui::event::ModifiersChanged{{}}});
+  }
+  void click(gui::Pos2 at) {
+    frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}},
+           gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+    frame();
+  }
+};
+
+std::vector<std::size_t> last_selection(const std::vector<Event>& events) {
+  std::vector<std::size_t> keys;
+  for (const auto& e : events) {
+    if (const auto* c = e.as<Event::SelectionChanged>()) keys = c->now.keys;
+  }
+  return keys;
+}
+
+std::vector<ColumnEvent> columns_of(const std::vector<Event>& events) {
+  std::vector<ColumnEvent> out;
+  for (const auto& e : events) {
+    if (const auto* c = e.as<Event::Column>()) out.push_back(c->event);
+  }
+  return out;
+}
+
+cols::ColumnSpec column(std::uint32_t key, std::string_view title, float width) {
+  cols::ColumnSpec c;
+  c.key = cols::ColumnKey::index(key);
+  c.title = contract::props::Label::text(title);
+  c.width_kind = cols::ColumnSpec::FIXED;
+  c.width_value = width;
+  c.sortable = true;
+  c.resizable = true;
+  return c;
+}
+
+TEST(ListGestures, AHeaderClickSortsAndAGripDragResizes) {
+  for (const bool rtl : {false, true}) {
+    Scene s;
+    s.rtl = rtl;
+    s.set = [&](ListT& l) {
+      l.props.show_header = true;
+      l.props.columns = {column(1, "Name", 120.0F), column(2, "Size", 80.0F)};
+    };
+    s.frame();
+    s.frame();
+    const gui::Rect r = s.last->rect();
+    const float top = r.min.y + 8.0F;
+    // The first column sits at the leading edge: 120 points wide, its grip at its trailing edge.
+    const float name_mid = rtl ? r.max.x - 60.0F : r.min.x + 60.0F;
+    const float grip = rtl ? r.max.x - 119.0F : r.min.x + 119.0F;
+    s.take();
+    s.click({name_mid, top});
+    auto got = columns_of(s.take());
+    ASSERT_EQ(got.size(), 1U) << rtl;
+    const auto* sorted = std::get_if<ColumnEvent::Sorted>(&got[0].kind);
+    ASSERT_NE(sorted, nullptr);
+    EXPECT_EQ(sorted->key, cols::ColumnKey::index(1));
+    EXPECT_EQ(sorted->direction, 0);
+
+    s.drag({grip, top}, {grip + 30.0F, top});
+    got = columns_of(s.take());
+    ASSERT_FALSE(got.empty()) << rtl;
+    const auto* resized = std::get_if<ColumnEvent::Resized>(&got.back().kind);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->key, cols::ColumnKey::index(1));
+    // Thirty points toward the end widens the column; right to left the same drag narrows it.
+    EXPECT_FLOAT_EQ(resized->width, rtl ? 90.0F : 150.0F);
+  }
+}
+
+TEST(ListGestures, ARubberBandChoosesTheRowsItCrosses) {
+  Scene s;
+  s.items = named(4);
+  s.set = [](ListT& l) {
+    l.props.marquee = true;
+    l.props.min_rows = 10;
+  };
+  s.frame();
+  s.frame();
+  const gui::Rect r = s.last->rect();
+  const auto at_row = [&](float row) { return gui::Pos2{r.center().x, r.min.y + row * ROW}; };
+  // From the empty room below the rows up into row 2: rows 2 and 3.
+  s.drag(at_row(8.0F), at_row(2.5F));
+  EXPECT_EQ(last_selection(s.take()), (std::vector<std::size_t>{2, 3}));
+  // Shift adds to what was chosen; Alt takes away.
+  gui::Modifiers shift;
+  shift.shift = true;
+  s.drag(at_row(8.0F), at_row(0.5F), shift);
+  EXPECT_EQ(last_selection(s.take()), (std::vector<std::size_t>{2, 3, 0, 1}));
+  gui::Modifiers alt;
+  alt.alt = true;
+  s.drag(at_row(8.0F), at_row(3.5F), alt);
+  EXPECT_EQ(last_selection(s.take()), (std::vector<std::size_t>{0, 1, 2})) << "in display order";
+}
+
+}  // namespace
+}  // namespace view_gesture_test
