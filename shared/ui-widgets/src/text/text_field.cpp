@@ -15,10 +15,22 @@
 #include "tovrin_ui_contract/contract/text/value.hpp"
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/primitives/text_adapter.hpp"
+#include "tovrin_ui_contract/runtime/any_box.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/style.hpp"
 #include "tovrin_ui_contract/style/span.hpp"
+#include "tovrin_ui_contract/contract/body/mount.hpp"
+#include "tovrin_ui_contract/contract/overlay/props.hpp"
+#include "tovrin_ui_contract/contract/overlay/ui.hpp"
+#include "tovrin_ui_contract/contract/steps/update.hpp"
+#include "tovrin_ui_contract/runtime/keys/intents.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_widgets/menu/edit.hpp"
+#include "tovrin_ui_widgets/menu/popup.hpp"
+#include "tovrin_ui_widgets/menu/words.hpp"
+#include "tovrin_ui_widgets/text/completions.hpp"
 #include "tovrin_ui_widgets/text/words.hpp"
 
 template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::text::text_field::TextField>;
@@ -89,6 +101,60 @@ Adornments measured_leading(const Adornments& leading, const gui::Ui& ui, std::o
   const tovrin_ui_contract::contract::cx::measure::MeasureBase m(ui, room);
   for (const Adornment& a : leading) out.push_back(a.measured(m));
   return out;
+}
+// The typed text is proposed while it is typed, so the binding follows it live.
+ct::Resolver live(ct::Resolver base) {
+  return [base = std::move(base)](ct::TextState& state, const ct::SharedValue& bound, bool commit, bool keeps) {
+    ct::Resolved r = base(state, bound, commit, keeps);
+    if (r.outcome.pending) {
+      r.events.push_back({ct::TextEvent::Kind::Propose,
+                          std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(
+                              tovrin_ui_contract::runtime::AnyBox::of(*r.outcome.pending)),
+                          0});
+    }
+    return r;
+  };
+}
+
+// A bound text equal to the text being typed is the field's own proposal, not a change from
+// elsewhere: the edit goes on.
+ct::ValueOps keeps_own_writes(ct::ValueOps base) {
+  return ct::ValueOps{[base = std::move(base)](ct::TextState& state, const ct::SharedValue& current) {
+    if (state.edit_text && current) {
+      if (const auto* now = current->get<std::string>(); now != nullptr && *now == *state.edit_text) return;
+    }
+    base(state, current);
+  }};
+}
+// The completions popup: below the field, at least as wide, leaving the keyboard in the text and
+// its list keys to the list.
+tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const contract::OverlayCx& o,
+                                                                         gui::Rect field, gui::Id list,
+                                                                         std::uint8_t hint) {
+  namespace place = tovrin_ui_contract::contract::overlay::place;
+  tovrin_ui_contract::contract::overlay::props::Overlay out;
+  out.focus.list_target = list;
+  out.focus.entry_enter = 1;
+  out.dismiss.on_intent = true;
+  out.dismiss.outside = tovrin_ui_contract::contract::overlay::props::Outside::Close;
+  const float k = o.transform.scale;
+  const gui::Vec2 t{o.transform.translation.x, o.transform.translation.y};
+  const gui::Rect screen{{field.min.x * k + t.x, field.min.y * k + t.y}, {field.max.x * k + t.x, field.max.y * k + t.y}};
+  if (auto* a = out.place.anchored()) {
+    a->anchor = place::Anchor::rectangle(screen);
+    a->side = place::Side::Below;
+  }
+  out.min_width.kind = place::MinWidth::MatchAnchor{};
+  out.opaque = hint;
+  return out;
+}
+
+contract::props::Label props_label(const tovrin_ui_contract::runtime::env::label::Label& l) {
+  using L = tovrin_ui_contract::runtime::env::label::Label;
+  if (const auto* s = std::get_if<L::Static>(&l.variant())) return contract::props::Label::text(s->text);
+  if (const auto* s = std::get_if<L::Shared>(&l.variant())) return contract::props::Label::shared(s->text);
+  if (const auto* w = std::get_if<L::Word>(&l.variant())) return contract::props::Label::word(*w);
+  return {};
 }
 }  // namespace text_field_local
 using namespace text_field_local;
@@ -249,8 +315,8 @@ void TextField::parts(contract::cx::PartsCx& p, contract::Cx<TextField>& cx) con
   ct::ResolverSettings<std::string> settings;
   settings.max_chars = decl.options.char_limit;
   settings.escape_clears = options.escape_clears;
-  decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, std::move(settings));
-  decl.value_ops = ct::ValueOps::of<std::string>();
+  decl.resolver = live(ct::resolver(tovrin_behavior::codec::PlainText{}, std::move(settings)));
+  decl.value_ops = keeps_own_writes(ct::ValueOps::of<std::string>());
   ts::TextJob job = ts::TextJob::of<std::string>(std::move(decl));
   job.completions = options.completion_source != nullptr;
   job.submits = !multiline() || options.multiline_submit;
@@ -266,6 +332,8 @@ void TextField::update(gui::Ui& ui, contract::Cx<TextField>& cx) const {
   if (cx.part(clear) == nullptr || cx.part_activated(clear) == contract::PartActivation::None) return;
   if (!empty_text) return;
   cx.set(*empty_text);
+  // The press on the field moved the keyboard focus off its text: it goes back there.
+  ui.ctx().request_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
   sizing::request_discard(ui.ctx(), sizing::Rerun::Input{CLEAR_RERUN});
 }
 
@@ -291,8 +359,59 @@ void TextField::paint(contract::steps::paint::PaintUi& p, contract::Cx<TextField
   for (std::size_t i = 0; i < trail.size(); ++i) trail[i].paint(p, placed.trailing[i], colour, options.role);
 }
 
-std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& /*o*/, contract::Cx<TextField>& /*cx*/) const {
-  return {};
+std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::Cx<TextField>& cx) const {
+  std::vector<gui::Id> close;
+  if (o.ctx == nullptr || o.ui == nullptr || (cx.value() == nullptr && !empty_text)) return close;
+  const gui::Context& ctx = *o.ctx;
+  const gui::Id id = cx.id();
+  contract::CxCore& core = contract::internal::core_of(cx);
+  const tovrin_i18n::words::Words& words = words_of(cx.env());
+
+  // The edit menu, opened by a context request on the field or its text.
+  if (!options.no_edit_menu && core.response) {
+    const auto part = tovrin_ui_contract::runtime::keys::intents::context_part(ctx, id);
+    if (!part || part->key.name == TEXT_PART) {
+      const auto& title = tovrin_ui_widgets::menu::words::of(words)->edit;
+      (void)menu::popup::Menu::make(props_label(title))
+          .opened_by(*core.response, menu::popup::Trigger::ContextMenu)
+          .id(tovrin_ui_contract::contract::steps::update::popup_id(id, EDIT_POPUP))
+          .show(*o.ui, [](gui::Ui& body, contract::BodyCx& b) { return menu::edit::EditMenu::show(body, b); });
+    }
+  }
+
+  // The completions of the text, while its editing state holds them.
+  if (!options.completion_source || core.stage == nullptr) return close;
+  namespace ou = tovrin_ui_contract::contract::overlay::ui;
+  const gui::Id popup = completions::popup_id(id);
+  bool open = false;
+  bool listed = false;
+  for (const auto& [p, is_open] : o.open) {
+    if (p == popup) {
+      listed = true;
+      open = is_open;
+    }
+  }
+  if (!listed) return close;
+  auto& state = core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, ct::TextState>(id);
+  const completions::Shown shown = completions::Shown::of(state.completions.candidates, words, id);
+  ou::OverlayUi oui{.context = ctx};
+  oui.owner = id;
+  oui.popups[popup] = open;
+  ou::PopupBody body;
+  body.props.with_mount(tovrin_ui_contract::contract::body::mount::Mount::window(
+      completions_overlay(o, cx.rect(), shown.list, options.popup_hint)));
+  const contract::props::Label label = cx.label().empty() ? contract::props::Label{} : shared_label(std::string(cx.label()));
+  auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
+    return completions::show(b, bcx, shown, label);
+  });
+  if (out && out->inner) {
+    if (const auto pick = completions::picked(*out->inner)) {
+      state.completions.pick = *pick;
+      ctx.request_repaint();
+    }
+  }
+  for (const auto& [p, reason] : oui.closed) close.push_back(p);
+  return close;
 }
 
 std::optional<std::string> TextField::reset_value() const {

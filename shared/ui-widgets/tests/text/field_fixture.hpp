@@ -31,10 +31,6 @@ inline const gui::Rect FIELD_RECT = gui::Rect::from_min_size({20, 20}, {240, 24}
 
 inline gui::Event key(gui::Key k, gui::Modifiers mods = {}) { return gui::event::Key{k, std::nullopt, true, false, mods}; }
 inline gui::Event typed(std::string text) { return gui::event::Text{std::move(text)}; }
-inline std::vector<gui::Event> click(gui::Pos2 at, gui::PointerButton button = gui::PointerButton::Primary) {
-  return {gui::event::PointerMoved{at}, gui::event::PointerButton{at, button, true, {}},
-          gui::event::PointerButton{at, button, false, {}}};
-}
 
 struct Page {
   Page() : h(spec()) {
@@ -54,8 +50,9 @@ struct Page {
   gui::Rect rect = FIELD_RECT;
   bool shown = true;
   std::string text{};
-  // Every pass of the last frame, in order.
+  // Every pass of the last frame, in order, and of every frame since `all` was last cleared.
   std::vector<tf::TextFieldResponse> passes{};
+  std::vector<tf::TextFieldResponse> all{};
 
   const tf::TextFieldResponse& last() const { return passes.back(); }
   gui::FullOutput frame(std::vector<gui::Event> events = {}) {
@@ -66,15 +63,23 @@ struct Page {
           gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
             if (!shown) return;
             passes.push_back(make().id(FIELD).show_at(ui, rect));
+            all.push_back(passes.back());
           });
         },
         std::move(events));
   }
   gui::Id text_id() const { return tovrin_ui_contract::primitives::text_adapter::editor_id(FIELD, tf::TEXT_PART); }
+  // A pointer move, press and release, one frame each.
+  void click(gui::Pos2 at, gui::PointerButton button = gui::PointerButton::Primary) {
+    frame({gui::event::PointerMoved{at}});
+    frame({gui::event::PointerButton{at, button, true, {}}});
+    frame({gui::event::PointerButton{at, button, false, {}}});
+  }
+  // A click into the text takes the focus; the caret goes to the end.
   void focus() {
     frame();
-    h.ctx().request_focus(text_id());
-    frame();
+    click({rect.min.x + 30.0F, rect.center().y});
+    frame({key(gui::Key::End)});
   }
   bool focused() const { return h.ctx().has_focus(text_id()); }
 

@@ -50,6 +50,7 @@ inline constexpr std::size_t DEFAULT_LIMIT = 1024;
 // The part names and texts the field uses.
 inline constexpr std::string_view TEXT_PART = "text";
 inline constexpr std::string_view CLEAR_PART = "clear";
+inline constexpr std::string_view EDIT_POPUP = "edit";
 inline constexpr std::string_view CLEAR_KEY_NOTE = "Escape clears the text";
 inline constexpr std::string_view CLEAR_RERUN = "a search field's clear part emptied it";
 
@@ -67,7 +68,7 @@ struct TextFieldResponse : contract::EditResponse<std::string> {
 struct TextField : contract::Component<TextField> {
   static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::text::text_field::TextField",
                                              .role = static_cast<std::uint8_t>(gui::access::Role::TextInput),
-                                             .flags = contract::Flags{}.with(contract::Flag::OwnsPopups)};
+                                             .flags = contract::Flags{}.with(contract::Flag::OwnsPopups).with(contract::Flag::Overlay)};
   using Style = FieldStyle;
   using StyleKey = TextFieldStyleKey;
   using Value = std::string;
