@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include <gui/painter.hpp>
 #include <gui/ui.hpp>
 
 #include <tovrin_behavior/codec.hpp>
@@ -14,6 +15,7 @@
 #include "tovrin_ui_contract/contract/steps/text.hpp"
 #include "tovrin_ui_contract/contract/text/value.hpp"
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
+#include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_contract/runtime/any_box.hpp"
@@ -295,6 +297,9 @@ void TextField::parts(contract::cx::PartsCx& p, contract::Cx<TextField>& cx) con
         .tooltip(name)
         .access(name);
   }
+  // The well goes beneath the text, which the sense steps paint before the paint step runs.
+  const gui::Painter painter = p.ui().painter();
+  for (gui::ShapeIdx& at : well_slots_) at = painter.add(gui::Shape{gui::shape::Noop{}});
   gui::Rect text_rect = placed.text;
   if (multiline()) {
     const float l = line_in(p.ui(), cx.env(), options.monospace, options.role, text_rect.width());
@@ -340,6 +345,7 @@ void TextField::update(gui::Ui& ui, contract::Cx<TextField>& cx) const {
 void TextField::paint(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const {
   if (!p.env() || !p.env().inherited().tokens) return;
   const FieldStyle& s = cx.style();
+  paint_well(p, cx);
   const gui::Rect content = cx.content_rect();
   const Adornments lead = measured_leading(leading, p.ui(), content.width());
   Adornments trail;
@@ -357,6 +363,35 @@ void TextField::paint(contract::steps::paint::PaintUi& p, contract::Cx<TextField
   const gui::Color32 colour = s.icon.ink.resolve(m.mode, {}, {m.hover, m.press, m.on});
   for (std::size_t i = 0; i < lead.size(); ++i) lead[i].paint(p, placed.leading[i], colour, options.role);
   for (std::size_t i = 0; i < trail.size(); ++i) trail[i].paint(p, placed.trailing[i], colour, options.role);
+}
+
+void TextField::paint_well(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const {
+  namespace draw = tovrin_ui_contract::primitives::draw;
+  using tovrin_theme::stateful::Flags;
+  const FieldStyle& s = cx.style();
+  const contract::Motion m = cx.motion();
+  std::uint32_t bits = 0;
+  if (p.ui().ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART))) {
+    bits |= Flags::FOCUSED;
+  }
+  if (p.invalid()) bits |= Flags::INVALID;
+  const draw::LookState state{Flags{bits}, {m.hover, m.press, m.on}, m.mode};
+  // One list for the thread: a steady frame paints its wells without allocating.
+  thread_local std::vector<gui::Shape> shapes;
+  shapes.clear();
+  draw::append_surface_look_shapes(shapes, *p.env().inherited().tokens->tokens, s.surface_look, state, cx.rect(),
+                                   p.ui().layout().prefer_right_to_left(), p.ui().painter().pixels_per_point());
+  const gui::Painter painter = p.ui().painter();
+  std::size_t i = 0;
+  for (gui::Shape& shape : shapes) {
+    if (i < well_slots_.size() && well_slots_[i].index != NO_SLOT) {
+      painter.set(well_slots_[i], std::move(shape));
+    } else {
+      painter.add(std::move(shape));
+    }
+    ++i;
+  }
+  shapes.clear();
 }
 
 std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::Cx<TextField>& cx) const {

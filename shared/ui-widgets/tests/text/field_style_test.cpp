@@ -83,7 +83,7 @@ TEST(FieldStyle, BuiltInSizeSetsResolveToTheirTable) {
       EXPECT_EQ(*m.least_width, r.least);
       EXPECT_EQ(m.further[0], r.gap);
       EXPECT_EQ(m.further[1], 0.0F);
-      ASSERT_NE(s.surface(), nullptr);
+      EXPECT_EQ(s.surface(), nullptr) << "the field paints its well itself, beneath its text";
       EXPECT_EQ(s.focus(), nullptr);
       EXPECT_TRUE(s.texts().empty());
       EXPECT_EQ(s.as_any().get<fs::FieldStyle>(), &s);

@@ -32,7 +32,8 @@ struct FieldStyle final : look::StyleOf<FieldStyle> {
   float pad_right() const { return sizes.pad[1]; }
   float length() const { return sizes.preferred_width; }
 
-  const look::SurfaceLook* surface() const override { return &surface_look; }
+  // None: a field paints its well itself, beneath its text (`surface_look`).
+  const look::SurfaceLook* surface() const override { return nullptr; }
   look::StyleMetrics metrics() const override { return sizes; }
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gui/id.hpp>
+#include <gui/painter.hpp>
 
 #include <tovrin_behavior/sense.hpp>
 
@@ -114,6 +115,13 @@ struct TextField : contract::Component<TextField> {
   std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<TextField>& cx) const;
   std::optional<std::string> reset_value() const;
   TextFieldResponse finish(contract::Cx<TextField>&& cx) &&;
+
+ private:
+  static constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
+  void paint_well(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const;
+  // The places the parts step keeps in the painter for the well, beneath the text.
+  mutable std::array<gui::ShapeIdx, 4> well_slots_{gui::ShapeIdx{{}, NO_SLOT}, gui::ShapeIdx{{}, NO_SLOT},
+                                                   gui::ShapeIdx{{}, NO_SLOT}, gui::ShapeIdx{{}, NO_SLOT}};
 };
 
 }  // namespace tovrin_ui_widgets::text::text_field
