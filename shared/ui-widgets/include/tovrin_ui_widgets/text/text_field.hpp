@@ -1,0 +1,130 @@
+#pragma once
+// The text entry: a leaf that edits a bound string through the framework's editable text, with a
+// clear button and Escape that empty a search field, a completions popup, the edit menu, leading
+// pieces (a search field's magnifier) and a trailing chevron, keyboard driving of a list below it,
+// the vertical place of the text in fields of several rows, and a default character limit.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gui/id.hpp>
+#include <gui/painter.hpp>
+
+#include <tovrin_behavior/sense.hpp>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/primitives/text_input.hpp"
+#include "tovrin_ui_contract/runtime/focus/registration.hpp"
+#include "tovrin_ui_widgets/text/adorn.hpp"
+#include "tovrin_ui_widgets/text/style.hpp"
+
+namespace tovrin_ui_widgets::text::text_field {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace values = tovrin_ui_contract::contract::values;
+using adorn::Adornment;
+using adorn::Adornments;
+using style::FieldStyle;
+using style::TextFieldStyleKey;
+using tovrin_ui_contract::primitives::text_input::Completion;
+using tovrin_ui_contract::primitives::text_input::TextOptions;
+
+// The character limit: one line holds 1024 characters unless told otherwise, several rows any.
+struct Limit {
+  enum class Kind : std::uint8_t { Default, None, AtMost };
+  Kind kind = Kind::Default;
+  std::size_t n = 0;
+
+  static Limit none() { return {Kind::None, 0}; }
+  static Limit at_most(std::size_t count) { return {Kind::AtMost, count}; }
+  // The limit the text takes for a field of one line or of several rows.
+  std::optional<std::size_t> chars(bool multiline) const;
+  friend bool operator==(Limit, Limit) = default;
+};
+inline constexpr std::size_t DEFAULT_LIMIT = 1024;
+
+// The part names and texts the field uses.
+inline constexpr std::string_view TEXT_PART = "text";
+inline constexpr std::string_view CLEAR_PART = "clear";
+inline constexpr std::string_view EDIT_POPUP = "edit";
+inline constexpr std::string_view CLEAR_KEY_NOTE = "Escape clears the text";
+inline constexpr std::string_view CLEAR_RERUN = "a search field's clear part emptied it";
+
+// What a pass of the field answers: the edit outcome and what the text reported.
+struct TextFieldResponse : contract::EditResponse<std::string> {
+  std::array<bool, 4> submit_mods{};  // primary, ctrl, alt, shift; all off unless submitted
+  bool submitted = false;
+  bool left_by_tab = false;
+  bool tab = false;
+  std::optional<std::size_t> caret{};
+  bool text_lost_focus = false;
+  bool escaped = false;  // the pass ended the edit by Escape
+};
+
+struct TextField : contract::Component<TextField> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_widgets::text::text_field::TextField",
+                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput),
+                                             .flags = contract::Flags{}.with(contract::Flag::OwnsPopups).with(contract::Flag::Overlay)};
+  using Style = FieldStyle;
+  using StyleKey = TextFieldStyleKey;
+  using Value = std::string;
+  static tovrin_ui_contract::style::cache::Styled<FieldStyle> style(const TextFieldStyleKey& key,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx& cx);
+
+  TextField() = default;
+  TextField(contract::props::Label label, values::Bind<std::string> bind);
+  TextField(std::string label, values::Bind<std::string> bind);
+  // With the magnifier in front, the clear part at the end, and Escape emptying the text.
+  static TextField search(contract::props::Label label, values::Bind<std::string> bind);
+
+  TextOptions options{};
+  std::optional<std::uint32_t> max_rows{};
+  Limit limit{};
+  std::optional<values::Bind<std::size_t>> caret_binding{};
+  values::Bind<std::string> value{};
+  Adornments leading{};
+  std::optional<std::string> empty_text = std::string();  // shown while the value is absent; what clear writes
+  std::optional<gui::Id> drives{};                         // a list the keyboard drives from here
+  std::optional<std::uint16_t> width_chars{};
+  bool clear_part = false;
+  bool clear_part_allowed = true;
+  bool chevron = false;
+
+  // The height of one line of the field's text.
+  static float line(const contract::cx::measure::MeasureBase& m, bool monospace, std::uint8_t role);
+  bool multiline() const { return options.multiline(); }
+  // The trailing pieces for a value: the clear button while it holds text, then the chevron.
+  Adornments trailing(const std::string* shown, const tovrin_ui_contract::runtime::env::Env& env) const;
+
+  TextFieldResponse show(gui::Ui& ui) &&;
+
+  // ---- Steps ----
+  TextFieldStyleKey style_key() const { return {width_chars}; }
+  values::BindMut<std::string> binding() const { return value.binding(); }
+  tovrin_behavior::sense::Sense sense() const;
+  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const;
+  gui::Vec2 measure(contract::MeasureCx<TextField>& m) const;
+  void parts(contract::cx::PartsCx& p, contract::Cx<TextField>& cx) const;
+  void update(gui::Ui& ui, contract::Cx<TextField>& cx) const;
+  void paint(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const;
+  std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<TextField>& cx) const;
+  std::optional<std::string> reset_value() const;
+  TextFieldResponse finish(contract::Cx<TextField>&& cx) &&;
+
+ private:
+  static constexpr std::size_t NO_SLOT = static_cast<std::size_t>(-1);
+  void paint_well(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const;
+  // The places the parts step keeps in the painter for the well, beneath the text.
+  mutable std::array<gui::ShapeIdx, 4> well_slots_{gui::ShapeIdx{{}, NO_SLOT}, gui::ShapeIdx{{}, NO_SLOT},
+                                                   gui::ShapeIdx{{}, NO_SLOT}, gui::ShapeIdx{{}, NO_SLOT}};
+};
+
+}  // namespace tovrin_ui_widgets::text::text_field
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::text::text_field::TextField>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::text::text_field::TextField>;

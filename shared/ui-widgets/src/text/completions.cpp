@@ -1,0 +1,125 @@
+#include "tovrin_ui_widgets/text/completions.hpp"
+
+#include <memory>
+#include <utility>
+
+#include <gui/ui.hpp>
+
+#include <tovrin_hash/siphash13.hpp>
+#include <tovrin_log/log.hpp>
+
+#include "tovrin_ui_contract/contract/items/engine.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/memory/sub.hpp"
+#include "tovrin_ui_widgets/display/divider.hpp"
+#include "tovrin_ui_widgets/display/text.hpp"
+#include "tovrin_ui_widgets/list/row.hpp"
+
+namespace tovrin_ui_widgets::text::completions {
+
+namespace completions_local {
+using EnvLabel = tovrin_ui_contract::runtime::env::label::Label;
+namespace memory = tovrin_ui_contract::runtime::memory;
+
+// Row text roles: the list-box option's lead text and its role byte.
+constexpr std::uint8_t ROW_ROLE = 8;
+
+std::size_t scalars(std::string_view s) {
+  std::size_t n = 0;
+  for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+  return n;
+}
+
+std::optional<std::string> resolved(const std::optional<EnvLabel>& l, const tovrin_i18n::words::Words& words) {
+  if (!l) return std::nullopt;
+  return l->text(words);
+}
+
+// The list's lead as its memory holds it, none before the list ran.
+std::optional<std::size_t> lead_of(const gui::Context& ctx, gui::Id list) {
+  memory::MemoryStage stage(ctx, list, list, true);
+  const auto& l = stage.slot<memory::KEPT, tovrin_ui_contract::contract::items::Lead<std::size_t>>(list);
+  return l.lead;
+}
+}  // namespace completions_local
+using namespace completions_local;
+
+std::optional<tovrin_behavior::item_source::ItemText> Candidates::text(std::size_t index) const {
+  if (index >= texts_.size()) tovrin_log::fatal("tovrin_ui_widgets", "completions: candidate index out of bounds");
+  return tovrin_behavior::item_source::ItemText::lent(texts_[index]);
+}
+
+std::uint64_t revision(std::span<const std::string> texts) {
+  tovrin_hash::siphash13::Hasher h;
+  constexpr std::byte END{0xFF};
+  for (const std::string& t : texts) {
+    h.write(t);
+    h.write(std::span<const std::byte>(&END, 1));
+  }
+  return h.finish();
+}
+
+std::optional<std::size_t> widest(std::span<const std::optional<std::string>> details) {
+  std::optional<std::size_t> out;
+  std::size_t most = 0;
+  for (std::size_t i = 0; i < details.size(); ++i) {
+    if (!details[i]) continue;
+    const std::size_t n = scalars(*details[i]);
+    if (!out || n >= most) {
+      out = i;
+      most = n;
+    }
+  }
+  return out;
+}
+
+gui::Id popup_id(gui::Id field) { return memory::sub(field, {"popup", "completions"}); }
+gui::Id list_id(gui::Id field) { return field.with(std::string_view("completions.list")); }
+
+Shown Shown::of(std::span<const Completion> candidates, const tovrin_i18n::words::Words& words, gui::Id field) {
+  Shown s;
+  s.texts.reserve(candidates.size());
+  for (const Completion& c : candidates) {
+    s.texts.push_back(c.label.text(words));
+    s.details.push_back(resolved(c.detail, words));
+    s.descriptions.push_back(resolved(c.description, words));
+  }
+  if (const auto w = widest(s.details)) s.widest_detail = *s.details[*w];
+  s.revision = completions::revision(s.texts);
+  s.popup = popup_id(field);
+  s.list = list_id(field);
+  return s;
+}
+
+std::vector<Event> show(gui::Ui& ui, contract::BodyCx& /*b*/, const Shown& shown, const contract::props::Label& label) {
+  const Candidates items(shown.texts);
+  list::view::List<std::size_t> view;
+  view.props.reset_key = shown.revision;
+  view.list_box = true;
+  auto response = std::move(view).label(contract::props::Label(label)).id(shown.list).show_items(
+      ui, items, [&](const std::size_t& i, contract::cx::item::ItemCx&) {
+        list::row::ListRow row(EnvLabel::shared(shown.texts[i]));
+        row = std::move(row).card().lead_role(ROW_ROLE).text_style(ROW_ROLE);
+        if (shown.widest_detail) {
+          row = std::move(row).lead_text(shown.details[i] ? EnvLabel::shared(*shown.details[i]) : EnvLabel{},
+                                         EnvLabel::shared(*shown.widest_detail));
+        }
+        return row;
+      });
+  const std::optional<std::size_t> lead = lead_of(ui.ctx(), shown.list);
+  if (lead && *lead < shown.descriptions.size() && shown.descriptions[*lead]) {
+    (void)display::divider::Divider::horizontal().show(ui);
+    (void)display::text::Text(contract::props::Label::shared(std::make_shared<const std::string>(*shown.descriptions[*lead])))
+        .show(ui);
+  }
+  return std::move(response.out.events);
+}
+
+std::optional<std::size_t> picked(std::span<const Event> events) {
+  for (const Event& e : events) {
+    if (const auto* a = e.as<Event::Activated>()) return a->key;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tovrin_ui_widgets::text::completions

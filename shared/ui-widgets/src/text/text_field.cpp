@@ -1,0 +1,490 @@
+#include "tovrin_ui_widgets/text/text_field.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include <gui/painter.hpp>
+#include <gui/ui.hpp>
+
+#include <tovrin_behavior/codec.hpp>
+
+#include "tovrin_ui_contract/contract/cx/measure.hpp"
+#include "tovrin_ui_contract/contract/steps/text.hpp"
+#include "tovrin_ui_contract/contract/text/value.hpp"
+#include "tovrin_ui_contract/fonts/stack/install.hpp"
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/primitives/text_adapter.hpp"
+#include "tovrin_ui_contract/runtime/any_box.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/style.hpp"
+#include "tovrin_ui_contract/style/span.hpp"
+#include "tovrin_ui_contract/contract/body/mount.hpp"
+#include "tovrin_ui_contract/contract/overlay/props.hpp"
+#include "tovrin_ui_contract/contract/overlay/ui.hpp"
+#include "tovrin_ui_contract/contract/steps/update.hpp"
+#include "tovrin_ui_contract/runtime/keys/intents.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_widgets/menu/edit.hpp"
+#include "tovrin_ui_widgets/menu/popup.hpp"
+#include "tovrin_ui_widgets/menu/words.hpp"
+#include "tovrin_ui_widgets/text/completions.hpp"
+#include "tovrin_ui_widgets/text/words.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::text::text_field::TextField>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::text::text_field::TextField>;
+
+namespace tovrin_ui_widgets::text::text_field {
+
+namespace text_field_local {
+namespace ct = tovrin_ui_contract::contract::text;
+namespace ts = tovrin_ui_contract::contract::steps::text;
+namespace ptext = tovrin_ui_contract::primitives::text;
+namespace span = tovrin_ui_contract::style::span;
+namespace icon = tovrin_ui_contract::primitives::icon;
+namespace sizing = tovrin_ui_contract::runtime::toolkit::sizing;
+namespace registration = tovrin_ui_contract::runtime::focus::registration;
+using tovrin_behavior::part::PartKey;
+using tovrin_behavior::part::PartRef;
+using tovrin_behavior::sense::Sense;
+using Env = tovrin_ui_contract::runtime::env::Env;
+
+constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
+constexpr PartKey CLEAR{CLEAR_PART};
+
+const tovrin_i18n::words::Words& words_of(const Env& env) {
+  static const tovrin_i18n::words::Words english;
+  const auto& w = env ? env.inherited().words : nullptr;
+  return w ? *w : english;
+}
+
+ptext::TextRun one_piece(std::string_view text, std::uint8_t role, bool monospace) {
+  ptext::TextRun r;
+  span::Span s = span::Span::of_static(text);
+  s.code = monospace;
+  r.spans.push_back(std::move(s));
+  return ptext::TextRun::with_role(std::move(r), monospace ? ptext::role::LABEL : role);
+}
+
+float height_of(const ptext::TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; }
+
+// A layout in the ui's environment, as a measure lays one out.
+ptext::TextLayout layout_in(const gui::Ui& ui, const Env& env, const ptext::TextRun& run, float width) {
+  ptext::RunLook look;
+  look.tokens = env.inherited().tokens.get();
+  look.ink = gui::Color32{0, 0, 0, 255};
+  look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ui.ctx());
+  look.rtl = ui.layout().prefer_right_to_left();
+  return run.layout(ui.ctx(), look, width);
+}
+
+float line_in(const gui::Ui& ui, const Env& env, bool monospace, std::uint8_t role, float width) {
+  if (!env || !env.inherited().tokens) return 0.0F;
+  return height_of(layout_in(ui, env, one_piece("M", role, monospace), width));
+}
+
+// The label a caller's string becomes.
+contract::props::Label shared_label(std::string text) {
+  return contract::props::Label::shared(std::make_shared<const std::string>(std::move(text)));
+}
+
+// The leading pieces with their text measured at the content width.
+Adornments measured_leading(const Adornments& leading, const gui::Ui& ui, std::optional<float> width) {
+  Adornments out;
+  bool texts = false;
+  for (const Adornment& a : leading) texts = texts || std::holds_alternative<adorn::kind::Text>(a.kind);
+  if (!texts) return leading;
+  tovrin_ui_contract::contract::run::MeasureRoom room;
+  room.width = width;
+  const tovrin_ui_contract::contract::cx::measure::MeasureBase m(ui, room);
+  for (const Adornment& a : leading) out.push_back(a.measured(m));
+  return out;
+}
+// The typed text is proposed while it is typed, so the binding follows it live.
+ct::Resolver live(ct::Resolver base) {
+  return [base = std::move(base)](ct::TextState& state, const ct::SharedValue& bound, bool commit, bool keeps) {
+    ct::Resolved r = base(state, bound, commit, keeps);
+    if (r.outcome.pending) {
+      r.events.push_back({ct::TextEvent::Kind::Propose,
+                          std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(
+                              tovrin_ui_contract::runtime::AnyBox::of(*r.outcome.pending)),
+                          0});
+    }
+    return r;
+  };
+}
+
+// A bound text equal to the text being typed is the field's own proposal, not a change from
+// elsewhere: the edit goes on.
+ct::ValueOps keeps_own_writes(ct::ValueOps base) {
+  return ct::ValueOps{[base = std::move(base)](ct::TextState& state, const ct::SharedValue& current) {
+    if (state.edit_text && current) {
+      if (const auto* now = current->get<std::string>(); now != nullptr && *now == *state.edit_text) return;
+    }
+    base(state, current);
+  }};
+}
+// The completions popup: below the field, at least as wide, leaving the keyboard in the text and
+// its list keys to the list.
+tovrin_ui_contract::contract::overlay::props::Overlay completions_overlay(const contract::OverlayCx& o,
+                                                                         gui::Rect field, gui::Id list,
+                                                                         std::uint8_t hint) {
+  namespace place = tovrin_ui_contract::contract::overlay::place;
+  tovrin_ui_contract::contract::overlay::props::Overlay out;
+  out.focus.list_target = list;
+  out.focus.entry_enter = 1;
+  out.dismiss.on_intent = true;
+  out.dismiss.outside = tovrin_ui_contract::contract::overlay::props::Outside::Close;
+  const float k = o.transform.scale;
+  const gui::Vec2 t{o.transform.translation.x, o.transform.translation.y};
+  const gui::Rect screen{{field.min.x * k + t.x, field.min.y * k + t.y}, {field.max.x * k + t.x, field.max.y * k + t.y}};
+  if (auto* a = out.place.anchored()) {
+    a->anchor = place::Anchor::rectangle(screen);
+    a->side = place::Side::Below;
+  }
+  out.min_width.kind = place::MinWidth::MatchAnchor{};
+  out.opaque = hint;
+  return out;
+}
+
+contract::props::Label props_label(const tovrin_ui_contract::runtime::env::label::Label& l) {
+  using L = tovrin_ui_contract::runtime::env::label::Label;
+  if (const auto* s = std::get_if<L::Static>(&l.variant())) return contract::props::Label::text(s->text);
+  if (const auto* s = std::get_if<L::Shared>(&l.variant())) return contract::props::Label::shared(s->text);
+  if (const auto* w = std::get_if<L::Word>(&l.variant())) return contract::props::Label::word(*w);
+  return {};
+}
+}  // namespace text_field_local
+using namespace text_field_local;
+
+std::optional<std::size_t> Limit::chars(bool multi) const {
+  switch (kind) {
+    case Kind::Default: return multi ? std::nullopt : std::optional<std::size_t>(DEFAULT_LIMIT);
+    case Kind::None: return std::nullopt;
+    case Kind::AtMost: return n;
+  }
+  return std::nullopt;
+}
+
+TextField::TextField(contract::props::Label label, values::Bind<std::string> bind) : value(std::move(bind)) {
+  common_mut().label = std::move(label);
+}
+
+TextField::TextField(std::string label, values::Bind<std::string> bind)
+    : TextField(shared_label(std::move(label)), std::move(bind)) {}
+
+TextField TextField::search(contract::props::Label label, values::Bind<std::string> bind) {
+  TextField f(std::move(label), std::move(bind));
+  icon::IconSpec magnifier;
+  magnifier.source.v = icon::IconSource::Named{"search"};
+  f.leading.push_back(Adornment::icon(std::move(magnifier)));
+  f.options.escape_clears = true;
+  f.clear_part = true;
+  return f;
+}
+
+tovrin_ui_contract::style::cache::Styled<FieldStyle> TextField::style(const TextFieldStyleKey& key,
+                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  return style::text_field_style(key, cx);
+}
+
+Sense TextField::sense() const { return Sense::CLICK | Sense::FOCUS | Sense::TAKE_FOCUS; }
+
+registration::KeyFacts TextField::keys() const {
+  registration::KeyFacts k;
+  k.key_kind = registration::KeyOwner::Text;
+  return k;
+}
+
+float TextField::line(const contract::cx::measure::MeasureBase& m, bool monospace, std::uint8_t role) {
+  if (m.tokens() == nullptr) return 0.0F;
+  return height_of(m.layout_at(one_piece("M", role, monospace), m.has_width() ? m.width() : UNBOUNDED));
+}
+
+Adornments TextField::trailing(const std::string* shown, const Env& env) const {
+  Adornments out;
+  if (shown != nullptr && !shown->empty() && clear_part && clear_part_allowed) {
+    icon::IconSpec close;
+    close.source.v = icon::IconSource::Named{"close"};
+    out.push_back(Adornment::button(words::of(words_of(env))->clear, std::move(close), CLEAR_PART));
+  }
+  if (chevron) out.push_back(Adornment::icon(adorn::chevron_icon()));
+  return out;
+}
+
+gui::Vec2 TextField::measure(contract::MeasureCx<TextField>& m) const {
+  const FieldStyle& s = m.style();
+  const float p_l = s.sizes.pad[0];
+  const float p_r = s.sizes.pad[1];
+  const float p_t = s.sizes.pad[2];
+  const float p_b = s.sizes.pad[3];
+  const bool least = m.call().kind == 1;
+  // The measure context's width is already the content width inside the paddings and insets.
+  const float avail = m.has_width() ? std::max(0.0F, m.width()) : UNBOUNDED;
+  std::string_view placeholder;
+  std::string owned;
+  if (options.placeholder) {
+    const auto& v = options.placeholder->variant();
+    using L = tovrin_ui_contract::runtime::env::label::Label;
+    if (const auto* st = std::get_if<L::Static>(&v)) {
+      placeholder = st->text;
+    } else {
+      owned = options.placeholder->text(words_of(m.env()));
+      placeholder = owned;
+    }
+  }
+  ptext::TextRun ph;
+  ph.spans.push_back(span::Span::of_static(placeholder));
+  ph = ptext::TextRun::with_role(std::move(ph), options.role);
+  const ptext::TextLayout laid = m.tokens() != nullptr ? m.layout_at(ph, avail) : ptext::TextLayout{};
+  const float ph_w = laid.width();
+  const float ph_h = height_of(laid);
+  float height = ph_h;
+  if (multiline()) {
+    const float r = static_cast<float>(*options.rows);
+    const float l = line(m, options.monospace, options.role);
+    ptext::TextRun body;
+    const std::string* v = m.value();
+    body.spans.push_back(span::Span::of_static(v != nullptr ? std::string_view(*v) : std::string_view{}));
+    body.spans.back().code = options.monospace;
+    body.overflow = ptext::overflow::WRAP;
+    body = ptext::TextRun::with_role(std::move(body), options.monospace ? ptext::role::LABEL : options.role);
+    const float h = m.tokens() != nullptr ? height_of(m.layout_at(body, avail)) : 0.0F;
+    float n = r;
+    if (l > 0.0F) n = std::max(r, std::max(0.0F, std::round(h / l)));
+    const float v_inset = std::max(0.0F, s.height() - l);
+    height = std::max(ph_h, n * l + v_inset);
+    if (max_rows) height = std::min(height, v_inset + l * std::max(r, static_cast<float>(*max_rows)));
+  }
+  float width = least ? 0.0F : ph_w + tovrin_ui_contract::runtime::toolkit::style::caret_width(m.ui.ctx());
+  Adornments trail;
+  if (clear_part && clear_part_allowed) {
+    trail.push_back(Adornment::button(words::of(words_of(m.env()))->clear, {}, CLEAR_PART));
+  }
+  if (chevron) trail.push_back(Adornment::icon(adorn::chevron_icon()));
+  Adornments lead;
+  for (const Adornment& a : leading) lead.push_back(a.measured(m));
+  width += adorn::reserve(s, lead, trail);
+  if (!least) width = std::max(width, m.tokens() != nullptr ? m.tokens()->tokens->size.length.short_ - p_l - p_r : 0.0F);
+  if (m.call().kind == 3 && multiline() && std::isfinite(m.call().a) && std::isfinite(m.call().b)) {
+    return {std::max(0.0F, m.call().a - p_l - p_r), std::max(0.0F, m.call().b - p_t - p_b)};
+  }
+  return {width, height};
+}
+
+void TextField::parts(contract::cx::PartsCx& p, contract::Cx<TextField>& cx) const {
+  const FieldStyle& s = cx.style();
+  const std::string* v = cx.value();
+  const gui::Rect content = p.content();
+  const Adornments lead = measured_leading(leading, p.ui(), content.width());
+  const Adornments trail = trailing(v, cx.env());
+  const adorn::Placed placed = adorn::place(content, s, lead, trail, p.mirrored());
+  for (std::size_t i = 0; i < trail.size(); ++i) {
+    if (trail[i].part() != CLEAR_PART) continue;
+    const auto* b = std::get_if<adorn::kind::Button>(&trail[i].kind);
+    namespace lp = tovrin_ui_contract::contract::props;
+    lp::Label name;
+    using L = tovrin_ui_contract::runtime::env::label::Label;
+    if (const auto* st = std::get_if<L::Static>(&b->label.variant())) name = lp::Label::text(st->text);
+    if (const auto* sh = std::get_if<L::Shared>(&b->label.variant())) name = lp::Label::shared(sh->text);
+    (void)p.part(CLEAR, placed.trailing[i])
+        .sense(Sense::CLICK | Sense::KEEP_FOCUS)
+        .command(CLEAR_KEY_NOTE)
+        .tooltip(name)
+        .access(name);
+  }
+  // The well goes beneath the text, which the sense steps paint before the paint step runs.
+  const gui::Painter painter = p.ui().painter();
+  for (gui::ShapeIdx& at : well_slots_) at = painter.add(gui::Shape{gui::shape::Noop{}});
+  gui::Rect text_rect = placed.text;
+  if (multiline()) {
+    const float l = line_in(p.ui(), cx.env(), options.monospace, options.role, text_rect.width());
+    const float d = std::min(text_rect.height() / 2.0F, std::max(0.0F, (s.height() - l) / 2.0F));
+    text_rect.min.y += d;
+    text_rect.max.y -= d;
+  }
+  if (v == nullptr && !empty_text) return;
+  ct::TextDecl decl;
+  decl.options = options;
+  decl.options.char_limit = limit.chars(multiline());
+  decl.options.caret_at = std::nullopt;
+  if (caret_binding) {
+    if (const std::size_t* at = caret_binding->binding().peek()) decl.options.caret_at = *at;
+  }
+  decl.text = v != nullptr ? *v : *empty_text;
+  decl.name = TEXT_PART;
+  ct::ResolverSettings<std::string> settings;
+  settings.max_chars = decl.options.char_limit;
+  settings.escape_clears = options.escape_clears;
+  decl.resolver = live(ct::resolver(tovrin_behavior::codec::PlainText{}, std::move(settings)));
+  decl.value_ops = keeps_own_writes(ct::ValueOps::of<std::string>());
+  ts::TextJob job = ts::TextJob::of<std::string>(std::move(decl));
+  job.completions = options.completion_source != nullptr;
+  job.submits = !multiline() || options.multiline_submit;
+  job.escape_holds = options.escape_clears;
+  job.escape_keeps = options.keep_on_escape && !options.escape_clears;
+  p.text(std::move(job), text_rect);
+}
+
+void TextField::update(gui::Ui& ui, contract::Cx<TextField>& cx) const {
+  const std::string* v = cx.value();
+  if (drives) registration::drive(ui.ctx(), cx.id(), *drives, v == nullptr || v->empty() ? 1 : 0);
+  const PartRef clear{CLEAR, std::nullopt};
+  if (cx.part(clear) == nullptr || cx.part_activated(clear) == contract::PartActivation::None) return;
+  if (!empty_text) return;
+  cx.set(*empty_text);
+  // The press on the field moved the keyboard focus off its text: it goes back there.
+  ui.ctx().request_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
+  sizing::request_discard(ui.ctx(), sizing::Rerun::Input{CLEAR_RERUN});
+}
+
+void TextField::paint(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const {
+  if (!p.env() || !p.env().inherited().tokens) return;
+  const FieldStyle& s = cx.style();
+  paint_well(p, cx);
+  const gui::Rect content = cx.content_rect();
+  const Adornments lead = measured_leading(leading, p.ui(), content.width());
+  Adornments trail;
+  const bool clear_shown = cx.part(PartRef{CLEAR, std::nullopt}) != nullptr;
+  if (clear_shown) {
+    const std::string some = "x";
+    trail = trailing(&some, cx.env());
+  } else {
+    trail = trailing(nullptr, cx.env());
+  }
+  if (lead.empty() && trail.empty()) return;
+  const bool rtl = p.ui().layout().prefer_right_to_left();
+  const adorn::Placed placed = adorn::place(content, s, lead, trail, rtl);
+  const contract::Motion m = cx.motion();
+  const gui::Color32 colour = s.icon.ink.resolve(m.mode, {}, {m.hover, m.press, m.on});
+  for (std::size_t i = 0; i < lead.size(); ++i) lead[i].paint(p, placed.leading[i], colour, options.role);
+  for (std::size_t i = 0; i < trail.size(); ++i) trail[i].paint(p, placed.trailing[i], colour, options.role);
+}
+
+void TextField::paint_well(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const {
+  namespace draw = tovrin_ui_contract::primitives::draw;
+  using tovrin_theme::stateful::Flags;
+  const FieldStyle& s = cx.style();
+  const contract::Motion m = cx.motion();
+  std::uint32_t bits = 0;
+  if (p.ui().ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART))) {
+    bits |= Flags::FOCUSED;
+  }
+  if (p.invalid()) bits |= Flags::INVALID;
+  const draw::LookState state{Flags{bits}, {m.hover, m.press, m.on}, m.mode};
+  // One list for the thread: a steady frame paints its wells without allocating.
+  thread_local std::vector<gui::Shape> shapes;
+  shapes.clear();
+  draw::append_surface_look_shapes(shapes, *p.env().inherited().tokens->tokens, s.surface_look, state, cx.rect(),
+                                   p.ui().layout().prefer_right_to_left(), p.ui().painter().pixels_per_point());
+  const gui::Painter painter = p.ui().painter();
+  std::size_t i = 0;
+  for (gui::Shape& shape : shapes) {
+    if (i < well_slots_.size() && well_slots_[i].index != NO_SLOT) {
+      painter.set(well_slots_[i], std::move(shape));
+    } else {
+      painter.add(std::move(shape));
+    }
+    ++i;
+  }
+  shapes.clear();
+}
+
+std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::Cx<TextField>& cx) const {
+  std::vector<gui::Id> close;
+  if (o.ctx == nullptr || o.ui == nullptr || (cx.value() == nullptr && !empty_text)) return close;
+  const gui::Context& ctx = *o.ctx;
+  const gui::Id id = cx.id();
+  contract::CxCore& core = contract::internal::core_of(cx);
+  const tovrin_i18n::words::Words& words = words_of(cx.env());
+
+  // The edit menu, opened by a context request on the field or its text.
+  if (!options.no_edit_menu && core.response) {
+    const auto part = tovrin_ui_contract::runtime::keys::intents::context_part(ctx, id);
+    if (!part || part->key.name == TEXT_PART) {
+      const auto& title = tovrin_ui_widgets::menu::words::of(words)->edit;
+      (void)menu::popup::Menu::make(props_label(title))
+          .opened_by(*core.response, menu::popup::Trigger::ContextMenu)
+          .id(tovrin_ui_contract::contract::steps::update::popup_id(id, EDIT_POPUP))
+          .show(*o.ui, [](gui::Ui& body, contract::BodyCx& b) { return menu::edit::EditMenu::show(body, b); });
+    }
+  }
+
+  // The completions of the text, while its editing state holds them.
+  if (!options.completion_source || core.stage == nullptr) return close;
+  namespace ou = tovrin_ui_contract::contract::overlay::ui;
+  const gui::Id popup = completions::popup_id(id);
+  bool open = false;
+  bool listed = false;
+  for (const auto& [p, is_open] : o.open) {
+    if (p == popup) {
+      listed = true;
+      open = is_open;
+    }
+  }
+  if (!listed) return close;
+  auto& state = core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, ct::TextState>(id);
+  const completions::Shown shown = completions::Shown::of(state.completions.candidates, words, id);
+  ou::OverlayUi oui{.context = ctx};
+  oui.owner = id;
+  oui.popups[popup] = open;
+  ou::PopupBody body;
+  body.props.with_mount(tovrin_ui_contract::contract::body::mount::Mount::window(
+      completions_overlay(o, cx.rect(), shown.list, options.popup_hint)));
+  const contract::props::Label label = cx.label().empty() ? contract::props::Label{} : shared_label(std::string(cx.label()));
+  auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
+    return completions::show(b, bcx, shown, label);
+  });
+  if (out && out->inner) {
+    if (const auto pick = completions::picked(*out->inner)) {
+      state.completions.pick = *pick;
+      ctx.request_repaint();
+    }
+  }
+  for (const auto& [p, reason] : oui.closed) close.push_back(p);
+  return close;
+}
+
+std::optional<std::string> TextField::reset_value() const {
+  if (value.default_value) return *value.default_value;
+  return std::nullopt;
+}
+
+TextFieldResponse TextField::finish(contract::Cx<TextField>&& cx) && {
+  const std::optional<contract::TextResult> result = cx.text_result();
+  std::optional<std::size_t> caret_value;
+  if (result) caret_value = result->caret;
+  using Event = tovrin_behavior::value::EditEvent<std::string>;
+  bool escaped = false;
+  if (const auto& raw = cx.edit_state().events; !raw.empty()) {
+    if (const auto* c = std::get_if<Event::Cancel>(&raw.back().kind)) escaped = c->reason == ct::CANCEL_REVERTED;
+  }
+  TextFieldResponse out{std::move(cx).edit_response(*this)};
+  out.escaped = escaped;
+  if (result) {
+    out.submitted = result->submitted;
+    if (result->submitted) out.submit_mods = result->submit_mods;
+    out.left_by_tab = result->left_by_tab;
+    out.tab = result->tab;
+    out.caret = result->caret;
+    out.text_lost_focus = result->focus_lost;
+  }
+  if (caret_binding && caret_value) {
+    auto& src = caret_binding->source;
+    if (auto* bound = std::get_if<values::bind::Value<std::size_t>>(&src); bound != nullptr && bound->value != nullptr) {
+      if (*bound->value != *caret_value) *bound->value = *caret_value;
+    }
+  }
+  return out;
+}
+
+TextFieldResponse TextField::show(gui::Ui& ui) && {
+  std::optional<TextField> slot(std::move(*this));
+  return contract::show_leaf_in_flow(slot, ui);
+}
+
+}  // namespace tovrin_ui_widgets::text::text_field

@@ -1,0 +1,123 @@
+// The field look: the two built-in size sets at both steps, the text field's width in characters
+// and its floor, the growth of heights with the label text, and one cached style per key.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/ui.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_host/host.hpp>
+
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/fonts/stack/install.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include <tovrin_ui_widgets/text/style.hpp>
+
+namespace field_style_test {
+namespace {
+
+namespace fs = tovrin_ui_widgets::text::style;
+using tovrin_ui_contract::runtime::env::Env;
+using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_testing::Harness;
+
+struct Fixture {
+  explicit Fixture(bool compact) {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+    h.frame_input().root.token_flag = compact ? 0 : 1;
+  }
+  // Runs `f` with a style context of the given step over the frame's tokens.
+  template <class F>
+  void with(std::uint8_t step, F f) {
+    h.advance(0.05);
+    (void)h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        const auto& tokens = *Env::of(ui).inherited().tokens;
+        StyleCx cx(tokens, {}, step, {});
+        cx.with_fonts(ui.ctx(), tovrin_ui_contract::fonts::stack::install::stack_facts(ui.ctx()));
+        f(cx);
+      });
+    });
+  }
+  Harness h;
+};
+
+TEST(FieldStyle, BuiltInSizeSetsResolveToTheirTable) {
+  struct Row {
+    bool compact;
+    std::uint8_t step;
+    float height, compact_height, pad, min_width, length, icon, least, gap;
+  };
+  const std::vector<Row> rows{
+      {false, 0, 24, 24, 8, 120, 192, 14, 30, 6},
+      {false, 1, 30, 24, 8, 120, 240, 18, 34, 6},
+      {true, 0, 20, 20, 6, 96, 160, 12, 24, 4},
+      {true, 1, 24, 20, 6, 96, 192, 16, 28, 4},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.compact ? "compact" : "comfortable") + (r.step == 0 ? " small" : " medium"));
+    Fixture f(r.compact);
+    f.with(r.step, [&](const StyleCx& cx) {
+      const fs::FieldStyle s = fs::FieldStyle::at(cx);
+      const auto m = s.metrics();
+      EXPECT_EQ(m.min_height, r.height);
+      EXPECT_EQ(s.compact_height, r.compact_height);
+      EXPECT_EQ(m.pad[0], r.pad);
+      EXPECT_EQ(m.pad[1], r.pad);
+      EXPECT_EQ(m.pad[2], 0.0F);
+      EXPECT_EQ(m.pad[3], 0.0F);
+      EXPECT_EQ(m.min_width, r.min_width);
+      EXPECT_EQ(m.preferred_width, r.length);
+      EXPECT_EQ(s.icon.size, r.icon);
+      EXPECT_FALSE(m.lead.has_value());
+      ASSERT_TRUE(m.least_width.has_value());
+      EXPECT_EQ(*m.least_width, r.least);
+      EXPECT_EQ(m.further[0], r.gap);
+      EXPECT_EQ(m.further[1], 0.0F);
+      EXPECT_EQ(s.surface(), nullptr) << "the field paints its well itself, beneath its text";
+      EXPECT_EQ(s.focus(), nullptr);
+      EXPECT_TRUE(s.texts().empty());
+      EXPECT_EQ(s.as_any().get<fs::FieldStyle>(), &s);
+      // The disabled ink differs from the resting one, which hover and press share.
+      EXPECT_EQ(s.icon.ink.rest, s.icon.ink.hover);
+      EXPECT_EQ(s.icon.ink.rest, s.icon.ink.pressed);
+      EXPECT_NE(s.icon.ink.rest, s.icon.ink.disabled);
+    });
+  }
+}
+
+TEST(FieldStyle, TheTextFieldsLengthFollowsItsWidthInCharacters) {
+  Fixture f(false);
+  f.with(0, [](const StyleCx& cx) {
+    const float zero = cx.text_width(3, "0");
+    ASSERT_GT(zero, 0.0F);
+    const auto length = [&](std::optional<std::uint16_t> n) {
+      const auto styled = fs::text_field_style(fs::TextFieldStyleKey{n}, cx);
+      EXPECT_EQ(styled.style.metrics().min_width, 0.0F) << "a text field has no least width of its own";
+      return styled.style.metrics().preferred_width;
+    };
+    EXPECT_EQ(length(std::nullopt), 192.0F);
+    EXPECT_EQ(length(0), 120.0F) << "never below the short length";
+    EXPECT_FLOAT_EQ(length(60), 2.0F * 8.0F + 60.0F * zero);
+  });
+}
+
+TEST(FieldStyle, KeysAreEqualByTheirWidthOnly) {
+  using K = fs::TextFieldStyleKey;
+  EXPECT_EQ(K{}, K{});
+  EXPECT_EQ(K{12}, K{12});
+  EXPECT_NE(K{12}, K{13});
+  EXPECT_NE(K{}, K{0});
+}
+
+}  // namespace
+}  // namespace field_style_test

@@ -1,0 +1,258 @@
+// The text field: the value pipeline pass by pass (live proposals, Enter, Escape, a stale
+// gesture), the search field's clear part and Escape, the character limits and the width that
+// follows the placeholder.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "field_fixture.hpp"
+
+namespace text_field_test {
+namespace {
+
+using namespace field_fixture;
+using Event = tovrin_behavior::value::EditEvent<std::string>;
+
+// Every event of every pass seen since the last `clear`.
+struct Seen {
+  std::vector<Event> events;
+  void add(const std::vector<tf::TextFieldResponse>& passes) {
+    for (const auto& p : passes) {
+      for (const Event& e : p.events) events.push_back(e);
+    }
+  }
+  template <class K>
+  std::vector<const K*> all() const {
+    std::vector<const K*> out;
+    for (const Event& e : events) {
+      if (const auto* k = std::get_if<K>(&e.kind)) out.push_back(k);
+    }
+    return out;
+  }
+};
+
+TextField search_over(std::string& text) {
+  return TextField::search(tf::contract::props::Label::text("Find"), tf::values::Bind<std::string>::value(text));
+}
+
+TEST(TextFieldValue, TypingProposesLiveAndEnterCommitsFromTheStartText) {
+  Page page;
+  page.text = "x";
+  page.focus();
+  ASSERT_TRUE(page.focused());
+  Seen seen;
+  std::string typed_so_far;
+  for (const char* letter : {"a", "b", "c"}) {
+    page.frame({typed(letter)});
+    seen.add(page.passes);
+    typed_so_far += letter;
+    EXPECT_EQ(page.text, "x" + typed_so_far) << "the binding follows each keystroke";
+    EXPECT_FALSE(page.last().changed()) << "a proposal alone is no change";
+  }
+  EXPECT_EQ(seen.all<Event::Begin>().size(), 1U);
+  EXPECT_EQ(seen.all<Event::Propose>().size(), 3U);
+  seen.events.clear();
+  page.frame({key(gui::Key::Enter)});
+  seen.add(page.passes);
+  EXPECT_EQ(page.text, "xabc");
+  EXPECT_TRUE(page.last().changed());
+  EXPECT_TRUE(page.last().submitted);
+  const auto commits = seen.all<Event::Commit>();
+  ASSERT_EQ(commits.size(), 1U);
+  EXPECT_EQ(*commits[0]->value, "xabc");
+  EXPECT_EQ(commits[0]->from, std::optional<std::string>("x"));
+}
+
+TEST(TextFieldValue, ACommitOnlyBindingTakesTheTextAtEnterOnly) {
+  Page page;
+  page.make = [&] {
+    auto b = tf::values::Bind<std::string>::value(page.text);
+    b.commit_only = true;
+    return TextField("Name", std::move(b));
+  };
+  page.focus();
+  page.frame({typed("ab")});
+  EXPECT_EQ(page.text, "");
+  page.frame({key(gui::Key::Enter)});
+  EXPECT_EQ(page.text, "ab");
+}
+
+TEST(TextFieldValue, EscapeRestoresTheStartText) {
+  Page page;
+  page.text = "start";
+  page.focus();
+  page.frame({typed("ed")});
+  EXPECT_EQ(page.text, "started");
+  page.frame({key(gui::Key::Escape)});
+  EXPECT_EQ(page.text, "start");
+  EXPECT_TRUE(page.last().escaped);
+}
+
+TEST(TextFieldValue, FocusLossCommitsTheTypedText) {
+  Page page;
+  page.focus();
+  page.frame({typed("ab")});
+  page.click({400, 300});
+  page.frame();
+  EXPECT_EQ(page.text, "ab");
+  EXPECT_FALSE(page.focused());
+}
+
+TEST(TextFieldValue, AStaleGestureEndsWithACancel) {
+  struct Case {
+    const char* name;
+    bool hide;                   // the field misses a pass
+    const char* from_elsewhere;  // the caller changes the text
+    std::uint8_t reason;
+    const char* after;
+  };
+  const std::vector<Case> cases{
+      // Its text still holds the focus, so the typed text stays.
+      {"not shown in the previous pass", true, nullptr, 4, "xab"},
+      {"changed from elsewhere", false, "other", 5, "other"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.text = "x";
+    page.focus();
+    page.frame({typed("ab")});
+    ASSERT_EQ(page.text, "xab");
+    if (c.hide) {
+      page.shown = false;
+      page.frame();
+      page.shown = true;
+    }
+    if (c.from_elsewhere != nullptr) page.text = c.from_elsewhere;
+    Seen seen;
+    page.frame();
+    seen.add(page.passes);
+    const auto cancels = seen.all<Event::Cancel>();
+    ASSERT_EQ(cancels.size(), 1U);
+    EXPECT_EQ(cancels[0]->reason, c.reason);
+    EXPECT_EQ(page.text, c.after);
+  }
+}
+
+TEST(TextFieldValue, TheCaretBindingFollowsTheCaret) {
+  Page page;
+  std::size_t caret = 99;
+  page.make = [&] {
+    TextField f("Name", tf::values::Bind<std::string>::value(page.text));
+    f.caret_binding = tf::values::Bind<std::size_t>::value(caret);
+    return f;
+  };
+  page.focus();
+  page.frame({typed("abc")});
+  page.frame();
+  EXPECT_EQ(caret, 3U);
+  page.frame({key(gui::Key::ArrowLeft)});
+  page.frame();
+  EXPECT_EQ(caret, 2U);
+}
+
+TEST(SearchField, TheClearButtonShowsWithTextAndOneClickEmptiesItInOneFrame) {
+  Page page;
+  page.make = [&] { return search_over(page.text); };
+  const gui::Pos2 clear_at{page.rect.max.x - 12.0F, page.rect.center().y};
+  page.focus();
+  page.click(clear_at);
+  EXPECT_TRUE(page.focused()) << "an empty field has no clear button to take the click";
+  page.frame({typed("q")});
+  ASSERT_EQ(page.text, "q");
+  page.frame();
+  page.all.clear();
+  Seen seen;
+  page.click(clear_at);
+  seen.add(page.all);
+  EXPECT_EQ(page.text, "");
+  const auto sets = seen.all<Event::Set>();
+  ASSERT_EQ(sets.size(), 1U);
+  EXPECT_EQ(*sets[0]->value, "");
+  EXPECT_GE(page.passes.size(), 2U) << "the pass ran again";
+  EXPECT_TRUE(page.focused()) << "the click keeps the focus in the field";
+  page.frame({typed("z")});
+  EXPECT_EQ(page.text, "z");
+}
+
+TEST(SearchField, EscapeEmptiesIt) {
+  Page page;
+  page.make = [&] { return search_over(page.text); };
+  page.text = "abc";
+  page.focus();
+  page.frame({key(gui::Key::Escape)});
+  EXPECT_EQ(page.text, "");
+}
+
+TEST(SearchField, AClearWithoutAnEmptyTextDoesNothing) {
+  Page page;
+  page.make = [&] {
+    TextField f = search_over(page.text);
+    f.empty_text.reset();
+    return f;
+  };
+  page.text = "abc";
+  page.frame();
+  page.frame();
+  page.click({page.rect.max.x - 12.0F, page.rect.center().y});
+  EXPECT_EQ(page.text, "abc");
+  EXPECT_EQ(page.passes.size(), 1U) << "no rerun";
+}
+
+TEST(TextFieldLimit, TheTextIsCutToTheLimit) {
+  struct Case {
+    const char* name;
+    tf::Limit limit;
+    std::uint32_t rows;
+    std::size_t accepted;
+  };
+  const std::vector<Case> cases{
+      {"one line by default", {}, 1, 1024},
+      {"two rows by default", {}, 2, 1100},
+      {"at most 40", tf::Limit::at_most(40), 1, 40},
+      {"none", tf::Limit::none(), 1, 1100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.make = [&] {
+      TextField f("Name", tf::values::Bind<std::string>::value(page.text));
+      f.limit = c.limit;
+      if (c.rows > 1) f.options.rows = c.rows;
+      return f;
+    };
+    page.focus();
+    page.frame({typed(std::string(1100, 'a'))});
+    EXPECT_EQ(page.text.size(), c.accepted);
+  }
+}
+
+TEST(TextFieldMeasure, AOneLineFieldsWidthFollowsItsPlaceholderNotItsText) {
+  Page page;
+  const auto width = [&](const char* placeholder, std::string text) {
+    page.text = std::move(text);
+    page.make = [&] {
+      TextField f("Name", tf::values::Bind<std::string>::value(page.text));
+      f.options.placeholder = tovrin_ui_contract::runtime::env::label::Label::of_static(placeholder);
+      return f;
+    };
+    float w = 0.0F;
+    page.h.advance(0.05);
+    (void)page.h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        ui.horizontal([&](gui::Ui& row) { w = page.make().id(FIELD).show(row).rect().width(); });
+      });
+    });
+    return w;
+  };
+  const float empty = width("A sample", "");
+  EXPECT_EQ(width("A sample", std::string(200, 'w')), empty) << "the typed text does not widen it";
+  const float longer = width("A much longer sample sentence for the field", "");
+  EXPECT_GT(longer, empty);
+}
+
+}  // namespace
+}  // namespace text_field_test
