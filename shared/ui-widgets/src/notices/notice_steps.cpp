@@ -1,0 +1,209 @@
+// The notice's parts, update, paint, accessibility and finish steps.
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <gui/painter.hpp>
+
+#include <tovrin_ui_contract/contract/steps/env.hpp>
+#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/publish.hpp>
+#include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
+
+#include "notice_local.hpp"
+
+namespace tovrin_ui_widgets::notices::notice {
+
+using namespace local;
+
+namespace {
+
+namespace draw = tovrin_ui_contract::primitives::draw;
+namespace acc = tovrin_ui_contract::runtime::access;
+using tovrin_behavior::sense::Sense;
+
+// The fire source of an activation: keyboard, pointer or assistive technology.
+std::uint8_t via_of(contract::PartActivation a) {
+  switch (a) {
+    case contract::PartActivation::Keyboard: return 0;
+    case contract::PartActivation::Pointer: return 3;
+    case contract::PartActivation::Assistive: return 5;
+    case contract::PartActivation::None: break;
+  }
+  return 2;
+}
+
+}  // namespace
+
+void Notice::parts(contract::cx::PartsCx& p, contract::Cx<Notice>& cx) {
+  const Env& env = cx.env();
+  const NoticeStyle& s = cx.style();
+  const gui::Rect content_rect = p.content();
+  const float width = clamp0(content_rect.width());
+  tovrin_ui_contract::contract::run::ContentRoom room;
+  room.id = cx.id();
+  room.width = width;
+  room.env = &env;
+  contract::MeasureCx<Notice> m(p.ui(), room, width, s, nullptr);
+  m.set_label(cx.label());
+  measure_content(m);
+  const auto words = words_of(env);
+  const Texts t = texts(env, words->more, env.inherited().format.get(), cx.label());
+  const NoticePlan pl = plan(m, t, width);
+  Placed out = place(pl, t, s, content_rect, p.mirrored());
+  out.resolved_labels = action_labels(env, p.ui().ctx());
+
+  if (kind == NoticeKind::Empty && out.title_rect) (void)p.part(TITLE, *out.title_rect).sense(Sense::HOVER);
+  auto& selection = p.step().selection;
+  if (t.title && out.title_rect) selection.push_back(PartRef{TITLE_TEXT, std::nullopt});
+  if (t.byline && out.byline_rect) selection.push_back(PartRef{BYLINE, std::nullopt});
+  if (out.message_rect) selection.push_back(PartRef{MESSAGE, std::nullopt});
+  for (std::size_t i = 0; i < t.lines.size(); ++i) selection.push_back(PartRef{LINE, i});
+  if (t.more) selection.push_back(PartRef{MORE, std::nullopt});
+
+  std::optional<std::size_t> preferred;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    if (actions[i].default_) preferred = i;
+  }
+  for (std::size_t i = 0; i < out.action_rects.size(); ++i) {
+    auto b = p.part(PartRef{ACTION, i}, out.action_rects[i]).sense(Sense::CLICK | Sense::FOCUS).stop();
+    if (preferred == i) (void)std::move(b).current();
+  }
+  if (out.dismiss_rect) (void)p.part(DISMISS, *out.dismiss_rect).sense(Sense::CLICK | Sense::FOCUS).stop();
+  if (!ungrouped && (!out.action_rects.empty() || out.dismiss_rect)) {
+    p.step().focus_group = tovrin_ui_contract::runtime::focus::registration::Group{};
+  }
+  placed = std::move(out);
+}
+
+void Notice::update(gui::Ui& ui, contract::Cx<Notice>& cx) {
+  const contract::Activation& act = cx.activation();
+  const std::uint32_t mods = act.kind == contract::Activation::Kind::Keyboard ? act.mods : 0U;
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    const contract::PartActivation how = cx.part_activated(PartRef{ACTION, i});
+    if (how == contract::PartActivation::None) continue;
+    activated = i;
+    if (!actions[i].command) continue;
+    tovrin_ui_contract::runtime::commands::CommandChain chain;
+    if (const auto* c = cx.env().inherited().values.find<contract::steps::env::Commands>()) chain = c->chain;
+    const auto resolved =
+        tovrin_ui_contract::runtime::commands::board::resolve_scoped(ui.ctx(), chain, *actions[i].command);
+    if (resolved) (void)tovrin_ui_contract::runtime::commands::board::fire_resolved(ui.ctx(), *resolved, via_of(how), mods);
+  }
+  if (cx.part_activated(DISMISS) != contract::PartActivation::None) dismissed = true;
+}
+
+void Notice::paint(contract::steps::paint::PaintUi& p, contract::Cx<Notice>& cx) {
+  if (!placed) return;
+  const Placed& pl = *placed;
+  const Env& env = p.env();
+  const NoticeStyle& s = cx.style();
+
+  for (std::size_t i = 0; i < content.size() && i < pl.content_rects.size(); ++i) {
+    if (content[i]) std::move(*content[i]).paint(p, PartRef{CONTENT, i}, pl.content_rects[i]);
+  }
+  content.clear();
+
+  const std::uint8_t lead_role = s.text(TextSlot::Lead).role;
+  for (std::size_t i = 0; i < pl.action_rects.size(); ++i) {
+    const Label label = i < pl.resolved_labels.size() ? pl.resolved_labels[i] : Label{};
+    const PartRef part{ACTION, i};
+    if (buttons_kind(kind)) {
+      p.face(part, action_button(i, label));
+    } else {
+      p.face(part, action_link(label, lead_role));
+    }
+  }
+  const auto words = words_of(env);
+  if (pl.dismiss_rect) {
+    const PartRef part{DISMISS, std::nullopt};
+    if (kind == NoticeKind::InverseToast) {
+      p.face_with(part, dismiss_button(*words), 1);
+    } else {
+      p.face(part, dismiss_button(*words));
+    }
+  }
+
+  if (!env || !env.inherited().tokens) return;
+  const contract::CxCore& core = p.core();
+  const auto motion = cx.motion();
+  const auto resolve = [&](const look::StateColors& c) {
+    return c.resolve(motion.mode, tovrin_theme::stateful::Flags{core.state_flags},
+                     {motion.hover, motion.press, motion.on});
+  };
+  draw::SharedNotes notes;
+  const bool rtl = core.mirrored;
+  const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens, draw::Ink::Normal, rtl, draw::DataMode::Plain,
+                     rtl};
+
+  if (pl.icon_rect) {
+    if (auto spec = icon_spec()) {
+      if (!spec->colour) spec->colour = resolve(s.icon.ink);
+      d.icon(*pl.icon_rect, *spec);
+    }
+  }
+
+  const Texts t = texts(env, words->more, env.inherited().format.get(), cx.label());
+  const auto shown = [&](PartRef part, std::string_view txt, TextSlot slot, gui::Rect r) {
+    text::TextRun run_ = run(txt, s.text(slot).role);
+    run_.colour = resolve(s.text(slot).ink);
+    p.selectable_text(part, run_, r);
+  };
+  if (pl.title_rect && t.title) {
+    const bool headline = kind == NoticeKind::Empty && t.byline.has_value();
+    shown(PartRef{TITLE_TEXT, std::nullopt}, *t.title, headline ? TextSlot::Headline : TextSlot::Title,
+          *pl.title_rect);
+  }
+  if (kind == NoticeKind::Empty && t.byline && pl.byline_rect) {
+    shown(PartRef{BYLINE, std::nullopt}, *t.byline, TextSlot::Byline, *pl.byline_rect);
+  }
+  if (pl.message_rect) {
+    shown(PartRef{MESSAGE, std::nullopt}, t.message, t.title ? TextSlot::Body : TextSlot::Lead, *pl.message_rect);
+  }
+  const std::size_t lines_shown = std::min(pl.line_rects.size(), t.lines.size());
+  for (std::size_t i = 0; i < lines_shown; ++i) {
+    text::TextRun bullet = run(BULLET, s.text(TextSlot::Line).role);
+    bullet.overflow = text::overflow::SINGLE_LINE;
+    bullet.colour = resolve(s.text(TextSlot::Line).ink);
+    const auto [laid, at] = d.place_text(pl.line_rects[i].first, bullet);
+    d.galley(laid, at);
+    shown(PartRef{LINE, i}, t.lines[i], TextSlot::Line, pl.line_rects[i].second);
+  }
+  if (pl.more_rect && t.more) shown(PartRef{MORE, std::nullopt}, *t.more, TextSlot::More, *pl.more_rect);
+}
+
+void Notice::access(acc::Access& a, contract::Cx<Notice>& cx) const {
+  if (!live) {
+    a.role = acc::Role::Label;
+  } else {
+    a.live = *live;
+    if (tone == Tone::Bad) a.role = acc::Role::Alert;
+  }
+  const Env& env = cx.env();
+  const auto words = words_of(env);
+  const Texts t = texts(env, words->more, env.inherited().format.get(), cx.label());
+  if (!t.lines.empty() || t.message.empty()) {
+    acc::Name::Joined list;
+    if (t.title) list.parts.emplace_back(*t.title);
+    if (!t.message.empty()) list.parts.emplace_back(t.message);
+    for (std::string_view line : t.lines) list.parts.emplace_back(line);
+    if (t.more) list.parts.push_back(*t.more);
+    a.name = acc::Name{std::move(list)};
+  } else if (t.title && kind != NoticeKind::Empty) {
+    a.name = acc::Name{acc::Name::Joined{{std::string(*t.title), std::string(t.message)}}};
+  } else if (t.title) {
+    a.name = acc::Name{acc::Name::Text{std::string(t.message)}};
+    acc::SubNode& heading = a.node(TITLE, acc::Role::Heading);
+    heading.level = 1;
+    heading.name = acc::Name{acc::Name::Text{std::string(*t.title)}};
+  }
+}
+
+NoticeOutput Notice::finish(contract::Cx<Notice>&& cx) && {
+  const std::optional<std::size_t> a = activated;
+  const bool d = dismissed;
+  return NoticeOutput{std::move(cx).response(), a, d};
+}
+
+}  // namespace tovrin_ui_widgets::notices::notice
