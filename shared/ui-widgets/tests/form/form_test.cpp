@@ -8,6 +8,7 @@
 #include <gui/access_tree.hpp>
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
+#include <gui/headless.hpp>
 #include <gui/ui.hpp>
 
 #include <algorithm>
@@ -23,6 +24,10 @@
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_ui_widgets/form/field.hpp>
 #include <tovrin_ui_widgets/form/group.hpp>
+#include <tovrin_ui_widgets/value_drag/slider_component.hpp>
+
+#include "golden.hpp"
+#include "../sheet_harness.hpp"
 
 namespace form_test {
 namespace {
@@ -209,6 +214,53 @@ TEST(FormField, AccessValuePresentEmptyAndAbsent) {
     const auto& kids = row->children;
     EXPECT_NE(std::find(kids.begin(), kids.end(), gui::access::node_id(gui::Id::make("control"))), kids.end()) << h.tree();
   }
+}
+
+// The font details' axis panel shape: rows of sliders whose labels differ in length, one with help
+// and one with a message handed up by its control.
+TEST(FormRender, GroupOfSliderRows) {
+  using tovrin_ui_widgets::value_drag::slider::Slider;
+  constexpr int W = 360;
+  constexpr int H = 150;
+  auto surface = gui::headless::Surface::create(W, H);
+  ASSERT_TRUE(surface) << surface.error();
+  auto h = sheet_harness::make(false);
+  double weight = 400.0;
+  double width = 100.0;
+  double slant = -4.0;
+  gui::ColorImage image;
+  for (int i = 0; i < 3; ++i) {
+    h->advance(0.05);
+    const auto out = h->frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& page) {
+        gui::UiBuilder in;
+        in.max_rect = gui::Rect{{10.0F, 10.0F}, {W - 10.0F, H - 10.0F}};
+        gui::Ui ui = page.new_child(std::move(in));
+        (void)FieldGroup{}.id(gui::Id::make("axes")).show(ui, [&](gui::Ui& g, BodyCx&) {
+          (void)Field(Label::text("Weight"))
+              .with_help(Help::plain(Label::text("100 to 900")))
+              .id(gui::Id::make("weight"))
+              .show(g, [&](gui::Ui& b, BodyCx&) {
+                (void)Slider(contract::values::Bind<double>::value(weight), 100.0, 900.0).id(gui::Id::make("w")).show(b);
+              });
+          (void)Field(Label::text("Width")).id(gui::Id::make("width")).show(g, [&](gui::Ui& b, BodyCx&) {
+            (void)Slider(contract::values::Bind<double>::value(width), 50.0, 200.0).id(gui::Id::make("wd")).show(b);
+          });
+          (void)Field(Label::text("Slant angle"))
+              .with_help(Help::plain(Label::text("Not shown")))
+              .id(gui::Id::make("slant"))
+              .show(g, [&](gui::Ui& b, BodyCx&) {
+                (void)Slider(contract::values::Bind<double>::value(slant), -12.0, 0.0).id(gui::Id::make("s")).show(b);
+                tovrin_ui_contract::runtime::access::scope::register_message(
+                    b.ctx(), {tovrin_ui_contract::runtime::env::label::Label::of_static("Outside the design range")},
+                    Tone::Bad, "Outside the design range");
+              });
+        });
+      });
+    });
+    image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+  golden::expect_matches_golden(image, "form_group");
 }
 
 }  // namespace
