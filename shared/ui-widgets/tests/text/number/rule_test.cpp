@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <memory>
 #include <string>
 
 #include "tovrin_ui_widgets/text/number/rule.hpp"
@@ -180,6 +181,40 @@ TEST(NumberRule, ProposesOnlyPlainNumbersBeforeTheCommit) {
   Ruled needs = r;
   needs.needs_value = true;
   EXPECT_FALSE(live(needs, "12"));
+}
+
+TEST(NumberRule, FrameworkTextCommitsClampedValuesAndWritesThemBack) {
+  namespace ct = tovrin_ui_contract::contract::text;
+  namespace outcome = tovrin_ui_contract::primitives::text_adapter::outcome;
+  Ruled r = plain();
+  r.min = 0.0;
+  r.max = 100.0;
+  r.scale = 2.0;
+  r.affixes = std::pair{std::string(), std::string(" px")};
+  const ct::Resolver resolve = ct::resolver(r.text_rule(), {});
+  struct Case {
+    const char* typed;
+    std::optional<double> committed;  // stored units
+    std::optional<std::string> text;  // what the field shows after the commit
+  };
+  for (const Case& c : {Case{"150 px", 50.0, "100 px"}, Case{"  40 ", 20.0, "40 px"}, Case{"+10", 10.0, "20 px"},
+                        Case{"abc", std::nullopt, std::nullopt}}) {
+    ct::TextState state;
+    state.edit_text = c.typed;
+    state.outcome = outcome::COMMITTED;
+    const auto bound = std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(
+        tovrin_ui_contract::runtime::AnyBox::of(std::optional<double>(5.0)));
+    const ct::Resolved out = resolve(state, bound, false, false);
+    if (!c.committed) {
+      EXPECT_TRUE(out.events.empty()) << c.typed;
+      EXPECT_EQ(state.edit_text, c.typed) << "a refused text stays";
+      continue;
+    }
+    ASSERT_EQ(out.events.size(), 1U) << c.typed;
+    EXPECT_EQ(out.events[0].kind, ct::TextEvent::Kind::Commit);
+    EXPECT_EQ(*out.events[0].value->get<std::optional<double>>(), c.committed) << c.typed;
+    EXPECT_EQ(state.pending_text, c.text) << c.typed;
+  }
 }
 
 TEST(NumberRule, RoundingKeepsValuesTheFactorCannotHold) {

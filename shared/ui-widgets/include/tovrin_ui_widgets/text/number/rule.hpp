@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <tovrin_behavior/codec.hpp>
+#include <tovrin_ui_contract/contract/text/value.hpp>
 
 namespace tovrin_ui_widgets::text::number::rule {
 
@@ -63,6 +64,9 @@ struct Ruled {
   std::string normalise(std::string_view typed, std::optional<double> value) const;
   // The text without its affixes.
   std::string_view unwritten(std::string_view text) const;
+
+  // The rule as the framework's text reads and writes the field's text with it (a copy).
+  tovrin_ui_contract::contract::text::NumberRule text_rule() const;
 
   // Whether a typed character stays in the text.
   bool admits_char(char32_t c) const;
