@@ -11,6 +11,7 @@
 #include <gui/ui.hpp>
 
 #include <algorithm>
+#include <concepts>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -49,8 +50,10 @@ std::optional<std::string> parse_value(const tovrin_behavior::codec::PlainText&,
                                        const std::string&) {
   return text;
 }
-std::optional<std::optional<double>> parse_value(const tovrin_behavior::codec::NumberCodec& codec,
-                                                 const std::string& text, const std::optional<double>& base) {
+template <class C>
+  requires std::same_as<typename C::Value, std::optional<double>>
+std::optional<std::optional<double>> parse_value(const C& codec, const std::string& text,
+                                                 const std::optional<double>& base) {
   using P = tovrin_behavior::codec::Parsed;
   const P parsed = codec.parse_tagged(text, base);
   if (const auto* v = std::get_if<P::Value>(&parsed.kind)) return std::optional<double>(v->value);
@@ -197,6 +200,12 @@ Resolver resolver(tovrin_behavior::codec::PlainText codec, ResolverSettings<std:
 Resolver resolver(tovrin_behavior::codec::NumberCodec codec, ResolverSettings<std::optional<double>> settings) {
   return [codec = std::move(codec), settings](TextState& s, const SharedValue& bound, bool commit, bool keeps) {
     return resolve_with(codec, settings, s, bound, commit, keeps);
+  };
+}
+
+Resolver resolver(NumberRule rule, ResolverSettings<std::optional<double>> settings) {
+  return [rule = std::move(rule), settings](TextState& s, const SharedValue& bound, bool commit, bool keeps) {
+    return resolve_with(rule, settings, s, bound, commit, keeps);
   };
 }
 

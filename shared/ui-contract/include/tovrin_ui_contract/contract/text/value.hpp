@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <tovrin_behavior/codec.hpp>
@@ -64,8 +65,22 @@ struct ResolverSettings {
 // (state, bound value or null, commit requested, Escape keeps the typed text) -> Resolved.
 using Resolver = std::function<Resolved(TextState&, const SharedValue&, bool, bool)>;
 
+// A number codec wrapped by a component's own rule (bounds, snapping, units written into the text):
+// its reading and writing replace the codec's.
+struct NumberRule {
+  using Value = std::optional<double>;
+  std::function<tovrin_behavior::codec::Parsed(std::string_view, std::optional<double>)> read{};
+  std::function<std::string(std::optional<double>)> write{};
+
+  tovrin_behavior::codec::Parsed parse_tagged(std::string_view text, std::optional<double> current) const {
+    return read(text, current);
+  }
+  std::string format(std::optional<double> value) const { return write(value); }
+};
+
 Resolver resolver(tovrin_behavior::codec::PlainText codec, ResolverSettings<std::string> settings);
 Resolver resolver(tovrin_behavior::codec::NumberCodec codec, ResolverSettings<std::optional<double>> settings);
+Resolver resolver(NumberRule rule, ResolverSettings<std::optional<double>> settings);
 
 // Drops the edit when the bound value differs from the one the text last saw.
 struct ValueOps {

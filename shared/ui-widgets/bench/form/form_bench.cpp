@@ -1,0 +1,63 @@
+// A steady frame of a form group of 32 labelled rows, each with a line of help: the frame time and
+// the heap allocations of a steady frame.
+
+#include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+
+#include <array>
+#include <string>
+
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_ui_widgets/display/text.hpp>
+#include <tovrin_ui_widgets/form/group.hpp>
+
+namespace form_bench {
+
+using tovrin_ui_contract::contract::BodyCx;
+using tovrin_ui_contract::contract::props::Label;
+using tovrin_ui_widgets::display::text::Text;
+using tovrin_ui_widgets::form::field::Field;
+using tovrin_ui_widgets::form::field::Help;
+using tovrin_ui_widgets::form::group::FieldGroup;
+
+constexpr int ROWS = 32;
+
+const std::array<std::string, ROWS>& names() {
+  static const std::array<std::string, ROWS> n = [] {
+    std::array<std::string, ROWS> out;
+    for (int i = 0; i < ROWS; ++i) out[i] = "Axis " + std::to_string(i) + (i % 2 == 0 ? "" : " with a longer name");
+    return out;
+  }();
+  return n;
+}
+
+void form(tovrin_ui_testing::Harness& h) {
+  h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      benchmark::DoNotOptimize(FieldGroup{}.id(gui::Id::make("form_bench.group")).show(ui, [&](gui::Ui& g, BodyCx&) {
+        for (int i = 0; i < ROWS; ++i) {
+          (void)Field(Label::text(names()[i]))
+              .with_help(Help::plain(Label::text("Help")))
+              .id(gui::Id::make("form_bench.row").with(i))
+              .show(g, [&](gui::Ui& b, BodyCx&) { (void)Text::of("Value").show(b); });
+        }
+      }));
+    });
+  });
+}
+
+void BM_SteadyFrameOfAGroupOf32Rows(benchmark::State& state) {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  for (int i = 0; i < 5; ++i) form(h);
+  const tovrin_test_support::allocations::PerIteration allocs(state);
+  for (auto _ : state) form(h);
+}
+BENCHMARK(BM_SteadyFrameOfAGroupOf32Rows)->Unit(benchmark::kMillisecond);
+
+}  // namespace form_bench

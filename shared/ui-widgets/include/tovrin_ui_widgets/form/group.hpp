@@ -1,0 +1,39 @@
+#pragma once
+// The rows of a form, one below the other, whose side labels share one label column: the group is
+// measured by settling sweeps, so the column takes one width for all its rows.
+
+#include <string_view>
+
+#include "tovrin_ui_widgets/form/field.hpp"
+
+namespace tovrin_ui_widgets::form::group {
+
+using FieldGroupStyle = FormStyle;
+
+struct FieldGroupStyleKey {
+  friend bool operator==(FieldGroupStyleKey, FieldGroupStyleKey) = default;
+};
+
+class FieldGroup : public contract::Component<FieldGroup> {
+ public:
+  static constexpr contract::TypeFacts FACTS = form_facts("tovrin_ui_widgets::form::group::FieldGroup");
+  using Style = FieldGroupStyle;
+  using StyleKey = FieldGroupStyleKey;
+
+  contract::container::ContainerProps props{};
+  bool surface = false;  // presses between its children are no presses of its own
+
+  FieldGroup();
+
+  void header(gui::Ui&, contract::BodyCx&) {}
+
+  static tovrin_ui_contract::style::cache::Styled<FieldGroupStyle> style(
+      const FieldGroupStyleKey&, const tovrin_ui_contract::style::cx::StyleCx& cx) {
+    return form_style(cx);
+  }
+};
+
+}  // namespace tovrin_ui_widgets::form::group
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::group::FieldGroup>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::group::FieldGroup>;

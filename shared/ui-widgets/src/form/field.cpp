@@ -1,0 +1,94 @@
+#include "tovrin_ui_widgets/form/field.hpp"
+
+#include <type_traits>
+
+#include "tovrin_ui_widgets/display/text.hpp"
+#include "tovrin_ui_widgets/form/group.hpp"
+
+namespace tovrin_ui_widgets::form {
+
+namespace container = tovrin_ui_contract::contract::container;
+using tovrin_ui_contract::layout::body::BodyLayout;
+
+tovrin_ui_contract::style::cache::Styled<FormStyle> form_style(const tovrin_ui_contract::style::cx::StyleCx&) {
+  return {FormStyle{}, false};
+}
+
+namespace {
+
+// A message's label as a component label: the same text, a shared one by a new reference.
+contract::props::Label component_label(const tovrin_ui_contract::runtime::env::label::Label& l) {
+  using L = tovrin_ui_contract::runtime::env::label::Label;
+  return std::visit(
+      [](const auto& v) -> contract::props::Label {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, L::Static>) {
+          return contract::props::Label::text(v.text);
+        } else if constexpr (std::is_same_v<V, L::Shared>) {
+          return contract::props::Label::shared(v.text);
+        } else if constexpr (std::is_same_v<V, L::Word>) {
+          return contract::props::Label::word(v);
+        } else {
+          return {};
+        }
+      },
+      l.variant());
+}
+
+}  // namespace
+
+}  // namespace tovrin_ui_widgets::form
+
+namespace tovrin_ui_widgets::form::field {
+
+using display::text::Text;
+using display::text::TextShade;
+
+Field::Field(Label label) {
+  // The side label reads the row's text from the container settings.
+  props.label = label;
+  common_mut().label = std::move(label);
+  props.with_layout(BodyLayout{BodyLayout::Column{}});
+  props.side_label = contract::label::props::SideLabel{};
+  // Under the body, and narrowed to the control's side of the label, with a gap of step 2.
+  props.with_footer(container::FooterRegion{.rule = 0, .label_room = 1, .place = 0, .pad = 0, .gap = 2});
+  props.with_fill(contract::props::FILL_WIDTH);
+  props.in_bar_check = true;
+}
+
+void Field::footer(gui::Ui& ui, contract::BodyCx& b) {
+  if (b.message) {
+    (void)Text(component_label(b.message->first.label)).tone(b.message->second).show(ui);
+    return;
+  }
+  if (!help) return;
+  if (const auto* plain = std::get_if<Help::Plain>(&help->form)) {
+    (void)Text(plain->label).shade(TextShade::Muted).show(ui);
+  } else {
+    const auto& toned = std::get<Help::Toned>(help->form);
+    (void)Text(toned.label).tone(toned.tone).show(ui);
+  }
+}
+
+void Field::access(tovrin_ui_contract::runtime::access::Access& a) const {
+  if (!access_value) return;
+  a.value = tovrin_ui_contract::runtime::access::ValueFacts{};
+  a.value->text = *access_value;
+}
+
+}  // namespace tovrin_ui_widgets::form::field
+
+namespace tovrin_ui_widgets::form::group {
+
+FieldGroup::FieldGroup() {
+  props.with_layout(BodyLayout{BodyLayout::Column{}});
+  props.with_fill(contract::props::FILL_WIDTH);
+  props.settles = true;
+}
+
+}  // namespace tovrin_ui_widgets::form::group
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::field::Field>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::field::Field>;
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::form::group::FieldGroup>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::form::group::FieldGroup>;

@@ -1,0 +1,267 @@
+// Form rows and groups: the settings they give the container engine, a group whose rows of
+// different label lengths start their controls at one x, and a row's footer: message over help,
+// nothing without either; the row's accessibility value.
+
+#include <gtest/gtest.h>
+
+#include <gui/access.hpp>
+#include <gui/access_tree.hpp>
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/headless.hpp>
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/runtime/access/scope.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_ui_widgets/form/field.hpp>
+#include <tovrin_ui_widgets/form/group.hpp>
+#include <tovrin_ui_widgets/value_drag/slider_component.hpp>
+
+#include "golden.hpp"
+#include "../sheet_harness.hpp"
+
+namespace form_test {
+namespace {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace container = contract::container;
+using contract::BodyCx;
+using contract::props::Label;
+using tovrin_theme::variant::Tone;
+using tovrin_ui_widgets::form::field::Field;
+using tovrin_ui_widgets::form::field::Help;
+using tovrin_ui_widgets::form::group::FieldGroup;
+
+struct BlockStyle final : tovrin_ui_contract::style::look::StyleOf<BlockStyle> {};
+struct BlockKey {
+  friend bool operator==(BlockKey, BlockKey) = default;
+};
+// A control of a fixed size.
+struct Block : contract::Component<Block> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "form_test::Block"};
+  using Style = BlockStyle;
+  using StyleKey = BlockKey;
+  static tovrin_ui_contract::style::cache::Styled<BlockStyle> style(const BlockKey&,
+                                                                    const tovrin_ui_contract::style::cx::StyleCx&) {
+    return {};
+  }
+  gui::Vec2 size{80.0F, 20.0F};
+  gui::Vec2 measure(contract::MeasureCx<Block>&) const { return size; }
+};
+
+using Rects = std::map<std::string, gui::Rect>;
+
+void in_page(tovrin_ui_testing::Harness& h, const std::function<void(gui::Ui&)>& f) {
+  h.advance(0.05);
+  h.frame([&](const gui::Context& c) {
+    gui::CentralPanel().with_frame(gui::Frame::none()).show(c, [&](gui::Ui& page) {
+      gui::UiBuilder in;
+      in.max_rect = gui::Rect{{0.0F, 0.0F}, {400.0F, 400.0F}};
+      gui::Ui ui = page.new_child(std::move(in));
+      f(ui);
+    });
+  });
+}
+
+TEST(FormRecords, RowAndGroupSettings) {
+  const Field f(Label::text("Style"));
+  EXPECT_TRUE(std::holds_alternative<tovrin_ui_contract::layout::body::BodyLayout::Column>(f.props.layout.value));
+  ASSERT_TRUE(f.props.side_label);
+  EXPECT_EQ(*f.props.side_label, contract::label::props::SideLabel{});
+  EXPECT_EQ(f.props.footer, (container::FooterRegion{0, 1, 0, 0, 2}));
+  EXPECT_EQ(f.props.width_fill, 1);
+  EXPECT_TRUE(f.props.in_bar_check);
+  EXPECT_FALSE(f.props.settles);
+  EXPECT_FALSE(f.props.scroll);
+  EXPECT_EQ(f.props.spacing, container::GAP_ROW);
+
+  const FieldGroup g;
+  EXPECT_TRUE(std::holds_alternative<tovrin_ui_contract::layout::body::BodyLayout::Column>(g.props.layout.value));
+  EXPECT_FALSE(g.props.side_label);
+  EXPECT_FALSE(g.props.footer);
+  EXPECT_EQ(g.props.width_fill, 1);
+  EXPECT_TRUE(g.props.settles);
+  EXPECT_FALSE(g.props.in_bar_check);
+  EXPECT_TRUE(Field::FACTS.always_has_node());
+  EXPECT_TRUE(FieldGroup::FACTS.always_has_node());
+}
+
+TEST(FormGroup, RowsStartTheirControlsAtOneX) {
+  tovrin_ui_testing::Harness h;
+  Rects r;
+  const char* labels[] = {"A", "Optical size", "Weight and width"};
+  std::optional<gui::Rect> group_rect;
+  for (int pass = 0; pass < 3; ++pass) {
+    in_page(h, [&](gui::Ui& ui) {
+      group_rect = FieldGroup{}.id(gui::Id::make("group")).show(ui, [&](gui::Ui& g, BodyCx&) {
+        for (const char* l : labels) {
+          (void)Field(Label::text(l)).id(gui::Id::make(std::string("row ") + l)).show(g, [&](gui::Ui& b, BodyCx&) {
+            r[l] = Block{}.id(gui::Id::make(std::string("control ") + l)).show(b).rect();
+          });
+        }
+      }).response.rect();
+    });
+  }
+  EXPECT_GT(r.at("A").min.x, 0.0F) << "the label stands before the control";
+  EXPECT_FLOAT_EQ(r.at("A").min.x, r.at("Optical size").min.x);
+  EXPECT_FLOAT_EQ(r.at("A").min.x, r.at("Weight and width").min.x);
+  EXPECT_LT(r.at("A").max.y, r.at("Optical size").min.y);
+  // The settling sweep claims the rows' ids again without counting them as shown twice.
+  EXPECT_TRUE(h.logs("tovrin_ui_contract::contract::steps::id").empty());
+  ASSERT_TRUE(group_rect);
+  EXPECT_FLOAT_EQ(group_rect->width(), 400.0F) << "fills the width offered";
+
+  // A group with no rows shows an empty body.
+  std::optional<gui::Rect> empty;
+  in_page(h, [&](gui::Ui& ui) { empty = FieldGroup{}.id(gui::Id::make("empty")).show(ui, [](gui::Ui&, BodyCx&) {}).response.rect(); });
+  ASSERT_TRUE(empty);
+  EXPECT_FLOAT_EQ(empty->height(), 0.0F);
+}
+
+// The texts a frame drew.
+std::vector<std::string> drawn_texts(const gui::FullOutput& out) {
+  std::vector<std::string> texts;
+  for (const gui::ClippedShape& c : out.flat_shapes()) {
+    if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v); t != nullptr && t->galley) {
+      texts.push_back(t->galley->text);
+    }
+  }
+  return texts;
+}
+
+bool has(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST(FormField, FooterShowsTheMessageOverTheHelp) {
+  struct Case {
+    const char* name;
+    std::optional<Help> help;
+    bool message;
+    bool shows_help;
+    bool shows_message;
+  };
+  const Case cases[] = {
+      {"neither", std::nullopt, false, false, false},
+      {"plain help", Help::plain(Label::text("Help text")), false, true, false},
+      {"toned help", Help::toned(Label::text("Help text"), Tone::Bad), false, true, false},
+      {"message beats help", Help::toned(Label::text("Help text"), Tone::Bad), true, false, true},
+      {"message without help", std::nullopt, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tovrin_ui_testing::Harness h;
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(),
+                                         {});
+    std::vector<std::string> texts;
+    for (int pass = 0; pass < 3; ++pass) {
+      h.advance(0.05);
+      const gui::FullOutput out = h.frame([&](const gui::Context& ctx) {
+        gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+          Field f(Label::text("Size"));
+          if (c.help) f.help = *c.help;
+          (void)std::move(f).id(gui::Id::make("row")).show(ui, [&](gui::Ui& b, BodyCx&) {
+            (void)Block{}.id(gui::Id::make("control")).show(b);
+            if (c.message) {
+              tovrin_ui_contract::runtime::access::scope::register_message(
+                  b.ctx(), {tovrin_ui_contract::runtime::env::label::Label::of_static("Too large")}, Tone::Warn,
+                  "Too large");
+            }
+          });
+        });
+      });
+      texts = drawn_texts(out);
+    }
+    // The side label, with whatever mark the label step puts after it.
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("Size"); }))
+        << ::testing::PrintToString(texts);
+    EXPECT_EQ(has(texts, "Help text"), c.shows_help);
+    EXPECT_EQ(has(texts, "Too large"), c.shows_message);
+    if (!c.shows_help && !c.shows_message) {
+      EXPECT_EQ(texts.size(), 1U) << "no text leaf under the control";
+    }
+  }
+}
+
+TEST(FormField, AccessValuePresentEmptyAndAbsent) {
+  for (const std::optional<std::string>& value : {std::optional<std::string>("Bold"), std::optional<std::string>(""),
+                                                 std::optional<std::string>()}) {
+    tovrin_ui_testing::Harness h;
+    h.set_accessibility(true);
+    for (int pass = 0; pass < 2; ++pass) {
+      in_page(h, [&](gui::Ui& ui) {
+        Field f(Label::text("Style"));
+        f.access_value = value;
+        (void)std::move(f).id(gui::Id::make("row")).show(ui, [&](gui::Ui& b, BodyCx&) {
+          (void)Block{}.id(gui::Id::make("control")).show(b);
+        });
+      });
+    }
+    ASSERT_TRUE(h.tree_update());
+    const gui::access::Node* row = h.tree_update()->find(gui::access::node_id(gui::Id::make("row")));
+    ASSERT_NE(row, nullptr) << h.tree();
+    EXPECT_EQ(row->value, value) << h.tree();
+    // The control sits under the row's node.
+    const auto& kids = row->children;
+    EXPECT_NE(std::find(kids.begin(), kids.end(), gui::access::node_id(gui::Id::make("control"))), kids.end()) << h.tree();
+  }
+}
+
+// The font details' axis panel shape: rows of sliders whose labels differ in length, one with help
+// and one with a message handed up by its control.
+TEST(FormRender, GroupOfSliderRows) {
+  using tovrin_ui_widgets::value_drag::slider::Slider;
+  constexpr int W = 360;
+  constexpr int H = 150;
+  auto surface = gui::headless::Surface::create(W, H);
+  ASSERT_TRUE(surface) << surface.error();
+  auto h = sheet_harness::make(false);
+  double weight = 400.0;
+  double width = 100.0;
+  double slant = -4.0;
+  gui::ColorImage image;
+  for (int i = 0; i < 3; ++i) {
+    h->advance(0.05);
+    const auto out = h->frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& page) {
+        gui::UiBuilder in;
+        in.max_rect = gui::Rect{{10.0F, 10.0F}, {W - 10.0F, H - 10.0F}};
+        gui::Ui ui = page.new_child(std::move(in));
+        (void)FieldGroup{}.id(gui::Id::make("axes")).show(ui, [&](gui::Ui& g, BodyCx&) {
+          (void)Field(Label::text("Weight"))
+              .with_help(Help::plain(Label::text("100 to 900")))
+              .id(gui::Id::make("weight"))
+              .show(g, [&](gui::Ui& b, BodyCx&) {
+                (void)Slider(contract::values::Bind<double>::value(weight), 100.0, 900.0).id(gui::Id::make("w")).show(b);
+              });
+          (void)Field(Label::text("Width")).id(gui::Id::make("width")).show(g, [&](gui::Ui& b, BodyCx&) {
+            (void)Slider(contract::values::Bind<double>::value(width), 50.0, 200.0).id(gui::Id::make("wd")).show(b);
+          });
+          (void)Field(Label::text("Slant angle"))
+              .with_help(Help::plain(Label::text("Not shown")))
+              .id(gui::Id::make("slant"))
+              .show(g, [&](gui::Ui& b, BodyCx&) {
+                (void)Slider(contract::values::Bind<double>::value(slant), -12.0, 0.0).id(gui::Id::make("s")).show(b);
+                tovrin_ui_contract::runtime::access::scope::register_message(
+                    b.ctx(), {tovrin_ui_contract::runtime::env::label::Label::of_static("Outside the design range")},
+                    Tone::Bad, "Outside the design range");
+              });
+        });
+      });
+    });
+    image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+  golden::expect_matches_golden(image, "form_group");
+}
+
+}  // namespace
+}  // namespace form_test
