@@ -125,6 +125,23 @@ gui::Vec2 Slider::measure(contract::MeasureCx<Slider>& m) const {
   return {std::max(s.length, 4.0F * s.track.knob_radius), 2.0F * s.track.knob_radius};
 }
 
+void Slider::parts(contract::cx::PartsCx& p, contract::Cx<Slider>& cx) const {
+  using tovrin_behavior::sense::Sense;
+  const gui::Rect r = p.rect();
+  const SliderStyle& s = cx.style();
+  const track::TrackSpan span = slider_span(p.content(), s, p.mirrored());
+  const Scale scale = settled_scale();
+  const double* v = cx.value();
+  const double f = scale.fraction_of(v != nullptr ? *v : scale.min);
+  const float x = span.x_of(f);
+  const float k = s.track.knob_radius;
+  Sense track_sense = Sense::CLICK | Sense::DRAG | Sense::TAKE_FOCUS;
+  if (sets_on_press_) track_sense = track_sense | Sense::SETS_ON_PRESS;
+  (void)p.part(tovrin_behavior::part::PartKey("track"), r).sense(track_sense).priority(1).third();
+  const gui::Rect thumb{{std::max(r.min.x, x - k), r.min.y}, {std::min(r.max.x, x + k), r.max.y}};
+  (void)p.part(tovrin_behavior::part::PartKey("thumb"), thumb).sense(Sense::DRAG | Sense::TAKE_FOCUS).priority(3).third();
+}
+
 void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
   contract::CxCore& core = contract::internal::core_of(cx);
   const Scale scale = settled_scale();

@@ -97,8 +97,8 @@ struct Fixture {
     s.shell->os = tovrin_host::target::Os::Linux;
     return s;
   }
-  gui::FullOutput frame(std::vector<gui::Event> events = {}) {
-    h.advance(0.3);
+  gui::FullOutput frame(std::vector<gui::Event> events = {}, double dt = 0.3) {
+    h.advance(dt);
     return h.frame(
         [&](const gui::Context& ctx) {
           gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)Host{}.id(gui::Id::make("faces_test.host")).show_at(ui, {{10, 10}, {250, 50}}); });
@@ -119,6 +119,47 @@ TEST(ButtonFaces, PaintOnlyAtDeclaredPartsWithTheirOwnLabels) {
   Fixture f;
   (void)f.frame();
   EXPECT_EQ(texts(f.frame()), (std::vector<std::string>{"Go"})) << "the face's own label, no link at an undeclared part";
+}
+
+// The fill of the face at "go": the solid button's surface over the part's rectangle.
+std::optional<gui::Color32> go_fill(const gui::FullOutput& out) {
+  std::optional<gui::Color32> fill;
+  for (const gui::ClippedShape& c : out.flat_shapes()) {
+    if (const auto* r = std::get_if<gui::shape::Rect>(&c.shape.v);
+        r != nullptr && r->rect == gui::Rect{{10, 10}, {110, 50}} && r->fill.a != 0) {
+      fill = r->fill;
+    }
+  }
+  return fill;
+}
+
+// A face takes its hover amount from the host's part result: the whole amount while the part is
+// lit, none once it is not, and its fill is the variant's fill resolved at that amount.
+TEST(ButtonFaces, AFaceHoverFillFollowsTheHostPartsHoverAmount) {
+  Fixture f;
+  (void)f.frame({gui::event::PointerMoved{{200, 200}}});
+  const std::optional<gui::Color32> rest = go_fill(f.frame());
+  const std::optional<gui::Color32> lit = go_fill(f.frame({gui::event::PointerMoved{{60, 30}}}, 1.0 / 60.0));
+  const std::optional<gui::Color32> left = go_fill(f.frame({gui::event::PointerMoved{{200, 200}}}, 1.0 / 60.0));
+  ASSERT_TRUE(rest && lit && left);
+  gui::Color32 want_rest{};
+  gui::Color32 want_hover{};
+  (void)f.frame([&] {
+    return std::vector<gui::Event>{};
+  }());
+  f.h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      const tovrin_ui_contract::style::cx::StyleCx cx(*Env::of(ui).inherited().tokens,
+                                                       Variant{Variant::Look{Emphasis::Solid, Tone::Accent}}, 1, {});
+      const auto fill = cx.variant_look().fill;
+      want_rest = fill.resolve(0, {}, tovrin_theme::stateful::Mix{0.0F, 0.0F, 0.0F});
+      want_hover = fill.resolve(1, {}, tovrin_theme::stateful::Mix{1.0F, 0.0F, 0.0F});
+    });
+  });
+  EXPECT_EQ(*rest, want_rest);
+  EXPECT_EQ(*lit, want_hover) << "the first lit frame shows the whole hover amount";
+  EXPECT_NE(*lit, *rest);
+  EXPECT_EQ(*left, want_rest) << "an unlit part drops the hover at once";
 }
 
 // Icon buttons (plain, popup with chevron, checked, disabled) and links (standalone, toned,

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include <tovrin_ui_contract/primitives/draw.hpp>
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
 #include <tovrin_ui_contract/style/surface.hpp>
 #include <tovrin_ui_widgets/choice/check.hpp>

@@ -50,6 +50,8 @@ class Slider : public contract::Component<Slider> {
   Slider&& step(std::optional<double> s) && { return set([&] { step_ = s; }); }
   Slider&& scale(SliderScale s) && { return set([&] { scale_ = s; }); }
   Slider&& reset_to(std::optional<double> v) && { return set([&] { reset_ = v; }); }
+  // A press on the track also senses as a press of its own.
+  Slider&& sets_on_press(bool on = true) && { return set([&] { sets_on_press_ = on; }); }
 
   // The scale this pass works on.
   Scale settled_scale() const { return Scale::of(a_, b_, step_, scale_); }
@@ -66,6 +68,8 @@ class Slider : public contract::Component<Slider> {
     return k;
   }
   gui::Vec2 measure(contract::MeasureCx<Slider>& m) const;
+  // The "track" under the whole slider and the "thumb" over it, at the value shown this pass.
+  void parts(contract::cx::PartsCx& p, contract::Cx<Slider>& cx) const;
   void update(gui::Ui& ui, contract::Cx<Slider>& cx) const;
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx) const;
   void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Slider>& cx) const;
@@ -87,6 +91,7 @@ class Slider : public contract::Component<Slider> {
   std::optional<double> step_{};
   SliderScale scale_{};
   std::optional<double> reset_{};
+  bool sets_on_press_ = false;
 };
 
 // The text a value is spoken and shown as: as many decimals as the step needs, one without a step.

@@ -1,0 +1,296 @@
+#pragma once
+// The split push button: the main part runs the button's action, the trailing arrow (or, stacked,
+// the band under the label) opens a menu of further choices in a popup. Generic over the value its
+// menu entries carry; the pick comes back in the output of the frame it was made in.
+
+#include <gui/ui.hpp>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <tovrin_behavior/sense.hpp>
+
+#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/values.hpp>
+#include <tovrin_ui_contract/primitives/icon.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/runtime/focus/registration.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
+#include <tovrin_ui_contract/style/focus_ring.hpp>
+#include <tovrin_ui_contract/style/look.hpp>
+#include <tovrin_ui_contract/style/paint.hpp>
+
+#include "tovrin_ui_widgets/buttons/face.hpp"
+
+namespace tovrin_ui_widgets::buttons::split_button {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace look = tovrin_ui_contract::style::look;
+using contract::BodyCx;
+using contract::props::Label;
+using tovrin_ui_contract::primitives::icon::IconSpec;
+
+// What the popup shows: the caller's entries (the pick is an entry's index), or a menu body the
+// caller draws itself.
+template <class T>
+using SplitMenu =
+    std::variant<std::span<const contract::values::Entry<T>>, std::move_only_function<void(gui::Ui&, BodyCx&)>>;
+
+template <class T>
+struct SplitOutput {
+  contract::Response response;
+  std::optional<T> picked{};  // the value of the entry picked this frame
+  float hover = 0.0F;         // the kept hover amount
+  bool activated = false;     // the main part was activated this frame
+
+  gui::Id id() const { return response.id(); }
+  gui::Rect rect() const { return response.rect(); }
+};
+
+struct SplitButtonStyle final : look::StyleOf<SplitButtonStyle> {
+  face::FaceLook face_look{};
+  tovrin_ui_contract::style::paint::RuleLook divider{};
+  look::StateColors fills{};
+  look::StateColors inks{};
+  look::StateColors borders{};
+  look::TextLook text_look{};
+  look::IconLook icon_look{};  // its size is the arrow slot's width
+  look::SurfaceLook surface_look{};
+  look::StyleMetrics block{};
+  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_ring{};
+  float divider_inset = 0.0F;
+  gui::CornerRadius corners{};
+
+  float arrow_width() const { return icon_look.size; }
+
+  const look::SurfaceLook* surface() const override { return &surface_look; }
+  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_ring; }
+  std::span<const look::TextLook> texts() const override { return {&text_look, 1}; }
+  look::StyleMetrics metrics() const override { return block; }
+};
+
+// One style per layout: every value type shares it.
+struct SplitButtonStyleKey {
+  bool stacked = false;
+  friend bool operator==(SplitButtonStyleKey, SplitButtonStyleKey) = default;
+  template <class H>
+  friend H AbslHashValue(H h, SplitButtonStyleKey k) {
+    return H::combine(std::move(h), k.stacked);
+  }
+};
+
+// The name of a value type in the split button's type name; the library names the types it uses.
+template <class T>
+struct ValueName;
+template <>
+struct ValueName<bool> {
+  static constexpr std::string_view NAME = "bool";
+};
+
+namespace detail {
+inline constexpr std::string_view PREFIX = "tovrin_ui_widgets::buttons::split_button::SplitButton<";
+
+template <class T>
+struct TypeName {
+  static constexpr std::size_t SIZE = PREFIX.size() + ValueName<T>::NAME.size() + 1;
+  static constexpr std::array<char, SIZE> make() {
+    std::array<char, SIZE> out{};
+    std::size_t i = 0;
+    for (const char c : PREFIX) out[i++] = c;
+    for (const char c : ValueName<T>::NAME) out[i++] = c;
+    out[i] = '>';
+    return out;
+  }
+  static constexpr std::array<char, SIZE> TEXT = make();
+  static constexpr std::string_view VIEW{TEXT.data(), SIZE};
+};
+
+inline const tovrin_behavior::part::PartKey ARROW{"arrow"};
+
+// Where the main part and the arrow part lie.
+struct Split {
+  gui::Rect main{};
+  gui::Rect arrow{};
+};
+// The inline split: the arrow is the trailing strip of width `w`, or all of a narrower button.
+Split inline_split(gui::Rect r, float w, bool rtl);
+// The stacked arrow band: from the split height (the end of the icon row and the stacked gap,
+// else the content top), clamped into the button, to its bottom.
+gui::Rect stacked_band(gui::Rect r, gui::Rect content, const std::optional<gui::Rect>& icon_row, float gap);
+
+SplitButtonStyle style_of(const tovrin_ui_contract::style::cx::StyleCx& cx, bool stacked);
+// The arrow glyph: the fully open chevron.
+const IconSpec& arrow_glyph();
+
+// The label's text in the environment's language; the empty label is the empty text.
+std::string label_text(const tovrin_ui_contract::runtime::env::Env& env, const Label& l);
+Label entry_label(const tovrin_ui_contract::runtime::env::label::Label& l);
+
+// The steps that do not read the value type.
+struct Steps {
+  std::optional<Label> arrow_label;
+  std::optional<IconSpec> icon;
+  bool stacked = false;
+
+  gui::Vec2 measure(const contract::cx::measure::MeasureBase& m, const SplitButtonStyle& s, std::string_view label) const;
+  void parts(contract::cx::PartsCx& p, const SplitButtonStyle& s, const tovrin_ui_contract::runtime::env::Env& env,
+             std::string_view label) const;
+  // Registers the popup and opens it on a move down while it is closed.
+  void update(contract::CxCore& core, gui::Id id) const;
+  void paint(contract::steps::paint::PaintUi& p, const SplitButtonStyle& s, contract::CxCore& core,
+             const contract::Motion& motion, gui::Rect rect, gui::Rect content, const contract::cx::PartResult* arrow,
+             std::string_view label) const;
+  void access(tovrin_ui_contract::runtime::access::Access& a, const tovrin_ui_contract::runtime::env::Env& env,
+              std::string_view label) const;
+  // Whether the popup is among the component's popups of this pass.
+  bool overlay_open(const contract::OverlayCx& o, gui::Id popup) const;
+};
+
+// Shows the popup with `content` as the menu's body; `content` answers a picked index or none.
+// Answers the picked index and fills `close` with the popups the pass closed.
+std::optional<std::size_t> show_menu(const contract::OverlayCx& o, gui::Id owner, gui::Id popup, const Label& title,
+                                     const std::function<std::optional<std::size_t>(gui::Ui&, BodyCx&)>& content,
+                                     bool custom, std::vector<gui::Id>& close);
+// One entry of an entries menu; answers whether it was picked.
+bool show_entry(gui::Ui& ui, std::size_t at, const Label& label, const std::optional<IconSpec>& icon, bool enabled,
+                bool item, bool divider);
+}  // namespace detail
+
+template <class T>
+class SplitButton : public contract::Component<SplitButton<T>> {
+ public:
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = detail::TypeName<T>::VIEW,
+      .role = static_cast<std::uint8_t>(gui::access::Role::Button),
+      .flags = contract::Flags{}.with(contract::Flag::Overlay).with(contract::Flag::OwnsPopups)};
+  using Style = SplitButtonStyle;
+  using StyleKey = SplitButtonStyleKey;
+
+  SplitButton(Label label, SplitMenu<T> menu) : menu_(std::move(menu)) {
+    this->common_mut().label = std::move(label);
+  }
+
+  // ---- Builders ----
+  SplitButton&& arrow_label(Label l) && { return set([&] { steps_.arrow_label = std::move(l); }); }
+  SplitButton&& icon(IconSpec i) && { return set([&] { steps_.icon = std::move(i); }); }
+  SplitButton&& stacked(bool on) && { return set([&] { steps_.stacked = on; }); }
+
+  bool stacked() const { return steps_.stacked; }
+  const std::optional<T>& picked() const { return picked_; }
+
+  // ---- Steps ----
+  SplitButtonStyleKey style_key() const { return {steps_.stacked}; }
+  static tovrin_ui_contract::style::cache::Styled<SplitButtonStyle> style(
+      const SplitButtonStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx) {
+    return {detail::style_of(cx, key.stacked), false};
+  }
+  tovrin_behavior::sense::Sense sense() const {
+    using tovrin_behavior::sense::Sense;
+    return Sense::FOCUS | Sense::CLICK;
+  }
+  // Enter and Space activate the focused part, as they do a push button.
+  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
+    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+    k.activation_keys = 3;
+    return k;
+  }
+  gui::Vec2 measure(contract::MeasureCx<SplitButton>& m) const { return steps_.measure(m, m.style(), m.label()); }
+  void parts(contract::cx::PartsCx& p, contract::Cx<SplitButton>& cx) const {
+    steps_.parts(p, cx.style(), cx.env(), cx.label());
+    // A disabled button opens no menu.
+    if (p.enabled()) cx.declare_popup({tovrin_behavior::part::PartRef{detail::ARROW, std::nullopt}, "menu", 0, false, false});
+  }
+  void update(gui::Ui& /*ui*/, contract::Cx<SplitButton>& cx) const {
+    contract::CxCore& core = contract::internal::core_of(cx);
+    // A disabled button opens nothing and reports no main activation.
+    if (core.facts != nullptr && !core.facts->enabled) {
+      cx.activate(contract::Activation{});
+      return;
+    }
+    steps_.update(core, cx.id());
+  }
+  std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<SplitButton>& cx) {
+    std::vector<gui::Id> close;
+    const gui::Id popup = contract::steps::update::popup_id(cx.id(), "menu", 0);
+    if (!steps_.overlay_open(o, popup)) return close;
+    // The run took the common props: the menu is titled with the label the run resolved.
+    const Label title = Label::shared(std::make_shared<const std::string>(cx.label()));
+    std::optional<std::size_t> index;
+    if (auto* entries = std::get_if<0>(&menu_)) {
+      const std::span<const contract::values::Entry<T>> list = *entries;
+      index = detail::show_menu(
+          o, cx.id(), popup, title,
+          [&](gui::Ui& body, BodyCx&) -> std::optional<std::size_t> {
+            std::optional<std::size_t> picked;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+              const auto& e = list[i];
+              const bool item = e.kind == contract::values::Entry<T>::Kind::Item && e.item;
+              const Label label = item ? detail::entry_label(e.item->label) : e.text ? Label::shared(e.text) : Label{};
+              if (detail::show_entry(body, i, label, std::nullopt, !item || e.item->enabled, item, !item && !e.text)) {
+                picked = i;
+              }
+            }
+            return picked;
+          },
+          false, close);
+    } else {
+      auto& draw = std::get<1>(menu_);
+      (void)detail::show_menu(
+          o, cx.id(), popup, title,
+          [&](gui::Ui& body, BodyCx& b) -> std::optional<std::size_t> {
+            if (draw) draw(body, b);
+            return std::nullopt;
+          },
+          true, close);
+    }
+    if (auto* entries = std::get_if<0>(&menu_); entries != nullptr && index && *index < entries->size()) {
+      const auto& e = (*entries)[*index];
+      if (e.kind == contract::values::Entry<T>::Kind::Item && e.item) {
+        picked_ = e.item->value;
+        contract::overlay::popups::PopupHandle{popup}.close_in(*o.ctx, cx.id());
+      }
+    }
+    return close;
+  }
+  void paint(contract::steps::paint::PaintUi& p, contract::Cx<SplitButton>& cx) const {
+    steps_.paint(p, cx.style(), contract::internal::core_of(cx), cx.motion(), cx.rect(), cx.content_rect(),
+                 cx.part(tovrin_behavior::part::PartRef{detail::ARROW, std::nullopt}), cx.label());
+  }
+  void access(tovrin_ui_contract::runtime::access::Access& a, contract::Cx<SplitButton>& cx) const {
+    steps_.access(a, cx.env(), cx.label());
+  }
+  SplitOutput<T> finish(contract::Cx<SplitButton>&& cx) && {
+    const contract::CxCore& core = contract::internal::core_of(cx);
+    const bool arrow = cx.part_activated(detail::ARROW) != contract::PartActivation::None;
+    const bool activated = core.activation.kind != contract::Activation::Kind::None && !arrow;
+    const float hover = core.steps.hover;
+    return SplitOutput<T>{std::move(cx).response(), std::move(picked_), hover, activated};
+  }
+
+ private:
+  template <class F>
+  SplitButton&& set(F&& f) {
+    f();
+    return std::move(*this);
+  }
+
+  SplitMenu<T> menu_;
+  detail::Steps steps_{};
+  std::optional<T> picked_{};
+};
+
+}  // namespace tovrin_ui_widgets::buttons::split_button
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::split_button::SplitButton<bool>>;
+extern template class tovrin_ui_contract::contract::TypedPass<
+    tovrin_ui_widgets::buttons::split_button::SplitButton<bool>>;

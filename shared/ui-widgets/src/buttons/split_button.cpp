@@ -1,0 +1,328 @@
+#include "tovrin_ui_widgets/buttons/split_button.hpp"
+
+#include <gui/painter.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/contract/overlay/ui.hpp>
+#include <tovrin_ui_contract/fonts/stack/install.hpp>
+#include <tovrin_ui_contract/primitives/draw.hpp>
+#include <tovrin_ui_contract/primitives/rule.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
+
+#include "tovrin_ui_widgets/buttons/buttons.hpp"
+#include "tovrin_ui_widgets/controls/disclosure.hpp"
+#include "tovrin_ui_widgets/menu/popup.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::buttons::split_button::SplitButton<bool>>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::buttons::split_button::SplitButton<bool>>;
+
+namespace tovrin_ui_widgets::buttons::split_button::detail {
+
+namespace {
+namespace color = tovrin_ui_contract::style::color;
+namespace draw = tovrin_ui_contract::primitives::draw;
+namespace popups = tovrin_ui_contract::contract::overlay::popups;
+namespace oui = tovrin_ui_contract::contract::overlay::ui;
+using tovrin_behavior::intent::Intent;
+using tovrin_behavior::intent::NavMove;
+using tovrin_ui_contract::runtime::env::Env;
+using tovrin_ui_contract::style::cx::StyleCx;
+
+face::FaceText face_text(const gui::Context& ctx, const Env& env, bool rtl) {
+  face::FaceText ft;
+  ft.ctx = &ctx;
+  ft.look.tokens = env && env.inherited().tokens ? env.inherited().tokens.get() : nullptr;
+  ft.look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ctx);
+  ft.look.rtl = rtl;
+  return ft;
+}
+
+face::FaceSpec face_spec(const Steps& s, std::string_view label) {
+  face::FaceSpec f;
+  f.label = label;
+  f.icon = s.icon ? &*s.icon : nullptr;
+  f.stacked = s.stacked;
+  // Stacked, the arrow sits in the face's trailing glyph slot under the label.
+  if (s.stacked) f.trailing_icon = &arrow_glyph();
+  f.align = 1;
+  return f;
+}
+
+gui::Rect to_gui(const tovrin_ui_contract::contract::cx::PartResult& r) {
+  return {{r.rect.min.x, r.rect.min.y}, {r.rect.max.x, r.rect.max.y}};
+}
+
+// A part's colours: the state's mode with the state's amounts.
+gui::Color32 resolve(const look::StateColors& c, std::uint8_t mode, std::uint32_t flags, float hover, float press,
+                     float on) {
+  return c.resolve(mode, tovrin_theme::stateful::Flags{flags}, tovrin_theme::stateful::Mix{hover, press, on});
+}
+}  // namespace
+
+Split inline_split(gui::Rect r, float w, bool rtl) {
+  if (!(r.width() > w)) return {gui::Rect{r.min, {r.min.x, r.max.y}}, r};
+  if (rtl) return {gui::Rect{{r.min.x + w, r.min.y}, r.max}, gui::Rect{r.min, {r.min.x + w, r.max.y}}};
+  return {gui::Rect{r.min, {r.max.x - w, r.max.y}}, gui::Rect{{r.max.x - w, r.min.y}, r.max}};
+}
+
+gui::Rect stacked_band(gui::Rect r, gui::Rect content, const std::optional<gui::Rect>& icon_row, float gap) {
+  float top = icon_row ? icon_row->max.y + gap : content.min.y;
+  top = std::clamp(top, r.min.y, r.max.y);
+  return {{r.min.x, top}, r.max};
+}
+
+const IconSpec& arrow_glyph() {
+  static const IconSpec SPEC = [] {
+    IconSpec s;
+    s.source.v = tovrin_ui_contract::primitives::icon::source::Art{std::make_shared<const controls::disclosure::DisclosureGlyph>(
+        1.0F, draw::StrokeWidth{draw::StrokeWidth::Medium}, controls::disclosure::DisclosureShape::Chevron)};
+    return s;
+  }();
+  return SPEC;
+}
+
+std::string label_text(const Env& env, const Label& l) {
+  if (const auto* s = l.static_text()) return std::string(*s);
+  if (const auto* s = l.shared_text()) return *s ? **s : std::string();
+  if (const auto* w = l.word_key()) {
+    if (env && env.inherited().words) {
+      if (auto t = env.inherited().words->translated_label(*w)) return *t;
+    }
+    return std::string(w->english);
+  }
+  return {};
+}
+
+Label entry_label(const tovrin_ui_contract::runtime::env::label::Label& label) {
+  namespace el = tovrin_ui_contract::runtime::env::label;
+  Label out;
+  std::visit(
+      [&](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, el::Label::Static>) {
+          out = Label::text(v.text);
+        } else if constexpr (std::is_same_v<V, el::Label::Shared>) {
+          out = Label::shared(v.text);
+        } else if constexpr (std::is_same_v<V, el::Label::Word>) {
+          out = Label::word(v);
+        }
+      },
+      label.variant());
+  return out;
+}
+
+SplitButtonStyle style_of(const StyleCx& given, bool stacked) {
+  const StyleCx& cx = placed(given);
+  const auto& t = cx.tokens();
+  const face::VariantParts parts = cx.variant_look();
+  SplitButtonStyle s;
+  s.face_look = face::FaceLook::of(cx);
+  s.divider = tovrin_ui_contract::style::paint::rule_look(t, tovrin_ui_contract::style::paint::RuleKind::Divider);
+  s.fills = parts.fill;
+  s.inks = parts.text;
+  s.borders = parts.border ? *parts.border : look::StateColors::all(color::token(t, color::ColorToken::LineDivider));
+  auto [text_look, icon_look] = face::ink(cx);
+  s.text_look = text_look;
+  s.icon_look = icon_look;
+  s.surface_look = face::surface(cx, parts);
+  s.block = face::metrics(cx, static_cast<float>(parts.radius.nw));
+  if (stacked) {
+    s.block.pad[2] = t.space.gap.inline_;
+    s.block.pad[3] = t.space.gap.inline_;
+  }
+  s.focus_ring = {t.stroke.focus, color::token(t, color::ColorToken::LineFocus), 0.0F};
+  s.divider_inset = t.space.gap.inline_;
+  s.corners = parts.radius;
+  return s;
+}
+
+gui::Vec2 Steps::measure(const tovrin_ui_contract::contract::cx::measure::MeasureBase& m, const SplitButtonStyle& s,
+                         std::string_view label) const {
+  face::FaceText ft = face_text(m.ui.ctx(), m.env(), m.ui.layout().prefer_right_to_left());
+  ft.look.ink = color::premultiply(m.tone());
+  if (ft.look.tokens == nullptr) return {};
+  const face::Room room{m.has_width() ? std::optional<float>(m.width()) : std::nullopt, m.call().kind == 1};
+  gui::Vec2 size = face::measure(ft, room, face_spec(*this, label), s.face_look, s.icon_look.size);
+  if (!stacked) size.x += s.arrow_width();
+  return size;
+}
+
+void Steps::parts(tovrin_ui_contract::contract::cx::PartsCx& p, const SplitButtonStyle& s, const Env& env,
+                  std::string_view label) const {
+  using tovrin_behavior::sense::Sense;
+  const gui::Rect r = p.rect();
+  gui::Rect at = inline_split(r, s.arrow_width(), p.mirrored()).arrow;
+  if (stacked) {
+    const face::FaceText ft = face_text(p.ui().ctx(), env, p.mirrored());
+    if (ft.look.tokens == nullptr) return;
+    const face::FaceStack st =
+        face::stacked_in(ft, face_spec(*this, label), s.face_look, p.content(), p.mirrored(), s.arrow_width());
+    at = stacked_band(r, p.content(), st.icon, s.face_look.gap);
+  }
+  auto part = p.part(ARROW, at).sense(Sense::CLICK).stop();
+  if (arrow_label) (void)std::move(part).tooltip(*arrow_label);
+}
+
+void Steps::update(tovrin_ui_contract::contract::CxCore& core, gui::Id id) const {
+  const popups::PopupHandle handle{tovrin_ui_contract::contract::steps::update::popup_id(id, "menu", 0)};
+  popups::register_popup(core.ctx, id, handle.id);
+  if (core.stage == nullptr || popups::open_now(*core.stage, handle.id)) return;
+  bool down = false;
+  for (auto& [intent, taken] : core.intents.items) {
+    if (taken) continue;
+    const auto* move = std::get_if<Intent::Move>(&intent.kind);
+    if (move == nullptr) continue;
+    const NavMove m = move->move;
+    if (m != NavMove::Up && m != NavMove::Down && m != NavMove::Left && m != NavMove::Right) continue;
+    taken = true;
+    down = down || m == NavMove::Down;
+  }
+  if (down) handle.open_in(core.ctx, id);
+}
+
+void Steps::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const SplitButtonStyle& s,
+                  tovrin_ui_contract::contract::CxCore& core, const tovrin_ui_contract::contract::Motion& motion,
+                  gui::Rect rect, gui::Rect content, const tovrin_ui_contract::contract::cx::PartResult* arrow,
+                  std::string_view label) const {
+  const Env& env = p.env();
+  if (!env || !env.inherited().tokens) return;
+  const auto& ui_tokens = *env.inherited().tokens;
+  const bool rtl = core.mirrored;
+  const float w = s.arrow_width();
+  Split split = inline_split(rect, w, rtl);
+  if (stacked) {
+    const gui::Rect band = arrow != nullptr ? to_gui(*arrow) : rect;
+    split = {gui::Rect{rect.min, {rect.max.x, band.min.y}}, band};
+  }
+
+  // The main part, not shown pressed by a press on the arrow.
+  const bool arrow_pressed = arrow != nullptr && (arrow->press.phase == tovrin_ui_contract::primitives::sensing::Phase::Pressed ||
+                                                  arrow->press.phase == tovrin_ui_contract::primitives::sensing::Phase::Held);
+  std::uint8_t mode = motion.mode;
+  float press = motion.press;
+  if (arrow_pressed && mode == 2) mode = 1;
+  if (arrow_pressed) press = 0.0F;
+  const std::uint32_t flags = core.state_flags;
+  const gui::CornerRadius c = s.corners;
+  gui::CornerRadius main_r{};
+  gui::CornerRadius arrow_r{};
+  if (stacked) {
+    main_r = {c.nw, c.ne, 0, 0};
+    arrow_r = {0, 0, c.sw, c.se};
+  } else if (rtl) {
+    main_r = {0, c.ne, 0, c.se};
+    arrow_r = {c.nw, 0, c.sw, 0};
+  } else {
+    main_r = {c.nw, 0, c.sw, 0};
+    arrow_r = {0, c.ne, 0, c.se};
+  }
+  const gui::Painter& painter = p.ui().painter();
+  if (split.main.width() > 0.0F && split.main.height() > 0.0F) {
+    painter.rect_filled(split.main, main_r, resolve(s.fills, mode, flags, motion.hover, press, motion.on));
+  }
+  const tovrin_ui_contract::contract::cx::PartState lit = tovrin_ui_contract::contract::cx::part_state_lit(
+      core, tovrin_behavior::part::PartRef{ARROW, std::nullopt}, arrow != nullptr && arrow->lit != 0);
+  if (split.arrow.width() > 0.0F && split.arrow.height() > 0.0F) {
+    painter.rect_filled(split.arrow, arrow_r, resolve(s.fills, lit.mode, lit.flags, lit.hover, lit.press, lit.on));
+  }
+
+  const face::FaceState state{motion.mode, tovrin_theme::stateful::Flags{flags},
+                              tovrin_theme::stateful::Mix{motion.hover, motion.press, motion.on}};
+  const draw::DataMode data = p.disabled_look() ? draw::DataMode::Disabled : draw::DataMode::Plain;
+  draw::SharedNotes notes;
+  const draw::Draw d{painter, notes, ui_tokens, static_cast<draw::Ink>(std::min<std::uint8_t>(p.ink(), 2)), rtl, data,
+                     rtl};
+  const face::FaceSpec spec = face_spec(*this, label);
+  if (stacked) {
+    face::paint(d, state, s.text_look, s.icon_look, s.face_look, spec, content);
+  } else {
+    const auto& pad = s.block.pad;  // left, right, top, bottom
+    const float lead = rtl ? pad[1] : pad[0];
+    const float trail = rtl ? pad[0] : pad[1];
+    const gui::Rect m = split.main;
+    const gui::Rect face_at{{m.min.x + (rtl ? trail : lead), content.min.y}, {m.max.x - (rtl ? lead : trail), content.max.y}};
+    if (face_at.width() > 0.0F) face::paint(d, state, s.text_look, s.icon_look, s.face_look, spec, face_at);
+    IconSpec glyph = arrow_glyph();
+    glyph.colour = state.resolve(s.inks);
+    const gui::Pos2 mid = split.arrow.center();
+    d.icon({{mid.x - w / 2.0F, mid.y - w / 2.0F}, {mid.x + w / 2.0F, mid.y + w / 2.0F}}, glyph);
+  }
+
+  // The divider at the split, in the border colour of the state.
+  tovrin_ui_contract::style::paint::RuleLook rule = s.divider;
+  const gui::Color32 ink = state.resolve(s.borders);
+  std::visit([&](auto& k) { k.color = ink; }, rule.kind);
+  const float ppp = p.ui().ctx().pixels_per_point();
+  const float inset = s.divider_inset;
+  if (stacked) {
+    if (split.arrow.height() > 0.0F && split.arrow.width() > 2.0F * inset) {
+      const float y = split.arrow.min.y;
+      painter.add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {rect.min.x + inset, y}, {rect.max.x - inset, y}, ppp));
+    }
+  } else if (split.main.width() > 0.0F && rect.height() > 2.0F * inset) {
+    const float x = rtl ? split.arrow.max.x : split.arrow.min.x;
+    painter.add(tovrin_ui_contract::primitives::rule::Rule::shapes(rule, {x, rect.min.y + inset}, {x, rect.max.y - inset}, ppp));
+  }
+}
+
+void Steps::access(tovrin_ui_contract::runtime::access::Access& a, const Env& env, std::string_view label) const {
+  namespace access = tovrin_ui_contract::runtime::access;
+  access::SubNode& n = a.node(ARROW);
+  n.name.kind = access::Name::Text{arrow_label ? label_text(env, *arrow_label) : std::string(label)};
+}
+
+bool Steps::overlay_open(const tovrin_ui_contract::contract::OverlayCx& o, gui::Id popup) const {
+  return std::any_of(o.open.begin(), o.open.end(), [&](const auto& e) { return e.first == popup; });
+}
+
+std::optional<std::size_t> show_menu(const tovrin_ui_contract::contract::OverlayCx& o, gui::Id owner, gui::Id popup,
+                                     const Label& title,
+                                     const std::function<std::optional<std::size_t>(gui::Ui&, BodyCx&)>& content,
+                                     bool custom, std::vector<gui::Id>& close) {
+  oui::OverlayUi overlay{.context = *o.ctx};
+  overlay.owner = owner;
+  if (o.env != nullptr) overlay.env = *o.env;
+  for (const auto& [id, open] : o.open) overlay.popups[id] = open;
+  oui::PopupBody body;
+  // The menu's own overlay, placed under the button; the button, not an opener record, owns it.
+  auto placed = menu::popup::menu_overlay();
+  placed.dismiss.on_opener_gone = false;
+  if (auto* a = placed.place.anchored()) {
+    const gui::Rect r = o.rect;
+    a->anchor = tovrin_ui_contract::contract::overlay::place::Anchor::rectangle(r);
+  }
+  body.props.with_mount(tovrin_ui_contract::contract::body::mount::Mount::layer(std::move(placed)));
+  std::optional<std::size_t> picked;
+  (void)overlay.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& in, BodyCx&) {
+    menu::popup::Menu m = menu::popup::Menu::inline_menu(title);
+    std::optional<menu::popup::Menu> slot(std::move(m));
+    auto shown = contract::show_container(slot, in, [&](gui::Ui& b, BodyCx& bc) { return content(b, bc); });
+    if (shown.inner && *shown.inner) picked = *shown.inner;
+    // A hosted custom menu that asks to close closes the popup.
+    if (custom && shown.output && shown.output->closed) overlay.closed.emplace_back(popup, *shown.output->closed);
+  });
+  for (const auto& [id, reason] : overlay.closed) close.push_back(id);
+  return picked;
+}
+
+bool show_entry(gui::Ui& ui, std::size_t at, const Label& label, const std::optional<IconSpec>& icon, bool enabled,
+                bool item, bool divider) {
+  if (divider) {
+    menu::popup::pick_detail::show_divider(ui, at);
+    return false;
+  }
+  if (!item) {
+    menu::popup::pick_detail::show_label(ui, at, label);
+    return false;
+  }
+  return menu::popup::pick_detail::show_described(ui, at, label, icon, enabled, std::nullopt);
+}
+
+}  // namespace tovrin_ui_widgets::buttons::split_button::detail

@@ -1,0 +1,351 @@
+// The split button: where the arrow part lies (inline, stacked, mirrored, narrower than the strip),
+// its style, which activations run the main action and which open the menu, the pick coming back
+// with the popup closed in the same frame, a disabled button, and the arrow's accessibility node.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
+#include <gui/ui.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_host/host.hpp>
+#include <tovrin_theme/variant.hpp>
+
+#include <tovrin_ui_contract/contract/overlay/popups.hpp>
+#include <tovrin_ui_contract/contract/steps/update.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/layout/facts.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
+#include <tovrin_ui_contract/runtime/memory/stage.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include <tovrin_ui_contract/runtime/theme/color.hpp>
+
+#include <tovrin_ui_widgets/buttons/split_button.hpp>
+
+#include "golden.hpp"
+
+namespace split_button_test {
+namespace {
+
+namespace sb = tovrin_ui_widgets::buttons::split_button;
+namespace values = tovrin_ui_contract::contract::values;
+namespace focus = tovrin_ui_contract::runtime::focus;
+using sb::SplitButton;
+using tovrin_theme::variant::Variant;
+using tovrin_ui_contract::contract::props::Label;
+using tovrin_ui_contract::runtime::env::Env;
+using tovrin_ui_contract::style::cx::StyleCx;
+using tovrin_ui_testing::Harness;
+
+TEST(SplitButtonGeometry, TheArrowIsTheTrailingStripOrTheBandUnderTheIconRow) {
+  const gui::Rect r{{10, 10}, {110, 40}};
+  struct Inline {
+    const char* name;
+    gui::Rect rect;
+    bool rtl;
+    gui::Rect main, arrow;
+  };
+  const Inline cases[] = {
+      {"left to right", r, false, {{10, 10}, {90, 40}}, {{90, 10}, {110, 40}}},
+      {"right to left", r, true, {{30, 10}, {110, 40}}, {{10, 10}, {30, 40}}},
+      {"narrower than the strip", {{10, 10}, {25, 40}}, false, {{10, 10}, {10, 40}}, {{10, 10}, {25, 40}}},
+      {"zero width", {{10, 10}, {10, 40}}, true, {{10, 10}, {10, 40}}, {{10, 10}, {10, 40}}},
+  };
+  for (const Inline& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sb::detail::Split s = sb::detail::inline_split(c.rect, 20.0F, c.rtl);
+    EXPECT_EQ(s.main, c.main);
+    EXPECT_EQ(s.arrow, c.arrow);
+  }
+  struct Stacked {
+    const char* name;
+    std::optional<gui::Rect> icon_row;
+    float top;
+  };
+  const gui::Rect content{{14, 14}, {106, 36}};
+  const Stacked stacked[] = {
+      {"under the icon row and the gap", gui::Rect{{50, 14}, {70, 24}}, 28},
+      {"without an icon: the content top", std::nullopt, 14},
+      {"clamped into the button", gui::Rect{{50, 14}, {70, 45}}, 40},
+  };
+  for (const Stacked& c : stacked) {
+    SCOPED_TRACE(c.name);
+    const gui::Rect band = sb::detail::stacked_band(r, content, c.icon_row, 4.0F);
+    EXPECT_EQ(band, (gui::Rect{{10, c.top}, {110, 40}}));
+  }
+}
+
+struct Fixture {
+  Fixture() : h(spec()) {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+    h.command_input().os = tovrin_host::target::Os::Linux;
+    h.frame_input().root.token_flag = 1;
+  }
+  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
+    auto s = Harness::test_spec();
+    s.shell = tovrin_host::target::ShellInfo::of_host();
+    s.shell->os = tovrin_host::target::Os::Linux;
+    return s;
+  }
+  template <class F>
+  gui::FullOutput frame(F f, std::vector<gui::Event> events = {}) {
+    h.advance(0.05);
+    return h.frame([&](const gui::Context& ctx) { gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { f(ui); }); },
+                   std::move(events));
+  }
+  Harness h;
+};
+
+TEST(SplitButtonStyle, TheArrowSlotIsTheIconSizeAndStackedInsetsAreTheInlineGap) {
+  Fixture f;
+  (void)f.frame([](gui::Ui& ui) {
+    const auto& ui_tokens = *Env::of(ui).inherited().tokens;
+    const auto& t = *ui_tokens.tokens;
+    const StyleCx cx(ui_tokens, Variant{}, 1, {});
+    const sb::SplitButtonStyle flat = SplitButton<bool>::style({false}, cx).style;
+    const sb::SplitButtonStyle stacked = SplitButton<bool>::style({true}, cx).style;
+    EXPECT_GT(flat.arrow_width(), 0.0F);
+    EXPECT_FLOAT_EQ(flat.arrow_width(), flat.icon_look.size);
+    EXPECT_FLOAT_EQ(flat.divider_inset, t.space.gap.inline_);
+    EXPECT_FLOAT_EQ(flat.focus_ring.width, t.stroke.focus);
+    EXPECT_EQ(flat.corners, cx.variant_look().radius);
+    EXPECT_EQ(flat.fills, cx.variant_look().fill);
+    EXPECT_FLOAT_EQ(stacked.block.pad[2], t.space.gap.inline_);
+    EXPECT_FLOAT_EQ(stacked.block.pad[3], t.space.gap.inline_);
+    EXPECT_EQ(stacked.block.pad[0], flat.block.pad[0]) << "only the top and bottom change";
+  });
+  EXPECT_EQ(SplitButton<bool>::FACTS.type_name, "tovrin_ui_widgets::buttons::split_button::SplitButton<bool>");
+}
+
+const gui::Id INSTALL = gui::Id::make("split_button_test.install");
+constexpr gui::Rect AT{{20, 20}, {160, 52}};
+
+std::vector<values::Entry<bool>> two_entries() {
+  std::vector<values::Entry<bool>> v;
+  v.push_back(values::Entry<bool>::make("Install for me", false));
+  v.push_back(values::Entry<bool>::make("Install for everyone", true));
+  return v;
+}
+
+struct Screen {
+  Fixture f;
+  std::vector<values::Entry<bool>> entries = two_entries();
+  std::optional<sb::SplitOutput<bool>> out{};
+  bool enabled = true;
+  std::optional<Label> arrow_label{};
+  gui::FullOutput last{};
+
+  void frame(std::vector<gui::Event> events = {}, std::optional<tovrin_behavior::part::PartRef> focus_on = std::nullopt,
+             bool focus_now = false) {
+    out.reset();
+    last = f.frame(
+        [&](gui::Ui& ui) {
+          if (focus_now) focus::request_now(ui.ctx(), focus::policy::stop(INSTALL, focus_on));
+          Env env = Env::of(ui);
+          env.local_mut().enabled = enabled;
+          Env::run_in(ui, env, [&](gui::Ui& in) {
+            SplitButton<bool> b(Label::text("Install"), std::span<const values::Entry<bool>>(entries));
+            if (arrow_label) b = std::move(b).arrow_label(*arrow_label);
+            out.emplace(std::move(b).id(INSTALL).show_at(in, AT));
+          });
+        },
+        std::move(events));
+  }
+  // The menu shows its entries.
+  bool open() const {
+    for (const gui::ClippedShape& c : last.flat_shapes()) {
+      if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v);
+          t != nullptr && t->galley && t->galley->text == "Install for everyone") {
+        return true;
+      }
+    }
+    return false;
+  }
+  void click(gui::Pos2 at) {
+    frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+    frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+  }
+  static gui::Event key(gui::Key k, gui::Modifiers mods = {}) { return gui::event::Key{k, std::nullopt, true, false, mods}; }
+};
+
+const tovrin_behavior::part::PartRef ARROW_PART{sb::detail::ARROW, std::nullopt};
+
+TEST(SplitButtonFrame, TheMainPartActivatesAndTheArrowOpensTheMenuWithoutIt) {
+  {
+    SCOPED_TRACE("a click on the main part");
+    Screen s;
+    s.frame();
+    s.click({40, 36});
+    ASSERT_TRUE(s.out);
+    EXPECT_TRUE(s.out->activated);
+    EXPECT_FALSE(s.out->picked);
+    EXPECT_FALSE(s.open());
+  }
+  {
+    SCOPED_TRACE("a click on the arrow");
+    Screen s;
+    s.frame();
+    s.click({AT.max.x - 4, 36});
+    ASSERT_TRUE(s.out);
+    EXPECT_FALSE(s.out->activated) << "the arrow never runs the main action";
+    s.frame();
+    EXPECT_TRUE(s.open());
+  }
+  struct Key {
+    const char* name;
+    std::optional<tovrin_behavior::part::PartRef> focus;
+    gui::Key key;
+    gui::Modifiers mods;
+    bool activated;
+    bool opens;
+  };
+  const gui::Modifiers alt = gui::Modifiers::alt_only();
+  const Key keys[] = {
+      {"Enter on the arrow part", ARROW_PART, gui::Key::Enter, {}, false, true},
+      {"Enter on the main part", std::nullopt, gui::Key::Enter, {}, true, false},
+      {"Down", std::nullopt, gui::Key::ArrowDown, {}, false, true},
+      {"Alt+Down", std::nullopt, gui::Key::ArrowDown, alt, false, true},
+      {"Up", std::nullopt, gui::Key::ArrowUp, {}, false, false},
+      {"Left", std::nullopt, gui::Key::ArrowLeft, {}, false, false},
+      {"Right", std::nullopt, gui::Key::ArrowRight, {}, false, false},
+  };
+  for (const Key& k : keys) {
+    SCOPED_TRACE(k.name);
+    Screen s;
+    s.frame({}, k.focus, true);
+    s.frame();
+    s.frame({Screen::key(k.key, k.mods)});
+    ASSERT_TRUE(s.out);
+    EXPECT_EQ(s.out->activated, k.activated);
+    s.frame();
+    EXPECT_EQ(s.open(), k.opens);
+  }
+}
+
+TEST(SplitButtonFrame, PickingTheSecondEntryReturnsItsValueAndClosesThePopupInTheSameFrame) {
+  Screen s;
+  s.frame({}, std::nullopt, true);
+  s.frame();
+  s.frame({Screen::key(gui::Key::ArrowDown)});
+  for (int i = 0; i < 10; ++i) s.frame();
+  ASSERT_TRUE(s.open());
+  std::optional<gui::Pos2> at;
+  for (const gui::ClippedShape& c : s.last.flat_shapes()) {
+    if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v);
+        t != nullptr && t->galley && t->galley->text == "Install for everyone") {
+      at = gui::Pos2{t->pos.x + 4.0F, t->pos.y + 4.0F};
+    }
+  }
+  ASSERT_TRUE(at);
+  std::optional<bool> picked;
+  s.frame({gui::event::PointerMoved{*at}});
+  s.frame({gui::event::PointerButton{*at, gui::PointerButton::Primary, true, {}}});
+  s.frame({gui::event::PointerButton{*at, gui::PointerButton::Primary, false, {}}});
+  ASSERT_TRUE(s.out);
+  picked = s.out->picked;
+  ASSERT_TRUE(picked) << "the pick came back in the output";
+  EXPECT_TRUE(*picked) << "the second entry's value";
+  EXPECT_FALSE(s.out->activated);
+  for (int i = 0; i < 30; ++i) s.frame();
+  EXPECT_FALSE(s.open()) << "the pick closed the popup";
+}
+
+TEST(SplitButtonFrame, ADisabledButtonNeitherActivatesNorOpens) {
+  Screen s;
+  s.enabled = false;
+  s.frame();
+  for (const gui::Pos2 at : {gui::Pos2{40, 36}, gui::Pos2{AT.max.x - 4, 36}}) {
+    s.click(at);
+    ASSERT_TRUE(s.out);
+    EXPECT_FALSE(s.out->activated);
+    s.frame();
+    EXPECT_FALSE(s.open());
+  }
+}
+
+TEST(SplitButtonAccess, TheArrowNodeIsNamedByItsLabelElseTheButtonLabel) {
+  for (const bool labelled : {false, true}) {
+    SCOPED_TRACE(labelled ? "arrow label" : "no arrow label");
+    Screen s;
+    s.f.h.set_accessibility(true);
+    if (labelled) s.arrow_label = Label::text("More install options");
+    s.frame();
+    s.frame();
+    const std::string tree = s.f.h.tree();
+    EXPECT_NE(tree.find(labelled ? "More install options" : "Install"), std::string::npos) << tree;
+  }
+}
+
+// Inline left to right and right to left, stacked with and without an icon, one disabled; light
+// above, dark below.
+constexpr std::uint32_t W = 360;
+constexpr std::uint32_t H = 110;
+
+gui::ColorImage render(bool dark) {
+  auto surface = gui::headless::Surface::create(W, H);
+  if (!surface) {
+    ADD_FAILURE() << surface.error();
+    return {};
+  }
+  Harness h(Fixture::spec());
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  h.frame_input().root.token_flag = 1;
+  h.frame_input().root.mode = dark ? 1 : 0;
+  tovrin_ui_contract::primitives::icon::IconSpec folder;
+  folder.source.v = tovrin_ui_contract::primitives::icon::source::Named{"folder"};
+  const std::vector<values::Entry<bool>> entries = two_entries();
+  const std::span<const values::Entry<bool>> list(entries);
+  gui::ColorImage image;
+  for (int i = 0; i < 3; ++i) {
+    h.advance(0.05);
+    const auto out = h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        const Env base = Env::of(ui);
+        const auto& t = *base.inherited().tokens->tokens;
+        ui.painter().rect_filled(ui.max_rect(), {},
+                                 tovrin_ui_contract::style::color::token(t, tovrin_ui_contract::style::color::ColorToken::SurfacePanel));
+        const auto id = [](int n) { return gui::Id::make("split_button_test.sheet").with(n); };
+        (void)SplitButton<bool>(Label::text("Install"), list).id(id(0)).show_at(ui, {{8, 8}, {128, 36}});
+        Env rtl = base;
+        tovrin_ui_contract::layout::facts::set_right_to_left(rtl.local_mut(), true);
+        Env::run_in(ui, rtl, [&](gui::Ui& in) {
+          (void)SplitButton<bool>(Label::text("Install"), list).id(id(1)).show_at(in, {{8, 44}, {128, 72}});
+        });
+        Env off = base;
+        off.local_mut().enabled = false;
+        Env::run_in(ui, off, [&](gui::Ui& in) {
+          (void)SplitButton<bool>(Label::text("Off"), list).id(id(2)).show_at(in, {{8, 78}, {128, 102}});
+        });
+        (void)SplitButton<bool>(Label::text("Open"), list).icon(folder).stacked(true).id(id(3)).show_at(ui, {{140, 8}, {236, 102}});
+        (void)SplitButton<bool>(Label::text("Open"), list).stacked(true).id(id(4)).show_at(ui, {{248, 8}, {352, 64}});
+      });
+    });
+    image = surface->render(out, gui::Color32{255, 255, 255, 255});
+  }
+  return image;
+}
+
+TEST(SplitButtonRender, InlineStackedMirroredAndDisabledLightAndDark) {
+  gui::ColorImage both = gui::ColorImage::filled(W, 2 * H, {255, 255, 255, 255});
+  for (int d = 0; d < 2; ++d) {
+    const gui::ColorImage part = render(d == 1);
+    ASSERT_EQ(part.size[0], W);
+    std::copy(part.pixels.begin(), part.pixels.end(), both.pixels.begin() + static_cast<std::ptrdiff_t>(d) * W * H);
+  }
+  (void)gui::png::write_file("/tmp/split_buttons.png", both);
+  golden::expect_matches_golden(both, "split_buttons");
+}
+
+}  // namespace
+}  // namespace split_button_test
