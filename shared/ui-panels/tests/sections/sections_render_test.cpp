@@ -32,6 +32,8 @@ constexpr int W = 320;
 constexpr int H = 200;
 
 void sheet(gui::Ui& ui, bool& gate) {
+  // The image's width, not the harness screen's.
+  ui.set_max_rect({{0.0F, 0.0F}, {static_cast<float>(W) - 8.0F, static_cast<float>(H)}});
   (void)sec::Section(Label::text("Filters"))
       .collapsing(true)
       .with_actions({tr::TitleAction::Close, tr::TitleAction::Menu})
