@@ -1,0 +1,163 @@
+#pragma once
+// The panel section: a container whose header is a title row (a disclosure when it collapses, its
+// action buttons, a "More actions" menu) and whose body is the caller's. It reports a close or
+// float request, a keyboard move and a drag start on its reorder band; the caller acts on them.
+
+#include <gui/response.hpp>
+#include <gui/ui.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <tovrin_ui_contract/contract/component.hpp>
+#include <tovrin_ui_contract/contract/container.hpp>
+#include <tovrin_ui_contract/contract/values.hpp>
+#include <tovrin_ui_contract/style/cache.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
+#include <tovrin_ui_contract/style/look.hpp>
+
+#include "tovrin_ui_panels/sections/title_row.hpp"
+
+namespace tovrin_ui_panels::sections::section {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace container = tovrin_ui_contract::contract::container;
+namespace look = tovrin_ui_contract::style::look;
+using contract::BodyCx;
+using Label = contract::props::Label;
+using title_row::TitleAction;
+using title_row::TitleKind;
+
+// Draws the rows of the section's menu, or its leading area, in the area and body it is handed.
+using MenuRows = std::function<void(gui::Ui&, BodyCx&)>;
+
+// A keyboard move of the section among its siblings.
+struct SectionMove {
+  bool forward = false;  // toward the end of the parent's order
+  bool to_end = false;   // all the way
+  friend bool operator==(SectionMove, SectionMove) = default;
+};
+
+struct SectionOutput {
+  std::optional<Label> drag_label{};  // the label, when a drag started on the reorder band
+  gui::Response toolkit;  // the section's response, under the name the container engine reads
+  std::optional<SectionMove> moved{};
+  std::optional<TitleAction> activated{};
+};
+
+// Every section shares one style of zero metrics.
+struct SectionStyle final : look::StyleOf<SectionStyle> {};
+struct SectionStyleKey {
+  friend constexpr bool operator==(SectionStyleKey, SectionStyleKey) { return true; }
+};
+
+// A column under a header region, as wide as its parent offers.
+container::ContainerProps section_props();
+
+// The open state of one show: what it was, what the header's disclosure made it.
+struct OpenRecord {
+  bool was = true;
+  bool now = true;
+  std::optional<std::string> key{};  // the remembered key
+};
+
+class Section : public contract::Component<Section> {
+ public:
+  static constexpr contract::TypeFacts FACTS{.type_name = "tovrin_ui_panels::sections::section::Section",
+                                             .role = static_cast<std::uint8_t>(gui::access::Role::Group)};
+  using Style = SectionStyle;
+  using StyleKey = SectionStyleKey;
+
+  Section() = default;
+  explicit Section(Label title) { common_mut().label = std::move(title); }
+
+  container::ContainerProps props = section_props();
+  std::vector<TitleAction> actions{};
+  std::optional<contract::values::Bind<bool>> open{};
+  std::optional<MenuRows> menu{};
+  std::optional<MenuRows> leading{};
+  std::optional<gui::Id> menu_opener{};
+  std::optional<SectionMove> pending_move{};
+  bool collapsible = false;
+  std::optional<TitleAction> activated{};
+  TitleKind kind = TitleKind::Strong;
+
+  // ---- Builders ----
+  Section&& with_actions(std::vector<TitleAction> a) && { return set([&] { actions = std::move(a); }); }
+  Section&& with_open(contract::values::Bind<bool> b) && { return set([&] { open = std::move(b); }); }
+  Section&& with_menu(MenuRows rows) && { return set([&] { menu = std::move(rows); }); }
+  Section&& with_leading(MenuRows area) && { return set([&] { leading = std::move(area); }); }
+  Section&& with_kind(TitleKind k) && { return set([&] { kind = k; }); }
+  // A disclosure before the title; the section starts open or closed as `initially_open` says.
+  Section&& collapsing(bool initially_open = true) && {
+    return set([&] {
+      collapsible = true;
+      props.with_open(container::Open{initially_open, false});
+    });
+  }
+  // The open state also kept in the host's saved settings under `key`.
+  Section&& remembered(std::string key) && { return set([&] { props.with_open_key(std::move(key)); }); }
+  // Movable among its siblings: the reorder keys and the reorder band.
+  Section&& reorderable(bool on = true) && {
+    return set([&] {
+      container::HeaderRegion h = props.header.value_or(container::HeaderRegion{});
+      h.role = on ? 2 : 0;
+      props.with_header(h);
+    });
+  }
+
+  // Shows the section with the caller's body. The open binding decides the open state first; a
+  // change made in the run is handed back to it as one set edit.
+  template <class F>
+    requires std::is_invocable_v<F&, gui::Ui&, BodyCx&>
+  auto show(gui::Ui& ui, F&& body_fn) && {
+    const gui::Id id = own_id(ui);
+    OpenRecord record = open_before(ui, id);
+    record_ = &record;
+    title_ = common().label;
+    std::optional<contract::values::Bind<bool>> binding = open;
+    std::optional<Section> slot(std::move(*this));
+    auto out = contract::show_container(slot, ui, std::forward<F>(body_fn));
+    open_after(ui, id, record, binding);
+    return out;
+  }
+
+  // ---- Steps ----
+  static tovrin_ui_contract::style::cache::Styled<SectionStyle> style(
+      const SectionStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx);
+  tovrin_behavior::sense::Sense sense() const { return {}; }
+  void update(gui::Ui& ui, contract::Cx<Section>& cx);
+  void header(gui::Ui& ui, BodyCx& b);
+  std::optional<std::uint8_t> escape_dismissal() const;
+  SectionOutput finish(contract::Cx<Section>&& cx) &&;
+
+  // Whether the engine claims the reorder keys and declares the reorder band for these props.
+  static bool moves(const container::ContainerProps& p) { return p.header && p.header->role == 2; }
+
+ private:
+  template <class F>
+  Section&& set(F&& f) {
+    f();
+    return std::move(*this);
+  }
+  gui::Id own_id(const gui::Ui& ui) const;
+  // Writes a binding's value where the engine reads the open state, and answers the state.
+  OpenRecord open_before(gui::Ui& ui, gui::Id id) const;
+  // Writes the disclosure's change back, and hands a change of the run to the binding.
+  static void open_after(gui::Ui& ui, gui::Id id, const OpenRecord& record,
+                         std::optional<contract::values::Bind<bool>>& binding);
+  void show_menu(gui::Ui& ui, BodyCx& b, const title_row::TitleRowOutput& row);
+
+  OpenRecord* record_ = nullptr;  // the show's, for the header's disclosure
+  Label title_{};                 // the label, which the run takes from the common props
+};
+
+}  // namespace tovrin_ui_panels::sections::section
+
+extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::sections::section::Section>;
+extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::sections::section::Section>;

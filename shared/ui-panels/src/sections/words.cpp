@@ -1,0 +1,63 @@
+#include "tovrin_ui_panels/sections/words.hpp"
+
+#include <array>
+#include <utility>
+#include <variant>
+
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/word_sets/set.hpp>
+
+namespace tovrin_ui_panels::sections::words {
+
+namespace section_words_local {
+
+namespace set = tovrin_ui_contract::runtime::words::set;
+
+constexpr std::array<tovrin_i18n::words::Word, SectionWords::COUNT> WORDS{
+    set::word("sections.titleRowClose", "Close"),
+    set::word("sections.titleRowMenu", "More actions"),
+    set::word("sections.titleRowFloat", "Float"),
+    set::word("sections.titleRowGate", "Enable"),
+    set::word("sections.footerBarActions", "Actions"),
+};
+
+Label SectionWords::*const FIELDS[SectionWords::COUNT] = {
+    &SectionWords::title_row_close, &SectionWords::title_row_menu, &SectionWords::title_row_float,
+    &SectionWords::title_row_gate, &SectionWords::footer_bar_actions};
+
+}  // namespace section_words_local
+using namespace section_words_local;
+
+SectionWords SectionWords::english() {
+  SectionWords out;
+  for (std::size_t i = 0; i < COUNT; ++i) out.*FIELDS[i] = Label::of_static(WORDS[i].english);
+  return out;
+}
+
+SectionWords SectionWords::localized_in(SectionWords english, const tovrin_i18n::words::Words& words) {
+  SectionWords out = std::move(english);
+  for (std::size_t i = 0; i < COUNT; ++i) out.*FIELDS[i] = set::label_in(words, WORDS[i]);
+  out.generation = words.generation();
+  return out;
+}
+
+const Label& SectionWords::at(std::size_t i) const { return this->*FIELDS[i < COUNT ? i : 0]; }
+
+std::string_view SectionWords::key_at(std::size_t i) { return i < COUNT ? WORDS[i].id : std::string_view{}; }
+
+tovrin_ui_contract::contract::props::Label component_label(const Label& word) {
+  using Props = tovrin_ui_contract::contract::props::Label;
+  if (const auto* s = std::get_if<Label::Static>(&word.variant())) return Props::text(s->text);
+  if (const auto* s = std::get_if<Label::Shared>(&word.variant())) return Props::shared(s->text);
+  if (const auto* w = std::get_if<Label::Word>(&word.variant())) return Props::word(*w);
+  return {};
+}
+
+const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env) {
+  static const tovrin_i18n::words::Words english;
+  if (!env) return english;
+  const auto& w = env.inherited().words;
+  return w ? *w : english;
+}
+
+}  // namespace tovrin_ui_panels::sections::words

@@ -1,0 +1,87 @@
+// A sheet of title rows and sections, light and dark, against its golden image.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/headless.hpp>
+#include <gui/png.hpp>
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <memory>
+
+#include <tovrin_host/host.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "golden.hpp"
+#include "tovrin_ui_panels/sections/section.hpp"
+
+namespace sections_render_test {
+namespace {
+
+namespace sec = tovrin_ui_panels::sections::section;
+namespace tr = tovrin_ui_panels::sections::title_row;
+using tovrin_ui_contract::contract::BodyCx;
+using tovrin_ui_contract::contract::props::Label;
+using tovrin_ui_contract::contract::values::Bind;
+
+constexpr int W = 320;
+constexpr int H = 200;
+
+void sheet(gui::Ui& ui, bool& gate) {
+  // The image's width, not the harness screen's.
+  ui.set_max_rect({{0.0F, 0.0F}, {static_cast<float>(W) - 8.0F, static_cast<float>(H)}});
+  (void)sec::Section(Label::text("Filters"))
+      .collapsing(true)
+      .with_actions({tr::TitleAction::Close, tr::TitleAction::Menu})
+      .show(ui, [](gui::Ui& body, BodyCx&) { body.label("Serif, Sans"); });
+  (void)sec::Section(Label::text("Sources")).collapsing(false).with_kind(tr::TitleKind::Caps).show(ui, [](gui::Ui&, BodyCx&) {});
+  (void)tr::TitleRow(Label::text("Previews"))
+      .with_lead(tr::lead::Gate{{Bind<bool>::value(gate)}})
+      .with_note(Label::text("3 faces"))
+      .with_detail(Label::text("12 MB"))
+      .with_kind(tr::TitleKind::Faint)
+      .show(ui);
+}
+
+gui::ColorImage render(bool dark) {
+  auto surface = gui::headless::Surface::create(W, H);
+  if (!surface) {
+    ADD_FAILURE() << surface.error();
+    return {};
+  }
+  auto spec = tovrin_ui_testing::Harness::test_spec();
+  spec.shell = tovrin_host::target::ShellInfo::of_host();
+  spec.shell->os = tovrin_host::target::Os::Linux;
+  tovrin_ui_testing::Harness h(spec);
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  h.frame_input().root.token_flag = 1;
+  h.frame_input().root.mode = dark ? 1 : 0;
+  bool gate = true;
+  gui::ColorImage image;
+  for (int i = 0; i < 4; ++i) {
+    h.advance(0.3);
+    const auto out = h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) { sheet(ui, gate); });
+    });
+    image = surface->render(out, dark ? gui::Color32{30, 30, 30, 255} : gui::Color32{255, 255, 255, 255});
+  }
+  return image;
+}
+
+TEST(SectionsRender, TitleRowsAndSectionsLightAndDark) {
+  gui::ColorImage both = gui::ColorImage::filled(W, 2 * H, {255, 255, 255, 255});
+  for (int d = 0; d < 2; ++d) {
+    const gui::ColorImage part = render(d == 1);
+    ASSERT_EQ(part.size[0], W);
+    std::copy(part.pixels.begin(), part.pixels.end(), both.pixels.begin() + static_cast<std::ptrdiff_t>(d) * W * H);
+  }
+  (void)gui::png::write_file("/tmp/sections_sheet.png", both);
+  golden::expect_matches_golden(both, "sections_sheet");
+}
+
+}  // namespace
+}  // namespace sections_render_test
