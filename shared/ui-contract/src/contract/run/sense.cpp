@@ -173,6 +173,7 @@ bool repeat_press(const primitives::sensing::PressState& press) { return press.c
 Keys declared_keys(runtime::focus::registration::KeyFacts own, Hosted hosted, bool editable, bool secret) {
   using tovrin_behavior::intent::EditCommand;
   Keys out{std::move(own), {}};
+  out.settings.takes_text = out.facts.takes_text;
   if (hosted == Hosted::Nothing) return out;
   out.settings.hosts_editor = true;
   tovrin_behavior::intent::EditCommands offered;

@@ -56,6 +56,7 @@ struct KeyFacts {
   bool canvas = false;
   bool takes_end = false;
   bool alt_tap_mark = false;
+  bool takes_text = false;  // typed text reaches the stop as text intents (a picker's type-ahead)
   std::uint8_t entry_flag = 0;    // a text entry's byte for the command board
   std::uint16_t scroll_mods = 0;  // a canvas: bit cmd + 2 ctrl + 4 alt + 8 shift scrolls the window
   std::array<std::uint8_t, 4> more{};  // further bytes components carry through unchanged
