@@ -80,6 +80,8 @@ struct BodyArgs {
   const std::function<void(gui::Ui&, contract::BodyCx&)>* header_menu = nullptr;
   bool searchable = false;
   bool fills = false;  // a popup width is set: the search row fills it
+  bool opening = false;  // the popup opened in this frame
+  std::optional<std::size_t> lead{};  // a row the select's keys led to this pass
   std::string query{};  // the search as the field holds it
 };
 
@@ -107,7 +109,11 @@ ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
   list.props.empty_text = list::row::ListRow::common_label(a.words->select_no_matches);
   list.props.max_rows = VISIBLE_ROWS;
   list.props.activate_on_click = true;
-  list.props.auto_lead = q.empty();
+  list.props.auto_lead = q.empty() && !a.current;
+  if (a.lead) {
+    list.props.requested_lead =
+        std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(tovrin_ui_contract::runtime::AnyBox::of(std::size_t{*a.lead}));
+  }
   list.list_box = true;
   if (q.empty() && a.current) {
     tovrin_behavior::selection::Selection<std::size_t> fixed;
@@ -115,8 +121,11 @@ ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
     fixed.focus = a.current;
     fixed.keys = {*a.current};
     list.selection = values::Bind<tovrin_behavior::selection::Selection<std::size_t>>::held(std::move(fixed));
-    list.props.current = std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(
-        tovrin_ui_contract::runtime::AnyBox::of(std::size_t{*a.current}));
+    // The list leads from the current entry, shown, when the popup opens.
+    if (a.opening && !a.lead) {
+      list.props.requested_lead = std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(
+          tovrin_ui_contract::runtime::AnyBox::of(std::size_t{*a.current}));
+    }
   }
   list.filter = list::view::Filter<std::size_t>{
       std::string(q), [texts = a.texts, listed, q = std::string(q)](const std::size_t& i) {

@@ -7,6 +7,7 @@
 // and an optional index.
 
 #include <gui/geometry.hpp>
+#include <gui/input_state.hpp>
 #include <gui/ui.hpp>
 
 #include <algorithm>
@@ -38,6 +39,7 @@
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/focus/registration.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
 #include "tovrin_ui_contract/style/cache.hpp"
@@ -101,9 +103,13 @@ struct SelectStyleKey {
 };
 
 // What a wheel run marks on the open gesture, beside the framework's gesture slot.
+// What the select keeps beside the framework's gesture slot: the wheel-run mark, and the popup
+// row it leads while the keyboard stays on its face.
 struct WheelMark {
   bool run = false;
-  friend bool operator==(WheelMark, WheelMark) = default;
+  std::optional<std::size_t> lead{};
+  bool lead_moved = false;  // this pass: the list is told the lead
+  friend bool operator==(const WheelMark&, const WheelMark&) = default;
 };
 
 inline constexpr std::string_view POPUP_NAME = "list";
@@ -219,7 +225,8 @@ class Select : public contract::Component<Select<T>> {
     using tovrin_behavior::sense::Sense;
     const tovrin_behavior::part::PartKey face_key("face");
     (void)p.part(face_key, p.rect()).sense(Sense::HOVER | Sense::CLICK | Sense::TAKE_FOCUS).priority(1);
-    cx.declare_popup({tovrin_behavior::part::PartRef{face_key, std::nullopt}, std::string(POPUP_NAME), 0, false, false});
+    // The select toggles its popup itself on every activation, the keyboard's included.
+    cx.declare_popup({std::nullopt, std::string(POPUP_NAME), 0, false, false});
   }
 
   void update(gui::Ui& ui, contract::Cx<Select>& cx) const {
@@ -236,11 +243,43 @@ class Select : public contract::Component<Select<T>> {
       wheel.run = false;
     };
 
+    // An activation toggles the popup; the change shows when the pass settles. Closing it so
+    // keeps what the lead showed.
+    if (cx.activation().kind != contract::Activation::Kind::None) {
+      if (open) {
+        if (in_gesture()) cx.commit();
+        popup.close_in(ctx, cx.id());
+      } else {
+        popup.open_in(ctx, cx.id());
+        wheel.lead = index_of(cx.value());
+        wheel.lead_moved = true;
+      }
+    }
+    using tovrin_behavior::intent::Intent;
+    // While the popup is open and the keys stay on the face, they lead the popup's rows.
+    if (open) {
+      for (auto& [item, taken] : core.intents.items) {
+        if (taken) continue;
+        if (std::holds_alternative<Intent::Dismiss>(item.kind)) {
+          taken = true;
+          if (in_gesture()) cx.cancel(2);
+          popup.close_in(ctx, cx.id());
+          break;
+        }
+        const auto* mv = std::get_if<Intent::Move>(&item.kind);
+        if (mv == nullptr) continue;
+        taken = true;
+        const auto to = row_step(wheel.lead ? wheel.lead : index_of(cx.value()), mv->move);
+        if (!to) continue;
+        wheel.lead = to;
+        wheel.lead_moved = true;
+        if (index_of(cx.value()) != *to) cx.propose(entries_[*to].item->value);
+      }
+    }
     // A proposal left by a closed popup or a held wheel notch goes back.
     if (!open && !wheel.run && in_gesture()) cx.cancel(1);
 
     // The stops are looked up only when input asks for them, so a quiet pass allocates nothing.
-    using tovrin_behavior::intent::Intent;
     bool asked = core.intents.numeric_value.has_value();
     for (const auto& [item, taken] : core.intents.items) {
       asked = asked || (!taken && (std::holds_alternative<Intent::Text>(item.kind) || std::holds_alternative<Intent::Move>(item.kind)));
@@ -270,6 +309,8 @@ class Select : public contract::Component<Select<T>> {
         if (hit && rows::is_item(entries_[*hit]) && entries_[*hit].item->enabled) {
           cx.propose(entries_[*hit].item->value);
           popup.open_in(ctx, cx.id());
+          wheel.lead = hit;
+          wheel.lead_moved = true;
           keys_done = true;
           break;
         }
@@ -310,7 +351,8 @@ class Select : public contract::Component<Select<T>> {
     const auto target = wheel_step(stops, index_of(cx.value()), amount);
     if (!target || !rows::is_item(entries_[*target])) return;
     cx.propose(entries_[*target].item->value);
-    wheel.run = !cx.states().down_on;
+    // A notch while a button is held is shown for one pass only.
+    wheel.run = !ctx.input([](const gui::InputState& i) { return i.pointer.any_down(); });
   }
 
   std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<Select>& cx) const {
@@ -351,7 +393,9 @@ class Select : public contract::Component<Select<T>> {
                              .item_painter = item_painter,
                              .header_menu = header_menu ? &header_menu : nullptr,
                              .searchable = searchable,
-                             .fills = usable_width(popup_width).has_value()};
+                             .fills = usable_width(popup_width).has_value(),
+                             .opening = tovrin_ui_contract::runtime::overlay::opening(*o.ctx, popup),
+                             .lead = lead_request(core, cx.id())};
     auto shown = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
       return search::popup_body<T>(b, bcx, args);
     });
@@ -362,6 +406,9 @@ class Select : public contract::Component<Select<T>> {
         using Event = contract::collection::events::CollectionEvent<std::size_t, list::row::RowEvent>;
         if (const auto* lead = e.template as<typename Event::LeadMoved>()) {
           if (lead->by_pointer && !propose_on_hover) continue;
+          // The list taking its first lead as it opens, or the lead the face's keys asked for,
+          // is no choice of the user's.
+          if (args.opening || args.lead) continue;
           if (lead->key < entries_.size() && rows::is_item(entries_[lead->key]) &&
               index_of(cx.value()) != lead->key) {
             cx.propose(entries_[lead->key].item->value);
@@ -423,6 +470,23 @@ class Select : public contract::Component<Select<T>> {
   contract::EditResponse<T> finish(contract::Cx<Select>&& cx) && { return std::move(cx).edit_response(*this); }
 
  private:
+  // The row the face's keys led to this pass, for the list to show.
+  // It waits for the first pass the popup's list shows in.
+  static std::optional<std::size_t> lead_request(contract::CxCore& core, gui::Id id) {
+    WheelMark& mark = core.stage->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
+        id.with(std::string_view("select.wheel")));
+    if (!mark.lead_moved) return std::nullopt;
+    mark.lead_moved = false;
+    return mark.lead;
+  }
+  // The next enabled item a move in the open popup leads to; never wraps.
+  std::optional<std::size_t> row_step(std::optional<std::size_t> from, NavMove move) const {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (rows::is_item(entries_[i]) && entries_[i].item->enabled) rows.push_back(i);
+    }
+    return step(rows, from, move);
+  }
   // The face takes the wheel in the next pass.
   static void register_wheel(const gui::Context& ctx, const contract::Cx<Select>& cx) {
     namespace wheel_route = tovrin_ui_contract::runtime::wheel;
