@@ -24,6 +24,7 @@
 #include <tovrin_behavior/value.hpp>
 
 #include "tovrin_ui_contract/contract/memo.hpp"
+#include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
@@ -379,6 +380,8 @@ struct Item {
   std::array<std::optional<runtime::env::label::Label>, 3> more{};
   V value{};
   std::optional<std::uint64_t> decoration{};
+  // The icon or glyph shown before the label (on a picker's face while the item is current).
+  std::optional<primitives::icon::IconSpec> lead{};
   bool enabled = true;
   bool flag = false;
   bool stop = true;

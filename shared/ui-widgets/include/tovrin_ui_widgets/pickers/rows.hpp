@@ -1,0 +1,139 @@
+#pragma once
+// How a select's entries reach its popup list: the item source over the entries and their resolved
+// texts, and the list row each entry becomes.
+
+#include <gui/geometry.hpp>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include <tovrin_behavior/item_source.hpp>
+
+#include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_widgets/list/row.hpp"
+
+namespace tovrin_ui_widgets::pickers::rows {
+
+namespace values = tovrin_ui_contract::contract::values;
+namespace draw = tovrin_ui_contract::primitives::draw;
+using Label = tovrin_ui_contract::runtime::env::label::Label;
+using tovrin_behavior::item_source::ItemSource;
+using tovrin_behavior::item_source::ItemText;
+
+// Paints an item's value itself: the popup rows' thumbnails and the closed face's content.
+template <class T>
+using ItemPainter = std::function<void(const T&, const draw::Draw&, gui::Rect)>;
+// The last word on an item's row.
+template <class T>
+using DressRow = std::function<list::row::ListRow(const T&, list::row::ListRow)>;
+
+// The item's optional texts, in the order the entry keeps them.
+template <class T>
+const std::optional<Label>& face_label(const values::Item<T>& item) {
+  return item.more[0];
+}
+template <class T>
+const std::optional<Label>& disabled_tip(const values::Item<T>& item) {
+  return item.more[1];
+}
+template <class T>
+const std::optional<Label>& tip(const values::Item<T>& item) {
+  return item.more[2];
+}
+
+template <class T>
+bool is_item(const values::Entry<T>& e) {
+  return e.kind == values::Entry<T>::Kind::Item && e.item != nullptr;
+}
+template <class T>
+bool is_heading(const values::Entry<T>& e) {
+  return e.kind == values::Entry<T>::Kind::Text;
+}
+
+namespace detail {
+[[noreturn]] void fatal_past_end(std::size_t index, std::size_t len);
+}  // namespace detail
+
+// The list's view of the entries: keys are entry indices, headings and separators are sections.
+template <class T>
+class EntryRows final : public ItemSource<std::size_t> {
+ public:
+  EntryRows(std::span<const values::Entry<T>> entries, std::span<const std::string> texts)
+      : entries_(entries), texts_(texts) {
+    if (texts_.size() != entries_.size()) detail::fatal_past_end(entries_.size(), texts_.size());
+  }
+
+  std::size_t len() const override { return entries_.size(); }
+  std::size_t key(std::size_t i) const override {
+    (void)at(i);
+    return i;
+  }
+  std::optional<std::size_t> index_of(const std::size_t& key) const override {
+    if (key < entries_.size()) return key;
+    return std::nullopt;
+  }
+  bool is_section(std::size_t i) const override { return !is_item(at(i)); }
+  bool enabled(std::size_t i) const override {
+    const auto& e = at(i);
+    return is_item(e) && e.item->enabled;
+  }
+  std::optional<ItemText> text(std::size_t i) const override {
+    if (!is_item(at(i))) return std::nullopt;
+    return ItemText::lent(texts_[i]);
+  }
+  bool is_empty() const override { return entries_.empty(); }
+
+ private:
+  const values::Entry<T>& at(std::size_t i) const {
+    if (i >= entries_.size()) detail::fatal_past_end(i, entries_.size());
+    return entries_[i];
+  }
+  std::span<const values::Entry<T>> entries_;
+  std::span<const std::string> texts_;
+};
+
+// The row of entry `i`: a heading, an inert rule for a separator, or an item with its mark column,
+// enabled state, lead, thumbnail, tooltip and the caller's dressing.
+template <class T>
+list::row::ListRow entry_row(std::span<const values::Entry<T>> entries, std::span<const std::string> texts,
+                             std::size_t i, std::optional<std::size_t> current,
+                             const std::shared_ptr<const ItemPainter<T>>& painter, const DressRow<T>* dress) {
+  using list::row::ListRow;
+  if (i >= entries.size() || i >= texts.size()) detail::fatal_past_end(i, std::min(entries.size(), texts.size()));
+  const values::Entry<T>& e = entries[i];
+  if (!is_item(e)) {
+    if (is_heading(e)) return ListRow(Label::shared(std::make_shared<const std::string>(texts[i])));
+    return ListRow(Label{}).spacer().divider();
+  }
+  const values::Item<T>& item = *e.item;
+  ListRow row = ListRow(Label::shared(std::make_shared<const std::string>(texts[i]))).checked(current == i);
+  if (item.lead) row = std::move(row).lead_icon(*item.lead);
+  if (painter && *painter) {
+    row = std::move(row)
+              .thumb_size(0)
+              .thumb_aspect(1.0F)
+              .thumb_paint([painter, value = &item.value](list::row::PaintUi& p) {
+                const auto& env = p.env();
+                if (!env || !env.inherited().tokens) return;
+                draw::SharedNotes notes;
+                const draw::Draw d{p.ui().painter(), notes, *env.inherited().tokens};
+                (*painter)(*value, d, p.rect());
+              });
+  }
+  // The row says its tooltip's text as its description too.
+  if (const std::optional<Label>& t = item.enabled ? tip(item) : disabled_tip(item)) {
+    const auto as_prop = ListRow::common_label(*t);
+    row = item.enabled ? std::move(row).tooltip(as_prop) : std::move(row).tooltip_disabled(as_prop);
+    row = std::move(row).description(as_prop);
+  }
+  if (dress != nullptr && *dress) row = (*dress)(item.value, std::move(row));
+  return row;
+}
+
+}  // namespace tovrin_ui_widgets::pickers::rows

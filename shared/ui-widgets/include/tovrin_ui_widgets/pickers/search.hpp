@@ -1,0 +1,144 @@
+#pragma once
+// What a select's popup shows: a search row (when searchable or with a header menu), a hint when a
+// typed query matches no item, and the entry list filtered by the query. The body never changes the
+// select's value: it hands the list's lead moves and activations back.
+
+#include <gui/id.hpp>
+#include <gui/ui.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tovrin_behavior/selection.hpp>
+#include <tovrin_i18n/fold.hpp>
+#include <tovrin_i18n/matcher.hpp>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/container.hpp"
+#include "tovrin_ui_contract/contract/overlay/props.hpp"
+#include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/runtime/any_box.hpp"
+#include "tovrin_ui_contract/runtime/env/label.hpp"
+#include "tovrin_ui_widgets/display/text.hpp"
+#include "tovrin_ui_widgets/list/row.hpp"
+#include "tovrin_ui_widgets/list/view.hpp"
+#include "tovrin_ui_widgets/pickers/rows.hpp"
+#include "tovrin_ui_widgets/pickers/words.hpp"
+
+namespace tovrin_ui_widgets::pickers::search {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace values = tovrin_ui_contract::contract::values;
+using Label = tovrin_ui_contract::runtime::env::label::Label;
+using ListT = list::view::List<std::size_t>;
+using ListResponse = ListT::Response;
+
+// The search of one popup body, kept while the body runs; emptied when the popup opens.
+struct Query {
+  std::string text{};
+  bool had_focus = false;
+  friend bool operator==(const Query&, const Query&) = default;
+};
+
+// The search field's label: "<label> Search" for a labelled select, else the search word alone. A
+// word label gives its English text.
+Label name(const words::PickerWords& words, const Label& label);
+// The query without white space at either end.
+std::string_view trimmed(std::string_view query);
+// The list's reset key for a trimmed query: SipHash-1-3 of its bytes and 0xFF.
+std::uint64_t reset_key(std::string_view trimmed_query);
+// The popup body's settings: a column in the given overlay layer.
+contract::container::ContainerProps popup_props(contract::overlay::props::Overlay overlay);
+// Whether any item outside the always-listed ones matches the query; false for a query without terms.
+bool any_match(const tovrin_i18n::matcher::Matcher& matcher, std::span<const std::string> texts,
+               const std::function<bool(std::size_t)>& counts);
+// The rows the list keeps for the popup: at most this many show at once, the rest scroll.
+inline constexpr std::uint32_t VISIBLE_ROWS = 12;
+
+template <class T>
+struct BodyArgs {
+  std::span<const values::Entry<T>> entries{};
+  std::span<const std::string> texts{};
+  gui::Id popup{};
+  gui::Id list{};
+  std::string label{};
+  std::optional<std::size_t> current{};
+  std::shared_ptr<const words::PickerWords> words{};
+  tovrin_i18n::fold::Folder folder{};
+  std::optional<Label> search_label{};
+  std::optional<Label> no_match_hint{};
+  const std::function<bool(const T&)>* always_listed = nullptr;
+  const rows::DressRow<T>* dress_row = nullptr;
+  std::shared_ptr<const rows::ItemPainter<T>> item_painter{};
+  const std::function<void(gui::Ui&, contract::BodyCx&)>* header_menu = nullptr;
+  bool searchable = false;
+  bool fills = false;  // a popup width is set: the search row fills it
+  bool opening = false;  // the popup opened in this frame
+  std::optional<std::size_t> lead{};  // a row the select's keys led to this pass
+  std::string query{};  // the search as the field holds it
+};
+
+// One pass of the popup body; answers the list's response.
+template <class T>
+ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
+  const std::string_view q = trimmed(a.query);
+  const auto listed = [&](std::size_t i) {
+    return a.always_listed != nullptr && *a.always_listed && i < a.entries.size() && rows::is_item(a.entries[i]) &&
+           (*a.always_listed)(a.entries[i].item->value);
+  };
+
+  // The hint above the list when a typed query matches no item.
+  const tovrin_i18n::matcher::Matcher matcher = tovrin_i18n::matcher::Matcher::make(a.folder, q);
+  if (a.no_match_hint && !matcher.whole.text.empty()) {
+    const bool matched = any_match(matcher, a.texts, [&](std::size_t i) {
+      return i < a.entries.size() && rows::is_item(a.entries[i]) && !listed(i);
+    });
+    if (!matched) (void)display::text::Text(list::row::ListRow::common_label(*a.no_match_hint)).show(ui);
+  }
+
+  ListT list;
+  list = std::move(list).id(a.list).label(contract::props::Label::shared(std::make_shared<const std::string>(a.label)));
+  list.props.reset_key = reset_key(q);
+  list.props.empty_text = list::row::ListRow::common_label(a.words->select_no_matches);
+  list.props.max_rows = VISIBLE_ROWS;
+  list.props.activate_on_click = true;
+  list.props.auto_lead = q.empty() && !a.current;
+  if (a.lead) {
+    list.props.requested_lead =
+        std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(tovrin_ui_contract::runtime::AnyBox::of(std::size_t{*a.lead}));
+  }
+  list.list_box = true;
+  if (q.empty() && a.current) {
+    tovrin_behavior::selection::Selection<std::size_t> fixed;
+    fixed.anchor = a.current;
+    fixed.focus = a.current;
+    fixed.keys = {*a.current};
+    list.selection = values::Bind<tovrin_behavior::selection::Selection<std::size_t>>::held(std::move(fixed));
+    // The list leads from the current entry, shown, when the popup opens.
+    if (a.opening && !a.lead) {
+      list.props.requested_lead = std::make_shared<const tovrin_ui_contract::runtime::AnyBox>(
+          tovrin_ui_contract::runtime::AnyBox::of(std::size_t{*a.current}));
+    }
+  }
+  list.filter = list::view::Filter<std::size_t>{
+      std::string(q), [texts = a.texts, listed, q = std::string(q)](const std::size_t& i) {
+        std::vector<list::view::Label> out;
+        if (i < texts.size()) out.push_back(list::view::Label::shared(std::make_shared<const std::string>(texts[i])));
+        if (listed(i)) out.push_back(list::view::Label::shared(std::make_shared<const std::string>(q)));
+        return out;
+      }};
+  list.rank_order = !q.empty();
+  const rows::EntryRows<T> source(a.entries, a.texts);
+  return std::move(list).show_items(ui, source, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+    return rows::entry_row<T>(a.entries, a.texts, k, a.current, a.item_painter, a.dress_row);
+  });
+}
+
+}  // namespace tovrin_ui_widgets::pickers::search

@@ -1,0 +1,563 @@
+#pragma once
+// The drop-down picker: a closed face showing the current choice and, when activated, a popup list
+// of the entries. Keys, type-ahead, the wheel over the face and assistive values move the value
+// among the step stops; the popup's lead moves show their value live and a pick commits it.
+//
+// A header template over the value type; the widget library instantiates it for an optional text
+// and an optional index.
+
+#include <gui/geometry.hpp>
+#include <gui/input_state.hpp>
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <tovrin_behavior/intent.hpp>
+#include <tovrin_behavior/sense.hpp>
+#include <tovrin_i18n/fold.hpp>
+#include <tovrin_i18n/words.hpp>
+
+#include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/container.hpp"
+#include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/overlay/props.hpp"
+#include "tovrin_ui_contract/contract/overlay/ui.hpp"
+#include "tovrin_ui_contract/contract/steps/update.hpp"
+#include "tovrin_ui_contract/contract/values.hpp"
+#include "tovrin_ui_contract/runtime/access.hpp"
+#include "tovrin_ui_contract/runtime/env/env.hpp"
+#include "tovrin_ui_contract/runtime/focus/registration.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/wheel.hpp"
+#include "tovrin_ui_contract/style/cache.hpp"
+#include "tovrin_ui_contract/style/cx.hpp"
+#include "tovrin_ui_widgets/list/row.hpp"
+#include "tovrin_ui_widgets/list/view.hpp"
+#include "tovrin_ui_widgets/pickers/face.hpp"
+#include "tovrin_ui_widgets/pickers/rows.hpp"
+#include "tovrin_ui_widgets/pickers/search.hpp"
+#include "tovrin_ui_widgets/pickers/words.hpp"
+
+namespace tovrin_ui_widgets::pickers::select {
+
+namespace contract = tovrin_ui_contract::contract;
+namespace values = tovrin_ui_contract::contract::values;
+namespace overlay = tovrin_ui_contract::contract::overlay;
+using Label = tovrin_ui_contract::runtime::env::label::Label;
+using tovrin_behavior::intent::NavMove;
+using rows::DressRow;
+using rows::ItemPainter;
+using Phase = contract::steps::apply::GesturePhase;
+
+// ---- The rules the select steps by, for any value type ----
+
+// The entry a navigation move goes to among the stops (entry indices in order), from the current
+// entry; none for no stops and for PageUp and PageDown. Never wraps.
+std::optional<std::size_t> step(std::span<const std::size_t> stops, std::optional<std::size_t> current, NavMove move);
+// The entry a wheel amount goes to: a positive amount moves toward the start, a negative one
+// toward the end, at most one move per stop (moves past an end change nothing).
+std::optional<std::size_t> wheel_step(std::span<const std::size_t> stops, std::optional<std::size_t> current,
+                                      double amount);
+// The signed wheel amount of a pass's deltas and step counts: the vertical axis first, the
+// horizontal one reversed in a right-to-left layout; zero for no delta or one that is not a number.
+double wheel_amount(float dy, float steps_y, float dx, float steps_x, bool rtl);
+// The stop an assistive value names: rounded half away from zero and clamped to the stops; none
+// for no stops or a value that is not finite.
+std::optional<std::size_t> assistive_stop(std::span<const std::size_t> stops, double v);
+// The needle and the first entry to look at for one typed text already folded: a text of one
+// character, or of one character repeated, searches for that character after the current entry;
+// a longer one searches for itself from the current entry. None for an empty text.
+struct Needle {
+  std::string text;
+  std::size_t start = 0;
+};
+std::optional<Needle> type_ahead_needle(std::string_view folded, std::optional<std::size_t> current, std::size_t count);
+// The first entry, from `start` and wrapping, whose folded label begins with the needle.
+std::optional<std::size_t> type_ahead_match(const Needle& needle, std::size_t count,
+                                            const std::function<std::string(std::size_t)>& folded_label);
+// A popup width the select uses: positive and finite.
+std::optional<float> usable_width(std::optional<float> width);
+// The popup layer of a select, anchored below its face.
+overlay::props::Overlay select_overlay(std::optional<float> width);
+const tovrin_i18n::words::Words& words_of(const tovrin_ui_contract::runtime::env::Env& env);
+// The search folding of the environment's language.
+tovrin_i18n::fold::Folder folder_of(const tovrin_ui_contract::runtime::env::Env& env);
+
+template <class T>
+struct SelectStyleKey {
+  std::uint8_t variant = 0;  // 0 the field well, 1 borderless on the panel colour, 2 on the control colour
+  friend bool operator==(SelectStyleKey, SelectStyleKey) = default;
+};
+
+// What a wheel run marks on the open gesture, beside the framework's gesture slot.
+// What the select keeps beside the framework's gesture slot: the wheel-run mark, and the popup
+// row it leads while the keyboard stays on its face.
+struct WheelMark {
+  bool run = false;
+  std::optional<std::size_t> lead{};
+  bool lead_moved = false;  // this pass: the list is told the lead
+  friend bool operator==(const WheelMark&, const WheelMark&) = default;
+};
+
+inline constexpr std::string_view POPUP_NAME = "list";
+
+// The popup's id: the select's id with ("popup", "list").
+inline gui::Id popup_of(gui::Id select) { return contract::steps::update::popup_id(select, POPUP_NAME, 0); }
+// The popup list's id: fixed for the select, apart from the popup's.
+inline gui::Id list_of(gui::Id select) { return select.with(std::string_view("select.list")); }
+
+template <class T>
+class Select : public contract::Component<Select<T>> {
+ public:
+  static constexpr contract::TypeFacts FACTS{
+      .type_name = "tovrin_ui_widgets::pickers::select::Select",
+      .role = static_cast<std::uint8_t>(gui::access::Role::ComboBox),
+      .flags = contract::Flags{}.with(contract::Flag::OwnsPopups).with(contract::Flag::Overlay)};
+  using Style = face::SelectStyle;
+  using StyleKey = SelectStyleKey<T>;
+  using Value = T;
+  using EntryT = values::Entry<T>;
+
+  Select(values::Bind<T> bind, std::span<const EntryT> entries) : bind_(std::move(bind)), entries_(entries) {}
+
+  std::optional<Label> search_label{};
+  std::optional<Label> no_match_hint{};
+  std::optional<Label> placeholder{};
+  std::optional<float> popup_width{};
+  std::function<bool(const T&)> always_listed{};
+  DressRow<T> dress_row{};
+  std::shared_ptr<const ItemPainter<T>> item_painter{};
+  std::function<void(gui::Ui&, contract::BodyCx&)> header_menu{};
+  bool searchable = false;
+  bool painter_hides_caption = false;
+  bool propose_on_hover = false;
+  bool compact = false;
+
+  std::span<const EntryT> entries() const { return entries_; }
+
+  // ---- Own operations ----
+  // The index of the first item whose value is `v`.
+  std::optional<std::size_t> index_of(const T* v) const {
+    if (v == nullptr) return std::nullopt;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (rows::is_item(entries_[i]) && entries_[i].item->value == *v) return i;
+    }
+    return std::nullopt;
+  }
+  // The caption the face shows and whether it is a placeholder (or the mixed word).
+  std::pair<std::optional<Label>, bool> shown(const T* value, bool mixed, const Label& mixed_word) const {
+    if (mixed) return {mixed_word, true};
+    if (const auto i = index_of(value)) {
+      const auto& item = *entries_[*i].item;
+      const auto& face = rows::face_label(item);
+      return {face ? *face : item.label, false};
+    }
+    return {placeholder, true};
+  }
+  // Sets the value of the item at `i` unless it is the current one already.
+  void pick(contract::Cx<Select>& cx, std::size_t i) const {
+    if (i >= entries_.size() || !rows::is_item(entries_[i])) return;
+    if (index_of(cx.value()) == i) return;
+    cx.set(entries_[i].item->value);
+  }
+
+  // ---- Steps ----
+  static tovrin_ui_contract::style::cache::Styled<Style> style(const StyleKey& key,
+                                                               const tovrin_ui_contract::style::cx::StyleCx& cx) {
+    return {face::select_style(key.variant, cx), false};
+  }
+  StyleKey style_key() const { return {static_cast<std::uint8_t>(compact ? 2 : 0)}; }
+  values::BindMut<T> binding() const { return bind_.binding(); }
+  tovrin_behavior::sense::Sense sense() const {
+    using tovrin_behavior::sense::Sense;
+    return Sense::CLICK | Sense::FOCUS | Sense::WHEEL_Y;
+  }
+  tovrin_ui_contract::runtime::focus::registration::KeyFacts keys() const {
+    tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+    k.keeps_keys = 3;
+    k.activation_keys = 3;
+    return k;
+  }
+  // Typed text reaches the select for its type-ahead.
+  tovrin_ui_contract::runtime::focus::registration::KeySettings key_settings() const {
+    tovrin_ui_contract::runtime::focus::registration::KeySettings s;
+    s.takes_text = true;
+    return s;
+  }
+
+  gui::Vec2 measure(contract::MeasureCx<Select>& m) const {
+    const auto& words = words_of(m.env());
+    const auto pw = words::of(words);
+    const bool borderless = compact;
+    gui::Vec2 out{};
+    std::uint64_t key = 0;
+    const auto take = [&](std::optional<Label> caption, const values::Item<T>* item, bool no_entry) {
+      gui::Vec2 size = m.child(key++, make_face(std::move(caption), item, no_entry, borderless, true),
+                               contract::run::CallRoom{});
+      out.x = std::max(out.x, size.x);
+      out.y = std::max(out.y, size.y);
+    };
+    if (compact) {
+      const auto [caption, no_entry] = shown(m.value(), m.value() == nullptr && bind_.binding().is_mixed(), pw->select_mixed);
+      const auto i = index_of(m.value());
+      take(caption, i ? entries_[*i].item.get() : nullptr, no_entry);
+    } else {
+      for (const EntryT& e : entries_) {
+        if (!rows::is_item(e)) continue;
+        const auto& face = rows::face_label(*e.item);
+        take(face ? *face : e.item->label, e.item.get(), false);
+      }
+      if (placeholder) take(placeholder, nullptr, true);
+      take(pw->select_mixed, nullptr, true);
+    }
+    return out;
+  }
+
+  void parts(contract::cx::PartsCx& p, contract::Cx<Select>& cx) const {
+    using tovrin_behavior::sense::Sense;
+    const tovrin_behavior::part::PartKey face_key("face");
+    (void)p.part(face_key, p.rect()).sense(Sense::HOVER | Sense::CLICK | Sense::TAKE_FOCUS).priority(1);
+    // The select toggles its popup itself on every activation, the keyboard's included.
+    cx.declare_popup({std::nullopt, std::string(POPUP_NAME), 0, false, false});
+  }
+
+  void update(gui::Ui& ui, contract::Cx<Select>& cx) const {
+    contract::CxCore& core = contract::internal::core_of(cx);
+    if (core.stage == nullptr) return;
+    const gui::Context& ctx = ui.ctx();
+    const overlay::popups::PopupHandle popup{popup_of(cx.id())};
+    const bool open = overlay::popups::open_now(*core.stage, popup.id);
+    WheelMark& wheel = core.stage->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
+        cx.id().with(std::string_view("select.wheel")));
+    const auto in_gesture = [&] { return cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing; };
+    const auto end_wheel_run = [&] {
+      if (wheel.run && in_gesture()) cx.commit();
+      wheel.run = false;
+    };
+
+    // An activation toggles the popup; the change shows when the pass settles. Closing it so
+    // keeps what the lead showed.
+    if (cx.activation().kind != contract::Activation::Kind::None) {
+      if (open) {
+        if (in_gesture()) cx.commit();
+        popup.close_in(ctx, cx.id());
+      } else {
+        popup.open_in(ctx, cx.id());
+        wheel.lead = index_of(cx.value());
+        wheel.lead_moved = true;
+      }
+    }
+    using tovrin_behavior::intent::Intent;
+    // While the popup is open and the keys stay on the face, they lead the popup's rows.
+    if (open) {
+      for (auto& [item, taken] : core.intents.items) {
+        if (taken) continue;
+        if (std::holds_alternative<Intent::Dismiss>(item.kind)) {
+          taken = true;
+          if (in_gesture()) cx.cancel(2);
+          popup.close_in(ctx, cx.id());
+          break;
+        }
+        const auto* mv = std::get_if<Intent::Move>(&item.kind);
+        if (mv == nullptr) continue;
+        taken = true;
+        const auto to = row_step(wheel.lead ? wheel.lead : index_of(cx.value()), mv->move);
+        if (!to) continue;
+        wheel.lead = to;
+        wheel.lead_moved = true;
+        if (index_of(cx.value()) != *to) cx.propose(entries_[*to].item->value);
+      }
+    }
+    // A proposal left by a closed popup or a held wheel notch goes back.
+    if (!open && !wheel.run && in_gesture()) cx.cancel(1);
+
+    // The stops are looked up only when input asks for them, so a quiet pass allocates nothing.
+    bool asked = core.intents.numeric_value.has_value();
+    for (const auto& [item, taken] : core.intents.items) {
+      asked = asked || (!taken && (std::holds_alternative<Intent::Text>(item.kind) || std::holds_alternative<Intent::Move>(item.kind)));
+    }
+    namespace wheel_route = tovrin_ui_contract::runtime::wheel;
+    const auto share = wheel_route::take(ctx, cx.id());
+    register_wheel(ctx, cx);
+    if (!asked && !share) return;
+    const std::vector<std::size_t> stops = values::step_stops(entries_);
+    if (stops.empty()) return;
+
+    bool keys_done = open;
+    if (!keys_done) {
+      const tovrin_i18n::fold::Folder folder = folder_of(cx.env());
+      const auto& words = words_of(cx.env());
+      for (auto& [item, taken] : core.intents.items) {
+        if (taken) continue;
+        const auto* typed = std::get_if<Intent::Text>(&item.kind);
+        if (typed == nullptr) continue;
+        taken = true;
+        const std::string folded = folder.fold(typed->text.str()).text;
+        const auto needle = type_ahead_needle(folded, index_of(cx.value()), entries_.size());
+        if (!needle) continue;
+        const auto hit = type_ahead_match(*needle, entries_.size(), [&](std::size_t i) {
+          return rows::is_item(entries_[i]) ? folder.fold(entries_[i].item->label.text(words)).text : std::string{};
+        });
+        if (hit && rows::is_item(entries_[*hit]) && entries_[*hit].item->enabled) {
+          cx.propose(entries_[*hit].item->value);
+          popup.open_in(ctx, cx.id());
+          wheel.lead = hit;
+          wheel.lead_moved = true;
+          keys_done = true;
+          break;
+        }
+      }
+    }
+    if (!keys_done && core.intents.numeric_value) {
+      const double requested = core.intents.numeric_value->second;
+      core.intents.numeric_value.reset();
+      end_wheel_run();
+      if (const auto at = assistive_stop(stops, requested)) pick(cx, *at);
+    }
+    if (!keys_done) {
+      for (auto& [item, taken] : core.intents.items) {
+        if (taken) continue;
+        const auto* mv = std::get_if<Intent::Move>(&item.kind);
+        if (mv == nullptr) continue;
+        taken = true;
+        if (mv->mods.extend == 2) break;
+        end_wheel_run();
+        if (const auto to = step(stops, index_of(cx.value()), mv->move)) pick(cx, *to);
+      }
+    }
+
+    // The wheel over the face: each burst is one proposal run, committed when it ends.
+    if (!share) return;
+    const bool lines = share->unit == wheel_route::Unit::Lines;
+    const float sy = lines && std::isfinite(share->raw.y) ? share->raw.y : 1.0F;
+    const float sx = lines && std::isfinite(share->raw.x) ? share->raw.x : 1.0F;
+    const double amount =
+        wheel_amount(share->wheel.delta.y, sy, share->wheel.delta.x, sx, ui.layout().prefer_right_to_left());
+    const bool ends = share->phase ? share->phase->ends() : amount == 0.0;
+    if (ends) {
+      end_wheel_run();
+      return;
+    }
+    // A new burst ends the run of the one before.
+    if (share->phase && share->phase->touch == 0) end_wheel_run();
+    const auto target = wheel_step(stops, index_of(cx.value()), amount);
+    if (!target || !rows::is_item(entries_[*target])) return;
+    cx.propose(entries_[*target].item->value);
+    // A notch while a button is held is shown for one pass only.
+    wheel.run = !ctx.input([](const gui::InputState& i) { return i.pointer.any_down(); });
+  }
+
+  std::vector<gui::Id> overlay(const contract::OverlayCx& o, contract::Cx<Select>& cx) const {
+    std::vector<gui::Id> close;
+    contract::CxCore& core = contract::internal::core_of(cx);
+    if (o.ui == nullptr || o.ctx == nullptr || core.stage == nullptr || !core.response) return close;
+    const gui::Id popup = popup_of(cx.id());
+    // A popup at rest costs nothing: its texts are resolved only while it shows.
+    bool showing = false;
+    for (const auto& [id, is_open] : o.open) {
+      if (id == popup) showing = is_open || overlay::popups::popup_layer_open(*o.ctx, popup).has_value();
+    }
+    if (!showing) return close;
+    overlay::ui::OverlayUi oui{.context = *o.ctx};
+    oui.owner = cx.id();
+    if (o.env != nullptr) oui.env = *o.env;
+    for (const auto& [id, is_open] : o.open) oui.popups[id] = is_open;
+
+    const auto& words = words_of(cx.env());
+    const std::vector<std::string> texts = entry_texts(words);
+    const std::optional<std::size_t> current = index_of(cx.value());
+    overlay::ui::PopupBody body;
+    body.props = search::popup_props(select_overlay(usable_width(popup_width))
+                                         .opened_by(*o.ctx, overlay::opener::ResponseFacts::of(*core.response),
+                                                    overlay::opener::Trigger::Handle));
+    search::BodyArgs<T> args{.entries = entries_,
+                             .texts = texts,
+                             .popup = popup,
+                             .list = list_of(cx.id()),
+                             .label = std::string(cx.label()),
+                             .current = current,
+                             .words = words::of(words),
+                             .folder = folder_of(cx.env()),
+                             .search_label = search_label,
+                             .no_match_hint = no_match_hint,
+                             .always_listed = always_listed ? &always_listed : nullptr,
+                             .dress_row = dress_row ? &dress_row : nullptr,
+                             .item_painter = item_painter,
+                             .header_menu = header_menu ? &header_menu : nullptr,
+                             .searchable = searchable,
+                             .fills = usable_width(popup_width).has_value(),
+                             .opening = tovrin_ui_contract::runtime::overlay::opening(*o.ctx, popup),
+                             .lead = lead_request(core, cx.id())};
+    auto shown = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
+      return search::popup_body<T>(b, bcx, args);
+    });
+
+    std::optional<std::size_t> picked;
+    if (shown && shown->inner) {
+      for (const auto& e : shown->inner->events()) {
+        using Event = contract::collection::events::CollectionEvent<std::size_t, list::row::RowEvent>;
+        if (const auto* lead = e.template as<typename Event::LeadMoved>()) {
+          if (lead->by_pointer && !propose_on_hover) continue;
+          // The list taking its first lead as it opens, or the lead the face's keys asked for,
+          // is no choice of the user's.
+          if (args.opening || args.lead) continue;
+          if (lead->key < entries_.size() && rows::is_item(entries_[lead->key]) &&
+              index_of(cx.value()) != lead->key) {
+            cx.propose(entries_[lead->key].item->value);
+          }
+        } else if (const auto* act = e.template as<typename Event::Activated>()) {
+          picked = act->key;
+        }
+      }
+    }
+    if (picked && *picked < entries_.size() && rows::is_item(entries_[*picked])) {
+      cx.propose(entries_[*picked].item->value);
+      cx.commit();
+      overlay::popups::PopupHandle{popup}.close_in(*o.ctx, cx.id());
+    }
+    for (const auto& [id, reason] : oui.closed) {
+      close.push_back(id);
+      if (id != popup || !(cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing)) continue;
+      switch (static_cast<std::uint8_t>(reason)) {
+        case 0:
+        case 5: cx.commit(); break;
+        case 1: cx.cancel(3); break;
+        case 3: cx.cancel(2); break;
+        default: break;  // the next update takes the proposal back
+      }
+    }
+    return close;
+  }
+
+  void paint(contract::steps::paint::PaintUi& p, contract::Cx<Select>& cx) const {
+    const auto& words = words_of(p.env());
+    const auto pw = words::of(words);
+    auto [caption, no_entry] = shown(cx.value(), cx.mixed(), pw->select_mixed);
+    const auto i = index_of(cx.value());
+    const values::Item<T>* item = i ? entries_[*i].item.get() : nullptr;
+    face::SelectFace f = make_face(std::move(caption), item, no_entry, compact, false);
+    p.face(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("face"), std::nullopt}, std::move(f));
+  }
+
+  void access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Select>& cx) const {
+    if (cx.mixed()) return;
+    const std::vector<std::size_t> stops = values::step_stops(entries_);
+    const auto& words = words_of(cx.env());
+    const auto i = index_of(cx.value());
+    tovrin_ui_contract::runtime::access::ValueFacts facts;
+    facts.min = 0.0;
+    facts.max = stops.empty() ? 0.0 : static_cast<double>(stops.size() - 1);
+    facts.step = 1.0;
+    if (!i) {
+      if (placeholder) a.value_text = placeholder->text(words);
+      return;
+    }
+    const auto at = std::find(stops.begin(), stops.end(), *i);
+    if (at == stops.end()) return;
+    facts.value = static_cast<double>(at - stops.begin());
+    facts.text = entries_[*i].item->label.text(words);
+    a.value = std::move(facts);
+  }
+
+  contract::EditResponse<T> finish(contract::Cx<Select>&& cx) && { return std::move(cx).edit_response(*this); }
+
+ private:
+  // The row the face's keys led to this pass, for the list to show.
+  // It waits for the first pass the popup's list shows in.
+  static std::optional<std::size_t> lead_request(contract::CxCore& core, gui::Id id) {
+    WheelMark& mark = core.stage->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
+        id.with(std::string_view("select.wheel")));
+    if (!mark.lead_moved) return std::nullopt;
+    mark.lead_moved = false;
+    return mark.lead;
+  }
+  // The next enabled item a move in the open popup leads to; never wraps.
+  std::optional<std::size_t> row_step(std::optional<std::size_t> from, NavMove move) const {
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (rows::is_item(entries_[i]) && entries_[i].item->enabled) rows.push_back(i);
+    }
+    return step(rows, from, move);
+  }
+  // The face takes the wheel in the next pass.
+  static void register_wheel(const gui::Context& ctx, const contract::Cx<Select>& cx) {
+    namespace wheel_route = tovrin_ui_contract::runtime::wheel;
+    wheel_route::Taker taker;
+    const gui::Rect at = cx.rect();
+    taker.owner = cx.id();
+    taker.rect = tovrin_behavior::geom::Rect{{at.min.x, at.min.y}, {at.max.x, at.max.y}};
+    taker.notch = wheel_route::WheelNotch::points(1.0F);
+    taker.horizontal = true;
+    taker.vertical = true;
+    taker.value = true;
+    wheel_route::register_taker(ctx, taker);
+  }
+
+  std::vector<std::string> entry_texts(const tovrin_i18n::words::Words& words) const {
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const EntryT& e : entries_) {
+      if (rows::is_item(e)) {
+        out.push_back(e.item->label.text(words));
+      } else if (rows::is_heading(e) && e.text) {
+        out.push_back(*e.text);
+      } else {
+        out.emplace_back();
+      }
+    }
+    return out;
+  }
+
+  // The face for a caption; `sized` gives an item's painter an empty stand-in for measuring.
+  face::SelectFace make_face(std::optional<Label> caption, const values::Item<T>* item, bool no_entry, bool borderless,
+                             bool sized) const {
+    face::SelectFace f(caption ? std::optional(list::row::ListRow::common_label(*caption)) : std::nullopt);
+    f.no_entry = no_entry;
+    f.borderless = borderless;
+    if (item != nullptr) {
+      f.lead = item->lead;
+      if (item_painter && *item_painter) {
+        f.shows_caption = !painter_hides_caption;
+        if (sized) {
+          f.content = face::ContentFn([](const face::draw::Draw&, gui::Rect, face::ContentState) {});
+        } else {
+          f.content = face::ContentFn([painter = item_painter, value = &item->value](
+                                          const face::draw::Draw& d, gui::Rect r, face::ContentState) {
+            (*painter)(*value, d, r);
+          });
+        }
+      }
+    }
+    return f;
+  }
+
+  values::Bind<T> bind_;
+  std::span<const EntryT> entries_;
+};
+
+extern template class Select<std::optional<std::string>>;
+extern template class Select<std::optional<std::size_t>>;
+
+}  // namespace tovrin_ui_widgets::pickers::select
+
+extern template class tovrin_ui_contract::contract::Typed<
+    tovrin_ui_widgets::pickers::select::Select<std::optional<std::string>>>;
+extern template class tovrin_ui_contract::contract::TypedPass<
+    tovrin_ui_widgets::pickers::select::Select<std::optional<std::string>>>;
+extern template class tovrin_ui_contract::contract::Typed<
+    tovrin_ui_widgets::pickers::select::Select<std::optional<std::size_t>>>;
+extern template class tovrin_ui_contract::contract::TypedPass<
+    tovrin_ui_widgets::pickers::select::Select<std::optional<std::size_t>>>;
