@@ -211,7 +211,7 @@ void Menu::bind_after(gui::Ui& ui, contract::values::Bind<bool>& binding, bool w
   if (!closed) return;
   contract::values::BindMut<bool> b = binding.binding();
   contract::values::EditEvent<bool> e;
-  e.kind = contract::values::EditEvent<bool>::Set{std::make_shared<const bool>(false), true, {}};
+  e.kind = contract::values::EditEvent<bool>::Set{contract::values::Shared<bool>(false), true, {}};
   (void)b.apply(e);
   ui.ctx().request_repaint();
 }

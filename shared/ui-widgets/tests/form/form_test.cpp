@@ -127,6 +127,23 @@ TEST(FormGroup, RowsStartTheirControlsAtOneX) {
   EXPECT_FLOAT_EQ(empty->height(), 0.0F);
 }
 
+// A row whose settings name no label still runs, with an empty side label.
+TEST(FormField, ARowWithoutALabelInItsSettingsRuns) {
+  tovrin_ui_testing::Harness h;
+  Rects r;
+  for (int pass = 0; pass < 2; ++pass) {
+    in_page(h, [&](gui::Ui& ui) {
+      Field f(Label::text("Named"));
+      f.props.label.reset();
+      (void)std::move(f).id(gui::Id::make("unnamed row")).show(ui, [&](gui::Ui& b, BodyCx&) {
+        r["control"] = Block{}.id(gui::Id::make("unnamed control")).show(b).rect();
+      });
+    });
+  }
+  ASSERT_EQ(r.count("control"), 1U);
+  EXPECT_GT(r.at("control").width(), 0.0F);
+}
+
 // The texts a frame drew.
 std::vector<std::string> drawn_texts(const gui::FullOutput& out) {
   std::vector<std::string> texts;

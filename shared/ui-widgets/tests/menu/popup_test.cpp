@@ -264,6 +264,20 @@ TEST(MenuPopup, TheCallersBindingOpensAndClosesAHandleMenu) {
   EXPECT_FALSE(s.seen.body_ran);
 }
 
+// A bound menu that closes itself writes "closed" back to its caller's binding.
+TEST(MenuPopup, ClosingABoundMenuWritesClosedBack) {
+  Scene s;
+  s.trigger = popup::Trigger::Handle;
+  s.open_state = true;
+  s.settle();
+  ASSERT_TRUE(s.seen.body_ran);
+  s.frame(tap(gui::Key::Escape));
+  s.settle();
+  ASSERT_TRUE(s.open_state.has_value());
+  EXPECT_FALSE(*s.open_state);
+  EXPECT_FALSE(s.seen.body_ran);
+}
+
 // An inline menu listing entries through `pick`.
 struct PickScene {
   tovrin_ui_testing::Harness h;

@@ -20,9 +20,15 @@ namespace scope = runtime::access::scope;
 
 constexpr float STEP_INF = std::numeric_limits<float>::infinity();
 
+// A container may ask for a side label without naming itself: its label is then empty.
+const Label& own_label_of(const LabelRequest& request) {
+  static const Label NONE{};
+  return request.own_label != nullptr ? *request.own_label : NONE;
+}
+
 const Label& text_label(const LabelRequest& request) {
   if (const auto* c = request.side->kind.custom()) return c->label;
-  return *request.own_label;
+  return own_label_of(request);
 }
 
 gui::Layout leaf_layout(bool rtl) {
@@ -93,7 +99,7 @@ Decided decide_step(gui::Ui& ui, const runtime::env::Env& env, const LabelReques
   l.acts = request.presses &&
            (side.scrub || scope::label_name(ctx, request.field_id).has_value() || scope::scrubs(ctx, request.field_id));
   l.show_text = !hidden || request.mark.x == 0.0F;
-  if (l.show_text) l.colon_text = leaf::colon(env, *request.own_label, side);
+  if (l.show_text) l.colon_text = leaf::colon(env, own_label_of(request), side);
   l.after = side.place.after();
   l.link = side.link;
   l.offers_claim = request.offers_claim;
