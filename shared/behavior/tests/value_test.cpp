@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "tovrin_behavior/selection.hpp"
 #include "tovrin_behavior/typing.hpp"
@@ -261,6 +262,18 @@ TEST(TypingRun, PlainTextOpensWithTheTextItself) {
   run.open(codec::PlainText{}, "hello");
   EXPECT_EQ(run.text, "hello");
   EXPECT_EQ(run.start, "hello");
+}
+
+// A pointer to a value is not a value: taking it for one made a shared false read as true.
+TEST(SharedValue, APointerToFalseHoldsFalse) {
+  static_assert(!std::is_convertible_v<std::shared_ptr<const bool>, Shared<bool>>);
+  static_assert(!std::is_convertible_v<std::shared_ptr<bool>, Shared<bool>>);
+  const Shared<bool> held(std::make_shared<const bool>(false));
+  EXPECT_FALSE(held.get());
+  const Shared<bool> lit(std::make_shared<bool>(true));
+  EXPECT_TRUE(lit.get());
+  const Shared<bool> plain = false;
+  EXPECT_FALSE(plain.get());
 }
 
 }  // namespace value_test

@@ -63,7 +63,9 @@ class Shared {
   Shared() = default;
   explicit Shared(std::shared_ptr<const V> ptr) : ptr_(std::move(ptr)) {}
   template <class U>
-    requires(!std::is_same_v<std::remove_cvref_t<U>, Shared> && std::is_constructible_v<V, U &&>)
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Shared> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::shared_ptr<const V>> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::shared_ptr<V>> && std::is_constructible_v<V, U &&>)
   Shared(U&& value) : ptr_(std::make_shared<const V>(std::forward<U>(value))) {}  // NOLINT: implicit on purpose
 
   const V& get() const { return ptr_ ? *ptr_ : empty(); }
