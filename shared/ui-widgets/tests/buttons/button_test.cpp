@@ -34,6 +34,8 @@
 
 #include "golden.hpp"
 
+#include "../sheet_harness.hpp"
+
 namespace button_test {
 namespace {
 
@@ -50,19 +52,9 @@ using tovrin_ui_testing::Harness;
 
 Variant look(Emphasis e, Tone t) { return Variant{Variant::Look{e, t}}; }
 
-tovrin_ui_contract::runtime::install::InstallSpec linux_spec() {
-  auto s = Harness::test_spec();
-  s.shell = tovrin_host::target::ShellInfo::of_host();
-  s.shell->os = tovrin_host::target::Os::Linux;
-  return s;
-}
-
 struct Fixture {
-  explicit Fixture(bool dark = false, bool bevel = false) : h(linux_spec()) {
-    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.command_input().os = tovrin_host::target::Os::Linux;
-    h.frame_input().root.token_flag = 1;
-    h.frame_input().root.mode = dark ? 1 : 0;
+  explicit Fixture(bool dark = false, bool bevel = false) : h(sheet_harness::linux_spec()) {
+    sheet_harness::prepare(h, dark);
     (void)bevel;
   }
   // Runs `f(tokens)` inside a frame.

@@ -33,6 +33,8 @@
 
 #include "golden.hpp"
 
+#include "../sheet_harness.hpp"
+
 namespace faces_test {
 namespace {
 
@@ -87,16 +89,7 @@ struct Host : contract::Component<Host> {
 };
 
 struct Fixture {
-  Fixture() : h(spec()) {
-    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.frame_input().root.token_flag = 1;
-  }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
-    auto s = tovrin_ui_testing::Harness::test_spec();
-    s.shell = tovrin_host::target::ShellInfo::of_host();
-    s.shell->os = tovrin_host::target::Os::Linux;
-    return s;
-  }
+  Fixture() : h(sheet_harness::linux_spec()) { sheet_harness::prepare(h); }
   gui::FullOutput frame(std::vector<gui::Event> events = {}, double dt = 0.3) {
     h.advance(dt);
     return h.frame(

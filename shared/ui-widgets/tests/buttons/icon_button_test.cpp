@@ -28,6 +28,8 @@
 
 #include <tovrin_ui_widgets/buttons/icon_button.hpp>
 
+#include "../sheet_harness.hpp"
+
 namespace icon_button_test {
 namespace {
 
@@ -50,17 +52,7 @@ IconSpec named(const char* name) {
 }
 
 struct Fixture {
-  Fixture() : h(spec()) {
-    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.command_input().os = tovrin_host::target::Os::Linux;
-    h.frame_input().root.token_flag = 1;
-  }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
-    auto s = Harness::test_spec();
-    s.shell = tovrin_host::target::ShellInfo::of_host();
-    s.shell->os = tovrin_host::target::Os::Linux;
-    return s;
-  }
+  Fixture() : h(sheet_harness::linux_spec()) { sheet_harness::prepare(h); }
   template <class F>
   gui::FullOutput frame(F f, std::vector<gui::Event> events = {}) {
     h.advance(0.05);

@@ -27,6 +27,8 @@
 
 #include <tovrin_ui_widgets/buttons/link.hpp>
 
+#include "../sheet_harness.hpp"
+
 namespace link_test {
 namespace {
 
@@ -43,17 +45,7 @@ using tovrin_ui_testing::Harness;
 const gui::Id LINK = gui::Id::make("link_test.link");
 
 struct Fixture {
-  Fixture() : h(spec()) {
-    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.command_input().os = tovrin_host::target::Os::Linux;
-    h.frame_input().root.token_flag = 1;
-  }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
-    auto s = Harness::test_spec();
-    s.shell = tovrin_host::target::ShellInfo::of_host();
-    s.shell->os = tovrin_host::target::Os::Linux;
-    return s;
-  }
+  Fixture() : h(sheet_harness::linux_spec()) { sheet_harness::prepare(h); }
   struct Shown {
     std::optional<bl::ButtonResponse> response{};
     gui::FullOutput out{};

@@ -35,6 +35,8 @@
 
 #include "golden.hpp"
 
+#include "../sheet_harness.hpp"
+
 namespace split_button_test {
 namespace {
 
@@ -87,17 +89,7 @@ TEST(SplitButtonGeometry, TheArrowIsTheTrailingStripOrTheBandUnderTheIconRow) {
 }
 
 struct Fixture {
-  Fixture() : h(spec()) {
-    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.command_input().os = tovrin_host::target::Os::Linux;
-    h.frame_input().root.token_flag = 1;
-  }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
-    auto s = Harness::test_spec();
-    s.shell = tovrin_host::target::ShellInfo::of_host();
-    s.shell->os = tovrin_host::target::Os::Linux;
-    return s;
-  }
+  Fixture() : h(sheet_harness::linux_spec()) { sheet_harness::prepare(h); }
   template <class F>
   gui::FullOutput frame(F f, std::vector<gui::Event> events = {}) {
     h.advance(0.05);

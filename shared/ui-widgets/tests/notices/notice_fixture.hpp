@@ -26,6 +26,8 @@
 #include <tovrin_ui_widgets/notices/notice.hpp>
 #include <tovrin_ui_widgets/notices/words.hpp>
 
+#include "../sheet_harness.hpp"
+
 namespace notice_fixture {
 
 namespace nn = tovrin_ui_widgets::notices::notice;
@@ -44,19 +46,8 @@ inline constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 
 inline Label text(std::string s) { return Label::shared(std::move(s)); }
 
-inline tovrin_ui_contract::runtime::install::InstallSpec spec() {
-  auto s = Harness::test_spec();
-  s.shell = tovrin_host::target::ShellInfo::of_host();
-  s.shell->os = tovrin_host::target::Os::Linux;
-  return s;
-}
-
 struct Fixture {
-  Fixture() : h(spec()) {
-    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.command_input().os = tovrin_host::target::Os::Linux;
-    h.frame_input().root.token_flag = 1;
-  }
+  Fixture() : h(sheet_harness::linux_spec()) { sheet_harness::prepare(h); }
   gui::FullOutput frame(const std::function<void(gui::Ui&)>& f, std::vector<gui::Event> events = {}) {
     h.advance(0.05);
     return h.frame([&](const gui::Context& ctx) { gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { f(ui); }); },

@@ -25,6 +25,8 @@
 
 #include "tovrin_ui_widgets/pickers/select.hpp"
 
+#include "../sheet_harness.hpp"
+
 namespace select_test {
 namespace {
 
@@ -60,21 +62,12 @@ std::vector<E> fonts() {
   return out;
 }
 
-tovrin_ui_contract::runtime::install::InstallSpec linux_spec() {
-  auto s = Harness::test_spec();
-  s.shell = tovrin_host::target::ShellInfo::of_host();
-  s.shell->os = tovrin_host::target::Os::Linux;
-  return s;
-}
-
 gui::Event key(gui::Key k, gui::Modifiers m = {}, bool down = true) { return gui::event::Key{k, std::nullopt, down, false, m}; }
 std::vector<gui::Event> tap(gui::Key k, gui::Modifiers m = {}) { return {key(k, m, true), key(k, m, false)}; }
 
 struct Fixture {
-  explicit Fixture(std::vector<E> e = fonts(), V start = V("Black")) : h(linux_spec()), entries(std::move(e)), value(std::move(start)) {
-    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.command_input().os = tovrin_host::target::Os::Linux;
-    h.frame_input().root.token_flag = 1;
+  explicit Fixture(std::vector<E> e = fonts(), V start = V("Black")) : h(sheet_harness::linux_spec()), entries(std::move(e)), value(std::move(start)) {
+    sheet_harness::prepare(h);
   }
   Harness h;
   std::vector<E> entries;

@@ -21,6 +21,8 @@
 
 #include <tovrin_ui_widgets/text/text_field.hpp>
 
+#include "../sheet_harness.hpp"
+
 namespace field_fixture {
 
 namespace tf = tovrin_ui_widgets::text::text_field;
@@ -33,17 +35,7 @@ inline gui::Event key(gui::Key k, gui::Modifiers mods = {}) { return gui::event:
 inline gui::Event typed(std::string text) { return gui::event::Text{std::move(text)}; }
 
 struct Page {
-  Page() : h(spec()) {
-    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.command_input().os = tovrin_host::target::Os::Linux;
-    h.frame_input().root.token_flag = 1;
-  }
-  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
-    auto s = tovrin_ui_testing::Harness::test_spec();
-    s.shell = tovrin_host::target::ShellInfo::of_host();
-    s.shell->os = tovrin_host::target::Os::Linux;
-    return s;
-  }
+  Page() : h(sheet_harness::linux_spec()) { sheet_harness::prepare(h); }
 
   // Makes the field of each pass; the caller's binding usually points at `text`.
   std::function<TextField()> make = [this] { return TextField("Name", tf::values::Bind<std::string>::value(text)); };

@@ -32,6 +32,8 @@
 
 #include "golden.hpp"
 
+#include "../sheet_harness.hpp"
+
 namespace slider_component_test {
 namespace {
 
@@ -43,19 +45,8 @@ using vs::Slider;
 constexpr gui::Id SLIDER = gui::Id::from_hash(0x51d3);
 const gui::Rect AT{{20, 20}, {320, 44}};
 
-tovrin_ui_contract::runtime::install::InstallSpec linux_spec() {
-  auto s = Harness::test_spec();
-  s.shell = tovrin_host::target::ShellInfo::of_host();
-  s.shell->os = tovrin_host::target::Os::Linux;
-  return s;
-}
-
 struct Fixture {
-  Fixture() : h(linux_spec()) {
-    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
-    h.command_input().os = tovrin_host::target::Os::Linux;
-    h.frame_input().root.token_flag = 1;
-  }
+  Fixture() : h(sheet_harness::linux_spec()) { sheet_harness::prepare(h); }
   // One frame of the slider made by `make`, bound to `value`.
   std::optional<tovrin_ui_contract::contract::EditResponse<double>> frame(const std::function<Slider(double&)>& make,
                                                                           std::vector<gui::Event> events = {},
