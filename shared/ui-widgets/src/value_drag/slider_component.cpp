@@ -15,7 +15,9 @@
 #include <tovrin_behavior/codec.hpp>
 #include <tovrin_behavior/intent.hpp>
 
+#include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/style/surface.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
@@ -35,7 +37,8 @@ namespace color = tovrin_ui_contract::style::color;
 struct Held {
   std::optional<track::PickHit> pick{};
   double start = 0.0;
-  bool wheel = false;  // the open gesture is a wheel motion's, committed when it ends
+  bool wheel = false;      // the open gesture is a wheel motion's, committed when it ends
+  bool off_track = false;  // the press began on the mark labels and moves nothing
   friend bool operator==(const Held&, const Held&) = default;
 };
 namespace draw = tovrin_ui_contract::primitives::draw;
@@ -70,10 +73,6 @@ std::optional<StepDirection> slider_direction(const intent::Intent::Move& mv) {
   return std::nullopt;
 }
 
-// The track inside the content rectangle, inset by the knob so its centre reaches both ends.
-track::TrackSpan slider_span(const gui::Rect& r, const SliderStyle& s, bool rtl) {
-  return track::TrackSpan::of(r.min.x, r.max.x, 2.0F * s.track.knob_radius, rtl);
-}
 
 gui::Id held_key(gui::Id slider) { return slider.with(std::string_view("slider.held")); }
 
@@ -99,20 +98,103 @@ void end_wheel(contract::CxCore& core, gui::Id id) {
 
 }  // namespace
 
-std::string word_value(double v, std::optional<double> step) {
+std::string word_value(double v, std::optional<double> step, const tovrin_i18n::format::Format* format) {
   const std::size_t decimals = step && std::isfinite(*step) && *step > 0.0 ? tovrin_behavior::codec::decimals_for_step(*step) : 1;
+  if (format != nullptr) return format->number(decimals, v);
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-\u221e" : "\u221e";
   return fmt::format("{:.{}f}", v, decimals);
 }
 
-tovrin_ui_contract::style::cache::Styled<SliderStyle> Slider::style(const SliderStyleKey&,
+tovrin_ui_contract::style::cache::Styled<SliderStyle> Slider::style(const SliderStyleKey& key,
                                                                     const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  namespace surface = tovrin_ui_contract::style::surface;
+  namespace look = tovrin_ui_contract::style::look;
   const auto& t = cx.tokens();
+  const bool medium = cx.size() != 0;
   SliderStyle s;
+  s.thumb = surface::surface_style(t, surface::SurfaceKind::Knob);
+  s.thumb.radius = gui::CornerRadius::same(surface::radius_byte(t.shape.radius.pill));
+  s.thumb_disabled = s.thumb;
+  s.thumb_disabled.shadow = std::nullopt;
+  s.thumb_disabled.fill = color::mix(s.thumb.fill, color::token(t, ColorToken::StateDisabledFill), 0.5F);
+  const gui::Color32 divider = color::token(t, ColorToken::LineDivider);
+  using Face = SliderStyle::Face;
+  if (auto* line = std::get_if<Face::Line>(&s.thumb_disabled.edge)) line->color = divider;
+  if (auto* bevel = std::get_if<Face::Bevel>(&s.thumb_disabled.edge)) bevel->light = bevel->dark = divider;
   s.track = cx.track();
-  s.knob = tovrin_ui_contract::style::look::StateColors::all(color::token(t, ColorToken::SurfaceKnob));
-  s.knob_edge = tovrin_ui_contract::style::look::StateColors::all(color::token(t, ColorToken::LineKnobEdge));
-  s.length = t.size.length.track;
+  const gui::Color32 clear = gui::Color32::transparent();
+  const gui::Color32 soft = color::token(t, ColorToken::AccentSoft);
+  s.ring = ThumbRing{look::StateColors{clear, soft, soft, clear, {}, {}}, t.stroke.thick, t.space.gap.tight};
+  s.text[0] = look::TextLook{look::StateColors::all(color::token(t, ColorToken::TextMuted)), std::nullopt, look::ROLE_BODY};
+  s.label_gap = t.space.gap.tight;
+  s.snap = t.size.handle.md;
+  s.icon = medium ? t.size.icon.md : t.size.icon.sm;
+  if (t.shape.knob == tovrin_theme::tokens::KnobShape::Tab) {
+    s.thumb_width = 0.625F * s.icon;
+    s.thumb_height = s.icon;
+  } else {
+    s.thumb_width = s.thumb_height = medium ? t.size.icon.glyph_md : t.size.icon.glyph_sm;
+  }
+  const float extra = std::max(0.0F, cx.scale() * t.typography.label.size - t.typography.label.line_height);
+  s.height = (medium ? t.size.control.md : t.size.control.sm) + extra;
+  s.length = key.length == SliderLength::Short ? t.size.length.short_ : t.size.length.track;
+  s.ramp_bar = t.size.ramp.bar;
+  s.tick = t.stroke.thin;
+  s.thick = t.stroke.thick;
+  s.marker = color::token(t, ColorToken::StatusWarnFg);
+  s.focus_ring = {t.stroke.focus, color::token(t, ColorToken::LineFocus), 0.0F};
   return {s, false};
+}
+
+tovrin_ui_contract::style::look::StyleMetrics SliderStyle::metrics() const {
+  tovrin_ui_contract::style::look::StyleMetrics m;
+  m.least_width = 0.0F;
+  m.min_width = length;
+  m.min_height = height;
+  return m;
+}
+
+TrackGeometry TrackGeometry::of(gui::Rect r, const SliderStyle& s, const Marks& marks, bool rtl) {
+  TrackGeometry g;
+  if (!marks.laid.empty()) {
+    float tallest = 0.0F;
+    for (const LaidLabel& l : marks.laid) tallest = std::max(tallest, l.size.y);
+    g.band = tallest + s.track.gap + marks.gap;
+  }
+  g.cy = (r.min.y + (r.max.y - g.band)) * 0.5F;
+  g.span = track::TrackSpan::of(r.min.x, r.max.x, s.thumb_width, rtl);
+  g.area = gui::Rect{r.min, {r.max.x, std::max(r.min.y, r.max.y - g.band)}};
+  return g;
+}
+
+void Slider::lay_labels(const gui::Ui& ui, const SliderStyle& s, std::optional<float> width) const {
+  namespace text = tovrin_ui_contract::primitives::text;
+  marks_.gap = s.label_gap;
+  marks_.snap = s.snap;
+  marks_.laid.clear();
+  if (marks_.labels.empty()) return;
+  const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  const auto& inherited = env.inherited();
+  if (!inherited.tokens) return;
+  static const tovrin_i18n::words::Words no_words{};
+  const tovrin_i18n::words::Words& words = inherited.words ? *inherited.words : no_words;
+  text::RunLook look;
+  look.tokens = inherited.tokens.get();
+  look.ink = s.text[0].ink.rest;
+  look.stack_facts = tovrin_ui_contract::fonts::stack::install::stack_facts(ui.ctx());
+  look.rtl = ui.layout().prefer_right_to_left();
+  const float room = width && std::isfinite(*width) ? std::max(0.0F, *width) : std::numeric_limits<float>::infinity();
+  marks_.laid.reserve(marks_.labels.size());
+  for (const auto& [value, label] : marks_.labels) {
+    LaidLabel laid{value, label.text(words), {}, {}};
+    text::TextRun run;
+    run.spans.push_back(tovrin_ui_contract::style::span::Span::owned(laid.text));
+    run = text::TextRun::with_role(std::move(run), s.text[0].role);
+    laid.layout = run.layout(ui.ctx(), look, room);
+    if (laid.layout.laid_out) laid.size = laid.layout.laid_out->rect.size();
+    marks_.laid.push_back(std::move(laid));
+  }
 }
 
 tovrin_behavior::sense::Sense Slider::sense() const {
@@ -122,24 +204,44 @@ tovrin_behavior::sense::Sense Slider::sense() const {
 
 gui::Vec2 Slider::measure(contract::MeasureCx<Slider>& m) const {
   const SliderStyle& s = m.style();
-  return {std::max(s.length, 4.0F * s.track.knob_radius), 2.0F * s.track.knob_radius};
+  lay_labels(m.ui, s, m.has_width() ? std::optional<float>(m.width()) : std::nullopt);
+  float height = s.icon;
+  if (!marks_.laid.empty()) {
+    float tallest = 0.0F;
+    for (const LaidLabel& l : marks_.laid) tallest = std::max(tallest, l.size.y);
+    height += tallest + s.track.gap + marks_.gap;
+  }
+  // The measure that lets a body shrink its children asks for the least width.
+  const float width = m.call().kind == 1 ? 0.0F : s.length;
+  return {width, height};
 }
 
 void Slider::parts(contract::cx::PartsCx& p, contract::Cx<Slider>& cx) const {
   using tovrin_behavior::sense::Sense;
   const gui::Rect r = p.rect();
   const SliderStyle& s = cx.style();
-  const track::TrackSpan span = slider_span(p.content(), s, p.mirrored());
+  lay_labels(p.ui(), s, r.width());
+  const TrackGeometry g = TrackGeometry::of(p.content(), s, marks_, p.mirrored());
   const Scale scale = settled_scale();
   const double* v = cx.value();
-  const double f = scale.fraction_of(v != nullptr ? *v : scale.min);
-  const float x = span.x_of(f);
-  const float k = s.track.knob_radius;
+  const double f = v != nullptr ? scale.fraction_of(*v) : 0.0;
+  const float x = g.span.x_of(f);
+  const float half = s.thumb_width * 0.5F;
+  if (groove_painter_) {
+    const float h = pointer_thumb_ ? s.ramp_bar : s.track.ramp_groove;
+    (void)p.part(tovrin_behavior::part::PartKey("groove"),
+                 gui::Rect{{g.span.start < g.span.end ? g.span.start : g.span.end, g.cy - h * 0.5F},
+                           {std::max(g.span.start, g.span.end), g.cy + h * 0.5F}});
+  }
   Sense track_sense = Sense::CLICK | Sense::DRAG | Sense::TAKE_FOCUS;
   if (sets_on_press_) track_sense = track_sense | Sense::SETS_ON_PRESS;
-  (void)p.part(tovrin_behavior::part::PartKey("track"), r).sense(track_sense).priority(1).third();
-  const gui::Rect thumb{{std::max(r.min.x, x - k), r.min.y}, {std::min(r.max.x, x + k), r.max.y}};
-  (void)p.part(tovrin_behavior::part::PartKey("thumb"), thumb).sense(Sense::DRAG | Sense::TAKE_FOCUS).priority(3).third();
+  const gui::Rect area{r.min, {r.max.x, std::max(r.min.y, r.max.y - g.band)}};
+  (void)p.part(tovrin_behavior::part::PartKey("track"), area).sense(track_sense).priority(1).third();
+  const gui::Rect thumb{{std::max(r.min.x, x - half), area.min.y}, {std::min(r.max.x, x + half), area.max.y}};
+  (void)p.part(tovrin_behavior::part::PartKey("thumb"), thumb)
+      .sense(Sense::DRAG | Sense::TAKE_FOCUS)
+      .priority(3)
+      .third();
 }
 
 void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
@@ -181,7 +283,7 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
 
   // The wheel: each motion proposes in one gesture, committed when it ends, when the routing's
   // closing share comes after the latch, or earlier by a key step, press or assistive request.
-  const bool rtl = ui.layout().prefer_right_to_left();
+  const bool rtl = core.mirrored;
   Held* held_now = core.stage != nullptr
                        ? &core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(cx.id()))
                        : nullptr;
@@ -214,7 +316,7 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
         if (d != 0.0F) {
           const float lines = share->unit == wheel::Unit::Lines && std::isfinite(raw) ? std::fabs(raw) : 1.0F;
           const double* cur = cx.value();
-          cx.propose(wheel_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, std::nullopt, d, lines,
+          cx.propose(slider::wheel_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, wheel_step_, d, lines,
                                 share->wheel.mods[3] != 0, share->wheel.mods[2] != 0));
           held_now->wheel = !cx.states().down_on;
         }
@@ -225,27 +327,57 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
   // The pointer: a press on the track puts the value under it, one on the thumb keeps its grab
   // offset and moves by the pointer's travel; the release commits.
   if (!core.response) return;
-  const track::TrackSpan span = slider_span(cx.content_rect(), cx.style(), ui.layout().prefer_right_to_left());
+  const TrackGeometry geo = TrackGeometry::of(cx.content_rect(), cx.style(), marks_, core.mirrored);
+  const track::TrackSpan& span = geo.span;
   // The framework's press, not the toolkit's button: Escape or a lost capture ends it while the
   // button is still held, and the drag must not start again from there.
   if (cx.states().down_on && core.press.pos && core.stage != nullptr) {
     const gui::Pos2 at = *core.press.pos;
     const float origin = at.x - core.press.delta.x;
     Held& held = core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(cx.id()));
-    if (core.press.phase == tovrin_ui_contract::primitives::sensing::Phase::Pressed || !held.pick) {
+    if (core.press.phase == tovrin_ui_contract::primitives::sensing::Phase::Pressed || (!held.pick && !held.off_track)) {
+      // A press on the mark labels below the track is not a press on the track.
+      if (at.y - core.press.delta.y > geo.area.max.y) {
+        held = Held{std::nullopt, 0.0, held.wheel, true};
+        return;
+      }
       const double start = scale.fraction_of(now.value_or(scale.middle()));
       const float thumb = span.x_of(start);
-      const track::Pick pick{.radius = cx.style().track.knob_radius};
+      const track::Pick pick{.radius = cx.style().thumb_width * 0.5F, .stack = cx.style().thumb_width};
       const auto hit = pick.press(std::span<const float>(&thumb, 1), origin);
       // A press ends the wheel's gesture before it opens its own.
       if (held.wheel && (cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing)) cx.commit();
-      held = Held{hit ? hit->first : track::PickHit{}, start};
+      held = Held{hit ? hit->first : track::PickHit{}, start, false, false};
     }
-    cx.propose(track::pointer_value(scale, {}, span.length(), drag_fraction(held, span, origin, at.x, core.press.mods)));
+    if (held.off_track) return;
+    const track::MarkValues marks{marks_.values, marks_.snap};
+    cx.propose(track::pointer_value(scale, marks, span.length(), drag_fraction(held, span, origin, at.x, core.press.mods)));
   } else if ((cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) &&
              (held_now == nullptr || !held_now->wheel)) {
     cx.commit();
   }
+}
+
+void ThumbRing::paint_pointer(const ThumbRing& ring, const draw::Draw& d, std::span<const gui::Pos2> points,
+                              gui::Color32 color) {
+  if (color.a == 0 || points.size() < 3) return;
+  const gui::Pos2 a = points[0];
+  const gui::Pos2 b = points[1];
+  const gui::Pos2 c = points[2];
+  const auto dist = [](gui::Pos2 p, gui::Pos2 q) { return std::hypot(p.x - q.x, p.y - q.y); };
+  const float la = dist(b, c);
+  const float lb = dist(a, c);
+  const float lc = dist(a, b);
+  const float per = la + lb + lc;
+  // The inradius of a triangle whose side BC is horizontal.
+  const float r = per > 0.0F ? (b.y - a.y) * (std::max(b.x, c.x) - std::min(b.x, c.x)) / per : 0.0F;
+  std::vector<gui::Pos2> grown(points.begin(), points.end());
+  if (per > 0.0F && r > 0.0F) {
+    const gui::Pos2 in{(la * a.x + lb * b.x + lc * c.x) / per, (la * a.y + lb * b.y + lc * c.y) / per};
+    const float k = (r + ring.width) / r;
+    for (gui::Pos2& p : grown) p = gui::Pos2{in.x + (p.x - in.x) * k, in.y + (p.y - in.y) * k};
+  }
+  d.paint_placed(draw::PaintShape{draw::PlacedPolygon{std::move(grown)}}, color, std::nullopt, gui::StrokeKind::Middle);
 }
 
 void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx) const {
@@ -253,34 +385,115 @@ void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx)
   if (!env || !env.inherited().tokens) return;
   const SliderStyle& s = cx.style();
   const gui::Rect r = cx.content_rect();
-  const bool rtl = p.ui().layout().prefer_right_to_left();
-  const track::TrackSpan span = slider_span(r, s, rtl);
+  const bool rtl = p.core().mirrored;
+  const TrackGeometry geo = TrackGeometry::of(r, s, marks_, rtl);
+  const track::TrackSpan& span = geo.span;
   const Scale scale = settled_scale();
   const double* v = cx.value();
-  const double f = v != nullptr ? scale.fraction_of(*v) : 0.0;
-  const float mid = (r.min.y + r.max.y) * 0.5F;
-  const float g = std::max(s.track.groove, 1.0F);
+  const auto in_range = [&](double x) { return x >= scale.min && x <= scale.max; };
+  const float cy = geo.cy;
+  const float g = s.track.groove;
+  const float m = s.track.gap;
   const contract::Motion motion = cx.motion();
   const tovrin_theme::stateful::Mix mix{motion.hover, motion.press, motion.on};
   const auto& tokens = *env.inherited().tokens;
   draw::SharedNotes notes;
   const draw::Draw d{p.ui().painter(), notes, tokens};
-  const auto rect = [&](float x0, float x1, float h) {
-    return draw::PaintShape{draw::PlacedRect{s.track.radius, gui::Rect{{std::min(x0, x1), mid - h * 0.5F}, {std::max(x0, x1), mid + h * 0.5F}}}};
+  const auto band = [&](float x0, float x1, float top, float bottom) {
+    const auto radius = gui::CornerRadius::same(
+        static_cast<std::uint8_t>(std::clamp(std::round(g * 0.5F), 0.0F, 255.0F)));
+    return draw::PaintShape{draw::PlacedRect{radius, gui::Rect{{std::min(x0, x1), top}, {std::max(x0, x1), bottom}}}};
   };
-  d.paint_placed(rect(span.start, span.end, g), s.track.track.resolve(motion.mode, {}, mix), std::nullopt,
-                 gui::StrokeKind::Inside);
-  const float x = span.x_of(f);
-  // A mixed value shows no fill and no thumb position of its own: the thumb rests at the start.
-  if (v != nullptr) {
-    d.paint_placed(rect(rtl ? span.end : span.start, x, g), s.track.fill.resolve(motion.mode, {}, mix), std::nullopt,
-                   gui::StrokeKind::Inside);
+  const float x = span.x_of(v != nullptr ? scale.fraction_of(*v) : 0.0);
+
+  // The groove and fill, or the caller's painter in their place.
+  const bool has_painter = static_cast<bool>(groove_painter_);
+  if (has_painter) {
+    GroovePainter painter = std::move(groove_painter_);
+    painter(p, tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("groove"), std::nullopt});
+  } else {
+    d.paint_placed(band(span.start, span.end, cy - g * 0.5F, cy + g * 0.5F), s.track.track.resolve(motion.mode, {}, mix),
+                   std::nullopt, gui::StrokeKind::Inside);
+    if (show_fill_ && v != nullptr) {
+      d.paint_placed(band(rtl ? span.end : span.start, x, cy - g * 0.5F, cy + g * 0.5F),
+                     s.track.fill.resolve(motion.mode, {}, mix), std::nullopt, gui::StrokeKind::Inside);
+    }
   }
-  const float k = s.track.knob_radius;
-  const auto knob = static_cast<std::uint8_t>(std::clamp(std::round(k), 0.0F, 255.0F));
-  d.paint_placed(draw::PaintShape{draw::PlacedRect{gui::CornerRadius::same(knob), gui::Rect{{x - k, mid - k}, {x + k, mid + k}}}},
-                 s.knob.resolve(motion.mode, {}, mix),
-                 gui::Stroke{s.track.stroke, s.knob_edge.resolve(motion.mode, {}, mix)}, gui::StrokeKind::Inside);
+
+  // Ticks: N equal divisions of the track, then one per mark inside the range.
+  const gui::Color32 mark_ink = s.track.fourth.resolve(motion.mode, {}, mix);
+  const auto tick = [&](float at) {
+    d.paint_placed(draw::PaintShape{draw::PlacedRect{{}, gui::Rect{{at - s.tick * 0.5F, cy + g * 0.5F + m},
+                                                                   {at + s.tick * 0.5F, cy + g * 0.5F + 2.0F * m}}}},
+                   mark_ink, std::nullopt, gui::StrokeKind::Inside);
+  };
+  if (marks_.every > 0) {
+    for (std::uint32_t i = 0; i <= marks_.every; ++i) tick(span.x_of(static_cast<double>(i) / marks_.every));
+  }
+  for (const double value : marks_.values) {
+    if (in_range(value)) tick(span.x_of(scale.fraction_of(value)));
+  }
+
+  // Mark labels, kept from this pass's parts step, clamped inside the rectangle.
+  const float label_top = cy + g * 0.5F + 2.0F * m + marks_.gap;
+  for (const LaidLabel& l : marks_.laid) {
+    if (!in_range(l.value) || !l.layout.laid_out) continue;
+    const float at = span.x_of(scale.fraction_of(l.value));
+    const float left = std::clamp(at - l.size.x * 0.5F, r.min.x, std::max(r.min.x, r.max.x - l.size.x));
+    d.galley(l.layout, gui::Pos2{left, label_top});
+  }
+
+  // Marker lines across the track.
+  if (markers_) {
+    for (const double value : {markers_->first, markers_->second}) {
+      if (!in_range(value)) continue;
+      const float at = span.x_of(scale.fraction_of(value));
+      d.paint_placed(draw::PaintShape{draw::PlacedPolyline{{{at, cy - s.thumb_height * 0.5F}, {at, cy + s.thumb_height * 0.5F}}}},
+                     std::nullopt, gui::Stroke{s.tick, s.marker}, gui::StrokeKind::Middle);
+    }
+  }
+
+  // The thumb, lit while a press or drag holds it.
+  contract::CxCore& core = p.core();
+  const Held* held = core.stage != nullptr
+                         ? &core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(cx.id()))
+                         : nullptr;
+  const bool open = cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing;
+  const bool engaged = (open && held != nullptr && held->pick) || cx.states().down_on;
+  const tovrin_theme::stateful::Mix thumb_mix{motion.hover, engaged ? 1.0F : motion.press, 0.0F};
+  const bool disabled = motion.mode == tovrin_theme::stateful::STATE_DISABLED;
+  const SliderStyle::Face& face = disabled ? s.thumb_disabled : s.thumb;
+  const gui::Color32 ring = s.ring.color.resolve(motion.mode, {}, thumb_mix);
+  const float w = s.thumb_width;
+  if (!pointer_thumb_) {
+    const gui::Rect thumb{{x - w * 0.5F, cy - s.thumb_height * 0.5F}, {x + w * 0.5F, cy + s.thumb_height * 0.5F}};
+    if (ring.a != 0) {
+      const float e = s.ring.width * 0.5F + s.ring.gap;
+      const auto grow = [&](std::uint8_t c) {
+        return static_cast<std::uint8_t>(std::clamp(std::round(static_cast<float>(c) + e), 0.0F, 255.0F));
+      };
+      const gui::CornerRadius cr{grow(face.radius.nw), grow(face.radius.ne), grow(face.radius.sw), grow(face.radius.se)};
+      d.paint_placed(draw::PaintShape{draw::PlacedRect{cr, gui::Rect{{thumb.min.x - e, thumb.min.y - e}, {thumb.max.x + e, thumb.max.y + e}}}}, std::nullopt, gui::Stroke{s.thick, ring},
+                     gui::StrokeKind::Middle);
+    }
+    // One list for the thread: a steady frame paints its thumbs without allocating.
+    thread_local std::vector<gui::Shape> shapes;
+    shapes.clear();
+    face.append_shapes(shapes, std::nullopt, thumb, tovrin_ui_contract::primitives::surface::Corners::All, rtl,
+                       p.ui().painter().pixels_per_point());
+    for (gui::Shape& shape : shapes) p.ui().painter().add(std::move(shape));
+    shapes.clear();
+    return;
+  }
+  const float h = has_painter ? s.ramp_bar : g;
+  const std::array<gui::Pos2, 3> tri{gui::Pos2{x, cy + h * 0.5F}, gui::Pos2{x + w * 0.5F, cy + h * 0.5F + w * 0.5F},
+                                     gui::Pos2{x - w * 0.5F, cy + h * 0.5F + w * 0.5F}};
+  ThumbRing::paint_pointer(s.ring, d, tri, ring);
+  std::optional<gui::Color32> edge;
+  if (const auto* line = std::get_if<SliderStyle::Face::Line>(&face.edge)) edge = line->color;
+  if (const auto* bevel = std::get_if<SliderStyle::Face::Bevel>(&face.edge)) edge = bevel->dark;
+  d.paint_placed(draw::PaintShape{draw::PlacedPolygon{{tri.begin(), tri.end()}}}, face.fill,
+                 gui::Stroke{s.tick, edge.value_or(face.fill)}, gui::StrokeKind::Middle);
 }
 
 void Slider::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<Slider>& cx) const {
@@ -290,11 +503,20 @@ void Slider::access(tovrin_ui_contract::runtime::access::Access& a, const contra
   facts.max = scale.max;
   // Without a step, assistive steps move by a hundredth of the range.
   facts.step = scale.step ? *scale.step : (scale.max - scale.min) * 0.01;
-  if (const double* v = cx.value()) {
-    facts.value = *v;
-    facts.text = word_value(*v, scale.step);
-  }
+  if (const double* v = cx.value()) facts.value = *v;
+  if (auto text = value_text(cx)) facts.text = std::move(*text);
   a.value = std::move(facts);
+}
+
+std::optional<std::string> Slider::value_text(const contract::Cx<Slider>& cx) const {
+  const double* v = cx.value();
+  if (v == nullptr) return std::nullopt;
+  const auto& inherited = cx.env().inherited();
+  if (value_label_) {
+    static const tovrin_i18n::words::Words no_words{};
+    return value_label_->text(inherited.words ? *inherited.words : no_words);
+  }
+  return word_value(*v, settled_scale().step, inherited.format.get());
 }
 
 std::optional<double> Slider::reset_value() const {

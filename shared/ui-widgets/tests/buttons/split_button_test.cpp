@@ -290,7 +290,7 @@ gui::ColorImage render(bool dark) {
     ADD_FAILURE() << surface.error();
     return {};
   }
-  Harness h(Fixture::spec());
+  Harness h(sheet_harness::linux_spec());
   tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
   h.frame_input().root.token_flag = 1;
   h.frame_input().root.mode = dark ? 1 : 0;

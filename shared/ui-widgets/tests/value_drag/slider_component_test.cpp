@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -24,6 +26,8 @@
 
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/layout/facts.hpp>
+#include <tovrin_ui_contract/style/cx.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_testing/harness.hpp>
@@ -277,25 +281,207 @@ TEST(SliderWords, DecimalsFollowTheStep) {
   }
 }
 
-TEST(SliderRender, FillThumbLeftToRightAndMixed) {
+// Where the track runs: inset by half the thumb, the centre line above the label band.
+TEST(SliderGeometry, TrackSpanCentreLineAndLabelBand) {
+  vs::SliderStyle s;
+  s.thumb_width = 16.0F;
+  s.track.gap = 4.0F;
+  struct Case {
+    const char* name;
+    gui::Rect rect;
+    float label_height;  // 0: no labels
+    bool rtl;
+    float start, end, cy, band;
+  };
+  for (const Case& c : {Case{"plain", {{0, 0}, {200, 40}}, 0, false, 8, 192, 20, 0},
+                        Case{"right to left keeps the ends", {{0, 0}, {200, 40}}, 0, true, 8, 192, 20, 0},
+                        Case{"narrower than the thumb", {{0, 0}, {10, 40}}, 0, false, 5, 5, 20, 0},
+                        Case{"labels take a band", {{0, 0}, {200, 40}}, 12, false, 8, 192, 10, 20}}) {
+    vs::Marks marks;
+    marks.gap = 4.0F;
+    if (c.label_height > 0) marks.laid.push_back({50.0, "50", {14.0F, c.label_height}, {}});
+    const vs::TrackGeometry g = vs::TrackGeometry::of(c.rect, s, marks, c.rtl);
+    EXPECT_EQ(g.span.start, c.start) << c.name;
+    EXPECT_EQ(g.span.end, c.end) << c.name;
+    EXPECT_EQ(g.cy, c.cy) << c.name;
+    EXPECT_EQ(g.band, c.band) << c.name;
+    EXPECT_EQ(g.area.max.y, c.rect.max.y - c.band) << c.name;
+  }
+  // The lower end sits at the start, or at the right end right to left.
+  EXPECT_EQ(vs::TrackGeometry::of({{0, 0}, {200, 40}}, s, {}, false).span.x_of(0.0), 8.0F);
+  EXPECT_EQ(vs::TrackGeometry::of({{0, 0}, {200, 40}}, s, {}, true).span.x_of(0.0), 192.0F);
+}
+
+// The style's thumb and sizes follow the tokens; labels laid out by measure add their band.
+TEST(SliderStyleAndMeasure, ThumbFromTheKnobShapeAndLabelsAddTheirBand) {
+  Fixture f;
+  f.h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      const auto& ui_tokens = *tovrin_ui_contract::runtime::env::Env::of(ui).inherited().tokens;
+      const auto& t = *ui_tokens.tokens;
+      const tovrin_ui_contract::style::cx::StyleCx cx(ui_tokens, tovrin_theme::variant::Variant{}, 0, {});
+      const auto style = Slider::style({}, cx).style;
+      EXPECT_EQ(t.shape.knob, tovrin_theme::tokens::KnobShape::Round);
+      EXPECT_EQ(style.thumb_width, t.size.icon.glyph_sm);
+      EXPECT_EQ(style.thumb_height, t.size.icon.glyph_sm);
+      EXPECT_EQ(style.thumb.radius, gui::CornerRadius::same(static_cast<std::uint8_t>(std::min(255.0F, std::round(t.shape.radius.pill)))));
+      EXPECT_EQ(style.length, t.size.length.track);
+      EXPECT_EQ(Slider::style({vs::SliderLength::Short}, cx).style.length, t.size.length.short_);
+      EXPECT_FALSE(style.thumb_disabled.shadow) << "a disabled thumb has no shadow";
+      EXPECT_EQ(style.metrics().least_width, 0.0F);
+
+      // A tab knob is an upright thumb of the icon size.
+      auto tab_tokens = std::make_shared<tovrin_theme::tokens::Tokens>(t);
+      tab_tokens->shape.knob = tovrin_theme::tokens::KnobShape::Tab;
+      auto tab_ui = ui_tokens;
+      tab_ui.tokens = tab_tokens;
+      const auto tab = Slider::style({}, tovrin_ui_contract::style::cx::StyleCx(tab_ui, {}, 0, {})).style;
+      EXPECT_EQ(tab.thumb_width, 0.625F * t.size.icon.sm);
+      EXPECT_EQ(tab.thumb_height, t.size.icon.sm);
+
+      const auto measure = [&](vs::Marks marks) {
+        auto slider = Slider(Bind<double>::value(f.value), 0.0, 100.0).marks(std::move(marks));
+        tovrin_ui_contract::contract::MeasureCx<Slider> m(ui, style, tovrin_ui_contract::contract::run::MeasureRoom{});
+        const gui::Vec2 size = slider.measure(m);
+        return std::pair{size, slider.mark_cache()};
+      };
+      const auto [plain, none] = measure({});
+      EXPECT_EQ(plain.y, t.size.icon.sm);
+      EXPECT_EQ(plain.x, t.size.length.track);
+      EXPECT_TRUE(none.laid.empty());
+      vs::Marks marks;
+      marks.labels = {{0.0, tovrin_ui_contract::runtime::env::label::Label::of_static("Low")},
+                      {100.0, tovrin_ui_contract::runtime::env::label::Label::of_static("High")}};
+      const auto [labelled, laid] = measure(marks);
+      ASSERT_EQ(laid.laid.size(), 2U);
+      EXPECT_EQ(laid.laid[1].text, "High");
+      EXPECT_GT(laid.laid[0].size.y, 0.0F);
+      EXPECT_EQ(laid.gap, style.label_gap) << "measure copies the gap and the snap distance";
+      EXPECT_EQ(laid.snap, style.snap);
+      const float tallest = std::max(laid.laid[0].size.y, laid.laid[1].size.y);
+      EXPECT_FLOAT_EQ(labelled.y, t.size.icon.sm + tallest + style.track.gap + style.label_gap);
+    });
+  });
+}
+
+// The track and thumb stop at the label band: a press on a mark label moves nothing, one on the
+// track above it does.
+TEST(SliderPointer, APressOnAMarkLabelIsNotAPressOnTheTrack) {
+  const auto make = [](double& v) {
+    vs::Marks marks;
+    marks.values = {0.0, 50.0, 100.0};
+    marks.labels = {{0.0, tovrin_ui_contract::runtime::env::label::Label::of_static("0")},
+                    {100.0, tovrin_ui_contract::runtime::env::label::Label::of_static("100")}};
+    return Slider(Bind<double>::value(v), 0.0, 100.0).marks(std::move(marks));
+  };
+  const auto press_at = [&](float x, float y) {
+    Fixture f;
+    f.value = 10.0;
+    const auto tall = [&](double& v) { return make(v); };
+    (void)f.frame(tall);
+    (void)f.frame(tall, {gui::event::PointerMoved{{x, y}}});
+    (void)f.frame(tall, {gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, true, {}}});
+    (void)f.frame(tall, {gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, false, {}}});
+    return f.value;
+  };
+  EXPECT_EQ(press_at(250, 43), 10.0) << "on the label band at the bottom";
+  EXPECT_NE(press_at(250, 22), 10.0) << "on the track above it";
+}
+
+// A pointer near a mark snaps onto it, as it is; the wheel step replaces a notch's amount.
+TEST(SliderPointer, AMarkWithinTheSnapDistanceWinsAndTheWheelStepIsANotch) {
+  Fixture f;
+  f.value = 10.0;
+  const auto make = [](double& v) {
+    vs::Marks marks;
+    marks.values = {33.3};
+    return Slider(Bind<double>::value(v), 0.0, 100.0).step(1.0).marks(std::move(marks));
+  };
+  const vs::TrackGeometry g = [&] {
+    vs::SliderStyle s;
+    f.h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        s = Slider::style({}, tovrin_ui_contract::style::cx::StyleCx(*tovrin_ui_contract::runtime::env::Env::of(ui).inherited().tokens,
+                                                                       {}, 0, {}))
+                .style;
+      });
+    });
+    return vs::TrackGeometry::of(AT, s, {}, false);
+  }();
+  const float near_mark = g.span.x_of(0.335);
+  (void)f.frame(make);
+  (void)f.frame(make, {gui::event::PointerMoved{{near_mark, 30}}});
+  (void)f.frame(make, {button(near_mark, true)});
+  (void)f.frame(make, {button(near_mark, false)});
+  EXPECT_DOUBLE_EQ(f.value, 33.3) << "the mark, not snapped to the grid";
+}
+
+TEST(SliderWords, ValueTextIsTheLabelOrTheNumberAndNoneWithoutAValue) {
+  Fixture f;
+  f.h.set_accessibility(true);
+  f.value = 7.0;
+  const auto labelled = [](double& v) {
+    return Slider(Bind<double>::value(v), 0.0, 10.0).value_label(tovrin_ui_contract::runtime::env::label::Label::of_static("Loud"));
+  };
+  (void)f.frame(labelled);
+  (void)f.frame(labelled);
+  const gui::access::Node* n = f.h.tree_update()->find(gui::access::node_id(SLIDER));
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->value, "Loud");
+  EXPECT_EQ(n->numeric_value, 7.0);
+  EXPECT_EQ(vs::word_value(std::numeric_limits<double>::infinity(), std::nullopt), "\u221e");
+  EXPECT_EQ(vs::word_value(-std::numeric_limits<double>::infinity(), std::nullopt), "-\u221e");
+}
+
+TEST(SliderRender, FillTicksLabelsMarkersThumbsBothDirectionsAndDisabled) {
   constexpr int W = 340;
-  constexpr int H = 110;
+  constexpr int H = 250;
   auto surface = gui::headless::Surface::create(W, H);
   ASSERT_TRUE(surface) << surface.error();
   Fixture f;
   double a = 30.0;
   double b = 75.0;
+  double c = 2500.0;
+  const auto labelled = [] {
+    vs::Marks marks;
+    marks.values = {0.0, 25.0, 50.0, 75.0, 100.0};
+    for (const double v : {0.0, 50.0, 100.0}) {
+      marks.labels.emplace_back(v, tovrin_ui_contract::runtime::env::label::Label::shared(std::to_string(static_cast<int>(v))));
+    }
+    return marks;
+  };
   gui::ColorImage image;
   for (int i = 0; i < 3; ++i) {
     f.h.advance(0.05);
     const auto out = f.h.frame([&](const gui::Context& ctx) {
       gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
-        (void)Slider(Bind<double>::value(a), 0.0, 100.0).id(gui::Id::from_hash(1)).show_at(ui, {{20, 15}, {320, 39}});
-        (void)Slider(Bind<double>::value(b), 0.0, 100.0).step(5.0).id(gui::Id::from_hash(2)).show_at(ui, {{20, 45}, {320, 69}});
+        (void)Slider(Bind<double>::value(a), 0.0, 100.0).show_fill().id(gui::Id::from_hash(1)).show_at(ui, {{20, 10}, {320, 34}});
+        (void)Slider(Bind<double>::value(b), 0.0, 100.0)
+            .step(5.0)
+            .marks(labelled())
+            .markers(std::pair{20.0, 150.0})
+            .id(gui::Id::from_hash(2))
+            .show_at(ui, {{20, 40}, {320, 84}});
+        vs::Marks divisions;
+        divisions.every = 4;
+        divisions.values = {100.0};
+        (void)Slider(Bind<double>::value(c), 1.0, 10000.0)
+            .scale(vs::SliderScale::log())
+            .marks(std::move(divisions))
+            .pointer_thumb()
+            .show_fill()
+            .id(gui::Id::from_hash(3))
+            .show_at(ui, {{20, 90}, {320, 114}});
+        tovrin_ui_contract::runtime::env::Env rtl = tovrin_ui_contract::runtime::env::Env::of(ui);
+        tovrin_ui_contract::layout::facts::set_right_to_left(rtl.local_mut(), true);
+        tovrin_ui_contract::runtime::env::Env::run_in(ui, rtl, [&](gui::Ui& in) {
+          (void)Slider(Bind<double>::value(a), 0.0, 100.0).show_fill().marks(labelled()).id(gui::Id::from_hash(4)).show_at(in, {{20, 120}, {320, 164}});
+        });
         tovrin_ui_contract::runtime::env::Env env = tovrin_ui_contract::runtime::env::Env::of(ui);
         env.local_mut().enabled = false;
         tovrin_ui_contract::runtime::env::Env::run_in(ui, env, [&](gui::Ui& in) {
-          (void)Slider(Bind<double>::value(b), 0.0, 100.0).id(gui::Id::from_hash(3)).show_at(in, {{20, 75}, {320, 99}});
+          (void)Slider(Bind<double>::value(b), 0.0, 100.0).show_fill().id(gui::Id::from_hash(5)).show_at(in, {{20, 170}, {320, 194}});
+          (void)Slider(Bind<double>::value(b), 0.0, 100.0).pointer_thumb().id(gui::Id::from_hash(6)).show_at(in, {{20, 200}, {320, 224}});
         });
       });
     });

@@ -3,14 +3,24 @@
 // contract's edits: a drag or press on the track proposes and commits one gesture, step keys and
 // assistive requests set at once, Escape cancels a drag back to its start.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <tovrin_i18n/format.hpp>
 
 #include <tovrin_behavior/sense.hpp>
 
 #include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/runtime/env/label.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/focus/registration.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
@@ -23,16 +33,81 @@ namespace tovrin_ui_widgets::value_drag::slider {
 namespace contract = tovrin_ui_contract::contract;
 using track::SliderScale;
 
+// The preferred track length class.
+enum class SliderLength : std::uint8_t { Track = 0, Short = 1 };
+
 struct SliderStyleKey {
+  SliderLength length = SliderLength::Track;
   friend bool operator==(SliderStyleKey, SliderStyleKey) = default;
+};
+
+// The ring drawn around an engaged thumb.
+struct ThumbRing {
+  tovrin_ui_contract::style::look::StateColors color{};
+  float width = 0.0F;
+  float gap = 0.0F;
+
+  // The ring around a triangular thumb: the triangle grown about its incentre by the ring's width,
+  // filled in `color`; the thumb is painted over it. Nothing for a transparent colour.
+  static void paint_pointer(const ThumbRing& ring, const tovrin_ui_contract::primitives::draw::Draw& d,
+                            std::span<const gui::Pos2> points, gui::Color32 color);
+  friend bool operator==(const ThumbRing&, const ThumbRing&) = default;
 };
 
 class SliderStyle final : public tovrin_ui_contract::style::look::StyleOf<SliderStyle> {
  public:
-  tovrin_ui_contract::style::cx::TrackLook track{};  // groove colours and thickness, knob radius
-  tovrin_ui_contract::style::look::StateColors knob{};
-  tovrin_ui_contract::style::look::StateColors knob_edge{};
-  float length = 0.0F;  // the least width
+  using Face = tovrin_ui_contract::primitives::surface::Surface;
+  // The knob's face at rest (hovered and pressed look the same) and disabled.
+  Face thumb{};
+  Face thumb_disabled{};
+  tovrin_ui_contract::style::cx::TrackLook track{};
+  ThumbRing ring{};
+  std::array<tovrin_ui_contract::style::look::TextLook, 1> text{};
+  float label_gap = 0.0F;
+  float snap = 0.0F;
+  float thumb_width = 0.0F;
+  float thumb_height = 0.0F;
+  float icon = 0.0F;     // the control size's icon size, the height without labels
+  float height = 0.0F;   // the control height
+  float length = 0.0F;   // the least width
+  float ramp_bar = 0.0F;
+  float tick = 0.0F;     // tick and marker line width
+  float thick = 0.0F;    // the ring's stroke
+  gui::Color32 marker{};
+  tovrin_ui_contract::primitives::focus_ring::FocusRing focus_ring{};
+
+  const tovrin_ui_contract::primitives::focus_ring::FocusRing* focus() const override { return &focus_ring; }
+  std::span<const tovrin_ui_contract::style::look::TextLook> texts() const override { return text; }
+  tovrin_ui_contract::style::look::StyleMetrics metrics() const override;
+};
+
+// A mark label laid out for this pass: its mark's value, its text and its layout.
+struct LaidLabel {
+  double value = 0.0;
+  std::string text{};
+  gui::Vec2 size{};
+  tovrin_ui_contract::primitives::text::TextLayout layout{};
+};
+
+// The track's tick marks. `values` and `snap` feed the value model; the labels are laid out anew by
+// every measure and parts step, and paint only places them.
+struct Marks {
+  std::vector<double> values{};
+  std::vector<std::pair<double, tovrin_ui_contract::runtime::env::label::Label>> labels{};
+  std::uint32_t every = 0;  // ticks at N equal divisions of the track; 0: none
+  float snap = 0.0F;        // points
+  float gap = 0.0F;
+  std::vector<LaidLabel> laid{};
+};
+
+// Where the track runs in a slider's rectangle this pass.
+struct TrackGeometry {
+  float band = 0.0F;  // the label band at the bottom
+  float cy = 0.0F;    // the track's centre line
+  track::TrackSpan span{};
+  gui::Rect area{};   // the rectangle without the label band
+
+  static TrackGeometry of(gui::Rect r, const SliderStyle& s, const Marks& marks, bool rtl);
 };
 
 class Slider : public contract::Component<Slider> {
@@ -43,6 +118,8 @@ class Slider : public contract::Component<Slider> {
   using Style = SliderStyle;
   using StyleKey = SliderStyleKey;
   using Value = double;
+  using GroovePainter =
+      std::move_only_function<void(contract::steps::paint::PaintUi&, const tovrin_behavior::part::PartRef&)>;
 
   // Bound to `value`, over the range a..b in either order.
   Slider(contract::values::Bind<double> value, double a, double b) : bound_(std::move(value)), a_(a), b_(b) {}
@@ -52,6 +129,23 @@ class Slider : public contract::Component<Slider> {
   Slider&& reset_to(std::optional<double> v) && { return set([&] { reset_ = v; }); }
   // A press on the track also senses as a press of its own.
   Slider&& sets_on_press(bool on = true) && { return set([&] { sets_on_press_ = on; }); }
+  Slider&& wheel_step(std::optional<double> s) && { return set([&] { wheel_step_ = s; }); }
+  Slider&& marks(Marks m) && { return set([&] { marks_ = std::move(m); }); }
+  // Two values marked by thin lines across the track.
+  Slider&& markers(std::optional<std::pair<double, double>> m) && { return set([&] { markers_ = m; }); }
+  // Draws the fill from the groove's start to the thumb.
+  Slider&& show_fill(bool on = true) && { return set([&] { show_fill_ = on; }); }
+  // A small triangle pointing up at the groove instead of a knob.
+  Slider&& pointer_thumb(bool on = true) && { return set([&] { pointer_thumb_ = on; }); }
+  Slider&& length(SliderLength l) && { return set([&] { length_ = l; }); }
+  // Paints in place of the groove and fill, at most once per paint, with the part "groove".
+  Slider&& groove_painter(GroovePainter f) && { return set([&] { groove_painter_ = std::move(f); }); }
+  // The text spoken for the value instead of the number.
+  Slider&& value_label(tovrin_ui_contract::runtime::env::label::Label l) && {
+    return set([&] { value_label_ = std::move(l); });
+  }
+
+  const Marks& mark_cache() const { return marks_; }
 
   // The scale this pass works on.
   Scale settled_scale() const { return Scale::of(a_, b_, step_, scale_); }
@@ -59,6 +153,7 @@ class Slider : public contract::Component<Slider> {
   // ---- Steps ----
   static tovrin_ui_contract::style::cache::Styled<SliderStyle> style(const SliderStyleKey& key,
                                                                      const tovrin_ui_contract::style::cx::StyleCx& cx);
+  SliderStyleKey style_key() const { return {length_}; }
   contract::values::BindMut<double> binding() const { return bound_.binding(); }
   tovrin_behavior::sense::Sense sense() const;
   // The slider keeps all four arrows for its steps.
@@ -76,6 +171,8 @@ class Slider : public contract::Component<Slider> {
   // A reset value that lies outside the range is brought into it.
   std::optional<double> reset_value() const;
   std::string reset_text(double v) const;
+  // None without a value this pass; the value label's text when set; else the number.
+  std::optional<std::string> value_text(const contract::Cx<Slider>& cx) const;
   contract::EditResponse<double> finish(contract::Cx<Slider>&& cx) &&;
 
  private:
@@ -92,10 +189,23 @@ class Slider : public contract::Component<Slider> {
   SliderScale scale_{};
   std::optional<double> reset_{};
   bool sets_on_press_ = false;
+  std::optional<double> wheel_step_{};
+  // Rewritten by measure and parts every pass.
+  mutable Marks marks_{};
+  std::optional<std::pair<double, double>> markers_{};
+  bool show_fill_ = false;
+  bool pointer_thumb_ = false;
+  SliderLength length_ = SliderLength::Track;
+  mutable GroovePainter groove_painter_{};
+  std::optional<tovrin_ui_contract::runtime::env::label::Label> value_label_{};
+
+  // Lays the mark labels out for a width (unbounded when none) and copies gap and snap.
+  void lay_labels(const gui::Ui& ui, const SliderStyle& s, std::optional<float> width) const;
 };
 
-// The text a value is spoken and shown as: as many decimals as the step needs, one without a step.
-std::string word_value(double v, std::optional<double> step);
+// The text a value is spoken and shown as: as many decimals as the step needs, one without a step,
+// in the environment's number format (plain digits without one).
+std::string word_value(double v, std::optional<double> step, const tovrin_i18n::format::Format* format = nullptr);
 
 }  // namespace tovrin_ui_widgets::value_drag::slider
 
