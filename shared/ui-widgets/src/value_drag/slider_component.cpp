@@ -92,8 +92,17 @@ double drag_fraction(const Held& held, const track::TrackSpan& span, float origi
 }
 
 // A key step or assistive request closed whatever gesture was open.
+// The held state as the last pass left it, read without staging it: a slider nobody holds keeps
+// no memory entry of its own.
+Held kept_held(const contract::CxCore& core, gui::Id id) {
+  return core.stage != nullptr ? core.stage->recall<Held>(held_key(id)) : Held{};
+}
+Held& staged_held(contract::CxCore& core, gui::Id id) {
+  return core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(id));
+}
+
 void end_wheel(contract::CxCore& core, gui::Id id) {
-  if (core.stage != nullptr) core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(id)).wheel = false;
+  if (core.stage != nullptr && kept_held(core, id).wheel) staged_held(core, id).wheel = false;
 }
 
 }  // namespace
@@ -284,10 +293,10 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
   // The wheel: each motion proposes in one gesture, committed when it ends, when the routing's
   // closing share comes after the latch, or earlier by a key step, press or assistive request.
   const bool rtl = core.mirrored;
-  Held* held_now = core.stage != nullptr
-                       ? &core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(cx.id()))
-                       : nullptr;
-  if (held_now != nullptr) {
+  // An open wheel gesture keeps its flag staged from pass to pass until it ends.
+  bool wheel_open = kept_held(core, cx.id()).wheel;
+  if (wheel_open) (void)staged_held(core, cx.id());
+  if (core.stage != nullptr) {
     const gui::Rect at = cx.rect();
     namespace wheel = tovrin_ui_contract::runtime::wheel;
     wheel::Taker taker;
@@ -309,16 +318,18 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
       const bool open = cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing;
       const bool ends = share->phase ? share->phase->ends() : d == 0.0F;
       if (ends) {
-        if (open && held_now->wheel) cx.commit();
-        held_now->wheel = false;
+        if (open && wheel_open) cx.commit();
+        if (wheel_open) staged_held(core, cx.id()).wheel = false;
+        wheel_open = false;
       } else {
-        if (share->phase && share->phase->touch == 0 && open && held_now->wheel) cx.commit();
+        if (share->phase && share->phase->touch == 0 && open && wheel_open) cx.commit();
         if (d != 0.0F) {
           const float lines = share->unit == wheel::Unit::Lines && std::isfinite(raw) ? std::fabs(raw) : 1.0F;
           const double* cur = cx.value();
           cx.propose(slider::wheel_step(scale, cur != nullptr ? std::optional<double>(*cur) : now, wheel_step_, d, lines,
                                 share->wheel.mods[3] != 0, share->wheel.mods[2] != 0));
-          held_now->wheel = !cx.states().down_on;
+          wheel_open = !cx.states().down_on;
+          staged_held(core, cx.id()).wheel = wheel_open;
         }
       }
     }
@@ -334,7 +345,7 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
   if (cx.states().down_on && core.press.pos && core.stage != nullptr) {
     const gui::Pos2 at = *core.press.pos;
     const float origin = at.x - core.press.delta.x;
-    Held& held = core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(cx.id()));
+    Held& held = staged_held(core, cx.id());
     if (core.press.phase == tovrin_ui_contract::primitives::sensing::Phase::Pressed || (!held.pick && !held.off_track)) {
       // A press on the mark labels below the track is not a press on the track.
       if (at.y - core.press.delta.y > geo.area.max.y) {
@@ -353,7 +364,7 @@ void Slider::update(gui::Ui& ui, contract::Cx<Slider>& cx) const {
     const track::MarkValues marks{marks_.values, marks_.snap};
     cx.propose(track::pointer_value(scale, marks, span.length(), drag_fraction(held, span, origin, at.x, core.press.mods)));
   } else if ((cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing) &&
-             (held_now == nullptr || !held_now->wheel)) {
+             !wheel_open) {
     cx.commit();
   }
 }
@@ -455,11 +466,9 @@ void Slider::paint(contract::steps::paint::PaintUi& p, contract::Cx<Slider>& cx)
 
   // The thumb, lit while a press or drag holds it.
   contract::CxCore& core = p.core();
-  const Held* held = core.stage != nullptr
-                         ? &core.stage->slot<tovrin_ui_contract::runtime::memory::TRANSIENT, Held>(held_key(cx.id()))
-                         : nullptr;
+  const Held held = kept_held(core, cx.id());
   const bool open = cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing;
-  const bool engaged = (open && held != nullptr && held->pick) || cx.states().down_on;
+  const bool engaged = (open && held.pick) || cx.states().down_on;
   const tovrin_theme::stateful::Mix thumb_mix{motion.hover, engaged ? 1.0F : motion.press, 0.0F};
   const bool disabled = motion.mode == tovrin_theme::stateful::STATE_DISABLED;
   const SliderStyle::Face& face = disabled ? s.thumb_disabled : s.thumb;

@@ -526,7 +526,9 @@ std::optional<run::HostStep> sense_steps(run::RunRecord& run, gui::Ui& ui, const
   if (run.facts.flags.has(Flag::CanvasControl) && runtime::inspect::records_nodes(ctx)) {
     runtime::inspect::canvas_control(ctx, run.facts.type_name);
   }
-  for (std::size_t i = 0; i < host.parts.decls.size(); ++i) {
+  // Findings are kept only while an inspection frame is open: their texts are not built otherwise.
+  const bool inspecting = runtime::inspect::records_nodes(ctx);
+  for (std::size_t i = 0; inspecting && i < host.parts.decls.size(); ++i) {
     if (!cx::lacks_keyboard_path(host.parts.decls, i)) continue;
     runtime::inspect::finding(ctx, {std::string(SENSE_FINDING), std::string(run.facts.type_name),
                                     fmt::format("{}", host.parts.decls.decls[i].ref())});
