@@ -3,66 +3,25 @@
 // through their "click" actions, and waits until the app notes both changes.
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
-#include <tovrin_test_support/atspi_client.hpp>
+#include "widget_client.hpp"
 
 namespace choice_access_client {
 namespace {
 
-namespace ac = tovrin_test_support::atspi_client;
-
-std::ofstream out;
-
-int fail(const std::string& why) {
-  out << "error\t" << why << "\n";
-  return 1;
-}
-
-bool noted(const char* path, const std::string& line) {
-  std::ifstream seen(path);
-  for (std::string l; std::getline(seen, l);) {
-    if (l == line) return true;
-  }
-  return false;
-}
-
-bool wait_noted(const char* path, const std::string& line) {
-  for (int tries = 0; tries < 100; ++tries) {
-    if (noted(path, line)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-bool has_state(AtspiAccessible* a, AtspiStateType s) {
-  AtspiStateSet* set = atspi_accessible_get_state_set(a);
-  const bool in = set != nullptr && atspi_state_set_contains(set, s);
-  if (set != nullptr) g_object_unref(set);
-  return in;
-}
-
-std::string attribute(AtspiAccessible* a, const char* key) {
-  GHashTable* attrs = atspi_accessible_get_attributes(a, nullptr);
-  if (attrs == nullptr) return {};
-  const auto* v = static_cast<const char*>(g_hash_table_lookup(attrs, key));
-  std::string out = v != nullptr ? v : "";
-  g_hash_table_unref(attrs);
-  return out;
-}
+using namespace widget_client;
 
 // One line per node: its role, name, checked and indeterminate states, and set position.
 void describe(const char* what, AtspiAccessible* a) {
-  out << what << "\t" << ac::role_of(a) << "\t" << ac::name_of(a) << "\t" << has_state(a, ATSPI_STATE_CHECKED) << "\t"
+  out() << what << "\t" << ac::role_of(a) << "\t" << ac::name_of(a) << "\t" << has_state(a, ATSPI_STATE_CHECKED) << "\t"
       << has_state(a, ATSPI_STATE_INDETERMINATE) << "\t" << attribute(a, "posinset") << "/"
       << attribute(a, "setsize") << "\n";
 }
 
 int run(const char* path) {
-  out.rdbuf()->pubsetbuf(nullptr, 0);
-  out.open(path, std::ios::app);
+  open_output(path);
   const auto app = ac::connect("Palevo Choice Screen");
   if (!app) return fail(app.error());
   // The label leaves carry the same names: the widgets are the nodes of their own roles.
@@ -79,14 +38,14 @@ int run(const char* path) {
   }
   describe("check", hidden);
   describe("check", grouped);
-  out << "group\t" << ac::role_of(group) << "\t" << atspi_accessible_get_child_count(group, nullptr) << "\n";
+  out() << "group\t" << ac::role_of(group) << "\t" << atspi_accessible_get_child_count(group, nullptr) << "\n";
   describe("radio", all);
   describe("radio", serif);
 
   if (!ac::do_action(hidden, "click")) return fail("the check box's click was refused");
-  if (!wait_noted(path, "app\thidden\t1")) return fail("the click did not check the box");
+  if (!noted(path, "app\thidden\t1")) return fail("the click did not check the box");
   if (!ac::do_action(serif, "click")) return fail("the radio's click was refused");
-  if (!wait_noted(path, "app\tface\t1")) return fail("the click did not choose the radio");
+  if (!noted(path, "app\tface\t1")) return fail("the click did not choose the radio");
   // The tree follows the values.
   bool follows = false;
   for (int tries = 0; tries < 100 && !follows; ++tries) {
@@ -95,7 +54,7 @@ int run(const char* path) {
               !has_state(all, ATSPI_STATE_CHECKED);
     if (!follows) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  out << "after\t" << follows << "\n";
+  out() << "after\t" << follows << "\n";
   for (AtspiAccessible* a : {hidden, grouped, group, all, serif}) g_object_unref(a);
   g_object_unref(*app);
   return 0;

@@ -3,55 +3,34 @@
 // invokes the stack's "scroll-down" action.
 
 #include <chrono>
-#include <fstream>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include <tovrin_test_support/atspi_client.hpp>
+#include "widget_client.hpp"
 
 namespace layout_access_client {
 namespace {
 
-namespace ac = tovrin_test_support::atspi_client;
-
-std::ofstream out;
-
-int fail(const std::string& why) {
-  out << "error\t" << why << "\n";
-  return 1;
-}
-
-std::optional<AtspiRect> extents(AtspiAccessible* a) {
-  AtspiComponent* c = atspi_accessible_get_component_iface(a);
-  if (c == nullptr) return std::nullopt;
-  AtspiRect* r = atspi_component_get_extents(c, ATSPI_COORD_TYPE_WINDOW, nullptr);
-  g_object_unref(c);
-  if (r == nullptr) return std::nullopt;
-  const AtspiRect out = *r;
-  g_free(r);
-  return out;
-}
+using namespace widget_client;
 
 int run(const char* path) {
-  out.rdbuf()->pubsetbuf(nullptr, 0);
-  out.open(path, std::ios::app);
+  open_output(path);
   const auto app = ac::connect("Palevo Layout Screen");
   if (!app) return fail(app.error());
   AtspiAccessible* filters = ac::wait_for(*app, "Filters");
   AtspiAccessible* left = ac::wait_for(*app, "Left");
   AtspiAccessible* line = ac::wait_for(*app, "Line 1");
   if (filters == nullptr || left == nullptr || line == nullptr) return fail("the containers are not on the bus");
-  out << "stack\t" << ac::role_of(filters) << "\t" << ac::name_of(filters) << "\n";
+  out() << "stack\t" << ac::role_of(filters) << "\t" << ac::name_of(filters) << "\n";
   AtspiAccessible* holder = atspi_accessible_get_parent(left, nullptr);
-  out << "row parent\t" << (holder != nullptr ? ac::name_of(holder) : std::string("none")) << "\n";
+  out() << "row parent\t" << (holder != nullptr ? ac::name_of(holder) : std::string("none")) << "\n";
   if (holder != nullptr) g_object_unref(holder);
 
   const auto view = extents(filters);
   const auto before = extents(line);
   if (!view || !before) return fail("no extents");
-  out << "view\t" << view->height << "\n";
+  out() << "view\t" << view->height << "\n";
   if (!ac::do_action(filters, "scroll-down")) return fail("no scroll-down action, or it was refused");
   std::optional<AtspiRect> after;
   for (int tries = 0; tries < 150; ++tries) {
@@ -60,7 +39,7 @@ int run(const char* path) {
     if (after && after->y != before->y) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  out << "moved\t" << (after ? before->y - after->y : -1) << "\n";
+  out() << "moved\t" << (after ? before->y - after->y : -1) << "\n";
   g_object_unref(line);
   g_object_unref(left);
   g_object_unref(filters);
