@@ -65,6 +65,16 @@ void view(gui::Ui& ui) {
   }
 }
 
+// A hundred two-column grids of five labels each, for what a grid adds.
+void grids(gui::Ui& ui) {
+  static constexpr lc::Track COLUMNS[] = {{1, 120.0F}, {4, 1.0F}};
+  for (int g = 0; g < 100; ++g) {
+    (void)lc::Grid(COLUMNS).salt(static_cast<std::uint64_t>(g)).show(ui, [&](gui::Ui& grid, contract::BodyCx&) {
+      for (const char* w : WORDS) (void)Text(w).show(grid);
+    });
+  }
+}
+
 // The same labels without the containers, for what the containers add.
 void labels_only(gui::Ui& ui) {
   for (int i = 0; i < 1000; ++i) {
@@ -89,7 +99,9 @@ void steady(benchmark::State& state) {
 }
 void BM_SteadyFrame(benchmark::State& state) { steady<&view>(state); }
 void BM_SteadyFrameLabelsOnly(benchmark::State& state) { steady<&labels_only>(state); }
+void BM_SteadyFrameGrids(benchmark::State& state) { steady<&grids>(state); }
 BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyFrameGrids)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteadyFrameLabelsOnly)->Unit(benchmark::kMillisecond);
 
 // Building the records with the builders the system uses: nothing allocated.

@@ -11,6 +11,7 @@
 #include <tovrin_i18n/format.hpp>
 
 #include "tovrin_ui_contract/contract/items/header_model.hpp"
+#include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
@@ -145,9 +146,18 @@ bool marked(const Cx<ListRow>& cx) {
   return f != nullptr && f->hover_content;
 }
 
+gui::Id menu_opener(gui::Id row, std::uint16_t key) {
+  return row.with("opener").with("trailing").with(static_cast<std::uint64_t>(key));
+}
+
 bool hover_only_shown(const RowModel& row, const Cx<ListRow>& cx, std::uint16_t key) {
   if (row.reveal || marked(cx) || cx.hovered()) return true;
-  return (cx.part_state(at(TRAILING, key)).flags & Flags::FOCUSED) != 0;
+  if ((cx.part_state(at(TRAILING, key)).flags & Flags::FOCUSED) != 0) return true;
+  const gui::Id opener = menu_opener(cx.id(), key);
+  return tovrin_ui_contract::contract::overlay::popups::with(
+      cx.ctx(), [&](const tovrin_ui_contract::contract::overlay::popups::Popups& p) noexcept {
+        return p.active_opener(opener).has_value();
+      });
 }
 
 void ListRow::parts(contract::cx::PartsCx& p, Cx<ListRow>& cx) {

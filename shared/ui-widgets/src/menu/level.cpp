@@ -173,7 +173,9 @@ void MenuLevel::settle(std::uint64_t pass) const {
 }
 
 void MenuLevel::write_key(const MenuLevel& v, tovrin_ui_contract::runtime::env::app_values::KeySink sink) {
+  // The level and the pass: the items report back every pass, so a key under a level never repeats.
   tovrin_ui_contract::runtime::env::app_values::write_le(sink, reinterpret_cast<std::uintptr_t>(v.shared_.get()), 8);
+  tovrin_ui_contract::runtime::env::app_values::write_le(sink, v.pass_, 8);
 }
 
 void key_level(const MenuLevel& level, tovrin_ui_contract::contract::memo::MemoKey& out) {

@@ -255,7 +255,7 @@ void Menu::content_env(BodyCx& b, tovrin_ui_contract::runtime::env::app_values::
       s->pointer.latest = now;
     }
   }
-  values.set(memory.handle());
+  values.set(level::MenuLevel(memory.shared, pass_now(ctx)));
   values.set(container::InMenu{true});
 }
 

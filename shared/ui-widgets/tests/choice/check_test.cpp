@@ -190,9 +190,14 @@ TEST(Checkbox, DisabledBoxesRecordNothingAndResetsReturnToTheDefault) {
 
 // A press on the first of four read-only boxes dragged down across the others changes nothing.
 TEST(Checkbox, ASweepOverReadOnlyBoxesChangesNothing) {
-  for (const bool read_only : {true}) {
+  struct Case {
+    bool read_only;
+    std::array<bool, 4> after;
+    std::size_t sets;  // the box already showing the sweep's value takes none
+  };
+  for (const Case& k : {Case{true, {false, true, false, false}, 0}}) {
     Column c;
-    if (read_only) c.s.scope = [](tovrin_ui_contract::runtime::env::Scoped& s) { s.cascade_bytes[1] = 1; };
+    if (k.read_only) c.s.scope = [](tovrin_ui_contract::runtime::env::Scoped& s) { s.cascade_bytes[1] = 1; };
     std::array<bool, 4> flags{false, true, false, false};
     const auto binds = [&] {
       std::vector<values::Bind<bool>> b;
@@ -221,8 +226,8 @@ TEST(Checkbox, ASweepOverReadOnlyBoxesChangesNothing) {
     count();
     c.frame(binds());
     count();
-    EXPECT_EQ(flags, (std::array<bool, 4>{false, true, false, false})) << "read-only boxes keep their values";
-    EXPECT_EQ(set_events, 0U);
+    EXPECT_EQ(flags, k.after) << "read-only " << k.read_only;
+    EXPECT_EQ(set_events, k.sets) << "read-only " << k.read_only;
   }
 }
 

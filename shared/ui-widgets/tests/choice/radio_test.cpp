@@ -15,8 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_widgets/choice/radio.hpp>
+#include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
 #include "../display/display_fixture.hpp"
 
@@ -193,6 +195,101 @@ TEST(RadioGroup, ArrowKeysMoveFocusWithoutChangingTheValueAndSpaceCommits) {
   g.frame(bound, FILTER, tap(gui::Key::ArrowUp));
   g.frame(bound, FILTER, tap(gui::Key::Enter));
   EXPECT_EQ(bound, V(Cat::Mono)) << "and so does Enter";
+}
+
+// Home goes to the first radio; Page Up is not the group's, so its focus stays; each radio reports
+// its place in the group and the group's size.
+TEST(RadioGroup, HomeMovesToTheFirstRadioPageUpIsLeftToTheEnclosingGroupAndRadiosKnowTheirPlace) {
+  Groups g;
+  V bound = Cat::Serif;
+  g.frame(bound, FILTER);
+  g.focus_now = radio_id(3);
+  g.frame(bound, FILTER);
+  g.frame(bound, FILTER);
+  ASSERT_EQ(g.f.h.tree_update()->focus, gui::access::node_id(radio_id(3)));
+  g.frame(bound, FILTER, tap(gui::Key::PageUp));
+  g.frame(bound, FILTER);
+  EXPECT_EQ(g.f.h.tree_update()->focus, gui::access::node_id(radio_id(3))) << "Page Up moves nothing in the group";
+  g.frame(bound, FILTER, tap(gui::Key::Home));
+  g.frame(bound, FILTER);
+  EXPECT_EQ(g.f.h.tree_update()->focus, gui::access::node_id(radio_id(0)));
+  EXPECT_EQ(bound, V(Cat::Serif));
+  for (std::size_t i = 0; i < FILTER.size(); ++i) {
+    ASSERT_NE(g.node(i), nullptr);
+    EXPECT_EQ(g.node(i)->position_in_set, std::optional<std::size_t>(i)) << i;
+    EXPECT_EQ(g.node(i)->size_of_set, std::optional<std::size_t>(FILTER.size())) << i;
+  }
+}
+
+// A value the caller changes between frames is drawn checked in the next frame, and clicks keep
+// working against it.
+TEST(RadioGroup, AValueChangedByTheCallerIsShownInTheNextFrame) {
+  Groups g;
+  V bound = Cat::Serif;
+  g.frame(bound, FILTER);
+  g.frame(bound, FILTER);
+  bound = Cat::Mono;
+  g.frame(bound, FILTER);
+  EXPECT_EQ(g.checked(), (std::vector<bool>{false, false, false, true, false}));
+  g.click(bound, FILTER, 1);
+  EXPECT_EQ(bound, V(Cat::Serif));
+  EXPECT_EQ(g.checked(), (std::vector<bool>{false, true, false, false, false}));
+}
+
+// Right to left, the radios' rows end at the group's trailing edge.
+TEST(RadioGroup, RightToLeftRadiosSitAtTheTrailingEdge) {
+  Groups g;
+  g.s.rtl = true;
+  g.s.scope = [](tovrin_ui_contract::runtime::env::Scoped& s) { tovrin_ui_contract::layout::facts::set_right_to_left(s, true); };
+  V bound = Cat::Sans;
+  g.frame(bound, FILTER);
+  g.frame(bound, FILTER);
+  ASSERT_EQ(g.radios.size(), FILTER.size());
+  for (const auto& r : g.radios) EXPECT_NEAR(r.rect().max.x, g.s.width, 0.5F);
+  // The box is the row's trailing part: a press near the right end chooses it.
+  const gui::Pos2 at{g.radios[4].rect().max.x - 6.0F, g.radios[4].rect().center().y};
+  g.frame(bound, FILTER, {gui::event::PointerMoved{at}, press(at, true)});
+  g.frame(bound, FILTER, {press(at, false)});
+  EXPECT_EQ(bound, V(Cat::Script));
+}
+
+// A parent that measures its children before running them measures the group too: its radios
+// find the group in those runs, and the real run shows the same choice and takes clicks.
+TEST(RadioGroup, MeasuringRunsKeepTheMembersAndTheChoice) {
+  Fixture f;
+  f.h.set_accessibility(true);
+  V bound = Cat::Mono;
+  std::size_t measuring_runs = 0;
+  std::vector<tovrin_ui_contract::contract::Response> rs;
+  const auto ui = [&](gui::Ui& ui) {
+    (void)tovrin_ui_widgets::layout_components::Row{}
+        .justify(tovrin_ui_widgets::layout_components::RowPlacement::End)
+        .id(gui::Id::make("radio_test.row"))
+        .show(ui, [&](gui::Ui& r, auto&) {
+          (void)Group(values::Bind<V>::value(bound)).id(GROUP).show(r, [&](gui::Ui& in, auto& b) {
+            if (b.measuring != 0) ++measuring_runs;
+            if (b.measuring == 0) rs.clear();
+            for (std::size_t i = 1; i < 4; ++i) {
+              auto resp = Radio(FILTER[i].value, props::Label::text(FILTER[i].label)).id(radio_id(i)).show(in);
+              if (b.measuring == 0) rs.push_back(resp);
+            }
+          });
+        });
+  };
+  (void)f.show({}, ui, 3);
+  EXPECT_GT(measuring_runs, 0U) << "the row measured the group";
+  const auto toggled = [&](std::size_t i) {
+    const auto* n = f.h.tree_update()->find(gui::access::node_id(radio_id(i)));
+    return n != nullptr && n->toggled == gui::access::Toggled::True;
+  };
+  EXPECT_EQ((std::vector<bool>{toggled(1), toggled(2), toggled(3)}), (std::vector<bool>{false, false, true}));
+  ASSERT_EQ(rs.size(), 3U);
+  const gui::Pos2 at{rs[0].rect().min.x + 6.0F, rs[0].rect().center().y};
+  (void)f.show({}, ui, 1, {gui::event::PointerMoved{at}, press(at, true)});
+  (void)f.show({}, ui, 1, {press(at, false)});
+  EXPECT_EQ(bound, V(Cat::Serif));
+  EXPECT_TRUE(toggled(1));
+  EXPECT_FALSE(toggled(3));
 }
 
 TEST(RadioGroup, Fixtures) {

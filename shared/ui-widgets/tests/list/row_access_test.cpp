@@ -10,12 +10,16 @@
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_test_support/test_support.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_widgets/list/row.hpp"
@@ -131,6 +135,24 @@ TEST_F(RowAccess, RichRowNamesItsPartsAndDescribesItself) {
   EXPECT_EQ(part("status", 3)->description, "Not on this computer");
   // The hover-only "more" button is not offered on an idle row.
   EXPECT_EQ(part("trailing", 0xFFFF), nullptr);
+}
+
+// The whole tree of one rich row against a reviewed golden: the caption in the name, the clipped
+// note, the clamped percentage (1.7 shows 100%) and the icon's tip in the description, and every
+// sub-node with its role and name.
+TEST_F(RowAccess, TheRichRowsTreeMatchesTheReviewedGolden) {
+  show([] { return rich(1.7F, false); });
+  const std::string tree = h.tree() + "\n";
+  const auto golden = tovrin_test_support::test_path("test_dir") / "tests/golden/list_row_access.json";
+  std::ifstream in(golden);
+  std::stringstream want;
+  want << in.rdbuf();
+  if (tree != want.str()) {
+    const auto fresh = std::filesystem::temp_directory_path() / "list_row_access.json";
+    std::ofstream(fresh) << tree;
+    ADD_FAILURE() << "the tree differs from " << golden << "; this build's is in " << fresh;
+  }
+  EXPECT_EQ(node(ROW)->description, "Clipped to the layer below, 100%, Locked");
 }
 
 TEST_F(RowAccess, ProgressClampsAndRevealOffersTheMoreButton) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <tovrin_ui_contract/contract/overlay/popups.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/layout/facts.hpp>
@@ -318,6 +319,18 @@ TEST_F(RowFrame, HoverOnlyMoreButtonShowsWhileThePointerIsOverTheRow) {
   show(h, false, {move(r.center())}, idle);
   s = show(h, false, {move(r.center())}, idle);
   EXPECT_GT(shapes_in(s.frame, more), 0U);
+
+  // Away again it hides; while the menu it opened is open it shows without the pointer.
+  show(h, false, {move({2.0F, 2.0F})}, idle);
+  s = show(h, false, {}, idle);
+  EXPECT_EQ(shapes_in(s.frame, more), 0U);
+  namespace popups = tovrin_ui_contract::contract::overlay::popups;
+  const gui::Id opener = row::menu_opener(s.outputs[6].response.id(), 0xFFFF);
+  popups::with(h.ctx(), [&](popups::Popups& p) noexcept {
+    p.set_active_opener(opener, tovrin_ui_contract::contract::overlay::opener::Active{opener});
+  });
+  s = show(h, false, {}, idle);
+  EXPECT_GT(shapes_in(s.frame, more), 0U) << "its menu is open";
 }
 
 TEST_F(RowFrame, DraggingAThumbnailWithADragSpotStartsADrag) {

@@ -6,12 +6,15 @@
 #include <gui/access.hpp>
 #include <gui/ui.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
+#include <tovrin_ui_contract/runtime/focus.hpp>
 
 #include "../display/display_fixture.hpp"
 #include "tovrin_ui_widgets/menu/item.hpp"
@@ -118,17 +121,32 @@ struct Shown {
     f.h.set_accessibility(true);
     (*level.lock())->folding = lv::folding_of(true, false);
   }
-  void run(const std::function<std::vector<MenuItem>()>& items, int frames = 2) {
+  bool rtl = false;
+  std::optional<gui::Id> focus_now{};
+  std::vector<std::size_t> disabled{};  // indices of items shown disabled
+
+  void run(const std::function<std::vector<MenuItem>()>& items, int frames = 2, std::vector<gui::Event> events = {}) {
     Setting s;
-    s.scope = [&](tovrin_ui_contract::runtime::env::Scoped& sc) { sc.inherited_mut().values.set(level); };
+    s.rtl = rtl;
+    s.scope = [&](tovrin_ui_contract::runtime::env::Scoped& sc) {
+      sc.inherited_mut().values.set(level);
+      tovrin_ui_contract::layout::facts::set_right_to_left(sc, rtl);
+    };
     f.show(s, [&](gui::Ui& ui) {
+      if (const auto id = std::exchange(focus_now, std::nullopt)) {
+        tovrin_ui_contract::runtime::focus::request_now(ui.ctx(), tovrin_ui_contract::runtime::focus::policy::bare(*id));
+      }
       outputs.clear();
       std::uint64_t salt = 1;
-      for (MenuItem& m : items()) outputs.push_back(std::move(m).salt(salt++).show(ui));
+      std::size_t i = 0;
+      for (MenuItem& m : items()) {
+        const bool off = std::find(disabled.begin(), disabled.end(), i++) != disabled.end();
+        ui.add_enabled_ui(!off, [&](gui::Ui& in) { outputs.push_back(std::move(m).salt(salt++).show(in)); });
+      }
       const auto& ctx = ui.ctx();
       namespace pass = tovrin_ui_contract::runtime::toolkit::pass;
       level.settle(pass::pass_nr(ctx, pass::current_viewport(ctx)));
-    }, frames);
+    }, frames, std::move(events));
   }
 };
 
@@ -196,6 +214,130 @@ TEST(MenuItemShown, HandedOnPickOpensASubmenuAndASiblingHoverClosesIt) {
   EXPECT_FALSE(s.outputs[3].activated);
   EXPECT_TRUE(s.level.sibling_submenu_open(s.outputs[0].id.value()));
   EXPECT_FALSE(s.level.sibling_submenu_open(recent));
+}
+
+// Moves and the pointer on a focused or hovered item: the side steps both ways, Left closing a
+// nested menu, Right and hover opening a submenu, a sibling replacing it, and disabled items.
+TEST(MenuItemShown, BehaviourOfMovesHoverAndDisabledItems) {
+  using Event = gui::Event;
+  const auto key = [](gui::Key k) {
+    return std::vector<Event>{gui::event::Key{k, std::nullopt, true, false, {}},
+                              gui::event::Key{k, std::nullopt, false, false, {}}};
+  };
+  // Copy, Recent (submenu), Fonts (submenu), Paste.
+  const auto items = [] {
+    std::vector<MenuItem> v;
+    v.emplace_back(Label::text("Copy"));
+    v.emplace_back(Label::text("Recent"));
+    v.back().opens_submenu = true;
+    v.emplace_back(Label::text("Fonts"));
+    v.back().opens_submenu = true;
+    v.emplace_back(Label::text("Paste"));
+    return v;
+  };
+  struct Case {
+    const char* name;
+    bool rtl;
+    bool nested;
+    std::optional<std::size_t> focus;  // the item the keys reach
+    std::optional<std::size_t> hover;  // the item the pointer rests on
+    gui::Key k;
+    std::vector<std::size_t> disabled;
+    std::optional<bool> side_step;
+    bool close;
+    std::optional<std::size_t> submenu;  // the item whose submenu is open after
+  };
+  const std::vector<Case> cases = {
+      {"Right on an ordinary item", false, false, 0, {}, gui::Key::ArrowRight, {}, true, false, {}},
+      {"Left on an ordinary item", false, false, 0, {}, gui::Key::ArrowLeft, {}, false, false, {}},
+      // Right to left the arrows are mirrored: the right arrow is a Left move, which steps to the
+      // trailing side, true.
+      {"right arrow, right to left", true, false, 0, {}, gui::Key::ArrowRight, {}, true, false, {}},
+      {"left arrow, right to left", true, false, 0, {}, gui::Key::ArrowLeft, {}, false, false, {}},
+      {"Left in a nested menu closes it", false, true, 0, {}, gui::Key::ArrowLeft, {}, std::nullopt, true, {}},
+      {"Right on a submenu item opens it", false, false, 1, {}, gui::Key::ArrowRight, {}, std::nullopt, false, 1},
+      {"Right in a nested menu is no side step", false, true, 0, {}, gui::Key::ArrowRight, {}, std::nullopt, false,
+       {}},
+      {"hover opens a submenu", false, false, {}, 2, gui::Key::F13, {}, std::nullopt, false, 2},
+      {"a disabled submenu item does not open on hover", false, false, {}, 2, gui::Key::F13, {2}, std::nullopt,
+       false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shown s;
+    s.rtl = c.rtl;
+    s.disabled = c.disabled;
+    (*s.level.lock())->nested = c.nested;
+    s.run(items, 2);
+    if (c.focus) {
+      s.focus_now = s.outputs[*c.focus].id;
+      s.run(items, 2);
+      s.run(items, 1, key(c.k));
+    }
+    if (c.hover) {
+      const gui::Pos2 at = s.outputs[*c.hover].anchor.center();
+      s.run(items, 2, {gui::event::PointerMoved{at}});
+    }
+    const auto st = s.level.lock();
+    EXPECT_EQ((*st)->pending_flag, c.side_step);
+    EXPECT_EQ((*st)->chosen, c.close);
+    if (c.submenu) {
+      ASSERT_TRUE((*st)->open_submenu.has_value());
+      EXPECT_EQ((*st)->open_submenu->key, s.outputs[*c.submenu].id.value());
+    } else {
+      EXPECT_FALSE((*st)->open_submenu.has_value());
+    }
+  }
+}
+
+// Hovering a sibling submenu item replaces the open submenu; hovering an ordinary item closes it.
+TEST(MenuItemShown, ASiblingReplacesTheOpenSubmenuAndAnOrdinaryItemClosesIt) {
+  Shown s;
+  const auto items = [] {
+    std::vector<MenuItem> v;
+    v.emplace_back(Label::text("Recent"));
+    v.back().opens_submenu = true;
+    v.emplace_back(Label::text("Fonts"));
+    v.back().opens_submenu = true;
+    v.emplace_back(Label::text("Copy"));
+    return v;
+  };
+  s.run(items, 2);
+  const auto open_key = [&] {
+    const auto st = s.level.lock();
+    return (*st)->open_submenu ? (*st)->open_submenu->key : 0U;
+  };
+  s.run(items, 2, {gui::event::PointerMoved{s.outputs[0].anchor.center()}});
+  EXPECT_EQ(open_key(), s.outputs[0].id.value());
+  s.run(items, 2, {gui::event::PointerMoved{s.outputs[1].anchor.center()}});
+  EXPECT_EQ(open_key(), s.outputs[1].id.value()) << "the sibling replaced it";
+  EXPECT_TRUE(s.outputs[1].submenu_open);
+  EXPECT_FALSE(s.outputs[0].submenu_open);
+  s.run(items, 2, {gui::event::PointerMoved{s.outputs[2].anchor.center()}});
+  EXPECT_EQ(open_key(), 0U);
+}
+
+// A disabled item takes no hand-on pick and no click; an enabled one next to it takes its pick.
+TEST(MenuItemShown, DisabledItemsIgnorePicksAndClicks) {
+  Shown s;
+  s.disabled = {0};
+  const auto items = [] {
+    std::vector<MenuItem> v;
+    v.emplace_back(Label::text("Copy"));
+    v.emplace_back(Label::text("Paste"));
+    return v;
+  };
+  s.run(items, 2);
+  (*s.level.lock())->mnemonic_target = s.outputs[0].id.value();
+  s.run(items, 1);
+  EXPECT_FALSE(s.outputs[0].activated);
+  const gui::Pos2 at = s.outputs[0].anchor.center();
+  s.run(items, 1, {gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+  s.run(items, 1, {gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+  EXPECT_FALSE(s.outputs[0].activated);
+  (*s.level.lock())->mnemonic_target = s.outputs[1].id.value();
+  s.run(items, 1);
+  EXPECT_TRUE(s.outputs[1].activated);
 }
 
 TEST(MenuItemShown, OutsideAMenuNothingRegisters) {

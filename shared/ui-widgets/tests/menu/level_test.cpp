@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include <tovrin_ui_contract/runtime/env/app_values.hpp>
 
 #include "tovrin_ui_widgets/menu/level.hpp"
 
@@ -127,6 +131,25 @@ TEST(MenuLevel, FreshMemoryHoldsADefaultStateOfItsOwn) {
   EXPECT_EQ((*s)->folding[0], NO_LETTERS);
   EXPECT_EQ((*s)->pass, 0U);
   EXPECT_TRUE((*s)->entries.empty());
+}
+
+// The environment's key of a level: another pass or another menu gives another key.
+TEST(MenuLevel, TheEnvironmentKeyChangesWithThePassAndTheLevel) {
+  namespace av = tovrin_ui_contract::runtime::env::app_values;
+  const auto key = [](const MenuLevel& level) {
+    av::AppValues values;
+    values.set(level);
+    std::vector<std::byte> bytes;
+    EXPECT_TRUE(values.write_key(av::type_key<MenuLevel>(), [&](std::span<const std::byte> b) {
+      bytes.insert(bytes.end(), b.begin(), b.end());
+    }));
+    return bytes;
+  };
+  const LevelMemory a;
+  const LevelMemory b;
+  EXPECT_EQ(key(MenuLevel(a.shared, 7)), key(MenuLevel(a.shared, 7)));
+  EXPECT_NE(key(MenuLevel(a.shared, 7)), key(MenuLevel(a.shared, 8))) << "a new pass";
+  EXPECT_NE(key(MenuLevel(a.shared, 7)), key(MenuLevel(b.shared, 7))) << "another menu";
 }
 
 TEST(MenuLevel, MovesSkipDisabledItemsAndWrap) {

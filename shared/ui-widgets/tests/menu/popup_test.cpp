@@ -110,6 +110,60 @@ struct Scene {
   }
 };
 
+// The settings a popup menu, an inline menu and a companion layer are measured by.
+TEST(MenuSettings, PopupInlineAndCompanionBodies) {
+  namespace container = tovrin_ui_contract::contract::container;
+  struct Case {
+    const char* name;
+    container::ContainerProps props;
+    bool overlay;
+    std::uint8_t spacing;
+    std::uint8_t pad;
+    bool least_width;
+    bool strips;
+    std::optional<bool> overlay_scrolls;
+    bool settles;
+    std::uint8_t content_env;
+    bool roving;
+  };
+  const std::vector<Case> cases = {
+      {"popup", popup::popup_menu_props(), true, container::GAP_NONE, 2, true, true, true, true, 9, true},
+      {"inline", popup::inline_menu_props(), false, container::GAP_NONE, 0, true, true, std::nullopt, true, 0, true},
+      {"companion", popup::companion_props(), true, container::GAP_ROW, 2, false, false, false, false, 11, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* mounted = std::get_if<container::Mount::Overlay>(&c.props.mount.kind);
+    EXPECT_EQ(mounted != nullptr, c.overlay);
+    if (mounted != nullptr && c.overlay_scrolls) {
+      EXPECT_EQ(mounted->overlay.scroll, *c.overlay_scrolls);
+    }
+    EXPECT_TRUE(std::holds_alternative<container::BodyLayout::Column>(c.props.layout.value));
+    EXPECT_EQ(c.props.spacing, c.spacing);
+    EXPECT_EQ(c.props.pad, c.pad);
+    EXPECT_EQ(c.props.pad_axes, 0);
+    EXPECT_EQ(c.props.least_extent.has_value(), c.least_width);
+    if (c.least_width) {
+      EXPECT_EQ(c.props.least_extent->step, 0);
+    }
+    EXPECT_EQ(c.props.scroll.has_value(), c.strips);
+    if (c.strips) {
+      EXPECT_EQ(c.props.scroll->bars, container::Bars::Strips);
+      EXPECT_EQ(c.props.scroll->axes, container::Axes::Vertical);
+      EXPECT_EQ(c.props.scroll->value, 3.0F);
+    }
+    EXPECT_FALSE(c.props.no_scroll);
+    EXPECT_EQ(c.props.width_fill, 2) << "no fill";
+    EXPECT_EQ(c.props.settles, c.settles);
+    EXPECT_EQ(c.props.content_env, c.content_env);
+    EXPECT_EQ(c.props.roving.has_value(), c.roving);
+    EXPECT_EQ(c.props.arena, 0);
+    EXPECT_FALSE(c.props.position.has_value());
+    EXPECT_FALSE(c.props.fit_rank.has_value());
+    EXPECT_EQ(c.props.memory_owner, 0U);
+  }
+}
+
 TEST(MenuPopup, AButtonOpensItsMenuAgainstItself) {
   Scene s;
   s.settle();

@@ -478,8 +478,10 @@ struct ListRow : contract::Component<ListRow> {
 };
 
 // Whether a hover-only trailing button shows this pass: the row is marked or revealed, the pointer
-// is over it, or the button has the keyboard focus.
+// is over it, the button has the keyboard focus, or the popup it opened is open.
 bool hover_only_shown(const RowModel& row, const Cx<ListRow>& cx, std::uint16_t key);
+// The opener id under which the popup of the row's trailing button `key` (its menu) is opened.
+gui::Id menu_opener(gui::Id row, std::uint16_t key);
 // The row is marked: the collection's facts of this row ask for its hover-only content.
 bool marked(const Cx<ListRow>& cx);
 

@@ -138,6 +138,8 @@ class MenuLevel {
  public:
   MenuLevel() = default;
   explicit MenuLevel(std::shared_ptr<SharedLevel> shared) : shared_(std::move(shared)) {}
+  // The handle the menu installs for one pass: its memo key differs from every other pass's.
+  MenuLevel(std::shared_ptr<SharedLevel> shared, std::uint64_t pass) : shared_(std::move(shared)), pass_(pass) {}
 
   bool present() const { return shared_ != nullptr; }
   const std::shared_ptr<SharedLevel>& shared() const { return shared_; }
@@ -160,11 +162,13 @@ class MenuLevel {
 
   // A value of the environment: two handles are equal when they share a level.
   friend bool operator==(const MenuLevel& a, const MenuLevel& b) { return a.shared_ == b.shared_; }
-  // The level's identity; what was made under one menu is not the same under another.
+  // The level's identity and the pass it was installed for: what was made under one menu, or in
+  // another pass, is not the same.
   static void write_key(const MenuLevel& v, tovrin_ui_contract::runtime::env::app_values::KeySink sink);
 
  private:
   std::shared_ptr<SharedLevel> shared_{};
+  std::uint64_t pass_ = 0;  // the pass it was installed for
 };
 
 // A memo key made under an environment that holds a menu level changes every pass: the items

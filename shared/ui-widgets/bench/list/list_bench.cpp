@@ -1,0 +1,91 @@
+// A steady frame of a list view over 100,000 items with about forty rich rows in view (caption,
+// status cells, thumbnails, trailing buttons): pass time and heap allocations per frame.
+
+#include <benchmark/benchmark.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/ui.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_test_support/allocations.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "tovrin_ui_widgets/list/row.hpp"
+#include "tovrin_ui_widgets/list/view.hpp"
+
+namespace list_bench {
+namespace {
+
+namespace view = tovrin_ui_widgets::list::view;
+namespace row = tovrin_ui_widgets::list::row;
+namespace contract = tovrin_ui_contract::contract;
+using ListT = view::List<std::size_t>;
+
+// The items' names, made once.
+struct Names final : view::ItemSource<std::size_t> {
+  std::vector<std::string> names;
+  explicit Names(std::size_t n) {
+    names.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) names.push_back("Family " + std::to_string(i));
+  }
+  std::size_t len() const override { return names.size(); }
+  std::size_t key(std::size_t i) const override { return i; }
+  std::optional<std::size_t> index_of(const std::size_t& k) const override {
+    if (k >= names.size()) return std::nullopt;
+    return k;
+  }
+};
+
+row::ListRow rich(const std::string& name) {
+  row::StatusCell state;
+  state.column = row::ColumnKey::named("state");
+  state.status.text = row::Label::of_static("Ready");
+  state.status.tone = row::Tone::Good;
+  row::trailing::Button star;
+  star.face = row::IconSpec{};
+  star.key = 1;
+  star.action = true;
+  return row::ListRow(row::Label::shared(name))
+      .caption(row::Label::of_static("4 styles"))
+      .column(row::ColumnKey::named("name"), gui::Rect{{0, 0}, {360, 40}})
+      .column(row::ColumnKey::named("state"), gui::Rect{{360, 0}, {480, 40}})
+      .status_cells(std::move(state))
+      .thumb_size(1)
+      .thumb_paint([](row::PaintUi&) {})
+      .thumbs(row::Thumb{})
+      .trailing(std::move(star))
+      .row_menu();
+}
+
+void BM_SteadyFrame100kRows(benchmark::State& state) {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  // A screen 2.5 times the harness's in each axis: about forty captioned rows in view.
+  h.zoom() = 0.4F;
+  const Names items(100000);
+  const auto frame = [&] {
+    h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().show(ctx, [&](gui::Ui& ui) {
+        ListT list;
+        list = std::move(list).id(gui::Id::make("list_bench"));
+        benchmark::DoNotOptimize(std::move(list).show_items(ui, items, [&](const std::size_t& k, contract::cx::item::ItemCx&) {
+          return rich(items.names[k]);
+        }));
+      });
+    });
+  };
+  for (int i = 0; i < 5; ++i) frame();
+  tovrin_test_support::allocations::PerIteration allocs(state);
+  for (auto _ : state) frame();
+}
+BENCHMARK(BM_SteadyFrame100kRows)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace list_bench

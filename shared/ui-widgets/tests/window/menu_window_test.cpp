@@ -1,0 +1,149 @@
+// A popup menu in a real window: a button opening a menu against itself in the SDL runner under
+// Xvfb with openbox. xdotool clicks the button, the menu opens; Escape closes it; it opens again
+// and a click outside closes it.
+
+#include <gtest/gtest.h>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui_sdl/runner.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <tovrin_quit/quit.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+#include <tovrin_ui_widgets/menu/item.hpp>
+#include <tovrin_ui_widgets/menu/popup.hpp>
+
+#include "wm_session.hpp"
+
+namespace menu_window_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace popup = tovrin_ui_widgets::menu::popup;
+namespace item = tovrin_ui_widgets::menu::item;
+
+const std::string TITLE = "tovrin menu window";
+
+struct Seen {
+  std::atomic<bool> shown{false};
+  std::mutex mutex;
+  gui::Rect button{};
+  bool open = false;         // the menu's body ran in the last frame
+  std::vector<int> reasons;  // every close reason the menu reported
+};
+
+class MenuApp final : public gui_sdl::App {
+ public:
+  explicit MenuApp(Seen& seen) : seen_(seen) {}
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      const gui::Response b = ui.button("Edit");
+      bool ran = false;
+      auto out = popup::Menu::make(popup::Label::text("Edit"))
+                     .opened_by(b, popup::Trigger::Press)
+                     .show(ui, [&](gui::Ui& body, popup::BodyCx&) {
+                       ran = true;
+                       std::uint64_t salt = 1;
+                       for (const char* l : {"Copy", "Cut", "Paste"}) {
+                         (void)item::MenuItem(popup::Label::text(l)).salt(salt++).show(body);
+                       }
+                     });
+      std::lock_guard lock(seen_.mutex);
+      seen_.button = b.rect();
+      seen_.open = ran;
+      if (out.output && out.output->closed) seen_.reasons.push_back(static_cast<int>(*out.output->closed));
+    });
+    ctx.request_repaint_after(50ms);
+    seen_.shown = true;
+  }
+
+ private:
+  Seen& seen_;
+};
+
+using gui_sdl_test::wait_for;
+
+TEST(MenuWindow, AClickOpensTheMenuAndEscapeOrAClickOutsideClosesIt) {
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
+
+  Seen seen;
+  const auto locked = [&](auto read) {
+    std::lock_guard lock(seen.mutex);
+    return read();
+  };
+  std::string failure;
+  std::thread driver([&] {
+    const auto fail = [&](std::string why) {
+      failure = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
+    std::string wid;
+    wait_for([&] {
+      wid = gui_sdl_test::window_named(session.display(), TITLE).value_or("");
+      return !wid.empty();
+    });
+    if (wid.empty()) return fail("no window found");
+    session.xdo({"windowfocus", "--sync", wid});
+    const auto click_at = [&](gui::Pos2 p) {
+      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(p.x)),
+                   std::to_string(static_cast<int>(p.y))});
+      std::this_thread::sleep_for(200ms);
+      session.xdo({"click", "1"});
+    };
+    const auto is_open = [&](bool want) { return wait_for([&] { return locked([&] { return seen.open == want; }); }); };
+    if (!wait_for([&] { return locked([&] { return seen.button.width() > 0.0F; }); })) return fail("no button");
+    const gui::Pos2 on_button = locked([&] { return seen.button.center(); });
+    click_at(on_button);
+    if (!is_open(true)) return fail("the click did not open the menu");
+    session.xdo({"key", "Escape"});
+    if (!is_open(false)) return fail("Escape did not close the menu");
+    click_at(on_button);
+    if (!is_open(true)) return fail("the second click did not open the menu");
+    click_at({300.0F, 220.0F});
+    if (!is_open(false)) return fail("a click outside did not close the menu");
+    tovrin_quit::terminate_later();
+  });
+
+  gui::Context ctx;
+  tovrin_ui_testing::install_pass_steps(ctx);
+  // Overlays and their layer host are the runtime's.
+  ASSERT_TRUE(tovrin_ui_contract::runtime::install::install(ctx, tovrin_ui_testing::Harness::test_spec()).has_value());
+  tovrin_ui_contract::fonts::load_with(ctx, tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  gui_sdl::RunOptions options;
+  options.window.title = TITLE;
+  options.window.app_id = "tovrin-menu-window";
+  options.window.inner_size = {320, 240};
+  options.window.position = gui::Pos2{100, 100};
+  options.window.decorations = false;
+  auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
+                             [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
+                               return std::make_unique<MenuApp>(seen);
+                             });
+  driver.join();
+  session.stop_wm();
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_TRUE(failure.empty()) << failure;
+  std::lock_guard lock(seen.mutex);
+  ASSERT_GE(seen.reasons.size(), 2U);
+  EXPECT_EQ(seen.reasons[0], 3) << "Escape";
+  EXPECT_EQ(seen.reasons[1], 4) << "a press outside";
+}
+
+}  // namespace
+}  // namespace menu_window_test
