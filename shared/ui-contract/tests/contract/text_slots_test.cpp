@@ -115,7 +115,7 @@ TEST(TextSlots, AFieldsDeclaredTextEditsItsBoundValue) {
     bool submitted;
   };
   const std::vector<Case> cases{
-      {"typing alone leaves the value", {{typed("abc")}}, "", false},
+      {"typing writes the value as it is typed", {{typed("abc")}}, "abc", false},
       {"Enter submits the typed text", {{typed("abc")}, {key(gui::Key::Enter)}}, "abc", true},
   };
   for (const Case& c : cases) {
