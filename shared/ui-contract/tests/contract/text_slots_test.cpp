@@ -48,6 +48,17 @@ const gui::Rect FIELD_RECT{{10, 10}, {210, 34}};
 using PlainStyle = contract_probe::PlainStyle;
 using PlainKey = contract_probe::PlainKey;
 
+// The one-line text the fields below declare over their bound string.
+template <class W>
+void declare_main_text(contract::cx::PartsCx& p, contract::Cx<W>& cx) {
+  ct::TextDecl decl;
+  decl.name = "main";
+  decl.text = cx.value() != nullptr ? *cx.value() : std::string();
+  decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
+  decl.value_ops = ct::ValueOps::of<std::string>();
+  p.text(ts::TextJob::of<std::string>(std::move(decl)), p.rect());
+}
+
 // A one-line field over a bound string; its text goes through the run's text slot.
 struct SlotField : contract::Component<SlotField> {
   static constexpr contract::TypeFacts FACTS{.type_name = "text_slots_test::SlotField",
@@ -65,12 +76,7 @@ struct SlotField : contract::Component<SlotField> {
   values::BindMut<std::string> binding() const { return bound.binding(); }
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
   void parts(contract::cx::PartsCx& p, contract::Cx<SlotField>& cx) const {
-    ct::TextDecl decl;
-    decl.name = "main";
-    decl.text = cx.value() != nullptr ? *cx.value() : std::string();
-    decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
-    decl.value_ops = ct::ValueOps::of<std::string>();
-    p.text(ts::TextJob::of<std::string>(std::move(decl)), p.rect());
+    declare_main_text(p, cx);
   }
   // The text slot ran before the update: its result is there to read.
   void update(gui::Ui&, contract::Cx<SlotField>& cx) const {
@@ -172,12 +178,7 @@ struct WellField : contract::Component<WellField> {
   values::BindMut<std::string> binding() const { return bound.binding(); }
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
   void parts(contract::cx::PartsCx& p, contract::Cx<WellField>& cx) const {
-    ct::TextDecl decl;
-    decl.name = "main";
-    decl.text = cx.value() != nullptr ? *cx.value() : std::string();
-    decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
-    decl.value_ops = ct::ValueOps::of<std::string>();
-    p.text(ts::TextJob::of<std::string>(std::move(decl)), p.rect());
+    declare_main_text(p, cx);
   }
 };
 
