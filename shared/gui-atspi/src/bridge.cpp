@@ -41,8 +41,8 @@ using AccessNode = gui::access::Node;
 const tovrin_log::Logger LOG{"gui_atspi"};
 
 // Which optional ATK interfaces a node's object implements; one GType per combination.
-enum Iface : unsigned { ACTION = 1U, TEXT = 2U, EDITABLE = 4U, VALUE = 8U, LINK = 16U };
-constexpr unsigned IFACE_COMBINATIONS = 32;
+enum Iface : unsigned { ACTION = 1U, TEXT = 2U, EDITABLE = 4U, VALUE = 8U, LINK = 16U, HYPERTEXT = 32U };
+constexpr unsigned IFACE_COMBINATIONS = 64;
 
 struct Entry {
   AccessNode node;
@@ -242,6 +242,14 @@ struct Bridge::Impl {
   void expose(Window& w);
   AtkObject* object_for(ViewportId v, NodeId id);
   std::string text_of(Window& w, const Entry& e);
+  struct LinkSpan {
+    NodeId id;
+    std::size_t start = 0;  // characters of the text
+    std::size_t end = 0;
+  };
+  // The links a text holds, directly or in its runs, in reading order, each with the characters
+  // of the text it covers.
+  std::vector<LinkSpan> links_of(Window& w, const Entry& e);
   void request(ViewportId v, ActionRequest r) {
     pending[v].emplace_back(gui::event::AccessibilityAction{std::move(r)});
     if (options.on_request) options.on_request();
@@ -282,8 +290,10 @@ std::vector<NodeId> Bridge::Impl::exposed_children(Window& w, NodeId id, std::un
   if (e == nullptr) return out;
   for (NodeId c : e->node.children) {
     Entry* ce = w.find(c);
-    if (ce == nullptr || ce->node.hidden || ce->node.role == Role::TextRun || !seen.insert(c.value).second) continue;
-    if (transparent(ce->node)) {
+    if (ce == nullptr || ce->node.hidden || !seen.insert(c.value).second) continue;
+    // A text run is read through its text's interface, but the links it holds are objects of
+    // their own, children of the text.
+    if (ce->node.role == Role::TextRun || transparent(ce->node)) {
       for (NodeId g : exposed_children(w, c, seen)) out.push_back(g);
     } else {
       out.push_back(c);
@@ -343,6 +353,45 @@ std::string Bridge::Impl::text_of(Window& w, const Entry& e) {
     return dots;
   }
   return text;
+}
+
+std::vector<Bridge::Impl::LinkSpan> Bridge::Impl::links_of(Window& w, const Entry& e) {
+  std::vector<LinkSpan> out;
+  if (e.node.role == Role::PasswordInput) return out;
+  const std::string text = text_of(w, e);
+  std::size_t from = 0;  // bytes of the text
+  std::size_t run_start = 0;
+  const auto take = [&](NodeId id, const Entry& link) {
+    const std::string label = link.node.label.value_or("");
+    std::size_t at = label.empty() ? std::string::npos : text.find(label, from);
+    std::size_t len = label.size();
+    if (at == std::string::npos) {
+      at = from;
+      len = 0;
+    }
+    const std::size_t start = char_count(text.substr(0, at));
+    out.push_back({id, start, start + char_count(text.substr(at, len))});
+    from = at + len;
+  };
+  const auto link_child = [&](NodeId c) -> const Entry* {
+    const Entry* ce = w.find(c);
+    return ce != nullptr && !ce->node.hidden && ce->node.url ? ce : nullptr;
+  };
+  for (NodeId c : e.node.children) {
+    const Entry* ce = w.find(c);
+    if (ce == nullptr || ce->node.hidden) continue;
+    if (ce->node.role == Role::TextRun) {
+      // A link in a run lies within that run's characters.
+      from = std::max(from, run_start);
+      for (NodeId g : ce->node.children) {
+        if (const Entry* l = link_child(g)) take(g, *l);
+      }
+      if (!e.node.value && ce->node.value) run_start += ce->node.value->size();
+      continue;
+    }
+    if (const Entry* l = link_child(c)) take(c, *l);
+  }
+  return out;
 }
 
 void Bridge::Impl::drop(AtkObject* object) {
@@ -710,10 +759,30 @@ AtkObject* link_get_object(AtkHyperlink* link, gint i) {
 
 gint link_get_n_anchors(AtkHyperlink* link) { return link_node(link) != nullptr ? 1 : 0; }
 gboolean link_is_valid(AtkHyperlink* link) { return link_node(link) != nullptr ? TRUE : FALSE; }
-gint link_get_start_index(AtkHyperlink* /*link*/) { return 0; }
-gint link_get_end_index(AtkHyperlink* link) {
+
+// The characters a link covers: of the text holding it, else of its own name.
+std::optional<std::pair<gint, gint>> link_range(AtkHyperlink* link) {
   const AccessNode* n = link_node(link);
-  return n != nullptr && n->label ? static_cast<gint>(char_count(*n->label)) : 0;
+  if (n == nullptr) return std::nullopt;
+  auto* l = reinterpret_cast<GuiLink*>(link);
+  Window* w = g_impl->window(ViewportId::from_hash(l->viewport));
+  const Entry* e = w->find(NodeId{l->id});
+  if (e->exposed_parent) {
+    if (const Entry* holder = w->find(*e->exposed_parent); holder != nullptr && (holder->ifaces & HYPERTEXT) != 0) {
+      for (const auto& span : g_impl->links_of(*w, *holder)) {
+        if (span.id.value == l->id) return std::pair{static_cast<gint>(span.start), static_cast<gint>(span.end)};
+      }
+    }
+  }
+  return std::pair{0, n->label ? static_cast<gint>(char_count(*n->label)) : 0};
+}
+gint link_get_start_index(AtkHyperlink* link) {
+  const auto r = link_range(link);
+  return r ? r->first : 0;
+}
+gint link_get_end_index(AtkHyperlink* link) {
+  const auto r = link_range(link);
+  return r ? r->second : 0;
 }
 
 void link_class_init(gpointer klass, gpointer /*data*/) {
@@ -753,6 +822,44 @@ AtkHyperlink* hyperlink_impl_get_hyperlink(AtkHyperlinkImpl* impl) {
 
 void hyperlink_impl_init(gpointer iface, gpointer /*data*/) {
   static_cast<AtkHyperlinkImplIface*>(iface)->get_hyperlink = hyperlink_impl_get_hyperlink;
+}
+
+// ---- AtkHypertext ----
+
+// A text holding links hands out one hyperlink per link, made on each request like ATK's own
+// widgets do; the caller owns it.
+gint hypertext_get_n_links(AtkHypertext* text) {
+  auto f = found(text);
+  return f ? static_cast<gint>(g_impl->links_of(*f->window, *f->entry).size()) : 0;
+}
+
+AtkHyperlink* hypertext_get_link(AtkHypertext* text, gint i) {
+  auto f = found(text);
+  if (!f || i < 0) return nullptr;
+  const auto links = g_impl->links_of(*f->window, *f->entry);
+  if (static_cast<std::size_t>(i) >= links.size()) return nullptr;
+  auto* link = static_cast<GuiLink*>(g_object_new(link_type(), nullptr));
+  link->viewport = f->viewport.value();
+  link->id = links[static_cast<std::size_t>(i)].id.value;
+  return ATK_HYPERLINK(link);
+}
+
+gint hypertext_get_link_index(AtkHypertext* text, gint char_index) {
+  auto f = found(text);
+  if (!f || char_index < 0) return -1;
+  const auto links = g_impl->links_of(*f->window, *f->entry);
+  const auto at = static_cast<std::size_t>(char_index);
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    if (links[i].start <= at && at < links[i].end) return static_cast<gint>(i);
+  }
+  return -1;
+}
+
+void hypertext_init(gpointer iface, gpointer /*data*/) {
+  auto* i = static_cast<AtkHypertextIface*>(iface);
+  i->get_link = hypertext_get_link;
+  i->get_n_links = hypertext_get_n_links;
+  i->get_link_index = hypertext_get_link_index;
 }
 
 // ---- AtkText ----
@@ -972,6 +1079,8 @@ GType node_type(unsigned ifaces) {
     const GInterfaceInfo editable{editable_init, nullptr, nullptr};
     const GInterfaceInfo value{value_init, nullptr, nullptr};
     const GInterfaceInfo link{hyperlink_impl_init, nullptr, nullptr};
+    const GInterfaceInfo hypertext{hypertext_init, nullptr, nullptr};
+    if ((ifaces & HYPERTEXT) != 0) g_type_add_interface_static(type, ATK_TYPE_HYPERTEXT, &hypertext);
     if ((ifaces & LINK) != 0) g_type_add_interface_static(type, ATK_TYPE_HYPERLINK_IMPL, &link);
     if ((ifaces & ACTION) != 0) g_type_add_interface_static(type, ATK_TYPE_ACTION, &action);
     if ((ifaces & TEXT) != 0) g_type_add_interface_static(type, ATK_TYPE_TEXT, &text);
@@ -1187,6 +1296,9 @@ void Bridge::update(ViewportId viewport, const gui::access::TreeUpdate& update, 
     e.node = n;
     e.ifaces = ifaces_of(e.node);
     next.nodes.emplace(id.value, std::move(e));
+  }
+  for (auto& [id, e] : next.nodes) {
+    if ((e.ifaces & TEXT) != 0 && !impl_->links_of(next, e).empty()) e.ifaces |= HYPERTEXT;
   }
   impl_->expose(next);
 

@@ -120,6 +120,29 @@ int main(int argc, char** argv) {
     g_object_unref(homepage);
   }
 
+  // A paragraph's links: how many, where each lies in its text, and which one a character is in.
+  if (AtspiAccessible* about = ac::find(app, "About")) {
+    if (AtspiHypertext* ht = atspi_accessible_get_hypertext_iface(about)) {
+      const gint n = atspi_hypertext_get_n_links(ht, nullptr);
+      out << "hypertext\t" << n << "\n";
+      for (gint i = 0; i < n; ++i) {
+        if (AtspiHyperlink* link = atspi_hypertext_get_link(ht, i, nullptr)) {
+          out << "hyperlink\t" << i << "\t" << atspi_hyperlink_get_start_index(link, nullptr) << "\t"
+              << atspi_hyperlink_get_end_index(link, nullptr) << "\t"
+              << ac::take(atspi_hyperlink_get_uri(link, 0, nullptr)) << "\n";
+          if (AtspiAccessible* o = atspi_hyperlink_get_object(link, 0, nullptr)) {
+            out << "hyperlink object\t" << i << "\t" << ac::name_of(o) << "\n";
+            g_object_unref(o);
+          }
+          g_object_unref(link);
+        }
+      }
+      for (const gint at : {0, 10, 26, 44}) out << "link at\t" << at << "\t" << atspi_hypertext_get_link_index(ht, at, nullptr) << "\n";
+      g_object_unref(ht);
+    }
+    g_object_unref(about);
+  }
+
   AtspiAccessible* install = ac::find(app, "Install");
   if (install == nullptr) return fail("no Install button");
   if (GHashTable* attributes = atspi_accessible_get_attributes(install, nullptr)) {

@@ -43,7 +43,13 @@ TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
                            // ATK has no radio-group role: the group is a grouping of radio buttons.
                            "3\tgrouping\tChannel\n", "4\tradio button\tStable\n",
                            "3\tlink\tProject page\n", "link\t1\thttps://example.org/fonts?family=Inter&sort=new\n",
-                           "keys\t<Alt>p;;Ctrl+Shift+P\n"}) {
+                           "keys\t<Alt>p;;Ctrl+Shift+P\n",
+                           // The links in a paragraph's runs are its children and its hypertext.
+                           "3\tparagraph\tAbout\n", "4\tlink\tguide\n", "4\tlink\tFAQ\n", "4\tlink\tteam\n",
+                           "hypertext\t3\n", "hyperlink\t0\t9\t14\thttps://example.org/guide\n",
+                           "hyperlink\t1\t25\t28\thttps://example.org/faq\n",
+                           "hyperlink\t2\t46\t50\tmailto:team@example.org\n", "hyperlink object\t1\tFAQ\n",
+                           "link at\t0\t-1\n", "link at\t10\t0\n", "link at\t26\t1\n", "link at\t44\t-1\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
   // The password's characters never reach the bus, nor does the hidden node.

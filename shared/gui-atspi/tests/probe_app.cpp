@@ -36,6 +36,13 @@ const Id SEARCH = Id::make("search");
 const Id CHANNEL = Id::make("channel");
 const Id STABLE = Id::make("stable");
 const Id HOMEPAGE = Id::make("homepage");
+// A paragraph of two lines whose links sit in its runs.
+const Id ABOUT = Id::make("about");
+const Id LINE_1 = Id::make("about.line1");
+const Id LINE_2 = Id::make("about.line2");
+const Id GUIDE = Id::make("about.guide");
+const Id FAQ = Id::make("about.faq");
+const Id TEAM = Id::make("about.team");
 
 }  // namespace
 
@@ -67,6 +74,33 @@ int main(int argc, char** argv) {
       register_parent(c, id, APPS);
     }
     register_parent(c, STABLE, CHANNEL);
+    register_parent(c, ABOUT, APPS);
+    for (Id line : {LINE_1, LINE_2}) register_parent(c, line, ABOUT);
+    for (Id link : {GUIDE, FAQ}) register_parent(c, link, LINE_1);
+    register_parent(c, TEAM, LINE_2);
+    with_node(c, ABOUT, [](Node& n) {
+      n.role = Role::Paragraph;
+      n.label = "About";
+    });
+    const auto run = [&](Id id, const char* text) {
+      with_node(c, id, [&](Node& n) {
+        n.role = Role::TextRun;
+        n.value = text;
+      });
+    };
+    run(LINE_1, "Read the guide, then the FAQ. ");
+    run(LINE_2, "Or write to the team.");
+    const auto link = [&](Id id, const char* text, const char* url) {
+      with_node(c, id, [&](Node& n) {
+        n.role = Role::Link;
+        n.label = text;
+        n.url = url;
+        n.add_action(Action::Click);
+      });
+    };
+    link(GUIDE, "guide", "https://example.org/guide");
+    link(FAQ, "FAQ", "https://example.org/faq");
+    link(TEAM, "team", "mailto:team@example.org");
     with_node(c, CHANNEL, [](Node& n) {
       n.role = Role::RadioGroup;
       n.label = "Channel";

@@ -48,6 +48,17 @@ const gui::Rect FIELD_RECT{{10, 10}, {210, 34}};
 using PlainStyle = contract_probe::PlainStyle;
 using PlainKey = contract_probe::PlainKey;
 
+// The one-line text the fields below declare over their bound string.
+template <class W>
+void declare_main_text(contract::cx::PartsCx& p, contract::Cx<W>& cx) {
+  ct::TextDecl decl;
+  decl.name = "main";
+  decl.text = cx.value() != nullptr ? *cx.value() : std::string();
+  decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
+  decl.value_ops = ct::ValueOps::of<std::string>();
+  p.text(ts::TextJob::of<std::string>(std::move(decl)), p.rect());
+}
+
 // A one-line field over a bound string; its text goes through the run's text slot.
 struct SlotField : contract::Component<SlotField> {
   static constexpr contract::TypeFacts FACTS{.type_name = "text_slots_test::SlotField",
@@ -65,12 +76,7 @@ struct SlotField : contract::Component<SlotField> {
   values::BindMut<std::string> binding() const { return bound.binding(); }
   Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
   void parts(contract::cx::PartsCx& p, contract::Cx<SlotField>& cx) const {
-    ct::TextDecl decl;
-    decl.name = "main";
-    decl.text = cx.value() != nullptr ? *cx.value() : std::string();
-    decl.resolver = ct::resolver(tovrin_behavior::codec::PlainText{}, ct::ResolverSettings<std::string>{});
-    decl.value_ops = ct::ValueOps::of<std::string>();
-    p.text(ts::TextJob::of<std::string>(std::move(decl)), p.rect());
+    declare_main_text(p, cx);
   }
   // The text slot ran before the update: its result is there to read.
   void update(gui::Ui&, contract::Cx<SlotField>& cx) const {
@@ -115,7 +121,7 @@ TEST(TextSlots, AFieldsDeclaredTextEditsItsBoundValue) {
     bool submitted;
   };
   const std::vector<Case> cases{
-      {"typing alone leaves the value", {{typed("abc")}}, "", false},
+      {"typing writes the value as it is typed", {{typed("abc")}}, "abc", false},
       {"Enter submits the typed text", {{typed("abc")}, {key(gui::Key::Enter)}}, "abc", true},
   };
   for (const Case& c : cases) {
@@ -148,6 +154,60 @@ TEST(TextSlots, TheFieldShowsItsValueAndCaret) {
     if (px != gui::Color32{255, 255, 255, 255}) ++inked;
   }
   EXPECT_GT(inked, 30U) << "the value is drawn through the slot";
+}
+
+// A field whose style has a surface of its own: the surface is painted beneath its text.
+constexpr gui::Color32 WELL{12, 34, 56, 255};
+struct WellStyle final : tovrin_ui_contract::style::look::StyleOf<WellStyle> {
+  tovrin_ui_contract::style::look::SurfaceLook look{};
+  const tovrin_ui_contract::style::look::SurfaceLook* surface() const override { return &look; }
+};
+struct WellField : contract::Component<WellField> {
+  static constexpr contract::TypeFacts FACTS{.type_name = "text_slots_test::WellField",
+                                             .role = static_cast<std::uint8_t>(gui::access::Role::TextInput)};
+  using Style = WellStyle;
+  using StyleKey = PlainKey;
+  using Value = std::string;
+  static tovrin_ui_contract::style::cache::Styled<WellStyle> style(const PlainKey&,
+                                                                   const tovrin_ui_contract::style::cx::StyleCx&) {
+    WellStyle s;
+    s.look.fill = tovrin_ui_contract::style::look::StateColors{WELL, WELL, WELL, WELL, {}, std::array{WELL, WELL, WELL, WELL}};
+    return {s, false};
+  }
+  values::Bind<std::string> bound{};
+  values::BindMut<std::string> binding() const { return bound.binding(); }
+  Sense sense() const { return Sense::CLICK | Sense::FOCUS; }
+  void parts(contract::cx::PartsCx& p, contract::Cx<WellField>& cx) const {
+    declare_main_text(p, cx);
+  }
+};
+
+TEST(TextSlots, AComponentsSurfaceLiesBeneathItsText) {
+  tovrin_ui_testing::Harness h;
+  tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  std::string host = "Beneath";
+  gui::FullOutput out;
+  for (int i = 0; i < 3; ++i) {
+    out = h.frame([&](const gui::Context& ctx) {
+      gui::CentralPanel().with_frame(gui::Frame::none()).show(ctx, [&](gui::Ui& ui) {
+        WellField f;
+        f.bound = values::Bind<std::string>::value(host);
+        (void)std::move(f).id(FIELD).show_at(ui, FIELD_RECT);
+      });
+    });
+    h.advance(0.05);
+  }
+  std::optional<std::size_t> well;
+  std::optional<std::size_t> text;
+  std::size_t i = 0;
+  for (const gui::ClippedShape& c : out.flat_shapes()) {
+    if (const auto* r = std::get_if<gui::shape::Rect>(&c.shape.v); r != nullptr && r->fill == WELL && !well) well = i;
+    if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v); t != nullptr && t->galley && t->galley->text == host && !text) text = i;
+    ++i;
+  }
+  ASSERT_TRUE(well) << "the surface is painted";
+  ASSERT_TRUE(text) << "the text is painted";
+  EXPECT_LT(*well, *text) << "the surface covers the text";
 }
 
 // The caret's colour: the ink setting's theme colour, premultiplied unless opaque.

@@ -49,8 +49,8 @@ TEST(TextResolver, DecidesPerSignal) {
   const std::vector<Case> cases = {
       {.name = "focus loss commits the typed text", .pending = "abc", .signal = outcome::FOCUS_LOST,
        .events = {{Kind::Commit, "abc"}}, .committed_text = "abc"},
-      {.name = "nothing ended: the typed text stays", .pending = "abc", .signal = outcome::NONE,
-       .pending_after = "abc"},
+      {.name = "nothing ended: the typed text stays and is proposed", .pending = "abc", .signal = outcome::NONE,
+       .events = {{Kind::Propose, "abc"}}, .pending_after = "abc"},
       {.name = "Escape reverts and cancels", .pending = "abc", .signal = outcome::ESCAPED,
        .events = {{Kind::Cancel, ""}}, .escaped = true},
       {.name = "Escape keeps and commits", .pending = "abc", .signal = outcome::ESCAPED, .escape_keeps = true,
@@ -60,8 +60,8 @@ TEST(TextResolver, DecidesPerSignal) {
       {.name = "cleared cancels", .pending = "abc", .signal = outcome::REVERTED, .events = {{Kind::Cancel, ""}}},
       {.name = "cleared under escape-clears is quiet", .pending = "abc", .signal = outcome::REVERTED,
        .escape_clears = true},
-      {.name = "Tab keeps the text uncommitted", .pending = "abc", .signal = outcome::TAB, .pending_after = "abc",
-       .left_by_tab = true, .tab_or_cut = true},
+      {.name = "Tab keeps the text uncommitted", .pending = "abc", .signal = outcome::TAB,
+       .events = {{Kind::Propose, "abc"}}, .pending_after = "abc", .left_by_tab = true, .tab_or_cut = true},
       {.name = "a key commit", .pending = "x", .signal = outcome::COMMITTED, .events = {{Kind::Commit, "x"}},
        .committed_text = "x"},
   };
@@ -93,6 +93,35 @@ TEST(TextResolver, DecidesPerSignal) {
     EXPECT_EQ(r.tab_or_cut, c.tab_or_cut);
     EXPECT_EQ(s.outcome, outcome::NONE) << "the signal lives one pass";
   }
+}
+
+// Typing proposes the text in every pass the binding does not hold it yet, and the binding then
+// holding the typed text does not end the edit.
+TEST(TextResolver, APlainTextIsProposedWhileTypedAndItsOwnProposalKeepsTheEdit) {
+  const Resolver resolve = resolver(tovrin_behavior::codec::PlainText{}, {});
+  const ValueOps ops = ValueOps::of<std::string>();
+  TextState s;
+  s.synced_value = boxed(std::string("start"));
+  SharedValue bound = s.synced_value;
+  std::vector<std::string> proposed;
+  for (const char* typed : {"s", "st", "st", "sto"}) {
+    ops(s, bound);
+    if (s.edit_text != std::string(typed)) {
+      s.edit_text = typed;
+      s.edited = true;
+    }
+    const Resolved r = resolve(s, bound, false, false);
+    s.synced_value = bound;  // what the text saw before the binding took the proposal
+    for (const TextEvent& e : r.events) {
+      ASSERT_EQ(e.kind, Kind::Propose);
+      proposed.push_back(text_of(e));
+      bound = e.value;
+    }
+  }
+  EXPECT_EQ(proposed, (std::vector<std::string>{"s", "st", "sto"})) << "nothing new to propose in the third pass";
+  EXPECT_EQ(s.edit_text, std::optional<std::string>("sto")) << "the edit went on";
+  ops(s, boxed(std::string("elsewhere")));
+  EXPECT_FALSE(s.edit_text) << "a text set from elsewhere still ends the edit";
 }
 
 TEST(TextResolver, EnterWithoutTypingReportsTheModifiersOnly) {

@@ -374,7 +374,9 @@ TEST(TitleRowValue, ActionsReportTheirKindAndTheMenuButtonAnchors) {
   EXPECT_FALSE(s.out->menu_anchor) << "no Menu action, no anchor";
 }
 
-TEST(TitleRowCommands, DISABLED_AResolvedCommandFiresAndAnUnresolvedOneFiresNothing) {
+// A command the board resolves fires as a pointer activation; one with no definition anywhere
+// still resolves as an application command, so the host gets it too.
+TEST(TitleRowCommands, AClickOnACommandButtonFiresItsResolvedCommand) {
   for (const char* id : {"edit.copy", "no.such.command"}) {
     SCOPED_TRACE(id);
     Fixture f;
@@ -384,13 +386,12 @@ TEST(TitleRowCommands, DISABLED_AResolvedCommandFiresAndAnUnresolvedOneFiresNoth
     };
     (void)f.frame(ui_fn);
     (void)f.click(ui_fn, {298, 22});
+    // The host takes a pass's output as the next frame starts.
+    (void)f.frame(ui_fn);
     const auto fired = f.h.taken().fired;
-    const bool known = std::string(id) == "edit.copy";
-    ASSERT_EQ(fired.size(), known ? 1U : 0U);
-    if (known) {
-      EXPECT_EQ(fired[0].command.id, "edit.copy");
-      EXPECT_EQ(fired[0].via, 3) << "a pointer activation";
-    }
+    ASSERT_EQ(fired.size(), 1U);
+    EXPECT_EQ(fired[0].command.id, id);
+    EXPECT_EQ(fired[0].via, 3) << "a pointer activation";
   }
 }
 

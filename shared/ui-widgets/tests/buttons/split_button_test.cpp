@@ -137,6 +137,7 @@ struct Screen {
   bool enabled = true;
   std::optional<Label> arrow_label{};
   gui::FullOutput last{};
+  std::optional<focus::Target> focused{};  // as the last frame left it
 
   void frame(std::vector<gui::Event> events = {}, std::optional<tovrin_behavior::part::PartRef> focus_on = std::nullopt,
              bool focus_now = false) {
@@ -151,6 +152,7 @@ struct Screen {
             if (arrow_label) b = std::move(b).arrow_label(*arrow_label);
             out.emplace(std::move(b).id(INSTALL).show_at(in, AT));
           });
+          focused = focus::focused_stop(ui.ctx());
         },
         std::move(events));
   }
@@ -251,6 +253,31 @@ TEST(SplitButtonFrame, PickingTheSecondEntryReturnsItsValueAndClosesThePopupInTh
   EXPECT_FALSE(s.out->activated);
   for (int i = 0; i < 30; ++i) s.frame();
   EXPECT_FALSE(s.open()) << "the pick closed the popup";
+}
+
+TEST(SplitButtonFrame, DownOpensTheMenuWithFocusInsideAndDownThenEnterPicksTheSecondEntry) {
+  Screen s;
+  s.frame({}, std::nullopt, true);
+  s.frame();
+  s.frame({Screen::key(gui::Key::ArrowDown)});
+  for (int i = 0; i < 10; ++i) s.frame();
+  ASSERT_TRUE(s.open());
+  ASSERT_TRUE(s.focused);
+  EXPECT_NE(s.focused->id, INSTALL) << "the open menu holds the keyboard focus";
+  std::optional<bool> picked;
+  s.frame({Screen::key(gui::Key::ArrowDown)});
+  s.frame();
+  s.frame({Screen::key(gui::Key::Enter)});
+  for (int i = 0; i < 3 && !picked; ++i) {
+    if (s.out && s.out->picked) picked = s.out->picked;
+    if (!picked) s.frame();
+  }
+  if (s.out && s.out->picked) picked = s.out->picked;
+  ASSERT_TRUE(picked) << "Enter in the menu picks";
+  EXPECT_TRUE(*picked) << "Down led to the second entry";
+  EXPECT_FALSE(s.out->activated) << "never the main action";
+  for (int i = 0; i < 30; ++i) s.frame();
+  EXPECT_FALSE(s.open()) << "the pick closed the menu";
 }
 
 TEST(SplitButtonFrame, ADisabledButtonNeitherActivatesNorOpens) {

@@ -205,6 +205,30 @@ TEST(MenuPopup, TheMenuIsAsWideAsItsWidestItemAndEveryItemSpansIt) {
   }
 }
 
+// A menu of short items is raised to the least popup width, and its items fill the room it gives
+// them there as they fill a menu sized by its widest item.
+TEST(MenuPopup, ItemsOfAMenuRaisedToItsLeastWidthSpanThatWidth) {
+  const auto margins = [](std::vector<std::string> labels) {
+    Scene s;
+    s.labels = std::move(labels);
+    s.enabled.assign(s.labels.size(), true);
+    s.settle();
+    s.click(s.seen.button.center());
+    s.settle();
+    EXPECT_EQ(s.seen.items.size(), s.labels.size());
+    std::vector<float> out;
+    const float menu = s.seen.menu ? s.seen.menu->toolkit.rect().width() : -1.0F;
+    for (const auto& it : s.seen.items) out.push_back(menu - (it.response ? it.response->rect().width() : 0.0F));
+    return std::pair{menu, out};
+  };
+  const auto [wide, wide_margins] = margins({"Paste and match style of the surrounding text", "Cut"});
+  const auto [least, least_margins] = margins({"A", "B"});
+  ASSERT_EQ(wide_margins.size(), 2U);
+  ASSERT_EQ(least_margins.size(), 2U);
+  EXPECT_GT(wide, least) << "the long item widens the menu past its least width";
+  for (const float m : least_margins) EXPECT_NEAR(m, wide_margins[0], 0.5F) << "menu " << least << " wide";
+}
+
 void open(Scene& s) {
   s.frame();
   s.click(s.seen.button.center());

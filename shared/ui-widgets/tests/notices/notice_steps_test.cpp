@@ -142,6 +142,41 @@ TEST(NoticeFrame, AFocusRequestReachesAnActionPart) {
   EXPECT_EQ(s.focus().part, (std::optional<PartRef>(PartRef{ACTION, 1})));
 }
 
+gui::Event key(gui::Key k, bool down = true) { return gui::event::Key{k, std::nullopt, down, false, {}}; }
+
+TEST(NoticeFrame, ArrowsStepBetweenTheActionsAndEnterOrSpaceOnOneFiresIt) {
+  struct Case {
+    gui::Key activate;
+    const char* name;
+  };
+  for (const Case& c : {Case{gui::Key::Enter, "Enter"}, Case{gui::Key::Space, "Space"}}) {
+    Scene s;
+    (void)s.frame();
+    (void)s.frame({}, PartRef{ACTION, 0});
+    (void)s.frame();
+    ASSERT_EQ(s.focus().part, (std::optional<PartRef>(PartRef{ACTION, 0}))) << c.name;
+    (void)s.frame({key(gui::Key::ArrowRight), key(gui::Key::ArrowRight, false)});
+    (void)s.frame();
+    EXPECT_EQ(s.focus().part, (std::optional<PartRef>(PartRef{ACTION, 1}))) << c.name << ": Right steps";
+    (void)s.frame({key(gui::Key::ArrowLeft), key(gui::Key::ArrowLeft, false)});
+    (void)s.frame();
+    EXPECT_EQ(s.focus().part, (std::optional<PartRef>(PartRef{ACTION, 0}))) << c.name << ": Left steps back";
+    (void)s.frame({key(gui::Key::ArrowRight), key(gui::Key::ArrowRight, false)});
+    (void)s.frame();
+    std::vector<std::size_t> activated;
+    std::vector<std::string> fired;
+    for (int i = 0; i < 4; ++i) {
+      std::vector<gui::Event> events;
+      if (i == 0) events = {key(c.activate)};
+      if (i == 1) events = {key(c.activate, false)};
+      if (const auto a = s.frame(std::move(events)).activated) activated.push_back(*a);
+      for (std::string& f : s.fired()) fired.push_back(std::move(f));
+    }
+    EXPECT_EQ(activated, (std::vector<std::size_t>{1})) << c.name << ": once";
+    EXPECT_EQ(fired, (std::vector<std::string>{"app.skip@0"})) << c.name << ": fired as a keyboard activation";
+  }
+}
+
 TEST(NoticeFrame, ACommandWithoutALabelShowsAnEmptyOneAndStillReportsItsActivation) {
   Scene s;
   s.change = [](Notice& n) {

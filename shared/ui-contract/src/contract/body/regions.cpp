@@ -149,9 +149,12 @@ regions::RegionRecord BodyHooks::regions(gui::Rect f, bool rtl, const regions::R
 
   // 5. Box width.
   const gui::Vec2 took = content_took.value_or(gui::Vec2{});
-  const float needed =
+  // The least size raises the body's measure; its regions fill that width too, so the content
+  // spans a body widened to it.
+  const float needed = rg_max(
       rg_max(regions_size(took, sizes.header.value_or(gui::Vec2{}), sizes.reserved_footer, sizes.end.value_or(gui::Vec2{})).x,
-             side_label_width);
+             side_label_width),
+      least_size);
   float offered = rg_max(available_width, 0.0F);
   if (content_took) offered = rg_min(offered, needed);
   float w = 0.0F;

@@ -4,6 +4,7 @@
 
 #include "tovrin_ui_contract/contract/items/rows.hpp"
 #include "tovrin_ui_contract/contract/steps/text.hpp"
+#include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/focus/state.hpp"
 
@@ -153,7 +154,8 @@ std::shared_ptr<const std::string> label_arc(const CxCore& core) {
 }
 
 gui::Id parts_group(const gui::Context& ctx, gui::Id component, std::optional<gui::Id> enclosing) {
-  const gui::Id derived = component.with("parts_group");
+  // The group the update step registers for the component: its parts step in the same one.
+  const gui::Id derived = steps::update::focus_group_id(component);
   if (!enclosing) return derived;
   const bool nested = runtime::focus::with_state(ctx, [&](runtime::focus::State& s) noexcept {
     auto names = [&](const runtime::focus::GroupMap& groups) -> std::optional<bool> {

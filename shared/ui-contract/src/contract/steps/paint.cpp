@@ -16,6 +16,8 @@
 #include "tovrin_ui_contract/contract/run/bar.hpp"
 #include "tovrin_ui_contract/contract/steps/steps.hpp"
 #include "tovrin_ui_contract/contract/steps/env.hpp"
+#include "tovrin_ui_contract/contract/steps/apply.hpp"
+#include "tovrin_ui_contract/contract/steps/text_surface.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/primitives/draw.hpp"
@@ -150,6 +152,44 @@ void unfade(gui::Ui& ui, CxCore& core, const FadeToken& token) {
   record->veil = at.index;
 }
 
+namespace {
+
+// The text slots of the pass; a run's entry is found by its core, its component and the pass.
+struct TextSlot {
+  const CxCore* core = nullptr;
+  gui::Id id{};
+  std::uint64_t pass = 0;
+  gui::LayerId layer{};
+  std::size_t slot = 0;
+};
+thread_local std::vector<TextSlot> TEXT_SLOTS;
+
+std::uint64_t slot_pass(const gui::Context& ctx) {
+  return runtime::toolkit::pass::pass_nr(ctx, runtime::toolkit::pass::current_viewport(ctx));
+}
+
+}  // namespace
+
+void keep_text_slot(const CxCore& core, gui::LayerId layer, std::size_t slot) {
+  const std::uint64_t pass = slot_pass(core.ctx);
+  const gui::Id id = apply::component_id(core);
+  std::erase_if(TEXT_SLOTS, [&](const TextSlot& t) { return t.pass != pass || (t.core == &core && t.id == id); });
+  TEXT_SLOTS.push_back({&core, id, pass, layer, slot});
+}
+
+std::optional<std::size_t> take_text_slot(const CxCore& core, gui::LayerId layer) {
+  if (TEXT_SLOTS.empty()) return std::nullopt;
+  const std::uint64_t pass = slot_pass(core.ctx);
+  const gui::Id id = apply::component_id(core);
+  for (auto it = TEXT_SLOTS.begin(); it != TEXT_SLOTS.end(); ++it) {
+    if (it->core != &core || it->id != id || it->pass != pass || it->layer != layer) continue;
+    const std::size_t slot = it->slot;
+    TEXT_SLOTS.erase(it);
+    return slot;
+  }
+  return std::nullopt;
+}
+
 void paint_surface(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, const style::look::StyleView& style) {
   const style::look::SurfaceLook* look = style.surface();
   const auto* tokens = paint_tokens(env);
@@ -163,6 +203,16 @@ void paint_surface(gui::Ui& ui, const runtime::env::Env& env, CxCore& core, cons
                                                ui.painter().pixels_per_point());
   primitives::surface::fit_to_frame(ui.ctx(), ui.layer_id(), surface_shapes);
   const gui::Painter painter = ui.painter();
+  // A text of the component was painted already: its surface goes into the slot beneath it.
+  if (const auto slot = take_text_slot(core, ui.layer_id()); slot && !surface_shapes.empty()) {
+    if (surface_shapes.size() == 1) {
+      painter.set(gui::ShapeIdx{ui.layer_id(), *slot}, std::move(surface_shapes.front()));
+    } else {
+      painter.set(gui::ShapeIdx{ui.layer_id(), *slot}, gui::Shape{gui::shape::List{surface_shapes}});
+    }
+    surface_shapes.clear();
+    return;
+  }
   for (gui::Shape& s : surface_shapes) painter.add(std::move(s));
   surface_shapes.clear();
 }

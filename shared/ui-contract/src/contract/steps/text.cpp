@@ -11,6 +11,7 @@
 #include <tovrin_behavior/intent.hpp>
 
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/steps/text_surface.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/keys/claims.hpp"
@@ -99,6 +100,7 @@ std::optional<Ran> run(CxCore& core, gui::Ui& ui, std::optional<TextJob>& reques
   input.caret_width = p.caret_width;
   input.layout_code = p.layout_code;
   const ct::Prepared prepared = ct::prepare(tc, ui, job.decl, state, input, p.commit_request);
+  if (tc.shape_slot) paint::keep_text_slot(core, ui.layer_id(), *tc.shape_slot);
 
   if (job.completions) completions_step(ctx, core.stage, id, state);
 

@@ -442,6 +442,8 @@ void update_steps(run::RunRecord& run, const runtime::env::Env& env, run::HostSt
     }
     break;
   }
+  // The component's update asks which part an activation reached: the focus it reads must be this pass's.
+  (void)cx::focus_facts(core);
   popup_phase(core, host.id);
   pass.edit_intents();
   pass.scrub_by_label();

@@ -158,7 +158,15 @@ Resolved resolve_with(const C& codec, const ResolverSettings<typename C::Value>&
     }
   }
 
-  // 7. Write back.
+  // 7. A plain text is its own value, so the text still being typed is proposed as it stands and
+  // the binding follows each keystroke; a text the binding already holds needs no proposal.
+  if constexpr (std::same_as<C, tovrin_behavior::codec::PlainText>) {
+    if (run && !external && !(bound && bound->holds<V>() && *bound->get<V>() == *run)) {
+      r.events.push_back({TextEvent::Kind::Propose, share_value(*run), 0});
+    }
+  }
+
+  // 8. Write back.
   r.outcome.pending = run;
   r.outcome.typing = typing;
   state.held_value = run ? share_value(base) : nullptr;
@@ -211,7 +219,15 @@ Resolver resolver(NumberRule rule, ResolverSettings<std::optional<double>> setti
 
 template <>
 ValueOps ValueOps::of<std::string>() {
-  return ops_with<std::string>([](const std::string& a, const std::string& b) { return a == b; });
+  const ValueOps base = ops_with<std::string>([](const std::string& a, const std::string& b) { return a == b; });
+  // A bound text equal to the text being typed is the text's own proposal, not a change from
+  // elsewhere: the edit goes on.
+  return ValueOps{[base](TextState& state, const SharedValue& current) {
+    if (state.edit_text && current) {
+      if (const auto* now = current->get<std::string>(); now != nullptr && *now == *state.edit_text) return;
+    }
+    base(state, current);
+  }};
 }
 
 template <>
