@@ -72,6 +72,7 @@ struct Page {
   std::vector<E> list;
   V value = V("Black");
   bool searchable = true;
+  std::function<void(gui::Ui&, tovrin_ui_contract::contract::BodyCx&)> header_menu{};
 
   gui::FullOutput out{};
   void frame(std::vector<gui::Event> input = {}) {
@@ -81,6 +82,7 @@ struct Page {
           gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
             S s(values::Bind<V>::value(value), list);
             s.searchable = searchable;
+            s.header_menu = header_menu;
             s.no_match_hint = sel::Label::of_static("Nothing like it");
             s.always_listed = [](const V& v) { return v == V("Other"); };
             (void)std::move(s).label(tovrin_ui_contract::contract::props::Label::text("Style")).id(SELECT).show_at(ui, AT);
@@ -90,6 +92,11 @@ struct Page {
   }
   void settle(int n = 8) {
     for (int i = 0; i < n; ++i) frame();
+  }
+  void click(gui::Pos2 at) {
+    frame({gui::event::PointerMoved{at}, gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+    frame({gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}});
+    settle();
   }
   void open_by_click() {
     const gui::Pos2 face = AT.center();
@@ -203,6 +210,22 @@ TEST(SelectSearch, WithoutSearchTheBodyIsTheListAlone) {
   p.settle(3);
   EXPECT_TRUE(p.open()) << "typed text reaches no query";
   EXPECT_FALSE(p.hint());
+}
+
+TEST(SelectSearch, TheHeaderMenuButtonOpensTheCallersMenu) {
+  Page p;
+  int runs = 0;
+  p.header_menu = [&](gui::Ui&, tovrin_ui_contract::contract::BodyCx& b) { runs += b.measuring == 0 ? 1 : 0; };
+  p.settle(2);
+  p.open_by_click();
+  ASSERT_TRUE(p.open());
+  EXPECT_EQ(runs, 0) << "the menu stays closed until its button is pressed";
+  const auto button = p.h.ctx().widget_rect(search::header_button_of(sel::popup_of(SELECT)));
+  ASSERT_TRUE(button);
+  p.click(button->rect.center());
+  EXPECT_GT(runs, 0) << "the button's click opens the menu and its content runs";
+  EXPECT_TRUE(p.open()) << "the select's popup stays open under its menu";
+  EXPECT_EQ(p.value, V("Black"));
 }
 
 TEST(SelectSearch, TheFieldsName) {
