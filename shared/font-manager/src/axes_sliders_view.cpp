@@ -9,6 +9,7 @@
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
+#include <tovrin_ui_widgets/pickers/select.hpp>
 #include <tovrin_ui_widgets/value_drag/slider_component.hpp>
 
 #include "tovrin_font_manager/picker.hpp"
@@ -159,10 +160,18 @@ AxisSlidersShown AxisSliders::show(gui::Ui& ui, tovrin_ui_contract::contract::bo
 
   const auto inner = ui.vertical([&](gui::Ui& group) {
     widgets::display::text::Text(shown(label)).role(widgets::display::text::TextRole::BodyStrong).show(group);
-    if (!instances.empty() && select) {
+    if (!instances.empty()) {
       const AxisValues stored = current();
       const auto matched = matched_instance(stored, axes, instances, face);
-      const auto chosen = select(group, StylePick{words.style, words.custom, &instances, matched});
+      // The style picker: one entry per named instance; "Custom" while the values match none.
+      using Index = std::optional<std::size_t>;
+      std::vector<contract::values::Entry<Index>> entries;
+      entries.reserve(instances.size());
+      for (std::size_t i = 0; i < instances.size(); ++i) entries.push_back(contract::values::Entry<Index>::make(instances[i].name, Index(i)));
+      Index chosen = matched;
+      widgets::pickers::select::Select<Index> style(contract::values::Bind<Index>::value(chosen), entries);
+      style.placeholder = words.custom;
+      (void)std::move(style).label(shown(words.style)).id(id.with(std::string_view("style"))).show(group);
       if (chosen && *chosen < instances.size() && chosen != matched) {
         static const auto FONT_INSTANCE = std::make_shared<const std::string>("Font instance");
         write(ListEvent{ListEvent::Set{tovrin_behavior::value::Shared<AxisValues>(with_instance(stored, instances[*chosen])),

@@ -93,6 +93,7 @@ struct Group {
   AxisValues values;
   std::vector<FontAxis> axes{axis(WGHT, 100, 400, 900, "Weight"), axis(WDTH, 75, 100, 125), axis(OPSZ, 14, 14, 32),
                              FontAxis{"", {'H', 'I', 'D', 'E'}, 0, 0, 1, true}, axis({'G', 'R', 'A', 'D'}, 0, 0, 1)};
+  std::vector<NamedInstance> instances;
   std::optional<AxisSlidersShown> last;
   const gui::Id body = gui::Id::make("axes_sliders_view_test.body");
 
@@ -117,12 +118,15 @@ struct Group {
             AxisSliders group{Label::of_static("Variable 100\u2013900"),
                               tovrin_ui_contract::contract::values::Bind<AxisValues>::value(values), axes};
             group.key = "sha-of-file";
+            group.instances = instances;
             last = group.show(ui, cx);
           }
         },
         std::move(events));
   }
-  gui::Id slider(std::size_t axis) const { return body.with("axis_sliders").with(std::string_view("sha-of-file")).with(axis); }
+  gui::Id slider(std::size_t axis) const { return group().with(axis); }
+  gui::Id style() const { return group().with(std::string_view("style")); }
+  gui::Id group() const { return body.with("axis_sliders").with(std::string_view("sha-of-file")); }
 };
 
 std::vector<gui::Event> tap(gui::Key k) {
@@ -155,9 +159,42 @@ TEST(AxisSlidersFrames, OneStepOnAnEmptyListWritesOnePair) {
   EXPECT_NEAR(g.values[1].second, 0.01F, 1e-6);
 }
 
+TEST(AxisSlidersFrames, TheStylePickerAppliesTheInstanceItSteppedTo) {
+  Group g;
+  g.instances = {{"Light", {{WGHT, 300}}}, {"Bold", {{WGHT, 700}, {WDTH, 75}}}};
+  g.frame({}, g.style());
+  g.frame();
+  EXPECT_TRUE(g.values.empty()) << "showing the picker writes nothing";
+  ASSERT_TRUE(g.last);
+  EXPECT_FALSE(g.last->picked);
+  const struct {
+    const char* name;
+    gui::Key key;
+    AxisValues want;
+    std::string picked;
+  } steps[] = {
+      {"from no match, Down takes the first instance", gui::Key::ArrowDown, {{WGHT, 300}}, "Light"},
+      {"the next one replaces the weight and adds the width", gui::Key::ArrowDown, {{WGHT, 700}, {WDTH, 75}}, "Bold"},
+      {"back up keeps the width pair", gui::Key::ArrowUp, {{WGHT, 300}, {WDTH, 75}}, "Light"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    g.frame(tap(s.key));
+    EXPECT_EQ(g.values, s.want);
+    ASSERT_TRUE(g.last);
+    ASSERT_TRUE(g.last->picked);
+    EXPECT_EQ(g.last->picked->name, s.picked);
+    g.frame();
+  }
+  // Past the last instance nothing more is written.
+  g.frame(tap(gui::Key::ArrowUp));
+  EXPECT_EQ(g.values, (AxisValues{{WGHT, 300}, {WDTH, 75}}));
+}
+
 TEST(AxisSlidersFrames, DrawnGroup) {
   Group g;
   g.values = {{WGHT, 700}};
+  g.instances = {{"Regular", {{WGHT, 400}}}, {"Bold", {{WGHT, 700}}}};
   auto surface = gui::headless::Surface::create(420, 320);
   ASSERT_TRUE(surface) << surface.error();
   // Every frame is drawn, so the glyphs the first one uploads are there for the last.
@@ -168,7 +205,7 @@ TEST(AxisSlidersFrames, DrawnGroup) {
   for (const auto& c : out.flat_shapes()) {
     if (const auto* t = std::get_if<gui::shape::Text>(&c.shape.v); t && t->galley) texts.push_back(t->galley->text);
   }
-  for (const char* want : {"Variable 100\u2013900", "Weight", "Width", "Optical size", "GRAD"}) {
+  for (const char* want : {"Variable 100\u2013900", "Bold", "Weight", "Width", "Optical size", "GRAD"}) {
     EXPECT_NE(std::ranges::find(texts, want), texts.end()) << want;
   }
   EXPECT_EQ(std::ranges::find(texts, "HIDE"), texts.end());

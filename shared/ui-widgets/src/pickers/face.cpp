@@ -37,11 +37,28 @@ StateColors rest_and_disabled(look::StyleColor rest, look::StyleColor disabled) 
   return StateColors{rest, rest, rest, disabled, {}, {}};
 }
 
-// The chevron every face ends with: a down-pointing chevron of thin stroke.
-const controls::disclosure::DisclosureGlyph& chevron() {
-  static const controls::disclosure::DisclosureGlyph glyph(1.0F, draw::StrokeWidth::Thin,
-                                                           controls::disclosure::DisclosureShape::Chevron);
-  return glyph;
+// The chevron every face ends with: pointing down, of thin stroke; the plain triangle when the
+// application asks for the alternative shape. One of each for the program.
+const text::adorn::IconSpec& chevron(bool alternative) {
+  static const text::adorn::IconSpec CHEVRON = text::adorn::chevron_icon();
+  static const text::adorn::IconSpec TRIANGLE = [] {
+    text::adorn::IconSpec spec;
+    spec.source.v = tovrin_ui_contract::primitives::icon::IconSource::Art{
+        std::make_shared<const controls::disclosure::DisclosureGlyph>(1.0F, draw::StrokeWidth::Thin,
+                                                                      controls::disclosure::DisclosureShape::Triangle)};
+    return spec;
+  }();
+  return alternative ? TRIANGLE : CHEVRON;
+}
+bool alternative_chevron(const tovrin_ui_contract::runtime::env::Env& env) {
+  if (!env) return false;
+  const AlternativeChevron* v = env.inherited().values.find<AlternativeChevron>();
+  return v != nullptr && v->on;
+}
+Adornments trailing_of(const tovrin_ui_contract::runtime::env::Env& env) {
+  Adornments out;
+  out.push_back(Adornment::icon(chevron(alternative_chevron(env))));
+  return out;
 }
 
 prim_text::TextRun one_run(std::string_view text, std::uint8_t role, std::uint8_t overflow) {
@@ -75,24 +92,27 @@ std::string text_of(const Label& l, const tovrin_ui_contract::runtime::env::Env&
   return {};
 }
 
-// The lead icon's and the chevron's room: each an icon square and a gap.
-float adornment_width(const FaceField& f, bool lead) { return (lead ? f.icon + f.gap : 0.0F) + f.icon + f.gap; }
-
 }  // namespace face_local
 using namespace face_local;
 
-FaceField face_field(const tovrin_ui_contract::style::cx::StyleCx& cx) {
-  const auto& t = cx.tokens();
-  const bool small = cx.size() == 0;
-  FaceField f;
-  const float grow = std::max(0.0F, t.typography.label.size - t.typography.label.line_height);
-  f.metrics.pad = {t.space.pad.control, t.space.pad.control, 0.0F, 0.0F};
-  f.metrics.min_height = (small ? t.size.control.sm : t.size.control.md) + grow;
-  f.metrics.min_width = small ? t.size.length.field.sm : t.size.length.field.md;
-  f.gap = t.space.gap.inline_;
-  f.icon = small ? t.size.icon.sm : t.size.icon.md;
-  f.length = f.metrics.min_width;
-  return f;
+bool borderless_pickers(const tovrin_ui_contract::runtime::env::Env& env) {
+  if (!env) return false;
+  const auto& values = env.inherited().values;
+  if (const PickerSetting* s = values.find<PickerSetting>(); s != nullptr && s->byte) return *s->byte == 2;
+  const BorderlessPickers* b = values.find<BorderlessPickers>();
+  return b != nullptr && b->on;
+}
+
+std::optional<prim_text::TextRun> SelectFace::caption_run(std::uint8_t role,
+                                                          const tovrin_ui_contract::runtime::env::Env& env) const {
+  if (!content || !content_caption) return std::nullopt;
+  return one_run(text_of(*content_caption, env), role, prim_text::overflow::SINGLE_LINE);
+}
+
+Adornments SelectFace::leading_glyphs() const {
+  Adornments out;
+  if (lead) out.push_back(Adornment::icon(*lead));
+  return out;
 }
 
 tovrin_ui_contract::style::cache::Styled<SelectFaceStyle> SelectFace::style(
@@ -101,7 +121,7 @@ tovrin_ui_contract::style::cache::Styled<SelectFaceStyle> SelectFace::style(
   const auto tok = [&](ColorToken c) { return color::token(t, c); };
   const look::StyleColor disabled = tok(ColorToken::TextDisabled);
   SelectFaceStyle s;
-  s.field = face_field(cx);
+  s.field = FieldStyle::at(cx);
   StateColors ink = rest_and_disabled(tok(ColorToken::TextNormal), disabled);
   StateColors faint = rest_and_disabled(tok(ColorToken::TextFaint), disabled);
   StateColors muted = rest_and_disabled(tok(ColorToken::TextMuted), disabled);
@@ -109,10 +129,10 @@ tovrin_ui_contract::style::cache::Styled<SelectFaceStyle> SelectFace::style(
   s.looks[0] = look::TextLook{ink, std::nullopt, prim_text::role::BODY};
   s.looks[1] = look::TextLook{faint, std::nullopt, prim_text::role::BODY};
   s.looks[2] = look::TextLook{muted, std::nullopt, prim_text::role::CAPTION};
-  s.icon = look::IconLook{ink, std::nullopt, s.field.icon};
+  s.icon = look::IconLook{ink, std::nullopt, s.field.icon.size};
   s.content_size = key.tight != 0 ? t.size.icon.sm : t.size.thumb.sm;
   s.content_gap = t.space.gap.tight;
-  s.block = s.field.metrics;
+  s.block = s.field.sizes;
   if (!(key.shows_caption != 0 && key.borderless == 0 && key.tight == 0)) {
     s.block.min_width = 0.0F;
     s.block.preferred_width = 0.0F;
@@ -128,35 +148,39 @@ tovrin_ui_contract::style::cache::Styled<SelectFaceStyle> SelectFace::style(
 gui::Vec2 SelectFace::measure(contract::MeasureCx<SelectFace>& m) const {
   const SelectFaceStyle& s = m.style();
   constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
+  const bool least_asked = m.call().kind == 1;
+  const auto height_of = [](const prim_text::TextLayout& l) { return l.laid_out ? l.laid_out->rect.height() : 0.0F; };
   gui::Vec2 caption{};
   float least = 0.0F;
   if (shows_caption && !m.label().empty()) {
-    const auto laid = m.layout_at(one_run(m.label(), s.caption().role, prim_text::overflow::SINGLE_LINE), UNBOUNDED);
-    caption = {laid.width(), laid.laid_out ? laid.laid_out->rect.height() : 0.0F};
-    if (borderless) {
-      // The widest word: the caption never becomes narrower than it.
-      const auto words = m.layout_at(one_run(m.label(), s.caption().role, prim_text::overflow::WRAP), 0.0F);
-      least = words.width();
+    // The widest piece that cannot be broken.
+    const auto words = [&] { return m.layout_at(one_run(m.label(), s.caption().role, prim_text::overflow::WRAP), 0.0F); };
+    if (least_asked) {
+      const auto laid = words();
+      caption = {laid.width(), height_of(laid)};
+      least = caption.x;
+    } else {
+      const auto laid = m.layout_at(one_run(m.label(), s.caption().role, prim_text::overflow::SINGLE_LINE), UNBOUNDED);
+      caption = {laid.width(), height_of(laid)};
+      if (borderless) least = words().width();
     }
   }
   gui::Vec2 block{};
   if (content) {
     block = {s.content_aspect_width(content_aspect), s.content_size};
-    if (content_caption) {
-      const std::string text = text_of(*content_caption, m.env());
-      const auto laid = m.layout_at(one_run(text, s.content_caption().role, prim_text::overflow::SINGLE_LINE),
-                                    m.has_width() ? m.width() : UNBOUNDED);
+    if (const auto run = caption_run(s.content_caption().role, m.env())) {
+      const auto laid = m.layout_at(*run, m.has_width() ? m.width() : UNBOUNDED);
       block.x = max_of(block.x, laid.width());
-      block.y += (laid.laid_out ? laid.laid_out->rect.height() : 0.0F) + s.content_gap;
+      block.y += height_of(laid) + s.content_gap;
     }
-    if (shows_caption) block.x += s.field.gap;
+    if (shows_caption) block.x += s.field.gap();
   }
-  const float adorn = adornment_width(s.field, lead.has_value());
+  const float adorn = text::adorn::reserve(s.field, leading_glyphs(), trailing_of(m.env()));
   if (shows_caption && borderless) {
-    const float room = s.field.length - s.block.pad[0] - s.block.pad[1] - (block.x + adorn);
+    const float room = s.field.length() - s.block.pad[0] - s.block.pad[1] - (block.x + adorn);
     caption.x = min_of(caption.x, max_of(std::isnan(room) ? least : room, least));
   }
-  return {std::max(0.0F, block.x + adorn + caption.x), std::max({caption.y, block.y, s.field.icon})};
+  return {std::max(0.0F, block.x + adorn + caption.x), max_of(caption.y, block.y)};
 }
 
 void SelectFace::paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFace>& cx) const {
@@ -164,7 +188,6 @@ void SelectFace::paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFa
   if (!env || !env.inherited().tokens) return;
   const SelectFaceStyle& s = cx.style();
   const auto& ui_tokens = *env.inherited().tokens;
-  const auto& tokens = *ui_tokens.tokens;
   const bool rtl = p.ui().layout().prefer_right_to_left();
   const contract::Motion motion = cx.motion();
   const tovrin_theme::stateful::Mix mix{motion.hover, motion.press, motion.on};
@@ -215,32 +238,30 @@ void SelectFace::paint(contract::steps::paint::PaintUi& p, contract::Cx<SelectFa
       d.galley(laid, {cx0 - laid.width() * 0.5F, inner.max.y + s.content_gap});
     }
     at += block_w;
-    if (shows_caption) at += std::min(s.field.gap, std::max(0.0F, total - at));
+    if (shows_caption) at += std::min(s.field.gap(), std::max(0.0F, total - at));
   }
 
+  // The rest of the content rectangle holds the pieces and the caption.
+  const gui::Rect rest = span(at, total - at, r.min.y, r.max.y);
+  const Adornments leading = leading_glyphs();
+  const Adornments trailing = trailing_of(env);
+  const text::adorn::Placed placed = text::adorn::place(rest, s.field, leading, trailing, rtl);
   const gui::Color32 icon_ink = s.icon.ink.resolve(motion.mode, {}, mix);
-  // The chevron at the end edge.
-  const float side = s.field.icon;
-  const gui::Rect chev = span(std::max(at, total - side), side, mid - side * 0.5F, mid + side * 0.5F);
-  // The lead icon after the content block.
-  if (lead) {
-    const gui::Rect lr = span(at, std::min(side, std::max(0.0F, total - at)), mid - side * 0.5F, mid + side * 0.5F);
-    IconSpec spec = *lead;
-    if (!spec.colour) spec.colour = icon_ink;
-    d.icon(lr, spec);
-    at += side + s.field.gap;
-  }
-  if (shows_caption && !cx.label().empty()) {
+  const std::uint8_t role = s.caption().role;
+  for (std::size_t i = 0; i < leading.size(); ++i) leading[i].paint(p, placed.leading[i], icon_ink, role);
+  // A face runs on its host's core, whose label is the host's: the caption is the face's own.
+  const std::string caption = shows_caption ? text_of(common().label, env) : std::string();
+  if (!caption.empty()) {
     const look::TextLook& look = no_entry ? s.no_entry_caption() : s.caption();
-    const float room = std::max(0.0F, total - at - side - s.field.gap);
-    prim_text::TextRun run = one_run(cx.label(), look.role, prim_text::overflow::TRUNCATE_END);
+    prim_text::TextRun run = one_run(caption, look.role, prim_text::overflow::TRUNCATE_END);
     run.colour = look.ink.resolve(motion.mode, {}, mix);
-    const auto laid = d.layout(run, room);
+    const gui::Rect room = placed.text;
+    const auto laid = d.layout(run, std::max(0.0F, room.width()));
     const float h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
-    const gui::Rect text = span(at, laid.width(), mid - h * 0.5F, mid + h * 0.5F);
-    d.galley(laid, text.min);
+    const float x = rtl ? room.max.x - laid.width() : room.min.x;
+    d.galley(laid, {x, mid - h * 0.5F});
   }
-  chevron().paint(p.ui().painter(), tokens, chev, icon_ink, rtl);
+  for (std::size_t i = 0; i < trailing.size(); ++i) trailing[i].paint(p, placed.trailing[i], icon_ink, role);
 }
 
 // ---- The select's own style ----

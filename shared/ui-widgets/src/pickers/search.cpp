@@ -4,7 +4,15 @@
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
 
+#include "tovrin_ui_contract/contract/overlay/opener.hpp"
+#include "tovrin_ui_contract/runtime/focus.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/overlay_books.hpp"
+#include "tovrin_ui_widgets/buttons/icon_button.hpp"
+#include "tovrin_ui_widgets/layout_components/layout_components.hpp"
+#include "tovrin_ui_widgets/menu/popup.hpp"
 #include "tovrin_ui_widgets/pickers/rows.hpp"
+#include "tovrin_ui_widgets/text/text_field.hpp"
 
 namespace tovrin_ui_widgets::pickers {
 
@@ -46,6 +54,79 @@ contract::container::ContainerProps popup_props(contract::overlay::props::Overla
   p.spacing = contract::container::GAP_ROW;
   p.pad = 2;
   return p;
+}
+
+gui::Id search_field_of(gui::Id popup) { return popup.with(std::string_view("select.search")); }
+gui::Id header_button_of(gui::Id popup) { return popup.with(std::string_view("select.header_menu")); }
+
+std::string search_row(gui::Ui& ui, const RowArgs& a) {
+  if (!a.searchable && a.header_menu == nullptr) return {};
+  namespace memory = tovrin_ui_contract::runtime::memory;
+  namespace focus = tovrin_ui_contract::runtime::focus;
+  namespace open = contract::overlay::container_open;
+  const gui::Context& ctx = ui.ctx();
+  const gui::Id field = search_field_of(a.popup);
+  const gui::Id slot_id = field.with(std::string_view("query"));
+  Query q;
+  if (a.searchable) {
+    memory::MemoryStage stage = memory::MemoryStage::open_after(ctx, field, a.popup);
+    Query& kept = stage.slot<memory::TRANSIENT, Query>(slot_id);
+    // Every opening starts with an empty search and a field that asks for the focus again.
+    if (a.opening) kept = Query{};
+    q = kept;
+    std::move(stage).write_back();
+  }
+
+  layout_components::Row row;
+  if (a.fills) row = std::move(row).fill_width();
+  (void)std::move(row).show(ui, [&](gui::Ui& r, contract::BodyCx&) {
+    if (a.searchable) {
+      const Label label = a.search_label ? *a.search_label : name(*a.words, Label::shared(a.label));
+      text::text_field::TextField f =
+          text::text_field::TextField::search(list::row::ListRow::common_label(label), values::Bind<std::string>::value(q.text));
+      f.drives = a.list;
+      if (a.fills) f = std::move(f).fill(contract::props::FILL_WIDTH);
+      (void)std::move(f).id(field).show(r);
+      const auto focused = focus::focused_stop(ctx);
+      if (focused && focused->id == field) {
+        q.had_focus = true;
+      } else if (!a.opening && !q.had_focus) {
+        // Asked on every pass after the opening one until the field has held the focus once, and
+        // never again after the user moved it elsewhere.
+        focus::request(ctx, focus::policy::stop(field, tovrin_behavior::part::PartRef{
+                                                           tovrin_behavior::part::PartKey(text::text_field::TEXT_PART), std::nullopt}));
+      }
+    }
+    if (a.header_menu != nullptr) {
+      const gui::Id button = header_button_of(a.popup);
+      tovrin_ui_contract::primitives::icon::IconSpec more;
+      more.source.v = tovrin_ui_contract::primitives::icon::source::Named{std::string("more")};
+      const auto pressed = buttons::icon_button::IconButton(std::move(more))
+                               .label(list::row::ListRow::common_label(a.words->select_header_menu))
+                               .id(button)
+                               .show(r);
+      const gui::Response& toolkit = pressed.response.toolkit;
+      if (pressed.clicks > 0) {
+        const auto opener = contract::overlay::opener::Opener::from_response(
+            ctx, contract::overlay::opener::ResponseFacts::of(toolkit), contract::overlay::opener::Trigger::Handle);
+        memory::MemoryStage stage = memory::MemoryStage::open_after(ctx, button, button);
+        open::set_opener_open(stage, opener, !open::opened_from(ctx, button));
+        std::move(stage).write_back();
+        tovrin_ui_contract::runtime::overlay::claim_activation(ctx, button);
+        ctx.request_repaint();
+      }
+      (void)menu::popup::Menu::make(list::row::ListRow::common_label(a.words->select_header_menu))
+          .opened_by(toolkit, contract::overlay::opener::Trigger::Handle)
+          .show(r, [&](gui::Ui& m, contract::BodyCx& mb) { (*a.header_menu)(m, mb); });
+    }
+  });
+
+  if (a.searchable) {
+    memory::MemoryStage stage = memory::MemoryStage::open_after(ctx, field, a.popup);
+    stage.slot<memory::TRANSIENT, Query>(slot_id) = q;
+    std::move(stage).write_back();
+  }
+  return q.text;
 }
 
 bool any_match(const tovrin_i18n::matcher::Matcher& matcher, std::span<const std::string> texts,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -127,6 +128,25 @@ ct::ValueOps keeps_own_writes(ct::ValueOps base) {
     }
     base(state, current);
   }};
+}
+// One resolver per limit and Escape rule, made once; the field hands out a pointer to it, which the
+// declaration's function holds without allocating.
+ct::Resolver shared_resolver(std::optional<std::size_t> max_chars, bool escape_clears) {
+  thread_local std::map<std::pair<std::optional<std::size_t>, bool>, ct::Resolver> made;
+  auto [at, fresh] = made.try_emplace({max_chars, escape_clears});
+  if (fresh) {
+    ct::ResolverSettings<std::string> settings;
+    settings.max_chars = max_chars;
+    settings.escape_clears = escape_clears;
+    at->second = live(ct::resolver(tovrin_behavior::codec::PlainText{}, std::move(settings)));
+  }
+  return [r = &at->second](ct::TextState& state, const ct::SharedValue& bound, bool commit, bool keeps) {
+    return (*r)(state, bound, commit, keeps);
+  };
+}
+ct::ValueOps shared_value_ops() {
+  thread_local const ct::ValueOps made = keeps_own_writes(ct::ValueOps::of<std::string>());
+  return ct::ValueOps{[ops = &made](ct::TextState& state, const ct::SharedValue& current) { (*ops)(state, current); }};
 }
 // The completions popup: below the field, at least as wide, leaving the keyboard in the text and
 // its list keys to the list.
@@ -317,11 +337,8 @@ void TextField::parts(contract::cx::PartsCx& p, contract::Cx<TextField>& cx) con
   }
   decl.text = v != nullptr ? *v : *empty_text;
   decl.name = TEXT_PART;
-  ct::ResolverSettings<std::string> settings;
-  settings.max_chars = decl.options.char_limit;
-  settings.escape_clears = options.escape_clears;
-  decl.resolver = live(ct::resolver(tovrin_behavior::codec::PlainText{}, std::move(settings)));
-  decl.value_ops = keeps_own_writes(ct::ValueOps::of<std::string>());
+  decl.resolver = shared_resolver(decl.options.char_limit, options.escape_clears);
+  decl.value_ops = shared_value_ops();
   ts::TextJob job = ts::TextJob::of<std::string>(std::move(decl));
   job.completions = options.completion_source != nullptr;
   job.submits = !multiline() || options.multiline_submit;

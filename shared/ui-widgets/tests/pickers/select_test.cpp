@@ -296,7 +296,7 @@ TEST(SelectTypeAhead, TheNeedleAndWhereTheSearchStarts) {
 }
 
 // Disabled: once the popup opens the list's first lead shows Bold on the face; still open.
-TEST(SelectTypeAhead, DISABLED_FindsTheNextMatchProposesAndOpens) {
+TEST(SelectTypeAhead, FindsTheNextMatchProposesAndOpens) {
   struct Case {
     const char* name;
     V start;
@@ -307,7 +307,7 @@ TEST(SelectTypeAhead, DISABLED_FindsTheNextMatchProposesAndOpens) {
                         Case{"bbb is one letter repeated", V("Black"), "bbb", V("Book")},
                         Case{"bl keeps Black", V("Black"), "bl", V("Black")},
                         Case{"b from Book wraps to Bold", V("Book"), "b", V("Bold")},
-                        Case{"folding: B\u00d6 finds Book", V("Bold"), "B\u00d6", V("Book")}}) {
+                        Case{"folding: B\u00d6 from Black finds Book", V("Black"), "B\u00d6", V("Book")}}) {
     SCOPED_TRACE(c.name);
     Fixture f(fonts(), c.start);
     f.focused();

@@ -4,7 +4,6 @@
 // the bound list carries every change.
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,16 +33,6 @@ struct NamedInstance {
   friend bool operator==(const NamedInstance&, const NamedInstance&) = default;
 };
 
-// What the style picker shows, for the select that draws it.
-struct StylePick {
-  tovrin_ui_contract::runtime::env::label::Label label;   // "Style"
-  tovrin_ui_contract::runtime::env::label::Label custom;  // shown when nothing matches
-  const std::vector<NamedInstance>* instances = nullptr;
-  std::optional<std::size_t> matched;
-};
-// Shows the picker and gives the index it holds after this frame.
-using StyleSelect = std::function<std::optional<std::size_t>(gui::Ui&, const StylePick&)>;
-
 struct AxisSlidersShown {
   std::optional<NamedInstance> picked;
   std::optional<gui::Response> response;
@@ -57,8 +46,6 @@ struct AxisSliders {
   std::vector<NamedInstance> instances;
   std::optional<FaceHint> face;
   bool with_optical_size = true;
-  // The select the picker is drawn with; without one the picker is not shown.
-  StyleSelect select;
   // Tells apart the groups of one body (a sheet passes each file's key); their sliders' ids and
   // kept values hang from it.
   std::string_view key;

@@ -19,6 +19,8 @@
 #include "tovrin_ui_contract/style/cache.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
+#include "tovrin_ui_widgets/text/adorn.hpp"
+#include "tovrin_ui_widgets/text/style.hpp"
 
 namespace tovrin_ui_widgets::pickers::face {
 
@@ -28,16 +30,31 @@ namespace draw = tovrin_ui_contract::primitives::draw;
 using IconSpec = tovrin_ui_contract::primitives::icon::IconSpec;
 using Label = contract::props::Label;
 
-// The entry-field sizes a face lines up with: paddings, least width, height, the gap between its
-// pieces, the icon size and the field length of the size step.
-struct FaceField {
-  look::StyleMetrics metrics{};
-  float gap = 0.0F;
-  float icon = 0.0F;
-  float length = 0.0F;
-  friend bool operator==(const FaceField&, const FaceField&) = default;
+using text::style::FieldStyle;
+using text::adorn::Adornment;
+using text::adorn::Adornments;
+
+// The application value that draws every face's chevron as the plain triangle instead.
+struct AlternativeChevron {
+  bool on = false;
+  // It changes how faces look, so it enters the environment's key.
+  static std::optional<std::uint64_t> style_hash(const AlternativeChevron& v) { return v.on ? 1 : 0; }
 };
-FaceField face_field(const tovrin_ui_contract::style::cx::StyleCx& cx);
+
+// The environment's borderless-picker setting: unset, or a byte of which 2 means borderless.
+struct PickerSetting {
+  std::optional<std::uint8_t> byte{};
+  static std::optional<std::uint64_t> style_hash(const PickerSetting& v) {
+    return v.byte ? std::uint64_t{*v.byte} + 1 : 0;
+  }
+};
+// The application flag that decides while the setting is unset.
+struct BorderlessPickers {
+  bool on = false;
+  static std::optional<std::uint64_t> style_hash(const BorderlessPickers& v) { return v.on ? 1 : 0; }
+};
+// Whether faces in the environment are drawn borderless.
+bool borderless_pickers(const tovrin_ui_contract::runtime::env::Env& env);
 
 // What a content painter is told of the face it paints in.
 struct ContentState {
@@ -57,7 +74,7 @@ struct SelectFaceStyleKey {
 
 class SelectFaceStyle final : public look::StyleOf<SelectFaceStyle> {
  public:
-  FaceField field{};
+  FieldStyle field{};
   std::array<look::TextLook, 3> looks{};  // caption, no-entry caption, content caption
   look::IconLook icon{};
   float content_size = 0.0F;
@@ -96,6 +113,13 @@ class SelectFace : public contract::Component<SelectFace> {
   bool shows_caption = true;
   bool borderless = false;
   bool tight = false;
+
+  // The content caption as one piece in the given role (1 writes upper case); none without
+  // content or caption.
+  std::optional<tovrin_ui_contract::primitives::text::TextRun> caption_run(
+      std::uint8_t role, const tovrin_ui_contract::runtime::env::Env& env) const;
+  // The lead icon as the one leading piece, or none.
+  Adornments leading_glyphs() const;
 
   SelectFaceStyleKey style_key() const {
     return {static_cast<std::uint8_t>(shows_caption), static_cast<std::uint8_t>(borderless),

@@ -62,6 +62,25 @@ bool any_match(const tovrin_i18n::matcher::Matcher& matcher, std::span<const std
 // The rows the list keeps for the popup: at most this many show at once, the rest scroll.
 inline constexpr std::uint32_t VISIBLE_ROWS = 12;
 
+// What the search row of a popup is made from.
+struct RowArgs {
+  gui::Id popup{};
+  gui::Id list{};
+  std::string label{};
+  std::shared_ptr<const words::PickerWords> words{};
+  std::optional<Label> search_label{};
+  const std::function<void(gui::Ui&, contract::BodyCx&)>* header_menu = nullptr;
+  bool searchable = false;
+  bool fills = false;
+  bool opening = false;
+};
+// The search field's id and the header menu button's, under the popup's.
+gui::Id search_field_of(gui::Id popup);
+gui::Id header_button_of(gui::Id popup);
+// Shows the search row when the popup is searchable or has a header menu; answers the query the
+// field holds (empty without a field).
+std::string search_row(gui::Ui& ui, const RowArgs& a);
+
 template <class T>
 struct BodyArgs {
   std::span<const values::Entry<T>> entries{};
@@ -82,13 +101,21 @@ struct BodyArgs {
   bool fills = false;  // a popup width is set: the search row fills it
   bool opening = false;  // the popup opened in this frame
   std::optional<std::size_t> lead{};  // a row the select's keys led to this pass
-  std::string query{};  // the search as the field holds it
 };
 
 // One pass of the popup body; answers the list's response.
 template <class T>
 ListResponse popup_body(gui::Ui& ui, contract::BodyCx&, const BodyArgs<T>& a) {
-  const std::string_view q = trimmed(a.query);
+  const std::string query = search_row(ui, RowArgs{.popup = a.popup,
+                                                   .list = a.list,
+                                                   .label = a.label,
+                                                   .words = a.words,
+                                                   .search_label = a.search_label,
+                                                   .header_menu = a.header_menu,
+                                                   .searchable = a.searchable,
+                                                   .fills = a.fills,
+                                                   .opening = a.opening});
+  const std::string_view q = trimmed(query);
   const auto listed = [&](std::size_t i) {
     return a.always_listed != nullptr && *a.always_listed && i < a.entries.size() && rows::is_item(a.entries[i]) &&
            (*a.always_listed)(a.entries[i].item->value);

@@ -109,10 +109,12 @@ struct WheelMark {
   bool run = false;
   std::optional<std::size_t> lead{};
   bool lead_moved = false;  // this pass: the list is told the lead
+  bool opened = false;      // asked open; the popup's first shown pass takes it
   friend bool operator==(const WheelMark&, const WheelMark&) = default;
 };
 
 inline constexpr std::string_view POPUP_NAME = "list";
+inline constexpr std::string_view KEY_NOTE = "Enter, Space and Alt+Down open the list";
 
 // The popup's id: the select's id with ("popup", "list").
 inline gui::Id popup_of(gui::Id select) { return contract::steps::update::popup_id(select, POPUP_NAME, 0); }
@@ -201,7 +203,7 @@ class Select : public contract::Component<Select<T>> {
   gui::Vec2 measure(contract::MeasureCx<Select>& m) const {
     const auto& words = words_of(m.env());
     const auto pw = words::of(words);
-    const bool borderless = compact;
+    const bool borderless = compact || face::borderless_pickers(m.env());
     gui::Vec2 out{};
     std::uint64_t key = 0;
     const auto take = [&](std::optional<Label> caption, const values::Item<T>* item, bool no_entry) {
@@ -229,7 +231,7 @@ class Select : public contract::Component<Select<T>> {
   void parts(contract::cx::PartsCx& p, contract::Cx<Select>& cx) const {
     using tovrin_behavior::sense::Sense;
     const tovrin_behavior::part::PartKey face_key("face");
-    (void)p.part(face_key, p.rect()).sense(Sense::HOVER | Sense::CLICK | Sense::TAKE_FOCUS).priority(1);
+    (void)p.part(face_key, p.rect()).sense(Sense::HOVER | Sense::CLICK | Sense::TAKE_FOCUS).priority(1).command(KEY_NOTE);
     // The select toggles its popup itself on every activation, the keyboard's included.
     cx.declare_popup({std::nullopt, std::string(POPUP_NAME), 0, false, false});
   }
@@ -258,6 +260,7 @@ class Select : public contract::Component<Select<T>> {
         popup.open_in(ctx, cx.id());
         wheel.lead = index_of(cx.value());
         wheel.lead_moved = true;
+        wheel.opened = true;
       }
     }
     using tovrin_behavior::intent::Intent;
@@ -316,6 +319,7 @@ class Select : public contract::Component<Select<T>> {
           popup.open_in(ctx, cx.id());
           wheel.lead = hit;
           wheel.lead_moved = true;
+          wheel.opened = true;
           keys_done = true;
           break;
         }
@@ -399,7 +403,8 @@ class Select : public contract::Component<Select<T>> {
                              .header_menu = header_menu ? &header_menu : nullptr,
                              .searchable = searchable,
                              .fills = usable_width(popup_width).has_value(),
-                             .opening = tovrin_ui_contract::runtime::overlay::opening(*o.ctx, popup),
+                             .opening = tovrin_ui_contract::runtime::overlay::opening(*o.ctx, popup) ||
+                                        first_shown(core, cx.id()),
                              .lead = lead_request(core, cx.id())};
     auto shown = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx& bcx) {
       return search::popup_body<T>(b, bcx, args);
@@ -448,7 +453,7 @@ class Select : public contract::Component<Select<T>> {
     auto [caption, no_entry] = shown(cx.value(), cx.mixed(), pw->select_mixed);
     const auto i = index_of(cx.value());
     const values::Item<T>* item = i ? entries_[*i].item.get() : nullptr;
-    face::SelectFace f = make_face(std::move(caption), item, no_entry, compact, false);
+    face::SelectFace f = make_face(std::move(caption), item, no_entry, compact || face::borderless_pickers(p.env()), false);
     p.face(tovrin_behavior::part::PartRef{tovrin_behavior::part::PartKey("face"), std::nullopt}, std::move(f));
   }
 
@@ -475,6 +480,13 @@ class Select : public contract::Component<Select<T>> {
   contract::EditResponse<T> finish(contract::Cx<Select>&& cx) && { return std::move(cx).edit_response(*this); }
 
  private:
+  // Whether this is the first pass the popup shows in since the select asked it open.
+  static bool first_shown(contract::CxCore& core, gui::Id id) {
+    return std::exchange(core.stage->template slot<tovrin_ui_contract::runtime::memory::TRANSIENT, WheelMark>(
+                             id.with(std::string_view("select.wheel")))
+                             .opened,
+                         false);
+  }
   // The row the face's keys led to this pass, for the list to show.
   // It waits for the first pass the popup's list shows in.
   static std::optional<std::size_t> lead_request(contract::CxCore& core, gui::Id id) {
