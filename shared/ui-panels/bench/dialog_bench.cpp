@@ -1,0 +1,67 @@
+// A steady frame of an open dialog with five footer buttons, and the same dialog without buttons,
+// so the footer's share of the frame's heap allocations shows as the difference.
+
+#include <benchmark/benchmark.h>
+#include <tovrin_test_support/allocations.hpp>
+
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+
+#include <memory>
+#include <vector>
+
+#include <tovrin_host/host.hpp>
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include "tovrin_ui_panels/dialog/modal.hpp"
+
+namespace dialog_bench {
+
+namespace md = tovrin_ui_panels::dialog::modal;
+namespace ft = tovrin_ui_panels::sections::footer;
+using tovrin_ui_contract::contract::BodyCx;
+using tovrin_ui_contract::contract::props::Label;
+
+std::unique_ptr<tovrin_ui_testing::Harness> harness() {
+  auto spec = tovrin_ui_testing::Harness::test_spec();
+  spec.shell = tovrin_host::target::ShellInfo::of_host();
+  spec.shell->os = tovrin_host::target::Os::Linux;
+  auto h = std::make_unique<tovrin_ui_testing::Harness>(spec);
+  tovrin_ui_contract::fonts::load_with(h->ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+  return h;
+}
+
+void frame(tovrin_ui_testing::Harness& h, bool buttons) {
+  h.advance(1.0 / 60.0);
+  h.frame([&](const gui::Context& ctx) {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      md::Dialog d(Label::text("Export"));
+      if (buttons) {
+        d.buttons = {ft::FooterButton(Label::text("Export"), ft::FooterRole::Primary),
+                     ft::FooterButton(Label::text("Cancel"), ft::FooterRole::Cancel),
+                     ft::FooterButton(Label::text("Help"), ft::FooterRole::Help),
+                     ft::FooterButton(Label::text("Don't save"), ft::FooterRole::Alternate),
+                     ft::FooterButton(Label::text("Options"), ft::FooterRole::Secondary)};
+        d.routes_enter = true;
+      }
+      benchmark::DoNotOptimize(std::move(d).show(ui, [](gui::Ui& body, BodyCx&) { body.label("Export the selection?"); }));
+    });
+  });
+}
+
+void run(benchmark::State& state, bool buttons) {
+  const auto h = harness();
+  for (int i = 0; i < 10; ++i) frame(*h, buttons);
+  const tovrin_test_support::allocations::PerIteration allocs(state);
+  for (auto _ : state) frame(*h, buttons);
+}
+
+void BM_SteadyFrameOfAFiveButtonDialog(benchmark::State& state) { run(state, true); }
+BENCHMARK(BM_SteadyFrameOfAFiveButtonDialog)->Unit(benchmark::kMicrosecond);
+
+void BM_SteadyFrameOfADialogWithoutButtons(benchmark::State& state) { run(state, false); }
+BENCHMARK(BM_SteadyFrameOfADialogWithoutButtons)->Unit(benchmark::kMicrosecond);
+
+}  // namespace dialog_bench
