@@ -29,8 +29,8 @@ TitleRow header_row(const Label& title, std::span<const TitleAction> actions, co
   row.actions.assign(actions.begin(), actions.end());
   if (subtitle) row.note = *subtitle;
   if (icon) {
-    namespace icon = tovrin_ui_contract::primitives::icon;
-    row.icon = icon::IconSpec{.source = icon::IconSource{icon::IconSource::Named{*icon}}};
+    namespace ic = tovrin_ui_contract::primitives::icon;
+    row.icon = ic::IconSpec{.source = ic::IconSource{ic::IconSource::Named{*icon}}};
     row.icon_ink = sections::title_row::IconInk::Accent;
   }
   row.kind = sections::title_row::TitleKind::Heading;

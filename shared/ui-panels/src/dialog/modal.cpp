@@ -287,7 +287,7 @@ DialogOutput Dialog::finish(contract::Cx<Dialog>&& cx) && {
     if (closed) outcome = !(*closed == 6 || *closed == 7);
     tovrin_ui_widgets::edit::outer::settle(cx.ctx(), core.stage, cx.id(), header_ran, outcome);
   }
-  return DialogOutput{pressed, core.response ? *core.response : gui::Response{}, closed};
+  return DialogOutput{pressed, std::move(cx).response().toolkit, closed};
 }
 
 // ---- Drag strips ----

@@ -11,6 +11,7 @@
 
 #include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/primitives/rule.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/frame/records.hpp>
@@ -92,10 +93,10 @@ void button_loop(gui::Ui& ui, BodyCx& b, const std::vector<FooterButton>& button
     const FooterButton& fb = buttons.at(i);
     const bool usable = clickable(fb, f.armed);
     Button button(fb.label);
-    button = std::move(button).variant(role_variant(fb.role, f.secondary)).stacked(stacked);
+    (void)std::move(button).variant(role_variant(fb.role, f.secondary)).stacked(stacked);
     // The chosen tip stands whether the button shows enabled or waits for its delay.
-    if (const auto& tip = tooltip_of(fb)) button = std::move(button).tooltip(*tip).tooltip_disabled(*tip);
-    if (stacked) button = std::move(button).fill(contract::props::FILL_WIDTH);
+    if (const auto& tip = tooltip_of(fb)) (void)std::move(button).tooltip(*tip).tooltip_disabled(*tip);
+    if (stacked) (void)std::move(button).fill(contract::props::FILL_WIDTH);
     const auto r = show_button(ui, std::move(button), usable);
     if (r.clicks > 0 && usable) shown.activated = i;
     if (!usable || f.sizing || b.measuring != 0) continue;
@@ -117,28 +118,26 @@ void show_action_range(gui::Ui& ui, const std::vector<FooterAction>& actions, st
                        bool descending, Shown& shown) {
   const auto one = [&](std::size_t i) {
     const FooterAction& a = actions.at(i);
-    gui::Response response;
-    bool clicked = false;
-    if (a.custom) {
-      DropShown d = (*a.custom)(ui, a);
-      if (d.drop) shown.dropped = std::make_pair(d.drop, i);
-      if (d.hint && a.drop_hint) shown.drop_hint = a.drop_hint;
-      response = d.response;
-      clicked = response.clicked();
-    } else {
+    const auto shown_response = [&]() -> std::pair<gui::Response, bool> {
+      if (a.custom) {
+        DropShown d = (*a.custom)(ui, a);
+        if (d.drop) shown.dropped = std::make_pair(d.drop, i);
+        if (d.hint && a.drop_hint) shown.drop_hint = a.drop_hint;
+        const bool clicked = d.response.clicked();
+        return {std::move(d.response), clicked};
+      }
       std::optional<tovrin_ui_widgets::buttons::icon_button::IconButton> slot(a.icon_button(false));
       const auto shown_in = [&](gui::Ui& in) { return contract::show_leaf_in_flow(slot, in); };
-      tovrin_ui_widgets::buttons::button::ButtonResponse r;
       if (a.enabled) {
-        r = shown_in(ui);
-      } else {
-        rt::env::Env env = rt::env::Env::of(ui);
-        env.local_mut().enabled = false;
-        r = rt::env::Env::run_in(ui, env, shown_in);
+        auto r = shown_in(ui);
+        return {r.response.toolkit, r.clicks > 0};
       }
-      response = r.response.toolkit;
-      clicked = r.clicks > 0;
-    }
+      rt::env::Env env = rt::env::Env::of(ui);
+      env.local_mut().enabled = false;
+      auto r = rt::env::Env::run_in(ui, env, shown_in);
+      return {r.response.toolkit, r.clicks > 0};
+    };
+    auto [response, clicked] = shown_response();
     if (clicked) shown.activated = i;
     shown.responses.emplace_back(i, std::move(response));
   };
@@ -257,10 +256,10 @@ std::optional<double> arm(Arming& slot, const ArmingPass& pass, std::span<const 
 
 tovrin_ui_widgets::buttons::icon_button::IconButton FooterAction::icon_button(bool enabled_override) const {
   tovrin_ui_widgets::buttons::icon_button::IconButton b(icon);
-  b = std::move(b).label(label).option(option);
-  if (tone) b = std::move(b).variant(Variant{Variant::Look{Emphasis::Ghost, *tone}});
-  if (focusable) b = std::move(b).focusable(*focusable);
-  if (keeps_focus) b = std::move(b).keeps_focus(*keeps_focus);
+  (void)std::move(b).label(label).option(option);
+  if (tone) (void)std::move(b).variant(Variant{Variant::Look{Emphasis::Ghost, *tone}});
+  if (focusable) (void)std::move(b).focusable(*focusable);
+  if (keeps_focus) (void)std::move(b).keeps_focus(*keeps_focus);
   // Whether it runs enabled is the showing scope's (`enabled`, or the override).
   (void)enabled_override;
   return b;
@@ -433,11 +432,7 @@ std::pair<FooterOutput, bool> FooterBar::run(gui::Ui& ui, const absl::FunctionRe
   auto out = contract::show_container(slot, ui, body);
   Shown shown = out.inner ? std::move(*out.inner) : Shown{};
   if (!out.ran()) shown = Shown{};
-  FooterOutput o;
-  o.activated = shown.activated;
-  o.drop_hint = shown.drop_hint;
-  o.dropped = shown.dropped;
-  o.response = out.response;
+  FooterOutput o{shown.activated, shown.drop_hint, {}, out.response, shown.dropped, {}};
   for (auto& [i, r] : shown.responses) o.responses.push_back(std::move(r));
   if (o.activated || o.dropped) {
     rt::replay::note_input(ui.ctx(), rt::inputs::Kind::Presses);

@@ -112,7 +112,9 @@ TEST(Dialog, ButtonsCloseWithTheirReasons) {
     EXPECT_EQ(s.closes, c.closes);
     EXPECT_EQ(s.presses, c.presses);
     EXPECT_EQ(told, c.told);
-    if (c.decider && std::string(c.press) == "Cancel") EXPECT_EQ(asked, 0);
+    if (c.decider && std::string(c.press) == "Cancel") {
+      EXPECT_EQ(asked, 0);
+    }
   }
 }
 

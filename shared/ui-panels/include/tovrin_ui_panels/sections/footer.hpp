@@ -201,6 +201,8 @@ class FooterBar : public contract::Component<FooterBar> {
   static tovrin_ui_contract::style::cache::Styled<FooterBarStyle> style(
       const FooterBarStyleKey& key, const tovrin_ui_contract::style::cx::StyleCx& cx);
   tovrin_behavior::sense::Sense sense() const { return {}; }
+  // No header region of its own.
+  void header(gui::Ui&, BodyCx&) {}
   void update(gui::Ui& ui, contract::Cx<FooterBar>& cx);
   void content_env(BodyCx& b, app_values::AppValues& values) const;
   void paint(contract::steps::paint::PaintUi& p, contract::Cx<FooterBar>& cx) const;
