@@ -9,6 +9,7 @@
 #include <compare>
 #include <memory>
 
+#include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/contract/steps/id.hpp>
 #include <tovrin_ui_contract/runtime/access.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
@@ -273,8 +274,15 @@ void Dialog::body_end(gui::Ui& ui, BodyCx& b) {
   (void)contract::show_leaf_in_flow(slot, ui);
 }
 
+void Dialog::note_description(const gui::Ui& ui) {
+  const Label& d = common().description;
+  if (d.empty() || d.static_text() != nullptr) return;
+  description_ = tovrin_ui_contract::contract::label::props::label_text(rt::env::Env::of(ui), d);
+}
+
 void Dialog::access(rt::access::Access& a, contract::Cx<Dialog>&) const {
   if (alert) a.role = gui::access::Role::AlertDialog;
+  if (description_) a.description = description_;
 }
 
 DialogOutput Dialog::finish(contract::Cx<Dialog>&& cx) && {

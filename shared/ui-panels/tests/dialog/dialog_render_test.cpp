@@ -18,6 +18,8 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "golden.hpp"
+#include <tovrin_ui_widgets/display/text.hpp>
+
 #include "tovrin_ui_panels/dialog/modal.hpp"
 
 namespace dialog_render_test {
@@ -29,8 +31,13 @@ using tovrin_ui_contract::contract::BodyCx;
 using tovrin_ui_contract::contract::props::Label;
 using tovrin_ui_contract::runtime::env::Env;
 
-constexpr int W = 360;
-constexpr int H = 220;
+// The harness's screen, and the band around the dialog centred in it that the image keeps.
+constexpr int SCREEN_W = 800;
+constexpr int SCREEN_H = 600;
+constexpr int X0 = 60;
+constexpr int W = 680;
+constexpr int Y0 = 220;
+constexpr int H = 160;
 
 void sheet(gui::Ui& ui, bool rtl) {
   Env env = Env::of(ui);
@@ -41,17 +48,14 @@ void sheet(gui::Ui& ui, bool rtl) {
     d.buttons = {ft::FooterButton(Label::text("Remove"), ft::FooterRole::Destructive),
                  ft::FooterButton(Label::text("Cancel"), ft::FooterRole::Cancel)};
     d.error_notice = [](BodyCx&) -> std::optional<Label> { return Label::text("Two apps use it."); };
-    // Centred in the image rather than in the harness's larger screen.
-    namespace place = tovrin_ui_contract::contract::overlay::place;
-    using Mount = tovrin_ui_contract::contract::body::mount::Mount;
-    std::get<Mount::Overlay>(d.props.mount.kind).overlay.place.kind =
-        place::Fixed{gui::Pos2{W / 2.0F, H / 2.0F}, place::Align::Centre, place::Align::Centre};
-    (void)std::move(d).show(in, [](gui::Ui& body, BodyCx&) { body.label("Remove Inter from the shared store?"); });
+    (void)std::move(d).show(in, [](gui::Ui& body, BodyCx&) {
+      (void)tovrin_ui_widgets::display::text::Text::of("Remove Inter from the shared store?").show(body);
+    });
   });
 }
 
 gui::ColorImage render(bool rtl) {
-  auto surface = gui::headless::Surface::create(W, H);
+  auto surface = gui::headless::Surface::create(SCREEN_W, SCREEN_H);
   if (!surface) {
     ADD_FAILURE() << surface.error();
     return {};
@@ -70,7 +74,13 @@ gui::ColorImage render(bool rtl) {
     });
     image = surface->render(out, gui::Color32{255, 255, 255, 255});
   }
-  return image;
+  gui::ColorImage band = gui::ColorImage::filled(W, H, {255, 255, 255, 255});
+  if (image.size[0] != static_cast<std::size_t>(SCREEN_W) || image.size[1] != static_cast<std::size_t>(SCREEN_H)) return band;
+  for (int y = 0; y < H; ++y) {
+    const auto from = image.pixels.begin() + static_cast<std::ptrdiff_t>(Y0 + y) * SCREEN_W + X0;
+    std::copy(from, from + W, band.pixels.begin() + static_cast<std::ptrdiff_t>(y) * W);
+  }
+  return band;
 }
 
 TEST(DialogRender, ADialogLeftToRightAndRightToLeft) {

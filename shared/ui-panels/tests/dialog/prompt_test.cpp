@@ -144,7 +144,7 @@ TEST(PromptFrames, AnAlertIsAnAlertDialogDescribedByItsSpokenText) {
   (void)f.frame(ui);
   const auto* n = f.node(gui::access::Role::AlertDialog);
   ASSERT_NE(n, nullptr) << f.h.tree();
-  ASSERT_TRUE(n->description);
+  ASSERT_TRUE(n->description) << f.h.tree();
   EXPECT_EQ(*n->description, "Remove the family? Apps lose it.");
 }
 

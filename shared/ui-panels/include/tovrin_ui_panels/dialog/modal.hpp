@@ -138,6 +138,7 @@ class Dialog : public contract::Component<Dialog> {
     const bool was = open_before(ui, id);
     std::optional<contract::values::Bind<bool>> binding = open_binding;
     title_ = common().label;
+    note_description(ui);
     std::optional<Dialog> slot(std::move(*this));
     auto out = contract::show_container(slot, ui, std::forward<F>(body_fn));
     open_after(ui, id, was, binding, title_);
@@ -169,12 +170,15 @@ class Dialog : public contract::Component<Dialog> {
   static void open_after(gui::Ui& ui, gui::Id id, bool was, std::optional<contract::values::Bind<bool>>& binding,
                          const Label& title);
   void keep_window_draggable(gui::Ui& ui, BodyCx& b);
+  // The run keeps only a literal description for the node; the dialog reports any other itself.
+  void note_description(const gui::Ui& ui);
   bool modal_mount() const;
 
   Label title_{};
   gui::Id id_{};
   tovrin_ui_contract::runtime::memory::MemoryStage* stage_ = nullptr;  // the run's, from its update step
   std::string label_text_{};
+  std::optional<std::string> description_{};
 };
 
 // ---- Drag strips ----
