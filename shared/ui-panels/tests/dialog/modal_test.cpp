@@ -327,3 +327,82 @@ TEST(DragStrips, ADoublePressTakesTheFramesCaptionAction) {
 
 }  // namespace
 }  // namespace modal_test
+
+namespace modal_test {
+namespace {
+
+using dialog_fixture::Os;
+
+ft::FooterButton lettered(const char* label, R role, char32_t letter) {
+  ft::FooterButton b(Label::text(label), role);
+  b.mnemonic = letter;
+  return b;
+}
+
+TEST(DialogKeys, AccessLettersWorkBareAndWithAltButNotAltOnMacOs) {
+  struct Case {
+    const char* name;
+    Os os;
+    gui::Modifiers mods;
+    std::vector<std::size_t> presses;
+  };
+  const std::vector<Case> cases = {
+      {"bare on linux", Os::Linux, {}, {1}},
+      {"alt on linux", Os::Linux, gui::Modifiers::alt_only(), {1}},
+      {"alt on windows", Os::Windows, gui::Modifiers::alt_only(), {1}},
+      {"bare on macos", Os::MacOs, {}, {1}},
+      {"no alt on macos", Os::MacOs, gui::Modifiers::alt_only(), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(c.os);
+    Scene s{[] { return titled({lettered("Save", R::Primary, U's'), lettered("Discard", R::Alternate, U'd')}); }};
+    for (int i = 0; i < 3; ++i) (void)f.frame(s.ui());
+    (void)f.key(s.ui(), gui::Key::D, c.mods);
+    (void)f.frame(s.ui());
+    EXPECT_EQ(s.presses, c.presses);
+  }
+}
+
+TEST(DialogKeys, ATimeLockedPrimaryWaitsForItsDelayBeforeEnterPressesIt) {
+  Fixture f;
+  Scene s{[] {
+    auto go = button("Go", R::Primary);
+    go.arm_delay = 1.0;
+    Dialog d = titled({go, button("Cancel", R::Cancel)});
+    d.routes_enter = true;
+    return std::move(d).route_enter().initial_focus(md::Initial::None);
+  }};
+  for (int i = 0; i < 3; ++i) (void)f.frame(s.ui());
+  (void)f.key(s.ui(), gui::Key::Enter);
+  (void)f.frame(s.ui());
+  EXPECT_TRUE(s.presses.empty()) << "still arming";
+  EXPECT_TRUE(s.closes.empty());
+  for (int i = 0; i < 25; ++i) (void)f.frame(s.ui());
+  (void)f.key(s.ui(), gui::Key::Enter);
+  (void)f.frame(s.ui());
+  EXPECT_EQ(s.presses, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{6}));
+}
+
+TEST(DialogKeys, EnterAfterAClickInTheSamePassPressesNothingMore) {
+  Fixture f;
+  Scene s{[] {
+    Dialog d = titled({button("Save", R::Primary), button("Cancel", R::Cancel)});
+    d.routes_enter = true;
+    return std::move(d).route_enter();
+  }};
+  for (int i = 0; i < 3; ++i) (void)f.frame(s.ui());
+  const gui::Pos2 at = f.button_at("Cancel");
+  (void)f.frame(s.ui(), {gui::event::PointerMoved{at}});
+  (void)f.frame(s.ui(), {gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+  (void)f.frame(s.ui(), {gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}},
+                         gui::event::Key{gui::Key::Enter, std::nullopt, true, false, {}},
+                         gui::event::Key{gui::Key::Enter, std::nullopt, false, false, {}}});
+  (void)f.frame(s.ui());
+  EXPECT_EQ(s.presses, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{2}));
+}
+
+}  // namespace
+}  // namespace modal_test
