@@ -267,6 +267,39 @@ TEST(Dialog, TheOuterEditEndsByTheWayTheDialogCloses) {
   }
 }
 
+TEST(Dialog, FooterExtrasShowAndCloseThroughTheCell) {
+  struct Case {
+    const char* name;
+    bool buttons;
+    bool own_bar;
+  };
+  for (const Case c : {Case{"extras alone", false, false}, Case{"sharing the bar", true, false},
+                       Case{"in a bar of their own", true, true}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    int ran = 0;
+    bool close_now = false;
+    Scene s{[&] {
+      Dialog d = titled(c.buttons ? std::vector<ft::FooterButton>{button("Save", R::Primary)} : std::vector<ft::FooterButton>{});
+      d.extras_own_bar = c.own_bar;
+      d.footer_extras = [&](gui::Ui& ui, tovrin_ui_panels::dialog::frame::FooterExtrasCx& x) {
+        ++ran;
+        ui.label("Extra");
+        if (close_now && x.close == md::NO_REASON) x.close = 2;
+      };
+      return d;
+    }};
+    for (int i = 0; i < 3; ++i) (void)f.frame(s.ui());
+    EXPECT_GT(ran, 0);
+    EXPECT_TRUE(s.closes.empty());
+    close_now = true;
+    (void)f.frame(s.ui());
+    (void)f.frame(s.ui());
+    EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{2}));
+    EXPECT_TRUE(s.presses.empty());
+  }
+}
+
 // ---- Drag strips ----
 
 gui::Rect rect(float x0, float y0, float x1, float y1) { return gui::Rect{{x0, y0}, {x1, y1}}; }

@@ -199,6 +199,32 @@ TEST(FooterDivider, TheRuleIsWholePixelsWithItsUpperEdgeOnTheTop) {
   }
 }
 
+TEST(FooterProps, BarsLineUpByContentAndTheOwnBarSetting) {
+  using tovrin_ui_contract::layout::body::BodyLayout;
+  using P = tovrin_ui_contract::layout::body::RowPlacement;
+  struct Case {
+    const char* name;
+    bool stacked, own_bar, buttons, extras;
+    std::optional<P> row;  // none: a column
+  };
+  const std::vector<Case> cases = {
+      {"buttons trail", false, false, true, false, P::End},
+      {"own bar buttons trail", false, true, true, false, P::End},
+      {"extras alone lead", false, true, false, true, P::Start},
+      {"shared bar: extras lead, buttons trail", false, false, true, true, P::Spread},
+      {"stacked is a column", true, false, true, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto p = ft::footer_props(c.stacked, c.own_bar, c.buttons, c.extras);
+    const auto* row = std::get_if<BodyLayout::Row>(&p.layout.value);
+    ASSERT_EQ(row != nullptr, c.row.has_value()) << c.name;
+    if (row != nullptr) {
+      EXPECT_EQ(row->placement, *c.row) << c.name;
+    }
+    EXPECT_EQ(p.width_fill, 1) << c.name << ": as wide as offered";
+  }
+}
+
 // ---- In frames ----
 
 struct Bar {

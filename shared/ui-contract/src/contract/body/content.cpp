@@ -91,8 +91,8 @@ std::optional<style::surface::SurfaceKind> ct_surface(const ContainerProps& p) {
 gui::Id header_width_key(gui::Id body) { return body.with(HEADER_WIDTH_SALT); }
 
 void BodyHooks::take_close_request(const BodyCx& b) {
-  // A measuring sweep's regions ask nothing.
-  if (b.close_request == 255 || b.measuring != 0) return;
+  // A measuring sweep's regions ask nothing, and a body already closing closes no further.
+  if (b.close_request == 255 || b.measuring != 0 || !open_wanted) return;
   pending_close = true;
   if (close_reason == 255) close_reason = b.close_request;
 }
