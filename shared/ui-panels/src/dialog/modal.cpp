@@ -211,19 +211,19 @@ void Dialog::footer(gui::Ui& ui, BodyCx& b) {
   if (close_after_report && cancel && first_of(buttons, FooterRole::Primary) && b.stage != nullptr) {
     reported = b.stage->recall<Reported>(id_).value;
   }
-  std::vector<FooterButton> shown;
+  // The dialog's own list stands unless the pass changes it; the bar gets one copy either way.
+  std::vector<FooterButton> changed;
   if (reported) {
     const auto env = b.env != nullptr ? *b.env : rt::env::Env::of(ui);
     const tovrin_i18n::words::Words& words = sections::words::words_of(env);
     const auto common = words.set<rt::words::common::CommonWords>();
-    FooterButton close_button_only(Label::shared(std::make_shared<const std::string>(common->close.text(words))),
-                                   FooterRole::Cancel);
-    shown.push_back(std::move(close_button_only));
-  } else {
-    shown = buttons;
+    changed.emplace_back(Label::shared(std::make_shared<const std::string>(common->close.text(words))), FooterRole::Cancel);
+  } else if (button_adjuster) {
+    changed = buttons;
   }
   // 2. The caller may change this pass's copy.
-  if (button_adjuster) (*button_adjuster)(b, shown);
+  if (button_adjuster) (*button_adjuster)(b, changed);
+  const std::vector<FooterButton>& shown = reported || button_adjuster ? changed : buttons;
   const frame::FooterExtras* extras = footer_extras ? &*footer_extras : nullptr;
   if (shown.empty()) {
     // 3. Extras only; nothing can be pressed.

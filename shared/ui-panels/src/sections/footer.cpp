@@ -161,8 +161,8 @@ using namespace footer_local;
 
 // ---- Pure pieces ----
 
-std::vector<std::size_t> display_order(std::span<const FooterRole> roles, bool windows, bool stacked) {
-  std::vector<std::size_t> out(roles.size());
+Order display_order(std::span<const FooterRole> roles, bool windows, bool stacked) {
+  Order out(roles.size());
   std::iota(out.begin(), out.end(), std::size_t{0});
   const std::size_t column = stacked ? 2 : windows ? 1 : 0;
   const auto key = [&](std::size_t i) {
@@ -319,7 +319,11 @@ void ArmedFor::write_key(const ArmedFor& v, app_values::KeySink sink) {
   app_values::write_le(sink, std::bit_cast<std::uint64_t>(v.seconds), 8);
 }
 
-void FooterBar::content_env(BodyCx&, app_values::AppValues& values) const { values.set(ArmedFor{armed_for}); }
+void FooterBar::content_env(BodyCx&, app_values::AppValues& values) const {
+  // Without a time lock the armed time stays 0, which an absent value reads as: installing it
+  // would only cost the content a fresh set every pass.
+  if (!arm_delays.empty()) values.set(ArmedFor{armed_for});
+}
 
 void FooterBar::paint(contract::steps::paint::PaintUi& p, contract::Cx<FooterBar>& cx) const {
   if (!cx.style().divider) return;
@@ -412,7 +416,7 @@ std::pair<FooterOutput, bool> FooterBar::run(gui::Ui& ui, const absl::FunctionRe
     f.default_index = default_button(*buttons, f.armed);
     f.secondary = env ? env.get<SecondaryEmphasis>().value : 0;
     f.sizing = in.is_sizing_pass();
-    const std::vector<std::size_t> order = display_order(roles, os == tovrin_host::target::Os::Windows, stack);
+    const Order order = display_order(roles, os == tovrin_host::target::Os::Windows, stack);
     if (extras != nullptr) {
       run_extras(in, b);
       Row trailing = trailing_row();

@@ -60,7 +60,7 @@ TEST(FooterOrder, RolesSortByPlatformAndStackingKeepingDeclaredOrderInTies) {
       {"none", {}, false, false, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ft::display_order(c.roles, c.windows, c.stacked), c.want) << c.name;
+    EXPECT_EQ(ft::display_order(c.roles, c.windows, c.stacked), ft::Order(c.want.begin(), c.want.end())) << c.name;
   }
 }
 

@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
+
 #include <tovrin_keymap/chord.hpp>
 #include <tovrin_theme/variant.hpp>
 
@@ -145,7 +147,8 @@ struct FooterBarStyle final : look::StyleOf<FooterBarStyle> {
 // ---- Pure pieces ----
 
 // Button indexes in display order for their roles (declared order breaks ties).
-std::vector<std::size_t> display_order(std::span<const FooterRole> roles, bool windows, bool stacked);
+using Order = absl::InlinedVector<std::size_t, 8>;
+Order display_order(std::span<const FooterRole> roles, bool windows, bool stacked);
 // The look of a role under the secondary emphasis byte.
 tovrin_theme::variant::Variant role_variant(FooterRole role, std::uint8_t secondary);
 // Whether a button can be used at the armed time: a delay that is not a number never elapses.
