@@ -92,7 +92,9 @@ container::ContainerProps dialog_props() {
   p.with_mount(Mount::layer(modal_overlay(Initial::First)))
       .with_header(container::HeaderRegion{})
       .with_footer(container::FooterRegion{})
-      .with_spacing(container::GAP_STACK);
+      .with_spacing(container::GAP_STACK)
+      // The theme's dialog padding around title, body and footer: the overlay's surface pads nothing.
+      .with_pad(4);
   p.instance_scope = "Application";
   return p;
 }
