@@ -90,6 +90,13 @@ std::optional<style::surface::SurfaceKind> ct_surface(const ContainerProps& p) {
 
 gui::Id header_width_key(gui::Id body) { return body.with(HEADER_WIDTH_SALT); }
 
+void BodyHooks::take_close_request(const BodyCx& b) {
+  // A measuring sweep's regions ask nothing, and a body already closing closes no further.
+  if (b.close_request == 255 || b.measuring != 0 || !open_wanted) return;
+  pending_close = true;
+  if (close_reason == 255) close_reason = b.close_request;
+}
+
 void BodyHooks::content(CxCore& core, gui::Ui& ui) {
   const gui::Id id = core.response ? core.response->id() : run_id;
   const runtime::env::Env env = core.env != nullptr && *core.env ? *core.env : runtime::env::Env::of(ui);
@@ -167,6 +174,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
     ct_in_env(region, header_env, [&](gui::Ui& in) {
       if (ops != nullptr) ops->header(in, bcx);
     });
+    take_close_request(bcx);
     const gui::Vec2 used = ct_used(region);
     const gui::Vec2 size{2.0F * pad + used.x, used.y};
     // Sweeps and shown passes keep the region sizes alike; the record step keeps them for the next.
@@ -294,6 +302,7 @@ void BodyHooks::run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id i
       ct_in_env(region, plan.footer_scope, [&](gui::Ui& in) {
         if (ops != nullptr) ops->footer(in, bcx);
       });
+      take_close_request(bcx);
       if (!docked) {
         const gui::Vec2 used = ct_used(region);
         const bool any = used.x > 0.0F || used.y > 0.0F;

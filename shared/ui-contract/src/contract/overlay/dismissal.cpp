@@ -124,6 +124,9 @@ std::optional<CloseReason> dismissal(const gui::Context& ctx, gui::Id layer, con
   if (d.on_intent && focus && top && runtime::keys::intents::take_untaken(ctx, Intent{Intent::Move{}})) {
     return CloseReason::IntentTaken;
   }
+  if (d.on_enter && focus && top && runtime::keys::intents::take_untaken(ctx, Intent{Intent::Confirm{}})) {
+    return CloseReason::IntentTaken;
+  }
   if (d.on_focus_leave && focus && focus->role != runtime::focus::policy::ROLE_PLAIN && inside_before && inside_now &&
       !*inside_now && runtime::overlay::is_open(ctx, layer)) {
     return runtime::focus::move_this_pass(ctx) ? CloseReason::FocusMoved : CloseReason::FocusLeft;

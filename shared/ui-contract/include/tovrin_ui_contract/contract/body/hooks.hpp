@@ -80,6 +80,8 @@ struct MeasurePlan;
 
 namespace tovrin_ui_contract::contract::body {
 
+struct BodyCx;
+
 class ContainerOps;
 using container::ContainerProps;
 using ColumnWidths = absl::flat_hash_map<tovrin_behavior::columns::ColumnKey, float,
@@ -578,6 +580,8 @@ class BodyHooks final : public ShapeHooks {
 
   // One content step: header, label, body and footer. `core` is none in a measuring sweep.
   void run_content(gui::Ui& ui, const runtime::env::Env& env, gui::Id id, CxCore* core);
+  // A close the header or footer region asked for becomes the pending dismissal.
+  void take_close_request(const BodyCx& b);
   // Reads what the last measure kept: content, body, header, footer and end sizes, kept width.
   void read_kept(const gui::Context& ctx, gui::Id id);
   gui::Id sweep_id{};  // the body a measuring sweep runs

@@ -27,6 +27,7 @@ struct Dismiss {
   bool on_pick = false;
   bool on_opener_gone = false;
   bool on_commands = false;
+  bool on_enter = false;  // an Enter no component took while the layer is on top
   Outside outside = Outside::Close;
   friend bool operator==(const Dismiss&, const Dismiss&) = default;
 };

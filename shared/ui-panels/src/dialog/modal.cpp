@@ -1,0 +1,392 @@
+// The modal dialog: its overlay, open state and Enter rule, header with drag strips, footer with
+// its close reasons, error notice, accessibility and finish; and the drag strips themselves.
+
+#include "tovrin_ui_panels/dialog/modal.hpp"
+
+#include <gui/context.hpp>
+
+#include <algorithm>
+#include <compare>
+#include <memory>
+
+#include <tovrin_ui_contract/contract/label/props.hpp>
+#include <tovrin_ui_contract/contract/steps/id.hpp>
+#include <tovrin_ui_contract/runtime/access.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/runtime/frame/services.hpp>
+#include <tovrin_ui_contract/runtime/memory/open_state.hpp>
+#include <tovrin_ui_contract/runtime/memory/stage.hpp>
+#include <tovrin_ui_contract/runtime/overlay_books.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
+#include <tovrin_ui_contract/runtime/windows/host.hpp>
+#include <tovrin_ui_contract/runtime/windows/native.hpp>
+#include <tovrin_ui_contract/runtime/windows/shell.hpp>
+#include <tovrin_ui_contract/runtime/word_sets/common.hpp>
+
+#include "tovrin_ui_panels/sections/words.hpp"
+
+#include <tovrin_ui_widgets/edit/outer.hpp>
+#include <tovrin_ui_widgets/notices/notice.hpp>
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::dialog::modal::Dialog>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::dialog::modal::Dialog>;
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_panels::dialog::modal::ModalDragStrip>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_panels::dialog::modal::ModalDragStrip>;
+
+namespace tovrin_ui_panels::dialog::modal {
+
+namespace modal_local {
+
+namespace rt = tovrin_ui_contract::runtime;
+namespace ov = tovrin_ui_contract::contract::overlay;
+namespace open_state = tovrin_ui_contract::contract::body::open;
+using Mount = tovrin_ui_contract::contract::body::mount::Mount;
+using sections::footer::FooterBar;
+
+bool contains(const gui::Rect& outer, const gui::Rect& inner) {
+  return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && inner.max.x <= outer.max.x &&
+         inner.max.y <= outer.max.y;
+}
+bool meets(const gui::Rect& a, const gui::Rect& b) {
+  return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+}
+
+// The overlay settings of a mount that carries them, for changing in place.
+ov::props::Overlay* overlay_of(Mount& m) {
+  if (auto* o = std::get_if<Mount::Overlay>(&m.kind)) return &o->overlay;
+  if (auto* w = std::get_if<Mount::Window>(&m.kind)) return &w->overlay;
+  return nullptr;
+}
+
+// The index of the first button of the role; none when there is none.
+std::optional<std::size_t> first_of(const std::vector<FooterButton>& buttons, FooterRole role) {
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (buttons[i].role == role) return i;
+  }
+  return std::nullopt;
+}
+
+void note(std::uint8_t& cell, std::uint8_t reason) {
+  if (cell == NO_REASON) cell = reason;
+}
+
+}  // namespace modal_local
+using namespace modal_local;
+
+ov::props::Overlay modal_overlay(Initial initial) {
+  ov::props::Overlay o;
+  o.rank = rt::overlay::Rank::modal(true);
+  o.dismiss.on_opener_gone = true;
+  o.dismiss.outside = ov::props::Outside::Close;
+  o.max_size.kind = ov::place::SizeMode::Fraction{0.8F, 0.9F};
+  o.place.kind = ov::place::Fixed{std::nullopt, ov::place::Align::Centre, ov::place::Align::Centre};
+  o.focus.initial = initial;
+  o.focus.trap = true;
+  o.focus.returns_focus = true;
+  o.focus.escape_mode = 0;
+  return o;
+}
+
+container::ContainerProps dialog_props() {
+  container::ContainerProps p;
+  p.with_mount(Mount::layer(modal_overlay(Initial::First)))
+      .with_header(container::HeaderRegion{})
+      .with_footer(container::FooterRegion{})
+      .with_spacing(container::GAP_STACK)
+      // The theme's dialog padding around title, body and footer: the overlay's surface pads nothing.
+      .with_pad(4);
+  p.instance_scope = "Application";
+  return p;
+}
+
+// ---- Settings ----
+
+Dialog&& Dialog::initial_focus(Initial target) && {
+  if (auto* o = overlay_of(props.mount)) {
+    o->focus.initial = target;
+  } else {
+    props.with_mount(Mount::layer(modal_overlay(target)));
+  }
+  return std::move(*this);
+}
+
+Dialog&& Dialog::route_enter() && {
+  bool enabled_primary = false;
+  for (const FooterButton& b : buttons) enabled_primary = enabled_primary || (b.role == FooterRole::Primary && b.enabled);
+  const bool closes = routes_enter && !enabled_primary;
+  if (auto* o = overlay_of(props.mount)) {
+    o->dismiss.on_enter = closes;
+  } else {
+    ov::props::Overlay o2 = modal_overlay(Initial::First);
+    o2.dismiss.on_enter = closes;
+    props.with_mount(Mount::layer(std::move(o2)));
+  }
+  return std::move(*this);
+}
+
+// ---- Open state around the run ----
+
+gui::Id Dialog::own_id(const gui::Ui& ui) const {
+  return contract::steps::id::id(ui, common().id, false, false, FACTS, FACTS.type_name);
+}
+
+bool Dialog::open_before(gui::Ui& ui, gui::Id id) const {
+  if (!open_binding) return true;
+  const contract::values::BindMut<bool> b = open_binding->binding();
+  if (b.is_kept()) return true;
+  // The binding decides; an undecided one counts as closed.
+  const bool* v = b.peek();
+  const bool open = v != nullptr && *v;
+  rt::memory::MemoryStage stage = rt::memory::MemoryStage::open_after(ui.ctx(), id, id);
+  open_state::open_slot(stage, id, nullptr) = open ? open_state::OpenState::open() : open_state::OpenState::closed();
+  std::move(stage).write_back();
+  return open;
+}
+
+void Dialog::open_after(gui::Ui& ui, gui::Id id, bool was, std::optional<contract::values::Bind<bool>>& binding,
+                        const Label& title) {
+  if (!binding || binding->binding().is_kept()) return;
+  rt::memory::MemoryStage stage = rt::memory::MemoryStage::open_after(ui.ctx(), id, id);
+  const bool now = open_state::open_slot(stage, id, nullptr) != open_state::OpenState::closed();
+  std::move(stage).write_back();
+  if (now == was) return;
+  contract::values::BindMut<bool> b = binding->binding();
+  contract::values::EditEvent<bool> e;
+  e.kind = contract::values::EditEvent<bool>::Set{contract::values::Shared<bool>(now), was, {}};
+  (void)title;
+  (void)b.apply(e);
+  rt::frame::request_repaint(ui.ctx());
+}
+
+bool Dialog::modal_mount() const {
+  const auto* o = std::get_if<Mount::Overlay>(&props.mount.kind);
+  return o != nullptr && o->overlay.rank.is_modal();
+}
+
+// ---- Steps ----
+
+void Dialog::update(gui::Ui&, contract::Cx<Dialog>& cx) {
+  id_ = cx.id();
+  stage_ = contract::internal::core_of(cx).stage;
+  if (outer_edit) label_text_ = std::string(cx.label());
+}
+
+void Dialog::header(gui::Ui& ui, BodyCx& b) {
+  if (b.measuring == 0) header_ran = true;
+  // The bracket opens in the pass the overlay opens; a non-modal overlay keeps none.
+  const bool non_modal_overlay = props.overlay() != nullptr && !props.overlay()->rank.is_modal();
+  if (outer_edit && !non_modal_overlay && stage_ != nullptr && b.measuring == 0) {
+    tovrin_ui_widgets::edit::outer::keep(ui.ctx(), *stage_, {id_, {id_.value(), 0}, label_text_});
+  }
+  std::vector<frame::TitleAction> actions;
+  if (close_button && frame::close_button(ui.ctx())) actions.push_back(frame::TitleAction::Close);
+  frame::header(ui, b, title_, actions, subtitle, header_icon);
+  if (b.measuring == 0) keep_window_draggable(ui, b);
+}
+
+void Dialog::keep_window_draggable(gui::Ui& ui, BodyCx&) {
+  const gui::Context& ctx = ui.ctx();
+  if (!modal_mount()) return;
+  const auto parent = rt::overlay::drawing_parent(ctx);
+  if (!parent || rt::overlay::top(ctx) != parent) return;
+  const auto entry = rt::overlay::entry(ctx, *parent);
+  if (!entry) return;
+  const rt::windows::host::WindowHost host(ctx);
+  const auto regions = host.caption_regions(host.current());
+  if (!regions) return;
+  std::vector<gui::Rect> covers;
+  for (const auto& [button, r] : regions->buttons) covers.push_back(r);
+  covers.push_back(entry->rect);
+  const std::vector<gui::Rect> strips = covered_strips(covered_regions(*regions), covers);
+  for (std::size_t i = 0; i < strips.size(); ++i) {
+    std::optional<ModalDragStrip> slot(std::move(ModalDragStrip(strips[i]).id(parent->with("drag_strip").with(i))));
+    (void)contract::show_container(slot, ui, [](gui::Ui&, BodyCx&) {});
+  }
+}
+
+void Dialog::footer(gui::Ui& ui, BodyCx& b) {
+  const gui::Context& ctx = ui.ctx();
+  std::uint8_t close = NO_REASON;
+  // 1. Reported mode: one "Close" button in place of the dialog's own.
+  const auto cancel = first_of(buttons, FooterRole::Cancel);
+  bool reported = false;
+  if (close_after_report && cancel && first_of(buttons, FooterRole::Primary) && b.stage != nullptr) {
+    reported = b.stage->recall<Reported>(id_).value;
+  }
+  // The dialog's own list stands unless the pass changes it; the bar gets one copy either way.
+  std::vector<FooterButton> changed;
+  if (reported) {
+    const auto env = b.env != nullptr ? *b.env : rt::env::Env::of(ui);
+    const tovrin_i18n::words::Words& words = sections::words::words_of(env);
+    const auto common = words.set<rt::words::common::CommonWords>();
+    changed.emplace_back(Label::shared(std::make_shared<const std::string>(common->close.text(words))), FooterRole::Cancel);
+  } else if (button_adjuster) {
+    changed = buttons;
+  }
+  // 2. The caller may change this pass's copy.
+  if (button_adjuster) (*button_adjuster)(b, changed);
+  const std::vector<FooterButton>& shown = reported || button_adjuster ? changed : buttons;
+  const frame::FooterExtras* extras = footer_extras ? &*footer_extras : nullptr;
+  if (shown.empty()) {
+    // 3. Extras only; nothing can be pressed.
+    frame::footer_in(extras_own_bar, ui, b, extras, close);
+  } else {
+    // 4. The bar of buttons, shared with the extras unless they have a bar of their own.
+    FooterBar bar(shown);
+    bar.routes_enter = routes_enter;
+    std::optional<std::size_t> index;
+    if (extras_own_bar || extras == nullptr) {
+      bar.own_bar = extras_own_bar;
+      index = std::move(bar).show_footer(ui).activated;
+    } else {
+      index = std::move(bar)
+                  .show_footer_with(ui, [&](gui::Ui& in, BodyCx& bb) { frame::shared_extras(in, bb, b, *extras, close); })
+                  .first.activated;
+    }
+    // 5. What the press does.
+    if (index && b.measuring == 0) {
+      const FooterButton& pb = shown.at(*index);
+      if (on_press) (*on_press)(pb, b);
+      if (pb.role == FooterRole::Cancel) {
+        note(close, 2);
+      } else if (!pb.keeps_open && (!close_decider || (*close_decider)(pb, b))) {
+        note(close, 6);
+      }
+      // 8. The single "Close" stands for the first cancel button.
+      pressed = reported ? cancel : index;
+    }
+    // 6. The extras' own bar after the buttons'.
+    if (extras_own_bar) frame::footer_in(true, ui, b, extras, close);
+  }
+  (void)ctx;
+  // 7. The footer's reason becomes the close request, unless one is asked already.
+  if (close != NO_REASON && b.measuring == 0 && b.close_request == NO_REASON) b.close_request = close;
+}
+
+void Dialog::body_end(gui::Ui& ui, BodyCx& b) {
+  if (!error_notice) return;
+  const std::optional<Label> message = (*error_notice)(b);
+  if (!message) return;
+  const auto env = b.env != nullptr ? *b.env : rt::env::Env::of(ui);
+  tovrin_ui_widgets::notices::notice::Notice n(tovrin_ui_widgets::notices::notice::Tone::Bad,
+                                                tovrin_ui_contract::contract::label::props::label_text(env, *message));
+  n.kind = tovrin_ui_widgets::notices::notice::NoticeKind::Inline;
+  n.icon = tovrin_ui_widgets::notices::notice::NoticeIcon::by_tone();
+  std::optional<tovrin_ui_widgets::notices::notice::Notice> slot(std::move(n));
+  (void)contract::show_leaf_in_flow(slot, ui);
+}
+
+void Dialog::note_description(const gui::Ui& ui) {
+  const Label& d = common().description;
+  if (d.empty() || d.static_text() != nullptr) return;
+  description_ = tovrin_ui_contract::contract::label::props::label_text(rt::env::Env::of(ui), d);
+}
+
+void Dialog::access(rt::access::Access& a, contract::Cx<Dialog>&) const {
+  if (alert) a.role = gui::access::Role::AlertDialog;
+  if (description_) a.description = description_;
+}
+
+DialogOutput Dialog::finish(contract::Cx<Dialog>&& cx) && {
+  contract::CxCore& core = contract::internal::core_of(cx);
+  const std::optional<std::uint8_t> closed =
+      close_reason == NO_REASON ? std::nullopt : std::optional<std::uint8_t>(close_reason);
+  const bool non_modal_overlay = props.overlay() != nullptr && !props.overlay()->rank.is_modal();
+  if (outer_edit && !non_modal_overlay) {
+    std::optional<bool> outcome;
+    if (closed) outcome = !(*closed == 6 || *closed == 7);
+    tovrin_ui_widgets::edit::outer::settle(cx.ctx(), core.stage, cx.id(), header_ran, outcome);
+  }
+  return DialogOutput{pressed, std::move(cx).response().toolkit, closed};
+}
+
+// ---- Drag strips ----
+
+std::vector<gui::Rect> covered_regions(const rt::windows::hit::CaptionRegions& regions) {
+  std::vector<gui::Rect> out;
+  const std::size_t n = std::min(regions.captions.size(), regions.holes.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const gui::Rect& caption = regions.captions[i];
+    if (std::any_of(regions.holes[i].begin(), regions.holes[i].end(),
+                    [&](const gui::Rect& hole) { return contains(hole, caption); })) {
+      out.push_back(caption);
+    }
+  }
+  return out;
+}
+
+std::vector<gui::Rect> covered_strips(std::span<const gui::Rect> covered, std::span<const gui::Rect> covers) {
+  std::vector<gui::Rect> kept;
+  for (std::size_t i = 0; i < covered.size(); ++i) {
+    const gui::Rect& r = covered[i];
+    bool drop = false;
+    for (std::size_t j = 0; j < covered.size() && !drop; ++j) {
+      if (i == j) continue;
+      // Inside a different rectangle, or a later copy of an equal one.
+      if (covered[j] == r) {
+        drop = j < i;
+      } else {
+        drop = contains(covered[j], r);
+      }
+    }
+    if (!drop) kept.push_back(r);
+  }
+  std::vector<gui::Rect> strips;
+  std::vector<std::pair<float, float>> spans;
+  for (const gui::Rect& r : kept) {
+    spans.clear();
+    for (const gui::Rect& c : covers) {
+      if (meets(c, r)) spans.emplace_back(std::max(c.min.x, r.min.x), std::min(c.max.x, r.max.x));
+    }
+    std::stable_sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) {
+      return std::strong_order(a.first, b.first) == std::strong_ordering::less;
+    });
+    float cursor = r.min.x;
+    for (const auto& [from, to] : spans) {
+      if (from > cursor) strips.push_back(gui::Rect{{cursor, r.min.y}, {from, r.max.y}});
+      cursor = std::max(cursor, to);
+    }
+    if (cursor < r.max.x) strips.push_back(gui::Rect{{cursor, r.min.y}, {r.max.x, r.max.y}});
+  }
+  return strips;
+}
+
+ModalDragStrip::ModalDragStrip(gui::Rect r) : rect(r) {
+  ov::props::Overlay o = modal_overlay(Initial::None);
+  o.focus = rt::focus::policy::FocusPolicy{};
+  o.max_size = {};
+  o.place = {};
+  o.rank = rt::overlay::Rank::modal_chrome();
+  o.fixed_rect = r;
+  o.kind = 4;
+  o.movable = false;
+  o.window_parts = true;
+  props.with_mount(Mount::layer(std::move(o))).with_header(container::HeaderRegion{});
+}
+
+StripAction strip_action(const tovrin_window::policy::Frame& frame, std::uint8_t caption_setting, bool maximized) {
+  if (std::holds_alternative<tovrin_window::policy::frame::System>(frame)) return {};
+  if (std::holds_alternative<tovrin_window::policy::frame::Overlay>(frame)) {
+    if (caption_setting == 1) return {StripAction::Kind::Minimize, false};
+    if (caption_setting != 0) return {};
+  }
+  return {StripAction::Kind::SetMaximized, !maximized};
+}
+
+void ModalDragStrip::header(gui::Ui& ui, BodyCx& b) {
+  if (b.band_double_pressed()) {
+    const gui::Context& ctx = ui.ctx();
+    const rt::windows::host::WindowHost host(ctx);
+    const gui::ViewportId viewport = host.current();
+    const auto shell = rt::windows::shell::shell_of(ctx, viewport);
+    const StripAction a = strip_action(host.frame(), static_cast<std::uint8_t>(shell.title_bar_action),
+                                       shell.window.state == tovrin_host::target::STATE_MAXIMIZED);
+    namespace act = rt::windows::native::action;
+    if (a.kind == StripAction::Kind::Minimize) (void)rt::windows::native::act(ctx, viewport, act::Minimize{});
+    if (a.kind == StripAction::Kind::SetMaximized) (void)rt::windows::native::act(ctx, viewport, act::SetMaximized{a.on});
+  }
+  ui.set_min_width(rect.max.x - rect.min.x);
+  ui.set_min_height(rect.max.y - rect.min.y);
+}
+
+}  // namespace tovrin_ui_panels::dialog::modal

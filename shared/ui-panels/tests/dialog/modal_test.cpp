@@ -1,0 +1,441 @@
+// The modal dialog: its close reasons by button, close action, Escape and Enter, the decider and
+// keeps-open, the Reported mode, the close action switched off, the alert role, the error notice,
+// the outer edit, and the covered caption strips with the strip's double-press action.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tovrin_ui_contract/runtime/frame/io.hpp>
+#include <tovrin_ui_contract/runtime/memory/stage.hpp>
+
+#include "fixture.hpp"
+#include "tovrin_ui_panels/dialog/modal.hpp"
+
+namespace modal_test {
+namespace {
+
+namespace md = tovrin_ui_panels::dialog::modal;
+namespace ft = tovrin_ui_panels::sections::footer;
+using dialog_fixture::Fixture;
+using md::Dialog;
+using md::DialogOutput;
+using tovrin_ui_contract::contract::BodyCx;
+using tovrin_ui_contract::contract::props::Label;
+using R = ft::FooterRole;
+
+ft::FooterButton button(const char* label, R role) { return ft::FooterButton(Label::text(label), role); }
+
+// A dialog shown every frame, with what its last frames reported.
+struct Scene {
+  std::function<Dialog()> make;
+  std::optional<DialogOutput> out{};
+  std::vector<std::uint8_t> closes{};
+  std::vector<std::size_t> presses{};
+  bool body = false;
+
+  std::function<void(gui::Ui&)> ui() {
+    return [this](gui::Ui& ui) {
+      body = false;
+      out = make().show(ui, [&](gui::Ui& in, BodyCx&) {
+        body = true;
+        in.label("Body text");
+      });
+      if (out->closed) closes.push_back(*out->closed);
+      if (out->pressed) presses.push_back(*out->pressed);
+    };
+  }
+};
+
+Dialog titled(std::vector<ft::FooterButton> buttons = {}) {
+  Dialog d(Label::text("Settings"));
+  d.buttons = std::move(buttons);
+  return d;
+}
+
+TEST(Dialog, ADialogWithoutButtonsClosesByItsCloseAction) {
+  Fixture f;
+  Scene s{[] { return titled(); }};
+  (void)f.frame(s.ui());
+  (void)f.frame(s.ui());
+  EXPECT_TRUE(s.body);
+  EXPECT_EQ(f.node(gui::access::Role::Group, "Actions"), nullptr) << "no footer bar";
+  (void)f.click(s.ui(), f.button_at("Close"));
+  EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{2}));
+  EXPECT_TRUE(s.presses.empty());
+  for (int i = 0; i < 10; ++i) (void)f.frame(s.ui());
+  EXPECT_FALSE(s.body) << "closed, it shows nothing";
+}
+
+TEST(Dialog, ButtonsCloseWithTheirReasons) {
+  struct Case {
+    const char* name;
+    const char* press;
+    bool keeps_open;
+    std::optional<bool> decider;
+    std::vector<std::uint8_t> closes;
+    std::vector<std::size_t> presses;
+    int told;
+  };
+  const std::vector<Case> cases = {
+      {"primary accepts", "Save", false, std::nullopt, {6}, {0}, 1},
+      {"cancel dismisses", "Cancel", false, std::nullopt, {2}, {1}, 1},
+      {"keeps open", "Save", true, std::nullopt, {}, {0}, 1},
+      {"a decider that says no", "Save", false, false, {}, {0}, 1},
+      {"a decider that says yes", "Save", false, true, {6}, {0}, 1},
+      {"the decider is not asked for cancel", "Cancel", false, false, {2}, {1}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    int told = 0;
+    int asked = 0;
+    Scene s{[&] {
+      auto save = button("Save", R::Primary);
+      save.keeps_open = c.keeps_open;
+      Dialog d = titled({save, button("Cancel", R::Cancel)});
+      d.on_press = [&](const ft::FooterButton&, BodyCx&) { ++told; };
+      if (c.decider) {
+        d.close_decider = [&, answer = *c.decider](const ft::FooterButton&, BodyCx&) {
+          ++asked;
+          return answer;
+        };
+      }
+      return d;
+    }};
+    (void)f.frame(s.ui());
+    (void)f.frame(s.ui());
+    (void)f.click(s.ui(), f.button_at(c.press));
+    EXPECT_EQ(s.closes, c.closes);
+    EXPECT_EQ(s.presses, c.presses);
+    EXPECT_EQ(told, c.told);
+    if (c.decider && std::string(c.press) == "Cancel") {
+      EXPECT_EQ(asked, 0);
+    }
+  }
+}
+
+TEST(Dialog, EscapeAndAPressOutsideDismissWithoutAPress) {
+  for (const auto& [name, want] : {std::pair{"escape", std::uint8_t{3}}, std::pair{"outside", std::uint8_t{4}}}) {
+    SCOPED_TRACE(name);
+    Fixture f;
+    Scene s{[] { return titled({button("Save", R::Primary), button("Cancel", R::Cancel)}); }};
+    for (int i = 0; i < 3; ++i) (void)f.frame(s.ui());
+    if (std::string(name) == "escape") {
+      (void)f.key(s.ui(), gui::Key::Escape);
+    } else {
+      (void)f.click(s.ui(), {3.0F, 3.0F});
+    }
+    (void)f.frame(s.ui());
+    EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{want}));
+    EXPECT_TRUE(s.presses.empty());
+  }
+}
+
+TEST(Dialog, EnterIsRoutedThreeWays) {
+  struct Case {
+    const char* name;
+    bool routes;
+    std::vector<ft::FooterButton> buttons;
+    std::vector<std::uint8_t> closes;
+    std::vector<std::size_t> presses;
+  };
+  auto disabled = button("Save", R::Primary);
+  disabled.enabled = false;
+  const std::vector<Case> cases = {
+      {"an enabled primary is pressed", true, {button("Save", R::Primary), button("Cancel", R::Cancel)}, {6}, {0}},
+      {"a disabled primary lets Enter close", true, {disabled, button("Cancel", R::Cancel)}, {7}, {}},
+      {"no primary lets Enter close", true, {button("Cancel", R::Cancel)}, {7}, {}},
+      {"not routed", false, {button("Save", R::Primary)}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    Scene s{[&] {
+      Dialog d = titled(c.buttons);
+      d.routes_enter = c.routes;
+      return std::move(d).route_enter().initial_focus(md::Initial::None);
+    }};
+    for (int i = 0; i < 3; ++i) (void)f.frame(s.ui());
+    (void)f.key(s.ui(), gui::Key::Enter);
+    (void)f.frame(s.ui());
+    EXPECT_EQ(s.closes, c.closes);
+    EXPECT_EQ(s.presses, c.presses);
+  }
+}
+
+TEST(Dialog, ReportedModeShowsOneCloseButtonThatStandsForTheCancelButton) {
+  Fixture f;
+  Scene s{[] {
+    Dialog d = titled({button("Go", R::Primary), button("Stop", R::Cancel)});
+    d.close_after_report = true;
+    d.close_button = false;
+    return d;
+  }};
+  (void)f.frame(s.ui());
+  (void)f.frame(s.ui());
+  EXPECT_NE(f.node(gui::access::Role::Button, "Go"), nullptr) << "not reported yet: its own buttons";
+  const gui::Id id = s.out->toolkit.id();
+  {
+    auto stage = tovrin_ui_contract::runtime::memory::MemoryStage::open_after(f.h.ctx(), id, id);
+    stage.shown<md::Reported>(id).value = true;
+    std::move(stage).write_back();
+  }
+  (void)f.frame(s.ui());
+  (void)f.frame(s.ui());
+  EXPECT_EQ(f.node(gui::access::Role::Button, "Go"), nullptr);
+  (void)f.click(s.ui(), f.button_at("Close"));
+  EXPECT_EQ(s.presses, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{2}));
+}
+
+TEST(Dialog, TheCloseActionCanBeLeftOut) {
+  Fixture f;
+  Scene s{[] { return std::move(titled()).with_close_button(false); }};
+  (void)f.frame(s.ui());
+  (void)f.frame(s.ui());
+  EXPECT_EQ(f.node(gui::access::Role::Button, "Close"), nullptr);
+  EXPECT_TRUE(s.body);
+}
+
+TEST(Dialog, AnAlertReportsTheAlertRole) {
+  for (const bool alert : {false, true}) {
+    Fixture f;
+    Scene s{[alert] { return std::move(titled()).with_alert(alert); }};
+    (void)f.frame(s.ui());
+    (void)f.frame(s.ui());
+    EXPECT_EQ(f.node(gui::access::Role::AlertDialog) != nullptr, alert) << f.h.tree();
+    EXPECT_EQ(f.node(gui::access::Role::Dialog) != nullptr, !alert);
+  }
+}
+
+TEST(Dialog, TheErrorNoticeShowsOnlyInThePassesThatGiveAMessage) {
+  Fixture f;
+  bool failing = false;
+  Scene s{[&] {
+    Dialog d = titled({button("Save", R::Primary)});
+    d.error_notice = [&](BodyCx&) -> std::optional<Label> {
+      if (!failing) return std::nullopt;
+      return Label::text("The name is taken.");
+    };
+    return d;
+  }};
+  (void)f.frame(s.ui());
+  (void)f.frame(s.ui());
+  const float plain = s.out->toolkit.rect().height();
+  EXPECT_EQ(f.h.tree().find("The name is taken."), std::string::npos);
+  failing = true;
+  for (int i = 0; i < 3; ++i) (void)f.frame(s.ui());
+  EXPECT_NE(f.h.tree().find("The name is taken."), std::string::npos);
+  EXPECT_GT(s.out->toolkit.rect().height(), plain);
+  failing = false;
+  for (int i = 0; i < 3; ++i) (void)f.frame(s.ui());
+  EXPECT_EQ(f.h.tree().find("The name is taken."), std::string::npos);
+  EXPECT_FLOAT_EQ(s.out->toolkit.rect().height(), plain);
+}
+
+TEST(Dialog, TheOuterEditEndsByTheWayTheDialogCloses) {
+  struct Case {
+    const char* name;
+    const char* press;  // none: Escape
+    int kind;
+  };
+  for (const Case& c : {Case{"accepted", "Save", 1}, Case{"cancelled", "Cancel", 2}, Case{"escaped", nullptr, 2}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    std::vector<int> kinds;
+    Scene s{[] { return std::move(titled({button("Save", R::Primary), button("Cancel", R::Cancel)})).with_outer_edit(true); }};
+    const auto run = [&](auto&& step) {
+      step();
+      for (const auto& n : tovrin_ui_contract::runtime::frame::take_output(f.h.ctx()).frame.outer_edits) kinds.push_back(n.kind);
+    };
+    for (int i = 0; i < 3; ++i) run([&] { (void)f.frame(s.ui()); });
+    EXPECT_EQ(kinds, (std::vector<int>{0}));
+    if (c.press != nullptr) {
+      const gui::Pos2 at = f.button_at(c.press);
+      run([&] { (void)f.frame(s.ui(), {gui::event::PointerMoved{at}}); });
+      run([&] { (void)f.frame(s.ui(), {gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}}); });
+      run([&] { (void)f.frame(s.ui(), {gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}}}); });
+    } else {
+      run([&] { (void)f.key(s.ui(), gui::Key::Escape); });
+    }
+    for (int i = 0; i < 3; ++i) run([&] { (void)f.frame(s.ui()); });
+    EXPECT_EQ(kinds, (std::vector<int>{0, c.kind}));
+  }
+}
+
+TEST(Dialog, FooterExtrasShowAndCloseThroughTheCell) {
+  struct Case {
+    const char* name;
+    bool buttons;
+    bool own_bar;
+  };
+  for (const Case c : {Case{"extras alone", false, false}, Case{"sharing the bar", true, false},
+                       Case{"in a bar of their own", true, true}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    int ran = 0;
+    bool close_now = false;
+    Scene s{[&] {
+      Dialog d = titled(c.buttons ? std::vector<ft::FooterButton>{button("Save", R::Primary)} : std::vector<ft::FooterButton>{});
+      d.extras_own_bar = c.own_bar;
+      d.footer_extras = [&](gui::Ui& ui, tovrin_ui_panels::dialog::frame::FooterExtrasCx& x) {
+        ++ran;
+        ui.label("Extra");
+        if (close_now && x.close == md::NO_REASON) x.close = 2;
+      };
+      return d;
+    }};
+    for (int i = 0; i < 3; ++i) (void)f.frame(s.ui());
+    EXPECT_GT(ran, 0);
+    EXPECT_TRUE(s.closes.empty());
+    close_now = true;
+    (void)f.frame(s.ui());
+    (void)f.frame(s.ui());
+    EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{2}));
+    EXPECT_TRUE(s.presses.empty());
+  }
+}
+
+// ---- Drag strips ----
+
+gui::Rect rect(float x0, float y0, float x1, float y1) { return gui::Rect{{x0, y0}, {x1, y1}}; }
+
+TEST(DragStrips, CoveredCaptionsLeaveTheStripsNoCoverTakes) {
+  struct Case {
+    const char* name;
+    std::vector<gui::Rect> covered;
+    std::vector<gui::Rect> covers;
+    std::vector<gui::Rect> want;
+  };
+  const gui::Rect caption = rect(0, 0, 800, 28);
+  const std::vector<Case> cases = {
+      {"a dialog in the middle leaves both sides", {caption}, {rect(200, 10, 600, 400)},
+       {rect(0, 0, 200, 28), rect(600, 0, 800, 28)}},
+      {"a dialog across the whole width leaves nothing", {caption}, {rect(-10, 0, 900, 400)}, {}},
+      {"a dialog below leaves it whole", {caption}, {rect(200, 40, 600, 400)}, {caption}},
+      {"a window button cuts a further gap", {caption}, {rect(760, 0, 800, 28), rect(200, 10, 600, 400)},
+       {rect(0, 0, 200, 28), rect(600, 0, 760, 28)}},
+      {"touching counts as meeting", {caption}, {rect(200, 28, 600, 400)}, {rect(0, 0, 200, 28), rect(600, 0, 800, 28)}},
+      {"two equal rectangles give their strips once", {caption, caption}, {rect(200, 10, 600, 400)},
+       {rect(0, 0, 200, 28), rect(600, 0, 800, 28)}},
+      {"one inside another is dropped", {caption, rect(100, 0, 300, 28)}, {}, {caption}},
+      {"overlapping covers sweep once", {caption}, {rect(100, 0, 300, 28), rect(250, 0, 400, 28)},
+       {rect(0, 0, 100, 28), rect(400, 0, 800, 28)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(md::covered_strips(c.covered, c.covers), c.want) << c.name;
+}
+
+TEST(DragStrips, OnlyCaptionsWhollyInsideTheirOwnHolesCount) {
+  tovrin_ui_contract::runtime::windows::hit::CaptionRegions regions;
+  regions.captions = {rect(0, 0, 800, 28), rect(0, 30, 100, 40), rect(0, 50, 10, 60)};
+  regions.holes = {{rect(0, 0, 800, 28)}, {rect(0, 30, 50, 40)}};
+  EXPECT_EQ(md::covered_regions(regions), (std::vector<gui::Rect>{rect(0, 0, 800, 28)}))
+      << "a hole that covers part of its caption does not count; a caption without a hole list neither";
+}
+
+TEST(DragStrips, ADoublePressTakesTheFramesCaptionAction) {
+  namespace fr = tovrin_window::policy::frame;
+  using K = md::StripAction::Kind;
+  struct Case {
+    const char* name;
+    tovrin_window::policy::Frame frame;
+    std::uint8_t setting;
+    bool maximized;
+    md::StripAction want;
+  };
+  const std::vector<Case> cases = {
+      {"system frame: nothing", fr::System{}, 0, false, {}},
+      {"overlay, zoom: maximise", fr::Overlay{}, 0, false, {K::SetMaximized, true}},
+      {"overlay, zoom: restore", fr::Overlay{}, 0, true, {K::SetMaximized, false}},
+      {"overlay, minimise", fr::Overlay{}, 1, false, {K::Minimize, false}},
+      {"overlay, nothing", fr::Overlay{}, 2, false, {}},
+      {"drawn: toggles whatever the setting", fr::Drawn{}, 2, true, {K::SetMaximized, false}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(md::strip_action(c.frame, c.setting, c.maximized), c.want) << c.name;
+}
+
+}  // namespace
+}  // namespace modal_test
+
+namespace modal_test {
+namespace {
+
+using dialog_fixture::Os;
+
+ft::FooterButton lettered(const char* label, R role, char32_t letter) {
+  ft::FooterButton b(Label::text(label), role);
+  b.mnemonic = letter;
+  return b;
+}
+
+TEST(DialogKeys, AccessLettersWorkBareAndWithAltButNotAltOnMacOs) {
+  struct Case {
+    const char* name;
+    Os os;
+    gui::Modifiers mods;
+    std::vector<std::size_t> presses;
+  };
+  const std::vector<Case> cases = {
+      {"bare on linux", Os::Linux, {}, {1}},
+      {"alt on linux", Os::Linux, gui::Modifiers::alt_only(), {1}},
+      {"alt on windows", Os::Windows, gui::Modifiers::alt_only(), {1}},
+      {"bare on macos", Os::MacOs, {}, {1}},
+      {"no alt on macos", Os::MacOs, gui::Modifiers::alt_only(), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(c.os);
+    Scene s{[] { return titled({lettered("Save", R::Primary, U's'), lettered("Discard", R::Alternate, U'd')}); }};
+    for (int i = 0; i < 3; ++i) (void)f.frame(s.ui());
+    (void)f.key(s.ui(), gui::Key::D, c.mods);
+    (void)f.frame(s.ui());
+    EXPECT_EQ(s.presses, c.presses);
+  }
+}
+
+TEST(DialogKeys, ATimeLockedPrimaryWaitsForItsDelayBeforeEnterPressesIt) {
+  Fixture f;
+  Scene s{[] {
+    auto go = button("Go", R::Primary);
+    go.arm_delay = 1.0;
+    Dialog d = titled({go, button("Cancel", R::Cancel)});
+    d.routes_enter = true;
+    return std::move(d).route_enter().initial_focus(md::Initial::None);
+  }};
+  for (int i = 0; i < 3; ++i) (void)f.frame(s.ui());
+  (void)f.key(s.ui(), gui::Key::Enter);
+  (void)f.frame(s.ui());
+  EXPECT_TRUE(s.presses.empty()) << "still arming";
+  EXPECT_TRUE(s.closes.empty());
+  for (int i = 0; i < 25; ++i) (void)f.frame(s.ui());
+  (void)f.key(s.ui(), gui::Key::Enter);
+  (void)f.frame(s.ui());
+  EXPECT_EQ(s.presses, (std::vector<std::size_t>{0}));
+  EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{6}));
+}
+
+TEST(DialogKeys, EnterAfterAClickInTheSamePassPressesNothingMore) {
+  Fixture f;
+  Scene s{[] {
+    Dialog d = titled({button("Save", R::Primary), button("Cancel", R::Cancel)});
+    d.routes_enter = true;
+    return std::move(d).route_enter();
+  }};
+  for (int i = 0; i < 3; ++i) (void)f.frame(s.ui());
+  const gui::Pos2 at = f.button_at("Cancel");
+  (void)f.frame(s.ui(), {gui::event::PointerMoved{at}});
+  (void)f.frame(s.ui(), {gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}}});
+  (void)f.frame(s.ui(), {gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}},
+                         gui::event::Key{gui::Key::Enter, std::nullopt, true, false, {}},
+                         gui::event::Key{gui::Key::Enter, std::nullopt, false, false, {}}});
+  (void)f.frame(s.ui());
+  EXPECT_EQ(s.presses, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(s.closes, (std::vector<std::uint8_t>{2}));
+}
+
+}  // namespace
+}  // namespace modal_test
