@@ -36,6 +36,8 @@
 #include "tovrin_ui_contract/style/span.hpp"
 #include "tovrin_ui_widgets/buttons/face.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
+#include "tovrin_ui_widgets/pickers/search.hpp"
+#include "tovrin_ui_widgets/pickers/select.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
 #include "tovrin_ui_widgets/text/words.hpp"
 #include "tovrin_ui_widgets/value_drag/slider_component.hpp"
@@ -138,21 +140,13 @@ contract::props::Label props_label(const Label& l) {
   return {};
 }
 
-// A popup below the field, at least as wide as it.
-tovrin_ui_contract::contract::overlay::props::Overlay below(const contract::OverlayCx& o, gui::Rect field) {
-  namespace place = tovrin_ui_contract::contract::overlay::place;
-  tovrin_ui_contract::contract::overlay::props::Overlay out;
-  out.dismiss.on_intent = true;
-  out.dismiss.outside = tovrin_ui_contract::contract::overlay::props::Outside::Close;
-  const float k = o.transform.scale;
-  const gui::Vec2 t{o.transform.translation.x, o.transform.translation.y};
-  const gui::Rect screen{{field.min.x * k + t.x, field.min.y * k + t.y}, {field.max.x * k + t.x, field.max.y * k + t.y}};
-  if (auto* a = out.place.anchored()) {
-    a->anchor = place::Anchor::rectangle(screen);
-    a->side = place::Side::Below;
-  }
-  out.min_width.kind = place::MinWidth::MatchAnchor{};
-  return out;
+// The width the shown value's text takes, with one caret: the unit follows right after it.
+float value_width(const gui::Ui& ui, const Env& env, const Ruled& rule, const std::optional<double>* record) {
+  if (record == nullptr || !record->has_value() || !env || !env.inherited().tokens) return 0.0F;
+  const tovrin_ui_contract::contract::run::MeasureRoom room;
+  const tovrin_ui_contract::contract::cx::measure::MeasureBase m(ui, room);
+  return m.layout_at(one_run(rule.format(*record), VALUE_ROLE), std::numeric_limits<float>::infinity()).width() +
+         tovrin_ui_contract::runtime::toolkit::style::caret_width(ui.ctx());
 }
 
 }  // namespace number_field_local
@@ -227,10 +221,27 @@ Adornments NumberField::after_text(const Env& env, const std::optional<double>* 
   return out;
 }
 
+namespace {
+// A unit text among the trailing pieces sits right after the number rather than at the far edge.
+adorn::Placed unit_after_number(adorn::Placed placed, const Adornments& trail, float needed, float gap, bool rtl) {
+  if (trail.empty() || !std::holds_alternative<adorn::kind::Text>(trail.front().kind) || needed <= 0.0F) return placed;
+  gui::Rect& unit = placed.trailing.front();
+  const float w = unit.width();
+  if (!rtl) {
+    const float x = std::min(unit.min.x, placed.text.min.x + needed + gap);
+    unit = gui::Rect{{x, unit.min.y}, {x + w, unit.max.y}};
+  } else {
+    const float x = std::max(unit.max.x, placed.text.max.x - needed - gap);
+    unit = gui::Rect{{x - w, unit.min.y}, {x, unit.max.y}};
+  }
+  return placed;
+}
+}  // namespace
+
 adorn::Placed NumberField::laid_out(const FieldStyle& s, gui::Rect content, bool rtl, const Adornments& lead,
                                     const Adornments& trail, float needed) const {
   adorn::Placed placed = adorn::place(content, s, lead, trail, rtl);
-  if (placed.text.width() >= needed) return placed;
+  if (placed.text.width() >= needed) return unit_after_number(std::move(placed), trail, needed, s.gap(), rtl);
   FieldStyle tight = s;
   tight.sizes.further[0] = 0.0F;
   placed = adorn::place(content, tight, lead, trail, rtl);
@@ -305,16 +316,9 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
     trail.front() = trail.front().measured(m);
   }
   // The room the value's text needs, so the unit sits right after the number.
-  float needed = 0.0F;
   const Ruled shown_rule = props.ruled(u, words, false);
   const bool has_value = record != nullptr && record->has_value();
-  if (has_value && cx.env() && cx.env().inherited().tokens) {
-    const tovrin_ui_contract::contract::run::MeasureRoom room;
-    const tovrin_ui_contract::contract::cx::measure::MeasureBase m(p.ui(), room);
-    const std::string text = shown_rule.format(*record);
-    needed = m.layout_at(one_run(text, VALUE_ROLE), std::numeric_limits<float>::infinity()).width() +
-             tovrin_ui_contract::runtime::toolkit::style::caret_width(p.ui().ctx());
-  }
+  const float needed = value_width(p.ui(), cx.env(), shown_rule, record);
   const adorn::Placed placed = laid_out(s.field, p.content(), p.mirrored(), lead, trail, needed);
 
   // The inside label and the stepper among the leading pieces.
@@ -396,7 +400,8 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
         .command(note)
         .tooltip(props_label(b->label))
         .access(props_label(b->label));
-    cx.declare_popup({ref, std::string(part), 0, false, false});
+    // The field opens and closes its popups itself on every activation of their chevron.
+    cx.declare_popup({std::nullopt, std::string(part), 0, false, false});
   }
 }
 
@@ -420,6 +425,19 @@ void NumberField::update(gui::Ui& ui, contract::Cx<NumberField>& cx) const {
   // A press on the slider chevron that ended without a click was a drag: its popup closes.
   if (const auto* r = cx.part(SLIDER); r != nullptr && r->press.phase == sensing::Phase::Released && !r->press.clicked) {
     tovrin_ui_contract::contract::overlay::popups::PopupHandle{popup_of(cx.id(), SLIDER_PART)}.close_in(ctx, cx.id());
+  }
+
+  // A chevron's activation toggles its popup.
+  if (core.stage != nullptr) {
+    for (const auto& [ref, name] : {std::pair{PRESETS, PRESETS_PART}, std::pair{SLIDER, SLIDER_PART}}) {
+      if (cx.part(ref) == nullptr || cx.part_activated(ref) == contract::PartActivation::None || !editable) continue;
+      const tovrin_ui_contract::contract::overlay::popups::PopupHandle popup{popup_of(cx.id(), name)};
+      if (tovrin_ui_contract::contract::overlay::popups::open_now(*core.stage, popup.id)) {
+        popup.close_in(ctx, cx.id());
+      } else {
+        popup.open_in(ctx, cx.id());
+      }
+    }
   }
 
   // The chevrons: a press steps once, a held one repeats.
@@ -597,9 +615,8 @@ void NumberField::paint(contract::steps::paint::PaintUi& p, contract::Cx<NumberF
   for (const auto& a : after_text(cx.env(), record, list)) trail.push_back(a.measured(m));
   if (lead.empty() && trail.empty()) return;
   const bool rtl = p.ui().layout().prefer_right_to_left();
-  const auto* text = cx.part(PartRef{PartKey(TEXT_PART), std::nullopt});
-  (void)text;
-  const adorn::Placed placed = laid_out(s.field, cx.content_rect(), rtl, lead, trail, 0.0F);
+  const float needed = value_width(p.ui(), cx.env(), props.ruled(units_of(cx.env()), words_of(cx.env()), false), record);
+  const adorn::Placed placed = laid_out(s.field, cx.content_rect(), rtl, lead, trail, needed);
   const contract::Motion mo = cx.motion();
   const tovrin_theme::stateful::Mix mix{mo.hover, mo.press, mo.on};
   const gui::Color32 adorn_ink = s.adornment.resolve(mo.mode, {}, mix);
@@ -662,10 +679,14 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract
   const gui::Context& ctx = *o.ctx;
   const gui::Id id = cx.id();
   const auto showing = [&](gui::Id popup) {
+    // A popup may be listed twice, as declared and as opened this pass: any open listing counts.
+    bool listed = false;
     for (const auto& [pid, is_open] : o.open) {
-      if (pid == popup) return is_open || tovrin_ui_contract::contract::overlay::popups::popup_layer_open(ctx, popup).has_value();
+      if (pid != popup) continue;
+      if (is_open) return true;
+      listed = true;
     }
-    return false;
+    return listed && tovrin_ui_contract::contract::overlay::popups::popup_layer_open(ctx, popup).has_value();
   };
   const std::optional<double>* record = cx.value();
   const std::optional<double> current = record != nullptr ? *record : std::nullopt;
@@ -682,7 +703,9 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract
     if (o.env != nullptr) oui.env = *o.env;
     for (const auto& [pid, is_open] : o.open) oui.popups[pid] = is_open;
     ou::PopupBody body;
-    body.props.with_mount(tovrin_ui_contract::contract::body::mount::Mount::window(below(o, cx.rect())));
+    body.props = pickers::search::popup_props(pickers::select::select_overlay(std::nullopt).opened_by(
+        ctx, tovrin_ui_contract::contract::overlay::opener::ResponseFacts::of(*core.response),
+        tovrin_ui_contract::contract::overlay::opener::Trigger::Handle));
     const gui::Id list_id = id.with(std::string_view("number.presets"));
     auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx&) {
       list::view::List<std::size_t> view;
@@ -719,7 +742,9 @@ std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract
     if (o.env != nullptr) oui.env = *o.env;
     for (const auto& [pid, is_open] : o.open) oui.popups[pid] = is_open;
     ou::PopupBody body;
-    body.props.with_mount(tovrin_ui_contract::contract::body::mount::Mount::window(below(o, cx.rect())));
+    body.props = pickers::search::popup_props(pickers::select::select_overlay(std::nullopt).opened_by(
+        ctx, tovrin_ui_contract::contract::overlay::opener::ResponseFacts::of(*core.response),
+        tovrin_ui_contract::contract::overlay::opener::Trigger::Handle));
     const double start = props.slider_start(current).value_or(slider->min);
     auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx&) {
       auto shown = value_drag::slider::Slider(values::Bind<double>::held(start), slider->min, slider->max)

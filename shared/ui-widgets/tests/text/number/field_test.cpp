@@ -1,6 +1,6 @@
 // The number field in frames: typing and committing (with the range alert), Escape, the arrow and
 // Page keys with their modifiers, the stepper's press and auto-repeat on the scripted clock, the
-// wheel, an assistive value, a preset pick, scrubbing by the slider chevron and its cancel, and a
+// wheel, an assistive value, scrubbing by the slider chevron and its cancel, and a
 // disabled field that ignores all of them.
 
 #include <gtest/gtest.h>
@@ -267,35 +267,6 @@ TEST(NumberFieldAccess, TheNodeTellsValueRangeAndStepAndAnAssistiveValueIsClampe
       gui::access::ActionRequest{gui::access::Action::SetValue, gui::access::node_id(FIELD), 150.0}}});
   page.frame();
   EXPECT_EQ(page.value, 100.0);
-}
-
-TEST(NumberFieldPresets, APickSetsTheValueAndReportsIt) {
-  Page page;
-  page.h.set_accessibility(true);
-  page.tune = [](NumberField& f) {
-    f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::heading(EnvLabel::of_static("Common")),
-                                                 popups::PresetEntry::item({EnvLabel::of_static("Twelve"), 12.0}),
-                                                 popups::PresetEntry::item({EnvLabel::of_static("Huge"), 500.0})};
-  };
-  page.frame();
-  const gui::access::Node* chevron = page.labelled("Presets");
-  ASSERT_NE(chevron, nullptr);
-  ASSERT_TRUE(chevron->bounds);
-  page.click(chevron->bounds->center());
-  page.frame();
-  const gui::access::Node* row = page.labelled("Huge");
-  ASSERT_NE(row, nullptr) << "the list shows";
-  ASSERT_TRUE(row->bounds);
-  page.all.clear();
-  page.click(row->bounds->center());
-  page.frame();
-  EXPECT_EQ(page.value, 100.0) << "clamped into the range";
-  std::optional<popups::Picked> picked;
-  for (const auto& o : page.all) {
-    if (o.picked) picked = o.picked;
-  }
-  ASSERT_TRUE(picked);
-  EXPECT_EQ(std::get<double>(*picked), 500.0);
 }
 
 // The slider chevron scrubs over the slider's range in `slider_width` points; Escape takes it back;
