@@ -318,7 +318,9 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
   // The room the value's text needs, so the unit sits right after the number.
   const Ruled shown_rule = props.ruled(u, words, false);
   const bool has_value = record != nullptr && record->has_value();
-  const float needed = value_width(p.ui(), cx.env(), shown_rule, record);
+  // Only a unit after the number needs the value's width.
+  const bool unit_text = !trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind);
+  const float needed = unit_text ? value_width(p.ui(), cx.env(), shown_rule, record) : 0.0F;
   const adorn::Placed placed = laid_out(s.field, p.content(), p.mirrored(), lead, trail, needed);
 
   // The inside label and the stepper among the leading pieces.
@@ -615,7 +617,9 @@ void NumberField::paint(contract::steps::paint::PaintUi& p, contract::Cx<NumberF
   for (const auto& a : after_text(cx.env(), record, list)) trail.push_back(a.measured(m));
   if (lead.empty() && trail.empty()) return;
   const bool rtl = p.ui().layout().prefer_right_to_left();
-  const float needed = value_width(p.ui(), cx.env(), props.ruled(units_of(cx.env()), words_of(cx.env()), false), record);
+  const bool unit_text = !trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind);
+  const float needed =
+      unit_text ? value_width(p.ui(), cx.env(), props.ruled(units_of(cx.env()), words_of(cx.env()), false), record) : 0.0F;
   const adorn::Placed placed = laid_out(s.field, cx.content_rect(), rtl, lead, trail, needed);
   const contract::Motion mo = cx.motion();
   const tovrin_theme::stateful::Mix mix{mo.hover, mo.press, mo.on};
