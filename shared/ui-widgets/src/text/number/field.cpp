@@ -368,7 +368,9 @@ void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx)
   decl.options = options;
   decl.text = record != nullptr ? shown_rule.format(*record) : std::string();
   decl.name = TEXT_PART;
-  const Ruled text_rule = props.ruled(u, words, record == nullptr);
+  // The text's rule needs a value only when there is no record; otherwise it is the shown one.
+  std::optional<Ruled> needs_value;
+  const Ruled& text_rule = record == nullptr ? needs_value.emplace(props.ruled(u, words, true)) : shown_rule;
   // The commit's outcome is kept for the finish step's range alert and unit.
   decl.resolver = [base = ct::resolver(text_rule.text_rule(), {}), rule = text_rule, ctx = p.ui().ctx(), id = cx.id()](
                       ct::TextState& state, const ct::SharedValue& bound, bool commit, bool keeps) {
