@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gui/ui.hpp>
 
@@ -203,5 +204,32 @@ void Adornment::paint(tovrin_ui_contract::contract::steps::paint::PaintUi& p, gu
 }
 
 IconSpec chevron_icon() { return glyph(1.0F); }
+
+void paint_well(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const FieldStyle& s, gui::Rect rect,
+                std::span<const gui::ShapeIdx> slots, std::size_t no_slot, bool focused, float hover, float press,
+                float on, std::uint8_t mode) {
+  namespace draw = tovrin_ui_contract::primitives::draw;
+  using tovrin_theme::stateful::Flags;
+  std::uint32_t bits = 0;
+  if (focused) bits |= Flags::FOCUSED;
+  if (p.invalid()) bits |= Flags::INVALID;
+  const draw::LookState state{Flags{bits}, {hover, press, on}, mode};
+  // One list for the thread: a steady frame paints its wells without allocating.
+  thread_local std::vector<gui::Shape> shapes;
+  shapes.clear();
+  draw::append_surface_look_shapes(shapes, *p.env().inherited().tokens->tokens, s.surface_look, state, rect,
+                                   p.ui().layout().prefer_right_to_left(), p.ui().painter().pixels_per_point());
+  const gui::Painter painter = p.ui().painter();
+  std::size_t i = 0;
+  for (gui::Shape& shape : shapes) {
+    if (i < slots.size() && slots[i].index != no_slot) {
+      painter.set(slots[i], std::move(shape));
+    } else {
+      painter.add(std::move(shape));
+    }
+    ++i;
+  }
+  shapes.clear();
+}
 
 }  // namespace tovrin_ui_widgets::text::adorn

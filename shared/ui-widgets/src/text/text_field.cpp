@@ -383,32 +383,10 @@ void TextField::paint(contract::steps::paint::PaintUi& p, contract::Cx<TextField
 }
 
 void TextField::paint_well(contract::steps::paint::PaintUi& p, contract::Cx<TextField>& cx) const {
-  namespace draw = tovrin_ui_contract::primitives::draw;
-  using tovrin_theme::stateful::Flags;
-  const FieldStyle& s = cx.style();
   const contract::Motion m = cx.motion();
-  std::uint32_t bits = 0;
-  if (p.ui().ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART))) {
-    bits |= Flags::FOCUSED;
-  }
-  if (p.invalid()) bits |= Flags::INVALID;
-  const draw::LookState state{Flags{bits}, {m.hover, m.press, m.on}, m.mode};
-  // One list for the thread: a steady frame paints its wells without allocating.
-  thread_local std::vector<gui::Shape> shapes;
-  shapes.clear();
-  draw::append_surface_look_shapes(shapes, *p.env().inherited().tokens->tokens, s.surface_look, state, cx.rect(),
-                                   p.ui().layout().prefer_right_to_left(), p.ui().painter().pixels_per_point());
-  const gui::Painter painter = p.ui().painter();
-  std::size_t i = 0;
-  for (gui::Shape& shape : shapes) {
-    if (i < well_slots_.size() && well_slots_[i].index != NO_SLOT) {
-      painter.set(well_slots_[i], std::move(shape));
-    } else {
-      painter.add(std::move(shape));
-    }
-    ++i;
-  }
-  shapes.clear();
+  const bool focused =
+      p.ui().ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
+  adorn::paint_well(p, cx.style(), cx.rect(), well_slots_, NO_SLOT, focused, m.hover, m.press, m.on, m.mode);
 }
 
 std::vector<gui::Id> TextField::overlay(const contract::OverlayCx& o, contract::Cx<TextField>& cx) const {

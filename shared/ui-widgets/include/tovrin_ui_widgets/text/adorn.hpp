@@ -5,6 +5,7 @@
 // trailing ones from its end edge inward, the last of the list outermost. Every field reserves,
 // places and paints them the same way.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include <absl/container/inlined_vector.h>
 #include <gui/geometry.hpp>
+#include <gui/painter.hpp>
 
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
@@ -104,5 +106,11 @@ Placed place(gui::Rect content, const FieldStyle& s, std::span<const Adornment> 
 
 // The chevron a field shows as a piece: a disclosure glyph pointing down.
 IconSpec chevron_icon();
+
+// Paints a field's well over `rect` into the painter places `slots` kept beneath its text (a place
+// whose index is `no_slot` is added on top); `focused` and `invalid` pick the well's state.
+void paint_well(tovrin_ui_contract::contract::steps::paint::PaintUi& p, const FieldStyle& s, gui::Rect rect,
+                std::span<const gui::ShapeIdx> slots, std::size_t no_slot, bool focused, float hover, float press,
+                float on, std::uint8_t mode);
 
 }  // namespace tovrin_ui_widgets::text::adorn

@@ -64,7 +64,7 @@ struct SliderRange {
 std::optional<std::size_t> current_preset(const std::vector<PresetEntry>& entries, std::optional<double> shown);
 
 // The presets list's items over entry indices: every entry that is not an item is a section.
-class Presets final : public tovrin_behavior::item_source::DisplayOrder<std::size_t> {
+class Presets final : public tovrin_behavior::item_source::ItemSource<std::size_t> {
  public:
   Presets(const std::vector<PresetEntry>& entries, const tovrin_i18n::words::Words& words);
 

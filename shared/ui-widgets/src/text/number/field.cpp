@@ -1,0 +1,820 @@
+#include "tovrin_ui_widgets/text/number/field.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include <gui/context.hpp>
+#include <gui/painter.hpp>
+#include <gui/ui.hpp>
+
+#include <tovrin_behavior/codec.hpp>
+#include <tovrin_behavior/intent.hpp>
+
+#include "tovrin_ui_contract/contract/collection/events.hpp"
+#include "tovrin_ui_contract/contract/cx/measure.hpp"
+#include "tovrin_ui_contract/contract/label/props.hpp"
+#include "tovrin_ui_contract/contract/overlay/popups.hpp"
+#include "tovrin_ui_contract/contract/overlay/props.hpp"
+#include "tovrin_ui_contract/contract/overlay/ui.hpp"
+#include "tovrin_ui_contract/contract/steps/text.hpp"
+#include "tovrin_ui_contract/contract/steps/update.hpp"
+#include "tovrin_ui_contract/contract/text/value.hpp"
+#include "tovrin_ui_contract/primitives/draw.hpp"
+#include "tovrin_ui_contract/primitives/text/run.hpp"
+#include "tovrin_ui_contract/primitives/text_adapter.hpp"
+#include "tovrin_ui_contract/runtime/any_box.hpp"
+#include "tovrin_ui_contract/runtime/cursor.hpp"
+#include "tovrin_ui_contract/runtime/frame/services.hpp"
+#include "tovrin_ui_contract/runtime/memory/stage.hpp"
+#include "tovrin_ui_contract/runtime/memory/sub.hpp"
+#include "tovrin_ui_contract/runtime/theme/color.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/style.hpp"
+#include "tovrin_ui_contract/runtime/wheel.hpp"
+#include "tovrin_ui_contract/style/span.hpp"
+#include "tovrin_ui_widgets/buttons/face.hpp"
+#include "tovrin_ui_widgets/list/row.hpp"
+#include "tovrin_ui_widgets/pickers/search.hpp"
+#include "tovrin_ui_widgets/pickers/select.hpp"
+#include "tovrin_ui_widgets/list/view.hpp"
+#include "tovrin_ui_widgets/text/words.hpp"
+#include "tovrin_ui_widgets/value_drag/slider_component.hpp"
+
+template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::text::number::NumberField>;
+template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::text::number::NumberField>;
+
+namespace tovrin_ui_widgets::text::number {
+
+namespace number_field_local {
+namespace ct = tovrin_ui_contract::contract::text;
+namespace ts = tovrin_ui_contract::contract::steps::text;
+namespace ptext = tovrin_ui_contract::primitives::text;
+namespace span = tovrin_ui_contract::style::span;
+namespace sensing = tovrin_ui_contract::primitives::sensing;
+namespace memory = tovrin_ui_contract::runtime::memory;
+namespace color = tovrin_ui_contract::style::color;
+namespace look = tovrin_ui_contract::style::look;
+namespace label_step = tovrin_ui_contract::contract::steps::label;
+namespace intent = tovrin_behavior::intent;
+using tovrin_behavior::part::PartKey;
+using tovrin_behavior::part::PartRef;
+using tovrin_behavior::sense::Sense;
+using Env = tovrin_ui_contract::runtime::env::Env;
+using Phase = contract::steps::apply::GesturePhase;
+using color::ColorToken;
+
+constexpr PartRef UP{PartKey(STEP_UP), std::nullopt};
+constexpr PartRef DOWN{PartKey(STEP_DOWN), std::nullopt};
+constexpr PartRef PRESETS{PartKey(PRESETS_PART), std::nullopt};
+constexpr PartRef SLIDER{PartKey(SLIDER_PART), std::nullopt};
+constexpr PartRef INSIDE{PartKey(INSIDE_LABEL_PART), std::nullopt};
+constexpr std::uint8_t VALUE_ROLE = 8;
+constexpr std::string_view EM_DASH = "\u2014";
+
+const tovrin_i18n::words::Words& words_of(const Env& env) {
+  static const tovrin_i18n::words::Words english;
+  const auto& w = env ? env.inherited().words : nullptr;
+  return w ? *w : english;
+}
+
+units::Units units_of(const Env& env) { return env ? env.units() : units::Units{}; }
+
+tovrin_ui_contract::runtime::env::app_values::AppValues values_of(const Env& env) {
+  return env ? env.inherited().values : tovrin_ui_contract::runtime::env::app_values::AppValues{};
+}
+
+ptext::TextRun one_run(std::string_view text, std::uint8_t role) {
+  ptext::TextRun r;
+  r.spans.push_back(span::Span::of_static(text));
+  return ptext::TextRun::with_role(std::move(r), role);
+}
+
+// Settles the field's props against the environment of this pass. The hooks are const, but the
+// field they run on is the pass's own copy: settling it in place keeps a steady frame from copying
+// its presets and stepper every hook.
+const NumberProps& settle_in(const NumberProps& props, const Env& env) {
+  auto& p = const_cast<NumberProps&>(props);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  p.settle(values_of(env), units_of(env));
+  return props;
+}
+
+// Disabled and read-only fields take no steps, scrubs or picks.
+bool editable_now(const contract::CxCore& core) {
+  return core.facts == nullptr || (core.facts->enabled && !core.facts->read_only);
+}
+
+bool in_gesture(const contract::Cx<NumberField>& cx) {
+  return cx.gesture() == Phase::Began || cx.gesture() == Phase::Changing;
+}
+
+bool pressed(const sensing::PressState& p) {
+  return p.phase == sensing::Phase::Pressed || p.phase == sensing::Phase::Held ||
+         p.phase == sensing::Phase::DragStarted || p.phase == sensing::Phase::Dragging;
+}
+
+// What the field keeps beside the framework's gesture slot: whether the open gesture is a wheel
+// run's, committed when the run ends.
+struct WheelRun {
+  bool open = false;
+  friend bool operator==(WheelRun, WheelRun) = default;
+};
+gui::Id wheel_key(gui::Id field) { return field.with(std::string_view("number.wheel")); }
+
+// The outcome of the text's last commit, from the text step to the finish step that reports it.
+struct CommitNote {
+  std::optional<rule::Outcome> outcome{};
+  friend bool operator==(const CommitNote&, const CommitNote&) = default;
+};
+gui::Id note_key(gui::Id field) { return field.with(std::string_view("number.commit")); }
+
+gui::Id popup_of(gui::Id field, std::string_view name) {
+  return contract::steps::update::popup_id(field, name);
+}
+
+contract::props::Label props_label(const Label& l) {
+  if (const auto* s = std::get_if<Label::Static>(&l.variant())) return contract::props::Label::text(s->text);
+  if (const auto* s = std::get_if<Label::Shared>(&l.variant())) return contract::props::Label::shared(s->text);
+  if (const auto* w = std::get_if<Label::Word>(&l.variant())) return contract::props::Label::word(*w);
+  return {};
+}
+
+// The width the shown value's text takes, with one caret: the unit follows right after it.
+float value_width(const gui::Ui& ui, const Env& env, const Ruled& rule, const std::optional<double>* record) {
+  if (record == nullptr || !record->has_value() || !env || !env.inherited().tokens) return 0.0F;
+  const tovrin_ui_contract::contract::run::MeasureRoom room;
+  const tovrin_ui_contract::contract::cx::measure::MeasureBase m(ui, room);
+  return m.layout_at(one_run(rule.format(*record), VALUE_ROLE), std::numeric_limits<float>::infinity()).width() +
+         tovrin_ui_contract::runtime::toolkit::style::caret_width(ui.ctx());
+}
+
+}  // namespace number_field_local
+using namespace number_field_local;
+
+NumberField::NumberField(contract::props::Label label, values::Bind<std::optional<double>> bind) : value(std::move(bind)) {
+  common_mut().label = std::move(label);
+}
+
+tovrin_ui_contract::style::cache::Styled<NumberStyle> NumberField::style(const NumberFieldStyleKey& key,
+                                                                         const tovrin_ui_contract::style::cx::StyleCx& cx) {
+  const auto& t = cx.tokens();
+  NumberStyle s;
+  s.field = FieldStyle::at(cx);
+  if (key.percent) {
+    // The percent look: a plain well of one colour in every state.
+    const look::StyleColor plain = color::token(t, ColorToken::SurfaceControl);
+    s.field.surface_look.fill = look::StateColors::all(plain);
+    s.field.surface_look.ring = look::StateColors::all(plain);
+    s.field.surface_look.ring_width = 0.0F;
+  }
+  const look::StyleColor muted = color::token(t, ColorToken::TextMuted);
+  const look::StyleColor normal = color::token(t, ColorToken::TextNormal);
+  const look::StyleColor disabled = color::token(t, ColorToken::TextDisabled);
+  s.adornment = look::StateColors{muted, normal, normal, disabled, {}, {}};
+  s.unit = look::StateColors{muted, muted, muted, disabled, {}, {}};
+  s.standard_width = cx.size() != 0 ? t.size.length.field.md : t.size.length.field.sm;
+  return {s, false};
+}
+
+Sense NumberField::sense() const { return Sense::CLICK | Sense::DRAG | Sense::FOCUS | Sense::TAKE_FOCUS | Sense::WHEEL_Y; }
+
+tovrin_ui_contract::runtime::focus::registration::KeyFacts NumberField::keys() const {
+  tovrin_ui_contract::runtime::focus::registration::KeyFacts k;
+  k.key_kind = tovrin_ui_contract::runtime::focus::registration::KeyOwner::Text;
+  // Page Up and Page Down with the command modifier arrive as page moves too.
+  k.takes_end = true;
+  return k;
+}
+
+Chevrons NumberField::chevrons(const Env& env) const {
+  Chevrons out;
+  const auto w = words::of(words_of(env));
+  if (presets) out.push_back({PRESETS_PART, w->presets});
+  if (slider) out.push_back({SLIDER_PART, w->slider});
+  return out;
+}
+
+Adornments NumberField::before_text(const Env& env) const {
+  Adornments out;
+  if (shows_stepper) out.push_back(adorn::Adornment::steps(STEP_UP, STEP_DOWN));
+  if (env) {
+    if (const auto& inside = env->item.inside_label) {
+      if (const auto* icon = inside->glyph.icon()) {
+        out.push_back(adorn::Adornment::icon(icon->spec()));
+      } else {
+        // The inside label lives in the environment for the whole pass.
+        out.push_back(adorn::Adornment::text(Label::of_static(inside->glyph.text())));
+      }
+    }
+  }
+  return out;
+}
+
+Adornments NumberField::after_text(const Env& env, const std::optional<double>* record, const Chevrons& list) const {
+  Adornments out;
+  const bool derived = shows_derived_text && record != nullptr && *record && std::isfinite(**record);
+  if (!units_in_text && !derived && !(record == nullptr && mixed)) {
+    if (auto label = unit_label_of(units_of(env))) out.push_back(adorn::Adornment::text(std::move(*label), true));
+  }
+  for (const Chevron& c : list) out.push_back(adorn::Adornment::button(c.label, adorn::chevron_icon(), c.part));
+  return out;
+}
+
+namespace {
+// A unit text among the trailing pieces sits right after the number rather than at the far edge.
+adorn::Placed unit_after_number(adorn::Placed placed, const Adornments& trail, float needed, float gap, bool rtl) {
+  if (trail.empty() || !std::holds_alternative<adorn::kind::Text>(trail.front().kind) || needed <= 0.0F) return placed;
+  gui::Rect& unit = placed.trailing.front();
+  const float w = unit.width();
+  if (!rtl) {
+    const float x = std::min(unit.min.x, placed.text.min.x + needed + gap);
+    unit = gui::Rect{{x, unit.min.y}, {x + w, unit.max.y}};
+  } else {
+    const float x = std::max(unit.max.x, placed.text.max.x - needed - gap);
+    unit = gui::Rect{{x - w, unit.min.y}, {x, unit.max.y}};
+  }
+  return placed;
+}
+}  // namespace
+
+adorn::Placed NumberField::laid_out(const FieldStyle& s, gui::Rect content, bool rtl, const Adornments& lead,
+                                    const Adornments& trail, float needed) const {
+  adorn::Placed placed = adorn::place(content, s, lead, trail, rtl);
+  if (placed.text.width() >= needed) return unit_after_number(std::move(placed), trail, needed, s.gap(), rtl);
+  FieldStyle tight = s;
+  tight.sizes.further[0] = 0.0F;
+  placed = adorn::place(content, tight, lead, trail, rtl);
+  const float room = placed.text.width();
+  if (room >= needed || tight.pad_left() + tight.pad_right() <= 0.0F) return placed;
+  const auto [l, r] = paddings_giving_way(tight.pad_left(), tight.pad_right(), needed, room);
+  // The paddings give way: the content grows by what each of them gave.
+  const float left = rtl ? r : l;
+  const float right = rtl ? l : r;
+  gui::Rect wider = content;
+  wider.min.x -= left;
+  wider.max.x += right;
+  return adorn::place(wider, tight, lead, trail, rtl);
+}
+
+gui::Vec2 NumberField::measure(contract::MeasureCx<NumberField>& m) const {
+  const NumberStyle& s = m.style();
+  const NumberProps& p = settle_in(*this, m.env());
+  const units::Units u = units_of(m.env());
+  const auto& words = words_of(m.env());
+  const Ruled rule = p.ruled(u, words, false);
+  const std::optional<double>* record = m.value();
+  const bool has_number = record != nullptr && *record && std::isfinite(**record);
+  std::string sample;
+  std::uint8_t role = p.units_in_text ? 2 : VALUE_ROLE;
+  if (percent && !has_number) {
+    sample = std::string(EM_DASH);
+    role = VALUE_ROLE;
+  } else {
+    sample = rule.sample(record != nullptr ? *record : std::nullopt);
+    if (record != nullptr && shows_derived_text && has_number) sample = p.derived_text(sample, u, words);
+  }
+  float w = 0.0F;
+  float h = 0.0F;
+  if (m.tokens() != nullptr) {
+    const ptext::TextLayout laid = m.layout_at(one_run(sample, role), std::numeric_limits<float>::infinity());
+    w = laid.width() + tovrin_ui_contract::runtime::toolkit::style::caret_width(m.ui.ctx());
+    h = laid.laid_out ? laid.laid_out->rect.height() : 0.0F;
+  }
+  const Chevrons list = chevrons(m.env());
+  Adornments lead;
+  for (const auto& a : before_text(m.env())) lead.push_back(a.measured(m));
+  Adornments trail;
+  for (const auto& a : after_text(m.env(), record, list)) trail.push_back(a.measured(m));
+  const std::span<const adorn::Adornment> own(trail.data(), trail.size() - list.size());
+  const float own_room = adorn::reserve(s.field, {}, own);
+  const float all = adorn::reserve(s.field, lead, trail);
+  const float standard = s.standard_width - s.field.pad_left() - s.field.pad_right();
+  return {measured_width(w, own_room, all - own_room, std::isnan(standard) ? std::nullopt : std::optional<float>(standard)), h};
+}
+
+
+void NumberField::parts(contract::cx::PartsCx& p, contract::Cx<NumberField>& cx) const {
+  const NumberProps& props = settle_in(*this, cx.env());
+  pass_ = Pass{};
+  const NumberStyle& s = cx.style();
+  const std::optional<double>* record = cx.value();
+  const units::Units u = units_of(cx.env());
+  const auto& words = words_of(cx.env());
+  const Chevrons list = chevrons(cx.env());
+  Adornments lead = before_text(cx.env());
+  {
+    tovrin_ui_contract::contract::run::MeasureRoom room;
+    room.width = p.content().width();
+    const tovrin_ui_contract::contract::cx::measure::MeasureBase m(p.ui(), room);
+    for (auto& a : lead) a = a.measured(m);
+  }
+  Adornments trail = after_text(cx.env(), record, list);
+  if (!trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind)) {
+    tovrin_ui_contract::contract::run::MeasureRoom room;
+    const tovrin_ui_contract::contract::cx::measure::MeasureBase m(p.ui(), room);
+    trail.front() = trail.front().measured(m);
+  }
+  // The room the value's text needs, so the unit sits right after the number.
+  const Ruled shown_rule = props.ruled(u, words, false);
+  const bool has_value = record != nullptr && record->has_value();
+  // Only a unit after the number needs the value's width.
+  const bool unit_text = !trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind);
+  const float needed = unit_text ? value_width(p.ui(), cx.env(), shown_rule, record) : 0.0F;
+  const adorn::Placed placed = laid_out(s.field, p.content(), p.mirrored(), lead, trail, needed);
+
+  // The inside label and the stepper among the leading pieces.
+  bool stepper_done = false;
+  bool inside_done = false;
+  const auto& inside = cx.env() ? cx.env()->item.inside_label : nullptr;
+  for (std::size_t i = 0; i < lead.size(); ++i) {
+    const gui::Rect r = placed.leading[i];
+    if (std::holds_alternative<adorn::kind::Steps>(lead[i].kind)) {
+      if (stepper_done) continue;
+      stepper_done = true;
+      const float mid = (r.min.y + r.max.y) * 0.5F;
+      (void)p.part(UP, gui::Rect{r.min, {r.max.x, mid}})
+          .sense(Sense::CLICK | Sense::KEEP_FOCUS)
+          .command("ArrowUp and ArrowDown step the value");
+      (void)p.part(DOWN, gui::Rect{{r.min.x, mid}, r.max})
+          .sense(Sense::CLICK | Sense::KEEP_FOCUS)
+          .command("ArrowUp and ArrowDown step the value");
+    } else if (!inside_done && inside) {
+      inside_done = true;
+      const bool scrubs = inside->scrub;
+      auto b = p.part(INSIDE, r)
+                   .sense(scrubs ? Sense::CLICK | Sense::DRAG : Sense::HOVER)
+                   .priority(3)
+                   .command("the control's own keys change its value as the label's drag does");
+      (void)b;
+    }
+  }
+
+  // The placeholder, when the caller gave none.
+  tovrin_ui_contract::primitives::text_input::TextOptions options;
+  options.role = VALUE_ROLE;
+  options.placeholder = placeholder_text;
+  if (!options.placeholder) options.placeholder = placeholder(record != nullptr, has_value ? **record : std::optional<double>());
+  if (!options.placeholder && record == nullptr && mixed) options.placeholder = words::of(words)->mixed;
+  if (!options.placeholder && record != nullptr && !has_value && automatic && !percent) {
+    options.placeholder = words::of(words)->automatic;
+  }
+
+  // The well goes beneath the text, which the sense steps paint before the paint step runs.
+  const gui::Painter painter = p.ui().painter();
+  for (gui::ShapeIdx& at : well_slots_) at = painter.add(gui::Shape{gui::shape::Noop{}});
+
+  ct::TextDecl decl;
+  decl.options = options;
+  decl.text = record != nullptr ? shown_rule.format(*record) : std::string();
+  decl.name = TEXT_PART;
+  // The text's rule needs a value only when there is no record; otherwise it is the shown one.
+  std::optional<Ruled> needs_value;
+  const Ruled& text_rule = record == nullptr ? needs_value.emplace(props.ruled(u, words, true)) : shown_rule;
+  // The commit's outcome is kept for the finish step's range alert and unit.
+  decl.resolver = [base = ct::resolver(text_rule.text_rule(), {}), rule = text_rule, ctx = p.ui().ctx(), id = cx.id()](
+                      ct::TextState& state, const ct::SharedValue& bound, bool commit, bool keeps) {
+    const std::optional<std::string> typed = state.edit_text;
+    ct::Resolved r = base(state, bound, commit, keeps);
+    for (const ct::TextEvent& e : r.events) {
+      if (e.kind != ct::TextEvent::Kind::Commit || !typed) continue;
+      const std::optional<double>* prev = bound ? bound->get<std::optional<double>>() : nullptr;
+      auto stage = memory::MemoryStage::open_after(ctx, note_key(id), id);
+      stage.shown<CommitNote>(note_key(id)).outcome = rule.parse(*typed, prev != nullptr ? *prev : std::nullopt);
+      std::move(stage).write_back();
+    }
+    return r;
+  };
+  decl.value_ops = ct::ValueOps::of<std::optional<double>>();
+  ts::TextJob job = ts::TextJob::of<std::optional<double>>(std::move(decl));
+  job.submits = true;
+  p.text(std::move(job), placed.text);
+
+  // The chevrons, each opening its popup.
+  for (std::size_t i = 0; i < trail.size(); ++i) {
+    const std::string_view part = trail[i].part();
+    if (part != PRESETS_PART && part != SLIDER_PART) continue;
+    const PartRef ref{PartKey(part), std::nullopt};
+    std::string_view note = "Alt+Down opens the list";
+    if (part == SLIDER_PART) note = presets ? "Alt+Down opens the presets list; the slider opens by pointer" : "Alt+Down opens the slider";
+    const auto* b = std::get_if<adorn::kind::Button>(&trail[i].kind);
+    (void)p.part(ref, placed.trailing[i])
+        .sense(Sense::CLICK | Sense::DRAG | Sense::KEEP_FOCUS)
+        .priority(3)
+        .command(note)
+        .tooltip(props_label(b->label))
+        .access(props_label(b->label));
+    // The field opens and closes its popups itself on every activation of their chevron.
+    cx.declare_popup({std::nullopt, std::string(part), 0, false, false});
+  }
+}
+
+void NumberField::step_by(contract::Cx<NumberField>& cx, std::int32_t count, double multiplier) const {
+  contract::CxCore& core = contract::internal::core_of(cx);
+  if (core.stage != nullptr) {
+    WheelRun& run = core.stage->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
+    if (run.open && in_gesture(cx)) cx.commit();
+    run.open = false;
+  }
+  const std::optional<double>* v = cx.value();
+  cx.set(stepped(v != nullptr ? *v : std::nullopt, count, multiplier));
+}
+
+void NumberField::update(gui::Ui& ui, contract::Cx<NumberField>& cx) const {
+  const NumberProps& props = settle_in(*this, cx.env());
+  contract::CxCore& core = contract::internal::core_of(cx);
+  const gui::Context& ctx = ui.ctx();
+  const bool editable = editable_now(core);
+
+  // A press on the slider chevron that ended without a click was a drag: its popup closes.
+  if (const auto* r = cx.part(SLIDER); r != nullptr && r->press.phase == sensing::Phase::Released && !r->press.clicked) {
+    tovrin_ui_contract::contract::overlay::popups::PopupHandle{popup_of(cx.id(), SLIDER_PART)}.close_in(ctx, cx.id());
+  }
+
+  // A chevron's activation toggles its popup.
+  if (core.stage != nullptr) {
+    for (const auto& [ref, name] : {std::pair{PRESETS, PRESETS_PART}, std::pair{SLIDER, SLIDER_PART}}) {
+      if (cx.part(ref) == nullptr || cx.part_activated(ref) == contract::PartActivation::None || !editable) continue;
+      const tovrin_ui_contract::contract::overlay::popups::PopupHandle popup{popup_of(cx.id(), name)};
+      if (tovrin_ui_contract::contract::overlay::popups::open_now(*core.stage, popup.id)) {
+        popup.close_in(ctx, cx.id());
+      } else {
+        popup.open_in(ctx, cx.id());
+      }
+    }
+  }
+
+  // The chevrons: a press steps once, a held one repeats.
+  const tovrin_ui_contract::runtime::frame::PassFacts pass = tovrin_ui_contract::runtime::frame::facts(ctx);
+  for (const auto& [ref, direction] : {std::pair{UP, 1}, std::pair{DOWN, -1}}) {
+    const auto* r = cx.part(ref);
+    if (r == nullptr || !editable) continue;
+    const bool now = r->press.phase == sensing::Phase::Pressed;
+    const bool held = r->press.phase == sensing::Phase::Held || r->press.phase == sensing::Phase::DragStarted ||
+                      r->press.phase == sensing::Phase::Dragging;
+    // A press and release within one pass still steps once.
+    const bool quick = r->press.phase == sensing::Phase::Released && r->press.clicked && r->press.time >= pass.clock - pass.dt &&
+                       pass.dt > 0.0 && r->press.time > pass.clock - pass.dt;
+    if (!now && !held && !quick) continue;
+    const double t0 = r->press.time;
+    const double t = pass.clock > 0.0 ? pass.clock : t0;
+    const double dt = pass.clock > 0.0 ? pass.dt : 0.0;
+    const ChevronRun run = chevron_run(t0, t, dt, now || quick);
+    const double m = props.step_multiplier(r->press.mods.shift, r->press.mods.alt, false);
+    for (std::uint64_t i = 0; i < run.steps; ++i) step_by(cx, direction, m);
+    if (held || now) tovrin_ui_contract::runtime::frame::request_repaint_after(ctx, run.next_in);
+  }
+
+  // The navigation moves routed here.
+  for (auto& [item, taken] : core.intents.items) {
+    if (taken) continue;
+    const auto* mv = std::get_if<intent::Intent::Move>(&item.kind);
+    if (mv == nullptr) continue;
+    Move move{};
+    switch (mv->move) {
+      case intent::NavMove::Left: move = Move::Left; break;
+      case intent::NavMove::Right: move = Move::Right; break;
+      case intent::NavMove::Up: move = Move::Up; break;
+      case intent::NavMove::Down: move = Move::Down; break;
+      case intent::NavMove::PageUp: move = Move::PageUp; break;
+      case intent::NavMove::PageDown: move = Move::PageDown; break;
+      case intent::NavMove::Home: move = Move::Home; break;
+      case intent::NavMove::End: move = Move::End; break;
+    }
+    taken = true;
+    if (!editable) continue;
+    const KeyStep k = props.key_step(move, mv->mods.extend != 0, mv->mods.alt != 0);
+    if (k.direction != 0) step_by(cx, k.direction, k.multiplier);
+  }
+
+  // The wheel: one gesture per run, committed when the run ends or another begins.
+  if (core.stage != nullptr) {
+    namespace wheel = tovrin_ui_contract::runtime::wheel;
+    WheelRun& run = core.stage->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
+    const gui::Rect at = cx.rect();
+    wheel::Taker taker;
+    taker.owner = cx.id();
+    taker.rect = tovrin_behavior::geom::Rect{{at.min.x, at.min.y}, {at.max.x, at.max.y}};
+    taker.notch = wheel::WheelNotch::points(1.0F);
+    taker.horizontal = true;
+    taker.vertical = true;
+    taker.value = true;
+    wheel::register_taker(ctx, taker);
+    if (const auto share = wheel::take(ctx, cx.id()); share && editable) {
+      const float dy = std::isfinite(share->wheel.delta.y) ? share->wheel.delta.y : 0.0F;
+      const float dx = std::isfinite(share->wheel.delta.x) ? share->wheel.delta.x : 0.0F;
+      const double d = wheel_delta(dx, dy, ui.layout().prefer_right_to_left());
+      const float raw = dy != 0.0F ? share->raw.y : share->raw.x;
+      const bool ends = share->phase ? share->phase->ends() : d == 0.0;
+      if (ends) {
+        if (run.open && in_gesture(cx)) cx.commit();
+        run.open = false;
+      } else {
+        if (share->phase && share->phase->touch == 0 && run.open && in_gesture(cx)) cx.commit();
+        const double notches =
+            share->unit == wheel::Unit::Lines && std::isfinite(raw) ? std::max(1.0, std::floor(std::fabs(static_cast<double>(raw)))) : 1.0;
+        const std::optional<double>* v = cx.value();
+        const double m = props.step_multiplier(share->wheel.mods[3] != 0, share->wheel.mods[2] != 0, true);
+        if (const auto next = wheeled(v != nullptr ? *v : std::nullopt, d, notches, m)) {
+          cx.propose(*next);
+          run.open = !cx.states().down_on;
+        }
+      }
+    }
+  }
+
+  // A value set by assistive technology, in shown units.
+  if (core.intents.numeric_value) {
+    const double requested_shown = core.intents.numeric_value->second;
+    core.intents.numeric_value.reset();
+    if (core.stage != nullptr) {
+      WheelRun& run = core.stage->slot<memory::TRANSIENT, WheelRun>(wheel_key(cx.id()));
+      if (run.open && in_gesture(cx)) cx.commit();
+      run.open = false;
+    }
+    if (const auto v = requested(requested_shown); v && editable) cx.set(*v);
+  }
+}
+
+std::optional<contract::steps::label::ScrubSpec> NumberField::scrub() const {
+  contract::steps::label::ScrubSpec spec;
+  spec.active = true;
+  pass_.scrub_count = 0;
+  if (slider && slider_width > 0.0F) {
+    pass_.scrub_parts[0] = {SLIDER, 1.0F};
+    pass_.scrub_count = 1;
+  }
+  spec.parts = std::span<const contract::steps::label::ScrubPart>(pass_.scrub_parts.data(), pass_.scrub_count);
+  spec.by_label = true;
+  return spec;
+}
+
+void NumberField::scrub_by_label(contract::Cx<NumberField>& cx) const {
+  const NumberProps& props = settle_in(*this, cx.env());
+  contract::CxCore& core = contract::internal::core_of(cx);
+  const bool editable = editable_now(core);
+  if (!editable) {
+    if (in_gesture(cx)) cx.cancel(1);
+    return;
+  }
+  // Which labels scrub: the environment's switch, then the field's own.
+  const std::uint8_t sources = cx.env() ? cx.env().get<value::ScrubSources>().value : 0;
+  const bool side_ok = sources <= 1 && scrubs_by_side_label;
+  const bool inside_ok =
+      sources == 0 && !cx.ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
+  contract::steps::label::ScrubSpec spec = *scrub();
+  const auto* inside_part = cx.part(INSIDE);
+  spec.by_label = inside_part != nullptr ? inside_ok : side_ok;
+  using tovrin_behavior::cursor::Cursor;
+  using tovrin_behavior::cursor::CursorIcon;
+  const bool hovering = (cx.part(SLIDER) != nullptr && cx.part(SLIDER)->lit == 1 && spec.parts.size() > 0) ||
+                        (spec.by_label && inside_part != nullptr && inside_part->lit == 1);
+  if (hovering) tovrin_ui_contract::runtime::cursor::push(cx.ctx(), Cursor{CursorIcon::ResizeHorizontal}, 2);
+  const std::optional<label_step::ScrubPress> press = label_step::scrub_press(core, spec);
+  if (!press) return;
+  const bool by_slider = press->rate.has_value();
+  const std::optional<tovrin_behavior::value_drag::ValueDrag> drag = by_slider ? props.slider_drag() : props.label_drag();
+  if (!drag) return;
+  const gui::Id start_key = cx.id().with(std::string_view("number.scrub_start"));
+  const sensing::PressState& ps = press->press;
+  if (ps.phase == sensing::Phase::DragStarted || ps.phase == sensing::Phase::Dragging) {
+    if (core.stage == nullptr || !press->pos) return;
+    auto& start = core.stage->slot<memory::TRANSIENT, label_step::ScrubStart>(start_key);
+    if (ps.phase == sensing::Phase::DragStarted) {
+      const std::optional<double>* v = cx.value();
+      start.value = props.to_drag(v != nullptr ? *v : std::nullopt);
+      cx.begin();
+    }
+    tovrin_ui_contract::runtime::cursor::push(cx.ctx(), Cursor{CursorIcon::ResizeHorizontal}, 3);
+    const gui::Vec2 offset = label_step::scrub_warp(cx.ctx(), cx.id(), spec, *press->pos);
+    tovrin_behavior::value_drag::DragReport report;
+    report.phase = ps.phase == sensing::Phase::DragStarted ? tovrin_behavior::value_drag::DragReport::Phase::DragStarted
+                                                           : tovrin_behavior::value_drag::DragReport::Phase::Dragging;
+    report.pos = {press->pos->x + offset.x, press->pos->y + offset.y};
+    report.origin = {ps.origin.x, ps.origin.y};
+    report.fine = ps.mods.alt;
+    report.coarse = ps.mods.shift;
+    const bool rtl = core.mirrored;
+    if (const auto v = drag->value_shifted(report, rtl, start.value, {})) cx.propose(props.from_drag(*v));
+  } else if (ps.phase == sensing::Phase::Released) {
+    if (in_gesture(cx)) cx.commit();
+  } else if (ps.phase == sensing::Phase::Cancelled) {
+    if (in_gesture(cx)) cx.cancel(scrub_cancel_reason(ps.detail == 0 ? std::nullopt : std::optional<std::uint8_t>(ps.detail)));
+  }
+}
+
+void NumberField::paint(contract::steps::paint::PaintUi& p, contract::Cx<NumberField>& cx) const {
+  if (!p.env() || !p.env().inherited().tokens) return;
+  const NumberProps& props = settle_in(*this, cx.env());
+  const NumberStyle& s = cx.style();
+  paint_well(p, cx);
+  const std::optional<double>* record = cx.value();
+  const Chevrons list = chevrons(cx.env());
+  tovrin_ui_contract::contract::run::MeasureRoom room;
+  room.width = cx.content_rect().width();
+  const tovrin_ui_contract::contract::cx::measure::MeasureBase m(p.ui(), room);
+  Adornments lead;
+  for (const auto& a : before_text(cx.env())) lead.push_back(a.measured(m));
+  Adornments trail;
+  for (const auto& a : after_text(cx.env(), record, list)) trail.push_back(a.measured(m));
+  if (lead.empty() && trail.empty()) return;
+  const bool rtl = p.ui().layout().prefer_right_to_left();
+  const bool unit_text = !trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind);
+  const float needed =
+      unit_text ? value_width(p.ui(), cx.env(), props.ruled(units_of(cx.env()), words_of(cx.env()), false), record) : 0.0F;
+  const adorn::Placed placed = laid_out(s.field, cx.content_rect(), rtl, lead, trail, needed);
+  const contract::Motion mo = cx.motion();
+  const tovrin_theme::stateful::Mix mix{mo.hover, mo.press, mo.on};
+  const gui::Color32 adorn_ink = s.adornment.resolve(mo.mode, {}, mix);
+  const gui::Color32 unit_ink = s.unit.resolve(mo.mode, {}, mix);
+  const units::Units u = units_of(cx.env());
+  const bool has_record = record != nullptr;
+  if (!trail.empty() && std::holds_alternative<adorn::kind::Text>(trail.front().kind) &&
+      props.painted_unit(u, has_record, has_record ? **record : std::optional<double>())) {
+    trail.front().paint(p, placed.trailing.front(), unit_ink, VALUE_ROLE);
+  }
+  bool stepper = false;
+  bool other = false;
+  for (std::size_t i = 0; i < lead.size(); ++i) {
+    const bool steps = std::holds_alternative<adorn::kind::Steps>(lead[i].kind);
+    if (steps ? stepper : other) continue;
+    (steps ? stepper : other) = true;
+    lead[i].paint(p, placed.leading[i], adorn_ink, VALUE_ROLE);
+  }
+  for (std::size_t i = 0; i < trail.size(); ++i) {
+    if (!std::holds_alternative<adorn::kind::Button>(trail[i].kind)) continue;
+    trail[i].paint(p, placed.trailing[i], s.field.icon.ink.resolve(mo.mode, {}, mix), VALUE_ROLE);
+  }
+}
+
+void NumberField::paint_well(contract::steps::paint::PaintUi& p, contract::Cx<NumberField>& cx) const {
+  const contract::Motion m = cx.motion();
+  const bool focused =
+      p.ui().ctx().has_focus(tovrin_ui_contract::primitives::text_adapter::editor_id(cx.id(), TEXT_PART));
+  adorn::paint_well(p, cx.style().field, cx.rect(), well_slots_, NO_SLOT, focused, m.hover, m.press, m.on, m.mode);
+}
+
+std::vector<gui::Id> NumberField::overlay(const contract::OverlayCx& o, contract::Cx<NumberField>& cx) const {
+  std::vector<gui::Id> close;
+  contract::CxCore& core = contract::internal::core_of(cx);
+  if (o.ctx == nullptr || o.ui == nullptr || core.stage == nullptr || (!presets && !slider)) return close;
+  const NumberProps& props = settle_in(*this, cx.env());
+  namespace ou = tovrin_ui_contract::contract::overlay::ui;
+  const gui::Context& ctx = *o.ctx;
+  const gui::Id id = cx.id();
+  const auto showing = [&](gui::Id popup) {
+    // A popup may be listed twice, as declared and as opened this pass: any open listing counts.
+    bool listed = false;
+    for (const auto& [pid, is_open] : o.open) {
+      if (pid != popup) continue;
+      if (is_open) return true;
+      listed = true;
+    }
+    return listed && tovrin_ui_contract::contract::overlay::popups::popup_layer_open(ctx, popup).has_value();
+  };
+  const std::optional<double>* record = cx.value();
+  const std::optional<double> current = record != nullptr ? *record : std::nullopt;
+  const contract::props::Label label =
+      cx.label().empty() ? contract::props::Label{}
+                         : contract::props::Label::shared(std::make_shared<const std::string>(std::string(cx.label())));
+
+  if (presets && showing(popup_of(id, PRESETS_PART))) {
+    const gui::Id popup = popup_of(id, PRESETS_PART);
+    const popups::Presets items(*presets, words_of(cx.env()));
+    const std::optional<std::size_t> selected = popups::current_preset(*presets, current);
+    ou::OverlayUi oui{.context = ctx};
+    oui.owner = id;
+    if (o.env != nullptr) oui.env = *o.env;
+    for (const auto& [pid, is_open] : o.open) oui.popups[pid] = is_open;
+    ou::PopupBody body;
+    body.props = pickers::search::popup_props(pickers::select::select_overlay(std::nullopt).opened_by(
+        ctx, tovrin_ui_contract::contract::overlay::opener::ResponseFacts::of(*core.response),
+        tovrin_ui_contract::contract::overlay::opener::Trigger::Handle));
+    const gui::Id list_id = id.with(std::string_view("number.presets"));
+    auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx&) {
+      list::view::List<std::size_t> view;
+      view.list_box = true;
+      auto response = std::move(view).label(contract::props::Label(label)).id(list_id).show_items(
+          b, items, [&](const std::size_t& i, contract::cx::item::ItemCx&) {
+            const auto t = items.text(i);
+            const std::string text = t ? std::string(t->view()) : std::string();
+            list::row::ListRow row(Label::shared(std::make_shared<const std::string>(text)));
+            row = std::move(row).card().lead_role(VALUE_ROLE).text_style(VALUE_ROLE);
+            row = std::move(row).checked(selected && *selected == i);
+            return row;
+          });
+      std::vector<std::size_t> activated;
+      using Event = contract::collection::events::CollectionEvent<std::size_t, list::row::RowEvent>;
+      for (const auto& e : response.out.events) {
+        if (const auto* a = e.template as<typename Event::Activated>()) activated.push_back(a->key);
+      }
+      return activated;
+    });
+    if (out && out->inner) {
+      if (const auto pick = popups::first_pick(*presets, *out->inner)) {
+        pass_.picked = *pick;
+        if (const auto* n = std::get_if<double>(&*pick)) cx.set(props.clamped_stored(*n));
+      }
+    }
+    for (const auto& [pid, reason] : oui.closed) close.push_back(pid);
+  }
+
+  if (slider && showing(popup_of(id, SLIDER_PART))) {
+    const gui::Id popup = popup_of(id, SLIDER_PART);
+    ou::OverlayUi oui{.context = ctx};
+    oui.owner = id;
+    if (o.env != nullptr) oui.env = *o.env;
+    for (const auto& [pid, is_open] : o.open) oui.popups[pid] = is_open;
+    ou::PopupBody body;
+    body.props = pickers::search::popup_props(pickers::select::select_overlay(std::nullopt).opened_by(
+        ctx, tovrin_ui_contract::contract::overlay::opener::ResponseFacts::of(*core.response),
+        tovrin_ui_contract::contract::overlay::opener::Trigger::Handle));
+    const double start = props.slider_start(current).value_or(slider->min);
+    auto out = oui.show_container_with(*o.ui, popup, std::move(body), [&](gui::Ui& b, contract::BodyCx&) {
+      auto shown = value_drag::slider::Slider(values::Bind<double>::held(start), slider->min, slider->max)
+                       .step(props.slider_popup_step())
+                       .scale(slider->kind)
+                       .label(contract::props::Label(label))
+                       .id(id.with(std::string_view("number.slider")))
+                       .show(b);
+      return std::move(shown.events);
+    });
+    if (out && out->inner) {
+      using Event = tovrin_behavior::value::EditEvent<double>;
+      for (const Event& e : *out->inner) {
+        if (std::holds_alternative<typename Event::Begin>(e.kind)) {
+          cx.begin();
+        } else if (const auto* pr = std::get_if<typename Event::Propose>(&e.kind)) {
+          cx.propose(props.clamped_stored(pr->value.get()));
+        } else if (const auto* st = std::get_if<typename Event::Set>(&e.kind)) {
+          cx.set(props.clamped_stored(st->value.get()));
+        } else if (std::holds_alternative<typename Event::Commit>(e.kind)) {
+          cx.commit();
+        } else if (const auto* c = std::get_if<typename Event::Cancel>(&e.kind)) {
+          cx.cancel(c->reason);
+        }
+      }
+    }
+    for (const auto& [pid, reason] : oui.closed) close.push_back(pid);
+  }
+  return close;
+}
+
+void NumberField::access(tovrin_ui_contract::runtime::access::Access& a, const contract::Cx<NumberField>& cx) const {
+  const NumberProps& props = settle_in(*this, cx.env());
+  tovrin_ui_contract::runtime::access::ValueFacts facts;
+  const Bounds f = props.bounds().finite();
+  facts.min = f.lo;
+  facts.max = f.hi;
+  facts.step = props.effective_step();
+  const std::optional<double>* record = cx.value();
+  if (record != nullptr && *record && std::isfinite(**record)) facts.value = **record * props.scale;
+  if (const auto unit = props.painted_unit(units_of(cx.env()), record != nullptr, record != nullptr ? *record : std::optional<double>())) {
+    facts.text = unit->text(words_of(cx.env()));
+  }
+  a.value = std::move(facts);
+  namespace access = tovrin_ui_contract::runtime::access;
+  const auto w = words::of(words_of(cx.env()));
+  if (presets) a.node(PartKey(PRESETS_PART), access::Role::Button).name.kind = access::Name::Text{w->presets.text(words_of(cx.env()))};
+  if (slider) a.node(PartKey(SLIDER_PART), access::Role::Button).name.kind = access::Name::Text{w->slider.text(words_of(cx.env()))};
+}
+
+std::optional<std::optional<double>> NumberField::reset_value() const {
+  if (value.default_value) return *value.default_value;
+  return std::nullopt;
+}
+
+std::string NumberField::reset_text(const std::optional<double>& v, const contract::Cx<NumberField>& cx) const {
+  const NumberProps& props = settle_in(*this, cx.env());
+  return props.ruled(units_of(cx.env()), words_of(cx.env()), false).format(v);
+}
+
+NumberOutput NumberField::finish(contract::Cx<NumberField>&& cx) && {
+  const NumberProps& props = settle_in(*this, cx.env());
+  std::optional<rule::Outcome> committed;
+  {
+    auto stage = memory::MemoryStage::open_after(cx.ctx(), note_key(cx.id()), cx.id());
+    if (auto note = stage.take<CommitNote>(note_key(cx.id()))) committed = note->outcome;
+    std::move(stage).write_back();
+  }
+  const std::optional<double>* record = cx.value();
+  const std::optional<double> now = record != nullptr ? *record : std::nullopt;
+  NumberOutput out{std::move(cx).edit_response(*this)};
+  out.picked = pass_.picked;
+  if (committed && committed->kind == rule::Outcome::Kind::Number) {
+    if (committed->out_of_range) {
+      out.alert = props.range_alert(now.has_value(), committed->typed, now.value_or(committed->value) * props.scale);
+    }
+    if (committed->unit_tag && *committed->unit_tag < units::UNIT_COUNT) {
+      out.unit = static_cast<units::Unit>(*committed->unit_tag);
+    }
+  }
+  return out;
+}
+
+NumberOutput NumberField::show(gui::Ui& ui) && {
+  std::optional<NumberField> slot(std::move(*this));
+  return contract::show_leaf_in_flow(slot, ui);
+}
+
+}  // namespace tovrin_ui_widgets::text::number

@@ -1,0 +1,319 @@
+// The number field in frames: typing and committing (with the range alert), Escape, the arrow and
+// Page keys with their modifiers, the stepper's press and auto-repeat on the scripted clock, the
+// wheel, an assistive value, scrubbing by the slider chevron and its cancel, and a
+// disabled field that ignores all of them.
+
+#include <gtest/gtest.h>
+
+#include <gui/access.hpp>
+#include <gui/containers.hpp>
+#include <gui/context.hpp>
+#include <gui/event.hpp>
+#include <gui/ui.hpp>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <tovrin_host/host.hpp>
+
+#include <tovrin_ui_contract/fonts/defaults.hpp>
+#include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/primitives/text_adapter.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_testing/harness.hpp>
+
+#include <tovrin_ui_widgets/text/number/field.hpp>
+
+namespace number_field_test {
+namespace {
+
+namespace nf = tovrin_ui_widgets::text::number;
+namespace popups = tovrin_ui_widgets::text::number::popups;
+using nf::NumberField;
+using nf::NumberOutput;
+using tovrin_ui_contract::contract::props::Label;
+using Bind = tovrin_ui_contract::contract::values::Bind<std::optional<double>>;
+using EnvLabel = tovrin_ui_contract::runtime::env::label::Label;
+
+const gui::Id FIELD = gui::Id::make("number_field_test.field");
+const gui::Rect RECT = gui::Rect::from_min_size({20, 20}, {240, 24});
+
+gui::Event key(gui::Key k, gui::Modifiers mods = {}) { return gui::event::Key{k, std::nullopt, true, false, mods}; }
+gui::Event button(gui::Pos2 at, bool down, gui::Modifiers mods = {}) {
+  return gui::event::PointerButton{at, gui::PointerButton::Primary, down, mods};
+}
+
+struct Page {
+  Page() : h(spec()) {
+    tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
+    h.command_input().os = tovrin_host::target::Os::Linux;
+    h.frame_input().root.token_flag = 1;
+  }
+  static tovrin_ui_contract::runtime::install::InstallSpec spec() {
+    auto s = tovrin_ui_testing::Harness::test_spec();
+    s.shell = tovrin_host::target::ShellInfo::of_host();
+    s.shell->os = tovrin_host::target::Os::Linux;
+    return s;
+  }
+
+  // The field of each pass: 0–100 by 1, bound to `value`; `tune` adds what a test needs.
+  std::function<void(NumberField&)> tune = [](NumberField&) {};
+  std::optional<double> value = 10.0;
+  bool enabled = true;
+  std::vector<NumberOutput> all{};
+
+  const NumberOutput& last() const { return all.back(); }
+  void frame(std::vector<gui::Event> events = {}, double dt = 0.05) {
+    h.advance(dt);
+    h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+            NumberField f(Label::text("Size"), Bind::value(value));
+            f.range = std::pair{0.0, 100.0};
+            f.step = 1.0;
+            tune(f);
+            auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+            env.local_mut().enabled = enabled;
+            tovrin_ui_contract::runtime::env::Env::run_in(
+                ui, env, [&](gui::Ui& in) { all.push_back(std::move(f).id(FIELD).show_at(in, RECT)); });
+          });
+        },
+        std::move(events));
+  }
+  void click(gui::Pos2 at, gui::Modifiers mods = {}) {
+    frame({gui::event::PointerMoved{at}});
+    frame({button(at, true, mods)});
+    frame({button(at, false, mods)});
+  }
+  // Focus in the text, everything in it selected.
+  void focus_text() {
+    frame();
+    click({RECT.center().x, RECT.center().y});
+    frame({key(gui::Key::A, {.ctrl = true, .command = true})});
+  }
+  const gui::access::Node* node(gui::Id id) const { return h.tree_update() ? h.tree_update()->find(gui::access::node_id(id)) : nullptr; }
+  // The first node whose label is `label`.
+  const gui::access::Node* labelled(const std::string& label) const {
+    if (!h.tree_update()) return nullptr;
+    for (const auto& [id, n] : h.tree_update()->nodes) {
+      if (n.label == label) return &n;
+    }
+    return nullptr;
+  }
+
+  tovrin_ui_testing::Harness h;
+};
+
+// The stepper is the outermost leading piece: its halves are the first few points of the well.
+const gui::Pos2 UP_AT{RECT.min.x + 12.0F, RECT.min.y + 5.0F};
+const gui::Pos2 DOWN_AT{RECT.min.x + 12.0F, RECT.max.y - 5.0F};
+
+TEST(NumberFieldText, TypedNumbersCommitClampedWithTheAlertAndRefusedTextLeavesTheValue) {
+  struct Case {
+    const char* typed;
+    std::optional<double> value;
+    bool alert;
+  };
+  for (const Case& c : {Case{"42", 42.0, false}, Case{"150", 100.0, true}, Case{"6*7", 42.0, false}, Case{"abc", 10.0, false}}) {
+    SCOPED_TRACE(c.typed);
+    Page page;
+    page.focus_text();
+    page.frame({gui::event::Text{c.typed}});
+    page.frame({key(gui::Key::Enter)});
+    EXPECT_EQ(page.value, c.value);
+    std::optional<nf::RangeAlert> alert;
+    for (const auto& o : page.all) {
+      if (o.alert) alert = o.alert;
+    }
+    ASSERT_EQ(alert.has_value(), c.alert);
+    if (alert) {
+      EXPECT_EQ(alert->typed, 150.0);
+      EXPECT_EQ(alert->inserted, 100.0);
+      EXPECT_EQ(alert->low, 0.0);
+      EXPECT_EQ(alert->high, 100.0);
+    }
+  }
+}
+
+TEST(NumberFieldText, EscapeRestoresTheValue) {
+  Page page;
+  page.focus_text();
+  page.frame({gui::event::Text{"77"}});
+  page.frame({key(gui::Key::Escape)});
+  page.frame();
+  EXPECT_EQ(page.value, 10.0);
+}
+
+TEST(NumberFieldKeys, ArrowsAndPageKeysStepByTheirMultipliers) {
+  struct Case {
+    const char* name;
+    gui::Key key;
+    gui::Modifiers mods;
+    std::optional<std::size_t> fixed;  // decimals shown
+    double want;
+  };
+  for (const Case& c : {Case{"up", gui::Key::ArrowUp, {}, {}, 11.0}, Case{"down", gui::Key::ArrowDown, {}, {}, 9.0},
+                        Case{"shift up", gui::Key::ArrowUp, {.shift = true}, {}, 20.0},
+                        Case{"page up", gui::Key::PageUp, {}, {}, 20.0},
+                        Case{"home: taken, nothing changes", gui::Key::Home, {}, {}, 10.0}}) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.tune = [&](NumberField& f) { f.fixed_decimals = c.fixed; };
+    page.focus_text();
+    page.frame({key(c.key, c.mods)});
+    page.frame();
+    ASSERT_TRUE(page.value.has_value());
+    EXPECT_NEAR(*page.value, c.want, 1e-9);
+  }
+}
+
+// A press steps once; held, it steps again at 0.45 s and then every 0.06 s, catching up at once
+// when a pass comes late.
+TEST(NumberFieldStepper, APressStepsOnceAndAHeldChevronRepeatsOnTheClock) {
+  struct Case {
+    const char* name;
+    std::vector<double> gaps;  // seconds between the passes after the press
+    double want;
+  };
+  std::vector<double> half(10, 0.05);
+  std::vector<double> second(20, 0.05);
+  for (const Case& c : {Case{"pressed once", {}, 11.0}, Case{"held 0.5 s", half, 12.0}, Case{"held 1 s", second, 21.0},
+                        Case{"late passes: 3 due after 0.6 s, 5 after 0.3 s more", {0.6, 0.3}, 19.0}}) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.tune = [](NumberField& f) { f.shows_stepper = true; };
+    page.frame();
+    page.frame({gui::event::PointerMoved{UP_AT}});
+    page.frame({button(UP_AT, true)});
+    for (const double dt : c.gaps) page.frame({}, dt);
+    page.frame({button(UP_AT, false)}, 0.0);
+    page.frame();
+    EXPECT_EQ(page.value, c.want);
+  }
+}
+
+// The press's modifiers scale the step: Alt by a tenth only when the field shows the decimals.
+TEST(NumberFieldStepper, ModifiersOfThePressScaleTheStep) {
+  struct Case {
+    const char* name;
+    gui::Pos2 at;
+    gui::Modifiers mods;
+    std::optional<std::size_t> fixed;
+    double want;
+  };
+  for (const Case& c : {Case{"down", DOWN_AT, {}, {}, 9.0}, Case{"shift", UP_AT, {.shift = true}, {}, 20.0},
+                        Case{"alt without decimals: a whole step", UP_AT, {.alt = true}, 0, 11.0},
+                        Case{"alt with two decimals: a tenth", UP_AT, {.alt = true}, 2, 10.1},
+                        Case{"shift and alt", UP_AT, {.alt = true, .shift = true}, 2, 11.0}}) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.tune = [&](NumberField& f) {
+      f.shows_stepper = true;
+      f.fixed_decimals = c.fixed;
+    };
+    page.frame();
+    page.frame({gui::event::ModifiersChanged{c.mods}});
+    page.click(c.at, c.mods);
+    ASSERT_TRUE(page.value.has_value());
+    EXPECT_NEAR(*page.value, c.want, 1e-9);
+  }
+}
+
+TEST(NumberFieldWheel, ANotchStepsAndAltStepsByATenthRoundedAndClamped) {
+  struct Case {
+    const char* name;
+    double start;
+    gui::Modifiers mods;
+    float lines;
+    double want;
+  };
+  for (const Case& c : {Case{"one notch up", 10.0, {}, 1.0F, 11.0}, Case{"alt: a tenth", 10.0, {.alt = true}, 1.0F, 10.1},
+                        Case{"clamped at the top", 100.0, {}, 1.0F, 100.0}, Case{"down", 10.0, {}, -1.0F, 9.0}}) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.value = c.start;
+    page.frame();
+    page.frame({gui::event::PointerMoved{RECT.center()}});
+    page.frame({gui::event::ModifiersChanged{c.mods}, gui::event::MouseWheel{gui::MouseWheelUnit::Line, {0.0F, c.lines}, gui::TouchPhase::Move, 0, c.mods}});
+    for (int i = 0; i < 3; ++i) page.frame({}, 0.5);
+    ASSERT_TRUE(page.value.has_value());
+    EXPECT_NEAR(*page.value, c.want, 1e-9);
+  }
+}
+
+TEST(NumberFieldAccess, TheNodeTellsValueRangeAndStepAndAnAssistiveValueIsClamped) {
+  Page page;
+  page.h.set_accessibility(true);
+  page.tune = [](NumberField& f) {
+    f.presets = std::vector<popups::PresetEntry>{popups::PresetEntry::item({EnvLabel::of_static("Twelve"), 12.0})};
+    f.slider = popups::SliderRange{0.0, 100.0, {}};
+  };
+  page.frame();
+  page.frame();
+  const gui::access::Node* n = page.node(FIELD);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->role, gui::access::Role::SpinButton);
+  EXPECT_EQ(n->numeric_value, 10.0);
+  EXPECT_EQ(n->min_numeric_value, 0.0);
+  EXPECT_EQ(n->max_numeric_value, 100.0);
+  EXPECT_EQ(n->numeric_value_step, 1.0);
+  EXPECT_NE(page.labelled("Presets"), nullptr);
+  EXPECT_NE(page.labelled("Slider"), nullptr);
+  page.frame({gui::event::AccessibilityAction{
+      gui::access::ActionRequest{gui::access::Action::SetValue, gui::access::node_id(FIELD), 150.0}}});
+  page.frame();
+  EXPECT_EQ(page.value, 100.0);
+}
+
+// The slider chevron scrubs over the slider's range in `slider_width` points; Escape takes it back;
+// a disabled field neither steps nor scrubs.
+TEST(NumberFieldScrub, TheSliderChevronDragsOverItsRangeAndACancelRestores) {
+  struct Case {
+    const char* name;
+    bool escape;
+    bool enabled;
+    double want;
+  };
+  for (const Case& c : {Case{"50 of 200 points over 0-100", false, true, 25.0}, Case{"escape restores", true, true, 0.0},
+                        Case{"disabled", false, false, 10.0}}) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.h.set_accessibility(true);
+    page.value = c.enabled ? 0.0 : 10.0;
+    page.tune = [](NumberField& f) {
+      f.slider = popups::SliderRange{0.0, 100.0, {}};
+      f.slider_width = 200.0F;
+    };
+    page.frame();
+    const gui::access::Node* chevron = page.labelled("Slider");
+    ASSERT_NE(chevron, nullptr);
+    ASSERT_TRUE(chevron->bounds);
+    const gui::Pos2 at = chevron->bounds->center();
+    page.enabled = c.enabled;
+    page.frame({gui::event::PointerMoved{at}});
+    page.frame({button(at, true)});
+    for (float dx = 10.0F; dx <= 50.0F; dx += 10.0F) page.frame({gui::event::PointerMoved{{at.x + dx, at.y}}});
+    if (c.escape) page.frame({key(gui::Key::Escape)});
+    page.frame({button({at.x + 50.0F, at.y}, false)});
+    page.frame();
+    EXPECT_EQ(page.value, c.want);
+  }
+}
+
+TEST(NumberFieldDisabled, ChevronsKeysAndWheelChangeNothing) {
+  Page page;
+  page.enabled = false;
+  page.tune = [](NumberField& f) { f.shows_stepper = true; };
+  page.click(UP_AT);
+  page.frame({gui::event::PointerMoved{RECT.center()}});
+  page.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Line, {0.0F, 1.0F}}});
+  page.frame({}, 0.5);
+  EXPECT_EQ(page.value, 10.0);
+}
+
+}  // namespace
+}  // namespace number_field_test
