@@ -201,14 +201,16 @@ struct LayoutInputs {
   gui::WeakContext ctx{};
 };
 
-// The collection settings a strip starts with: one chosen tab, focus taken on a press, and no
-// scrolling of its own (tabs that do not fit go to the overflow menu).
+// The collection settings a strip starts with: one chosen tab, focus taken on a press, arrows that
+// move the focus ring only, and no scrolling of its own (tabs that do not fit go to the overflow
+// menu).
 inline contract::collection::props::CollectionProps strip_collection() {
   contract::collection::props::CollectionProps p;
   p.selection_mode = contract::collection::props::CollectionProps::SELECT_SINGLE;
   p.focus_on_secondary_press = true;
   p.no_own_scroll = true;
   p.vertical = false;
+  p.key_role_kind = 1;  // arrows move the current tab only; the choice stays until picked
   return p;
 }
 
