@@ -18,42 +18,17 @@
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "tovrin_ui_widgets/tabs/strip/strip.hpp"
-
-namespace strip_test {
-
-enum class Page : std::uint8_t { A, B, C, D };
-inline std::uint64_t tab_item(Page p) { return static_cast<std::uint64_t>(p); }
-
-}  // namespace strip_test
-
-template <>
-struct tovrin_ui_widgets::tabs::strip::TabKeyName<strip_test::Page> {
-  static constexpr std::string_view value = "strip_test::Page";
-};
+#include "strip_scene.hpp"
 
 namespace strip_test {
 
 using namespace tovrin_ui_widgets::tabs::strip;
+using strip_scene::Page;
+using strip_scene::Pages;
 using Strip = TabStrip<Page>;
 using Event = StripEvent<Page>;
 
-static_assert(Strip::FACTS.type_name == "tovrin_ui_widgets::tabs::strip::TabStrip<strip_test::Page>");
-
-struct Pages final : tovrin_behavior::item_source::ItemSource<Page> {
-  std::vector<std::pair<Page, std::string>> items;
-  std::size_t len() const override { return items.size(); }
-  Page key(std::size_t i) const override { return items[i].first; }
-  std::optional<std::size_t> index_of(const Page& k) const override {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (items[i].first == k) return i;
-    }
-    return std::nullopt;
-  }
-  std::optional<tovrin_behavior::item_source::ItemText> text(std::size_t i) const override {
-    return tovrin_behavior::item_source::ItemText::lent(items[i].second);
-  }
-};
+static_assert(Strip::FACTS.type_name == "tovrin_ui_widgets::tabs::strip::TabStrip<strip_scene::Page>");
 
 Pages three() {
   Pages p;

@@ -125,6 +125,12 @@ void StripLayout::set_tab_widths(std::size_t index, float full, float least) {
   refit();
 }
 
+void StripLayout::set_fitting(Fitting fitting) {
+  if (fitting == fitting_) return;
+  fitting_ = std::move(fitting);
+  refit();
+}
+
 void StripLayout::refit() {
   ++refits_;
   const std::size_t count = widths_.size();

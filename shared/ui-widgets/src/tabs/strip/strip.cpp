@@ -1,5 +1,8 @@
 #include "tovrin_ui_widgets/tabs/strip/strip.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 namespace tovrin_ui_widgets::tabs::strip {
@@ -16,6 +19,24 @@ tovrin_ui_contract::style::cache::Styled<TabStripStyle> strip_style(StripMode mo
   s.half_line = t.stroke.thick / 2.0F;
   s.underline_inset = fading ? t.space.gap.item + t.space.gap.tight - s.half_line : 0.0F;
   return {s, false};
+}
+
+std::optional<std::size_t> wheel_target(float& remainder, bool same, float delta, float step,
+                                        std::optional<std::size_t> chosen, std::size_t count) {
+  if (!std::isfinite(step) || !(step > 0.0F) || !std::isfinite(delta)) return std::nullopt;
+  const bool carried = same && std::isfinite(remainder) && !(remainder * delta < 0.0F);
+  const float total = delta + (carried ? remainder : 0.0F);
+  const float steps = std::trunc(total / step);
+  remainder = total - step * steps;
+  if (!chosen || *chosen >= count || steps == 0.0F) return std::nullopt;
+  const double target = std::clamp(static_cast<double>(*chosen) - static_cast<double>(steps), 0.0,
+                                   static_cast<double>(count - 1));
+  const auto index = static_cast<std::size_t>(target);
+  if (index == *chosen) {
+    remainder = 0.0F;  // already at the end: nothing carries past it
+    return std::nullopt;
+  }
+  return index;
 }
 
 gui::Rect tab_rect(const TabPlace& place, gui::Rect strip, bool rtl) {

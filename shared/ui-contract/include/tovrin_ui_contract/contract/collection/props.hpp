@@ -94,6 +94,7 @@ struct CollectionProps {
   bool hover_delete = false;  // delete keys act on the chosen items (or the current one)
   bool middle_scroll = false;
   bool middle_scroll_inverted = false;
+  bool middle_click_only = false;  // a middle press picks nothing: the component acts on the middle click
   bool auto_lead = false;
   bool empty_press_clears = false;
   bool marquee = false;

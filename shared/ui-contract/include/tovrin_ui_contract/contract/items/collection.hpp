@@ -66,6 +66,15 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
       return nullptr;
     }
   }
+  std::shared_ptr<ItemLayout> item_layout_after(
+      const std::shared_ptr<ItemLayout>& last, const ItemSource<K>& items, float width, float extent,
+      std::span<const std::pair<collection::columns::ColumnKey, float>> columns) const override {
+    if constexpr (requires { c_->item_layout_after(last, items, width, extent, columns); }) {
+      return c_->item_layout_after(last, items, width, extent, columns);
+    } else {
+      return item_layout_from(items, width, extent, columns);
+    }
+  }
   std::optional<gui::Response> run_row(gui::Ui& ui, const K& key, cx::item::ItemCx& item, gui::Rect rect,
                                        std::vector<collection::events::CollectionEvent<K, E>>& events) override {
     Row row = row_fn_(key, item);
@@ -77,6 +86,9 @@ class CollectionAdapter final : public CollectionOps<typename C::Key, typename C
     } else {
       return detail::toolkit_response(out);
     }
+  }
+  void measure_items(const run::MeasuringInputs& inputs, gui::Id id, ItemLayout& layout) override {
+    if constexpr (requires { c_->measure_items(inputs, id, layout, row_fn_); }) c_->measure_items(inputs, id, layout, row_fn_);
   }
   RowFn row_fn() const { return row_fn_; }
 

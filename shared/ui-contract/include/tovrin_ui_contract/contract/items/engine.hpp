@@ -149,10 +149,20 @@ class CollectionOps {
   // extent, and the header's columns; null when the component lays out no items.
   virtual std::shared_ptr<ItemLayout> item_layout_from(const ItemSource<K>& items, float width, float extent,
                                                        std::span<const std::pair<collection::columns::ColumnKey, float>> columns) const = 0;
+  // The same, given the layout the collection last built (null when none): a collection whose
+  // layout keeps measured sizes brings that one up to date instead of starting over.
+  virtual std::shared_ptr<ItemLayout> item_layout_after(
+      const std::shared_ptr<ItemLayout>& /*last*/, const ItemSource<K>& items, float width, float extent,
+      std::span<const std::pair<collection::columns::ColumnKey, float>> columns) const {
+    return item_layout_from(items, width, extent, columns);
+  }
   // Builds, dresses and shows the row of one item at `rect`; its own events join `events`. None
   // when the row did not run.
   virtual std::optional<gui::Response> run_row(gui::Ui& ui, const K& key, cx::item::ItemCx& item, gui::Rect rect,
                                                std::vector<collection::events::CollectionEvent<K, E>>& events) = 0;
+  // Measures the items that `layout` shows and gives it their sizes, for collections whose layout
+  // needs each item's own width; most take what the size hints gave.
+  virtual void measure_items(const run::MeasuringInputs& /*inputs*/, gui::Id /*id*/, ItemLayout& /*layout*/) {}
 };
 
 // The row metrics of a collection from the theme: the estimated row height E, the fixed row height,

@@ -173,8 +173,10 @@ gui::Vec2 ItemsHooks<K, E>::items_extent(const run::MeasuringInputs& inputs) {
   // 7, 8. A new layout from the hints; the previous one is dropped once this exists.
   std::vector<std::pair<collection::columns::ColumnKey, float>> columns;
   if (!r.header.specs.empty()) columns = r.header.columns(width);
-  std::shared_ptr<ItemLayout> built = ops_->item_layout_from(items, width, row, columns);
+  std::shared_ptr<ItemLayout> built =
+      ops_->item_layout_after(r.layout ? r.layout : r.last_layout, items, width, row, columns);
   r.last_layout.reset();
+  if (built && inputs.ui != nullptr && !items.is_empty()) ops_->measure_items(inputs, id_ != gui::Id{} ? id_ : inputs.id, *built);
 
   // 10. Content size.
   const std::size_t len = items.len();
@@ -691,7 +693,10 @@ void ItemsHooks<K, E>::built(gui::Rect viewport, Built& out) const {
   const auto add = [&](const std::optional<K>& key) {
     if (!key) return;
     const auto at = r.index_of(*key);
-    if (at && std::find(out.run.begin(), out.run.end(), *at) == out.run.end()) out.run.push_back(*at);
+    // An item the layout keeps out of view (a tab in the overflow menu) is never built.
+    if (at && r.layout->shown(*at) && std::find(out.run.begin(), out.run.end(), *at) == out.run.end()) {
+      out.run.push_back(*at);
+    }
   };
   add(r.lead);
   add(r.selection.anchor);

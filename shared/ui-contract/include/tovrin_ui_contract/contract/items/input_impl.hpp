@@ -174,6 +174,10 @@ void press(ItemsRecord<K, E>& r, const CollectionProps& p, const RowsView& v, co
   using OnRelease = typename drag::Drags<K>::OnRelease;
   const bool primary = e.button == PointerButton::Primary;
   if (e.button == PointerButton::Middle && p.middle_scroll) return;
+  if (e.button == PointerButton::Middle && p.middle_click_only) {
+    r.drags.press_at = e.pos;  // its release may still be the middle click
+    return;
+  }
   r.drags.slow_rename.reset();
   r.drags.press_at = e.pos;
   const Mods m = e.mods;

@@ -125,6 +125,8 @@ class StripLayout final : public tovrin_behavior::item_layout::ItemLayout {
   void set_view(Vec2 view) override;
   // A tab's full and least widths; changes within single-precision epsilon are no change.
   void set_tab_widths(std::size_t index, float full, float least);
+  // New fitting inputs; the same ones are no change.
+  void set_fitting(Fitting fitting);
 
   std::size_t count() const { return widths_.size(); }
   float view() const { return view_; }

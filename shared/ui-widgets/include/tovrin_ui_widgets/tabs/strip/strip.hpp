@@ -21,12 +21,19 @@
 #include <variant>
 #include <vector>
 
+#include <absl/functional/function_ref.h>
+
 #include <tovrin_behavior/item_source.hpp>
+#include <tovrin_behavior/columns.hpp>
 #include <tovrin_behavior/selection.hpp>
 
 #include "tovrin_ui_contract/contract/collection/events.hpp"
 #include "tovrin_ui_contract/contract/collection/props.hpp"
 #include "tovrin_ui_contract/contract/component.hpp"
+#include "tovrin_ui_contract/contract/container.hpp"
+#include "tovrin_ui_contract/contract/cx/item.hpp"
+#include "tovrin_ui_contract/contract/items/drag.hpp"
+#include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/style/cx.hpp"
 #include "tovrin_ui_contract/style/look.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
@@ -106,6 +113,14 @@ struct WheelCarry {
   std::optional<T> tab{};
 };
 
+// One wheel input over a wheel-switching strip: the delta and the carried `remainder` (counted
+// only when `same`, the carry belonging to the chosen tab, and of the delta's sign) in whole steps
+// of `step` from the chosen tab, a positive delta toward the first. Gives the index to switch to
+// and leaves what is left in `remainder`, 0 when the choice is already at its end. A step or delta
+// that is not a finite number (or a step not above 0) changes nothing.
+std::optional<std::size_t> wheel_target(float& remainder, bool same, float delta, float step,
+                                        std::optional<std::size_t> chosen, std::size_t count);
+
 template <class T>
 struct TabStripOutput {
   StripResponse<T> response;
@@ -117,6 +132,7 @@ struct TabStripOutput {
   bool empty_menu = false;
   bool empty_double_click = false;
   std::optional<T> picked{};
+  std::shared_ptr<const StripLayout> layout{};  // the pass's layout, to read its fit
 };
 
 template <class T>
@@ -185,6 +201,19 @@ struct LayoutInputs {
   gui::WeakContext ctx{};
 };
 
+// The collection settings a strip starts with: one chosen tab, focus taken on a press, arrows that
+// move the focus ring only, and no scrolling of its own (tabs that do not fit go to the overflow
+// menu).
+inline contract::collection::props::CollectionProps strip_collection() {
+  contract::collection::props::CollectionProps p;
+  p.selection_mode = contract::collection::props::CollectionProps::SELECT_SINGLE;
+  p.focus_on_secondary_press = true;
+  p.no_own_scroll = true;
+  p.vertical = false;
+  p.key_role_kind = 1;  // arrows move the current tab only; the choice stays until picked
+  return p;
+}
+
 template <TabKey T>
 struct TabStrip : contract::Component<TabStrip<T>> {
   static constexpr contract::TypeFacts FACTS{
@@ -202,7 +231,12 @@ struct TabStrip : contract::Component<TabStrip<T>> {
   }
   StyleKey style_key() const { return {mode}; }
 
-  contract::collection::props::CollectionProps collection{};
+  contract::collection::props::CollectionProps collection = strip_collection();
+  contract::container::ContainerProps container{};  // for the strip's popups
+  // The binding's value: the chosen tab, rebuilt whenever the engine asks for it.
+  tovrin_behavior::selection::Selection<T> selection{};
+  std::vector<contract::items::drag::DropKind<T>> drop_kinds{};
+  std::optional<std::move_only_function<bool(const events::DropAt<T>&)>> accepts_drop{};
   std::vector<std::pair<std::string, float>> fading{};  // ghosts to paint this pass: label, presence
   std::optional<StripDrop<T>> dropped{};
   std::span<const end::StripEnd> ends{};
@@ -235,10 +269,81 @@ struct TabStrip : contract::Component<TabStrip<T>> {
   // A copy of the last fit.
   Report fit_report() const { return report.copy(); }
 
-  // The layout of `items` in `width`: refreshes `items` from the source and gathers the fitting
-  // inputs (closing tabs, ghosts, end controls, the chosen tab).
-  std::shared_ptr<StripLayout> layout_from(const tovrin_behavior::item_source::ItemSource<T>& source, float width,
-                                           const LayoutInputs& in) {
+  // ---- What the collection engine asks ----
+  using RowFn = absl::FunctionRef<tab::Tab(const T&, contract::cx::item::ItemCx&)>;
+  using Response = StripResponse<T>;
+
+  const contract::collection::props::CollectionProps& collection_props() const { return collection; }
+  // Every tab shows, in the source's order.
+  std::unique_ptr<const tovrin_behavior::item_source::ItemSource<T>> filtered(
+      const tovrin_behavior::item_source::ItemSource<T>&, const tovrin_ui_contract::runtime::env::Env&,
+      const std::optional<T>&) {
+    return nullptr;
+  }
+  // The selection is the chosen tab, rebuilt at every read: a strip keeps none of its own, and a
+  // change reaches the caller only as the pass's selection event.
+  std::optional<contract::values::BindMut<tovrin_behavior::selection::Selection<T>>> selection_binding() {
+    selection = {};
+    if (chosen) {
+      selection.keys.push_back(*chosen);
+      selection.anchor = chosen;
+      selection.focus = chosen;
+    }
+    contract::values::BindMut<tovrin_behavior::selection::Selection<T>> b;
+    b.source = contract::values::bind::Value<tovrin_behavior::selection::Selection<T>>{&selection};
+    return b;
+  }
+  std::shared_ptr<tovrin_behavior::item_layout::ItemLayout> item_layout_from(
+      const tovrin_behavior::item_source::ItemSource<T>& source, float width, float extent,
+      std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns) {
+    return item_layout_after(nullptr, source, width, extent, columns);
+  }
+  // Brings the last layout up to date when it fits the same tabs, so widths measured before stay
+  // and a steady strip refits nothing; else a new one.
+  std::shared_ptr<tovrin_behavior::item_layout::ItemLayout> item_layout_after(
+      const std::shared_ptr<tovrin_behavior::item_layout::ItemLayout>& last,
+      const tovrin_behavior::item_source::ItemSource<T>& source, float width, float extent,
+      std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> columns);
+  // Measures the shown tabs whose widths or heights are not yet known (at most twice each) and
+  // gives the layout what earlier passes measured.
+  void measure_items(const contract::run::MeasuringInputs& inputs, gui::Id id,
+                     tovrin_behavior::item_layout::ItemLayout& layout, RowFn row_fn);
+  // The strip's settings written into each tab.
+  tab::Tab dress(tab::Tab t, const contract::cx::item::ItemCx& item) const {
+    const bool is_chosen = chosen && item.index < items.size() && items[item.index].first == *chosen;
+    std::move(t).mode(mode).look(look).selected(is_chosen);
+    if (large) std::move(t).large(true);
+    return t;
+  }
+  std::optional<gui::Response> row_output(tab::TabOutput out, const T& key, std::vector<StripEvent<T>>& events) const {
+    if (out.close_requested) events.push_back(StripEvent<T>{typename StripEvent<T>::Row{key, TabPartEvent{}}});
+    return std::move(out.response.toolkit);
+  }
+
+  // Runs the strip for one pass over the caller's tabs; `row_fn` makes each shown tab.
+  TabStripOutput<T> show_items(gui::Ui& ui, const tovrin_behavior::item_source::ItemSource<T>& source, RowFn row_fn) &&;
+  // The wheel routed to the strip this pass, turned into `wheel_pick`; registers the strip as the
+  // next pass's wheel taker.
+  void wheel_pass(const gui::Context& ctx, gui::Id id, gui::Rect rect, float line);
+  // Closing tabs kept as ghosts in the keyed presence list under `id`; the ghosts of tabs that
+  // left fade out and become `fading`.
+  void fade_pass(const gui::Context& ctx, gui::Id id, const tovrin_ui_contract::runtime::env::Env& env);
+  // Paints each fading ghost that has a place as a tab in its lane, at its presence's opacity.
+  void paint_ghosts(gui::Ui& ui, gui::Id id, gui::Rect rect, bool rtl) const;
+  // The finish step hands the strip to the show, which assembles the output from it.
+  contract::Response finish(contract::Cx<TabStrip>&& cx) &&;
+  std::optional<TabStrip>* after_run = nullptr;
+  const tovrin_behavior::item_source::ItemSource<T>* source_seen = nullptr;  // this run's items
+  bool mirrored = false;  // the run's layout direction, right to left
+
+  // The layout this pass built, kept for reading after the show.
+  std::shared_ptr<StripLayout> pass_layout{};
+  // What the layout reads besides the items, gathered from the theme when the show starts.
+  LayoutInputs layout_inputs{};
+
+  // The fitting inputs of `items` (closing tabs, ghosts, end controls, the chosen tab), after
+  // refreshing `items` from the source.
+  Fitting fitting_from(const tovrin_behavior::item_source::ItemSource<T>& source, const LayoutInputs& in) {
     const std::size_t count = source.len();
     items.clear();
     items.reserve(count);
@@ -268,8 +373,20 @@ struct TabStrip : contract::Component<TabStrip<T>> {
     f.end_fits = in.end_fits;
     f.fit_mode = mode == StripMode::Overflow ? 1 : 2;
     f.end_gap = in.end_gap;
-    const float view = std::max(mode == StripMode::WholeFading ? width - in.inset : width, 0.0F);
-    return std::make_shared<StripLayout>(count, std::move(f), report, in.ctx, view, in.height);
+    return f;
+  }
+
+  // The width the tabs fit into: less the inset while closing tabs fade.
+  float view_of(float width, const LayoutInputs& in) const {
+    return std::max(mode == StripMode::WholeFading ? width - in.inset : width, 0.0F);
+  }
+
+  // The layout of `items` in `width`: refreshes `items` from the source and gathers the fitting
+  // inputs.
+  std::shared_ptr<StripLayout> layout_from(const tovrin_behavior::item_source::ItemSource<T>& source, float width,
+                                           const LayoutInputs& in) {
+    Fitting f = fitting_from(source, in);
+    return std::make_shared<StripLayout>(source.len(), std::move(f), report, in.ctx, view_of(width, in), in.height);
   }
 
   // The overflow menu's rows: in mode Overflow only the hidden tabs, unchecked; else every tab,

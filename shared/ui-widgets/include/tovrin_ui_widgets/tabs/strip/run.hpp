@@ -1,0 +1,312 @@
+#pragma once
+// Running a tab strip through the collection engine: its layout kept across passes, the tabs
+// measured ahead of the content step, and the show that turns the engine's response into the
+// strip's output. Included by the code that names a key type, which instantiates the engine for it.
+
+#include <gui/ui.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <tovrin_ui_contract/contract/items/collection.hpp>
+#include <tovrin_ui_contract/contract/items/engine_impl.hpp>
+#include <tovrin_ui_contract/contract/items/rows.hpp>
+#include <tovrin_ui_contract/contract/leaf_hooks.hpp>
+#include <tovrin_ui_contract/contract/steps/measure.hpp>
+#include <tovrin_ui_contract/layout/facts.hpp>
+#include <tovrin_ui_contract/runtime/memory/registry.hpp>
+#include <tovrin_ui_contract/runtime/memory/stage.hpp>
+#include <tovrin_ui_contract/runtime/motion.hpp>
+#include <tovrin_ui_contract/runtime/toolkit/memory.hpp>
+#include <tovrin_ui_contract/runtime/wheel.hpp>
+
+#include "tovrin_ui_widgets/tabs/strip/strip.hpp"
+
+namespace tovrin_ui_widgets::tabs::strip {
+
+namespace run_detail {
+
+// A component's size for one measure request, without running its steps or claiming its id.
+template <class W>
+gui::Vec2 measured(gui::Ui& ui, W w, gui::Id id, contract::run::CallRoom room) {
+  std::optional<W> slot(std::move(w));
+  contract::LeafHooks hooks(std::nullopt);
+  contract::Typed<W> holder(slot, hooks, contract::Typed<W>::Kind::Measuring);
+  return contract::run::measure_shape(holder, ui, id, room, std::nullopt, false);
+}
+
+// The word a tab's measures are kept under: its key's hash, told apart by whether it is chosen,
+// so that choosing a tab measures it again while hovering it does not.
+template <class T>
+std::uint64_t measure_word(const T& key, bool chosen) {
+  return contract::items::key_hash(static_cast<std::uint64_t>(tab_item(key))) ^ (chosen ? 0x9E3779B97F4A7C15ULL : 0ULL);
+}
+
+inline tovrin_ui_contract::runtime::motion::Driver driver(tovrin_ui_contract::runtime::memory::MemoryStage& stage,
+                                                          gui::Id id, const tovrin_ui_contract::runtime::env::Env& env) {
+  namespace motion = tovrin_ui_contract::runtime::motion;
+  if (!env) return motion::Driver{stage, id};
+  const auto level = static_cast<motion::MotionLevel>(std::min<std::uint8_t>(env.inherited().motion_mode, 2));
+  return motion::Driver{stage, id, env.inherited().motion, level};
+}
+
+// The ghosts of the keyed list as the layout reads them; a measuring run only copies the list.
+inline std::vector<SeenGhost> seen_ghosts(const gui::Context& ctx, gui::Id id,
+                                          const tovrin_ui_contract::runtime::env::Env& env) {
+  tovrin_ui_contract::runtime::memory::MemoryStage stage(ctx, id, id, true);
+  auto d = driver(stage, id, env);
+  const auto list = d.load_keyed<Ghost>();
+  std::vector<SeenGhost> seen;
+  for (const auto& e : list.entries) seen.push_back({e.key, e.value, e.presence.value});
+  return seen;
+}
+
+
+}  // namespace run_detail
+
+template <TabKey T>
+std::shared_ptr<tovrin_behavior::item_layout::ItemLayout> TabStrip<T>::item_layout_after(
+    const std::shared_ptr<tovrin_behavior::item_layout::ItemLayout>& last,
+    const tovrin_behavior::item_source::ItemSource<T>& source, float width, float /*extent*/,
+    std::span<const std::pair<tovrin_behavior::columns::ColumnKey, float>> /*columns*/) {
+  source_seen = &source;
+  Fitting f = fitting_from(source, layout_inputs);
+  const float view = view_of(width, layout_inputs);
+  if (auto kept = std::dynamic_pointer_cast<StripLayout>(last); kept && kept->count() == source.len()) {
+    // The report goes with the layout that writes it.
+    report = kept->report();
+    kept->set_fitting(std::move(f));
+    kept->set_view({view, 0.0F});
+    pass_layout = std::move(kept);
+    return pass_layout;
+  }
+  pass_layout = std::make_shared<StripLayout>(source.len(), std::move(f), report, layout_inputs.ctx, view,
+                                              layout_inputs.height);
+  return pass_layout;
+}
+
+template <TabKey T>
+void TabStrip<T>::measure_items(const contract::run::MeasuringInputs& inputs, gui::Id id,
+                                tovrin_behavior::item_layout::ItemLayout& any, RowFn row_fn) {
+  namespace rows = contract::items::rows;
+  auto* layout = dynamic_cast<StripLayout*>(&any);
+  if (layout == nullptr || inputs.ui == nullptr) return;
+  gui::Ui& ui = *inputs.ui;
+  const gui::Context& ctx = ui.ctx();
+  const std::size_t count = std::min(items.size(), layout->count());
+  const float ppp = ctx.pixels_per_point();
+  const float tolerance = 0.5F / (ppp > 0.0F ? ppp : 1.0F);
+  const auto word = [&](std::size_t i) { return run_detail::measure_word(items[i].first, chosen == items[i].first); };
+  const auto width_id = [&](std::size_t i) { return rows::sub_id(id, "item_width", word(i)); };
+  const auto size_id = [&](std::size_t i) { return rows::sub_id(id, "row_size", word(i)); };
+
+  // Ghosts of closing tabs take lanes of their own.
+  if (mode == StripMode::WholeFading && is_closing && inputs.env != nullptr) {
+    const std::vector<SeenGhost> seen = run_detail::seen_ghosts(ctx, id, *inputs.env);
+    if (!seen.empty()) {
+      layout_inputs.ghosts = seen;
+      layout->set_fitting(fitting_from(*source_seen, layout_inputs));
+      layout_inputs.ghosts = {};
+    }
+  }
+
+  // What earlier passes measured.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (const auto w = rows::recorded(ctx, id, width_id(i))) layout->set_tab_widths(i, (*w)[0], (*w)[1]);
+    if (const auto s = rows::recorded(ctx, id, size_id(i))) layout->set_height(i, (*s)[1]);
+  }
+
+  const auto wants = [&](std::size_t i) -> std::pair<bool, bool> {
+    const bool widths = !rows::recorded(ctx, id, width_id(i));
+    const auto size = rows::recorded(ctx, id, size_id(i));
+    return {widths, !size || std::fabs((*size)[0] - layout->shown_width(i)) > tolerance};
+  };
+  const auto measure_one = [&](std::size_t i) {
+    const auto [widths, size] = wants(i);
+    const T key = items[i].first;
+    contract::cx::item::ItemCx item{i, id.with(std::string_view("key")).with(contract::items::key_hash(
+                                           contract::items::item_word(key)))};
+    item.last = i + 1 == count;
+    const auto once = [&](contract::run::CallRoom room) {
+      return run_detail::measured(ui, dress(row_fn(key, item), item), item.row, room);
+    };
+    float at = layout->shown_width(i);
+    if (widths) {
+      const float full = once({0, 0.0F, 0.0F}).x;
+      const float least = once({1, 0.0F, 0.0F}).x;
+      // A tab measured before whose width moved: what was laid out with the old one is stale.
+      const bool known = layout->least()[i] > 0.0F;
+      if (known && (std::fabs(full - layout->widths()[i]) > tolerance || std::fabs(least - layout->least()[i]) > tolerance)) {
+        ctx.request_discard(gui::StaticText("a tab's width changed"));
+      }
+      rows::record_measure(ctx, id, width_id(i), full, least);
+      layout->set_tab_widths(i, full, least);
+      at = full;
+    } else if (!size) {
+      return;
+    }
+    const gui::Vec2 sized = once({2, at, 0.0F});
+    rows::record_measure(ctx, id, size_id(i), at, sized.y);
+    layout->set_height(i, sized.y);
+  };
+
+  // Shown tabs still to measure, each at most twice: a measure may refit and show others.
+  std::vector<std::uint8_t> visits;
+  std::vector<std::size_t> round;
+  for (;;) {
+    round.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!layout->shown(i) || (!visits.empty() && visits[i] >= 2)) continue;
+      const auto [widths, size] = wants(i);
+      if (widths || size) round.push_back(i);
+    }
+    if (round.empty()) break;
+    if (visits.empty()) visits.assign(count, 0);
+    for (const std::size_t i : round) {
+      ++visits[i];
+      measure_one(i);
+    }
+  }
+}
+
+template <TabKey T>
+TabStripOutput<T> TabStrip<T>::show_items(gui::Ui& ui, const tovrin_behavior::item_source::ItemSource<T>& source,
+                                          RowFn row_fn) && {
+  namespace items_ns = contract::items;
+  const auto env = tovrin_ui_contract::runtime::env::Env::of(ui);
+  float line = 0.0F;
+  if (env && env.inherited().tokens && env.inherited().tokens->tokens) {
+    const auto& t = *env.inherited().tokens->tokens;
+    layout_inputs.end_gap = t.space.gap.inline_;
+    layout_inputs.height = t.size.bar.tab;
+    layout_inputs.inset = t.space.pad.regular;
+    line = t.typography.body.line_height;
+  }
+  layout_inputs.ctx = gui::WeakContext(ui.ctx());
+  layout_inputs.end_fits.clear();
+  for (const end::StripEnd& e : ends) {
+    EndFit f;
+    f.full_width = run_detail::measured(ui, e.full_face(), gui::Id{}, {}).x;
+    f.short_width = run_detail::measured(ui, e.short_face(), gui::Id{}, {}).x;
+    layout_inputs.end_fits.push_back(f);
+  }
+
+  // A middle press on a tab of the closing modes is left to the middle click that closes it.
+  collection.middle_click_only = mode == StripMode::Closable || mode == StripMode::Overflow;
+  std::optional<TabStrip> after;
+  after_run = &after;
+  std::optional<TabStrip> slot(std::move(*this));
+  items_ns::CollectionAdapter<TabStrip> adapter(*slot, row_fn);
+  items_ns::ItemsHooks<T, TabPartEvent> engine(source, adapter);
+  contract::Typed<TabStrip> holder(slot, engine);
+  contract::run::run(holder, ui, contract::Placement::in_flow(), std::nullopt);
+  contract::Response out = std::move(holder).output();
+  StripResponse<T> response = std::move(engine).response(std::move(out.toolkit));
+  if (!after) return TabStripOutput<T>{std::move(response)};
+  const gui::Rect rect = response.rect();
+  const gui::Id id = response.id();
+  if (after->wheel_switches && ui.is_enabled()) after->wheel_pass(ui.ctx(), id, rect, line);
+  const bool rtl = after->mirrored;
+  if (after->mode == StripMode::WholeFading && after->is_closing) {
+    after->fade_pass(ui.ctx(), id, env);
+    after->paint_ghosts(ui, id, rect, rtl);
+  }
+  std::shared_ptr<const StripLayout> layout = after->pass_layout;
+  TabStripOutput<T> assembled = std::move(*after).assemble(std::move(response), rect, rtl, id);
+  assembled.layout = std::move(layout);
+  return assembled;
+}
+
+template <TabKey T>
+void TabStrip<T>::wheel_pass(const gui::Context& ctx, gui::Id id, gui::Rect rect, float line) {
+  namespace wheel = tovrin_ui_contract::runtime::wheel;
+  namespace toolkit_memory = tovrin_ui_contract::runtime::toolkit::memory;
+  const float step = contract::items::parts::wheel_step_of(collection.wheel_step, line).second;
+  // A target without a scroll region, taking the vertical wheel.
+  wheel::Taker t;
+  t.notch = wheel::WheelNotch::points(std::isfinite(step) && step > 0.0F ? step : 40.0F);
+  t.owner = id;
+  t.rect = {{rect.min.x, rect.min.y}, {rect.max.x, rect.max.y}};
+  t.vertical = true;
+  wheel::register_taker(ctx, t);
+
+  const std::optional<wheel::Share> share = wheel::take(ctx, id);
+  if (!share || share->wheel.as_zoom) return;
+  const gui::Id carry_id = id.with(std::string_view("wheel_carry"));
+  WheelCarry<T> carry = toolkit_memory::peek_clone<WheelCarry<T>>(ctx, carry_id).value_or(WheelCarry<T>{});
+  const bool same = carry.tab ? carry.tab == chosen : !chosen;
+  std::optional<std::size_t> at;
+  if (chosen) {
+    for (std::size_t i = 0; i < items.size() && !at; ++i) {
+      if (items[i].first == *chosen) at = i;
+    }
+  }
+  if (const auto target = wheel_target(carry.remainder, same, share->wheel.delta.y, step, at, items.size())) {
+    wheel_pick = items[*target].first;
+  }
+  carry.tab = wheel_pick ? wheel_pick : chosen;
+  toolkit_memory::put(ctx, carry_id, carry);
+  tovrin_ui_contract::runtime::memory::adopt<WheelCarry<T>>(ctx, carry_id, id);
+}
+
+
+template <TabKey T>
+void TabStrip<T>::fade_pass(const gui::Context& ctx, gui::Id id, const tovrin_ui_contract::runtime::env::Env& env) {
+  namespace motion = tovrin_ui_contract::runtime::motion;
+  auto stage = tovrin_ui_contract::runtime::memory::MemoryStage::open_after(ctx, id, id);
+  auto d = run_detail::driver(stage, id, env);
+  motion::Keyed<Ghost> list = d.load_keyed<Ghost>();
+  const Report r = report.copy();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto& [key, label] = items[i];
+    if (!(*is_closing)(key)) continue;
+    Ghost g{label, std::nullopt, i};
+    for (const TabPlace& place : r.tabs) {
+      if (place.index == i) g.width = place.width;
+    }
+    d.mark_present(list, static_cast<std::uint64_t>(tab_item(key)), std::move(g));
+  }
+  d.store_keyed(std::move(list));
+  list = d.load_keyed<Ghost>();
+  d.exiting(list, [](float, const Ghost&) {});
+  fading.clear();
+  for (const auto& e : list.entries) {
+    const bool current = std::any_of(items.begin(), items.end(), [&](const auto& item) {
+      return static_cast<std::uint64_t>(tab_item(item.first)) == e.key;
+    });
+    if (e.state == motion::KeyedState::Exiting && !current) fading.emplace_back(e.value.label, e.presence.value);
+  }
+  d.store_keyed(std::move(list));
+  std::move(stage).write_back();
+}
+
+template <TabKey T>
+void TabStrip<T>::paint_ghosts(gui::Ui& ui, gui::Id id, gui::Rect rect, bool rtl) const {
+  const Report r = report.copy();
+  for (std::size_t g = 0; g < fading.size() && g < r.ghosts.size(); ++g) {
+    if (!r.ghosts[g]) continue;
+    const gui::Rect at = tab_rect({0, r.ghosts[g]->first, r.ghosts[g]->second}, rect, rtl);
+    gui::UiBuilder b;
+    b.max_rect = at;
+    gui::Ui faded = ui.new_child(std::move(b));
+    faded.painter_mut().multiply_opacity(std::clamp(fading[g].second, 0.0F, 1.0F));
+    tab::Tab t(tab::CommonLabel::text(fading[g].first));
+    std::move(t).mode(mode).look(look);
+    std::optional<tab::Tab> slot(std::move(t).id(id.with(std::string_view("ghost")).with(static_cast<std::uint64_t>(g))));
+    (void)contract::show_leaf(slot, faded, contract::Placement::at(at));
+  }
+}
+
+template <TabKey T>
+contract::Response TabStrip<T>::finish(contract::Cx<TabStrip>&& cx) && {
+  mirrored = tovrin_ui_contract::layout::facts::right_to_left(*cx.env());
+  contract::Response r = std::move(cx).response();
+  // The show assembles its output from what the run left in the strip.
+  if (after_run != nullptr) after_run->emplace(std::move(*this));
+  return r;
+}
+
+}  // namespace tovrin_ui_widgets::tabs::strip

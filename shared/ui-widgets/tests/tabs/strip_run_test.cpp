@@ -1,0 +1,249 @@
+// The tab strip run through the collection engine in headless frames: what it measures and when,
+// which tabs it builds, where they sit, and how a click, a key or a bad source reaches its output.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "strip_scene.hpp"
+
+namespace strip_run_test {
+namespace {
+
+using namespace strip_scene;
+
+std::vector<Page> keys_of(const Output& out) {
+  std::vector<Page> keys;
+  for (const auto& [key, rect] : out.tabs) keys.push_back(key);
+  return keys;
+}
+
+TEST(TabsStripRun, MeasuresShownTabsOnceAndASteadyFrameNeitherMeasuresNorRefits) {
+  for (const StripMode mode : {StripMode::Whole, StripMode::Overflow}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Scene s;
+    s.mode = mode;
+    const Output& first = s.frame();
+    ASSERT_EQ(first.tabs.size(), 3U);
+    // Full, short and at its width for each, then its build in the content step.
+    EXPECT_EQ(s.builds, 3 * 4);
+    const auto layout = first.layout;
+    const std::uint64_t refits = layout->refits();
+    s.builds = 0;
+    const Output& steady = s.frame();
+    EXPECT_EQ(s.builds, 3);  // only the content step's builds
+    EXPECT_EQ(steady.layout, layout);
+    EXPECT_EQ(steady.layout->refits(), refits);
+    // Widths differ, as the titles do, and every tab is as high as the tallest.
+    EXPECT_LT(layout->widths()[1], layout->widths()[2]);
+    EXPECT_GT(layout->height(), 0.0F);
+
+    // One point narrower refits in that pass and measures nothing again.
+    s.setting.width = 399.0F;
+    s.builds = 0;
+    const Output& resized = s.frame();
+    EXPECT_EQ(resized.layout->view(), 399.0F);
+    EXPECT_GT(resized.layout->refits(), refits);
+    EXPECT_EQ(s.builds, 3);
+  }
+}
+
+TEST(TabsStripRun, ANarrowStripNeverBuildsTheTabsItHides) {
+  for (const StripMode mode : {StripMode::Whole, StripMode::Overflow}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Scene s;
+    s.mode = mode;
+    s.source = pages(8);
+    s.chosen = Page::G;
+    s.setting.width = 180.0F;
+    s.frame();
+    const Output& out = s.frame();
+    const Report r = out.layout->report().copy();
+    ASSERT_FALSE(r.hidden.empty());
+    std::vector<Page> built = s.built;
+    std::sort(built.begin(), built.end());
+    std::vector<Page> shown = keys_of(out);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(built, shown);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), Page::G), shown.end());  // the chosen tab stays
+    for (const std::size_t i : r.hidden) EXPECT_EQ(std::count(s.built.begin(), s.built.end(), s.source.items[i].first), 0);
+    EXPECT_LE(r.used, 180.0F);
+  }
+}
+
+TEST(TabsStripRun, TheFirstTabSitsAtTheRightEdgeRightToLeft) {
+  Scene s;
+  s.setting.rtl = true;
+  s.setting.scope = [](tovrin_ui_contract::runtime::env::Scoped& sc) {
+    tovrin_ui_contract::layout::facts::set_right_to_left(sc, true);
+  };
+  s.frame();
+  const Output& out = s.frame();
+  ASSERT_EQ(out.tabs.size(), 3U);
+  const gui::Rect strip = out.response.rect();
+  EXPECT_FLOAT_EQ(out.tabs[0].second.max.x, strip.max.x);
+  EXPECT_LT(out.tabs[1].second.max.x, out.tabs[0].second.min.x + 0.5F);
+}
+
+TEST(TabsStripRun, AClickOnAnotherTabSelectsItOnceAndTheChosenTabShowsSelectedNext) {
+  Scene s;
+  s.frame();
+  s.frame();
+  const Output out = s.click(s.centre(Page::B));
+  const auto words = said(out);
+  EXPECT_EQ(std::count(words.begin(), words.end(), "sel B"), 1) << ::testing::PrintToString(words);
+  s.adopt();
+  EXPECT_EQ(s.chosen, Page::B);
+  s.frame();
+  const auto tree = nlohmann::json::parse(s.h.tree());
+  bool selected = false;
+  for (const auto& node : tree["nodes"]) {
+    if (node.value("role", "") == "Tab" && node.value("label", "").starts_with("Be")) {
+      selected = node.value("selected", false);
+    }
+  }
+  EXPECT_TRUE(selected) << s.h.tree();
+}
+
+TEST(TabsStripRun, AnAssistiveClickOnACloseNodeOrAMiddleClickClosesTheTabInTheClosingMode) {
+  for (const StripMode mode : {StripMode::Closable, StripMode::Whole}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const bool closes = mode == StripMode::Closable;
+    Scene s;
+    s.mode = mode;
+    s.frame();
+    s.frame();
+    const gui::Id row = ID.with(std::string_view("key")).with(
+        tovrin_ui_contract::contract::items::key_hash(tovrin_ui_contract::contract::items::item_word(Page::B)));
+    const auto target = gui::access::node_id(tovrin_ui_contract::runtime::access::part_node(
+        row, tovrin_ui_contract::contract::cx::PartRef{tovrin_ui_contract::contract::cx::PartKey("close"), std::nullopt}));
+    const Output assisted = s.frame({gui::event::AccessibilityAction{{gui::access::Action::Click, target, std::nullopt}}});
+    EXPECT_EQ(assisted.closed, closes ? std::vector<Page>{Page::B} : std::vector<Page>{});
+    s.h.advance(1.0);
+    const Output middle = s.click(s.centre(Page::C), gui::PointerButton::Middle);
+    EXPECT_EQ(middle.closed, closes ? std::vector<Page>{Page::C} : std::vector<Page>{});
+    // The closing modes' middle press picks nothing; elsewhere it picks as any press does.
+    EXPECT_EQ(said(middle), closes ? std::vector<std::string>{} : std::vector<std::string>{"sel C"});
+  }
+}
+
+TEST(TabsStripRun, BadSourcesChangeNothingLastingAndCrashNothing) {
+  struct Case {
+    const char* what;
+    Pages source;
+    std::optional<Page> chosen;
+    std::size_t shown;
+  };
+  Pages twice = pages(2);
+  twice.items.emplace_back(Page::A, "Alpha again");
+  std::vector<Case> cases;
+  cases.push_back({"empty", pages(0), Page::A, 0});
+  cases.push_back({"chosen not an item", pages(3), Page::H, 3});
+  cases.push_back({"no chosen tab", pages(3), std::nullopt, 3});
+  cases.push_back({"equal keys", twice, Page::A, 3});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.source = c.source;
+    s.chosen = c.chosen;
+    for (int pass = 0; pass < 2; ++pass) {
+      const Output& out = s.frame();
+      EXPECT_EQ(out.tabs.size(), c.shown);
+      EXPECT_TRUE(said(out).empty());
+      EXPECT_TRUE(out.closed.empty());
+    }
+  }
+  // A source that shrinks between passes: the kept layout and places of the longer one find nothing.
+  Scene s;
+  s.source = pages(6);
+  s.chosen = Page::F;
+  s.frame();
+  s.source = pages(2);
+  const Output& out = s.frame();
+  EXPECT_EQ(keys_of(out), (std::vector<Page>{Page::A, Page::B}));
+  EXPECT_EQ(out.layout->count(), 2U);
+}
+
+TEST(TabsStripFade, AClosedTabFadesAtItsOldPlaceThenTheOthersCloseTheGap) {
+  Scene s;
+  s.mode = StripMode::WholeFading;
+  bool closing = false;
+  s.set = [&](Strip& strip) {
+    strip.is_closing = Strip::Predicate([&](const Page& p) { return closing && p == Page::B; });
+  };
+  s.frame();
+  const float c_at = s.frame().tabs[2].second.min.x;
+  closing = true;
+  s.frame();
+  s.frame();
+  s.source.items.erase(s.source.items.begin() + 1);  // B has left the items
+  closing = false;
+  const Output& gone = s.frame();
+  ASSERT_EQ(gone.tabs.size(), 2U);
+  EXPECT_FLOAT_EQ(gone.tabs[1].second.min.x, c_at);  // C keeps its place while B fades
+  const Report r = gone.layout->report().copy();
+  ASSERT_EQ(r.ghosts.size(), 1U);
+  EXPECT_TRUE(r.ghosts[0].has_value());
+  for (int i = 0; i < 20; ++i) {
+    s.h.advance(0.1);
+    s.frame();
+  }
+  const Output& after = s.frame();
+  EXPECT_LT(after.tabs[1].second.min.x, c_at);  // the gap closed
+  EXPECT_TRUE(after.layout->report().copy().ghosts.empty());
+}
+
+TEST(TabsStripWheel, WholeStepsOfTheCarriedDeltaMoveTheChoice) {
+  const float NaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    float remainder;
+    bool same;
+    float delta;
+    float step;
+    std::optional<std::size_t> chosen;
+    std::optional<std::size_t> target;
+    float left;
+  };
+  const std::vector<Case> cases{
+      {"half then half", 20, true, 20, 40, 2, 1, 0},
+      {"opposite halves", 20, true, -20, 40, 2, std::nullopt, -20},
+      {"other tab's carry", 20, false, 20, 40, 2, std::nullopt, 20},
+      {"down moves on", 0, true, -85, 40, 1, 3, -5},
+      {"past the last", 0, true, -400, 40, 3, std::nullopt, 0},
+      {"past the first", 0, true, 80, 40, 1, 0, 0},
+      {"no chosen tab accumulates", 10, true, 50, 40, std::nullopt, std::nullopt, 20},
+      {"not a delta", 10, true, NaN, 40, 1, std::nullopt, 10},
+      {"no step", 10, true, 40, 0, 1, std::nullopt, 10},
+      {"infinite step", 10, true, 40, std::numeric_limits<float>::infinity(), 1, std::nullopt, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    float remainder = c.remainder;
+    EXPECT_EQ(wheel_target(remainder, c.same, c.delta, c.step, c.chosen, 4), c.target);
+    EXPECT_FLOAT_EQ(remainder, c.left);
+  }
+}
+
+TEST(TabsStripWheel, TheWheelOverASwitchingStripPicksTheNextTabAndLeavesOthersAlone) {
+  for (const bool switches : {true, false}) {
+    SCOPED_TRACE(switches);
+    Scene s;
+    s.set = [&](Strip& strip) { strip.wheel_switches = switches; };
+    s.frame();
+    s.frame();
+    const gui::Pos2 over = s.centre(Page::A);
+    s.frame({gui::event::PointerMoved{over}});
+    const Output& out = s.frame({gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, -40.0F}}});
+    EXPECT_EQ(said(out), switches ? std::vector<std::string>{"sel B"} : std::vector<std::string>{});
+    EXPECT_EQ(out.tabs.size(), 3U);
+  }
+}
+
+}  // namespace
+}  // namespace strip_run_test
