@@ -11,15 +11,10 @@
 
 #include "leaf_label.hpp"
 
-#define TOVRIN_FM_BROWSE_RADIO(T)                                                                      \
-  template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::Radio<T>>;      \
-  template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::Radio<T>>;  \
-  template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::RadioGroup<T>>; \
-  template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::RadioGroup<T>>;
-TOVRIN_FM_BROWSE_RADIO(std::optional<tovrin_font_manager::index::Category>)
-TOVRIN_FM_BROWSE_RADIO(tovrin_font_manager::panel::app::Show)
-TOVRIN_FM_BROWSE_RADIO(tovrin_font_manager::panel::app::Origin)
-#undef TOVRIN_FM_BROWSE_RADIO
+// The filter columns' radios and groups, once in the library.
+TOVRIN_FONT_MANAGER_FILTER_RADIOS(, std::optional<tovrin_font_manager::index::Category>)
+TOVRIN_FONT_MANAGER_FILTER_RADIOS(, tovrin_font_manager::panel::app::Show)
+TOVRIN_FONT_MANAGER_FILTER_RADIOS(, tovrin_font_manager::panel::app::Origin)
 
 namespace tovrin_font_manager::panel::browse {
 

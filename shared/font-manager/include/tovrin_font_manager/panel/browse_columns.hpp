@@ -13,11 +13,11 @@
 #include <tovrin_behavior/item_source.hpp>
 #include <tovrin_i18n/format.hpp>
 #include <tovrin_ui_contract/contract/component.hpp>
-#include <tovrin_ui_widgets/choice/radio.hpp>
 
 #include "tovrin_font_manager/index.hpp"
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/app_words.hpp"
+#include "tovrin_font_manager/panel/filter_radios.hpp"
 #include "tovrin_font_manager/panel/word_kinds.hpp"
 
 namespace tovrin_font_manager::panel::browse {
@@ -57,27 +57,3 @@ class Tabs final : public tovrin_behavior::item_source::ItemSource<app::Tab> {
 };
 
 }  // namespace tovrin_font_manager::panel::browse
-
-template <>
-struct tovrin_ui_widgets::choice::radio::ValueName<tovrin_font_manager::index::Category> {
-  static constexpr std::string_view NAME = "tovrin_font_manager::index::Category";
-};
-template <>
-struct tovrin_ui_widgets::choice::radio::ValueName<tovrin_font_manager::panel::app::Show> {
-  static constexpr std::string_view NAME = "tovrin_font_manager::panel::app::Show";
-};
-template <>
-struct tovrin_ui_widgets::choice::radio::ValueName<tovrin_font_manager::panel::app::Origin> {
-  static constexpr std::string_view NAME = "tovrin_font_manager::panel::app::Origin";
-};
-
-// The filter columns' radios and groups, instantiated once in the library.
-#define TOVRIN_FM_BROWSE_RADIO(T)                                                                              \
-  extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::Radio<T>>;      \
-  extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::Radio<T>>;  \
-  extern template class tovrin_ui_contract::contract::Typed<tovrin_ui_widgets::choice::radio::RadioGroup<T>>; \
-  extern template class tovrin_ui_contract::contract::TypedPass<tovrin_ui_widgets::choice::radio::RadioGroup<T>>;
-TOVRIN_FM_BROWSE_RADIO(std::optional<tovrin_font_manager::index::Category>)
-TOVRIN_FM_BROWSE_RADIO(tovrin_font_manager::panel::app::Show)
-TOVRIN_FM_BROWSE_RADIO(tovrin_font_manager::panel::app::Origin)
-#undef TOVRIN_FM_BROWSE_RADIO
