@@ -21,6 +21,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -257,6 +258,26 @@ TEST(CardFrame, TheRowNeverFallsBelowItsLeastHeight) {
   for (const gui::Rect& r : s.rects) EXPECT_FLOAT_EQ(r.width(), 400.0F);
   EXPECT_FLOAT_EQ(s.rects[0].height(), 2.0F * style->pad + style->row_least + style->gap + 24.0F);
   EXPECT_GE(s.rects[1].height(), s.rects[0].height()) << "an end may raise the row, never lower it";
+}
+
+// The bar shows the job's progress when it is known and is indeterminate only without one.
+TEST(CardFrame, TheBarIsIndeterminateOnlyWithoutAProgress) {
+  Sheet s;
+  s.h.set_accessibility(true);
+  const auto make = [] {
+    std::vector<CardData> v;
+    v.push_back(card("Alpha", Running{0.0F, 0}));
+    v.push_back(card("Bravo", Running{std::nullopt, 0}));
+    return v;
+  };
+  s.frame(make, 500);
+  s.frame(make, 500);
+  const auto tree = nlohmann::json::parse(s.h.tree());
+  std::vector<std::string> bars;
+  for (const auto& n : tree["nodes"]) {
+    if (n.value("role", "") == "ProgressIndicator") bars.push_back(n.value("label", "") + " = " + n.value("value", "none"));
+  }
+  EXPECT_EQ(bars, (std::vector<std::string>{"Installing 0 % = 0%", "Installing\u2026 = none"}));
 }
 
 // A sheet of the states: every frame is drawn, so the glyph atlas the first frames upload is there
